@@ -1,0 +1,55 @@
+#pragma once
+// Text in its three forms (wide, narrow of the C run-time locale, UTF-8) and
+// the conversions between them; number readers; the UTF-8 file writer.
+#include <ostream>
+#include <sstream>
+#include <string>
+
+std::string WStringToString(const std::wstring& text);
+std::string WStringToString(const wchar_t* text);
+std::wstring StringToWString(const std::string& text);
+std::wstring StringToWString(const char* text);
+
+// UTF-8 <-> wide text, with the results of the UTF-16 conversions
+// (surrogates handled as on a 16-bit wchar_t platform).
+std::string WStringToUTF8(const std::wstring& text);
+std::wstring UTF8ToWString(const std::string& text);
+std::wstring UTF8ToWString(const char* text);
+
+// Windows-1251 bytes to wide text (iconv); byte 0x98 is undefined and throws.
+std::wstring CP1251ToWString(const std::string& bytes);
+// Wide text to Windows-1251 bytes; a character outside the code page becomes "?".
+std::string WStringToCP1251(const std::wstring& text);
+// UTF-8 when IsUTF8 holds, otherwise Windows-1251.
+std::wstring StringToWStringAuto(const std::string& bytes);
+
+bool IsUTF8(const std::string& bytes);
+void RemoveUTF8BOM(std::string& bytes);
+bool IsLatinAlnum(const std::wstring& text);
+
+// The user's decimal separator, one character.
+std::wstring GetDecimalSeparator();
+// ";" when the decimal separator is ",", else ",".
+std::wstring GetListSeparator();
+
+// Throws boost::bad_lexical_cast on anything it cannot read.
+double WStringToDouble(const std::wstring& text);
+// Never throws: unreadable text gives 0, out-of-range the nearest limit.
+int WStringToInt(const std::wstring& text);
+
+// Wide text in a narrow stream, converted by WStringToString.
+std::ostream& operator<<(std::ostream& os, const std::wstring& text);
+std::ostream& operator<<(std::ostream& os, const wchar_t* text);
+
+// A wide text stream saved as a UTF-8 file with a byte-order mark.
+class VUTF8Writer : public std::wostringstream {
+public:
+    VUTF8Writer();
+    void Flush();
+    void EndLines(int count);
+    const std::string& GetUTF8() const { return utf8_; }
+    bool Save(const std::wstring& path);
+
+private:
+    std::string utf8_;
+};

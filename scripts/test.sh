@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs the whole test suite.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$top/scripts/setup.sh"
+build="${TRELVIK_BUILD_DIR:-$top/build}"
+jobs="$(nproc)"
+cmake -S "$top" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j "$jobs"
+cd "$build"
+# Windows need a display: the whole run goes under one virtual X server.
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure -j "$jobs" --timeout 600 >ctest.log 2>&1 || true
+grep -vE "tests passed|tests failed" ctest.log || true
+# CTest's own summary is the last line; its exit code is the result.
+tail_line="$(grep -E 'tests passed|tests failed' ctest.log | tail -n 1)"
+echo "$tail_line"
+grep -qE '^100% tests passed' <<<"$tail_line"

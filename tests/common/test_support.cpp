@@ -1,0 +1,73 @@
+#include "common/test_support.h"
+
+#include <boost/filesystem.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+std::string& HomeStorage() {
+    static std::string home;
+    return home;
+}
+}  // namespace
+
+void SetHomeFolder(const std::string& path) { HomeStorage() = path; }
+const std::string& HomeFolder() { return HomeStorage(); }
+
+TempFolder::TempFolder(const std::string& prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    path_ = buf.data();
+}
+
+TempFolder::~TempFolder() {
+    boost::system::error_code ec;
+    boost::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ToHex(const std::string& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string FromHex(const std::string& hex) {
+    std::string out;
+    std::istringstream in(hex);
+    std::string pair;
+    while (in >> pair) out += static_cast<char>(std::stoi(pair, nullptr, 16));
+    return out;
+}
+
+std::string DataFolder() {
+    const char* d = std::getenv("TRELVIK_TEST_DATA");
+    return d ? d : "";
+}
+
+}  // namespace testing_support

@@ -1,0 +1,39 @@
+#pragma once
+// Helpers shared by every test executable.
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The temporary home folder that the test main sets up before any test runs.
+const std::string& HomeFolder();
+
+// A fresh folder below the system's temporary folder, removed with its
+// contents when the object goes away.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix = "trelvik-test");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Whole-file helpers working on raw bytes.
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Bytes written as hexadecimal pairs ("EF BB BF") and back; handy for
+// comparing exact file contents in assertions.
+std::string ToHex(const std::string& bytes);
+std::string FromHex(const std::string& hex);
+
+// Folder of the fixture files of the current test executable.
+std::string DataFolder();
+
+}  // namespace testing_support
