@@ -1,0 +1,57 @@
+#include "baselib/platform.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "baselib/text.h"
+
+namespace platform {
+
+std::string GetHomeFolder() {
+    if (const char* profile = std::getenv("USERPROFILE")) return profile;
+    if (const char* home = std::getenv("HOME")) return home;
+    return std::string();
+}
+
+std::string GetProgramFile() {
+    std::vector<char> buffer(4096);
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) return std::string();
+    return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+long GetProcessId() { return static_cast<long>(getpid()); }
+
+std::wstring GetUserDecimalSeparator() {
+    std::wstring result;
+    locale_t user = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (user != static_cast<locale_t>(0)) {
+        const char* radix = nl_langinfo_l(RADIXCHAR, user);
+        if (radix && *radix) {
+            // The text is in the locale's own encoding; read it with that locale.
+            mbstate_t state{};
+            wchar_t first = 0;
+            locale_t previous = uselocale(user);
+            std::string bytes(radix);
+            size_t taken = mbrtowc(&first, bytes.c_str(), bytes.size(), &state);
+            uselocale(previous);
+            if (taken != static_cast<size_t>(-1) && taken != static_cast<size_t>(-2) && first != 0)
+                result.assign(1, first);
+        }
+        freelocale(user);
+    }
+    if (result.empty()) result = L".";
+    return result;
+}
+
+std::int64_t GetMonotonicMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace platform

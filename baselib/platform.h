@@ -1,0 +1,20 @@
+#pragma once
+// The few places where the program asks the operating system directly.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The per-user folder: USERPROFILE when set, else HOME; empty when neither is.
+std::string GetHomeFolder();
+// The full path of the running program file (empty when it cannot be read).
+std::string GetProgramFile();
+// The id of the running process.
+long GetProcessId();
+// The decimal separator of the user's locale (the environment's, whatever
+// the process uses for numbers), one character; "." when it cannot be read.
+std::wstring GetUserDecimalSeparator();
+// Milliseconds of a monotonic clock.
+std::int64_t GetMonotonicMilliseconds();
+
+}  // namespace platform

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <boost/lexical_cast.hpp>
+#include <clocale>
+#include <sstream>
+#include <stdexcept>
+
+#include "baselib/text.h"
+#include "common/test_support.h"
+
+using testing_support::FromHex;
+using testing_support::ToHex;
+
+TEST(Text, IsUTF8Cases) {
+    struct Case {
+        const char* hex;
+        bool utf8;
+    } cases[] = {
+        {"", true},              // empty
+        {"41 42 43", true},      // ASCII
+        {"D0 9F", true},         // П in UTF-8
+        {"CF F0", false},        // Пр in Windows-1251
+        {"C0 80", true},         // overlong, still structurally well-formed
+        {"EF BB BF FF", true},   // byte-order mark decides alone
+        {"EF BB", false},        // too short for a mark, sequence cut off
+        {"41 98", false},        // 98 cannot start a sequence
+        {"F0 9F 98 80", true},   // four-byte sequence
+        {"F0 9F 98", false},     // missing trail byte
+        {"E2 41 82", false},     // trail byte of the wrong form
+        {"F8 80 80 80 80", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsUTF8(FromHex(c.hex)), c.utf8) << c.hex;
+}
+
+TEST(Text, StringToWStringAutoPicksEncoding) {
+    EXPECT_EQ(StringToWStringAuto(FromHex("D0 9F")), L"\u041F");
+    EXPECT_EQ(StringToWStringAuto(FromHex("CF F0")), L"\u041F\u0440");
+    // A byte-order mark stays as U+FEFF.
+    EXPECT_EQ(StringToWStringAuto(FromHex("EF BB BF 61")), L"\uFEFFa");
+}
+
+TEST(Text, CP1251UndefinedByteRaisesIconvError) {
+    try {
+        StringToWStringAuto(FromHex("41 98"));
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("iconv error [text.cpp:", 0), 0u) << e.what();
+    }
+}
+
+TEST(Text, CP1251ToWStringConvertsAndStopsAtZero) {
+    EXPECT_EQ(CP1251ToWString(FromHex("C0 E1 E2 20 B8 A8 B9")), L"\u0410\u0431\u0432 \u0451\u0401\u2116");
+    EXPECT_EQ(CP1251ToWString(std::string("ab\0cd", 5)), L"ab");
+    EXPECT_EQ(CP1251ToWString(""), L"");
+}
+
+TEST(Text, WStringToCP1251ReplacesUnconvertibleOneForOne) {
+    EXPECT_EQ(ToHex(WStringToCP1251(L"\u0410\u0431 z\u2116")), "C0 E1 20 7A B9");
+    EXPECT_EQ(WStringToCP1251(L"a\u4E2Db\U0001F600c"), "a?b?c");
+    EXPECT_EQ(CP1251ToWString(WStringToCP1251(L"Привет, мир")), L"Привет, мир");
+}
+
+TEST(Text, WStringToUTF8SurrogateRules) {
+    struct Case {
+        std::wstring text;
+        const char* hex;
+    } cases[] = {
+        {std::wstring(1, wchar_t(0xDE00)), "EF BF BD"},                      // lone low
+        {std::wstring(1, wchar_t(0xD83D)), "EF BF BD"},                      // lone high at the end
+        {std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, "F0 9F 98 80"},     // pair as two units
+        {std::wstring{wchar_t(0xD83D), L'a'}, "EF BF BD 61"},                // high before a letter
+        {std::wstring{wchar_t(0xDE00), wchar_t(0xD83D)}, "EF BF BD EF BF BD"},  // reversed pair
+        {L"\U0001F600", "F0 9F 98 80"},                                       // one code point
+        {std::wstring(1, wchar_t(0x110000)), "EF BF BD"},                     // beyond Unicode
+        {L"a\u041F\u20AC", "61 D0 9F E2 82 AC"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToHex(WStringToUTF8(c.text)), c.hex) << c.hex;
+}
+
+TEST(Text, UTF8ToWStringReplacesIllFormed) {
+    EXPECT_EQ(UTF8ToWString(FromHex("C0 80")), std::wstring(2, wchar_t(0xFFFD)));
+    EXPECT_EQ(UTF8ToWString(FromHex("D0 9F E2 82 AC")), L"\u041F\u20AC");
+    EXPECT_EQ(UTF8ToWString(FromHex("F0 9F 98 80")), L"\U0001F600");
+    EXPECT_EQ(UTF8ToWString(FromHex("ED A0 BD")).find(wchar_t(0xD83D)), std::wstring::npos);
+    EXPECT_EQ(UTF8ToWString(FromHex("61 FF 62")), L"a\uFFFDb");
+    EXPECT_EQ(UTF8ToWString(static_cast<const char*>(nullptr)), L"");
+}
+
+TEST(Text, NarrowLocaleConversions) {
+    // The test main runs with a UTF-8 locale, as the program does on Linux.
+    ASSERT_NE(std::string(std::setlocale(LC_CTYPE, nullptr)).find("UTF-8"), std::string::npos);
+    EXPECT_EQ(ToHex(WStringToString(L"a\u041F")), "61 D0 9F");
+    EXPECT_EQ(WStringToString(std::wstring(1, wchar_t(0xD800))), "?");
+    EXPECT_EQ(StringToWString(FromHex("61 D0 9F")), L"a\u041F");
+    // An invalid byte becomes "?" and the next byte is read again.
+    EXPECT_EQ(StringToWString(FromHex("61 FF 62")), L"a?b");
+    // A zero byte ends; an incomplete sequence at the end gives nothing.
+    EXPECT_EQ(StringToWString(std::string("ab\0cd", 5)), L"ab");
+    EXPECT_EQ(StringToWString(FromHex("61 D0")), L"a");
+    EXPECT_EQ(StringToWString(static_cast<const char*>(nullptr)), L"");
+}
+
+TEST(Text, WideTextInNarrowStreamHonoursWidth) {
+    std::ostringstream os;
+    os.width(5);
+    os << std::wstring(L"ab");
+    os << L"|" << std::wstring(L"\u041F");
+    EXPECT_EQ(os.str(), "   ab|\xD0\x9F");
+}
+
+TEST(Text, RemoveUTF8BOM) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"EF BB BF", ""}, {"EF BB BF 61", "61"}, {"EF BB", "EF BB"}, {"61 EF BB BF", "61 EF BB BF"}};
+    for (const auto& c : cases) {
+        std::string bytes = FromHex(c.in);
+        RemoveUTF8BOM(bytes);
+        EXPECT_EQ(ToHex(bytes), c.out) << c.in;
+    }
+}
+
+TEST(Text, IsLatinAlnum) {
+    EXPECT_TRUE(IsLatinAlnum(L""));
+    EXPECT_TRUE(IsLatinAlnum(L"AZaz09"));
+    EXPECT_FALSE(IsLatinAlnum(L"ab-1"));
+    EXPECT_FALSE(IsLatinAlnum(L"\u0410"));  // Cyrillic A
+    EXPECT_FALSE(IsLatinAlnum(L"a b"));
+}
+
+TEST(Text, WStringToDouble) {
+    EXPECT_DOUBLE_EQ(WStringToDouble(L"2,5"), 2.5);
+    EXPECT_DOUBLE_EQ(WStringToDouble(L"2.5"), 2.5);
+    EXPECT_DOUBLE_EQ(WStringToDouble(L"-1e3"), -1000.0);
+    for (const wchar_t* bad : {L"1,5,0", L"", L" ", L"1,234.5", L"2.5x", L" 2.5"})
+        EXPECT_THROW(WStringToDouble(bad), boost::bad_lexical_cast) << WStringToString(bad);
+}
+
+TEST(Text, WStringToInt) {
+    struct Case {
+        const wchar_t* text;
+        int value;
+    } cases[] = {
+        {L"42abc", 42}, {L"abc", 0}, {L" -7", -7}, {L"", 0}, {L"+15", 15},
+        {L"99999999999", 2147483647}, {L"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WStringToInt(c.text), c.value) << WStringToString(c.text);
+}
+
+TEST(Text, ListSeparatorFollowsDecimalSeparator) {
+    std::wstring decimal = GetDecimalSeparator();
+    ASSERT_EQ(decimal.size(), 1u);
+    EXPECT_EQ(GetListSeparator(), decimal == L"," ? L";" : L",");
+}
+
+TEST(Text, UTF8WriterSavesBomAndCrLf) {
+    testing_support::TempFolder folder;
+    VUTF8Writer writer;
+    writer << L"a";
+    writer.EndLines(1);
+    writer << L"b";
+    writer.Flush();
+    writer << L"not flushed";
+    std::string path = folder.File("out.txt");
+    ASSERT_TRUE(writer.Save(StringToWString(path)));
+    EXPECT_EQ(ToHex(testing_support::ReadBytes(path)), "EF BB BF 61 0D 0A 62");
+    EXPECT_EQ(writer.GetUTF8(), "a\nb");
+}
+
+TEST(Text, UTF8WriterConvertsAndReportsUnopenableFile) {
+    testing_support::TempFolder folder;
+    VUTF8Writer writer;
+    writer << L"\u041F" << 12 << L' ' << 1.5;
+    writer.EndLines(2);
+    EXPECT_EQ(ToHex(writer.GetUTF8()), "D0 9F 31 32 20 31 2E 35 0A 0A");
+    EXPECT_FALSE(writer.Save(StringToWString(folder.File("missing/out.txt"))));
+}
