@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/lexical_cast.hpp>
+#include <locale.h>
+
 #include <clocale>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -174,4 +177,22 @@ TEST(Text, UTF8WriterConvertsAndReportsUnopenableFile) {
     writer.EndLines(2);
     EXPECT_EQ(ToHex(writer.GetUTF8()), "D0 9F 31 32 20 31 2E 35 0A 0A");
     EXPECT_FALSE(writer.Save(StringToWString(folder.File("missing/out.txt"))));
+}
+
+TEST(Text, DecimalSeparatorOfRussianLocale) {
+    if (!std::setlocale(LC_ALL, nullptr)) GTEST_SKIP();
+    locale_t probe = newlocale(LC_ALL_MASK, "ru_RU.UTF-8", static_cast<locale_t>(0));
+    if (probe == static_cast<locale_t>(0)) GTEST_SKIP() << "ru_RU.UTF-8 is not installed";
+    freelocale(probe);
+    const char* old = std::getenv("LC_ALL");
+    std::string saved = old ? old : "";
+    setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    std::wstring decimal = GetDecimalSeparator();
+    std::wstring list = GetListSeparator();
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(decimal, L",");
+    EXPECT_EQ(list, L";");
 }

@@ -1,0 +1,18 @@
+#pragma once
+// A point on a railway way: kilometre and metres into that kilometre.
+#include <cstdint>
+#include <string>
+
+class VWayCoord {
+public:
+    std::int32_t km = 0;
+    float m = 0.0f;
+
+    VWayCoord() = default;
+    VWayCoord(std::int32_t km_, float m_) : km(km_), m(m_) {}
+
+    // "<km> км <m> м", the metres rounded half away from zero.
+    std::wstring Format() const;
+    // "<km>:<m>".
+    std::wstring FormatShort() const;
+};
