@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "baselib/platform.h"
+#include "common/test_support.h"
+
+namespace {
+// Sets or clears an environment variable for one scope.
+class EnvScope {
+public:
+    EnvScope(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) saved_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvScope() {
+        if (had_)
+            setenv(name_.c_str(), saved_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    bool had_ = false;
+    std::string saved_;
+};
+}  // namespace
+
+TEST(Platform, HomeFolderPrefersUserProfile) {
+    EXPECT_EQ(platform::GetHomeFolder(), testing_support::HomeFolder());
+    {
+        EnvScope profile("USERPROFILE", "/p");
+        EnvScope home("HOME", "/h");
+        EXPECT_EQ(platform::GetHomeFolder(), "/p");
+    }
+    {
+        EnvScope profile("USERPROFILE", nullptr);
+        EnvScope home("HOME", "/h");
+        EXPECT_EQ(platform::GetHomeFolder(), "/h");
+    }
+    {
+        EnvScope profile("USERPROFILE", nullptr);
+        EnvScope home("HOME", nullptr);
+        EXPECT_EQ(platform::GetHomeFolder(), "");
+    }
+}
+
+TEST(Platform, ProcessAndClock) {
+    EXPECT_EQ(platform::GetProcessId(), static_cast<long>(getpid()));
+    EXPECT_EQ(platform::GetProgramFile().front(), '/');
+    auto a = platform::GetMonotonicMilliseconds();
+    usleep(20000);
+    auto b = platform::GetMonotonicMilliseconds();
+    EXPECT_GE(b - a, 20);
+    EXPECT_LT(b - a, 5000);
+}
