@@ -1,0 +1,75 @@
+// The number locale: a point and no digit groups in wide streams.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "baselib/numberlocale.h"
+
+namespace {
+
+std::wstring Format(const std::locale& locale, double value) {
+    std::wostringstream os;
+    os.imbue(locale);
+    os << std::fixed;
+    os.precision(1);
+    os << value;
+    return os.str();
+}
+
+TEST(NumberLocale, WritesAndReadsPlainNumbers) {
+    EXPECT_EQ(Format(NO_TH_SEP_LOCALE, 1234.5), L"1234.5");
+    std::wistringstream is(L"1234.5");
+    is.imbue(NO_TH_SEP_LOCALE);
+    double value = 0;
+    is >> value;
+    EXPECT_EQ(value, 1234.5);
+    EXPECT_EQ(NO_TH_SEP_LOCALE.name(), "*");
+}
+
+TEST(NumberLocale, GroupSeparatorStopsParsing) {
+    for (const wchar_t* text : {L"1,234", L"1 234"}) {
+        std::wistringstream is(text);
+        is.imbue(NO_TH_SEP_LOCALE);
+        double value = 0;
+        is >> value;
+        EXPECT_EQ(value, 1) << text;
+    }
+}
+
+TEST(NumberLocale, RussianUserLocaleKeepsPointAndNoGroups) {
+    std::locale russian;
+    try {
+        russian = std::locale("ru_RU.UTF-8");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "ru_RU.UTF-8 is not installed";
+    }
+    // The Russian locale itself groups and uses a comma ...
+    EXPECT_NE(Format(russian, 1234.5), L"1234.5");
+    const char* previous = std::getenv("LC_ALL");
+    std::string saved = previous ? previous : "";
+    setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    std::locale made = MakeNoThSepLocale();
+    previous ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
+    // ... the built locale keeps its other facets but writes and reads plain numbers.
+    EXPECT_EQ(std::use_facet<std::numpunct<char>>(made).decimal_point(), ',');
+    EXPECT_EQ(Format(made, 1234.5), L"1234.5");
+    std::wistringstream is(L"1234.5");
+    is.imbue(made);
+    double value = 0;
+    is >> value;
+    EXPECT_EQ(value, 1234.5);
+}
+
+TEST(NumberLocale, MissingEnvironmentLocaleFallsBackToClassic) {
+    const char* previous = std::getenv("LC_ALL");
+    std::string saved = previous ? previous : "";
+    setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    std::locale made;
+    EXPECT_NO_THROW(made = MakeNoThSepLocale());
+    previous ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
+    EXPECT_EQ(Format(made, 1234.5), L"1234.5");
+}
+
+}  // namespace
