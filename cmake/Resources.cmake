@@ -1,0 +1,32 @@
+# Copies the resource folders of the repository beside the built program
+# (${TRELVIK_BIN_DIR}/<folder>), so that the program finds them as it does
+# after installation. Every file is copied again when it changes; files added
+# to a folder are picked up by the glob check at build time.
+
+set(TRELVIK_RESOURCE_FOLDERS sql xsl template export graphics)
+
+set(_trelvik_resource_outputs "")
+foreach(_folder IN LISTS TRELVIK_RESOURCE_FOLDERS)
+  set(_src_dir "${PROJECT_SOURCE_DIR}/${_folder}")
+  if(NOT IS_DIRECTORY "${_src_dir}")
+    continue()
+  endif()
+  file(GLOB_RECURSE _files LIST_DIRECTORIES false CONFIGURE_DEPENDS "${_src_dir}/*")
+  foreach(_file IN LISTS _files)
+    file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${_file}")
+    set(_out "${TRELVIK_BIN_DIR}/${_rel}")
+    add_custom_command(
+      OUTPUT "${_out}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${_file}" "${_out}"
+      DEPENDS "${_file}"
+      COMMENT "Copying ${_rel}"
+      VERBATIM)
+    list(APPEND _trelvik_resource_outputs "${_out}")
+  endforeach()
+endforeach()
+
+# A resource folder that appears later is found by the next configuration:
+# the top folder's listing is a configure dependency.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}")
+
+add_custom_target(trelvik_resources ALL DEPENDS ${_trelvik_resource_outputs})
