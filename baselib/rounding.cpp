@@ -1,0 +1,28 @@
+#include "baselib/rounding.h"
+
+#include <cmath>
+#include <limits>
+
+double Round(double x) { return std::floor(x + 0.5); }
+
+double RoundTo(double x, int32_t n) {
+    if (n == -1) return x;
+    const double scale = std::pow(10.0, n);
+    return std::floor(scale * x + 0.5) / scale;
+}
+
+double RoundToStep(double x, double step) { return std::floor(x / step + 0.5) * step; }
+
+bool IsAlmostEqual(double a, double b) {
+    const double limit = std::numeric_limits<double>::max();
+    return std::nextafter(a, -limit) <= b && b <= std::nextafter(a, limit);
+}
+
+double PercentDiff(double a, double b) { return std::floor(std::fabs(a - b) * 100.0 / a + 0.5); }
+
+double RelativeDiffPercent(double a, double b) { return std::floor(std::fabs((a - b) * 200.0 / (a + b)) + 0.5); }
+
+uint32_t RotateLeft32(uint32_t v, int32_t n) {
+    const unsigned shift = static_cast<unsigned>(n) & 31u;
+    return shift == 0 ? v : (v << shift) | (v >> (32u - shift));
+}
