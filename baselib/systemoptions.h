@@ -1,0 +1,36 @@
+#pragma once
+// The view and report settings: the one set the settings dialog edits.
+#include <string>
+
+#include "baselib/options.h"
+
+class VSystemOptions : public VOptions {
+public:
+    // The option file's name in the config folder.
+    static constexpr const wchar_t* FILE_NAME = L".reportoptions";
+
+    // All options at their defaults, no file.
+    VSystemOptions();
+    // The table, then the path is stored and the file loaded.
+    explicit VSystemOptions(const std::wstring& path);
+    VSystemOptions(const VSystemOptions&) = default;
+    VSystemOptions& operator=(const VSystemOptions&) = default;
+    // Writes the set's file when it has one; never throws.
+    ~VSystemOptions();
+
+    // The command that opens a saved report ("%f" stands for the file), by OPEN_MODE.
+    std::wstring GetOpenCommand() const;
+    // Where saved reports go, by SAVE_MODE.
+    std::wstring GetSaveFolder() const;
+
+private:
+    void InitTable();
+};
+
+// The process-wide instance, made on first use with the default constructor.
+VSystemOptions& GetSystemOptions();
+
+template <>
+VOptionsInstance<VSystemOptions>& GetOptionsInstance<VSystemOptions>();
+template <>
+const char* GetOptionsClassName<VSystemOptions>();
