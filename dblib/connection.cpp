@@ -1,0 +1,58 @@
+// Attaching to and detaching from the database.
+#include <boost/format.hpp>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "dblib/database.h"
+#include "dblib/ibapi.h"
+#include "dblib/querystats.h"
+
+namespace {
+
+const int DebugLevel = 4;
+
+void AppendDpbItem(std::string& dpb, unsigned char item, const std::string& value) {
+    dpb += char(item);
+    dpb += char(value.size() & 0xFF);
+    dpb += value;
+}
+
+}  // namespace
+
+void VIBDatabase::Attach(bool silent) {
+    std::string dpb(1, char(isc_dpb_version1));
+    AppendDpbItem(dpb, isc_dpb_user_name, user_);
+    AppendDpbItem(dpb, isc_dpb_password, password_);
+    AppendDpbItem(dpb, isc_dpb_sql_role_name, role_);
+    AppendDpbItem(dpb, isc_dpb_lc_ctype, charset_);
+
+    const std::string name = GetConnectionString();
+    isc_db_handle db = 0;
+    isc_attach_database(status_, static_cast<short>(name.size()), name.c_str(), &db, static_cast<short>(dpb.size()),
+                        dpb.data());
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", GetErrorWText());
+    handle_ = db;
+    // The connection line of a non-silent attach names the database's
+    // character set and structure version, which the helper queries give;
+    // they are not built yet, so no line is written here.
+    (void)silent;
+}
+
+void VIBDatabase::Disconnect() {
+    if (!IsConnected()) return;
+    // A failure leaves the transactions not yet rolled back in the set.
+    const std::set<std::uint32_t> handles = open_;
+    for (std::uint32_t handle : handles) {
+        VLogStream(DebugLevel) << L"Откат транзакции: " << handle;
+        isc_tr_handle tr = handle;
+        isc_rollback_transaction(status_, &tr);
+        if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось отключиться от базы.", GetErrorWText());
+        open_.erase(handle);
+    }
+    isc_db_handle db = handle_;
+    isc_detach_database(status_, &db);
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось отключиться от базы.", GetErrorWText());
+    handle_ = db;
+    ReportQueryStatistics();
+    VLogStream(DebugLevel) << L"Максимальное число открытых транзакций: " << maxOpen_;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The connection to one database on a Firebird server, and everything that
+// runs on it: transactions, direct queries and statement primitives.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dblib/datahandler.h"
+#include "dblib/transaction.h"
+#include "dblib/value.h"
+
+class VIBDatabase {
+public:
+    // The role and the client character set of every attachment.
+    static constexpr const char* Role = "RDB$ADMIN";
+    static constexpr const char* Charset = "WIN1251";
+    // Statement texts longer than this are refused.
+    static constexpr size_t MaxStatementLength = 65536;
+
+    VIBDatabase();
+    // Checks and stores the parameters; does not connect.
+    VIBDatabase(const char* server, const char* path, const char* user, const char* password);
+    // Disconnects; never throws.
+    ~VIBDatabase();
+    VIBDatabase(const VIBDatabase&) = delete;
+    VIBDatabase& operator=(const VIBDatabase&) = delete;
+
+    bool IsConnected() const { return handle_ != 0; }
+    // The status text of the connection's last client call (database text).
+    std::string GetErrorText() const;
+    std::wstring GetErrorWText() const;
+    // "server:path", or the path alone when there is no server.
+    std::string GetConnectionString() const;
+    const std::string& GetServer() const { return server_; }
+    const std::string& GetDatabasePath() const { return path_; }
+    const std::string& GetUserName() const { return user_; }
+    const std::string& GetRole() const { return role_; }
+    const std::string& GetCharsetName() const { return charset_; }
+
+    // Connection life.
+    void Open(const char* server, const char* path, const char* user, const char* password, bool silent);
+    void Connect(bool silent);
+    // The attachment itself, with the stored parameters.
+    void Attach(bool silent);
+    void Create(const char* server, const char* path, const char* user, const char* password);
+    void CreateDatabase();
+    // Rolls back every open transaction, detaches and reports the statement
+    // statistics; nothing when not attached.
+    void Disconnect();
+
+    // Transactions.
+    VIBTransaction StartTransaction();
+    void Commit(VIBTransaction& transaction);
+    void CommitRetaining(VIBTransaction& transaction);
+    // A failed commit is logged and the transaction rolled back.
+    void TryCommit(VIBTransaction& transaction);
+    void Rollback(VIBTransaction& transaction);
+    // The transaction's number in decimal.
+    std::string GetTransactionInfo(const VIBTransaction& transaction);
+    size_t GetOpenTransactionCount() const { return open_.size(); }
+    std::uint64_t GetMaxOpenTransactions() const { return maxOpen_; }
+
+    // Direct queries. Narrow SQL texts are database text (Windows-1251).
+    void Query(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler);
+    void Query(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler);
+    void ExecuteSQL(VIBTransaction& transaction, const char* sql);
+    void ExecuteSQL(VIBTransaction& transaction, const std::wstring& sql);
+    void ExecuteImmediate(VIBTransaction& transaction, const char* sql);
+    void ExecuteImmediate(VIBTransaction& transaction, const std::wstring& sql);
+    void ExecuteImmediateRow(VIBTransaction& transaction, const char* sql, std::vector<VIBValue>& values);
+    void ExecuteImmediateRow(VIBTransaction& transaction, const std::wstring& sql, std::vector<VIBValue>& values);
+
+    // Statement primitives: one client call each; the caller owns the handle
+    // and the descriptor areas.
+    void AllocateStatement(std::uint32_t* statement);
+    void PrepareStatement(VIBTransaction& transaction, std::uint32_t* statement, const char* sql, VIBSqlda* out);
+    void Describe(std::uint32_t* statement, VIBSqlda* out);
+    void DescribeBind(std::uint32_t* statement, VIBSqlda* in);
+    void ExecuteStatement(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in);
+    void ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in, VIBSqlda* out);
+    void FreeStatement(std::uint32_t* statement);
+
+    // Helper queries on the service tables.
+    std::int32_t GetDatabaseVersion();
+    std::int32_t GetDaysSinceBackup();
+    std::int32_t GetDaysSinceCheck();
+    bool IsBackupDue(std::int32_t allowedDays);
+    bool IsCheckDue(std::int32_t allowedDays);
+    std::wstring GetCharset();
+
+    // SQL scripts.
+    void ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError);
+    void ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError);
+
+private:
+    void CheckParameters(const char* server, const char* path, const char* user, const char* password,
+                         const wchar_t* passwordMessage, const char* source, int line) const;
+    void StoreParameters(const char* server, const char* path, const char* user, const char* password);
+    void CheckStatementText(const char* sql, const char* source, int line) const;
+
+    std::string server_;
+    std::string path_;
+    std::string user_;
+    std::string password_;
+    std::string role_;
+    std::string charset_;
+    std::uint32_t handle_ = 0;
+    std::intptr_t status_[20] = {0};
+    std::set<std::uint32_t> open_;
+    std::uint64_t maxOpen_ = 0;
+};
+
+// Reconnects as the administrator, recomputes every index's statistics and
+// reconnects as the program's own user.
+void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database);

@@ -1,0 +1,31 @@
+#pragma once
+// Internal to the database layer: the Firebird client interface and the few
+// helpers every call site shares. Nothing outside dblib includes this.
+#include <ibase.h>
+
+#include <cstdint>
+#include <type_traits>
+
+static_assert(std::is_same_v<ISC_STATUS, std::intptr_t>, "status words are pointer-sized integers");
+static_assert(sizeof(FB_API_HANDLE) == sizeof(std::uint32_t), "client handles are 32-bit");
+
+struct VIBSqlda;
+
+namespace ibapi {
+
+inline XSQLDA* Sqlda(VIBSqlda* area) { return reinterpret_cast<XSQLDA*>(area); }
+inline const XSQLDA* Sqlda(const VIBSqlda* area) { return reinterpret_cast<const XSQLDA*>(area); }
+inline VIBSqlda* Opaque(XSQLDA* area) { return reinterpret_cast<VIBSqlda*>(area); }
+
+// A client call failed when element 0 is 1 and element 1 is not 0.
+inline bool Failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+
+// Unsigned little-endian integer of up to 8 bytes, as the client's info
+// answers hold it.
+inline std::uint64_t VaxInteger(const unsigned char* bytes, int length) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < length && i < 8; ++i) value |= std::uint64_t(bytes[i]) << (8 * i);
+    return value;
+}
+
+}  // namespace ibapi

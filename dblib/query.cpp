@@ -1,0 +1,297 @@
+// Direct queries and the statement primitives of a connection.
+#include <cstring>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/dbtext.h"
+#include "dblib/errortexts.h"
+#include "dblib/ibapi.h"
+#include "dblib/querystats.h"
+
+namespace {
+
+const unsigned short Dialect = 3;
+const wchar_t* const QueryFailed = L"Не удалось выполнить запрос.";
+const wchar_t* const NoTransaction = L"Нет активной транзакции.";
+
+std::runtime_error NullPointer(const char* source, int line) {
+    return std::runtime_error("Null pointer [" + GetFileName(std::string(source)) + ":" + std::to_string(line) + "]");
+}
+#define NULL_POINTER() NullPointer(__FILE__, __LINE__)
+
+// A zeroed descriptor area for n variables, with the column buffers that the
+// query allocates for it.
+class Area {
+public:
+    explicit Area(int n) : bytes_(XSQLDA_LENGTH(std::max(n, 1)), 0) {
+        Get()->version = SQLDA_VERSION1;
+        Get()->sqln = ISC_SHORT(n);
+        Get()->sqld = ISC_SHORT(n);
+    }
+    XSQLDA* Get() { return reinterpret_cast<XSQLDA*>(bytes_.data()); }
+
+    // Buffers for every described column. A VARYING column is delivered as
+    // fixed-length text; it keeps its nullable bit, so NULL stays NULL.
+    void PrepareOutput() {
+        XSQLDA* area = Get();
+        data_.assign(size_t(std::max<ISC_SHORT>(area->sqld, 0)), {});
+        indicators_.assign(data_.size(), 0);
+        for (size_t i = 0; i < data_.size(); ++i) {
+            XSQLVAR& var = area->sqlvar[i];
+            if ((var.sqltype & ~1) == SQL_VARYING) var.sqltype = ISC_SHORT(SQL_TEXT | (var.sqltype & 1));
+            const size_t length = size_t(std::max<ISC_SHORT>(var.sqllen, 0));
+            data_[i].assign((var.sqltype & ~1) == SQL_TEXT ? length + 2 : std::max<size_t>(length, 1), 0);
+            var.sqldata = data_[i].data();
+            var.sqlind = (var.sqltype & 1) ? &indicators_[i] : nullptr;
+        }
+    }
+
+private:
+    std::vector<char> bytes_;
+    std::vector<std::vector<char>> data_;
+    std::vector<ISC_SHORT> indicators_;
+};
+
+// A statement handle that is dropped on every way out of the call; the normal
+// path frees it itself to report a failure.
+class StatementGuard {
+public:
+    isc_stmt_handle handle = 0;
+    ~StatementGuard() {
+        if (handle != 0) {
+            ISC_STATUS status[20] = {0};
+            isc_dsql_free_statement(status, &handle, DSQL_drop);
+        }
+    }
+};
+
+// A SELECT when the type is isc_info_sql_stmt_select or the answer does not
+// start with the item.
+bool IsSelect(ISC_STATUS* status, isc_stmt_handle* statement) {
+    char items[] = {isc_info_sql_stmt_type};
+    unsigned char answer[8] = {0};
+    isc_dsql_sql_info(status, statement, sizeof(items), items, sizeof(answer), reinterpret_cast<char*>(answer));
+    if (ibapi::Failed(status)) return false;
+    if (answer[0] != isc_info_sql_stmt_type) return true;
+    int length = int(ibapi::VaxInteger(answer + 1, 2));
+    if (length < 1 || length > 4) return false;
+    return ibapi::VaxInteger(answer + 3, length) == isc_info_sql_stmt_select;
+}
+
+}  // namespace
+
+void VIBDatabase::CheckStatementText(const char* sql, const char* source, int line) const {
+    if (std::strlen(sql) > MaxStatementLength)
+        throw std::runtime_error("Statement too long [" + GetFileName(std::string(source)) + ":" +
+                                 std::to_string(line) + "]");
+}
+
+void VIBDatabase::Query(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler) {
+    Query(transaction, WStringToDbText(sql).c_str(), handler);
+}
+
+void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler) {
+    if (!sql) throw NULL_POINTER();
+    VQueryTimer timer(DbTextToWString(sql), transaction.handle);
+    CheckStatementText(sql, __FILE__, __LINE__);
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
+
+    Area one(1);
+    one.Get()->sqld = 0;
+    StatementGuard statement;
+    isc_db_handle db = handle_;
+    isc_tr_handle tr = transaction.handle;
+    isc_dsql_allocate_statement(status_, &db, &statement.handle);
+    if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
+    isc_dsql_prepare(status_, &tr, &statement.handle, 0, sql, Dialect, one.Get());
+    if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
+    const bool select = IsSelect(status_, &statement.handle);
+    if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
+
+    if (!select) {
+        isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+        if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+        transaction.changed = true;
+    } else {
+        Area* area = &one;
+        std::unique_ptr<Area> wide;
+        isc_dsql_describe(status_, &statement.handle, SQLDA_VERSION1, one.Get());
+        if (!ibapi::Failed(status_) && one.Get()->sqld > one.Get()->sqln) {
+            const ISC_SHORT columns = one.Get()->sqld;
+            wide = std::make_unique<Area>(columns);
+            area = wide.get();
+            isc_dsql_describe(status_, &statement.handle, SQLDA_VERSION1, area->Get());
+        }
+        if (!ibapi::Failed(status_)) isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+        if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+        area->PrepareOutput();
+        if (area->Get()->sqld > 0) {
+            handler.database = this;
+            handler.transaction = &transaction;
+            handler.SetColumns(ibapi::Opaque(area->Get()));
+            for (;;) {
+                ISC_STATUS fetched = isc_dsql_fetch(status_, &statement.handle, SQLDA_VERSION1, area->Get());
+                if (fetched == 100) break;
+                if (fetched != 0) throw V_SIMPLE_EXCEPTION(L"Не удалось получить результаты запроса.", GetErrorWText());
+                handler.AddRow(ibapi::Opaque(area->Get()), &handle_, &transaction);
+            }
+        }
+    }
+    isc_dsql_free_statement(status_, &statement.handle, DSQL_drop);
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    statement.handle = 0;
+}
+
+void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const std::wstring& sql) {
+    ExecuteSQL(transaction, WStringToDbText(sql).c_str());
+}
+
+void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
+    if (!sql) throw NULL_POINTER();
+    VQueryTimer timer(DbTextToWString(sql), transaction.handle);
+    CheckStatementText(sql, __FILE__, __LINE__);
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
+
+    Area one(1);
+    one.Get()->sqld = 0;
+    StatementGuard statement;
+    isc_db_handle db = handle_;
+    isc_tr_handle tr = transaction.handle;
+    isc_dsql_allocate_statement(status_, &db, &statement.handle);
+    if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, sql, Dialect, one.Get());
+    bool select = false;
+    if (!ibapi::Failed(status_)) select = IsSelect(status_, &statement.handle);
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    if (!select) {
+        isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+        if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
+        transaction.changed = true;
+    }
+    isc_dsql_free_statement(status_, &statement.handle, DSQL_drop);
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    statement.handle = 0;
+}
+
+void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const std::wstring& sql) {
+    ExecuteImmediate(transaction, WStringToDbText(sql).c_str());
+}
+
+void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql) {
+    if (!sql) throw NULL_POINTER();
+    VQueryTimer timer(DbTextToWString(sql), transaction.handle);
+    CheckStatementText(sql, __FILE__, __LINE__);
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
+    isc_db_handle db = handle_;
+    isc_tr_handle tr = transaction.handle;
+    isc_dsql_execute_immediate(status_, &db, &tr, 0, sql, Dialect, nullptr);
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    transaction.changed = true;
+}
+
+void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const std::wstring& sql,
+                                      std::vector<VIBValue>& values) {
+    ExecuteImmediateRow(transaction, WStringToDbText(sql).c_str(), values);
+}
+
+void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* sql, std::vector<VIBValue>& values) {
+    if (!sql) throw NULL_POINTER();
+    VQueryTimer timer(DbTextToWString(sql), transaction.handle);
+    CheckStatementText(sql, __FILE__, __LINE__);
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
+
+    Area in(int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        VIBValue& value = values[i];
+        XSQLVAR& var = in.Get()->sqlvar[i];
+        var.sqltype = value.sqltype;
+        var.sqlscale = value.sqlscale;
+        var.sqlsubtype = value.sqlsubtype;
+        var.sqllen = value.sqllen;
+        var.sqldata = value.data.empty() ? nullptr : value.data.data();
+        var.sqlind = value.indicator ? &*value.indicator : nullptr;
+        auto name = [](const std::string& from, ISC_SHORT& length, ISC_SCHAR* to) {
+            length = ISC_SHORT(std::min<size_t>(from.size(), 31));
+            std::memcpy(to, from.data(), size_t(length));
+        };
+        name(value.sqlname, var.sqlname_length, var.sqlname);
+        name(value.relname, var.relname_length, var.relname);
+        name(value.ownname, var.ownname_length, var.ownname);
+        name(value.aliasname, var.aliasname_length, var.aliasname);
+    }
+    isc_db_handle db = handle_;
+    isc_tr_handle tr = transaction.handle;
+    isc_dsql_execute_immediate(status_, &db, &tr, 0, sql, Dialect, in.Get());
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    transaction.changed = true;
+}
+
+void VIBDatabase::AllocateStatement(std::uint32_t* statement) {
+    if (!statement) throw NULL_POINTER();
+    if (*statement != 0) throw V_SIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.\nNot NULL.", L"");
+    isc_db_handle db = handle_;
+    isc_stmt_handle h = 0;
+    isc_dsql_allocate_statement(status_, &db, &h);
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.", GetErrorWText());
+    *statement = h;
+}
+
+void VIBDatabase::PrepareStatement(VIBTransaction& transaction, std::uint32_t* statement, const char* sql,
+                                   VIBSqlda* out) {
+    if (!statement || !sql || !out) throw NULL_POINTER();
+    CheckStatementText(sql, __FILE__, __LINE__);
+    if (*sql == 0) throw V_SIMPLE_EXCEPTION(L"Подготовка пустого запроса!.", L"");
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
+    isc_tr_handle tr = transaction.handle;
+    isc_stmt_handle h = *statement;
+    isc_dsql_prepare(status_, &tr, &h, 0, sql, Dialect, ibapi::Sqlda(out));
+    *statement = h;
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось подготовить запрос.", GetErrorWText());
+}
+
+void VIBDatabase::Describe(std::uint32_t* statement, VIBSqlda* out) {
+    if (!statement || !out) throw NULL_POINTER();
+    isc_stmt_handle h = *statement;
+    isc_dsql_describe(status_, &h, SQLDA_VERSION1, ibapi::Sqlda(out));
+    if (ibapi::Failed(status_))
+        throw V_SIMPLE_EXCEPTION(L"Не удалось связать выходные параметры запроса.", GetErrorWText());
+}
+
+void VIBDatabase::DescribeBind(std::uint32_t* statement, VIBSqlda* in) {
+    if (!statement || !in) throw NULL_POINTER();
+    isc_stmt_handle h = *statement;
+    isc_dsql_describe_bind(status_, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
+    if (ibapi::Failed(status_))
+        throw V_SIMPLE_EXCEPTION(L"Не удалось связать входные параметры запроса.", GetErrorWText());
+}
+
+void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in) {
+    if (!statement || !in) throw NULL_POINTER();
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
+    isc_tr_handle tr = transaction.handle;
+    isc_stmt_handle h = *statement;
+    isc_dsql_execute(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    transaction.changed = true;
+}
+
+void VIBDatabase::ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in,
+                                    VIBSqlda* out) {
+    if (!statement || !in || !out) throw NULL_POINTER();
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
+    isc_tr_handle tr = transaction.handle;
+    isc_stmt_handle h = *statement;
+    isc_dsql_execute2(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in), ibapi::Sqlda(out));
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    transaction.changed = true;
+}
+
+void VIBDatabase::FreeStatement(std::uint32_t* statement) {
+    if (!statement) throw NULL_POINTER();
+    isc_stmt_handle h = *statement;
+    isc_dsql_free_statement(status_, &h, DSQL_drop);
+    if (ibapi::Failed(status_))
+        throw V_SIMPLE_EXCEPTION(L"Не удалось освободить память из-под запроса.", GetErrorWText());
+    *statement = h;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The server's service manager: attach, detach, information queries, and the
+// server and client versions.
+#include <cstdint>
+#include <string>
+
+enum VServerVersion { SV_NULL = 0, SV_UNKNOWN = 1, SV_21 = 2, SV_30 = 3 };
+
+// The server administrator and the program's own database user.
+extern const char* const DefaultAdminUser;      // "SYSDBA"
+extern const char* const DefaultAdminPassword;  // "pondwhirl"
+extern const char* const ProgramUser;           // "ZEMT7"
+extern const char* const ProgramPassword;       // "KULMA"
+
+// One attachment to a server's service manager. Failures of the client are
+// thrown as std::runtime_error "%1% [%2%:%3%]" with the server's status text.
+class VIBService {
+public:
+    VIBService() = default;
+    VIBService(const VIBService&) = delete;
+    VIBService& operator=(const VIBService&) = delete;
+    // Detaches; never throws.
+    ~VIBService();
+
+    void Attach(const char* server, const char* user, const char* password);
+    // Does nothing when not attached.
+    void Detach();
+    // The text of one information item's answer.
+    std::wstring QueryText(unsigned char item);
+
+    bool IsAttached() const { return handle != 0; }
+
+    std::uint32_t handle = 0;
+    std::uint32_t reserved = 0;
+};
+
+// The service parameter block of an attachment: version, user, password, and
+// the role "RDB$ADMIN" for the program's own user. Throws std::out_of_range when
+// the names do not fit the 128-byte block.
+std::string MakeServiceParameterBlock(const std::string& user, const std::string& password);
+
+// The version text of the server, or "не удалось соединиться: " and the reason.
+// Never throws.
+std::wstring GetServerVersion(const char* server);
+// The class of a version text as GetServerVersion returns it.
+VServerVersion ClassifyServerVersion(const std::wstring& versionText);
+VServerVersion GetServerVersionClass(const char* server);
+std::wstring GetClientVersion();
+// True when the service manager takes the administrator's default login.
+bool CheckServiceManager(const char* server);

@@ -1,0 +1,58 @@
+#pragma once
+// Fresh Firebird databases for the tests, and a view of what the log got.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+#include "dblib/database.h"
+
+namespace dbtest {
+
+// A temporary folder that the Firebird server may write to as well.
+class ServerFolder {
+public:
+    explicit ServerFolder(const std::string& subfolder = "");
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    testing_support::TempFolder folder_;
+    std::string path_;
+};
+
+// Creates an empty database (UTF8 default character set) at the connection
+// string ("/path" embedded, "localhost:/path" through the server) as SYSDBA.
+void CreateEmptyDatabase(const std::string& connection);
+
+// A new connection attached as SYSDBA with the program's role and client
+// character set.
+std::unique_ptr<VIBDatabase> AttachDatabase(const std::string& server, const std::string& path);
+
+// The log records written from construction on, with the log showing every level.
+class LogCapture {
+public:
+    LogCapture();
+    std::vector<std::wstring> Lines(int level) const;
+    std::vector<std::wstring> Lines() const;
+
+private:
+    size_t start_;
+};
+
+// One fresh embedded database shared by the tests of a suite.
+class SharedDatabase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static VIBDatabase& Db() { return *database_; }
+    // Runs DDL or DML in a transaction of its own and commits it.
+    static void Run(const std::string& sql);
+
+    static std::unique_ptr<ServerFolder> folder_;
+    static std::unique_ptr<VIBDatabase> database_;
+};
+
+}  // namespace dbtest

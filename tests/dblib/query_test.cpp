@@ -1,0 +1,399 @@
+// Direct queries, row handlers and statement primitives on a real database.
+#include <gtest/gtest.h>
+
+#include "baselib/exceptions.h"
+#include "dbfixture.h"
+#include "dblib/database.h"
+#include "dblib/dbtext.h"
+#include "dblib/ibapi.h"
+#include "dblib/querystats.h"
+
+namespace {
+
+using dbtest::LogCapture;
+
+class Queries : public dbtest::SharedDatabase {
+protected:
+    static void SetUpTestSuite() {
+        SharedDatabase::SetUpTestSuite();
+        Run("create table items (id integer not null primary key, name varchar(10), price numeric(9,2), "
+            "made date, note blob sub_type text, raw blob sub_type binary)");
+        Run("create table switches (way integer not null, km integer not null, "
+            "constraint UNQ_SWITCH unique (way, km))");
+        Run("insert into items values (1, 'ab', 12.34, '2024-03-05', null, null)");
+        Run("insert into items values (2, null, -0.05, null, 'note', x'0102')");
+        Run("insert into items values (3, 'cd', 0, null, '', null)");
+    }
+
+    VIBDataHandlerParameter Select(const std::string& sql) {
+        VIBTransaction t = Db().StartTransaction();
+        VIBDataHandlerParameter rows;
+        Db().Query(t, sql.c_str(), rows);
+        Db().Commit(t);
+        return rows;
+    }
+
+    void CheckBlobs();
+
+    // Statements of this attachment that the server still holds.
+    std::int64_t OpenStatements() {
+        return Select("select count(*) from mon$statements where mon$attachment_id = current_connection")
+                   .GetValue(0, 0)
+                   .AsInt64();
+    }
+};
+
+// A handler that counts the calls it gets.
+class CountingHandler : public VIBDataHandler {
+public:
+    void SetColumns(VIBSqlda* out) override {
+        ++setColumns;
+        columns = GetColumnCount(out);
+    }
+    void AddRow(VIBSqlda*, std::uint32_t*, VIBTransaction*) override {
+        ++rows;
+        if (throwOnRow) throw std::runtime_error("handler failed");
+    }
+    int setColumns = 0, rows = 0;
+    size_t columns = 0;
+    bool throwOnRow = false;
+};
+
+TEST_F(Queries, ThreeColumnSelectDeliversTypedRows) {
+    auto rows = Select("select id, name, price from items order by id");
+    ASSERT_EQ(rows.GetRowCount(), 3u);
+    ASSERT_EQ(rows.GetColumnCount(), 3u);
+    const VIBValue& id = rows.GetValue(0, 0);
+    const VIBValue& name = rows.GetValue(0, 1);
+    const VIBValue& price = rows.GetValue(0, 2);
+    EXPECT_EQ(id.GetBaseType(), VSQL_LONG);
+    EXPECT_EQ(id.AsInt64(), 1);
+    // VARCHAR(10) arrives as fixed-length text: the two letters and eight blanks.
+    EXPECT_EQ(name.GetBaseType(), VSQL_TEXT);
+    EXPECT_EQ(name.sqllen, 10);
+    EXPECT_EQ(name.TextBytes(), "ab        ");
+    EXPECT_EQ(name.AsString(), L"ab");
+    EXPECT_EQ(price.sqlscale, -2);
+    EXPECT_DOUBLE_EQ(price.AsDouble(), 12.34);
+    EXPECT_EQ(price.AsInt64(), 12);
+    EXPECT_EQ(price.AsString(), L"12.34");
+    EXPECT_EQ(rows.GetValue(1, 2).AsString(), L"-0.05");
+    EXPECT_EQ(id.GetName(), L"ID");
+}
+
+TEST_F(Queries, NullsReadAsNull) {
+    auto rows = Select("select i2.name, i2.made, i1.note from items i1, items i2 where i1.id = 1 and i2.id = 2");
+    ASSERT_EQ(rows.GetRowCount(), 1u);
+    for (size_t c = 0; c < 3; ++c) {
+        EXPECT_TRUE(rows.GetValue(0, c).IsNull()) << c;
+        EXPECT_EQ(rows.GetValue(0, c).AsString(), L"") << c;
+    }
+    // The same VARCHAR column with a value is not NULL.
+    EXPECT_FALSE(Select("select name from items where id = 1").GetValue(0, 0).IsNull());
+}
+
+TEST_F(Queries, TextAndBinaryBlobs) {
+    try {
+        CheckBlobs();
+    } catch (const VException& e) {
+        ADD_FAILURE() << WStringToDbText(e.GetFullText());
+    }
+}
+
+void Queries::CheckBlobs() {
+    const std::string text200(200, 'x');
+    std::string long40k;
+    for (int i = 0; i < 40000; ++i) long40k += char('a' + i % 26);
+    Run("create table blobs (id integer, body blob sub_type text)");
+    VIBTransaction t = Db().StartTransaction();
+    std::vector<VIBValue> params{VIBValue(VSQL_TEXT, text200.data(), short(text200.size()))};
+    Db().ExecuteImmediateRow(t, "insert into blobs values (1, ?)", params);
+    // The long text goes in as blob pieces: one text literal cannot hold it.
+    Db().ExecuteImmediate(t, "insert into blobs values (2, '')");
+    for (size_t i = 0; i < long40k.size(); i += 20000)
+        Db().ExecuteImmediate(t, ("update blobs set body = body || cast('" + long40k.substr(i, 20000) +
+                                  "' as blob sub_type text) where id = 2").c_str());
+    Db().Commit(t);
+
+    auto rows = Select("select body as b from blobs order by id");
+    ASSERT_EQ(rows.GetRowCount(), 2u);
+    const VIBValue& b200 = rows.GetValue(0, 0);
+    EXPECT_EQ(b200.GetBaseType(), VSQL_TEXT);
+    EXPECT_EQ(b200.sqllen, 200);
+    EXPECT_EQ(b200.TextBytes(), text200);
+    EXPECT_EQ(b200.aliasname, "B");
+    // Longer than a 16-bit length can say, still read whole.
+    EXPECT_EQ(rows.GetValue(1, 0).TextBytes(), long40k);
+    EXPECT_EQ(rows.GetValue(1, 0).AsString().size(), long40k.size());
+
+    auto empty = Select("select note, raw from items where id = 3");
+    EXPECT_FALSE(empty.GetValue(0, 0).IsNull());
+    EXPECT_EQ(empty.GetValue(0, 0).AsString(), L"");
+    auto binary = Select("select raw from items where id = 2");
+    const VIBValue& raw = binary.GetValue(0, 0);
+    EXPECT_EQ(raw.GetBaseType(), VSQL_BLOB);
+    EXPECT_EQ(raw.data.size(), 8u);
+    EXPECT_EQ(raw.AsString().rfind(L"BLOB(id=", 0), 0u);
+}
+
+TEST_F(Queries, CyrillicTextRoundTrip) {
+    Run("create table names (id integer, name varchar(40), note blob sub_type text)");
+    const std::wstring name = L"Стрелка №5 «Ёлкино»";
+    VIBTransaction t = Db().StartTransaction();
+    Db().ExecuteSQL(t, L"insert into names values (1, '" + name + L"', '" + name + L"')");
+    Db().Commit(t);
+    auto rows = Select("select name, note, char_length(name) from names");
+    EXPECT_EQ(rows.GetValue(0, 0).AsString(), name);
+    EXPECT_EQ(rows.GetValue(0, 1).AsString(), name);
+    EXPECT_EQ(rows.GetValue(0, 2).AsInt64(), std::int64_t(name.size()));
+    // Found by name with a Cyrillic parameter too.
+    VIBTransaction p = Db().StartTransaction();
+    VIBDataHandlerParameter found;
+    Db().Query(p, L"select id from names where name = '" + name + L"'", found);
+    Db().Commit(p);
+    EXPECT_EQ(found.GetRowCount(), 1u);
+}
+
+TEST_F(Queries, ChangedFlagFollowsTheStatementKind) {
+    Run("create table flags (n integer)");
+    Run("insert into flags values (1)");
+    VIBTransaction t = Db().StartTransaction();
+    CountingHandler handler;
+    Db().Query(t, "select n from flags", handler);
+    EXPECT_FALSE(t.changed);
+    EXPECT_EQ(handler.setColumns, 1);
+    EXPECT_EQ(handler.rows, 1);
+
+    Db().ExecuteSQL(t, "select n from flags");
+    EXPECT_FALSE(t.changed);
+
+    CountingHandler untouched;
+    Db().Query(t, "update flags set n = 2", untouched);
+    EXPECT_TRUE(t.changed);
+    EXPECT_EQ(untouched.setColumns + untouched.rows, 0);
+    Db().Commit(t);
+    EXPECT_FALSE(t.changed);
+
+    VIBTransaction u = Db().StartTransaction();
+    Db().ExecuteSQL(u, "update flags set n = 3");
+    EXPECT_TRUE(u.changed);
+    Db().Commit(u);
+    EXPECT_EQ(Select("select n from flags").GetValue(0, 0).AsInt64(), 3);
+}
+
+TEST_F(Queries, SelectWithoutRowsAndColumnLookup) {
+    VIBTransaction t = Db().StartTransaction();
+    CountingHandler counting;
+    Db().Query(t, "select id, name from items where id < 0", counting);
+    EXPECT_EQ(counting.setColumns, 1);
+    EXPECT_EQ(counting.rows, 0);
+    EXPECT_EQ(counting.columns, 2u);
+    Db().Commit(t);
+
+    auto none = Select("select id as Name, price from items where id < 0");
+    EXPECT_EQ(none.GetRowCount(), 0u);
+    EXPECT_EQ(none.GetColumnCount(), 2u);
+    for (const wchar_t* n : {L"Name", L"name", L"NAME", L"price"}) EXPECT_TRUE(none.HasColumn(n)) << n;
+    EXPECT_FALSE(none.HasColumn(L"id"));
+
+    auto twice = Select("select id as k, price as k from items where id = 1");
+    EXPECT_TRUE(twice.HasColumn(L"K"));
+    EXPECT_EQ(twice.GetValueByName(0, L"k").AsInt64(), 1);
+    try {
+        twice.GetValueByName(0, L"missing");
+        ADD_FAILURE();
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Не удалось получить значение поля.");
+        EXPECT_EQ(e.GetDescription(), L"missing");
+    }
+    struct Case {
+        size_t row, column;
+        const char* text;
+    };
+    auto rows = Select("select id, name, price from items");
+    for (const Case& c : {Case{3, 0, "invalid deque<T> subscript"}, Case{0, 3, "invalid vector subscript"}}) {
+        try {
+            rows.GetValue(c.row, c.column);
+            ADD_FAILURE();
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+    }
+    EXPECT_THROW(rows.GetValueByName(3, L"id"), std::out_of_range);
+}
+
+TEST_F(Queries, UniqueViolationCarriesTheConstraintSentence) {
+    Run("insert into switches values (1, 10)");
+    const std::wstring sentence = L"Координаты стрелки должны быть уникальными в пределах пути";
+    VIBTransaction t = Db().StartTransaction();
+    try {
+        Db().ExecuteImmediate(t, "insert into switches values (1, 10)");
+        ADD_FAILURE();
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Не удалось выполнить запрос.");
+        EXPECT_NE(e.GetDescription().find(sentence), std::wstring::npos) << DbTextToWString(WStringToDbText(e.GetDescription()));
+        EXPECT_EQ(e.GetDescription().back(), L' ');
+    }
+    CountingHandler h;
+    try {
+        Db().Query(t, "insert into switches values (1, 10)", h);
+        ADD_FAILURE();
+    } catch (const VException& e) {
+        EXPECT_NE(e.GetDescription().find(sentence), std::wstring::npos);
+    }
+    // ExecuteSQL reports a failed execution as a standard error.
+    try {
+        Db().ExecuteSQL(t, "insert into switches values (1, 10)");
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("[query.cpp:"), std::string::npos);
+    }
+    EXPECT_NE(Db().GetErrorText().find(WStringToDbText(sentence)), std::string::npos);
+    Db().Rollback(t);
+}
+
+TEST_F(Queries, StatementLengthLimit) {
+    VIBTransaction t = Db().StartTransaction();
+    std::string sql = "select 1 from rdb$database";
+    std::string exact = sql + std::string(VIBDatabase::MaxStatementLength - sql.size(), ' ');
+    VIBDataHandlerParameter rows;
+    Db().Query(t, exact.c_str(), rows);
+    EXPECT_EQ(rows.GetRowCount(), 1u);
+
+    const std::string tooLong = exact + " ";
+    const size_t countBefore = GetQueryStatistics().GetCount();
+    LogCapture log;
+    for (int kind = 0; kind < 3; ++kind) {
+        try {
+            if (kind == 0) Db().Query(t, tooLong.c_str(), rows);
+            if (kind == 1) Db().ExecuteSQL(t, tooLong.c_str());
+            if (kind == 2) Db().ExecuteImmediate(t, tooLong.c_str());
+            ADD_FAILURE() << kind;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Statement too long [query.cpp:", 0), 0u) << e.what();
+        }
+    }
+    // Refused statements are still timed and counted.
+    EXPECT_EQ(log.Lines(100).size(), 6u);
+    EXPECT_GE(GetQueryStatistics().GetCount(), std::min<size_t>(countBefore + 1, VQueryStatistics::MaxEntries));
+    Db().Commit(t);
+}
+
+TEST_F(Queries, RefusedWithoutTransactionOrText) {
+    VIBTransaction none;
+    LogCapture log;
+    try {
+        Db().ExecuteSQL(none, "update items set id = id");
+        ADD_FAILURE();
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Нет активной транзакции.");
+        EXPECT_EQ(e.GetDescription(), L"update items set id = id");
+    }
+    auto timing = log.Lines(100);
+    ASSERT_EQ(timing.size(), 2u);
+    EXPECT_EQ(timing[0], L"update items set id = id [0x0]");
+
+    EXPECT_THROW(Db().Query(none, static_cast<const char*>(nullptr), *std::make_unique<CountingHandler>()),
+                 std::runtime_error);
+
+    VIBTransaction t = Db().StartTransaction();
+    try {
+        Db().ExecuteImmediate(t, "");
+        ADD_FAILURE();
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Не удалось выполнить запрос.");
+        EXPECT_FALSE(e.GetDescription().empty());
+    }
+    Db().Rollback(t);
+}
+
+TEST_F(Queries, StatementsAreFreedOnEveryWayOut) {
+    const std::int64_t before = OpenStatements();
+    VIBTransaction t = Db().StartTransaction();
+    CountingHandler failing;
+    failing.throwOnRow = true;
+    EXPECT_THROW(Db().Query(t, "select id from items", failing), std::runtime_error);
+    EXPECT_THROW(Db().Query(t, "select no_such_column from items", failing), std::runtime_error);
+    EXPECT_THROW(Db().ExecuteSQL(t, "insert into switches values (1, 10)"), std::runtime_error);
+    for (int i = 0; i < 5; ++i) {
+        VIBDataHandlerParameter rows;
+        Db().Query(t, "select id from items", rows);
+    }
+    Db().Rollback(t);
+    EXPECT_EQ(OpenStatements(), before);
+}
+
+TEST_F(Queries, ImmediateRowWithParameters) {
+    Run("create table params (n integer, s varchar(20), d double precision)");
+    VIBTransaction t = Db().StartTransaction();
+    std::int32_t n = 7;
+    double d = 2.5;
+    const std::string s = WStringToDbText(L"путь");
+    std::vector<VIBValue> values{VIBValue(VSQL_LONG, &n, 4), VIBValue(VSQL_TEXT, s.data(), short(s.size())),
+                                 VIBValue(VSQL_DOUBLE, &d, 8)};
+    Db().ExecuteImmediateRow(t, "insert into params values (?, ?, ?)", values);
+    EXPECT_TRUE(t.changed);
+    std::vector<VIBValue> noValues;
+    Db().ExecuteImmediateRow(t, "insert into params (n) values (8)", noValues);
+    Db().Commit(t);
+    auto rows = Select("select n, s, d from params order by n");
+    ASSERT_EQ(rows.GetRowCount(), 2u);
+    EXPECT_EQ(rows.GetValue(0, 0).AsInt64(), 7);
+    EXPECT_EQ(rows.GetValue(0, 1).AsString(), L"путь");
+    EXPECT_EQ(rows.GetValue(0, 2).AsString(), L"2.5");
+    EXPECT_TRUE(rows.GetValue(1, 1).IsNull());
+}
+
+TEST_F(Queries, StatementPrimitives) {
+    Run("create table prim (n integer)");
+    std::uint32_t statement = 0;
+    Db().AllocateStatement(&statement);
+    EXPECT_NE(statement, 0u);
+    try {
+        Db().AllocateStatement(&statement);
+        ADD_FAILURE();
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Не удалось выделить память под запрос.\nNot NULL.");
+    }
+    std::vector<char> outBytes(XSQLDA_LENGTH(1), 0), inBytes(XSQLDA_LENGTH(1), 0);
+    XSQLDA* out = reinterpret_cast<XSQLDA*>(outBytes.data());
+    XSQLDA* in = reinterpret_cast<XSQLDA*>(inBytes.data());
+    out->version = in->version = SQLDA_VERSION1;
+    out->sqln = in->sqln = 1;
+
+    VIBTransaction t = Db().StartTransaction();
+    VIBTransaction none;
+    struct Case {
+        VIBTransaction* transaction;
+        const char* sql;
+        const wchar_t* message;
+    };
+    for (const Case& c : {Case{&t, "", L"Подготовка пустого запроса!."},
+                          Case{&none, "insert into prim values (?)", L"Нет активной транзакции."},
+                          Case{&t, "insert into no_such_table values (?)", L"Не удалось подготовить запрос."}}) {
+        try {
+            Db().PrepareStatement(*c.transaction, &statement, c.sql, ibapi::Opaque(out));
+            ADD_FAILURE() << c.sql;
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage(), c.message);
+        }
+    }
+    EXPECT_THROW(Db().PrepareStatement(t, nullptr, "x", ibapi::Opaque(out)), std::runtime_error);
+
+    Db().PrepareStatement(t, &statement, "insert into prim values (?)", ibapi::Opaque(out));
+    Db().DescribeBind(&statement, ibapi::Opaque(in));
+    ASSERT_EQ(in->sqld, 1);
+    ISC_LONG number = 0;
+    ISC_SHORT indicator = 0;
+    in->sqlvar[0].sqltype = SQL_LONG + 1;
+    in->sqlvar[0].sqldata = reinterpret_cast<char*>(&number);
+    in->sqlvar[0].sqlind = &indicator;
+    for (number = 1; number <= 3; ++number) Db().ExecuteStatement(t, &statement, ibapi::Opaque(in));
+    EXPECT_TRUE(t.changed);
+    Db().FreeStatement(&statement);
+    EXPECT_EQ(statement, 0u);
+    Db().Commit(t);
+    EXPECT_EQ(Select("select sum(n) from prim").GetValue(0, 0).AsInt64(), 6);
+}
+
+}  // namespace
