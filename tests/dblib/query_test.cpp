@@ -23,6 +23,7 @@ protected:
         Run("insert into items values (1, 'ab', 12.34, '2024-03-05', null, null)");
         Run("insert into items values (2, null, -0.05, null, 'note', x'0102')");
         Run("insert into items values (3, 'cd', 0, null, '', null)");
+        Run("insert into switches values (1, 10)");
     }
 
     VIBDataHandlerParameter Select(const std::string& sql) {
@@ -223,7 +224,6 @@ TEST_F(Queries, SelectWithoutRowsAndColumnLookup) {
 }
 
 TEST_F(Queries, UniqueViolationCarriesTheConstraintSentence) {
-    Run("insert into switches values (1, 10)");
     const std::wstring sentence = L"Координаты стрелки должны быть уникальными в пределах пути";
     VIBTransaction t = Db().StartTransaction();
     try {
