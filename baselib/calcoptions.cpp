@@ -10,18 +10,7 @@ VCalcOptions::VCalcOptions(const std::wstring& path) {
 
 VCalcOptions::~VCalcOptions() { WriteOwnFileNoThrow(); }
 
-template <>
-VOptionsInstance<VCalcOptions>& GetOptionsInstance<VCalcOptions>() {
-    static VOptionsInstance<VCalcOptions> instance;
-    return instance;
-}
-
-template <>
-const char* GetOptionsClassName<VCalcOptions>() {
-    return "class VCalcOptions";
-}
-
-VCalcOptions& GetCalcOptions() { return GetOptionsInstance<VCalcOptions>().options; }
+V_DEFINE_OPTIONS_INSTANCE(VCalcOptions, GetCalcOptions)
 
 double VCalcOptions::GetMinCurveAngle(bool lower) const {
     return GetOption(L"MIN_CURVE_ANGLE").GetDouble() + (lower ? -10.0 : 10.0);

@@ -28,7 +28,4 @@ private:
 // The process-wide instance, made on first use with the default constructor.
 VCalcOptions& GetCalcOptions();
 
-template <>
-VOptionsInstance<VCalcOptions>& GetOptionsInstance<VCalcOptions>();
-template <>
-const char* GetOptionsClassName<VCalcOptions>();
+V_DECLARE_OPTIONS_INSTANCE(VCalcOptions);

@@ -10,18 +10,7 @@ VDetectOptions::VDetectOptions(const std::wstring& path) {
 
 VDetectOptions::~VDetectOptions() { WriteOwnFileNoThrow(); }
 
-template <>
-VOptionsInstance<VDetectOptions>& GetOptionsInstance<VDetectOptions>() {
-    static VOptionsInstance<VDetectOptions> instance;
-    return instance;
-}
-
-template <>
-const char* GetOptionsClassName<VDetectOptions>() {
-    return "class VDetectOptions";
-}
-
-VDetectOptions& GetDetectOptions() { return GetOptionsInstance<VDetectOptions>().options; }
+V_DEFINE_OPTIONS_INSTANCE(VDetectOptions, GetDetectOptions)
 
 namespace {
 constexpr uint64_t INSTRUCTION_HASH = 0xf6f7a4369a808c3fULL;

@@ -32,7 +32,4 @@ private:
 // The process-wide instance, made on first use with the default constructor.
 VDetectOptions& GetDetectOptions();
 
-template <>
-VOptionsInstance<VDetectOptions>& GetOptionsInstance<VDetectOptions>();
-template <>
-const char* GetOptionsClassName<VDetectOptions>();
+V_DECLARE_OPTIONS_INSTANCE(VDetectOptions);

@@ -10,18 +10,7 @@ VExportOptions::VExportOptions(const std::wstring& path) {
 
 VExportOptions::~VExportOptions() { WriteOwnFileNoThrow(); }
 
-template <>
-VOptionsInstance<VExportOptions>& GetOptionsInstance<VExportOptions>() {
-    static VOptionsInstance<VExportOptions> instance;
-    return instance;
-}
-
-template <>
-const char* GetOptionsClassName<VExportOptions>() {
-    return "class VExportOptions";
-}
-
-VExportOptions& GetExportOptions() { return GetOptionsInstance<VExportOptions>().options; }
+V_DEFINE_OPTIONS_INSTANCE(VExportOptions, GetExportOptions)
 
 std::wstring VExportOptions::GetOpenCommand() const { return std::wstring(); }
 

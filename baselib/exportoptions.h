@@ -28,7 +28,4 @@ private:
 // The process-wide instance, made on first use with the default constructor.
 VExportOptions& GetExportOptions();
 
-template <>
-VOptionsInstance<VExportOptions>& GetOptionsInstance<VExportOptions>();
-template <>
-const char* GetOptionsClassName<VExportOptions>();
+V_DECLARE_OPTIONS_INSTANCE(VExportOptions);

@@ -46,8 +46,9 @@ public:
     // Applies the file over the current values; a file that cannot be opened
     // is logged (level 4) and changes nothing. The stored path stays.
     void Load(const std::wstring& path);
-    // Applies option-file text: pairs of an ignored line and a KEY=value line.
-    // Unknown keys, and pairs whose bytes cannot be decoded, are skipped.
+    // Applies option-file text: pairs of an ignored line and a KEY=value line
+    // (an empty line counts as a line of its pair). Unknown keys, and pairs
+    // whose bytes cannot be decoded, are skipped.
     void Read(std::istream& is);
     // The option set carried by a ride data file block, given as the block's
     // bytes: applied over the current values. Never throws; the result and the
@@ -109,3 +110,25 @@ T& RequireInitialized(T& instance) {
     }
     return instance;
 }
+
+// Declares, in a set's header, the process-wide instance of the class.
+#define V_DECLARE_OPTIONS_INSTANCE(CLASS)                  \
+    template <>                                            \
+    VOptionsInstance<CLASS>& GetOptionsInstance<CLASS>();  \
+    template <>                                            \
+    const char* GetOptionsClassName<CLASS>()
+
+// Defines, in a set's source, the process-wide instance, its class name and
+// its accessor. The instance is made on first use (thread-safe) and
+// destroyed at the end of the program.
+#define V_DEFINE_OPTIONS_INSTANCE(CLASS, ACCESSOR)             \
+    template <>                                                \
+    VOptionsInstance<CLASS>& GetOptionsInstance<CLASS>() {     \
+        static VOptionsInstance<CLASS> instance;               \
+        return instance;                                       \
+    }                                                          \
+    template <>                                                \
+    const char* GetOptionsClassName<CLASS>() {                 \
+        return "class " #CLASS;                                \
+    }                                                          \
+    CLASS& ACCESSOR() { return GetOptionsInstance<CLASS>().options; }

@@ -12,18 +12,7 @@ VSystemOptions::VSystemOptions(const std::wstring& path) {
 
 VSystemOptions::~VSystemOptions() { WriteOwnFileNoThrow(); }
 
-template <>
-VOptionsInstance<VSystemOptions>& GetOptionsInstance<VSystemOptions>() {
-    static VOptionsInstance<VSystemOptions> instance;
-    return instance;
-}
-
-template <>
-const char* GetOptionsClassName<VSystemOptions>() {
-    return "class VSystemOptions";
-}
-
-VSystemOptions& GetSystemOptions() { return GetOptionsInstance<VSystemOptions>().options; }
+V_DEFINE_OPTIONS_INSTANCE(VSystemOptions, GetSystemOptions)
 
 std::wstring VSystemOptions::GetOpenCommand() const {
     const VOptionRecord& mode = GetOption(L"OPEN_MODE");

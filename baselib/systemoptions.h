@@ -30,7 +30,4 @@ private:
 // The process-wide instance, made on first use with the default constructor.
 VSystemOptions& GetSystemOptions();
 
-template <>
-VOptionsInstance<VSystemOptions>& GetOptionsInstance<VSystemOptions>();
-template <>
-const char* GetOptionsClassName<VSystemOptions>();
+V_DECLARE_OPTIONS_INSTANCE(VSystemOptions);

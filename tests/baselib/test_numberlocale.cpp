@@ -18,6 +18,21 @@ std::wstring Format(const std::locale& locale, double value) {
     return os.str();
 }
 
+// The locale built while LC_ALL names the given locale.
+std::locale MakeUnder(const char* name) {
+    const char* previous = std::getenv("LC_ALL");
+    const std::string saved = previous ? previous : "";
+    setenv("LC_ALL", name, 1);
+    std::locale made = std::locale::classic();
+    try {
+        made = MakeNoThSepLocale();
+    } catch (...) {
+        ADD_FAILURE() << "building the locale threw under " << name;
+    }
+    previous ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
+    return made;
+}
+
 TEST(NumberLocale, WritesAndReadsPlainNumbers) {
     EXPECT_EQ(Format(NO_TH_SEP_LOCALE, 1234.5), L"1234.5");
     std::wistringstream is(L"1234.5");
@@ -47,11 +62,7 @@ TEST(NumberLocale, RussianUserLocaleKeepsPointAndNoGroups) {
     }
     // The Russian locale itself groups and uses a comma ...
     EXPECT_NE(Format(russian, 1234.5), L"1234.5");
-    const char* previous = std::getenv("LC_ALL");
-    std::string saved = previous ? previous : "";
-    setenv("LC_ALL", "ru_RU.UTF-8", 1);
-    std::locale made = MakeNoThSepLocale();
-    previous ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
+    const std::locale made = MakeUnder("ru_RU.UTF-8");
     // ... the built locale keeps its other facets but writes and reads plain numbers.
     EXPECT_EQ(std::use_facet<std::numpunct<char>>(made).decimal_point(), ',');
     EXPECT_EQ(Format(made, 1234.5), L"1234.5");
@@ -63,12 +74,7 @@ TEST(NumberLocale, RussianUserLocaleKeepsPointAndNoGroups) {
 }
 
 TEST(NumberLocale, MissingEnvironmentLocaleFallsBackToClassic) {
-    const char* previous = std::getenv("LC_ALL");
-    std::string saved = previous ? previous : "";
-    setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
-    std::locale made;
-    EXPECT_NO_THROW(made = MakeNoThSepLocale());
-    previous ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
+    const std::locale made = MakeUnder("xx_NOWHERE.UTF-8");
     EXPECT_EQ(Format(made, 1234.5), L"1234.5");
 }
 

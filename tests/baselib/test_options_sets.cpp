@@ -39,8 +39,11 @@ void CheckTable(const VOptions& set, const TableShape& shape) {
         // The groups stand together, in the declared order.
         while (group < set.GetGroupCount() && set.GetGroup(group) != option.GetGroup()) ++group;
         EXPECT_LT(group, set.GetGroupCount()) << "group out of order at option " << i;
-        if (option.GetType() == OPTION_TYPE_FOLDER) ++folders;
-        else EXPECT_EQ(option.GetType(), OPTION_TYPE_TEXT);
+        if (option.GetType() == OPTION_TYPE_FOLDER) {
+            ++folders;
+        } else {
+            EXPECT_EQ(option.GetType(), OPTION_TYPE_TEXT);
+        }
         // Every default is one of the option's choices.
         if (option.GetChoiceCount()) EXPECT_LT(option.GetValueIndex(), option.GetChoiceCount()) << i;
     }
