@@ -45,7 +45,9 @@ void CheckTable(const VOptions& set, const TableShape& shape) {
             EXPECT_EQ(option.GetType(), OPTION_TYPE_TEXT);
         }
         // Every default is one of the option's choices.
-        if (option.GetChoiceCount()) EXPECT_LT(option.GetValueIndex(), option.GetChoiceCount()) << i;
+        if (option.GetChoiceCount()) {
+            EXPECT_LT(option.GetValueIndex(), option.GetChoiceCount()) << i;
+        }
     }
     EXPECT_EQ(folders, shape.folders);
 }
