@@ -194,16 +194,11 @@ namespace {
 
 // "." is literal, "*" any run of characters; the rest is taken as it is.
 std::wstring MaskToExpression(const std::wstring& mask) {
-    std::wstring dotted;
+    std::wstring result;
     for (wchar_t c : mask) {
         if (c == L'.')
-            dotted += L"\\.";
-        else
-            dotted += c;
-    }
-    std::wstring result;
-    for (wchar_t c : dotted) {
-        if (c == L'*')
+            result += L"\\.";
+        else if (c == L'*')
             result += L".*";
         else
             result += c;
