@@ -39,7 +39,8 @@ public:
     const std::string& GetRole() const { return role_; }
     const std::string& GetCharsetName() const { return charset_; }
 
-    // Connection life.
+    // Connection life. Attach and Disconnect are built; Open, Connect, Create
+    // and CreateDatabase (with the server version check) are not built yet.
     void Open(const char* server, const char* path, const char* user, const char* password, bool silent);
     void Connect(bool silent);
     // The attachment itself, with the stored parameters.
@@ -82,7 +83,7 @@ public:
     void ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in, VIBSqlda* out);
     void FreeStatement(std::uint32_t* statement);
 
-    // Helper queries on the service tables.
+    // Helper queries on the service tables (not built yet).
     std::int32_t GetDatabaseVersion();
     std::int32_t GetDaysSinceBackup();
     std::int32_t GetDaysSinceCheck();
@@ -90,7 +91,7 @@ public:
     bool IsCheckDue(std::int32_t allowedDays);
     std::wstring GetCharset();
 
-    // SQL scripts.
+    // SQL scripts (not built yet).
     void ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError);
     void ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError);
 
@@ -113,5 +114,5 @@ private:
 };
 
 // Reconnects as the administrator, recomputes every index's statistics and
-// reconnects as the program's own user.
+// reconnects as the program's own user (not built yet).
 void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database);

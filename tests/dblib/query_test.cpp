@@ -1,6 +1,8 @@
 // Direct queries, row handlers and statement primitives on a real database.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "baselib/exceptions.h"
 #include "dbfixture.h"
 #include "dblib/database.h"
@@ -135,6 +137,30 @@ void Queries::CheckBlobs() {
     EXPECT_EQ(raw.GetBaseType(), VSQL_BLOB);
     EXPECT_EQ(raw.data.size(), 8u);
     EXPECT_EQ(raw.AsString().rfind(L"BLOB(id=", 0), 0u);
+}
+
+// A handler that spoils the blob identifier before reading the row.
+class SpoilingHandler : public VIBDataHandler {
+public:
+    void SetColumns(VIBSqlda*) override {}
+    void AddRow(VIBSqlda* out, std::uint32_t* db, VIBTransaction* transaction) override {
+        XSQLVAR& var = ibapi::Sqlda(out)->sqlvar[0];
+        std::memset(var.sqldata, 0x5A, 8);
+        GetColumnValue(out, 0, db, transaction);
+    }
+};
+
+TEST_F(Queries, UnreadableTextBlobThrows) {
+    VIBTransaction t = Db().StartTransaction();
+    SpoilingHandler spoiling;
+    try {
+        Db().Query(t, "select note from items where id = 2", spoiling);
+        ADD_FAILURE();
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Не удалось получить информацию о BLOB.");
+        EXPECT_FALSE(e.GetDescription().empty());
+    }
+    Db().Rollback(t);
 }
 
 TEST_F(Queries, CyrillicTextRoundTrip) {
