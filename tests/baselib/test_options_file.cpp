@@ -167,6 +167,10 @@ TEST(OptionFile, WriteFailureIsAnErrorAndTouchesNothing) {
             << e.what();
     }
     EXPECT_THROW(set.SaveAs(StringToWString(folder.File("missing/.reportoptions"))), std::runtime_error);
+    // Opened but not written (a full disk) is a failure too, never a success.
+    if (boost::filesystem::exists("/dev/full")) {
+        EXPECT_THROW(set.WriteFile(L"/dev/full"), std::runtime_error);
+    }
     EXPECT_FALSE(boost::filesystem::exists(folder.File("missing")));
 }
 
