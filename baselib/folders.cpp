@@ -1,8 +1,9 @@
 #include "baselib/folders.h"
 
 const VFolders& VFolders::Instance() {
-    static const VFolders folders;
-    return folders;
+    // Never destroyed: option sets write their files here at process exit.
+    static const VFolders* folders = new VFolders;
+    return *folders;
 }
 
 VFolders::VFolders()

@@ -113,8 +113,9 @@ VLogRecord VLog::GetRecord(std::size_t index) const {
 }
 
 VLog& GetLog() {
-    static VLog log;
-    return log;
+    // Never destroyed: objects that end at process exit may still log.
+    static VLog* log = new VLog;
+    return *log;
 }
 
 // ---------------------------------------------------------------------------
