@@ -18,5 +18,5 @@ function(trelvik_layer_tests layer)
   target_include_directories(${_exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
   gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    PROPERTIES ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/${layer}/data")
 endfunction()

@@ -25,8 +25,6 @@ foreach(_folder IN LISTS TRELVIK_RESOURCE_FOLDERS)
   endforeach()
 endforeach()
 
-# A resource folder that appears later is found by the next configuration:
-# the top folder's listing is a configure dependency.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}")
-
+# A resource folder that appears later is found by the next configuration
+# (scripts/test.sh and scripts/run.sh always configure before they build).
 add_custom_target(trelvik_resources ALL DEPENDS ${_trelvik_resource_outputs})
