@@ -33,7 +33,7 @@ VIBDatabase::~VIBDatabase() {
 void VIBDatabase::CheckParameters(const char* server, const char* path, const char* user, const char* password,
                                   const wchar_t* passwordMessage, const char* source, int line) const {
     if (!server || !path || !user || !password)
-        throw std::runtime_error("Null pointer [" + GetFileName(std::string(source)) + ":" + std::to_string(line) + "]");
+        throw ibapi::LocatedError("Null pointer", source, line);
     if (std::strlen(user) > MaxUserLength)
         throw VSimpleException(L"Длина имени пользователя превышает 128 символов.", DbTextToWString(user), source, line);
     if (std::strlen(password) > MaxPasswordLength)

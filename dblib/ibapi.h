@@ -4,7 +4,13 @@
 #include <ibase.h>
 
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
+#include <vector>
+
+#include "baselib/exceptions.h"
 
 static_assert(std::is_same_v<ISC_STATUS, std::intptr_t>, "status words are pointer-sized integers");
 static_assert(sizeof(FB_API_HANDLE) == sizeof(std::uint32_t), "client handles are 32-bit");
@@ -28,4 +34,20 @@ inline std::uint64_t VaxInteger(const unsigned char* bytes, int length) {
     return value;
 }
 
+// The value at the start of a column buffer; zero when the buffer is shorter.
+template <typename T>
+T ReadAs(const std::vector<char>& data) {
+    T value{};
+    if (data.size() >= sizeof(T)) std::memcpy(&value, data.data(), sizeof(T));
+    return value;
+}
+
+// "<text> [<source file>:<line>]" as a standard runtime error.
+inline std::runtime_error LocatedError(const char* text, const char* source, int line) {
+    return std::runtime_error(std::string(text) + " [" + GetFileName(std::string(source)) + ":" +
+                              std::to_string(line) + "]");
+}
+
 }  // namespace ibapi
+
+#define DB_NULL_POINTER() ibapi::LocatedError("Null pointer", __FILE__, __LINE__)

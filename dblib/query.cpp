@@ -16,11 +16,6 @@ const unsigned short Dialect = 3;
 const wchar_t* const QueryFailed = L"Не удалось выполнить запрос.";
 const wchar_t* const NoTransaction = L"Нет активной транзакции.";
 
-std::runtime_error NullPointer(const char* source, int line) {
-    return std::runtime_error("Null pointer [" + GetFileName(std::string(source)) + ":" + std::to_string(line) + "]");
-}
-#define NULL_POINTER() NullPointer(__FILE__, __LINE__)
-
 // A zeroed descriptor area for n variables, with the column buffers that the
 // query allocates for it.
 class Area {
@@ -84,8 +79,7 @@ bool IsSelect(ISC_STATUS* status, isc_stmt_handle* statement) {
 
 void VIBDatabase::CheckStatementText(const char* sql, const char* source, int line) const {
     if (std::strlen(sql) > MaxStatementLength)
-        throw std::runtime_error("Statement too long [" + GetFileName(std::string(source)) + ":" +
-                                 std::to_string(line) + "]");
+        throw ibapi::LocatedError("Statement too long", source, line);
 }
 
 void VIBDatabase::Query(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler) {
@@ -93,7 +87,7 @@ void VIBDatabase::Query(VIBTransaction& transaction, const std::wstring& sql, VI
 }
 
 void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler) {
-    if (!sql) throw NULL_POINTER();
+    if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckStatementText(sql, __FILE__, __LINE__);
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
@@ -149,7 +143,7 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const std::wstring& sq
 }
 
 void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
-    if (!sql) throw NULL_POINTER();
+    if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckStatementText(sql, __FILE__, __LINE__);
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
@@ -179,7 +173,7 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const std::wstri
 }
 
 void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql) {
-    if (!sql) throw NULL_POINTER();
+    if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckStatementText(sql, __FILE__, __LINE__);
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
@@ -196,7 +190,7 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const std::ws
 }
 
 void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* sql, std::vector<VIBValue>& values) {
-    if (!sql) throw NULL_POINTER();
+    if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckStatementText(sql, __FILE__, __LINE__);
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
@@ -228,7 +222,7 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
 }
 
 void VIBDatabase::AllocateStatement(std::uint32_t* statement) {
-    if (!statement) throw NULL_POINTER();
+    if (!statement) throw DB_NULL_POINTER();
     if (*statement != 0) throw V_SIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.\nNot NULL.", L"");
     isc_db_handle db = handle_;
     isc_stmt_handle h = 0;
@@ -239,7 +233,7 @@ void VIBDatabase::AllocateStatement(std::uint32_t* statement) {
 
 void VIBDatabase::PrepareStatement(VIBTransaction& transaction, std::uint32_t* statement, const char* sql,
                                    VIBSqlda* out) {
-    if (!statement || !sql || !out) throw NULL_POINTER();
+    if (!statement || !sql || !out) throw DB_NULL_POINTER();
     CheckStatementText(sql, __FILE__, __LINE__);
     if (*sql == 0) throw V_SIMPLE_EXCEPTION(L"Подготовка пустого запроса!.", L"");
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
@@ -251,7 +245,7 @@ void VIBDatabase::PrepareStatement(VIBTransaction& transaction, std::uint32_t* s
 }
 
 void VIBDatabase::Describe(std::uint32_t* statement, VIBSqlda* out) {
-    if (!statement || !out) throw NULL_POINTER();
+    if (!statement || !out) throw DB_NULL_POINTER();
     isc_stmt_handle h = *statement;
     isc_dsql_describe(status_, &h, SQLDA_VERSION1, ibapi::Sqlda(out));
     if (ibapi::Failed(status_))
@@ -259,7 +253,7 @@ void VIBDatabase::Describe(std::uint32_t* statement, VIBSqlda* out) {
 }
 
 void VIBDatabase::DescribeBind(std::uint32_t* statement, VIBSqlda* in) {
-    if (!statement || !in) throw NULL_POINTER();
+    if (!statement || !in) throw DB_NULL_POINTER();
     isc_stmt_handle h = *statement;
     isc_dsql_describe_bind(status_, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
     if (ibapi::Failed(status_))
@@ -267,7 +261,7 @@ void VIBDatabase::DescribeBind(std::uint32_t* statement, VIBSqlda* in) {
 }
 
 void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in) {
-    if (!statement || !in) throw NULL_POINTER();
+    if (!statement || !in) throw DB_NULL_POINTER();
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
@@ -278,7 +272,7 @@ void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, std::uint32_t* s
 
 void VIBDatabase::ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in,
                                     VIBSqlda* out) {
-    if (!statement || !in || !out) throw NULL_POINTER();
+    if (!statement || !in || !out) throw DB_NULL_POINTER();
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
@@ -288,7 +282,7 @@ void VIBDatabase::ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* 
 }
 
 void VIBDatabase::FreeStatement(std::uint32_t* statement) {
-    if (!statement) throw NULL_POINTER();
+    if (!statement) throw DB_NULL_POINTER();
     isc_stmt_handle h = *statement;
     isc_dsql_free_statement(status_, &h, DSQL_drop);
     if (ibapi::Failed(status_))

@@ -51,7 +51,7 @@ VIBService::~VIBService() {
 
 void VIBService::Attach(const char* server, const char* user, const char* password) {
     handle = 0;
-    if (!server || !user || !password) throw std::runtime_error(FormatErrorText(std::string("Null pointer"), __FILE__, __LINE__));
+    if (!server || !user || !password) throw DB_NULL_POINTER();
     std::string spb = MakeServiceParameterBlock(user, password);
     std::string name = std::string(server) + ":service_mgr";
     ISC_STATUS status[20] = {0};

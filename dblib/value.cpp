@@ -17,13 +17,6 @@ namespace {
 const wchar_t* const UnsupportedType = L"Тип данных не поддерживается.";
 const wchar_t* const VaryingNotText = L"Все поля SQL_VARYING должны быть преобразованы в SQL_TEXT.";
 
-template <typename T>
-T Read(const std::vector<char>& data) {
-    T value{};
-    if (data.size() >= sizeof(T)) std::memcpy(&value, data.data(), sizeof(T));
-    return value;
-}
-
 std::int64_t Power10(int exponent) {
     std::int64_t p = 1;
     for (int i = 0; i < exponent; ++i) p *= 10;
@@ -112,11 +105,11 @@ std::int64_t VIBValue::AsInt64() const {
             boost::algorithm::trim_right_if(text, [](char c) { return std::isspace(c, std::locale()); });
             return boost::lexical_cast<std::int64_t>(text);
         }
-        case SQL_DOUBLE: return static_cast<std::int64_t>(Read<double>(data));
-        case SQL_FLOAT: return static_cast<std::int64_t>(Read<float>(data));
-        case SQL_LONG: return ApplyScale(Read<std::int32_t>(data), sqlscale);
-        case SQL_SHORT: return ApplyScale(Read<std::int16_t>(data), sqlscale);
-        case SQL_INT64: return ApplyScale(Read<std::int64_t>(data), sqlscale);
+        case SQL_DOUBLE: return static_cast<std::int64_t>(ibapi::ReadAs<double>(data));
+        case SQL_FLOAT: return static_cast<std::int64_t>(ibapi::ReadAs<float>(data));
+        case SQL_LONG: return ApplyScale(ibapi::ReadAs<std::int32_t>(data), sqlscale);
+        case SQL_SHORT: return ApplyScale(ibapi::ReadAs<std::int16_t>(data), sqlscale);
+        case SQL_INT64: return ApplyScale(ibapi::ReadAs<std::int64_t>(data), sqlscale);
         default: throw V_SIMPLE_EXCEPTION(UnsupportedType, (boost::wformat(L"[%d]") % sqltype).str());
     }
 }
@@ -125,11 +118,11 @@ double VIBValue::AsDouble() const {
     if (IsNull()) return 0.0;
     double number;
     switch (GetBaseType()) {
-        case SQL_DOUBLE: return Read<double>(data);
-        case SQL_FLOAT: return Read<float>(data);
-        case SQL_LONG: number = double(Read<std::int32_t>(data)); break;
-        case SQL_SHORT: number = double(Read<std::int16_t>(data)); break;
-        case SQL_INT64: number = double(Read<std::int64_t>(data)); break;
+        case SQL_DOUBLE: return ibapi::ReadAs<double>(data);
+        case SQL_FLOAT: return ibapi::ReadAs<float>(data);
+        case SQL_LONG: number = double(ibapi::ReadAs<std::int32_t>(data)); break;
+        case SQL_SHORT: number = double(ibapi::ReadAs<std::int16_t>(data)); break;
+        case SQL_INT64: number = double(ibapi::ReadAs<std::int64_t>(data)); break;
         default: throw V_SIMPLE_EXCEPTION(UnsupportedType, L"");
     }
     if (sqlscale < 0) number /= std::pow(10.0, -sqlscale);
@@ -141,17 +134,17 @@ std::tm VIBValue::AsTm() const {
     if (IsNull()) return time;
     switch (GetBaseType()) {
         case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP stamp = Read<ISC_TIMESTAMP>(data);
+            ISC_TIMESTAMP stamp = ibapi::ReadAs<ISC_TIMESTAMP>(data);
             isc_decode_timestamp(&stamp, &time);
             break;
         }
         case SQL_TYPE_TIME: {
-            ISC_TIME t = Read<ISC_TIME>(data);
+            ISC_TIME t = ibapi::ReadAs<ISC_TIME>(data);
             isc_decode_sql_time(&t, &time);
             break;
         }
         case SQL_TYPE_DATE: {
-            ISC_DATE d = Read<ISC_DATE>(data);
+            ISC_DATE d = ibapi::ReadAs<ISC_DATE>(data);
             isc_decode_sql_date(&d, &time);
             break;
         }

@@ -14,13 +14,6 @@
 
 namespace {
 
-template <typename T>
-T Read(const std::vector<char>& data) {
-    T value{};
-    if (data.size() >= sizeof(T)) std::memcpy(&value, data.data(), sizeof(T));
-    return value;
-}
-
 template <typename Number>
 std::wstring FixedText(Number number, const std::locale& locale) {
     std::wostringstream out;
@@ -101,12 +94,12 @@ std::wstring VIBValueToString(const VIBValue& value, const std::locale& locale) 
             text.resize(end);
             return DbTextToWString(text);
         }
-        case SQL_DOUBLE: return FormatFixed(Read<double>(value.data), locale);
-        case SQL_FLOAT: return FormatFixed(Read<float>(value.data), locale);
-        case SQL_D_FLOAT: return FormatFixed(static_cast<long double>(Read<double>(value.data)), locale);
-        case SQL_LONG: return ScaledText(Read<std::int32_t>(value.data), value.sqlscale, locale);
-        case SQL_SHORT: return ScaledText(Read<std::int16_t>(value.data), value.sqlscale, locale);
-        case SQL_INT64: return ScaledText(Read<std::int64_t>(value.data), value.sqlscale, locale);
+        case SQL_DOUBLE: return FormatFixed(ibapi::ReadAs<double>(value.data), locale);
+        case SQL_FLOAT: return FormatFixed(ibapi::ReadAs<float>(value.data), locale);
+        case SQL_D_FLOAT: return FormatFixed(static_cast<long double>(ibapi::ReadAs<double>(value.data)), locale);
+        case SQL_LONG: return ScaledText(ibapi::ReadAs<std::int32_t>(value.data), value.sqlscale, locale);
+        case SQL_SHORT: return ScaledText(ibapi::ReadAs<std::int16_t>(value.data), value.sqlscale, locale);
+        case SQL_INT64: return ScaledText(ibapi::ReadAs<std::int64_t>(value.data), value.sqlscale, locale);
         case SQL_TIMESTAMP:
         case SQL_TYPE_TIME:
         case SQL_TYPE_DATE: {
@@ -115,7 +108,7 @@ std::wstring VIBValueToString(const VIBValue& value, const std::locale& locale) 
                             locale);
         }
         case SQL_BLOB:
-            return (boost::wformat(L"BLOB(id=%1%)") % Read<std::int64_t>(value.data)).str();
+            return (boost::wformat(L"BLOB(id=%1%)") % ibapi::ReadAs<std::int64_t>(value.data)).str();
         case SQL_ARRAY: return L"SQL_ARRAY";
         case SQL_QUAD: return L"SQL_QUAD";
         default: throw V_SIMPLE_EXCEPTION(L"Тип данных не поддерживается.", L"");
