@@ -11,6 +11,9 @@
 #include "dblib/transaction.h"
 #include "dblib/value.h"
 
+class VIBBlob;
+struct VIBBlobId;
+
 class VIBDatabase {
 public:
     // The role and the client character set of every attachment.
@@ -90,6 +93,12 @@ public:
     bool IsBackupDue(std::int32_t allowedDays);
     bool IsCheckDue(std::int32_t allowedDays);
     std::wstring GetCharset();
+
+    // Blobs (blob.cpp): reads the whole BLOB into the given content, replacing
+    // it; creates a BLOB with the content and returns its identifier (also
+    // through id).
+    void ReadBlob(VIBTransaction& transaction, const VIBBlobId& id, VIBBlob& blob);
+    VIBBlobId WriteBlob(VIBBlobId& id, VIBTransaction& transaction, const VIBBlob& blob);
 
     // SQL scripts (not built yet).
     void ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError);
