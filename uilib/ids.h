@@ -1,0 +1,57 @@
+#pragma once
+// Fixed ids of the main window's commands (menu items, toolbar tools and
+// their update-UI handlers) and of its windows.
+
+enum VCommandId {
+    ID_CREATE_DATABASE = 0,
+    ID_CREATE_DATABASE_FROM_BACKUP = 1,
+    ID_CONNECT_DATABASE = 2,
+    ID_DISCONNECT_DATABASE = 3,
+    ID_QUIT = 4,
+    ID_COMMIT = 6,
+    ID_ROLLBACK = 7,
+    ID_MAIN_WAYS_VIEW = 8,
+    ID_STATION_WAYS_VIEW = 9,
+    ID_OBJECTS_SUBMENU = 11,
+    ID_SHOW_ALL_PAGES = 12,
+    ID_HIDE_ALL_PAGES = 13,
+    // The page toggles of the objects notebook take the ids 14 to 53.
+    ID_FIRST_PAGE = 14,
+    ID_LAST_PAGE = 53,
+    ID_TOGGLE_LOG = 54,
+    ID_SHOW_QUERY_WINDOW = 55,
+    ID_RUN_SQL_FILE = 56,
+    ID_FILL_APR_CURVES = 57,
+    ID_BACKUP_DATABASE = 60,
+    ID_RESTORE_DATABASE = 61,
+    ID_EXPORT_XML = 62,
+    ID_REPORTS = 63,
+    ID_CONVERT_KVLP_TABLES = 66,
+    ID_CONVERT_KVLP_ADMIN_SECTIONS = 67,
+    ID_IMPORT_EKASUI = 68,
+    ID_IMPORT_EKASUI_ZIP = 69,
+    ID_COMPARE_WITH_EKASUI = 70,
+    ID_IMPORT_KVLP_PACKAGE = 71,
+    ID_IMPORT_XML = 72,
+    ID_OPTIONS = 74,
+    ID_DATABASE_INFO = 76,
+    ID_DATABASE_SETTINGS = 77,
+    ID_UPDATE_APR_CURVE_WEAR = 82,
+    ID_IMPORT_KVLP_CSV = 83,
+    ID_CHECK_DATABASE = 84,
+    ID_REPAIR_DATABASE = 85,
+    ID_FIREBIRD_FILE_INFO = 86,
+    ID_UPDATE_INDEX_STATISTICS = 87,
+    ID_UPDATE_NST_KM_CACHE = 88,
+    ID_CLEAR_NST_KM_CACHE = 89,
+    ID_IMPORT_EKASUI_CODES_CSV = 90,
+    ID_CONVERT_APR_CURVES_TO_POINTS = 91,
+    ID_ABOUT = 92,
+};
+
+// Window ids of the top grids.
+enum VWindowId {
+    ID_ROADS_GRID = 94,
+    ID_STATIONS_GRID = 97,
+    ID_DIRECTIONS_GRID = 98,
+};

@@ -1,0 +1,35 @@
+#pragma once
+// Error boxes that also log, the starting size of dialogs and the progress
+// step forwarder.
+#include <wx/gdicmn.h>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "baselib/progress.h"
+
+class VException;
+class wxWindow;
+
+// Logs the full text (message, description, location) at level 1 and shows
+// message and description in a modal error box.
+void ShowException(const VException& e, wxWindow* parent);
+// Logs the text at level 1 and shows it in a modal error box.
+void ShowErrorText(const std::wstring& text, wxWindow* parent);
+// Logs the message (converted from the C locale) at level 1 and shows it in a
+// modal error box.
+void ShowStdException(const std::exception& e, wxWindow* parent);
+
+// The caption and style of every error box.
+extern const wchar_t* const ERROR_CAPTION;  // "Ошибка"
+
+// A dialog's first size: the display size scaled by 0.5 (kind 0 and any
+// unknown kind), 0.7 (kind 1) or 0.9 (kind 2).
+wxSize GetDialogSize(int kind);
+// The same rule for a given display size.
+wxSize ScaleDialogSize(const wxSize& display, int kind);
+
+// One step forward on a line, when there is a progress window.
+void ProgressStep(VProgressInterface* progress, uint64_t line);
+void ProgressStep(VProgressPtr& progress, uint64_t line);
