@@ -1,0 +1,116 @@
+#include "dblib/servicerequest.h"
+
+#include "baselib/exceptions.h"
+#include "dblib/errortexts.h"
+#include "dblib/ibapi.h"
+#include "dblib/service.h"
+
+VServiceRequest::VServiceRequest(unsigned char action) { bytes_ += char(action); }
+
+void VServiceRequest::Reserve(size_t count) const {
+    if (count > Capacity || bytes_.size() > Capacity - count) throw V_OUT_OF_BOUNDS();
+}
+
+VServiceRequest& VServiceRequest::AddFlag(unsigned char item) {
+    Reserve(1);
+    bytes_ += char(item);
+    return *this;
+}
+
+VServiceRequest& VServiceRequest::AddText(unsigned char item, const std::string& text) {
+    if (text.size() > 0xFFFF) throw V_OUT_OF_BOUNDS();
+    Reserve(3 + text.size());
+    bytes_ += char(item);
+    bytes_ += char(text.size() & 0xFF);
+    bytes_ += char((text.size() >> 8) & 0xFF);
+    bytes_ += text;
+    return *this;
+}
+
+VServiceRequest& VServiceRequest::AddNumber(unsigned char item, std::uint32_t value) {
+    Reserve(5);
+    bytes_ += char(item);
+    for (int i = 0; i < 4; ++i) bytes_ += char((value >> (8 * i)) & 0xFF);
+    return *this;
+}
+
+VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup) {
+    VServiceRequest r(isc_action_svc_backup);
+    r.AddText(isc_spb_dbname, database).AddText(isc_spb_bkp_file, backup).AddFlag(isc_spb_verbose);
+    return r;
+}
+
+VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup) {
+    VServiceRequest r = MakeBackupRequest(database, backup);
+    r.AddNumber(isc_spb_options, service_options::BackupDamaged);
+    return r;
+}
+
+VServiceRequest MakeRestoreRequest(const std::string& backup, const std::string& database, bool fixCharset,
+                                   std::uint32_t options) {
+    VServiceRequest r(isc_action_svc_restore);
+    r.AddText(isc_spb_bkp_file, backup).AddText(isc_spb_dbname, database);
+    if (fixCharset) {
+        r.AddText(isc_spb_res_fix_fss_data, "WIN1251").AddText(isc_spb_res_fix_fss_metadata, "WIN1251");
+    }
+    r.AddNumber(isc_spb_options, options).AddFlag(isc_spb_verbose);
+    return r;
+}
+
+VServiceRequest MakeShutdownRequest(const std::string& database) {
+    VServiceRequest r(isc_action_svc_properties);
+    r.AddText(isc_spb_dbname, database).AddNumber(isc_spb_prp_shutdown_db, 0);
+    return r;
+}
+
+VServiceRequest MakeOnlineRequest(const std::string& database) {
+    VServiceRequest r(isc_action_svc_properties);
+    r.AddText(isc_spb_dbname, database).AddNumber(isc_spb_options, service_options::DatabaseOnline);
+    return r;
+}
+
+VServiceRequest MakeValidateRequest(const std::string& database) {
+    VServiceRequest r(isc_action_svc_repair);
+    r.AddText(isc_spb_dbname, database).AddNumber(isc_spb_options, service_options::ValidateAndCheck);
+    return r;
+}
+
+VServiceRequest MakeMendRequest(const std::string& database) {
+    VServiceRequest r(isc_action_svc_repair);
+    r.AddText(isc_spb_dbname, database).AddNumber(isc_spb_options, service_options::Mend);
+    return r;
+}
+
+VServiceRequest MakeHeaderStatsRequest(const std::string& database) {
+    VServiceRequest r(isc_action_svc_db_stats);
+    r.AddText(isc_spb_dbname, database).AddNumber(isc_spb_options, isc_spb_sts_hdr_pages);
+    return r;
+}
+
+VServiceRequest MakeListUsersRequest() { return VServiceRequest(isc_action_svc_display_user); }
+
+VServiceRequest MakeAddUserRequest(const std::string& user, const std::string& password, bool admin) {
+    VServiceRequest r(isc_action_svc_add_user);
+    r.AddText(isc_spb_sec_username, user).AddText(isc_spb_sec_password, password);
+    if (admin) r.AddNumber(isc_spb_sec_admin, 1);
+    return r;
+}
+
+VServiceRequest MakeGrantAdminRequest(const std::string& user) {
+    VServiceRequest r(isc_action_svc_modify_user);
+    r.AddText(isc_spb_sec_username, user).AddNumber(isc_spb_sec_admin, 1);
+    return r;
+}
+
+void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line) {
+    throw std::runtime_error(FormatErrorText(StatusToWString(status), source, line));
+}
+
+void StartServiceRequest(VIBService& service, const VServiceRequest& request) {
+    ISC_STATUS status[20] = {0};
+    isc_svc_handle handle = service.handle;
+    isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
+    isc_service_start(status, &handle, &reserved, static_cast<unsigned short>(request.Size()),
+                      request.Bytes().data());
+    if (ibapi::Failed(status)) THROW_SERVICE_STATUS(status);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Request blocks of the service manager's actions (backup, restore,
+// validation, repair, database users), built in a bounded buffer.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class VIBService;
+
+// One service request block of at most Capacity bytes: an action byte
+// followed by items. Texts carry a two-byte little-endian length, numbers are
+// four bytes little-endian. An item that would not fit throws std::out_of_range
+// and leaves the block as it was.
+class VServiceRequest {
+public:
+    static constexpr size_t Capacity = 256;
+
+    explicit VServiceRequest(unsigned char action);
+
+    VServiceRequest& AddFlag(unsigned char item);
+    VServiceRequest& AddText(unsigned char item, const std::string& text);
+    VServiceRequest& AddNumber(unsigned char item, std::uint32_t value);
+
+    const std::string& Bytes() const { return bytes_; }
+    size_t Size() const { return bytes_.size(); }
+
+private:
+    void Reserve(size_t count) const;
+
+    std::string bytes_;
+};
+
+// Option values of the actions.
+namespace service_options {
+constexpr std::uint32_t RestoreCreate = 0x2000;
+constexpr std::uint32_t RestoreReplaceOneAtATime = 0x1800;
+constexpr std::uint32_t ValidateAndCheck = 0x11;
+constexpr std::uint32_t Mend = 0x04;
+constexpr std::uint32_t BackupDamaged = 0x09;
+constexpr std::uint32_t DatabaseOnline = 0x200;
+}  // namespace service_options
+
+// Verbose backup of a database into a backup file.
+VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup);
+// Backup of a damaged database: checksum errors ignored, no garbage collection.
+VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup);
+// Verbose restore; with fixCharset the text data and metadata of an old backup
+// are read as WIN1251.
+VServiceRequest MakeRestoreRequest(const std::string& backup, const std::string& database, bool fixCharset,
+                                   std::uint32_t options);
+// Immediate shut-down of a database, and bringing it back online.
+VServiceRequest MakeShutdownRequest(const std::string& database);
+VServiceRequest MakeOnlineRequest(const std::string& database);
+// Validation with the check of every record, and the mend of a damaged database.
+VServiceRequest MakeValidateRequest(const std::string& database);
+VServiceRequest MakeMendRequest(const std::string& database);
+// The header page statistics of a database: the server must open it to answer.
+VServiceRequest MakeHeaderStatsRequest(const std::string& database);
+// Database users.
+VServiceRequest MakeListUsersRequest();
+VServiceRequest MakeAddUserRequest(const std::string& user, const std::string& password, bool admin);
+VServiceRequest MakeGrantAdminRequest(const std::string& user);
+
+// Starts the request on an attached service. A refusal throws
+// std::runtime_error "%1% [%2%:%3%]" with the server's status text.
+void StartServiceRequest(VIBService& service, const VServiceRequest& request);
+
+// Throws the status vector's text as std::runtime_error "%1% [%2%:%3%]".
+[[noreturn]] void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line);
+#define THROW_SERVICE_STATUS(status) ThrowServiceStatus((status), __FILE__, __LINE__)

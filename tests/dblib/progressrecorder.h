@@ -1,0 +1,35 @@
+#pragma once
+// A progress window for tests: the factory it registers records every window
+// made and what the library code did with it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/progress.h"
+
+namespace dbtest {
+
+struct RecordedWindow {
+    std::wstring title;
+    unsigned long long gauges = 0;
+    bool cancellable = false;
+    int pulses = 0;    // SetPosition calls
+    int updates = 0;   // Update calls
+    bool deleted = false;
+};
+
+// Registers itself as the progress window factory while it lives.
+class ProgressRecorder {
+public:
+    ProgressRecorder();
+    ~ProgressRecorder();
+    ProgressRecorder(const ProgressRecorder&) = delete;
+    ProgressRecorder& operator=(const ProgressRecorder&) = delete;
+
+    const std::vector<std::shared_ptr<RecordedWindow>>& Windows() const { return windows_; }
+
+private:
+    std::vector<std::shared_ptr<RecordedWindow>> windows_;
+};
+
+}  // namespace dbtest

@@ -1,0 +1,300 @@
+// Backup and restore through the service manager, and the start of backup files.
+#include <gtest/gtest.h>
+
+#include "baselib/exceptions.h"
+#include "common/test_support.h"
+#include "dbfixture.h"
+#include "dblib/backup.h"
+#include "dblib/serviceoutput.h"
+#include "dblib/servicerequest.h"
+#include "progressrecorder.h"
+
+namespace {
+
+using testing_support::FromHex;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+// A backup header record: type 0, then the attributes, then the end code.
+std::string Header(const std::string& attributes) { return std::string(1, '\0') + attributes + std::string(1, '\0'); }
+std::string Attribute(char code, const std::string& value) {
+    return std::string(1, code) + char(value.size()) + value;
+}
+std::string Format(int version) { return Attribute(2, std::string(1, char(version)) + std::string(3, '\0')); }
+
+TEST(BackupHeader, ClassifiesTheFormatVersion) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        VServerVersion expected;
+    };
+    const std::string date = Attribute(1, "20 Jan 2024 10:00");
+    const Case cases[] = {
+        {"format 10", Header(date + Format(10)), SV_30},
+        {"format 8", Header(date + Format(8)), SV_21},
+        {"format 9", Header(date + Format(9)), SV_UNKNOWN},
+        {"long attribute skipped", Header(Attribute(7, std::string(200, '\x02')) + Format(10)), SV_30},
+        {"no format attribute", Header(date), SV_NULL},
+        {"database file", FromHex("01 00 39 30 00 10"), SV_NULL},
+        {"cut inside an attribute", std::string(1, '\0') + "\x01\x20" "abc", SV_NULL},
+        {"format without value", std::string(1, '\0') + std::string("\x02\x00", 2), SV_NULL},
+        {"empty file", "", SV_NULL},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.File("case.fbk");
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(GetBackupVersionClass(path.c_str()), c.expected) << c.name;
+    }
+    EXPECT_EQ(GetBackupVersionClass(folder.File("missing.fbk").c_str()), SV_NULL);
+    EXPECT_EQ(GetBackupVersionClass(nullptr), SV_NULL);
+}
+
+TEST(BackupHeader, ListsTheAttributes) {
+    TempFolder folder;
+    const std::string path = folder.File("header.fbk");
+    WriteBytes(path, Header(Attribute(1, "20 Jan 2024") + Format(10) + Attribute(3, "\x13") + Attribute(4, "\x01") +
+                            Attribute(5, std::string(1, '\0')) + Attribute(6, FromHex("00 80 00 00")) +
+                            Attribute(9, "skipped") + Attribute(7, "/db/x.fdb") + Attribute(8, "\x01") +
+                            Attribute(6, FromHex("FF FF FF FF"))) +
+                         "trailing bytes after the end");
+    EXPECT_EQ(ReadBackupHeader(path.c_str()),
+              "Дата резервного копирования: 20 Jan 2024\n"
+              "Версия бэкапа: 10\n"
+              "Версия ОС: \x13\n"
+              "Сжатие: 1\n"
+              "Переносимость: 0\n"
+              "Размер блока: 32768\n"
+              "Файл БД: /db/x.fdb\n"
+              "Backup volume: 1\n"
+              "Размер блока: -1\n");
+    // A file that is no backup, one that cannot be opened, and one cut off
+    // inside an attribute: the text holds only what was read whole.
+    WriteBytes(path, FromHex("01 00 39 30"));
+    EXPECT_EQ(ReadBackupHeader(path.c_str()), "DB files are not supported.");
+    EXPECT_EQ(ReadBackupHeader(folder.File("missing.fbk").c_str()), "");
+    WriteBytes(path, std::string(1, '\0') + Format(10) + Attribute(7, "/db/x.fdb").substr(0, 6));
+    EXPECT_EQ(ReadBackupHeader(path.c_str()), "Версия бэкапа: 10\n");
+}
+
+TEST(BackupRequests, BlocksByteForByte) {
+    EXPECT_EQ(MakeBackupRequest("/d.fdb", "/b.fbk").Bytes(),
+              FromHex("01 6A 06 00") + "/d.fdb" + FromHex("05 06 00") + "/b.fbk" + FromHex("6B"));
+    EXPECT_EQ(MakeRestoreRequest("/b.fbk", "/d.fdb", false, 0x2000).Bytes(),
+              FromHex("02 05 06 00") + "/b.fbk" + FromHex("6A 06 00") + "/d.fdb" + FromHex("6C 00 20 00 00 6B"));
+    EXPECT_EQ(MakeRestoreRequest("/b.fbk", "/d.fdb", true, 0x2000).Bytes(),
+              FromHex("02 05 06 00") + "/b.fbk" + FromHex("6A 06 00") + "/d.fdb" + FromHex("0D 07 00") + "WIN1251" +
+                  FromHex("0E 07 00") + "WIN1251" + FromHex("6C 00 20 00 00 6B"));
+}
+
+TEST(BackupRequests, PathsThatDoNotFitAreRefused) {
+    // 1 + 3 + 3 + 1 bytes around the paths: 248 bytes of paths fit in 256.
+    EXPECT_EQ(MakeBackupRequest(std::string(124, 'd'), std::string(124, 'b')).Size(), 256u);
+    EXPECT_THROW(MakeBackupRequest(std::string(124, 'd'), std::string(125, 'b')), std::out_of_range);
+    EXPECT_NO_THROW(MakeRestoreRequest(std::string(120, 'b'), std::string(123, 'd'), false, 0x2000));
+    EXPECT_THROW(MakeRestoreRequest(std::string(120, 'b'), std::string(124, 'd'), false, 0x2000), std::out_of_range);
+    EXPECT_THROW(MakeRestoreRequest(std::string(120, 'b'), std::string(104, 'd'), true, 0x2000), std::out_of_range);
+    EXPECT_THROW(MakeBackupRequest(std::string(70000, 'd'), "b"), std::out_of_range);
+    // A refused item leaves the block as it was.
+    VServiceRequest request(1);
+    EXPECT_THROW(request.AddText(106, std::string(300, 'x')), std::out_of_range);
+    EXPECT_EQ(request.Size(), 1u);
+}
+
+// Answers of the output query, one per call.
+class ScriptedOutput {
+public:
+    explicit ScriptedOutput(std::vector<std::string> answers) : answers_(std::move(answers)) {}
+    VServiceQuery Query() {
+        return [this](char* answer, unsigned short size) {
+            ASSERT_LT(next_, answers_.size()) << "queried past the end of the output";
+            const std::string& a = answers_[next_++];
+            std::copy(a.begin(), a.begin() + std::min<size_t>(a.size(), size), answer);
+        };
+    }
+    size_t Calls() const { return next_; }
+
+private:
+    std::vector<std::string> answers_;
+    size_t next_ = 0;
+};
+
+std::string Line(const std::string& text, char next = '\x01') {
+    return std::string(1, '\x3E') + char(text.size() & 0xFF) + char(text.size() >> 8) + text + next;
+}
+const std::string EndOfOutput = std::string("\x3E\x00\x00\x01", 4);
+
+TEST(ServiceOutput, LogsEveryLineAndPulses) {
+    dbtest::ProgressRecorder recorder;
+    dbtest::LogCapture log;
+    ScriptedOutput output({Line("gbak: one"), Line("gbak: two", '\x02'), Line("gbak: three"), EndOfOutput});
+    VProgressPtr window = MakeProgressWindow(1, L"Окно", false);
+    std::vector<std::string> seen;
+    const VServiceOutput result =
+        RunServiceOutput(output.Query(), window.get(), [&seen](const std::string& line) { seen.push_back(line); });
+    EXPECT_EQ(result.lines, 3u);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(seen, (std::vector<std::string>{"gbak: one", "gbak: two", "gbak: three"}));
+    EXPECT_EQ(log.Lines(4), (std::vector<std::wstring>{L"gbak: one", L"gbak: two", L"gbak: three", L"Завершение операции"}));
+    EXPECT_EQ(recorder.Windows().at(0)->pulses, 3);
+    EXPECT_EQ(output.Calls(), 4u);
+}
+
+TEST(ServiceOutput, ErrorMarksEndTheLoopAndAreReported) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        std::vector<std::wstring> log;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"mark after a line", {Line("x", '\x03')}, {L"x", L"Ошибка ... <3>"}, true},
+        {"negative mark", {Line("x", '\xF0')}, {L"x", L"Ошибка ... <-16>"}, true},
+        {"mark of an empty line", {std::string("\x3E\x00\x00\x05", 4)}, {L"Ошибка ... <5>"}, true},
+        {"line longer than the answer", {std::string("\x3E\xFF\xFF", 3)}, {L"Ошибка ... <2>"}, true},
+        {"no output item", {std::string("\x01", 1)}, {}, false},
+    };
+    for (const Case& c : cases) {
+        dbtest::LogCapture log;
+        ScriptedOutput output(c.answers);
+        const VServiceOutput result = RunServiceOutput(output.Query(), nullptr);
+        EXPECT_EQ(result.failed, c.failed) << c.name;
+        EXPECT_EQ(log.Lines(4), c.log) << c.name;
+    }
+}
+
+TEST(RestoreVersions, RefusalsAndCharacterSetRepairs) {
+    struct Case {
+        VServerVersion backup, server;
+        const wchar_t* description;  // null: accepted
+        std::vector<std::wstring> log;
+        bool fix;
+        bool located;
+    };
+    const Case cases[] = {
+        {SV_NULL, SV_30, L"Невозможно определить версию резервной копии.", {L"Restore: SV_NULL"}, false, true},
+        {SV_UNKNOWN, SV_30, L"Неизвестная версия резервной копии.", {L"Restore: SV_UNKNOWN"}, false, true},
+        {SV_30, SV_21, L"Резервная копия сделана на более новой версии Firebird.",
+         {L"Restore: BackupVersion=3 > ServerVersion=2."}, false, false},
+        {SV_21, SV_30, nullptr,
+         {L"Restore: SV_21 backup (using FIX_FSS_DATA WIN1251)", L"Restore: SV_21 backup (using FIX_FSS_METADATA WIN1251)"},
+         true, false},
+        {SV_30, SV_30, nullptr, {}, false, false},
+        {SV_21, SV_21, nullptr, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        dbtest::LogCapture log;
+        if (c.description) {
+            try {
+                CheckRestoreVersions(c.backup, c.server);
+                ADD_FAILURE() << "accepted " << c.backup << " on " << c.server;
+            } catch (const VException& e) {
+                EXPECT_EQ(e.GetMessage(), L"Ошибка Firebird.");
+                EXPECT_EQ(e.GetDescription(), c.description);
+                EXPECT_EQ(e.GetLocation().empty(), !c.located);
+            }
+        } else {
+            EXPECT_EQ(CheckRestoreVersions(c.backup, c.server), c.fix) << c.backup << " on " << c.server;
+        }
+        EXPECT_EQ(log.Lines(4), c.log) << c.backup << " on " << c.server;
+    }
+}
+
+// The rows of ROUTES as "id name" texts, in id order.
+std::vector<std::wstring> Routes(const std::string& path) {
+    auto db = dbtest::AttachDatabase("localhost", path);
+    VIBTransaction t = db->StartTransaction();
+    VIBDataHandlerParameter rows;
+    db->Query(t, "select ID, NAME from ROUTES order by ID", rows);
+    std::vector<std::wstring> result;
+    for (size_t r = 0; r < rows.GetRowCount(); ++r) {
+        result.push_back(rows.GetValue(r, 0).AsString() + L" " + rows.GetValue(r, 1).AsString());
+    }
+    db->Commit(t);
+    db->Disconnect();
+    return result;
+}
+
+const std::vector<std::wstring> ExpectedRoutes = {L"1 путь 1", L"2 путь 2", L"3 путь 3"};
+
+// A database with a few rows on the local server, in a folder with Cyrillic
+// letters in its name.
+class LocalBackup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::make_unique<dbtest::ServerFolder>("Резервные копии");
+        source_ = folder_->File("исходная.fdb");
+        dbtest::CreateEmptyDatabase("localhost:" + source_);
+        auto db = dbtest::AttachDatabase("localhost", source_);
+        VIBTransaction t = db->StartTransaction();
+        db->ExecuteImmediate(t, "create table ROUTES (ID integer not null primary key, NAME varchar(40))");
+        db->Commit(t);
+        t = db->StartTransaction();
+        for (int i = 1; i <= 3; ++i) {
+            db->ExecuteImmediate(t, L"insert into ROUTES values (" + std::to_wstring(i) + L", 'путь " + std::to_wstring(i) + L"')");
+        }
+        db->Commit(t);
+        db->Disconnect();
+        ASSERT_EQ(Routes(source_), ExpectedRoutes);
+        service_.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+    }
+
+    std::unique_ptr<dbtest::ServerFolder> folder_;
+    std::string source_;
+    VIBService service_;
+};
+
+TEST_F(LocalBackup, BackupThenRestoreGivesTheSameRows) {
+    dbtest::ProgressRecorder recorder;
+    dbtest::LogCapture log;
+    const std::string backup = folder_->File("копия.fbk");
+    BackupDatabase(service_, source_, backup);
+    EXPECT_EQ(GetBackupVersionClass(backup.c_str()), SV_30);
+    EXPECT_NE(ReadBackupHeader(backup.c_str()).find("Версия бэкапа: 10\n"), std::string::npos);
+    ASSERT_EQ(recorder.Windows().size(), 1u);
+    const auto& backupWindow = *recorder.Windows()[0];
+    EXPECT_EQ(backupWindow.title, L"Резервное копирование БД");
+    EXPECT_EQ(backupWindow.gauges, 1u);
+    EXPECT_FALSE(backupWindow.cancellable);
+    EXPECT_TRUE(backupWindow.deleted);
+    const auto lines = log.Lines(4);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), L"Завершение операции");
+    EXPECT_EQ(size_t(backupWindow.pulses), lines.size() - 1);
+
+    const std::string restored = folder_->File("восстановленная.fdb");
+    RestoreDatabase(service_, backup, restored);
+    ASSERT_EQ(recorder.Windows().size(), 2u);
+    EXPECT_EQ(recorder.Windows()[1]->title, L"Восстановление БД из файла");
+    EXPECT_TRUE(recorder.Windows()[1]->deleted);
+    EXPECT_GT(recorder.Windows()[1]->pulses, 0);
+    EXPECT_EQ(Routes(restored), ExpectedRoutes);
+}
+
+TEST_F(LocalBackup, FailuresAreNeverSuccess) {
+    dbtest::ProgressRecorder recorder;
+    const std::string backup = folder_->File("копия.fbk");
+    // A database that does not exist, and a backup into a missing folder.
+    EXPECT_THROW(BackupDatabase(service_, folder_->File("нет.fdb"), backup), std::runtime_error);
+    EXPECT_THROW(BackupDatabase(service_, source_, folder_->File("нет/копия.fbk")), std::runtime_error);
+    for (const auto& window : recorder.Windows()) EXPECT_TRUE(window->deleted);
+
+    // A restore never replaces an existing database.
+    BackupDatabase(service_, source_, backup);
+    EXPECT_THROW(RestoreDatabase(service_, backup, source_), std::runtime_error);
+    EXPECT_EQ(Routes(source_), ExpectedRoutes);
+
+    // A file that is no backup is refused before the server sees it.
+    const std::string fake = folder_->File("не копия.fbk");
+    testing_support::WriteBytes(fake, "\x01 not a backup");
+    dbtest::LogCapture log;
+    try {
+        RestoreDatabase(service_, fake, folder_->File("новая.fdb"));
+        ADD_FAILURE() << "restored a file that is no backup";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetDescription(), L"Невозможно определить версию резервной копии.");
+    }
+    EXPECT_EQ(log.Lines(4), std::vector<std::wstring>{L"Restore: SV_NULL"});
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Database users on the local server and the set-up of the program's user.
+#include <gtest/gtest.h>
+
+#include "common/test_support.h"
+#include "dblib/service.h"
+#include "dblib/serviceoutput.h"
+#include "dblib/servicerequest.h"
+#include "dblib/users.h"
+
+namespace {
+
+using testing_support::FromHex;
+
+// Item 68 and its two-byte length.
+std::string Head() { return FromHex("44 00 00"); }
+
+// A users answer: item 68, a length, the items, and the given tail.
+std::string Answer(const std::string& items, const std::string& tail = "\x01") {
+    std::string answer = Head() + items + tail;
+    answer.resize(1024, '\0');
+    return answer;
+}
+
+std::string Name(char item, const std::string& text) {
+    return std::string(1, item) + char(text.size()) + char(0) + text;
+}
+
+const std::string Ids = FromHex("05 00 00 00 00 06 00 00 00 00");
+
+TEST(UsersAnswer, FindsOnlyTheWholeName) {
+    const std::string answer = Answer(Name(7, "SYSDBA") + Name(10, "") + Ids + Name(7, "ZEMT7") + Name(11, "Z") + Ids);
+    EXPECT_TRUE(AnswerHasUser(answer.data(), answer.size(), "ZEMT7"));
+    EXPECT_TRUE(AnswerHasUser(answer.data(), answer.size(), "SYSDBA"));
+    for (const char* other : {"ZEMT", "ZEMT77", "zemt7", "Z", ""}) {
+        EXPECT_FALSE(AnswerHasUser(answer.data(), answer.size(), other)) << other;
+    }
+}
+
+TEST(UsersAnswer, WalkStopsAtEveryEnd) {
+    // The end mark and the truncation mark hide what follows them.
+    for (const char* mark : {"\x01", "\x02"}) {
+        const std::string answer = Answer(Name(7, "SYSDBA") + Ids, std::string(mark, 1) + Name(7, "ZEMT7"));
+        EXPECT_FALSE(AnswerHasUser(answer.data(), answer.size(), "ZEMT7")) << int(mark[0]);
+        EXPECT_TRUE(AnswerHasUser(answer.data(), answer.size(), "SYSDBA"));
+    }
+    // A name cut off by the end of the answer is not read past it.
+    std::string cut = Head() + Name(7, "SYSDBA");
+    cut.resize(cut.size() - 2);
+    EXPECT_FALSE(AnswerHasUser(cut.data(), cut.size(), "SYSDBA"));
+    // A length that runs past the end, and an answer without any end mark.
+    const std::string runaway = Head() + FromHex("07 FF FF") + "SYSDBA";
+    EXPECT_FALSE(AnswerHasUser(runaway.data(), runaway.size(), "SYSDBA"));
+    const std::string ids(Ids + Ids + Ids);
+    const std::string noEnd = Head() + ids.substr(0, ids.size() - 3);
+    EXPECT_FALSE(AnswerHasUser(noEnd.data(), noEnd.size(), "SYSDBA"));
+}
+
+TEST(UserRequests, BlocksByteForByte) {
+    EXPECT_EQ(MakeListUsersRequest().Bytes(), "\x07");
+    const VServiceRequest add = MakeAddUserRequest("ZEMT7", "KULMA", true);
+    EXPECT_EQ(add.Size(), 22u);
+    EXPECT_EQ(add.Bytes(), FromHex("04 07 05 00") + "ZEMT7" + FromHex("08 05 00") + "KULMA" + FromHex("0D 01 00 00 00"));
+    EXPECT_EQ(MakeAddUserRequest("ZEMT7", "KULMA", false).Bytes(), add.Bytes().substr(0, 17));
+    EXPECT_EQ(MakeGrantAdminRequest("ZEMT7").Bytes(), FromHex("06 07 05 00") + "ZEMT7" + FromHex("0D 01 00 00 00"));
+    EXPECT_THROW(MakeAddUserRequest(std::string(200, 'u'), std::string(60, 'p'), true), std::out_of_range);
+}
+
+// Removes the user through the service manager; no failure when it is absent.
+void DeleteUser(const std::string& user) {
+    VIBService service;
+    service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+    VServiceRequest request(5 /* delete user */);
+    request.AddText(7, user);
+    try {
+        StartServiceRequest(service, request);
+        FinishServiceAction(service);
+    } catch (const std::runtime_error&) {
+    }
+}
+
+TEST(LocalServerUsers, SetUpAddsTheUserOnceThenGrants) {
+    const std::wstring user = L"TRELVIK_SVC_PROBE";
+    DeleteUser("TRELVIK_SVC_PROBE");
+    ASSERT_FALSE(DatabaseUserExists(user));
+    EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Added);
+    EXPECT_TRUE(DatabaseUserExists(user));
+    EXPECT_FALSE(DatabaseUserExists(L"TRELVIK_SVC_PROB"));
+    EXPECT_FALSE(DatabaseUserExists(L"trelvik_svc_probe"));
+    EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Granted);
+    // Adding an existing user is the server's refusal, with the location.
+    try {
+        AddDatabaseUser(user, L"probe1");
+        ADD_FAILURE() << "added a user twice";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(".cpp:"), std::string::npos) << e.what();
+    }
+    DeleteUser("TRELVIK_SVC_PROBE");
+    EXPECT_FALSE(DatabaseUserExists(user));
+    EXPECT_THROW(GrantDatabaseUserAdmin(user), std::runtime_error);
+}
+
+TEST(LocalServerUsers, ProgramUserEndsUpAnAdministrator) {
+    // The first run adds the user or, when an earlier run did, grants.
+    SetUpLocalServerUser();
+    EXPECT_TRUE(DatabaseUserExists(L"ZEMT7"));
+    EXPECT_EQ(SetUpLocalServerUser(), VLocalUserSetUp::Granted);
+    // The program's user attaches with the administrator role and, as an
+    // administrator, sees the other users too.
+    VIBService service;
+    service.Attach("localhost", ProgramUser, ProgramPassword);
+    EXPECT_TRUE(ServiceListsUser(service, "SYSDBA"));
+}
+
+}  // namespace
