@@ -4,6 +4,7 @@
 #include "baselib/exceptions.h"
 #include "common/test_support.h"
 #include "dbfixture.h"
+#include "svcfixture.h"
 #include "dblib/backup.h"
 #include "dblib/serviceoutput.h"
 #include "dblib/servicerequest.h"
@@ -200,49 +201,9 @@ TEST(RestoreVersions, RefusalsAndCharacterSetRepairs) {
     }
 }
 
-// The rows of ROUTES as "id name" texts, in id order.
-std::vector<std::wstring> Routes(const std::string& path) {
-    auto db = dbtest::AttachDatabase("localhost", path);
-    VIBTransaction t = db->StartTransaction();
-    VIBDataHandlerParameter rows;
-    db->Query(t, "select ID, NAME from ROUTES order by ID", rows);
-    std::vector<std::wstring> result;
-    for (size_t r = 0; r < rows.GetRowCount(); ++r) {
-        result.push_back(rows.GetValue(r, 0).AsString() + L" " + rows.GetValue(r, 1).AsString());
-    }
-    db->Commit(t);
-    db->Disconnect();
-    return result;
-}
-
-const std::vector<std::wstring> ExpectedRoutes = {L"1 путь 1", L"2 путь 2", L"3 путь 3"};
-
-// A database with a few rows on the local server, in a folder with Cyrillic
-// letters in its name.
-class LocalBackup : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = std::make_unique<dbtest::ServerFolder>("Резервные копии");
-        source_ = folder_->File("исходная.fdb");
-        dbtest::CreateEmptyDatabase("localhost:" + source_);
-        auto db = dbtest::AttachDatabase("localhost", source_);
-        VIBTransaction t = db->StartTransaction();
-        db->ExecuteImmediate(t, "create table ROUTES (ID integer not null primary key, NAME varchar(40))");
-        db->Commit(t);
-        t = db->StartTransaction();
-        for (int i = 1; i <= 3; ++i) {
-            db->ExecuteImmediate(t, L"insert into ROUTES values (" + std::to_wstring(i) + L", 'путь " + std::to_wstring(i) + L"')");
-        }
-        db->Commit(t);
-        db->Disconnect();
-        ASSERT_EQ(Routes(source_), ExpectedRoutes);
-        service_.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
-    }
-
-    std::unique_ptr<dbtest::ServerFolder> folder_;
-    std::string source_;
-    VIBService service_;
-};
+using dbtest::ExpectedRoutes;
+using dbtest::Routes;
+using LocalBackup = dbtest::RoutesDatabase;
 
 TEST_F(LocalBackup, BackupThenRestoreGivesTheSameRows) {
     dbtest::ProgressRecorder recorder;
@@ -268,7 +229,7 @@ TEST_F(LocalBackup, BackupThenRestoreGivesTheSameRows) {
     EXPECT_EQ(recorder.Windows()[1]->title, L"Восстановление БД из файла");
     EXPECT_TRUE(recorder.Windows()[1]->deleted);
     EXPECT_GT(recorder.Windows()[1]->pulses, 0);
-    EXPECT_EQ(Routes(restored), ExpectedRoutes);
+    EXPECT_EQ(Routes(restored), ExpectedRoutes());
 }
 
 TEST_F(LocalBackup, FailuresAreNeverSuccess) {
@@ -282,7 +243,7 @@ TEST_F(LocalBackup, FailuresAreNeverSuccess) {
     // A restore never replaces an existing database.
     BackupDatabase(service_, source_, backup);
     EXPECT_THROW(RestoreDatabase(service_, backup, source_), std::runtime_error);
-    EXPECT_EQ(Routes(source_), ExpectedRoutes);
+    EXPECT_EQ(Routes(source_), ExpectedRoutes());
 
     // A file that is no backup is refused before the server sees it.
     const std::string fake = folder_->File("не копия.fbk");

@@ -1,0 +1,133 @@
+#include "dblib/validation.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/progress.h"
+#include "baselib/text.h"
+#include "dblib/backup.h"
+#include "dblib/serviceoutput.h"
+#include "dblib/servicerequest.h"
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Brings a database that was shut down back online after a failure: the
+// request is tried twice, a second apart (the failed action may still hold the
+// service); what still fails is logged, the caller's own failure goes on.
+void BringOnlineAfterFailure(VIBService& service, const std::string& databasePath) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            StartServiceRequest(service, MakeOnlineRequest(databasePath));
+            return;
+        } catch (const std::exception& e) {
+            if (attempt == 1) {
+                GetLog().Write(VLogRecord(L"Не удалось вернуть БД в рабочий режим: " + StringToWString(e.what()), 1));
+            }
+        }
+        WaitOneSecond();
+    }
+}
+
+// Runs the steps while the database is shut down; any failure brings it back
+// online before it travels on.
+template <class Steps>
+void WhileShutDown(VIBService& service, const std::string& databasePath, Steps steps) {
+    try {
+        steps();
+    } catch (...) {
+        BringOnlineAfterFailure(service, databasePath);
+        throw;
+    }
+}
+
+// One restore of the repair, true when it ended well and the new database opens.
+bool TryRestore(VIBService& service, VProgressInterface* window, const std::string& backup,
+                const std::string& database, std::uint32_t options, std::string& failure) {
+    try {
+        StartServiceRequest(service, MakeRestoreRequest(backup, database, false, options));
+        const VServiceOutput output = RunServiceOutput(service, window);
+        if (output.failed) throw V_RUNTIME_ERROR(L"Восстановление прервано с ошибкой");
+        VerifyDatabaseOpens(service, database);
+        return true;
+    } catch (const std::exception& e) {
+        failure = e.what();
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string ErrorCountLine(const std::string& serverLine) {
+    static const std::string marker = "Number of ";
+    const size_t found = serverLine.find(marker);
+    if (found == std::string::npos) return std::string();
+    const std::string tail = serverLine.substr(found + marker.size());
+    const size_t colon = tail.find(':');
+    const size_t errors = tail.find("errors");
+    std::string line = "Количество ошибок ";
+    line += tail.substr(0, errors != std::string::npos ? errors : colon);
+    if (colon != std::string::npos) line += tail.substr(colon);
+    line += "\n";
+    return line;
+}
+
+void ValidateDatabase(VIBService& service, std::string databasePath, std::string& result, bool withoutShutdown) {
+    VProgressPtr window = MakeProgressWindow(1, L"Проверка БД", false);
+    window->Update();
+    if (!withoutShutdown) StartServiceRequest(service, MakeShutdownRequest(databasePath));
+    const auto steps = [&] {
+        WaitOneSecond();
+        StartServiceRequest(service, MakeValidateRequest(databasePath));
+        RunServiceOutput(service, window.get(), [&result](const std::string& line) { result += ErrorCountLine(line); });
+    };
+    if (withoutShutdown) {
+        steps();
+    } else {
+        WhileShutDown(service, databasePath, steps);
+        StartServiceRequest(service, MakeOnlineRequest(databasePath));
+    }
+}
+
+void RepairDatabase(VIBService& service, std::string databasePath, std::string temporaryBackupPath,
+                    std::string newDatabasePath) {
+    if (FileExists(newDatabasePath)) {
+        throw V_RUNTIME_ERROR(L"Файл исправленной БД уже существует: " + StringToWString(newDatabasePath));
+    }
+    VProgressPtr window = MakeProgressWindow(1, L"Исправление БД", false);
+    window->Update();
+    StartServiceRequest(service, MakeShutdownRequest(databasePath));
+    WhileShutDown(service, databasePath, [&] {
+        WaitOneSecond();
+        StartServiceRequest(service, MakeMendRequest(databasePath));
+        RunServiceOutput(service, window.get());
+
+        StartServiceRequest(service, MakeDamagedBackupRequest(databasePath, temporaryBackupPath));
+        if (RunServiceOutput(service, window.get()).failed) {
+            throw V_RUNTIME_ERROR(L"Резервное копирование прервано с ошибкой");
+        }
+
+        std::string failure;
+        if (!TryRestore(service, window.get(), temporaryBackupPath, newDatabasePath, service_options::RestoreCreate,
+                        failure)) {
+            GetLog().Write(VLogRecord(StringToWString(failure), 4));
+            GetLog().Write(VLogRecord(L"Restore: one_at_a_time", 4));
+            WaitOneSecond();
+            if (!TryRestore(service, window.get(), temporaryBackupPath, newDatabasePath,
+                            service_options::RestoreReplaceOneAtATime, failure)) {
+                // The temporary backup stays: it may be the only good copy.
+                throw std::runtime_error(failure);
+            }
+        }
+        std::remove(temporaryBackupPath.c_str());
+        WaitOneSecond();
+        StartServiceRequest(service, MakeOnlineRequest(databasePath));
+    });
+}

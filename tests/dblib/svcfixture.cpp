@@ -1,0 +1,53 @@
+#include "svcfixture.h"
+
+namespace dbtest {
+
+std::vector<std::wstring> Routes(const std::string& path) {
+    auto db = AttachDatabase("localhost", path);
+    VIBTransaction t = db->StartTransaction();
+    VIBDataHandlerParameter rows;
+    db->Query(t, "select ID, NAME from ROUTES order by ID", rows);
+    std::vector<std::wstring> result;
+    for (size_t r = 0; r < rows.GetRowCount(); ++r) {
+        result.push_back(rows.GetValue(r, 0).AsString() + L" " + rows.GetValue(r, 1).AsString());
+    }
+    db->Commit(t);
+    db->Disconnect();
+    return result;
+}
+
+const std::vector<std::wstring>& ExpectedRoutes() {
+    static const std::vector<std::wstring> routes = {L"1 путь 1", L"2 путь 2", L"3 путь 3"};
+    return routes;
+}
+
+int ShutdownMode(const std::string& path) {
+    auto db = AttachDatabase("localhost", path);
+    VIBTransaction t = db->StartTransaction();
+    VIBDataHandlerParameter rows;
+    db->Query(t, "select MON$SHUTDOWN_MODE from MON$DATABASE", rows);
+    const int mode = int(rows.GetValue(0, 0).AsInt64());
+    db->Commit(t);
+    db->Disconnect();
+    return mode;
+}
+
+void RoutesDatabase::SetUp() {
+    folder_ = std::make_unique<ServerFolder>("Базы и копии");
+    source_ = folder_->File("исходная.fdb");
+    CreateEmptyDatabase("localhost:" + source_);
+    auto db = AttachDatabase("localhost", source_);
+    VIBTransaction t = db->StartTransaction();
+    db->ExecuteImmediate(t, "create table ROUTES (ID integer not null primary key, NAME varchar(40))");
+    db->Commit(t);
+    t = db->StartTransaction();
+    for (int i = 1; i <= 3; ++i) {
+        db->ExecuteImmediate(t, L"insert into ROUTES values (" + std::to_wstring(i) + L", 'путь " + std::to_wstring(i) + L"')");
+    }
+    db->Commit(t);
+    db->Disconnect();
+    ASSERT_EQ(Routes(source_), ExpectedRoutes());
+    service_.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+}
+
+}  // namespace dbtest
