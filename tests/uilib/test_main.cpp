@@ -1,0 +1,62 @@
+// The user-interface tests start the toolkit before any test runs, with the
+// same temporary home folder and locale as every other test executable.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/test_support.h"
+#include "uilib/ui_test_support.h"
+
+namespace testing_support {
+void SetHomeFolder(const std::string& path);
+}
+
+namespace {
+
+// A toolkit assertion fails the running test instead of opening a dialog.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+        << "toolkit assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "
+        << msg.utf8_string();
+}
+
+void SetProgramLocale() {
+    if (!std::setlocale(LC_ALL, "") || !std::setlocale(LC_CTYPE, nullptr) ||
+        std::string(std::setlocale(LC_CTYPE, nullptr)).find("UTF-8") == std::string::npos) {
+        std::setlocale(LC_ALL, "C.UTF-8");
+    }
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static testing_support::TempFolder home("trelvik-home");
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("USERPROFILE", home.Path().c_str(), 1);
+    testing_support::SetHomeFolder(home.Path());
+    SetProgramLocale();
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (done at build time) needs no display.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "uilib_tests: the toolkit did not start; is there a display (xvfb-run)?\n");
+        return 1;
+    }
+    SetProgramLocale();
+    wxSetAssertHandler(FailOnAssert);
+    ui_testing::ModalAnswers().Register();
+    const int result = RUN_ALL_TESTS();
+    ui_testing::ModalAnswers().Unregister();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

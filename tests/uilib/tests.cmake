@@ -1,0 +1,12 @@
+# The user-interface tests start the toolkit themselves, so they have a main
+# of their own; the shared support files come from testcommon.
+file(GLOB _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/uilib/*.cpp")
+add_executable(uilib_tests ${_uilib_test_sources})
+target_link_libraries(uilib_tests PRIVATE uilib testcommon GTest::gtest GTest::gmock)
+target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+# Screenshots go into the build folder, never into the sources.
+target_compile_definitions(uilib_tests PRIVATE TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
+set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
+gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")

@@ -1,0 +1,94 @@
+#include "uilib/ui_test_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <boost/filesystem.hpp>
+#include <set>
+
+namespace ui_testing {
+
+std::vector<ModalSeen> ScriptedModalHook::TakeSeen() {
+    std::vector<ModalSeen> seen;
+    seen.swap(seen_);
+    return seen;
+}
+
+void ScriptedModalHook::Clear() {
+    answers_.clear();
+    seen_.clear();
+}
+
+int ScriptedModalHook::Enter(wxDialog* dialog) {
+    ModalSeen seen;
+    seen.caption = dialog->GetTitle();
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        seen.caption = box->GetCaption();
+        seen.message = box->GetMessage();
+        seen.style = box->GetMessageDialogStyle();
+    }
+    seen_.push_back(seen);
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected modal dialog \"" << seen.caption.utf8_string() << "\": "
+                      << seen.message.utf8_string();
+        return wxID_CANCEL;
+    }
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+ScriptedModalHook& ModalAnswers() {
+    static ScriptedModalHook hook;
+    return hook;
+}
+
+void PumpEvents(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxMilliSleep(5);
+    }
+}
+
+bool SaveWindowScreenshot(wxWindow* window, const std::string& path) {
+    if (!window->IsShownOnScreen()) return false;
+    const wxSize size = window->GetClientSize();
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(bitmap);
+        if (!memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &screen, origin.x, origin.y)) return false;
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    return bitmap.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+}
+
+int CountColours(const std::string& path) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage image;
+    if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) return 0;
+    std::set<unsigned long> colours;
+    const unsigned char* data = image.GetData();
+    const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    for (long i = 0; i < pixels; ++i)
+        colours.insert((unsigned long)data[3 * i] << 16 | (unsigned long)data[3 * i + 1] << 8 | data[3 * i + 2]);
+    return static_cast<int>(colours.size());
+}
+
+std::string ArtifactFolder() {
+    const std::string folder = TRELVIK_ARTIFACT_DIR;
+    boost::filesystem::create_directories(folder);
+    return folder;
+}
+
+}  // namespace ui_testing

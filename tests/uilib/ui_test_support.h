@@ -1,0 +1,54 @@
+#pragma once
+// Helpers of the user-interface tests: scripted answers to modal dialogs,
+// event pumping and window screenshots.
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace ui_testing {
+
+// What a modal dialog showed when it was answered.
+struct ModalSeen {
+    wxString caption;
+    wxString message;
+    long style = 0;
+};
+
+// Answers every modal dialog of the run from a queue; a dialog that finds the
+// queue empty fails the current test and is cancelled, so no test ever waits
+// for a person.
+class ScriptedModalHook : public wxModalDialogHook {
+public:
+    void Answer(int id) { answers_.push_back(id); }
+    std::vector<ModalSeen> TakeSeen();
+    size_t PendingAnswers() const { return answers_.size(); }
+    void Clear();
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<int> answers_;
+    std::vector<ModalSeen> seen_;
+};
+
+ScriptedModalHook& ModalAnswers();
+
+// Lets the toolkit handle what is pending, a few rounds with short pauses.
+void PumpEvents(int rounds = 10);
+
+// Saves what the window shows as a PNG file; false when it cannot.
+bool SaveWindowScreenshot(wxWindow* window, const std::string& path);
+// The number of different colours in a PNG file; 0 when it cannot be read.
+int CountColours(const std::string& path);
+
+// Folder for test artifacts in the build tree (created on demand).
+std::string ArtifactFolder();
+
+}  // namespace ui_testing
