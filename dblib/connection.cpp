@@ -3,6 +3,8 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/connect.h"
 #include "dblib/database.h"
 #include "dblib/ibapi.h"
 #include "dblib/querystats.h"
@@ -32,10 +34,12 @@ void VIBDatabase::Attach(bool silent) {
                         dpb.data());
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", GetErrorWText());
     handle_ = db;
-    // The connection line of a non-silent attach names the database's
-    // character set and structure version, which the helper queries give;
-    // they are not built yet, so no line is written here.
-    (void)silent;
+    if (!silent) {
+        VLogStream(3) << (boost::wformat(L"Соединение с БД: %1%(%2%) Версия сервера: %3% Версия БД: %4%") %
+                          StringToWString(name) % GetCharset() % AskServerVersion(server_.c_str()) %
+                          GetDatabaseVersion())
+                             .str();
+    }
 }
 
 void VIBDatabase::Disconnect() {

@@ -42,8 +42,9 @@ public:
     const std::string& GetRole() const { return role_; }
     const std::string& GetCharsetName() const { return charset_; }
 
-    // Connection life. Attach and Disconnect are built; Open, Connect, Create
-    // and CreateDatabase (with the server version check) are not built yet.
+    // Connection life. Open, Connect and Create classify the server's version
+    // first and refuse Firebird 2.1; an empty server, path, user or password
+    // makes Connect log (unless silent) and return without connecting.
     void Open(const char* server, const char* path, const char* user, const char* password, bool silent);
     void Connect(bool silent);
     // The attachment itself, with the stored parameters.
@@ -86,7 +87,8 @@ public:
     void ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in, VIBSqlda* out);
     void FreeStatement(std::uint32_t* statement);
 
-    // Helper queries on the service tables (not built yet).
+    // Helper queries on the service tables (helperqueries.cpp): each fact in a
+    // transaction of its own.
     std::int32_t GetDatabaseVersion();
     std::int32_t GetDaysSinceBackup();
     std::int32_t GetDaysSinceCheck();
@@ -100,7 +102,8 @@ public:
     void ReadBlob(VIBTransaction& transaction, const VIBBlobId& id, VIBBlob& blob);
     VIBBlobId WriteBlob(VIBBlobId& id, VIBTransaction& transaction, const VIBBlob& blob);
 
-    // SQL scripts (not built yet).
+    // SQL scripts (script.cpp), run in the caller's transaction, which is
+    // committed retaining after every structure statement.
     void ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError);
     void ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError);
 
@@ -123,5 +126,5 @@ private:
 };
 
 // Reconnects as the administrator, recomputes every index's statistics and
-// reconnects as the program's own user (not built yet).
+// reconnects as the program's own user, also when a step fails.
 void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database);

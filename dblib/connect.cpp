@@ -1,0 +1,145 @@
+// Opening, connecting, creating databases and recomputing index statistics.
+#include "dblib/connect.h"
+
+#include <boost/format.hpp>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/ibapi.h"
+#include "dblib/service.h"
+
+namespace {
+
+VServerVersionSource& Source() {
+    static VServerVersionSource source;
+    return source;
+}
+
+VServerVersion ClassifyServer(const std::string& server) {
+    return ClassifyServerVersion(AskServerVersion(server.c_str()));
+}
+
+void LogUnknownVersion(const std::string& server) {
+    VLogStream(4) << (boost::wformat(L"Connect - SV_UNKNOWN: %s") % AskServerVersion(server.c_str())).str();
+}
+
+// SQL text literal: the text between apostrophes, its own apostrophes doubled.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c;
+        if (c == '\'') quoted += '\'';
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+void SetServerVersionSource(VServerVersionSource source) { Source() = std::move(source); }
+
+std::wstring AskServerVersion(const char* server) {
+    const VServerVersionSource& source = Source();
+    return source ? source(server) : GetServerVersion(server);
+}
+
+void VIBDatabase::Open(const char* server, const char* path, const char* user, const char* password, bool silent) {
+    CheckParameters(server, path, user, password, L"Длина пароля превышает 32 символов.", __FILE__, __LINE__);
+    StoreParameters(server, path, user, password);
+    handle_ = 0;
+    Connect(silent);
+}
+
+void VIBDatabase::Connect(bool silent) {
+    if (server_.empty() || path_.empty() || user_.empty() || password_.empty()) {
+        if (!silent) VLogStream(1) << L"Отсутствует конфигурационный файл с описаниями баз данных";
+        return;
+    }
+    if (IsConnected()) Disconnect();
+    switch (ClassifyServer(server_)) {
+        case SV_NULL:
+            throw V_SIMPLE_EXCEPTION(L"Сервер Firebird не найден.", L"\nПодключение к БД невозможно.");
+        case SV_UNKNOWN:
+            LogUnknownVersion(server_);
+            Attach(silent);
+            break;
+        case SV_21:
+            throw V_SIMPLE_EXCEPTION(L"Firebird 2.1 не поддерживается. Требуется версия 3.0", L"");
+        case SV_30:
+            Attach(silent);
+            break;
+        default:
+            throw V_SIMPLE_EXCEPTION(L"Неизвестная ошибка.", L"\nПодключение к БД невозможно.");
+    }
+}
+
+void VIBDatabase::Create(const char* server, const char* path, const char* user, const char* password) {
+    if (IsConnected()) Disconnect();
+    CheckParameters(server, path, user, password, L"Длина пароля превышает 32 символа.", __FILE__, __LINE__);
+    StoreParameters(server, path, user, password);
+    handle_ = 0;
+    switch (ClassifyServer(server_)) {
+        case SV_NULL:
+            throw V_SIMPLE_EXCEPTION(L"Версия Firebird не определена или сервер не найден.\nСоздание БД невозможно.",
+                                     L"");
+        case SV_UNKNOWN:
+            LogUnknownVersion(server_);
+            CreateDatabase();
+            break;
+        case SV_21:
+            throw V_SIMPLE_EXCEPTION(L"Firebird 2.1 не поддерживается.\nСоздание БД невозможно.", L"");
+        case SV_30:
+            CreateDatabase();
+            break;
+        default:
+            throw V_SIMPLE_EXCEPTION(L"Неизвестная ошибка.", L"");
+    }
+}
+
+void VIBDatabase::CreateDatabase() {
+    // The path may hold apostrophes: it is written as an SQL text literal.
+    const std::string sql = "create database " + Quoted(GetConnectionString()) + " user '" +
+                            std::string(DefaultAdminUser) + "' password '" + std::string(DefaultAdminPassword) +
+                            "' default character set " + "UTF8";
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(status_, &db, &tr, 0, sql.c_str(), 3, nullptr);
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось создать БД.", GetErrorWText());
+    handle_ = db;
+
+    VIBTransaction transaction = StartTransaction();
+    ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user_).c_str());
+    Commit(transaction);
+    Disconnect();
+    const std::string server = server_, path = path_, user = user_, password = password_;
+    Open(server.c_str(), path.c_str(), user.c_str(), password.c_str(), true);
+}
+
+void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database) {
+    const std::string server = database->GetServer();
+    const std::string path = database->GetDatabasePath();
+    try {
+        database->Disconnect();
+        database->Open(server.c_str(), path.c_str(), DefaultAdminUser, DefaultAdminPassword, false);
+        VIBTransaction transaction = database->StartTransaction();
+        database->ExecuteImmediate(
+            transaction,
+            "EXECUTE BLOCK AS declare variable index_name VARCHAR(31); BEGIN for select RDB$INDEX_NAME from "
+            "RDB$INDICES into :index_name do execute statement 'SET statistics INDEX ' || :index_name || ';'; END");
+        VLogStream(3) << L"Подтверждение транзакции";
+        database->Commit(transaction);
+        database->Disconnect();
+        database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, false);
+    } catch (...) {
+        // Whatever failed, the connection is left to the program's own user:
+        // Disconnect rolls back the administrator's transaction.
+        try {
+            database->Disconnect();
+            database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, false);
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+}
