@@ -19,6 +19,13 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// The property changes have no output; waiting for their end lets an error
+// that the server reports for them reach the caller.
+void BringOnline(VIBService& service, const std::string& databasePath) {
+    StartServiceRequest(service, MakeOnlineRequest(databasePath));
+    FinishServiceAction(service);
+}
+
 // Brings a database that was shut down back online after a failure: the
 // request is tried twice, a second apart (the failed action may still hold the
 // service); what still fails is logged, the caller's own failure goes on.
@@ -26,6 +33,7 @@ void BringOnlineAfterFailure(VIBService& service, const std::string& databasePat
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             StartServiceRequest(service, MakeOnlineRequest(databasePath));
+            FinishServiceAction(service);
             return;
         } catch (const std::exception& e) {
             if (attempt == 1) {
@@ -84,6 +92,7 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
     window->Update();
     if (!withoutShutdown) StartServiceRequest(service, MakeShutdownRequest(databasePath));
     const auto steps = [&] {
+        if (!withoutShutdown) FinishServiceAction(service);
         WaitOneSecond();
         StartServiceRequest(service, MakeValidateRequest(databasePath));
         RunServiceOutput(service, window.get(), [&result](const std::string& line) { result += ErrorCountLine(line); });
@@ -91,8 +100,10 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
     if (withoutShutdown) {
         steps();
     } else {
-        WhileShutDown(service, databasePath, steps);
-        StartServiceRequest(service, MakeOnlineRequest(databasePath));
+        WhileShutDown(service, databasePath, [&] {
+            steps();
+            BringOnline(service, databasePath);
+        });
     }
 }
 
@@ -105,6 +116,7 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     window->Update();
     StartServiceRequest(service, MakeShutdownRequest(databasePath));
     WhileShutDown(service, databasePath, [&] {
+        FinishServiceAction(service);
         WaitOneSecond();
         StartServiceRequest(service, MakeMendRequest(databasePath));
         RunServiceOutput(service, window.get());
@@ -128,6 +140,6 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
         }
         std::remove(temporaryBackupPath.c_str());
         WaitOneSecond();
-        StartServiceRequest(service, MakeOnlineRequest(databasePath));
+        BringOnline(service, databasePath);
     });
 }

@@ -72,6 +72,22 @@ TEST_F(LocalMaintenance, HealthyDatabaseValidatesCleanAndStaysOnline) {
     }
 }
 
+TEST_F(LocalMaintenance, MissingDatabaseFailsTheValidation) {
+    for (bool withoutShutdown : {false, true}) {
+        dbtest::ProgressRecorder recorder;
+        std::string result;
+        EXPECT_THROW(ValidateDatabase(service_, folder_->File("нет.fdb"), result, withoutShutdown), std::runtime_error)
+            << withoutShutdown;
+        EXPECT_EQ(result, "");
+        ASSERT_EQ(recorder.Windows().size(), 1u);
+        EXPECT_TRUE(recorder.Windows()[0]->deleted);
+    }
+    // The attachment is still usable afterwards.
+    std::string result;
+    ValidateDatabase(service_, source_, result, true);
+    EXPECT_EQ(result, "");
+}
+
 TEST_F(LocalMaintenance, RepairRebuildsIntoANewFile) {
     dbtest::ProgressRecorder recorder;
     dbtest::LogCapture log;
