@@ -53,8 +53,7 @@ void VIBService::Attach(const char* server, const char* user, const char* passwo
     handle = 0;
     if (!server || !user || !password) throw DB_NULL_POINTER();
     std::string spb = MakeServiceParameterBlock(user, password);
-    // Without a host name the embedded engine answers, as for a bare database path.
-    std::string name = *server ? std::string(server) + ":service_mgr" : std::string("service_mgr");
+    std::string name = std::string(server) + ":service_mgr";
     ISC_STATUS status[20] = {0};
     isc_svc_handle h = 0;
     isc_service_attach(status, 0, name.c_str(), &h, static_cast<unsigned short>(spb.size()), spb.data());
