@@ -1,0 +1,44 @@
+#pragma once
+// The command line "trelvik install": prepares the local database server for
+// the program's own database user.
+#include <exception>
+#include <functional>
+#include <string>
+
+class VException;
+
+// What the command uses of the database layer and of the error boxes; the
+// real ones come from MakeInstallServices.
+struct VInstallServices {
+    std::function<bool()> checkServiceManager;
+    std::function<bool(const std::string& user)> userExists;
+    std::function<void(const std::string& user)> grantAdmin;
+    std::function<void(const std::string& user, const std::string& password)> addUser;
+    std::function<void(const std::wstring& text)> showError;
+    std::function<void(const VException& e)> showException;
+    std::function<void(const std::exception& e)> showStdException;
+};
+
+// The box text when no local server answers.
+extern const wchar_t* const NO_LOCAL_SERVER_TEXT;
+
+// Exit codes of the command.
+enum VInstallResult {
+    INSTALL_DONE = 0,
+    INSTALL_FAILED = 1,
+    INSTALL_NOT_BUILT = 2,
+    INSTALL_NO_SERVER = 3,
+};
+
+// True for a command line of exactly one argument "install".
+bool IsInstallCommandLine(int argc, const wchar_t* const* argv);
+
+// Runs the command and returns the process exit code: 3 without a local
+// server (after the error box), 0 when the user exists with the
+// administrator flag afterwards, 1 when a step failed (after its error box),
+// 2 (with a line on standard error) while the user functions are missing.
+int RunInstallCommand(const VInstallServices& services);
+
+// The database layer's services and the program's error boxes. Without the
+// user functions of the database layer, userExists is empty.
+VInstallServices MakeInstallServices();

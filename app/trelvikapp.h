@@ -1,0 +1,28 @@
+#pragma once
+// The toolkit application object: start-up, the install command and the last
+// line of exception handling of the event loop.
+#include <wx/app.h>
+
+class VTrelvikMainFrame;
+
+class VTrelvikApp : public wxApp {
+public:
+    ~VTrelvikApp() override;
+
+    bool OnInit() override;
+    // The config-folder watcher starts when the main loop is entered, once it
+    // is built; until then the toolkit's own OnEventLoopEnter serves.
+    int OnExit() override;
+    void OnFatalException() override;
+    void OnUnhandledException() override;
+    bool OnExceptionInMainLoop() override;
+
+private:
+    VTrelvikMainFrame* frame_ = nullptr;
+};
+
+// The exit code that OnInit asks for when it ends the program itself (the
+// install command, a failed start); -1 while it has not.
+int GetRequestedExitCode();
+
+wxDECLARE_APP(VTrelvikApp);

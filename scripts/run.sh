@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds the program, prepares the local database server
+# for the program's own user and starts the editor.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$top/scripts/setup.sh"
+build="${TRELVIK_BUILD_DIR:-$top/build}"
+cmake -S "$top" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j "$(nproc)" --target trelvik
+program="$build/bin/trelvik"
+# The program's database user on the local server; a missing server is
+# reported by the program itself (exit code 3).
+status=0
+"$program" install || status=$?
+if [ "$status" != 0 ]; then
+  echo "run: 'trelvik install' ended with code $status; starting the editor anyway" >&2
+fi
+exec "$program" "$@"

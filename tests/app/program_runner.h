@@ -1,0 +1,49 @@
+#pragma once
+// Runs the built program as a child process with its own home folder under
+// the running X display, finds its windows and closes them as a window
+// manager would.
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace app_testing {
+
+// True when an X display can be opened.
+bool HaveDisplay();
+
+class ProgramRun {
+public:
+    // Starts the program with the arguments; HOME and USERPROFILE point at the
+    // home folder, the other variables are the test's own plus extra.
+    ProgramRun(const std::string& home, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& extra = {});
+    // Kills a program that is still running.
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // Waits until the program shows a window whose title is the given text;
+    // false when it exits first or the time runs out.
+    bool WaitForWindow(const std::string& title, int seconds = 60);
+    // The titles of the program's shown top-level windows.
+    std::vector<std::string> WindowTitles();
+    // Asks the window of that title to close (WM_DELETE_WINDOW).
+    bool CloseWindow(const std::string& title);
+    // Waits for the end of the program and gives its exit code; -1 when it
+    // did not end in time (it is then killed) or ended by a signal.
+    int WaitForExit(int seconds = 60);
+    // What the program wrote to its standard error.
+    std::string ErrorOutput() const;
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+    std::string errorFile_;
+    bool Poll();
+};
+
+}  // namespace app_testing

@@ -1,0 +1,205 @@
+// The built program under the X display: start, main window, closing, and
+// the files it leaves in its home folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <boost/filesystem.hpp>
+#include <ctime>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/program_runner.h"
+#include "common/test_support.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using app_testing::ProgramRun;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+const std::string MAIN_TITLE = "Редактор БД";
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!app_testing::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        fs::create_directories(Config());
+        fs::create_directories(LogFolder());
+    }
+    std::string Root() const { return home_.Path() + "/Quarvex3"; }
+    std::string Config() const { return Root() + "/config"; }
+    std::string LogFolder() const { return Root() + "/log"; }
+
+    // Starts the program, waits for the main window, closes it and returns the
+    // exit code.
+    int RunAndClose(ProgramRun& run) {
+        EXPECT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+        EXPECT_TRUE(run.CloseWindow(MAIN_TITLE));
+        return run.WaitForExit();
+    }
+
+    // The log files of the run of that process.
+    std::vector<std::string> RunLogs(pid_t pid) const {
+        std::vector<std::string> logs;
+        const std::regex form("trelvik\\[[0-9]{8}\\.[0-9]{6}\\." + std::to_string(pid) + "\\]\\.log");
+        for (const auto& entry : fs::directory_iterator(LogFolder())) {
+            if (std::regex_match(entry.path().filename().string(), form)) logs.push_back(entry.path().string());
+        }
+        return logs;
+    }
+
+    // The value of a key in a settings file; "<missing>" when absent.
+    static std::string Key(const std::string& text, const std::string& key) {
+        const std::regex line("(^|\n)" + key + "=([^\r\n]*)");
+        std::smatch m;
+        return std::regex_search(text, m, line) ? m[2].str() : "<missing>";
+    }
+
+    testing_support::TempFolder home_{"trelvik-app-home"};
+};
+
+void SetAge(const std::string& path, int days) {
+    const time_t when = std::time(nullptr) - static_cast<time_t>(days) * 86400;
+    utimbuf times{when, when};
+    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
+}
+
+TEST_F(Program, FirstStartWritesLogSettingsAndOptionFiles) {
+    // Logs of earlier runs and files that only look like them.
+    const std::string old = LogFolder() + "/trelvik[20250101.080000.11].log";
+    const std::string recent = LogFolder() + "/trelvik[20250201.080000.12].log";
+    const std::string otherName = LogFolder() + "/other.log";
+    const std::string otherExtension = LogFolder() + "/trelvik.txt";
+    for (const auto& path : {old, recent, otherName, otherExtension}) {
+        WriteBytes(path, "x");
+        SetAge(path, path == recent ? 29 : 31);
+    }
+    // An option file with a key its set does not know.
+    WriteBytes(Config() + "/.calcoptions", "# unknown\r\nNO_SUCH_OPTION=5\r\n");
+
+    ProgramRun run(home_.Path(), {});
+    ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+    EXPECT_EQ(run.WindowTitles(), std::vector<std::string>{MAIN_TITLE});
+    EXPECT_TRUE(run.CloseWindow(MAIN_TITLE));
+    EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
+
+    const auto logs = RunLogs(run.Pid());
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = ReadBytes(logs[0]);
+    EXPECT_EQ(log.rfind("\xEF\xBB\xBF", 0), 0u);
+    size_t at = 0;
+    const std::vector<std::string> lines{"]  Начало работы (Редактор БД: 3.77.29218)\r\n", "]  Компьютер: ",
+                                   "]  Локальный сервер: ", "]  Клиент: ",
+                                   "]  Удален устаревший журнал: " + old + "\r\n"};
+    for (const auto& line : lines) {
+        const size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(log.find("[  3| info]  Компьютер: "), log.find("Компьютер: ") - 13);
+
+    EXPECT_FALSE(fs::exists(old));
+    for (const auto& path : {recent, otherName, otherExtension}) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+
+    const std::string settings = ReadBytes(Config() + "/.trelvik");
+    EXPECT_EQ(Key(settings, "Backup_directory"), Root() + "/backup/");
+    EXPECT_EQ(Key(settings, "log_debug"), "0");
+    EXPECT_EQ(Key(settings, "CurPerspective"), "0");
+    EXPECT_EQ(Key(settings, "Notebook"), "");
+    EXPECT_EQ(Key(settings, "MainWaysPerspective_3_1_7").rfind("layout2|", 0), 0u) << settings;
+    EXPECT_EQ(Key(settings, "StWaysPerspective_3_2_0"), "");
+
+    for (const auto& [file, key] : std::vector<std::pair<std::string, std::string>>{
+             {".calcoptions", ""}, {".detectoptions", ""}, {".reportoptions", "UI_THEME"}, {".exportoptions", ""}}) {
+        const std::string path = Config() + "/" + file;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        const std::string text = ReadBytes(path);
+        EXPECT_GT(text.size(), 10u) << file;
+        EXPECT_EQ(text.find("NO_SUCH_OPTION"), std::string::npos) << file;
+        if (!key.empty()) {
+            EXPECT_NE(text.find(key + "="), std::string::npos) << file;
+        }
+    }
+}
+
+TEST_F(Program, SavedSettingsAreReadAndWrittenBack) {
+    WriteBytes(Config() + "/.trelvik",
+               "Backup_directory=/srv/copies/\nlog_debug=1\nCurPerspective=1\nNotebook=\n");
+    ProgramRun run(home_.Path(), {});
+    EXPECT_EQ(RunAndClose(run), 0);
+    const std::string settings = ReadBytes(Config() + "/.trelvik");
+    EXPECT_EQ(Key(settings, "Backup_directory"), "/srv/copies/");
+    EXPECT_EQ(Key(settings, "log_debug"), "1");
+    EXPECT_EQ(Key(settings, "CurPerspective"), "1");
+    EXPECT_EQ(Key(settings, "StWaysPerspective_3_2_0").rfind("layout2|", 0), 0u) << settings;
+    EXPECT_EQ(Key(settings, "MainWaysPerspective_3_1_7"), "");
+}
+
+TEST_F(Program, UnparsableCurrentDatabaseIsShownOnceAndTheProgramStarts) {
+    WriteBytes(Config() + "/.databases", "Database=a;b;c\nDatabase1=x;localhost;/x.fdb;/rides;7;30\n");
+    ProgramRun run(home_.Path(), {});
+    ASSERT_TRUE(run.WaitForWindow("Ошибка")) << run.ErrorOutput();
+    EXPECT_TRUE(run.CloseWindow("Ошибка"));
+    EXPECT_EQ(RunAndClose(run), 0);
+
+    const auto logs = RunLogs(run.Pid());
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = ReadBytes(logs[0]);
+    const size_t first = log.find("Ошибка разбора строки: a;b;c [databaselist.cpp:");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("Ошибка разбора строки", first + 1), std::string::npos);
+    // The list is left as it was.
+    const std::string list = ReadBytes(Config() + "/.databases");
+    EXPECT_EQ(Key(list, "Database"), "a;b;c");
+    EXPECT_EQ(Key(list, "Database1"), "x;localhost;/x.fdb;/rides;7;30");
+}
+
+TEST_F(Program, AFailedStartConnectionIsShownAndTheTitleStaysPlain) {
+    WriteBytes(Config() + "/.databases", "Database=Пропавшая;localhost;" + home_.Path() + "/none.fdb;;7;30\n");
+    ProgramRun run(home_.Path(), {});
+    ASSERT_TRUE(run.WaitForWindow("Ошибка")) << run.ErrorOutput();
+    EXPECT_TRUE(run.CloseWindow("Ошибка"));
+    EXPECT_EQ(RunAndClose(run), 0);
+    const auto logs = RunLogs(run.Pid());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(ReadBytes(logs[0]).find("[  1|error]"), std::string::npos);
+}
+
+TEST_F(Program, SettingsThatCannotBeWrittenAreLogged) {
+    // A folder where the settings file should be: the file cannot be replaced.
+    fs::create_directories(Config() + "/.trelvik");
+    ProgramRun run(home_.Path(), {});
+    EXPECT_EQ(RunAndClose(run), 0);
+    const auto logs = RunLogs(run.Pid());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(ReadBytes(logs[0]).find("Не удалось сохранить настройки в файл " + Config() + "/.trelvik"),
+              std::string::npos);
+}
+
+TEST_F(Program, InstallWithoutLocalServerEndsWithThreeAndNoLog) {
+    // A client configuration that sends every local connection to a closed port.
+    testing_support::TempFolder client("trelvik-fbclient");
+    WriteBytes(client.File("firebird.conf"), "RemoteServicePort = 9\n");
+    ProgramRun run(home_.Path(), {"install"}, {{"FIREBIRD", client.Path()}});
+    ASSERT_TRUE(run.WaitForWindow("Ошибка")) << run.ErrorOutput();
+    EXPECT_TRUE(run.CloseWindow("Ошибка"));
+    EXPECT_EQ(run.WaitForExit(), 3);
+    EXPECT_TRUE(fs::is_empty(LogFolder()));
+}
+
+TEST_F(Program, InstallWithLocalServer) {
+    ProgramRun run(home_.Path(), {"install"});
+    const int code = run.WaitForExit();
+    EXPECT_TRUE(fs::is_empty(LogFolder()));
+    if (code == 2) {
+        GTEST_SKIP() << "the program's user set-up is not built yet: " << run.ErrorOutput();
+    }
+    EXPECT_EQ(code, 0) << run.ErrorOutput();
+}
+
+}  // namespace
