@@ -182,6 +182,29 @@ bool ProgramRun::CloseWindow(const std::string& title) {
     return false;
 }
 
+int ProgramRun::WindowBrightness(const std::string& title) {
+    DisplayConnection display;
+    if (!display.get()) return -1;
+    for (const auto& w : FindWindows(display.get(), pid_)) {
+        if (w.title != title) continue;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display.get(), w.id, &attributes)) return -1;
+        XImage* image = XGetImage(display.get(), w.id, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (!image) return -1;
+        unsigned long long sum = 0, count = 0;
+        for (int y = 0; y < attributes.height; y += 4) {
+            for (int x = 0; x < attributes.width; x += 4) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                sum += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+                count += 3;
+            }
+        }
+        XDestroyImage(image);
+        return count ? static_cast<int>(sum / count) : -1;
+    }
+    return -1;
+}
+
 int ProgramRun::WaitForExit(int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!Poll()) {

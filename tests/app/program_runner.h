@@ -32,6 +32,9 @@ public:
     std::vector<std::string> WindowTitles();
     // Asks the window of that title to close (WM_DELETE_WINDOW).
     bool CloseWindow(const std::string& title);
+    // The mean brightness (0 to 255) of what the window of that title shows;
+    // -1 when there is no such window.
+    int WindowBrightness(const std::string& title);
     // Waits for the end of the program and gives its exit code; -1 when it
     // did not end in time (it is then killed) or ended by a signal.
     int WaitForExit(int seconds = 60);

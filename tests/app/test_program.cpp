@@ -2,6 +2,7 @@
 // the files it leaves in its home folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <boost/filesystem.hpp>
@@ -138,6 +139,35 @@ TEST_F(Program, SavedSettingsAreReadAndWrittenBack) {
     EXPECT_EQ(Key(settings, "CurPerspective"), "1");
     EXPECT_EQ(Key(settings, "StWaysPerspective_3_2_0").rfind("layout2|", 0), 0u) << settings;
     EXPECT_EQ(Key(settings, "MainWaysPerspective_3_1_7"), "");
+}
+
+TEST_F(Program, TheThemeOptionChoosesTheToolkitAppearance) {
+    struct Case {
+        std::string value;
+        bool dark;
+    };
+    const Case cases[] = {{"тёмная", true}, {"светлая", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteBytes(Config() + "/.reportoptions", "# theme\r\nUI_THEME=" + c.value + "\r\n");
+        ProgramRun run(home_.Path(), {});
+        ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+        // Give the toolkit a moment to paint.
+        int brightness = -1;
+        for (int i = 0; i < 50; ++i) {
+            brightness = run.WindowBrightness(MAIN_TITLE);
+            if (brightness >= 0 && (c.dark ? brightness < 100 : brightness > 150)) break;
+            usleep(100000);
+        }
+        if (c.dark) {
+            EXPECT_LT(brightness, 100);
+        } else {
+            EXPECT_GT(brightness, 150);
+        }
+        EXPECT_TRUE(run.CloseWindow(MAIN_TITLE));
+        EXPECT_EQ(run.WaitForExit(), 0);
+        EXPECT_NE(ReadBytes(Config() + "/.reportoptions").find("UI_THEME=" + c.value), std::string::npos);
+    }
 }
 
 TEST_F(Program, UnparsableCurrentDatabaseIsShownOnceAndTheProgramStarts) {
