@@ -7,7 +7,9 @@
 
 #include "baselib/log.h"
 #include "baselib/progress.h"
+#include "baselib/exceptions.h"
 #include "baselib/text.h"
+#include "dblib/errortexts.h"
 #include "dblib/ibapi.h"
 #include "dblib/service.h"
 #include "dblib/servicerequest.h"
@@ -71,6 +73,7 @@ namespace {
 // free for the next action.
 void QueryLine(VIBService& service, char* answer, unsigned short size) {
     std::string failure;
+    std::vector<std::string> failureLines;
     for (size_t queries = 0;; ++queries) {
         ISC_STATUS status[20] = {0};
         isc_svc_handle handle = service.handle;
@@ -80,17 +83,14 @@ void QueryLine(VIBService& service, char* answer, unsigned short size) {
         isc_service_query(status, &handle, &reserved, 0, nullptr, 1, &request, size, answer);
         if (ibapi::Failed(status)) {
             if (!failure.empty()) THROW_SERVICE_STATUS(status);
-            try {
-                THROW_SERVICE_STATUS(status);
-            } catch (const std::runtime_error& e) {
-                failure = e.what();
-            }
+            failure = FormatErrorText(StatusToWString(status), __FILE__, __LINE__);
+            failureLines = StatusLines(status);
         }
         if (failure.empty()) return;
         const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
         const size_t length = size_t(bytes[1]) | (size_t(bytes[2]) << 8);
         if (bytes[0] != isc_info_svc_line || length == 0 || length > size_t(size) - 4 || queries >= MaxDrainQueries) {
-            throw std::runtime_error(failure);
+            throw VServiceFailure(failure, std::move(failureLines));
         }
         GetLog().Write(VLogRecord(StringToWString(std::string(answer + 3, length)), 4));
     }

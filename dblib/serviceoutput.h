@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "dblib/servicerequest.h"
+
 class VIBService;
 class VProgressInterface;
 
@@ -31,8 +33,10 @@ constexpr unsigned short ServiceAnswerSize = 512;
 // through VServiceOutput::failed. The window may be null.
 VServiceOutput RunServiceOutput(const VServiceQuery& query, VProgressInterface* window,
                                 const VServiceLineHandler& onLine = {});
-// The same on the service's own output; a failed query throws std::runtime_error
-// "%1% [%2%:%3%]" with the server's status text.
+// The same on the service's own output. An error the server reports through a
+// query is thrown as VServiceFailure once the rest of the output is read (and
+// logged), so that the attachment is free for the next action; a query that
+// fails otherwise throws std::runtime_error "%1% [%2%:%3%]".
 VServiceOutput RunServiceOutput(VIBService& service, VProgressInterface* window,
                                 const VServiceLineHandler& onLine = {});
 

@@ -102,8 +102,20 @@ VServiceRequest MakeGrantAdminRequest(const std::string& user) {
     return r;
 }
 
+std::vector<std::string> StatusLines(const std::intptr_t* status) {
+    std::vector<std::string> lines;
+    if (!status || !ibapi::Failed(status)) return lines;
+    const ISC_STATUS* cursor = status;
+    std::vector<char> buffer(1024, 0);
+    while (fb_interpret(buffer.data(), static_cast<unsigned>(buffer.size()), &cursor) != 0) {
+        buffer.back() = 0;
+        lines.emplace_back(buffer.data());
+    }
+    return lines;
+}
+
 void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line) {
-    throw std::runtime_error(FormatErrorText(StatusToWString(status), source, line));
+    throw VServiceFailure(FormatErrorText(StatusToWString(status), source, line), StatusLines(status));
 }
 
 void StartServiceRequest(VIBService& service, const VServiceRequest& request) {

@@ -3,7 +3,9 @@
 // validation, repair, database users), built in a bounded buffer.
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 class VIBService;
 
@@ -61,10 +63,25 @@ VServiceRequest MakeListUsersRequest();
 VServiceRequest MakeAddUserRequest(const std::string& user, const std::string& password, bool admin);
 VServiceRequest MakeGrantAdminRequest(const std::string& user);
 
-// Starts the request on an attached service. A refusal throws
-// std::runtime_error "%1% [%2%:%3%]" with the server's status text.
+// An error that the server reported for a service request: the text is
+// "%1% [%2%:%3%]" with the status text, the lines are those of its message.
+class VServiceFailure : public std::runtime_error {
+public:
+    VServiceFailure(const std::string& text, std::vector<std::string> lines)
+        : std::runtime_error(text), lines_(std::move(lines)) {}
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Starts the request on an attached service. A refusal throws VServiceFailure.
+// (The server runs some actions, validation among them, within the start and
+// reports their errors there.)
 void StartServiceRequest(VIBService& service, const VServiceRequest& request);
 
-// Throws the status vector's text as std::runtime_error "%1% [%2%:%3%]".
+// The lines of the status vector's message, as the server wrote them.
+std::vector<std::string> StatusLines(const std::intptr_t* status);
+// Throws the status vector as VServiceFailure.
 [[noreturn]] void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line);
 #define THROW_SERVICE_STATUS(status) ThrowServiceStatus((status), __FILE__, __LINE__)

@@ -94,8 +94,26 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
     const auto steps = [&] {
         if (!withoutShutdown) FinishServiceAction(service);
         WaitOneSecond();
-        StartServiceRequest(service, MakeValidateRequest(databasePath));
-        RunServiceOutput(service, window.get(), [&result](const std::string& line) { result += ErrorCountLine(line); });
+        const auto collect = [&result](const std::string& line) { result += ErrorCountLine(line); };
+        try {
+            StartServiceRequest(service, MakeValidateRequest(databasePath));
+            RunServiceOutput(service, window.get(), collect);
+        } catch (const VServiceFailure& failure) {
+            // The server reports the error counts it found as the failure of
+            // the validation: they are its result, not a failure of the check.
+            std::string counts;
+            for (const std::string& line : failure.Lines()) {
+                GetLog().Write(VLogRecord(StringToWString(line), 4));
+                counts += ErrorCountLine(line);
+            }
+            if (counts.empty()) throw;
+            result += counts;
+            // What is left of the action's output, the same report again.
+            try {
+                FinishServiceAction(service);
+            } catch (const std::runtime_error&) {
+            }
+        }
     };
     if (withoutShutdown) {
         steps();

@@ -54,6 +54,35 @@ bool Exists(const std::string& path) {
 
 using LocalMaintenance = dbtest::RoutesDatabase;
 
+// Gives the data pages of the relation another relation's number, which the
+// validation counts as data page errors. Returns the pages changed.
+int SpoilDataPages(const std::string& path, int relation) {
+    std::string bytes = testing_support::ReadBytes(path);
+    const auto word = [&bytes](size_t at) { return int(static_cast<unsigned char>(bytes[at])) | (int(static_cast<unsigned char>(bytes[at + 1])) << 8); };
+    const size_t pageSize = size_t(word(16));
+    int changed = 0;
+    for (size_t page = 0; pageSize > 0 && (page + 1) * pageSize <= bytes.size(); ++page) {
+        const size_t at = page * pageSize;
+        if (bytes[at] == 5 && word(at + 20) == relation) {
+            bytes[at + 20] = char((relation + 77) & 0xFF);
+            ++changed;
+        }
+    }
+    testing_support::WriteBytes(path, bytes);
+    return changed;
+}
+
+int RelationId(const std::string& path, const char* name) {
+    auto db = dbtest::AttachDatabase("localhost", path);
+    VIBTransaction t = db->StartTransaction();
+    VIBDataHandlerParameter rows;
+    db->Query(t, (std::string("select RDB$RELATION_ID from RDB$RELATIONS where RDB$RELATION_NAME = '") + name + "'").c_str(), rows);
+    const int id = int(rows.GetValue(0, 0).AsInt64());
+    db->Commit(t);
+    db->Disconnect();
+    return id;
+}
+
 TEST_F(LocalMaintenance, HealthyDatabaseValidatesCleanAndStaysOnline) {
     for (bool withoutShutdown : {false, true}) {
         dbtest::ProgressRecorder recorder;
@@ -70,6 +99,16 @@ TEST_F(LocalMaintenance, HealthyDatabaseValidatesCleanAndStaysOnline) {
         EXPECT_EQ(dbtest::ShutdownMode(source_), 0) << withoutShutdown;
         EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
     }
+}
+
+TEST_F(LocalMaintenance, DamagedDatabaseGivesErrorCounts) {
+    const int relation = RelationId(source_, "ROUTES");
+    ASSERT_EQ(SpoilDataPages(source_, relation), 1);
+    dbtest::LogCapture log;
+    std::string result;
+    ValidateDatabase(service_, source_, result, false);
+    EXPECT_EQ(result, "Количество ошибок data page : 1\n");
+    EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
 }
 
 TEST_F(LocalMaintenance, MissingDatabaseFailsTheValidation) {
