@@ -6,7 +6,8 @@
 #include "dblib/service.h"
 
 // Backs the database up into the backup file (both paths as the server sees
-// them; the server runs on this machine). Each output line is logged at level
+// them; the server runs on this machine and this process can read the file it
+// writes, which is checked afterwards). Each output line is logged at level
 // 4 under the progress window "Резервное копирование БД". Throws
 // std::runtime_error "%1% [%2%:%3%]" when the server refuses the request, a
 // query fails, the output ends with an error mark, or the written file does not
