@@ -1,0 +1,145 @@
+// The passport database made by the program's own creation path: Create,
+// then create.sql and insert.sql, each in a transaction of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "common/test_support.h"
+#include "dbfixture.h"
+#include "dblib/helperqueries.h"
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The sql folder beside the test program, as the build lays it beside the
+// program; the repository's own folder when the resources were not built.
+std::string SqlFolder() {
+    char exe[PATH_MAX] = {0};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n > 0) {
+        std::string folder(exe, size_t(n));
+        folder = folder.substr(0, folder.rfind('/')) + "/sql";
+        if (IsFolder(folder)) return folder;
+    }
+    return testing_support::DataFolder() + "/../../../sql";
+}
+
+std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path) {
+    auto db = std::make_shared<VIBDatabase>();
+    db->Create(server.c_str(), path.c_str(), "ZEMT7", "KULMA");
+    // Connect keeps its rule that an empty server is a missing parameter.
+    if (!db->IsConnected()) db->Attach(true);
+    for (const char* script : {"/create.sql", "/insert.sql"}) {
+        VIBTransaction t = db->StartTransaction();
+        db->ExecuteScriptFile(t, (SqlFolder() + script).c_str(), true);
+        db->Commit(t);
+    }
+    return db;
+}
+
+TEST(Schema, CreatedThroughTheServerAndTheEmbeddedEngine) {
+    for (const std::string server : {"localhost", ""}) {
+        dbtest::ServerFolder folder("паспорт");
+        const std::string path = folder.File("новая база.fdb");
+        std::shared_ptr<VIBDatabase> db;
+        try {
+            db = CreatePassportDatabase(server, path);
+        } catch (const VException& e) {
+            FAIL() << server << ": " << e.GetFullText();
+        }
+        EXPECT_EQ(db->GetDatabaseVersion(), 1400) << server;
+        EXPECT_EQ(db->GetCharset(), L"UTF8");
+        if (!server.empty()) {
+            // The main window's connect: the connection line needs the schema.
+            db->Disconnect();
+            dbtest::LogCapture log;
+            db->Open(server.c_str(), path.c_str(), "ZEMT7", "KULMA", false);
+            ASSERT_EQ(log.Lines(3).size(), 1u);
+            EXPECT_NE(log.Lines(3)[0].find(L"(UTF8) Версия сервера: "), std::wstring::npos);
+            EXPECT_NE(log.Lines(3)[0].find(L" Версия БД: 1400"), std::wstring::npos) << log.Lines(3)[0];
+        }
+    }
+}
+
+class PassportDatabase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = std::make_unique<dbtest::ServerFolder>();
+        db_ = CreatePassportDatabase("", folder_->File("passport.fdb"));
+    }
+    static void TearDownTestSuite() {
+        db_.reset();
+        folder_.reset();
+    }
+    void SetUp() override { t_ = db_->StartTransaction(); }
+    void TearDown() override {
+        if (t_.IsActive()) db_->Rollback(t_);
+    }
+
+    static std::unique_ptr<dbtest::ServerFolder> folder_;
+    static std::shared_ptr<VIBDatabase> db_;
+    VIBTransaction t_;
+};
+std::unique_ptr<dbtest::ServerFolder> PassportDatabase::folder_;
+std::shared_ptr<VIBDatabase> PassportDatabase::db_;
+
+// Every helper query runs against the real schema.
+TEST_F(PassportDatabase, HelperQueriesRunOnTheSchema) {
+    EXPECT_GE(db_->GetDaysSinceBackup(), 0);
+    EXPECT_EQ(db_->GetDaysSinceCheck(), -1);
+    EXPECT_FALSE(db_->IsBackupDue(INT_MAX));
+    EXPECT_TRUE(db_->IsCheckDue(30));
+    EXPECT_NO_THROW(GetDatabaseId(*db_));
+    EXPECT_NO_THROW(GetLocalFolder(*db_));
+    EXPECT_NO_THROW(GetEkasuiVersion(*db_));
+    EXPECT_NE(GetDatabaseInfoText(*db_).find(L"Версия базы данных: 1400\n"), std::wstring::npos);
+    EXPECT_NO_THROW(GetConstraintErrorText(db_, t_, L"UNQ_ROAD_CODE"));
+    EXPECT_NO_THROW(ResetKmAbsStart(db_, t_));
+    EXPECT_NO_THROW(UpdateKmAbsStart(db_, t_));
+    EXPECT_EQ(db_->GetOpenTransactionCount(), 1u);
+}
+
+// A way whose kilometre 5 is 1200 m and kilometre 6 is 800 m long.
+TEST_F(PassportDatabase, CoordinatesRoundTripOverNonStandardKilometres) {
+    db_->ExecuteScript(t_,
+                       L"insert into adm_direction (id, code, name) values (901, '90001', 'Проверка');\n"
+                       L"insert into adm_way (id, adm_direction_id, code) values (901, 901, '1');\n"
+                       L"insert into tpl_nst_km_period (id, adm_way_id, start_date, end_date) "
+                       L"values (901, 901, '2000-01-01', '2100-01-01');\n"
+                       L"insert into tpl_nst_km (tpl_nst_km_period_id, km, len) values (901, 5, 1200);\n"
+                       L"insert into tpl_nst_km (tpl_nst_km_period_id, km, len) values (901, 6, 800);\n",
+                       true);
+    struct Case {
+        VWayCoord way;
+        double abs;
+    };
+    const Case cases[] = {{{5, 1150.0f}, 6150.0}, {{6, 750.0f}, 6950.0}, {{7, 100.0f}, 7100.0}, {{4, 10.0f}, 4010.0}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(GetAbsCoord(db_, t_, L"901", c.way), c.abs) << c.way.km;
+        const VWayCoord back = GetRealCoord(db_, t_, L"901", c.abs);
+        EXPECT_EQ(back.km, c.way.km) << c.abs;
+        EXPECT_FLOAT_EQ(back.m, c.way.m) << c.abs;
+    }
+}
+
+TEST_F(PassportDatabase, BrokenConstraintReadsAsASentence) {
+    db_->ExecuteImmediate(t_, L"insert into adm_road (code, name) values ('77', 'Первая')");
+    try {
+        db_->ExecuteImmediate(t_, L"insert into adm_road (code, name) values ('77', 'Вторая')");
+        ADD_FAILURE();
+    } catch (const VException& e) {
+        EXPECT_NE(e.GetDescription().find(L"Код дороги должен быть уникальным"), std::wstring::npos)
+            << e.GetDescription();
+        EXPECT_EQ(e.GetDescription().find(L"UNQ_ROAD_CODE"), std::wstring::npos);
+    }
+}
+
+}  // namespace
