@@ -2,11 +2,12 @@
 
 #include <wx/msgdlg.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "baselib/exceptions.h"
 #include "dblib/service.h"
+#include "dblib/users.h"
+#include "baselib/text.h"
 #include "uilib/messages.h"
 
 const wchar_t* const NO_LOCAL_SERVER_TEXT =
@@ -21,10 +22,6 @@ int RunInstallCommand(const VInstallServices& services) {
     if (!services.checkServiceManager()) {
         services.showError(NO_LOCAL_SERVER_TEXT);
         return INSTALL_NO_SERVER;
-    }
-    if (!services.userExists || !services.grantAdmin || !services.addUser) {
-        std::fputs("trelvik install: setting up the program's database user is not built yet\n", stderr);
-        return INSTALL_NOT_BUILT;
     }
     try {
         if (services.userExists(ProgramUser)) {
@@ -45,9 +42,11 @@ int RunInstallCommand(const VInstallServices& services) {
 VInstallServices MakeInstallServices() {
     VInstallServices services;
     services.checkServiceManager = [] { return CheckServiceManager("localhost"); };
-    // The user functions of the database layer (user exists, grant the
-    // administrator flag, add a user) are not built yet; the program answers
-    // "install" with INSTALL_NOT_BUILT until they are.
+    services.userExists = [](const std::string& user) { return DatabaseUserExists(StringToWString(user)); };
+    services.grantAdmin = [](const std::string& user) { GrantDatabaseUserAdmin(StringToWString(user)); };
+    services.addUser = [](const std::string& user, const std::string& password) {
+        AddDatabaseUser(StringToWString(user), StringToWString(password));
+    };
     services.showError = [](const std::wstring& text) {
         wxMessageBox(wxString(text), wxString(ERROR_CAPTION), wxOK | wxICON_ERROR, nullptr);
     };

@@ -26,7 +26,6 @@ extern const wchar_t* const NO_LOCAL_SERVER_TEXT;
 enum VInstallResult {
     INSTALL_DONE = 0,
     INSTALL_FAILED = 1,
-    INSTALL_NOT_BUILT = 2,
     INSTALL_NO_SERVER = 3,
 };
 
@@ -35,10 +34,8 @@ bool IsInstallCommandLine(int argc, const wchar_t* const* argv);
 
 // Runs the command and returns the process exit code: 3 without a local
 // server (after the error box), 0 when the user exists with the
-// administrator flag afterwards, 1 when a step failed (after its error box),
-// 2 (with a line on standard error) while the user functions are missing.
+// administrator flag afterwards, 1 when a step failed (after its error box).
 int RunInstallCommand(const VInstallServices& services);
 
-// The database layer's services and the program's error boxes. Without the
-// user functions of the database layer, userExists is empty.
+// The database layer's services and the program's error boxes.
 VInstallServices MakeInstallServices();

@@ -13,11 +13,7 @@
 #include "baselib/log.h"
 #include "baselib/systemoptions.h"
 
-// The two calls of the toolkit's settings object that the theme needs.
-extern "C" {
-void* gtk_settings_get_default(void);
-void g_object_set(void* object, const char* firstPropertyName, ...);
-}
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -86,8 +82,8 @@ std::optional<bool> DarkPreferenceForTheme(int theme) {
 bool ApplyAppearance(int theme) {
     const std::optional<bool> dark = DarkPreferenceForTheme(theme);
     if (!dark) return false;
-    void* settings = gtk_settings_get_default();
+    GtkSettings* settings = gtk_settings_get_default();
     if (!settings) return false;
-    g_object_set(settings, "gtk-application-prefer-dark-theme", *dark ? 1 : 0, nullptr);
+    g_object_set(settings, "gtk-application-prefer-dark-theme", *dark ? TRUE : FALSE, nullptr);
     return true;
 }

@@ -1,6 +1,10 @@
 // The built program under the X display: start, main window, closing, and
 // the files it leaves in its home folder.
 #include <gtest/gtest.h>
+
+#include "baselib/text.h"
+#include "dblib/service.h"
+#include "dblib/users.h"
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -224,12 +228,9 @@ TEST_F(Program, InstallWithoutLocalServerEndsWithThreeAndNoLog) {
 
 TEST_F(Program, InstallWithLocalServer) {
     ProgramRun run(home_.Path(), {"install"});
-    const int code = run.WaitForExit();
+    EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
     EXPECT_TRUE(fs::is_empty(LogFolder()));
-    if (code == 2) {
-        GTEST_SKIP() << "the program's user set-up is not built yet: " << run.ErrorOutput();
-    }
-    EXPECT_EQ(code, 0) << run.ErrorOutput();
+    EXPECT_TRUE(DatabaseUserExists(StringToWString(ProgramUser)));
 }
 
 }  // namespace

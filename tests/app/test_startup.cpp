@@ -134,15 +134,4 @@ TEST(InstallCommand, AFailedStepIsShownAndEndsNonZero) {
     EXPECT_EQ(other.boxes, std::vector<std::wstring>{L"std"});
 }
 
-TEST(InstallCommand, MissingUserFunctionsAreReportedNotPretended) {
-    FakeServer fake;
-    VInstallServices services = fake.Services();
-    services.userExists = nullptr;
-    EXPECT_EQ(RunInstallCommand(services), 2);
-    EXPECT_EQ(fake.calls, std::vector<std::string>{"check"});
-    // Without a server the answer is still the missing server.
-    fake.server = false;
-    EXPECT_EQ(RunInstallCommand(services), 3);
-}
-
 }  // namespace
