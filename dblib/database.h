@@ -87,6 +87,12 @@ public:
     void ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in, VIBSqlda* out);
     void FreeStatement(std::uint32_t* statement);
 
+    // Prepares the statement without running it and drops it again (prepare.cpp):
+    // throws with the server's text when it does not compile against the
+    // database. Returns the SQL types (nullable bit cleared) of its result
+    // columns; none for a statement that returns no rows.
+    std::vector<std::int16_t> CheckStatement(VIBTransaction& transaction, const std::wstring& sql);
+
     // Helper queries on the service tables (helperqueries.cpp): each fact in a
     // transaction of its own.
     std::int32_t GetDatabaseVersion();
