@@ -2,8 +2,8 @@
 
 #include <fstream>
 #include <locale>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "baselib/filepath.h"
 #include "baselib/folders.h"
@@ -37,10 +37,34 @@ template class VDebugOption<bool>;
 template class VDebugOption<int>;
 template class VDebugOption<float>;
 
+namespace {
+// White space as the classic locale has it: blank, tab, line feed, vertical
+// tab, form feed, carriage return.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Whether the whole line reads "<key>[blanks]=[blanks]<text>", with at least
+// one character after "=" and no line break in the text. A plain scan: a
+// backtracking regular expression runs out of stack on a long line.
+bool IsSettingLine(const std::string& line, const std::string& key) {
+    if (line.compare(0, key.size(), key) != 0) return false;
+    size_t pos = key.size();
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    if (pos == line.size() || line[pos] != '=') return false;
+    std::string_view rest = std::string_view(line).substr(pos + 1);
+    // Blanks may take up line breaks; what follows the last one must be text.
+    size_t lastBreak = rest.find_last_of("\r\n");
+    if (lastBreak != std::string_view::npos) {
+        for (size_t i = 0; i < lastBreak; ++i)
+            if (!IsBlank(rest[i])) return false;
+        rest.remove_prefix(lastBreak + 1);
+    }
+    return !rest.empty();
+}
+}  // namespace
+
 std::optional<std::string> FindDebugLine(const std::vector<std::string>& lines, const std::string& key) {
-    const std::regex pattern(key + R"((\t|\s){0,}=(\t|\s){0,}.+)", std::regex::ECMAScript);
     for (const auto& line : lines) {
-        if (std::regex_match(line, pattern)) return line;
+        if (IsSettingLine(line, key)) return line;
     }
     return std::nullopt;
 }

@@ -59,6 +59,26 @@ TEST(DebugOptions, FindDebugLine) {
     const std::vector<std::string> lines = {"KEY_LONGER=1", "KEY=", " KEY=2", "KEY =3", "KEY=4"};
     EXPECT_EQ(FindDebugLine(lines, "KEY").value_or("none"), "KEY =3");
     EXPECT_FALSE(FindDebugLine(lines, "OTHER").has_value());
+
+    // Whole-line matches of "KEY", blanks or tabs, "=", blanks or tabs, text.
+    const struct {
+        std::string line;
+        bool matches;
+    } cases[] = {
+        {"KEY=1", true},          {"KEY \t=\t 1", true},   {"KEY==", true},        {"KEY= ", true},
+        {"KEY=\r1", true},        {"KEY=1\r", false},      {"KEY= \r x", true},    {"KEY= x\r ", false},
+        {"KEY\v\f=1", true},
+        {"KEY", false},           {"KEY 1", false},         {"KEY =", false},       {"KEYS=1", false},
+        {"\tKEY=1", false},       {"xKEY=1", false},        {"KE=1", false},        {"KEY=\xD0\x9F", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindDebugLine({c.line}, "KEY").has_value(), c.matches) << c.line;
+}
+
+TEST(DebugOptions, LongLineIsReadWithoutRunningOutOfStack) {
+    TempFolder folder;
+    const std::string path = folder.File("long.debug");
+    WriteBytes(path, "# " + std::string(500000, '#') + "\nBASE_FONT_SIZE=0.5" + std::string(500000, ' ') + "\n");
+    EXPECT_EQ(BASE_FONT_SIZE(path).GetValue(), 0.5);
 }
 
 TEST(DebugOptions, DefaultsAndKeys) {
