@@ -67,7 +67,14 @@ std::string FromHex(const std::string& hex) {
 
 std::string DataFolder() {
     const char* d = std::getenv("TRELVIK_TEST_DATA");
-    return d ? d : "";
+    if (d && *d) return d;
+    // Run by hand: the executable "<layer>_tests" finds tests/<layer>/data.
+    boost::system::error_code ec;
+    std::string exe = boost::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    const std::string suffix = "_tests";
+    if (ec || exe.size() <= suffix.size() || exe.compare(exe.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return "";
+    return std::string(TRELVIK_TESTS_SOURCE_DIR) + "/" + exe.substr(0, exe.size() - suffix.size()) + "/data";
 }
 
 }  // namespace testing_support
