@@ -4,8 +4,7 @@ VCalcOptions::VCalcOptions() { InitTable(); }
 
 VCalcOptions::VCalcOptions(const std::wstring& path) {
     InitTable();
-    SetFilePath(path);
-    Load(path);
+    Open(path);
 }
 
 VCalcOptions::~VCalcOptions() { WriteOwnFileNoThrow(); }

@@ -4,8 +4,7 @@ VDetectOptions::VDetectOptions() { InitTable(); }
 
 VDetectOptions::VDetectOptions(const std::wstring& path) {
     InitTable();
-    SetFilePath(path);
-    Load(path);
+    Open(path);
 }
 
 VDetectOptions::~VDetectOptions() { WriteOwnFileNoThrow(); }

@@ -4,8 +4,7 @@ VExportOptions::VExportOptions() { InitTable(); }
 
 VExportOptions::VExportOptions(const std::wstring& path) {
     InitTable();
-    SetFilePath(path);
-    Load(path);
+    Open(path);
 }
 
 VExportOptions::~VExportOptions() { WriteOwnFileNoThrow(); }

@@ -68,7 +68,6 @@ protected:
     // For the sets' destructors: writes the own file, logging a failure
     // instead of throwing.
     void WriteOwnFileNoThrow() const noexcept;
-    void SetFilePath(const std::wstring& path) { path_ = path; }
 
 private:
     std::wstring path_;

@@ -6,8 +6,7 @@ VSystemOptions::VSystemOptions() { InitTable(); }
 
 VSystemOptions::VSystemOptions(const std::wstring& path) {
     InitTable();
-    SetFilePath(path);
-    Load(path);
+    Open(path);
 }
 
 VSystemOptions::~VSystemOptions() { WriteOwnFileNoThrow(); }
