@@ -18,6 +18,7 @@ void VSha1::Update(char byte) {
 std::string VSha1::Final() {
     bits_ += 8 * static_cast<uint64_t>(pending_.size());
     pending_.push_back(static_cast<char>(0x80));
+    // Up to 56 bytes (55 of the message and 0x80) leave room for the length.
     if (pending_.size() > 56) {
         pending_.resize(64, '\0');
         ProcessBlock();
