@@ -4,10 +4,7 @@
 // without running.
 #include <gtest/gtest.h>
 #include <ibase.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <map>
 #include <set>
 
@@ -19,23 +16,6 @@ namespace {
 
 using gridtemplates::Key;
 using gridtemplates::Template;
-
-bool IsFolder(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The creation scripts beside the test program, else the repository's own.
-std::string SqlFolder() {
-    char exe[PATH_MAX] = {0};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n > 0) {
-        std::string folder(exe, size_t(n));
-        folder = folder.substr(0, folder.rfind('/')) + "/sql";
-        if (IsFolder(folder)) return folder;
-    }
-    return testing_support::DataFolder() + "/../../../sql";
-}
 
 // A cell text of the kind a link reads for the key.
 std::wstring KeySample(Key key) {
@@ -130,14 +110,7 @@ class GridTemplates : public ::testing::TestWithParam<Template> {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<dbtest::ServerFolder>();
-        db_ = std::make_shared<VIBDatabase>();
-        db_->Create("", folder_->File("passport.fdb").c_str(), "ZEMT7", "KULMA");
-        if (!db_->IsConnected()) db_->Attach(true);
-        for (const char* script : {"/create.sql", "/insert.sql"}) {
-            VIBTransaction t = db_->StartTransaction();
-            db_->ExecuteScriptFile(t, (SqlFolder() + script).c_str(), true);
-            db_->Commit(t);
-        }
+        db_ = dbtest::CreatePassportDatabase("", folder_->File("passport.fdb"));
     }
     static void TearDownTestSuite() {
         types_.clear();
