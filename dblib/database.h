@@ -118,6 +118,7 @@ private:
                          const wchar_t* passwordMessage, const char* source, int line) const;
     void StoreParameters(const char* server, const char* path, const char* user, const char* password);
     void CheckStatementText(const char* sql, const char* source, int line) const;
+    void CheckTimedStatement(const VIBTransaction& transaction, const char* sql) const;
 
     std::string server_;
     std::string path_;

@@ -44,8 +44,7 @@ T ReadAs(const std::vector<char>& data) {
 
 // "<text> [<source file>:<line>]" as a standard runtime error.
 inline std::runtime_error LocatedError(const char* text, const char* source, int line) {
-    return std::runtime_error(std::string(text) + " [" + GetFileName(std::string(source)) + ":" +
-                              std::to_string(line) + "]");
+    return std::runtime_error(FormatErrorText(std::string(text), source, line));
 }
 
 }  // namespace ibapi

@@ -82,6 +82,13 @@ void VIBDatabase::CheckStatementText(const char* sql, const char* source, int li
         throw ibapi::LocatedError("Statement too long", source, line);
 }
 
+// The checks of a timed statement, after its timer started: the length, then
+// an active transaction.
+void VIBDatabase::CheckTimedStatement(const VIBTransaction& transaction, const char* sql) const {
+    CheckStatementText(sql, __FILE__, __LINE__);
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
+}
+
 void VIBDatabase::Query(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler) {
     Query(transaction, WStringToDbText(sql).c_str(), handler);
 }
@@ -89,8 +96,7 @@ void VIBDatabase::Query(VIBTransaction& transaction, const std::wstring& sql, VI
 void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler) {
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
-    CheckStatementText(sql, __FILE__, __LINE__);
-    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
+    CheckTimedStatement(transaction, sql);
 
     Area one(1);
     one.Get()->sqld = 0;
@@ -145,8 +151,7 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const std::wstring& sq
 void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
-    CheckStatementText(sql, __FILE__, __LINE__);
-    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
+    CheckTimedStatement(transaction, sql);
 
     Area one(1);
     one.Get()->sqld = 0;
@@ -175,8 +180,7 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const std::wstri
 void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql) {
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
-    CheckStatementText(sql, __FILE__, __LINE__);
-    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
+    CheckTimedStatement(transaction, sql);
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
     isc_dsql_execute_immediate(status_, &db, &tr, 0, sql, Dialect, nullptr);
@@ -192,8 +196,7 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const std::ws
 void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* sql, std::vector<VIBValue>& values) {
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
-    CheckStatementText(sql, __FILE__, __LINE__);
-    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, DbTextToWString(sql));
+    CheckTimedStatement(transaction, sql);
 
     Area in(int(values.size()));
     for (size_t i = 0; i < values.size(); ++i) {

@@ -104,7 +104,7 @@ std::vector<std::wstring> LogCapture::Lines(int level) const {
 std::vector<std::wstring> LogCapture::Lines() const { return Lines(0); }
 
 std::unique_ptr<ServerFolder> SharedDatabase::folder_;
-std::unique_ptr<VIBDatabase> SharedDatabase::database_;
+std::shared_ptr<VIBDatabase> SharedDatabase::database_;
 
 void SharedDatabase::SetUpTestSuite() {
     folder_ = std::make_unique<ServerFolder>();

@@ -57,11 +57,31 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     static VIBDatabase& Db() { return *database_; }
+    // The same connection in the shared ownership that statements and helper
+    // queries take.
+    static std::shared_ptr<VIBDatabase> Shared() { return database_; }
     // Runs DDL or DML in a transaction of its own and commits it.
     static void Run(const std::string& sql);
 
     static std::unique_ptr<ServerFolder> folder_;
-    static std::unique_ptr<VIBDatabase> database_;
+    static std::shared_ptr<VIBDatabase> database_;
+};
+
+// The shared database with a transaction of each test's own, rolled back
+// after the test unless the test closed it.
+class SharedDatabaseTransaction : public SharedDatabase {
+protected:
+    void SetUp() override { t_ = Db().StartTransaction(); }
+    void TearDown() override {
+        if (t_.IsActive()) Db().Rollback(t_);
+    }
+    // A new snapshot that sees what Run committed.
+    void Renew() {
+        Db().Rollback(t_);
+        t_ = Db().StartTransaction();
+    }
+
+    VIBTransaction t_;
 };
 
 }  // namespace dbtest

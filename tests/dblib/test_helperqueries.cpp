@@ -16,33 +16,15 @@ using dbtest::LogCapture;
 
 const std::int32_t Never = std::numeric_limits<std::int32_t>::max();
 
-class HelperQueries : public dbtest::SharedDatabase {
+class HelperQueries : public dbtest::SharedDatabaseTransaction {
 protected:
     static void SetUpTestSuite() {
         SharedDatabase::SetUpTestSuite();
-        shared_ = std::shared_ptr<VIBDatabase>(&Db(), [](VIBDatabase*) {});
         VIBTransaction t = Db().StartTransaction();
         Db().ExecuteScriptFile(t, (testing_support::DataFolder() + "/service_tables.sql").c_str(), true);
         Db().Commit(t);
     }
-    static void TearDownTestSuite() {
-        shared_.reset();
-        SharedDatabase::TearDownTestSuite();
-    }
-    void SetUp() override { t_ = Db().StartTransaction(); }
-    void TearDown() override {
-        if (t_.IsActive()) Db().Rollback(t_);
-    }
-    // A new snapshot that sees what Run committed.
-    void Renew() {
-        Db().Rollback(t_);
-        t_ = Db().StartTransaction();
-    }
-
-    static std::shared_ptr<VIBDatabase> shared_;
-    VIBTransaction t_;
 };
-std::shared_ptr<VIBDatabase> HelperQueries::shared_;
 
 // A timestamp the given number of days before today's midnight, plus hours.
 std::string DaysAgo(int days, int hours = 0) {
@@ -155,25 +137,25 @@ TEST_F(HelperQueries, QueryValueAndQueryColumn) {
         {"select 1 from rdb$database where 1 = 0", L""},
     };
     for (const auto& [sql, expected] : values) {
-        EXPECT_EQ(QueryValue(shared_, t_, sql), expected) << sql;
-        EXPECT_EQ(QueryValue(shared_, t_, StringToWString(sql)), expected) << sql;
+        EXPECT_EQ(QueryValue(Shared(), t_, sql), expected) << sql;
+        EXPECT_EQ(QueryValue(Shared(), t_, StringToWString(sql)), expected) << sql;
     }
     std::vector<std::wstring> column{L"kept"};
-    QueryColumn(shared_, t_, "select 1 from rdb$database union all select 2 from rdb$database", column);
-    QueryColumn(shared_, t_, std::wstring(L"select 'три' from rdb$database"), column);
-    QueryColumn(shared_, t_, "select 1 from rdb$database where 1 = 0", column);
+    QueryColumn(Shared(), t_, "select 1 from rdb$database union all select 2 from rdb$database", column);
+    QueryColumn(Shared(), t_, std::wstring(L"select 'три' from rdb$database"), column);
+    QueryColumn(Shared(), t_, "select 1 from rdb$database where 1 = 0", column);
     EXPECT_EQ(column, (std::vector<std::wstring>{L"kept", L"1", L"2", L"три"}));
 
     const std::string two = "select 1, 2 from rdb$database";
     try {
-        QueryColumn(shared_, t_, two, column);
+        QueryColumn(Shared(), t_, two, column);
         ADD_FAILURE();
     } catch (const VException& e) {
         EXPECT_EQ(e.GetMessage(), L"Запрос не вернул результатов");
         EXPECT_EQ(e.GetDescription(), StringToWString(two));
     }
     try {
-        QueryColumn(shared_, t_, StringToWString(two), column);
+        QueryColumn(Shared(), t_, StringToWString(two), column);
         ADD_FAILURE();
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Запрос должен возвращать одно значение [helperqueries.cpp:", 0), 0u)
@@ -184,11 +166,11 @@ TEST_F(HelperQueries, QueryValueAndQueryColumn) {
 
 TEST_F(HelperQueries, CoordinatesThroughTheProcedures) {
     LogCapture log;
-    EXPECT_DOUBLE_EQ(GetAbsCoord(shared_, t_, L"7", VWayCoord(12, 250.5f)), 7012250.5);
-    const VWayCoord back = GetRealCoord(shared_, t_, L"7", 7012250.5);
+    EXPECT_DOUBLE_EQ(GetAbsCoord(Shared(), t_, L"7", VWayCoord(12, 250.5f)), 7012250.5);
+    const VWayCoord back = GetRealCoord(Shared(), t_, L"7", 7012250.5);
     EXPECT_EQ(back.km, 12);
     EXPECT_FLOAT_EQ(back.m, 250.5f);
-    const VWayCoord precise = GetRealCoord(shared_, t_, L"-1", -1000000 + 3456.789012345);
+    const VWayCoord precise = GetRealCoord(Shared(), t_, L"-1", -1000000 + 3456.789012345);
     EXPECT_EQ(precise.km, 3);
     EXPECT_NEAR(precise.m, 456.789, 1e-3);
     const auto statements = log.Lines(100);
@@ -203,8 +185,8 @@ TEST_F(HelperQueries, CoordinatesThroughTheProcedures) {
 
     // A way id goes into the statement unquoted, so it must be an integer.
     for (const std::wstring bad : {L"", L"7; delete from srv_version", L"1.5", L"x", L" 7", L"-"}) {
-        EXPECT_THROW(GetAbsCoord(shared_, t_, bad, VWayCoord(1, 0)), VException) << bad;
-        EXPECT_THROW(GetRealCoord(shared_, t_, bad, 1.0), VException) << bad;
+        EXPECT_THROW(GetAbsCoord(Shared(), t_, bad, VWayCoord(1, 0)), VException) << bad;
+        EXPECT_THROW(GetRealCoord(Shared(), t_, bad, 1.0), VException) << bad;
     }
     EXPECT_FALSE(t_.changed);
 }
@@ -214,13 +196,13 @@ TEST_F(HelperQueries, KilometreStartsAreResetAndRefilled) {
     Run("insert into tpl_nst_km values (1, 1, 5, 0, null)");
     Run("insert into tpl_nst_km values (2, 1, 6, 100, 17)");
     Renew();
-    UpdateKmAbsStart(shared_, t_);
+    UpdateKmAbsStart(Shared(), t_);
     EXPECT_TRUE(t_.IsActive());
-    EXPECT_EQ(QueryValue(shared_, t_, "select abs_start from tpl_nst_km where id = 1"), L"2005000");
-    EXPECT_EQ(QueryValue(shared_, t_, "select abs_start from tpl_nst_km where id = 2"), L"17");  // cached stays
-    ResetKmAbsStart(shared_, t_);
-    UpdateKmAbsStart(shared_, t_);
-    EXPECT_EQ(QueryValue(shared_, t_, "select abs_start from tpl_nst_km where id = 2"), L"2006100");
+    EXPECT_EQ(QueryValue(Shared(), t_, "select abs_start from tpl_nst_km where id = 1"), L"2005000");
+    EXPECT_EQ(QueryValue(Shared(), t_, "select abs_start from tpl_nst_km where id = 2"), L"17");  // cached stays
+    ResetKmAbsStart(Shared(), t_);
+    UpdateKmAbsStart(Shared(), t_);
+    EXPECT_EQ(QueryValue(Shared(), t_, "select abs_start from tpl_nst_km where id = 2"), L"2006100");
     EXPECT_FALSE(t_.changed);  // committed retaining
     Db().Commit(t_);
 }
@@ -237,7 +219,7 @@ TEST_F(HelperQueries, ConstraintErrorTexts) {
         {L"", L"пустое имя"},
     };
     LogCapture log;
-    for (const auto& [text, expected] : cases) EXPECT_EQ(GetConstraintErrorText(shared_, t_, text), expected) << text;
+    for (const auto& [text, expected] : cases) EXPECT_EQ(GetConstraintErrorText(Shared(), t_, text), expected) << text;
     // Only the bare names reach the database.
     size_t queries = 0;
     for (const auto& line : log.Lines(100))

@@ -21,7 +21,7 @@ std::string Hex(std::uint32_t value) {
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-class Statements : public dbtest::SharedDatabase {
+class Statements : public dbtest::SharedDatabaseTransaction {
 protected:
     static void SetUpTestSuite() {
         SharedDatabase::SetUpTestSuite();
@@ -29,30 +29,17 @@ protected:
             "import_num integer not null, description varchar(10) not null, type_bug char(1), "
             "amount numeric(9,2), report_day date, ratio double precision, part float, big bigint, small smallint, "
             "note varchar(10))");
-        shared_ = std::shared_ptr<VIBDatabase>(&Db(), [](VIBDatabase*) {});
-    }
-    static void TearDownTestSuite() {
-        shared_.reset();
-        SharedDatabase::TearDownTestSuite();
-    }
-    void SetUp() override { t_ = Db().StartTransaction(); }
-    void TearDown() override {
-        if (t_.IsActive()) Db().Rollback(t_);
     }
     std::wstring Value(const std::string& sql) {
         VIBDataHandlerParameter rows;
         Db().Query(t_, sql.c_str(), rows);
         return rows.GetValue(0, 0).AsString();
     }
-
-    static std::shared_ptr<VIBDatabase> shared_;
-    VIBTransaction t_;
 };
-std::shared_ptr<VIBDatabase> Statements::shared_;
 
 // The report row of the import reporter: two inputs and the generated id back.
 TEST_F(Statements, InsertReturningGivesTheIdAndExactLogLines) {
-    VIBStatement st(shared_, &t_, "SRV_REPORT");
+    VIBStatement st(Shared(), &t_, "SRV_REPORT");
     st.AddLongParam("import_num", VIBStatement::Input);
     st.AddVarcharParam("description", VIBStatement::Input, 10);
     st.AddLongParam("id", VIBStatement::Output);
@@ -94,14 +81,14 @@ TEST_F(Statements, MisuseIsRefusedInOrder) {
             EXPECT_EQ(e.GetDescription(), description);
         }
     };
-    VIBStatement empty(shared_, &t_, "");
+    VIBStatement empty(Shared(), &t_, "");
     empty.AddLongParam("import_num", VIBStatement::Input);
     expectError([&] { empty.Init(); }, L"VIBStatement: Не установлена таблица");
-    VIBStatement outputsOnly(shared_, &t_, "SRV_REPORT");
+    VIBStatement outputsOnly(Shared(), &t_, "SRV_REPORT");
     outputsOnly.AddLongParam("id", VIBStatement::Output);
     expectError([&] { outputsOnly.Init(); }, L"VIBStatement: Нет входных параметров");
 
-    VIBStatement st(shared_, &t_, "SRV_REPORT");
+    VIBStatement st(Shared(), &t_, "SRV_REPORT");
     st.AddLongParam("import_num", VIBStatement::Input);
     st.AddVarcharParam("description", VIBStatement::Input, 10);
     st.AddLongParam("small", VIBStatement::NullableInput);
@@ -129,7 +116,7 @@ TEST_F(Statements, MisuseIsRefusedInOrder) {
 }
 
 TEST_F(Statements, VarcharTakesItsWholeLength) {
-    VIBStatement st(shared_, &t_, "SRV_REPORT");
+    VIBStatement st(Shared(), &t_, "SRV_REPORT");
     st.AddLongParam("import_num", VIBStatement::Input);
     st.AddVarcharParam("description", VIBStatement::Input, 10);
     st.AddLongParam("id", VIBStatement::Output);
@@ -147,7 +134,7 @@ TEST_F(Statements, VarcharTakesItsWholeLength) {
 }
 
 TEST_F(Statements, EveryTypeReachesTheTableAndTheLog) {
-    VIBStatement st(shared_, &t_, "SRV_REPORT");
+    VIBStatement st(Shared(), &t_, "SRV_REPORT");
     st.AddShortParam("import_num", VIBStatement::Input);
     st.AddVarcharParam("description", VIBStatement::Input, 10);
     st.AddTextParam("type_bug", VIBStatement::Input, 1);
@@ -214,7 +201,7 @@ TEST_F(Statements, EveryTypeReachesTheTableAndTheLog) {
 
 TEST_F(Statements, FailedExecLogsAtErrorLevelAndKeepsTheValues) {
     for (bool withOutput : {false, true}) {
-        VIBStatement st(shared_, &t_, "SRV_REPORT");
+        VIBStatement st(Shared(), &t_, "SRV_REPORT");
         st.AddLongParam("import_num", VIBStatement::NullableInput);
         st.AddVarcharParam("description", VIBStatement::Input, 10);
         if (withOutput) st.AddLongParam("id", VIBStatement::Output);
