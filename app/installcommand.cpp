@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "baselib/exceptions.h"
-#include "dblib/service.h"
 #include "dblib/users.h"
-#include "baselib/text.h"
 #include "uilib/messages.h"
 
 const wchar_t* const NO_LOCAL_SERVER_TEXT =
@@ -19,16 +17,11 @@ bool IsInstallCommandLine(int argc, const wchar_t* const* argv) {
 }
 
 int RunInstallCommand(const VInstallServices& services) {
-    if (!services.checkServiceManager()) {
+    try {
+        services.setUpUser();
+    } catch (const VNoLocalServer&) {
         services.showError(NO_LOCAL_SERVER_TEXT);
         return INSTALL_NO_SERVER;
-    }
-    try {
-        if (services.userExists(ProgramUser)) {
-            services.grantAdmin(ProgramUser);
-        } else {
-            services.addUser(ProgramUser, ProgramPassword);
-        }
     } catch (const VException& e) {
         services.showException(e);
         return INSTALL_FAILED;
@@ -41,12 +34,7 @@ int RunInstallCommand(const VInstallServices& services) {
 
 VInstallServices MakeInstallServices() {
     VInstallServices services;
-    services.checkServiceManager = [] { return CheckServiceManager("localhost"); };
-    services.userExists = [](const std::string& user) { return DatabaseUserExists(StringToWString(user)); };
-    services.grantAdmin = [](const std::string& user) { GrantDatabaseUserAdmin(StringToWString(user)); };
-    services.addUser = [](const std::string& user, const std::string& password) {
-        AddDatabaseUser(StringToWString(user), StringToWString(password));
-    };
+    services.setUpUser = [] { SetUpLocalServerUser(); };
     services.showError = [](const std::wstring& text) {
         wxMessageBox(wxString(text), wxString(ERROR_CAPTION), wxOK | wxICON_ERROR, nullptr);
     };

@@ -10,10 +10,9 @@ class VException;
 // What the command uses of the database layer and of the error boxes; the
 // real ones come from MakeInstallServices.
 struct VInstallServices {
-    std::function<bool()> checkServiceManager;
-    std::function<bool(const std::string& user)> userExists;
-    std::function<void(const std::string& user)> grantAdmin;
-    std::function<void(const std::string& user, const std::string& password)> addUser;
+    // The set-up of the program's user on the local server; throws
+    // VNoLocalServer when no local server answers.
+    std::function<void()> setUpUser;
     std::function<void(const std::wstring& text)> showError;
     std::function<void(const VException& e)> showException;
     std::function<void(const std::exception& e)> showStdException;

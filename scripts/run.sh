@@ -6,7 +6,8 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/setup.sh"
 build="${TRELVIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$(nproc)" --target trelvik
+# The program and the resource folders it finds beside itself.
+cmake --build "$build" -j "$(nproc)" --target trelvik trelvik_resources
 program="$build/bin/trelvik"
 # The program's database user on the local server; a missing server is
 # reported by the program itself (exit code 3).

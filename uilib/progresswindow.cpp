@@ -103,15 +103,20 @@ void VProgressWindow::SetRange(uint64_t line, uint64_t max) {
     Update();
 }
 
-void VProgressWindow::SetPosition(uint64_t line, uint64_t position) {
+wxGauge* VProgressWindow::DeterminateGauge(uint64_t line) {
     wxGauge* gauge = GaugeOf(line);
-    if (!gauge) return;
-    const bool determinate = line == 0 ? determinate0_ : determinate1_;
-    if (!determinate) {
+    if (!gauge) return nullptr;
+    if (!(line == 0 ? determinate0_ : determinate1_)) {
         gauge->Pulse();
         Update();
-        return;
+        return nullptr;
     }
+    return gauge;
+}
+
+void VProgressWindow::SetPosition(uint64_t line, uint64_t position) {
+    wxGauge* gauge = DeterminateGauge(line);
+    if (!gauge) return;
     const int range = gauge->GetRange();
     const int target = std::min(ToGaugeValue(position), range);
     const int shown = gauge->GetValue();
@@ -122,14 +127,8 @@ void VProgressWindow::SetPosition(uint64_t line, uint64_t position) {
 }
 
 void VProgressWindow::Step(uint64_t line) {
-    wxGauge* gauge = GaugeOf(line);
+    wxGauge* gauge = DeterminateGauge(line);
     if (!gauge) return;
-    const bool determinate = line == 0 ? determinate0_ : determinate1_;
-    if (!determinate) {
-        gauge->Pulse();
-        Update();
-        return;
-    }
     const int range = gauge->GetRange();
     const int next = std::min(gauge->GetValue() + (gauge->GetValue() < range ? 1 : 0), range);
     gauge->SetValue(next);

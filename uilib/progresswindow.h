@@ -37,6 +37,10 @@ public:
 
 private:
     wxGauge* GaugeOf(uint64_t line) const;
+    // The gauge of a line that shows a position. A pulsing line's gauge
+    // pulses once and the window updates; a line without a gauge does
+    // nothing. Both give no gauge.
+    wxGauge* DeterminateGauge(uint64_t line);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 

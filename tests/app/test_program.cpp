@@ -5,6 +5,10 @@
 #include "baselib/text.h"
 #include "dblib/service.h"
 #include "dblib/users.h"
+#include "dblib/database.h"
+#include "dblib/errortexts.h"
+#include "dblib/ibapi.h"
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -202,6 +206,67 @@ TEST_F(Program, AFailedStartConnectionIsShownAndTheTitleStaysPlain) {
     const auto logs = RunLogs(run.Pid());
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(ReadBytes(logs[0]).find("[  1|error]"), std::string::npos);
+}
+
+// A new empty database on the local server, in a folder the server may use.
+std::string CreateServerDatabase(const std::string& folder) {
+    chmod(folder.c_str(), 0777);
+    if (getuid() == 0) {
+        if (const passwd* user = getpwnam("firebird")) {
+            if (chown(folder.c_str(), user->pw_uid, user->pw_gid) != 0) {
+                // the mode above lets the server in as well
+            }
+        }
+    }
+    const std::string path = folder + "/start.fdb";
+    const std::string sql = "create database 'localhost:" + path + "' user 'SYSDBA' password '" +
+                            DefaultAdminPassword + "'";
+    ISC_STATUS status[20] = {0};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), 3, nullptr);
+    if (ibapi::Failed(status)) {
+        ADD_FAILURE() << "cannot create " << path << ": " << StatusToText(status);
+        return "";
+    }
+    isc_detach_database(status, &db);
+    // The structure-version table that the connection line reports from.
+    VIBDatabase admin("localhost", path.c_str(), "SYSDBA", DefaultAdminPassword);
+    admin.Attach(true);
+    for (const char* statement : {"create table srv_version (version integer)",
+                                  "grant select on srv_version to public"}) {
+        VIBTransaction transaction = admin.StartTransaction();
+        admin.ExecuteImmediate(transaction, statement);
+        admin.Commit(transaction);
+    }
+    admin.Disconnect();
+    return path;
+}
+
+TEST_F(Program, TheCurrentDatabaseIsConnectedAtStartAndNamedInTheTitle) {
+    SetUpLocalServerUser();
+    testing_support::TempFolder folder("trelvik-app-db");
+    const std::string path = CreateServerDatabase(folder.Path());
+    ASSERT_FALSE(path.empty());
+    WriteBytes(Config() + "/.databases", "Database=Участок;localhost;" + path + ";;7;30\n");
+
+    ProgramRun run(home_.Path(), {});
+    const std::string title = "Редактор БД 3.77[2026-04-21] [Участок]";
+    const bool shown = run.WaitForWindow(title, 20);
+    EXPECT_EQ(run.WindowTitles(), std::vector<std::string>{title});
+    if (!shown) {
+        for (const auto& log : RunLogs(run.Pid())) ADD_FAILURE() << ReadBytes(log);
+    }
+    ASSERT_TRUE(shown) << run.ErrorOutput();
+    EXPECT_TRUE(run.CloseWindow(title));
+    EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
+
+    const auto logs = RunLogs(run.Pid());
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = ReadBytes(logs[0]);
+    EXPECT_EQ(log.find("[  1|error]"), std::string::npos) << log;
+    // The start leaves the current database as it was.
+    EXPECT_EQ(Key(ReadBytes(Config() + "/.databases"), "Database"), "Участок;localhost;" + path + ";;7;30");
 }
 
 TEST_F(Program, SettingsThatCannotBeWrittenAreLogged) {

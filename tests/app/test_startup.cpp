@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "app/installcommand.h"
 #include "app/startup.h"
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "dblib/users.h"
 #include "baselib/systemoptions.h"
 
 namespace {
@@ -61,77 +64,49 @@ TEST(InstallCommand, OnlyTheSingleExactArgument) {
     }
 }
 
-// The database layer and the boxes replaced by a record of what was asked.
-struct FakeServer {
-    bool server = true;
-    bool userThere = false;
-    std::function<void()> failure;  // thrown by the user step when set
-    std::vector<std::string> calls;
+// The set-up replaced by a given outcome, the boxes by a record of what they showed.
+struct FakeSetUp {
+    std::function<void()> outcome;
+    int calls = 0;
     std::vector<std::wstring> boxes;
 
     VInstallServices Services() {
         VInstallServices s;
-        s.checkServiceManager = [this] {
-            calls.push_back("check");
-            return server;
+        s.setUpUser = [this] {
+            ++calls;
+            if (outcome) outcome();
         };
-        s.userExists = [this](const std::string& user) {
-            calls.push_back("exists " + user);
-            return userThere;
-        };
-        s.grantAdmin = [this](const std::string& user) {
-            calls.push_back("grant " + user);
-            if (failure) failure();
-        };
-        s.addUser = [this](const std::string& user, const std::string& password) {
-            calls.push_back("add " + user + " " + password);
-            if (failure) failure();
-        };
-        s.showError = [this](const std::wstring& text) { boxes.push_back(text); };
-        s.showException = [this](const VException& e) { boxes.push_back(e.GetText()); };
-        s.showStdException = [this](const std::exception& e) { boxes.push_back(L"std"); };
+        s.showError = [this](const std::wstring& text) { boxes.push_back(L"error: " + text); };
+        s.showException = [this](const VException& e) { boxes.push_back(L"exception: " + e.GetText()); };
+        s.showStdException = [this](const std::exception& e) { boxes.push_back(L"std: " + StringToWString(e.what())); };
         return s;
     }
 };
 
-TEST(InstallCommand, PreparesTheProgramUser) {
+TEST(InstallCommand, ExitCodeAndBoxForEachOutcome) {
     struct Case {
-        bool server;
-        bool userThere;
+        const char* name;
+        std::function<void()> outcome;
         int exitCode;
-        std::vector<std::string> calls;
+        std::vector<std::wstring> boxes;
     };
     const Case cases[] = {
-        {false, false, 3, {"check"}},
-        {true, false, 0, {"check", "exists ZEMT7", "add ZEMT7 KULMA"}},
-        {true, true, 0, {"check", "exists ZEMT7", "grant ZEMT7"}},
+        {"user added or granted", nullptr, 0, {}},
+        {"no local server", [] { throw VNoLocalServer("no server"); }, 3,
+         {std::wstring(L"error: ") + NO_LOCAL_SERVER_TEXT}},
+        {"service refusal", [] { throw V_SIMPLE_EXCEPTION(L"Ошибка сервиса", L"нет прав"); }, 1,
+         {L"exception: Ошибка сервиса нет прав"}},
+        {"standard error", [] { throw std::runtime_error("service error [service.cpp:1]"); }, 1,
+         {L"std: service error [service.cpp:1]"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
-        FakeServer fake;
-        fake.server = c.server;
-        fake.userThere = c.userThere;
+        SCOPED_TRACE(c.name);
+        FakeSetUp fake;
+        fake.outcome = c.outcome;
         EXPECT_EQ(RunInstallCommand(fake.Services()), c.exitCode);
-        EXPECT_EQ(fake.calls, c.calls);
-        if (c.server) {
-            EXPECT_TRUE(fake.boxes.empty());
-        } else {
-            EXPECT_EQ(fake.boxes, std::vector<std::wstring>{NO_LOCAL_SERVER_TEXT});
-        }
+        EXPECT_EQ(fake.calls, 1);
+        EXPECT_EQ(fake.boxes, c.boxes);
     }
-}
-
-TEST(InstallCommand, AFailedStepIsShownAndEndsNonZero) {
-    FakeServer fake;
-    fake.failure = [] { throw V_SIMPLE_EXCEPTION(L"Ошибка сервиса", L"нет прав"); };
-    EXPECT_EQ(RunInstallCommand(fake.Services()), 1);
-    EXPECT_EQ(fake.boxes, std::vector<std::wstring>{L"Ошибка сервиса нет прав"});
-
-    FakeServer other;
-    other.userThere = true;
-    other.failure = [] { throw std::runtime_error("service error [service.cpp:1]"); };
-    EXPECT_EQ(RunInstallCommand(other.Services()), 1);
-    EXPECT_EQ(other.boxes, std::vector<std::wstring>{L"std"});
 }
 
 }  // namespace
