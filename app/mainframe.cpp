@@ -136,6 +136,9 @@ void VTrelvikMainFrame::ConnectToCurrentDatabase() {
         Connect();
         // The after-connect checks (structure update, backup and check
         // reminders) run here once they are built.
+        // An entry without server or path leaves the connection closed
+        // without an error: the title then names no database.
+        if (!database_->IsConnected()) return;
         SetTitle(wxString((boost::wformat(L"Редактор БД %s [%s]") % GetVersionWithDate() %
                            currentDatabase_.name)
                               .str()));

@@ -96,7 +96,11 @@ private:
 }  // namespace
 
 bool HaveDisplay() {
-    return DisplayConnection().get() != nullptr;
+    // Held open for the whole run: the X server of xvfb-run resets when its
+    // last client goes, and a program that starts during the reset cannot
+    // open its display.
+    static DisplayConnection keeper;
+    return keeper.get() != nullptr;
 }
 
 ProgramRun::ProgramRun(const std::string& home, const std::vector<std::string>& args,

@@ -269,6 +269,19 @@ TEST_F(Program, TheCurrentDatabaseIsConnectedAtStartAndNamedInTheTitle) {
     EXPECT_EQ(Key(ReadBytes(Config() + "/.databases"), "Database"), "Участок;localhost;" + path + ";;7;30");
 }
 
+TEST_F(Program, AnEntryWithoutServerOrPathLeavesThePlainTitle) {
+    for (const std::string value : {"", "Пустая;;;;7;30"}) {
+        SCOPED_TRACE(value);
+        WriteBytes(Config() + "/.databases", "Database=" + value + "\n");
+        ProgramRun run(home_.Path(), {});
+        EXPECT_EQ(RunAndClose(run), 0) << run.ErrorOutput();
+        const auto logs = RunLogs(run.Pid());
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(ReadBytes(logs[0]).find("Отсутствует конфигурационный файл с описаниями баз данных"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(Program, SettingsThatCannotBeWrittenAreLogged) {
     // A folder where the settings file should be: the file cannot be replaced.
     fs::create_directories(Config() + "/.trelvik");
