@@ -11,18 +11,12 @@
 #include "baselib/filepath.h"
 #include "baselib/folders.h"
 #include "baselib/log.h"
+#include "baselib/platform.h"
 #include "baselib/systemoptions.h"
 
 #include <gtk/gtk.h>
 
 namespace {
-
-bool IsUTF8Locale(const char* name) {
-    if (!name) return false;
-    const std::string text(name);
-    return text.find("UTF-8") != std::string::npos || text.find("utf8") != std::string::npos ||
-           text.find("UTF8") != std::string::npos || text.find("utf-8") != std::string::npos;
-}
 
 template <class T>
 void LoadOptionSet(T& processWide) {
@@ -35,17 +29,11 @@ void LoadOptionSet(T& processWide) {
 
 }  // namespace
 
-void SetProgramLocale() {
-    if (!std::setlocale(LC_ALL, "") || !IsUTF8Locale(std::setlocale(LC_CTYPE, nullptr))) {
-        std::setlocale(LC_ALL, "C.UTF-8");
-    }
-    std::setlocale(LC_NUMERIC, "C");
-}
-
 void SetProgramAndToolkitLocale() {
-    SetProgramLocale();
+    platform::SetProgramLocale();
     wxUILocale::UseDefault();
-    SetProgramLocale();
+    // The toolkit may have set the C run-time locale anew.
+    platform::SetProgramLocale();
 }
 
 std::wstring MakeRunLogPath() {

@@ -4,10 +4,6 @@
 #include <optional>
 #include <string>
 
-// The C run-time locale from the environment (C.UTF-8 when that is missing or
-// not UTF-8), with numbers in the "C" form.
-void SetProgramLocale();
-
 // The C run-time locale as above, then the toolkit's default UI locale; the
 // C run-time locale is set again afterwards in case the toolkit changed it.
 void SetProgramAndToolkitLocale();

@@ -1,5 +1,7 @@
 #include "baselib/platform.h"
 
+#include <clocale>
+
 #include <langinfo.h>
 #include <locale.h>
 #include <unistd.h>
@@ -52,6 +54,23 @@ std::wstring GetUserDecimalSeparator() {
 std::int64_t GetMonotonicMilliseconds() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+bool IsUTF8LocaleName(const char* name) {
+    if (!name) return false;
+    const std::string text(name);
+    for (const char* mark : {"UTF-8", "utf8", "UTF8", "utf-8"})
+        if (text.find(mark) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+void SetProgramLocale() {
+    if (!std::setlocale(LC_ALL, "") || !IsUTF8LocaleName(std::setlocale(LC_CTYPE, nullptr))) {
+        std::setlocale(LC_ALL, "C.UTF-8");
+    }
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace platform

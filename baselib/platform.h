@@ -16,5 +16,8 @@ long GetProcessId();
 std::wstring GetUserDecimalSeparator();
 // Milliseconds of a monotonic clock.
 std::int64_t GetMonotonicMilliseconds();
+// The C run-time locale of the program: every category from the environment,
+// C.UTF-8 when that locale is missing or not UTF-8, then numbers in the "C" form.
+void SetProgramLocale();
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
-#include <clocale>
 #include <cstdlib>
 #include <string>
 
+#include "baselib/platform.h"
 #include "common/test_support.h"
 
 namespace testing_support {
@@ -19,11 +19,7 @@ int main(int argc, char** argv) {
     setenv("USERPROFILE", home.Path().c_str(), 1);
     testing_support::SetHomeFolder(home.Path());
     // As the program does: the environment's locale, numbers in the "C" form.
-    if (!std::setlocale(LC_ALL, "") || !std::setlocale(LC_CTYPE, nullptr) ||
-        std::string(std::setlocale(LC_CTYPE, nullptr)).find("UTF-8") == std::string::npos) {
-        std::setlocale(LC_ALL, "C.UTF-8");
-    }
-    std::setlocale(LC_NUMERIC, "C");
+    platform::SetProgramLocale();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

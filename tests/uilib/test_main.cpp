@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "baselib/platform.h"
 #include "common/test_support.h"
 #include "uilib/ui_test_support.h"
 
@@ -26,14 +27,6 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
         << msg.utf8_string();
 }
 
-void SetProgramLocale() {
-    if (!std::setlocale(LC_ALL, "") || !std::setlocale(LC_CTYPE, nullptr) ||
-        std::string(std::setlocale(LC_CTYPE, nullptr)).find("UTF-8") == std::string::npos) {
-        std::setlocale(LC_ALL, "C.UTF-8");
-    }
-    std::setlocale(LC_NUMERIC, "C");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +34,7 @@ int main(int argc, char** argv) {
     setenv("HOME", home.Path().c_str(), 1);
     setenv("USERPROFILE", home.Path().c_str(), 1);
     testing_support::SetHomeFolder(home.Path());
-    SetProgramLocale();
+    platform::SetProgramLocale();
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests (done at build time) needs no display.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
@@ -51,7 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uilib_tests: the toolkit did not start; is there a display (xvfb-run)?\n");
         return 1;
     }
-    SetProgramLocale();
+    platform::SetProgramLocale();
     wxSetAssertHandler(FailOnAssert);
     ui_testing::ModalAnswers().Register();
     const int result = RUN_ALL_TESTS();
