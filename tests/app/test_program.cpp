@@ -1,13 +1,6 @@
 // The built program under the X display: start, main window, closing, and
 // the files it leaves in its home folder.
 #include <gtest/gtest.h>
-
-#include "baselib/text.h"
-#include "dblib/service.h"
-#include "dblib/users.h"
-#include "dblib/database.h"
-#include "dblib/errortexts.h"
-#include "dblib/ibapi.h"
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +13,13 @@
 #include <vector>
 
 #include "app/program_runner.h"
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "common/test_support.h"
+#include "dblib/database.h"
+#include "dblib/service.h"
+#include "dblib/transaction.h"
+#include "dblib/users.h"
 
 namespace {
 
@@ -219,27 +218,22 @@ std::string CreateServerDatabase(const std::string& folder) {
         }
     }
     const std::string path = folder + "/start.fdb";
-    const std::string sql = "create database 'localhost:" + path + "' user 'SYSDBA' password '" +
-                            DefaultAdminPassword + "'";
-    ISC_STATUS status[20] = {0};
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), 3, nullptr);
-    if (ibapi::Failed(status)) {
-        ADD_FAILURE() << "cannot create " << path << ": " << StatusToText(status);
+    try {
+        // Created as the administrator, then connected as the program's user.
+        VIBDatabase db;
+        db.Create("localhost", path.c_str(), ProgramUser, ProgramPassword);
+        // The structure-version table that the connection line reports from.
+        for (const char* statement : {"create table srv_version (version integer)",
+                                      "grant select on srv_version to public"}) {
+            VIBTransaction transaction = db.StartTransaction();
+            db.ExecuteImmediate(transaction, statement);
+            db.Commit(transaction);
+        }
+        db.Disconnect();
+    } catch (const VException& e) {
+        ADD_FAILURE() << "cannot create " << path << ": " << WStringToUTF8(e.GetFullText());
         return "";
     }
-    isc_detach_database(status, &db);
-    // The structure-version table that the connection line reports from.
-    VIBDatabase admin("localhost", path.c_str(), "SYSDBA", DefaultAdminPassword);
-    admin.Attach(true);
-    for (const char* statement : {"create table srv_version (version integer)",
-                                  "grant select on srv_version to public"}) {
-        VIBTransaction transaction = admin.StartTransaction();
-        admin.ExecuteImmediate(transaction, statement);
-        admin.Commit(transaction);
-    }
-    admin.Disconnect();
     return path;
 }
 
