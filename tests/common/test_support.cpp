@@ -1,5 +1,7 @@
 #include "common/test_support.h"
 
+#include "baselib/platform.h"
+
 #include <boost/filesystem.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,15 @@ std::string& HomeStorage() {
 }
 }  // namespace
 
-void SetHomeFolder(const std::string& path) { HomeStorage() = path; }
 const std::string& HomeFolder() { return HomeStorage(); }
+
+void PrepareTestProcess() {
+    static TempFolder home("trelvik-home");
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("USERPROFILE", home.Path().c_str(), 1);
+    HomeStorage() = home.Path();
+    platform::SetProgramLocale();
+}
 
 TempFolder::TempFolder(const std::string& prefix) {
     const char* base = std::getenv("TMPDIR");

@@ -8,6 +8,11 @@ namespace testing_support {
 // The temporary home folder that the test main sets up before any test runs.
 const std::string& HomeFolder();
 
+// What every test main does first: a fresh temporary folder becomes HOME and
+// USERPROFILE (kept until the process ends), and the locale is set as the
+// program sets it.
+void PrepareTestProcess();
+
 // A fresh folder below the system's temporary folder, removed with its
 // contents when the object goes away.
 class TempFolder {

@@ -4,7 +4,6 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,10 +11,6 @@
 #include "baselib/platform.h"
 #include "common/test_support.h"
 #include "uilib/ui_test_support.h"
-
-namespace testing_support {
-void SetHomeFolder(const std::string& path);
-}
 
 namespace {
 
@@ -30,11 +25,7 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 }  // namespace
 
 int main(int argc, char** argv) {
-    static testing_support::TempFolder home("trelvik-home");
-    setenv("HOME", home.Path().c_str(), 1);
-    setenv("USERPROFILE", home.Path().c_str(), 1);
-    testing_support::SetHomeFolder(home.Path());
-    platform::SetProgramLocale();
+    testing_support::PrepareTestProcess();
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests (done at build time) needs no display.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
