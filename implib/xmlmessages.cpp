@@ -11,7 +11,8 @@ std::string FormatXmlMessage(const _xmlError* error) {
     std::string message = error->message ? error->message : "";
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
     if (!error->file || !*error->file) return message;
-    return std::string(error->file) + ":" + std::to_string(error->line) + ": " + message;
+    const std::string line = error->line > 0 ? ":" + std::to_string(error->line) : "";
+    return std::string(error->file) + line + ": " + message;
 }
 
 void LogXmlMessage(void*, _xmlError* error) {

@@ -5,7 +5,8 @@
 
 struct _xmlError;
 
-// "<file>:<line>: <message>" ("<message>" without a file), one line.
+// "<file>:<line>: <message>", one line; without a line "<file>: <message>",
+// without a file "<message>".
 std::string FormatXmlMessage(const _xmlError* error);
 // The default handler: the message to the program log, warnings at level 2,
 // errors at level 1.

@@ -53,7 +53,8 @@ TEST_F(XmlMessages, CaptureTakesTheMessagesWhileItLives) {
     }
     EXPECT_TRUE(log.Lines().empty()) << "nothing reached the log while the capture lived";
     EXPECT_EQ(text.rfind(broken_ + ":2: ", 0), 0u) << text;
-    EXPECT_NE(text.find("\n" + folder_.File("missing.xml")), std::string::npos) << text;
+    EXPECT_NE(text.find("\n" + folder_.File("missing.xml") + ": cannot find the file\n"), std::string::npos)
+        << text;
     EXPECT_EQ(text.back(), '\n');
 
     EXPECT_FALSE(Parse(broken_));
