@@ -98,17 +98,19 @@ void ReadWayFile(const std::wstring& folder, PairSet& pairs) {
 
 }  // namespace
 
-void VEKASUIImportContext::LogError(const VException& error) { GetLog().Write(VLogRecord(error.GetFullText(), 1)); }
+void VEKASUIImportContext::LogError(const VException& error) {
+    GetLog().Write(VLogRecord(error.GetFullText(), 1));
+}
 
 VEKASUIImportContext::VEKASUIImportContext(std::shared_ptr<VIBDatabase> database,
                                            std::shared_ptr<VIBTransaction> uiTransaction,
                                            const std::wstring& packageFolder, const std::wstring& packageName,
                                            const ErrorSink& onError)
-    : m_roads{{1, L"Октябрьская"},        {10, L"Калининградская"},    {17, L"Московская"},
-              {24, L"Горьковская"},       {28, L"Северная"},           {51, L"Северо-Кавказская"},
-              {58, L"Юго-Восточная"},     {61, L"Приволжская"},        {63, L"Куйбышевская"},
-              {76, L"Свердловская"},      {80, L"Южно-Уральская"},     {83, L"Западно-Сибирская"},
-              {88, L"Красноярская"},      {92, L"Восточно-Сибирская"}, {94, L"Забайкальская"},
+    : m_roads{{1, L"Октябрьская"},     {10, L"Калининградская"},    {17, L"Московская"},
+              {24, L"Горьковская"},    {28, L"Северная"},           {51, L"Северо-Кавказская"},
+              {58, L"Юго-Восточная"},  {61, L"Приволжская"},        {63, L"Куйбышевская"},
+              {76, L"Свердловская"},   {80, L"Южно-Уральская"},     {83, L"Западно-Сибирская"},
+              {88, L"Красноярская"},   {92, L"Восточно-Сибирская"}, {94, L"Забайкальская"},
               {96, L"Дальневосточная"}},
       m_packageFolder(packageFolder),
       m_packageName(packageName),
@@ -135,8 +137,9 @@ VEKASUIImportContext::VEKASUIImportContext(std::shared_ptr<VIBDatabase> database
     ReadWayFile(m_packageFolder, pairs);
     InTransaction(*m_database, onError, [&](VIBTransaction& t) {
         VIBDataHandlerParameter ways;
-        m_database->Query(t, "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id",
-                          ways);
+        m_database->Query(
+            t, "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id",
+            ways);
         for (size_t row = 0; row < ways.GetRowCount(); ++row)
             pairs.emplace(ways.GetValue(row, 0).AsString(classic), ways.GetValue(row, 1).AsString(classic));
         VIBDataHandlerParameter directions;

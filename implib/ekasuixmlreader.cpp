@@ -29,9 +29,8 @@ bool VEKASUIXmlReader::Next() {
 
 void VEKASUIXmlReader::FillValues() {
     values_.clear();
-    ForEachChildElement(current_, [this](const VXmlNode* child) {
-        values_.emplace(ElementName(child), TextContent(child));
-    });
+    ForEachChildElement(
+        current_, [this](const VXmlNode* child) { values_.emplace(ElementName(child), TextContent(child)); });
 }
 
 std::wstring VEKASUIXmlReader::GetValue(const std::wstring& name, const std::wstring& defaultValue) const {

@@ -55,9 +55,8 @@ bool VKVLPPackageReader::ReadHeader() {
 
 void VKVLPPackageReader::FillValues() {
     values_.clear();
-    ForEachAttribute(current_, [this](const std::wstring& name, const std::wstring& value) {
-        values_.emplace(name, value);
-    });
+    ForEachAttribute(
+        current_, [this](const std::wstring& name, const std::wstring& value) { values_.emplace(name, value); });
 }
 
 bool VKVLPPackageReader::Next() {

@@ -1,7 +1,6 @@
 #include "implib/packagefile.h"
 
 #include <boost/filesystem.hpp>
-
 #include <cwctype>
 
 #include "baselib/text.h"

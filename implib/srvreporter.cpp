@@ -175,7 +175,8 @@ void VSrvReporter::SetCoordinate(const std::int32_t* km, const std::int32_t* m) 
 
 bool VSrvReporter::ReportForWay(char type, std::int16_t code, std::int32_t km, std::int32_t m,
                                 const std::wstring& description, const std::wstring& directionCode,
-                                const std::wstring& wayCode, const std::string& sql, const std::wstring& rowstamp) {
+                                const std::wstring& wayCode, const std::string& sql,
+                                const std::wstring& rowstamp) {
     const std::int32_t* savedKm = km_;
     const std::int32_t* savedM = m_;
     SetCoordinate(&km, &m);
@@ -203,7 +204,8 @@ std::int32_t VSrvReporter::GetAdmWayId(const std::wstring& directionCode, const 
     }
     const std::wstring query = AdmWayIdQuery(directionCode, wayCode);
     try {
-        const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(QueryValue(database_, *transaction_, query));
+        const std::optional<std::int32_t> id =
+            ReadInteger<std::int32_t>(QueryValue(database_, *transaction_, query));
         if (id) {
             if (directionWays_) directionWays_->emplace(key, *id);
             return *id;

@@ -45,12 +45,12 @@ public:
     // (NULL for a null pointer).
     void SetCoordinate(const std::int32_t* km, const std::int32_t* m);
     // One row with this kilometre and metre; the coordinate stays as it was.
-    bool ReportForWay(char type, std::int16_t code, std::int32_t km, std::int32_t m, const std::wstring& description,
-                      const std::wstring& directionCode, const std::wstring& wayCode, const std::string& sql,
-                      const std::wstring& rowstamp);
+    bool ReportForWay(char type, std::int16_t code, std::int32_t km, std::int32_t m,
+                      const std::wstring& description, const std::wstring& directionCode,
+                      const std::wstring& wayCode, const std::string& sql, const std::wstring& rowstamp);
     bool ReportDbErrorForWay(char type, std::int32_t km, std::int32_t m, const std::wstring& description,
-                             const std::wstring& directionCode, const std::wstring& wayCode, const std::string& sql,
-                             const std::wstring& rowstamp);
+                             const std::wstring& directionCode, const std::wstring& wayCode,
+                             const std::string& sql, const std::wstring& rowstamp);
 
     // The way's ADM_WAY.ID, from the list or, failing that, from the
     // database (a found id is added to the list); -1 when it is not found.

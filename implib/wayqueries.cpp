@@ -7,8 +7,8 @@ const wchar_t* const kCurrentPeriodCondition = L"a.START_DATE <= CURRENT_DATE an
 namespace {
 
 // The period rows of one way: the joins and the codes.
-std::wstring WayPeriodRows(const std::wstring& select, const std::wstring& table, const std::wstring& directionCode,
-                           const std::wstring& wayCode) {
+std::wstring WayPeriodRows(const std::wstring& select, const std::wstring& table,
+                           const std::wstring& directionCode, const std::wstring& wayCode) {
     return select + L" FROM " + table +
            L" a inner join ADM_WAY w on w.id=a.ADM_WAY_ID inner join ADM_DIRECTION d on "
            L"d.id=w.ADM_DIRECTION_ID where d.CODE = " +
@@ -37,7 +37,8 @@ std::wstring InsertDirectionSql(const std::wstring& directionCode, const std::ws
 }
 
 std::wstring InsertWaySql(const std::wstring& wayCode, const std::wstring& directionId) {
-    return L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlLiteral(wayCode) + L", " + directionId + L")";
+    return L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlLiteral(wayCode) + L", " + directionId +
+           L")";
 }
 
 VPeriodTable ResolvePeriodKey(const std::wstring& key) {
@@ -45,8 +46,8 @@ VPeriodTable ResolvePeriodKey(const std::wstring& key) {
         const wchar_t* key;
         std::int32_t trainType;
     } speeds[] = {
-        {L"___SPEED_SAPSAN___", 4},    {L"___SPEED_STRIJ___", 5},      {L"___SPEED_LASTOCHKA___", 6},
-        {L"___SPEED_ALLEGRO___", 7},   {L"___SPEED_ALLEGRO_NK___", 8},
+        {L"___SPEED_SAPSAN___", 4},  {L"___SPEED_STRIJ___", 5},      {L"___SPEED_LASTOCHKA___", 6},
+        {L"___SPEED_ALLEGRO___", 7}, {L"___SPEED_ALLEGRO_NK___", 8},
     };
     for (const auto& speed : speeds)
         if (key == speed.key) return {L"APR_SPEED_TR_PERIOD", speed.trainType};

@@ -143,20 +143,22 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
     return true;
 }
 
-bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId, const std::wstring& directionCode,
-                           const std::wstring& wayCode, const std::wstring& key, VIBTransaction& transaction) {
+bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId,
+                           const std::wstring& directionCode, const std::wstring& wayCode, const std::wstring& key,
+                           VIBTransaction& transaction) {
     periodId.clear();
     VIBDatabase& database = *context.m_database;
     const VPeriodTable period = ResolvePeriodKey(key);
     const std::wstring current = CurrentPeriodQuery(period, directionCode, wayCode);
-    std::vector<std::wstring> ids = CurrentPeriods(context.m_database, transaction, current, L"PeriodProcessing.GetRowID.1: ");
+    std::vector<std::wstring> ids =
+        CurrentPeriods(context.m_database, transaction, current, L"PeriodProcessing.GetRowID.1: ");
     if (!ids.empty()) return SingleId(ids, periodId, period.table, directionCode, wayCode);
 
     std::wstring wayId;
     if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
 
-    const std::wstring start =
-        PeriodStartExpression(LastEnd(database, transaction, LastEndedPeriodQuery(period, directionCode, wayCode)));
+    const std::wstring start = PeriodStartExpression(
+        LastEnd(database, transaction, LastEndedPeriodQuery(period, directionCode, wayCode)));
     try {
         database.ExecuteImmediate(transaction, InsertPeriodSql(period, wayId, start));
     } catch (const VException& e) {

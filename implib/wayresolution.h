@@ -28,8 +28,9 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
 // today (or from 1970-01-01) to 9999-12-31. False when the way cannot be
 // resolved, the period cannot be created, or the way has more than one
 // current period (logged; nothing is created then).
-bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId, const std::wstring& directionCode,
-                           const std::wstring& wayCode, const std::wstring& key, VIBTransaction& transaction);
+bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId,
+                           const std::wstring& directionCode, const std::wstring& wayCode, const std::wstring& key,
+                           VIBTransaction& transaction);
 
 // The id of the way's period with exactly these dates, created when missing.
 bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& periodId,

@@ -45,7 +45,8 @@ bool IsElementNamed(const VXmlNode* node, const std::wstring& name);
 // attribute and for nodes that are not elements.
 std::optional<std::wstring> Attribute(const VXmlNode* node, const std::wstring& name);
 // Every attribute of an element in document order.
-void ForEachAttribute(const VXmlNode* node, const std::function<void(const std::wstring&, const std::wstring&)>& visit);
+void ForEachAttribute(const VXmlNode* node,
+                      const std::function<void(const std::wstring&, const std::wstring&)>& visit);
 // Every child element in document order.
 void ForEachChildElement(const VXmlNode* node, const std::function<void(const VXmlNode*)>& visit);
 // The text of the node and its descendants.

@@ -47,8 +47,8 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_p
     wxArrayString lengths;
     lengths.Add(L"0");
     lengths.Add(L"1000");
-    m_defaultKmLengthChoice = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                             lengths, wxCB_READONLY);
+    m_defaultKmLengthChoice =
+        new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, lengths, wxCB_READONLY);
     // A length the choice does not offer selects nothing; the context keeps it.
     const int length = m_defaultKmLengthChoice->FindString(m_context.m_defaultKmLength, true);
     if (length != wxNOT_FOUND) m_defaultKmLengthChoice->SetSelection(length);
@@ -89,7 +89,8 @@ bool VImportFromEKASUIDialog::TakeChoices(bool update) {
     for (unsigned int i = 0; i < m_dataKindList->GetCount() && i < m_context.m_dataKinds.size(); ++i)
         m_context.m_dataKinds[i] = m_dataKindList->IsChecked(i);
     if (!m_context.HasChosenDataKind()) {
-        wxMessageBox(L"Необходимо выбрать типы загружаемых данных.", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
+        wxMessageBox(L"Необходимо выбрать типы загружаемых данных.", wxMessageBoxCaptionStr, wxOK | wxCENTRE,
+                     this);
         return false;
     }
     if (update) m_context.m_ignoreHronoDate = m_ignoreHronoDateBox->GetValue();
@@ -111,7 +112,8 @@ void VImportFromEKASUIDialog::OnImportUpdate(wxCommandEvent&) {
 void VImportFromEKASUIDialog::OnWeb(wxCommandEvent&) { EndModal(ID_EKASUI_IMPORT_WEB); }
 
 void VImportFromEKASUIDialog::OnInvertSelection(wxCommandEvent&) {
-    for (unsigned int i = 0; i < m_dataKindList->GetCount(); ++i) m_dataKindList->Check(i, !m_dataKindList->IsChecked(i));
+    for (unsigned int i = 0; i < m_dataKindList->GetCount(); ++i)
+        m_dataKindList->Check(i, !m_dataKindList->IsChecked(i));
 }
 
 void VImportFromEKASUIDialog::OnIgnoreHronoDate(wxCommandEvent& event) {

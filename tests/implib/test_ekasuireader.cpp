@@ -30,11 +30,13 @@ TEST(EKASUIReader, LoadsOnlyAFileWhoseRootAndFirstChildFit) {
         std::string bytes;
         bool loaded;
     } cases[] = {
-        {"names in another letter case", Utf8Xml("<vus_RESULT VersionDate=\"v\"><VUS ID=\"1\"/></vus_RESULT>"), true},
+        {"names in another letter case", Utf8Xml("<vus_RESULT VersionDate=\"v\"><VUS ID=\"1\"/></vus_RESULT>"),
+         true},
         {"indentation between the elements",
          Utf8Xml("<VUS_result>\n  <vus ID=\"1\"/>\n  <vus ID=\"2\"/>\n</VUS_result>\n"), true},
         {"a comment before the first row", Utf8Xml("<VUS_result><!-- c --><vus ID=\"1\"/></VUS_result>"), false},
-        {"a first child of another name", Utf8Xml("<VUS_result><wrn ID=\"1\"/><vus ID=\"2\"/></VUS_result>"), false},
+        {"a first child of another name", Utf8Xml("<VUS_result><wrn ID=\"1\"/><vus ID=\"2\"/></VUS_result>"),
+         false},
         {"another root", Utf8Xml("<WRN_result><vus ID=\"1\"/></WRN_result>"), false},
         {"a root without rows", Utf8Xml("<VUS_result VersionDate=\"v\">\n</VUS_result>"), false},
         {"a truncated file", Utf8Xml("<VUS_result><vus ID=\"1\"/><vus ID="), false},
@@ -55,14 +57,13 @@ TEST(EKASUIReader, LoadsOnlyAFileWhoseRootAndFirstChildFit) {
 
 TEST(EKASUIReader, WalksEverySiblingOnceTheFirstRowMatched) {
     PackageFolder folder;
-    const std::string path = folder.Write(
-        "VUS.xml", Utf8Xml("<VUS_result VersionDate=\"2023-05-17 10:21:33\">\n"
-                           "  <vus ID=\"1\" SITEID=\"17\" KM=\"1,5\"/>\n"
-                           "  <!-- a comment counts as a row -->\n"
-                           "  <wrn ID=\"2\" KM=\"1,234,5\"/>\n"
-                           "  text that is not blank\n"
-                           "  <vus ID=\"3\" siteid=\"5\"/>\n"
-                           "</VUS_result>\n"));
+    const std::string path = folder.Write("VUS.xml", Utf8Xml("<VUS_result VersionDate=\"2023-05-17 10:21:33\">\n"
+                                                             "  <vus ID=\"1\" SITEID=\"17\" KM=\"1,5\"/>\n"
+                                                             "  <!-- a comment counts as a row -->\n"
+                                                             "  <wrn ID=\"2\" KM=\"1,234,5\"/>\n"
+                                                             "  text that is not blank\n"
+                                                             "  <vus ID=\"3\" siteid=\"5\"/>\n"
+                                                             "</VUS_result>\n"));
     VEKASUIXmlReader reader(StringToWString(path), L"VUS_result", L"vus", VEKASUIXmlReader::Attributes);
     ASSERT_TRUE(reader.IsLoaded());
     EXPECT_EQ(reader.GetVersionDate(), L"2023-05-17 10:21:33");
@@ -99,11 +100,13 @@ TEST(EKASUIReader, ReadsTheEncodingTheFileDeclares) {
     PackageFolder folder;
     // "Московская" in Windows-1251, and the same text in UTF-8 behind a byte-order mark.
     const std::string cp1251Name = "\xcc\xee\xf1\xea\xee\xe2\xf1\xea\xe0\xff";
-    const std::string utf8Name = "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xbe\xd0\xb2\xd1\x81\xd0\xba\xd0\xb0\xd1\x8f";
+    const std::string utf8Name =
+        "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xbe\xd0\xb2\xd1\x81\xd0\xba\xd0\xb0\xd1\x8f";
     const std::string files[] = {
         folder.Write("cp1251.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<UP_result><up NAME=\"" +
                                        cp1251Name + "\"/></UP_result>"),
-        folder.Write("bom.xml", "\xef\xbb\xbf" + Utf8Xml("<UP_result><up NAME=\"" + utf8Name + "\"/></UP_result>")),
+        folder.Write("bom.xml",
+                     "\xef\xbb\xbf" + Utf8Xml("<UP_result><up NAME=\"" + utf8Name + "\"/></UP_result>")),
     };
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
@@ -129,9 +132,9 @@ TEST(EKASUIReader, ChildElementModeReadsAMapOfTheRow) {
 TEST(EKASUIReader, LoadsNothingFromOutsideTheFile) {
     PackageFolder folder;
     folder.Write("secret.txt", "SECRET");
-    const std::string path = folder.Write(
-        "KM.xml", Utf8Xml("<!DOCTYPE KM_result [<!ENTITY ext SYSTEM \"secret.txt\">]>\n"
-                          "<KM_result><km><NAME>a&ext;b</NAME></km></KM_result>"));
+    const std::string path =
+        folder.Write("KM.xml", Utf8Xml("<!DOCTYPE KM_result [<!ENTITY ext SYSTEM \"secret.txt\">]>\n"
+                                       "<KM_result><km><NAME>a&ext;b</NAME></km></KM_result>"));
     dbtest::LogCapture log;
     VEKASUIXmlReader reader(StringToWString(path), L"KM_result", L"km", VEKASUIXmlReader::ChildElements);
     ASSERT_TRUE(reader.IsLoaded());

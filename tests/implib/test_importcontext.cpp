@@ -45,9 +45,9 @@ protected:
         PassportSuite::TearDownTestSuite();
     }
 
-    std::unique_ptr<VEKASUIImportContext> Make(std::shared_ptr<VIBDatabase> database,
-                                               const VEKASUIImportContext::ErrorSink& onError =
-                                                   VEKASUIImportContext::LogError) {
+    std::unique_ptr<VEKASUIImportContext> Make(
+        std::shared_ptr<VIBDatabase> database,
+        const VEKASUIImportContext::ErrorSink& onError = VEKASUIImportContext::LogError) {
         return std::make_unique<VEKASUIImportContext>(database, ui_, package_.WFolder(), L"bpd_17_x", onError);
     }
 
@@ -72,13 +72,9 @@ TEST_F(ImportContext, DirectionWayPairsOfThePackageAndTheDatabase) {
     package_.Write("WAY.XML", Utf8Xml(kWayFile));
     const auto context = Make(db_);
     // Listed once each, by direction code and then way code as texts.
-    EXPECT_EQ(context->m_directionWayChoices, (Pairs{{L"1", L"5"},
-                                                     {L"10", L"1"},
-                                                     {L"2", L"1"},
-                                                     {L"2", L"10"},
-                                                     {L"3", L"NULL"}}));
-    EXPECT_EQ(context->m_directionKinds,
-              (std::map<std::wstring, std::int16_t>{{L"1", 2}, {L"10", 0}, {L"2", 1}}));
+    EXPECT_EQ(context->m_directionWayChoices,
+              (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"1"}, {L"2", L"10"}, {L"3", L"NULL"}}));
+    EXPECT_EQ(context->m_directionKinds, (std::map<std::wstring, std::int16_t>{{L"1", 2}, {L"10", 0}, {L"2", 1}}));
     EXPECT_EQ(context->m_defaultKmLength, L"0");
     EXPECT_EQ(context->m_packageFolder, package_.WFolder());
     EXPECT_EQ(context->m_packageName, L"bpd_17_x");
@@ -104,9 +100,10 @@ TEST_F(ImportContext, AnEmptyDatabaseWithoutOptions) {
 TEST_F(ImportContext, DatabaseErrorsGoToTheSinkAndThePackageStays) {
     package_.Write("Way.xml", Utf8Xml(kWayFile));
     std::vector<std::wstring> errors;
-    const auto context = Make(std::make_shared<VIBDatabase>(),
-                              [&](const VException& e) { errors.push_back(e.GetMessage()); });
-    EXPECT_EQ(errors, (std::vector<std::wstring>{L"Нет соединения с базой данных.", L"Нет соединения с базой данных."}));
+    const auto context =
+        Make(std::make_shared<VIBDatabase>(), [&](const VException& e) { errors.push_back(e.GetMessage()); });
+    EXPECT_EQ(errors,
+              (std::vector<std::wstring>{L"Нет соединения с базой данных.", L"Нет соединения с базой данных."}));
     EXPECT_EQ(context->m_defaultKmLength, L"1000");
     EXPECT_EQ(context->m_directionWayChoices, (Pairs{{L"10", L"1"}, {L"2", L"1"}, {L"3", L"NULL"}}));
 }
@@ -134,8 +131,8 @@ TEST_F(ImportContext, StartValuesAndTheWayChoice) {
         const wchar_t* direction;
         const wchar_t* way;
     } cases[] = {
-        {1, true, 1, L"", L""},      {2, true, 2, L"", L""},       {3, true, 3, L"1", L"5"},
-        {5, true, 3, L"2", L"10"},   {6, false, 3, L"2", L"10"},   {0, true, 0, L"2", L"10"},
+        {1, true, 1, L"", L""},      {2, true, 2, L"", L""},     {3, true, 3, L"1", L"5"},
+        {5, true, 3, L"2", L"10"},   {6, false, 3, L"2", L"10"}, {0, true, 0, L"2", L"10"},
         {-1, false, 0, L"2", L"10"},
     };
     for (const auto& c : cases) {

@@ -58,8 +58,8 @@ TEST(ImportValues, ParseIscDateReadsFixedPositions) {
         {L"2024-02-29", true, 60369},
         {L"0001-01-01", true, -678575},
         {L"9999-12-31", true, 2973483},
-        {L"2024-3-5", false, 0},    // day and month positions do not hold numbers
-        {L"2024-03-0", false, 0},   // too short
+        {L"2024-3-5", false, 0},   // day and month positions do not hold numbers
+        {L"2024-03-0", false, 0},  // too short
         {L"", false, 0},
         {L"2024-03-+5", false, 0},  // digits only
         {L"2023-02-30", false, 0},  // impossible dates are refused

@@ -16,7 +16,8 @@ TEST(HronoDates, NewerOrNotAgainstTheStoredVersion) {
         {L"2000-01-01T00:00:00", L"", true},           // nothing stored
         {L"2000-01-01T00:00:00", L"2023-05-1", true},  // 9 characters are no version
         {L"2023-05-17T10:22:00", L"2023-05-17 10:21:33", true},
-        {L"2023-05-17T10:21:59", L"2023-05-17 10:21:33", false},  // 16 characters: a leading part of the stored text
+        {L"2023-05-17T10:21:59", L"2023-05-17 10:21:33",
+         false},  // 16 characters: a leading part of the stored text
         {L"2023-05-16T23:59:00", L"2023-05-17 10:21:33", false},
         {L"2023-05-18", L"2023-05-17 10:21:33", true},
         {L"2023-05-17", L"2023-05-17 10:21:33", false},
@@ -29,7 +30,8 @@ TEST(HronoDates, NewerOrNotAgainstTheStoredVersion) {
         {L"", L"2023-05-17 10:21:33", false},
         {L"2023-05-17T00:00", L"2023-05-17", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsHronoDateNewer(c.date, c.stored), c.newer) << c.date << " / " << c.stored;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsHronoDateNewer(c.date, c.stored), c.newer) << c.date << " / " << c.stored;
 }
 
 namespace {
@@ -60,7 +62,7 @@ TEST_F(PackageVersions, StoredOncePerRoadAndEntity) {
 
 TEST_F(PackageVersions, ARefusedVersionIsLoggedAndNotStored) {
     dbtest::LogCapture log;
-    SetEKASUIVersion(*context_, t_, L"99", L"up", L"2023-05-17 10:21:33");  // no such road
+    SetEKASUIVersion(*context_, t_, L"99", L"up", L"2023-05-17 10:21:33");   // no such road
     SetEKASUIVersion(*context_, t_, L"1'7", L"up", std::wstring(40, L'9'));  // too long for the column
     EXPECT_EQ(Value(L"select count(*) from SRV_EKASUI"), L"0");
     const auto errors = log.Lines(1);

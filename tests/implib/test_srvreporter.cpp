@@ -77,7 +77,8 @@ TEST_F(Reporter, RowsOfTheCases) {
         {"a way found with its apostrophe doubled", 'E', -17, L"w", L"1'2", L"1", "", L"", L"-17", L"w", wayId,
          L"NULL", L"NULL"},
         {"an empty way code", 'E', -17, L"w", L"1'2", L"", "", L"", L"-17", L"w", L"NULL", L"NULL", L"NULL"},
-        {"a way that is not there", 'E', -17, L"w", L"1'2", L"99", "", L"", L"-17", L"w", L"NULL", L"NULL", L"NULL"},
+        {"a way that is not there", 'E', -17, L"w", L"1'2", L"99", "", L"", L"-17", L"w", L"NULL", L"NULL",
+         L"NULL"},
         {"a ROWSTAMP", 'W', -7, L"r", L"", L"", "", L"-5", L"-7", L"r", L"NULL", L"NULL", L"-5"},
         {"a ROWSTAMP that is not an integer", 'W', -7, L"r", L"", L"", "", L"12a", L"-7", L"r", L"NULL", L"NULL",
          L"NULL"},
@@ -145,13 +146,15 @@ TEST_F(Reporter, CoordinatesOfTheRows) {
     ASSERT_TRUE(reporter->ReportInfo(L"c"));
     km = 6;
     ASSERT_TRUE(reporter->ReportInfo(L"d"));
-    ASSERT_TRUE(reporter->ReportDbErrorForWay('E', 1, 2, L"IB error: exception 7 -15_X e At x", L"", L"", "", L""));
+    ASSERT_TRUE(
+        reporter->ReportDbErrorForWay('E', 1, 2, L"IB error: exception 7 -15_X e At x", L"", L"", "", L""));
     ASSERT_TRUE(reporter->ReportInfo(L"f"));
     reporter->SetCoordinate(&km, nullptr);
     ASSERT_TRUE(reporter->ReportInfo(L"g"));
 
     std::vector<std::wstring> seen;
-    for (const Row& row : Report()) seen.push_back(row.description + L":" + row.km + L":" + row.m + L":" + row.code);
+    for (const Row& row : Report())
+        seen.push_back(row.description + L":" + row.km + L":" + row.m + L":" + row.code);
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"a:12:300:-7", L"b:NULL:NULL:-7", L"c:5:40:-1", L"d:6:40:-1",
                                                L"e:1:2:-15", L"f:6:40:-1", L"g:6:NULL:-1"}));
 }
@@ -205,8 +208,8 @@ TEST_F(Reporter, ALookUpThatCannotRunIsLoggedAndTheRowWritten) {
     ASSERT_TRUE(reporter->Report('E', -17, L"w", huge, L"1", "", L""));
     EXPECT_EQ(Last().admWayId, L"NULL");
     EXPECT_TRUE(ways_.empty());
-    EXPECT_EQ(log.Lines(1),
-              std::vector<std::wstring>{L"VSrvReporter: не удалось определить AdmWay.Id - ошибка выполнения запроса"});
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{
+                                L"VSrvReporter: не удалось определить AdmWay.Id - ошибка выполнения запроса"});
     const auto debug = log.Lines(4);
     bool query = false, text = false;
     for (const auto& line : debug) {

@@ -34,16 +34,15 @@ protected:
     std::vector<std::wstring> Periods(const std::wstring& table, const std::wstring& wayId,
                                       const std::wstring& extra = L"") {
         std::vector<std::wstring> periods;
-        for (const auto& row : Rows(L"select cast(start_date as varchar(10)) || '..' || cast(end_date as varchar(10)) "
-                                    L"from " + table + L" where adm_way_id = " + wayId + extra +
-                                    L" order by start_date"))
-            periods.push_back(row[0]);
+        const std::wstring sql = L"select cast(start_date as varchar(10)) || '..' || cast(end_date as varchar(10)) "
+                                 L"from " + table + L" where adm_way_id = " + wayId + extra + L" order by start_date";
+        for (const auto& row : Rows(sql)) periods.push_back(row[0]);
         return periods;
     }
     std::wstring AddPeriod(const std::wstring& table, const std::wstring& wayId, const std::wstring& start,
                            const std::wstring& end) {
-        Exec(L"insert into " + table + L"(adm_way_id, start_date, end_date) values(" + wayId + L", " + start + L", " +
-             end + L")");
+        Exec(L"insert into " + table + L"(adm_way_id, start_date, end_date) values(" + wayId + L", " + start +
+             L", " + end + L")");
         return Value(L"select id from " + table + L" where adm_way_id = " + wayId + L" and start_date = " + start);
     }
     std::wstring Today() { return Value(L"select cast(current_date as varchar(10)) from rdb$database"); }
@@ -141,9 +140,8 @@ TEST_F(WayResolution, ANewCurrentPeriodFollowsTheLastEndedOne) {
         if (!c.earlier.empty()) AddPeriod(L"APR_CROSSTIE_PERIOD", wayId, L"'1960-01-01'", c.earlier);
         std::wstring period;
         ASSERT_TRUE(FindOrCreateWayPeriod(*context_, period, L"5'5", wayCode, L"APR_CROSSTIE_PERIOD", t_));
-        EXPECT_EQ(Value(L"select cast(start_date as varchar(10)) || '..' || cast(end_date as varchar(10)) from "
-                        L"APR_CROSSTIE_PERIOD where id = " + period),
-                  c.created + L"..9999-12-31");
+        EXPECT_EQ(Periods(L"APR_CROSSTIE_PERIOD", wayId, L" and id = " + period),
+                  std::vector<std::wstring>{c.created + L"..9999-12-31"});
         // Found again, nothing added.
         std::wstring again;
         ASSERT_TRUE(FindOrCreateWayPeriod(*context_, again, L"5'5", wayCode, L"APR_CROSSTIE_PERIOD", t_));
@@ -154,8 +152,7 @@ TEST_F(WayResolution, ANewCurrentPeriodFollowsTheLastEndedOne) {
 
 TEST_F(WayResolution, CurrentPeriodsIncludeTheirFirstAndLastDay) {
     const std::wstring wayId = AddWay(L"1", L"1");
-    const std::wstring endsToday =
-        AddPeriod(L"APR_CROSSTIE_PERIOD", wayId, L"'2000-01-01'", L"CURRENT_DATE");
+    const std::wstring endsToday = AddPeriod(L"APR_CROSSTIE_PERIOD", wayId, L"'2000-01-01'", L"CURRENT_DATE");
     std::wstring period;
     ASSERT_TRUE(FindOrCreateWayPeriod(*context_, period, L"1", L"1", L"APR_CROSSTIE_PERIOD", t_));
     EXPECT_EQ(period, endsToday);
@@ -173,13 +170,15 @@ TEST_F(WayResolution, TwoCurrentPeriodsGiveNone) {
     AddPeriod(L"APR_CROSSTIE_PERIOD", wayId, L"'2010-01-01'", L"'9999-12-30'");
     dbtest::LogCapture log;
     std::wstring period;
-    for (int run = 0; run < 2; ++run) EXPECT_FALSE(FindOrCreateWayPeriod(*context_, period, L"1", L"1", L"APR_CROSSTIE_PERIOD", t_));
+    for (int run = 0; run < 2; ++run)
+        EXPECT_FALSE(FindOrCreateWayPeriod(*context_, period, L"1", L"1", L"APR_CROSSTIE_PERIOD", t_));
     EXPECT_EQ(period, L"");
     EXPECT_EQ(Periods(L"APR_CROSSTIE_PERIOD", wayId).size(), 2u) << "nothing is added, run after run";
     const auto errors = log.Lines(1);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors.front(), L"PeriodProcessing: у пути 1-1 несколько текущих периодов в APR_CROSSTIE_PERIOD; "
-                              L"период не выбран.");
+    EXPECT_EQ(errors.front(),
+              L"PeriodProcessing: у пути 1-1 несколько текущих периодов в APR_CROSSTIE_PERIOD; "
+              L"период не выбран.");
 }
 
 TEST_F(WayResolution, SpeedKeysSelectATrainType) {
@@ -190,9 +189,10 @@ TEST_F(WayResolution, SpeedKeysSelectATrainType) {
          L", '1990-01-01', '2019-12-31', 6)");
     std::wstring period;
     ASSERT_TRUE(FindOrCreateWayPeriod(*context_, period, L"2", L"1", L"___SPEED_LASTOCHKA___", t_));
-    EXPECT_EQ(Rows(L"select enu_type_train_id, cast(start_date as varchar(10)) from APR_SPEED_TR_PERIOD where id = " +
-                   period),
-              (std::vector<std::vector<std::wstring>>{{L"6", L"2020-01-01"}}));
+    EXPECT_EQ(
+        Rows(L"select enu_type_train_id, cast(start_date as varchar(10)) from APR_SPEED_TR_PERIOD where id = " +
+             period),
+        (std::vector<std::vector<std::wstring>>{{L"6", L"2020-01-01"}}));
     std::wstring sapsan;
     ASSERT_TRUE(FindOrCreateWayPeriod(*context_, sapsan, L"2", L"1", L"___SPEED_SAPSAN___", t_));
     EXPECT_EQ(Value(L"select enu_type_train_id from APR_SPEED_TR_PERIOD where id = " + sapsan), L"4");
@@ -243,8 +243,9 @@ TEST_F(WayResolution, MirrorAndMidPointOnTheWay) {
     EXPECT_EQ(mirror.km, NotSetWayCoord().km);
     const auto errors = log.Lines(1);
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[1], L"Невозможно получить симметричную координату для 10 км 200 м относительно 10 км 700 м "
-                         L"на пути 1 направления 99");
+    EXPECT_EQ(errors[1],
+              L"Невозможно получить симметричную координату для 10 км 200 м относительно 10 км 700 м "
+              L"на пути 1 направления 99");
 
     VWayCoord mid;
     GetSectionMidCoord(*context_, mid, t_, 301, L"4", L"1", VWayCoord(5, 0), VWayCoord(99, 0));

@@ -48,18 +48,21 @@ protected:
 
     std::unique_ptr<VImportFromEKASUIDialog> Make(std::shared_ptr<VIBDatabase> database = db_,
                                                   std::string folder = "") {
-        return std::make_unique<VImportFromEKASUIDialog>(nullptr, database, std::make_shared<VIBTransaction>(),
-                                                         StringToWString(folder.empty() ? package_->Path() : folder),
-                                                         L"bpd_17_test");
+        return std::make_unique<VImportFromEKASUIDialog>(
+            nullptr, database, std::make_shared<VIBTransaction>(),
+            StringToWString(folder.empty() ? package_->Path() : folder), L"bpd_17_test");
     }
 
+    // The first child of that type that matches.
     template <class T>
-    static T* Find(wxWindow* dialog, const std::function<bool(T*)>& match = [](T*) { return true; }) {
+    static T* Find(wxWindow* dialog, const std::function<bool(T*)>& match) {
         for (wxWindow* child : dialog->GetChildren())
             if (auto* found = dynamic_cast<T*>(child); found && match(found)) return found;
         return nullptr;
     }
-    static wxCheckListBox* Kinds(wxWindow* dialog) { return Find<wxCheckListBox>(dialog); }
+    static wxCheckListBox* Kinds(wxWindow* dialog) {
+        return Find<wxCheckListBox>(dialog, [](wxCheckListBox*) { return true; });
+    }
     static wxComboBox* WayChoice(wxWindow* dialog) {
         return Find<wxComboBox>(dialog, [](wxComboBox* box) { return box->GetCount() > 2; });
     }
@@ -68,7 +71,8 @@ protected:
     }
     static std::vector<std::wstring> Items(wxItemContainerImmutable* control) {
         std::vector<std::wstring> items;
-        for (unsigned int i = 0; i < control->GetCount(); ++i) items.push_back(control->GetString(i).ToStdWstring());
+        for (unsigned int i = 0; i < control->GetCount(); ++i)
+            items.push_back(control->GetString(i).ToStdWstring());
         return items;
     }
     static std::vector<bool> Checks(wxCheckListBox* list) {
@@ -250,7 +254,8 @@ TEST_F(EKASUIImportDialog, IgnoringTheDatesIsAskedAndOnlyUpdatesTakeIt) {
         EXPECT_EQ(seen[i].message.ToStdWstring(),
                   L"Вы точно уверены, что хотите игнорировать HRONODATE при обновлении БПД ЕКАСУИ?\n"
                   L"Эта настройка - экспериментальная!");
-        EXPECT_EQ(seen[i].style & (wxYES_NO | wxNO_DEFAULT | wxICON_WARNING), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+        EXPECT_EQ(seen[i].style & (wxYES_NO | wxNO_DEFAULT | wxICON_WARNING),
+                  wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
     }
     EXPECT_FALSE(dialog->GetContext().m_ignoreHronoDate) << "XML-FULL never takes the box";
     EXPECT_FALSE(dialog->GetContext().m_updateMode);
