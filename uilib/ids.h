@@ -55,3 +55,14 @@ enum VWindowId {
     ID_STATIONS_GRID = 97,
     ID_DIRECTIONS_GRID = 98,
 };
+
+// Controls of the EKASUI import dialog. Both import buttons end the dialog
+// with ID_EKASUI_IMPORT_FULL; ID_EKASUI_IMPORT_WEB names an import from a web
+// service that no control offers.
+enum VEKASUIImportDialogId {
+    ID_EKASUI_IMPORT_FULL = 5000,
+    ID_EKASUI_INVERT_SELECTION = 5037,
+    ID_EKASUI_IGNORE_HRONODATE = 5117,
+    ID_EKASUI_IMPORT_UPDATE = 5123,
+    ID_EKASUI_IMPORT_WEB = 5152,
+};

@@ -1,6 +1,7 @@
 #include "common/test_support.h"
 
 #include "baselib/platform.h"
+#include "implib/xmllibrary.h"
 
 #include <boost/filesystem.hpp>
 #include <cstdio>
@@ -27,6 +28,8 @@ void PrepareTestProcess() {
     setenv("USERPROFILE", home.Path().c_str(), 1);
     HomeStorage() = home.Path();
     platform::SetProgramLocale();
+    // Set up on the main thread before any test parses; cleaned up at exit.
+    static VXmlLibrary xml;
 }
 
 TempFolder::TempFolder(const std::string& prefix) {

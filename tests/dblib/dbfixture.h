@@ -1,27 +1,17 @@
 #pragma once
-// Fresh Firebird databases for the tests, and a view of what the log got.
+// Fresh Firebird databases for the tests. The folders, the passport database
+// and the log view that other test executables share are in common/dbsupport.h.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "dblib/database.h"
 
 namespace dbtest {
-
-// A temporary folder that the Firebird server may write to as well.
-class ServerFolder {
-public:
-    explicit ServerFolder(const std::string& subfolder = "");
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    testing_support::TempFolder folder_;
-    std::string path_;
-};
 
 // Creates an empty database (UTF8 default character set) at the connection
 // string ("/path" embedded, "localhost:/path" through the server) as SYSDBA.
@@ -30,26 +20,6 @@ void CreateEmptyDatabase(const std::string& connection);
 // A new connection attached as SYSDBA with the program's role and client
 // character set.
 std::unique_ptr<VIBDatabase> AttachDatabase(const std::string& server, const std::string& path);
-
-// The log records written from construction on, with the log showing every level.
-class LogCapture {
-public:
-    LogCapture();
-    std::vector<std::wstring> Lines(int level) const;
-    std::vector<std::wstring> Lines() const;
-
-private:
-    size_t start_;
-};
-
-// The sql folder beside the test program, as the build lays it beside the
-// program; the repository's own folder when the resources were not built.
-std::string SqlFolder();
-
-// A passport database made by the program's own creation path: Create as the
-// program's user, then create.sql and insert.sql, each in a transaction of
-// its own.
-std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path);
 
 // One fresh embedded database shared by the tests of a suite.
 class SharedDatabase : public ::testing::Test {

@@ -8,5 +8,10 @@ target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(uilib_tests PRIVATE TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
-gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60
+# The import dialog's tests share one passport database in one process.
+set(_uilib_grouped "EKASUIImportDialog.*")
+gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_uilib_grouped}"
   PROPERTIES ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
+add_test(NAME "${_uilib_grouped}" COMMAND uilib_tests "--gtest_filter=${_uilib_grouped}")
+set_tests_properties("${_uilib_grouped}" PROPERTIES
+  ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")

@@ -1,0 +1,35 @@
+#pragma once
+// Package values: field texts as numbers and dates, the decimal-comma rule,
+// and texts put into SQL.
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+// The integer a whole text spells in base 10 (an optional sign, then digits
+// only), when it fits T.
+std::optional<std::int64_t> ReadInt64(const std::wstring& text);
+template <class T>
+std::optional<T> ReadInteger(const std::wstring& text) {
+    const std::optional<std::int64_t> value = ReadInt64(text);
+    if (!value || *value < std::numeric_limits<T>::min() || *value > std::numeric_limits<T>::max())
+        return std::nullopt;
+    return T(*value);
+}
+bool IsInteger(const std::wstring& text);
+
+// The first "," (only the first) replaced by ".".
+std::wstring ReplaceFirstComma(const std::wstring& text);
+
+// The text with every apostrophe doubled, for a literal between apostrophes.
+std::wstring DoubleApostrophes(const std::wstring& text);
+// The SQL literal of a text: between apostrophes, its own doubled.
+std::wstring SqlLiteral(const std::wstring& text);
+
+// A package date: characters 0-3 the year, 5-6 the month, 8-9 the day, each
+// in decimal digits; the characters between them and after them are not
+// read. True with the Firebird day number (days since 1858-11-17, what DATE
+// parameters take) for a date of the calendar from 0001-01-01 to 9999-12-31;
+// false, with `day` untouched, for a short text, a part that is not digits
+// or an impossible date ("2023-02-30").
+bool ParseIscDate(const std::wstring& text, std::int32_t& day);

@@ -1,0 +1,53 @@
+#pragma once
+// Ways and their periods for the rows of an EKASUI package: found, or
+// created when missing, on the context's connection in the caller's
+// transaction. Server errors (VException) reach the caller unless a function
+// says otherwise.
+#include <cstdint>
+#include <string>
+
+#include "baselib/waycoord.h"
+#include "dblib/transaction.h"
+
+class VEKASUIImportContext;
+
+// The not-set way coordinate: kilometre and metre -2147483648.
+VWayCoord NotSetWayCoord();
+
+// The ADM_WAY id (as the query gave it) of the direction and way codes,
+// creating the direction (from the package's name and type of the code) and
+// the way when they are missing; a created way enters the context's
+// direction-way list. False, logged, for an empty code, a direction the
+// package gives no name for, or a standard exception of the first query.
+bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
+                      const std::wstring& wayCode, VIBTransaction& transaction);
+
+// The id of the way's current period (first and last day included) in the
+// period table or speed key `key` (see ResolvePeriodKey). Without one a
+// period is created from the day after the latest one that ended before
+// today (or from 1970-01-01) to 9999-12-31. False when the way cannot be
+// resolved, the period cannot be created, or the way has more than one
+// current period (logged; nothing is created then).
+bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId,
+                           const std::wstring& directionCode, const std::wstring& wayCode, const std::wstring& key,
+                           VIBTransaction& transaction);
+
+// The id of the way's period with exactly these dates, created when missing.
+bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& periodId,
+                             const std::wstring& directionCode, const std::wstring& wayCode,
+                             const std::wstring& table, const std::wstring& startDate, const std::wstring& endDate,
+                             VIBTransaction& transaction);
+
+// The coordinate of the way, today, that lies as far beyond b as a lies
+// before it (2 × b − a in absolute metres). The not-set coordinate when a
+// and b are the same point or a conversion fails (logged).
+void GetMirrorCoord(VEKASUIImportContext& context, VWayCoord& result, VIBTransaction& transaction,
+                    const std::wstring& directionCode, const std::wstring& wayCode, const VWayCoord& a,
+                    const VWayCoord& b);
+
+// The coordinate of the way, today, half the length (rounded toward zero)
+// beyond the start. Throws VSimpleException "AdmWayProcessing error" when the
+// way cannot be resolved; conversion errors reach the caller.
+void GetSectionMidCoord(VEKASUIImportContext& context, VWayCoord& result, VIBTransaction& transaction,
+                        std::int32_t length, const std::wstring& directionCode, const std::wstring& wayCode,
+                        const VWayCoord& start, const VWayCoord& end);

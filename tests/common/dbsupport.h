@@ -1,0 +1,46 @@
+#pragma once
+// Database support shared by the test executables: folders the Firebird
+// server may write to, passport databases made by the program's creation
+// scripts, and a view of what the log got.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+#include "dblib/database.h"
+
+namespace dbtest {
+
+// A temporary folder that the Firebird server may write to as well.
+class ServerFolder {
+public:
+    explicit ServerFolder(const std::string& subfolder = "");
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    testing_support::TempFolder folder_;
+    std::string path_;
+};
+
+// The log records written from construction on, with the log showing every level.
+class LogCapture {
+public:
+    LogCapture();
+    std::vector<std::wstring> Lines(int level) const;
+    std::vector<std::wstring> Lines() const;
+
+private:
+    size_t start_;
+};
+
+// The sql folder beside the test program, as the build lays it beside the
+// program; the repository's own folder when the resources were not built.
+std::string SqlFolder();
+
+// A passport database made by the program's own creation path: Create as the
+// program's user, then create.sql and insert.sql, each in a transaction of
+// its own.
+std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path);
+
+}  // namespace dbtest

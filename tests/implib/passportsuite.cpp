@@ -1,0 +1,57 @@
+#include "passportsuite.h"
+
+#include "dblib/datahandler.h"
+#include "dblib/helperqueries.h"
+#include "implib/importvalues.h"
+
+namespace implibtest {
+
+std::unique_ptr<dbtest::ServerFolder> PassportSuite::folder_;
+std::shared_ptr<VIBDatabase> PassportSuite::db_;
+
+void PassportSuite::SetUpTestSuite() {
+    folder_ = std::make_unique<dbtest::ServerFolder>();
+    db_ = dbtest::CreatePassportDatabase("", folder_->File("passport.fdb"));
+}
+
+void PassportSuite::TearDownTestSuite() {
+    db_.reset();
+    folder_.reset();
+}
+
+void PassportSuite::SetUp() { t_ = db_->StartTransaction(); }
+
+void PassportSuite::TearDown() {
+    if (t_.IsActive()) db_->Rollback(t_);
+}
+
+void PassportSuite::Exec(const std::wstring& sql) { db_->ExecuteImmediate(t_, sql); }
+
+std::vector<std::vector<std::wstring>> PassportSuite::Rows(const std::wstring& sql) {
+    VIBDataHandlerParameter result;
+    db_->Query(t_, sql, result);
+    std::vector<std::vector<std::wstring>> rows(result.GetRowCount());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < result.GetColumnCount(); ++c) {
+            const VIBValue& value = result.GetValue(r, c);
+            rows[r].push_back(value.IsNull() ? L"NULL" : value.AsString());
+        }
+    return rows;
+}
+
+std::wstring PassportSuite::Value(const std::wstring& sql) {
+    const auto rows = Rows(sql);
+    return rows.empty() ? L"" : rows.front().front();
+}
+
+std::wstring PassportSuite::AddWay(const std::wstring& directionCode, const std::wstring& wayCode) {
+    if (Value(L"select id from ADM_DIRECTION where code = " + SqlLiteral(directionCode)).empty())
+        Exec(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(" + SqlLiteral(directionCode) +
+             L", 'Направление " + DoubleApostrophes(directionCode) + L"', 0)");
+    Exec(L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlLiteral(wayCode) +
+         L", (select id from ADM_DIRECTION where code = " + SqlLiteral(directionCode) + L"))");
+    return Value(L"select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = " +
+                 SqlLiteral(directionCode) + L" and w.code = " + SqlLiteral(wayCode));
+}
+
+}  // namespace implibtest

@@ -1,0 +1,38 @@
+#pragma once
+// One passport database (embedded engine) per suite, made by the program's
+// creation scripts, and a transaction of each test's own that is rolled
+// back after the test.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/dbsupport.h"
+#include "dblib/database.h"
+
+namespace implibtest {
+
+class PassportSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the statement in the test's transaction.
+    void Exec(const std::wstring& sql);
+    // The rows of a query in the test's transaction, each value as text
+    // ("NULL" for NULL).
+    std::vector<std::vector<std::wstring>> Rows(const std::wstring& sql);
+    // The one value of a query ("" without a row).
+    std::wstring Value(const std::wstring& sql);
+    // A direction of main type and a way, in the test's transaction; the way's id.
+    std::wstring AddWay(const std::wstring& directionCode, const std::wstring& wayCode);
+
+    static std::unique_ptr<dbtest::ServerFolder> folder_;
+    static std::shared_ptr<VIBDatabase> db_;
+    VIBTransaction t_;
+};
+
+}  // namespace implibtest

@@ -1,0 +1,2 @@
+# Each database suite shares one passport database in one process.
+trelvik_layer_tests(implib GROUPS "Reporter.*" "PackageVersions.*" "WayResolution.*" "ImportContext.*")

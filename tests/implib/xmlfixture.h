@@ -1,0 +1,29 @@
+#pragma once
+// Package files written by the tests into a temporary folder.
+#include <string>
+
+#include "common/test_support.h"
+
+namespace implibtest {
+
+class PackageFolder {
+public:
+    PackageFolder() : folder_("trelvik-package") {}
+    // Writes the bytes to the file and returns its full path.
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        testing_support::WriteBytes(folder_.File(name), bytes);
+        return folder_.File(name);
+    }
+    std::string File(const std::string& name) const { return folder_.File(name); }
+    std::wstring WPath(const std::string& name) const;
+    std::wstring WFolder() const;
+    const std::string& Path() const { return folder_.Path(); }
+
+private:
+    testing_support::TempFolder folder_;
+};
+
+// "<?xml version="1.0" encoding="UTF-8"?>" and the body.
+std::string Utf8Xml(const std::string& body);
+
+}  // namespace implibtest
