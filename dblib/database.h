@@ -67,7 +67,10 @@ public:
     size_t GetOpenTransactionCount() const { return open_.size(); }
     std::uint64_t GetMaxOpenTransactions() const { return maxOpen_; }
 
-    // Direct queries. Narrow SQL texts are database text (Windows-1251).
+    // Direct queries. Narrow SQL texts are database text (Windows-1251). A
+    // COMMIT or ROLLBACK statement ends the transaction as Commit and Rollback
+    // do: its handle becomes 0 and the connection no longer counts it; the
+    // RETAIN forms keep it open with its changed flag cleared.
     void Query(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler);
     void Query(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler);
     void ExecuteSQL(VIBTransaction& transaction, const char* sql);
@@ -78,7 +81,9 @@ public:
     void ExecuteImmediateRow(VIBTransaction& transaction, const std::wstring& sql, std::vector<VIBValue>& values);
 
     // Statement primitives: one client call each; the caller owns the handle
-    // and the descriptor areas.
+    // and the descriptor areas. A prepared statement that ends the
+    // transaction closes it as above; one that commits or rolls back
+    // retaining leaves the changed flag set, since its kind is not known here.
     void AllocateStatement(std::uint32_t* statement);
     void PrepareStatement(VIBTransaction& transaction, std::uint32_t* statement, const char* sql, VIBSqlda* out);
     void Describe(std::uint32_t* statement, VIBSqlda* out);
@@ -119,6 +124,17 @@ private:
     void StoreParameters(const char* server, const char* path, const char* user, const char* password);
     void CheckStatementText(const char* sql, const char* source, int line) const;
     void CheckTimedStatement(const VIBTransaction& transaction, const char* sql) const;
+
+    // What an executed statement does to its transaction's data.
+    enum class StatementEffect { ReadsOnly, MayChange, EndsWork };
+    // Called after every client call that executes a statement with the
+    // transaction's handle passed by address. A COMMIT or ROLLBACK statement
+    // closes the transaction and sets that handle to 0 (their RETAIN forms
+    // keep it); the transaction value and the open set take over whatever
+    // handle the call left. A successful call (by the connection's status
+    // vector) then marks the transaction changed, or unchanged when the
+    // statement committed or rolled back its work.
+    void FollowTransaction(VIBTransaction& transaction, std::uint32_t handle, StatementEffect effect);
 
     std::string server_;
     std::string path_;

@@ -1,5 +1,7 @@
 // Direct queries and the statement primitives of a connection.
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "baselib/exceptions.h"
@@ -62,17 +64,56 @@ public:
     }
 };
 
-// A SELECT when the type is isc_info_sql_stmt_select or the answer does not
-// start with the item.
-bool IsSelect(ISC_STATUS* status, isc_stmt_handle* statement) {
+// The statement's type (isc_info_sql_stmt_...); a SELECT when the answer does
+// not start with the item; 0 when the call failed or the answer is unreadable.
+int StatementType(ISC_STATUS* status, isc_stmt_handle* statement) {
     char items[] = {isc_info_sql_stmt_type};
     unsigned char answer[8] = {0};
     isc_dsql_sql_info(status, statement, sizeof(items), items, sizeof(answer), reinterpret_cast<char*>(answer));
-    if (ibapi::Failed(status)) return false;
-    if (answer[0] != isc_info_sql_stmt_type) return true;
+    if (ibapi::Failed(status)) return 0;
+    if (answer[0] != isc_info_sql_stmt_type) return isc_info_sql_stmt_select;
     int length = int(ibapi::VaxInteger(answer + 1, 2));
-    if (length < 1 || length > 4) return false;
-    return ibapi::VaxInteger(answer + 3, length) == isc_info_sql_stmt_select;
+    if (length < 1 || length > 4) return 0;
+    return int(ibapi::VaxInteger(answer + 3, length));
+}
+
+bool TypeEndsWork(int type) { return type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback; }
+
+// The first words of a statement, upper-cased, past blanks and comments.
+std::vector<std::string> LeadingWords(const std::string& sql, size_t count) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    const size_t n = sql.size();
+    while (i < n && words.size() < count) {
+        const unsigned char c = static_cast<unsigned char>(sql[i]);
+        if (std::isspace(c)) {
+            ++i;
+        } else if (sql.compare(i, 2, "--") == 0) {
+            i = sql.find('\n', i);
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            i = sql.find("*/", i + 2);
+            if (i != std::string::npos) i += 2;
+        } else if (std::isalpha(c)) {
+            std::string word;
+            while (i < n && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
+                word += char(std::toupper(static_cast<unsigned char>(sql[i++])));
+            words.push_back(word);
+        } else {
+            break;
+        }
+    }
+    return words;
+}
+
+// A COMMIT or ROLLBACK statement, retaining or not (ROLLBACK TO SAVEPOINT
+// keeps the work before the savepoint).
+bool TextEndsWork(const std::string& sql) {
+    const std::vector<std::string> words = LeadingWords(sql, 3);
+    if (words.empty()) return false;
+    if (words[0] == "COMMIT") return true;
+    if (words[0] != "ROLLBACK") return false;
+    const size_t next = words.size() > 1 && words[1] == "WORK" ? 2 : 1;
+    return !(words.size() > next && words[next] == "TO");
 }
 
 }  // namespace
@@ -107,13 +148,13 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
     isc_dsql_prepare(status_, &tr, &statement.handle, 0, sql, Dialect, one.Get());
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-    const bool select = IsSelect(status_, &statement.handle);
+    const int type = StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
 
-    if (!select) {
+    if (type != isc_info_sql_stmt_select) {
         isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+        FollowTransaction(transaction, tr, TypeEndsWork(type) ? StatementEffect::EndsWork : StatementEffect::MayChange);
         if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-        transaction.changed = true;
     } else {
         Area* area = &one;
         std::unique_ptr<Area> wide;
@@ -124,7 +165,10 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
             area = wide.get();
             isc_dsql_describe(status_, &statement.handle, SQLDA_VERSION1, area->Get());
         }
-        if (!ibapi::Failed(status_)) isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+        if (!ibapi::Failed(status_)) {
+            isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+            FollowTransaction(transaction, tr, StatementEffect::ReadsOnly);
+        }
         if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
         area->PrepareOutput();
         if (area->Get()->sqld > 0) {
@@ -160,13 +204,13 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
     isc_tr_handle tr = transaction.handle;
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
     if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, sql, Dialect, one.Get());
-    bool select = false;
-    if (!ibapi::Failed(status_)) select = IsSelect(status_, &statement.handle);
+    int type = 0;
+    if (!ibapi::Failed(status_)) type = StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    if (!select) {
+    if (type != isc_info_sql_stmt_select) {
         isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+        FollowTransaction(transaction, tr, TypeEndsWork(type) ? StatementEffect::EndsWork : StatementEffect::MayChange);
         if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-        transaction.changed = true;
     }
     isc_dsql_free_statement(status_, &statement.handle, DSQL_drop);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
@@ -184,8 +228,8 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql)
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
     isc_dsql_execute_immediate(status_, &db, &tr, 0, sql, Dialect, nullptr);
+    FollowTransaction(transaction, tr, TextEndsWork(sql) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    transaction.changed = true;
 }
 
 void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const std::wstring& sql,
@@ -220,8 +264,8 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
     isc_dsql_execute_immediate(status_, &db, &tr, 0, sql, Dialect, in.Get());
+    FollowTransaction(transaction, tr, TextEndsWork(sql) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    transaction.changed = true;
 }
 
 void VIBDatabase::AllocateStatement(std::uint32_t* statement) {
@@ -269,8 +313,8 @@ void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, std::uint32_t* s
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
     isc_dsql_execute(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
+    FollowTransaction(transaction, tr, StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    transaction.changed = true;
 }
 
 void VIBDatabase::ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in,
@@ -280,8 +324,8 @@ void VIBDatabase::ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* 
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
     isc_dsql_execute2(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in), ibapi::Sqlda(out));
+    FollowTransaction(transaction, tr, StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    transaction.changed = true;
 }
 
 void VIBDatabase::FreeStatement(std::uint32_t* statement) {
