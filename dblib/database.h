@@ -114,7 +114,10 @@ public:
     VIBBlobId WriteBlob(VIBBlobId& id, VIBTransaction& transaction, const VIBBlob& blob);
 
     // SQL scripts (script.cpp), run in the caller's transaction, which is
-    // committed retaining after every structure statement.
+    // committed retaining after every structure statement. A COMMIT or ROLLBACK
+    // statement of the script ends that transaction, and the runner goes on
+    // in a fresh one started into the same value, which the caller commits
+    // or rolls back at the end as usual.
     void ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError);
     void ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError);
 

@@ -175,6 +175,7 @@ void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* pat
 void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError) {
     for (const VScriptStatement& statement : SplitScript(script)) {
         const std::string sql = WStringToDbText(statement.text);
+        const bool active = transaction.IsActive();
         try {
             ExecuteImmediate(transaction, sql.c_str());
         } catch (const VException&) {
@@ -182,8 +183,14 @@ void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring&
             VLogStream(1) << GetErrorWText();
             continue;
         }
-        // Later statements may use what this one made: the server sees new
-        // objects only after a commit.
-        if (statement.ddl) CommitRetaining(transaction);
+        if (active && !transaction.IsActive()) {
+            // The script's own COMMIT or ROLLBACK ended the transaction: the
+            // rest runs in a fresh one, which the caller ends as usual.
+            transaction = StartTransaction();
+        } else if (statement.ddl) {
+            // Later statements may use what this one made: the server sees new
+            // objects only after a commit.
+            CommitRetaining(transaction);
+        }
     }
 }

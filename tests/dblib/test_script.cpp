@@ -176,6 +176,49 @@ TEST_F(Scripts, FailingStatementStopsOrIsLogged) {
     EXPECT_EQ(Rows("select i from script_flow"), (std::vector<std::vector<std::wstring>>{{L"1"}}));
 }
 
+// The script's own COMMIT and ROLLBACK end its transaction; the runner goes
+// on in a fresh one started into the caller's value, which the caller then
+// commits or rolls back. The retaining forms keep the transaction.
+TEST_F(Scripts, CommitAndRollbackStatementsEndTheTransactionAndTheScriptGoesOn) {
+    Run("create table script_ends (i integer)");
+    const std::wstring script =
+        L"insert into script_ends values (1);\nCOMMIT;\n"
+        L"insert into script_ends values (2);\nROLLBACK;\n"
+        L"insert into script_ends values (3);\ncommit work;\n"
+        L"insert into script_ends values (4);\nCOMMIT RETAIN;\n"
+        L"insert into script_ends values (5);\nROLLBACK RETAIN;\n"
+        L"insert into script_ends values (6);\n";
+    auto db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
+    for (const bool callerCommits : {true, false}) {
+        Run("delete from script_ends");
+        VIBTransaction t = db->StartTransaction();
+        db->ExecuteScript(t, script, true);
+        // One transaction is open, and it is the caller's.
+        ASSERT_TRUE(t.IsActive());
+        EXPECT_TRUE(t.changed);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 1u);
+        EXPECT_NO_THROW(db->GetTransactionInfo(t));
+        if (callerCommits)
+            db->Commit(t);
+        else
+            db->Rollback(t);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+        const std::vector<std::vector<std::wstring>> committed = {{L"1"}, {L"3"}, {L"4"}, {L"6"}};
+        const std::vector<std::vector<std::wstring>> rolledBack = {{L"1"}, {L"3"}, {L"4"}};
+        EXPECT_EQ(Rows("select i from script_ends order by i"), callerCommits ? committed : rolledBack);
+    }
+    // A script that ends with its COMMIT leaves an open transaction too.
+    VIBTransaction t = db->StartTransaction();
+    db->ExecuteScript(t, L"insert into script_ends values (7);\ncommit;", true);
+    ASSERT_TRUE(t.IsActive());
+    EXPECT_FALSE(t.changed);
+    db->Commit(t);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    // Nothing is left behind a stale handle: the connection detaches.
+    EXPECT_NO_THROW(db->Disconnect());
+    EXPECT_FALSE(db->IsConnected());
+}
+
 TEST_F(Scripts, FaultyScriptRunsNothing) {
     Run("create table script_none (i integer)");
     VIBTransaction t = Db().StartTransaction();
