@@ -138,7 +138,8 @@ std::vector<VScriptStatement> SplitScript(const std::wstring& s) {
                 const std::wstring next = Trim(current.substr(size_t(match.length(0))));
                 if (next.empty()) Refuse(L"пустой терминатор", current);
                 terminator = next;
-            } else {
+            } else if (!Trim(current).empty()) {
+                // An empty statement (";;") is skipped, as isql skips it.
                 statements.push_back({current, IsStructureStatement(current)});
             }
             current.clear();

@@ -14,10 +14,11 @@ struct VScriptStatement {
 };
 
 // Splits the script at its terminators: ";" at first, changed by SET TERM
-// statements, which are not returned. String literals ('...', "..." and
-// q'{...}') and comments are never searched for terminators. "--" comments are
-// removed up to their line end (the line end stays); block comments are
-// removed, leaving one blank where they separated two words.
+// statements, which are not returned, nor are empty statements (";;", or
+// blanks and comments alone). String literals ('...', "..." and q'{...}') and
+// comments are never searched for terminators. "--" comments are removed up
+// to their line end (the line end stays); block comments are removed, leaving
+// one blank where they separated two words.
 // Throws VSimpleException for an empty new terminator, a block comment or
 // string literal that is never closed, and non-blank text after the last
 // terminator. Nothing is executed by this function, so a faulty script is

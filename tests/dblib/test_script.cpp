@@ -26,7 +26,9 @@ TEST(SplitScript, TerminatorsCommentsAndLiterals) {
     };
     const Case cases[] = {
         {L"insert into t values(1);\n", {L"insert into t values(1)"}},
-        {L"select 1;;", {L"select 1", L""}},
+        // Empty statements are skipped, as isql skips them.
+        {L"select 1;;", {L"select 1"}},
+        {L";\n  ;select 1;\t\n;-- note\n;/* c */;", {L"select 1"}},
         // The comment goes, its line end stays: the words never join.
         {L"a; -- note\nb;", {L"a", L" \nb"}},
         {L"select 1--x\nfrom r;", {L"select 1\nfrom r"}},
@@ -217,6 +219,15 @@ TEST_F(Scripts, CommitAndRollbackStatementsEndTheTransactionAndTheScriptGoesOn) 
     // Nothing is left behind a stale handle: the connection detaches.
     EXPECT_NO_THROW(db->Disconnect());
     EXPECT_FALSE(db->IsConnected());
+}
+
+TEST_F(Scripts, EmptyStatementsAreSkipped) {
+    Run("create table script_empty (i integer)");
+    VIBTransaction t = Db().StartTransaction();
+    Db().ExecuteScript(
+        t, L"insert into script_empty values (1);;\n  ;\n-- nothing\n;insert into script_empty values (2);", true);
+    Db().Commit(t);
+    EXPECT_EQ(Rows("select i from script_empty order by i"), (std::vector<std::vector<std::wstring>>{{L"1"}, {L"2"}}));
 }
 
 TEST_F(Scripts, FaultyScriptRunsNothing) {
