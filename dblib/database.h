@@ -14,6 +14,13 @@
 class VIBBlob;
 struct VIBBlobId;
 
+// Whether the script runner commits retaining after every structure statement
+// (CREATE, ALTER, DROP, ...), so that the script's later statements can use
+// what it made. The program's creation and update scripts ask for it; a
+// user's script run in the window's transaction does not, so that it never
+// commits the user's unsaved edits behind their back.
+enum class VScriptCommits { None, AfterStructureStatements };
+
 class VIBDatabase {
 public:
     // The role and the client character set of every attachment.
@@ -113,13 +120,15 @@ public:
     void ReadBlob(VIBTransaction& transaction, const VIBBlobId& id, VIBBlob& blob);
     VIBBlobId WriteBlob(VIBBlobId& id, VIBTransaction& transaction, const VIBBlob& blob);
 
-    // SQL scripts (script.cpp), run in the caller's transaction, which is
-    // committed retaining after every structure statement. A COMMIT or ROLLBACK
+    // SQL scripts (script.cpp), run in the caller's transaction; the runner
+    // commits only when asked to (see VScriptCommits). A COMMIT or ROLLBACK
     // statement of the script ends that transaction, and the runner goes on
     // in a fresh one started into the same value, which the caller commits
     // or rolls back at the end as usual.
-    void ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError);
-    void ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError);
+    void ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError,
+                           VScriptCommits commits = VScriptCommits::None);
+    void ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError,
+                       VScriptCommits commits = VScriptCommits::None);
 
 private:
     void CheckParameters(const char* server, const char* path, const char* user, const char* password,

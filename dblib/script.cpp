@@ -151,7 +151,8 @@ std::vector<VScriptStatement> SplitScript(const std::wstring& s) {
     return statements;
 }
 
-void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError) {
+void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError,
+                                    VScriptCommits commits) {
     if (!path) throw DB_NULL_POINTER();
     const std::wstring name = StringToWString(path);
     std::ifstream file(path, std::ios::binary);
@@ -170,10 +171,11 @@ void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* pat
         if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i];
     if (!IsUTF8(text)) throw V_RUNTIME_ERROR(L"Требуется файл SQL в UTF-8 (" + name + L")");
     RemoveUTF8BOM(text);
-    ExecuteScript(transaction, StringToWStringAuto(text), stopOnError);
+    ExecuteScript(transaction, StringToWStringAuto(text), stopOnError, commits);
 }
 
-void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError) {
+void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError,
+                                VScriptCommits commits) {
     for (const VScriptStatement& statement : SplitScript(script)) {
         const std::string sql = WStringToDbText(statement.text);
         const bool active = transaction.IsActive();
@@ -188,7 +190,7 @@ void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring&
             // The script's own COMMIT or ROLLBACK ended the transaction: the
             // rest runs in a fresh one, which the caller ends as usual.
             transaction = StartTransaction();
-        } else if (statement.ddl) {
+        } else if (statement.ddl && commits == VScriptCommits::AfterStructureStatements) {
             // Later statements may use what this one made: the server sees new
             // objects only after a commit.
             CommitRetaining(transaction);

@@ -9,7 +9,8 @@ struct VScriptStatement {
     // terminator not included.
     std::wstring text;
     // A structure statement (CREATE, ALTER, DROP, ...): the runner commits
-    // retaining after it so that later statements see the new objects.
+    // retaining after it when the caller asks for it (VScriptCommits), so
+    // that later statements see the new objects.
     bool ddl = false;
 };
 
@@ -25,5 +26,6 @@ struct VScriptStatement {
 // refused before any of its statements runs.
 std::vector<VScriptStatement> SplitScript(const std::wstring& script);
 
-// True for the statements after which the runner commits retaining.
+// True for the statements after which the runner commits retaining when
+// asked to.
 bool IsStructureStatement(const std::wstring& statement);

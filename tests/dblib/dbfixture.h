@@ -48,7 +48,7 @@ std::string SqlFolder();
 
 // A passport database made by the program's own creation path: Create as the
 // program's user, then create.sql and insert.sql, each in a transaction of
-// its own.
+// its own that is committed retaining after every structure statement.
 std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path);
 
 // One fresh embedded database shared by the tests of a suite.

@@ -106,7 +106,8 @@ protected:
 // Tables, a procedure that uses them and data, all in one transaction.
 TEST_F(Scripts, FixtureScriptRunsInOneTransaction) {
     VIBTransaction t = Db().StartTransaction();
-    Db().ExecuteScriptFile(t, (testing_support::DataFolder() + "/script/small.sql").c_str(), true);
+    Db().ExecuteScriptFile(t, (testing_support::DataFolder() + "/script/small.sql").c_str(), true,
+                          VScriptCommits::AfterStructureStatements);
     EXPECT_TRUE(t.IsActive());
     Db().Commit(t);
     const std::vector<std::vector<std::wstring>> expected = {
@@ -228,6 +229,29 @@ TEST_F(Scripts, EmptyStatementsAreSkipped) {
         t, L"insert into script_empty values (1);;\n  ;\n-- nothing\n;insert into script_empty values (2);", true);
     Db().Commit(t);
     EXPECT_EQ(Rows("select i from script_empty order by i"), (std::vector<std::vector<std::wstring>>{{L"1"}, {L"2"}}));
+}
+
+// The runner commits after structure statements only when its caller asks:
+// a user's script run in the window's transaction never commits the user's
+// unsaved edits behind their back.
+TEST_F(Scripts, CommitsAfterStructureStatementsOnlyWhenAsked) {
+    Run("create table script_edits (i integer)");
+    struct Case {
+        VScriptCommits commits;
+        bool kept;  // the edit and the table survive the caller's rollback
+    };
+    const Case cases[] = {{VScriptCommits::None, false}, {VScriptCommits::AfterStructureStatements, true}};
+    for (const Case& c : cases) {
+        Run("delete from script_edits");
+        VIBTransaction t = Db().StartTransaction();
+        Db().ExecuteImmediate(t, "insert into script_edits values (1)");
+        Db().ExecuteScript(t, L"create table script_user_made (i integer);", true, c.commits);
+        Db().Rollback(t);
+        const std::vector<std::vector<std::wstring>> count = {{c.kept ? L"1" : L"0"}};
+        EXPECT_EQ(Rows("select count(*) from script_edits"), count);
+        EXPECT_EQ(Rows("select count(*) from rdb$relations where rdb$relation_name = 'SCRIPT_USER_MADE'"), count);
+        if (c.kept) Run("drop table script_user_made");
+    }
 }
 
 TEST_F(Scripts, FaultyScriptRunsNothing) {
