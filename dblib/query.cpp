@@ -30,16 +30,17 @@ public:
     XSQLDA* Get() { return reinterpret_cast<XSQLDA*>(bytes_.data()); }
 
     // Buffers for every described column. A VARYING column is delivered as
-    // fixed-length text; it keeps its nullable bit, so NULL stays NULL.
+    // such (a 2-byte length and the bytes), so that its value reads back as
+    // stored; it keeps its nullable bit, so NULL stays NULL.
     void PrepareOutput() {
         XSQLDA* area = Get();
         data_.assign(size_t(std::max<ISC_SHORT>(area->sqld, 0)), {});
         indicators_.assign(data_.size(), 0);
         for (size_t i = 0; i < data_.size(); ++i) {
             XSQLVAR& var = area->sqlvar[i];
-            if ((var.sqltype & ~1) == SQL_VARYING) var.sqltype = ISC_SHORT(SQL_TEXT | (var.sqltype & 1));
             const size_t length = size_t(std::max<ISC_SHORT>(var.sqllen, 0));
-            data_[i].assign((var.sqltype & ~1) == SQL_TEXT ? length + 2 : std::max<size_t>(length, 1), 0);
+            const int type = var.sqltype & ~1;
+            data_[i].assign(type == SQL_TEXT || type == SQL_VARYING ? length + 2 : std::max<size_t>(length, 1), 0);
             var.sqldata = data_[i].data();
             var.sqlind = (var.sqltype & 1) ? &indicators_[i] : nullptr;
         }

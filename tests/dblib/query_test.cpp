@@ -1,9 +1,11 @@
 // Direct queries, row handlers and statement primitives on a real database.
 #include <gtest/gtest.h>
 
+#include <boost/lexical_cast.hpp>
 #include <cstring>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "dbfixture.h"
 #include "dblib/database.h"
 #include "dblib/dbtext.h"
@@ -71,10 +73,11 @@ TEST_F(Queries, ThreeColumnSelectDeliversTypedRows) {
     const VIBValue& price = rows.GetValue(0, 2);
     EXPECT_EQ(id.GetBaseType(), VSQL_LONG);
     EXPECT_EQ(id.AsInt64(), 1);
-    // VARCHAR(10) arrives as fixed-length text: the two letters and eight blanks.
+    // VARCHAR(10) arrives as text of exactly its stored bytes.
     EXPECT_EQ(name.GetBaseType(), VSQL_TEXT);
-    EXPECT_EQ(name.sqllen, 10);
-    EXPECT_EQ(name.TextBytes(), "ab        ");
+    EXPECT_EQ(name.sqllen, 2);
+    EXPECT_EQ(name.TextBytes(), "ab");
+    EXPECT_EQ(std::string(name.data.begin(), name.data.end()), std::string("ab\0\0", 4));
     EXPECT_EQ(name.AsString(), L"ab");
     EXPECT_EQ(price.sqlscale, -2);
     EXPECT_DOUBLE_EQ(price.AsDouble(), 12.34);
@@ -179,6 +182,86 @@ TEST_F(Queries, CyrillicTextRoundTrip) {
     Db().Query(p, L"select id from names where name = '" + name + L"'", found);
     Db().Commit(p);
     EXPECT_EQ(found.GetRowCount(), 1u);
+}
+
+// Text values read back exactly as stored: VARCHAR values and text blobs
+// with their trailing blanks and line ends, CHAR values without their blank
+// padding only. Written back, they leave the row as it was.
+TEST_F(Queries, TextValuesReadBackAsStored) {
+    Run("create table stored_texts (id integer, v varchar(6), c char(5), b blob sub_type text)");
+    struct Case {
+        int id;
+        std::wstring sqlValue, sqlChar, sqlBlob;  // SQL expressions
+        std::string v, c, b;                      // the bytes read back
+        bool vNull, cNull;
+    };
+    const std::wstring cyrillic = L"Жабвгд";
+    const Case cases[] = {
+        {1, L"'ab  '", L"'ab'", L"'x\n'", "ab  ", "ab", "x\n", false, false},
+        {2, L"'ab\n'", L"'a\t'", L"'x\r\n'", "ab\n", "a\t", "x\r\n", false, false},
+        {3, L"'ab\r\n'", L"'  a'", L"' '", "ab\r\n", "  a", " ", false, false},
+        {4, L"' ab'", L"''", L"''", " ab", "", "", false, false},
+        {5, L"''", L"null", L"'\n'", "", "", "\n", false, true},
+        {6, L"null", L"'abcde'", L"'x'", "", "abcde", "x", true, false},
+        {7, L"'" + cyrillic + L"'", L"'Ж'", L"'Ж \n'", WStringToDbText(cyrillic), WStringToDbText(L"Ж"),
+         WStringToDbText(L"Ж \n"), false, false},
+    };
+    VIBTransaction t = Db().StartTransaction();
+    for (const Case& c : cases)
+        Db().ExecuteSQL(t, L"insert into stored_texts values (" + std::to_wstring(c.id) + L", " + c.sqlValue + L", " +
+                               c.sqlChar + L", " + c.sqlBlob + L")");
+    Db().Commit(t);
+
+    // The values of a row as an UPDATE writes them back.
+    auto literal = [](const VIBValue& value) {
+        if (value.IsNull()) return std::wstring(L"null");
+        std::wstring text = L"'";
+        for (wchar_t ch : value.AsString()) text += ch == L'\'' ? std::wstring(L"''") : std::wstring(1, ch);
+        return text + L"'";
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        auto rows = Select("select v, c, b from stored_texts order by id");
+        ASSERT_EQ(rows.GetRowCount(), std::size(cases));
+        for (size_t r = 0; r < rows.GetRowCount(); ++r) {
+            const Case& c = cases[r];
+            const std::string what = "row " + std::to_string(c.id) + (pass ? " written back" : "");
+            const VIBValue& v = rows.GetValue(r, 0);
+            const VIBValue& ch = rows.GetValue(r, 1);
+            const VIBValue& b = rows.GetValue(r, 2);
+            EXPECT_EQ(v.IsNull(), c.vNull) << what;
+            EXPECT_EQ(ch.IsNull(), c.cNull) << what;
+            EXPECT_FALSE(b.IsNull()) << what;
+            EXPECT_EQ(v.GetBaseType(), VSQL_TEXT) << what;
+            if (!c.vNull) {
+                EXPECT_EQ(v.TextBytes(), c.v) << what;
+                EXPECT_EQ(v.sqllen, std::int16_t(c.v.size())) << what;
+                EXPECT_EQ(v.AsString(), DbTextToWString(c.v)) << what;
+            }
+            if (!c.cNull) {
+                EXPECT_EQ(ch.sqllen, 5) << what;  // still blank-padded
+                EXPECT_EQ(ch.AsString(), DbTextToWString(c.c)) << what;
+            }
+            EXPECT_EQ(b.AsString(), DbTextToWString(c.b)) << what;
+            if (pass == 0) {
+                VIBTransaction u = Db().StartTransaction();
+                Db().ExecuteSQL(u, L"update stored_texts set v = " + literal(v) + L", c = " + literal(ch) +
+                                       L", b = " + literal(b) + L" where id = " + std::to_wstring(c.id));
+                Db().Commit(u);
+            }
+        }
+    }
+    // The stored values themselves are unchanged by the round trip.
+    auto lengths = Select("select octet_length(v), octet_length(b) from stored_texts where id = 3");
+    EXPECT_EQ(lengths.GetValue(0, 0).AsInt64(), 4);
+    EXPECT_EQ(lengths.GetValue(0, 1).AsInt64(), 1);
+
+    // A number in a VARCHAR reads as a number only without blanks around it;
+    // in a CHAR the padding does not count.
+    auto numbers = Select("select cast('42' as varchar(5)), cast('42 ' as varchar(5)), cast('42' as char(5)) "
+                          "from rdb$database");
+    EXPECT_EQ(numbers.GetValue(0, 0).AsInt64(), 42);
+    EXPECT_THROW(numbers.GetValue(0, 1).AsInt64(), boost::bad_lexical_cast);
+    EXPECT_EQ(numbers.GetValue(0, 2).AsInt64(), 42);
 }
 
 TEST_F(Queries, ChangedFlagFollowsTheStatementKind) {
