@@ -74,10 +74,11 @@ public:
     size_t GetOpenTransactionCount() const { return open_.size(); }
     std::uint64_t GetMaxOpenTransactions() const { return maxOpen_; }
 
-    // Direct queries. Narrow SQL texts are database text (Windows-1251). A
-    // COMMIT or ROLLBACK statement ends the transaction as Commit and Rollback
-    // do: its handle becomes 0 and the connection no longer counts it; the
-    // RETAIN forms keep it open with its changed flag cleared.
+    // Direct queries. Narrow SQL texts are database text (Windows-1251); a
+    // byte 0x98 goes to the server as "?". A COMMIT or ROLLBACK statement
+    // ends the transaction as Commit and Rollback do: its handle becomes 0
+    // and the connection no longer counts it; the RETAIN forms keep it open
+    // with its changed flag cleared.
     void Query(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler);
     void Query(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler);
     void ExecuteSQL(VIBTransaction& transaction, const char* sql);

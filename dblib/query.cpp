@@ -139,6 +139,7 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
+    const std::string text = DbTextForServer(sql);
 
     Area one(1);
     one.Get()->sqld = 0;
@@ -147,7 +148,7 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
     isc_tr_handle tr = transaction.handle;
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-    isc_dsql_prepare(status_, &tr, &statement.handle, 0, sql, Dialect, one.Get());
+    isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), Dialect, one.Get());
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
     const int type = StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
@@ -197,6 +198,7 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
+    const std::string text = DbTextForServer(sql);
 
     Area one(1);
     one.Get()->sqld = 0;
@@ -204,7 +206,7 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
-    if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, sql, Dialect, one.Get());
+    if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), Dialect, one.Get());
     int type = 0;
     if (!ibapi::Failed(status_)) type = StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
@@ -226,10 +228,11 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql)
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
+    const std::string text = DbTextForServer(sql);
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
-    isc_dsql_execute_immediate(status_, &db, &tr, 0, sql, Dialect, nullptr);
-    FollowTransaction(transaction, tr, TextEndsWork(sql) ? StatementEffect::EndsWork : StatementEffect::MayChange);
+    isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), Dialect, nullptr);
+    FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
 }
 
@@ -242,8 +245,12 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
+    const std::string text = DbTextForServer(sql);
 
     Area in(int(values.size()));
+    // Text values go to the server as DbTextForServer makes them, from copies:
+    // the caller's buffers stay as they are.
+    std::vector<std::string> texts(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         VIBValue& value = values[i];
         XSQLVAR& var = in.Get()->sqlvar[i];
@@ -252,6 +259,14 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
         var.sqlsubtype = value.sqlsubtype;
         var.sqllen = value.sqllen;
         var.sqldata = value.data.empty() ? nullptr : value.data.data();
+        const int type = value.GetBaseType();
+        if (!value.data.empty() && (type == SQL_TEXT || type == SQL_VARYING)) {
+            // A varying value starts with its 2-byte length, which stays as it is.
+            const size_t start = type == SQL_VARYING ? std::min<size_t>(2, value.data.size()) : 0;
+            texts[i].assign(value.data.begin(), value.data.begin() + std::ptrdiff_t(start));
+            texts[i] += DbTextForServer(std::string(value.data.begin() + std::ptrdiff_t(start), value.data.end()));
+            var.sqldata = texts[i].data();
+        }
         var.sqlind = value.indicator ? &*value.indicator : nullptr;
         auto name = [](const std::string& from, ISC_SHORT& length, ISC_SCHAR* to) {
             length = ISC_SHORT(std::min<size_t>(from.size(), 31));
@@ -264,8 +279,8 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
     }
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
-    isc_dsql_execute_immediate(status_, &db, &tr, 0, sql, Dialect, in.Get());
-    FollowTransaction(transaction, tr, TextEndsWork(sql) ? StatementEffect::EndsWork : StatementEffect::MayChange);
+    isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), Dialect, in.Get());
+    FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
 }
 
@@ -285,9 +300,10 @@ void VIBDatabase::PrepareStatement(VIBTransaction& transaction, std::uint32_t* s
     CheckStatementText(sql, __FILE__, __LINE__);
     if (*sql == 0) throw V_SIMPLE_EXCEPTION(L"Подготовка пустого запроса!.", L"");
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
+    const std::string text = DbTextForServer(sql);
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
-    isc_dsql_prepare(status_, &tr, &h, 0, sql, Dialect, ibapi::Sqlda(out));
+    isc_dsql_prepare(status_, &tr, &h, 0, text.c_str(), Dialect, ibapi::Sqlda(out));
     *statement = h;
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось подготовить запрос.", GetErrorWText());
 }

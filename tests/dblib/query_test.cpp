@@ -11,6 +11,7 @@
 #include "dblib/dbtext.h"
 #include "dblib/ibapi.h"
 #include "dblib/querystats.h"
+#include "dblib/statement.h"
 
 namespace {
 
@@ -262,6 +263,61 @@ TEST_F(Queries, TextValuesReadBackAsStored) {
     EXPECT_EQ(numbers.GetValue(0, 0).AsInt64(), 42);
     EXPECT_THROW(numbers.GetValue(0, 1).AsInt64(), boost::bad_lexical_cast);
     EXPECT_EQ(numbers.GetValue(0, 2).AsInt64(), 42);
+}
+
+// Windows-1251 leaves the byte 0x98 undefined; the server would store it as
+// U+0000 and cut the text there. Every way a narrow text goes to the server
+// sends it as "?".
+TEST_F(Queries, UndefinedByteIsSentAsQuestionMark) {
+    Run("create table undefined_byte (way varchar(20), v varchar(10), c char(1))");
+    const std::string text = "\xC6\x98\xDF";  // Ж, 0x98, Я
+    const std::wstring expected = L"Ж?Я";
+    VIBTransaction t = Db().StartTransaction();
+    Db().ExecuteImmediate(t, ("insert into undefined_byte (way, v) values ('immediate', '" + text + "')").c_str());
+    Db().ExecuteSQL(t, ("insert into undefined_byte (way, v) values ('sql', '" + text + "')").c_str());
+    CountingHandler handler;
+    Db().Query(t, ("insert into undefined_byte (way, v) values ('query', '" + text + "')").c_str(), handler);
+
+    std::vector<VIBValue> values{VIBValue(VSQL_TEXT, text.data(), short(text.size()))};
+    Db().ExecuteImmediateRow(t, "insert into undefined_byte (way, v) values ('row', ?)", values);
+    EXPECT_EQ(values[0].TextBytes(), text);  // the caller's value is left as it was
+
+    std::uint32_t statement = 0;
+    std::vector<char> area(XSQLDA_LENGTH(1), 0);
+    reinterpret_cast<XSQLDA*>(area.data())->version = SQLDA_VERSION1;
+    reinterpret_cast<XSQLDA*>(area.data())->sqln = 1;
+    Db().AllocateStatement(&statement);
+    VIBSqlda* none = ibapi::Opaque(reinterpret_cast<XSQLDA*>(area.data()));
+    const std::string prepared = "insert into undefined_byte (way, v) values ('prepared', '" + text + "')";
+    Db().PrepareStatement(t, &statement, prepared.c_str(), none);
+    Db().ExecuteStatement(t, &statement, none);
+    Db().FreeStatement(&statement);
+
+    {
+        VIBStatement insert(Shared(), &t, "undefined_byte");
+        insert.AddVarcharParam("way", VIBStatement::Input, 20);
+        insert.AddVarcharParam("v", VIBStatement::Input, 10);
+        insert.AddTextParam("c", VIBStatement::NullableInput, 1);
+        insert.Init();
+        insert.SetVarchar("way", "statement");
+        insert.SetVarchar("v", text);
+        insert.SetText("c", '\x98');
+        insert.Exec();
+    }
+    Db().Commit(t);
+
+    VIBTransaction r = Db().StartTransaction();
+    VIBDataHandlerParameter rows;
+    Db().Query(r, ("select way, v, '" + text + "' from undefined_byte order by way").c_str(), rows);
+    Db().Commit(r);
+    const std::vector<std::wstring> ways = {L"immediate", L"prepared", L"query", L"row", L"sql", L"statement"};
+    ASSERT_EQ(rows.GetRowCount(), ways.size());
+    for (size_t i = 0; i < ways.size(); ++i) {
+        EXPECT_EQ(rows.GetValue(i, 0).AsString(), ways[i]);
+        EXPECT_EQ(rows.GetValue(i, 1).AsString(), expected) << WStringToString(ways[i]);
+        EXPECT_EQ(rows.GetValue(i, 2).AsString(), expected);  // the SELECT's own literal
+    }
+    EXPECT_EQ(Select("select c from undefined_byte where way = 'statement'").GetValue(0, 0).AsString(), L"?");
 }
 
 TEST_F(Queries, ChangedFlagFollowsTheStatementKind) {
