@@ -14,6 +14,13 @@
 class VIBBlob;
 struct VIBBlobId;
 
+// Whether the script runner commits retaining after every structure statement
+// (CREATE, ALTER, DROP, ...), so that the script's later statements can use
+// what it made. The program's creation and update scripts ask for it; a
+// user's script run in the window's transaction does not, so that it never
+// commits the user's unsaved edits behind their back.
+enum class VScriptCommits { None, AfterStructureStatements };
+
 class VIBDatabase {
 public:
     // The role and the client character set of every attachment.
@@ -67,7 +74,11 @@ public:
     size_t GetOpenTransactionCount() const { return open_.size(); }
     std::uint64_t GetMaxOpenTransactions() const { return maxOpen_; }
 
-    // Direct queries. Narrow SQL texts are database text (Windows-1251).
+    // Direct queries. Narrow SQL texts are database text (Windows-1251); a
+    // byte 0x98 goes to the server as "?". A COMMIT or ROLLBACK statement
+    // ends the transaction as Commit and Rollback do: its handle becomes 0
+    // and the connection no longer counts it; the RETAIN forms keep it open
+    // with its changed flag cleared.
     void Query(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler);
     void Query(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler);
     void ExecuteSQL(VIBTransaction& transaction, const char* sql);
@@ -78,7 +89,9 @@ public:
     void ExecuteImmediateRow(VIBTransaction& transaction, const std::wstring& sql, std::vector<VIBValue>& values);
 
     // Statement primitives: one client call each; the caller owns the handle
-    // and the descriptor areas.
+    // and the descriptor areas. A prepared statement that ends the
+    // transaction closes it as above; one that commits or rolls back
+    // retaining leaves the changed flag set, since its kind is not known here.
     void AllocateStatement(std::uint32_t* statement);
     void PrepareStatement(VIBTransaction& transaction, std::uint32_t* statement, const char* sql, VIBSqlda* out);
     void Describe(std::uint32_t* statement, VIBSqlda* out);
@@ -108,10 +121,15 @@ public:
     void ReadBlob(VIBTransaction& transaction, const VIBBlobId& id, VIBBlob& blob);
     VIBBlobId WriteBlob(VIBBlobId& id, VIBTransaction& transaction, const VIBBlob& blob);
 
-    // SQL scripts (script.cpp), run in the caller's transaction, which is
-    // committed retaining after every structure statement.
-    void ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError);
-    void ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError);
+    // SQL scripts (script.cpp), run in the caller's transaction; the runner
+    // commits only when asked to (see VScriptCommits). A COMMIT or ROLLBACK
+    // statement of the script ends that transaction, and the runner goes on
+    // in a fresh one started into the same value, which the caller commits
+    // or rolls back at the end as usual.
+    void ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError,
+                           VScriptCommits commits = VScriptCommits::None);
+    void ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError,
+                       VScriptCommits commits = VScriptCommits::None);
 
 private:
     void CheckParameters(const char* server, const char* path, const char* user, const char* password,
@@ -119,6 +137,17 @@ private:
     void StoreParameters(const char* server, const char* path, const char* user, const char* password);
     void CheckStatementText(const char* sql, const char* source, int line) const;
     void CheckTimedStatement(const VIBTransaction& transaction, const char* sql) const;
+
+    // What an executed statement does to its transaction's data.
+    enum class StatementEffect { ReadsOnly, MayChange, EndsWork };
+    // Called after every client call that executes a statement with the
+    // transaction's handle passed by address. A COMMIT or ROLLBACK statement
+    // closes the transaction and sets that handle to 0 (their RETAIN forms
+    // keep it); the transaction value and the open set take over whatever
+    // handle the call left. A successful call (by the connection's status
+    // vector) then marks the transaction changed, or unchanged when the
+    // statement committed or rolled back its work.
+    void FollowTransaction(VIBTransaction& transaction, std::uint32_t handle, StatementEffect effect);
 
     std::string server_;
     std::string path_;

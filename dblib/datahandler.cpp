@@ -91,6 +91,20 @@ VIBValue GetColumnValue(const VIBSqlda* area, size_t column, std::uint32_t* data
     value.sqlscale = var.sqlscale;
     value.sqlsubtype = var.sqlsubtype;
     value.sqllen = var.sqllen;
+    if ((var.sqltype & ~1) == SQL_VARYING) {
+        // Exactly the stored bytes, as text of their own length.
+        value.sqltype = ISC_SHORT(SQL_TEXT | (var.sqltype & 1));
+        std::uint16_t length = 0;
+        if (var.sqldata && !isNull) std::memcpy(&length, var.sqldata, sizeof(length));
+        length = std::uint16_t(std::min<int>(length, std::max<ISC_SHORT>(var.sqllen, 0)));
+        value.sqllen = std::int16_t(length);
+        if (length > 0) value.data.assign(var.sqldata + 2, var.sqldata + 2 + length);
+        value.data.push_back(0);
+        value.data.push_back(0);
+        value.indicator = var.sqlind ? *var.sqlind : std::int16_t(0);
+        return value;
+    }
+    value.padded = (var.sqltype & ~1) == SQL_TEXT;
     if (var.sqldata) {
         const size_t length = size_t(std::max<ISC_SHORT>(var.sqllen, 0));
         value.data.assign(var.sqldata, var.sqldata + length);

@@ -19,8 +19,10 @@ struct VIBSqlda;
 size_t GetColumnCount(const VIBSqlda* area);
 // Alias name of a column, as the server delivered it.
 std::string GetColumnAlias(const VIBSqlda* area, size_t column);
-// A copy of the column's current value. Text blobs are read whole into an
-// SQL_TEXT value (NULL stays NULL); a failing blob read throws VSimpleException.
+// A copy of the column's current value. VARCHAR values become SQL_TEXT values
+// of exactly their stored bytes, CHAR values stay blank-padded (and marked
+// so), text blobs are read whole into an SQL_TEXT value; NULL stays NULL. A
+// failing blob read throws VSimpleException.
 VIBValue GetColumnValue(const VIBSqlda* area, size_t column, std::uint32_t* database,
                         VIBTransaction* transaction);
 

@@ -10,3 +10,9 @@ std::wstring DbTextToWString(const std::string& bytes) {
 }
 
 std::string WStringToDbText(const std::wstring& text) { return WStringToCP1251(text); }
+
+std::string DbTextForServer(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) == 0x98) c = '?';
+    return text;
+}

@@ -7,3 +7,8 @@
 std::wstring DbTextToWString(const std::string& bytes);
 // A character outside Windows-1251 becomes "?".
 std::string WStringToDbText(const std::wstring& text);
+
+// The text as it goes to the server: each byte that Windows-1251 leaves
+// undefined (0x98) becomes "?", which the server would otherwise store as
+// U+0000 and so cut the text there.
+std::string DbTextForServer(std::string text);

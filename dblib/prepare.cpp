@@ -33,7 +33,7 @@ std::vector<char> Area(int n) {
 }  // namespace
 
 std::vector<std::int16_t> VIBDatabase::CheckStatement(VIBTransaction& transaction, const std::wstring& sql) {
-    const std::string text = WStringToDbText(sql);
+    const std::string text = DbTextForServer(WStringToDbText(sql));
     CheckStatementText(text.c_str(), __FILE__, __LINE__);
     if (text.empty()) throw V_SIMPLE_EXCEPTION(L"Подготовка пустого запроса!.", L"");
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(L"Нет активной транзакции.", sql);

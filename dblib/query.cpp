@@ -1,5 +1,7 @@
 // Direct queries and the statement primitives of a connection.
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "baselib/exceptions.h"
@@ -28,16 +30,17 @@ public:
     XSQLDA* Get() { return reinterpret_cast<XSQLDA*>(bytes_.data()); }
 
     // Buffers for every described column. A VARYING column is delivered as
-    // fixed-length text; it keeps its nullable bit, so NULL stays NULL.
+    // such (a 2-byte length and the bytes), so that its value reads back as
+    // stored; it keeps its nullable bit, so NULL stays NULL.
     void PrepareOutput() {
         XSQLDA* area = Get();
         data_.assign(size_t(std::max<ISC_SHORT>(area->sqld, 0)), {});
         indicators_.assign(data_.size(), 0);
         for (size_t i = 0; i < data_.size(); ++i) {
             XSQLVAR& var = area->sqlvar[i];
-            if ((var.sqltype & ~1) == SQL_VARYING) var.sqltype = ISC_SHORT(SQL_TEXT | (var.sqltype & 1));
             const size_t length = size_t(std::max<ISC_SHORT>(var.sqllen, 0));
-            data_[i].assign((var.sqltype & ~1) == SQL_TEXT ? length + 2 : std::max<size_t>(length, 1), 0);
+            const int type = var.sqltype & ~1;
+            data_[i].assign(type == SQL_TEXT || type == SQL_VARYING ? length + 2 : std::max<size_t>(length, 1), 0);
             var.sqldata = data_[i].data();
             var.sqlind = (var.sqltype & 1) ? &indicators_[i] : nullptr;
         }
@@ -62,17 +65,56 @@ public:
     }
 };
 
-// A SELECT when the type is isc_info_sql_stmt_select or the answer does not
-// start with the item.
-bool IsSelect(ISC_STATUS* status, isc_stmt_handle* statement) {
+// The statement's type (isc_info_sql_stmt_...); a SELECT when the answer does
+// not start with the item; 0 when the call failed or the answer is unreadable.
+int StatementType(ISC_STATUS* status, isc_stmt_handle* statement) {
     char items[] = {isc_info_sql_stmt_type};
     unsigned char answer[8] = {0};
     isc_dsql_sql_info(status, statement, sizeof(items), items, sizeof(answer), reinterpret_cast<char*>(answer));
-    if (ibapi::Failed(status)) return false;
-    if (answer[0] != isc_info_sql_stmt_type) return true;
+    if (ibapi::Failed(status)) return 0;
+    if (answer[0] != isc_info_sql_stmt_type) return isc_info_sql_stmt_select;
     int length = int(ibapi::VaxInteger(answer + 1, 2));
-    if (length < 1 || length > 4) return false;
-    return ibapi::VaxInteger(answer + 3, length) == isc_info_sql_stmt_select;
+    if (length < 1 || length > 4) return 0;
+    return int(ibapi::VaxInteger(answer + 3, length));
+}
+
+bool TypeEndsWork(int type) { return type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback; }
+
+// The first words of a statement, upper-cased, past blanks and comments.
+std::vector<std::string> LeadingWords(const std::string& sql, size_t count) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    const size_t n = sql.size();
+    while (i < n && words.size() < count) {
+        const unsigned char c = static_cast<unsigned char>(sql[i]);
+        if (std::isspace(c)) {
+            ++i;
+        } else if (sql.compare(i, 2, "--") == 0) {
+            i = sql.find('\n', i);
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            i = sql.find("*/", i + 2);
+            if (i != std::string::npos) i += 2;
+        } else if (std::isalpha(c)) {
+            std::string word;
+            while (i < n && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
+                word += char(std::toupper(static_cast<unsigned char>(sql[i++])));
+            words.push_back(word);
+        } else {
+            break;
+        }
+    }
+    return words;
+}
+
+// A COMMIT or ROLLBACK statement, retaining or not (ROLLBACK TO SAVEPOINT
+// keeps the work before the savepoint).
+bool TextEndsWork(const std::string& sql) {
+    const std::vector<std::string> words = LeadingWords(sql, 3);
+    if (words.empty()) return false;
+    if (words[0] == "COMMIT") return true;
+    if (words[0] != "ROLLBACK") return false;
+    const size_t next = words.size() > 1 && words[1] == "WORK" ? 2 : 1;
+    return !(words.size() > next && words[next] == "TO");
 }
 
 }  // namespace
@@ -97,6 +139,7 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
+    const std::string text = DbTextForServer(sql);
 
     Area one(1);
     one.Get()->sqld = 0;
@@ -105,15 +148,15 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
     isc_tr_handle tr = transaction.handle;
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-    isc_dsql_prepare(status_, &tr, &statement.handle, 0, sql, Dialect, one.Get());
+    isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), Dialect, one.Get());
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-    const bool select = IsSelect(status_, &statement.handle);
+    const int type = StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
 
-    if (!select) {
+    if (type != isc_info_sql_stmt_select) {
         isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+        FollowTransaction(transaction, tr, TypeEndsWork(type) ? StatementEffect::EndsWork : StatementEffect::MayChange);
         if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-        transaction.changed = true;
     } else {
         Area* area = &one;
         std::unique_ptr<Area> wide;
@@ -124,7 +167,10 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
             area = wide.get();
             isc_dsql_describe(status_, &statement.handle, SQLDA_VERSION1, area->Get());
         }
-        if (!ibapi::Failed(status_)) isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+        if (!ibapi::Failed(status_)) {
+            isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+            FollowTransaction(transaction, tr, StatementEffect::ReadsOnly);
+        }
         if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
         area->PrepareOutput();
         if (area->Get()->sqld > 0) {
@@ -152,6 +198,7 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
+    const std::string text = DbTextForServer(sql);
 
     Area one(1);
     one.Get()->sqld = 0;
@@ -159,14 +206,14 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
-    if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, sql, Dialect, one.Get());
-    bool select = false;
-    if (!ibapi::Failed(status_)) select = IsSelect(status_, &statement.handle);
+    if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), Dialect, one.Get());
+    int type = 0;
+    if (!ibapi::Failed(status_)) type = StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    if (!select) {
+    if (type != isc_info_sql_stmt_select) {
         isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
+        FollowTransaction(transaction, tr, TypeEndsWork(type) ? StatementEffect::EndsWork : StatementEffect::MayChange);
         if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-        transaction.changed = true;
     }
     isc_dsql_free_statement(status_, &statement.handle, DSQL_drop);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
@@ -181,11 +228,12 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql)
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
+    const std::string text = DbTextForServer(sql);
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
-    isc_dsql_execute_immediate(status_, &db, &tr, 0, sql, Dialect, nullptr);
+    isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), Dialect, nullptr);
+    FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    transaction.changed = true;
 }
 
 void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const std::wstring& sql,
@@ -197,8 +245,12 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
+    const std::string text = DbTextForServer(sql);
 
     Area in(int(values.size()));
+    // Text values go to the server as DbTextForServer makes them, from copies:
+    // the caller's buffers stay as they are.
+    std::vector<std::string> texts(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         VIBValue& value = values[i];
         XSQLVAR& var = in.Get()->sqlvar[i];
@@ -207,6 +259,14 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
         var.sqlsubtype = value.sqlsubtype;
         var.sqllen = value.sqllen;
         var.sqldata = value.data.empty() ? nullptr : value.data.data();
+        const int type = value.GetBaseType();
+        if (!value.data.empty() && (type == SQL_TEXT || type == SQL_VARYING)) {
+            // A varying value starts with its 2-byte length, which stays as it is.
+            const size_t start = type == SQL_VARYING ? std::min<size_t>(2, value.data.size()) : 0;
+            texts[i].assign(value.data.begin(), value.data.begin() + std::ptrdiff_t(start));
+            texts[i] += DbTextForServer(std::string(value.data.begin() + std::ptrdiff_t(start), value.data.end()));
+            var.sqldata = texts[i].data();
+        }
         var.sqlind = value.indicator ? &*value.indicator : nullptr;
         auto name = [](const std::string& from, ISC_SHORT& length, ISC_SCHAR* to) {
             length = ISC_SHORT(std::min<size_t>(from.size(), 31));
@@ -219,9 +279,9 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
     }
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
-    isc_dsql_execute_immediate(status_, &db, &tr, 0, sql, Dialect, in.Get());
+    isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), Dialect, in.Get());
+    FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    transaction.changed = true;
 }
 
 void VIBDatabase::AllocateStatement(std::uint32_t* statement) {
@@ -240,9 +300,10 @@ void VIBDatabase::PrepareStatement(VIBTransaction& transaction, std::uint32_t* s
     CheckStatementText(sql, __FILE__, __LINE__);
     if (*sql == 0) throw V_SIMPLE_EXCEPTION(L"Подготовка пустого запроса!.", L"");
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
+    const std::string text = DbTextForServer(sql);
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
-    isc_dsql_prepare(status_, &tr, &h, 0, sql, Dialect, ibapi::Sqlda(out));
+    isc_dsql_prepare(status_, &tr, &h, 0, text.c_str(), Dialect, ibapi::Sqlda(out));
     *statement = h;
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось подготовить запрос.", GetErrorWText());
 }
@@ -269,8 +330,8 @@ void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, std::uint32_t* s
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
     isc_dsql_execute(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
+    FollowTransaction(transaction, tr, StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    transaction.changed = true;
 }
 
 void VIBDatabase::ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in,
@@ -280,8 +341,8 @@ void VIBDatabase::ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* 
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
     isc_dsql_execute2(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in), ibapi::Sqlda(out));
+    FollowTransaction(transaction, tr, StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    transaction.changed = true;
 }
 
 void VIBDatabase::FreeStatement(std::uint32_t* statement) {

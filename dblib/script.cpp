@@ -138,7 +138,8 @@ std::vector<VScriptStatement> SplitScript(const std::wstring& s) {
                 const std::wstring next = Trim(current.substr(size_t(match.length(0))));
                 if (next.empty()) Refuse(L"пустой терминатор", current);
                 terminator = next;
-            } else {
+            } else if (!Trim(current).empty()) {
+                // An empty statement (";;") is skipped, as isql skips it.
                 statements.push_back({current, IsStructureStatement(current)});
             }
             current.clear();
@@ -150,7 +151,8 @@ std::vector<VScriptStatement> SplitScript(const std::wstring& s) {
     return statements;
 }
 
-void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError) {
+void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError,
+                                    VScriptCommits commits) {
     if (!path) throw DB_NULL_POINTER();
     const std::wstring name = StringToWString(path);
     std::ifstream file(path, std::ios::binary);
@@ -169,12 +171,14 @@ void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* pat
         if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i];
     if (!IsUTF8(text)) throw V_RUNTIME_ERROR(L"Требуется файл SQL в UTF-8 (" + name + L")");
     RemoveUTF8BOM(text);
-    ExecuteScript(transaction, StringToWStringAuto(text), stopOnError);
+    ExecuteScript(transaction, StringToWStringAuto(text), stopOnError, commits);
 }
 
-void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError) {
+void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError,
+                                VScriptCommits commits) {
     for (const VScriptStatement& statement : SplitScript(script)) {
         const std::string sql = WStringToDbText(statement.text);
+        const bool active = transaction.IsActive();
         try {
             ExecuteImmediate(transaction, sql.c_str());
         } catch (const VException&) {
@@ -182,8 +186,14 @@ void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring&
             VLogStream(1) << GetErrorWText();
             continue;
         }
-        // Later statements may use what this one made: the server sees new
-        // objects only after a commit.
-        if (statement.ddl) CommitRetaining(transaction);
+        if (active && !transaction.IsActive()) {
+            // The script's own COMMIT or ROLLBACK ended the transaction: the
+            // rest runs in a fresh one, which the caller ends as usual.
+            transaction = StartTransaction();
+        } else if (statement.ddl && commits == VScriptCommits::AfterStructureStatements) {
+            // Later statements may use what this one made: the server sees new
+            // objects only after a commit.
+            CommitRetaining(transaction);
+        }
     }
 }

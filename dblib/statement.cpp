@@ -299,7 +299,7 @@ void VIBStatement::SetText(const std::string& name, char value, bool null) {
     Param& p = FindInput(name);
     if (p.type != SQL_TEXT) STATEMENT_FAIL(WrongType);
     if (p.length < 1) STATEMENT_FAIL(TooLong);
-    if (Prepare(p, null)) At(At(in_.stores.texts, p.store), 0) = value;
+    if (Prepare(p, null)) At(At(in_.stores.texts, p.store), 0) = DbTextForServer(std::string(1, value))[0];
 }
 
 void VIBStatement::SetVarchar(const std::string& name, const std::string& value, bool null) {
@@ -313,7 +313,7 @@ void VIBStatement::SetVarchar(const std::string& name, const std::string& value,
     // A zero byte ends the copy; the rest of the counted bytes are zero.
     const size_t copied = std::min(value.size(), std::strlen(value.c_str()));
     std::fill(buffer.begin() + 2, buffer.end(), '\0');
-    std::memcpy(buffer.data() + 2, value.data(), copied);
+    std::memcpy(buffer.data() + 2, DbTextForServer(value).data(), copied);
 }
 
 void VIBStatement::SetNull(const std::string& name) {

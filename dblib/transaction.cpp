@@ -101,3 +101,20 @@ std::string VIBDatabase::GetTransactionInfo(const VIBTransaction& transaction) {
         throw V_SIMPLE_EXCEPTION(L"Не удалось получить информацию о транзакции.", L"");
     return (boost::format("%1%") % ibapi::VaxInteger(answer + 3, length)).str();
 }
+
+void VIBDatabase::FollowTransaction(VIBTransaction& transaction, std::uint32_t handle, StatementEffect effect) {
+    if (handle != transaction.handle) {
+        // The statement closed the transaction, or opened one in its place.
+        if (transaction.handle != 0) open_.erase(transaction.handle);
+        if (handle != 0) {
+            open_.insert(handle);
+            maxOpen_ = std::max<std::uint64_t>(maxOpen_, open_.size());
+        }
+        transaction.handle = handle;
+        transaction.changed = false;
+        return;
+    }
+    if (ibapi::Failed(status_)) return;
+    if (effect == StatementEffect::MayChange) transaction.changed = true;
+    if (effect == StatementEffect::EndsWork) transaction.changed = false;
+}

@@ -1,6 +1,5 @@
 #include "dblib/value.h"
 
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/format.hpp>
 #include <cmath>
@@ -97,14 +96,16 @@ std::string VIBValue::TextBytes() const {
     return text;
 }
 
+std::string VIBValue::TextValue() const {
+    std::string text = TextBytes();
+    if (padded) text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 std::int64_t VIBValue::AsInt64() const {
     if (IsNull()) return 0;
     switch (GetBaseType()) {
-        case SQL_TEXT: {
-            std::string text = TextBytes();
-            boost::algorithm::trim_right_if(text, [](char c) { return std::isspace(c, std::locale()); });
-            return boost::lexical_cast<std::int64_t>(text);
-        }
+        case SQL_TEXT: return boost::lexical_cast<std::int64_t>(TextValue());
         case SQL_DOUBLE: return static_cast<std::int64_t>(ibapi::ReadAs<double>(data));
         case SQL_FLOAT: return static_cast<std::int64_t>(ibapi::ReadAs<float>(data));
         case SQL_LONG: return ApplyScale(ibapi::ReadAs<std::int32_t>(data), sqlscale);

@@ -48,6 +48,8 @@ public:
     bool HasData() const { return !data.empty(); }
     // The text of an SQL_TEXT value (without the two zero bytes behind it).
     std::string TextBytes() const;
+    // The text as stored: TextBytes without the blank padding of a CHAR value.
+    std::string TextValue() const;
 
     std::int16_t sqltype = 0;
     std::int16_t sqlscale = 0;
@@ -58,6 +60,10 @@ public:
     // express is still held whole.
     std::vector<char> data;
     std::optional<std::int16_t> indicator;
+    // An SQL_TEXT value fetched from a CHAR column: blank-padded to its
+    // declared length, so its trailing blanks are padding, not text. VARCHAR
+    // values, text blobs and values made from raw bytes hold their text exactly.
+    bool padded = false;
     std::string sqlname;
     std::string relname;
     std::string ownname;

@@ -88,11 +88,7 @@ std::wstring VIBValueToString(const VIBValue& value, const std::locale& locale) 
             throw V_SIMPLE_EXCEPTION(L"Все поля SQL_VARYING должны быть преобразованы в SQL_TEXT.", L"");
         case SQL_TEXT: {
             if (!value.HasData()) return std::wstring();
-            std::string text = value.TextBytes();
-            size_t end = text.size();
-            while (end > 0 && std::isspace(text[end - 1], std::locale())) --end;
-            text.resize(end);
-            return DbTextToWString(text);
+            return DbTextToWString(value.TextValue());
         }
         case SQL_DOUBLE: return FormatFixed(ibapi::ReadAs<double>(value.data), locale);
         case SQL_FLOAT: return FormatFixed(ibapi::ReadAs<float>(value.data), locale);

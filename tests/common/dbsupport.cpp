@@ -60,7 +60,7 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
     if (!db->IsConnected()) db->Attach(true);
     for (const char* script : {"/create.sql", "/insert.sql"}) {
         VIBTransaction t = db->StartTransaction();
-        db->ExecuteScriptFile(t, (SqlFolder() + script).c_str(), true);
+        db->ExecuteScriptFile(t, (SqlFolder() + script).c_str(), true, VScriptCommits::AfterStructureStatements);
         db->Commit(t);
     }
     return db;

@@ -1,7 +1,11 @@
 // The connection object: parameters, attaching, transactions.
 #include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <functional>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "dbfixture.h"
 #include "dblib/database.h"
 
@@ -174,6 +178,111 @@ TEST_F(Transactions, CommitRetainingKeepsTheTransactionOpen) {
     EXPECT_TRUE(logged);
 }
 
+// A statement run through the prepared-statement primitives.
+void ExecutePrepared(VIBDatabase& db, VIBTransaction& t, const char* sql, bool withOutput) {
+    std::vector<char> inBytes(XSQLDA_LENGTH(1), 0), outBytes(XSQLDA_LENGTH(1), 0);
+    for (std::vector<char>* bytes : {&inBytes, &outBytes}) {
+        reinterpret_cast<XSQLDA*>(bytes->data())->version = SQLDA_VERSION1;
+        reinterpret_cast<XSQLDA*>(bytes->data())->sqln = 1;
+    }
+    VIBSqlda* in = reinterpret_cast<VIBSqlda*>(inBytes.data());
+    VIBSqlda* out = reinterpret_cast<VIBSqlda*>(outBytes.data());
+    std::uint32_t statement = 0;
+    db.AllocateStatement(&statement);
+    db.PrepareStatement(t, &statement, sql, out);
+    db.DescribeBind(&statement, in);
+    if (withOutput)
+        db.ExecuteStatement2(t, &statement, in, out);
+    else
+        db.ExecuteStatement(t, &statement, in);
+    db.FreeStatement(&statement);
+}
+
+// COMMIT and ROLLBACK statements end the transaction through every way of
+// executing them; their RETAIN forms keep it open. The transaction value and
+// the connection's open set follow, so that what comes after still works and
+// the connection detaches at the end.
+TEST_F(Transactions, StatementsThatEndTheTransactionKeepTheHandlesTrue) {
+    Run("create table ended_by_statement (path varchar(20), statement varchar(40))");
+    auto db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
+    struct Path {
+        const char* name;
+        std::function<void(VIBTransaction&, const char*)> execute;
+        // A prepared statement does not say what it is: after its retaining
+        // COMMIT or ROLLBACK the transaction still counts as changed.
+        bool knowsTheStatement;
+    };
+    const Path paths[] = {
+        {"Query", [&](VIBTransaction& t, const char* sql) {
+             VIBDataHandlerParameter rows;
+             db->Query(t, sql, rows);
+         }, true},
+        {"ExecuteSQL", [&](VIBTransaction& t, const char* sql) { db->ExecuteSQL(t, sql); }, true},
+        {"ExecuteImmediate", [&](VIBTransaction& t, const char* sql) { db->ExecuteImmediate(t, sql); }, true},
+        {"ExecuteImmediateRow", [&](VIBTransaction& t, const char* sql) {
+             std::vector<VIBValue> none;
+             db->ExecuteImmediateRow(t, sql, none);
+         }, true},
+        {"ExecuteStatement", [&](VIBTransaction& t, const char* sql) { ExecutePrepared(*db, t, sql, false); }, false},
+        {"ExecuteStatement2", [&](VIBTransaction& t, const char* sql) { ExecutePrepared(*db, t, sql, true); }, false},
+    };
+    struct Statement {
+        const char* sql;
+        bool commits;  // the row inserted before it is made permanent
+        bool closes;   // the transaction ends
+    };
+    const Statement statements[] = {
+        {"COMMIT", true, true},           {"commit work", true, true},
+        {"ROLLBACK", false, true},        {"/* end */ rollback work", false, true},
+        {"COMMIT RETAIN", true, false},   {"ROLLBACK RETAIN", false, false},
+    };
+    for (const Path& path : paths) {
+        for (const Statement& statement : statements) {
+            const std::string what = std::string(path.name) + ": " + statement.sql;
+            VIBTransaction t = db->StartTransaction();
+            const std::uint32_t handle = t.handle;
+            db->ExecuteImmediate(t, ("insert into ended_by_statement values ('" + std::string(path.name) + "', '" +
+                                     statement.sql + "')").c_str());
+            try {
+                path.execute(t, statement.sql);
+            } catch (const VException& e) {
+                ADD_FAILURE() << what << ": " << WStringToString(e.GetFullText());
+            }
+            EXPECT_EQ(t.handle, statement.closes ? 0u : handle) << what;
+            EXPECT_EQ(t.changed, !statement.closes && !path.knowsTheStatement) << what;
+            EXPECT_EQ(db->GetOpenTransactionCount(), statement.closes ? 0u : 1u) << what;
+            if (t.IsActive()) {
+                EXPECT_NO_THROW(db->GetTransactionInfo(t)) << what;
+                db->Rollback(t);
+            } else {
+                EXPECT_THROW(db->Rollback(t), VException) << what;
+            }
+            VIBTransaction r = db->StartTransaction();
+            VIBDataHandlerParameter rows;
+            db->Query(r, ("select count(*) from ended_by_statement where path = '" + std::string(path.name) +
+                          "' and statement = '" + statement.sql + "'").c_str(), rows);
+            db->Commit(r);
+            EXPECT_EQ(rows.GetValue(0, 0).AsInt64(), statement.commits ? 1 : 0) << what;
+        }
+    }
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    EXPECT_NO_THROW(db->Disconnect());
+    EXPECT_FALSE(db->IsConnected());
+}
+
+// SET TRANSACTION in a transaction that is open is refused by the server and
+// leaves the transaction as it was.
+TEST_F(Transactions, SetTransactionInAnOpenTransactionIsRefused) {
+    auto db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
+    VIBTransaction t = db->StartTransaction();
+    const std::uint32_t handle = t.handle;
+    EXPECT_THROW(db->ExecuteImmediate(t, "SET TRANSACTION"), VException);
+    EXPECT_EQ(t.handle, handle);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 1u);
+    db->Commit(t);
+    EXPECT_NO_THROW(db->Disconnect());
+}
+
 // A commit that fails at the server: a database trigger refuses it.
 class FailingCommit : public dbtest::SharedDatabase {
 protected:
@@ -202,6 +311,20 @@ TEST_F(FailingCommit, CommitFailureKeepsTheTransactionOpen) {
     }
     // Still open and still known to the connection, so it can be rolled back.
     EXPECT_NE(t.handle, 0u);
+    EXPECT_EQ(Db().GetOpenTransactionCount(), open);
+    Db().Rollback(t);
+    EXPECT_EQ(Db().GetOpenTransactionCount(), open - 1);
+}
+
+// A COMMIT statement that the server refuses leaves the transaction open and
+// known to the connection.
+TEST_F(FailingCommit, RefusedCommitStatementKeepsTheTransactionOpen) {
+    VIBTransaction t = Refusing();
+    const std::uint32_t handle = t.handle;
+    const size_t open = Db().GetOpenTransactionCount();
+    EXPECT_THROW(Db().ExecuteImmediate(t, "COMMIT"), VException);
+    EXPECT_EQ(t.handle, handle);
+    EXPECT_TRUE(t.changed);
     EXPECT_EQ(Db().GetOpenTransactionCount(), open);
     Db().Rollback(t);
     EXPECT_EQ(Db().GetOpenTransactionCount(), open - 1);

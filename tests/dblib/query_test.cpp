@@ -1,14 +1,17 @@
 // Direct queries, row handlers and statement primitives on a real database.
 #include <gtest/gtest.h>
 
+#include <boost/lexical_cast.hpp>
 #include <cstring>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "dbfixture.h"
 #include "dblib/database.h"
 #include "dblib/dbtext.h"
 #include "dblib/ibapi.h"
 #include "dblib/querystats.h"
+#include "dblib/statement.h"
 
 namespace {
 
@@ -71,10 +74,11 @@ TEST_F(Queries, ThreeColumnSelectDeliversTypedRows) {
     const VIBValue& price = rows.GetValue(0, 2);
     EXPECT_EQ(id.GetBaseType(), VSQL_LONG);
     EXPECT_EQ(id.AsInt64(), 1);
-    // VARCHAR(10) arrives as fixed-length text: the two letters and eight blanks.
+    // VARCHAR(10) arrives as text of exactly its stored bytes.
     EXPECT_EQ(name.GetBaseType(), VSQL_TEXT);
-    EXPECT_EQ(name.sqllen, 10);
-    EXPECT_EQ(name.TextBytes(), "ab        ");
+    EXPECT_EQ(name.sqllen, 2);
+    EXPECT_EQ(name.TextBytes(), "ab");
+    EXPECT_EQ(std::string(name.data.begin(), name.data.end()), std::string("ab\0\0", 4));
     EXPECT_EQ(name.AsString(), L"ab");
     EXPECT_EQ(price.sqlscale, -2);
     EXPECT_DOUBLE_EQ(price.AsDouble(), 12.34);
@@ -179,6 +183,141 @@ TEST_F(Queries, CyrillicTextRoundTrip) {
     Db().Query(p, L"select id from names where name = '" + name + L"'", found);
     Db().Commit(p);
     EXPECT_EQ(found.GetRowCount(), 1u);
+}
+
+// Text values read back exactly as stored: VARCHAR values and text blobs
+// with their trailing blanks and line ends, CHAR values without their blank
+// padding only. Written back, they leave the row as it was.
+TEST_F(Queries, TextValuesReadBackAsStored) {
+    Run("create table stored_texts (id integer, v varchar(6), c char(5), b blob sub_type text)");
+    struct Case {
+        int id;
+        std::wstring sqlValue, sqlChar, sqlBlob;  // SQL expressions
+        std::string v, c, b;                      // the bytes read back
+        bool vNull, cNull;
+    };
+    const std::wstring cyrillic = L"Жабвгд";
+    const Case cases[] = {
+        {1, L"'ab  '", L"'ab'", L"'x\n'", "ab  ", "ab", "x\n", false, false},
+        {2, L"'ab\n'", L"'a\t'", L"'x\r\n'", "ab\n", "a\t", "x\r\n", false, false},
+        {3, L"'ab\r\n'", L"'  a'", L"' '", "ab\r\n", "  a", " ", false, false},
+        {4, L"' ab'", L"''", L"''", " ab", "", "", false, false},
+        {5, L"''", L"null", L"'\n'", "", "", "\n", false, true},
+        {6, L"null", L"'abcde'", L"'x'", "", "abcde", "x", true, false},
+        {7, L"'" + cyrillic + L"'", L"'Ж'", L"'Ж \n'", WStringToDbText(cyrillic), WStringToDbText(L"Ж"),
+         WStringToDbText(L"Ж \n"), false, false},
+    };
+    VIBTransaction t = Db().StartTransaction();
+    for (const Case& c : cases)
+        Db().ExecuteSQL(t, L"insert into stored_texts values (" + std::to_wstring(c.id) + L", " + c.sqlValue + L", " +
+                               c.sqlChar + L", " + c.sqlBlob + L")");
+    Db().Commit(t);
+
+    // The values of a row as an UPDATE writes them back.
+    auto literal = [](const VIBValue& value) {
+        if (value.IsNull()) return std::wstring(L"null");
+        std::wstring text = L"'";
+        for (wchar_t ch : value.AsString()) text += ch == L'\'' ? std::wstring(L"''") : std::wstring(1, ch);
+        return text + L"'";
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        auto rows = Select("select v, c, b from stored_texts order by id");
+        ASSERT_EQ(rows.GetRowCount(), std::size(cases));
+        for (size_t r = 0; r < rows.GetRowCount(); ++r) {
+            const Case& c = cases[r];
+            const std::string what = "row " + std::to_string(c.id) + (pass ? " written back" : "");
+            const VIBValue& v = rows.GetValue(r, 0);
+            const VIBValue& ch = rows.GetValue(r, 1);
+            const VIBValue& b = rows.GetValue(r, 2);
+            EXPECT_EQ(v.IsNull(), c.vNull) << what;
+            EXPECT_EQ(ch.IsNull(), c.cNull) << what;
+            EXPECT_FALSE(b.IsNull()) << what;
+            EXPECT_EQ(v.GetBaseType(), VSQL_TEXT) << what;
+            if (!c.vNull) {
+                EXPECT_EQ(v.TextBytes(), c.v) << what;
+                EXPECT_EQ(v.sqllen, std::int16_t(c.v.size())) << what;
+                EXPECT_EQ(v.AsString(), DbTextToWString(c.v)) << what;
+            }
+            if (!c.cNull) {
+                EXPECT_EQ(ch.sqllen, 5) << what;  // still blank-padded
+                EXPECT_EQ(ch.AsString(), DbTextToWString(c.c)) << what;
+            }
+            EXPECT_EQ(b.AsString(), DbTextToWString(c.b)) << what;
+            if (pass == 0) {
+                VIBTransaction u = Db().StartTransaction();
+                Db().ExecuteSQL(u, L"update stored_texts set v = " + literal(v) + L", c = " + literal(ch) +
+                                       L", b = " + literal(b) + L" where id = " + std::to_wstring(c.id));
+                Db().Commit(u);
+            }
+        }
+    }
+    // The stored values themselves are unchanged by the round trip.
+    auto lengths = Select("select octet_length(v), octet_length(b) from stored_texts where id = 3");
+    EXPECT_EQ(lengths.GetValue(0, 0).AsInt64(), 4);
+    EXPECT_EQ(lengths.GetValue(0, 1).AsInt64(), 1);
+
+    // A number in a VARCHAR reads as a number only without blanks around it;
+    // in a CHAR the padding does not count.
+    auto numbers = Select("select cast('42' as varchar(5)), cast('42 ' as varchar(5)), cast('42' as char(5)) "
+                          "from rdb$database");
+    EXPECT_EQ(numbers.GetValue(0, 0).AsInt64(), 42);
+    EXPECT_THROW(numbers.GetValue(0, 1).AsInt64(), boost::bad_lexical_cast);
+    EXPECT_EQ(numbers.GetValue(0, 2).AsInt64(), 42);
+}
+
+// Windows-1251 leaves the byte 0x98 undefined; the server would store it as
+// U+0000 and cut the text there. Every way a narrow text goes to the server
+// sends it as "?".
+TEST_F(Queries, UndefinedByteIsSentAsQuestionMark) {
+    Run("create table undefined_byte (way varchar(20), v varchar(10), c char(1))");
+    const std::string text = "\xC6\x98\xDF";  // Ж, 0x98, Я
+    const std::wstring expected = L"Ж?Я";
+    VIBTransaction t = Db().StartTransaction();
+    Db().ExecuteImmediate(t, ("insert into undefined_byte (way, v) values ('immediate', '" + text + "')").c_str());
+    Db().ExecuteSQL(t, ("insert into undefined_byte (way, v) values ('sql', '" + text + "')").c_str());
+    CountingHandler handler;
+    Db().Query(t, ("insert into undefined_byte (way, v) values ('query', '" + text + "')").c_str(), handler);
+
+    std::vector<VIBValue> values{VIBValue(VSQL_TEXT, text.data(), short(text.size()))};
+    Db().ExecuteImmediateRow(t, "insert into undefined_byte (way, v) values ('row', ?)", values);
+    EXPECT_EQ(values[0].TextBytes(), text);  // the caller's value is left as it was
+
+    std::uint32_t statement = 0;
+    std::vector<char> area(XSQLDA_LENGTH(1), 0);
+    reinterpret_cast<XSQLDA*>(area.data())->version = SQLDA_VERSION1;
+    reinterpret_cast<XSQLDA*>(area.data())->sqln = 1;
+    Db().AllocateStatement(&statement);
+    VIBSqlda* none = ibapi::Opaque(reinterpret_cast<XSQLDA*>(area.data()));
+    const std::string prepared = "insert into undefined_byte (way, v) values ('prepared', '" + text + "')";
+    Db().PrepareStatement(t, &statement, prepared.c_str(), none);
+    Db().ExecuteStatement(t, &statement, none);
+    Db().FreeStatement(&statement);
+
+    {
+        VIBStatement insert(Shared(), &t, "undefined_byte");
+        insert.AddVarcharParam("way", VIBStatement::Input, 20);
+        insert.AddVarcharParam("v", VIBStatement::Input, 10);
+        insert.AddTextParam("c", VIBStatement::NullableInput, 1);
+        insert.Init();
+        insert.SetVarchar("way", "statement");
+        insert.SetVarchar("v", text);
+        insert.SetText("c", '\x98');
+        insert.Exec();
+    }
+    Db().Commit(t);
+
+    VIBTransaction r = Db().StartTransaction();
+    VIBDataHandlerParameter rows;
+    Db().Query(r, ("select way, v, '" + text + "' from undefined_byte order by way").c_str(), rows);
+    Db().Commit(r);
+    const std::vector<std::wstring> ways = {L"immediate", L"prepared", L"query", L"row", L"sql", L"statement"};
+    ASSERT_EQ(rows.GetRowCount(), ways.size());
+    for (size_t i = 0; i < ways.size(); ++i) {
+        EXPECT_EQ(rows.GetValue(i, 0).AsString(), ways[i]);
+        EXPECT_EQ(rows.GetValue(i, 1).AsString(), expected) << WStringToString(ways[i]);
+        EXPECT_EQ(rows.GetValue(i, 2).AsString(), expected);  // the SELECT's own literal
+    }
+    EXPECT_EQ(Select("select c from undefined_byte where way = 'statement'").GetValue(0, 0).AsString(), L"?");
 }
 
 TEST_F(Queries, ChangedFlagFollowsTheStatementKind) {

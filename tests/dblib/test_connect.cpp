@@ -52,7 +52,8 @@ std::string MakeServerDatabase(const dbtest::ServerFolder& folder, const std::st
     dbtest::CreateEmptyDatabase("localhost:" + path);
     auto db = dbtest::AttachDatabase("localhost", path);
     VIBTransaction t = db->StartTransaction();
-    db->ExecuteScriptFile(t, (testing_support::DataFolder() + "/service_tables.sql").c_str(), true);
+    db->ExecuteScriptFile(t, (testing_support::DataFolder() + "/service_tables.sql").c_str(), true,
+                          VScriptCommits::AfterStructureStatements);
     db->ExecuteImmediate(t, "insert into srv_version (version) values (1400)");
     db->Commit(t);
     return path;
@@ -224,7 +225,8 @@ TEST(IndexStatistics, EndConnectedAsTheProgramUserAlsoOnFailure) {
     db->Create("localhost", path.c_str(), "ZEMT7", "KULMA");
     {
         VIBTransaction t = db->StartTransaction();
-        db->ExecuteScriptFile(t, (testing_support::DataFolder() + "/service_tables.sql").c_str(), true);
+        db->ExecuteScriptFile(t, (testing_support::DataFolder() + "/service_tables.sql").c_str(), true,
+                              VScriptCommits::AfterStructureStatements);
         db->Commit(t);
     }
     RunScript(*db, L"create table stat_rows (i integer, j integer);\ncreate index stat_i on stat_rows (i);");

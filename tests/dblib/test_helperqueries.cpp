@@ -21,7 +21,8 @@ protected:
     static void SetUpTestSuite() {
         SharedDatabase::SetUpTestSuite();
         VIBTransaction t = Db().StartTransaction();
-        Db().ExecuteScriptFile(t, (testing_support::DataFolder() + "/service_tables.sql").c_str(), true);
+        Db().ExecuteScriptFile(t, (testing_support::DataFolder() + "/service_tables.sql").c_str(), true,
+                                VScriptCommits::AfterStructureStatements);
         Db().Commit(t);
     }
 };

@@ -26,7 +26,9 @@ TEST(SplitScript, TerminatorsCommentsAndLiterals) {
     };
     const Case cases[] = {
         {L"insert into t values(1);\n", {L"insert into t values(1)"}},
-        {L"select 1;;", {L"select 1", L""}},
+        // Empty statements are skipped, as isql skips them.
+        {L"select 1;;", {L"select 1"}},
+        {L";\n  ;select 1;\t\n;-- note\n;/* c */;", {L"select 1"}},
         // The comment goes, its line end stays: the words never join.
         {L"a; -- note\nb;", {L"a", L" \nb"}},
         {L"select 1--x\nfrom r;", {L"select 1\nfrom r"}},
@@ -104,7 +106,8 @@ protected:
 // Tables, a procedure that uses them and data, all in one transaction.
 TEST_F(Scripts, FixtureScriptRunsInOneTransaction) {
     VIBTransaction t = Db().StartTransaction();
-    Db().ExecuteScriptFile(t, (testing_support::DataFolder() + "/script/small.sql").c_str(), true);
+    Db().ExecuteScriptFile(t, (testing_support::DataFolder() + "/script/small.sql").c_str(), true,
+                          VScriptCommits::AfterStructureStatements);
     EXPECT_TRUE(t.IsActive());
     Db().Commit(t);
     const std::vector<std::vector<std::wstring>> expected = {
@@ -174,6 +177,81 @@ TEST_F(Scripts, FailingStatementStopsOrIsLogged) {
     ASSERT_TRUE(t.IsActive());
     Db().Commit(t);
     EXPECT_EQ(Rows("select i from script_flow"), (std::vector<std::vector<std::wstring>>{{L"1"}}));
+}
+
+// The script's own COMMIT and ROLLBACK end its transaction; the runner goes
+// on in a fresh one started into the caller's value, which the caller then
+// commits or rolls back. The retaining forms keep the transaction.
+TEST_F(Scripts, CommitAndRollbackStatementsEndTheTransactionAndTheScriptGoesOn) {
+    Run("create table script_ends (i integer)");
+    const std::wstring script =
+        L"insert into script_ends values (1);\nCOMMIT;\n"
+        L"insert into script_ends values (2);\nROLLBACK;\n"
+        L"insert into script_ends values (3);\ncommit work;\n"
+        L"insert into script_ends values (4);\nCOMMIT RETAIN;\n"
+        L"insert into script_ends values (5);\nROLLBACK RETAIN;\n"
+        L"insert into script_ends values (6);\n";
+    auto db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
+    for (const bool callerCommits : {true, false}) {
+        Run("delete from script_ends");
+        VIBTransaction t = db->StartTransaction();
+        db->ExecuteScript(t, script, true);
+        // One transaction is open, and it is the caller's.
+        ASSERT_TRUE(t.IsActive());
+        EXPECT_TRUE(t.changed);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 1u);
+        EXPECT_NO_THROW(db->GetTransactionInfo(t));
+        if (callerCommits)
+            db->Commit(t);
+        else
+            db->Rollback(t);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+        const std::vector<std::vector<std::wstring>> committed = {{L"1"}, {L"3"}, {L"4"}, {L"6"}};
+        const std::vector<std::vector<std::wstring>> rolledBack = {{L"1"}, {L"3"}, {L"4"}};
+        EXPECT_EQ(Rows("select i from script_ends order by i"), callerCommits ? committed : rolledBack);
+    }
+    // A script that ends with its COMMIT leaves an open transaction too.
+    VIBTransaction t = db->StartTransaction();
+    db->ExecuteScript(t, L"insert into script_ends values (7);\ncommit;", true);
+    ASSERT_TRUE(t.IsActive());
+    EXPECT_FALSE(t.changed);
+    db->Commit(t);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    // Nothing is left behind a stale handle: the connection detaches.
+    EXPECT_NO_THROW(db->Disconnect());
+    EXPECT_FALSE(db->IsConnected());
+}
+
+TEST_F(Scripts, EmptyStatementsAreSkipped) {
+    Run("create table script_empty (i integer)");
+    VIBTransaction t = Db().StartTransaction();
+    Db().ExecuteScript(
+        t, L"insert into script_empty values (1);;\n  ;\n-- nothing\n;insert into script_empty values (2);", true);
+    Db().Commit(t);
+    EXPECT_EQ(Rows("select i from script_empty order by i"), (std::vector<std::vector<std::wstring>>{{L"1"}, {L"2"}}));
+}
+
+// The runner commits after structure statements only when its caller asks:
+// a user's script run in the window's transaction never commits the user's
+// unsaved edits behind their back.
+TEST_F(Scripts, CommitsAfterStructureStatementsOnlyWhenAsked) {
+    Run("create table script_edits (i integer)");
+    struct Case {
+        VScriptCommits commits;
+        bool kept;  // the edit and the table survive the caller's rollback
+    };
+    const Case cases[] = {{VScriptCommits::None, false}, {VScriptCommits::AfterStructureStatements, true}};
+    for (const Case& c : cases) {
+        Run("delete from script_edits");
+        VIBTransaction t = Db().StartTransaction();
+        Db().ExecuteImmediate(t, "insert into script_edits values (1)");
+        Db().ExecuteScript(t, L"create table script_user_made (i integer);", true, c.commits);
+        Db().Rollback(t);
+        const std::vector<std::vector<std::wstring>> count = {{c.kept ? L"1" : L"0"}};
+        EXPECT_EQ(Rows("select count(*) from script_edits"), count);
+        EXPECT_EQ(Rows("select count(*) from rdb$relations where rdb$relation_name = 'SCRIPT_USER_MADE'"), count);
+        if (c.kept) Run("drop table script_user_made");
+    }
 }
 
 TEST_F(Scripts, FaultyScriptRunsNothing) {

@@ -20,6 +20,13 @@ VIBValue Make(short type, T number, short scale = 0) {
 
 VIBValue Text(const std::string& bytes) { return VIBValue(SQL_TEXT, bytes.data(), short(bytes.size())); }
 
+// A value as a CHAR column delivers it: blank-padded.
+VIBValue Char(const std::string& bytes) {
+    VIBValue v = Text(bytes);
+    v.padded = true;
+    return v;
+}
+
 VIBValue Date(int year, int month, int day) {
     std::tm t{};
     t.tm_year = year - 1900;
@@ -64,9 +71,14 @@ TEST(ValueText, EveryTypeInTheClassicLocale) {
         std::wstring expected;
     };
     const Case cases[] = {
-        {"char abc + 7 blanks", Text("abc       "), L"abc"},
-        {"three blanks", Text("   "), L""},
-        {"leading blank stays", Text(" abc"), L" abc"},
+        {"char abc + 7 blanks", Char("abc       "), L"abc"},
+        {"char of three blanks", Char("   "), L""},
+        {"char: leading blank stays", Char(" abc"), L" abc"},
+        {"char: only blanks are padding", Char("a\t\n  "), L"a\t\n"},
+        // Text that is not padded is read as it is.
+        {"varchar: trailing blanks stay", Text("abc  "), L"abc  "},
+        {"varchar: line ends stay", Text("ab\r\n"), L"ab\r\n"},
+        {"three blanks", Text("   "), L"   "},
         {"double 12.5", Make<double>(SQL_DOUBLE, 12.5), L"12.5"},
         {"double 3", Make<double>(SQL_DOUBLE, 3.0), L"3"},
         {"double 0", Make<double>(SQL_DOUBLE, 0.0), L"0"},
@@ -151,7 +163,7 @@ TEST(ValueConversions, AsInt64AppliesTheScaleAndRounds) {
     };
     const Case cases[] = {
         {"text 42", Text("42"), 42},
-        {"text +7 with trailing blanks", Text("+7  "), 7},
+        {"char +7 with its padding", Char("+7  "), 7},
         {"text min", Text("-9223372036854775808"), INT64_MIN},
         {"double truncates", Make<double>(SQL_DOUBLE, -2.9), -2},
         {"float truncates", Make<float>(SQL_FLOAT, 2.9f), 2},
@@ -164,8 +176,9 @@ TEST(ValueConversions, AsInt64AppliesTheScaleAndRounds) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.value.AsInt64(), c.expected) << c.what;
 
-    for (const char* bad : {" 42", "9223372036854775808", "", "4x"})
+    for (const char* bad : {" 42", "9223372036854775808", "", "4x", "42 ", "42\n"})
         EXPECT_THROW(Text(bad).AsInt64(), boost::bad_lexical_cast) << bad;
+    EXPECT_THROW(Char("42\t ").AsInt64(), boost::bad_lexical_cast);
 
     VIBValue blob = Blob(std::string(8, '\0'));
     blob.sqltype = SQL_BLOB + 1;
