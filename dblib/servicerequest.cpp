@@ -1,5 +1,7 @@
 #include "dblib/servicerequest.h"
 
+#include <atomic>
+
 #include "baselib/exceptions.h"
 #include "dblib/errortexts.h"
 #include "dblib/ibapi.h"
@@ -114,15 +116,49 @@ std::vector<std::string> StatusLines(const std::intptr_t* status) {
     return lines;
 }
 
-void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line) {
-    throw VServiceFailure(FormatErrorText(StatusToWString(status), source, line), StatusLines(status));
+VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* source, int line) {
+    return VServiceFailure(FormatErrorText(StatusToWString(status), source, line), StatusLines(status),
+                           ibapi::Failed(status) ? status[1] : 0);
 }
+
+void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line) {
+    throw MakeServiceFailure(status, source, line);
+}
+
+namespace {
+
+class ClientCalls : public VServiceCalls {
+public:
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        isc_svc_handle handle = service.handle;
+        isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
+        isc_service_start(status, &handle, &reserved, static_cast<unsigned short>(request.size()), request.data());
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        isc_svc_handle handle = service.handle;
+        isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
+        isc_service_query(status, &handle, &reserved, 0, nullptr, 1, &item, size, answer);
+    }
+};
+
+std::atomic<VServiceCalls*> otherCalls{nullptr};
+
+}  // namespace
+
+VServiceCalls& ClientServiceCalls() {
+    static ClientCalls calls;
+    return calls;
+}
+
+VServiceCalls& ServiceCalls() {
+    VServiceCalls* calls = otherCalls.load();
+    return calls ? *calls : ClientServiceCalls();
+}
+
+VServiceCalls* SetServiceCalls(VServiceCalls* calls) { return otherCalls.exchange(calls); }
 
 void StartServiceRequest(VIBService& service, const VServiceRequest& request) {
     ISC_STATUS status[20] = {0};
-    isc_svc_handle handle = service.handle;
-    isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
-    isc_service_start(status, &handle, &reserved, static_cast<unsigned short>(request.Size()),
-                      request.Bytes().data());
+    ServiceCalls().Start(service, request.Bytes(), status);
     if (ibapi::Failed(status)) THROW_SERVICE_STATUS(status);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Request blocks of the service manager's actions (backup, restore,
-// validation, repair, database users), built in a bounded buffer.
+// validation, repair, database users), built in a bounded buffer; starting
+// them, and the failures the server reports.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -64,24 +65,47 @@ VServiceRequest MakeAddUserRequest(const std::string& user, const std::string& p
 VServiceRequest MakeGrantAdminRequest(const std::string& user);
 
 // An error that the server reported for a service request: the text is
-// "%1% [%2%:%3%]" with the status text, the lines are those of its message.
+// "%1% [%2%:%3%]" with the status text, the lines are those of its message,
+// the code is the server's first status code (element 1 of the vector).
 class VServiceFailure : public std::runtime_error {
 public:
-    VServiceFailure(const std::string& text, std::vector<std::string> lines)
-        : std::runtime_error(text), lines_(std::move(lines)) {}
+    VServiceFailure(const std::string& text, std::vector<std::string> lines, std::intptr_t code)
+        : std::runtime_error(text), lines_(std::move(lines)), code_(code) {}
     const std::vector<std::string>& Lines() const { return lines_; }
+    std::intptr_t Code() const { return code_; }
 
 private:
     std::vector<std::string> lines_;
+    std::intptr_t code_;
 };
 
 // Starts the request on an attached service. A refusal throws VServiceFailure.
-// (The server runs some actions, validation among them, within the start and
-// reports their errors there.)
+// (The server may also report there what an earlier action or, for
+// validation, the started one found.)
 void StartServiceRequest(VIBService& service, const VServiceRequest& request);
 
 // The lines of the status vector's message, as the server wrote them.
 std::vector<std::string> StatusLines(const std::intptr_t* status);
+// The status vector as VServiceFailure, located at the source line.
+VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* source, int line);
 // Throws the status vector as VServiceFailure.
 [[noreturn]] void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line);
 #define THROW_SERVICE_STATUS(status) ThrowServiceStatus((status), __FILE__, __LINE__)
+
+// The two client calls of a service action: the start of a request and the
+// query of its output. Each fills a status vector of 20 elements. Tests put
+// other calls in place to change when the server's reports arrive.
+class VServiceCalls {
+public:
+    virtual ~VServiceCalls() = default;
+    virtual void Start(VIBService& service, const std::string& request, std::intptr_t* status) = 0;
+    virtual void Query(VIBService& service, char item, char* answer, unsigned short size,
+                       std::intptr_t* status) = 0;
+};
+// The client library's calls.
+VServiceCalls& ClientServiceCalls();
+// The calls in use: the client library's unless others were set.
+VServiceCalls& ServiceCalls();
+// Puts other calls in place (null: the client library's again); returns the
+// calls set before, null for the client library's.
+VServiceCalls* SetServiceCalls(VServiceCalls* calls);

@@ -1,11 +1,16 @@
 // Backup and restore through the service manager, and the start of backup files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "baselib/exceptions.h"
 #include "common/test_support.h"
 #include "dbfixture.h"
 #include "svcfixture.h"
 #include "dblib/backup.h"
+#include "dblib/ibapi.h"
 #include "dblib/serviceoutput.h"
 #include "dblib/servicerequest.h"
 #include "progressrecorder.h"
@@ -256,6 +261,26 @@ TEST_F(LocalBackup, FailuresAreNeverSuccess) {
         EXPECT_EQ(e.GetDescription(), L"Невозможно определить версию резервной копии.");
     }
     EXPECT_EQ(log.Lines(4), std::vector<std::wstring>{L"Restore: SV_NULL"});
+}
+
+TEST_F(LocalBackup, FailureNamesItsCause) {
+    // The server (not the folder's owner) may read the folder, not write it.
+    const std::string folder = folder_->File("только чтение");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    dbtest::LogCapture log;
+    try {
+        BackupDatabase(service_, source_, folder + "/копия.fbk");
+        ADD_FAILURE() << "backed up into a folder the server cannot write";
+    } catch (const VServiceFailure& e) {
+        EXPECT_EQ(e.Code(), isc_gbak_open_bkup_error) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot open backup file"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("Exiting before completion"), std::string::npos) << e.what();
+    }
+    // What the server reported after the cause is logged.
+    const auto lines = log.Lines(4);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+        return line.find(L"Exiting before completion due to errors") != std::wstring::npos;
+    }));
 }
 
 }  // namespace
