@@ -73,7 +73,7 @@ VServiceRequest MakeOnlineRequest(const std::string& database) {
 
 VServiceRequest MakeValidateRequest(const std::string& database) {
     VServiceRequest r(isc_action_svc_repair);
-    r.AddText(isc_spb_dbname, database).AddNumber(isc_spb_options, service_options::ValidateAndCheck);
+    r.AddText(isc_spb_dbname, database).AddNumber(isc_spb_options, service_options::ValidateFull);
     return r;
 }
 

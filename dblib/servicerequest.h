@@ -37,7 +37,9 @@ private:
 namespace service_options {
 constexpr std::uint32_t RestoreCreate = 0x2000;
 constexpr std::uint32_t RestoreReplaceOneAtATime = 0x1800;
-constexpr std::uint32_t ValidateAndCheck = 0x11;
+// validate_db (0x01) + check_db (0x10: report only, change nothing) + full
+// (0x80: check every record as well as the pages).
+constexpr std::uint32_t ValidateFull = 0x91;
 constexpr std::uint32_t Mend = 0x04;
 constexpr std::uint32_t BackupDamaged = 0x09;
 constexpr std::uint32_t DatabaseOnline = 0x200;
@@ -54,7 +56,8 @@ VServiceRequest MakeRestoreRequest(const std::string& backup, const std::string&
 // Immediate shut-down of a database, and bringing it back online.
 VServiceRequest MakeShutdownRequest(const std::string& database);
 VServiceRequest MakeOnlineRequest(const std::string& database);
-// Validation with the check of every record, and the mend of a damaged database.
+// Validation of the pages and every record without changes, and the mend of
+// a damaged database.
 VServiceRequest MakeValidateRequest(const std::string& database);
 VServiceRequest MakeMendRequest(const std::string& database);
 // The header page statistics of a database: the server must open it to answer.
