@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "dblib/errortexts.h"
 #include "dblib/ibapi.h"
 #include "dblib/service.h"
@@ -37,6 +38,10 @@ VServiceRequest& VServiceRequest::AddNumber(unsigned char item, std::uint32_t va
 }
 
 VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup) {
+    if (database.size() > MaxBackupDatabasePath) {
+        throw V_RUNTIME_ERROR(L"Резервное копирование не поддерживает путь к базе данных длиннее 255 байт: " +
+                              StringToWString(database));
+    }
     VServiceRequest r(isc_action_svc_backup);
     r.AddText(isc_spb_dbname, database).AddText(isc_spb_bkp_file, backup).AddFlag(isc_spb_verbose);
     return r;

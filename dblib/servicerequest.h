@@ -1,7 +1,7 @@
 #pragma once
 // Request blocks of the service manager's actions (backup, restore,
-// validation, repair, database users), built in a bounded buffer; starting
-// them, and the failures the server reports.
+// validation, repair, database users), built up to the size the service
+// manager takes; starting them, and the failures the server reports.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -10,13 +10,14 @@
 
 class VIBService;
 
-// One service request block of at most Capacity bytes: an action byte
-// followed by items. Texts carry a two-byte little-endian length, numbers are
-// four bytes little-endian. An item that would not fit throws std::out_of_range
-// and leaves the block as it was.
+// One service request block: an action byte followed by items. Texts carry a
+// two-byte little-endian length, numbers are four bytes little-endian. The
+// block grows with its items up to Capacity bytes, the most that the start of
+// a service action can pass (its length is an unsigned 16-bit number); an item
+// that would not fit throws std::out_of_range and leaves the block as it was.
 class VServiceRequest {
 public:
-    static constexpr size_t Capacity = 256;
+    static constexpr size_t Capacity = 0xFFFF;
 
     explicit VServiceRequest(unsigned char action);
 
@@ -45,7 +46,13 @@ constexpr std::uint32_t BackupDamaged = 0x09;
 constexpr std::uint32_t DatabaseOnline = 0x200;
 }  // namespace service_options
 
-// Verbose backup of a database into a backup file.
+// The longest database path a backup can take: the backup keeps the
+// database's name behind a one-byte length, and the server writes a backup
+// that cannot be restored (and reports success) for a longer one.
+constexpr size_t MaxBackupDatabasePath = 255;
+
+// Verbose backup of a database into a backup file. A database path longer
+// than MaxBackupDatabasePath throws std::runtime_error "%1% [%2%:%3%]".
 VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup);
 // Backup of a damaged database: checksum errors ignored, no garbage collection.
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup);

@@ -93,18 +93,39 @@ TEST(BackupRequests, BlocksByteForByte) {
                   FromHex("0E 07 00") + "WIN1251" + FromHex("6C 00 20 00 00 6B"));
 }
 
-TEST(BackupRequests, PathsThatDoNotFitAreRefused) {
-    // 1 + 3 + 3 + 1 bytes around the paths: 248 bytes of paths fit in 256.
-    EXPECT_EQ(MakeBackupRequest(std::string(124, 'd'), std::string(124, 'b')).Size(), 256u);
-    EXPECT_THROW(MakeBackupRequest(std::string(124, 'd'), std::string(125, 'b')), std::out_of_range);
-    EXPECT_NO_THROW(MakeRestoreRequest(std::string(120, 'b'), std::string(123, 'd'), false, 0x2000));
-    EXPECT_THROW(MakeRestoreRequest(std::string(120, 'b'), std::string(124, 'd'), false, 0x2000), std::out_of_range);
-    EXPECT_THROW(MakeRestoreRequest(std::string(120, 'b'), std::string(104, 'd'), true, 0x2000), std::out_of_range);
-    EXPECT_THROW(MakeBackupRequest(std::string(70000, 'd'), "b"), std::out_of_range);
+TEST(BackupRequests, BlocksGrowUpToTheLargestTheServerTakes) {
+    // 1 + 3 + 3 + 1 bytes around the backup's paths, 1 + 3 + 3 + 5 + 1 around
+    // the restore's, 20 more with the character-set items; at most 65535.
+    EXPECT_EQ(MakeBackupRequest(std::string(255, 'd'), std::string(65272, 'b')).Size(), 65535u);
+    EXPECT_THROW(MakeBackupRequest(std::string(255, 'd'), std::string(65273, 'b')), std::out_of_range);
+    EXPECT_EQ(MakeRestoreRequest(std::string(65000, 'b'), std::string(522, 'd'), false, 0x2000).Size(), 65535u);
+    EXPECT_THROW(MakeRestoreRequest(std::string(65000, 'b'), std::string(523, 'd'), false, 0x2000), std::out_of_range);
+    EXPECT_EQ(MakeRestoreRequest(std::string(65000, 'b'), std::string(502, 'd'), true, 0x2000).Size(), 65535u);
+    EXPECT_THROW(MakeRestoreRequest(std::string(65000, 'b'), std::string(503, 'd'), true, 0x2000), std::out_of_range);
+    EXPECT_THROW(MakeRestoreRequest(std::string(70000, 'b'), "d", false, 0x2000), std::out_of_range);
     // A refused item leaves the block as it was.
+    VServiceRequest full(1);
+    full.AddText(106, std::string(65531, 'x'));
+    ASSERT_EQ(full.Size(), 65535u);
+    EXPECT_THROW(full.AddFlag(107), std::out_of_range);
+    EXPECT_THROW(full.AddNumber(108, 1), std::out_of_range);
+    EXPECT_EQ(full.Size(), 65535u);
     VServiceRequest request(1);
-    EXPECT_THROW(request.AddText(106, std::string(300, 'x')), std::out_of_range);
+    EXPECT_THROW(request.AddText(106, std::string(65532, 'x')), std::out_of_range);
     EXPECT_EQ(request.Size(), 1u);
+}
+
+TEST(BackupRequests, DatabasePathsTheBackupCannotKeepAreRefused) {
+    // The backup keeps the database's name behind a one-byte length.
+    EXPECT_NO_THROW(MakeBackupRequest(std::string(255, 'd'), "b"));
+    for (const auto& make : {MakeBackupRequest, MakeDamagedBackupRequest}) {
+        try {
+            make(std::string(256, 'd'), "b");
+            ADD_FAILURE() << "a 256-byte database path was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("255"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // Answers of the output query, one per call.
@@ -281,6 +302,57 @@ TEST_F(LocalBackup, FailureNamesItsCause) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
         return line.find(L"Exiting before completion due to errors") != std::wstring::npos;
     }));
+}
+
+// A name of exactly that many bytes of UTF-8: Cyrillic letters, behind one
+// Latin letter when the count is odd.
+std::string CyrillicName(size_t bytes) {
+    std::string name = bytes % 2 ? "x" : "";
+    while (name.size() < bytes) name += "ж";
+    return name;
+}
+
+TEST(LongPaths, BackupAndRestoreTakeLongCyrillicPaths) {
+    dbtest::ServerFolder base;
+    const std::string databaseName = "база.fdb";
+    const std::string restoredName = "итог.fdb";
+    const size_t folderBytes = 191 - 1 - databaseName.size();
+    ASSERT_LT(base.Path().size() + 2, folderBytes) << base.Path();
+    const std::string folder = base.MakeFolder(CyrillicName(folderBytes - base.Path().size() - 1));
+    const std::string database = folder + "/" + databaseName;
+    const std::string restored = folder + "/" + restoredName;
+    const std::string backup = folder + "/" + CyrillicName(204 - folder.size() - 1 - 4) + ".fbk";
+    ASSERT_EQ(database.size(), 191u);
+    ASSERT_EQ(restored.size(), 191u);
+    ASSERT_EQ(backup.size(), 204u);
+    dbtest::CreateRoutesDatabase(database);
+    VIBService service;
+    service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+    BackupDatabase(service, database, backup);
+    EXPECT_EQ(GetBackupVersionClass(backup.c_str()), SV_30);
+    RestoreDatabase(service, backup, restored);
+    EXPECT_EQ(Routes(restored), ExpectedRoutes());
+}
+
+TEST_F(LocalBackup, ServerTakesTheLargestBlock) {
+    // A restore request of 65535 bytes whose backup path names no file: the
+    // server takes the whole block and reports the file it cannot open.
+    const std::string database = folder_->File("новая.fdb");
+    const std::string missing = folder_->File("нет") + "/";
+    const size_t around = 1 + 3 + 3 + 5 + 1;
+    const std::string backup = missing + std::string(65535 - around - database.size() - missing.size(), 'b');
+    const VServiceRequest request = MakeRestoreRequest(backup, database, false, service_options::RestoreCreate);
+    ASSERT_EQ(request.Size(), 65535u);
+    StartServiceRequest(service_, request);
+    try {
+        RunServiceOutput(service_, nullptr);
+        ADD_FAILURE() << "restored from a file that does not exist";
+    } catch (const VServiceFailure& e) {
+        EXPECT_EQ(e.Code(), isc_gbak_open_bkup_error) << e.what();
+        EXPECT_NE(std::string(e.what()).find(missing + "bbb"), std::string::npos);
+    }
+    // The attachment takes the next request.
+    BackupDatabase(service_, source_, folder_->File("копия.fbk"));
 }
 
 }  // namespace

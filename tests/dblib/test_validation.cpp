@@ -43,11 +43,11 @@ TEST(MaintenanceRequests, BlocksByteForByte) {
     EXPECT_EQ(MakeDamagedBackupRequest("/d.fdb", "/t.fbk").Bytes(), FromHex("01") + db + bkp + FromHex("6B 6C 09 00 00 00"));
     EXPECT_EQ(MakeRestoreRequest("/t.fbk", "/d.fdb", false, 0x1800).Bytes(),
               FromHex("02") + bkp + db + FromHex("6C 00 18 00 00 6B"));
-    // 1 + 3 + 5 bytes around the path.
-    EXPECT_NO_THROW(MakeValidateRequest(std::string(247, 'd')));
-    EXPECT_THROW(MakeValidateRequest(std::string(248, 'd')), std::out_of_range);
-    EXPECT_EQ(MakeDamagedBackupRequest(std::string(120, 'd'), std::string(123, 'b')).Size(), 256u);
-    EXPECT_THROW(MakeDamagedBackupRequest(std::string(120, 'd'), std::string(124, 'b')), std::out_of_range);
+    // 1 + 3 + 5 bytes around the path; a block takes at most 65535 bytes.
+    EXPECT_EQ(MakeValidateRequest(std::string(65526, 'd')).Size(), 65535u);
+    EXPECT_THROW(MakeValidateRequest(std::string(65527, 'd')), std::out_of_range);
+    EXPECT_EQ(MakeDamagedBackupRequest(std::string(255, 'd'), std::string(65267, 'b')).Size(), 65535u);
+    EXPECT_THROW(MakeDamagedBackupRequest(std::string(255, 'd'), std::string(65268, 'b')), std::out_of_range);
 }
 
 bool Exists(const std::string& path) {
