@@ -1,9 +1,12 @@
 // Backup and restore through the service manager, and the start of backup files.
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "baselib/exceptions.h"
 #include "common/test_support.h"
@@ -124,6 +127,38 @@ TEST(BackupRequests, DatabasePathsTheBackupCannotKeepAreRefused) {
             ADD_FAILURE() << "a 256-byte database path was taken";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("255"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(WrittenBackup, JudgedWhereThisMachineCanReadIt) {
+    TempFolder folder;
+    const std::string backup = folder.File("копия.fbk");
+    const std::string notBackup = folder.File("не копия.fbk");
+    WriteBytes(backup, Header(Format(10)));
+    WriteBytes(notBackup, "\x01 not a backup");
+    struct Case {
+        const char* server;
+        std::string path;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"localhost", backup, false},
+        {"localhost", notBackup, true},
+        {"", notBackup, true},
+        {"127.0.0.1", notBackup, true},
+        {"LOCALHOST/3050", notBackup, true},
+        // Where the server's file is not this machine's to read, the server's
+        // report stands.
+        {"dbhost", notBackup, false},
+        {"10.0.0.7/3050", notBackup, false},
+        {"localhost", folder.File("нет.fbk"), false},
+    };
+    for (const Case& c : cases) {
+        if (c.refused) {
+            EXPECT_THROW(CheckWrittenBackup(c.server, c.path), std::runtime_error) << c.server << " " << c.path;
+        } else {
+            EXPECT_NO_THROW(CheckWrittenBackup(c.server, c.path)) << c.server << " " << c.path;
         }
     }
 }
@@ -302,6 +337,50 @@ TEST_F(LocalBackup, FailureNamesItsCause) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
         return line.find(L"Exiting before completion due to errors") != std::wstring::npos;
     }));
+}
+
+// A folder that the server may write to and the test thread may not read:
+// it belongs to the user the thread opens files as and gives its owner no
+// rights and everyone else all of them. A root process opens files meanwhile
+// as "nobody" on this thread (the file-system user; root's right to open any
+// file goes with it).
+class UnreadableFolder {
+public:
+    explicit UnreadableFolder(const std::string& path) : path_(path) {
+        if (mkdir(path.c_str(), 0777) != 0) throw std::runtime_error("cannot make " + path);
+        if (geteuid() == 0) {
+            if (chown(path.c_str(), Nobody, Nobody) != 0) throw std::runtime_error("cannot give away " + path);
+            setfsuid(Nobody);
+            if (setfsuid(uid_t(-1)) != Nobody) throw std::runtime_error("cannot open files as nobody");
+            root_ = true;
+        }
+        chmod(path.c_str(), 0007);
+    }
+    ~UnreadableFolder() {
+        if (root_) setfsuid(0);
+        chmod(path_.c_str(), 0777);
+    }
+    UnreadableFolder(const UnreadableFolder&) = delete;
+    UnreadableFolder& operator=(const UnreadableFolder&) = delete;
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    std::string path_;
+    bool root_ = false;
+};
+
+TEST_F(LocalBackup, BackupThisProcessCannotReadStandsOnTheServersReport) {
+    const std::string backup = folder_->File("недоступная") + "/копия.fbk";
+    {
+        UnreadableFolder folder(folder_->File("недоступная"));
+        BackupDatabase(service_, source_, backup);
+        ASSERT_FALSE(std::ifstream(backup).is_open()) << "this thread reads the backup all the same";
+    }
+    // The server restores what it wrote.
+    const std::string restored = folder_->File("восстановленная.fdb");
+    StartServiceRequest(service_, MakeRestoreRequest(backup, restored, false, service_options::RestoreCreate));
+    RunServiceOutput(service_, nullptr);
+    EXPECT_EQ(Routes(restored), ExpectedRoutes());
 }
 
 // A name of exactly that many bytes of UTF-8: Cyrillic letters, behind one
