@@ -59,6 +59,12 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
     const ActionOutput output = RunAction(service, window.get());
     window.reset();
     if (output.output.failed) ThrowOutputError(L"Резервное копирование прервано с ошибкой: ", output, __FILE__, __LINE__);
+    CheckWrittenBackup(service.server, backupPath);
+}
+
+void CheckWrittenBackup(const std::string& server, const std::string& backupPath) {
+    if (!IsLocalServer(server)) return;
+    if (!std::ifstream(backupPath, std::ios::binary)) return;
     if (GetBackupVersionClass(backupPath.c_str()) == SV_NULL) {
         throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(backupPath));
     }

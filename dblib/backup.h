@@ -6,13 +6,19 @@
 #include "dblib/service.h"
 
 // Backs the database up into the backup file (both paths as the server sees
-// them; the server runs on this machine and this process can read the file it
-// writes, which is checked afterwards). Each output line is logged at level
-// 4 under the progress window "Резервное копирование БД". Throws
-// std::runtime_error "%1% [%2%:%3%]" when the server refuses the request, a
-// query fails, the output ends with an error mark, or the written file does not
-// read as a backup afterwards.
+// them). Each output line is logged at level 4 under the progress window
+// "Резервное копирование БД". Throws std::runtime_error "%1% [%2%:%3%]" when
+// the server refuses the request, a query fails (VServiceFailure with the
+// first failure the server reported), the output ends with an error mark, or
+// CheckWrittenBackup refuses the written file.
 void BackupDatabase(VIBService& service, std::string databasePath, std::string backupPath);
+
+// Judges a backup file that the server reported as written. Where this
+// machine can see it (the server is the local one and this process can open
+// the file) the file must read as a backup, std::runtime_error
+// "Файл резервной копии не записан: ..." otherwise; a remote server's file, or
+// one this process may not read, stands on the server's report.
+void CheckWrittenBackup(const std::string& server, const std::string& backupPath);
 
 // Restores the backup file into a new database file under the progress window
 // "Восстановление БД из файла". Backups that cannot be classified or come from

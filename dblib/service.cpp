@@ -1,7 +1,9 @@
 #include "dblib/service.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
 #include <cstring>
+#include <locale>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -51,6 +53,7 @@ VIBService::~VIBService() {
 
 void VIBService::Attach(const char* server, const char* user, const char* password) {
     handle = 0;
+    this->server.clear();
     if (!server || !user || !password) throw DB_NULL_POINTER();
     std::string spb = MakeServiceParameterBlock(user, password);
     std::string name = std::string(server) + ":service_mgr";
@@ -59,6 +62,7 @@ void VIBService::Attach(const char* server, const char* user, const char* passwo
     isc_service_attach(status, 0, name.c_str(), &h, static_cast<unsigned short>(spb.size()), spb.data());
     if (ibapi::Failed(status)) THROW_STATUS(status);
     handle = h;
+    this->server = server;
 }
 
 void VIBService::Detach() {
@@ -85,6 +89,17 @@ std::wstring VIBService::QueryText(unsigned char item) {
     std::string text;
     for (size_t i = 3; i < sizeof(answer) && answer[i] != char(isc_info_end); ++i) text += answer[i];
     return StringToWString(text);
+}
+
+bool IsLocalServer(const std::string& server) {
+    std::string host = server;
+    // A port behind the host: "localhost/3050", "[::1]/3050"; a bare "::1"
+    // has no slash.
+    const size_t slash = host.rfind('/');
+    if (slash != std::string::npos) host.erase(slash);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    boost::algorithm::to_lower(host, std::locale::classic());
+    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
 }
 
 std::wstring GetServerVersion(const char* server) {

@@ -32,7 +32,14 @@ public:
 
     std::uint32_t handle = 0;
     std::uint32_t reserved = 0;
+    // The server text of the last attach.
+    std::string server;
 };
+
+// Whether the server text names this machine's server: empty, "localhost",
+// "127.0.0.1" or "::1" (letter case aside, "[::1]" too), each with or without
+// a "/port" behind it.
+bool IsLocalServer(const std::string& server);
 
 // The service parameter block of an attachment: version, user, password, and
 // the role "RDB$ADMIN" for the program's own user. Throws std::out_of_range when

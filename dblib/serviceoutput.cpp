@@ -3,6 +3,7 @@
 #include <boost/format.hpp>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "baselib/log.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-// Queries spent on reading the output that follows a reported failure.
-constexpr size_t MaxDrainQueries = 100000;
+// Queries spent on waiting for the end of an action without output.
+constexpr size_t MaxQueries = 100000;
 
 void LogEndMark(int mark, bool newline) {
     std::string text = (boost::format(newline ? "Ошибка ... <%d>\n" : "Ошибка ... <%d>") % mark).str();
@@ -67,49 +68,58 @@ VServiceOutput RunServiceOutput(const VServiceQuery& query, VProgressInterface* 
 
 namespace {
 
-// Queries one line of the service's output. The server reports an error of
-// the action through the status of a query while its output goes on; the rest
-// is read (and logged) before the error is thrown, so that the attachment is
-// free for the next action.
-void QueryLine(VIBService& service, char* answer, unsigned short size) {
-    std::string failure;
-    std::vector<std::string> failureLines;
-    for (size_t queries = 0;; ++queries) {
+// The queries of one action's output, one line each. The first status that
+// reports a failure is kept for the caller: it names the cause, and what the
+// server reports after it (such as "Exiting before completion due to errors")
+// goes to the log at level 4. The same report given again more fully (the
+// same first code and more lines) takes the kept one's place.
+class ActionQueries {
+public:
+    explicit ActionQueries(VIBService& service) : service_(service) {}
+
+    void Query(char* answer, unsigned short size) {
         ISC_STATUS status[20] = {0};
-        isc_svc_handle handle = service.handle;
-        isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
-        const char request = isc_info_svc_line;
         std::memset(answer, 0, size);
-        isc_service_query(status, &handle, &reserved, 0, nullptr, 1, &request, size, answer);
-        if (ibapi::Failed(status)) {
-            if (!failure.empty()) THROW_SERVICE_STATUS(status);
-            failure = FormatErrorText(StatusToWString(status), __FILE__, __LINE__);
-            failureLines = StatusLines(status);
+        ServiceCalls().Query(service_, char(isc_info_svc_line), answer, size, status);
+        if (!ibapi::Failed(status)) return;
+        VServiceFailure failure = MakeServiceFailure(status, __FILE__, __LINE__);
+        if (!first_) {
+            first_ = std::make_unique<VServiceFailure>(std::move(failure));
+        } else if (failure.Code() == first_->Code() && failure.Lines().size() > first_->Lines().size()) {
+            *first_ = std::move(failure);
+        } else {
+            GetLog().Write(VLogRecord(StatusToWString(status), 4));
         }
-        if (failure.empty()) return;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
-        const size_t length = size_t(bytes[1]) | (size_t(bytes[2]) << 8);
-        if (bytes[0] != isc_info_svc_line || length == 0 || length > size_t(size) - 4 || queries >= MaxDrainQueries) {
-            throw VServiceFailure(failure, std::move(failureLines));
-        }
-        GetLog().Write(VLogRecord(StringToWString(std::string(answer + 3, length)), 4));
     }
-}
+
+    void ThrowFailure() const {
+        if (first_) throw *first_;
+    }
+
+private:
+    VIBService& service_;
+    std::unique_ptr<VServiceFailure> first_;
+};
 
 }  // namespace
 
 VServiceOutput RunServiceOutput(VIBService& service, VProgressInterface* window, const VServiceLineHandler& onLine) {
-    return RunServiceOutput([&service](char* answer, unsigned short size) { QueryLine(service, answer, size); }, window,
-                            onLine);
+    ActionQueries queries(service);
+    const VServiceOutput output =
+        RunServiceOutput([&queries](char* answer, unsigned short size) { queries.Query(answer, size); }, window, onLine);
+    queries.ThrowFailure();
+    return output;
 }
 
 void FinishServiceAction(VIBService& service) {
+    ActionQueries queries(service);
     char answer[ServiceAnswerSize];
-    for (size_t queries = 0; queries < MaxDrainQueries; ++queries) {
-        QueryLine(service, answer, sizeof(answer));
+    for (size_t count = 0; count < MaxQueries; ++count) {
+        queries.Query(answer, sizeof(answer));
         const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
-        if (bytes[0] != isc_info_svc_line || (bytes[1] == 0 && bytes[2] == 0)) return;
+        if (bytes[0] != isc_info_svc_line || (bytes[1] == 0 && bytes[2] == 0)) break;
     }
+    queries.ThrowFailure();
 }
 
 void WaitOneSecond() { std::this_thread::sleep_for(std::chrono::seconds(1)); }

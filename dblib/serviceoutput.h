@@ -33,16 +33,16 @@ constexpr unsigned short ServiceAnswerSize = 512;
 // through VServiceOutput::failed. The window may be null.
 VServiceOutput RunServiceOutput(const VServiceQuery& query, VProgressInterface* window,
                                 const VServiceLineHandler& onLine = {});
-// The same on the service's own output. An error the server reports through a
-// query is thrown as VServiceFailure once the rest of the output is read (and
-// logged), so that the attachment is free for the next action; a query that
-// fails otherwise throws std::runtime_error "%1% [%2%:%3%]".
+// The same on the service's own output, read to its end so that the
+// attachment is free for the next action. The first failure the server
+// reports through a query is thrown as VServiceFailure afterwards; failures
+// reported after it are logged at level 4.
 VServiceOutput RunServiceOutput(VIBService& service, VProgressInterface* window,
                                 const VServiceLineHandler& onLine = {});
 
 // Waits for the end of an action that has no output of interest (user and
-// property changes), without logging; an error the server reports for it
-// throws std::runtime_error "%1% [%2%:%3%]".
+// property changes), without logging its lines; the first error the server
+// reports for it throws VServiceFailure.
 void FinishServiceAction(VIBService& service);
 
 // The one-second pause between the steps of maintenance actions.

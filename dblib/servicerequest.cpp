@@ -1,6 +1,9 @@
 #include "dblib/servicerequest.h"
 
+#include <atomic>
+
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "dblib/errortexts.h"
 #include "dblib/ibapi.h"
 #include "dblib/service.h"
@@ -35,6 +38,10 @@ VServiceRequest& VServiceRequest::AddNumber(unsigned char item, std::uint32_t va
 }
 
 VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup) {
+    if (database.size() > MaxBackupDatabasePath) {
+        throw V_RUNTIME_ERROR(L"Резервное копирование не поддерживает путь к базе данных длиннее 255 байт: " +
+                              StringToWString(database));
+    }
     VServiceRequest r(isc_action_svc_backup);
     r.AddText(isc_spb_dbname, database).AddText(isc_spb_bkp_file, backup).AddFlag(isc_spb_verbose);
     return r;
@@ -71,7 +78,7 @@ VServiceRequest MakeOnlineRequest(const std::string& database) {
 
 VServiceRequest MakeValidateRequest(const std::string& database) {
     VServiceRequest r(isc_action_svc_repair);
-    r.AddText(isc_spb_dbname, database).AddNumber(isc_spb_options, service_options::ValidateAndCheck);
+    r.AddText(isc_spb_dbname, database).AddNumber(isc_spb_options, service_options::ValidateFull);
     return r;
 }
 
@@ -114,15 +121,49 @@ std::vector<std::string> StatusLines(const std::intptr_t* status) {
     return lines;
 }
 
-void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line) {
-    throw VServiceFailure(FormatErrorText(StatusToWString(status), source, line), StatusLines(status));
+VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* source, int line) {
+    return VServiceFailure(FormatErrorText(StatusToWString(status), source, line), StatusLines(status),
+                           ibapi::Failed(status) ? status[1] : 0);
 }
+
+void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line) {
+    throw MakeServiceFailure(status, source, line);
+}
+
+namespace {
+
+class ClientCalls : public VServiceCalls {
+public:
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        isc_svc_handle handle = service.handle;
+        isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
+        isc_service_start(status, &handle, &reserved, static_cast<unsigned short>(request.size()), request.data());
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        isc_svc_handle handle = service.handle;
+        isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
+        isc_service_query(status, &handle, &reserved, 0, nullptr, 1, &item, size, answer);
+    }
+};
+
+std::atomic<VServiceCalls*> otherCalls{nullptr};
+
+}  // namespace
+
+VServiceCalls& ClientServiceCalls() {
+    static ClientCalls calls;
+    return calls;
+}
+
+VServiceCalls& ServiceCalls() {
+    VServiceCalls* calls = otherCalls.load();
+    return calls ? *calls : ClientServiceCalls();
+}
+
+VServiceCalls* SetServiceCalls(VServiceCalls* calls) { return otherCalls.exchange(calls); }
 
 void StartServiceRequest(VIBService& service, const VServiceRequest& request) {
     ISC_STATUS status[20] = {0};
-    isc_svc_handle handle = service.handle;
-    isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
-    isc_service_start(status, &handle, &reserved, static_cast<unsigned short>(request.Size()),
-                      request.Bytes().data());
+    ServiceCalls().Start(service, request.Bytes(), status);
     if (ibapi::Failed(status)) THROW_SERVICE_STATUS(status);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Request blocks of the service manager's actions (backup, restore,
-// validation, repair, database users), built in a bounded buffer.
+// validation, repair, database users), built up to the size the service
+// manager takes; starting them, and the failures the server reports.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -9,13 +10,14 @@
 
 class VIBService;
 
-// One service request block of at most Capacity bytes: an action byte
-// followed by items. Texts carry a two-byte little-endian length, numbers are
-// four bytes little-endian. An item that would not fit throws std::out_of_range
-// and leaves the block as it was.
+// One service request block: an action byte followed by items. Texts carry a
+// two-byte little-endian length, numbers are four bytes little-endian. The
+// block grows with its items up to Capacity bytes, the most that the start of
+// a service action can pass (its length is an unsigned 16-bit number); an item
+// that would not fit throws std::out_of_range and leaves the block as it was.
 class VServiceRequest {
 public:
-    static constexpr size_t Capacity = 256;
+    static constexpr size_t Capacity = 0xFFFF;
 
     explicit VServiceRequest(unsigned char action);
 
@@ -36,13 +38,21 @@ private:
 namespace service_options {
 constexpr std::uint32_t RestoreCreate = 0x2000;
 constexpr std::uint32_t RestoreReplaceOneAtATime = 0x1800;
-constexpr std::uint32_t ValidateAndCheck = 0x11;
+// validate_db (0x01) + check_db (0x10: report only, change nothing) + full
+// (0x80: check every record as well as the pages).
+constexpr std::uint32_t ValidateFull = 0x91;
 constexpr std::uint32_t Mend = 0x04;
 constexpr std::uint32_t BackupDamaged = 0x09;
 constexpr std::uint32_t DatabaseOnline = 0x200;
 }  // namespace service_options
 
-// Verbose backup of a database into a backup file.
+// The longest database path a backup can take: the backup keeps the
+// database's name behind a one-byte length, and the server writes a backup
+// that cannot be restored (and reports success) for a longer one.
+constexpr size_t MaxBackupDatabasePath = 255;
+
+// Verbose backup of a database into a backup file. A database path longer
+// than MaxBackupDatabasePath throws std::runtime_error "%1% [%2%:%3%]".
 VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup);
 // Backup of a damaged database: checksum errors ignored, no garbage collection.
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup);
@@ -53,7 +63,8 @@ VServiceRequest MakeRestoreRequest(const std::string& backup, const std::string&
 // Immediate shut-down of a database, and bringing it back online.
 VServiceRequest MakeShutdownRequest(const std::string& database);
 VServiceRequest MakeOnlineRequest(const std::string& database);
-// Validation with the check of every record, and the mend of a damaged database.
+// Validation of the pages and every record without changes, and the mend of
+// a damaged database.
 VServiceRequest MakeValidateRequest(const std::string& database);
 VServiceRequest MakeMendRequest(const std::string& database);
 // The header page statistics of a database: the server must open it to answer.
@@ -64,24 +75,47 @@ VServiceRequest MakeAddUserRequest(const std::string& user, const std::string& p
 VServiceRequest MakeGrantAdminRequest(const std::string& user);
 
 // An error that the server reported for a service request: the text is
-// "%1% [%2%:%3%]" with the status text, the lines are those of its message.
+// "%1% [%2%:%3%]" with the status text, the lines are those of its message,
+// the code is the server's first status code (element 1 of the vector).
 class VServiceFailure : public std::runtime_error {
 public:
-    VServiceFailure(const std::string& text, std::vector<std::string> lines)
-        : std::runtime_error(text), lines_(std::move(lines)) {}
+    VServiceFailure(const std::string& text, std::vector<std::string> lines, std::intptr_t code)
+        : std::runtime_error(text), lines_(std::move(lines)), code_(code) {}
     const std::vector<std::string>& Lines() const { return lines_; }
+    std::intptr_t Code() const { return code_; }
 
 private:
     std::vector<std::string> lines_;
+    std::intptr_t code_;
 };
 
 // Starts the request on an attached service. A refusal throws VServiceFailure.
-// (The server runs some actions, validation among them, within the start and
-// reports their errors there.)
+// (The server may also report there what an earlier action or, for
+// validation, the started one found.)
 void StartServiceRequest(VIBService& service, const VServiceRequest& request);
 
 // The lines of the status vector's message, as the server wrote them.
 std::vector<std::string> StatusLines(const std::intptr_t* status);
+// The status vector as VServiceFailure, located at the source line.
+VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* source, int line);
 // Throws the status vector as VServiceFailure.
 [[noreturn]] void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line);
 #define THROW_SERVICE_STATUS(status) ThrowServiceStatus((status), __FILE__, __LINE__)
+
+// The two client calls of a service action: the start of a request and the
+// query of its output. Each fills a status vector of 20 elements. Tests put
+// other calls in place to change when the server's reports arrive.
+class VServiceCalls {
+public:
+    virtual ~VServiceCalls() = default;
+    virtual void Start(VIBService& service, const std::string& request, std::intptr_t* status) = 0;
+    virtual void Query(VIBService& service, char item, char* answer, unsigned short size,
+                       std::intptr_t* status) = 0;
+};
+// The client library's calls.
+VServiceCalls& ClientServiceCalls();
+// The calls in use: the client library's unless others were set.
+VServiceCalls& ServiceCalls();
+// Puts other calls in place (null: the client library's again); returns the
+// calls set before, null for the client library's.
+VServiceCalls* SetServiceCalls(VServiceCalls* calls);

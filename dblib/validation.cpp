@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/backup.h"
+#include "dblib/ibapi.h"
 #include "dblib/serviceoutput.h"
 #include "dblib/servicerequest.h"
 
@@ -56,6 +59,62 @@ void WhileShutDown(VIBService& service, const std::string& databasePath, Steps s
     }
 }
 
+// The report of a validation or a mend (see ValidationSummaryCode).
+class ValidationReport {
+public:
+    // Keeps the failure when it is a validation report more complete than
+    // the one kept; false for any other failure.
+    bool Keep(const VServiceFailure& failure) {
+        if (failure.Code() != ValidationSummaryCode) return false;
+        if (failure.Lines().size() > lines_.size()) lines_ = failure.Lines();
+        return true;
+    }
+
+    // Runs the step; a validation report it throws is kept, any other
+    // failure goes on.
+    template <class Step>
+    void Catch(Step step) {
+        try {
+            step();
+        } catch (const VServiceFailure& failure) {
+            if (!Keep(failure)) throw;
+        }
+    }
+
+    // Logs the kept report's lines at level 4 and returns their result lines.
+    std::string LogCountLines() const {
+        std::string text;
+        for (const std::string& line : lines_) {
+            GetLog().Write(VLogRecord(StringToWString(line), 4));
+            text += ErrorCountLine(line);
+        }
+        return text;
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// The back-online request after a validation. When the validation's report
+// comes with it, the rest of the validation's output is read and the request
+// is started again; in case the first start brought the database online all
+// the same, the second one finds it online and reports an invalid target
+// mode, which is what was asked for.
+void BringOnlineAfterValidation(VIBService& service, const std::string& databasePath, ValidationReport& report) {
+    try {
+        BringOnline(service, databasePath);
+        return;
+    } catch (const VServiceFailure& failure) {
+        if (!report.Keep(failure)) throw;
+    }
+    report.Catch([&] { FinishServiceAction(service); });
+    try {
+        BringOnline(service, databasePath);
+    } catch (const VServiceFailure& failure) {
+        if (failure.Code() != isc_bad_shutdown_mode) throw;
+    }
+}
+
 // One restore of the repair, true when it ended well and the new database opens.
 bool TryRestore(VIBService& service, VProgressInterface* window, const std::string& backup,
                 const std::string& database, std::uint32_t options, std::string& failure) {
@@ -91,38 +150,25 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
     VProgressPtr window = MakeProgressWindow(1, L"Проверка БД", false);
     window->Update();
     if (!withoutShutdown) StartServiceRequest(service, MakeShutdownRequest(databasePath));
+    ValidationReport report;
+    std::string fromOutput;
     const auto steps = [&] {
         if (!withoutShutdown) FinishServiceAction(service);
         WaitOneSecond();
-        const auto collect = [&result](const std::string& line) { result += ErrorCountLine(line); };
-        try {
-            StartServiceRequest(service, MakeValidateRequest(databasePath));
-            RunServiceOutput(service, window.get(), collect);
-        } catch (const VServiceFailure& failure) {
-            // The server reports the error counts it found as the failure of
-            // the validation: they are its result, not a failure of the check.
-            std::string counts;
-            for (const std::string& line : failure.Lines()) {
-                GetLog().Write(VLogRecord(StringToWString(line), 4));
-                counts += ErrorCountLine(line);
-            }
-            if (counts.empty()) throw;
-            result += counts;
-            // What is left of the action's output, the same report again.
-            try {
-                FinishServiceAction(service);
-            } catch (const std::runtime_error&) {
-            }
-        }
+        report.Catch([&] { StartServiceRequest(service, MakeValidateRequest(databasePath)); });
+        report.Catch([&] {
+            RunServiceOutput(service, window.get(),
+                             [&fromOutput](const std::string& line) { fromOutput += ErrorCountLine(line); });
+        });
+        if (!withoutShutdown) BringOnlineAfterValidation(service, databasePath, report);
     };
     if (withoutShutdown) {
         steps();
     } else {
-        WhileShutDown(service, databasePath, [&] {
-            steps();
-            BringOnline(service, databasePath);
-        });
+        WhileShutDown(service, databasePath, steps);
     }
+    const std::string fromReport = report.LogCountLines();
+    result += fromOutput.empty() ? fromReport : fromOutput;
 }
 
 void RepairDatabase(VIBService& service, std::string databasePath, std::string temporaryBackupPath,
@@ -136,8 +182,11 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     WhileShutDown(service, databasePath, [&] {
         FinishServiceAction(service);
         WaitOneSecond();
-        StartServiceRequest(service, MakeMendRequest(databasePath));
-        RunServiceOutput(service, window.get());
+        // What the mend found is its report, not a failure.
+        ValidationReport mendReport;
+        mendReport.Catch([&] { StartServiceRequest(service, MakeMendRequest(databasePath)); });
+        mendReport.Catch([&] { RunServiceOutput(service, window.get()); });
+        mendReport.LogCountLines();
 
         StartServiceRequest(service, MakeDamagedBackupRequest(databasePath, temporaryBackupPath));
         if (RunServiceOutput(service, window.get()).failed) {

@@ -35,11 +35,14 @@ bool IsFolder(const std::string& path) {
 ServerFolder::ServerFolder(const std::string& subfolder) : folder_("trelvik-db") {
     path_ = folder_.Path();
     OpenToServer(path_);
-    if (!subfolder.empty()) {
-        path_ += "/" + subfolder;
-        if (mkdir(path_.c_str(), 0777) != 0) throw std::runtime_error("cannot make " + path_);
-        OpenToServer(path_);
-    }
+    if (!subfolder.empty()) path_ = MakeFolder(subfolder);
+}
+
+std::string ServerFolder::MakeFolder(const std::string& name) const {
+    const std::string path = File(name);
+    if (mkdir(path.c_str(), 0777) != 0) throw std::runtime_error("cannot make " + path);
+    OpenToServer(path);
+    return path;
 }
 
 std::string SqlFolder() {

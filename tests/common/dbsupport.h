@@ -17,6 +17,9 @@ public:
     explicit ServerFolder(const std::string& subfolder = "");
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // Makes a folder of that name inside, which the server may write to as
+    // well; returns its path.
+    std::string MakeFolder(const std::string& name) const;
 
 private:
     testing_support::TempFolder folder_;

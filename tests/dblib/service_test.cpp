@@ -50,6 +50,15 @@ TEST(ServiceParameterBlock, NamesThatDoNotFitAreRefused) {
     EXPECT_THROW(MakeServiceParameterBlock(std::string(300, 'u'), ""), std::out_of_range);
 }
 
+TEST(ServerName, LocalServerIsThisMachine) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},           {"localhost", true},       {"LocalHost", true},       {"localhost/3050", true},
+        {"127.0.0.1", true},  {"127.0.0.1/3051", true},  {"::1", true},             {"[::1]/3050", true},
+        {"dbhost", false},    {"10.0.0.7", false},       {"localhost.example", false}, {"dbhost/localhost", false},
+    };
+    for (const auto& [server, local] : cases) EXPECT_EQ(IsLocalServer(server), local) << server;
+}
+
 TEST(Service, DetachWithoutAttachDoesNothing) {
     VIBService service;
     EXPECT_NO_THROW(service.Detach());
@@ -67,6 +76,7 @@ TEST(LocalServer, AttachQueryAndDetach) {
     VIBService service;
     service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
     EXPECT_TRUE(service.IsAttached());
+    EXPECT_EQ(service.server, "localhost");
     EXPECT_NE(service.QueryText(55).find(L"Firebird"), std::wstring::npos);
     service.Detach();
     EXPECT_FALSE(service.IsAttached());

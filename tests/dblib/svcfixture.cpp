@@ -32,11 +32,9 @@ int ShutdownMode(const std::string& path) {
     return mode;
 }
 
-void RoutesDatabase::SetUp() {
-    folder_ = std::make_unique<ServerFolder>("Базы и копии");
-    source_ = folder_->File("исходная.fdb");
-    CreateEmptyDatabase("localhost:" + source_);
-    auto db = AttachDatabase("localhost", source_);
+void CreateRoutesDatabase(const std::string& path) {
+    CreateEmptyDatabase("localhost:" + path);
+    auto db = AttachDatabase("localhost", path);
     VIBTransaction t = db->StartTransaction();
     db->ExecuteImmediate(t, "create table ROUTES (ID integer not null primary key, NAME varchar(40))");
     db->Commit(t);
@@ -46,6 +44,12 @@ void RoutesDatabase::SetUp() {
     }
     db->Commit(t);
     db->Disconnect();
+}
+
+void RoutesDatabase::SetUp() {
+    folder_ = std::make_unique<ServerFolder>("Базы и копии");
+    source_ = folder_->File("исходная.fdb");
+    CreateRoutesDatabase(source_);
     ASSERT_EQ(Routes(source_), ExpectedRoutes());
     service_.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
 }

@@ -17,6 +17,9 @@ std::vector<std::wstring> Routes(const std::string& path);
 const std::vector<std::wstring>& ExpectedRoutes();
 // The database's shut-down mode as the server reports it (0: online).
 int ShutdownMode(const std::string& path);
+// Creates a database with the table ROUTES and its three rows on the local
+// server.
+void CreateRoutesDatabase(const std::string& path);
 
 // A database with the table ROUTES and three rows on the local server, in a
 // folder with Cyrillic letters in its name, and a service attached as SYSDBA.

@@ -1,11 +1,19 @@
 // Backup and restore through the service manager, and the start of backup files.
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
 #include "baselib/exceptions.h"
 #include "common/test_support.h"
 #include "dbfixture.h"
 #include "svcfixture.h"
 #include "dblib/backup.h"
+#include "dblib/ibapi.h"
 #include "dblib/serviceoutput.h"
 #include "dblib/servicerequest.h"
 #include "progressrecorder.h"
@@ -88,18 +96,71 @@ TEST(BackupRequests, BlocksByteForByte) {
                   FromHex("0E 07 00") + "WIN1251" + FromHex("6C 00 20 00 00 6B"));
 }
 
-TEST(BackupRequests, PathsThatDoNotFitAreRefused) {
-    // 1 + 3 + 3 + 1 bytes around the paths: 248 bytes of paths fit in 256.
-    EXPECT_EQ(MakeBackupRequest(std::string(124, 'd'), std::string(124, 'b')).Size(), 256u);
-    EXPECT_THROW(MakeBackupRequest(std::string(124, 'd'), std::string(125, 'b')), std::out_of_range);
-    EXPECT_NO_THROW(MakeRestoreRequest(std::string(120, 'b'), std::string(123, 'd'), false, 0x2000));
-    EXPECT_THROW(MakeRestoreRequest(std::string(120, 'b'), std::string(124, 'd'), false, 0x2000), std::out_of_range);
-    EXPECT_THROW(MakeRestoreRequest(std::string(120, 'b'), std::string(104, 'd'), true, 0x2000), std::out_of_range);
-    EXPECT_THROW(MakeBackupRequest(std::string(70000, 'd'), "b"), std::out_of_range);
+TEST(BackupRequests, BlocksGrowUpToTheLargestTheServerTakes) {
+    // 1 + 3 + 3 + 1 bytes around the backup's paths, 1 + 3 + 3 + 5 + 1 around
+    // the restore's, 20 more with the character-set items; at most 65535.
+    EXPECT_EQ(MakeBackupRequest(std::string(255, 'd'), std::string(65272, 'b')).Size(), 65535u);
+    EXPECT_THROW(MakeBackupRequest(std::string(255, 'd'), std::string(65273, 'b')), std::out_of_range);
+    EXPECT_EQ(MakeRestoreRequest(std::string(65000, 'b'), std::string(522, 'd'), false, 0x2000).Size(), 65535u);
+    EXPECT_THROW(MakeRestoreRequest(std::string(65000, 'b'), std::string(523, 'd'), false, 0x2000), std::out_of_range);
+    EXPECT_EQ(MakeRestoreRequest(std::string(65000, 'b'), std::string(502, 'd'), true, 0x2000).Size(), 65535u);
+    EXPECT_THROW(MakeRestoreRequest(std::string(65000, 'b'), std::string(503, 'd'), true, 0x2000), std::out_of_range);
+    EXPECT_THROW(MakeRestoreRequest(std::string(70000, 'b'), "d", false, 0x2000), std::out_of_range);
     // A refused item leaves the block as it was.
+    VServiceRequest full(1);
+    full.AddText(106, std::string(65531, 'x'));
+    ASSERT_EQ(full.Size(), 65535u);
+    EXPECT_THROW(full.AddFlag(107), std::out_of_range);
+    EXPECT_THROW(full.AddNumber(108, 1), std::out_of_range);
+    EXPECT_EQ(full.Size(), 65535u);
     VServiceRequest request(1);
-    EXPECT_THROW(request.AddText(106, std::string(300, 'x')), std::out_of_range);
+    EXPECT_THROW(request.AddText(106, std::string(65532, 'x')), std::out_of_range);
     EXPECT_EQ(request.Size(), 1u);
+}
+
+TEST(BackupRequests, DatabasePathsTheBackupCannotKeepAreRefused) {
+    // The backup keeps the database's name behind a one-byte length.
+    EXPECT_NO_THROW(MakeBackupRequest(std::string(255, 'd'), "b"));
+    for (const auto& make : {MakeBackupRequest, MakeDamagedBackupRequest}) {
+        try {
+            make(std::string(256, 'd'), "b");
+            ADD_FAILURE() << "a 256-byte database path was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("255"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(WrittenBackup, JudgedWhereThisMachineCanReadIt) {
+    TempFolder folder;
+    const std::string backup = folder.File("копия.fbk");
+    const std::string notBackup = folder.File("не копия.fbk");
+    WriteBytes(backup, Header(Format(10)));
+    WriteBytes(notBackup, "\x01 not a backup");
+    struct Case {
+        const char* server;
+        std::string path;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"localhost", backup, false},
+        {"localhost", notBackup, true},
+        {"", notBackup, true},
+        {"127.0.0.1", notBackup, true},
+        {"LOCALHOST/3050", notBackup, true},
+        // Where the server's file is not this machine's to read, the server's
+        // report stands.
+        {"dbhost", notBackup, false},
+        {"10.0.0.7/3050", notBackup, false},
+        {"localhost", folder.File("нет.fbk"), false},
+    };
+    for (const Case& c : cases) {
+        if (c.refused) {
+            EXPECT_THROW(CheckWrittenBackup(c.server, c.path), std::runtime_error) << c.server << " " << c.path;
+        } else {
+            EXPECT_NO_THROW(CheckWrittenBackup(c.server, c.path)) << c.server << " " << c.path;
+        }
+    }
 }
 
 // Answers of the output query, one per call.
@@ -256,6 +317,121 @@ TEST_F(LocalBackup, FailuresAreNeverSuccess) {
         EXPECT_EQ(e.GetDescription(), L"Невозможно определить версию резервной копии.");
     }
     EXPECT_EQ(log.Lines(4), std::vector<std::wstring>{L"Restore: SV_NULL"});
+}
+
+TEST_F(LocalBackup, FailureNamesItsCause) {
+    // The server (not the folder's owner) may read the folder, not write it.
+    const std::string folder = folder_->File("только чтение");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    dbtest::LogCapture log;
+    try {
+        BackupDatabase(service_, source_, folder + "/копия.fbk");
+        ADD_FAILURE() << "backed up into a folder the server cannot write";
+    } catch (const VServiceFailure& e) {
+        EXPECT_EQ(e.Code(), isc_gbak_open_bkup_error) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot open backup file"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("Exiting before completion"), std::string::npos) << e.what();
+    }
+    // What the server reported after the cause is logged.
+    const auto lines = log.Lines(4);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+        return line.find(L"Exiting before completion due to errors") != std::wstring::npos;
+    }));
+}
+
+// A folder that the server may write to and the test thread may not read:
+// it belongs to the user the thread opens files as and gives its owner no
+// rights and everyone else all of them. A root process opens files meanwhile
+// as "nobody" on this thread (the file-system user; root's right to open any
+// file goes with it).
+class UnreadableFolder {
+public:
+    explicit UnreadableFolder(const std::string& path) : path_(path) {
+        if (mkdir(path.c_str(), 0777) != 0) throw std::runtime_error("cannot make " + path);
+        if (geteuid() == 0) {
+            if (chown(path.c_str(), Nobody, Nobody) != 0) throw std::runtime_error("cannot give away " + path);
+            setfsuid(Nobody);
+            if (setfsuid(uid_t(-1)) != Nobody) throw std::runtime_error("cannot open files as nobody");
+            root_ = true;
+        }
+        chmod(path.c_str(), 0007);
+    }
+    ~UnreadableFolder() {
+        if (root_) setfsuid(0);
+        chmod(path_.c_str(), 0777);
+    }
+    UnreadableFolder(const UnreadableFolder&) = delete;
+    UnreadableFolder& operator=(const UnreadableFolder&) = delete;
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    std::string path_;
+    bool root_ = false;
+};
+
+TEST_F(LocalBackup, BackupThisProcessCannotReadStandsOnTheServersReport) {
+    const std::string backup = folder_->File("недоступная") + "/копия.fbk";
+    {
+        UnreadableFolder folder(folder_->File("недоступная"));
+        BackupDatabase(service_, source_, backup);
+        ASSERT_FALSE(std::ifstream(backup).is_open()) << "this thread reads the backup all the same";
+    }
+    // The server restores what it wrote.
+    const std::string restored = folder_->File("восстановленная.fdb");
+    StartServiceRequest(service_, MakeRestoreRequest(backup, restored, false, service_options::RestoreCreate));
+    RunServiceOutput(service_, nullptr);
+    EXPECT_EQ(Routes(restored), ExpectedRoutes());
+}
+
+// A name of exactly that many bytes of UTF-8: Cyrillic letters, behind one
+// Latin letter when the count is odd.
+std::string CyrillicName(size_t bytes) {
+    std::string name = bytes % 2 ? "x" : "";
+    while (name.size() < bytes) name += "ж";
+    return name;
+}
+
+TEST(LongPaths, BackupAndRestoreTakeLongCyrillicPaths) {
+    dbtest::ServerFolder base;
+    const std::string databaseName = "база.fdb";
+    const std::string restoredName = "итог.fdb";
+    const size_t folderBytes = 191 - 1 - databaseName.size();
+    ASSERT_LT(base.Path().size() + 2, folderBytes) << base.Path();
+    const std::string folder = base.MakeFolder(CyrillicName(folderBytes - base.Path().size() - 1));
+    const std::string database = folder + "/" + databaseName;
+    const std::string restored = folder + "/" + restoredName;
+    const std::string backup = folder + "/" + CyrillicName(204 - folder.size() - 1 - 4) + ".fbk";
+    ASSERT_EQ(database.size(), 191u);
+    ASSERT_EQ(restored.size(), 191u);
+    ASSERT_EQ(backup.size(), 204u);
+    dbtest::CreateRoutesDatabase(database);
+    VIBService service;
+    service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+    BackupDatabase(service, database, backup);
+    EXPECT_EQ(GetBackupVersionClass(backup.c_str()), SV_30);
+    RestoreDatabase(service, backup, restored);
+    EXPECT_EQ(Routes(restored), ExpectedRoutes());
+}
+
+TEST_F(LocalBackup, ServerTakesTheLargestBlock) {
+    // A restore request of 65535 bytes whose backup path names no file: the
+    // server takes the whole block and reports the file it cannot open.
+    const std::string database = folder_->File("новая.fdb");
+    const std::string missing = folder_->File("нет") + "/";
+    const size_t around = 1 + 3 + 3 + 5 + 1;
+    const std::string backup = missing + std::string(65535 - around - database.size() - missing.size(), 'b');
+    const VServiceRequest request = MakeRestoreRequest(backup, database, false, service_options::RestoreCreate);
+    ASSERT_EQ(request.Size(), 65535u);
+    StartServiceRequest(service_, request);
+    try {
+        RunServiceOutput(service_, nullptr);
+        ADD_FAILURE() << "restored from a file that does not exist";
+    } catch (const VServiceFailure& e) {
+        EXPECT_EQ(e.Code(), isc_gbak_open_bkup_error) << e.what();
+        EXPECT_NE(std::string(e.what()).find(missing + "bbb"), std::string::npos);
+    }
+    // The attachment takes the next request.
+    BackupDatabase(service_, source_, folder_->File("копия.fbk"));
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ TEST(UserRequests, BlocksByteForByte) {
     EXPECT_EQ(add.Bytes(), FromHex("04 07 05 00") + "ZEMT7" + FromHex("08 05 00") + "KULMA" + FromHex("0D 01 00 00 00"));
     EXPECT_EQ(MakeAddUserRequest("ZEMT7", "KULMA", false).Bytes(), add.Bytes().substr(0, 17));
     EXPECT_EQ(MakeGrantAdminRequest("ZEMT7").Bytes(), FromHex("06 07 05 00") + "ZEMT7" + FromHex("0D 01 00 00 00"));
-    EXPECT_THROW(MakeAddUserRequest(std::string(200, 'u'), std::string(60, 'p'), true), std::out_of_range);
+    // 1 + 3 + 3 + 5 bytes around the name and password; at most 65535.
+    EXPECT_EQ(MakeAddUserRequest(std::string(65000, 'u'), std::string(523, 'p'), true).Size(), 65535u);
+    EXPECT_THROW(MakeAddUserRequest(std::string(65000, 'u'), std::string(524, 'p'), true), std::out_of_range);
 }
 
 // Removes the user through the service manager; no failure when it is absent.

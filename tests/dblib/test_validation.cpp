@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "common/test_support.h"
 #include "dblib/backup.h"
+#include "dblib/ibapi.h"
 #include "dblib/servicerequest.h"
 #include "dblib/validation.h"
 #include "progressrecorder.h"
@@ -35,16 +38,16 @@ TEST(MaintenanceRequests, BlocksByteForByte) {
     const std::string bkp = FromHex("05 06 00") + "/t.fbk";
     EXPECT_EQ(MakeShutdownRequest("/d.fdb").Bytes(), FromHex("08") + db + FromHex("07 00 00 00 00"));
     EXPECT_EQ(MakeOnlineRequest("/d.fdb").Bytes(), FromHex("08") + db + FromHex("6C 00 02 00 00"));
-    EXPECT_EQ(MakeValidateRequest("/d.fdb").Bytes(), FromHex("03") + db + FromHex("6C 11 00 00 00"));
+    EXPECT_EQ(MakeValidateRequest("/d.fdb").Bytes(), FromHex("03") + db + FromHex("6C 91 00 00 00"));
     EXPECT_EQ(MakeMendRequest("/d.fdb").Bytes(), FromHex("03") + db + FromHex("6C 04 00 00 00"));
     EXPECT_EQ(MakeDamagedBackupRequest("/d.fdb", "/t.fbk").Bytes(), FromHex("01") + db + bkp + FromHex("6B 6C 09 00 00 00"));
     EXPECT_EQ(MakeRestoreRequest("/t.fbk", "/d.fdb", false, 0x1800).Bytes(),
               FromHex("02") + bkp + db + FromHex("6C 00 18 00 00 6B"));
-    // 1 + 3 + 5 bytes around the path.
-    EXPECT_NO_THROW(MakeValidateRequest(std::string(247, 'd')));
-    EXPECT_THROW(MakeValidateRequest(std::string(248, 'd')), std::out_of_range);
-    EXPECT_EQ(MakeDamagedBackupRequest(std::string(120, 'd'), std::string(123, 'b')).Size(), 256u);
-    EXPECT_THROW(MakeDamagedBackupRequest(std::string(120, 'd'), std::string(124, 'b')), std::out_of_range);
+    // 1 + 3 + 5 bytes around the path; a block takes at most 65535 bytes.
+    EXPECT_EQ(MakeValidateRequest(std::string(65526, 'd')).Size(), 65535u);
+    EXPECT_THROW(MakeValidateRequest(std::string(65527, 'd')), std::out_of_range);
+    EXPECT_EQ(MakeDamagedBackupRequest(std::string(255, 'd'), std::string(65267, 'b')).Size(), 65535u);
+    EXPECT_THROW(MakeDamagedBackupRequest(std::string(255, 'd'), std::string(65268, 'b')), std::out_of_range);
 }
 
 bool Exists(const std::string& path) {
@@ -54,22 +57,70 @@ bool Exists(const std::string& path) {
 
 using LocalMaintenance = dbtest::RoutesDatabase;
 
+// The data pages of a database file: page type 5, the relation's number at
+// offset 20, the count of record slots at 22 and the slots (offset, length)
+// from 24.
+class DataPages {
+public:
+    explicit DataPages(const std::string& path) : path_(path), bytes_(testing_support::ReadBytes(path)) {}
+    void Save() const { testing_support::WriteBytes(path_, bytes_); }
+
+    // Calls change(page offset) for each data page of the relation; returns
+    // the number of pages.
+    template <class Change>
+    int ForEach(int relation, Change change) {
+        const size_t pageSize = Word(16);
+        int pages = 0;
+        for (size_t at = 0; pageSize > 0 && at + pageSize <= bytes_.size(); at += pageSize) {
+            if (bytes_[at] == 5 && int(Word(at + 20)) == relation) {
+                change(at);
+                ++pages;
+            }
+        }
+        return pages;
+    }
+
+    size_t Word(size_t at) const {
+        return size_t(static_cast<unsigned char>(bytes_[at])) | (size_t(static_cast<unsigned char>(bytes_[at + 1])) << 8);
+    }
+    std::string& Bytes() { return bytes_; }
+
+private:
+    std::string path_;
+    std::string bytes_;
+};
+
 // Gives the data pages of the relation another relation's number, which the
 // validation counts as data page errors. Returns the pages changed.
 int SpoilDataPages(const std::string& path, int relation) {
-    std::string bytes = testing_support::ReadBytes(path);
-    const auto word = [&bytes](size_t at) { return int(static_cast<unsigned char>(bytes[at])) | (int(static_cast<unsigned char>(bytes[at + 1])) << 8); };
-    const size_t pageSize = size_t(word(16));
-    int changed = 0;
-    for (size_t page = 0; pageSize > 0 && (page + 1) * pageSize <= bytes.size(); ++page) {
-        const size_t at = page * pageSize;
-        if (bytes[at] == 5 && word(at + 20) == relation) {
-            bytes[at + 20] = char((relation + 77) & 0xFF);
-            ++changed;
-        }
-    }
-    testing_support::WriteBytes(path, bytes);
+    DataPages pages(path);
+    const int changed =
+        pages.ForEach(relation, [&pages, relation](size_t at) { pages.Bytes()[at + 20] = char((relation + 77) & 0xFF); });
+    pages.Save();
     return changed;
+}
+
+// Flips every byte of the records' data on the relation's data pages, behind
+// each record's 13-byte header: the page and the headers stay sound,
+// the records no longer unpack to their length. Returns the records changed.
+int SpoilRecords(const std::string& path, int relation) {
+    constexpr size_t RecordHeader = 13;
+    DataPages pages(path);
+    int records = 0;
+    pages.ForEach(relation, [&](size_t at) {
+        const size_t count = pages.Word(at + 22);
+        for (size_t slot = 0; slot < count; ++slot) {
+            const size_t offset = pages.Word(at + 24 + 4 * slot);
+            const size_t length = pages.Word(at + 26 + 4 * slot);
+            if (length <= RecordHeader) continue;
+            for (size_t i = at + offset + RecordHeader; i < at + offset + length; ++i) {
+                pages.Bytes()[i] = char(~pages.Bytes()[i]);
+            }
+            ++records;
+        }
+    });
+    pages.Save();
+    return records;
 }
 
 int RelationId(const std::string& path, const char* name) {
@@ -101,13 +152,89 @@ TEST_F(LocalMaintenance, HealthyDatabaseValidatesCleanAndStaysOnline) {
     }
 }
 
-TEST_F(LocalMaintenance, DamagedDatabaseGivesErrorCounts) {
+// Moves the server's validation report to another call, as the server's
+// timing may: the start gets only its first line, or nothing and the output
+// brings it, or neither and the next request's start brings it (before or
+// after the server ran that request).
+class MovedReport : public VServiceCalls {
+public:
+    enum To { Unchanged, CutAtStart, Output, NextStartInstead, NextStartAfter };
+
+    explicit MovedReport(To to) : to_(to) { previous_ = SetServiceCalls(this); }
+    ~MovedReport() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        if (held_) {
+            if (to_ == NextStartAfter) ClientServiceCalls().Start(service, request, status);
+            std::copy(held_->begin(), held_->end(), status);
+            held_.reset();
+            return;
+        }
+        ClientServiceCalls().Start(service, request, status);
+        if (!IsReport(status)) return;
+        if (to_ == CutAtStart) status[2] = isc_arg_end;
+        if (to_ == Output) Clear(status);
+        if (to_ == NextStartInstead || to_ == NextStartAfter) Hold(status);
+    }
+
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+        if (IsReport(status) && (to_ == NextStartInstead || to_ == NextStartAfter)) Hold(status);
+    }
+
+private:
+    using Status = std::array<std::intptr_t, 20>;
+    static bool IsReport(const std::intptr_t* status) { return status[0] == 1 && status[1] == ValidationSummaryCode; }
+    static void Clear(std::intptr_t* status) {
+        std::fill(status, status + 20, 0);
+        status[0] = 1;
+    }
+    // Keeps the report (its arguments are codes and numbers only) and leaves
+    // a clean status in its place.
+    void Hold(std::intptr_t* status) {
+        held_ = std::make_unique<Status>();
+        std::copy(status, status + 20, held_->begin());
+        Clear(status);
+    }
+
+    To to_;
+    VServiceCalls* previous_ = nullptr;
+    std::unique_ptr<Status> held_;
+};
+
+TEST_F(LocalMaintenance, DamagedDatabaseGivesErrorCountsWhereverTheReportArrives) {
     const int relation = RelationId(source_, "ROUTES");
     ASSERT_EQ(SpoilDataPages(source_, relation), 1);
+    const std::pair<MovedReport::To, const char*> cases[] = {
+        {MovedReport::Unchanged, "as the server gives it"},
+        {MovedReport::Unchanged, "as the server gives it, again"},
+        {MovedReport::CutAtStart, "start with the summary line only"},
+        {MovedReport::Output, "report with the output"},
+        {MovedReport::NextStartInstead, "report instead of the back-online start"},
+        {MovedReport::NextStartAfter, "report after the back-online start"},
+    };
+    for (const auto& [to, name] : cases) {
+        MovedReport moved(to);
+        std::string result;
+        ValidateDatabase(service_, source_, result, false);
+        EXPECT_EQ(result, "Количество ошибок data page : 1\n") << name;
+        EXPECT_EQ(dbtest::ShutdownMode(source_), 0) << name;
+    }
+    // Without the shut-down the report comes at the latest with the output.
+    for (MovedReport::To to : {MovedReport::Unchanged, MovedReport::CutAtStart, MovedReport::Output}) {
+        MovedReport moved(to);
+        std::string result;
+        ValidateDatabase(service_, source_, result, true);
+        EXPECT_EQ(result, "Количество ошибок data page : 1\n") << to;
+    }
+}
+
+TEST_F(LocalMaintenance, DamagedRecordsGiveRecordLevelErrors) {
+    ASSERT_EQ(SpoilRecords(source_, RelationId(source_, "ROUTES")), 3);
     dbtest::LogCapture log;
     std::string result;
     ValidateDatabase(service_, source_, result, false);
-    EXPECT_EQ(result, "Количество ошибок data page : 1\n");
+    EXPECT_EQ(result, "Количество ошибок record level : 3\n");
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
 }
 
@@ -143,6 +270,24 @@ TEST_F(LocalMaintenance, RepairRebuildsIntoANewFile) {
     EXPECT_GT(recorder.Windows()[0]->pulses, 0);
     const auto lines = log.Lines(4);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Restore: one_at_a_time"), 0);
+}
+
+TEST_F(LocalMaintenance, RepairMendsADamagedDatabase) {
+    ASSERT_EQ(SpoilRecords(source_, RelationId(source_, "ROUTES")), 3);
+    dbtest::LogCapture log;
+    const std::string temporary = folder_->File("временная.fbk");
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    // The mend reports the errors it found: they are logged, not a failure.
+    RepairDatabase(service_, source_, temporary, rebuilt);
+    const auto lines = log.Lines(4);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L"Summary of validation errors"), lines.end());
+    EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
+    EXPECT_FALSE(Exists(temporary));
+    // The rebuilt database holds what could be saved and nothing damaged.
+    std::string result;
+    ValidateDatabase(service_, rebuilt, result, false);
+    EXPECT_EQ(result, "");
+    EXPECT_LE(dbtest::Routes(rebuilt).size(), dbtest::ExpectedRoutes().size());
 }
 
 TEST_F(LocalMaintenance, RepairRefusesAnExistingTarget) {
