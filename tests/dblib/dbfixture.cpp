@@ -9,7 +9,6 @@
 
 #include <stdexcept>
 
-#include "baselib/log.h"
 #include "common/test_support.h"
 #include "dblib/errortexts.h"
 #include "dblib/ibapi.h"
@@ -86,22 +85,6 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
     }
     return db;
 }
-
-LogCapture::LogCapture() {
-    GetLog().SetLevel(1000);
-    start_ = GetLog().GetRecordCount();
-}
-
-std::vector<std::wstring> LogCapture::Lines(int level) const {
-    std::vector<std::wstring> lines;
-    for (size_t i = start_; i < GetLog().GetRecordCount(); ++i) {
-        VLogRecord r = GetLog().GetRecord(i);
-        if (level == 0 || r.GetLevel() == level) lines.push_back(r.GetText());
-    }
-    return lines;
-}
-
-std::vector<std::wstring> LogCapture::Lines() const { return Lines(0); }
 
 std::unique_ptr<ServerFolder> SharedDatabase::folder_;
 std::shared_ptr<VIBDatabase> SharedDatabase::database_;
