@@ -26,13 +26,21 @@ TEST(BlockChecksum, KnownValues) {
     EXPECT_EQ(BlockChecksum(nullptr, 0), 0u);
 }
 
-TEST(BlockChecksum, EqualsTheBitwiseRegisterForEveryLength) {
+// Short buffers, every remainder after the 64-byte folds, any alignment, and
+// a long buffer.
+TEST(BlockChecksum, EqualsTheBitwiseRegister) {
     std::mt19937 random(7);
-    std::string bytes;
-    for (int length = 0; length < 300; ++length) {
-        EXPECT_EQ(BlockChecksum(bytes.data(), bytes.size()), BitwiseChecksum(bytes)) << length;
-        bytes += static_cast<char>(random());
+    std::string bytes(70000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    for (std::size_t length = 0; length < 300; ++length) {
+        for (std::size_t offset : {0, 1, 7}) {
+            const std::string piece = bytes.substr(offset, length);
+            EXPECT_EQ(BlockChecksum(piece.data(), piece.size()), BitwiseChecksum(piece)) << length << "+" << offset;
+            EXPECT_EQ(BlockChecksum(bytes.data() + offset, length), BitwiseChecksum(piece)) << length << "+" << offset;
+        }
     }
+    EXPECT_EQ(BlockChecksum(bytes.data(), bytes.size()), BitwiseChecksum(bytes));
+    EXPECT_EQ(BlockChecksum(std::string(1000, '\0').data(), 1000), 0u);
 }
 
 }  // namespace
