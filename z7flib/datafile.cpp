@@ -245,19 +245,28 @@ const VBlockDescriptor* VBaseDataFile::LoadBlock(std::size_t index) {
     if (index >= blocks_.size()) throw V_SIMPLE_EXCEPTION(L"Блок не найден в файле", L"");
     UnloadBlock(index);
     VBlockDescriptor& block = blocks_[index];
-    VMappedView view = file_.MapRange(block.offset, block.offset + kBlockHeaderSize);
-    if (!view) return &block;
-    const std::uint8_t* header = view.At(block.offset);
+    const std::uint64_t start = block.offset;
+    // The header that the scan found gives the block's length: while the file
+    // has not changed, one view holds header and data. Otherwise the header
+    // alone first, then the length it gives.
+    VMappedView view = file_.MapRange(start, start + kBlockHeaderSize + block.GetStoredSize());
+    if (!view) {
+        view = file_.MapRange(start, start + kBlockHeaderSize);
+        if (!view) return &block;
+    }
+    const std::uint8_t* header = view.At(start);
     if (std::memcmp(header + kSignatureField, kBlockSignature, sizeof kBlockSignature) != 0) {
         file_.UnmapView(view);
         throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
     }
-    const std::uint64_t stored = LoadU32(header + kStoredSizeField);
-    if (!file_.UnmapView(view)) throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
-    view = file_.MapRange(block.offset, block.offset + kBlockHeaderSize + stored);
-    if (!view) throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+    const std::uint64_t end = start + kBlockHeaderSize + LoadU32(header + kStoredSizeField);
+    if (view.offset + view.length != end) {
+        if (!file_.UnmapView(view)) throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+        view = file_.MapRange(start, end);
+        if (!view) throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+    }
     block.view = view;
-    block.header = view.At(block.offset);
+    block.header = view.At(start);
     block.data = block.header + kBlockHeaderSize;
     return &block;
 }

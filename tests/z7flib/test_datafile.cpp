@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -246,6 +247,28 @@ TEST(DataFile, DamagedHeadersAreListedButRefusedOnLoading) {
         EXPECT_EQ(ThrownMessage([&] { block.Load(file, 200, true); }), L"Не удалось загрузить блок данных");
         EXPECT_EQ(LoadData(file, 100), "aaaa");
     }
+}
+
+// A block is mapped as its header in the file says, even when the file has
+// changed since the list was made.
+TEST(DataFile, LoadingFollowsTheHeaderInTheFile) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    WriteRideFile(path, {{100, "aaaaaaaa"}, {200, "bbbb"}});
+    VBaseDataFile file;
+    Z7_NO_THROW(file.Open(W(path), 1));
+    {
+        std::fstream patch(path, std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(1088 + 4);
+        patch.write("\x04\0\0\0", 4);
+    }
+    const VBlockDescriptor* d = file.LoadBlock(0);
+    ASSERT_TRUE(d && d->data);
+    EXPECT_EQ(d->view.offset + d->view.length, 1088u + 128 + 4);
+    LogCapture log;
+    VDataBlock block;
+    EXPECT_FALSE(block.Attach(d, false));  // four of the eight bytes fail the checksum
+    EXPECT_EQ(log.Lines(1).size(), 1u);
 }
 
 // The scan maps 16 MiB at a time; views overlap by a block header, so that a
