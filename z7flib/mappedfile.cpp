@@ -178,6 +178,45 @@ bool VMappedFile::CanGrow(std::uint64_t bytes) {
     return true;
 }
 
+bool VMappedFile::MoveChunk(std::uint64_t from, std::uint64_t to, std::uint64_t chunk, bool clearSource,
+                            const MoveTexts& texts) {
+    auto fail = [this](const wchar_t* text, bool withError) {
+        if (text) LogError(withError ? text + GetSystemErrorText(lastError_) : std::wstring(text));
+        return false;
+    };
+    const std::uint64_t distance = from > to ? from - to : to - from;
+    if (distance < chunk) {
+        // Source and target overlap: one view holds both, so that the move
+        // sees the overlap (two views of the same bytes would hide it).
+        VMappedView view = MapRange(std::min(from, to), std::max(from, to) + chunk);
+        if (!view) return fail(texts.mapTarget, true);
+        std::memmove(view.At(to), view.At(from), chunk);
+        // What the target leaves of the source.
+        if (clearSource) std::memset(view.At(from < to ? from : to + chunk), 0, distance);
+        return UnmapView(view) || fail(texts.unmapTarget, false);
+    }
+    VMappedView target = MapRange(to, to + chunk);
+    if (!target) return fail(texts.mapTarget, true);
+    VMappedView source = MapRange(from, from + chunk);
+    if (!source) {
+        fail(texts.mapSource, true);
+        const int error = lastError_;
+        UnmapView(target);
+        lastError_ = error;
+        return false;
+    }
+    std::memcpy(target.At(to), source.At(from), chunk);
+    if (clearSource) std::memset(source.At(from), 0, chunk);
+    if (!UnmapView(target)) {
+        fail(texts.unmapTarget, false);
+        const int error = lastError_;
+        UnmapView(source);
+        lastError_ = error;
+        return false;
+    }
+    return UnmapView(source) || fail(texts.unmapSource, false);
+}
+
 bool VMappedFile::InsertPart(std::uint64_t position, std::uint64_t length) {
     if (!open_) return false;
     if (length == 0) return true;
@@ -189,44 +228,12 @@ bool VMappedFile::InsertPart(std::uint64_t position, std::uint64_t length) {
     if (!SetFileSize(oldSize + length)) return false;
 
     // The tail moves up from its end a granule at a time, and the bytes it
-    // leaves are cleared, so that the inserted range ends up zero. A target
-    // closer to its source than a chunk shares one view with it (two views of
-    // the same bytes would make the copy overlap unseen); farther apart, each
-    // has its own view.
+    // leaves are cleared, so that the inserted range ends up zero.
+    const MoveTexts texts{L"Insert part: Map target error: ", L"Insert part: Map src error: ", nullptr, nullptr};
     std::uint64_t e = oldSize;
-    std::uint64_t b = size_;
     while (position < e) {
         const std::uint64_t chunk = std::min(granularity_, e - position);
-        if (length < chunk) {
-            VMappedView view = MapRange(e - chunk, b);
-            if (!view) {
-                LogError(L"Insert part: Map target error: " + GetSystemErrorText(lastError_));
-                return false;
-            }
-            std::memmove(view.At(b - chunk), view.At(e - chunk), chunk);
-            std::memset(view.At(e - chunk), 0, length);
-            if (!UnmapView(view)) return false;
-        } else {
-            VMappedView target = MapRange(b - chunk, b);
-            if (!target) {
-                LogError(L"Insert part: Map target error: " + GetSystemErrorText(lastError_));
-                return false;
-            }
-            VMappedView source = MapRange(e - chunk, e);
-            if (!source) {
-                const int error = lastError_;
-                LogError(L"Insert part: Map src error: " + GetSystemErrorText(error));
-                UnmapView(target);
-                lastError_ = error;
-                return false;
-            }
-            std::memcpy(target.At(b - chunk), source.At(e - chunk), chunk);
-            std::memset(source.At(e - chunk), 0, chunk);
-            const bool targetReleased = UnmapView(target);
-            const bool sourceReleased = UnmapView(source);
-            if (!targetReleased || !sourceReleased) return false;
-        }
-        b -= chunk;
+        if (!MoveChunk(e - chunk, e - chunk + length, chunk, true, texts)) return false;
         e -= chunk;
     }
     return true;
@@ -248,49 +255,12 @@ bool VMappedFile::DeletePart(std::uint64_t start, std::uint64_t end) {
         return false;
     }
     const std::uint64_t removed = end - start;
-    // The tail moves down a granule at a time. A target closer to its source
-    // than a chunk shares one view with it (two views of the same bytes would
-    // make the copy overlap unseen); farther apart, each has its own view.
+    // The tail moves down a granule at a time.
+    const MoveTexts texts{L"Delete block: Map target error: ", L"Delete block: Map src error ",
+                          L"Delete block: UnMap target failed", L"Delete block: UnMap src failed"};
     while (end < size_) {
         const std::uint64_t chunk = std::min(granularity_, size_ - end);
-        if (removed < chunk) {
-            VMappedView view = MapRange(start, end + chunk);
-            if (!view) {
-                LogError(L"Delete block: Map target error: " + GetSystemErrorText(lastError_));
-                return false;
-            }
-            std::memmove(view.At(start), view.At(end), chunk);
-            if (!UnmapView(view)) {
-                LogError(L"Delete block: UnMap target failed");
-                return false;
-            }
-        } else {
-            VMappedView target = MapRange(start, start + chunk);
-            if (!target) {
-                LogError(L"Delete block: Map target error: " + GetSystemErrorText(lastError_));
-                return false;
-            }
-            VMappedView source = MapRange(end, end + chunk);
-            if (!source) {
-                const int error = lastError_;
-                LogError(L"Delete block: Map src error " + GetSystemErrorText(error));
-                UnmapView(target);
-                lastError_ = error;
-                return false;
-            }
-            std::memcpy(target.At(start), source.At(end), chunk);
-            if (!UnmapView(target)) {
-                const int error = lastError_;
-                LogError(L"Delete block: UnMap target failed");
-                UnmapView(source);
-                lastError_ = error;
-                return false;
-            }
-            if (!UnmapView(source)) {
-                LogError(L"Delete block: UnMap src failed");
-                return false;
-            }
-        }
+        if (!MoveChunk(end, start, chunk, false, texts)) return false;
         start += chunk;
         end += chunk;
     }

@@ -86,6 +86,19 @@ private:
     void KeepError();
     // After a failed size change: the size and mapping of the file as it is.
     void RestoreMapping();
+    // The log lines of a move of InsertPart or DeletePart; none where the
+    // operation writes none.
+    struct MoveTexts {
+        const wchar_t* mapTarget;
+        const wchar_t* mapSource;
+        const wchar_t* unmapTarget;
+        const wchar_t* unmapSource;
+    };
+    // Moves chunk bytes from `from` to `to` through views of at most a few
+    // granules; with clearSource, the source bytes the target leaves become
+    // zero. A failure is logged with its text and ends the move.
+    bool MoveChunk(std::uint64_t from, std::uint64_t to, std::uint64_t chunk, bool clearSource,
+                   const MoveTexts& texts);
 
     std::shared_ptr<VFilePlatform> platform_;
     int file_ = -1;
