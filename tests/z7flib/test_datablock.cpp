@@ -287,17 +287,7 @@ TEST(DataBlock, SavingReplacesTheFirstBlockOfItsTypeAtTheEnd) {
     Z7_NO_THROW(file.Open(W(path), 3));
     ASSERT_TRUE(SaveBlock(file, {100, "one"}));
     ASSERT_TRUE(SaveBlock(file, {200, "two"}));
-    // A second block of type 100 put in straight.
-    {
-        VDataBlock again;
-        MakeBlock(again, {100, "three"});
-        TempFolder scratch;
-        VBaseDataFile staging;
-        Z7_NO_THROW(staging.Open(W(scratch.File("s")), 3));
-        ASSERT_TRUE(again.Save(staging));
-        const VBlockDescriptor* d = staging.LoadBlock(0);
-        ASSERT_TRUE(file.AddBlock(d->header, d->data));
-    }
+    AddStraight(file, {100, "three"});
     // Data that the file lends is saved into the same file.
     VDataBlock borrowed;
     ASSERT_TRUE(borrowed.Load(file, 100, false));

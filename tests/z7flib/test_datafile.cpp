@@ -109,25 +109,9 @@ TEST(DataFile, BlocksOfOneTypeAreCountedInFileOrder) {
     const std::string path = folder.File("ride.z7f");
     VBaseDataFile file;
     Z7_NO_THROW(file.Open(W(path), 3));
-    // Added straight, so that two blocks of one type exist.
-    VDataBlock first, second, other;
-    MakeBlock(first, {100, "first"});
-    MakeBlock(second, {100, "second"});
-    MakeBlock(other, {200, "other"});
-    EXPECT_TRUE(first.Save(file));
-    EXPECT_TRUE(other.Save(file));
-    std::int64_t kept = file.FindBlock(100, 0);
-    // Save replaces; the second block of type 100 goes in by AddBlock.
-    {
-        TempFolder scratch;
-        VBaseDataFile staging;
-        Z7_NO_THROW(staging.Open(W(scratch.File("s")), 3));
-        EXPECT_TRUE(second.Save(staging));
-        const VBlockDescriptor* d = staging.LoadBlock(0);
-        ASSERT_TRUE(d && d->header);
-        EXPECT_TRUE(file.AddBlock(d->header, d->data));
-    }
-    EXPECT_EQ(kept, 0);
+    EXPECT_TRUE(SaveBlock(file, {100, "first"}));
+    EXPECT_TRUE(SaveBlock(file, {200, "other"}));
+    AddStraight(file, {100, "second"});
     EXPECT_EQ(file.FindBlock(100, 0), 0);
     EXPECT_EQ(file.FindBlock(100, 1), 2);
     EXPECT_EQ(file.FindBlock(100, 2), -1);

@@ -1,5 +1,7 @@
 #include "z7support.h"
 
+#include "common/test_support.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -48,6 +50,19 @@ bool SaveBlock(VBaseDataFile& file, const BlockSpec& spec) {
     VDataBlock block;
     MakeBlock(block, spec);
     return block.Save(file);
+}
+
+void AddStraight(VBaseDataFile& file, const BlockSpec& spec) {
+    testing_support::TempFolder folder;
+    VBaseDataFile staging;
+    Z7_NO_THROW(staging.Open(W(folder.File("staging")), 3));
+    ASSERT_TRUE(SaveBlock(staging, spec));
+    const VBlockDescriptor* d = nullptr;
+    Z7_NO_THROW(d = staging.LoadBlock(0));
+    ASSERT_TRUE(d && d->header);
+    bool added = false;
+    Z7_NO_THROW(added = file.AddBlock(d->header, d->data));
+    EXPECT_TRUE(added);
 }
 
 void WriteRideFile(const std::string& path, const std::vector<BlockSpec>& blocks) {

@@ -77,6 +77,9 @@ struct BlockSpec {
 void MakeBlock(VDataBlock& block, const BlockSpec& spec);
 // Saves the block into the open file; the block's result.
 bool SaveBlock(VBaseDataFile& file, const BlockSpec& spec);
+// Adds the block by AddBlock, past Save's replacement: so a file gets a second
+// block of a type.
+void AddStraight(VBaseDataFile& file, const BlockSpec& spec);
 // Creates the file and saves the blocks one after the other.
 void WriteRideFile(const std::string& path, const std::vector<BlockSpec>& blocks);
 // The data of the first block of the type, loaded with a copy; fails the
