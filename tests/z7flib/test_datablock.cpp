@@ -210,6 +210,14 @@ TEST(DataBlock, DamagedBlocksGiveTheirStatusAndLogLines) {
         {"frame size unlike the header's", packed, [](std::string& b) { PutU32(b, kFirst + 84, 4); }, false, kZstd,
          {L"Размер разархивированного блока [3] не совпадает с ожидаемым [4]"}, {}},
         {"not a frame", packed, [](std::string& b) { b[kFirst + 128] ^= 1; }, false, kZstd, {}, {}},
+        {"frame size beyond 32 bits", packed,
+         [](std::string& b) {
+             // A frame header with an eight-byte content size of 2^32 + 3.
+             const std::string frame("\x28\xB5\x2F\xFD\xE0\x03\0\0\0\x01\0\0\0\x01\0\0", 16);
+             b = b.substr(0, kFirst + 128) + frame;
+             PutU32(b, kFirst + 4, frame.size());
+         },
+         false, kZstd, {L"Размер разархивированного блока [4294967299] не совпадает с ожидаемым [3]"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
