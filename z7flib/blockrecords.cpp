@@ -18,10 +18,6 @@ bool Fits(const VDataBlock& block, std::uint64_t position, std::uint64_t n) {
     return position <= block.GetDataSize() && n <= block.GetDataSize() - position;
 }
 
-bool Read8(std::uint8_t (&bytes)[8], const VDataBlock& block, std::uint64_t& position) {
-    return block.GetValue8(bytes, position);
-}
-
 bool WriteValue8(std::uint32_t marker, const std::uint8_t (&bytes)[8], VDataBlock& block, std::uint64_t& position) {
     if (!Fits(block, position, kValueRecordSize)) return false;
     return WriteU32(marker, block, position) && block.PutBytes(bytes, 8, position);
@@ -131,21 +127,21 @@ bool WriteWayCoordRecord(const VWayCoord& value, VDataBlock& block, std::uint64_
 
 bool ReadInt64Value(std::int64_t& value, const VDataBlock& block, std::uint64_t& position) {
     std::uint8_t bytes[8];
-    if (!Read8(bytes, block, position)) return false;
+    if (!block.GetValue8(bytes, position)) return false;
     value = static_cast<std::int64_t>(LoadU64(bytes));
     return true;
 }
 
 bool ReadDoubleValue(double& value, const VDataBlock& block, std::uint64_t& position) {
     std::uint8_t bytes[8];
-    if (!Read8(bytes, block, position)) return false;
+    if (!block.GetValue8(bytes, position)) return false;
     value = LoadF64(bytes);
     return true;
 }
 
 bool ReadWayCoordValue(VWayCoord& value, const VDataBlock& block, std::uint64_t& position) {
     std::uint8_t bytes[8];
-    if (!Read8(bytes, block, position)) return false;
+    if (!block.GetValue8(bytes, position)) return false;
     value.km = static_cast<std::int32_t>(LoadU32(bytes));
     value.m = LoadF32(bytes + 4);
     return true;

@@ -120,9 +120,6 @@ public:
     // Rebuilds the block list from the file (see the source for the walk).
     bool InitBlockList();
 
-protected:
-    VMappedFile& GetMappedFile() { return file_; }
-
 private:
     void UnmapHeader();
     // The bytes from the block's header to the next block's header (or the

@@ -39,24 +39,24 @@ bool FaultyPlatform::GetFreeSpace(int file, std::uint64_t& bytes) {
     return true;
 }
 
-void MakeBlock(VDataBlock& block, const BlockSpec& spec) {
-    ASSERT_TRUE(block.Create(spec.type, kStructuredElements, spec.data.size(), 1, spec.data.size(), 0, false,
-                             spec.compress));
+void MakeBlock(VDataBlock& block, const TestBlock& wanted) {
+    ASSERT_TRUE(block.Create(wanted.type, kStructuredElements, wanted.data.size(), 1, wanted.data.size(), 0, false,
+                             wanted.compress));
     std::uint64_t position = 0;
-    ASSERT_TRUE(block.PutBytes(spec.data.data(), spec.data.size(), position));
+    ASSERT_TRUE(block.PutBytes(wanted.data.data(), wanted.data.size(), position));
 }
 
-bool SaveBlock(VBaseDataFile& file, const BlockSpec& spec) {
+bool SaveBlock(VBaseDataFile& file, const TestBlock& wanted) {
     VDataBlock block;
-    MakeBlock(block, spec);
+    MakeBlock(block, wanted);
     return block.Save(file);
 }
 
-void AddStraight(VBaseDataFile& file, const BlockSpec& spec) {
+void AddStraight(VBaseDataFile& file, const TestBlock& wanted) {
     testing_support::TempFolder folder;
     VBaseDataFile staging;
     Z7_NO_THROW(staging.Open(W(folder.File("staging")), 3));
-    ASSERT_TRUE(SaveBlock(staging, spec));
+    ASSERT_TRUE(SaveBlock(staging, wanted));
     const VBlockDescriptor* d = nullptr;
     Z7_NO_THROW(d = staging.LoadBlock(0));
     ASSERT_TRUE(d && d->header);
@@ -65,10 +65,10 @@ void AddStraight(VBaseDataFile& file, const BlockSpec& spec) {
     EXPECT_TRUE(added);
 }
 
-void WriteRideFile(const std::string& path, const std::vector<BlockSpec>& blocks) {
+void WriteRideFile(const std::string& path, const std::vector<TestBlock>& blocks) {
     VBaseDataFile file;
     Z7_NO_THROW(file.Open(W(path), 3));
-    for (const BlockSpec& spec : blocks) EXPECT_TRUE(SaveBlock(file, spec)) << spec.type;
+    for (const TestBlock& wanted : blocks) EXPECT_TRUE(SaveBlock(file, wanted)) << wanted.type;
 }
 
 std::string DataOf(const VDataBlock& block) {

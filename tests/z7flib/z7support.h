@@ -67,21 +67,21 @@ private:
 };
 
 // One block to write: its type and data, compressed or not.
-struct BlockSpec {
+struct TestBlock {
     std::uint32_t type;
     std::string data;
     bool compress = false;
 };
 
 // A block of the data created for saving (element type 10, one record).
-void MakeBlock(VDataBlock& block, const BlockSpec& spec);
+void MakeBlock(VDataBlock& block, const TestBlock& wanted);
 // Saves the block into the open file; the block's result.
-bool SaveBlock(VBaseDataFile& file, const BlockSpec& spec);
+bool SaveBlock(VBaseDataFile& file, const TestBlock& wanted);
 // Adds the block by AddBlock, past Save's replacement: so a file gets a second
 // block of a type.
-void AddStraight(VBaseDataFile& file, const BlockSpec& spec);
+void AddStraight(VBaseDataFile& file, const TestBlock& wanted);
 // Creates the file and saves the blocks one after the other.
-void WriteRideFile(const std::string& path, const std::vector<BlockSpec>& blocks);
+void WriteRideFile(const std::string& path, const std::vector<TestBlock>& blocks);
 // The data of the first block of the type, loaded with a copy; fails the
 // test when it does not load.
 std::string LoadData(VBaseDataFile& file, std::uint32_t type);
