@@ -53,10 +53,10 @@ public:
         return view_.At(offset);
     }
 
-    // The offset of the first block header at or after from whose signature
-    // lies in the file, or the file size when there is none; false when a
-    // view cannot be mapped. Every offset from `from` to the size less 129 is
-    // looked at once: consecutive views overlap by a block header.
+    // The first offset at or after `from` that holds a block signature at
+    // byte 120, or the file size when there is none; false when a view cannot
+    // be mapped. Every offset from `from` to the size less 129 is looked at
+    // once: consecutive views overlap by a block header.
     bool Scan(std::uint64_t from, std::uint64_t& found) {
         found = size_;
         std::uint64_t i = from;
