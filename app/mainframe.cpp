@@ -13,13 +13,13 @@
 #include "baselib/folders.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
+#include "baselib/version.h"
 #include "dblib/database.h"
 #include "dblib/service.h"
 #include "dblib/transaction.h"
 #include "uilib/ids.h"
 #include "uilib/messages.h"
 #include "uilib/progresswindow.h"
-#include "uilib/version.h"
 
 const wchar_t* const KEY_BACKUP_DIRECTORY = L"Backup_directory";
 const wchar_t* const KEY_LOG_DEBUG = L"log_debug";

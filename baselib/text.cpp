@@ -104,6 +104,41 @@ std::wstring UTF8ToWString(const char* text) {
 }
 
 // ---------------------------------------------------------------------------
+// UTF-16
+
+std::wstring UTF16ToWString(const std::u16string& text) {
+    std::wstring result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const std::uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            result += static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            result += static_cast<wchar_t>(c);
+        }
+    }
+    return result;
+}
+
+std::u16string WStringToUTF16(const std::wstring& text) {
+    std::u16string result;
+    result.reserve(text.size());
+    for (wchar_t ch : text) {
+        auto c = static_cast<std::uint32_t>(ch);
+        if (c > 0x10FFFF) c = 0xFFFD;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            result += static_cast<char16_t>(0xD800 + (c >> 10));
+            result += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            result += static_cast<char16_t>(c);
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
 // Windows-1251
 
 namespace {

@@ -16,6 +16,11 @@ std::string WStringToUTF8(const std::wstring& text);
 std::wstring UTF8ToWString(const std::string& text);
 std::wstring UTF8ToWString(const char* text);
 
+// UTF-16 code units <-> wide text: a surrogate pair is one character, a lone
+// surrogate stays as it is; characters above U+FFFF become pairs.
+std::wstring UTF16ToWString(const std::u16string& text);
+std::u16string WStringToUTF16(const std::wstring& text);
+
 // Windows-1251 bytes to wide text (iconv); byte 0x98 is undefined and throws.
 std::wstring CP1251ToWString(const std::string& bytes);
 // Wide text to Windows-1251 bytes; a character outside the code page becomes "?".

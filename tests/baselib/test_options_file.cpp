@@ -228,7 +228,7 @@ TEST(OptionFile, DestructorWriteFailureIsLoggedNotThrown) {
     GetLog().SetLevel(4);
     bool found = false;
     for (size_t i = 0; i < GetLog().GetRecordCount(); ++i) {
-        const auto& text = GetLog().GetRecord(i).GetText();
+        const std::wstring text = GetLog().GetRecord(i).GetText();
         found = found || (GetLog().GetRecord(i).GetLevel() == 1 &&
                           text.rfind(L"Не удалось записать файл конфигурации " + path, 0) == 0);
     }

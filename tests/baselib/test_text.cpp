@@ -89,6 +89,24 @@ TEST(Text, UTF8ToWStringReplacesIllFormed) {
     EXPECT_EQ(UTF8ToWString(static_cast<const char*>(nullptr)), L"");
 }
 
+TEST(Text, UTF16SurrogatePairsAreOneCharacter) {
+    struct Case {
+        std::u16string utf16;
+        std::wstring wide;
+    } cases[] = {
+        {u"a\u041F", L"a\u041F"},
+        {{char16_t(0xD83D), char16_t(0xDE00)}, L"\U0001F600"},
+        {{char16_t(0xD83D), u'a'}, std::wstring{wchar_t(0xD83D), L'a'}},     // lone high stays
+        {{char16_t(0xDE00), char16_t(0xD83D)}, std::wstring{wchar_t(0xDE00), wchar_t(0xD83D)}},
+        {u"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UTF16ToWString(c.utf16), c.wide);
+        EXPECT_EQ(WStringToUTF16(c.wide), c.utf16);
+    }
+    EXPECT_EQ(WStringToUTF16(std::wstring(1, wchar_t(0x110000))), u"\uFFFD");
+}
+
 TEST(Text, NarrowLocaleConversions) {
     // The test main runs with a UTF-8 locale, as the program does on Linux.
     ASSERT_NE(std::string(std::setlocale(LC_CTYPE, nullptr)).find("UTF-8"), std::string::npos);

@@ -69,20 +69,5 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
     return db;
 }
 
-LogCapture::LogCapture() {
-    GetLog().SetLevel(1000);
-    start_ = GetLog().GetRecordCount();
-}
-
-std::vector<std::wstring> LogCapture::Lines(int level) const {
-    std::vector<std::wstring> lines;
-    for (size_t i = start_; i < GetLog().GetRecordCount(); ++i) {
-        VLogRecord r = GetLog().GetRecord(i);
-        if (level == 0 || r.GetLevel() == level) lines.push_back(r.GetText());
-    }
-    return lines;
-}
-
-std::vector<std::wstring> LogCapture::Lines() const { return Lines(0); }
 
 }  // namespace dbtest

@@ -26,16 +26,7 @@ private:
     std::string path_;
 };
 
-// The log records written from construction on, with the log showing every level.
-class LogCapture {
-public:
-    LogCapture();
-    std::vector<std::wstring> Lines(int level) const;
-    std::vector<std::wstring> Lines() const;
-
-private:
-    size_t start_;
-};
+using LogCapture = testing_support::LogCapture;
 
 // The sql folder beside the test program, as the build lays it beside the
 // program; the repository's own folder when the resources were not built.

@@ -1,5 +1,6 @@
 #include "common/test_support.h"
 
+#include "baselib/log.h"
 #include "baselib/platform.h"
 #include "implib/xmllibrary.h"
 
@@ -45,6 +46,22 @@ TempFolder::~TempFolder() {
     boost::system::error_code ec;
     boost::filesystem::remove_all(path_, ec);
 }
+
+LogCapture::LogCapture() {
+    GetLog().SetLevel(1000);
+    start_ = GetLog().GetRecordCount();
+}
+
+std::vector<std::wstring> LogCapture::Lines(int level) const {
+    std::vector<std::wstring> lines;
+    for (size_t i = start_; i < GetLog().GetRecordCount(); ++i) {
+        VLogRecord r = GetLog().GetRecord(i);
+        if (level == 0 || r.GetLevel() == level) lines.push_back(r.GetText());
+    }
+    return lines;
+}
+
+std::vector<std::wstring> LogCapture::Lines() const { return Lines(0); }
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

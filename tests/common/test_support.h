@@ -29,6 +29,18 @@ private:
     std::string path_;
 };
 
+// The log records written from construction on, with the log showing every level.
+class LogCapture {
+public:
+    LogCapture();
+    // The texts of the records of one level (0: every level), in order.
+    std::vector<std::wstring> Lines(int level) const;
+    std::vector<std::wstring> Lines() const;
+
+private:
+    size_t start_;
+};
+
 // Whole-file helpers working on raw bytes.
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the project and runs every benchmark program (build/bin/bench_*), one
+# after the other. Each measures its baseline in the same run and prints one
+# "ratio NAME VALUE goal OP BOUND" line per goal.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TRELVIK_BUILD_DIR:-$top/build}"
+cmake -S "$top" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j4
+status=0
+for program in "$build"/bin/bench_*; do
+  [ -x "$program" ] && [ -f "$program" ] || continue
+  echo "== $(basename "$program")"
+  "$program" || status=1
+done
+exit "$status"

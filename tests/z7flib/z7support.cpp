@@ -1,0 +1,96 @@
+#include "z7support.h"
+
+#include "common/test_support.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace z7test {
+
+void* FaultyPlatform::MapView(int file, std::uint64_t offset, std::size_t length, bool write) {
+    if (++maps_ == mapFailsAt_) {
+        errno = mapError_;
+        return nullptr;
+    }
+    return VFilePlatform::MapView(file, offset, length, write);
+}
+
+bool FaultyPlatform::UnmapView(void* start, std::size_t length) {
+    // A failed release still releases: the test only sees the report.
+    const bool ok = VFilePlatform::UnmapView(start, length);
+    if (++unmaps_ == unmapFailsAt_) {
+        errno = EINVAL;
+        return false;
+    }
+    return ok;
+}
+
+bool FaultyPlatform::SetEndOfFile(int file, std::uint64_t size) {
+    if (++setEnds_ == setEndFailsAt_) {
+        errno = setEndError_;
+        return false;
+    }
+    return VFilePlatform::SetEndOfFile(file, size);
+}
+
+bool FaultyPlatform::GetFreeSpace(int file, std::uint64_t& bytes) {
+    if (!freeSpaceSet_) return VFilePlatform::GetFreeSpace(file, bytes);
+    bytes = freeSpace_;
+    return true;
+}
+
+void MakeBlock(VDataBlock& block, const TestBlock& wanted) {
+    ASSERT_TRUE(block.Create(wanted.type, kStructuredElements, wanted.data.size(), 1, wanted.data.size(), 0, false,
+                             wanted.compress));
+    std::uint64_t position = 0;
+    ASSERT_TRUE(block.PutBytes(wanted.data.data(), wanted.data.size(), position));
+}
+
+bool SaveBlock(VBaseDataFile& file, const TestBlock& wanted) {
+    VDataBlock block;
+    MakeBlock(block, wanted);
+    return block.Save(file);
+}
+
+void AddStraight(VBaseDataFile& file, const TestBlock& wanted) {
+    testing_support::TempFolder folder;
+    VBaseDataFile staging;
+    Z7_NO_THROW(staging.Open(W(folder.File("staging")), 3));
+    ASSERT_TRUE(SaveBlock(staging, wanted));
+    const VBlockDescriptor* d = nullptr;
+    Z7_NO_THROW(d = staging.LoadBlock(0));
+    ASSERT_TRUE(d && d->header);
+    bool added = false;
+    Z7_NO_THROW(added = file.AddBlock(d->header, d->data));
+    EXPECT_TRUE(added);
+}
+
+void WriteRideFile(const std::string& path, const std::vector<TestBlock>& blocks) {
+    VBaseDataFile file;
+    Z7_NO_THROW(file.Open(W(path), 3));
+    for (const TestBlock& wanted : blocks) EXPECT_TRUE(SaveBlock(file, wanted)) << wanted.type;
+}
+
+std::string DataOf(const VDataBlock& block) {
+    return std::string(reinterpret_cast<const char*>(block.GetData()), block.GetDataSize());
+}
+
+std::string LoadData(VBaseDataFile& file, std::uint32_t type) {
+    VDataBlock block;
+    bool loaded = false;
+    Z7_NO_THROW(loaded = block.Load(file, type, true));
+    EXPECT_TRUE(loaded) << "block type " << type << ": " << WStringToUTF8(block.GetStatus());
+    return loaded ? DataOf(block) : std::string();
+}
+
+std::uint32_t GetU32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i));
+}
+
+}  // namespace z7test

@@ -1,0 +1,94 @@
+#pragma once
+// Helpers of the ride-file tests: a platform whose calls fail on request,
+// ride files written block by block, and exception texts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "z7flib/datablock.h"
+#include "z7flib/datafile.h"
+#include "z7flib/fileplatform.h"
+
+namespace z7test {
+
+inline std::wstring W(const std::string& path) { return StringToWString(path); }
+
+// The message of the VSimpleException that the call throws; "" when it
+// throws none. Other exceptions pass.
+template <class F>
+std::wstring ThrownMessage(F&& call) {
+    try {
+        call();
+    } catch (const VSimpleException& e) {
+        return e.GetMessage();
+    }
+    return L"";
+}
+
+// Runs a call that must not throw; a VException fails the test with its texts.
+#define Z7_NO_THROW(statement)                                                    \
+    do {                                                                          \
+        try {                                                                     \
+            statement;                                                            \
+        } catch (const VException& e) {                                           \
+            ADD_FAILURE() << "VException: " << WStringToUTF8(e.GetFullText());    \
+        }                                                                         \
+    } while (false)
+
+// The system's calls with a chosen granularity; single calls fail on request.
+class FaultyPlatform : public VFilePlatform {
+public:
+    explicit FaultyPlatform(std::uint64_t granularity = 65536) : granularity_(granularity) {}
+
+    std::uint64_t GetGranularity() const override { return granularity_; }
+    void* MapView(int file, std::uint64_t offset, std::size_t length, bool write) override;
+    bool UnmapView(void* start, std::size_t length) override;
+    bool SetEndOfFile(int file, std::uint64_t size) override;
+    bool GetFreeSpace(int file, std::uint64_t& bytes) override;
+
+    // The n-th call from now on (1 = the next one) fails with the error.
+    void FailMap(int n, int error = ENOMEM) { mapFailsAt_ = maps_ + n, mapError_ = error; }
+    void FailUnmap(int n) { unmapFailsAt_ = unmaps_ + n; }
+    void FailSetEnd(int n, int error = ENOSPC) { setEndFailsAt_ = setEnds_ + n, setEndError_ = error; }
+    void SetFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes, freeSpaceSet_ = true; }
+    int MapCount() const { return maps_; }
+
+private:
+    std::uint64_t granularity_;
+    int maps_ = 0, mapFailsAt_ = 0, mapError_ = 0;
+    int unmaps_ = 0, unmapFailsAt_ = 0;
+    int setEnds_ = 0, setEndFailsAt_ = 0, setEndError_ = 0;
+    std::uint64_t freeSpace_ = 0;
+    bool freeSpaceSet_ = false;
+};
+
+// One block to write: its type and data, compressed or not.
+struct TestBlock {
+    std::uint32_t type;
+    std::string data;
+    bool compress = false;
+};
+
+// A block of the data created for saving (element type 10, one record).
+void MakeBlock(VDataBlock& block, const TestBlock& wanted);
+// Saves the block into the open file; the block's result.
+bool SaveBlock(VBaseDataFile& file, const TestBlock& wanted);
+// Adds the block by AddBlock, past Save's replacement: so a file gets a second
+// block of a type.
+void AddStraight(VBaseDataFile& file, const TestBlock& wanted);
+// Creates the file and saves the blocks one after the other.
+void WriteRideFile(const std::string& path, const std::vector<TestBlock>& blocks);
+// The data of the first block of the type, loaded with a copy; fails the
+// test when it does not load.
+std::string LoadData(VBaseDataFile& file, std::uint32_t type);
+std::string DataOf(const VDataBlock& block);
+
+// Little-endian numbers in a byte string.
+std::uint32_t GetU32(const std::string& bytes, std::size_t at);
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t value);
+
+}  // namespace z7test

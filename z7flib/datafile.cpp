@@ -1,0 +1,326 @@
+#include "z7flib/datafile.h"
+
+#include <boost/format.hpp>
+#include <cstring>
+#include <stdexcept>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "z7flib/bytes.h"
+
+const char kBlockSignature[8] = {'D', 'A', 'T', 'A', 'B', 'L', 'K', '\0'};
+
+namespace {
+
+// The longest view of the block list's walk and scan.
+constexpr std::uint64_t kScanViewLength = 0x1000000;
+
+// The seven letters; the byte after them is not looked at.
+bool HasSignature(const std::uint8_t* header) {
+    return std::memcmp(header + kSignatureField, kBlockSignature, 7) == 0;
+}
+
+const wchar_t kHeaderDataError[] = L"Некорректные данные заголовка блока данных для типа данных ";
+
+// Views of up to 16 MiB over the file, for the walk along the blocks and the
+// scan for signatures.
+class VScanWindow {
+public:
+    explicit VScanWindow(VMappedFile& file) : file_(file), size_(file.GetSize()) {}
+    ~VScanWindow() { Release(); }
+    VScanWindow(const VScanWindow&) = delete;
+    VScanWindow& operator=(const VScanWindow&) = delete;
+
+    // The view from AlignOffset(offset) up to 16 MiB past offset (or the end
+    // of the file); false, logged, when it cannot be mapped.
+    bool MapFrom(std::uint64_t offset) {
+        Release();
+        const std::uint64_t start = file_.AlignOffset(offset);
+        const std::uint64_t end = std::min(size_, offset + kScanViewLength);
+        view_ = file_.MapRange(offset, end);
+        if (!view_) {
+            VLogStream(1) << L"VBaseDataFile::InitBlockList(): Не удалось спроецировать память размером "
+                          << (end - start) << L" байт по смещению " << start;
+            return false;
+        }
+        return true;
+    }
+
+    // The bytes [offset, offset + bytes) in a view; none when no view can be
+    // mapped.
+    const std::uint8_t* Get(std::uint64_t offset, std::uint64_t bytes) {
+        if (!view_.Covers(offset, bytes) && !MapFrom(offset)) return nullptr;
+        return view_.At(offset);
+    }
+
+    // The first offset at or after `from` that holds a block signature at
+    // byte 120, or the file size when there is none; false when a view cannot
+    // be mapped. Every offset from `from` to the size less 129 is looked at
+    // once: consecutive views overlap by a block header.
+    bool Scan(std::uint64_t from, std::uint64_t& found) {
+        found = size_;
+        std::uint64_t i = from;
+        while (i + kBlockHeaderSize < size_) {
+            if (!MapFrom(i)) return false;
+            const std::uint64_t end = view_.offset + view_.length;
+            // A header at h needs h + 128 < end: its signature ends two bytes
+            // before the end of the view at the latest.
+            if (end >= i + kBlockHeaderSize + 1) {
+                const std::uint8_t* first = view_.At(i + kSignatureField);
+                const auto* hit = static_cast<const std::uint8_t*>(
+                    ::memmem(first, end - 2 - (i + kSignatureField), kBlockSignature, 7));
+                if (hit) {
+                    found = i + static_cast<std::uint64_t>(hit - first);
+                    return true;
+                }
+            }
+            if (end == size_) break;
+            i = end - kBlockHeaderSize;
+        }
+        return true;
+    }
+
+private:
+    void Release() {
+        if (view_) file_.UnmapView(view_);
+    }
+
+    VMappedFile& file_;
+    std::uint64_t size_;
+    VMappedView view_;
+};
+
+}  // namespace
+
+std::uint32_t VBlockDescriptor::GetBlockType() const { return LoadU32(headerCopy.data() + kBlockTypeField); }
+
+std::uint32_t VBlockDescriptor::GetStoredSize() const { return LoadU32(headerCopy.data() + kStoredSizeField); }
+
+VBaseDataFile::VBaseDataFile(std::shared_ptr<VFilePlatform> platform) : file_(std::move(platform)) {}
+
+VBaseDataFile::~VBaseDataFile() { Close(); }
+
+bool VBaseDataFile::IsValidType() { return true; }
+
+bool VBaseDataFile::AcceptsBlock(const std::uint8_t*, std::int64_t) const { return true; }
+
+bool VBaseDataFile::AddBlock(const std::uint8_t* header, const std::uint8_t* bytes) {
+    return InsertBlock(header, bytes, blocks_.size());
+}
+
+std::int64_t VBaseDataFile::FindBlock(std::uint32_t blockType, std::size_t n) const {
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        if (blocks_[i].GetBlockType() == blockType) {
+            if (n == 0) return static_cast<std::int64_t>(i);
+            --n;
+        }
+    }
+    return -1;
+}
+
+void VBaseDataFile::Open(const std::wstring& path, int mode) {
+    if (open_) Close();
+    // A failed open leaves nothing mapped or held.
+    auto fail = [&](const wchar_t* message) {
+        UnmapHeader();
+        UnloadAll();
+        blocks_.clear();
+        file_.Close();
+        return V_SIMPLE_EXCEPTION(message, path);
+    };
+    if (!file_.Open(path, mode)) throw fail(L"Не удалось открыть файл");
+    if (mode == 3) {
+        if (!file_.IsOpen() || !file_.SetFileSize(kFileHeaderSize) || !MapHeader())
+            throw fail(L"Не удалось инициализировать заголовок файла");
+        std::uint8_t* header = headerView_.start;
+        std::memcpy(header, "Z7F", 4);
+        StoreU32(header + 4, 3);
+        StoreU32(header + 8, 64);
+        StoreU32(header + 12, 1);
+        StoreU32(header + 16, 1);
+        StoreU32(header + 28, static_cast<std::uint32_t>(kHeaderAreaSize));
+    } else {
+        if (!MapHeader()) throw fail(L"Не удалось прочитать заголовок файла");
+        if (!InitBlockList()) throw fail(L"Не удалось прочитать блоки данных");
+        if (!IsValidType()) throw fail(L"Неверный тип файла");
+    }
+    open_ = true;
+    fileName_ = path;
+}
+
+void VBaseDataFile::Close() {
+    if (!open_) return;
+    UnmapHeader();
+    UnloadAll();
+    blocks_.clear();
+    file_.Close();
+    open_ = false;
+}
+
+std::uint8_t* VBaseDataFile::GetHeaderArea() {
+    return headerView_ ? headerView_.start + kHeaderAreaOffset : nullptr;
+}
+
+bool VBaseDataFile::MapHeader() {
+    UnmapHeader();
+    headerView_ = file_.MapView(0, kFileHeaderSize);
+    return static_cast<bool>(headerView_);
+}
+
+void VBaseDataFile::UnmapHeader() {
+    if (headerView_) file_.UnmapView(headerView_);
+}
+
+void VBaseDataFile::TakeBlock(std::uint64_t offset, const std::uint8_t* header) {
+    if (!blocks_.empty()) {
+        const VBlockDescriptor& last = blocks_.back();
+        const auto distance = static_cast<std::int64_t>(offset - last.offset - kBlockHeaderSize);
+        const std::int64_t stored = last.GetStoredSize();
+        if (distance != stored) {
+            VLogStream(distance < stored ? 1 : 2)
+                << kHeaderDataError << last.GetBlockType() << L"\nФактический размер блока данных " << distance
+                << (distance < stored ? L" меньше указанного в заголовке блока "
+                                      : L" не соответствует указанному в заголовке блока ")
+                << stored;
+        }
+    }
+    const std::uint32_t flags = LoadU32(header + kFlagsField);
+    const std::uint64_t dataSize =
+        LoadU32(header + ((flags & kFlagCompressed) ? kUncompressedSizeField : kStoredSizeField));
+    const std::uint64_t recordSize = LoadU32(header + kRecordSizeField);
+    const std::uint64_t recordCount = LoadU32(header + kRecordCountField);
+    if (recordSize != 0 && recordCount != 0 && recordSize * recordCount != dataSize) {
+        VLogStream(1) << kHeaderDataError << LoadU32(header + kBlockTypeField) << L"\n"
+                      << (boost::wformat(L"Размер данных %1% != размер записи %2% * число записей %3%") % dataSize %
+                          recordSize % recordCount)
+                             .str();
+    }
+    VBlockDescriptor block;
+    block.offset = offset;
+    std::memcpy(block.headerCopy.data(), header, kBlockHeaderSize);
+    blocks_.push_back(block);
+}
+
+// The list follows the stored sizes from block to block while each header is
+// sound (its signature in place, its bytes inside the file), so that a
+// signature inside a block's data is never taken for a block. Where the chain
+// breaks, the file is scanned for signatures from just after the last block's
+// header, as far as the next one; what the scan finds is compared with the
+// stored size before it and logged. A file whose blocks lie back to back is
+// thus listed without a scan, and any other gives the blocks and log lines of
+// a scan of the whole file.
+bool VBaseDataFile::InitBlockList() {
+    UnloadAll();
+    blocks_.clear();
+    const std::uint64_t size = file_.GetSize();
+    if (size <= kFileHeaderSize) return true;
+    VScanWindow window(file_);
+    std::uint64_t position = kFileHeaderSize;
+    while (position + kBlockHeaderSize < size) {
+        const std::uint8_t* header = window.Get(position, kBlockHeaderSize);
+        if (!header) return false;
+        std::uint64_t from;
+        if (HasSignature(header)) {
+            TakeBlock(position, header);
+            const std::uint64_t end = position + kBlockHeaderSize + LoadU32(header + kStoredSizeField);
+            if (end <= size) {
+                position = end;
+                continue;
+            }
+            from = position + 1;
+        } else {
+            from = blocks_.empty() ? kFileHeaderSize : blocks_.back().offset + 1;
+        }
+        if (!window.Scan(from, position)) return false;
+    }
+    return true;
+}
+
+std::uint64_t VBaseDataFile::BlockRange(std::size_t index) const {
+    const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].offset : file_.GetSize();
+    return end - blocks_[index].offset;
+}
+
+const VBlockDescriptor* VBaseDataFile::LoadBlock(std::size_t index) {
+    if (index >= blocks_.size()) throw V_SIMPLE_EXCEPTION(L"Блок не найден в файле", L"");
+    UnloadBlock(index);
+    VBlockDescriptor& block = blocks_[index];
+    const std::uint64_t start = block.offset;
+    // The header that the scan found gives the block's length: while the file
+    // has not changed, one view holds header and data. Otherwise the header
+    // alone first, then the length it gives.
+    VMappedView view = file_.MapRange(start, start + kBlockHeaderSize + block.GetStoredSize());
+    if (!view) {
+        view = file_.MapRange(start, start + kBlockHeaderSize);
+        if (!view) return &block;
+    }
+    const std::uint8_t* header = view.At(start);
+    if (std::memcmp(header + kSignatureField, kBlockSignature, sizeof kBlockSignature) != 0) {
+        file_.UnmapView(view);
+        throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+    }
+    const std::uint64_t end = start + kBlockHeaderSize + LoadU32(header + kStoredSizeField);
+    if (view.offset + view.length != end) {
+        if (!file_.UnmapView(view)) throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+        view = file_.MapRange(start, end);
+        if (!view) throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+    }
+    block.view = view;
+    block.header = view.At(start);
+    block.data = block.header + kBlockHeaderSize;
+    return &block;
+}
+
+void VBaseDataFile::UnloadBlock(std::size_t index) {
+    if (index >= blocks_.size()) return;
+    VBlockDescriptor& block = blocks_[index];
+    if (!block.view) return;
+    file_.UnmapView(block.view);
+    block.header = nullptr;
+    block.data = nullptr;
+}
+
+void VBaseDataFile::UnloadAll() {
+    for (std::size_t i = 0; i < blocks_.size(); ++i) UnloadBlock(i);
+}
+
+void VBaseDataFile::DeleteBlock(std::size_t index) {
+    if (index >= blocks_.size()) return;
+    const std::uint64_t start = blocks_[index].offset;
+    const std::uint64_t end = start + BlockRange(index);
+    if (!headerView_ || !file_.UnmapView(headerView_))
+        throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (unmap headers)", L"");
+    UnloadAll();
+    if (!file_.DeletePart(start, end)) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (delete part)", L"");
+    if (!MapHeader()) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (map headers)", L"");
+    if (!InitBlockList()) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (init block list)", L"");
+}
+
+bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* bytes, std::size_t position) {
+    if (!header || !bytes) throw V_RUNTIME_ERROR(std::string("Null pointer"));
+    auto fail = [] { return V_SIMPLE_EXCEPTION(L"Не удалось добавить блок данных", L""); };
+    // Only 128-byte headers are written.
+    if (LoadU32(header + kHeaderSizeField) != kBlockHeaderSize) throw fail();
+    const std::uint64_t offset = position < blocks_.size() ? blocks_[position].offset : file_.GetSize();
+    const std::uint64_t stored = LoadU32(header + kStoredSizeField);
+    const std::uint64_t length = kBlockHeaderSize + stored;
+    if (!headerView_ || !file_.UnmapView(headerView_)) throw fail();
+    UnloadAll();
+    if (!file_.InsertPart(offset, length)) throw fail();
+    VMappedView view = file_.MapRange(offset, offset + length);
+    if (!view) throw fail();
+    std::memcpy(view.At(offset), header, kBlockHeaderSize);
+    if (stored != 0) std::memcpy(view.At(offset + kBlockHeaderSize), bytes, stored);
+    if (!file_.UnmapView(view)) throw fail();
+    if (!MapHeader() || !InitBlockList()) throw fail();
+    return true;
+}
+
+bool VBaseDataFile::HasRoomFor(std::uint64_t blockLength, std::int64_t replacedIndex) {
+    const std::uint64_t freed =
+        replacedIndex >= 0 && static_cast<std::uint64_t>(replacedIndex) < blocks_.size()
+            ? BlockRange(static_cast<std::size_t>(replacedIndex))
+            : 0;
+    if (blockLength > VMappedFile::kMaxFileSize) return false;
+    return blockLength <= freed || file_.CanGrow(blockLength - freed);
+}

@@ -1,0 +1,136 @@
+#pragma once
+// A ride data file: a 1088-byte file header, then data blocks back to back,
+// each a 128-byte block header ("DATABLK" at byte 120, the stored size at
+// byte 4) and its stored bytes. The file keeps the list of its blocks, maps
+// single blocks on request, and adds, inserts and removes blocks by moving the
+// bytes of the file. Blocks are known by their block type; several blocks of
+// one type are counted in file order.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "z7flib/mappedfile.h"
+
+constexpr std::uint64_t kFileHeaderSize = 1088;
+constexpr std::uint64_t kHeaderAreaOffset = 68;
+constexpr std::uint64_t kHeaderAreaSize = 1020;
+constexpr std::uint64_t kBlockHeaderSize = 128;
+
+// Fields of the block header.
+constexpr std::size_t kHeaderSizeField = 0;
+constexpr std::size_t kStoredSizeField = 4;
+constexpr std::size_t kBlockTypeField = 8;
+constexpr std::size_t kFlagsField = 12;
+constexpr std::size_t kRecordCountField = 16;
+constexpr std::size_t kRecordSizeField = 20;
+constexpr std::size_t kUncompressedSizeField = 84;
+constexpr std::size_t kSignatureField = 120;
+// "DATABLK" and its terminating zero.
+extern const char kBlockSignature[8];
+
+// Header flags.
+constexpr std::uint32_t kFlagRecordCount = 0x001;
+constexpr std::uint32_t kFlagRecordSize = 0x002;
+constexpr std::uint32_t kFlagElementType = 0x008;
+constexpr std::uint32_t kFlagUserValue = 0x020;
+constexpr std::uint32_t kFlagFirstTime = 0x040;
+constexpr std::uint32_t kFlagSecondTime = 0x080;
+constexpr std::uint32_t kFlagExtraValue = 0x400;
+constexpr std::uint32_t kFlagCompressed = 0x800;
+
+// One block found in the file.
+struct VBlockDescriptor {
+    // Inside the view while the block is mapped (LoadBlock), else none.
+    const std::uint8_t* header = nullptr;
+    const std::uint8_t* data = nullptr;
+    VMappedView view;
+    // File offset of the block header.
+    std::uint64_t offset = 0;
+    // The block header as the last scan found it.
+    std::array<std::uint8_t, kBlockHeaderSize> headerCopy{};
+
+    std::uint32_t GetBlockType() const;
+    std::uint32_t GetStoredSize() const;
+};
+
+class VBaseDataFile {
+public:
+    // The system's calls unless a platform is given.
+    explicit VBaseDataFile(std::shared_ptr<VFilePlatform> platform = nullptr);
+    VBaseDataFile(const VBaseDataFile&) = delete;
+    VBaseDataFile& operator=(const VBaseDataFile&) = delete;
+
+    // Whether an opened file is one of the derived class's files; true here.
+    virtual bool IsValidType();
+    virtual ~VBaseDataFile();
+    // Appends a block: InsertBlock at the end. False when the file refuses it.
+    virtual bool AddBlock(const std::uint8_t* header, const std::uint8_t* bytes);
+    // Inserts a block (header and its stored bytes) before the block at
+    // position, or at the end. Throws std::runtime_error "Null pointer [..]"
+    // for a missing header or data and VSimpleException "Не удалось добавить
+    // блок данных" when the file cannot take the block.
+    virtual bool InsertBlock(const std::uint8_t* header, const std::uint8_t* bytes, std::size_t position);
+    // Index of the n-th block (from 0) of the type, in file order; -1 when
+    // there are not n + 1 of them.
+    virtual std::int64_t FindBlock(std::uint32_t blockType, std::size_t n) const;
+    // Whether AddBlock would take this block once the block at replacedIndex
+    // (-1: none) is gone. Asked before a block is replaced, so that a refused
+    // block leaves the old one in place; true here.
+    virtual bool AcceptsBlock(const std::uint8_t* header, std::int64_t replacedIndex) const;
+
+    // Mode 1 reads an existing file, 2 reads and writes it, 3 creates it (an
+    // existing file is emptied to a new file header). Throws VSimpleException
+    // with the path as description: "Не удалось открыть файл", "Не удалось
+    // инициализировать заголовок файла", "Не удалось прочитать заголовок
+    // файла", "Не удалось прочитать блоки данных", "Неверный тип файла".
+    void Open(const std::wstring& path, int mode);
+    void Close();
+    bool IsOpen() const { return open_; }
+    // The path given to the last Open; kept after Close.
+    const std::wstring& GetFileName() const { return fileName_; }
+    std::size_t GetBlockCount() const { return blocks_.size(); }
+    const VBlockDescriptor& GetBlock(std::size_t index) const { return blocks_.at(index); }
+    // The 1020 bytes for the derived class's own record, inside the mapped
+    // file header; none while the header is not mapped.
+    std::uint8_t* GetHeaderArea();
+    std::uint64_t GetFileSize() const { return file_.GetSize(); }
+
+    // Maps the block and returns its descriptor; the header and data pointers
+    // stay none when the block cannot be mapped. Throws VSimpleException "Блок
+    // не найден в файле" for an index outside the list and "Не удалось
+    // загрузить блок данных" for a block without its signature or whose
+    // stored bytes run past the end of the file.
+    const VBlockDescriptor* LoadBlock(std::size_t index);
+    // Releases the block's view; its pointers become none.
+    void UnloadBlock(std::size_t index);
+    void UnloadAll();
+    // Removes the block with the bytes up to the next block. Throws
+    // VSimpleException "Не удалось удалить блок данных (...)" naming the step
+    // that failed.
+    void DeleteBlock(std::size_t index);
+    // Whether a block of blockLength bytes fits once the block at
+    // replacedIndex (-1: none) is gone: the file stays within its largest
+    // size and its file system has the room.
+    bool HasRoomFor(std::uint64_t blockLength, std::int64_t replacedIndex);
+
+    bool MapHeader();
+    // Rebuilds the block list from the file (see the source for the walk).
+    bool InitBlockList();
+
+private:
+    void UnmapHeader();
+    // The bytes from the block's header to the next block's header (or the
+    // end of the file).
+    std::uint64_t BlockRange(std::size_t index) const;
+    // Logs what the list can tell of a block found at offset and appends it.
+    void TakeBlock(std::uint64_t offset, const std::uint8_t* header);
+
+    VMappedFile file_;
+    std::deque<VBlockDescriptor> blocks_;
+    VMappedView headerView_;
+    bool open_ = false;
+    std::wstring fileName_;
+};

@@ -1,0 +1,91 @@
+#include "z7flib/fileplatform.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "baselib/text.h"
+
+VFilePlatform::~VFilePlatform() = default;
+
+std::uint64_t VFilePlatform::GetGranularity() const { return 65536; }
+
+int VFilePlatform::OpenFile(const std::string& path, int mode) {
+    int flags = O_CLOEXEC;
+    int lock = LOCK_EX;
+    switch (mode) {
+        case 1: flags |= O_RDONLY; lock = LOCK_SH; break;
+        case 2: flags |= O_RDWR; break;
+        case 3: flags |= O_RDWR | O_CREAT; break;
+        default: errno = EINVAL; return -1;
+    }
+    const int file = ::open(path.c_str(), flags, 0666);
+    if (file < 0) return -1;
+    // Truncating waits for the lock, so that a file held by another writer
+    // keeps its contents.
+    if (::flock(file, lock | LOCK_NB) != 0 || (mode == 3 && ::ftruncate(file, 0) != 0)) {
+        const int error = errno;
+        ::close(file);
+        errno = error;
+        return -1;
+    }
+    return file;
+}
+
+bool VFilePlatform::GetFileSize(int file, std::uint64_t& size) {
+    struct stat st {};
+    if (::fstat(file, &st) != 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool VFilePlatform::SetEndOfFile(int file, std::uint64_t size) {
+    std::uint64_t current = 0;
+    if (!GetFileSize(file, current)) return false;
+    if (size > current) {
+        const int error = ::posix_fallocate(file, static_cast<off_t>(current), static_cast<off_t>(size - current));
+        if (error != 0) {
+            // A partial allocation may have moved the end: put it back.
+            (void)::ftruncate(file, static_cast<off_t>(current));
+            errno = error;
+            return false;
+        }
+        return true;
+    }
+    return ::ftruncate(file, static_cast<off_t>(size)) == 0;
+}
+
+void* VFilePlatform::MapView(int file, std::uint64_t offset, std::size_t length, bool write) {
+    void* start = ::mmap(nullptr, length, write ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, file,
+                         static_cast<off_t>(offset));
+    return start == MAP_FAILED ? nullptr : start;
+}
+
+bool VFilePlatform::UnmapView(void* start, std::size_t length) { return ::munmap(start, length) == 0; }
+
+bool VFilePlatform::CloseFile(int file) { return ::close(file) == 0; }
+
+bool VFilePlatform::GetFreeSpace(int file, std::uint64_t& bytes) {
+    struct statvfs st {};
+    if (::fstatvfs(file, &st) != 0) return false;
+    bytes = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    return true;
+}
+
+std::shared_ptr<VFilePlatform> GetSystemFilePlatform() {
+    static const auto platform = std::make_shared<VFilePlatform>();
+    return platform;
+}
+
+std::wstring GetSystemErrorText(int error) {
+    char buffer[256] = {};
+    // The GNU form returns the text, which may or may not be the buffer.
+    const char* text = ::strerror_r(error, buffer, sizeof buffer);
+    return StringToWString(text ? text : "");
+}

@@ -1,0 +1,113 @@
+#pragma once
+// A file reached only through mapped views: open in one of three modes, map
+// and unmap views, change the size, and insert or remove a byte range in the
+// middle by moving the tail. Failures are reported by result; the system's
+// error code of the last failure stays for the caller.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "z7flib/fileplatform.h"
+
+// One mapped view. start points at the byte at offset; the system's mapping
+// behind it may begin earlier (at a page boundary).
+struct VMappedView {
+    std::uint8_t* start = nullptr;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    void* base = nullptr;
+    std::size_t baseLength = 0;
+
+    explicit operator bool() const { return start != nullptr; }
+    // The byte at a file offset inside the view.
+    std::uint8_t* At(std::uint64_t fileOffset) const { return start + (fileOffset - offset); }
+    bool Covers(std::uint64_t fileOffset, std::uint64_t bytes) const {
+        return start && fileOffset >= offset && fileOffset - offset <= length && bytes <= length - (fileOffset - offset);
+    }
+};
+
+class VMappedFile {
+public:
+    // The largest file: its size and offsets are 32-bit values on the
+    // platform the format comes from, and positions signed.
+    static constexpr std::uint64_t kMaxFileSize = 0x7FFFFFFF;
+
+    // The system's calls unless a platform is given.
+    explicit VMappedFile(std::shared_ptr<VFilePlatform> platform = nullptr);
+    ~VMappedFile();
+    VMappedFile(const VMappedFile&) = delete;
+    VMappedFile& operator=(const VMappedFile&) = delete;
+
+    // Mode 1 reads an existing file and lets others read it too; mode 2 reads
+    // and writes an existing file alone; mode 3 creates or empties the file and
+    // holds it alone. An open file is closed first. A file of 0 bytes opens
+    // without a mapping: its views fail until the size changes.
+    bool Open(const std::wstring& path, int mode);
+    bool Close();
+    bool IsOpen() const { return open_; }
+    // The size when open, else 0.
+    std::uint64_t GetSize() const { return open_ ? size_ : 0; }
+    const std::wstring& GetPath() const { return path_; }
+    int GetMode() const { return mode_; }
+    std::uint64_t GetGranularity() const { return granularity_; }
+    int GetLastError() const { return lastError_; }
+
+    // The view start for a view that reaches back to offset: the multiple of
+    // the granularity below it (an offset that is itself a multiple of the
+    // granularity is mapped from one granule lower); 0 for 0.
+    std::uint64_t AlignOffset(std::uint64_t offset) const;
+
+    // Makes the mapping of the file's first size bytes; fails for 0 bytes.
+    bool CreateMapping(std::uint64_t size);
+    // A view of length bytes from offset (a multiple of the granularity);
+    // length 0 reaches the end of the mapping. A view past the end of the
+    // mapping fails: nothing is mapped.
+    VMappedView MapView(std::uint64_t offset, std::uint64_t length);
+    // The view that reaches from AlignOffset(first) up to end.
+    VMappedView MapRange(std::uint64_t first, std::uint64_t end);
+    // Releases a view and clears it; a view that is not mapped fails.
+    bool UnmapView(VMappedView& view);
+
+    // Places the end of the file (growing it with zero bytes or cutting it)
+    // and maps it anew; the views mapped before must be released first.
+    bool SetFileSize(std::uint64_t size);
+    // Makes room for length zero bytes at position by moving the tail up.
+    bool InsertPart(std::uint64_t position, std::uint64_t length);
+    // Removes the bytes [start, end) by moving the tail down, then shortens
+    // the file.
+    bool DeletePart(std::uint64_t start, std::uint64_t end);
+    // Whether the file may grow by bytes: below the largest size, with room
+    // on its file system.
+    bool CanGrow(std::uint64_t bytes);
+
+private:
+    void CloseMapping();
+    // Takes errno as the last error.
+    void KeepError();
+    // After a failed size change: the size and mapping of the file as it is.
+    void RestoreMapping();
+    // The log lines of a move of InsertPart or DeletePart; none where the
+    // operation writes none.
+    struct MoveTexts {
+        const wchar_t* mapTarget;
+        const wchar_t* mapSource;
+        const wchar_t* unmapTarget;
+        const wchar_t* unmapSource;
+    };
+    // Moves chunk bytes from `from` to `to` through views of at most a few
+    // granules; with clearSource, the source bytes the target leaves become
+    // zero. A failure is logged with its text and ends the move.
+    bool MoveChunk(std::uint64_t from, std::uint64_t to, std::uint64_t chunk, bool clearSource,
+                   const MoveTexts& texts);
+
+    std::shared_ptr<VFilePlatform> platform_;
+    int file_ = -1;
+    bool mapping_ = false;
+    std::uint64_t mappingSize_ = 0;
+    std::uint64_t size_ = 0;
+    std::wstring path_;
+    int mode_ = 0;
+    bool open_ = false;
+    std::uint64_t granularity_;
+    int lastError_ = 0;
+};

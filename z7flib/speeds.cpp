@@ -1,0 +1,243 @@
+#include "z7flib/speeds.h"
+
+#include <algorithm>
+
+#include "z7flib/blockrecords.h"
+#include "z7flib/bytes.h"
+#include "z7flib/datablock.h"
+
+namespace {
+
+struct Category {
+    std::uint16_t code;
+    std::uint16_t bit;
+    const wchar_t* name;
+    // The labels of the short texts and of the long text; the codes without
+    // a label of their own are written by the texts themselves.
+    const wchar_t* shortLabel;
+    const wchar_t* longLabel;
+};
+
+// Latin letters stay where the texts have them: "/Cтриж(" begins with a Latin
+// C, and "эскпресс" is spelt so.
+const Category kCategories[] = {
+    {0, 0x0001, L"пасс", L"", L""},
+    {1, 0x0002, L"груз", L"", L""},
+    {2, 0x0004, L"прж", L"", L""},
+    {3, 0x0008, L"ср взв", L"", L""},
+    {4, 0x0010, L"сапсан", L"сапс", L"/Сапсан("},
+    {5, 0x0020, L"стриж", L"стр", L"/Cтриж("},
+    {6, 0x0040, L"ласточка", L"лст", L"/Ласточка("},
+    {7, 0x0080, L"аллегро", L"алгр", L"/Аллегро("},
+    {8, 0x0100, L"аллегро с нк", L"алгр(нк)", L"/Аллегро с наклоном кузова("},
+    {9, 0x0200, L"н.эксп.", L"н.э.", L"/Невский эскпресс("},
+    {10, 0x2000, L"тальго", L"тлг", L"/Тальго("},
+    {11, 0x0400, L"груз. до 120", L"", L""},
+    {12, 0x0800, L"груз. до 140", L"", L""},
+    {13, 0x1000, L"эксперимент", L"эксп.", L"/Эксперимент("},
+};
+
+// The labelled train categories of the texts, in the order the texts give them.
+const std::uint16_t kLabelledTrains[] = {4, 5, 6, 7, 8, 9, 10, 13};
+
+const Category* FindCategory(std::uint16_t code) {
+    return code < std::size(kCategories) ? &kCategories[code] : nullptr;
+}
+
+const std::set<std::uint16_t>& GetTrainSpeedCategories() {
+    static const std::set<std::uint16_t> categories = MakeSpeedCategories(true);
+    return categories;
+}
+
+const std::int32_t kNoSpeedValue = kNoSpeed;
+
+}  // namespace
+
+std::set<std::uint16_t> MakeSpeedCategories(bool trainsOnly) {
+    std::set<std::uint16_t> codes;
+    for (const Category& c : kCategories)
+        if (!trainsOnly || c.code >= 4) codes.insert(c.code);
+    return codes;
+}
+
+const std::set<std::uint16_t>& GetAllSpeedCategories() {
+    static const std::set<std::uint16_t> categories = MakeSpeedCategories(false);
+    return categories;
+}
+
+std::uint16_t SpeedCategoryBit(std::uint16_t code) {
+    const Category* c = FindCategory(code);
+    return c ? c->bit : 0;
+}
+
+std::wstring SpeedCategoryName(std::uint16_t code) {
+    const Category* c = FindCategory(code);
+    return c ? c->name : L"";
+}
+
+std::wstring SpeedText(std::int32_t speed) { return speed == kNoSpeed ? L"-" : std::to_wstring(speed); }
+
+bool SpeedLess(std::int32_t a, std::int32_t b) { return a < b; }
+
+bool SpeedGreater(std::int32_t speed, std::int32_t limit) { return speed > limit; }
+
+const std::int32_t& VSpeeds::Get(std::uint16_t code) const {
+    auto it = speeds_.find(code);
+    return it == speeds_.end() ? kNoSpeedValue : it->second;
+}
+
+std::int32_t& VSpeeds::operator[](std::uint16_t code) { return speeds_.try_emplace(code, kNoSpeed).first->second; }
+
+void VSpeeds::Set(std::uint16_t code, std::int32_t speed) {
+    if (speed != kNoSpeed)
+        speeds_[code] = speed;
+    else if (Has(code))
+        speeds_.erase(code);
+}
+
+bool VSpeeds::Has(std::uint16_t code) const { return Get(code) != kNoSpeed; }
+
+bool VSpeeds::HasAny() const {
+    return std::any_of(speeds_.begin(), speeds_.end(), [](const auto& s) { return s.second != kNoSpeed; });
+}
+
+bool VSpeeds::HasSpecial() const {
+    const auto& trains = GetTrainSpeedCategories();
+    return std::any_of(trains.begin(), trains.end(), [this](std::uint16_t code) { return Has(code); });
+}
+
+bool VSpeeds::HasFreight120or140() const { return Has(11) || Has(12); }
+
+std::int32_t VSpeeds::GetMax() const {
+    std::int32_t best = kNoSpeed;
+    for (const auto& [code, speed] : speeds_) best = std::max(best, speed);
+    return best;
+}
+
+std::int32_t VSpeeds::GetMaxPassFreight(bool allCategories) const {
+    if (allCategories) return GetMax();
+    return std::max(Get(0), Get(1));
+}
+
+bool VSpeeds::IsLowerThan(const VSpeeds& other) const {
+    for (std::uint16_t code : GetAllSpeedCategories())
+        if (Get(code) < other.Get(code)) return true;
+    return false;
+}
+
+VSpeeds MakeRestriction(const VSpeeds& a, const VSpeeds& b) {
+    VSpeeds result;
+    for (std::uint16_t code : GetAllSpeedCategories())
+        if (a.Get(code) > b.Get(code)) result.Set(code, b.Get(code));
+    return result;
+}
+
+VSpeeds MakeSpeeds(std::int32_t passenger, std::int32_t freight, std::int32_t third) {
+    VSpeeds speeds = MakeSpeeds(passenger, freight);
+    speeds.Set(2, third);
+    return speeds;
+}
+
+VSpeeds MakeSpeeds(std::int32_t passenger, std::int32_t freight) {
+    VSpeeds speeds;
+    speeds.Set(0, passenger);
+    speeds.Set(1, freight);
+    return speeds;
+}
+
+std::size_t VSpeeds::Pack(std::uint16_t (&words)[kPackedSpeedsWords]) const {
+    words[0] = words[1] = 0;
+    std::size_t next = 2;
+    for (std::uint16_t code : GetAllSpeedCategories()) {
+        if (!Has(code)) continue;
+        words[0] |= SpeedCategoryBit(code);
+        words[next++] = static_cast<std::uint16_t>(static_cast<std::int16_t>(Get(code)));
+    }
+    return next;
+}
+
+std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
+    speeds_.clear();
+    std::size_t next = 2;
+    for (std::uint16_t code : GetAllSpeedCategories()) {
+        if (!(words[0] & SpeedCategoryBit(code))) continue;
+        const std::int32_t speed = static_cast<std::int16_t>(words[next++]);
+        if (speed >= 0) speeds_[code] = speed;
+    }
+    return next;
+}
+
+std::uint64_t SpeedsRecordSize() { return kSpeedsRecordSize; }
+
+bool VSpeeds::Read(const VDataBlock& block, std::uint64_t& position) {
+    std::uint32_t marker = 0;
+    std::uint32_t count = 0;
+    if (!ReadU32(marker, block, position) || marker != kMarkerSpeeds) return false;
+    if (!ReadU32(count, block, position) || count != kPackedSpeedsWords) return false;
+    std::uint8_t bytes[kPackedSpeedsBytes];
+    if (!block.GetBytes(bytes, kPackedSpeedsBytes, position)) return false;
+    std::uint16_t words[kPackedSpeedsWords];
+    for (std::size_t i = 0; i < kPackedSpeedsWords; ++i) words[i] = LoadU16(bytes + 2 * i);
+    Unpack(words);
+    return true;
+}
+
+bool VSpeeds::Write(VDataBlock& block, std::uint64_t& position) const {
+    std::uint16_t words[kPackedSpeedsWords] = {};
+    Pack(words);
+    std::uint8_t bytes[kPackedSpeedsBytes];
+    for (std::size_t i = 0; i < kPackedSpeedsWords; ++i) StoreU16(bytes + 2 * i, words[i]);
+    std::uint64_t at = position;
+    if (!WriteU32(kMarkerSpeeds, block, at) || !WriteU32(kPackedSpeedsWords, block, at) ||
+        !block.PutBytes(bytes, kPackedSpeedsBytes, at))
+        return false;
+    position = at;
+    return true;
+}
+
+std::wstring VSpeeds::FormatShort() const {
+    std::wstring text;
+    if (HasSpecial())
+        for (std::uint16_t code : kLabelledTrains)
+            if (Has(code)) text += kCategories[code].shortLabel + SpeedText(Get(code)) + L"/";
+    text += SpeedText(Get(0)) + L"/";
+    if (HasFreight120or140())
+        text += SpeedText(Get(12)) + L"/" + SpeedText(Get(11)) + L"/" + SpeedText(Get(1));
+    else
+        text += SpeedText(Get(1));
+    return text;
+}
+
+std::wstring VSpeeds::FormatShortFull() const {
+    std::wstring text;
+    if (HasSpecial())
+        for (std::uint16_t code : kLabelledTrains)
+            if (Has(code)) text += kCategories[code].shortLabel + SpeedText(Get(code)) + L"/";
+    if (HasFreight120or140()) {
+        if (Has(11)) text += L"/гр120(" + SpeedText(Get(11)) + L")";
+        if (Has(12)) text += L"/гр140(" + SpeedText(Get(12)) + L")";
+    }
+    text += SpeedText(Get(0)) + L"/" + SpeedText(Get(1));
+    // A Latin c in "cр.".
+    if (Has(3))
+        text += L"/cр." + SpeedText(Get(3));
+    else if (Has(2))
+        text += L"/" + SpeedText(Get(2));
+    return text;
+}
+
+std::wstring VSpeeds::FormatLong() const {
+    std::wstring text = SpeedText(Get(0)) + L"/" + SpeedText(Get(1));
+    if (Has(3))
+        text += L"/Средн.(" + SpeedText(Get(3)) + L")";
+    else if (Has(2))
+        text += L"/" + SpeedText(Get(2));
+    if (HasSpecial())
+        for (std::uint16_t code : kLabelledTrains)
+            if (Has(code)) text += kCategories[code].longLabel + SpeedText(Get(code)) + L")";
+    if (HasFreight120or140()) {
+        if (Has(11)) text += L"/Груз. до 120(" + SpeedText(Get(11)) + L")";
+        if (Has(12)) text += L"/Груз. до 140(" + SpeedText(Get(12)) + L")";
+    }
+    return text;
+}

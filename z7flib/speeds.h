@@ -1,0 +1,88 @@
+#pragma once
+// Speed sets: the permitted speed of a track section per train category, with
+// their packed 16-bit form (stored in data blocks and keyed stores) and their
+// three texts.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+class VDataBlock;
+
+// Speed in km/h; -1 is no speed.
+constexpr std::int32_t kNoSpeed = -1;
+// The bytes of the packed form: eighteen 16-bit words.
+constexpr std::size_t kPackedSpeedsBytes = 36;
+constexpr std::size_t kPackedSpeedsWords = 18;
+// Marker, word count and the packed form.
+constexpr std::uint64_t kSpeedsRecordSize = 44;
+
+// Category codes 0 to 13 in ascending order (all), or 4 to 13 (the named
+// trains, fast freight and experiments) when trainsOnly is set.
+std::set<std::uint16_t> MakeSpeedCategories(bool trainsOnly);
+// The list of every category, built once.
+const std::set<std::uint16_t>& GetAllSpeedCategories();
+
+// The bit of a category in the mask word of the packed form; 0 for a code
+// outside 0..13 (category 10 has 0x2000).
+std::uint16_t SpeedCategoryBit(std::uint16_t code);
+// "пасс", "груз", ...; empty for a code outside 0..13.
+std::wstring SpeedCategoryName(std::uint16_t code);
+// "-" for no speed, else the number.
+std::wstring SpeedText(std::int32_t speed);
+bool SpeedLess(std::int32_t a, std::int32_t b);
+bool SpeedGreater(std::int32_t speed, std::int32_t limit);
+
+class VSpeeds {
+public:
+    VSpeeds() = default;
+
+    // The stored speed of the category, or -1 when absent.
+    const std::int32_t& Get(std::uint16_t code) const;
+    // The speed of the category, inserted as -1 when absent.
+    std::int32_t& operator[](std::uint16_t code);
+    // A speed other than -1 is stored; -1 removes a category that has a speed.
+    void Set(std::uint16_t code, std::int32_t speed);
+    // Whether the category has a speed (present and not -1).
+    bool Has(std::uint16_t code) const;
+    bool HasAny() const;
+    // Whether a category of 4..13 has a speed.
+    bool HasSpecial() const;
+    bool HasFreight120or140() const;
+    // The largest stored speed, -1 for the empty set.
+    std::int32_t GetMax() const;
+    // With allCategories GetMax; else the larger of categories 0 and 1.
+    std::int32_t GetMaxPassFreight(bool allCategories) const;
+    // Whether any category 0..13 has a lower speed here than in other
+    // (absent = -1).
+    bool IsLowerThan(const VSpeeds& other) const;
+
+    // Packs into eighteen zero-filled words; the number of words used.
+    std::size_t Pack(std::uint16_t (&words)[kPackedSpeedsWords]) const;
+    // Replaces the set by the packed form; the index of the word after the
+    // last speed read.
+    std::size_t Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]);
+    // The speed-set record of a data block at the running position.
+    bool Read(const VDataBlock& block, std::uint64_t& position);
+    bool Write(VDataBlock& block, std::uint64_t& position) const;
+
+    // The compact text of overstep tables: "сапс250/200/100/-/90".
+    std::wstring FormatShort() const;
+    // "сапс250//гр140(100)200/90".
+    std::wstring FormatShortFull() const;
+    // The full text: "200/90/Сапсан(250)/Груз. до 140(100)".
+    std::wstring FormatLong() const;
+
+    const std::map<std::uint16_t, std::int32_t>& GetSpeeds() const { return speeds_; }
+    bool operator==(const VSpeeds& other) const { return speeds_ == other.speeds_; }
+
+private:
+    std::map<std::uint16_t, std::int32_t> speeds_;
+};
+
+// A set of categories 0, 1 and 2 (or 0 and 1) for each argument that is not -1.
+VSpeeds MakeSpeeds(std::int32_t passenger, std::int32_t freight, std::int32_t third);
+VSpeeds MakeSpeeds(std::int32_t passenger, std::int32_t freight);
+// The categories in which b restricts a: b's speed wherever a's is greater.
+VSpeeds MakeRestriction(const VSpeeds& a, const VSpeeds& b);
+std::uint64_t SpeedsRecordSize();
