@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/db/passportdb.h"
 #include "common/test_support.h"
 #include "dblib/database.h"
 
@@ -41,15 +42,6 @@ public:
 private:
     size_t start_;
 };
-
-// The sql folder beside the test program, as the build lays it beside the
-// program; the repository's own folder when the resources were not built.
-std::string SqlFolder();
-
-// A passport database made by the program's own creation path: Create as the
-// program's user, then create.sql and insert.sql, each in a transaction of
-// its own.
-std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path);
 
 // One fresh embedded database shared by the tests of a suite.
 class SharedDatabase : public ::testing::Test {

@@ -4,8 +4,6 @@ file(GLOB _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/uil
 add_executable(uilib_tests ${_uilib_test_sources})
 target_link_libraries(uilib_tests PRIVATE uilib testcommon GTest::gtest GTest::gmock)
 target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-# Screenshots go into the build folder, never into the sources.
-target_compile_definitions(uilib_tests PRIVATE TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60
