@@ -6,6 +6,9 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/utils.h>
+
+#include <boost/filesystem.hpp>
 
 #include <memory>
 #include <string>
@@ -18,6 +21,18 @@
 #include "uilib/ui_test_support.h"
 
 namespace {
+
+// What the screen shows of the window's client area, taken by ImageMagick's
+// import from the X server (the toolkit's screen DC keeps its first picture
+// of the screen for later ones).
+bool CaptureClientArea(wxWindow* window, const std::string& path) {
+    const wxSize size = window->GetClientSize();
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    const std::string crop = std::to_string(size.x) + "x" + std::to_string(size.y) + "+" +
+                             std::to_string(origin.x) + "+" + std::to_string(origin.y);
+    const char* const argv[] = {"import", "-window", "root", "-crop", crop.c_str(), "+repage", path.c_str(), nullptr};
+    return wxExecute(argv, wxEXEC_BLOCK) == 0;
+}
 
 TEST(ChartFrame, TheRenderedChartIsWhatTheFrameShows) {
     testing_support::TempFolder folder("trelvik-charts");
@@ -49,11 +64,13 @@ TEST(ChartFrame, TheRenderedChartIsWhatTheFrameShows) {
     ui_testing::PumpEvents(20);
 
     const std::string path = testing_support::ArtifactFolder() + "/train_types_chart_frame.png";
-    const bool saved = ui_testing::SaveWindowScreenshot(panel, path);
+    boost::filesystem::remove(path);
+    const bool saved = CaptureClientArea(panel, path);
     frame->Destroy();
     ui_testing::PumpEvents(2);
     ASSERT_TRUE(saved);
 
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     wxImage captured;
     ASSERT_TRUE(captured.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
     ASSERT_EQ(captured.GetWidth(), 800);
