@@ -21,7 +21,7 @@ struct VColorList {
 // One hexadecimal number, "0x" optional, leading white space skipped, read up
 // to the first character that does not belong to it; 0 when there is none.
 std::uint32_t ParseColor(const std::wstring& text);
-// The pieces between ";" (empty ones dropped), each read by ParseColor.
+// The texts between ";" (empty ones dropped), each read by ParseColor.
 VColorList ParseColorList(const std::wstring& text);
 // Ten opaque colours.
 VColorList GetDefaultPalette();
