@@ -55,3 +55,7 @@ std::string FormatErrorText(const std::wstring& text, const char* source, int li
 std::string FormatOutOfBounds(const char* source, int line) {
     return FormatErrorText(std::string("Out of bounds"), source, line);
 }
+
+std::string FormatNullPointer(const char* source, int line) {
+    return FormatErrorText(std::string("Null pointer"), source, line);
+}

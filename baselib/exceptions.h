@@ -57,8 +57,11 @@ std::string FormatErrorText(const std::wstring& text, const char* source, int li
 std::string FormatErrorText(const std::string& text, const char* source, int line);
 // "Out of bounds [%1%:%2%]".
 std::string FormatOutOfBounds(const char* source, int line);
+// "Null pointer [%1%:%2%]".
+std::string FormatNullPointer(const char* source, int line);
 
 #define V_SIMPLE_EXCEPTION(message, description) \
     VSimpleException((message), (description), __FILE__, __LINE__)
 #define V_RUNTIME_ERROR(text) std::runtime_error(FormatErrorText((text), __FILE__, __LINE__))
 #define V_OUT_OF_BOUNDS() std::out_of_range(FormatOutOfBounds(__FILE__, __LINE__))
+#define V_NULL_POINTER() std::runtime_error(FormatNullPointer(__FILE__, __LINE__))

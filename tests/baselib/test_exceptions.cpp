@@ -92,4 +92,5 @@ TEST(Exceptions, RuntimeErrorTexts) {
         EXPECT_EQ(std::string(e.what()).rfind("iconv error [test_exceptions.cpp:", 0), 0u);
     }
     EXPECT_THROW(throw V_OUT_OF_BOUNDS(), std::out_of_range);
+    EXPECT_EQ(FormatNullPointer("/src/grlib/axes.cpp", 12), "Null pointer [axes.cpp:12]");
 }

@@ -106,4 +106,10 @@ std::string DataFolder() {
     return std::string(TRELVIK_TESTS_SOURCE_DIR) + "/" + exe.substr(0, exe.size() - suffix.size()) + "/data";
 }
 
+std::string ArtifactFolder() {
+    const std::string folder = TRELVIK_ARTIFACT_DIR;
+    boost::filesystem::create_directories(folder);
+    return folder;
+}
+
 }  // namespace testing_support

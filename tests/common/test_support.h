@@ -53,4 +53,8 @@ std::string FromHex(const std::string& hex);
 // Folder of the fixture files of the current test executable.
 std::string DataFolder();
 
+// Folder for test artifacts (screenshots, written charts) in the build tree,
+// created on demand; never committed.
+std::string ArtifactFolder();
+
 }  // namespace testing_support

@@ -331,7 +331,7 @@ TEST_F(ProgressWindowTest, ScreenshotOfTwoGaugeWindow) {
     window.Refresh();
     window.Update();
     PumpEvents(20);
-    const std::string path = ui_testing::ArtifactFolder() + "/progress_window.png";
+    const std::string path = testing_support::ArtifactFolder() + "/progress_window.png";
     boost::filesystem::remove(path);
     ASSERT_TRUE(ui_testing::SaveWindowScreenshot(&window, path));
     // Text, gauges and button make a picture of many colours, not a blank.

@@ -1,11 +1,10 @@
 # The user-interface tests start the toolkit themselves, so they have a main
 # of their own; the shared support files come from testcommon.
+# The chart frame test shows the grlib tests' chart, made from a passport database.
 file(GLOB _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/uilib/*.cpp")
-add_executable(uilib_tests ${_uilib_test_sources})
-target_link_libraries(uilib_tests PRIVATE uilib testcommon GTest::gtest GTest::gmock)
+add_executable(uilib_tests ${_uilib_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/grlib/chart_fixture.cpp")
+target_link_libraries(uilib_tests PRIVATE uilib grlib testcommon GTest::gtest GTest::gmock)
 target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-# Screenshots go into the build folder, never into the sources.
-target_compile_definitions(uilib_tests PRIVATE TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 # The import dialog's tests share one passport database in one process.

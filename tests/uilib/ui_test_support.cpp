@@ -11,7 +11,6 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include <boost/filesystem.hpp>
 #include <set>
 
 namespace ui_testing {
@@ -83,12 +82,6 @@ int CountColours(const std::string& path) {
     for (long i = 0; i < pixels; ++i)
         colours.insert((unsigned long)data[3 * i] << 16 | (unsigned long)data[3 * i + 1] << 8 | data[3 * i + 2]);
     return static_cast<int>(colours.size());
-}
-
-std::string ArtifactFolder() {
-    const std::string folder = TRELVIK_ARTIFACT_DIR;
-    boost::filesystem::create_directories(folder);
-    return folder;
 }
 
 }  // namespace ui_testing

@@ -48,7 +48,4 @@ bool SaveWindowScreenshot(wxWindow* window, const std::string& path);
 // The number of different colours in a PNG file; 0 when it cannot be read.
 int CountColours(const std::string& path);
 
-// Folder for test artifacts in the build tree (created on demand).
-std::string ArtifactFolder();
-
 }  // namespace ui_testing

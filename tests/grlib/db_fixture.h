@@ -1,0 +1,35 @@
+#pragma once
+// The suites that read the database: one passport database per process,
+// made by the program's creation scripts on the embedded engine, and a
+// transaction of each test's own, rolled back after it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "grlib/querydata.h"
+
+class DbFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    static std::shared_ptr<VIBDatabase> Database();
+    // A series on the test's transaction; a database error fails the test
+    // with its texts.
+    std::shared_ptr<VQueryData> Series(const std::wstring& query);
+
+    std::shared_ptr<VIBTransaction> transaction_;
+};
+
+// Runs the statement; a VException escaping it fails the test with its texts.
+#define ASSERT_NO_VEXCEPTION(statement)                              \
+    try {                                                            \
+        statement;                                                   \
+    } catch (const VException& e) {                                  \
+        FAIL() << WStringToUTF8(e.GetFullText());                    \
+    }

@@ -1,0 +1,86 @@
+// A chart's window picture shown in a plain frame: what the screen shows is
+// what the drawing rendered.
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/utils.h>
+
+#include <boost/filesystem.hpp>
+
+#include <memory>
+#include <string>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "common/dbsupport.h"
+#include "common/test_support.h"
+#include "grlib/chart_fixture.h"
+#include "uilib/ui_test_support.h"
+
+namespace {
+
+// What the screen shows of the window's client area, taken by ImageMagick's
+// import from the X server (the toolkit's screen DC keeps its first picture
+// of the screen for later ones).
+bool CaptureClientArea(wxWindow* window, const std::string& path) {
+    const wxSize size = window->GetClientSize();
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    const std::string crop = std::to_string(size.x) + "x" + std::to_string(size.y) + "+" +
+                             std::to_string(origin.x) + "+" + std::to_string(origin.y);
+    const char* const argv[] = {"import", "-window", "root", "-crop", crop.c_str(), "+repage", path.c_str(), nullptr};
+    return wxExecute(argv, wxEXEC_BLOCK) == 0;
+}
+
+TEST(ChartFrame, TheRenderedChartIsWhatTheFrameShows) {
+    testing_support::TempFolder folder("trelvik-charts");
+    VRGBImage image;
+    try {
+        auto database = dbtest::CreatePassportDatabase("", folder.File("charts.fdb"));
+        auto transaction = std::make_shared<VIBTransaction>(database->StartTransaction());
+        charttest::MakeTrainTypesChart(database, transaction)->RenderRGB(image);
+        database->Rollback(*transaction);
+    } catch (const VException& e) {
+        FAIL() << WStringToUTF8(e.GetFullText());
+    }
+    ASSERT_EQ(image.width, 800);
+    ASSERT_EQ(image.height, 600);
+
+    const wxBitmap bitmap(wxImage(int(image.width), int(image.height), image.data.get(), true));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Chart");
+    auto* panel = new wxPanel(frame);
+    panel->Bind(wxEVT_PAINT, [&bitmap, panel](wxPaintEvent&) {
+        wxPaintDC dc(panel);
+        dc.DrawBitmap(bitmap, 0, 0);
+    });
+    frame->SetClientSize(800, 600);
+    frame->Move(0, 0);
+    frame->Show();
+    ui_testing::PumpEvents(20);
+    panel->Refresh();
+    panel->Update();
+    ui_testing::PumpEvents(20);
+
+    const std::string path = testing_support::ArtifactFolder() + "/train_types_chart_frame.png";
+    boost::filesystem::remove(path);
+    const bool saved = CaptureClientArea(panel, path);
+    frame->Destroy();
+    ui_testing::PumpEvents(2);
+    ASSERT_TRUE(saved);
+
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage captured;
+    ASSERT_TRUE(captured.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    ASSERT_EQ(captured.GetWidth(), 800);
+    ASSERT_EQ(captured.GetHeight(), 600);
+    size_t differing = 0;
+    const unsigned char* shown = captured.GetData();
+    for (size_t i = 0; i < size_t(800 * 600 * 3); ++i)
+        if (shown[i] != image.data[i]) ++differing;
+    EXPECT_EQ(differing, 0u);
+    std::cout << "captured: " << path << "\n";
+}
+
+}  // namespace
