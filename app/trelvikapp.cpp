@@ -1,11 +1,5 @@
 #include "app/trelvikapp.h"
 
-#include <wx/msgdlg.h>
-
-#include <string>
-#include <vector>
-
-#include "app/installcommand.h"
 #include "app/mainframe.h"
 #include "app/startup.h"
 #include "baselib/exceptions.h"
@@ -22,10 +16,6 @@ int requestedExitCode = -1;
 const wchar_t* const UNKNOWN_EXCEPTION_TEXT = L"Неизвестное исключение. Приложение будет закрыто";
 const wchar_t* const FATAL_EXCEPTION_TEXT = L"Неисправимая ошибка. Приложение будет закрыто";
 
-void ShowErrorBox(const wchar_t* text) {
-    wxMessageBox(wxString(text), wxString(ERROR_CAPTION), wxOK | wxICON_ERROR, nullptr);
-}
-
 }  // namespace
 
 int GetRequestedExitCode() {
@@ -36,15 +26,6 @@ VTrelvikApp::~VTrelvikApp() = default;
 
 bool VTrelvikApp::OnInit() {
     SetProgramAndToolkitLocale();
-
-    std::vector<std::wstring> texts;
-    for (int i = 0; i < argc; ++i) texts.push_back(argv[i].ToStdWstring());
-    std::vector<const wchar_t*> args;
-    for (const auto& text : texts) args.push_back(text.c_str());
-    if (IsInstallCommandLine(argc, args.data())) {
-        requestedExitCode = RunInstallCommand(MakeInstallServices());
-        return false;
-    }
 
     try {
         OpenRunLog();
@@ -66,7 +47,7 @@ bool VTrelvikApp::OnInit() {
     } catch (const std::exception& e) {
         ShowStdException(e, nullptr);
     } catch (...) {
-        ShowErrorBox(UNKNOWN_EXCEPTION_TEXT);
+        ShowErrorBox(UNKNOWN_EXCEPTION_TEXT, nullptr);
     }
     requestedExitCode = 3;
     return false;
@@ -77,11 +58,11 @@ int VTrelvikApp::OnExit() {
 }
 
 void VTrelvikApp::OnFatalException() {
-    ShowErrorBox(FATAL_EXCEPTION_TEXT);
+    ShowErrorBox(FATAL_EXCEPTION_TEXT, nullptr);
 }
 
 void VTrelvikApp::OnUnhandledException() {
-    ShowErrorBox(UNKNOWN_EXCEPTION_TEXT);
+    ShowErrorBox(UNKNOWN_EXCEPTION_TEXT, nullptr);
 }
 
 bool VTrelvikApp::OnExceptionInMainLoop() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@ bool HaveDisplay();
 class ProgramRun {
 public:
     // Starts the program with the arguments; HOME and USERPROFILE point at the
-    // home folder, the other variables are the test's own plus extra.
+    // home folder, the other variables are the test's own plus extra, less
+    // those named in removed.
     ProgramRun(const std::string& home, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& extra = {});
+               const std::map<std::string, std::string>& extra = {},
+               const std::set<std::string>& removed = {});
     // Kills a program that is still running.
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/installcommand.h"
 #include "app/program_runner.h"
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -296,6 +297,34 @@ TEST_F(Program, InstallWithoutLocalServerEndsWithThreeAndNoLog) {
     EXPECT_TRUE(run.CloseWindow("Ошибка"));
     EXPECT_EQ(run.WaitForExit(), 3);
     EXPECT_TRUE(fs::is_empty(LogFolder()));
+}
+
+// The program's command-line command as a machine without a display runs it.
+class ProgramWithoutDisplay : public Program {
+protected:
+    void SetUp() override { fs::create_directories(LogFolder()); }
+};
+
+TEST_F(ProgramWithoutDisplay, InstallWritesItsBoxToStandardErrorWithTheSameExitCode) {
+    testing_support::TempFolder client("trelvik-fbclient");
+    WriteBytes(client.File("firebird.conf"), "RemoteServicePort = 9\n");
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        int exitCode;
+        std::string errorOutput;
+    };
+    const Case cases[] = {
+        {"local server", {}, 0, ""},
+        {"no local server", {{"FIREBIRD", client.Path()}}, 3, WStringToUTF8(NO_LOCAL_SERVER_TEXT) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(home_.Path(), {"install"}, c.environment, {"DISPLAY", "WAYLAND_DISPLAY"});
+        EXPECT_EQ(run.WaitForExit(), c.exitCode);
+        EXPECT_EQ(run.ErrorOutput(), c.errorOutput);
+        EXPECT_TRUE(fs::is_empty(LogFolder()));
+    }
 }
 
 TEST_F(Program, InstallWithLocalServer) {
