@@ -2,6 +2,7 @@
 
 #include "app/mainframe.h"
 #include "app/startup.h"
+#include "app/termination.h"
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "uilib/messages.h"
@@ -32,6 +33,12 @@ bool VTrelvikApp::OnInit() {
         LoadOptionSets();
         ApplyAppearance(GetUITheme());
         RegisterProgressWindowFactory();
+        // Before the main window makes the first attachments of the database
+        // client; a signal that comes during the start closes the window once
+        // the main loop runs.
+        if (!StartTerminationWatch()) {
+            GetLog().Write(VLogRecord(L"Не удалось установить обработку сигналов завершения", 1));
+        }
         frame_ = new VTrelvikMainFrame(nullptr, wxID_ANY, wxS("Редактор БД"), wxDefaultPosition,
                                        wxDefaultSize,
                                        wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |

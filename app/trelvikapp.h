@@ -1,7 +1,7 @@
 #pragma once
-// The toolkit application object: start-up and the last line of exception
-// handling of the event loop. The install command runs before it exists
-// (main).
+// The toolkit application object: start-up, the end on termination signals
+// and the last line of exception handling of the event loop. The install
+// command runs before it exists (main).
 #include <wx/app.h>
 
 class VTrelvikMainFrame;

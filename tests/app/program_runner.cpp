@@ -209,6 +209,14 @@ int ProgramRun::WindowBrightness(const std::string& title) {
     return -1;
 }
 
+bool ProgramRun::Signal(int signal) {
+    return pid_ > 0 && !Poll() && kill(pid_, signal) == 0;
+}
+
+int ProgramRun::EndingSignal() const {
+    return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+}
+
 int ProgramRun::WaitForExit(int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!Poll()) {
