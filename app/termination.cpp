@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/window.h>
 
 #include <atomic>
@@ -49,17 +50,21 @@ void OnTerminationSignal(int signal) {
     raise(signal);
 }
 
-// A modal dialog (a question, an error box) runs its own loop, in which the
-// pipe is read as well; the window closes once the dialog is answered.
-bool ModalDialogOpen() {
+// The pipe is read by whichever loop runs, also where the window must not go
+// yet: in the loop of a modal dialog (a question, an error box) and while a
+// long operation lets the events through from inside itself to show its
+// progress. The window then closes once that is over.
+bool BusyElsewhere() {
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop && loop->IsYielding()) return true;
     GList* windows = gtk_window_list_toplevels();
-    bool open = false;
-    for (GList* item = windows; item && !open; item = item->next) {
+    bool modal = false;
+    for (GList* item = windows; item && !modal; item = item->next) {
         GtkWindow* window = GTK_WINDOW(item->data);
-        open = gtk_window_get_modal(window) && gtk_widget_get_visible(GTK_WIDGET(window));
+        modal = gtk_window_get_modal(window) && gtk_widget_get_visible(GTK_WIDGET(window));
     }
     g_list_free(windows);
-    return open;
+    return modal;
 }
 
 void CloseTopWindow() {
@@ -75,7 +80,7 @@ void CloseTopWindow() {
 }
 
 gboolean RetryClose(gpointer) {
-    if (ModalDialogOpen()) return G_SOURCE_CONTINUE;
+    if (BusyElsewhere()) return G_SOURCE_CONTINUE;
     retrySource = 0;
     CloseTopWindow();
     return G_SOURCE_REMOVE;
@@ -86,7 +91,7 @@ gboolean OnPipeReadable(gint fd, GIOCondition, gpointer) {
     while (read(fd, bytes, sizeof(bytes)) > 0) {
     }
     if (retrySource != 0) return G_SOURCE_CONTINUE;
-    if (ModalDialogOpen()) {
+    if (BusyElsewhere()) {
         retrySource = g_timeout_add(100, RetryClose, nullptr);
     } else {
         CloseTopWindow();

@@ -9,8 +9,9 @@
 // own at its first attachment), then installs the program's handlers and
 // watches for them in the toolkit's event loop. The handlers only count the
 // signal and write to a pipe; the event loop reads the pipe and closes the
-// top window with force, once no modal dialog is open. False when the pipe
-// or a handler could not be set up: the default actions then stay.
+// top window with force, once no modal dialog is open and no long operation
+// is running. False when the pipe or a handler could not be set up: the
+// default actions then stay.
 bool StartTerminationWatch();
 
 // Restores the actions that were in place before the watch started and stops

@@ -9,6 +9,7 @@
 #include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <boost/filesystem.hpp>
 #include <functional>
@@ -213,6 +214,27 @@ TEST_F(MainWindowClose, ASignalDuringAModalDialogClosesOnceTheDialogIsAnswered) 
     EXPECT_TRUE(RunUntilNoWindowIsLeft(20));
     EXPECT_FALSE(db->IsConnected());
     EXPECT_FALSE(RowIsStored(100));
+}
+
+TEST_F(MainWindowClose, ASignalDuringALongOperationClosesOnceItIsDone) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    const std::shared_ptr<VIBDatabase> db = frame->GetDatabase();
+    EditWithoutCommit(*frame, 150);
+    // An operation on the connection that lets the events through to show
+    // its progress, as the progress window does.
+    bool connectedAfterYields = false;
+    frame->CallAfter([&] {
+        raise(SIGTERM);
+        for (int i = 0; i < 20; ++i) {
+            wxSafeYield(nullptr, true);
+            wxMilliSleep(10);
+        }
+        connectedAfterYields = db->IsConnected();
+    });
+    EXPECT_TRUE(RunUntilNoWindowIsLeft(20));
+    EXPECT_TRUE(connectedAfterYields);
+    EXPECT_FALSE(db->IsConnected());
+    EXPECT_FALSE(RowIsStored(150));
 }
 
 TEST_F(MainWindowClose, ASignalWithABrokenConnectionAsksNothingAndLogsTheFailure) {
