@@ -1,10 +1,13 @@
 #include "app/installcommand.h"
 
-#include <wx/msgdlg.h>
+#include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstring>
+#include <vector>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "dblib/users.h"
 #include "uilib/messages.h"
 
@@ -35,10 +38,27 @@ int RunInstallCommand(const VInstallServices& services) {
 VInstallServices MakeInstallServices() {
     VInstallServices services;
     services.setUpUser = [] { SetUpLocalServerUser(); };
-    services.showError = [](const std::wstring& text) {
-        wxMessageBox(wxString(text), wxString(ERROR_CAPTION), wxOK | wxICON_ERROR, nullptr);
-    };
+    services.showError = [](const std::wstring& text) { ShowErrorBox(text, nullptr); };
     services.showException = [](const VException& e) { ShowException(e, nullptr); };
     services.showStdException = [](const std::exception& e) { ShowStdException(e, nullptr); };
     return services;
+}
+
+std::optional<int> RunCommandLineCommand(int& argc, char** argv) {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < argc; ++i) texts.push_back(StringToWString(argv[i]));
+    std::vector<const wchar_t*> args;
+    for (const auto& text : texts) args.push_back(text.c_str());
+    if (!IsInstallCommandLine(argc, args.data())) return std::nullopt;
+
+    bool toolkit = false;
+    {
+        // Without a display the toolkit complains on its own; the boxes then
+        // go to standard error instead.
+        wxLogNull quiet;
+        toolkit = wxEntryStart(argc, argv);
+    }
+    const int code = RunInstallCommand(MakeInstallServices());
+    if (toolkit) wxEntryCleanup();
+    return code;
 }

@@ -3,6 +3,7 @@
 // the program's own database user.
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 class VException;
@@ -38,3 +39,10 @@ int RunInstallCommand(const VInstallServices& services);
 
 // The database layer's services and the program's error boxes.
 VInstallServices MakeInstallServices();
+
+// The program's entry for a command line: when it is the install command,
+// runs it before and without the toolkit's main loop and gives its exit code;
+// nothing for any other command line. The toolkit is started only for the
+// command's error boxes and only when it can open a display; without one the
+// boxes' texts go to standard error. Expects the program's C run-time locale.
+std::optional<int> RunCommandLineCommand(int& argc, char** argv);

@@ -40,6 +40,18 @@ std::wstring ConfigFile(const wchar_t* name) {
     return VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath();
 }
 
+// Runs the step; a failure is written to the log, never shown.
+template <class Step>
+void LogFailureOf(const Step& step) noexcept {
+    try {
+        step();
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(StringToWString(e.what()), 1));
+    }
+}
+
 // A folder's full path ending with the separator.
 std::wstring FolderText(const VFilePath& folder) {
     return VFilePath(folder, L"").GetFullPath();
@@ -155,6 +167,14 @@ void VTrelvikMainFrame::Connect() {
     database_->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, false);
 }
 
+void VTrelvikMainFrame::RollBackAndDisconnect() noexcept {
+    LogFailureOf([this] {
+        if (transaction_->handle != 0) database_->Rollback(*transaction_);
+    });
+    // Disconnect rolls back what a failed rollback left open.
+    LogFailureOf([this] { database_->Disconnect(); });
+}
+
 void VTrelvikMainFrame::Disconnect() {
     try {
         if (transaction_->handle != 0) database_->Commit(*transaction_);
@@ -253,6 +273,13 @@ void VTrelvikMainFrame::SaveAllSettings() noexcept {
 }
 
 void VTrelvikMainFrame::OnClose(wxCloseEvent& event) {
+    // A close that cannot be vetoed (a termination signal, the end of the
+    // session) asks nothing and never commits: nobody may be there to answer.
+    if (!event.CanVeto()) {
+        RollBackAndDisconnect();
+        Destroy();
+        return;
+    }
     if (!ConfirmOpenTransaction(wxS("Отключение БД"))) return;
     Disconnect();
     Destroy();

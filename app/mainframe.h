@@ -27,6 +27,10 @@ public:
     // Commits an open UI transaction and closes the connection; failures are
     // shown, never thrown.
     void Disconnect();
+    // Rolls back an open UI transaction and closes the connection, asking
+    // nothing and showing nothing: failures are written to the log. The close
+    // that cannot be vetoed uses it.
+    void RollBackAndDisconnect() noexcept;
     // Settles uncommitted changes of the UI transaction with the user; false
     // when the user cancelled.
     bool ConfirmOpenTransaction(const wxString& caption);
@@ -35,6 +39,9 @@ public:
     void ShowDefaultPanes(const std::vector<wxString>& panes);
 
     const VDatabaseEntry& GetCurrentDatabase() const { return currentDatabase_; }
+    // The connection and the UI transaction that the grids and commands share.
+    const std::shared_ptr<VIBDatabase>& GetDatabase() const { return database_; }
+    const std::shared_ptr<VIBTransaction>& GetTransaction() const { return transaction_; }
     int GetCurrentPerspective() const { return currentPerspective_; }
 
 private:

@@ -1,13 +1,8 @@
 #include "app/trelvikapp.h"
 
-#include <wx/msgdlg.h>
-
-#include <string>
-#include <vector>
-
-#include "app/installcommand.h"
 #include "app/mainframe.h"
 #include "app/startup.h"
+#include "app/termination.h"
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "uilib/messages.h"
@@ -22,10 +17,6 @@ int requestedExitCode = -1;
 const wchar_t* const UNKNOWN_EXCEPTION_TEXT = L"Неизвестное исключение. Приложение будет закрыто";
 const wchar_t* const FATAL_EXCEPTION_TEXT = L"Неисправимая ошибка. Приложение будет закрыто";
 
-void ShowErrorBox(const wchar_t* text) {
-    wxMessageBox(wxString(text), wxString(ERROR_CAPTION), wxOK | wxICON_ERROR, nullptr);
-}
-
 }  // namespace
 
 int GetRequestedExitCode() {
@@ -37,20 +28,17 @@ VTrelvikApp::~VTrelvikApp() = default;
 bool VTrelvikApp::OnInit() {
     SetProgramAndToolkitLocale();
 
-    std::vector<std::wstring> texts;
-    for (int i = 0; i < argc; ++i) texts.push_back(argv[i].ToStdWstring());
-    std::vector<const wchar_t*> args;
-    for (const auto& text : texts) args.push_back(text.c_str());
-    if (IsInstallCommandLine(argc, args.data())) {
-        requestedExitCode = RunInstallCommand(MakeInstallServices());
-        return false;
-    }
-
     try {
         OpenRunLog();
         LoadOptionSets();
         ApplyAppearance(GetUITheme());
         RegisterProgressWindowFactory();
+        // Before the main window makes the first attachments of the database
+        // client; a signal that comes during the start closes the window once
+        // the main loop runs.
+        if (!StartTerminationWatch()) {
+            GetLog().Write(VLogRecord(L"Не удалось установить обработку сигналов завершения", 1));
+        }
         frame_ = new VTrelvikMainFrame(nullptr, wxID_ANY, wxS("Редактор БД"), wxDefaultPosition,
                                        wxDefaultSize,
                                        wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
@@ -66,7 +54,7 @@ bool VTrelvikApp::OnInit() {
     } catch (const std::exception& e) {
         ShowStdException(e, nullptr);
     } catch (...) {
-        ShowErrorBox(UNKNOWN_EXCEPTION_TEXT);
+        ShowErrorBox(UNKNOWN_EXCEPTION_TEXT, nullptr);
     }
     requestedExitCode = 3;
     return false;
@@ -77,11 +65,11 @@ int VTrelvikApp::OnExit() {
 }
 
 void VTrelvikApp::OnFatalException() {
-    ShowErrorBox(FATAL_EXCEPTION_TEXT);
+    ShowErrorBox(FATAL_EXCEPTION_TEXT, nullptr);
 }
 
 void VTrelvikApp::OnUnhandledException() {
-    ShowErrorBox(UNKNOWN_EXCEPTION_TEXT);
+    ShowErrorBox(UNKNOWN_EXCEPTION_TEXT, nullptr);
 }
 
 bool VTrelvikApp::OnExceptionInMainLoop() {

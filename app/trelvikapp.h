@@ -1,6 +1,7 @@
 #pragma once
-// The toolkit application object: start-up, the install command and the last
-// line of exception handling of the event loop.
+// The toolkit application object: start-up, the end on termination signals
+// and the last line of exception handling of the event loop. The install
+// command runs before it exists (main).
 #include <wx/app.h>
 
 class VTrelvikMainFrame;
@@ -21,8 +22,8 @@ private:
     VTrelvikMainFrame* frame_ = nullptr;
 };
 
-// The exit code that OnInit asks for when it ends the program itself (the
-// install command, a failed start); -1 while it has not.
+// The exit code that OnInit asks for when it ends the program itself (a
+// failed start); -1 while it has not.
 int GetRequestedExitCode();
 
 wxDECLARE_APP(VTrelvikApp);

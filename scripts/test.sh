@@ -7,6 +7,15 @@ build="${TRELVIK_BUILD_DIR:-$top/build}"
 jobs="$(nproc)"
 cmake -S "$top" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "$jobs"
+# The machine as the program's installer leaves it, before any test runs: the
+# program's own database user on the local server. Without a display its
+# messages go to standard error.
+install_status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$build/bin/trelvik" install || install_status=$?
+if [ "$install_status" != 0 ]; then
+  echo "test: 'trelvik install' ended with code $install_status; the local server is not prepared for the program's user, no test was run" >&2
+  exit 1
+fi
 cd "$build"
 # Windows need a display: the whole run goes under one virtual X server.
 xvfb-run -a -s "-screen 0 1920x1080x24" \

@@ -1,7 +1,10 @@
 #include "uilib/messages.h"
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include <cstdio>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -11,12 +14,22 @@ namespace {
 
 void LogAndShow(const std::wstring& logged, const std::wstring& shown, wxWindow* parent) {
     GetLog().Write(VLogRecord(logged, 1));
-    wxMessageBox(wxString(shown), wxString(ERROR_CAPTION), wxOK | wxICON_ERROR, parent);
+    ShowErrorBox(shown, parent);
 }
 
 }  // namespace
 
 const wchar_t* const ERROR_CAPTION = L"Ошибка";
+
+void ShowErrorBox(const std::wstring& text, wxWindow* parent) {
+    if (!wxTheApp) {
+        const std::string line = WStringToString(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        return;
+    }
+    wxMessageBox(wxString(text), wxString(ERROR_CAPTION), wxOK | wxICON_ERROR, parent);
+}
 
 void ShowException(const VException& e, wxWindow* parent) {
     LogAndShow(e.GetFullText(), e.GetText(), parent);

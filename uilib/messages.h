@@ -12,6 +12,11 @@
 class VException;
 class wxWindow;
 
+// The error box alone: caption "Ошибка", an OK button and the error icon;
+// nothing is logged. Without the toolkit (no application object, as for a
+// command run without a display) its text goes to standard error as a line.
+void ShowErrorBox(const std::wstring& text, wxWindow* parent);
+
 // Logs the full text (message, description, location) at level 1 and shows
 // message and description in a modal error box.
 void ShowException(const VException& e, wxWindow* parent);

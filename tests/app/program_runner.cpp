@@ -104,12 +104,12 @@ bool HaveDisplay() {
 }
 
 ProgramRun::ProgramRun(const std::string& home, const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& extra) {
+                       const std::map<std::string, std::string>& extra, const std::set<std::string>& removed) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
         const std::string name = entry.substr(0, entry.find('='));
-        if (name == "HOME" || name == "USERPROFILE" || extra.count(name)) continue;
+        if (name == "HOME" || name == "USERPROFILE" || extra.count(name) || removed.count(name)) continue;
         env.push_back(entry);
     }
     env.push_back("HOME=" + home);
@@ -207,6 +207,14 @@ int ProgramRun::WindowBrightness(const std::string& title) {
         return count ? static_cast<int>(sum / count) : -1;
     }
     return -1;
+}
+
+bool ProgramRun::Signal(int signal) {
+    return pid_ > 0 && !Poll() && kill(pid_, signal) == 0;
+}
+
+int ProgramRun::EndingSignal() const {
+    return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
 }
 
 int ProgramRun::WaitForExit(int seconds) {

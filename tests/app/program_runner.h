@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@ bool HaveDisplay();
 class ProgramRun {
 public:
     // Starts the program with the arguments; HOME and USERPROFILE point at the
-    // home folder, the other variables are the test's own plus extra.
+    // home folder, the other variables are the test's own plus extra, less
+    // those named in removed.
     ProgramRun(const std::string& home, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& extra = {});
+               const std::map<std::string, std::string>& extra = {},
+               const std::set<std::string>& removed = {});
     // Kills a program that is still running.
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
@@ -35,9 +38,14 @@ public:
     // The mean brightness (0 to 255) of what the window of that title shows;
     // -1 when there is no such window.
     int WindowBrightness(const std::string& title);
+    // Sends the signal to the program.
+    bool Signal(int signal);
     // Waits for the end of the program and gives its exit code; -1 when it
     // did not end in time (it is then killed) or ended by a signal.
     int WaitForExit(int seconds = 60);
+    // The signal that ended the program; 0 when it exited by itself or is
+    // still running.
+    int EndingSignal() const;
     // What the program wrote to its standard error.
     std::string ErrorOutput() const;
 

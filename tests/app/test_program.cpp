@@ -1,18 +1,24 @@
 // The built program under the X display: start, main window, closing, and
 // the files it leaves in its home folder.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <boost/filesystem.hpp>
+#include <chrono>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/installcommand.h"
 #include "app/program_runner.h"
+#include "app/server_database.h"
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
@@ -24,6 +30,7 @@
 namespace {
 
 namespace fs = boost::filesystem;
+using app_testing::CreateServerDatabase;
 using app_testing::ProgramRun;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
@@ -207,36 +214,6 @@ TEST_F(Program, AFailedStartConnectionIsShownAndTheTitleStaysPlain) {
     EXPECT_NE(ReadBytes(logs[0]).find("[  1|error]"), std::string::npos);
 }
 
-// A new empty database on the local server, in a folder the server may use.
-std::string CreateServerDatabase(const std::string& folder) {
-    chmod(folder.c_str(), 0777);
-    if (getuid() == 0) {
-        if (const passwd* user = getpwnam("firebird")) {
-            if (chown(folder.c_str(), user->pw_uid, user->pw_gid) != 0) {
-                // the mode above lets the server in as well
-            }
-        }
-    }
-    const std::string path = folder + "/start.fdb";
-    try {
-        // Created as the administrator, then connected as the program's user.
-        VIBDatabase db;
-        db.Create("localhost", path.c_str(), ProgramUser, ProgramPassword);
-        // The structure-version table that the connection line reports from.
-        for (const char* statement : {"create table srv_version (version integer)",
-                                      "grant select on srv_version to public"}) {
-            VIBTransaction transaction = db.StartTransaction();
-            db.ExecuteImmediate(transaction, statement);
-            db.Commit(transaction);
-        }
-        db.Disconnect();
-    } catch (const VException& e) {
-        ADD_FAILURE() << "cannot create " << path << ": " << WStringToUTF8(e.GetFullText());
-        return "";
-    }
-    return path;
-}
-
 TEST_F(Program, TheCurrentDatabaseIsConnectedAtStartAndNamedInTheTitle) {
     SetUpLocalServerUser();
     testing_support::TempFolder folder("trelvik-app-db");
@@ -296,6 +273,80 @@ TEST_F(Program, InstallWithoutLocalServerEndsWithThreeAndNoLog) {
     EXPECT_TRUE(run.CloseWindow("Ошибка"));
     EXPECT_EQ(run.WaitForExit(), 3);
     EXPECT_TRUE(fs::is_empty(LogFolder()));
+}
+
+// The program's command-line command as a machine without a display runs it.
+class ProgramWithoutDisplay : public Program {
+protected:
+    void SetUp() override { fs::create_directories(LogFolder()); }
+};
+
+TEST_F(ProgramWithoutDisplay, InstallWritesItsBoxToStandardErrorWithTheSameExitCode) {
+    testing_support::TempFolder client("trelvik-fbclient");
+    WriteBytes(client.File("firebird.conf"), "RemoteServicePort = 9\n");
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        int exitCode;
+        std::string errorOutput;
+    };
+    const Case cases[] = {
+        {"local server", {}, 0, ""},
+        {"no local server", {{"FIREBIRD", client.Path()}}, 3, WStringToUTF8(NO_LOCAL_SERVER_TEXT) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(home_.Path(), {"install"}, c.environment, {"DISPLAY", "WAYLAND_DISPLAY"});
+        EXPECT_EQ(run.WaitForExit(), c.exitCode);
+        EXPECT_EQ(run.ErrorOutput(), c.errorOutput);
+        EXPECT_TRUE(fs::is_empty(LogFolder()));
+    }
+}
+
+// Waits until every thread of the process is stopped.
+bool WaitUntilStopped(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t end = text.rfind(')');
+        if (end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'T') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(Program, TerminationSignalsCloseTheWindowAndEndNormally) {
+    const char* const endFiles[] = {".calcoptions", ".detectoptions", ".reportoptions", ".exportoptions", ".trelvik"};
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ProgramRun run(home_.Path(), {});
+        ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+        // The start wrote them too: what is found afterwards was written at the end.
+        for (const char* file : endFiles) fs::remove(Config() + "/" + file);
+        ASSERT_TRUE(run.Signal(signal));
+        EXPECT_EQ(run.WaitForExit(20), 0) << run.ErrorOutput();
+        EXPECT_EQ(run.EndingSignal(), 0);
+        for (const char* file : endFiles) EXPECT_TRUE(fs::exists(Config() + "/" + file)) << file;
+        const auto logs = RunLogs(run.Pid());
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(ReadBytes(logs[0]).find("[  1|error]"), std::string::npos) << ReadBytes(logs[0]);
+    }
+}
+
+TEST_F(Program, ASecondSignalEndsTheProgramAtOnce) {
+    ProgramRun run(home_.Path(), {});
+    ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+    // Held stopped, the program gets both signals before its event loop can
+    // act on the first.
+    ASSERT_TRUE(run.Signal(SIGSTOP));
+    ASSERT_TRUE(WaitUntilStopped(run.Pid()));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    ASSERT_TRUE(run.Signal(SIGINT));
+    ASSERT_TRUE(run.Signal(SIGCONT));
+    EXPECT_EQ(run.WaitForExit(20), -1);
+    EXPECT_THAT(run.EndingSignal(), testing::AnyOf(SIGTERM, SIGINT));
+    // Nothing of the end ran: the settings of a first start were never written.
+    EXPECT_FALSE(fs::exists(Config() + "/.trelvik"));
 }
 
 TEST_F(Program, InstallWithLocalServer) {

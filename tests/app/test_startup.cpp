@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
 #include <functional>
 #include <stdexcept>
@@ -107,6 +108,19 @@ TEST(InstallCommand, ExitCodeAndBoxForEachOutcome) {
         EXPECT_EQ(fake.calls, 1);
         EXPECT_EQ(fake.boxes, c.boxes);
     }
+}
+
+TEST(InstallCommand, WithoutTheToolkitEachBoxIsALineOnStandardError) {
+    // Boxes would need a display and a person.
+    ASSERT_EQ(wxTheApp, nullptr);
+    const VInstallServices services = MakeInstallServices();
+    testing::internal::CaptureStderr();
+    services.showError(NO_LOCAL_SERVER_TEXT);
+    services.showException(V_SIMPLE_EXCEPTION(L"Ошибка сервиса", L"нет прав"));
+    services.showStdException(std::runtime_error("служба недоступна [users.cpp:7]"));
+    // The box texts: the exception's location goes only to the log.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              WStringToUTF8(NO_LOCAL_SERVER_TEXT) + "\nОшибка сервиса нет прав\nслужба недоступна [users.cpp:7]\n");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 # run as a child process under the X display of the test run.
 find_package(X11 REQUIRED)
 file(GLOB _app_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp")
-add_executable(app_tests ${_app_test_sources})
+# The main window's questions are answered by the user-interface tests' hook.
+add_executable(app_tests ${_app_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/uilib/ui_test_support.cpp")
 target_link_libraries(app_tests PRIVATE app testcommon X11::X11 GTest::gtest GTest::gmock)
 target_include_directories(app_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-target_compile_definitions(app_tests PRIVATE TRELVIK_PROGRAM="$<TARGET_FILE:trelvik>")
+target_compile_definitions(app_tests PRIVATE TRELVIK_PROGRAM="$<TARGET_FILE:trelvik>"
+  TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
 add_dependencies(app_tests trelvik)
 set_target_properties(app_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60

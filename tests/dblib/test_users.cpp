@@ -1,6 +1,11 @@
 // Database users on the local server and the set-up of the program's user.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "baselib/text.h"
 #include "common/test_support.h"
 #include "dblib/service.h"
 #include "dblib/serviceoutput.h"
@@ -81,13 +86,17 @@ void DeleteUser(const std::string& user) {
 }
 
 TEST(LocalServerUsers, SetUpAddsTheUserOnceThenGrants) {
-    const std::wstring user = L"TRELVIK_SVC_PROBE";
-    DeleteUser("TRELVIK_SVC_PROBE");
+    // A name of this process's own: test runs of other checkouts share the server.
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%07ld", static_cast<long>(getpid()));
+    const std::string name = std::string("TRELVIK_PROBE_") + digits;
+    const std::wstring user = StringToWString(name);
+    DeleteUser(name);
     ASSERT_FALSE(DatabaseUserExists(user));
     EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Added);
     EXPECT_TRUE(DatabaseUserExists(user));
-    EXPECT_FALSE(DatabaseUserExists(L"TRELVIK_SVC_PROB"));
-    EXPECT_FALSE(DatabaseUserExists(L"trelvik_svc_probe"));
+    EXPECT_FALSE(DatabaseUserExists(user.substr(0, user.size() - 1)));
+    EXPECT_FALSE(DatabaseUserExists(StringToWString("trelvik_probe_") + StringToWString(digits)));
     EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Granted);
     // Adding an existing user is the server's refusal, with the location.
     try {
@@ -96,7 +105,7 @@ TEST(LocalServerUsers, SetUpAddsTheUserOnceThenGrants) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(".cpp:"), std::string::npos) << e.what();
     }
-    DeleteUser("TRELVIK_SVC_PROBE");
+    DeleteUser(name);
     EXPECT_FALSE(DatabaseUserExists(user));
     EXPECT_THROW(GrantDatabaseUserAdmin(user), std::runtime_error);
 }

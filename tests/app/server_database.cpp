@@ -1,0 +1,46 @@
+#include "app/server_database.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/service.h"
+#include "dblib/transaction.h"
+
+namespace app_testing {
+
+std::string CreateServerDatabase(const std::string& folder, const std::vector<std::string>& statements) {
+    chmod(folder.c_str(), 0777);
+    if (getuid() == 0) {
+        if (const passwd* user = getpwnam("firebird")) {
+            if (chown(folder.c_str(), user->pw_uid, user->pw_gid) != 0) {
+                // the mode above lets the server in as well
+            }
+        }
+    }
+    const std::string path = folder + "/start.fdb";
+    std::vector<std::string> all{"create table srv_version (version integer)",
+                                 "grant select on srv_version to public"};
+    all.insert(all.end(), statements.begin(), statements.end());
+    try {
+        // Created as the administrator, then connected as the program's user.
+        VIBDatabase db;
+        db.Create("localhost", path.c_str(), ProgramUser, ProgramPassword);
+        for (const auto& statement : all) {
+            VIBTransaction transaction = db.StartTransaction();
+            db.ExecuteImmediate(transaction, statement.c_str());
+            db.Commit(transaction);
+        }
+        db.Disconnect();
+    } catch (const VException& e) {
+        ADD_FAILURE() << "cannot create " << path << ": " << WStringToUTF8(e.GetFullText());
+        return "";
+    }
+    return path;
+}
+
+}  // namespace app_testing

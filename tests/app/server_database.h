@@ -1,0 +1,15 @@
+#pragma once
+// Databases on the local server for the program's tests.
+#include <string>
+#include <vector>
+
+namespace app_testing {
+
+// A new database "start.fdb" on the local server in the folder (opened to the
+// server), made by the program's creation path as the program's user, with
+// the structure-version table that the connection line reads and then the
+// given statements, each committed in a transaction of its own. Gives the
+// path, or an empty text after a reported failure.
+std::string CreateServerDatabase(const std::string& folder, const std::vector<std::string>& statements = {});
+
+}  // namespace app_testing
