@@ -9,6 +9,7 @@
 #include "dblib/errortexts.h"
 #include "dblib/ibapi.h"
 #include "dblib/querystats.h"
+#include "dblib/recordcounts.h"
 
 namespace {
 
@@ -148,7 +149,9 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const std::wstring& sq
     ExecuteSQL(transaction, WStringToDbText(sql).c_str());
 }
 
-void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
+void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) { ExecuteSQL(transaction, sql, nullptr); }
+
+void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql, VIBRecordCounts* counts) {
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
@@ -167,6 +170,7 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
         isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
         if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
         transaction.changed = true;
+        if (counts) *counts = GetRecordCounts(statement.handle);
     }
     isc_dsql_free_statement(status_, &statement.handle, DSQL_drop);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
