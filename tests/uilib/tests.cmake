@@ -3,6 +3,9 @@
 file(GLOB _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/uilib/*.cpp")
 add_executable(uilib_tests ${_uilib_test_sources})
 target_link_libraries(uilib_tests PRIVATE uilib testcommon GTest::gtest GTest::gmock)
+if(TARGET testdb)
+  target_link_libraries(uilib_tests PRIVATE testdb)
+endif()
 target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 # Screenshots go into the build folder, never into the sources.
 target_compile_definitions(uilib_tests PRIVATE TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
