@@ -1,6 +1,7 @@
 #pragma once
 // Fixed ids of the main window's commands (menu items, toolbar tools and
-// their update-UI handlers) and of its windows.
+// their update-UI handlers), of its windows and of the table editor grid's
+// own commands and buttons.
 
 enum VCommandId {
     ID_CREATE_DATABASE = 0,
@@ -54,4 +55,16 @@ enum VWindowId {
     ID_ROADS_GRID = 94,
     ID_STATIONS_GRID = 97,
     ID_DIRECTIONS_GRID = 98,
+};
+
+// The context menu of a table editor grid and the buttons of its row editor.
+enum VGridCommandId {
+    ID_GRID_ADD_RECORD = 501,
+    ID_GRID_EDIT_RECORD = 502,
+    ID_GRID_DELETE_RECORDS = 504,
+    ID_GRID_SAVE_AS = 505,
+    ID_GRID_LOAD = 506,
+    ID_GRID_FIND = 507,
+    ID_ROW_EDITOR_NEXT = 509,
+    ID_ROW_EDITOR_PREVIOUS = 510,
 };

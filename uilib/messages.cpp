@@ -7,16 +7,12 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 
-namespace {
+const wchar_t* const ERROR_CAPTION = L"Ошибка";
 
 void LogAndShow(const std::wstring& logged, const std::wstring& shown, wxWindow* parent) {
     GetLog().Write(VLogRecord(logged, 1));
     wxMessageBox(wxString(shown), wxString(ERROR_CAPTION), wxOK | wxICON_ERROR, parent);
 }
-
-}  // namespace
-
-const wchar_t* const ERROR_CAPTION = L"Ошибка";
 
 void ShowException(const VException& e, wxWindow* parent) {
     LogAndShow(e.GetFullText(), e.GetText(), parent);
