@@ -32,10 +32,14 @@ void GridTest::SetUpTestSuite() {
     SharedDatabase::SetUpTestSuite();
     Run("create table ITEMS (ID integer not null primary key, NAME varchar(40), PRICE numeric(9,2), MADE date, "
         "STAMP timestamp, NOTE blob sub_type text)");
+    RunTexts({L"insert into ITEMS values (1, 'Кривая 5', 12.5, '2024-03-05', '2024-03-05 10:20:30', null)",
+              L"insert into ITEMS values (2, null, null, null, null, '" + std::wstring(7000, L'ж') + L"')",
+              L"insert into ITEMS values (3, 'мост', 0, '2099-12-31', null, 'note')"});
+}
+
+void GridTest::RunTexts(const std::vector<std::wstring>& statements) {
     VIBTransaction t = Db().StartTransaction();
-    Db().ExecuteImmediate(t, L"insert into ITEMS values (1, 'Кривая 5', 12.5, '2024-03-05', '2024-03-05 10:20:30', null)");
-    Db().ExecuteImmediate(t, L"insert into ITEMS values (2, null, null, null, null, '" + std::wstring(7000, L'ж') + L"')");
-    Db().ExecuteImmediate(t, L"insert into ITEMS values (3, 'мост', 0, '2099-12-31', null, 'note')");
+    for (const auto& sql : statements) Db().ExecuteImmediate(t, sql);
     Db().Commit(t);
 }
 

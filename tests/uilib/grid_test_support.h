@@ -29,6 +29,8 @@ class GridTest : public dbtest::SharedDatabase {
 protected:
     // Creates ITEMS with three rows.
     static void SetUpTestSuite();
+    // Runs statements with texts of any letters in a transaction of their own.
+    static void RunTexts(const std::vector<std::wstring>& statements);
     void SetUp() override;
     void TearDown() override;
 
