@@ -2,6 +2,7 @@
 // keys, the context menu and showing.
 #include <wx/menu.h>
 
+#include "baselib/exceptions.h"
 #include "dblib/database.h"
 #include "grid_test_support.h"
 #include "uilib/ids.h"
@@ -218,6 +219,39 @@ TEST_F(GridLoad, ContextMenuEnablesItsItemsByTheSelectedRows) {
     grid_->SetQueries(ItemsSelect, L"", L"", L"");
     s = state(0);
     EXPECT_FALSE(s.add || s.edit || s.remove || s.load);
+}
+
+TEST_F(GridLoad, FitsColumnsAndRowsAsTheToolkitsOwnSizingDoes) {
+    grid_ = MakeGrid(Shared());
+    grid_->SetQueries(L"select ID, NAME, PRICE, MADE, STAMP, NOTE, 'первая' || ascii_char(10) || 'и вторая строка' || "
+                      L"ascii_char(10) as \"Две строки\", '' as \"Пусто\" from ITEMS order by ID",
+                      L"", L"", L"");
+    grid_->SetColMinimalWidth(0, 130);
+    grid_->Reload();
+    std::vector<int> widths, heights;
+    for (int col = 0; col < grid_->GetNumberCols(); ++col) widths.push_back(grid_->GetColSize(col));
+    for (int row = 0; row < grid_->GetNumberRows(); ++row) heights.push_back(grid_->GetRowSize(row));
+    EXPECT_EQ(widths[0], 130) << "a minimal width holds";
+
+    grid_->AutoSizeColumns(false);
+    grid_->AutoSizeRows(false);
+    for (int col = 0; col < grid_->GetNumberCols(); ++col) EXPECT_EQ(widths[size_t(col)], grid_->GetColSize(col)) << col;
+    for (int row = 0; row < grid_->GetNumberRows(); ++row) EXPECT_EQ(heights[size_t(row)], grid_->GetRowSize(row)) << row;
+}
+
+TEST_F(GridLoad, MissingErrorTableFallsBackToTheGeneralBoxWithTheOriginalError) {
+    grid_ = MakeGrid(Shared());
+    grid_->SetQueries(ItemsSelect, L"", L"", L"");
+    dbtest::LogCapture log;
+    ui_testing::ModalAnswers().Answer(wxID_OK);
+    grid_->ReportError(VSimpleException(L"Не удалось выполнить запрос.", L"UNQ_ANY_NAME"));
+    const auto dialogs = TakeDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].caption, L"Ошибка");
+    EXPECT_EQ(dialogs[0].message, L"Не удалось выполнить запрос. UNQ_ANY_NAME");
+    const auto warnings = log.Lines(2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].find(L"SRV_ERROR_TYPES: "), 0u);
 }
 
 }  // namespace

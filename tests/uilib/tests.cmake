@@ -11,5 +11,16 @@ target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(uilib_tests PRIVATE TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
-gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
+set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
+# The grid tests on a passport database share its creation in one process.
+gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-PassportGrid.*"
+  PROPERTIES ENVIRONMENT "${_uilib_env}")
+add_test(NAME "PassportGrid.*" COMMAND uilib_tests "--gtest_filter=PassportGrid.*")
+set_tests_properties("PassportGrid.*" PROPERTIES ENVIRONMENT "${_uilib_env}")
+# The grid's texts once more under the Russian locale and under the fallback
+# the program takes when the user's locale is missing.
+set(_grid_suites "GridLoad.*:GridRecords.*:GridFiles.*:RowEditor.*:CellDates.*:TextFile.*:GridFind.*")
+foreach(_locale ru_RU.UTF-8 xx_XX.UTF-8)
+  add_test(NAME "GridTexts.${_locale}" COMMAND uilib_tests "--gtest_filter=${_grid_suites}")
+  set_tests_properties("GridTexts.${_locale}" PROPERTIES ENVIRONMENT "${_uilib_env};LC_ALL=${_locale};LANG=${_locale}")
+endforeach()
