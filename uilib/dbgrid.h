@@ -54,6 +54,9 @@ public:
     // cursor back (the remembered row while it exists, else row 0), which
     // raises one cell-selection event.
     void Reload();
+    // The column widths and row heights fitted to the texts as the toolkit's
+    // own automatic sizing fits them (not as minimum sizes), as Reload does.
+    void FitToContents();
 
     // The cached texts of the current row; empty past the last column.
     std::wstring GetSelectedRowValue(unsigned column) const;
@@ -127,8 +130,6 @@ private:
         }
         changingRows_ = false;
     }
-    // The columns and rows fitted to their texts (not as minimum sizes).
-    void FitToContents();
     // Starts the shared transaction when it has no handle.
     void EnsureTransaction();
     // Runs an UPDATE or DELETE of one grid row under a savepoint: none

@@ -223,14 +223,19 @@ TEST_F(GridLoad, ContextMenuEnablesItsItemsByTheSelectedRows) {
 
 TEST_F(GridLoad, FitsColumnsAndRowsAsTheToolkitsOwnSizingDoes) {
     grid_ = MakeGrid(Shared());
+    // Kerned pairs, digits of every kind, lines of several lines, empty cells.
     grid_->SetQueries(L"select ID, NAME, PRICE, MADE, STAMP, NOTE, 'первая' || ascii_char(10) || 'и вторая строка' || "
-                      L"ascii_char(10) as \"Две строки\", '' as \"Пусто\" from ITEMS order by ID",
+                      L"ascii_char(10) as \"Две строки\", '' as \"Пусто\", case ID when 1 then 'AVAWAY Те.Г.' "
+                      L"when 2 then 'WAVE 1111' else 'Ъ 8888' end as \"Пары\", cast(ID * 1111 as varchar(12)) || '.' || ID as \"Числа\" "
+                      L"from ITEMS order by ID",
                       L"", L"", L"");
     grid_->SetColMinimalWidth(0, 130);
     grid_->Reload();
     std::vector<int> widths, heights;
     for (int col = 0; col < grid_->GetNumberCols(); ++col) widths.push_back(grid_->GetColSize(col));
     for (int row = 0; row < grid_->GetNumberRows(); ++row) heights.push_back(grid_->GetRowSize(row));
+    ASSERT_EQ(widths.size(), 10u);
+    ASSERT_EQ(heights.size(), 3u);
     EXPECT_EQ(widths[0], 130) << "a minimal width holds";
 
     grid_->AutoSizeColumns(false);
