@@ -221,6 +221,14 @@ TEST_F(GridLoad, ContextMenuEnablesItsItemsByTheSelectedRows) {
     EXPECT_FALSE(s.add || s.edit || s.remove || s.load);
 }
 
+TEST_F(GridLoad, ALinkThatThrowsLeavesTheGridRepainting) {
+    grid_ = MakeGrid(Shared());
+    frame_->Bind(wxEVT_GRID_SELECT_CELL, [](wxGridEvent&) { throw std::runtime_error("link failed"); });
+    EXPECT_THROW(grid_->SetQueries(ItemsSelect, L"", L"", L""), std::runtime_error);
+    EXPECT_EQ(grid_->GetBatchCount(), 0) << "the reload's batch ended with the exception";
+    EXPECT_EQ(grid_->GetNumberRows(), 3);
+}
+
 TEST_F(GridLoad, FitsColumnsAndRowsAsTheToolkitsOwnSizingDoes) {
     grid_ = MakeGrid(Shared());
     // Kerned pairs, digits of every kind, lines of several lines, empty cells.
