@@ -10,6 +10,7 @@
 #include "baselib/exceptions.h"
 #include "dblib/columninfo.h"
 #include "dblib/database.h"
+#include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
 #include "dblib/transaction.h"
 #include "dblib/valuetext.h"

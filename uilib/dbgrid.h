@@ -14,14 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "dblib/datahandler.h"
-
 class VException;
 class VIBDatabase;
 class VDBGridTable;
 struct VIBTransaction;
-struct VIBRecordCounts;
-struct VCellPosition;
 class wxMenu;
 
 class VDBGrid : public wxGrid {
@@ -45,7 +41,8 @@ public:
     // The lookup query of a result column, for the row editor's choice lists.
     void SetColumnCaption(unsigned column, const std::wstring& query);
     // Whether one grid row stands for a group of stored rows, so that an
-    // UPDATE or DELETE of it may change several records (never none).
+    // UPDATE or DELETE of it may change several records; one that changes
+    // none is an error all the same.
     void SetGroupedRows(bool grouped) { groupedRows_ = grouped; }
 
     // Empties the grid, keeping the cursor position for the next Reload.
@@ -99,12 +96,12 @@ public:
     // row of -1 for a label), as the menu shows them.
     wxMenu& PrepareContextMenu(int row, int col);
 
-    // The locale of the cell texts.
-    const std::locale& GetCellLocale() const { return cellLocale_; }
     const std::map<unsigned, std::wstring>& GetLookupQueries() const { return lookupQueries_; }
+    // The SQL type code of a result column with its nullable bit; 0 past the last.
     std::int16_t GetColumnType(int column) const;
-    // The texts of the current row for the NEW placeholders and the row's
-    // texts when the working UPDATE statement was made, for the OLD ones.
+    // The working UPDATE statement: the UPDATE template with the current
+    // row's present texts for its OLD placeholders; its NEW ones are filled
+    // when the row is stored.
     void MakeWorkingUpdate();
 
     // Runs a lookup query in the shared transaction (without starting one)
