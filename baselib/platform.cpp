@@ -51,6 +51,16 @@ std::wstring GetUserDecimalSeparator() {
     return result;
 }
 
+std::string GetUserDateFormat() {
+    locale_t user = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0)) user = newlocale(LC_TIME_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0)) return "%m/%d/%y";
+    const char* pattern = nl_langinfo_l(D_FMT, user);
+    std::string result = pattern && *pattern ? pattern : "%m/%d/%y";
+    freelocale(user);
+    return result;
+}
+
 std::int64_t GetMonotonicMilliseconds() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

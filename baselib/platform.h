@@ -14,6 +14,9 @@ long GetProcessId();
 // The decimal separator of the user's locale (the environment's, whatever
 // the process uses for numbers), one character; "." when it cannot be read.
 std::wstring GetUserDecimalSeparator();
+// The short date pattern (strftime form, "%d.%m.%Y", "%m/%d/%y") of the
+// user's locale, C.UTF-8's when the environment names no installed locale.
+std::string GetUserDateFormat();
 // Milliseconds of a monotonic clock.
 std::int64_t GetMonotonicMilliseconds();
 // The C run-time locale of the program: every category from the environment,

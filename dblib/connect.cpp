@@ -7,6 +7,7 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/database.h"
+#include "dblib/sqltext.h"
 #include "dblib/ibapi.h"
 #include "dblib/service.h"
 
@@ -23,16 +24,6 @@ VServerVersion ClassifyServer(const std::string& server) {
 
 void LogUnknownVersion(const std::string& server) {
     VLogStream(4) << (boost::wformat(L"Connect - SV_UNKNOWN: %s") % AskServerVersion(server.c_str())).str();
-}
-
-// SQL text literal: the text between apostrophes, its own apostrophes doubled.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c;
-        if (c == '\'') quoted += '\'';
-    }
-    return quoted + "'";
 }
 
 }  // namespace
@@ -99,7 +90,7 @@ void VIBDatabase::Create(const char* server, const char* path, const char* user,
 
 void VIBDatabase::CreateDatabase() {
     // The path may hold apostrophes: it is written as an SQL text literal.
-    const std::string sql = "create database " + Quoted(GetConnectionString()) + " user '" +
+    const std::string sql = "create database " + SqlTextLiteral(GetConnectionString()) + " user '" +
                             std::string(DefaultAdminUser) + "' password '" + std::string(DefaultAdminPassword) +
                             "' default character set " + "UTF8";
     isc_db_handle db = 0;

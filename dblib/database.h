@@ -13,6 +13,7 @@
 
 class VIBBlob;
 struct VIBBlobId;
+struct VIBRecordCounts;
 
 // Whether the script runner commits retaining after every structure statement
 // (CREATE, ALTER, DROP, ...), so that the script's later statements can use
@@ -83,6 +84,10 @@ public:
     void Query(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler);
     void ExecuteSQL(VIBTransaction& transaction, const char* sql);
     void ExecuteSQL(VIBTransaction& transaction, const std::wstring& sql);
+    // ExecuteSQL that also gives the records the statement itself read,
+    // inserted, updated and deleted (recordcounts.cpp); a SELECT runs nothing
+    // and counts nothing.
+    VIBRecordCounts ExecuteSQLCounted(VIBTransaction& transaction, const std::wstring& sql);
     void ExecuteImmediate(VIBTransaction& transaction, const char* sql);
     void ExecuteImmediate(VIBTransaction& transaction, const std::wstring& sql);
     void ExecuteImmediateRow(VIBTransaction& transaction, const char* sql, std::vector<VIBValue>& values);
@@ -135,6 +140,7 @@ private:
     void CheckParameters(const char* server, const char* path, const char* user, const char* password,
                          const wchar_t* passwordMessage, const char* source, int line) const;
     void StoreParameters(const char* server, const char* path, const char* user, const char* password);
+    void ExecuteSQL(VIBTransaction& transaction, const char* sql, VIBRecordCounts* counts);
     void CheckStatementText(const char* sql, const char* source, int line) const;
     void CheckTimedStatement(const VIBTransaction& transaction, const char* sql) const;
 

@@ -11,6 +11,7 @@
 #include "dblib/errortexts.h"
 #include "dblib/ibapi.h"
 #include "dblib/querystats.h"
+#include "dblib/recordcounts.h"
 
 namespace {
 
@@ -194,7 +195,9 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const std::wstring& sq
     ExecuteSQL(transaction, WStringToDbText(sql).c_str());
 }
 
-void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
+void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) { ExecuteSQL(transaction, sql, nullptr); }
+
+void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql, VIBRecordCounts* counts) {
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
@@ -214,6 +217,7 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) {
         isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
         FollowTransaction(transaction, tr, TypeEndsWork(type) ? StatementEffect::EndsWork : StatementEffect::MayChange);
         if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
+        if (counts) *counts = GetRecordCounts(statement.handle);
     }
     isc_dsql_free_statement(status_, &statement.handle, DSQL_drop);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());

@@ -19,18 +19,6 @@ std::wstring ReplaceFirstComma(const std::wstring& text) {
     return result;
 }
 
-std::wstring DoubleApostrophes(const std::wstring& text) {
-    std::wstring result;
-    result.reserve(text.size());
-    for (wchar_t c : text) {
-        result += c;
-        if (c == L'\'') result += L'\'';
-    }
-    return result;
-}
-
-std::wstring SqlLiteral(const std::wstring& text) { return L"'" + DoubleApostrophes(text) + L"'"; }
-
 namespace {
 
 // The digits at [first, first + count) as a number; none when a character

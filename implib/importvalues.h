@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "dblib/sqltext.h"
+
 // The integer a whole text spells in base 10 (an optional sign, then digits
 // only), when it fits T.
 std::optional<std::int64_t> ReadInt64(const std::wstring& text);
@@ -21,10 +23,6 @@ bool IsInteger(const std::wstring& text);
 // The first "," (only the first) replaced by ".".
 std::wstring ReplaceFirstComma(const std::wstring& text);
 
-// The text with every apostrophe doubled, for a literal between apostrophes.
-std::wstring DoubleApostrophes(const std::wstring& text);
-// The SQL literal of a text: between apostrophes, its own doubled.
-std::wstring SqlLiteral(const std::wstring& text);
 
 // A package date: characters 0-3 the year, 5-6 the month, 8-9 the day, each
 // in decimal digits; the characters between them and after them are not

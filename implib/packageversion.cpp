@@ -9,7 +9,7 @@
 namespace {
 
 std::wstring RoadIdQuery(const std::wstring& roadCode) {
-    return L"(select id from adm_road where code = " + SqlLiteral(roadCode) + L")";
+    return L"(select id from adm_road where code = " + SqlTextLiteral(roadCode) + L")";
 }
 
 std::wstring WithSeparatorBlank(std::wstring text) {
@@ -22,14 +22,14 @@ std::wstring WithSeparatorBlank(std::wstring text) {
 std::wstring GetEKASUIVersion(VEKASUIImportContext& context, VIBTransaction& transaction,
                               const std::wstring& roadCode, const std::wstring& entity) {
     const std::wstring sql = L"select ekasui_ver from SRV_EKASUI where adm_road_id = " + RoadIdQuery(roadCode) +
-                             L" and entity = " + SqlLiteral(entity);
+                             L" and entity = " + SqlTextLiteral(entity);
     return QueryValue(context.m_database, transaction, sql);
 }
 
 void SetEKASUIVersion(VEKASUIImportContext& context, VIBTransaction& transaction, const std::wstring& roadCode,
                       const std::wstring& entity, const std::wstring& version) {
     const std::wstring sql = L"update or insert into srv_ekasui(adm_road_id, entity, ekasui_ver) values(" +
-                             RoadIdQuery(roadCode) + L", " + SqlLiteral(entity) + L", " + SqlLiteral(version) +
+                             RoadIdQuery(roadCode) + L", " + SqlTextLiteral(entity) + L", " + SqlTextLiteral(version) +
                              L") matching(adm_road_id, entity)";
     try {
         context.m_database->ExecuteImmediate(transaction, sql);

@@ -12,7 +12,7 @@ std::wstring WayPeriodRows(const std::wstring& select, const std::wstring& table
     return select + L" FROM " + table +
            L" a inner join ADM_WAY w on w.id=a.ADM_WAY_ID inner join ADM_DIRECTION d on "
            L"d.id=w.ADM_DIRECTION_ID where d.CODE = " +
-           SqlLiteral(directionCode) + L" and w.CODE = " + SqlLiteral(wayCode);
+           SqlTextLiteral(directionCode) + L" and w.CODE = " + SqlTextLiteral(wayCode);
 }
 
 std::wstring TrainCondition(const VPeriodTable& period) {
@@ -24,20 +24,20 @@ std::wstring TrainCondition(const VPeriodTable& period) {
 std::wstring AdmWayIdQuery(const std::wstring& directionCode, const std::wstring& wayCode) {
     return L"SELECT FIRST 1 w.ID FROM ADM_WAY w inner join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where "
            L"(d.CODE =" +
-           SqlLiteral(directionCode) + L" AND w.CODE = " + SqlLiteral(wayCode) + L")";
+           SqlTextLiteral(directionCode) + L" AND w.CODE = " + SqlTextLiteral(wayCode) + L")";
 }
 
 std::wstring DirectionIdQuery(const std::wstring& directionCode) {
-    return L"select FIRST 1 ID from ADM_DIRECTION where CODE = " + SqlLiteral(directionCode);
+    return L"select FIRST 1 ID from ADM_DIRECTION where CODE = " + SqlTextLiteral(directionCode);
 }
 
 std::wstring InsertDirectionSql(const std::wstring& directionCode, const std::wstring& name, std::int32_t type) {
-    return L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(" + SqlLiteral(directionCode) + L", " +
-           SqlLiteral(name) + L", " + std::to_wstring(type) + L")";
+    return L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(" + SqlTextLiteral(directionCode) + L", " +
+           SqlTextLiteral(name) + L", " + std::to_wstring(type) + L")";
 }
 
 std::wstring InsertWaySql(const std::wstring& wayCode, const std::wstring& directionId) {
-    return L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlLiteral(wayCode) + L", " + directionId +
+    return L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlTextLiteral(wayCode) + L", " + directionId +
            L")";
 }
 
@@ -77,18 +77,18 @@ std::wstring InsertPeriodSql(const VPeriodTable& period, const std::wstring& way
 
 std::wstring PeriodStartExpression(const std::wstring& lastEnd) {
     if (lastEnd.empty()) return L"'1970-01-01'";
-    return L"DATEADD(DAY, 1, CAST(" + SqlLiteral(lastEnd) + L" AS DATE))";
+    return L"DATEADD(DAY, 1, CAST(" + SqlTextLiteral(lastEnd) + L" AS DATE))";
 }
 
 std::wstring DatedPeriodQuery(const std::wstring& table, const std::wstring& directionCode,
                               const std::wstring& wayCode, const std::wstring& startDate,
                               const std::wstring& endDate) {
     return WayPeriodRows(L"SELECT a.ID", table, directionCode, wayCode) + L" and a.START_DATE = " +
-           SqlLiteral(startDate) + L" and a.END_DATE = " + SqlLiteral(endDate);
+           SqlTextLiteral(startDate) + L" and a.END_DATE = " + SqlTextLiteral(endDate);
 }
 
 std::wstring InsertDatedPeriodSql(const std::wstring& table, const std::wstring& wayId,
                                   const std::wstring& startDate, const std::wstring& endDate) {
     return L"insert into " + table + L"(adm_way_id, start_date, end_date) values(" + wayId + L", " +
-           SqlLiteral(startDate) + L", " + SqlLiteral(endDate) + L")";
+           SqlTextLiteral(startDate) + L", " + SqlTextLiteral(endDate) + L")";
 }

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds the project and runs every benchmark program (build/bin/bench_*), one
-# after the other. Each measures its baseline in the same run and prints one
+# after the other, under a virtual X server when there is no display. Each
+# measures its baseline in the same run and prints one
 # "ratio NAME VALUE goal OP BOUND" line per goal.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
 build="${TRELVIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j4
+cmake --build "$build" -j "${TRELVIK_JOBS:-4}"
 status=0
 for program in "$build"/bin/bench_*; do
   [ -x "$program" ] && [ -f "$program" ] || continue

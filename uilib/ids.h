@@ -1,6 +1,7 @@
 #pragma once
 // Fixed ids of the main window's commands (menu items, toolbar tools and
-// their update-UI handlers) and of its windows.
+// their update-UI handlers), of its windows and of the table editor grid's
+// own commands and buttons.
 
 enum VCommandId {
     ID_CREATE_DATABASE = 0,
@@ -65,4 +66,16 @@ enum VEKASUIImportDialogId {
     ID_EKASUI_IGNORE_HRONODATE = 5117,
     ID_EKASUI_IMPORT_UPDATE = 5123,
     ID_EKASUI_IMPORT_WEB = 5152,
+};
+
+// The context menu of a table editor grid and the buttons of its row editor.
+enum VGridCommandId {
+    ID_GRID_ADD_RECORD = 501,
+    ID_GRID_EDIT_RECORD = 502,
+    ID_GRID_DELETE_RECORDS = 504,
+    ID_GRID_SAVE_AS = 505,
+    ID_GRID_LOAD = 506,
+    ID_GRID_FIND = 507,
+    ID_ROW_EDITOR_NEXT = 509,
+    ID_ROW_EDITOR_PREVIOUS = 510,
 };

@@ -10,16 +10,12 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 
-namespace {
+const wchar_t* const ERROR_CAPTION = L"Ошибка";
 
 void LogAndShow(const std::wstring& logged, const std::wstring& shown, wxWindow* parent) {
     GetLog().Write(VLogRecord(logged, 1));
     ShowErrorBox(shown, parent);
 }
-
-}  // namespace
-
-const wchar_t* const ERROR_CAPTION = L"Ошибка";
 
 void ShowErrorBox(const std::wstring& text, wxWindow* parent) {
     if (!wxTheApp) {

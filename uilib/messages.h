@@ -28,6 +28,9 @@ void ShowStdException(const std::exception& e, wxWindow* parent);
 
 // The caption and style of every error box.
 extern const wchar_t* const ERROR_CAPTION;  // "Ошибка"
+// What every error box does: logs one text at level 1 and shows another in a
+// modal box with that caption, an OK button and the error icon.
+void LogAndShow(const std::wstring& logged, const std::wstring& shown, wxWindow* parent);
 
 // A dialog's first size: the display size scaled by 0.5 (kind 0 and any
 // unknown kind), 0.7 (kind 1) or 0.9 (kind 2).

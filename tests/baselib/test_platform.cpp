@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,4 +63,23 @@ TEST(Platform, ProcessAndClock) {
     auto b = platform::GetMonotonicMilliseconds();
     EXPECT_GE(b - a, 20);
     EXPECT_LT(b - a, 5000);
+}
+
+TEST(Platform, UserDateFormatFollowsTheEnvironment) {
+    EnvScope all("LC_ALL", nullptr);
+    EnvScope time("LC_TIME", nullptr);
+    {
+        EnvScope lang("LANG", "C.UTF-8");
+        EXPECT_EQ(platform::GetUserDateFormat(), "%m/%d/%y");
+    }
+    {
+        // A locale that is not installed falls back to C.UTF-8.
+        EnvScope lang("LANG", "xx_YY.UTF-8");
+        EXPECT_EQ(platform::GetUserDateFormat(), "%m/%d/%y");
+    }
+    EnvScope lang("LANG", "ru_RU.UTF-8");
+    locale_t russian = newlocale(LC_TIME_MASK, "ru_RU.UTF-8", static_cast<locale_t>(0));
+    if (!russian) GTEST_SKIP() << "ru_RU.UTF-8 is not installed";
+    freelocale(russian);
+    EXPECT_EQ(platform::GetUserDateFormat(), "%d.%m.%Y");
 }

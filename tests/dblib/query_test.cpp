@@ -6,7 +6,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "dblib/database.h"
 #include "dblib/dbtext.h"
 #include "dblib/ibapi.h"

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "dblib/querystats.h"
 
 namespace {

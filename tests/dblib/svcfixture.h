@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "dblib/service.h"
 
 namespace dbtest {

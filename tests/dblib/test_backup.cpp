@@ -10,7 +10,7 @@
 
 #include "baselib/exceptions.h"
 #include "common/test_support.h"
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "svcfixture.h"
 #include "dblib/backup.h"
 #include "dblib/ibapi.h"

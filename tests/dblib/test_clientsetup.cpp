@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "dblib/clientsetup.h"
 
 namespace {

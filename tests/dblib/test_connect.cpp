@@ -8,7 +8,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "dblib/connect.h"
 #include "dblib/datahandler.h"
 #include "dblib/service.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "baselib/exceptions.h"
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "grid_templates.h"
 
 namespace {

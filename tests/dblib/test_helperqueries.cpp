@@ -7,7 +7,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "dblib/helperqueries.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "dblib/datahandler.h"
 #include "dblib/script.h"
 

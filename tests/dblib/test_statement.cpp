@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "baselib/exceptions.h"
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "dblib/datahandler.h"
 #include "dblib/statement.h"
 

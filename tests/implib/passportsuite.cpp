@@ -45,13 +45,13 @@ std::wstring PassportSuite::Value(const std::wstring& sql) {
 }
 
 std::wstring PassportSuite::AddWay(const std::wstring& directionCode, const std::wstring& wayCode) {
-    if (Value(L"select id from ADM_DIRECTION where code = " + SqlLiteral(directionCode)).empty())
-        Exec(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(" + SqlLiteral(directionCode) +
+    if (Value(L"select id from ADM_DIRECTION where code = " + SqlTextLiteral(directionCode)).empty())
+        Exec(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(" + SqlTextLiteral(directionCode) +
              L", 'Направление " + DoubleApostrophes(directionCode) + L"', 0)");
-    Exec(L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlLiteral(wayCode) +
-         L", (select id from ADM_DIRECTION where code = " + SqlLiteral(directionCode) + L"))");
+    Exec(L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlTextLiteral(wayCode) +
+         L", (select id from ADM_DIRECTION where code = " + SqlTextLiteral(directionCode) + L"))");
     return Value(L"select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = " +
-                 SqlLiteral(directionCode) + L" and w.code = " + SqlLiteral(wayCode));
+                 SqlTextLiteral(directionCode) + L" and w.code = " + SqlTextLiteral(wayCode));
 }
 
 }  // namespace implibtest

@@ -40,8 +40,8 @@ TEST(ImportValues, FirstCommaOnlyAndSqlLiterals) {
     EXPECT_EQ(ReplaceFirstComma(L"1,234,5"), L"1.234,5");
     EXPECT_EQ(ReplaceFirstComma(L"NULL"), L"NULL");
     EXPECT_EQ(DoubleApostrophes(L"O'Brien''s"), L"O''Brien''''s");
-    EXPECT_EQ(SqlLiteral(L"it's"), L"'it''s'");
-    EXPECT_EQ(SqlLiteral(L""), L"''");
+    EXPECT_EQ(SqlTextLiteral(L"it's"), L"'it''s'");
+    EXPECT_EQ(SqlTextLiteral(L""), L"''");
 }
 
 TEST(ImportValues, ParseIscDateReadsFixedPositions) {

@@ -7,10 +7,19 @@ target_link_libraries(uilib_tests PRIVATE uilib grlib testcommon GTest::gtest GT
 target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
-# The import dialog's tests share one passport database in one process.
-set(_uilib_grouped "EKASUIImportDialog.*")
-gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_uilib_grouped}"
-  PROPERTIES ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
-add_test(NAME "${_uilib_grouped}" COMMAND uilib_tests "--gtest_filter=${_uilib_grouped}")
-set_tests_properties("${_uilib_grouped}" PROPERTIES
-  ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
+set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
+gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-PassportGrid.*:EKASUIImportDialog.*"
+  PROPERTIES ENVIRONMENT "${_uilib_env}")
+# The grid's and the import dialog's tests on a passport database share its
+# creation in one process each.
+foreach(_grouped "PassportGrid.*" "EKASUIImportDialog.*")
+  add_test(NAME "${_grouped}" COMMAND uilib_tests "--gtest_filter=${_grouped}")
+  set_tests_properties("${_grouped}" PROPERTIES ENVIRONMENT "${_uilib_env}")
+endforeach()
+# The grid's texts once more under the Russian locale and under the fallback
+# the program takes when the user's locale is missing.
+set(_grid_suites "GridLoad.*:GridRecords.*:GridFiles.*:RowEditor.*:CellDates.*:TextFile.*:GridFind.*")
+foreach(_locale ru_RU.UTF-8 xx_XX.UTF-8)
+  add_test(NAME "GridTexts.${_locale}" COMMAND uilib_tests "--gtest_filter=${_grid_suites}")
+  set_tests_properties("GridTexts.${_locale}" PROPERTIES ENVIRONMENT "${_uilib_env};LC_ALL=${_locale};LANG=${_locale}")
+endforeach()

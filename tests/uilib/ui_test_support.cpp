@@ -40,9 +40,9 @@ int ScriptedModalHook::Enter(wxDialog* dialog) {
                       << seen.message.utf8_string();
         return wxID_CANCEL;
     }
-    const int answer = answers_.front();
+    const auto answer = std::move(answers_.front());
     answers_.pop_front();
-    return answer;
+    return answer(dialog);
 }
 
 ScriptedModalHook& ModalAnswers() {

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,12 @@ struct ModalSeen {
 // for a person.
 class ScriptedModalHook : public wxModalDialogHook {
 public:
-    void Answer(int id) { answers_.push_back(id); }
+    void Answer(int id) {
+        answers_.push_back([id](wxDialog*) { return id; });
+    }
+    // Acts on the dialog in place of a person (it is not yet in its modal
+    // loop) and gives what ShowModal returns.
+    void Answer(std::function<int(wxDialog*)> action) { answers_.push_back(std::move(action)); }
     std::vector<ModalSeen> TakeSeen();
     size_t PendingAnswers() const { return answers_.size(); }
     void Clear();
@@ -34,7 +40,7 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
-    std::deque<int> answers_;
+    std::deque<std::function<int(wxDialog*)>> answers_;
     std::vector<ModalSeen> seen_;
 };
 

@@ -1,4 +1,4 @@
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 
 #include <stdexcept>
 

@@ -1,0 +1,20 @@
+#pragma once
+// What the program's dialogs share: the frame, a layout fitted and centred
+// over the parent, and an end that holds with and without a modal loop.
+#include <wx/dialog.h>
+
+class wxSizer;
+
+class VBaseDialog : public wxDialog {
+public:
+    // Caption, system menu, close box and a resizable border unless the style says otherwise.
+    VBaseDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+
+protected:
+    // Sets the sizer, fits the dialog to it and centres it over its parent.
+    void FinishLayout(wxSizer* sizer);
+    // Ends the modal run with the id; a dialog shown without one keeps the id
+    // as its return code and hides.
+    void Finish(int id);
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Server errors shown with the database's own texts: a description that is a
+// bare error name (digits, A-Z and "_") is looked up in SRV_ERROR_TYPES, and
+// the text found there is shown in place of the general error box.
+#include <exception>
+#include <memory>
+
+class VException;
+class VIBDatabase;
+struct VIBTransaction;
+class wxWindow;
+
+// True when a text was found, logged at level 1 ("%s %s %s" of message, text
+// and location) and shown ("%s %s" of message and text, caption "Ошибка");
+// false when the caller shows the error itself: no such name, or a lookup
+// that failed (no transaction, no table), which is logged at level 2.
+bool ShowDatabaseError(std::shared_ptr<VIBDatabase> database, VIBTransaction* transaction, const VException& error,
+                       wxWindow* parent);
+// The same with the exception's text as description and message.
+bool ShowDatabaseError(std::shared_ptr<VIBDatabase> database, VIBTransaction* transaction,
+                       const std::exception& error, wxWindow* parent);
