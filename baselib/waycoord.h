@@ -16,3 +16,13 @@ public:
     // "<km>:<m>".
     std::wstring FormatShort() const;
 };
+
+// The size field of a kilometre range as the stored forms carry it.
+constexpr std::int32_t kKmRangeSize = 20;
+
+// The way coordinates of the start and end of a section.
+struct VKmRange {
+    std::int32_t size = kKmRangeSize;
+    VWayCoord start;
+    VWayCoord end;
+};

@@ -1,0 +1,22 @@
+#include "calclib/aprinfobasis.h"
+
+#include "z7flib/blockrecords.h"
+
+bool VAprinfoObjectBasis::IsValidTag() const { return tag == GetClassTag(); }
+
+std::uint64_t VAprinfoObjectBasis::GetBinarySize() const { return 4; }
+
+bool VAprinfoObjectBasis::WriteBinary(VDataBlock& block, std::uint64_t& position) const {
+    return WriteU32(static_cast<std::uint32_t>(GetClassTag()), block, position);
+}
+
+bool VAprinfoObjectBasis::ReadBinary(VDataBlock& block, std::uint64_t& position) {
+    std::uint32_t value = 0;
+    if (!ReadU32(value, block, position)) return false;
+    tag = static_cast<std::int32_t>(value);
+    return IsValidTag();
+}
+
+bool VAprinfoObjectBasis::SaveTags(VTagStore&, const std::wstring&, std::uint64_t) const { return false; }
+
+bool VAprinfoObjectBasis::LoadTags(const VTagStore&, const std::wstring&, std::uint64_t) { return false; }

@@ -1,0 +1,136 @@
+#pragma once
+// The roots of the a-priori record classes: the common root with its class tag
+// and stored forms, the record over a coordinate section [base, end) and the
+// label at one coordinate. Records are plain values, copied member by member.
+#include <cstdint>
+#include <string>
+
+class VDataBlock;
+class VTagStore;
+
+// Class tags of the stored forms.
+constexpr std::uint32_t kTagBasicRecord = 0xABECBD01;
+constexpr std::uint32_t kTagObjectRecord = 0xABECBD02;
+constexpr std::uint32_t kTagIndexRecord = 0xABECBD03;
+constexpr std::uint32_t kTagIndexDescrRecord = 0xABECBD04;
+constexpr std::uint32_t kTagObjectDescrRecord = 0xABECBD05;
+constexpr std::uint32_t kTagRailRecord = 0xABECBD06;
+constexpr std::uint32_t kTagKmRecordOld = 0xABECBD07;
+constexpr std::uint32_t kTagSpeedRecord = 0xABECBD08;
+constexpr std::uint32_t kTagDistRecord = 0xABECBD09;
+constexpr std::uint32_t kTagDivisionRecord = 0xABECBD0A;
+constexpr std::uint32_t kTagWobRecord = 0xABECBD0B;
+constexpr std::uint32_t kTagPntRecord = 0xABECBD0C;
+constexpr std::uint32_t kTagSwitchRecordOld = 0xABECBD0D;
+constexpr std::uint32_t kTagBaseCurve = 0xABECBD0E;
+constexpr std::uint32_t kTagPlanCurve = 0xABECBD0F;
+constexpr std::uint32_t kTagLevelCurve = 0xABECBD10;
+constexpr std::uint32_t kTagZLRecord = 0xABECBD11;
+constexpr std::uint32_t kTagWidthRecord = 0xABECBD12;
+constexpr std::uint32_t kTagCheckSectionRecord = 0xABECBD13;
+constexpr std::uint32_t kTagRepairRecord = 0xABECBD14;
+constexpr std::uint32_t kTagTestrunRecord = 0xABECBD15;
+constexpr std::uint32_t kTagTrafficRecord = 0xABECBD16;
+constexpr std::uint32_t kTagTempSpeedRecord = 0xABECBD17;
+constexpr std::uint32_t kTagPkRecord = 0xABECBD18;
+constexpr std::uint32_t kTagKmRecord = 0xABECBD19;
+constexpr std::uint32_t kTagSwitchRecord = 0xABECBD20;
+constexpr std::uint32_t kTagLineClassRecord = 0xABECBD21;
+constexpr std::uint32_t kTagControlAreaRecord = 0xABECBD22;
+constexpr std::uint32_t kTagBasicLabel = 0xABECFC01;
+constexpr std::uint32_t kTagWobLabel = 0xABECFC02;
+constexpr std::uint32_t kTagCrvLabel = 0xABECFC03;
+constexpr std::uint32_t kTagProfLabel = 0xABECFC04;
+constexpr std::uint32_t kTagCrossing = 0xABECFC05;
+constexpr std::uint32_t kTagRFID = 0xABECFC06;
+constexpr std::uint32_t kTagGNSSLabel = 0xABECFC07;
+constexpr std::uint32_t kTagPlanRadius = 0xABECE701;
+constexpr std::uint32_t kTagLevelRadius = 0xABECE702;
+
+// A class tag as the int32 the records keep.
+constexpr std::int32_t ClassTag(std::uint32_t tag) { return static_cast<std::int32_t>(tag); }
+
+class VAprinfoObjectBasis {
+public:
+    // The tag the binary form carried; 0 in a new record and after a keyed load.
+    std::int32_t tag = 0;
+
+    virtual ~VAprinfoObjectBasis() = default;
+    virtual std::int32_t GetClassTag() const = 0;
+    // Whether tag is the class tag.
+    virtual bool IsValidTag() const;
+    // The bytes WriteBinary writes: the class tag.
+    virtual std::uint64_t GetBinarySize() const;
+    // Writes the class tag at the running position.
+    virtual bool WriteBinary(VDataBlock& block, std::uint64_t& position) const;
+    // Reads tag at the running position; false when it does not read or is
+    // not a tag of the class.
+    virtual bool ReadBinary(VDataBlock& block, std::uint64_t& position);
+    // The keyed form; the root has none and refuses.
+    virtual bool SaveTags(VTagStore& store, const std::wstring& prefix, std::uint64_t index) const;
+    virtual bool LoadTags(const VTagStore& store, const std::wstring& prefix, std::uint64_t index);
+
+protected:
+    VAprinfoObjectBasis() = default;
+    VAprinfoObjectBasis(const VAprinfoObjectBasis&) = default;
+    VAprinfoObjectBasis& operator=(const VAprinfoObjectBasis&) = default;
+};
+
+// A section of the way from base to end, absolute coordinates in metres.
+class VAprinfoBasicRecord : public VAprinfoObjectBasis {
+public:
+    double base = 0;
+    double end = 0;
+
+    std::int32_t GetClassTag() const override { return ClassTag(kTagBasicRecord); }
+    // Whether the object the record describes is there.
+    virtual bool IsPresent() const { return true; }
+    // By base, then by end.
+    bool operator<(const VAprinfoBasicRecord& other) const {
+        return base < other.base || (base == other.base && end < other.end);
+    }
+};
+
+// An object that is there on its section or not.
+class VAprinfoObjectRecord : public VAprinfoBasicRecord {
+public:
+    bool isThere = false;
+
+    std::int32_t GetClassTag() const override { return ClassTag(kTagObjectRecord); }
+    bool IsPresent() const override { return isThere; }
+};
+
+// A section with a code or number.
+class VAprinfoIndexRecord : public VAprinfoBasicRecord {
+public:
+    std::int32_t value = 0;
+
+    std::int32_t GetClassTag() const override { return ClassTag(kTagIndexRecord); }
+    bool IsPresent() const override { return value == 1; }
+};
+
+// A new record of the class over [base, end).
+template <class T>
+T RecordOver(double base, double end) {
+    T record;
+    record.base = base;
+    record.end = end;
+    return record;
+}
+
+// A new index record of the class over [base, end) with its value.
+template <class T>
+T IndexRecordOver(double base, double end, std::int32_t value) {
+    T record = RecordOver<T>(base, end);
+    record.value = value;
+    return record;
+}
+
+// A label at one absolute coordinate.
+class VAprinfoBasicLabel : public VAprinfoObjectBasis {
+public:
+    double coord = 0;
+
+    std::int32_t GetClassTag() const override { return ClassTag(kTagBasicLabel); }
+    virtual bool IsPresent() const { return true; }
+};

@@ -1,0 +1,11 @@
+#include "calclib/interval.h"
+
+bool VInterval::Contains(double p) const {
+    return (fromInclusive ? p >= from : p > from) && (toInclusive ? p <= to : p < to);
+}
+
+bool VInterval::Intersects(const VInterval& other) const {
+    if (Contains(other.from) || Contains(other.to) || other.Contains(from) || other.Contains(to)) return true;
+    // Two equal open intervals hold no end of each other, yet share every point.
+    return from < to && from == other.from && to == other.to;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// An interval of real numbers whose ends may or may not belong to it:
+// coordinate ranges of a-priori objects and oversteps, value ranges of norms.
+
+class VInterval {
+public:
+    double from = 0;
+    bool fromInclusive = true;
+    double to = 0;
+    bool toInclusive = true;
+
+    VInterval() = default;
+    // Both ends first, then both flags; the ends are stored as given.
+    VInterval(double from_, double to_, bool fromInclusive_, bool toInclusive_)
+        : from(from_), fromInclusive(fromInclusive_), to(to_), toInclusive(toInclusive_) {}
+
+    // Whether p belongs to the interval, its end flags respected.
+    bool Contains(double p) const;
+    // Whether the two intervals share a point: an end of one lies in the
+    // other, or both are the same non-empty interval with open ends.
+    bool Intersects(const VInterval& other) const;
+};

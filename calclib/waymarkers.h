@@ -1,0 +1,31 @@
+#pragma once
+// Way markers: objects whose position is known both in a ride and in the
+// a-priori data (kilometre posts, curve ends, RFID labels, GNSS points).
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "baselib/vtime.h"
+
+struct VWayMarker {
+    // Sample index in the ride; -1 when none.
+    std::int64_t index = -1;
+    // Absolute coordinate, metres.
+    double abscoord = 0;
+    // Identity within the type.
+    std::int64_t id = 0;
+    // 1 kilometre post, 2 and 3 start and end of a curve, 4 switch, 5 RFID
+    // label, 6 latitude, 7 longitude, 8 GNSS point.
+    std::int32_t type = 0;
+    // Radians; 0 when there is none.
+    double latitude = 0;
+    double longitude = 0;
+    VTime timestamp;
+    std::wstring source;
+};
+
+// The markers in list order, front first, and whether the list was loaded.
+struct VWayMarkerList {
+    std::deque<VWayMarker> markers;
+    bool loaded = false;
+};
