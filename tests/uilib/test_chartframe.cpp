@@ -58,27 +58,33 @@ TEST(ChartFrame, TheRenderedChartIsWhatTheFrameShows) {
     frame->SetClientSize(800, 600);
     frame->Move(0, 0);
     frame->Show();
-    ui_testing::PumpEvents(20);
-    panel->Refresh();
-    panel->Update();
-    ui_testing::PumpEvents(20);
 
+    // The X server shows the window some time after the toolkit paints it,
+    // later still on a loaded machine: capture until the picture is there.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     const std::string path = testing_support::ArtifactFolder() + "/train_types_chart_frame.png";
-    boost::filesystem::remove(path);
-    const bool saved = CaptureClientArea(panel, path);
+    size_t differing = size_t(-1);
+    bool saved = false;
+    for (int attempt = 0; attempt < 50 && differing != 0; ++attempt) {
+        ui_testing::PumpEvents(20);
+        panel->Refresh();
+        panel->Update();
+        ui_testing::PumpEvents(20);
+        boost::filesystem::remove(path);
+        saved = CaptureClientArea(panel, path);
+        wxImage captured;
+        if (!saved || !captured.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ||
+            captured.GetWidth() != 800 || captured.GetHeight() != 600)
+            continue;
+        differing = 0;
+        const unsigned char* shown = captured.GetData();
+        for (size_t i = 0; i < size_t(800 * 600 * 3); ++i)
+            if (shown[i] != image.data[i]) ++differing;
+        if (differing != 0) wxMilliSleep(200);
+    }
     frame->Destroy();
     ui_testing::PumpEvents(2);
     ASSERT_TRUE(saved);
-
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxImage captured;
-    ASSERT_TRUE(captured.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    ASSERT_EQ(captured.GetWidth(), 800);
-    ASSERT_EQ(captured.GetHeight(), 600);
-    size_t differing = 0;
-    const unsigned char* shown = captured.GetData();
-    for (size_t i = 0; i < size_t(800 * 600 * 3); ++i)
-        if (shown[i] != image.data[i]) ++differing;
     EXPECT_EQ(differing, 0u);
     std::cout << "captured: " << path << "\n";
 }
