@@ -30,7 +30,7 @@ std::string CreateServerDatabase(const std::string& folder, const std::vector<st
         CreatePassportDatabase(db, "localhost", path, dbtest::SqlFolder());
         for (const auto& statement : statements) {
             VIBTransaction transaction = db.StartTransaction();
-            db.ExecuteImmediate(transaction, statement.c_str());
+            db.ExecuteImmediate(transaction, UTF8ToWString(statement));
             db.Commit(transaction);
         }
         db.Disconnect();
