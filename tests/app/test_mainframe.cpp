@@ -332,7 +332,9 @@ std::vector<wxString> ShownPanes(VTrelvikMainFrame& frame) {
 
 TEST_F(MainWindow, StartsConnectedWithTheTopGridsFilledAndARoadFillsItsChildren) {
     VTrelvikMainFrame* frame = OpenMainWindow();
-    frame->SetSize(0, 0, 1600, 1000);
+    // Clear of the top left corner, where the chart frame test takes its
+    // picture when the tests run side by side on one display.
+    frame->SetSize(820, 0, 1100, 1000);
     ui_testing::PumpEvents(30);
     EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Правка]"));
     VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
