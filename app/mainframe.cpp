@@ -3,11 +3,13 @@
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
 #include <wx/utils.h>
 
 #include <boost/format.hpp>
 
 #include "app/appicon.h"
+#include "app/gridlinks.h"
 #include "baselib/exceptions.h"
 #include "baselib/filepath.h"
 #include "baselib/folders.h"
@@ -17,6 +19,7 @@
 #include "dblib/database.h"
 #include "dblib/service.h"
 #include "dblib/transaction.h"
+#include "uilib/dbgrid.h"
 #include "uilib/ids.h"
 #include "uilib/messages.h"
 #include "uilib/progresswindow.h"
@@ -30,8 +33,6 @@ const wchar_t* const KEY_NOTEBOOK = L"Notebook";
 
 namespace {
 
-const wchar_t* const MAKER_SITE = L"https://quarvex.ru";
-
 void LogInfo(const std::wstring& text) {
     GetLog().Write(VLogRecord(text, 3));
 }
@@ -40,28 +41,12 @@ std::wstring ConfigFile(const wchar_t* name) {
     return VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath();
 }
 
-// Runs the step; a failure is written to the log, never shown.
-template <class Step>
-void LogFailureOf(const Step& step) noexcept {
-    try {
-        step();
-    } catch (const VException& e) {
-        GetLog().Write(VLogRecord(e.GetFullText(), 1));
-    } catch (const std::exception& e) {
-        GetLog().Write(VLogRecord(StringToWString(e.what()), 1));
-    }
-}
-
 // A folder's full path ending with the separator.
 std::wstring FolderText(const VFilePath& folder) {
     return VFilePath(folder, L"").GetFullPath();
 }
 
 }  // namespace
-
-wxBEGIN_EVENT_TABLE(VTrelvikMainFrame, wxFrame)
-    EVT_CLOSE(VTrelvikMainFrame::OnClose)
-wxEND_EVENT_TABLE()
 
 VTrelvikMainFrame::VTrelvikMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxPoint& pos, const wxSize& size, long style)
@@ -80,19 +65,28 @@ VTrelvikMainFrame::VTrelvikMainFrame(wxWindow* parent, wxWindowID id, const wxSt
     databases_ = OpenSettingsFile(ConfigFile(L".databases"));
     ReadSettings();
 
-    // The menu bar and the toolbar come with the command handlers.
+    CreateMenuBar();
+    CreateToolBar();
     CreateStatusBar(2);
     Centre(wxBOTH);
-    // The log viewer, the panes and the grids come here, with their own code.
+    // The log viewer's place: the pane "Журнал".
+    logPane_ = new wxPanel(this, wxID_ANY);
+    CreateLayout();
+    CreatePanes();
 
     mainWaysLayout_ = settings_->Read(wxString(KEY_MAIN_WAYS_LAYOUT), wxEmptyString);
     stWaysLayout_ = settings_->Read(wxString(KEY_ST_WAYS_LAYOUT), wxEmptyString);
     SwitchPerspective(static_cast<int>(settings_->ReadLong(wxString(KEY_CUR_PERSPECTIVE), 0)));
-    // The saved notebook pages ("Notebook") are restored once the objects
-    // notebook exists.
+    RestoreNotebookPages(settings_->Read(wxString(KEY_NOTEBOOK), wxEmptyString));
     auiManager_.Update();
+    GetGrid(ID_ROADS_GRID)->SetFocus();
 
     ConnectToCurrentDatabase();
+    // Each of the two that is shown fills itself at once.
+    for (const auto& [id, queries] : {std::pair(ID_ROADS_GRID, &GetRoadsQueries()),
+                                       std::pair(ID_DIRECTIONS_GRID, &GetDirectionsQueries())}) {
+        GetGrid(id)->SetQueries(queries->select, queries->insert, queries->update, queries->remove);
+    }
 }
 
 VTrelvikMainFrame::~VTrelvikMainFrame() {
@@ -135,98 +129,17 @@ void VTrelvikMainFrame::ConnectToCurrentDatabase() {
     if (!entry) return;
     currentDatabase_ = *entry;
 
-    if (GetServerVersionClass(WStringToString(currentDatabase_.server).c_str()) == SV_21) {
-        wxMessageBox(wxString(std::wstring(
-                         L"Поддержка Firebird 2.1 скоро будет прекращена.\n\nВ следующей версии подключение "
-                         L"к БД Firebird 2.1 будет невозможно.\nВсе используемые БД необходимо "
-                         L"конвертировать в формат Firebird 3\nв соответствии с инструкцией, "
-                         L"опубликованной на сайте ") +
-                     MAKER_SITE),
-                     wxString(L"Прекращение поддержки Firebird 2.1"), wxOK | wxICON_EXCLAMATION, this);
-    }
+    WarnOfFirebird21();
     try {
         Connect();
-        // The after-connect checks (structure update, backup and check
-        // reminders) run here once they are built.
         // An entry without server or path leaves the connection closed
         // without an error: the title then names no database.
         if (!database_->IsConnected()) return;
-        SetTitle(wxString((boost::wformat(L"Редактор БД %s [%s]") % GetVersionWithDate() %
-                           currentDatabase_.name)
-                              .str()));
+        SetConnectedTitle();
     } catch (const VException& e) {
         ShowException(e, nullptr);
     } catch (const std::exception& e) {
         ShowStdException(e, nullptr);
-    }
-}
-
-void VTrelvikMainFrame::Connect() {
-    const std::string server = WStringToString(currentDatabase_.server);
-    const std::string path = WStringToString(currentDatabase_.databasePath);
-    database_->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, false);
-}
-
-void VTrelvikMainFrame::RollBackAndDisconnect() noexcept {
-    LogFailureOf([this] {
-        if (transaction_->handle != 0) database_->Rollback(*transaction_);
-    });
-    // Disconnect rolls back what a failed rollback left open.
-    LogFailureOf([this] { database_->Disconnect(); });
-}
-
-void VTrelvikMainFrame::Disconnect() {
-    try {
-        if (transaction_->handle != 0) database_->Commit(*transaction_);
-        database_->Disconnect();
-    } catch (const VException& e) {
-        ShowException(e, nullptr);
-    } catch (const std::exception& e) {
-        ShowStdException(e, nullptr);
-    }
-}
-
-bool VTrelvikMainFrame::ConfirmOpenTransaction(const wxString& caption) {
-    if (transaction_->handle == 0) return true;
-    // The grids' cell editors are closed here once the grids exist.
-    if (!transaction_->changed) return true;
-    const int answer = wxMessageBox(wxS("Есть незакрытые транзакции. Подтвердить?"), caption,
-                                    wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, this);
-    if (answer == wxYES) {
-        database_->Commit(*transaction_);
-        return true;
-    }
-    if (answer == wxNO) {
-        database_->Rollback(*transaction_);
-        return true;
-    }
-    return false;
-}
-
-void VTrelvikMainFrame::SwitchPerspective(int target) {
-    if (target == currentPerspective_) return;
-    if (currentPerspective_ == 0) mainWaysLayout_ = auiManager_.SavePerspective();
-    if (currentPerspective_ == 1) stWaysLayout_ = auiManager_.SavePerspective();
-    if (target == 0) {
-        if (!auiManager_.LoadPerspective(mainWaysLayout_, true)) ShowDefaultPanes(mainWaysDefaultPanes_);
-        currentPerspective_ = 0;
-        auiManager_.Update();
-        // The View menu's objects submenu and the roads grid follow here once
-        // they exist.
-    } else if (target == 1) {
-        if (!auiManager_.LoadPerspective(stWaysLayout_, true)) ShowDefaultPanes(stWaysDefaultPanes_);
-        currentPerspective_ = 1;
-        auiManager_.Update();
-    }
-    // The way information of the status bar is refreshed here once it is built.
-}
-
-void VTrelvikMainFrame::ShowDefaultPanes(const std::vector<wxString>& panes) {
-    wxAuiPaneInfoArray& all = auiManager_.GetAllPanes();
-    for (size_t i = 0; i < all.GetCount(); ++i) all.Item(i).Hide();
-    for (const auto& name : panes) {
-        wxAuiPaneInfo& pane = auiManager_.GetPane(name);
-        if (pane.IsOk()) pane.Show();
     }
 }
 
@@ -240,9 +153,7 @@ void VTrelvikMainFrame::SaveSettings() {
         settings_->Write(wxString(KEY_ST_WAYS_LAYOUT), auiManager_.SavePerspective());
         settings_->Write(wxString(KEY_CUR_PERSPECTIVE), wxS("1"));
     }
-    // The open pages of the objects notebook, each as 'caption'; — none yet,
-    // as the notebook comes with the panes.
-    settings_->Write(wxString(KEY_NOTEBOOK), wxEmptyString);
+    settings_->Write(wxString(KEY_NOTEBOOK), GetNotebookPageList());
 }
 
 void VTrelvikMainFrame::SaveAllSettings() noexcept {
@@ -285,7 +196,12 @@ void VTrelvikMainFrame::OnClose(wxCloseEvent& event) {
     Destroy();
 }
 
-void VTrelvikMainFrame::OnQuit(wxCommandEvent& event) {
-    // Bound to the menu item "Выход" when the menu bar is built.
-    Close(false);
+void VTrelvikMainFrame::OnQuit(wxCommandEvent&) { Close(false); }
+
+void VTrelvikMainFrame::SetConnectedTitle() { SetTitle(wxString(MakeConnectedTitle(currentDatabase_.name))); }
+
+std::wstring MakeDisconnectedTitle() { return (boost::wformat(L"Редактор БД %s") % GetVersionWithDate()).str(); }
+
+std::wstring MakeConnectedTitle(const std::wstring& databaseName) {
+    return (boost::wformat(L"Редактор БД %s [%s]") % GetVersionWithDate() % databaseName).str();
 }

@@ -1,19 +1,30 @@
 #pragma once
 // The program's main window: owner of the database connection, the one
-// user-interface transaction, the settings files ".trelvik" and ".databases"
-// and the docking layout.
+// user-interface transaction, the settings files ".trelvik" and ".databases",
+// the docking layout of table grids, the menus and the toolbar.
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "uilib/databaselist.h"
 
+class VDBGrid;
 class VIBDatabase;
 struct VIBTransaction;
+struct VPageSpec;
+struct VPageWindowSpec;
+class wxAuiNotebook;
+class wxAuiNotebookEvent;
+class wxAuiManagerEvent;
 class wxFileConfig;
+class wxGridEvent;
+class wxMenu;
+class wxMenuBar;
+class wxToolBar;
 
 class VTrelvikMainFrame : public wxFrame {
 public:
@@ -21,8 +32,9 @@ public:
                       const wxSize& size, long style);
     ~VTrelvikMainFrame() override;
 
+    // Connection life (mainframeconnection.cpp).
     // Connects the shared connection to the current database as the program's
-    // own user. Failures propagate.
+    // own user. Failures propagate; an entry without server or path only logs.
     void Connect();
     // Commits an open UI transaction and closes the connection; failures are
     // shown, never thrown.
@@ -32,28 +44,87 @@ public:
     // that cannot be vetoed uses it.
     void RollBackAndDisconnect() noexcept;
     // Settles uncommitted changes of the UI transaction with the user; false
-    // when the user cancelled.
+    // when the user cancelled. A failed commit or rollback propagates.
     bool ConfirmOpenTransaction(const wxString& caption);
+    // Hides the in-place cell editor of every grid, in creation order.
+    void HideCellEditors();
+    // Reloads the roads, the directions and the stations grid, in this order.
+    void ReloadTopGrids();
 
+    // Perspectives and the objects notebook's pages (mainframelayout.cpp).
     void SwitchPerspective(int target);
     void ShowDefaultPanes(const std::vector<wxString>& panes);
+    // Makes the objects notebook hold exactly the pages the saved page list
+    // names ('caption'; for each), adding missing ones in the fixed page order.
+    void RestoreNotebookPages(const wxString& list);
+    // The saved page list of the notebook's pages in tab order.
+    wxString GetNotebookPageList() const;
 
     const VDatabaseEntry& GetCurrentDatabase() const { return currentDatabase_; }
     // The connection and the UI transaction that the grids and commands share.
     const std::shared_ptr<VIBDatabase>& GetDatabase() const { return database_; }
     const std::shared_ptr<VIBTransaction>& GetTransaction() const { return transaction_; }
     int GetCurrentPerspective() const { return currentPerspective_; }
+    wxAuiManager& GetLayoutManager() { return auiManager_; }
+
+    // The grid of a window id (for 146 the left-rail grid); nullptr for none.
+    VDBGrid* GetGrid(int id) const;
+    // Every grid in creation order.
+    const std::vector<VDBGrid*>& GetAllGrids() const { return allGrids_; }
+    wxAuiNotebook* GetObjectsNotebook() const { return objectsNotebook_; }
+    // The window of the page with that View-menu id; nullptr for none.
+    wxWindow* GetPageWindow(int menuId) const;
+    wxMenu* GetObjectsMenu() const { return objectsMenu_; }
 
 private:
     void WriteStartLines();
     void RemoveOldRunLogs();
     void ReadSettings();
     void ConnectToCurrentDatabase();
+    // "Редактор БД %s [%s]" with the current database's name.
+    void SetConnectedTitle();
+    // The notice about the end of Firebird 2.1 support, when the current
+    // database's server is a version 2.1 server.
+    void WarnOfFirebird21();
     // Writes the layout keys and "Notebook".
     void SaveSettings();
     // The destructor's saving of ".trelvik" and ".databases"; a failure is
     // written to the log.
     void SaveAllSettings() noexcept;
+
+    // Menus, toolbar and command dispatch (mainframecommands.cpp).
+    void CreateMenuBar();
+    void CreateToolBar();
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnCommandNotAvailable(wxCommandEvent& event);
+    void OnMainWaysView(wxCommandEvent& event);
+    void OnStationWaysView(wxCommandEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnNotebookPageClose(wxAuiNotebookEvent& event);
+    void OnNotebookButton(wxAuiNotebookEvent& event);
+    void OnPaneClose(wxAuiManagerEvent& event);
+
+    // Grids, splitters, notebooks and panes (mainframelayout.cpp).
+    VDBGrid* CreateGrid(wxWindow* parent, wxWindowID id);
+    void CreateLayout();
+    // The window of a page table entry with everything inside it.
+    wxWindow* CreatePageWindow(const VPageWindowSpec& spec, wxWindow* parent);
+    void CreatePanes();
+    // Adds or removes one page as the saved page list says.
+    void SyncNotebookPage(const wxString& list, const VPageSpec& page);
+    bool IsNotebookPage(wxWindow* window) const;
+
+    // The grid selection handlers (gridlinks.cpp): bound for the window id
+    // of every parent grid; the event always goes on.
+    void OnGridSelect(wxGridEvent& event);
+    void LinkRoads(wxGridEvent& event);
+    void LinkDirections(wxGridEvent& event);
+
+    // Connection commands (mainframeconnection.cpp).
+    void OnConnectDatabase(wxCommandEvent& event);
+    void OnDisconnectDatabase(wxCommandEvent& event);
+    void OnCommit(wxCommandEvent& event);
+    void OnRollback(wxCommandEvent& event);
 
     void OnClose(wxCloseEvent& event);
     void OnQuit(wxCommandEvent& event);
@@ -67,9 +138,24 @@ private:
     int currentPerspective_ = -1;
     wxString mainWaysLayout_;
     wxString stWaysLayout_;
+    wxToolBar* toolBar_ = nullptr;
+    // Every grid by its window id (the left-rail grid for 146), and all of
+    // them in creation order.
+    std::map<int, VDBGrid*> grids_;
+    std::vector<VDBGrid*> allGrids_;
+    // Splitters and inner notebooks by window id.
+    std::map<int, wxWindow*> containers_;
+    VDBGrid* rightRailGrid_ = nullptr;
+    // The page windows by View-menu id.
+    std::map<int, wxWindow*> pageWindows_;
+    wxAuiNotebook* objectsNotebook_ = nullptr;
+    // The pane "Журнал".
+    wxWindow* logPane_ = nullptr;
+    wxMenuBar* menuBar_ = nullptr;
+    wxMenu* viewMenu_ = nullptr;
+    wxMenu* objectsMenu_ = nullptr;
     wxString backupFolder_;
-    // Panes shown when a saved layout cannot be applied; they come with the
-    // panes of the main window.
+    // Panes shown when a saved layout cannot be applied.
     std::vector<wxString> mainWaysDefaultPanes_;
     std::vector<wxString> stWaysDefaultPanes_;
 
@@ -83,3 +169,8 @@ extern const wchar_t* const KEY_MAIN_WAYS_LAYOUT;  // "MainWaysPerspective_3_1_7
 extern const wchar_t* const KEY_ST_WAYS_LAYOUT;    // "StWaysPerspective_3_2_0"
 extern const wchar_t* const KEY_CUR_PERSPECTIVE;   // "CurPerspective"
 extern const wchar_t* const KEY_NOTEBOOK;          // "Notebook"
+
+// The window titles: unconnected after a disconnect, and connected to the
+// named database.
+std::wstring MakeDisconnectedTitle();
+std::wstring MakeConnectedTitle(const std::wstring& databaseName);

@@ -127,6 +127,30 @@ std::vector<VDatabaseEntry> ReadDatabaseList(wxConfigBase& config) {
     return entries;
 }
 
+std::vector<VDatabaseListRow> ReadDatabaseListRows(wxConfigBase& config, std::vector<VDatabaseListFault>& faults) {
+    std::vector<VDatabaseListRow> rows;
+    const std::vector<std::wstring> texts = ReadDatabaseListTexts(config);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        try {
+            rows.push_back({number, ParseDatabaseEntry(texts[i])});
+        } catch (const std::exception& e) {
+            faults.push_back({GetDatabaseKey(number), StringToWString(e.what())});
+        }
+    }
+    return rows;
+}
+
+VDatabaseEntry ReadDatabaseEntry(wxConfigBase& config, int number) {
+    std::wstring value;
+    ReadValue(config, GetDatabaseKey(number), value);
+    return ParseDatabaseEntry(value);
+}
+
+void WriteDatabaseEntry(wxConfigBase& config, int number, const VDatabaseEntry& entry) {
+    WriteValue(config, GetDatabaseKey(number), entry.ToString());
+}
+
 int NextDatabaseNumberByRowCount(wxConfigBase& config) {
     return static_cast<int>(ReadDatabaseListTexts(config).size()) + 1;
 }
@@ -163,7 +187,7 @@ int StoreCurrentDatabaseAndListEntry(wxConfigBase& config, const VDatabaseEntry&
     for (size_t i = 0; i < texts.size(); ++i) {
         if (ParseDatabaseEntry(texts[i]).name == entry.name) {
             const int number = static_cast<int>(i) + 1;
-            WriteValue(config, GetDatabaseKey(number), entry.ToString());
+            WriteDatabaseEntry(config, number, entry);
             return number;
         }
     }

@@ -63,6 +63,27 @@ std::vector<std::wstring> ReadDatabaseListTexts(wxConfigBase& config);
 // The same values parsed; the first value that does not parse throws.
 std::vector<VDatabaseEntry> ReadDatabaseList(wxConfigBase& config);
 
+// One row of the open dialog: a list entry with its number.
+struct VDatabaseListRow {
+    int number = 0;
+    VDatabaseEntry entry;
+};
+// A list record that does not parse: its key and the parse error's text.
+struct VDatabaseListFault {
+    std::wstring key;
+    std::wstring error;
+};
+// The list entries that parse, in list order, each with its number; a record
+// that does not parse is left out and named in the faults, so that one bad
+// record hides only itself.
+std::vector<VDatabaseListRow> ReadDatabaseListRows(wxConfigBase& config, std::vector<VDatabaseListFault>& faults);
+
+// The list entry of a number, parsed (a missing key gives the empty entry);
+// the parse error is thrown.
+VDatabaseEntry ReadDatabaseEntry(wxConfigBase& config, int number);
+// Writes the entry's text form under the key of the number.
+void WriteDatabaseEntry(wxConfigBase& config, int number, const VDatabaseEntry& entry);
+
 // Where the writers append an entry:
 // the open dialog: the number of rows it shows plus one;
 int NextDatabaseNumberByRowCount(wxConfigBase& config);

@@ -23,6 +23,9 @@ enum VCommandId {
     ID_SHOW_QUERY_WINDOW = 55,
     ID_RUN_SQL_FILE = 56,
     ID_FILL_APR_CURVES = 57,
+    // Update-UI ids that no item or tool carries.
+    ID_UNUSED_UPDATE_58 = 58,
+    ID_UNUSED_UPDATE_59 = 59,
     ID_BACKUP_DATABASE = 60,
     ID_RESTORE_DATABASE = 61,
     ID_EXPORT_XML = 62,
@@ -50,11 +53,20 @@ enum VCommandId {
     ID_ABOUT = 92,
 };
 
-// Window ids of the top grids.
+// Window ids of the main window's layout: the top grids, the grids that
+// the top grids fill, and the notebooks. Every other grid and splitter of the
+// layout has its id in the layout's tables.
 enum VWindowId {
+    ID_OBJECTS_NOTEBOOK = 93,
     ID_ROADS_GRID = 94,
+    ID_NOD_GRID = 95,
     ID_STATIONS_GRID = 97,
     ID_DIRECTIONS_GRID = 98,
+    ID_MAIN_WAYS_GRID = 99,
+    // The two grids of the page "Бесстыковые пути" share this id.
+    ID_LONG_RAILS_GRID = 146,
+    ID_LONG_RAILS_NOTEBOOK = 149,
+    ID_REPAIRS_NOTEBOOK = 158,
 };
 
 // Controls of the EKASUI import dialog. Both import buttons end the dialog

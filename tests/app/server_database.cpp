@@ -7,7 +7,9 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
+#include "common/dbsupport.h"
 #include "dblib/database.h"
+#include "dblib/passportcreation.h"
 #include "dblib/service.h"
 #include "dblib/transaction.h"
 
@@ -23,16 +25,12 @@ std::string CreateServerDatabase(const std::string& folder, const std::vector<st
         }
     }
     const std::string path = folder + "/start.fdb";
-    std::vector<std::string> all{"create table srv_version (version integer)",
-                                 "grant select on srv_version to public"};
-    all.insert(all.end(), statements.begin(), statements.end());
     try {
-        // Created as the administrator, then connected as the program's user.
         VIBDatabase db;
-        db.Create("localhost", path.c_str(), ProgramUser, ProgramPassword);
-        for (const auto& statement : all) {
+        CreatePassportDatabase(db, "localhost", path, dbtest::SqlFolder());
+        for (const auto& statement : statements) {
             VIBTransaction transaction = db.StartTransaction();
-            db.ExecuteImmediate(transaction, statement.c_str());
+            db.ExecuteImmediate(transaction, UTF8ToWString(statement));
             db.Commit(transaction);
         }
         db.Disconnect();

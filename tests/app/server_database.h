@@ -5,11 +5,11 @@
 
 namespace app_testing {
 
-// A new database "start.fdb" on the local server in the folder (opened to the
-// server), made by the program's creation path as the program's user, with
-// the structure-version table that the connection line reads and then the
-// given statements, each committed in a transaction of its own. Gives the
-// path, or an empty text after a reported failure.
+// A new passport database "start.fdb" on the local server in the folder
+// (opened to the server), made by the program's creation path as the
+// program's user, and then the given statements, each committed in a
+// transaction of its own. Gives the path, or an empty text after a reported
+// failure.
 std::string CreateServerDatabase(const std::string& folder, const std::vector<std::string>& statements = {});
 
 }  // namespace app_testing

@@ -1,10 +1,15 @@
-// The main window in this process, connected to a database on the local
-// server with an uncommitted edit in its UI transaction: how each kind of
-// close settles the edit.
+// The main window in this process, connected to a passport database on the
+// local server: its layout, menus and toolbar, the connection commands, and
+// how each kind of close settles an uncommitted edit.
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/toolbar.h>
 #include <wx/dialog.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
@@ -17,6 +22,7 @@
 #include <string>
 
 #include "app/mainframe.h"
+#include "app/mainlayout.h"
 #include "app/program_runner.h"
 #include "app/server_database.h"
 #include "app/termination.h"
@@ -28,6 +34,9 @@
 #include "common/test_support.h"
 #include "dblib/database.h"
 #include "dblib/service.h"
+#include "uilib/dbgrid.h"
+#include "uilib/ids.h"
+#include "uilib/openbasedialog.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -39,7 +48,7 @@ std::string ConfigFile(const wchar_t* name) {
     return WStringToString(VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath());
 }
 
-class MainWindowClose : public testing::Test {
+class MainWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!app_testing::HaveDisplay()) return;
@@ -51,7 +60,21 @@ protected:
         if (!toolkit_) return;
         ModalAnswers().Register();
         folder_ = std::make_unique<testing_support::TempFolder>("trelvik-app-close");
-        path_ = app_testing::CreateServerDatabase(folder_->Path(), {"create table edits (id integer)"});
+        path_ = app_testing::CreateServerDatabase(
+            folder_->Path(),
+            {"create table edits (id integer)",
+             "insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')",
+             "insert into ADM_ROAD (id, code, name) values (902, '02', 'Южная')",
+             "insert into ADM_NOD (id, adm_road_id, code, name) values (901, 901, '11', 'НОД-1')",
+             "insert into ADM_NOD (id, adm_road_id, code, name) values (902, 901, '12', 'НОД-2')",
+             "insert into ADM_NOD (id, adm_road_id, code, name) values (903, 902, '21', 'НОД-3')",
+             "insert into ADM_STATION (adm_road_id, adm_nod_id, code, name, enu_station_type_id) "
+             "values (901, 901, 'S1', 'Анино', 1)",
+             "insert into ADM_STATION (adm_road_id, adm_nod_id, code, name, enu_station_type_id) "
+             "values (902, 903, 'S2', 'Борки', 1)",
+             "insert into ADM_DIRECTION (id, code, name, enu_dir_type_id) values (901, '100', 'Москва - Тверь', 0)",
+             "insert into ADM_WAY (adm_direction_id, code) values (901, '1')",
+             "insert into ADM_WAY (adm_direction_id, code) values (901, '2')"});
     }
     static void TearDownTestSuite() {
         if (!toolkit_) return;
@@ -67,6 +90,8 @@ protected:
         fs::create_directories(fs::path(ConfigFile(L".databases")).parent_path());
         fs::create_directories(WStringToString(VFilePath(VFolders::Instance().GetLogFolder(), L"").GetFullPath()));
         testing_support::WriteBytes(ConfigFile(L".databases"), "Database=Правка;localhost;" + path_ + ";;7;30\n");
+        // Every window starts from the default layout.
+        fs::remove(ConfigFile(L".trelvik"));
         ModalAnswers().Clear();
         // As the program does: before the main window makes its attachments.
         ASSERT_TRUE(StartTerminationWatch());
@@ -132,11 +157,11 @@ protected:
     static std::string path_;
 };
 
-bool MainWindowClose::toolkit_ = false;
-std::unique_ptr<testing_support::TempFolder> MainWindowClose::folder_;
-std::string MainWindowClose::path_;
+bool MainWindow::toolkit_ = false;
+std::unique_ptr<testing_support::TempFolder> MainWindow::folder_;
+std::string MainWindow::path_;
 
-TEST_F(MainWindowClose, EachCloseSettlesTheUncommittedEditAsItShould) {
+TEST_F(MainWindow, EachCloseSettlesTheUncommittedEditAsItShould) {
     struct Case {
         const char* name;
         std::function<void(VTrelvikMainFrame&)> close;
@@ -188,7 +213,7 @@ TEST_F(MainWindowClose, EachCloseSettlesTheUncommittedEditAsItShould) {
     }
 }
 
-TEST_F(MainWindowClose, ASignalDuringAModalDialogClosesOnceTheDialogIsAnswered) {
+TEST_F(MainWindow, ASignalDuringAModalDialogClosesOnceTheDialogIsAnswered) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     const std::shared_ptr<VIBDatabase> db = frame->GetDatabase();
     EditWithoutCommit(*frame, 100);
@@ -216,7 +241,7 @@ TEST_F(MainWindowClose, ASignalDuringAModalDialogClosesOnceTheDialogIsAnswered) 
     EXPECT_FALSE(RowIsStored(100));
 }
 
-TEST_F(MainWindowClose, ASignalDuringALongOperationClosesOnceItIsDone) {
+TEST_F(MainWindow, ASignalDuringALongOperationClosesOnceItIsDone) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     const std::shared_ptr<VIBDatabase> db = frame->GetDatabase();
     EditWithoutCommit(*frame, 150);
@@ -237,7 +262,7 @@ TEST_F(MainWindowClose, ASignalDuringALongOperationClosesOnceItIsDone) {
     EXPECT_FALSE(RowIsStored(150));
 }
 
-TEST_F(MainWindowClose, ASignalWithABrokenConnectionAsksNothingAndLogsTheFailure) {
+TEST_F(MainWindow, ASignalWithABrokenConnectionAsksNothingAndLogsTheFailure) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     const std::shared_ptr<VIBDatabase> db = frame->GetDatabase();
     EditWithoutCommit(*frame, 200);
@@ -263,6 +288,307 @@ TEST_F(MainWindowClose, ASignalWithABrokenConnectionAsksNothingAndLogsTheFailure
     for (size_t i = logged; i < GetLog().GetRecordCount(); ++i) errors += GetLog().GetRecord(i).GetLevel() == 1;
     EXPECT_GT(errors, 0u);
     EXPECT_FALSE(RowIsStored(200));
+}
+
+// The rows of a grid, each as its cells joined by "|".
+std::vector<std::string> Rows(const VDBGrid& grid) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < grid.GetNumberRows(); ++row) {
+        std::string line;
+        for (int col = 0; col < grid.GetNumberCols(); ++col) {
+            if (col > 0) line += "|";
+            line += WStringToUTF8(grid.GetCellText(row, col));
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+using Lines = std::vector<std::string>;
+
+void Command(VTrelvikMainFrame& frame, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(&frame);
+    frame.ProcessWindowEvent(command);
+}
+
+// The enabled state of a toolbar tool and of the menu item of one id, after
+// the update-UI handlers ran; both must agree.
+bool CommandEnabled(VTrelvikMainFrame& frame, int id) {
+    frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    const bool menu = frame.GetMenuBar()->IsEnabled(id);
+    EXPECT_EQ(frame.GetToolBar()->GetToolEnabled(id), menu) << id;
+    return menu;
+}
+
+std::vector<wxString> ShownPanes(VTrelvikMainFrame& frame) {
+    std::vector<wxString> shown;
+    wxAuiPaneInfoArray& panes = frame.GetLayoutManager().GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i) {
+        if (panes.Item(i).IsShown()) shown.push_back(panes.Item(i).name);
+    }
+    return shown;
+}
+
+TEST_F(MainWindow, StartsConnectedWithTheTopGridsFilledAndARoadFillsItsChildren) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    // Clear of the top left corner, where the chart frame test takes its
+    // picture when the tests run side by side on one display.
+    frame->SetSize(820, 0, 1100, 1000);
+    ui_testing::PumpEvents(30);
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Правка]"));
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    EXPECT_EQ(roads->GetColLabelValue(0), wxS("Код"));
+    EXPECT_EQ(Rows(*roads), (Lines{"01|Северная", "02|Южная"}));
+    EXPECT_EQ(Rows(*frame->GetGrid(ID_DIRECTIONS_GRID)), (Lines{"100|Москва - Тверь|Направление"}));
+    EXPECT_EQ(frame->GetGrid(ID_DIRECTIONS_GRID)->GetLookupQueries().at(2), L"select name from ENU_DIR_TYPE");
+    // The first road and the first direction are selected by their loading.
+    EXPECT_EQ(Rows(*frame->GetGrid(ID_NOD_GRID)), (Lines{"11|НОД-1", "12|НОД-2"}));
+    EXPECT_EQ(Rows(*frame->GetGrid(ID_MAIN_WAYS_GRID)), (Lines{"1", "2"}));
+    EXPECT_EQ(ShownPanes(*frame).size(), 10u);
+    EXPECT_TRUE(ui_testing::SaveWindowScreenshot(frame, testing_support::ArtifactFolder() + "/mainwindow-main-ways.png"));
+
+    roads->SetGridCursor(1, 0);
+    EXPECT_EQ(Rows(*frame->GetGrid(ID_NOD_GRID)), (Lines{"21|НОД-3"}));
+    // The stations pane is hidden in this perspective: its grid fills when shown.
+    VDBGrid* stations = frame->GetGrid(ID_STATIONS_GRID);
+    EXPECT_FALSE(stations->IsShown());
+    frame->SwitchPerspective(1);
+    ui_testing::PumpEvents(30);
+    EXPECT_EQ(Rows(*stations), (Lines{"S2|Борки|Станция|НОД-3"}));
+    EXPECT_EQ(stations->GetLookupQueries().at(2), L"select stype from ENU_STATION_TYPE");
+    EXPECT_EQ(ShownPanes(*frame),
+              (std::vector<wxString>{wxS("Дороги"), wxS("НОД"), wxS("Станции"), wxS("Парки"), wxS("Объекты ст. путей"),
+                                     wxS("Станционные пути"), wxS("Нестандартные пикеты"),
+                                     wxS("Привязки объектов ст. путей"), wxS("Функции привязки"), wxS("Журнал")}));
+    EXPECT_TRUE(
+        ui_testing::SaveWindowScreenshot(frame, testing_support::ArtifactFolder() + "/mainwindow-station-ways.png"));
+    // The road's selection after a reload with nothing valid empties its regional units.
+    frame->Disconnect();
+    roads->Reload();
+    EXPECT_TRUE(Rows(*frame->GetGrid(ID_NOD_GRID)).empty());
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, EveryLayoutWindowHasItsIdParentAndStyle) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    struct Container {
+        int id;
+        int parent;  // 0: the main window
+        bool notebook;
+        bool border3D;
+        bool vertical;
+    };
+    const Container containers[] = {
+        {127, 0, false, false, false}, {148, 0, false, true, false},  {149, 148, true, false, false},
+        {157, 0, false, false, false}, {158, 157, true, false, false}, {234, 158, false, false, true},
+        {188, 0, false, true, false},  {189, 188, false, true, false}, {210, 0, false, true, false},
+        {212, 210, false, true, false}, {229, 0, false, false, false},
+    };
+    for (const auto& c : containers) {
+        SCOPED_TRACE(c.id);
+        wxWindow* window = frame->FindWindow(c.id);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetParent(), c.parent == 0 ? static_cast<wxWindow*>(frame) : frame->FindWindow(c.parent));
+        if (c.notebook) {
+            EXPECT_NE(dynamic_cast<wxAuiNotebook*>(window), nullptr);
+            continue;
+        }
+        auto* splitter = dynamic_cast<wxSplitterWindow*>(window);
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_EQ(splitter->GetName(), wxS("splitter"));
+        EXPECT_EQ(splitter->HasFlag(wxSP_3DBORDER), c.border3D);
+        EXPECT_EQ(splitter->GetMinimumPaneSize(), 100);
+        EXPECT_EQ(splitter->GetSplitMode(), c.vertical ? wxSPLIT_VERTICAL : wxSPLIT_HORIZONTAL);
+    }
+    // Grids and their parents: above and below in the splitters, the pages of the inner notebooks.
+    const std::pair<int, int> grids[] = {{128, 127}, {129, 127}, {145, 148}, {150, 157}, {151, 158}, {232, 234},
+                                         {233, 234}, {152, 158}, {156, 158}, {185, 188}, {186, 189}, {187, 189},
+                                         {211, 210}, {213, 212}, {214, 212}, {199, 0},   {230, 0},   {231, 0},
+                                         {94, 0},    {209, 0},   {193, 0}};
+    for (const auto& [id, parent] : grids) {
+        SCOPED_TRACE(id);
+        VDBGrid* grid = frame->GetGrid(id);
+        ASSERT_NE(grid, nullptr);
+        if (parent == 0) {
+            EXPECT_EQ(grid->GetParent(), frame);
+        } else {
+            EXPECT_EQ(grid->GetParent()->GetId(), parent);
+        }
+    }
+    EXPECT_EQ(frame->GetAllGrids().size(), 102u);
+    // The two rail grids share 146 and are the two pages of notebook 149.
+    auto* rails = dynamic_cast<wxAuiNotebook*>(frame->FindWindow(ID_LONG_RAILS_NOTEBOOK));
+    ASSERT_EQ(rails->GetPageCount(), 2u);
+    EXPECT_EQ(rails->GetPage(0)->GetId(), 146);
+    EXPECT_EQ(rails->GetPage(1)->GetId(), 146);
+    EXPECT_NE(rails->GetPage(0), rails->GetPage(1));
+    EXPECT_EQ(rails->GetPageText(1), wxS("Правая нить"));
+
+    // The seventeen panes in creation order, their docks and positions.
+    wxAuiPaneInfoArray& panes = frame->GetLayoutManager().GetAllPanes();
+    const auto& specs = GetPaneSpecs();
+    ASSERT_EQ(panes.GetCount(), 17u);
+    const int directions[] = {wxAUI_DOCK_TOP, wxAUI_DOCK_LEFT, wxAUI_DOCK_CENTRE, wxAUI_DOCK_BOTTOM};
+    for (size_t i = 0; i < panes.GetCount(); ++i) {
+        const wxAuiPaneInfo& pane = panes.Item(i);
+        SCOPED_TRACE(pane.name.utf8_string());
+        EXPECT_EQ(pane.name, wxString(specs[i].name));
+        EXPECT_EQ(pane.caption, pane.name);
+        EXPECT_EQ(pane.dock_direction, directions[int(specs[i].dock)]);
+        EXPECT_EQ(pane.dock_pos, specs[i].position);
+        EXPECT_FALSE(pane.IsFloatable());
+        EXPECT_FALSE(pane.HasCloseButton());
+        EXPECT_TRUE(pane.IsMovable());
+    }
+    EXPECT_EQ(panes.Item(6).name, wxS("Направления"));
+    EXPECT_EQ(panes.Item(8).window->GetId(), ID_OBJECTS_NOTEBOOK);
+    EXPECT_EQ(panes.Item(16).name, wxS("Журнал"));
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, MenusHoldTheirCommandsInOrder) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
+    const wxString titles[] = {wxS("Файл"), wxS("Вид"), wxS("Инструменты"), wxS("Настройки"), wxS("Справка")};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
+    auto ids = [](wxMenu* menu) {
+        std::vector<int> list;
+        for (wxMenuItem* item : menu->GetMenuItems()) list.push_back(item->IsSeparator() ? -1 : item->GetId());
+        return list;
+    };
+    EXPECT_EQ(ids(bar->GetMenu(0)), (std::vector<int>{2, 0, 1, 3, -1, 62, 72, -1, 6, 7, -1, 76, 77, -1, 4}));
+    EXPECT_EQ(ids(bar->GetMenu(1)), (std::vector<int>{8, 9, -1, 11, -1, 54}));
+    EXPECT_EQ(ids(bar->GetMenu(2)), (std::vector<int>{63, -1, 55, 56, -1, 57, 82, 91, -1, 67, 66, 83, -1, 90, 68,
+                                                      69, -1, 70, -1, 71, -1, 60, 61, -1, 84, 85, 86, -1, 87, 88, 89}));
+    EXPECT_EQ(ids(bar->GetMenu(3)), (std::vector<int>{74}));
+    EXPECT_EQ(ids(bar->GetMenu(4)), (std::vector<int>{92}));
+    std::vector<int> pages{12, 13, -1, 14, 15, 16, 17, 18, 19, 20, 29};
+    for (int id = 21; id <= 28; ++id) pages.push_back(id);
+    for (int id = 30; id <= 53; ++id) pages.push_back(id);
+    EXPECT_EQ(ids(frame->GetObjectsMenu()), pages);
+    for (const int id : {8, 9, 54, 14, 29, 53}) EXPECT_TRUE(bar->FindItem(id)->IsCheckable()) << id;
+    for (const int id : {2, 6, 12, 57}) EXPECT_FALSE(bar->FindItem(id)->IsCheckable()) << id;
+    EXPECT_EQ(bar->GetLabel(47), wxS("Кривые ЗЕМТ-7"));
+    EXPECT_EQ(bar->GetLabel(91),
+              wxS("Перенести данные из таблицы априорных кривых в таблицу точек перелома нулевой линии"));
+    EXPECT_EQ(frame->GetToolBar()->GetToolShortHelp(ID_COMMIT), wxS("Сохранить изменения"));
+    EXPECT_EQ(frame->GetToolBar()->GetToolShortHelp(ID_ROLLBACK), wxS("Отменить изменения"));
+
+    // The update-UI rules of the view items and of the perspective-bound tools.
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(bar->IsChecked(ID_MAIN_WAYS_VIEW));
+    EXPECT_FALSE(bar->IsChecked(ID_STATION_WAYS_VIEW));
+    EXPECT_TRUE(bar->IsChecked(ID_TOGGLE_LOG));
+    EXPECT_TRUE(bar->IsEnabled(ID_FILL_APR_CURVES));
+    Command(*frame, ID_STATION_WAYS_VIEW);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(bar->IsChecked(ID_STATION_WAYS_VIEW));
+    EXPECT_FALSE(bar->IsEnabled(ID_FILL_APR_CURVES));
+    EXPECT_FALSE(bar->IsEnabled(ID_UPDATE_APR_CURVE_WEAR));
+    EXPECT_FALSE(bar->IsEnabled(ID_OBJECTS_SUBMENU));
+    // A page restored from the saved list is checked; the others are not.
+    frame->RestoreNotebookPages(wxS("'Стрелки';'Участки ПЧУ';"));
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(bar->IsChecked(41));
+    EXPECT_TRUE(bar->IsChecked(15));
+    EXPECT_FALSE(bar->IsChecked(14));
+    EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Участки ПЧУ';'Стрелки';"));
+
+    // A command of later work says so plainly.
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_ABOUT);
+    const auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, wxS("Внимание"));
+    EXPECT_EQ(seen[0].message, wxS("Команда \"О программе\" в этой версии программы недоступна."));
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, SaveAndUndoFollowTheTransactionAndReloadTheTopGrids) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ui_testing::PumpEvents();
+    // The loading grids opened the transaction; nothing is changed yet.
+    EXPECT_NE(frame->GetTransaction()->handle, 0u);
+    EXPECT_FALSE(CommandEnabled(*frame, ID_COMMIT));
+    EXPECT_FALSE(CommandEnabled(*frame, ID_ROLLBACK));
+
+    struct Case {
+        int command;
+        bool stored;
+    };
+    int id = 300;
+    for (const auto& c : {Case{ID_COMMIT, true}, Case{ID_ROLLBACK, false}}) {
+        SCOPED_TRACE(c.command);
+        ++id;
+        EditWithoutCommit(*frame, id);
+        // The edit also adds a road, which the top grids show only after the reload.
+        try {
+            frame->GetDatabase()->ExecuteImmediate(
+                *frame->GetTransaction(), L"insert into ADM_ROAD (code, name) values ('" + std::to_wstring(id) + L"', 'Новая')");
+        } catch (const VException& e) {
+            FAIL() << WStringToUTF8(e.GetFullText());
+        }
+        EXPECT_TRUE(CommandEnabled(*frame, ID_COMMIT));
+        EXPECT_TRUE(CommandEnabled(*frame, ID_ROLLBACK));
+        Command(*frame, c.command);
+        EXPECT_FALSE(CommandEnabled(*frame, ID_COMMIT));
+        EXPECT_FALSE(CommandEnabled(*frame, ID_ROLLBACK));
+        EXPECT_EQ(RowIsStored(id), c.stored);
+        EXPECT_EQ(Rows(*frame->GetGrid(ID_ROADS_GRID)).size(), 3u);
+    }
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, ConnectAsksAboutChangesThenOpensTheChosenEntryAndDisconnectEmptiesTheGrids) {
+    testing_support::WriteBytes(ConfigFile(L".databases"), "Database=Правка;localhost;" + path_ +
+                                                               ";;7;30\nDatabase1=Вторая;localhost;" + path_ + ";/r\n");
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    EditWithoutCommit(*frame, 400);
+
+    // Cancel: no dialog, nothing changes.
+    ModalAnswers().Answer(wxID_CANCEL);
+    Command(*frame, ID_CONNECT_DATABASE);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
+    EXPECT_TRUE(frame->GetTransaction()->changed);
+
+    // No rolls back before the dialog, even when the dialog is then cancelled.
+    ModalAnswers().Answer(wxID_NO);
+    ModalAnswers().Answer(wxID_CANCEL);
+    Command(*frame, ID_CONNECT_DATABASE);
+    auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].caption, wxS("Открыть БД"));
+    EXPECT_FALSE(RowIsStored(400));
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Правка]"));
+
+    // "Открыть" on the list's entry: stored as the current entry, connected, titled.
+    ModalAnswers().Answer([](wxDialog* dialog) {
+        auto* open = dynamic_cast<VOpenBaseDialog*>(dialog);
+        if (!open) return int(wxID_CANCEL);
+        open->GetList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OPEN);
+        dialog->ProcessWindowEvent(click);
+        return dialog->GetReturnCode();
+    });
+    Command(*frame, ID_CONNECT_DATABASE);
+    ModalAnswers().TakeSeen();
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Вторая]"));
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetCurrentDatabase().ToString(), StringToWString("Вторая;localhost;" + path_ + ";/r;7;2147483647"));
+    EXPECT_NE(testing_support::ReadBytes(ConfigFile(L".databases")).find("Database=Вторая;localhost;" + path_ +
+                                                                         ";/r;7;2147483647\n"),
+              std::string::npos);
+    ASSERT_FALSE(Rows(*frame->GetGrid(ID_ROADS_GRID)).empty());
+    EXPECT_EQ(Rows(*frame->GetGrid(ID_ROADS_GRID))[0], "01|Северная");
+
+    Command(*frame, ID_DISCONNECT_DATABASE);
+    EXPECT_FALSE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21]"));
+    EXPECT_TRUE(Rows(*frame->GetGrid(ID_ROADS_GRID)).empty());
+    EXPECT_TRUE(Rows(*frame->GetGrid(ID_NOD_GRID)).empty());
+    frame->Close(true);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@ add_executable(app_tests ${_app_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/uilib
 target_link_libraries(app_tests PRIVATE app testcommon X11::X11 GTest::gtest GTest::gmock)
 target_include_directories(app_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(app_tests PRIVATE TRELVIK_PROGRAM="$<TARGET_FILE:trelvik>"
+  TRELVIK_FIRSTDB="$<TARGET_FILE:trelvik-firstdb>"
   TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
-add_dependencies(app_tests trelvik)
+add_dependencies(app_tests trelvik trelvik-firstdb)
 set_target_properties(app_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")

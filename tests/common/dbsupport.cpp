@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "baselib/log.h"
+#include "dblib/passportcreation.h"
 
 namespace dbtest {
 
@@ -58,14 +59,7 @@ std::string SqlFolder() {
 
 std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path) {
     auto db = std::make_shared<VIBDatabase>();
-    db->Create(server.c_str(), path.c_str(), "ZEMT7", "KULMA");
-    // Connect keeps its rule that an empty server is a missing parameter.
-    if (!db->IsConnected()) db->Attach(true);
-    for (const char* script : {"/create.sql", "/insert.sql"}) {
-        VIBTransaction t = db->StartTransaction();
-        db->ExecuteScriptFile(t, (SqlFolder() + script).c_str(), true, VScriptCommits::AfterStructureStatements);
-        db->Commit(t);
-    }
+    ::CreatePassportDatabase(*db, server, path, SqlFolder());
     return db;
 }
 

@@ -32,9 +32,8 @@ using LogCapture = testing_support::LogCapture;
 // program; the repository's own folder when the resources were not built.
 std::string SqlFolder();
 
-// A passport database made by the program's own creation path: Create as the
-// program's user, then create.sql and insert.sql, each in a transaction of
-// its own.
+// A passport database made by the program's own creation path
+// (dblib/passportcreation.h) with the scripts of SqlFolder().
 std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path);
 
 }  // namespace dbtest

@@ -22,18 +22,6 @@
 
 namespace {
 
-// What the screen shows of the window's client area, taken by ImageMagick's
-// import from the X server (the toolkit's screen DC keeps its first picture
-// of the screen for later ones).
-bool CaptureClientArea(wxWindow* window, const std::string& path) {
-    const wxSize size = window->GetClientSize();
-    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-    const std::string crop = std::to_string(size.x) + "x" + std::to_string(size.y) + "+" +
-                             std::to_string(origin.x) + "+" + std::to_string(origin.y);
-    const char* const argv[] = {"import", "-window", "root", "-crop", crop.c_str(), "+repage", path.c_str(), nullptr};
-    return wxExecute(argv, wxEXEC_BLOCK) == 0;
-}
-
 TEST(ChartFrame, TheRenderedChartIsWhatTheFrameShows) {
     testing_support::TempFolder folder("trelvik-charts");
     VRGBImage image;
@@ -71,7 +59,7 @@ TEST(ChartFrame, TheRenderedChartIsWhatTheFrameShows) {
         panel->Update();
         ui_testing::PumpEvents(20);
         boost::filesystem::remove(path);
-        saved = CaptureClientArea(panel, path);
+        saved = ui_testing::SaveWindowScreenshot(panel, path);
         wxImage captured;
         if (!saved || !captured.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ||
             captured.GetWidth() != 800 || captured.GetHeight() != 600)

@@ -8,7 +8,7 @@ target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
-gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-PassportGrid.*:EKASUIImportDialog.*"
+gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-PassportGrid.*:EKASUIImportDialog.*:ChartFrame.*"
   PROPERTIES ENVIRONMENT "${_uilib_env}")
 # The grid's and the import dialog's tests on a passport database share its
 # creation in one process each.
@@ -23,3 +23,14 @@ foreach(_locale ru_RU.UTF-8 xx_XX.UTF-8)
   add_test(NAME "GridTexts.${_locale}" COMMAND uilib_tests "--gtest_filter=${_grid_suites}")
   set_tests_properties("GridTexts.${_locale}" PROPERTIES ENVIRONMENT "${_uilib_env};LC_ALL=${_locale};LANG=${_locale}")
 endforeach()
+# The chart frame test compares what the screen shows with the drawing, so it
+# runs on an X server of its own: windows of tests running beside it would
+# otherwise cover the part of the screen it reads.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME "ChartFrame.*" COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
+    $<TARGET_FILE:uilib_tests> "--gtest_filter=ChartFrame.*")
+else()
+  add_test(NAME "ChartFrame.*" COMMAND uilib_tests "--gtest_filter=ChartFrame.*")
+endif()
+set_tests_properties("ChartFrame.*" PROPERTIES ENVIRONMENT "${_uilib_env}")

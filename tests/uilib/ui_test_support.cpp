@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
@@ -60,16 +58,14 @@ void PumpEvents(int rounds) {
 
 bool SaveWindowScreenshot(wxWindow* window, const std::string& path) {
     if (!window->IsShownOnScreen()) return false;
+    // Taken from the X server by ImageMagick's import: the toolkit's screen DC
+    // keeps its first picture of the screen for later ones.
     const wxSize size = window->GetClientSize();
     const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-    wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        if (!memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &screen, origin.x, origin.y)) return false;
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    return bitmap.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    const std::string crop = std::to_string(size.x) + "x" + std::to_string(size.y) + "+" +
+                             std::to_string(origin.x) + "+" + std::to_string(origin.y);
+    const char* const argv[] = {"import", "-window", "root", "-crop", crop.c_str(), "+repage", path.c_str(), nullptr};
+    return wxExecute(argv, wxEXEC_BLOCK) == 0;
 }
 
 int CountColours(const std::string& path) {

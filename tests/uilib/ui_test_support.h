@@ -49,7 +49,8 @@ ScriptedModalHook& ModalAnswers();
 // Lets the toolkit handle what is pending, a few rounds with short pauses.
 void PumpEvents(int rounds = 10);
 
-// Saves what the window shows as a PNG file; false when it cannot.
+// Saves what the screen shows of the window's client area as a PNG file;
+// false when it cannot.
 bool SaveWindowScreenshot(wxWindow* window, const std::string& path);
 // The number of different colours in a PNG file; 0 when it cannot be read.
 int CountColours(const std::string& path);

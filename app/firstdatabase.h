@@ -1,0 +1,34 @@
+#pragma once
+// A working database for a newcomer: when the user's saved database list is
+// empty, a passport database in the local server's data folder becomes its
+// current entry and first list entry. scripts/run.sh runs it through the
+// program "trelvik-firstdb" before it starts the editor.
+#include <string>
+
+class wxConfigBase;
+
+// Debian's data folder of the local Firebird 3 server (owner firebird, mode
+// 0770): a desktop user outside the server's group cannot see into it, so
+// every question about the file there goes to the server.
+extern const char* const LOCAL_SERVER_DATA_FOLDER;  // "/var/lib/firebird/3.0/data"
+// The database file in the data folder and the entry's name.
+extern const char* const FIRST_DATABASE_FILE;     // "trelvik.fdb"
+extern const wchar_t* const FIRST_DATABASE_NAME;  // "Первая база"
+
+enum class VFirstDatabaseOutcome {
+    // The list holds the current entry or a numbered one: nothing was done.
+    ListNotEmpty,
+    // The server opened an existing file, which is now the current entry.
+    Reused,
+    // The file was made by the program's creation path and is now the current entry.
+    Created,
+};
+
+// For an empty list: attaches to the file on the local server as the
+// program's user and keeps it when the server opens it, otherwise creates
+// it (the server never creates over an existing file), then writes the entry
+// under "Database" and the first free numbered key and writes the file.
+// rideFolder is the entry's ride folder. Failures are thrown; the list is
+// then left as it was.
+VFirstDatabaseOutcome PrepareFirstDatabase(wxConfigBase& list, const std::string& dataFolder,
+                                           const std::string& sqlFolder, const std::wstring& rideFolder);

@@ -1,0 +1,148 @@
+// The main window's connection life: connecting, disconnecting, the question
+// about uncommitted changes and the four commands on the connection and the
+// UI transaction.
+#include <wx/fileconf.h>
+#include <wx/msgdlg.h>
+
+#include "app/mainframe.h"
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/service.h"
+#include "dblib/transaction.h"
+#include "uilib/dbgrid.h"
+#include "uilib/ids.h"
+#include "uilib/messages.h"
+#include "uilib/openbasedialog.h"
+
+namespace {
+
+const wchar_t* const MAKER_SITE = L"https://quarvex.ru";
+const wchar_t* const DISCONNECT_CAPTION = L"Отключение БД";
+
+// Runs the step; a failure is written to the log, never shown.
+template <class Step>
+void LogFailureOf(const Step& step) noexcept {
+    try {
+        step();
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(StringToWString(e.what()), 1));
+    }
+}
+
+// Runs the step; a failure is shown without a parent window.
+template <class Step>
+void ShowFailureOf(const Step& step) {
+    try {
+        step();
+    } catch (const VException& e) {
+        ShowException(e, nullptr);
+    } catch (const std::exception& e) {
+        ShowStdException(e, nullptr);
+    }
+}
+
+}  // namespace
+
+void VTrelvikMainFrame::WarnOfFirebird21() {
+    if (GetServerVersionClass(WStringToString(currentDatabase_.server).c_str()) != SV_21) return;
+    wxMessageBox(wxString(std::wstring(L"Поддержка Firebird 2.1 скоро будет прекращена.\n\nВ следующей версии "
+                                       L"подключение к БД Firebird 2.1 будет невозможно.\nВсе используемые БД "
+                                       L"необходимо конвертировать в формат Firebird 3\nв соответствии с "
+                                       L"инструкцией, опубликованной на сайте ") +
+                          MAKER_SITE),
+                 wxString(L"Прекращение поддержки Firebird 2.1"), wxOK | wxICON_EXCLAMATION, this);
+}
+
+void VTrelvikMainFrame::Connect() {
+    const std::string server = WStringToString(currentDatabase_.server);
+    const std::string path = WStringToString(currentDatabase_.databasePath);
+    database_->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, false);
+}
+
+void VTrelvikMainFrame::RollBackAndDisconnect() noexcept {
+    LogFailureOf([this] {
+        if (transaction_->handle != 0) database_->Rollback(*transaction_);
+    });
+    // Disconnect rolls back what a failed rollback left open.
+    LogFailureOf([this] { database_->Disconnect(); });
+}
+
+void VTrelvikMainFrame::Disconnect() {
+    ShowFailureOf([this] {
+        if (transaction_->handle != 0) database_->Commit(*transaction_);
+        database_->Disconnect();
+    });
+}
+
+void VTrelvikMainFrame::HideCellEditors() {
+    for (VDBGrid* grid : allGrids_) grid->HideCellEditControl();
+}
+
+bool VTrelvikMainFrame::ConfirmOpenTransaction(const wxString& caption) {
+    if (transaction_->handle == 0) return true;
+    HideCellEditors();
+    if (!transaction_->changed) return true;
+    const int answer = wxMessageBox(wxS("Есть незакрытые транзакции. Подтвердить?"), caption,
+                                    wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, this);
+    if (answer == wxYES) {
+        database_->Commit(*transaction_);
+        return true;
+    }
+    if (answer == wxNO) {
+        database_->Rollback(*transaction_);
+        return true;
+    }
+    return false;
+}
+
+void VTrelvikMainFrame::ReloadTopGrids() {
+    for (const int id : {ID_ROADS_GRID, ID_DIRECTIONS_GRID, ID_STATIONS_GRID}) GetGrid(id)->Reload();
+}
+
+void VTrelvikMainFrame::OnConnectDatabase(wxCommandEvent&) {
+    if (!ConfirmOpenTransaction(DISCONNECT_CAPTION)) return;
+    {
+        VOpenBaseDialog dialog(this, true, databases_.get());
+        if (dialog.ShowModal() != wxID_OPEN) return;
+    }
+    // A record that does not parse goes to the main loop's handler before
+    // anything is disconnected.
+    currentDatabase_ = ReadCurrentDatabase(*databases_).value_or(ParseDatabaseEntry(L""));
+    WarnOfFirebird21();
+    ShowFailureOf([this] {
+        Disconnect();
+        Connect();
+        SetConnectedTitle();
+        // The after-connect checks (structure update, backup and check
+        // reminders) are not part of this program yet.
+        ReloadTopGrids();
+    });
+}
+
+void VTrelvikMainFrame::OnDisconnectDatabase(wxCommandEvent&) {
+    if (!ConfirmOpenTransaction(DISCONNECT_CAPTION)) return;
+    ShowFailureOf([this] {
+        Disconnect();
+        SetTitle(wxString(MakeDisconnectedTitle()));
+        ReloadTopGrids();
+    });
+}
+
+void VTrelvikMainFrame::OnCommit(wxCommandEvent&) {
+    ShowFailureOf([this] {
+        HideCellEditors();
+        database_->Commit(*transaction_);
+        ReloadTopGrids();
+    });
+}
+
+void VTrelvikMainFrame::OnRollback(wxCommandEvent&) {
+    ShowFailureOf([this] {
+        database_->Rollback(*transaction_);
+        ReloadTopGrids();
+    });
+}

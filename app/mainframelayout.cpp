@@ -1,0 +1,206 @@
+// The main window's grids, splitters and notebooks, its docked panes, the two
+// perspectives and the pages of the objects notebook.
+#include <wx/aui/auibook.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+
+#include "app/gridlinks.h"
+#include "app/mainframe.h"
+#include "app/mainlayout.h"
+#include "uilib/dbgrid.h"
+#include "uilib/ids.h"
+
+namespace {
+
+const long kInnerNotebookStyle = wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS |
+                                 wxAUI_NB_WINDOWLIST_BUTTON;
+
+// Shows or hides a window and every window below it.
+void ShowWindowTree(wxWindow* window, bool show) {
+    window->Show(show);
+    for (wxWindow* child : window->GetChildren()) ShowWindowTree(child, show);
+}
+
+wxAuiPaneInfo& Dock(wxAuiPaneInfo& pane, VPaneDock dock) {
+    switch (dock) {
+        case VPaneDock::Top:
+            return pane.Top();
+        case VPaneDock::Left:
+            return pane.Left();
+        case VPaneDock::Centre:
+            return pane.Centre();
+        case VPaneDock::Bottom:
+            return pane.Bottom();
+    }
+    return pane;
+}
+
+bool IsCompoundPage(const VPageSpec& page) {
+    const auto& window = page.window;
+    return window.kind == VPageWindowSpec::Splitter && window.children[1].kind == VPageWindowSpec::Notebook;
+}
+
+}  // namespace
+
+VDBGrid* VTrelvikMainFrame::CreateGrid(wxWindow* parent, wxWindowID id) {
+    auto* grid = new VDBGrid(database_, transaction_, parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    allGrids_.push_back(grid);
+    if (id == ID_LONG_RAILS_GRID && grids_.count(id)) {
+        rightRailGrid_ = grid;
+    } else {
+        grids_[id] = grid;
+    }
+    if (IsLinkParent(id)) Bind(wxEVT_GRID_SELECT_CELL, &VTrelvikMainFrame::OnGridSelect, this, id);
+    return grid;
+}
+
+VDBGrid* VTrelvikMainFrame::GetGrid(int id) const {
+    const auto found = grids_.find(id);
+    return found == grids_.end() ? nullptr : found->second;
+}
+
+wxWindow* VTrelvikMainFrame::GetPageWindow(int menuId) const {
+    const auto found = pageWindows_.find(menuId);
+    return found == pageWindows_.end() ? nullptr : found->second;
+}
+
+wxWindow* VTrelvikMainFrame::CreatePageWindow(const VPageWindowSpec& spec, wxWindow* parent) {
+    switch (spec.kind) {
+        case VPageWindowSpec::Grid:
+            return CreateGrid(parent, spec.id);
+        case VPageWindowSpec::Splitter: {
+            auto* splitter = new wxSplitterWindow(parent, spec.id, wxDefaultPosition, wxDefaultSize,
+                                                  HasSplitter3DStyle(spec.id) ? wxSP_3D : wxSP_NOBORDER,
+                                                  wxS("splitter"));
+            containers_[spec.id] = splitter;
+            wxWindow* first = CreatePageWindow(spec.children[0], splitter);
+            wxWindow* second = CreatePageWindow(spec.children[1], splitter);
+            splitter->SetMinimumPaneSize(SPLITTER_MINIMUM_PANE_SIZE);
+            if (spec.vertical) {
+                splitter->SplitVertically(first, second);
+            } else {
+                splitter->SplitHorizontally(first, second);
+            }
+            return splitter;
+        }
+        case VPageWindowSpec::Notebook: {
+            auto* notebook = new wxAuiNotebook(parent, spec.id, wxDefaultPosition, wxDefaultSize, kInnerNotebookStyle);
+            containers_[spec.id] = notebook;
+            for (size_t i = 0; i < spec.children.size(); ++i) {
+                notebook->AddPage(CreatePageWindow(spec.children[i], notebook), spec.captions[i]);
+            }
+            return notebook;
+        }
+    }
+    return nullptr;
+}
+
+void VTrelvikMainFrame::CreateLayout() {
+    for (const int id : {94, 95, 96, 203, 204, 205, 97, 190, 191, 192, 98, 99}) CreateGrid(this, id);
+    GetGrid(ID_DIRECTIONS_GRID)->SetColumnCaption(DIRECTION_TYPE_COLUMN, DIRECTION_TYPE_LOOKUP);
+    for (const auto& page : GetPageSpecs()) pageWindows_[page.menuId] = CreatePageWindow(page.window, this);
+    for (const int id : {193, 194, 209}) CreateGrid(this, id);
+    // The free SQL query window is not part of this program yet.
+    objectsNotebook_ = new wxAuiNotebook(this, ID_OBJECTS_NOTEBOOK, wxDefaultPosition, wxDefaultSize,
+                                         kInnerNotebookStyle | wxAUI_NB_CLOSE_ON_ACTIVE_TAB);
+}
+
+void VTrelvikMainFrame::CreatePanes() {
+    for (const auto& spec : GetPaneSpecs()) {
+        wxWindow* window = spec.window == ID_OBJECTS_NOTEBOOK ? objectsNotebook_
+                           : spec.window == 0                 ? logPane_
+                                                              : static_cast<wxWindow*>(GetGrid(spec.window));
+        wxAuiPaneInfo pane;
+        pane.Name(spec.name).Caption(spec.name).Floatable(false).Dockable(true).Movable(true).CloseButton(false);
+        Dock(pane, spec.dock).Position(spec.position);
+        auiManager_.AddPane(window, pane);
+    }
+    for (const wchar_t* name : GetDefaultPaneNames(0)) mainWaysDefaultPanes_.push_back(name);
+    for (const wchar_t* name : GetDefaultPaneNames(1)) stWaysDefaultPanes_.push_back(name);
+}
+
+void VTrelvikMainFrame::SwitchPerspective(int target) {
+    if (target == currentPerspective_) return;
+    if (currentPerspective_ == 0) mainWaysLayout_ = auiManager_.SavePerspective();
+    if (currentPerspective_ == 1) stWaysLayout_ = auiManager_.SavePerspective();
+    if (target == 0) {
+        if (!auiManager_.LoadPerspective(mainWaysLayout_, true)) ShowDefaultPanes(mainWaysDefaultPanes_);
+        currentPerspective_ = 0;
+        if (menuBar_) menuBar_->Enable(ID_OBJECTS_SUBMENU, true);
+        auiManager_.Update();
+        if (VDBGrid* roads = GetGrid(ID_ROADS_GRID)) {
+            roads->SetFocus();
+            roads->Reload();
+        }
+    } else if (target == 1) {
+        if (!auiManager_.LoadPerspective(stWaysLayout_, true)) ShowDefaultPanes(stWaysDefaultPanes_);
+        currentPerspective_ = 1;
+        if (menuBar_) menuBar_->Enable(ID_OBJECTS_SUBMENU, false);
+        auiManager_.Update();
+    }
+    // The way information of the status bar is not part of this program yet.
+}
+
+void VTrelvikMainFrame::ShowDefaultPanes(const std::vector<wxString>& panes) {
+    wxAuiPaneInfoArray& all = auiManager_.GetAllPanes();
+    for (size_t i = 0; i < all.GetCount(); ++i) all.Item(i).Hide();
+    for (const auto& name : panes) {
+        wxAuiPaneInfo& pane = auiManager_.GetPane(name);
+        if (pane.IsOk()) pane.Show();
+    }
+}
+
+bool VTrelvikMainFrame::IsNotebookPage(wxWindow* window) const {
+    return objectsNotebook_->GetPageIndex(window) != wxNOT_FOUND;
+}
+
+void VTrelvikMainFrame::SyncNotebookPage(const wxString& list, const VPageSpec& page) {
+    wxWindow* window = GetPageWindow(page.menuId);
+    const bool present = IsNotebookPage(window);
+    const bool compound = IsCompoundPage(page);
+    // A compound page is found by its bare caption.
+    const wxString caption(page.caption);
+    const bool listed = list.Contains(compound ? caption : wxS("'") + caption + wxS("'"));
+    if (listed && present) return;
+    if (listed) {
+        if (compound) {
+            // The period grid, the splitter, the inner notebook and the
+            // window of its selected tab.
+            auto* splitter = static_cast<wxSplitterWindow*>(window);
+            auto* notebook = static_cast<wxAuiNotebook*>(splitter->GetWindow2());
+            splitter->GetWindow1()->Show();
+            splitter->Show();
+            notebook->Show();
+            const int selected = notebook->GetSelection();
+            wxWindow* tab = notebook->GetPage(selected >= 0 && size_t(selected) < notebook->GetPageCount() ? selected : 0);
+            ShowWindowTree(tab, true);
+        } else {
+            ShowWindowTree(window, true);
+        }
+        objectsNotebook_->AddPage(window, caption, false);
+        return;
+    }
+    ShowWindowTree(window, false);
+    if (present) objectsNotebook_->RemovePage(objectsNotebook_->GetPageIndex(window));
+}
+
+void VTrelvikMainFrame::RestoreNotebookPages(const wxString& list) {
+    for (const auto& page : GetPageSpecs()) SyncNotebookPage(list, page);
+}
+
+wxString VTrelvikMainFrame::GetNotebookPageList() const {
+    wxString list;
+    for (size_t i = 0; i < objectsNotebook_->GetPageCount(); ++i) {
+        list << wxS("'") << objectsNotebook_->GetPageText(i) << wxS("';");
+    }
+    return list;
+}
+
+void VTrelvikMainFrame::OnNotebookPageClose(wxAuiNotebookEvent&) {
+    // The page goes out of the notebook without being destroyed; the
+    // notebook then finds nothing to delete.
+    const int selected = objectsNotebook_->GetSelection();
+    if (selected == wxNOT_FOUND) return;
+    ShowWindowTree(objectsNotebook_->GetPage(size_t(selected)), false);
+    objectsNotebook_->RemovePage(size_t(selected));
+}
