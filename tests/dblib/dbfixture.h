@@ -2,6 +2,7 @@
 // Fresh Firebird databases for the tests, and a view of what the log got.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ public:
     std::vector<std::wstring> Lines() const;
 
 private:
-    size_t start_;
+    std::uint64_t start_;
 };
 
 // The sql folder beside the test program, as the build lays it beside the
