@@ -101,7 +101,9 @@ private:
     const Param& FindOutput(const std::string& name) const;
     // Name lookup, then the null flag: true when the value is to be stored.
     bool Prepare(Param& param, bool null);
-    void Log(std::ostream& stream, const Direction& direction) const;
+    // The values of a direction as Log writes them, appended to the text.
+    void AppendValues(std::string& out, const Direction& direction) const;
+    void AppendHex(std::string& out) const;
     std::string Hex() const;
 
     std::shared_ptr<VIBDatabase> database_;
