@@ -65,7 +65,9 @@ public:
     // The file stays open for appending until the next Open or the end of the
     // log; every Write reaches it before Write returns. A file that has been
     // removed or replaced is noticed within kFileCheckInterval, and the
-    // following lines go to a new file at the path, begun with the mark.
+    // following lines go to a new file at the path, begun with the mark. A
+    // path where no file can be opened is tried again at the same pace; the
+    // lines written in between are lost, as those of any write without a file.
     void Open(const std::wstring& path, int level);
     // Writes each non-empty line of the record's text to the file and the lists.
     void Write(const VLogRecord& record);

@@ -141,7 +141,9 @@ void VIBStatement::Init() {
     if (!out_.area.empty()) database_->Describe(&statement_, Opaque(out_.area));
 
     Bind(in_);
-    std::string log = "VIBStatement.Init(" + Hex() + "): query=\"" + query_ + "\"; in_sqlda size=";
+    std::string log = "VIBStatement.Init(";
+    AppendHex(log);
+    log += "): query=\"" + query_ + "\"; in_sqlda size=";
     AppendNumber(log, Area(in_.area)->sqln);
     log += ";";
     if (!out_.area.empty()) {
@@ -450,10 +452,4 @@ void VIBStatement::AppendValues(std::string& out, const Direction& direction) co
 void VIBStatement::AppendHex(std::string& out) const {
     char digits[16];
     out.append(digits, std::to_chars(digits, digits + sizeof(digits), statement_, 16).ptr);
-}
-
-std::string VIBStatement::Hex() const {
-    std::string text;
-    AppendHex(text);
-    return text;
 }

@@ -103,8 +103,8 @@ private:
     bool Prepare(Param& param, bool null);
     // The values of a direction as Log writes them, appended to the text.
     void AppendValues(std::string& out, const Direction& direction) const;
+    // The statement handle in lower-case hexadecimal.
     void AppendHex(std::string& out) const;
-    std::string Hex() const;
 
     std::shared_ptr<VIBDatabase> database_;
     VIBTransaction* transaction_;
