@@ -160,6 +160,12 @@ bool VLog::FileReady() {
     return file_ >= 0;
 }
 
+void VLog::Keep(VLogRecord line, int level, bool toFile) {
+    if (toFile) AppendFileLine(lines_, line);
+    if (line.GetLevel() <= level) AppendToViewer(line);
+    history_.Append(std::move(line));
+}
+
 void VLog::Write(const VLogRecord& record) {
     std::lock_guard<std::mutex> lock(mutex_);
     const bool toFile = FileReady();
@@ -172,16 +178,31 @@ void VLog::Write(const VLogRecord& record) {
         size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos) end = text.size();
         if (end > start) {
-            VLogRecord line(text.substr(start, end - start), record.GetLevel(), record.GetTime(), written);
+            Keep(VLogRecord(text.substr(start, end - start), record.GetLevel(), record.GetTime(), written), level,
+                 toFile);
             written = true;
-            if (toFile) AppendFileLine(lines_, line);
-            if (line.GetLevel() <= level) AppendToViewer(line);
-            history_.Append(std::move(line));
         }
         start = end + 1;
     }
     // The lines of one record reach the file in one write.
     if (toFile && !lines_.empty()) WriteAll(file_, lines_.data(), lines_.size());
+}
+
+void VLog::Write(VLogRecord&& record) {
+    // A text of one line is kept as it is, without a copy.
+    const std::wstring& text = record.GetText();
+    if (text.empty() || text.find(L'\n') != std::wstring::npos) {
+        Write(static_cast<const VLogRecord&>(record));
+        return;
+    }
+    const int level = record.GetLevel();
+    const VTime stamp = record.GetTime();
+    VLogRecord line(std::move(record).GetText(), level, stamp, false);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool toFile = FileReady();
+    lines_.clear();
+    Keep(std::move(line), level_.load(), toFile);
+    if (toFile) WriteAll(file_, lines_.data(), lines_.size());
 }
 
 void VLog::SetLevel(int level) {

@@ -71,6 +71,8 @@ public:
     void Open(const std::wstring& path, int level);
     // Writes each non-empty line of the record's text to the file and the lists.
     void Write(const VLogRecord& record);
+    // The same; a record of one line is kept without copying its text.
+    void Write(VLogRecord&& record);
     // Stores the level and rebuilds the viewer list from the kept history.
     void SetLevel(int level);
     int GetLevel() const { return level_.load(); }
@@ -103,6 +105,8 @@ private:
         std::size_t bytes_ = 0;
     };
 
+    // One line: to the file's pending bytes, the viewer list by level, the history.
+    void Keep(VLogRecord line, int level, bool toFile);
     void AppendToViewer(const VLogRecord& record);
     // The open file, checked or (re)opened at most once per kFileCheckInterval.
     bool FileReady();

@@ -45,6 +45,25 @@ TEST(Log, MultiLineRecordWritesExactLines) {
     EXPECT_EQ(log.GetRecord(2).GetText(), L"Привет");
 }
 
+// A record handed over whole, moved or copied, is the first line of its text.
+TEST(Log, AHandedOverRecordIsAFirstLine) {
+    TempFolder folder;
+    std::string path = folder.File("c.log");
+    VLog log;
+    log.Open(W(path), 3);
+    const VLogRecord kept(L"copied", 3, kStamp, true);
+    log.Write(kept);
+    log.Write(VLogRecord(L"moved", 3, kStamp, true));
+    EXPECT_EQ(ReadBytes(path),
+              "\xEF\xBB\xBF"
+              "2024-03-05 14:07:09.042 [  3| info]  copied\r\n"
+              "2024-03-05 14:07:09.042 [  3| info]  moved\r\n");
+    ASSERT_EQ(log.GetRecordCount(), 2u);
+    EXPECT_FALSE(log.GetRecord(1).IsContinuation());
+    EXPECT_EQ(log.GetRecord(1).GetText(), L"moved");
+    EXPECT_EQ(kept.GetText(), L"copied");
+}
+
 TEST(Log, LevelFieldsOfUnnamedLevels) {
     TempFolder folder;
     std::string path = folder.File("l.log");
