@@ -11,7 +11,9 @@
 // same load of the machine. The speed goal is the median of the rounds' ratios:
 // on a shared machine a burst of other work slows one block of a round, and
 // the median of the pairs is not moved by a few such rounds, where the ratio of
-// the total times is; that one is printed beside it.
+// the total times is; that one is printed beside it. The memory goal is the
+// resident growth during the layer's blocks, scaled to 10^6 rows: a run of
+// fewer rows overstates it, since the log's lists stop growing at their budget.
 //
 // The database is a fresh one on the local server, as the program's own
 // databases are: every execution is a round trip to the server, for the plain
@@ -21,6 +23,7 @@
 // cheapest execution there is, one write of the log line to its file included.
 #include <ibase.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +34,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <time.h>
 #include <fstream>
 #include <iostream>
 #include <memory>
