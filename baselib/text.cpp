@@ -1,7 +1,5 @@
 #include "baselib/text.h"
 
-#include <iconv.h>
-
 #include <boost/lexical_cast.hpp>
 #include <boost/nowide/convert.hpp>
 #include <cerrno>
@@ -73,28 +71,51 @@ std::wstring StringToWString(const char* text) {
 // ---------------------------------------------------------------------------
 // UTF-8
 
-std::string WStringToUTF8(const std::wstring& text) {
+void AppendUTF8(std::string& out, std::wstring_view text) {
     // Wide text may hold UTF-16 code units (pairs of surrogates, as text made on
     // a 16-bit platform has them): pairs become one character, a lone surrogate
-    // becomes U+FFFD; everything else is taken as a code point.
-    std::wstring points;
-    points.reserve(text.size());
+    // or a value beyond U+10FFFF becomes U+FFFD; everything else is taken as a
+    // code point. The bytes gather in a small buffer, appended when full.
+    char buffer[256];
+    size_t n = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        if (n > sizeof(buffer) - 4) {
+            out.append(buffer, n);
+            n = 0;
+        }
         auto c = static_cast<std::uint32_t>(text[i]);
+        if (c < 0x80) {
+            buffer[n++] = char(c);
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
             auto low = static_cast<std::uint32_t>(text[i + 1]);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                points += static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
                 ++i;
-                continue;
             }
         }
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            points += static_cast<wchar_t>(0xFFFD);
-        else
-            points += static_cast<wchar_t>(c);
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+        if (c < 0x800) {
+            buffer[n++] = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            buffer[n++] = char(0xE0 | (c >> 12));
+            buffer[n++] = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            buffer[n++] = char(0xF0 | (c >> 18));
+            buffer[n++] = char(0x80 | ((c >> 12) & 0x3F));
+            buffer[n++] = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        buffer[n++] = char(0x80 | (c & 0x3F));
     }
-    return boost::nowide::narrow(points);
+    out.append(buffer, n);
+}
+
+std::string WStringToUTF8(const std::wstring& text) {
+    std::string result;
+    result.reserve(text.size());
+    AppendUTF8(result, text);
+    return result;
 }
 
 std::wstring UTF8ToWString(const std::string& text) { return boost::nowide::widen(text); }
@@ -139,67 +160,68 @@ std::u16string WStringToUTF16(const std::wstring& text) {
 }
 
 // ---------------------------------------------------------------------------
-// Windows-1251
+// Windows-1251: a fixed single-byte code page. Bytes below 0x80 are ASCII,
+// 0xC0 to 0xFF the letters U+0410 to U+044F; the rest is this table.
 
 namespace {
 
-struct IconvHandle {
-    iconv_t handle;
-    explicit IconvHandle(iconv_t h) : handle(h) {}
-    ~IconvHandle() {
-        if (handle != reinterpret_cast<iconv_t>(-1)) iconv_close(handle);
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
+const wchar_t kUndefined = 0;
+
+const wchar_t kCP1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    kUndefined, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
 };
+
+wchar_t FromCP1251(unsigned char byte) {
+    if (byte < 0x80) return wchar_t(byte);
+    if (byte >= 0xC0) return wchar_t(0x0410 + (byte - 0xC0));
+    return kCP1251High[byte - 0x80];
+}
+
+// 0 for a character outside the code page (and for the zero character).
+unsigned char ToCP1251(wchar_t c) {
+    if (c >= 0 && c < 0x80) return static_cast<unsigned char>(c);
+    if (c >= 0x0410 && c <= 0x044F) return static_cast<unsigned char>(0xC0 + (c - 0x0410));
+    for (int i = 0; i < 64; ++i)
+        if (kCP1251High[i] == c) return static_cast<unsigned char>(0x80 + i);
+    return 0;
+}
+
+// The text up to its first zero byte; the undefined byte becomes `undefined`.
+std::wstring ConvertCP1251(const std::string& bytes, wchar_t undefined) {
+    std::wstring result(bytes.size(), L'\0');
+    size_t n = 0;
+    for (char b : bytes) {
+        if (b == 0) break;
+        const wchar_t c = FromCP1251(static_cast<unsigned char>(b));
+        result[n++] = c == kUndefined ? undefined : c;
+    }
+    result.resize(n);
+    return result;
+}
 
 }  // namespace
 
 std::wstring CP1251ToWString(const std::string& bytes) {
-    IconvHandle converter(iconv_open("WCHAR_T", "CP1251"));
-    if (converter.handle == reinterpret_cast<iconv_t>(-1))
-        throw V_RUNTIME_ERROR(std::string("iconv_open error"));
-
-    std::vector<char> input;
-    std::vector<wchar_t> output;
-    try {
-        input.assign(bytes.size() + 1, 0);
-        output.assign(bytes.size() + 1, 0);
-    } catch (const std::bad_alloc&) {
-        throw V_RUNTIME_ERROR(std::string("Bad allocation"));
-    }
-    std::memcpy(input.data(), bytes.data(), bytes.size());
-
-    char* in = input.data();
-    size_t in_left = input.size();
-    char* out = reinterpret_cast<char*>(output.data());
-    size_t out_left = output.size() * sizeof(wchar_t);
-    while (in_left > 0) {
-        if (iconv(converter.handle, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1))
-            throw V_RUNTIME_ERROR(std::string("iconv error"));
-    }
-    return std::wstring(output.data());
+    // The undefined byte is an error wherever it stands, behind a zero byte too.
+    if (bytes.find('\x98') != std::string::npos) throw V_RUNTIME_ERROR(std::string("iconv error"));
+    return ConvertCP1251(bytes, kUndefined);
 }
 
+std::wstring CP1251ToWString(const std::string& bytes, wchar_t undefined) { return ConvertCP1251(bytes, undefined); }
+
 std::string WStringToCP1251(const std::wstring& text) {
-    IconvHandle converter(iconv_open("CP1251", "WCHAR_T"));
-    if (converter.handle == reinterpret_cast<iconv_t>(-1))
-        throw V_RUNTIME_ERROR(std::string("iconv_open error"));
     std::string result;
     result.reserve(text.size());
     for (wchar_t c : text) {
-        char* in = reinterpret_cast<char*>(&c);
-        size_t in_left = sizeof(wchar_t);
-        char buffer[8];
-        char* out = buffer;
-        size_t out_left = sizeof(buffer);
-        if (iconv(converter.handle, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1) ||
-            out == buffer) {
-            iconv(converter.handle, nullptr, nullptr, nullptr, nullptr);
-            result += '?';
-        } else {
-            result.append(buffer, static_cast<size_t>(out - buffer));
-        }
+        const unsigned char byte = ToCP1251(c);
+        result += (byte == 0 && c != 0) ? '?' : char(byte);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 std::string WStringToString(const std::wstring& text);
 std::string WStringToString(const wchar_t* text);
@@ -13,6 +14,8 @@ std::wstring StringToWString(const char* text);
 // UTF-8 <-> wide text, with the results of the UTF-16 conversions
 // (surrogates handled as on a 16-bit wchar_t platform).
 std::string WStringToUTF8(const std::wstring& text);
+// The same conversion, appended to the bytes at hand.
+void AppendUTF8(std::string& out, std::wstring_view text);
 std::wstring UTF8ToWString(const std::string& text);
 std::wstring UTF8ToWString(const char* text);
 
@@ -21,8 +24,11 @@ std::wstring UTF8ToWString(const char* text);
 std::wstring UTF16ToWString(const std::u16string& text);
 std::u16string WStringToUTF16(const std::wstring& text);
 
-// Windows-1251 bytes to wide text (iconv); byte 0x98 is undefined and throws.
+// Windows-1251 bytes to wide text, up to the first zero byte. Byte 0x98 is
+// undefined in the code page: it raises the runtime error "iconv error".
 std::wstring CP1251ToWString(const std::string& bytes);
+// The same, with the undefined byte read as `undefined` instead.
+std::wstring CP1251ToWString(const std::string& bytes, wchar_t undefined);
 // Wide text to Windows-1251 bytes; a character outside the code page becomes "?".
 std::string WStringToCP1251(const std::wstring& text);
 // UTF-8 when IsUTF8 holds, otherwise Windows-1251.

@@ -2,12 +2,7 @@
 
 #include "baselib/text.h"
 
-std::wstring DbTextToWString(const std::string& bytes) {
-    std::string clean = bytes;
-    for (char& c : clean)
-        if (static_cast<unsigned char>(c) == 0x98) c = '?';
-    return CP1251ToWString(clean);
-}
+std::wstring DbTextToWString(const std::string& bytes) { return CP1251ToWString(bytes, L'?'); }
 
 std::string WStringToDbText(const std::wstring& text) { return WStringToCP1251(text); }
 

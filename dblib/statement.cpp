@@ -1,11 +1,11 @@
 // Prepared INSERT statements with named parameters.
 #include "dblib/statement.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
-#include <locale>
-#include <sstream>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -55,7 +55,26 @@ std::vector<char> MakeArea(size_t count) {
     return bytes;
 }
 
-void WriteLog(int level, const std::string& text) { VLogStream(level) << DbTextToWString(text); }
+void WriteLog(int level, const std::string& text) {
+    try {
+        GetLog().Write(VLogRecord(DbTextToWString(text), level));
+    } catch (...) {
+        // Logging never fails a statement.
+    }
+}
+
+template <typename T>
+void AppendNumber(std::string& out, T value) {
+    char digits[32];
+    out.append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
+}
+
+// A number as a narrow stream writes it by default: six significant digits,
+// the exponent form where needed.
+void AppendDefault(std::string& out, double value) {
+    char digits[32];
+    out.append(digits, std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 6).ptr);
+}
 
 }  // namespace
 
@@ -122,15 +141,18 @@ void VIBStatement::Init() {
     if (!out_.area.empty()) database_->Describe(&statement_, Opaque(out_.area));
 
     Bind(in_);
-    std::ostringstream log;
-    log.imbue(std::locale::classic());
-    log << "VIBStatement.Init(" << Hex() << "): query=\"" << query_ << "\"; in_sqlda size=" << Area(in_.area)->sqln
-        << ";";
+    std::string log = "VIBStatement.Init(";
+    AppendHex(log);
+    log += "): query=\"" + query_ + "\"; in_sqlda size=";
+    AppendNumber(log, Area(in_.area)->sqln);
+    log += ";";
     if (!out_.area.empty()) {
         Bind(out_);
-        log << " out_sqlda size=" << Area(out_.area)->sqln << ";";
+        log += " out_sqlda size=";
+        AppendNumber(log, Area(out_.area)->sqln);
+        log += ";";
     }
-    WriteLog(StatementLevel, log.str());
+    WriteLog(StatementLevel, log);
     initialised_ = true;
 }
 
@@ -324,20 +346,20 @@ void VIBStatement::SetNull(const std::string& name) {
 
 void VIBStatement::Exec() {
     if (!initialised_) STATEMENT_FAIL(L"VIBStatement: перед выполнением запрос нужно инициализировать!");
-    std::ostringstream line;
-    line.imbue(std::locale::classic());
-    line << "VIBStatement.Exec(" << Hex() << "): in_params=(";
-    Log(line, 0);
-    line << ");";
-    const std::string head = line.str();
+    std::string head = "VIBStatement.Exec(";
+    head.reserve(128);
+    AppendHex(head);
+    head += "): in_params=(";
+    AppendValues(head, in_);
+    head += ");";
     try {
         if (!transaction_) throw DB_NULL_POINTER();
         if (!out_.area.empty()) {
             database_->ExecuteStatement2(*transaction_, &statement_, Opaque(in_.area), Opaque(out_.area));
-            std::ostringstream outputs;
-            outputs.imbue(std::locale::classic());
-            Log(outputs, 1);
-            WriteLog(StatementLevel, head + " out_params=(" + outputs.str() + ");");
+            std::string line = head + " out_params=(";
+            AppendValues(line, out_);
+            line += ");";
+            WriteLog(StatementLevel, line);
         } else {
             WriteLog(StatementLevel, head);
             database_->ExecuteStatement(*transaction_, &statement_, Opaque(in_.area));
@@ -364,23 +386,24 @@ bool VIBStatement::IsNull(const std::string& name) const {
 }
 
 std::string VIBStatement::GetQueryText() const {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << head_;
-    Log(text, 0);
-    text << ")" << returning_;
-    return text.str();
+    std::string text = head_;
+    AppendValues(text, in_);
+    return text + ")" + returning_;
 }
 
-void VIBStatement::Log(std::ostream& stream, int direction) const { Log(stream, direction == 0 ? in_ : out_); }
+void VIBStatement::Log(std::ostream& stream, int direction) const {
+    std::string text;
+    AppendValues(text, direction == 0 ? in_ : out_);
+    stream << text;
+}
 
-void VIBStatement::Log(std::ostream& stream, const Direction& direction) const {
+void VIBStatement::AppendValues(std::string& out, const Direction& direction) const {
     const Stores& s = direction.stores;
     for (size_t i = 0; i < direction.names.size(); ++i) {
-        if (i) stream << ", ";
+        if (i) out += ", ";
         const Param& p = direction.params.at(direction.names[i]);
         if (p.kind != Input && At(s.indicators, p.indicator) == -1) {
-            stream << "NULL";
+            out += "NULL";
             continue;
         }
         switch (p.type) {
@@ -388,29 +411,37 @@ void VIBStatement::Log(std::ostream& stream, const Direction& direction) const {
                 const std::vector<char>& buffer = At(s.varchars, p.store);
                 std::uint16_t count = 0;
                 std::memcpy(&count, buffer.data(), 2);
-                stream << "'" << std::string(buffer.data() + 2, std::min<size_t>(count, buffer.size() - 2)) << "'";
+                out += '\'';
+                out.append(buffer.data() + 2, std::min<size_t>(count, buffer.size() - 2));
+                out += '\'';
                 break;
             }
             case SQL_TEXT: {
                 const std::vector<char>& buffer = At(s.texts, p.store);
-                stream << "'" << std::string(buffer.begin(), buffer.end()) << "'";
+                out += '\'';
+                out.append(buffer.begin(), buffer.end());
+                out += '\'';
                 break;
             }
-            case SQL_DOUBLE: stream << At(s.doubles, p.store); break;
-            case SQL_FLOAT: stream << At(s.floats, p.store); break;
+            case SQL_DOUBLE: AppendDefault(out, At(s.doubles, p.store)); break;
+            case SQL_FLOAT: AppendDefault(out, At(s.floats, p.store)); break;
             case SQL_LONG:
                 if (p.scale != 0)
-                    stream << double(At(s.longs, p.store)) / std::pow(10.0, -p.scale);
+                    AppendDefault(out, double(At(s.longs, p.store)) / std::pow(10.0, -p.scale));
                 else
-                    stream << At(s.longs, p.store);
+                    AppendNumber(out, At(s.longs, p.store));
                 break;
-            case SQL_SHORT: stream << At(s.shorts, p.store); break;
-            case SQL_INT64: stream << At(s.int64s, p.store); break;
+            case SQL_SHORT: AppendNumber(out, At(s.shorts, p.store)); break;
+            case SQL_INT64: AppendNumber(out, At(s.int64s, p.store)); break;
             case SQL_TYPE_DATE: {
                 ISC_DATE date = At(s.dates, p.store);
                 std::tm tm{};
                 isc_decode_sql_date(&date, &tm);
-                stream << tm.tm_year + 1900 << "." << tm.tm_mon + 1 << "." << tm.tm_mday;
+                AppendNumber(out, tm.tm_year + 1900);
+                out += '.';
+                AppendNumber(out, tm.tm_mon + 1);
+                out += '.';
+                AppendNumber(out, tm.tm_mday);
                 break;
             }
             default: STATEMENT_FAIL(L"VIBStatement.Log: wrong type!");
@@ -418,8 +449,7 @@ void VIBStatement::Log(std::ostream& stream, const Direction& direction) const {
     }
 }
 
-std::string VIBStatement::Hex() const {
-    std::ostringstream text;
-    text << std::hex << statement_;
-    return text.str();
+void VIBStatement::AppendHex(std::string& out) const {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof(digits), statement_, 16).ptr);
 }

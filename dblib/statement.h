@@ -101,8 +101,10 @@ private:
     const Param& FindOutput(const std::string& name) const;
     // Name lookup, then the null flag: true when the value is to be stored.
     bool Prepare(Param& param, bool null);
-    void Log(std::ostream& stream, const Direction& direction) const;
-    std::string Hex() const;
+    // The values of a direction as Log writes them, appended to the text.
+    void AppendValues(std::string& out, const Direction& direction) const;
+    // The statement handle in lower-case hexadecimal.
+    void AppendHex(std::string& out) const;
 
     std::shared_ptr<VIBDatabase> database_;
     VIBTransaction* transaction_;

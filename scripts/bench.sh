@@ -2,7 +2,9 @@
 # Builds the project and runs every benchmark program (build/bin/bench_*), one
 # after the other, under a virtual X server when there is no display. Each
 # measures its baseline in the same run and prints one
-# "ratio NAME VALUE goal OP BOUND" line per goal.
+# "ratio NAME VALUE goal OP BOUND" line per goal. Arguments go to each program
+# (bench_insert: [rows] [rounds] [--embedded]). The programs that use the local
+# Firebird server find it started by scripts/firebird.sh.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
@@ -11,10 +13,11 @@ fi
 build="${TRELVIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "${TRELVIK_JOBS:-4}"
+"$top/scripts/firebird.sh"
 status=0
 for program in "$build"/bin/bench_*; do
   [ -x "$program" ] && [ -f "$program" ] || continue
   echo "== $(basename "$program")"
-  "$program" || status=1
+  "$program" "$@" || status=1
 done
 exit "$status"

@@ -5,7 +5,15 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/setup.sh"
 build="${TRELVIK_BUILD_DIR:-$top/build}"
 jobs="$(nproc)"
-cmake -S "$top" -B "$build" -G Ninja >/dev/null
+# --sanitize: the same run, built with the sanitizers in a folder of its own.
+configure=()
+if [ "${1:-}" = "--sanitize" ]; then
+  build="$build-sanitize"
+  configure=(-DTRELVIK_SANITIZE=ON)
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
+  export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+fi
+cmake -S "$top" -B "$build" -G Ninja "${configure[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 # The machine as the program's installer leaves it, before any test runs: the
 # program's own database user on the local server. Without a display its

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "baselib/log.h"
@@ -39,6 +43,25 @@ TEST(Log, MultiLineRecordWritesExactLines) {
     EXPECT_EQ(log.GetRecord(1).GetText(), L"b");
     EXPECT_TRUE(log.GetRecord(1).IsContinuation());
     EXPECT_EQ(log.GetRecord(2).GetText(), L"Привет");
+}
+
+// A record handed over whole, moved or copied, is the first line of its text.
+TEST(Log, AHandedOverRecordIsAFirstLine) {
+    TempFolder folder;
+    std::string path = folder.File("c.log");
+    VLog log;
+    log.Open(W(path), 3);
+    const VLogRecord kept(L"copied", 3, kStamp, true);
+    log.Write(kept);
+    log.Write(VLogRecord(L"moved", 3, kStamp, true));
+    EXPECT_EQ(ReadBytes(path),
+              "\xEF\xBB\xBF"
+              "2024-03-05 14:07:09.042 [  3| info]  copied\r\n"
+              "2024-03-05 14:07:09.042 [  3| info]  moved\r\n");
+    ASSERT_EQ(log.GetRecordCount(), 2u);
+    EXPECT_FALSE(log.GetRecord(1).IsContinuation());
+    EXPECT_EQ(log.GetRecord(1).GetText(), L"moved");
+    EXPECT_EQ(kept.GetText(), L"copied");
 }
 
 TEST(Log, LevelFieldsOfUnnamedLevels) {
@@ -191,4 +214,125 @@ TEST(Log, LevelNames) {
     for (int level = 0; level <= 5; ++level) EXPECT_EQ(GetLogLevelName(level), names[level]);
     EXPECT_EQ(GetLogLevelName(100), L"");
     EXPECT_EQ(VLogRecord(std::string("\xD0\x9F"), 2).GetText(), L"П");
+}
+
+namespace {
+// Records of about 4 KB each: a few thousand of them fill a list's budget.
+std::wstring Numbered(size_t n) {
+    std::wstring text = L"#" + std::to_wstring(n) + L" ";
+    return text + std::wstring(1000 - text.size(), L'x');
+}
+size_t NumberOf(const std::wstring& text) { return std::stoul(text.substr(1)); }
+
+size_t CountLines(const std::string& path) {
+    const std::string bytes = ReadBytes(path);
+    return size_t(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+}  // namespace
+
+TEST(Log, ListsKeepTheNewestRecordsWithinTheirBudgetAndTheFileKeepsAll) {
+    TempFolder folder;
+    const std::string path = folder.File("bounded.log");
+    VLog log;
+    log.Open(W(path), 3);
+    // Odd records are debug lines: the viewer list at level 3 gets half of
+    // the records, so its budget reaches further back than the history's.
+    const size_t total = 2 * (3 * VLog::kListBudget / (2000 * sizeof(wchar_t)));  // even: the last one is debug
+    for (size_t n = 0; n < total; ++n) log.Write(Stamped(Numbered(n), n % 2 ? 4 : 3));
+    EXPECT_EQ(CountLines(path), total);
+
+    auto numbers = [&log] {
+        std::vector<size_t> kept;
+        for (size_t i = 0; i < log.GetRecordCount(); ++i) kept.push_back(NumberOf(log.GetRecord(i).GetText()));
+        return kept;
+    };
+    // The viewer list: the newest info records, in order, up to the last one.
+    const std::vector<size_t> info = numbers();
+    ASSERT_GT(info.size(), 100u);
+    ASSERT_LT(info.size(), total / 2);
+    for (size_t i = 0; i < info.size(); ++i) EXPECT_EQ(info[i], total - 2 * (info.size() - i)) << i;
+
+    // The history, seen through the rebuilt viewer list: every record from
+    // the oldest kept one on, and fewer records than the viewer list reached.
+    log.SetLevel(4);
+    const std::vector<size_t> history = numbers();
+    ASSERT_GT(history.size(), 100u);
+    ASSERT_LT(history.size(), info.size() * 2);
+    for (size_t i = 0; i < history.size(); ++i) ASSERT_EQ(history[i], total - history.size() + i) << i;
+    // Back at level 3 the viewer list holds the info records of the kept history only.
+    log.SetLevel(3);
+    const std::vector<size_t> infoAgain = numbers();
+    EXPECT_EQ(infoAgain.size(), size_t(std::count_if(history.begin(), history.end(), [](size_t n) { return n % 2 == 0; })));
+    EXPECT_EQ(infoAgain.front(), history[history[0] % 2]);
+    EXPECT_EQ(infoAgain.back(), total - 2);
+}
+
+TEST(Log, AViewerFollowsTheTrimmedListThroughTheAppendedCount) {
+    VLog log;
+    // A viewer that shows every record once, in order, as it polls.
+    std::vector<std::wstring> shown;
+    std::uint64_t seen = 0;
+    auto poll = [&] {
+        const std::uint64_t appended = log.GetAppendedCount();
+        const std::size_t count = log.GetRecordCount();
+        const std::uint64_t fresh = appended - seen;
+        if (fresh >= count) shown.clear();  // everything it holds is new
+        for (std::size_t i = count - std::min<std::uint64_t>(fresh, count); i < count; ++i)
+            shown.push_back(log.GetRecord(i).GetText());
+        seen = appended;
+    };
+    size_t n = 0;
+    // Fill the list until it is trimmed at its front, polling now and then.
+    while (log.GetAppendedCount() <= log.GetRecordCount() + 10) {
+        log.Write(Stamped(Numbered(n++), 3));
+        if (n % 97 == 0) poll();
+    }
+    const std::size_t full = log.GetRecordCount();
+    for (int k = 0; k < 5; ++k) log.Write(Stamped(Numbered(n++), 3));
+    EXPECT_EQ(log.GetRecordCount(), full);  // the count alone shows nothing new
+    poll();
+    ASSERT_EQ(shown.size(), n);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(NumberOf(shown[i]), i);
+
+    // A rebuild is new as a whole: the viewer starts again from the list.
+    log.Write(Stamped(L"debug", 4));
+    log.SetLevel(4);
+    poll();
+    ASSERT_EQ(shown.size(), log.GetRecordCount());
+    EXPECT_EQ(shown.back(), L"debug");
+    EXPECT_EQ(shown.front(), log.GetRecord(0).GetText());
+}
+
+TEST(Log, TheOpenFileFollowsRemovalAndAnotherOpen) {
+    TempFolder folder;
+    const std::string first = folder.File("first.log"), second = folder.File("second.log");
+    const std::string line = "2024-03-05 14:07:09.042 [  3| info]  ";
+    VLog log;
+    log.Open(W(first), 3);
+    log.Write(Stamped(L"a", 3));
+    ASSERT_EQ(ReadBytes(first), "\xEF\xBB\xBF" + line + "a\r\n");
+    // Removed while open: noticed at the next check, and the next line
+    // begins a new file.
+    boost::filesystem::remove(first);
+    std::this_thread::sleep_for(VLog::kFileCheckInterval + std::chrono::milliseconds(50));
+    log.Write(Stamped(L"b", 3));
+    EXPECT_EQ(ReadBytes(first), "\xEF\xBB\xBF" + line + "b\r\n");
+    // Another path: the lines go there at once, the first file stays as it is.
+    log.Open(W(second), 3);
+    log.Write(Stamped(L"c", 3));
+    EXPECT_EQ(ReadBytes(second), "\xEF\xBB\xBF" + line + "c\r\n");
+    EXPECT_EQ(ReadBytes(first), "\xEF\xBB\xBF" + line + "b\r\n");
+}
+
+TEST(Log, TheTextOfATemporaryRecordIsACopy) {
+    static_assert(std::is_same_v<decltype(std::declval<VLogRecord>().GetText()), std::wstring>);
+    static_assert(std::is_same_v<decltype(std::declval<const VLogRecord&>().GetText()), const std::wstring&>);
+    VLog log;
+    log.Write(Stamped(L"first record, long enough to live on the heap", 3));
+    log.Write(Stamped(L"second", 3));
+    // The pattern a viewer writes: the reference holds the temporary's text.
+    const auto& text = log.GetRecord(0).GetText();
+    const auto& other = log.GetRecord(1).GetText();
+    EXPECT_EQ(text, L"first record, long enough to live on the heap");
+    EXPECT_EQ(other, L"second");
 }

@@ -228,9 +228,9 @@ TEST(OptionFile, DestructorWriteFailureIsLoggedNotThrown) {
     GetLog().SetLevel(4);
     bool found = false;
     for (size_t i = 0; i < GetLog().GetRecordCount(); ++i) {
-        const std::wstring text = GetLog().GetRecord(i).GetText();
-        found = found || (GetLog().GetRecord(i).GetLevel() == 1 &&
-                          text.rfind(L"Не удалось записать файл конфигурации " + path, 0) == 0);
+        const VLogRecord record = GetLog().GetRecord(i);
+        found = found || (record.GetLevel() == 1 &&
+                          record.GetText().rfind(L"Не удалось записать файл конфигурации " + path, 0) == 0);
     }
     EXPECT_TRUE(found);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <boost/lexical_cast.hpp>
 #include <locale.h>
@@ -55,6 +56,35 @@ TEST(Text, CP1251ToWStringConvertsAndStopsAtZero) {
     EXPECT_EQ(CP1251ToWString(FromHex("C0 E1 E2 20 B8 A8 B9")), L"\u0410\u0431\u0432 \u0451\u0401\u2116");
     EXPECT_EQ(CP1251ToWString(std::string("ab\0cd", 5)), L"ab");
     EXPECT_EQ(CP1251ToWString(""), L"");
+}
+
+// The code page as the C library's iconv knows it: every byte but 0x98 maps
+// to the same character, and that character maps back to the byte.
+TEST(Text, CP1251TableAgreesWithIconvForEveryByte) {
+    iconv_t converter = iconv_open("WCHAR_T", "CP1251");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    for (int byte = 1; byte < 256; ++byte) {
+        char in[1] = {char(byte)};
+        wchar_t out[2] = {0, 0};
+        char* inPtr = in;
+        char* outPtr = reinterpret_cast<char*>(out);
+        size_t inLeft = 1, outLeft = sizeof(out);
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        const bool defined = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
+        const std::string bytes(1, char(byte));
+        if (!defined) {
+            EXPECT_EQ(byte, 0x98);
+            EXPECT_THROW(CP1251ToWString(bytes), std::runtime_error);
+            EXPECT_EQ(CP1251ToWString(bytes, L'?'), L"?");
+            continue;
+        }
+        EXPECT_EQ(CP1251ToWString(bytes), std::wstring(1, out[0])) << byte;
+        EXPECT_EQ(WStringToCP1251(std::wstring(1, out[0])), bytes) << byte;
+    }
+    iconv_close(converter);
+    // Undefined behind a zero byte still raises; with a stand-in it reads as one.
+    EXPECT_THROW(CP1251ToWString(std::string("a\0\x98", 3)), std::runtime_error);
+    EXPECT_EQ(CP1251ToWString(FromHex("41 98 C0"), L'?'), L"A?\u0410");
 }
 
 TEST(Text, WStringToCP1251ReplacesUnconvertibleOneForOne) {

@@ -49,14 +49,18 @@ TempFolder::~TempFolder() {
 
 LogCapture::LogCapture() {
     GetLog().SetLevel(1000);
-    start_ = GetLog().GetRecordCount();
+    start_ = GetLog().GetAppendedCount();
 }
 
 std::vector<std::wstring> LogCapture::Lines(int level) const {
+    // The viewer list keeps only its newest records: follow it by the total.
+    const std::uint64_t fresh = GetLog().GetAppendedCount() - start_;
+    const size_t count = GetLog().GetRecordCount();
+    if (fresh > count) throw std::runtime_error("the log no longer holds every captured record");
     std::vector<std::wstring> lines;
-    for (size_t i = start_; i < GetLog().GetRecordCount(); ++i) {
+    for (size_t i = count - size_t(fresh); i < count; ++i) {
         VLogRecord r = GetLog().GetRecord(i);
-        if (level == 0 || r.GetLevel() == level) lines.push_back(r.GetText());
+        if (level == 0 || r.GetLevel() == level) lines.push_back(std::move(r).GetText());
     }
     return lines;
 }

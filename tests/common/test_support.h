@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by every test executable.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ public:
     std::vector<std::wstring> Lines() const;
 
 private:
-    size_t start_;
+    std::uint64_t start_;
 };
 
 // Whole-file helpers working on raw bytes.

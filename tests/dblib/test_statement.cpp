@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "baselib/exceptions.h"
@@ -122,7 +123,7 @@ TEST_F(Statements, VarcharTakesItsWholeLength) {
     st.AddLongParam("id", VIBStatement::Output);
     st.Init();
     st.SetLong("import_num", 1);
-    for (const std::string text : {std::string(10, 'z'), std::string(), std::string("a\0b", 3)}) {
+    for (const std::string& text : {std::string(10, 'z'), std::string(), std::string("a\0b", 3)}) {
         st.SetVarchar("description", text);
         st.Exec();
         const std::string stored = text.find('\0') == std::string::npos ? text : std::string("a\0\0", 3);
@@ -197,6 +198,33 @@ TEST_F(Statements, EveryTypeReachesTheTableAndTheLog) {
     EXPECT_NE(st.GetQueryText().find("-0.01, 2024"), std::string::npos) << st.GetQueryText();
     st.SetNumeric("amount", 3e7, true);  // NULL needs no number
     EXPECT_NE(st.GetQueryText().find("NULL, 2024"), std::string::npos) << st.GetQueryText();
+}
+
+// The text form writes numbers as a narrow stream does by default.
+TEST_F(Statements, TextFormWritesNumbersInTheStreamDefaultFormat) {
+    VIBStatement st(Shared(), &t_, "SRV_REPORT");
+    st.AddDoubleParam("ratio", VIBStatement::Input);
+    st.AddFloatParam("part", VIBStatement::Input);
+    st.AddNumericParam("amount", VIBStatement::Input, 2);
+    st.AddInt64Param("big", VIBStatement::Input);
+    st.Init();
+    const double doubles[] = {1e-7, 1234567.0, 0.1, -2.5e10, 100.0, 123456.0, 1.0 / 3, -0.0};
+    const float floats[] = {3.0f, 0.1f, 1e20f, -7.25f, 16777216.0f, 1e-5f, 2.5f, 0.0f};
+    const double amounts[] = {0.0, 12.5, -3000.01, 9999999.99, 0.05, -1.0, 1234.5, 21474836.47};
+    const std::int64_t bigs[] = {0, -1, 9223372036854775807LL, -9223372036854775807LL - 1, 42, 10, 7, 100};
+    for (size_t i = 0; i < 8; ++i) {
+        st.SetDouble("ratio", doubles[i]);
+        st.SetFloat("part", floats[i]);
+        st.SetNumeric("amount", amounts[i]);
+        st.SetInt64("big", bigs[i]);
+        std::ostringstream expected;
+        expected << "INSERT INTO SRV_REPORT(ratio, part, amount, big) values(" << doubles[i] << ", " << floats[i]
+                 << ", " << double(std::llround(amounts[i] * 100)) / 100 << ", " << bigs[i] << ")";
+        EXPECT_EQ(st.GetQueryText(), expected.str()) << i;
+        std::ostringstream logged;
+        st.Log(logged, 0);
+        EXPECT_EQ("INSERT INTO SRV_REPORT(ratio, part, amount, big) values(" + logged.str() + ")", expected.str());
+    }
 }
 
 TEST_F(Statements, FailedExecLogsAtErrorLevelAndKeepsTheValues) {

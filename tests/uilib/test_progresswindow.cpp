@@ -40,9 +40,11 @@ Controls ControlsOf(wxWindow* window) {
     Controls controls;
     for (wxWindow* child : window->GetChildren()) {
         controls.all.push_back(child);
-        if (auto* text = wxDynamicCast(child, wxStaticText)) controls.texts.push_back(text);
-        if (auto* gauge = wxDynamicCast(child, wxGauge)) controls.gauges.push_back(gauge);
-        if (auto* button = wxDynamicCast(child, wxButton)) controls.buttons.push_back(button);
+        // dynamic_cast rather than wxDynamicCast: the macro first casts the
+        // pointer down unchecked, which is undefined for the other kinds.
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) controls.texts.push_back(text);
+        if (auto* gauge = dynamic_cast<wxGauge*>(child)) controls.gauges.push_back(gauge);
+        if (auto* button = dynamic_cast<wxButton*>(child)) controls.buttons.push_back(button);
     }
     return controls;
 }
