@@ -17,8 +17,9 @@ std::int64_t VAbsCoordData::FindIndex(double x, bool clamp) const {
         if (c[lo] == x) return lo;
         if (c[hi] == x) return hi;
         // Here c[lo] < x < c[hi], unless the coordinates hold a NaN: the
-        // probe is kept inside [lo, hi] whatever they hold.
-        double probe = std::floor(lo + (hi - lo) * (x - c[lo]) / (c[hi] - c[lo]));
+        // probe is kept inside [lo, hi] whatever they hold. Not negative,
+        // it is floored by the conversion.
+        double probe = lo + (hi - lo) * (x - c[lo]) / (c[hi] - c[lo]);
         if (!(probe >= lo)) probe = static_cast<double>(lo);
         if (!(probe <= hi)) probe = static_cast<double>(hi);
         const auto m = static_cast<std::int64_t>(probe);

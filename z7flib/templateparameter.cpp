@@ -1,6 +1,9 @@
 #include "z7flib/templateparameter.h"
 
+#include <sys/mman.h>
+
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "baselib/debugoptions.h"
@@ -36,6 +39,17 @@ void CopyToBlock(const std::vector<T>& values, std::uint8_t* data) {
             else StoreU32(data, values[i]);
         }
     }
+}
+
+// A channel of a long ride holds tens of megabytes: its fresh pages are
+// taken two megabytes at a time where the system allows it, not one page
+// fault every four kilobytes.
+constexpr std::size_t kHugePage = std::size_t(1) << 21;
+
+void AdviseHugePages(const void* start, std::size_t bytes) {
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -90,6 +104,8 @@ bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockTy
     const bool accepted = (n != 0 || acceptEmpty) && block.GetRecordSize() == sizeof(T) &&
                           size % sizeof(T) == 0 && size / sizeof(T) == n;
     if (accepted) {
+        values_.reserve(static_cast<std::size_t>(n));
+        AdviseHugePages(values_.data(), values_.capacity() * sizeof(T));
         values_.resize(static_cast<std::size_t>(n));
         CopyFromBlock(values_, block.GetData());
     }
