@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "z7flib/abscoord.h"
@@ -152,31 +153,34 @@ TEST(ParameterStatistics, IndexRanges) {
     Fill(p, {3, 1, 4, 1, 5, 9, 2, 6});
     p.GetCorrupt()->Set(4, true);
     p.GetCorrupt()->Set(5, true);
-    EXPECT_EQ(p.GetMax(2, 2), 0.0);
-    EXPECT_EQ(p.GetMin(2, 2), 0.0);
-    EXPECT_EQ(p.GetMax(0, 8), 9.0);
-    EXPECT_EQ(p.GetMax(0, 5), 5.0);
-    EXPECT_EQ(p.GetMin(1, 4), 1.0);
-    EXPECT_EQ(p.GetRange(0, 7), 8.0);
-    EXPECT_EQ(p.GetRange(0, 8), 0.0);
-    EXPECT_EQ(p.GetDifference(1, 5), 8.0);
-    EXPECT_EQ(p.GetDifference(0, 8), 0.0);
-    EXPECT_EQ(p.GetCorruptCount(4, 5), 2u);
-    EXPECT_EQ(p.GetCorruptCount(3, 4), 1u);
-    EXPECT_EQ(p.GetCorruptCount(4, 4), 1u);
-    EXPECT_EQ(p.GetCorruptCount(5, 4), 0u);
-    EXPECT_EQ(p.GetCorruptCount(0, 8), 0u);
-    EXPECT_EQ(p.GetValidMean(3, 6), 1.5);
-    EXPECT_EQ(p.GetValidMean(4, 5), 0.0);
-    EXPECT_EQ(p.GetValidMean(3, 3), 0.0);
-    EXPECT_EQ(p.GetValidMeanFloat(3, 3), 1.0);
-    EXPECT_EQ(p.GetValidMeanFloat(4, 5), 0.0);
-    EXPECT_EQ(p.GetValidMax(3, 6), 2.0);
-    EXPECT_EQ(p.GetValidMax(4, 5), 0.0);
-    EXPECT_EQ(p.GetValidMax(0, 8), 0.0);
-    EXPECT_EQ(p.GetStdDev(3, 6, 1.5), 0.5);
-    EXPECT_EQ(p.GetStdDev(4, 5, 0), 0.0);
-    EXPECT_EQ(p.GetCorruptPercent(0, 7), 25.0);
+    const std::tuple<const char*, double, double> cases[] = {
+        {"max of an empty half-open range", p.GetMax(2, 2), 0},
+        {"min of an empty half-open range", p.GetMin(2, 2), 0},
+        {"max of all", p.GetMax(0, 8), 9},
+        {"max leaves its end out", p.GetMax(0, 5), 5},
+        {"min of 1..3", p.GetMin(1, 4), 1},
+        {"range of 0..6", p.GetRange(0, 7), 8},
+        {"range ending past the array", p.GetRange(0, 8), 0},
+        {"difference", p.GetDifference(1, 5), 8},
+        {"difference past the array", p.GetDifference(0, 8), 0},
+        {"corrupt 4..5", double(p.GetCorruptCount(4, 5)), 2},
+        {"corrupt 3..4", double(p.GetCorruptCount(3, 4)), 1},
+        {"corrupt 4..4", double(p.GetCorruptCount(4, 4)), 1},
+        {"corrupt of a reversed range", double(p.GetCorruptCount(5, 4)), 0},
+        {"corrupt past the array", double(p.GetCorruptCount(0, 8)), 0},
+        {"valid mean of 3..6", p.GetValidMean(3, 6), 1.5},
+        {"valid mean without valid samples", p.GetValidMean(4, 5), 0},
+        {"valid mean of one sample", p.GetValidMean(3, 3), 0},
+        {"float valid mean of one sample", p.GetValidMeanFloat(3, 3), 1},
+        {"float valid mean without valid samples", p.GetValidMeanFloat(4, 5), 0},
+        {"valid max of 3..6", p.GetValidMax(3, 6), 2},
+        {"valid max without valid samples", p.GetValidMax(4, 5), 0},
+        {"valid max past the array", p.GetValidMax(0, 8), 0},
+        {"deviation of the valid samples", p.GetStdDev(3, 6, 1.5), 0.5},
+        {"deviation without valid samples", p.GetStdDev(4, 5, 0), 0},
+        {"corrupt percentage", p.GetCorruptPercent(0, 7), 25},
+    };
+    for (const auto& [what, value, expected] : cases) EXPECT_EQ(value, expected) << what;
 }
 
 TEST(ParameterStatistics, SignOfEveryKthValue) {
