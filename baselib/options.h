@@ -63,6 +63,8 @@ public:
 
     void ResetToDefaults();
     void ResetLoadStatus();
+    // The outcome of a load that another layer runs (a ride file's block).
+    void SetLoadStatus(const std::wstring& status) { loadStatus_ = status; }
 
 protected:
     // For the sets' destructors: writes the own file, logging a failure

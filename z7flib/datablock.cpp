@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "baselib/version.h"
@@ -291,6 +292,24 @@ bool VDataBlock::Save(VBaseDataFile& file) {
     storedSize_ = storedSize;
     status_.clear();
     return true;
+}
+
+bool VDataBlock::TryLoad(VBaseDataFile& file, std::uint32_t blockType, bool copy) {
+    try {
+        return Load(file, blockType, copy);
+    } catch (const VException& e) {
+        Fail(e.GetMessage().c_str());
+        return false;
+    }
+}
+
+bool VDataBlock::TrySave(VBaseDataFile& file) {
+    try {
+        return Save(file);
+    } catch (const VException&) {
+        status_ = kNotWritten;
+        return false;
+    }
 }
 
 void VDataBlock::Unload(VBaseDataFile& file, std::uint32_t blockType) {

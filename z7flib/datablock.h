@@ -49,6 +49,11 @@ public:
     // the old one is removed. The exceptions of VBaseDataFile::DeleteBlock
     // pass through; a failure to add gives "Не удалось записать блок в файл".
     bool Save(VBaseDataFile& file);
+    // Load and Save for the stored members of a ride, which throw nothing
+    // for a damaged or missing block: an exception of the file becomes the
+    // failure (its message the status text of a load).
+    bool TryLoad(VBaseDataFile& file, std::uint32_t blockType, bool copy);
+    bool TrySave(VBaseDataFile& file);
     // Unmaps the first block of the type in the file; data borrowed from it
     // is invalid afterwards.
     static void Unload(VBaseDataFile& file, std::uint32_t blockType);

@@ -80,21 +80,10 @@ void ReadRecords(const VDataBlock& block) {
     }
 }
 
-// Writes the bytes as a new file: rewriting a file in place would make the
-// file system flush it on every close.
-void WriteNew(const std::string& path, const std::string& bytes) {
-    std::remove(path.c_str());
-    WriteBytes(path, bytes);
-}
-
 // Opens the file and loads every block it lists; returns the blocks loaded.
 int Exercise(const std::string& path, const Fixture& fixture, const std::string& what) {
     VBaseDataFile file;
-    try {
-        file.Open(W(path), 1);
-    } catch (const VSimpleException&) {
-        return 0;
-    }
+    if (!OpenForReading(file, path)) return 0;
     int loaded = 0;
     for (std::size_t i = 0; i < file.GetBlockCount(); ++i) {
         VDataBlock block;

@@ -3,6 +3,7 @@
 #include "common/test_support.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace z7test {
@@ -63,6 +64,36 @@ void AddStraight(VBaseDataFile& file, const TestBlock& wanted) {
     bool added = false;
     Z7_NO_THROW(added = file.AddBlock(d->header, d->data));
     EXPECT_TRUE(added);
+}
+
+bool SaveRecords(VBaseDataFile& file, std::uint32_t type, std::int32_t elementType, const std::string& data,
+                 std::uint64_t recordCount, std::uint64_t recordSize, std::uint32_t userValue, bool compress) {
+    VDataBlock block;
+    if (!block.Create(type, elementType, data.size(), recordCount, recordSize, userValue, false, compress))
+        return false;
+    std::uint64_t position = 0;
+    return block.PutBytes(data.data(), data.size(), position) && block.Save(file);
+}
+
+bool IsMapped(const VBaseDataFile& file, std::uint32_t type) {
+    const std::int64_t index = file.FindBlock(type, 0);
+    return index >= 0 && file.GetBlock(static_cast<std::size_t>(index)).header != nullptr;
+}
+
+RideFile::RideFile() { Z7_NO_THROW(file.Open(W(path), 3)); }
+
+void WriteNew(const std::string& path, const std::string& bytes) {
+    std::remove(path.c_str());
+    testing_support::WriteBytes(path, bytes);
+}
+
+bool OpenForReading(VBaseDataFile& file, const std::string& path) {
+    try {
+        file.Open(W(path), 1);
+        return true;
+    } catch (const VSimpleException&) {
+        return false;
+    }
 }
 
 void WriteRideFile(const std::string& path, const std::vector<TestBlock>& blocks) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/exceptions.h"
+#include "common/test_support.h"
 #include "baselib/text.h"
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
@@ -80,6 +81,31 @@ bool SaveBlock(VBaseDataFile& file, const TestBlock& wanted);
 // Adds the block by AddBlock, past Save's replacement: so a file gets a second
 // block of a type.
 void AddStraight(VBaseDataFile& file, const TestBlock& wanted);
+// Saves a block of records with every header value chosen: the parameter
+// blocks and their refusals.
+bool SaveRecords(VBaseDataFile& file, std::uint32_t type, std::int32_t elementType, const std::string& data,
+                 std::uint64_t recordCount, std::uint64_t recordSize, std::uint32_t userValue = 0,
+                 bool compress = false);
+// Little-endian values as block data.
+template <class T>
+std::string Bytes(const std::vector<T>& values) {
+    return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+// Whether the first block of the type is mapped in the file.
+bool IsMapped(const VBaseDataFile& file, std::uint32_t type);
+// A new ride file in a fresh temporary folder, open.
+struct RideFile {
+    testing_support::TempFolder folder;
+    std::string path = folder.File("ride.z7f");
+    VBaseDataFile file;
+    RideFile();
+};
+// Writes the bytes as a new file: rewriting a file in place would make the
+// file system flush it on every close.
+void WriteNew(const std::string& path, const std::string& bytes);
+// Opens a file, damaged perhaps, for reading; false when the file layer
+// refuses it.
+bool OpenForReading(VBaseDataFile& file, const std::string& path);
 // Creates the file and saves the blocks one after the other.
 void WriteRideFile(const std::string& path, const std::vector<TestBlock>& blocks);
 // The data of the first block of the type, loaded with a copy; fails the

@@ -1,0 +1,271 @@
+// Measured-parameter arrays: their blocks, the refused ones, the loads with a
+// shared mask and from 16-bit samples, the time from the speed, the index
+// errors.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "alloccounter.h"
+#include "common/test_support.h"
+#include "z7flib/abscoord.h"
+#include "z7flib/datablock.h"
+#include "z7flib/datafile.h"
+#include "z7flib/parameter.h"
+#include "z7support.h"
+
+using namespace z7test;
+
+namespace {
+
+constexpr std::uint32_t kType = 100;
+
+template <class T>
+void CheckRoundTrip(std::int32_t code, const std::vector<T>& values) {
+    SCOPED_TRACE(code);
+    RideFile ride;
+    VTemplateParameter<T> saved;
+    saved.SetValues(values);
+    saved.SetTag(1);
+    ASSERT_TRUE(saved.Save(ride.file, kType));
+    VDataBlock block;
+    ASSERT_TRUE(block.Load(ride.file, kType, true));
+    EXPECT_EQ(block.GetElementType(), code);
+    EXPECT_EQ(block.GetRecordSize(), sizeof(T));
+    EXPECT_EQ(block.GetRecordCount(), values.size());
+    EXPECT_EQ(block.GetUserValue(), 1u);
+    EXPECT_FALSE(block.IsCompressed());
+
+    VTemplateParameter<T> loaded;
+    loaded.SetTag(5);
+    ASSERT_TRUE(loaded.Load(ride.file, kType));
+    EXPECT_EQ(loaded.GetValues(), values);
+    EXPECT_EQ(loaded.GetTag(), 0);
+    EXPECT_TRUE(loaded.IsLoaded());
+    EXPECT_EQ(loaded.GetStatus(), L"");
+    EXPECT_EQ(loaded.GetCorrupt()->GetSize(), values.size());
+    EXPECT_FALSE(IsMapped(ride.file, kType));
+}
+
+TEST(ParameterArrays, FourTypesSaveTheirCodesAndLoadBack) {
+    CheckRoundTrip<std::uint16_t>(9, {1, 65535, 7});
+    CheckRoundTrip<std::uint32_t>(3, {0, 4000000000u});
+    CheckRoundTrip<float>(0, {-1.5f, 0, 1520.25f});
+    CheckRoundTrip<double>(1, {0.125, 1e300, -3});
+}
+
+TEST(ParameterArrays, RefusedBlocksKeepNothing) {
+    struct Case {
+        const char* what;
+        std::string data;
+        std::uint64_t count, size;
+    };
+    const std::vector<Case> cases = {
+        {"no records", std::string(4, '\0'), 0, 4},
+        {"records of another size", std::string(8, '\0'), 4, 2},
+        {"more data than records", std::string(12, '\0'), 2, 4},
+        {"less data than records", std::string(8, '\0'), 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RideFile ride;
+        ASSERT_TRUE(SaveRecords(ride.file, kType, 0, c.data, c.count, c.size));
+        VParameter p;
+        EXPECT_FALSE(p.Load(ride.file, kType));
+        EXPECT_EQ(p.GetStatus(), L"Некорректная запись в файле");
+        EXPECT_FALSE(p.IsLoaded());
+        EXPECT_EQ(p.GetCount(), 0u);
+        EXPECT_FALSE(IsMapped(ride.file, kType));
+    }
+    RideFile ride;
+    VParameter p;
+    EXPECT_FALSE(p.Load(ride.file, kType));
+    EXPECT_EQ(p.GetStatus(), L"Отсутствует блок данных в файле");
+    ride.file.Close();
+    EXPECT_FALSE(p.Load(ride.file, kType));
+    EXPECT_EQ(p.GetStatus(), L"Файл данных не загружен");
+}
+
+TEST(ParameterArrays, ElementCodeIsNotLookedAt) {
+    RideFile ride;
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 3, Bytes(std::vector<std::uint32_t>{0x3FC00000u}), 1, 4));
+    VParameter p;
+    ASSERT_TRUE(p.Load(ride.file, kType));
+    EXPECT_EQ(p.At(0), 1.5f);
+    // A loaded array is not read again.
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(std::vector<float>{2, 3}), 2, 4));
+    EXPECT_TRUE(p.Load(ride.file, kType));
+    EXPECT_EQ(p.GetCount(), 1u);
+}
+
+TEST(ParameterArrays, LoadWithMaskSharesTheMask) {
+    RideFile ride;
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(std::vector<float>{1, 2, 3}), 3, 4));
+    boost::shared_ptr<VParameterCorrupt> mask(new VParameterCorrupt);
+    mask->Resize(10);
+    VParameter a, b;
+    ASSERT_TRUE(a.LoadWithMask(ride.file, kType, mask));
+    ASSERT_TRUE(b.LoadWithMask(ride.file, kType, mask));
+    EXPECT_EQ(a.GetCorrupt(), mask);
+    EXPECT_EQ(mask->GetSize(), 10u);
+    mask->Set(2, true);
+    EXPECT_TRUE(a.IsCorrupt(2));
+    EXPECT_TRUE(b.IsCorrupt(2));
+    // Unload keeps the sharing; a loaded or failed load does not take a mask.
+    a.Unload();
+    EXPECT_EQ(a.GetCorrupt(), mask);
+    boost::shared_ptr<VParameterCorrupt> other(new VParameterCorrupt);
+    EXPECT_TRUE(b.LoadWithMask(ride.file, kType, other));
+    EXPECT_EQ(b.GetCorrupt(), mask);
+    VParameter c;
+    EXPECT_FALSE(c.LoadWithMask(ride.file, kType + 1, other));
+    EXPECT_NE(c.GetCorrupt(), other);
+    EXPECT_EQ(other.use_count(), 1);
+}
+
+TEST(ParameterArrays, LoadOrConvertTakesSigned16BitSamples) {
+    RideFile ride;
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 8, Bytes(std::vector<std::int16_t>{-5, 0, 120}), 3, 2));
+    ASSERT_TRUE(SaveRecords(ride.file, kType + 1, 9, Bytes(std::vector<std::uint16_t>{5}), 1, 2));
+    ASSERT_TRUE(SaveRecords(ride.file, kType + 2, 0, Bytes(std::vector<float>{7.5f}), 1, 4, 3));
+    VParameter speed;
+    ASSERT_TRUE(speed.LoadOrConvert(ride.file, kType));
+    EXPECT_EQ(speed.GetValues(), (std::vector<float>{-5, 0, 120}));
+    EXPECT_EQ(speed.GetTag(), 1);
+    EXPECT_EQ(speed.GetStatus(), L"");
+    EXPECT_EQ(speed.GetCorrupt()->GetSize(), 3u);
+    EXPECT_FALSE(IsMapped(ride.file, kType));
+
+    VParameter floats;
+    ASSERT_TRUE(floats.LoadOrConvert(ride.file, kType + 2));
+    EXPECT_EQ(floats.GetValues(), std::vector<float>{7.5f});
+    EXPECT_EQ(floats.GetTag(), 0);
+
+    VParameter unsignedSamples, missing;
+    EXPECT_FALSE(unsignedSamples.LoadOrConvert(ride.file, kType + 1));
+    EXPECT_EQ(unsignedSamples.GetStatus(), L"Некорректный блок данных");
+    EXPECT_FALSE(missing.LoadOrConvert(ride.file, kType + 3));
+    EXPECT_EQ(missing.GetStatus(), L"Блок данных в файле недоступен");
+    EXPECT_FALSE(missing.IsLoaded());
+}
+
+// An uncompressed block goes from the file's view into the values: the load
+// allocates the values and little else; a compressed one needs its
+// decompressed bytes as well.
+TEST(ParameterArrays, UncompressedBlocksLoadWithoutACopy) {
+    RideFile ride;
+    const std::vector<float> values(1 << 20, 2.5f);
+    const std::size_t bytes = values.size() * sizeof(float);
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(values), values.size(), 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kType + 1, 0, Bytes(values), values.size(), 4, 0, true));
+    VParameter plain, compressed;
+    std::size_t plainBytes = 0, compressedBytes = 0;
+    {
+        AllocationCounter counter;
+        ASSERT_TRUE(plain.Load(ride.file, kType));
+        plainBytes = counter.Bytes();
+    }
+    {
+        AllocationCounter counter;
+        ASSERT_TRUE(compressed.Load(ride.file, kType + 1));
+        compressedBytes = counter.Bytes();
+    }
+    EXPECT_EQ(plain.GetValues(), values);
+    EXPECT_EQ(compressed.GetValues(), values);
+    EXPECT_GE(plainBytes, bytes);
+    EXPECT_LT(plainBytes, bytes + bytes / 4);
+    EXPECT_GE(compressedBytes, 2 * bytes);
+}
+
+TEST(ParameterArrays, CreateAndUnload) {
+    VParameter p;
+    EXPECT_EQ(p.GetStatus(), L"Загрузка не производилась");
+    ASSERT_TRUE(p.Create(5, 3, 2.5f));
+    EXPECT_EQ(p.GetValues(), std::vector<float>(5, 2.5f));
+    EXPECT_EQ(p.GetTag(), 3);
+    EXPECT_TRUE(p.IsLoaded());
+    EXPECT_EQ(p.GetStatus(), L"");
+    const boost::shared_ptr<VParameterCorrupt> mask = p.GetCorrupt();
+    EXPECT_EQ(mask->GetSize(), 5u);
+    p.Unload();
+    EXPECT_EQ(p.GetCount(), 0u);
+    EXPECT_EQ(p.GetTag(), 0);
+    EXPECT_FALSE(p.IsLoaded());
+    EXPECT_EQ(p.GetStatus(), L"Загрузка не производилась");
+    EXPECT_EQ(p.GetCorrupt(), mask);
+    // An empty array saves nothing.
+    RideFile ride;
+    EXPECT_FALSE(p.Save(ride.file, kType));
+    EXPECT_EQ(ride.file.GetBlockCount(), 0u);
+}
+
+template <class F>
+std::string OutOfRangeText(F&& call) {
+    try {
+        call();
+    } catch (const std::out_of_range& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(ParameterArrays, IndexErrors) {
+    VParameter p;
+    p.Create(3, 0, 1);
+    EXPECT_EQ(OutOfRangeText([&] { p.At(3); }), "invalid vector subscript");
+    EXPECT_EQ(OutOfRangeText([&] { std::as_const(p).At(7); }), "invalid vector subscript");
+    EXPECT_EQ(OutOfRangeText([&] { p.GetCorrupt()->Set(3, true); }), "invalid vector<bool> subscript");
+    EXPECT_EQ(OutOfRangeText([&] { p.IsCorrupt(3); }), "invalid vector<bool> subscript");
+    p.GetCorrupt()->Set(1, true);
+    EXPECT_TRUE(p.IsCorrupt(1));
+    EXPECT_FALSE(p.IsCorrupt(0));
+    // An empty mask marks nothing, at any index.
+    p.GetCorrupt()->Resize(0);
+    EXPECT_FALSE(p.IsCorrupt(100));
+}
+
+TEST(ParameterArrays, TimeFromSpeed) {
+    struct Case {
+        const char* what;
+        std::vector<float> speed;
+        std::vector<double> coords;
+        std::vector<float> times;
+    };
+    const std::vector<Case> cases = {
+        {"10 m at 36 km/h", {36, 36}, {0, 10}, {0, 1}},
+        {"mean of the step", {0, 36, 72}, {0, 5, 20}, {0, 1, 2}},
+        {"standing still adds nothing", {0, 0, 36}, {0, 5, 15}, {0, 0, 2}},
+        {"opposite speeds cancel", {10, -10}, {0, 1}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VParameter speed, time;
+        VAbsCoordData coords;
+        speed.SetValues(c.speed);
+        coords.SetValues(c.coords);
+        ASSERT_TRUE(time.CalcTimeFromSpeed(speed, coords));
+        ASSERT_EQ(time.GetCount(), c.times.size());
+        for (std::size_t i = 0; i < c.times.size(); ++i) EXPECT_NEAR(time.At(i), c.times[i], 1e-6) << i;
+        EXPECT_EQ(time.GetStatus(), L"");
+    }
+}
+
+TEST(ParameterArrays, TimeFromSpeedNeedsBothInputs) {
+    VParameter speed, time;
+    VAbsCoordData coords;
+    speed.SetValues({36, 36});
+    EXPECT_FALSE(time.CalcTimeFromSpeed(speed, coords));
+    EXPECT_EQ(time.GetStatus(), L"Необходимый параметр не загружен");
+    coords.SetValues({0, 10, 20});
+    EXPECT_FALSE(time.CalcTimeFromSpeed(speed, coords));
+    EXPECT_EQ(time.GetStatus(), L"Необходимый параметр не загружен");
+    EXPECT_FALSE(time.IsLoaded());
+    // Once loaded it is not computed again.
+    time.Create(1, 0, 9);
+    EXPECT_TRUE(time.CalcTimeFromSpeed(speed, coords));
+    EXPECT_EQ(time.At(0), 9.0f);
+}
+
+}  // namespace

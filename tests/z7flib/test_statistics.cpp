@@ -1,0 +1,297 @@
+// Statistics of a float parameter: means and their caches, windows, index
+// ranges, filtered samples, the summary and the largest wave.
+#include <gtest/gtest.h>
+
+#include <boost/accumulators/accumulators.hpp>
+#include <boost/accumulators/statistics/count.hpp>
+#include <boost/accumulators/statistics/max.hpp>
+#include <boost/accumulators/statistics/mean.hpp>
+#include <boost/accumulators/statistics/median.hpp>
+#include <boost/accumulators/statistics/min.hpp>
+#include <boost/accumulators/statistics/stats.hpp>
+#include <boost/accumulators/statistics/variance.hpp>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "z7flib/abscoord.h"
+#include "z7flib/parameter.h"
+#include "z7flib/wave.h"
+
+namespace {
+
+void Fill(VParameter& p, std::vector<float> values) { p.SetValues(std::move(values)); }
+
+// Samples every step metres from 0.
+struct Coords : VAbsCoordData {
+    Coords(std::size_t n, double step) {
+        std::vector<double> values(n);
+        for (std::size_t i = 0; i < n; ++i) values[i] = i * step;
+        SetValues(std::move(values));
+    }
+};
+
+std::vector<float> Powers(std::size_t n, int power) {
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<float>(std::pow(double(i), power));
+    return values;
+}
+
+TEST(ParameterStatistics, MeansKeepToTheNonZeroSpan) {
+    VParameter p;
+    Fill(p, {0, 0, 1, 2, 3, 4, 0, 0});
+    EXPECT_EQ(p.GetFirstNonZero(), 2);
+    EXPECT_EQ(p.GetLastNonZero(), 5);
+    EXPECT_EQ(p.GetMean(2, 5), 2.5);
+    EXPECT_EQ(p.GetMean(), 2.5);
+    EXPECT_EQ(p.GetMean(3, 3), 0.0);  // a single sample is refused
+    EXPECT_EQ(p.GetMean(1, 4), 0.0);  // starts before the first non-zero
+    EXPECT_EQ(p.GetMean(2, 6), 0.0);  // ends after the last
+    EXPECT_EQ(p.GetMean(4, 2), 0.0);
+    EXPECT_TRUE(p.IsValidIndex(2));
+    EXPECT_FALSE(p.IsValidIndex(6));
+
+    VParameter zeros;
+    Fill(zeros, {0, 0, 0, 0});
+    EXPECT_EQ(zeros.GetFirstNonZero(), -1);
+    EXPECT_EQ(zeros.GetLastNonZero(), -1);
+    for (std::size_t a = 0; a < 4; ++a)
+        for (std::size_t b = 0; b < 4; ++b) EXPECT_EQ(zeros.GetMean(a, b), 0.0);
+    EXPECT_EQ(zeros.GetMean(), 0.0);
+    EXPECT_FALSE(zeros.IsValidIndex(0));
+    EXPECT_EQ(VParameter().GetMean(), 0.0);
+
+    VParameter withNaN;
+    Fill(withNaN, {0, std::numeric_limits<float>::quiet_NaN(), 1});
+    EXPECT_EQ(withNaN.GetFirstNonZero(), 1);
+
+    // The non-zero span stays cached until the owner resets it.
+    p.At(0) = 5;
+    EXPECT_EQ(p.GetFirstNonZero(), 2);
+    p.ResetCache();
+    EXPECT_EQ(p.GetFirstNonZero(), 0);
+}
+
+// The cached running sum is taken as it stands: a value changed behind the
+// cache shows which samples a sliding window reads.
+TEST(ParameterStatistics, SlidingMeanReadsOnlyEnteringAndLeavingSamples) {
+    std::vector<float> values(40);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = float(i + 1);
+    VParameter cached, plain;
+    Fill(cached, values);
+    Fill(plain, values);
+    cached.SetMeanCache(true);
+    EXPECT_EQ(cached.GetMean(10, 20), 16.0);
+    cached.At(15) = 1000;
+    plain.At(15) = 1000;
+    // 10 and 11 leave, 21 to 25 enter; 15 stays as it was summed.
+    EXPECT_EQ(cached.GetMean(12, 25), 19.5);
+    EXPECT_EQ(plain.GetMean(12, 25), (19.5 * 14 - 16 + 1000) / 14);
+    // A window that does not slide forward is summed afresh and cached.
+    const double fresh = (336.0 - 16 + 1000) / 21;
+    EXPECT_DOUBLE_EQ(cached.GetMean(5, 25), fresh);
+    cached.At(15) = 16;
+    EXPECT_DOUBLE_EQ(cached.GetMean(5, 25), fresh);
+    cached.ResetCache();
+    EXPECT_DOUBLE_EQ(cached.GetMean(5, 25), 16.0);
+}
+
+TEST(ParameterStatistics, SlidingWindowMeansMatchRecomputation) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-50, 150);
+    std::uniform_real_distribution<double> step(0.2, 0.3);
+    const std::size_t n = 5000;
+    std::vector<float> values(n);
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = value(random), x[i] = i ? x[i - 1] + step(random) : 0;
+    VAbsCoordData coords;
+    coords.SetValues(x);
+    VParameter cached, plain;
+    Fill(cached, values);
+    Fill(plain, values);
+    cached.SetMeanCache(true);
+    for (double length : {4.0, 25.0}) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double expected = plain.GetWindowMean(i, length, coords);
+            ASSERT_NEAR(cached.GetWindowMean(i, length, coords), expected, 1e-9 * (1 + std::fabs(expected)))
+                << "sample " << i << ", window " << length;
+        }
+    }
+}
+
+TEST(ParameterStatistics, Windows) {
+    const Coords coords(21, 1);
+    VParameter cubes, fourth;
+    Fill(cubes, Powers(21, 3));
+    Fill(fourth, Powers(21, 4));
+    // L/2 on each side for the slope, d for the second difference.
+    EXPECT_EQ(cubes.GetWindowSlope(10, 4, coords), (1728.0 - 512) / 4);
+    EXPECT_EQ(fourth.GetWindowSecondDifference(10, 2, coords), 12 * 100 + 2 * 4);
+    EXPECT_EQ(cubes.GetWindowSlope(0, 4, coords), 0.0);
+    EXPECT_EQ(fourth.GetWindowSecondDifference(1, 2, coords), 0.0);
+
+    VParameter p;
+    Fill(p, {1, 2, 6, 4, 5});
+    const Coords five(5, 1);
+    EXPECT_EQ(p.GetWindowMean(2, 2, five), 4.0);
+    EXPECT_EQ(p.GetDeviationFromWindowMean(2, 2, five), 2.0);
+    EXPECT_EQ(p.GetWindowMax(0, 4, five), 2.0);  // samples 0 and 1: the end is left out
+    p.GetCorrupt()->Set(1, true);
+    p.GetCorrupt()->Set(2, true);
+    EXPECT_EQ(p.GetWindowCorruptCount(0, 4, five), 2u);
+    VParameter speed;
+    Fill(speed, std::vector<float>(5, 36));
+    // A quarter second at 36 km/h: 2.5 m, samples 0 to 3.
+    EXPECT_EQ(p.GetSpeedWindowMean(2, 0.25, five, speed), 3.25);
+    EXPECT_EQ(p.GetSpeedWindowRange(2, 0.25, five, speed), 5.0);
+}
+
+TEST(ParameterStatistics, IndexRanges) {
+    VParameter p;
+    Fill(p, {3, 1, 4, 1, 5, 9, 2, 6});
+    p.GetCorrupt()->Set(4, true);
+    p.GetCorrupt()->Set(5, true);
+    const std::tuple<const char*, double, double> cases[] = {
+        {"max of an empty half-open range", p.GetMax(2, 2), 0},
+        {"min of an empty half-open range", p.GetMin(2, 2), 0},
+        {"max of all", p.GetMax(0, 8), 9},
+        {"max leaves its end out", p.GetMax(0, 5), 5},
+        {"min of 1..3", p.GetMin(1, 4), 1},
+        {"range of 0..6", p.GetRange(0, 7), 8},
+        {"range ending past the array", p.GetRange(0, 8), 0},
+        {"difference", p.GetDifference(1, 5), 8},
+        {"difference past the array", p.GetDifference(0, 8), 0},
+        {"corrupt 4..5", double(p.GetCorruptCount(4, 5)), 2},
+        {"corrupt 3..4", double(p.GetCorruptCount(3, 4)), 1},
+        {"corrupt 4..4", double(p.GetCorruptCount(4, 4)), 1},
+        {"corrupt of a reversed range", double(p.GetCorruptCount(5, 4)), 0},
+        {"corrupt past the array", double(p.GetCorruptCount(0, 8)), 0},
+        {"valid mean of 3..6", p.GetValidMean(3, 6), 1.5},
+        {"valid mean without valid samples", p.GetValidMean(4, 5), 0},
+        {"valid mean of one sample", p.GetValidMean(3, 3), 0},
+        {"float valid mean of one sample", p.GetValidMeanFloat(3, 3), 1},
+        {"float valid mean without valid samples", p.GetValidMeanFloat(4, 5), 0},
+        {"valid max of 3..6", p.GetValidMax(3, 6), 2},
+        {"valid max without valid samples", p.GetValidMax(4, 5), 0},
+        {"valid max past the array", p.GetValidMax(0, 8), 0},
+        {"deviation of the valid samples", p.GetStdDev(3, 6, 1.5), 0.5},
+        {"deviation without valid samples", p.GetStdDev(4, 5, 0), 0},
+        {"corrupt percentage", p.GetCorruptPercent(0, 7), 25},
+    };
+    for (const auto& [what, value, expected] : cases) EXPECT_EQ(value, expected) << what;
+}
+
+TEST(ParameterStatistics, SignOfEveryKthValue) {
+    auto alternating = [](std::size_t n) {
+        std::vector<float> values(n);
+        for (std::size_t i = 0; i < n; ++i) values[i] = i % 2 ? -3.0f : 1.0f;
+        return values;
+    };
+    VParameter p;
+    Fill(p, alternating(25));  // every second value: only the 1s
+    EXPECT_EQ(p.GetSign(), 1);
+    Fill(p, alternating(15));  // every value
+    EXPECT_EQ(p.GetSign(), -1);
+    Fill(p, {0, 0});
+    EXPECT_EQ(p.GetSign(), 0);
+    EXPECT_EQ(VParameter().GetSign(), 0);
+}
+
+TEST(ParameterStatistics, FilteredSamples) {
+    VParameter p;
+    std::vector<float> values(10);
+    for (std::size_t i = 0; i < 10; ++i) values[i] = float(i + 1);
+    Fill(p, values);
+    auto even = [](std::size_t i) { return i % 2 == 0; };
+    auto none = [](std::size_t) { return false; };
+    EXPECT_EQ(p.CountIf(0, 9, even), 5.0);
+    EXPECT_EQ(p.MaxIf(0, 9, even), 9.0);
+    EXPECT_EQ(p.MinIf(0, 9, even), 1.0);
+    EXPECT_EQ(p.MeanIf(0, 9, even), 5.0);
+    EXPECT_EQ(p.PercentIf(0, 9, [](std::size_t i) { return i < 4; }), 40.0);
+    EXPECT_EQ(p.PercentIf(5, 5, even), 0.0);
+    EXPECT_EQ(p.CountIf(0, 10, even), 0.0);
+    EXPECT_EQ(p.MaxIf(0, 9, none), 0.0);
+    EXPECT_EQ(p.MinIf(0, 9, none), 0.0);
+    EXPECT_EQ(p.MeanIf(0, 9, none), 0.0);
+    EXPECT_EQ(VParameter().CountIf(0, 9, even), 0.0);
+
+    VParameter q;
+    Fill(q, {10, 15, 20, 5});
+    const range_t range(10, true, 20, false);
+    auto all = [](std::size_t) { return true; };
+    EXPECT_EQ(q.GetPercentInRange(0, 3, range, all), 50.0);
+    q.GetCorrupt()->Set(1, true);
+    EXPECT_DOUBLE_EQ(q.GetPercentInRange(0, 3, range, all), 100.0 / 3);
+    EXPECT_EQ(q.GetPercentInRange(0, 3, range, none), 0.0);
+}
+
+TEST(ParameterStatistics, SummaryAgreesWithTheAccumulators) {
+    namespace acc = boost::accumulators;
+    VParameter known;
+    Fill(known, {1, 2, 3, 4, 100});
+    const VParameterSummary small = known.GetStatistics(0, 4, [](std::size_t i) { return i < 4; });
+    EXPECT_EQ(small.count, 4u);
+    EXPECT_EQ(small.mean, 2.5);
+    EXPECT_EQ(small.min, 1.0);
+    EXPECT_EQ(small.max, 4.0);
+    EXPECT_DOUBLE_EQ(small.variance, 1.25);  // population variance
+
+    std::mt19937 random(11);
+    std::normal_distribution<float> value(20, 4);
+    std::vector<float> values(2000);
+    for (float& v : values) v = value(random);
+    VParameter p;
+    Fill(p, values);
+    p.GetCorrupt()->Set(3, true);  // corrupt samples count too
+    auto filter = [](std::size_t i) { return i % 3 != 0 || i == 3; };
+    acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::mean, acc::tag::median, acc::tag::max,
+                                            acc::tag::min, acc::tag::variance>>
+        expected;
+    for (std::size_t i = 100; i <= 1800; ++i)
+        if (filter(i)) expected(values[i]);
+    const VParameterSummary s = p.GetStatistics(100, 1800, filter);
+    EXPECT_EQ(s.count, acc::count(expected));
+    EXPECT_DOUBLE_EQ(s.mean, acc::mean(expected));
+    EXPECT_DOUBLE_EQ(s.median, acc::median(expected));
+    EXPECT_DOUBLE_EQ(s.max, acc::max(expected));
+    EXPECT_DOUBLE_EQ(s.min, acc::min(expected));
+    EXPECT_DOUBLE_EQ(s.variance, acc::variance(expected));
+    EXPECT_NEAR(s.median, 20, 0.5);
+
+    const VParameterSummary nothing = p.GetStatistics(0, 10, [](std::size_t) { return false; });
+    for (double field : {nothing.mean, nothing.median, nothing.max, nothing.min, nothing.variance})
+        EXPECT_EQ(field, 0.0);
+    EXPECT_EQ(nothing.count, 0u);
+    EXPECT_EQ(p.GetStatistics(10, 10, filter).count, 0u);
+}
+
+TEST(ParameterStatistics, LargestWaveInAWindow) {
+    // A sine of amplitude 5 and wavelength 20 m, sampled every 0.25 m: its
+    // waves run from a crest to a trough, 10 m apart.
+    const std::size_t n = 401;
+    const Coords coords(n, 0.25);
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = i * 0.25;
+        values[i] = static_cast<float>(5 * std::sin(2 * M_PI * x / 20));
+    }
+    VParameter p;
+    Fill(p, values);
+    const boost::shared_ptr<VWave> wave = p.GetWave(200, 40, coords, 2, 12);
+    ASSERT_TRUE(wave);
+    EXPECT_NEAR(wave->GetAmplitude(), 10, 1e-5);
+    EXPECT_NEAR(wave->GetLength(), 10, 1e-9);
+    EXPECT_NEAR(std::fabs(wave->GetStart().GetValue()), 5, 1e-5);
+
+    // A wave longer than the allowed length is none; so is a window without
+    // extrema.
+    EXPECT_FALSE(p.GetWave(200, 40, coords, 2, 8));
+    VParameter ramp;
+    Fill(ramp, Powers(n, 1));
+    EXPECT_FALSE(ramp.GetWave(200, 40, coords, 2, 12));
+}
+
+}  // namespace

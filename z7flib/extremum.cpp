@@ -1,0 +1,81 @@
+#include "z7flib/extremum.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/log.h"
+
+VFindExtremum::~VFindExtremum() {
+    if (!window_.empty()) VLogStream(1) << L"VFindExtremum: input buffer is not empty";
+    if (!output_.empty()) VLogStream(1) << L"VFindExtremum: output buffer is not empty";
+}
+
+double VFindExtremum::Span() const { return std::fabs(window_.back().GetCoord() - window_.front().GetCoord()); }
+
+void VFindExtremum::Put(const VPoint& point) {
+    window_.push_back(point);
+    if (Span() > halfWindow_) Search();
+    while (!window_.empty() && Span() > 2 * halfWindow_) window_.pop_front();
+}
+
+void VFindExtremum::FlushInput() {
+    while (!window_.empty()) {
+        if (Span() > radius_) Search();
+        window_.pop_front();
+    }
+}
+
+void VFindExtremum::Search() {
+    const double from = low_ && high_ ? std::min(*low_, *high_) : 0;
+    const double to = low_ && high_ ? std::max(*low_, *high_) : 0;
+    std::size_t candidate = 0;
+    while (candidate < window_.size()) {
+        const double x = window_[candidate].GetCoord();
+        if (!(x >= from && x <= to)) break;
+        ++candidate;
+    }
+    if (candidate == window_.size()) return;
+    const double x = window_[candidate].GetCoord();
+    if (!low_ || x < *low_) low_ = x;
+    if (!high_ || x > *high_) high_ = x;
+    const std::int32_t kind = Classify(candidate);
+    if (kind != 0)
+        output_.push_back(boost::shared_ptr<VExtremum>(new VExtremum(window_[candidate], kind, window_)));
+}
+
+std::int32_t VFindExtremum::Classify(std::size_t candidate) const {
+    const VPoint& c = window_[candidate];
+    const double x = c.GetCoord(), v = c.GetValue();
+    // The neighbourhoods, summed up as they are walked.
+    struct Side {
+        std::size_t count = 0;
+        bool corrupt = false;
+        bool allAtLeast = true, allAbove = true, allAtMost = true, allBelow = true;
+        void Take(const VPoint& p, double v) {
+            ++count;
+            corrupt = corrupt || p.IsCorrupt();
+            const double w = p.GetValue();
+            allAtLeast = allAtLeast && w >= v;
+            allAbove = allAbove && w > v;
+            allAtMost = allAtMost && w <= v;
+            allBelow = allBelow && w < v;
+        }
+    } left, right;
+    // Left: closer than the radius, and the first point at exactly the
+    // radius; the walk ends at the first point at or beyond it.
+    for (std::size_t k = candidate; k-- > 0;) {
+        const double d = std::fabs(x - window_[k].GetCoord());
+        if (d <= radius_) left.Take(window_[k], v);
+        if (!(d < radius_)) break;
+    }
+    for (std::size_t k = candidate + 1; k < window_.size(); ++k) {
+        const double d = std::fabs(window_[k].GetCoord() - x);
+        if (!(d < radius_)) break;
+        right.Take(window_[k], v);
+    }
+    if (left.count < 2 || right.count < 2) return 0;
+    if (left.corrupt || right.corrupt || c.IsCorrupt()) return 0;
+    if ((left.allAtLeast && right.allAbove) || (left.allAbove && right.allAtLeast)) return VExtremum::kMinimum;
+    if ((left.allAtMost && right.allBelow) || (left.allBelow && right.allAtMost)) return VExtremum::kMaximum;
+    return 0;
+}

@@ -1,0 +1,36 @@
+#include "z7flib/parametercorrupt.h"
+
+#include <bit>
+
+#include "z7flib/parameterproto.h"
+
+void VParameterCorrupt::Resize(std::size_t n) {
+    words_.assign((n + 31) / 32, 0);
+    bits_ = n;
+}
+
+bool VParameterCorrupt::Get(std::size_t index) const {
+    if (index >= bits_) ThrowInvalidBitSubscript();
+    return (words_[index / 32] >> (index % 32)) & 1u;
+}
+
+void VParameterCorrupt::Set(std::size_t index, bool corrupt) {
+    if (index >= bits_) ThrowInvalidBitSubscript();
+    const std::uint32_t bit = 1u << (index % 32);
+    if (corrupt)
+        words_[index / 32] |= bit;
+    else
+        words_[index / 32] &= ~bit;
+}
+
+std::size_t VParameterCorrupt::CountSet(std::size_t a, std::size_t b) const {
+    std::size_t count = 0;
+    const std::size_t first = a / 32, last = b / 32;
+    for (std::size_t w = first; w <= last; ++w) {
+        std::uint32_t word = words_[w];
+        if (w == first) word &= ~0u << (a % 32);
+        if (w == last && b % 32 != 31) word &= (1u << (b % 32 + 1)) - 1;
+        count += static_cast<std::size_t>(std::popcount(word));
+    }
+    return count;
+}

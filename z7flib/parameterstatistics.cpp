@@ -1,0 +1,318 @@
+// The statistics of a float parameter: means with their caches, windows
+// around a sample, index ranges, filtered samples and the largest wave.
+#include <boost/accumulators/accumulators.hpp>
+#include <boost/accumulators/statistics/count.hpp>
+#include <boost/accumulators/statistics/max.hpp>
+#include <boost/accumulators/statistics/mean.hpp>
+#include <boost/accumulators/statistics/median.hpp>
+#include <boost/accumulators/statistics/min.hpp>
+#include <boost/accumulators/statistics/stats.hpp>
+#include <boost/accumulators/statistics/variance.hpp>
+#include <cmath>
+#include <limits>
+
+#include "z7flib/abscoord.h"
+#include "z7flib/extremum.h"
+#include "z7flib/parameter.h"
+#include "z7flib/wave.h"
+
+namespace {
+
+// A FindIndex result as an index: -1 becomes the largest index, which every
+// guard below refuses.
+std::size_t AsIndex(std::int64_t found) { return static_cast<std::size_t>(found); }
+
+// The distance covered in t seconds at v km/h, in metres.
+double SpeedDistance(double speed, double seconds) { return std::fabs(speed * seconds * 1000 / 3600); }
+
+}  // namespace
+
+// --- Means ------------------------------------------------------------------
+
+std::int64_t VParameter::GetFirstNonZero() {
+    if (static_cast<std::uint64_t>(firstNonZero_) < values_.size()) return firstNonZero_;
+    firstNonZero_ = -1;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (values_[i] != 0) {
+            firstNonZero_ = static_cast<std::int64_t>(i);
+            break;
+        }
+    }
+    return firstNonZero_;
+}
+
+std::int64_t VParameter::GetLastNonZero() {
+    if (static_cast<std::uint64_t>(lastNonZero_) < values_.size()) return lastNonZero_;
+    lastNonZero_ = -1;
+    for (std::size_t i = values_.size(); i-- > 0;) {
+        if (values_[i] != 0) {
+            lastNonZero_ = static_cast<std::int64_t>(i);
+            break;
+        }
+    }
+    return lastNonZero_;
+}
+
+bool VParameter::IsValidIndex(std::size_t i) {
+    return i < values_.size() && static_cast<std::uint64_t>(GetFirstNonZero()) <= i &&
+           i <= static_cast<std::uint64_t>(GetLastNonZero());
+}
+
+double VParameter::GetMean(std::size_t a, std::size_t b) {
+    if (!(a < b && b < values_.size() && a >= static_cast<std::uint64_t>(GetFirstNonZero()) &&
+          b <= static_cast<std::uint64_t>(GetLastNonZero())))
+        return 0;
+    const auto sa = static_cast<std::int64_t>(a), sb = static_cast<std::int64_t>(b);
+    double sum = 0;
+    if (meanCache_ && sa == sumStart_ && sb == sumEnd_) {
+        sum = sum_;
+    } else if (meanCache_ && sa >= sumStart_ && sa < sumEnd_ && sb >= sumEnd_) {
+        // The window slid forward and still overlaps the cached one.
+        while (sumStart_ < sa) sum_ -= values_[sumStart_++];
+        while (sumEnd_ < sb) sum_ += values_[++sumEnd_];
+        sum = sum_;
+    } else {
+        for (std::size_t k = a; k <= b; ++k) sum += values_[k];
+        if (meanCache_) sum_ = sum, sumStart_ = sa, sumEnd_ = sb;
+    }
+    return sum / static_cast<double>(b - a + 1);
+}
+
+double VParameter::GetMean() {
+    if (values_.empty()) return 0;
+    return GetMean(AsIndex(GetFirstNonZero()), AsIndex(GetLastNonZero()));
+}
+
+// --- Windows ----------------------------------------------------------------
+
+double VParameter::GetWindowMean(std::size_t i, double length, const VAbsCoordData& coords) {
+    const double x = coords.At(i);
+    return GetMean(AsIndex(coords.FindIndex(x - length / 2, false)), AsIndex(coords.FindIndex(x + length / 2, false)));
+}
+
+double VParameter::GetDeviationFromWindowMean(std::size_t i, double length, const VAbsCoordData& coords) {
+    const double mean = GetWindowMean(i, length, coords);
+    return mean != 0 ? At(i) - mean : 0;
+}
+
+std::uint64_t VParameter::GetWindowCorruptCount(std::size_t i, double length, const VAbsCoordData& coords) const {
+    const double x = coords.At(i);
+    return GetCorruptCount(AsIndex(coords.FindIndex(x - length / 2, true)),
+                           AsIndex(coords.FindIndex(x + length / 2, true)));
+}
+
+double VParameter::GetWindowMax(std::size_t i, double length, const VAbsCoordData& coords) const {
+    const double x = coords.At(i);
+    return GetMax(AsIndex(coords.FindIndex(x - length / 2, true)), AsIndex(coords.FindIndex(x + length / 2, true)));
+}
+
+double VParameter::GetWindowSlope(std::size_t i, double length, const VAbsCoordData& coords) const {
+    const double x = coords.At(i);
+    const std::size_t s = AsIndex(coords.FindIndex(x - length / 2, false));
+    const std::size_t e = AsIndex(coords.FindIndex(x + length / 2, false));
+    if (!(s < e && e < values_.size())) return 0;
+    return (values_[e] - values_[s]) / (coords.At(e) - coords.At(s));
+}
+
+double VParameter::GetWindowSecondDifference(std::size_t i, double d, const VAbsCoordData& coords) {
+    const double x = coords.At(i);
+    const std::size_t s = AsIndex(coords.FindIndex(x - d, false));
+    const std::size_t e = AsIndex(coords.FindIndex(x + d, false));
+    if (!(s < e && IsValidIndex(s) && IsValidIndex(e))) return 0;
+    return (values_[s] - 2.0 * At(i) + values_[e]) / (d * d);
+}
+
+double VParameter::GetSpeedWindowMean(std::size_t i, double seconds, const VAbsCoordData& coords,
+                                      const VParameter& speed) {
+    return GetWindowMean(i, SpeedDistance(speed.At(i), seconds), coords);
+}
+
+double VParameter::GetSpeedWindowRange(std::size_t i, double seconds, const VAbsCoordData& coords,
+                                       const VParameter& speed) const {
+    const double half = SpeedDistance(speed.At(i), seconds) / 2;
+    const double x = coords.At(i);
+    return GetRange(AsIndex(coords.FindIndex(x - half, false)), AsIndex(coords.FindIndex(x + half, false)));
+}
+
+// --- Index ranges -----------------------------------------------------------
+
+double VParameter::GetMax(std::size_t a, std::size_t b) const {
+    if (values_.empty() || !(a < b)) return 0;
+    if (b > values_.size()) ThrowInvalidSubscript();
+    float best = values_[a];
+    for (std::size_t k = a + 1; k < b; ++k)
+        if (values_[k] > best) best = values_[k];
+    return best;
+}
+
+double VParameter::GetMin(std::size_t a, std::size_t b) const {
+    if (values_.empty() || !(a < b)) return 0;
+    if (b > values_.size()) ThrowInvalidSubscript();
+    float best = values_[a];
+    for (std::size_t k = a + 1; k < b; ++k)
+        if (values_[k] < best) best = values_[k];
+    return best;
+}
+
+double VParameter::GetRange(std::size_t a, std::size_t b) const {
+    if (!(a < values_.size() && b < values_.size())) return 0;
+    return GetMax(a, b) - GetMin(a, b);
+}
+
+double VParameter::GetDifference(std::size_t a, std::size_t b) const {
+    if (!(a < values_.size() && b < values_.size())) return 0;
+    return double(values_[b]) - values_[a];
+}
+
+std::uint64_t VParameter::GetCorruptCount(std::size_t a, std::size_t b) const {
+    if (!(a <= b && b < values_.size()) || corrupt_->IsEmpty()) return 0;
+    if (b >= corrupt_->GetSize()) ThrowInvalidBitSubscript();
+    return corrupt_->CountSet(a, b);
+}
+
+double VParameter::GetValidMean(std::size_t a, std::size_t b) const {
+    if (!(a < b && b < values_.size())) return 0;
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t k = a; k <= b; ++k)
+        if (!IsCorrupt(k)) sum += values_[k], ++n;
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+double VParameter::GetValidMeanFloat(std::size_t a, std::size_t b) const {
+    if (!(a <= b)) return 0;
+    float sum = 0;
+    std::size_t n = 0;
+    for (std::size_t k = a; k <= b; ++k)
+        if (!IsCorrupt(k)) sum += At(k), ++n;
+    return n ? sum / static_cast<float>(n) : 0;
+}
+
+double VParameter::GetValidMax(std::size_t a, std::size_t b) const {
+    if (!(a <= b && b < values_.size())) return 0;
+    float best = -std::numeric_limits<float>::max();
+    bool any = false;
+    for (std::size_t k = a; k <= b; ++k) {
+        if (IsCorrupt(k)) continue;
+        any = true;
+        if (values_[k] > best) best = values_[k];
+    }
+    return any ? best : 0;
+}
+
+double VParameter::GetStdDev(std::size_t a, std::size_t b, double mean) const {
+    if (!(a < b && b < values_.size())) return 0;
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t k = a; k <= b; ++k) {
+        if (IsCorrupt(k)) continue;
+        const double d = values_[k] - mean;
+        sum += d * d, ++n;
+    }
+    return n ? std::sqrt(sum / static_cast<double>(n)) : 0;
+}
+
+int VParameter::GetSign() const {
+    if (!loaded_ || values_.empty()) return 0;
+    const std::size_t step = std::max<std::size_t>(1, values_.size() / 10);
+    double sum = 0;
+    for (std::size_t k = 0; k < values_.size(); k += step) sum += values_[k];
+    return sum > 0 ? 1 : sum < 0 ? -1 : 0;
+}
+
+// --- Filtered statistics ----------------------------------------------------
+
+template <class F>
+void VParameter::ForEachPassing(std::size_t a, std::size_t b, const VSampleFilter& filter, F&& visit) const {
+    for (std::size_t k = a; k <= b; ++k)
+        if (filter(k)) visit(k);
+}
+
+double VParameter::CountIf(std::size_t a, std::size_t b, VSampleFilter filter) const {
+    if (!(loaded_ && a < b && b < values_.size())) return 0;
+    std::size_t n = 0;
+    ForEachPassing(a, b, filter, [&](std::size_t) { ++n; });
+    return static_cast<double>(n);
+}
+
+double VParameter::MaxIf(std::size_t a, std::size_t b, VSampleFilter filter) const {
+    if (!(loaded_ && a < b && b < values_.size())) return 0;
+    double best = -std::numeric_limits<double>::max();
+    bool any = false;
+    ForEachPassing(a, b, filter, [&](std::size_t k) { any = true, best = std::max<double>(best, values_[k]); });
+    return any ? best : 0;
+}
+
+double VParameter::MinIf(std::size_t a, std::size_t b, VSampleFilter filter) const {
+    if (!(loaded_ && a < b && b < values_.size())) return 0;
+    double best = std::numeric_limits<double>::max();
+    bool any = false;
+    ForEachPassing(a, b, filter, [&](std::size_t k) { any = true, best = std::min<double>(best, values_[k]); });
+    return any ? best : 0;
+}
+
+double VParameter::MeanIf(std::size_t a, std::size_t b, VSampleFilter filter) const {
+    if (!(loaded_ && a < b && b < values_.size())) return 0;
+    double sum = 0;
+    std::size_t n = 0;
+    ForEachPassing(a, b, filter, [&](std::size_t k) { sum += values_[k], ++n; });
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+double VParameter::PercentIf(std::size_t a, std::size_t b, VSampleFilter filter) const {
+    if (!(loaded_ && a < b && b < values_.size())) return 0;
+    return CountIf(a, b, std::move(filter)) * 100 / static_cast<double>(b - a + 1);
+}
+
+double VParameter::GetCorruptPercent(std::size_t a, std::size_t b) const {
+    return PercentIf(a, b, [this](std::size_t k) { return IsCorrupt(k); });
+}
+
+double VParameter::GetPercentInRange(std::size_t a, std::size_t b, const range_t& range, VSampleFilter filter) const {
+    if (!(loaded_ && a < b && b < values_.size())) return 0;
+    std::size_t passing = 0, inside = 0;
+    ForEachPassing(a, b, filter, [&](std::size_t k) {
+        if (IsCorrupt(k)) return;
+        ++passing;
+        if (range.Contains(values_[k])) ++inside;
+    });
+    return passing ? static_cast<double>(inside) * 100 / static_cast<double>(passing) : 0;
+}
+
+VParameterSummary VParameter::GetStatistics(std::size_t a, std::size_t b, VSampleFilter filter) const {
+    namespace acc = boost::accumulators;
+    VParameterSummary summary;
+    if (!(loaded_ && a < b && b < values_.size())) return summary;
+    acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::mean, acc::tag::median, acc::tag::max,
+                                            acc::tag::min, acc::tag::variance>>
+        set;
+    ForEachPassing(a, b, filter, [&](std::size_t k) { set(values_[k]); });
+    summary.count = acc::count(set);
+    if (summary.count == 0) return summary;
+    summary.mean = acc::mean(set);
+    summary.median = acc::median(set);
+    summary.max = acc::max(set);
+    summary.min = acc::min(set);
+    summary.variance = acc::variance(set);
+    return summary;
+}
+
+// --- Waves ------------------------------------------------------------------
+
+boost::shared_ptr<VWave> VParameter::GetWave(std::size_t i, double length, const VAbsCoordData& coords, double radius,
+                                             double maxWaveLength) const {
+    const double x = coords.At(i);
+    const std::int64_t s = coords.FindIndex(x - length / 2, true);
+    const std::int64_t e = coords.FindIndex(x + length / 2, true);
+    VFindExtremum extrema(radius, length / 2);
+    VFindWave waves(maxWaveLength, 0, 1);
+    for (std::int64_t j = s; j <= e; ++j) extrema.Put(VPoint(coords.At(j), At(j), IsCorrupt(j)));
+    extrema.FlushInput();
+    extrema.Flush();
+    for (; !extrema.IsEmpty(); extrema.Pop()) waves.Put(extrema.Front());
+    waves.FlushInput();
+    boost::shared_ptr<VWave> best;
+    for (; !waves.IsEmpty(); waves.Pop())
+        if (!best || waves.Front()->GetAmplitude() > best->GetAmplitude()) best = waves.Front();
+    return best;
+}

@@ -1,0 +1,146 @@
+#include "z7flib/templateparameter.h"
+
+#include <sys/mman.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "baselib/debugoptions.h"
+#include "z7flib/bytes.h"
+#include "z7flib/datablock.h"
+
+namespace {
+
+// Little-endian values of the block, whatever the byte order of the host.
+template <class T>
+void CopyFromBlock(std::vector<T>& values, const std::uint8_t* data) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!values.empty()) std::memcpy(values.data(), data, values.size() * sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < values.size(); ++i, data += sizeof(T)) {
+            if constexpr (sizeof(T) == 2) values[i] = LoadU16(data);
+            else if constexpr (std::is_same_v<T, float>) values[i] = LoadF32(data);
+            else if constexpr (std::is_same_v<T, double>) values[i] = LoadF64(data);
+            else values[i] = LoadU32(data);
+        }
+    }
+}
+
+template <class T>
+void CopyToBlock(const std::vector<T>& values, std::uint8_t* data) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!values.empty()) std::memcpy(data, values.data(), values.size() * sizeof(T));
+    } else {
+        for (std::size_t i = 0; i < values.size(); ++i, data += sizeof(T)) {
+            if constexpr (sizeof(T) == 2) StoreU16(data, values[i]);
+            else if constexpr (std::is_same_v<T, float>) StoreF32(data, values[i]);
+            else if constexpr (std::is_same_v<T, double>) StoreF64(data, values[i]);
+            else StoreU32(data, values[i]);
+        }
+    }
+}
+
+// A channel of a long ride holds tens of megabytes: its fresh pages are
+// taken two megabytes at a time where the system allows it, not one page
+// fault every four kilobytes.
+constexpr std::size_t kHugePage = std::size_t(1) << 21;
+
+void AdviseHugePages(const void* start, std::size_t bytes) {
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+template <class T>
+VTemplateParameter<T>::VTemplateParameter() : corrupt_(new VParameterCorrupt) {}
+
+template <class T>
+const T& VTemplateParameter<T>::At(std::size_t index) const {
+    if (index >= values_.size()) ThrowInvalidSubscript();
+    return values_[index];
+}
+
+template <class T>
+T& VTemplateParameter<T>::At(std::size_t index) {
+    if (index >= values_.size()) ThrowInvalidSubscript();
+    return values_[index];
+}
+
+template <class T>
+bool VTemplateParameter<T>::IsCorrupt(std::size_t index) const {
+    return !corrupt_->IsEmpty() && corrupt_->Get(index);
+}
+
+template <class T>
+void VTemplateParameter<T>::Unload() {
+    values_.clear();
+    values_.shrink_to_fit();
+    tag_ = 0;
+    this->status_ = kNotLoadedText;
+    this->loaded_ = false;
+}
+
+template <class T>
+void VTemplateParameter<T>::SetValues(std::vector<T> values) {
+    values_ = std::move(values);
+    corrupt_->Resize(values_.size());
+    this->loaded_ = true;
+    this->status_.clear();
+}
+
+template <class T>
+bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockType, bool acceptEmpty) {
+    Unload();
+    VDataBlock block;
+    if (!block.TryLoad(file, blockType, false)) {
+        this->status_ = block.GetStatus();
+        return false;
+    }
+    const std::uint64_t n = block.GetRecordCount();
+    const std::uint64_t size = block.GetDataSize();
+    const bool accepted = (n != 0 || acceptEmpty) && block.GetRecordSize() == sizeof(T) &&
+                          size % sizeof(T) == 0 && size / sizeof(T) == n;
+    if (accepted) {
+        values_.reserve(static_cast<std::size_t>(n));
+        AdviseHugePages(values_.data(), values_.capacity() * sizeof(T));
+        values_.resize(static_cast<std::size_t>(n));
+        CopyFromBlock(values_, block.GetData());
+    }
+    block.Clear();
+    VDataBlock::Unload(file, blockType);
+    if (!accepted) {
+        this->status_ = kBadRecordText;
+        return false;
+    }
+    this->status_.clear();
+    return true;
+}
+
+template <class T>
+bool VTemplateParameter<T>::Load(VBaseDataFile& file, std::uint32_t blockType) {
+    if (this->loaded_) return true;
+    if (!ReadBlock(file, blockType, false)) return false;
+    corrupt_->Resize(values_.size());
+    this->loaded_ = true;
+    return true;
+}
+
+template <class T>
+bool VTemplateParameter<T>::Save(VBaseDataFile& file, std::uint32_t blockType) const {
+    const bool zipped = GetDebugOption<ZIPPED_PARAMETER>().GetValue();
+    VDataBlock block;
+    const std::uint64_t n = values_.size();
+    if (!block.Create(blockType, ElementTypeCode<T>(), n * sizeof(T), n, sizeof(T), static_cast<std::uint32_t>(tag_),
+                      false, zipped))
+        return false;
+    CopyToBlock(values_, block.GetData());
+    return block.TrySave(file);
+}
+
+template class VTemplateParameter<std::uint16_t>;
+template class VTemplateParameter<std::uint32_t>;
+template class VTemplateParameter<float>;
+template class VTemplateParameter<double>;
