@@ -25,8 +25,10 @@ if [ "$install_status" != 0 ]; then
   exit 1
 fi
 cd "$build"
-# Windows need a display: the whole run goes under one virtual X server.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+# Windows need a display: the whole run goes under one virtual X server. It
+# must not reset when its last client leaves: a test starting its toolkit at
+# that moment would find no display.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
   ctest --output-on-failure -j "$jobs" --timeout 600 >ctest.log 2>&1 || true
 grep -vE "tests passed|tests failed" ctest.log || true
 # CTest's own summary is the last line; its exit code is the result.

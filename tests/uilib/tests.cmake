@@ -28,7 +28,7 @@ endforeach()
 # otherwise cover the part of the screen it reads.
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
-  add_test(NAME "ChartFrame.*" COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
+  add_test(NAME "ChartFrame.*" COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24 -noreset"
     $<TARGET_FILE:uilib_tests> "--gtest_filter=ChartFrame.*")
 else()
   add_test(NAME "ChartFrame.*" COMMAND uilib_tests "--gtest_filter=ChartFrame.*")
