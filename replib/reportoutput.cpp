@@ -46,7 +46,8 @@ void VXMLReportBuilder::WriteReport(const std::wstring& folder, const std::wstri
 
     const std::wstring path = VFilePath(GetOutputFolder(), name).GetFullPath();
     std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
-    if (!file) throw std::runtime_error(WStringToString((boost::wformat(L"Не удалось открыть файл (%1%)") % path).str()));
+    if (!file)
+        throw std::runtime_error(WStringToString((boost::wformat(L"Не удалось открыть файл (%1%)") % path).str()));
     const std::string lines = WithWindowsLineEnds(text);
     file.write(lines.data(), std::streamsize(lines.size()));
     file.flush();

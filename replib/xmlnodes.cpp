@@ -59,7 +59,8 @@ VXmlDoc ReadXmlFile(const std::wstring& path, bool keepWhiteText, std::string* f
         RaiseXmlMessage("the file is too large", name);
         return nullptr;
     }
-    VXmlDoc doc(xmlReadMemory(bytes.data(), int(bytes.size()), name.c_str(), nullptr, XML_PARSE_NOENT | XML_PARSE_NONET));
+    VXmlDoc doc(
+        xmlReadMemory(bytes.data(), int(bytes.size()), name.c_str(), nullptr, XML_PARSE_NOENT | XML_PARSE_NONET));
     if (doc && !keepWhiteText) RemoveWhiteText(xmlDocGetRootElement(doc.get()));
     if (fileBytes) *fileBytes = bytes;
     return doc;
@@ -145,8 +146,11 @@ void CollectElements(VXmlNodePtr node, const std::wstring& name, std::deque<VXml
 VXmlNodePtr CloneNode(VXmlNodePtr node, VXmlNodePtr futureParent) {
     if (!node) return nullptr;
     xmlNodePtr copy = nullptr;
-    if (xmlDOMWrapCloneNode(nullptr, node->doc, node, &copy, node->doc, futureParent, 1, 0) != 0 || !copy)
-        throw std::bad_alloc();
+    if (node->type != XML_ELEMENT_NODE)
+        copy = xmlDocCopyNode(node, node->doc, 1);
+    else if (xmlDOMWrapCloneNode(nullptr, node->doc, node, &copy, node->doc, futureParent, 1, 0) != 0)
+        copy = nullptr;
+    if (!copy) throw std::bad_alloc();
     return copy;
 }
 

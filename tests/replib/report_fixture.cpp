@@ -50,6 +50,12 @@ ScopedUserLocale::~ScopedUserLocale() {
         unsetenv("LC_ALL");
 }
 
+ScopedSystemOption::ScopedSystemOption(const wchar_t* key, const wchar_t* value) : key_(key) {
+    GetSystemOptions().GetOption(key_).SetValue(value);
+}
+
+ScopedSystemOption::~ScopedSystemOption() { GetSystemOptions().GetOption(key_).ResetToDefault(); }
+
 std::string Body(const std::string& xml) {
     size_t at = 0;
     while (true) {
@@ -177,7 +183,8 @@ std::string DbReport::BuildBody(const std::string& text) { return Body(Build(*Lo
 
 std::string DbReport::Write(VXMLReportBuilder& builder, int mode) {
     builder.WriteReport(UTF8ToWString(folder_.Path()), L"", Database(), transaction_, nullptr, mode);
-    return testing_support::ReadBytes(WStringToUTF8(builder.GetOutFolder()) + "/" + WStringToUTF8(builder.GetOutFile()));
+    const std::string folder = WStringToUTF8(builder.GetOutFolder());
+    return testing_support::ReadBytes(folder + "/" + WStringToUTF8(builder.GetOutFile()));
 }
 
 }  // namespace reptest

@@ -88,6 +88,18 @@ private:
     std::string saved_;
 };
 
+// A system option set for the test's duration, back to its default afterwards.
+class ScopedSystemOption {
+public:
+    ScopedSystemOption(const wchar_t* key, const wchar_t* value);
+    ~ScopedSystemOption();
+    ScopedSystemOption(const ScopedSystemOption&) = delete;
+    ScopedSystemOption& operator=(const ScopedSystemOption&) = delete;
+
+private:
+    const wchar_t* key_;
+};
+
 // The root element of a written or built XML text as one line: everything
 // after the prologue.
 std::string Body(const std::string& xml);

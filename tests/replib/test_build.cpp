@@ -142,7 +142,8 @@ TEST_F(DatabaseBuild, DatabaseIdAndChecksumEndThePrologue) {
                  {true, " protect='0'", false}, {true, " protect='yes'", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attribute);
-        const std::string built = Build(*Load(std::string("<report") + c.attribute + "><a b='1'>т</a></report>", c.protect));
+        const std::string built =
+            Build(*Load(std::string("<report") + c.attribute + "><a b='1'>т</a></report>", c.protect));
         const std::vector<std::string> expected =
             c.checksum ? std::vector<std::string>{"db_id=" + id, "cs=" + reptest::RecomputeChecksum(built)}
                        : std::vector<std::string>{"db_id=" + id};

@@ -82,7 +82,8 @@ TEST_F(DatabaseQuery, SwitchesHoldUntilSetAgainAlsoInLaterBuilds) {
         "<QUERY preview='n=Число' sql=\"select 2.5 as n, cast('2024-03-05' as date) as d, "
         "cast('abc' as blob sub_type binary) as pic from rdb$database\"><r n='%n%' d='%d%' p='%pic%'/></QUERY>"
         "</report>";
-    const std::string switched = "<report><r n=\"2,5\" d=\"03/05/24\" p=\"file://" + folder_.Path() + "/blob/blob0.blb\"/></report>";
+    const std::string switched =
+        "<report><r n=\"2,5\" d=\"03/05/24\" p=\"file://" + folder_.Path() + "/blob/blob0.blb\"/></report>";
     auto preview = std::make_shared<ScriptedPreview>(true, std::vector<bool>{true});
 
     const auto initial = Load(text);
