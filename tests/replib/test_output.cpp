@@ -68,7 +68,8 @@ TEST_F(DatabaseOutput, TheModeAndTheFormatOptionChooseTheFile) {
         int mode;
         const wchar_t* format;
         const char* file;
-    } cases[] = {{1, L"HTML", "list.html"}, {1, L"XML", "list.xml"}, {2, L"HTML", "list.xml"}, {3, L"HTML", "list.xml"}};
+    } cases[] = {
+        {1, L"HTML", "list.html"}, {1, L"XML", "list.xml"}, {2, L"HTML", "list.xml"}, {3, L"HTML", "list.xml"}};
     for (const auto& c : cases) {
         const ScopedSystemOption format(L"REPORT_FILE_FORMAT", c.format);
         const auto builder = Load(kStylesheet);
