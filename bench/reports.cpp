@@ -10,11 +10,9 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -29,12 +27,12 @@
 #include "dblib/database.h"
 #include "replib/reportbuilder.h"
 #include "replib/xslt.h"
+#include "timing.h"
 
 namespace {
 
 const char* const User = "SYSDBA";
 const char* const Password = "pondwhirl";
-const int Runs = 3;
 
 // A stylesheet report: the rows go into a variable of the stylesheet, the
 // template writes them as an HTML table with a running total.
@@ -56,18 +54,6 @@ const char* const Template =
     "<row id='%ID%' name='%NAME%' km='%KM%' m='%M%' radius='%RADIUS%' class='%CLASS%'><date>%START_DATE%</date>"
     "</row></QUERY></xsl:variable>\n"
     "</xsl:stylesheet>\n";
-
-double Seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Best(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < Runs; ++i) best = std::min(best, Seconds(work));
-    return best;
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -100,10 +86,6 @@ void RunXsltproc(const std::string& xml, const std::string& output) {
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("xsltproc failed");
-}
-
-void Ratio(const char* name, double value, const char* op, double bound) {
-    std::printf("ratio %s %.3f goal %s %g\n", name, value, op, bound);
 }
 
 int Run(const std::string& folder, int rows) {
