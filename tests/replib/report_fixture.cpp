@@ -113,41 +113,13 @@ std::string RecomputeChecksum(const std::string& fileBytes) {
 
 std::string Describe(const VException& e) { return WStringToUTF8(e.GetFullText()); }
 
-namespace {
-
-struct PassportDatabase {
-    testing_support::TempFolder folder{"trelvik-reports-db"};
-    std::shared_ptr<VIBDatabase> database;
-};
-
-std::unique_ptr<PassportDatabase>& Shared() {
-    static std::unique_ptr<PassportDatabase> shared;
-    return shared;
-}
-
-// Detaches before the folder goes, at the end of the run.
-class ReleaseDatabase : public ::testing::Environment {
-public:
-    void TearDown() override { Shared().reset(); }
-};
-const auto* const kRelease = ::testing::AddGlobalTestEnvironment(new ReleaseDatabase);
-
-}  // namespace
-
 void DbReport::SetUpTestSuite() {
     SetInitialized<VSystemOptions>();
     SetInitialized<VDetectOptions>();
-    if (Shared()) return;
-    auto shared = std::make_unique<PassportDatabase>();
-    try {
-        shared->database = dbtest::CreatePassportDatabase("", shared->folder.File("reports.fdb"));
-    } catch (const VException& e) {
-        FAIL() << "passport database: " << Describe(e);
-    }
-    Shared() = std::move(shared);
+    dbtest::SharedPassportDatabase();
 }
 
-std::shared_ptr<VIBDatabase> DbReport::Database() { return Shared() ? Shared()->database : nullptr; }
+std::shared_ptr<VIBDatabase> DbReport::Database() { return dbtest::SharedPassportDatabase(); }
 
 void DbReport::SetUp() {
     ASSERT_TRUE(Database()) << "no passport database";
