@@ -49,7 +49,7 @@ void VXMLCommandFile::ExecuteNode(VXmlNodePtr element) {
             if (!Confirmed(element)) return;
             if (const std::optional<std::wstring> head = GetAttribute(element, L"sql")) {
                 for (VXmlNodePtr part = element->children; part; part = part->next) {
-                    if (!IsElementNamed(part, L"command_part_2")) continue;
+                    if (!IsElementNamedExactly(part, L"command_part_2")) continue;
                     if (const std::optional<std::wstring> tail = GetAttribute(part, L"sql"))
                         RunStatement(*head + *tail, part);
                 }

@@ -22,19 +22,6 @@
 
 namespace {
 
-bool IsWhiteOnly(const xmlChar* text) {
-    for (; text && *text; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
-    return true;
-}
-
-// No element below it and no text but white space.
-bool IsEmptyElement(xmlNodePtr element) {
-    for (xmlNodePtr child = element->children; child; child = child->next)
-        if (child->type == XML_ELEMENT_NODE || !IsWhiteOnly(child->content)) return false;
-    return true;
-}
-
 // A whole decimal number equal to 1.
 bool IsOne(const std::wstring& text) {
     try {
@@ -163,7 +150,7 @@ void VXMLReportBuilder::RemoveEmptyElements(VXmlNodePtr node) {
         const VXmlNodePtr next = child->next;
         if (IsElement(child)) {
             RemoveEmptyElements(child);
-            if (IsEmptyElement(child) && (removeEmptyNames_.empty() || removeEmptyNames_.count(ElementName(child))))
+            if (IsEmptyElement(child) && (removeEmptyNames_.empty() || removeEmptyNames_.count(QualifiedName(child))))
                 DeleteNode(child);
         }
         child = next;

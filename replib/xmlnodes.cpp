@@ -89,17 +89,17 @@ VXmlNodePtr GetDocumentNode(const VXmlDoc& doc) { return reinterpret_cast<xmlNod
 
 bool IsElement(VXmlNodePtr node) { return node && node->type == XML_ELEMENT_NODE; }
 
-std::wstring ElementName(VXmlNodePtr node) {
+std::wstring QualifiedName(VXmlNodePtr node) {
     if (!IsElement(node)) return std::wstring();
     std::wstring name = FromXmlText(node->name);
     if (node->ns && node->ns->prefix) name = FromXmlText(node->ns->prefix) + L":" + name;
     return name;
 }
 
-bool IsElementNamed(VXmlNodePtr node, const std::wstring& name) { return IsElement(node) && ElementName(node) == name; }
+bool IsElementNamedExactly(VXmlNodePtr node, const std::wstring& name) { return IsElement(node) && QualifiedName(node) == name; }
 
 bool IsElementNamedNoCase(VXmlNodePtr node, const std::wstring& name) {
-    return IsElement(node) && EqualsIgnoringCase(ElementName(node), name);
+    return IsElement(node) && EqualsIgnoringCase(QualifiedName(node), name);
 }
 
 std::optional<std::wstring> GetAttribute(VXmlNodePtr node, const std::wstring& name) {
@@ -130,7 +130,7 @@ void SetAttribute(VXmlNodePtr node, const std::wstring& name, const std::wstring
 VXmlNodePtr FindElement(VXmlNodePtr node, const std::wstring& name) {
     VXmlNodePtr found = nullptr;
     ForEachElement(node, [&](xmlNodePtr element) {
-        if (!found && ElementName(element) == name) found = element;
+        if (!found && QualifiedName(element) == name) found = element;
         return !found;
     });
     return found;
@@ -138,7 +138,7 @@ VXmlNodePtr FindElement(VXmlNodePtr node, const std::wstring& name) {
 
 void CollectElements(VXmlNodePtr node, const std::wstring& name, std::deque<VXmlNodePtr>& found) {
     ForEachElement(node, [&](xmlNodePtr element) {
-        if (ElementName(element) == name) found.push_back(element);
+        if (QualifiedName(element) == name) found.push_back(element);
         return true;
     });
 }
@@ -183,6 +183,13 @@ void RemoveComments(VXmlNodePtr node) {
 
 void RemoveWhiteText(VXmlNodePtr node) {
     RemoveNodes(node, [](xmlNodePtr n) { return n->type == XML_TEXT_NODE && IsWhiteOnly(n->content); });
+}
+
+bool IsEmptyElement(VXmlNodePtr node) {
+    if (!IsElement(node)) return false;
+    for (xmlNodePtr child = node->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE || !IsWhiteOnly(child->content)) return false;
+    return true;
 }
 
 void AddPrologueInstruction(const VXmlDoc& doc, const std::wstring& target, const std::wstring& content) {

@@ -35,9 +35,9 @@ VXmlNodePtr GetDocumentNode(const VXmlDoc& doc);
 
 bool IsElement(VXmlNodePtr node);
 // The qualified name of an element; empty for other nodes.
-std::wstring ElementName(VXmlNodePtr node);
+std::wstring QualifiedName(VXmlNodePtr node);
 // An element of exactly this name.
-bool IsElementNamed(VXmlNodePtr node, const std::wstring& name);
+bool IsElementNamedExactly(VXmlNodePtr node, const std::wstring& name);
 // An element of this name in any letter case.
 bool IsElementNamedNoCase(VXmlNodePtr node, const std::wstring& name);
 
@@ -68,6 +68,9 @@ void DetachNode(VXmlNodePtr node);
 void RemoveComments(VXmlNodePtr node);
 // Deletes every text node of the subtree that holds only white space.
 void RemoveWhiteText(VXmlNodePtr node);
+// An element without child elements whose other children (text, CDATA,
+// instructions) hold nothing but white space.
+bool IsEmptyElement(VXmlNodePtr node);
 // Appends a processing instruction to the document's prologue, right
 // before its root element.
 void AddPrologueInstruction(const VXmlDoc& doc, const std::wstring& target, const std::wstring& content);
