@@ -132,7 +132,7 @@ void DbReport::TearDown() {
 
 void DbReport::RunCommitted(const std::string& sql) {
     VIBTransaction t = Database()->StartTransaction();
-    Database()->ExecuteSQL(t, sql.c_str());
+    Database()->ExecuteSQL(t, UTF8ToWString(sql));
     Database()->Commit(t);
 }
 

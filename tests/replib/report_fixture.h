@@ -135,7 +135,7 @@ protected:
     void TearDown() override;
 
     static std::shared_ptr<VIBDatabase> Database();
-    // Runs DDL or DML in a transaction of its own and commits it.
+    // Runs DDL or DML (UTF-8 text) in a transaction of its own and commits it.
     static void RunCommitted(const std::string& sql);
 
     // Builds with the test's folder and transaction.

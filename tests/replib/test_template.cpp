@@ -140,3 +140,29 @@ TEST_F(TemplateParameters, ChoicesFromTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+class DatabaseChoices : public reptest::DbReport {
+protected:
+    static void SetUpTestSuite() {
+        DbReport::SetUpTestSuite();
+        RunCommitted("create table CHOICE_ROWS (NAME varchar(20))");
+        RunCommitted("insert into CHOICE_ROWS values ('Забор')");
+    }
+};
+
+TEST_F(DatabaseChoices, TheQueryRunsInATransactionOfItsOwn) {
+    Database()->ExecuteSQL(*transaction_, L"insert into CHOICE_ROWS values ('не сохранено')");
+    const auto builder = Load(
+        "<report><parameter name='a' avail_query='select NAME from CHOICE_ROWS' avail_list='x;y'/>"
+        "<parameter name='b' avail_query='select NAME, NAME from CHOICE_ROWS'/></report>");
+    const size_t open = Database()->GetOpenTransactionCount();
+    std::vector<std::wstring> choices;
+    ASSERT_NO_VEXCEPTION(choices = builder->GetParameterChoices(0, Database()));
+    EXPECT_EQ(choices, std::vector<std::wstring>{L"Забор"});
+    EXPECT_RUNTIME_ERROR(builder->GetParameterChoices(1, Database()), "Запрос должен возвращать одно значение");
+    EXPECT_EQ(Database()->GetOpenTransactionCount(), open);
+}
+
+}  // namespace
