@@ -5,10 +5,11 @@
 // instructions), then writes it as XML or as the HTML that the report gives
 // when applied to itself as an XSLT stylesheet.
 //
-// Every failure is an exception: template errors and internal checks are
-// std::runtime_error texts in the "%1% [%2%:%3%]" form, database errors pass
-// through as they come, a cancel from the progress window is VUserException
-// "Построение ведомости прервано пользователем".
+// Every failure is an exception: template errors are std::runtime_error
+// texts in the "%1% [%2%:%3%]" form, internal checks "Null pointer [%1%:%2%]"
+// and "Out of bounds [%1%:%2%]"; the number reader's and the database's
+// errors pass through as they come; a cancel from the progress window or the
+// row preview is VUserException "Построение ведомости прервано пользователем".
 #include <cstdint>
 #include <deque>
 #include <locale>

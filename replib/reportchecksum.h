@@ -15,8 +15,9 @@ extern const char* const kReportChecksumKey;
 
 // Feeds the subtree in document order: each element's attribute values in
 // attribute order, each text node's content (white space only included), as
-// UTF-8 bytes without separators. Names, CDATA sections, comments and
-// processing instructions add nothing.
+// UTF-8 bytes without separators. Names, namespace declarations (which
+// are not attributes), CDATA sections, comments and processing
+// instructions add nothing.
 void HashNodeTexts(VXmlNodePtr node, VSha1& hasher);
 // The checksum of the document: the key, then the texts of its root element.
 std::string ComputeReportChecksum(const VXmlDoc& doc);
