@@ -131,6 +131,7 @@ void DbReport::TearDown() {
 }
 
 void DbReport::RunCommitted(const std::string& sql) {
+    if (!Database()) return;  // the missing database is a failure already
     VIBTransaction t = Database()->StartTransaction();
     Database()->ExecuteSQL(t, UTF8ToWString(sql));
     Database()->Commit(t);
