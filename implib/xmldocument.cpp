@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "baselib/text.h"
+#include "baselib/xmllibrary.h"
+#include "baselib/xmlmessages.h"
 #include "implib/packagefile.h"
-#include "implib/xmllibrary.h"
-#include "implib/xmlmessages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "implib/xmlmessages.h"
+#include "baselib/xmlmessages.h"
 
 #include <libxml/globals.h>
 #include <libxml/xmlerror.h>
