@@ -99,11 +99,25 @@ bool IsElementNamed(const VXmlNode* node, const std::wstring& name) {
 }
 
 std::optional<std::wstring> Attribute(const VXmlNode* node, const std::wstring& name) {
-    std::optional<std::wstring> value;
-    ForEachAttribute(node, [&](const std::wstring& key, const std::wstring& text) {
-        if (!value && key == name) value = text;
-    });
-    return value;
+    if (!node || node->type != XML_ELEMENT_NODE) return std::nullopt;
+    // Names are compared as the document holds them (UTF-8); only the value
+    // found is converted.
+    const std::string wanted = WStringToUTF8(name);
+    for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+        const char* local = reinterpret_cast<const char*>(attr->name);
+        const xmlChar* prefix = attr->ns ? attr->ns->prefix : nullptr;
+        if (prefix && *prefix) {
+            const std::string qualified = reinterpret_cast<const char*>(prefix) + std::string(":") + local;
+            if (qualified != wanted) continue;
+        } else if (wanted != local) {
+            continue;
+        }
+        xmlChar* text = xmlNodeListGetString(node->doc, attr->children, 1);
+        std::wstring value = FromXml(text);
+        xmlFree(text);
+        return value;
+    }
+    return std::nullopt;
 }
 
 void ForEachAttribute(const VXmlNode* node,
