@@ -109,6 +109,18 @@ void LaterWorker(VEKASUIImportContext* context) {
     LeaveWorker(*context);
 }
 
+// Two workers that write down their turn and the row they reached.
+std::vector<std::string> g_turns;
+template <int N>
+void TurnWorker(VEKASUIImportContext* context) {
+    if (EnterWorker(*context)) {
+        std::lock_guard<std::mutex> lock(context->m_summaryMutex);
+        g_turns.push_back("worker " + std::to_string(N));
+        context->m_importSummary += L" • " + std::to_wstring(N) + L"\n";
+    }
+    LeaveWorker(*context);
+}
+
 class EKASUIDriver : public implibtest::ImportTest {
 protected:
     void WriteUp(const std::string& siteId, PackageRow extra = {}, const std::string& version = "2024-03-01 10:00") {
@@ -184,6 +196,8 @@ TEST_F(EKASUIDriver, AKilometrePackageFromEndToEnd) {
     EXPECT_EQ(Rows(L"select code, name, enu_dir_type_id from ADM_DIRECTION"),
               (Table{{L"1001", L"Москва - Тверь", L"0"}}));
     EXPECT_EQ(Value(L"select default_km_length from SRV_OPTIONS"), L"1200");
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0")
+        << "the absolute starts are computed after the administrative structure";
 
     EXPECT_EQ(Timeless(prompt_.Seen()),
               (std::vector<std::string>{
@@ -377,6 +391,29 @@ TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
     const auto info = log.Lines(3);
     EXPECT_NE(std::find(info.begin(), info.end(), L"Подтверждение транзакции"), info.end())
         << "the index statistics after the kilometres, whether they ran or not";
+}
+
+TEST_F(EKASUIDriver, TheCurvePointsKindRunsItsTwoWorkersInTurn) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    VEKASUIKindTable kinds = EKASUIKinds();
+    ASSERT_EQ(kinds[21].steps.size(), 2u);
+    kinds[21].steps[0].worker = TurnWorker<1>;
+    kinds[21].steps[1].worker = TurnWorker<2>;
+    g_turns.clear();
+    auto context = Choose({21});
+    implibtest::ProgressWindows windows;
+    Run(*context, kinds);
+    EXPECT_EQ(g_turns, (std::vector<std::string>{"worker 1", "worker 2"}));
+    std::vector<std::string> preparing;
+    for (const std::string& call : windows.Calls())
+        if (call.rfind("message 0 ", 0) == 0) preparing.push_back(call);
+    EXPECT_EQ(preparing, (std::vector<std::string>{"message 0 Подготовка к загрузке точек излома кривых...",
+                                                   "message 0 Подготовка к загрузке норм уровня..."}));
+    EXPECT_EQ(Timeless(prompt_.Seen()),
+              std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • 1\n • 2\n\n\n"
+                                       "Импорт выполнен за ЧЧ:ММ:СС"});
 }
 
 TEST_F(EKASUIDriver, AWorkerThatNeverStartsEndsTheImportCleanly) {
