@@ -57,31 +57,33 @@ protected:
     }
 
     // KM, LENGTH, BEGIN_M and END_M in this order; the first that is not a
-    // whole number refuses the row.
+    // whole number refuses the row. KM and BEGIN_M are the report's
+    // kilometre and metre.
     bool SetFields(VIBStatement& insert) override {
-        const std::wstring km = Value(L"KM");
+        struct Column {
+            const wchar_t* attribute;
+            const char* column;
+            const wchar_t* failureText;
+            std::int32_t Row::*coordinate;
+        };
+        static const Column columns[] = {
+            {L"KM", "km", L"Ошибочный номер километра: ", &Row::km},
+            {L"LENGTH", "len", L"Ошибочная длина километра: ", nullptr},
+            {L"BEGIN_M", "start_m", L"Ошибочный начальный метр: ", &Row::m},
+            {L"END_M", "end_m", L"Ошибочный конечный метр: ", nullptr},
+        };
         const std::wstring way = L". Путь " + row_.way + L", направление " + row_.direction;
-        const std::wstring ofKm = way + L", километр №" + km + L". Данный километр не загружен.";
-        const std::optional<std::int32_t> number = ReadInteger<std::int32_t>(km);
-        if (!number) return Refuse(L"Ошибочный номер километра: " + km, way + L". Данный километр не загружен.");
-        row_.km = *number;
-        insert.SetLong("km", *number);
-
-        const std::wstring length = Value(L"LENGTH");
-        const std::optional<std::int32_t> len = ReadInteger<std::int32_t>(length);
-        if (!len) return Refuse(L"Ошибочная длина километра: " + length, ofKm);
-        insert.SetLong("len", *len);
-
-        const std::wstring begin = Value(L"BEGIN_M");
-        const std::optional<std::int32_t> start = ReadInteger<std::int32_t>(begin);
-        if (!start) return Refuse(L"Ошибочный начальный метр: " + begin, ofKm);
-        row_.m = *start;
-        insert.SetLong("start_m", *start);
-
-        const std::wstring end = Value(L"END_M");
-        const std::optional<std::int32_t> last = ReadInteger<std::int32_t>(end);
-        if (!last) return Refuse(L"Ошибочный конечный метр: " + end, ofKm);
-        insert.SetLong("end_m", *last);
+        for (const Column& c : columns) {
+            const std::wstring text = Value(c.attribute);
+            const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
+            if (!value) {
+                // Past the kilometre itself the log line names it.
+                const std::wstring which = &c == &columns[0] ? L"" : L", километр №" + Value(L"KM");
+                return Refuse(c.failureText + text, way + which + L". Данный километр не загружен.");
+            }
+            if (c.coordinate) row_.*c.coordinate = *value;
+            insert.SetLong(c.column, *value);
+        }
         return true;
     }
 

@@ -1,13 +1,14 @@
 #include "importfixture.h"
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
-#include <mutex>
 #include <sys/stat.h>
 
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/service.h"
 #include "implib/importvalues.h"
+#include "passportsuite.h"
 
 namespace fs = boost::filesystem;
 
@@ -47,6 +48,17 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
+PackageRow Merged(PackageRow row, const PackageRow& given) {
+    for (const auto& attribute : given) {
+        auto present = std::find_if(row.begin(), row.end(), [&](const auto& a) { return a.first == attribute.first; });
+        if (present != row.end())
+            present->second = attribute.second;
+        else
+            row.push_back(attribute);
+    }
+    return row;
+}
+
 std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
                            const std::string& version) {
     std::string xml = "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + Escape(version) + "\"") +
@@ -85,15 +97,8 @@ void ImportTest::Exec(const std::wstring& sql) {
 
 std::vector<std::vector<std::wstring>> ImportTest::Rows(const std::wstring& sql) {
     VIBTransaction t = db_->StartTransaction();
-    VIBDataHandlerParameter result;
-    db_->Query(t, sql, result);
+    auto rows = TextRows(*db_, t, sql);
     db_->Commit(t);
-    std::vector<std::vector<std::wstring>> rows(result.GetRowCount());
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < result.GetColumnCount(); ++c) {
-            const VIBValue& value = result.GetValue(r, c);
-            rows[r].push_back(value.IsNull() ? L"NULL" : value.AsString());
-        }
     return rows;
 }
 
@@ -141,6 +146,18 @@ std::unique_ptr<VEKASUIImportContext> ImportTest::MakeContext(const std::wstring
     context->m_threadPollMs = std::chrono::milliseconds(1);
     context->m_pollMs = std::chrono::milliseconds(1);
     context->m_startGate = true;
+    return context;
+}
+
+void ImportTest::RunWorker(VEKASUIWorkerFunction worker, VEKASUIImportContext& context) {
+    worker(&context);
+    EXPECT_FALSE(context.m_workerRunning);
+    EXPECT_EQ(db_->GetOpenTransactionCount(), 1u) << "the worker's transaction has ended";
+}
+
+std::unique_ptr<VEKASUIImportContext> ImportTest::RunWorker(VEKASUIWorkerFunction worker) {
+    auto context = MakeContext();
+    RunWorker(worker, *context);
     return context;
 }
 

@@ -13,12 +13,16 @@
 #include "common/dbsupport.h"
 #include "dblib/database.h"
 #include "implib/ekasuiimportcontext.h"
+#include "implib/workerprotocol.h"
 #include "xmlfixture.h"
 
 namespace implibtest {
 
 // The attributes of one package row, UTF-8, in document order.
 using PackageRow = std::vector<std::pair<std::string, std::string>>;
+
+// The row with the given attributes in place of its own, new ones at its end.
+PackageRow Merged(PackageRow row, const PackageRow& given);
 
 // STEM.xml: root STEM_result with the version (no attribute when empty),
 // one element per row named as the stem in lower case.
@@ -52,6 +56,10 @@ protected:
     // with the protocol's waits cut short and its start gate open, so that a
     // worker runs at once on the calling thread.
     std::unique_ptr<VEKASUIImportContext> MakeContext(const std::wstring& name = L"bpd_17_test");
+    // Runs a worker on the calling thread and checks what every way out of a
+    // worker leaves: its running flag cleared, its transaction ended.
+    void RunWorker(VEKASUIWorkerFunction worker, VEKASUIImportContext& context);
+    std::unique_ptr<VEKASUIImportContext> RunWorker(VEKASUIWorkerFunction worker);
 
     std::unique_ptr<dbtest::ServerFolder> folder_;
     std::shared_ptr<VIBDatabase> db_;

@@ -12,16 +12,10 @@ namespace {
 using implibtest::PackageRow;
 using Table = std::vector<std::vector<std::wstring>>;
 
-PackageRow Km(const std::string& id, const std::string& way, const std::string& km, PackageRow extra = {}) {
-    PackageRow row = {{"KMID", id}, {"UP_NOM", "1001"}, {"PUT_NOM", way}, {"KM", km},
-                      {"LENGTH", "1000"}, {"BEGIN_M", "0"}, {"END_M", "1000"}};
-    for (auto& attribute : extra) {
-        bool replaced = false;
-        for (auto& present : row)
-            if (present.first == attribute.first) present.second = attribute.second, replaced = true;
-        if (!replaced) row.push_back(attribute);
-    }
-    return row;
+PackageRow Km(const std::string& id, const std::string& way, const std::string& km, const PackageRow& given = {}) {
+    return implibtest::Merged({{"KMID", id}, {"UP_NOM", "1001"}, {"PUT_NOM", way}, {"KM", km}, {"LENGTH", "1000"},
+                               {"BEGIN_M", "0"}, {"END_M", "1000"}},
+                              given);
 }
 
 class KmImport : public implibtest::ImportTest {
@@ -56,12 +50,7 @@ protected:
                      L"'TRG_AFTERINS_NON_STD_KM'");
     }
     std::wstring StoredVersion() { return Value(L"select ekasui_ver from SRV_EKASUI where entity = 'km'"); }
-    // Runs the worker and checks what every way out of it leaves.
-    void Import(VEKASUIImportContext& context) {
-        ImportKm(&context);
-        EXPECT_FALSE(context.m_workerRunning);
-        EXPECT_EQ(db_->GetOpenTransactionCount(), 1u) << "the worker's transaction has ended";
-    }
+    void Import(VEKASUIImportContext& context) { RunWorker(ImportKm, context); }
 };
 
 TEST_F(KmImport, AFullLoadReplacesTheKilometresOfTheWaysInTheFile) {

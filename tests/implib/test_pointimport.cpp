@@ -15,16 +15,8 @@ using implibtest::PackageRow;
 using Table = std::vector<std::vector<std::wstring>>;
 
 // One row of a point file, the attributes given replacing the defaults.
-PackageRow Point(const std::string& idName, const std::string& id, PackageRow given) {
-    PackageRow row = {{idName, id}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "12"}, {"M", "5"}};
-    for (auto& attribute : given) {
-        auto present = std::find_if(row.begin(), row.end(), [&](const auto& a) { return a.first == attribute.first; });
-        if (present != row.end())
-            present->second = attribute.second;
-        else
-            row.push_back(attribute);
-    }
-    return row;
+PackageRow Point(const std::string& idName, const std::string& id, const PackageRow& given) {
+    return implibtest::Merged({{idName, id}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "12"}, {"M", "5"}}, given);
 }
 PackageRow Rfid(const std::string& id, PackageRow given = {}) { return Point("RFIDID", id, std::move(given)); }
 PackageRow Gnss(const std::string& id, PackageRow given = {}) { return Point("GNSSID", id, std::move(given)); }
@@ -44,13 +36,6 @@ protected:
                     L"APR_RFID_PERIOD p on p.id = r.apr_rfid_period_id join ADM_WAY w on w.id = p.adm_way_id join "
                     L"ADM_DIRECTION d on d.id = w.adm_direction_id order by r.bpd_id");
     }
-    std::unique_ptr<VEKASUIImportContext> Import(void (*worker)(VEKASUIImportContext*)) {
-        auto context = MakeContext();
-        worker(context.get());
-        EXPECT_FALSE(context->m_workerRunning);
-        EXPECT_EQ(db_->GetOpenTransactionCount(), 1u);
-        return context;
-    }
 };
 
 TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
@@ -68,7 +53,7 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
                           Rfid("9", {{"KM", "14"}, {"M", "-0,5"}, {"ID", "C"}, {"ROWSTAMP", "9"}}),
                       });
     dbtest::LogCapture log;
-    const auto context = Import(ImportRFID);
+    const auto context = RunWorker(ImportRFID);
 
     EXPECT_EQ(Marks(), (Table{
                            {L"1001 - 1", L"12", L"12.50", L"A-1", L"NULL", L"1"},
@@ -117,7 +102,7 @@ TEST_F(PointImport, GnssValuesAndItsOwnTexts) {
                           Gnss("7", {{"UP_NOM", "2002"}, {"LAT", "1"}, {"LON", "1"}, {"ROWSTAMP", "7"}}),
                       });
     dbtest::LogCapture log;
-    const auto context = Import(ImportGNSS);
+    const auto context = RunWorker(ImportGNSS);
     EXPECT_EQ(Rows(L"select km, m, latitude, longitude, coalesce(altitude, -1), bpd_id from APR_GNSS order by "
                    L"bpd_id"),
               (Table{{L"12", L"5.00", L"55.75", L"37.62", L"150.5", L"1"},
@@ -175,7 +160,7 @@ TEST_F(PointImport, WayModesFilterTheRows) {
         // The package gives no type for 9999.
         context->m_directionKinds.erase(L"9999");
         ASSERT_TRUE(context->SelectWayItem(c.item));
-        ImportRFID(context.get());
+        RunWorker(ImportRFID, *context);
         std::vector<std::wstring> loaded;
         for (const auto& row : Rows(L"select bpd_id from APR_RFID order by bpd_id")) loaded.push_back(row[0]);
         EXPECT_EQ(loaded, c.loaded);
@@ -200,7 +185,7 @@ TEST_F(PointImport, AFullLoadClearsEachWaysPeriodOnceAndKeepsOtherWays) {
                           Rfid("2", {{"PUT_NOM", "2"}, {"ID", "b"}, {"ROWSTAMP", "2"}}),
                           Rfid("3", {{"ID", "c"}, {"ROWSTAMP", "3"}}),
                       });
-    Import(ImportRFID);
+    RunWorker(ImportRFID);
     EXPECT_EQ(Marks(), (Table{
                            {L"1001 - 1", L"12", L"5.00", L"a", L"1", L"1"},
                            {L"1001 - 2", L"12", L"5.00", L"b", L"2", L"2"},
@@ -227,7 +212,7 @@ TEST_F(PointImport, UpdatesDeleteByBpdId) {
                           Rfid("41", {{"ISDELETE", "0"}, {"ID", "new"}, {"ROWSTAMP", "4"}}),
                       });
     dbtest::LogCapture log;
-    Import(ImportRFID);
+    RunWorker(ImportRFID);
     EXPECT_EQ(Rows(L"select bpd_id, name from APR_RFID order by bpd_id, name"),
               (Table{{L"41", L"m41"}, {L"41", L"new"}, {L"42", L"m42"}}));
     EXPECT_EQ(Report("rfid"), (std::vector<std::string>{
@@ -249,7 +234,7 @@ TEST_F(PointImport, AServerErrorWhileResolvingAPeriodIsItsFailure) {
                           Rfid("2", {{"UP_NOM", "5005"}, {"PUT_NOM", "9"}, {"ROWSTAMP", "2"}}),
                       });
     dbtest::LogCapture log;
-    Import(ImportRFID);
+    RunWorker(ImportRFID);
     EXPECT_EQ(Report("rfid"), (std::vector<std::string>{
                                   "I|-1|RFID: полный импорт||0|0|",
                                   "E|-6|Не удалось определить период RFID-меток 9 направления 5005||0|0|",
@@ -273,7 +258,7 @@ TEST_F(PointImport, TheTransactionIsCommittedRetainingAfterEvery10002ndInsert) {
                     "\" ID=\"n\" ROWSTAMP=\"1\"/>\n";
         package_.Write("RFID.xml", implibtest::Utf8Xml(body + "</RFID_result>\n"));
         dbtest::LogCapture log;
-        const auto context = Import(ImportRFID);
+        const auto context = RunWorker(ImportRFID);
         const auto debug = log.Lines(4);
         const auto retaining = std::count_if(debug.begin(), debug.end(), [](const std::wstring& line) {
             return line.rfind(L"Подтверждение транзакции без закрытия: ", 0) == 0;

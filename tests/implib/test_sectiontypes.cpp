@@ -33,17 +33,10 @@ TEST(SectionTypeIds, TypeTextsToEnumerationIds) {
     for (const auto& c : cases) EXPECT_EQ(c.convert(c.text), c.id) << WStringToUTF8(c.text);
 }
 
-PackageRow Section(const std::string& idName, const std::string& id, PackageRow given) {
-    PackageRow row = {{idName, id},       {"UP_NOM", "1001"}, {"PUT_NOM", "1"},   {"BEGIN_KM", "10"},
-                      {"BEGIN_M", "100"}, {"END_KM", "99"},   {"END_M", "200"}, {"ROWSTAMP", id}};
-    for (auto& attribute : given) {
-        auto present = std::find_if(row.begin(), row.end(), [&](const auto& a) { return a.first == attribute.first; });
-        if (present != row.end())
-            present->second = attribute.second;
-        else
-            row.push_back(attribute);
-    }
-    return row;
+PackageRow Section(const std::string& idName, const std::string& id, const PackageRow& given) {
+    return implibtest::Merged({{idName, id}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"BEGIN_KM", "10"},
+                               {"BEGIN_M", "100"}, {"END_KM", "99"}, {"END_M", "200"}, {"ROWSTAMP", id}},
+                              given);
 }
 
 class SectionTypes : public implibtest::ImportTest {
@@ -58,13 +51,6 @@ protected:
         return Rows(L"select start_km, start_m, end_km, end_m, " + kindColumn + L", rowstamp, bpd_id from " + table +
                     L" order by bpd_id");
     }
-    std::unique_ptr<VEKASUIImportContext> Import(void (*worker)(VEKASUIImportContext*)) {
-        auto context = MakeContext();
-        worker(context.get());
-        EXPECT_FALSE(context->m_workerRunning);
-        EXPECT_EQ(db_->GetOpenTransactionCount(), 1u);
-        return context;
-    }
 };
 
 TEST_F(SectionTypes, SleepersTakeType1OrElse2AndNeverFail) {
@@ -74,7 +60,7 @@ TEST_F(SectionTypes, SleepersTakeType1OrElse2AndNeverFail) {
                         Section("GBID", "3", {{"BEGIN_KM", "30"}, {"TYPE", "01"}}),
                         Section("GBID", "4", {{"BEGIN_KM", "40"}}),
                     });
-    const auto context = Import(ImportCrosstie);
+    const auto context = RunWorker(ImportCrosstie);
     EXPECT_EQ(Sections(L"APR_CROSSTIE", L"enu_crosstie_type_id"),
               (Table{{L"10", L"100", L"99", L"200", L"1", L"1", L"1"},
                      {L"20", L"100", L"99", L"200", L"2", L"2", L"2"},
@@ -99,7 +85,7 @@ TEST_F(SectionTypes, FasteningsMapTheirTypesAndKeepReversedSections) {
                          Section("SCRID", "7", {{"BEGIN_M", "1.5"}, {"TYPE", "x"}}),
                      });
     dbtest::LogCapture log;
-    Import(ImportRailsBrace);
+    RunWorker(ImportRailsBrace);
     EXPECT_EQ(Sections(L"APR_RAILS_BRACE", L"enu_brace_type_id"),
               (Table{{L"10", L"100", L"99", L"200", L"15", L"1", L"1"},
                      {L"12", L"100", L"99", L"200", L"17", L"2", L"2"},
@@ -122,7 +108,7 @@ TEST_F(SectionTypes, RailsSkipId3) {
                          Section("RLTID", "2", {{"BEGIN_KM", "12"}, {"END_KM", "12"}, {"TYPE", "3"}}),
                          Section("RLTID", "3", {{"TYPE", "4"}}),
                      });
-    Import(ImportRailsSections);
+    RunWorker(ImportRailsSections);
     EXPECT_EQ(Sections(L"APR_RAILS_SECTIONS", L"enu_rails_type_id"),
               (Table{{L"10", L"100", L"99", L"200", L"1", L"1", L"1"},
                      {L"12", L"100", L"12", L"200", L"5", L"2", L"2"}}));
@@ -142,7 +128,7 @@ TEST_F(SectionTypes, WayCategoriesReportAndLogTheRowStampDifferently) {
     rows[4][0].second = "x";
     WriteFile("CAT", rows);
     dbtest::LogCapture log;
-    const auto context = Import(ImportWayCat);
+    const auto context = RunWorker(ImportWayCat);
     EXPECT_EQ(Rows(L"select start_km, enu_waycat_id, rowstamp from APR_WAYCAT order by start_km"),
               (Table{{L"10", L"3", L"1"}, {L"20", L"1", L"2"}, {L"30", L"1", L"3"}, {L"40", L"1", L"4"},
                      {L"70", L"2", L"NULL"}}));
@@ -177,7 +163,7 @@ TEST_F(SectionTypes, WayClassesKeepTheirVersionUnderTheEntityClass) {
     auto context = MakeContext();
     context->m_updateMode = true;
     dbtest::LogCapture log;
-    ImportWayClass(context.get());
+    RunWorker(ImportWayClass, *context);
     EXPECT_EQ(Rows(L"select start_km, enu_wayclass_id, bpd_id from APR_WAYCLASS order by start_km"),
               (Table{{L"10", L"0", L"1"}, {L"40", L"0", L"4"}}));
     const auto report = Report("class");
@@ -206,8 +192,8 @@ TEST_F(SectionTypes, AFailedDeleteIsReportedExceptForWayCategories) {
     WriteFile("GB", {Section("GBID", "9", {{"SITEID", "17"}, {"ISDELETE", "1"}})});
     WriteFile("CAT", {Section("CATID", "9", {{"SITEID", "17"}, {"ISDELETE", "1"}})});
     dbtest::LogCapture log;
-    Import(ImportCrosstie);
-    Import(ImportWayCat);
+    RunWorker(ImportCrosstie);
+    RunWorker(ImportWayCat);
     EXPECT_EQ(Report("gb"), (std::vector<std::string>{
                                 "I|-1|Тип шпал: обновление||0|0|",
                                 "W|-5|Ошибка удаления записи с ROWSTAMP = 9|1001 - 1|0|0|9",
