@@ -68,7 +68,14 @@ bool VXmlDocument::Load(const std::wstring& path) {
     const std::string foundName = WStringToString(found);
     std::ifstream in(foundName, std::ios::binary);
     std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in) {
+        // Room for the whole file at once, then whatever the stream gives.
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size > 0) bytes.reserve(size_t(size));
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (!in && !in.eof()) {
         RaiseXmlMessage("cannot read the file", foundName);
         return false;
