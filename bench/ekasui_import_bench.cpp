@@ -76,8 +76,8 @@ Rows MakeRows(size_t count) {
     const size_t marks = count / 2;
     for (size_t i = 0; i < marks; ++i) {
         const int j = int(i / kWays);
-        rows.marks.push_back({int(i % kWays), 1 + j / 50, (j % 50) * 20 + 0.5, "m" + std::to_string(i),
-                              (long long)i, int(i + 1)});
+        rows.marks.push_back(
+            {int(i % kWays), 1 + j / 50, (j % 50) * 20 + 0.5, "m" + std::to_string(i), (long long)i, int(i + 1)});
     }
     for (size_t i = 0; i < count - marks; ++i) {
         const int j = int(i / kWays);
@@ -134,8 +134,7 @@ template <VEKASUIWorkerFunction worker>
 void Timed(VEKASUIImportContext* context) {
     const auto start = Clock::now();
     worker(context);
-    g_workerMicroseconds +=
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    g_workerMicroseconds += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
@@ -200,14 +199,16 @@ std::vector<std::pair<int, int>> PreparePeriods(VIBDatabase& database) {
         database.ExecuteImmediate(t, ("insert into ADM_WAY(code, adm_direction_id) values('" + WayCode(w) +
                                       "', (select id from ADM_DIRECTION where code = '" + Direction(w) + "'))")
                                          .c_str());
-        const std::string way = "(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id "
-                                "where d.code = '" + Direction(w) + "' and w.code = '" + WayCode(w) + "')";
+        const std::string way =
+            "(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id "
+            "where d.code = '" +
+            Direction(w) + "' and w.code = '" + WayCode(w) + "')";
         std::pair<int, int> ids;
         for (const char* table : {"APR_RFID_PERIOD", "APR_WAYCAT_PERIOD"}) {
-            database.ExecuteImmediate(t, (std::string("insert into ") + table +
-                                          "(adm_way_id, start_date, end_date) values(" + way +
-                                          ", '1970-01-01', '9999-12-31')")
-                                             .c_str());
+            database.ExecuteImmediate(
+                t, (std::string("insert into ") + table + "(adm_way_id, start_date, end_date) values(" + way +
+                    ", '1970-01-01', '9999-12-31')")
+                       .c_str());
             const int id = std::stoi(QueryValue(shared, t, std::string("select max(id) from ") + table));
             (table[4] == 'R' ? ids.first : ids.second) = id;
         }

@@ -92,13 +92,15 @@ private:
             } else {
                 if (!CheckRoad(up)) return false;
                 packageUpdate = up.GetValue(L"ISDELETE", L"NULL") != L"NULL";
-                if (packageUpdate && c_.m_updateMode && !c_.m_ignoreHronoDate && !IsNewerThanStored()) return false;
+                if (packageUpdate && c_.m_updateMode && !c_.m_ignoreHronoDate && !IsNewerThanStored())
+                    return false;
                 ReadDirections(up);
             }
         }
         if (packageUpdate != bool(c_.m_updateMode)) {
-            const std::wstring text = packageUpdate ? L"Выбранные файлы являются файлами обновления БПД (UPDATE)!"
-                                                    : L"Выбранные файлы являются файлами полного среза БПД (FULL)!";
+            const std::wstring text = packageUpdate
+                                          ? L"Выбранные файлы являются файлами обновления БПД (UPDATE)!"
+                                          : L"Выбранные файлы являются файлами полного среза БПД (FULL)!";
             VLogStream(1) << text;
             reporter_->Report('E', -24, text, L"", L"", "", L"");
             prompt_.ShowError(text);
@@ -369,7 +371,8 @@ std::wstring ImportModeText(const VEKASUIImportContext& context) {
     switch (context.m_wayMode) {
         case EKASUI_MAIN_WAYS: return L"Частичный импорт (только главные)";
         case EKASUI_STATION_WAYS: return L"Частичный импорт (только станционные)";
-        case EKASUI_ONE_WAY: return L"Частичный импорт (" + context.m_chosenDirection + L" - " + context.m_chosenWay + L")";
+        case EKASUI_ONE_WAY:
+            return L"Частичный импорт (" + context.m_chosenDirection + L" - " + context.m_chosenWay + L")";
         default: return L"Полный импорт";
     }
 }

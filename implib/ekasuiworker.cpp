@@ -102,8 +102,8 @@ void VEKASUIWorker::Work() {
         EndEarly(-2, L"Файл " + fileName + L" не существует.");
         return;
     }
-    reader_ = std::make_unique<VEKASUIXmlReader>(path, stem + L"_result", Lower(stem),
-                                                 VEKASUIXmlReader::Attributes);
+    reader_ =
+        std::make_unique<VEKASUIXmlReader>(path, stem + L"_result", Lower(stem), VEKASUIXmlReader::Attributes);
     if (!reader_->IsLoaded()) {
         EndEarly(-3, L"Файл " + fileName + L" не загружен.");
         return;
@@ -124,7 +124,8 @@ void VEKASUIWorker::Work() {
     reporter_->ReportInfo(mode);
     ModeChosen();
 
-    if (update_) delete_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_, profile_.deleteSql);
+    if (update_)
+        delete_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_, profile_.deleteSql);
     storedVersion_ = GetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity));
     insert_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, profile_.table);
     VIBStatement& insert = *insert_;
@@ -203,8 +204,7 @@ bool VEKASUIWorker::PassesWayFilter() {
         }
         case EKASUI_ONE_WAY:
             return row_.direction == context_.m_chosenDirection && row_.way == context_.m_chosenWay;
-        default:
-            return true;
+        default: return true;
     }
 }
 
@@ -216,10 +216,12 @@ bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
         const std::wstring description = L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp;
         if (profile_.bareRowReports) {
             reporter_->Report('E', -4, description, L"", L"", "", L"");
-            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L" RS: " << rowstamp;
+            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L" RS: "
+                          << rowstamp;
         } else {
             reporter_->Report('E', -4, description, row_.direction, row_.way, "", rowstamp);
-            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L"RS: " << rowstamp;
+            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L"RS: "
+                          << rowstamp;
         }
         return false;
     }
@@ -289,8 +291,7 @@ void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
         case VWorkerCoordinates::Section:
             for (const SectionColumn& c : kSection) insert.AddLongParam(c.column, VIBStatement::Input);
             break;
-        case VWorkerCoordinates::None:
-            break;
+        case VWorkerCoordinates::None: break;
     }
     for (const VWorkerField& field : profile_.fields) {
         const std::int32_t kind = field.optional ? VIBStatement::NullableInput : VIBStatement::Input;
@@ -343,9 +344,7 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
         const std::wstring text = Value(field.attribute);
         bool converted = true;
         switch (field.type) {
-            case VFieldType::Text:
-                insert.SetVarchar(field.column, WStringToDbText(text));
-                break;
+            case VFieldType::Text: insert.SetVarchar(field.column, WStringToDbText(text)); break;
             case VFieldType::Decimal: {
                 const std::optional<double> value = ReadDecimal(ReplaceFirstComma(text));
                 converted = value.has_value();
@@ -429,8 +428,7 @@ void VEKASUIWorker::Finish(const std::wstring& version) {
 void VEKASUIWorker::Fail(const std::wstring& text, const std::wstring& description) {
     try {
         GetLog().Write(VLogRecord(text, 1));
-        if (reporter_ && transaction_.IsActive())
-            reporter_->Report('E', kDbError, description, L"", L"", "", L"");
+        if (reporter_ && transaction_.IsActive()) reporter_->Report('E', kDbError, description, L"", L"", "", L"");
     } catch (...) {
         // The report is written where it can be; the transaction still ends.
     }

@@ -53,7 +53,8 @@ protected:
     }
 
     void DeclareFields(VIBStatement& insert) override {
-        for (const char* column : {"km", "start_m", "end_m", "len"}) insert.AddLongParam(column, VIBStatement::Input);
+        for (const char* column : {"km", "start_m", "end_m", "len"})
+            insert.AddLongParam(column, VIBStatement::Input);
     }
 
     // KM, LENGTH, BEGIN_M and END_M in this order; the first that is not a

@@ -9,7 +9,10 @@ const VWorkerField kRFIDFields[] = {
 // Latitude and longitude refuse their row; a missing altitude is only a warning.
 const VWorkerField kGNSSFields[] = {
     {.attribute = L"LAT", .column = "latitude", .type = VFieldType::Decimal, .failureText = L"Ошибочная широта: "},
-    {.attribute = L"LON", .column = "longitude", .type = VFieldType::Decimal, .failureText = L"Ошибочная долгота: "},
+    {.attribute = L"LON",
+     .column = "longitude",
+     .type = VFieldType::Decimal,
+     .failureText = L"Ошибочная долгота: "},
     {.attribute = L"HGT",
      .column = "altitude",
      .type = VFieldType::Decimal,

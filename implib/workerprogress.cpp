@@ -56,9 +56,7 @@ void VWorkerProgress::Poll() {
         case VProgressForm::Counts:
             progress_.SetMessage(0, (text_ + FormatRowProgress(current, total)).c_str());
             break;
-        case VProgressForm::TextOnly:
-            progress_.SetMessage(0, text_.c_str());
-            break;
+        case VProgressForm::TextOnly: progress_.SetMessage(0, text_.c_str()); break;
         case VProgressForm::Phases:
             progress_.SetMessage(0, (ParkPhaseText(phase) + FormatRowProgress(current, total)).c_str());
             break;

@@ -23,7 +23,8 @@ bool IsRunning(VEKASUIImportContext& context) {
 // its gate is cancelled first.
 class VJoinedThread {
 public:
-    VJoinedThread(VEKASUIImportContext& context, std::thread thread) : context_(context), thread_(std::move(thread)) {}
+    VJoinedThread(VEKASUIImportContext& context, std::thread thread)
+        : context_(context), thread_(std::move(thread)) {}
     ~VJoinedThread() { Join(); }
     VJoinedThread(const VJoinedThread&) = delete;
     VJoinedThread& operator=(const VJoinedThread&) = delete;

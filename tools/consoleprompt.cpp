@@ -3,7 +3,8 @@
 #include "baselib/text.h"
 
 void VConsolePrompt::Print(const std::wstring& caption, const std::wstring& text, const std::wstring& buttons) {
-    out_ << "[" << WStringToUTF8(caption) << "] " << WStringToUTF8(buttons) << "\n" << WStringToUTF8(text) << "\n\n";
+    out_ << "[" << WStringToUTF8(caption) << "] " << WStringToUTF8(buttons) << "\n"
+         << WStringToUTF8(text) << "\n\n";
     out_.flush();
 }
 

@@ -86,10 +86,9 @@ int main(int argc, char** argv) {
         if (!database->IsConnected() && server.empty()) database->Attach(false);
         auto uiTransaction = std::make_shared<VIBTransaction>(database->StartTransaction());
 
-        VEKASUIImportContext context(database, uiTransaction, StringToWString(folder),
-                                     StringToWString(FolderName(folder)), [](const VException& e) {
-                                         std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
-                                     });
+        VEKASUIImportContext context(
+            database, uiTransaction, StringToWString(folder), StringToWString(FolderName(folder)),
+            [](const VException& e) { std::cerr << WStringToUTF8(e.GetFullText()) << "\n"; });
         context.m_updateMode = update;
         context.m_ignoreHronoDate = update && ignoreDates;
 

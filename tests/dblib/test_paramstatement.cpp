@@ -19,7 +19,8 @@ protected:
     }
     void Insert(int bpdId, int periodId) {
         Db().ExecuteImmediate(t_, ("insert into marks(bpd_id, period_id, kind) values(" + std::to_string(bpdId) +
-                                   ", " + std::to_string(periodId) + ", 1)").c_str());
+                                   ", " + std::to_string(periodId) + ", 1)")
+                                      .c_str());
     }
     std::wstring Keys() {
         VIBDataHandlerParameter rows;

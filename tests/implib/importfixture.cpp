@@ -1,8 +1,9 @@
 #include "importfixture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <boost/filesystem.hpp>
-#include <sys/stat.h>
 
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
@@ -50,7 +51,8 @@ std::string Lower(std::string text) {
 
 PackageRow Merged(PackageRow row, const PackageRow& given) {
     for (const auto& attribute : given) {
-        auto present = std::find_if(row.begin(), row.end(), [&](const auto& a) { return a.first == attribute.first; });
+        auto present =
+            std::find_if(row.begin(), row.end(), [&](const auto& a) { return a.first == attribute.first; });
         if (present != row.end())
             present->second = attribute.second;
         else
@@ -61,8 +63,8 @@ PackageRow Merged(PackageRow row, const PackageRow& given) {
 
 std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
                            const std::string& version) {
-    std::string xml = "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + Escape(version) + "\"") +
-                      ">\n";
+    std::string xml =
+        "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + Escape(version) + "\"") + ">\n";
     for (const PackageRow& row : rows) {
         xml += "  <" + Lower(stem);
         for (const auto& [name, value] : row) xml += " " + name + "=\"" + Escape(value) + "\"";
@@ -118,15 +120,14 @@ std::wstring ImportTest::AddWay(const std::wstring& direction, const std::wstrin
 }
 
 std::vector<std::string> ImportTest::Report(const std::string& entity) {
-    const std::wstring where =
-        entity.empty() ? L"" : L" where r.entity = " + SqlLiteral(StringToWString(entity));
+    const std::wstring where = entity.empty() ? L"" : L" where r.entity = " + SqlLiteral(StringToWString(entity));
     std::vector<std::string> report;
-    for (const auto& r :
-         Rows(L"select r.type_bug, r.code_bug, r.description, coalesce(d.code || ' - ' || w.code, ''), "
-              L"coalesce(cast(r.km as varchar(12)), ''), coalesce(cast(r.m as varchar(12)), ''), "
-              L"coalesce(cast(r.rowstamp as varchar(21)), '') from SRV_REPORT r "
-              L"left join ADM_WAY w on w.id = r.adm_way_id left join ADM_DIRECTION d on d.id = w.adm_direction_id" +
-              where + L" order by r.id")) {
+    for (const auto& r : Rows(
+             L"select r.type_bug, r.code_bug, r.description, coalesce(d.code || ' - ' || w.code, ''), "
+             L"coalesce(cast(r.km as varchar(12)), ''), coalesce(cast(r.m as varchar(12)), ''), "
+             L"coalesce(cast(r.rowstamp as varchar(21)), '') from SRV_REPORT r "
+             L"left join ADM_WAY w on w.id = r.adm_way_id left join ADM_DIRECTION d on d.id = w.adm_direction_id" +
+             where + L" order by r.id")) {
         std::string line;
         for (size_t i = 0; i < r.size(); ++i) line += (i ? "|" : "") + WStringToUTF8(r[i]);
         report.push_back(line);
@@ -136,7 +137,8 @@ std::vector<std::string> ImportTest::Report(const std::string& entity) {
 
 std::vector<std::string> ImportTest::Report() { return Report(""); }
 
-void ImportTest::WriteFile(const std::string& stem, const std::vector<PackageRow>& rows, const std::string& version) {
+void ImportTest::WriteFile(const std::string& stem, const std::vector<PackageRow>& rows,
+                           const std::string& version) {
     package_.Write(stem + ".xml", PackageFileXml(stem, rows, version));
 }
 

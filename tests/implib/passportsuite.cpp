@@ -40,7 +40,9 @@ std::vector<std::vector<std::wstring>> TextRows(VIBDatabase& database, VIBTransa
     return rows;
 }
 
-std::vector<std::vector<std::wstring>> PassportSuite::Rows(const std::wstring& sql) { return TextRows(*db_, t_, sql); }
+std::vector<std::vector<std::wstring>> PassportSuite::Rows(const std::wstring& sql) {
+    return TextRows(*db_, t_, sql);
+}
 
 std::wstring PassportSuite::Value(const std::wstring& sql) {
     const auto rows = Rows(sql);

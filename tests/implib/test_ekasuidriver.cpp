@@ -25,8 +25,14 @@ TEST(EKASUIDriverTexts, RoadCodesOfPackageNames) {
         const wchar_t* name;
         const wchar_t* code;
     } cases[] = {
-        {L"bpd_17_2023.zip", L"17"}, {L"bpd_5_x", L"5"},       {L"bpd_17.zip", L""}, {L"bpd_123_x", L""},
-        {L"BPD_17_x", L""},          {L"bpd__x", L""},         {L"17_x", L""},       {L"bpd_1'_x", L"1'"},
+        {L"bpd_17_2023.zip", L"17"},
+        {L"bpd_5_x", L"5"},
+        {L"bpd_17.zip", L""},
+        {L"bpd_123_x", L""},
+        {L"BPD_17_x", L""},
+        {L"bpd__x", L""},
+        {L"17_x", L""},
+        {L"bpd_1'_x", L"1'"},
         {L"", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(RoadCodeFromPackageName(c.name), c.code) << WStringToUTF8(c.name);
@@ -49,8 +55,9 @@ TEST(EKASUIDriverTexts, ModeElapsedAndStatisticsLines) {
     EXPECT_EQ(ElapsedText(std::chrono::seconds(0)), L"Импорт выполнен за 00:00:00");
     EXPECT_EQ(ElapsedText(std::chrono::seconds(3 * 3600 + 25 * 60 + 7)), L"Импорт выполнен за 03:25:07");
     EXPECT_EQ(ElapsedText(std::chrono::seconds(120 * 3600)), L"Импорт выполнен за 120:00:00");
-    EXPECT_EQ(StatisticsText(-1, 3, 4000000000L, 2), L"Использовано направлений (включая станции и парки): -1 "
-                                                       L"из 3; путей: 4000000000 из 2");
+    EXPECT_EQ(StatisticsText(-1, 3, 4000000000L, 2),
+              L"Использовано направлений (включая станции и парки): -1 "
+              L"из 3; путей: 4000000000 из 2");
 }
 
 // Answers the driver's questions from a list and writes down every box.
@@ -123,9 +130,10 @@ void TurnWorker(VEKASUIImportContext* context) {
 
 class EKASUIDriver : public implibtest::ImportTest {
 protected:
-    void WriteUp(const std::string& siteId, PackageRow extra = {}, const std::string& version = "2024-03-01 10:00") {
-        PackageRow row = {{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"},
-                          {"SITEID", siteId}};
+    void WriteUp(const std::string& siteId, PackageRow extra = {},
+                 const std::string& version = "2024-03-01 10:00") {
+        PackageRow row = {
+            {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}, {"SITEID", siteId}};
         row.insert(row.end(), extra.begin(), extra.end());
         WriteFile("UP", {row, {{"UP_NOM", "3001"}, {"NAME", "Клин"}, {"TYPE", "Станция"}}}, version);
     }
@@ -156,15 +164,35 @@ protected:
 TEST_F(EKASUIDriver, AKilometrePackageFromEndToEnd) {
     WriteUp("17");
     WriteWay();
-    WriteFile("KM", {
-                        {{"KMID", "1"}, {"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"},
-                         {"LENGTH", "900"}, {"BEGIN_M", "0"}, {"END_M", "900"}, {"ROWSTAMP", "1"}},
-                        {{"KMID", "2"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "x"}, {"ROWSTAMP", "2"}},
-                        {{"KMID", "3"}, {"UP_NOM", "1001"}, {"PUT_NOM", "2"}, {"KM", "3"}, {"LENGTH", "1100"},
-                         {"BEGIN_M", "0"}, {"END_M", "1100"}, {"ROWSTAMP", "3"}},
-                        {{"KMID", "4"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "6"}, {"LENGTH", "990"},
-                         {"BEGIN_M", "0"}, {"END_M", "990"}, {"ROWSTAMP", "4"}},
-                    },
+    WriteFile("KM",
+              {
+                  {{"KMID", "1"},
+                   {"SITEID", "17"},
+                   {"UP_NOM", "1001"},
+                   {"PUT_NOM", "1"},
+                   {"KM", "5"},
+                   {"LENGTH", "900"},
+                   {"BEGIN_M", "0"},
+                   {"END_M", "900"},
+                   {"ROWSTAMP", "1"}},
+                  {{"KMID", "2"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "x"}, {"ROWSTAMP", "2"}},
+                  {{"KMID", "3"},
+                   {"UP_NOM", "1001"},
+                   {"PUT_NOM", "2"},
+                   {"KM", "3"},
+                   {"LENGTH", "1100"},
+                   {"BEGIN_M", "0"},
+                   {"END_M", "1100"},
+                   {"ROWSTAMP", "3"}},
+                  {{"KMID", "4"},
+                   {"UP_NOM", "1001"},
+                   {"PUT_NOM", "1"},
+                   {"KM", "6"},
+                   {"LENGTH", "990"},
+                   {"BEGIN_M", "0"},
+                   {"END_M", "990"},
+                   {"ROWSTAMP", "4"}},
+              },
               "2024-02-01 00:00");
     auto context = Choose({0});
     context->m_defaultKmLength = L"1200";
@@ -271,8 +299,8 @@ TEST_F(EKASUIDriver, KeyFilesMissingOrUnreadable) {
     context = Choose({0});
     context->m_updateMode = true;
     Run(*context);
-    EXPECT_EQ(NewRows(before), (std::vector<std::string>{"I|-1|Полный импорт||||",
-                                                         "E|-2|Файл WAY.xml не существует.||||"}));
+    EXPECT_EQ(NewRows(before),
+              (std::vector<std::string>{"I|-1|Полный импорт||||", "E|-2|Файл WAY.xml не существует.||||"}));
     EXPECT_EQ(context->m_roadCode, L"17") << "from the package name alone";
     EXPECT_TRUE(context->m_directionNames.empty());
     EXPECT_EQ(prompt_.Seen().size(), 1u);
@@ -283,7 +311,7 @@ TEST_F(EKASUIDriver, RoadsAreCheckedAndCreatedOnlyFromTheTable) {
     struct Case {
         const wchar_t* roads;  // the database's roads before the import
         std::string siteId;
-        int answer;            // -1: no question expected
+        int answer;  // -1: no question expected
         std::string seen;
         std::wstring roadsAfter;
     } cases[] = {
@@ -297,8 +325,10 @@ TEST_F(EKASUIDriver, RoadsAreCheckedAndCreatedOnlyFromTheTable) {
          L"10"},
         {L"'10'", "99", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 99", L"10"},
         // Only a whole number names a road of the table.
-        {L"'10'", "17x", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 17x", L"10"},
-        {L"'10'", "1'7", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 1'7", L"10"},
+        {L"'10'", "17x", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 17x",
+         L"10"},
+        {L"'10'", "1'7", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 1'7",
+         L"10"},
         {L"", "17", 0,
          "ask Создать дорогу? (yes): Дорога с номером 17 (Московская) отсутствует в БД ЗЕМТ-7.\nСоздать её и "
          "продолжить импорт?",
@@ -311,7 +341,8 @@ TEST_F(EKASUIDriver, RoadsAreCheckedAndCreatedOnlyFromTheTable) {
             std::wstring list = c.roads;
             for (size_t start = 0; start < list.size();) {
                 const size_t end = std::min(list.find(L", ", start), list.size());
-                Exec(L"insert into ADM_ROAD(code, name) values(" + list.substr(start, end - start) + L", 'Дорога')");
+                Exec(L"insert into ADM_ROAD(code, name) values(" + list.substr(start, end - start) +
+                     L", 'Дорога')");
                 start = end + 2;
             }
         }
@@ -336,8 +367,9 @@ TEST_F(EKASUIDriver, RoadsAreCheckedAndCreatedOnlyFromTheTable) {
 
 TEST_F(EKASUIDriver, AnOlderUpdateIsRefusedUnlessItsDatesAreIgnored) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
-    Exec(L"insert into SRV_EKASUI(adm_road_id, entity, ekasui_ver) values((select id from ADM_ROAD), 'up', "
-         L"'2024-05-01 00:00')");
+    Exec(
+        L"insert into SRV_EKASUI(adm_road_id, entity, ekasui_ver) values((select id from ADM_ROAD), 'up', "
+        L"'2024-05-01 00:00')");
     WriteUp("17", {{"ISDELETE", "0"}}, "2024-04-01 00:00");
     WriteWay();
     auto context = Choose({});
@@ -346,9 +378,10 @@ TEST_F(EKASUIDriver, AnOlderUpdateIsRefusedUnlessItsDatesAreIgnored) {
     EXPECT_EQ(Report(), (std::vector<std::string>{"I|-1|Полный импорт||||",
                                                   "E|-25|Версия данного обновления БПД ЕКАСУИ более старая, чем "
                                                   "версия уже импортированной БПД.||||"}));
-    EXPECT_EQ(prompt_.Seen(), std::vector<std::string>{"error: Версия данного обновления БПД ЕКАСУИ более старая,\n"
-                                                       "чем версия уже импортированной БПД.\nОбновление БПД "
-                                                       "невозможно."});
+    EXPECT_EQ(prompt_.Seen(),
+              std::vector<std::string>{"error: Версия данного обновления БПД ЕКАСУИ более старая,\n"
+                                       "чем версия уже импортированной БПД.\nОбновление БПД "
+                                       "невозможно."});
 
     context = Choose({});
     context->m_updateMode = true;
@@ -370,19 +403,21 @@ TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
     implibtest::ProgressWindows windows;
     dbtest::LogCapture log;
     Run(*context);
-    EXPECT_EQ(Timeless(Report()), (std::vector<std::string>{
-                            "I|-1|Частичный импорт (только главные)||||",
-                            "W|-7|Длина километра по умолчанию не является целым числом: \"\". Значение в БД не "
-                            "изменено.||||",
-                            "I|-1|Импортировано:\\\\\\Импорт выполнен за ЧЧ:ММ:СС||||",
-                            "I|-1|Использовано направлений (включая станции и парки): 0 из 2; путей: 0 из 2||||",
-                        }));
+    EXPECT_EQ(Timeless(Report()),
+              (std::vector<std::string>{
+                  "I|-1|Частичный импорт (только главные)||||",
+                  "W|-7|Длина километра по умолчанию не является целым числом: \"\". Значение в БД не "
+                  "изменено.||||",
+                  "I|-1|Импортировано:\\\\\\Импорт выполнен за ЧЧ:ММ:СС||||",
+                  "I|-1|Использовано направлений (включая станции и парки): 0 из 2; путей: 0 из 2||||",
+              }));
     EXPECT_EQ(Value(L"select default_km_length from SRV_OPTIONS"), L"1000");
     EXPECT_EQ(Value(L"select count(*) from SRV_EKASUI"), L"0") << "no direction, no stored version";
     const auto errors = log.Lines(1);
-    EXPECT_EQ(std::count(errors.begin(), errors.end(),
-                         L"Импорт вида данных \"Стрелки\" отсутствует в программе: данные этого вида не загружены."),
-              1);
+    EXPECT_EQ(
+        std::count(errors.begin(), errors.end(),
+                   L"Импорт вида данных \"Стрелки\" отсутствует в программе: данные этого вида не загружены."),
+        1);
     const auto& calls = windows.Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке стрелок..."), calls.end());
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке парков..."), calls.end())

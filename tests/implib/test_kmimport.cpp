@@ -13,8 +13,13 @@ using implibtest::PackageRow;
 using Table = std::vector<std::vector<std::wstring>>;
 
 PackageRow Km(const std::string& id, const std::string& way, const std::string& km, const PackageRow& given = {}) {
-    return implibtest::Merged({{"KMID", id}, {"UP_NOM", "1001"}, {"PUT_NOM", way}, {"KM", km}, {"LENGTH", "1000"},
-                               {"BEGIN_M", "0"}, {"END_M", "1000"}},
+    return implibtest::Merged({{"KMID", id},
+                               {"UP_NOM", "1001"},
+                               {"PUT_NOM", way},
+                               {"KM", km},
+                               {"LENGTH", "1000"},
+                               {"BEGIN_M", "0"},
+                               {"END_M", "1000"}},
                               given);
 }
 
@@ -40,14 +45,16 @@ protected:
     }
     // Way, kilometre and bpd_id of every kilometre, in that order.
     Table Kilometres() {
-        return Rows(L"select d.code || ' - ' || w.code || ' ' || cast(p.start_date as varchar(10)), k.km, "
-                    L"k.bpd_id, k.rowstamp from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
-                    L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
-                    L"w.adm_direction_id order by 1, 2, 3");
+        return Rows(
+            L"select d.code || ' - ' || w.code || ' ' || cast(p.start_date as varchar(10)), k.km, "
+            L"k.bpd_id, k.rowstamp from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+            L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+            L"w.adm_direction_id order by 1, 2, 3");
     }
     std::wstring TriggerInactive() {
-        return Value(L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
-                     L"'TRG_AFTERINS_NON_STD_KM'");
+        return Value(
+            L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
+            L"'TRG_AFTERINS_NON_STD_KM'");
     }
     std::wstring StoredVersion() { return Value(L"select ekasui_ver from SRV_EKASUI where entity = 'km'"); }
     void Import(VEKASUIImportContext& context) { RunWorker(ImportKm, context); }
@@ -59,8 +66,8 @@ TEST_F(KmImport, AFullLoadReplacesTheKilometresOfTheWaysInTheFile) {
     AddKm(AddPeriod(way1, L"1960-01-01", L"1969-12-31"), 1, 300, L"123");
     AddKm(AddPeriod(other, L"1970-01-01", L"9999-12-31"), 7, 401);
     WriteFile("KM", {
-                        Km("501", "1", "5", {{"SITEID", "17"}, {"ROWSTAMP", "11"}, {"LENGTH", "1100"},
-                                             {"END_M", "1100"}}),
+                        Km("501", "1", "5",
+                           {{"SITEID", "17"}, {"ROWSTAMP", "11"}, {"LENGTH", "1100"}, {"END_M", "1100"}}),
                         // ISDELETE of a later row does not matter in a full load.
                         Km("502", "2", "3", {{"ROWSTAMP", "12"}, {"ISDELETE", "1"}, {"BEGIN_M", "10"}}),
                         Km("503", "1", "12a", {{"ROWSTAMP", "13"}}),
@@ -153,34 +160,36 @@ protected:
         AddKm(current, 1, 700);
         AddKm(current, 3, 701);
         AddKm(old, 2, 702, L"123");
-        Exec(L"insert into SRV_EKASUI(adm_road_id, entity, ekasui_ver) values((select id from ADM_ROAD), 'km', "
-             L"'2024-03-01 10:00')");
+        Exec(
+            L"insert into SRV_EKASUI(adm_road_id, entity, ekasui_ver) values((select id from ADM_ROAD), 'km', "
+            L"'2024-03-01 10:00')");
         Exec(L"create exception KM_KEPT 'kept'");
-        Exec(L"create trigger KM_KEEP for TPL_NST_KM before delete as begin if (old.bpd_id = 701) then "
-             L"exception KM_KEPT; end");
-        WriteFile("KM", {
-                            Km("801", "1", "10", {{"SITEID", "17"}, {"ISDELETE", "0"}, {"ROWSTAMP", "1"},
-                                                  {"HRONODATE", "2024-03-02T00:00:00"}}),
-                            Km("700", "1", "1", {{"ISDELETE", "1"}, {"HRONODATE", "2024-03-05T00:00:00"}}),
-                            Km("802", "1", "11", {{"HRONODATE", "2024-02-28T09:00:00"}, {"ROWSTAMP", "2"}}),
-                            Km("803", "1", "12", {{"HRONODATE", "2024-03-01T10:00:00"}, {"ROWSTAMP", "3"}}),
-                            Km("z", "1", "13", {{"ISDELETE", "1"}, {"HRONODATE", "2024-03-05T00:00:00"}}),
-                            Km("701", "1", "3", {{"ISDELETE", "1"}, {"HRONODATE", "2024-03-05T00:00:00"},
-                                                 {"ROWSTAMP", "16"}}),
-                        },
-                  "2024-03-09 08:00");
+        Exec(
+            L"create trigger KM_KEEP for TPL_NST_KM before delete as begin if (old.bpd_id = 701) then "
+            L"exception KM_KEPT; end");
+        WriteFile(
+            "KM",
+            {
+                Km("801", "1", "10",
+                   {{"SITEID", "17"}, {"ISDELETE", "0"}, {"ROWSTAMP", "1"}, {"HRONODATE", "2024-03-02T00:00:00"}}),
+                Km("700", "1", "1", {{"ISDELETE", "1"}, {"HRONODATE", "2024-03-05T00:00:00"}}),
+                Km("802", "1", "11", {{"HRONODATE", "2024-02-28T09:00:00"}, {"ROWSTAMP", "2"}}),
+                Km("803", "1", "12", {{"HRONODATE", "2024-03-01T10:00:00"}, {"ROWSTAMP", "3"}}),
+                Km("z", "1", "13", {{"ISDELETE", "1"}, {"HRONODATE", "2024-03-05T00:00:00"}}),
+                Km("701", "1", "3", {{"ISDELETE", "1"}, {"HRONODATE", "2024-03-05T00:00:00"}, {"ROWSTAMP", "16"}}),
+            },
+            "2024-03-09 08:00");
         auto context = MakeContext();
         context->m_updateMode = true;
         context->m_ignoreHronoDate = ignoreDates;
         Import(*context);
-        EXPECT_EQ(Report("km"),
-                  (std::vector<std::string>{
-                      "I|-1|Нестандартные километры: обновление||||",
-                      "E|-4|Ошибочный ID у записи с ROWSTAMP = NULL||12|0|",
-                      "W|-5|Ошибка удаления записи с ROWSTAMP = 16||12|0|",
-                      ignoreDates ? "I|-1|Импортировано нестандартных километров: 3 из 6||12|0|"
-                                  : "I|-1|Импортировано нестандартных километров: 2 из 6||12|0|",
-                  }));
+        EXPECT_EQ(Report("km"), (std::vector<std::string>{
+                                    "I|-1|Нестандартные километры: обновление||||",
+                                    "E|-4|Ошибочный ID у записи с ROWSTAMP = NULL||12|0|",
+                                    "W|-5|Ошибка удаления записи с ROWSTAMP = 16||12|0|",
+                                    ignoreDates ? "I|-1|Импортировано нестандартных километров: 3 из 6||12|0|"
+                                                : "I|-1|Импортировано нестандартных километров: 2 из 6||12|0|",
+                                }));
         EXPECT_EQ(TriggerInactive(), L"0");
         EXPECT_EQ(Value(L"select abs_start from TPL_NST_KM where bpd_id = 702"), L"NULL")
             << "the trigger stays on in an update";
@@ -213,7 +222,8 @@ TEST_F(KmImport, EveryEarlyEndCommitsItsReportAndClearsTheRunningFlag) {
         {"not XML", "<KM_result><km", "E|-3|Файл KM.xml не загружен.||||"},
         {"a road the database lacks", implibtest::PackageFileXml("KM", {Km("1", "1", "1", {{"SITEID", "99"}})}),
          "E|-23|В БД ЗЕМТ-7 отсутствуют дорога с номером 99||||"},
-        {"a road code with an apostrophe", implibtest::PackageFileXml("KM", {Km("1", "1", "1", {{"SITEID", "1'7"}})}),
+        {"a road code with an apostrophe",
+         implibtest::PackageFileXml("KM", {Km("1", "1", "1", {{"SITEID", "1'7"}})}),
          "E|-23|В БД ЗЕМТ-7 отсутствуют дорога с номером 1'7||||"},
     };
     AddWay(L"1001", L"1");

@@ -16,7 +16,8 @@ using Table = std::vector<std::vector<std::wstring>>;
 
 // One row of a point file, the attributes given replacing the defaults.
 PackageRow Point(const std::string& idName, const std::string& id, const PackageRow& given) {
-    return implibtest::Merged({{idName, id}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "12"}, {"M", "5"}}, given);
+    return implibtest::Merged({{idName, id}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "12"}, {"M", "5"}},
+                              given);
 }
 PackageRow Rfid(const std::string& id, PackageRow given = {}) { return Point("RFIDID", id, std::move(given)); }
 PackageRow Gnss(const std::string& id, PackageRow given = {}) { return Point("GNSSID", id, std::move(given)); }
@@ -32,9 +33,10 @@ protected:
         Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     }
     Table Marks() {
-        return Rows(L"select d.code || ' - ' || w.code, r.km, r.m, r.name, r.rowstamp, r.bpd_id from APR_RFID r join "
-                    L"APR_RFID_PERIOD p on p.id = r.apr_rfid_period_id join ADM_WAY w on w.id = p.adm_way_id join "
-                    L"ADM_DIRECTION d on d.id = w.adm_direction_id order by r.bpd_id");
+        return Rows(
+            L"select d.code || ' - ' || w.code, r.km, r.m, r.name, r.rowstamp, r.bpd_id from APR_RFID r join "
+            L"APR_RFID_PERIOD p on p.id = r.apr_rfid_period_id join ADM_WAY w on w.id = p.adm_way_id join "
+            L"ADM_DIRECTION d on d.id = w.adm_direction_id order by r.bpd_id");
     }
 };
 
@@ -90,35 +92,36 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
 
 TEST_F(PointImport, GnssValuesAndItsOwnTexts) {
     AddWay(L"1001", L"1");
-    WriteFile("GNSS", {
-                          Gnss("1", {{"SITEID", "17"}, {"LAT", "55,75"}, {"LON", "37,62"}, {"HGT", "150,5"},
-                                     {"ROWSTAMP", "1"}}),
-                          Gnss("2", {{"M", "6"}, {"LAT", "55,75,1"}, {"LON", "37"}, {"ROWSTAMP", "2"}}),
-                          Gnss("3", {{"M", "7"}, {"LAT", "55"}, {"LON", "37"}, {"ROWSTAMP", "3"}}),
-                          Gnss("4", {{"M", "8"}, {"LON", "37"}, {"ROWSTAMP", "4"}}),
-                          Gnss("5", {{"M", "9"}, {"LAT", "55"}, {"LON", "x"}, {"ROWSTAMP", "5"}}),
-                          // A direction the database lacks and the package does not name.
-                          Gnss("6", {{"UP_NOM", "2002"}, {"LAT", "1"}, {"LON", "1"}, {"ROWSTAMP", "6"}}),
-                          Gnss("7", {{"UP_NOM", "2002"}, {"LAT", "1"}, {"LON", "1"}, {"ROWSTAMP", "7"}}),
-                      });
+    WriteFile(
+        "GNSS",
+        {
+            Gnss("1", {{"SITEID", "17"}, {"LAT", "55,75"}, {"LON", "37,62"}, {"HGT", "150,5"}, {"ROWSTAMP", "1"}}),
+            Gnss("2", {{"M", "6"}, {"LAT", "55,75,1"}, {"LON", "37"}, {"ROWSTAMP", "2"}}),
+            Gnss("3", {{"M", "7"}, {"LAT", "55"}, {"LON", "37"}, {"ROWSTAMP", "3"}}),
+            Gnss("4", {{"M", "8"}, {"LON", "37"}, {"ROWSTAMP", "4"}}),
+            Gnss("5", {{"M", "9"}, {"LAT", "55"}, {"LON", "x"}, {"ROWSTAMP", "5"}}),
+            // A direction the database lacks and the package does not name.
+            Gnss("6", {{"UP_NOM", "2002"}, {"LAT", "1"}, {"LON", "1"}, {"ROWSTAMP", "6"}}),
+            Gnss("7", {{"UP_NOM", "2002"}, {"LAT", "1"}, {"LON", "1"}, {"ROWSTAMP", "7"}}),
+        });
     dbtest::LogCapture log;
     const auto context = RunWorker(ImportGNSS);
     EXPECT_EQ(Rows(L"select km, m, latitude, longitude, coalesce(altitude, -1), bpd_id from APR_GNSS order by "
                    L"bpd_id"),
               (Table{{L"12", L"5.00", L"55.75", L"37.62", L"150.5", L"1"},
                      {L"12", L"7.00", L"55", L"37", L"-1", L"3"}}));
-    EXPECT_EQ(Report("gnss"),
-              (std::vector<std::string>{
-                  "I|-1|ГНСС: полный импорт||0|0|",
-                  "E|-7|Ошибочная широта: 55,75,1 Направление-путь: 1001 - 1|1001 - 1|12|6|2",
-                  "W|-7|Ошибочная высота: NULL Направление-путь: 1001 - 1|1001 - 1|12|7|3",
-                  "E|-7|Ошибочная широта: NULL Направление-путь: 1001 - 1|1001 - 1|12|8|4",
-                  "E|-7|Ошибочная долгота: x Направление-путь: 1001 - 1|1001 - 1|12|9|5",
-                  "E|-6|Не удалось определить период ГНСС 1 направления 2002||12|9|",
-                  "I|-1|Импортировано ГНСС: 2 из 7||12|9|",
-              }));
+    EXPECT_EQ(Report("gnss"), (std::vector<std::string>{
+                                  "I|-1|ГНСС: полный импорт||0|0|",
+                                  "E|-7|Ошибочная широта: 55,75,1 Направление-путь: 1001 - 1|1001 - 1|12|6|2",
+                                  "W|-7|Ошибочная высота: NULL Направление-путь: 1001 - 1|1001 - 1|12|7|3",
+                                  "E|-7|Ошибочная широта: NULL Направление-путь: 1001 - 1|1001 - 1|12|8|4",
+                                  "E|-7|Ошибочная долгота: x Направление-путь: 1001 - 1|1001 - 1|12|9|5",
+                                  "E|-6|Не удалось определить период ГНСС 1 направления 2002||12|9|",
+                                  "I|-1|Импортировано ГНСС: 2 из 7||12|9|",
+                              }));
     const auto errors = log.Lines(1);
-    EXPECT_TRUE(Contains(errors, L"Не удалось определить период ГНСС 1 направления 2002ГНСС этого пути не загружен."));
+    EXPECT_TRUE(
+        Contains(errors, L"Не удалось определить период ГНСС 1 направления 2002ГНСС этого пути не загружен."));
     EXPECT_EQ(std::count(errors.begin(), errors.end(),
                          L"Не удалось определить период ГНСС 1 направления 2002ГНСС этого пути не загружен."),
               1)
@@ -177,8 +180,10 @@ TEST_F(PointImport, AFullLoadClearsEachWaysPeriodOnceAndKeepsOtherWays) {
     for (const std::wstring& way : ways) {
         Exec(L"insert into APR_RFID_PERIOD(adm_way_id, start_date, end_date) values(" + way +
              L", '1970-01-01', '9999-12-31')");
-        Exec(L"insert into APR_RFID(apr_rfid_period_id, km, m, name, bpd_id) values((select id from "
-             L"APR_RFID_PERIOD where adm_way_id = " + way + L"), 1, 1, 'old', 90" + way + L")");
+        Exec(
+            L"insert into APR_RFID(apr_rfid_period_id, km, m, name, bpd_id) values((select id from "
+            L"APR_RFID_PERIOD where adm_way_id = " +
+            way + L"), 1, 1, 'old', 90" + way + L")");
     }
     WriteFile("RFID", {
                           Rfid("1", {{"SITEID", "17"}, {"ID", "a"}, {"ROWSTAMP", "1"}}),
@@ -199,11 +204,14 @@ TEST_F(PointImport, UpdatesDeleteByBpdId) {
     Exec(L"insert into APR_RFID_PERIOD(adm_way_id, start_date, end_date) values(" + way +
          L", '1970-01-01', '9999-12-31')");
     for (int id : {40, 41, 42})
-        Exec(L"insert into APR_RFID(apr_rfid_period_id, km, m, name, bpd_id) values((select id from "
-             L"APR_RFID_PERIOD), 1, 1, 'm" + std::to_wstring(id) + L"', " + std::to_wstring(id) + L")");
+        Exec(
+            L"insert into APR_RFID(apr_rfid_period_id, km, m, name, bpd_id) values((select id from "
+            L"APR_RFID_PERIOD), 1, 1, 'm" +
+            std::to_wstring(id) + L"', " + std::to_wstring(id) + L")");
     Exec(L"create exception RFID_KEPT 'kept'");
-    Exec(L"create trigger RFID_KEEP for APR_RFID before delete as begin if (old.bpd_id = 42) then "
-         L"exception RFID_KEPT; end");
+    Exec(
+        L"create trigger RFID_KEEP for APR_RFID before delete as begin if (old.bpd_id = 42) then "
+        L"exception RFID_KEPT; end");
     WriteFile("RFID", {
                           Rfid("40", {{"SITEID", "17"}, {"ISDELETE", "1"}, {"ROWSTAMP", "1"}}),
                           Rfid("x", {{"ISDELETE", "1"}, {"ROWSTAMP", "2"}}),
@@ -241,10 +249,12 @@ TEST_F(PointImport, AServerErrorWhileResolvingAPeriodIsItsFailure) {
                                   "I|-1|Импортировано RFID-меток: 0 из 2||0|0|",
                               }));
     const auto errors = log.Lines(1);
-    EXPECT_TRUE(Contains(errors, L"Не удалось определить период RFID-меток 9 направления 5005. RFID-метки этого "
-                                 L"пути не загружены."));
-    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
-                            [](const std::wstring& line) { return line.find(L"no new ways") != std::wstring::npos; }));
+    EXPECT_TRUE(Contains(errors,
+                         L"Не удалось определить период RFID-меток 9 направления 5005. RFID-метки этого "
+                         L"пути не загружены."));
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::wstring& line) {
+        return line.find(L"no new ways") != std::wstring::npos;
+    }));
 }
 
 TEST_F(PointImport, TheTransactionIsCommittedRetainingAfterEvery10002ndInsert) {
@@ -264,8 +274,8 @@ TEST_F(PointImport, TheTransactionIsCommittedRetainingAfterEvery10002ndInsert) {
             return line.rfind(L"Подтверждение транзакции без закрытия: ", 0) == 0;
         });
         EXPECT_EQ(retaining, rows == 10001 ? 0 : 1);
-        EXPECT_EQ(context->m_importSummary, L" • RFID-меток: " + std::to_wstring(rows) + L" из " +
-                                                std::to_wstring(rows) + L"\n");
+        EXPECT_EQ(context->m_importSummary,
+                  L" • RFID-меток: " + std::to_wstring(rows) + L" из " + std::to_wstring(rows) + L"\n");
     }
 }
 
