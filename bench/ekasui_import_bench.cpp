@@ -5,15 +5,18 @@
 // table in one transaction. Both rates are in rows per second of the rows'
 // own work: the workers' time for the import (the driver's one-off steps
 // apart), the insert loop and its commit for the baseline. Run on the
-// embedded engine and on the local server.
+// embedded engine and on the local server, in rounds that take turns at
+// going first; the goal line holds the median of the rounds' ratios, so that
+// a busy machine in one round does not decide.
 //
-//   bench_ekasui_import [ROWS] [--no-log-file]
+//   bench_ekasui_import [ROWS] [--rounds N] [--no-log-file]
 //
-// ROWS (at least 2, default 200000) are split evenly between the two kinds.
-// The program's log is kept on a file, as the program keeps it, unless
-// --no-log-file is given.
+// ROWS (at least 2, default 200000) are split evenly between the two kinds;
+// 3 rounds unless said. The program's log is kept on a file, as the program
+// keeps it, unless --no-log-file is given.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/filesystem.hpp>
 #include <chrono>
@@ -270,11 +273,14 @@ double BaselineRate(std::shared_ptr<VIBDatabase> database, const Rows& rows) {
 
 int main(int argc, char** argv) {
     size_t count = 200000;
+    int rounds = 3;
     bool logFile = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--no-log-file")
             logFile = false;
+        else if (arg == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::stoi(argv[++i]));
         else if (std::stoll(arg) >= 2)
             count = size_t(std::stoll(arg));
     }
@@ -296,22 +302,32 @@ int main(int argc, char** argv) {
         const char* name;
         const char* server;
     } engines[] = {{"embedded", ""}, {"server", "localhost"}};
-    std::vector<std::pair<std::string, double>> ratios;
+    std::vector<std::pair<std::string, double>> medians;
     for (const Engine& engine : engines) {
         std::cout << engine.name << ": " << count << " rows, " << kWays << " ways\n";
-        double import = 0, baseline = 0;
-        {
-            auto database = Fresh(source, folder, std::string(engine.name) + "-import.fdb", engine.server);
-            import = ImportRate(database, package, count);
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            double import = 0, baseline = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool importTurn = (turn + round) % 2 == 0;
+                const std::string file = std::string(engine.name) + (importTurn ? "-import.fdb" : "-baseline.fdb");
+                {
+                    auto database = Fresh(source, folder, file, engine.server);
+                    if (importTurn)
+                        import = ImportRate(database, package, count);
+                    else
+                        baseline = BaselineRate(database, rows);
+                }
+                boost::filesystem::remove(folder.File(file));
+            }
+            std::cout << "  round " << round + 1 << ": import " << long(import) << " rows/s, baseline "
+                      << long(baseline) << " rows/s, ratio " << import / baseline << "\n";
+            ratios.push_back(import / baseline);
         }
-        {
-            auto database = Fresh(source, folder, std::string(engine.name) + "-baseline.fdb", engine.server);
-            baseline = BaselineRate(database, rows);
-        }
-        std::cout << "  import " << long(import) << " rows/s, baseline " << long(baseline) << " rows/s\n";
-        ratios.emplace_back(std::string("ekasui_import_") + engine.name, import / baseline);
+        std::sort(ratios.begin(), ratios.end());
+        medians.emplace_back(std::string("ekasui_import_") + engine.name, ratios[ratios.size() / 2]);
     }
-    for (const auto& [name, ratio] : ratios) {
+    for (const auto& [name, ratio] : medians) {
         char line[128];
         std::snprintf(line, sizeof(line), "ratio %s %.2f goal >= %.1f", name.c_str(), ratio, kGoal);
         std::cout << line << "\n";
