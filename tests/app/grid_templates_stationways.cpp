@@ -1,68 +1,7 @@
-// The texts of the administrative structure and of the station ways.
+// The texts of the station ways.
 #include "grid_templates_build.h"
 
 namespace gridtemplates {
-
-void AddAdministrative(Table& table) {
-    // The family of the children addressed by their code within the parent:
-    // T, F, the parent subquery S, select list, insert columns and values, set list.
-    auto family = [&](const std::string& grid, const Keys& keys, const std::wstring& t, const std::wstring& f,
-                      const std::wstring& s, const std::wstring& select, const std::wstring& columns,
-                      const std::wstring& values, const std::wstring& set) {
-        table.Four(grid, keys, L"select " + select + L" from " + t + L" where " + f + L"=(" + s + L") order by code",
-                   L"insert into " + t + L" (" + f + L", " + columns + L") values ((" + s + L"), " + values + L")",
-                   L"update " + t + L" set " + set + L" where code='$OLD_#0' and " + f + L"=(" + s + L")",
-                   L"delete from " + t + L" where " + f + L"=(" + s + L") and code='$OLD_#0'");
-    };
-    const std::wstring unitSelect = LR"~(code as "Код", fio as "Руководитель")~";
-    const std::wstring unitSet = L"code='$NEW_#0', fio='$NEW_#1'";
-    family("ADM_NOD", {Key::Road}, L"ADM_NOD", L"ADM_ROAD_ID", L"select id from ADM_ROAD where code='%s'",
-           LR"~(code as "Код", name as "Название")~", L"code, name", L"'$NEW_#0', '$NEW_#1'",
-           L"code='$NEW_#0', name='$NEW_#1'");
-    family("ADM_WAY", {Key::Direction}, L"ADM_WAY", L"ADM_DIRECTION_ID",
-           L"select id from ADM_DIRECTION where code='%s'", LR"~(code as "Код")~", L"code", L"'$NEW_#0'",
-           L"code='$NEW_#0'");
-    family("ADM_PCHU", {Key::DistanceCode, Key::DistanceName, Key::Nod, Key::Road}, L"ADM_PCHU",
-           L"ADM_DISTANTION_ID",
-           L"select d.id from ADM_DISTANTION d inner join ADM_NOD n on d.adm_nod_id=n.id inner join ADM_ROAD r on "
-           L"n.adm_road_id=r.id where d.code='%s' and d.name='%s' and n.code='%s' and r.code='%s'",
-           unitSelect, L"code, fio", L"'$NEW_#0', '$NEW_#1'", unitSet);
-    family("ADM_PD", {Key::Pchu, Key::DistanceCode, Key::DistanceName, Key::Nod, Key::Road}, L"ADM_PD",
-           L"ADM_PCHU_ID",
-           L"select u.id from ADM_PCHU u inner join ADM_DISTANTION d on u.adm_distantion_id=d.id inner join ADM_NOD "
-           L"n on d.adm_nod_id=n.id inner join ADM_ROAD r on n.adm_road_id=r.id where u.code='%s' and d.code='%s' "
-           L"and d.name='%s' and n.code='%s' and r.code='%s'",
-           unitSelect, L"code, fio", L"'$NEW_#0', '$NEW_#1'", unitSet);
-    family("ADM_PDB", {Key::Pd, Key::Pchu, Key::DistanceCode, Key::DistanceName, Key::Nod, Key::Road}, L"ADM_PDB",
-           L"ADM_PD_ID",
-           L"select p.id from ADM_PD p inner join ADM_PCHU u on p.adm_pchu_id=u.id inner join ADM_DISTANTION d on "
-           L"u.adm_distantion_id=d.id inner join ADM_NOD n on d.adm_nod_id=n.id inner join ADM_ROAD r on "
-           L"n.adm_road_id=r.id where p.code='%s' and u.code='%s' and d.code='%s' and d.name='%s' and n.code='%s' "
-           L"and r.code='%s'",
-           unitSelect, L"code, fio", L"'$NEW_#0', '$NEW_#1'", unitSet);
-
-    table.Add("ADM_STATION", "select", {Key::Road},
-              LR"~(select s.code as "Код", s.name as "Название", st.stype as "Тип", (select name from adm_nod where id=s.adm_nod_id and adm_nod.adm_road_id=s.adm_road_id) as "НОД" from ADM_STATION s inner join ENU_STATION_TYPE st on st.id=s.ENU_STATION_TYPE_ID where s.ADM_ROAD_ID=(select id from ADM_ROAD where code='%s') order by name)~");
-    table.Add("ADM_STATION", "insert", {Key::Road, Key::Road},
-              LR"~(insert into ADM_STATION (ADM_ROAD_ID, adm_nod_id, code, name, ENU_STATION_TYPE_ID) values ((select id from ADM_ROAD where code='%s'), (select id from adm_nod where name='$NEW_#3' and adm_road_id=(select id from ADM_ROAD where code='%s')), '$NEW_#0', '$NEW_#1', (select id from ENU_STATION_TYPE where stype='$NEW_#2')))~");
-    table.Add("ADM_STATION", "update", {Key::Road, Key::Road},
-              LR"~(update ADM_STATION set code='$NEW_#0', name='$NEW_#1', ENU_STATION_TYPE_ID=(select id from ENU_STATION_TYPE where stype='$NEW_#2'), adm_nod_id=(select id from adm_nod where name='$NEW_#3' and adm_road_id=(select id from ADM_ROAD where code='%s')) where code='$OLD_#0' and ADM_ROAD_ID=(select id from ADM_ROAD where code='%s'))~");
-    table.Add("ADM_STATION", "delete", {Key::Road},
-              LR"~(delete from ADM_STATION where ADM_ROAD_ID=(select id from ADM_ROAD where code='%s') and code='$OLD_#0')~");
-    table.Lookup("ADM_STATION", 2, L"select stype from ENU_STATION_TYPE");
-    table.Lookup("ADM_STATION", 3, L"select name from ADM_NOD where adm_road_id=(select id from adm_road where code='%s')",
-                 {Key::Road});
-
-    table.Add("ADM_DISTANTION", "select", {Key::Nod, Key::Road},
-              LR"~(select a.code as "Код", a.name as "Название", e.name as "Тип" from ADM_DISTANTION a left join ENU_DIST_NAME e on a.enu_dist_name_id = e.id where a.ADM_NOD_ID=(select id from ADM_NOD where code='%s' and ADM_ROAD_ID=(select id from ADM_ROAD where code='%s')) order by a.code)~");
-    table.Add("ADM_DISTANTION", "insert", {Key::Road, Key::Nod, Key::Road},
-              LR"~(insert into ADM_DISTANTION (ADM_ROAD_ID, ADM_NOD_ID, code, name, enu_dist_name_id) values ((select id from ADM_ROAD where code='%s'), (select id from ADM_NOD where code='%s' and ADM_ROAD_ID=(select id from ADM_ROAD where code='%s')), '$NEW_#0', '$NEW_#1', (select id from ENU_DIST_NAME where name='$NEW_#2')))~");
-    table.Add("ADM_DISTANTION", "update", {Key::Nod, Key::Road},
-              LR"~(update ADM_DISTANTION set code='$NEW_#0', name='$NEW_#1', enu_dist_name_id=(select id from ENU_DIST_NAME where name='$NEW_#2') where code='$OLD_#0' and name='$OLD_#1' and ADM_NOD_ID=(select id from ADM_NOD where code='%s' and ADM_ROAD_ID=(select id from ADM_ROAD where code='%s') and enu_dist_name_id=(select id from ENU_DIST_NAME where name='$OLD_#2')))~");
-    table.Add("ADM_DISTANTION", "delete", {Key::Nod, Key::Road},
-              LR"~(delete from ADM_DISTANTION where ADM_NOD_ID=(select id from ADM_NOD where code='%s' and ADM_ROAD_ID=(select id from ADM_ROAD where code='%s')) and code='$OLD_#0' and name='$OLD_#1' and enu_dist_name_id=(select id from ENU_DIST_NAME where name='$OLD_#2'))~");
-    table.Lookup("ADM_DISTANTION", 2, L"select name from ENU_DIST_NAME");
-}
 
 void AddStationWays(Table& table) {
     table.Four("STW_PARK", {Key::Station},

@@ -13,7 +13,6 @@ using Keys = std::vector<Key>;
 using Column = std::pair<std::wstring, std::wstring>;  // expression, caption
 
 inline const Keys PeriodKeys = {Key::Date, Key::Way, Key::Direction};
-inline const Keys WayKeys = {Key::Way, Key::Direction};
 inline const Keys ProjectKeys = {Key::ProjectStartKm, Key::ProjectEndKm, Key::Date, Key::Way, Key::Direction};
 
 class Table {
@@ -89,14 +88,11 @@ inline std::wstring PeriodCondition(const std::wstring& t) { return t + L"_PERIO
 inline std::string Narrow(const std::wstring& t) { return std::string(t.begin(), t.end()); }
 
 // The parts of the table, one per group of links.
-void AddWayPeriods(Table& table);
-void AddAdministrative(Table& table);
 void AddStationWays(Table& table);
 void AddTopology(Table& table);
 void AddStructures(Table& table);
 void AddSpeedAndRepair(Table& table);
 void AddCurves(Table& table);
-void AddSections(Table& table);
 void AddPoints(Table& table);
 void AddSpeeds(Table& table);
 void AddCheckSections(Table& table);

@@ -1,5 +1,5 @@
-// The texts of the per-period a-priori tables: sections, points, speeds and
-// check sections.
+// The texts of the per-period a-priori tables of points, speeds and check
+// sections.
 #include "grid_templates_build.h"
 
 namespace gridtemplates {
@@ -45,166 +45,11 @@ void Link(Table& table, const std::wstring& t, const Parts& p) {
 }
 
 const std::wstring StartKey = L"start_km='$OLD_#0' and start_m='$OLD_#1'";
-const std::wstring StretchKey = L"start_km='$OLD_#0' and start_m='$OLD_#1' and end_km='$OLD_#2' and end_m='$OLD_#3'";
 const std::wstring StretchSet = L"start_km='$NEW_#0', start_m='$NEW_#1', end_km='$NEW_#2', end_m='$NEW_#3'";
 const std::wstring StretchValues = L"'$NEW_#0', '$NEW_#1', '$NEW_#2', '$NEW_#3'";
 const std::wstring StretchColumns = L"start_km, start_m, end_km, end_m";
 
-// A section whose fifth column is an enumeration chosen by its text.
-void Enumerated(Table& table, const std::wstring& t, const std::wstring& column, const std::wstring& choice,
-                const std::wstring& shown, const std::wstring& caption, const std::wstring& from) {
-    Parts p;
-    p.key = StartKey;
-    p.set = StretchSet + L", " + column + L"=" + choice;
-    p.insertColumns = StretchColumns + L", " + column;
-    p.insertValues = StretchValues + L", " + choice;
-    p.columns = Coordinates(L"") + L", " + Columns({{shown, caption}});
-    p.from = from;
-    p.order = L"start_km, start_m";
-    Link(table, t, p);
-}
-
 }  // namespace
-
-void AddSections(Table& table) {
-    table.Four("APR_WAYCAT", PeriodKeys,
-               LR"~(select start_km as "Начало (км)", start_m as "Начало (м)", end_km as "Конец (км)", end_m as "Конец (м)", name as "Категория" from APR_WAYCAT inner join ENU_WAYCAT on ENU_WAYCAT.ID=APR_WAYCAT.ENU_WAYCAT_ID where APR_WAYCAT_PERIOD_ID=(select id from APR_WAYCAT_PERIOD where start_date='%s' and ADM_WAY_ID=(select id from ADM_WAY where code='%s' and ADM_DIRECTION_ID=(select id from ADM_DIRECTION where code='%s'))) order by start_km, start_m)~",
-               LR"~(insert into APR_WAYCAT (APR_WAYCAT_PERIOD_ID, start_km, start_m, end_km, end_m, ENU_WAYCAT_ID) values ((select id from APR_WAYCAT_PERIOD where start_date='%s' and ADM_WAY_ID=(select id from ADM_WAY where code='%s' and ADM_DIRECTION_ID=(select id from ADM_DIRECTION where code='%s'))), '$NEW_#0', '$NEW_#1', '$NEW_#2', '$NEW_#3', (select ID from ENU_WAYCAT where name='$NEW_#4')))~",
-               LR"~(update APR_WAYCAT set start_km='$NEW_#0', start_m='$NEW_#1', end_km='$NEW_#2', end_m='$NEW_#3', ENU_WAYCAT_ID=(select ID from ENU_WAYCAT where name='$NEW_#4') where start_km='$OLD_#0' and start_m='$OLD_#1' and APR_WAYCAT_PERIOD_ID=(select id from APR_WAYCAT_PERIOD where start_date='%s' and ADM_WAY_ID=(select id from ADM_WAY where code='%s' and ADM_DIRECTION_ID=(select id from ADM_DIRECTION where code='%s'))))~",
-               LR"~(delete from APR_WAYCAT where start_km='$OLD_#0' and start_m='$OLD_#1' and APR_WAYCAT_PERIOD_ID=(select id from APR_WAYCAT_PERIOD where start_date='%s' and ADM_WAY_ID=(select id from ADM_WAY where code='%s' and ADM_DIRECTION_ID=(select id from ADM_DIRECTION where code='%s'))))~");
-    table.Lookup("APR_WAYCAT", 4, L"select name from ENU_WAYCAT");
-
-    Enumerated(table, L"APR_WAYCLASS", L"ENU_WAYCLASS_ID", L"(select ID from ENU_WAYCLASS where name='$NEW_#4')",
-               L"name", L"Класс", L"APR_WAYCLASS inner join ENU_WAYCLASS on ENU_WAYCLASS.ID=APR_WAYCLASS.ENU_WAYCLASS_ID");
-    table.Lookup("APR_WAYCLASS", 4, L"select name from ENU_WAYCLASS");
-    Enumerated(table, L"APR_NORMA_WIDTH", L"ENU_NORMA_WIDTH_ID",
-               L"(select id from ENU_NORMA_WIDTH where norma='$NEW_#4')", L"ENU_NORMA_WIDTH.norma", L"Норма (мм)",
-               L"APR_NORMA_WIDTH inner join ENU_NORMA_WIDTH on APR_NORMA_WIDTH.ENU_NORMA_WIDTH_ID=ENU_NORMA_WIDTH.id");
-    table.Lookup("APR_NORMA_WIDTH", 4, L"select norma from ENU_NORMA_WIDTH where norma in (1520, 1524)");
-    Enumerated(table, L"APR_NORMA_LEVEL", L"ENU_NORMA_LEVEL_ID",
-               L"(select id from ENU_NORMA_LEVEL where side='$NEW_#4')", L"ENU_NORMA_LEVEL.side", L"Нить",
-               L"APR_NORMA_LEVEL inner join ENU_NORMA_LEVEL on ENU_NORMA_LEVEL.id=APR_NORMA_LEVEL.ENU_NORMA_LEVEL_ID");
-    table.Lookup("APR_NORMA_LEVEL", 4, L"select side from ENU_NORMA_LEVEL order by id");
-    Enumerated(table, L"APR_CROSSTIE", L"ENU_CROSSTIE_TYPE_ID",
-               L"(select ID from ENU_CROSSTIE_TYPE where name='$NEW_#4')", L"t.name", L"Тип",
-               L"APR_CROSSTIE inner join ENU_CROSSTIE_TYPE t on t.ID=APR_CROSSTIE.ENU_CROSSTIE_TYPE_ID");
-    table.Lookup("APR_CROSSTIE", 4, L"select name from ENU_CROSSTIE_TYPE");
-    Enumerated(table, L"APR_RAILS_BRACE", L"enu_brace_type_id",
-               L"(select id from ENU_BRACE_TYPE where type_of_brace='$NEW_#4')", L"type_of_brace", L"Тип",
-               L"APR_RAILS_BRACE inner join ENU_BRACE_TYPE on ENU_BRACE_TYPE.id=APR_RAILS_BRACE.enu_brace_type_id");
-    table.Lookup("APR_RAILS_BRACE", 4, L"select type_of_brace from ENU_BRACE_TYPE");
-    Enumerated(table, L"APR_RAILS_SECTIONS", L"enu_rails_type_id",
-               L"(select id from ENU_RAILS_TYPE where type_of_rail='$NEW_#4')", L"type_of_rail", L"Тип",
-               L"APR_RAILS_SECTIONS inner join ENU_RAILS_TYPE on ENU_RAILS_TYPE.id=APR_RAILS_SECTIONS.enu_rails_type_id");
-    table.Lookup("APR_RAILS_SECTIONS", 4, L"select type_of_rail from ENU_RAILS_TYPE");
-
-    {
-        Parts p;
-        p.key = L"start_km='$OLD_#0' and start_m='$OLD_#1' and end_km='$OLD_#2' and END_M='$OLD_#3'";
-        p.set = StretchSet +
-                L", name='$NEW_#4', ENU_POINT_OBJECT_TYPE_ID=(select id from ENU_POINT_OBJECT_TYPE where "
-                L"stype='$NEW_#5'), ENU_SIDE_ID=(select id from ENU_SIDE where name='$NEW_#6')";
-        p.insertColumns = StretchColumns + L", name, enu_point_object_type_id, enu_side_id";
-        p.insertValues = StretchValues +
-                         L", '$NEW_#4', (select ID from ENU_POINT_OBJECT_TYPE where stype='$NEW_#5'), (select ID "
-                         L"from ENU_SIDE where name='$NEW_#6')";
-        p.columns = Coordinates(L"c.") + L", " +
-                    Columns({{L"c.name", L"Переезд"}, {L"pot.stype", L"Отображать как"}}) + L", sd.name \"Сторона\"";
-        p.from = L"APR_CROSSINGS c inner join ENU_POINT_OBJECT_TYPE pot on pot.id=c.ENU_POINT_OBJECT_TYPE_ID or "
-                 L"pot.id is null inner join ENU_SIDE sd on sd.id=c.ENU_SIDE_ID";
-        p.order = L"start_km, start_m";
-        Link(table, L"APR_CROSSINGS", p);
-        table.Lookup("APR_CROSSINGS", 5,
-                     L"select stype from ENU_POINT_OBJECT_TYPE where number in (38,39,40,41,100)");
-        table.Lookup("APR_CROSSINGS", 6, L"select name from ENU_SIDE");
-    }
-    {
-        Parts p;
-        p.key = StretchKey + L" and ENU_NORMA_DIAMETER_ID=(select id from ENU_NORMA_DIAMETER where norma='$OLD_#4')";
-        p.set = StretchSet + L", ENU_NORMA_DIAMETER_ID=(select id from ENU_NORMA_DIAMETER where norma='$NEW_#4')";
-        p.insertColumns = L"ENU_NORMA_DIAMETER_ID, " + StretchColumns;
-        p.insertValues = L"(select id from ENU_NORMA_DIAMETER where norma='$NEW_#4'), " + StretchValues;
-        p.columns = Coordinates(L"b.") + L", " + Columns({{L"n.norma", L"Диаметр"}});
-        p.alias = L"b";
-        p.periodAlias = L"bp";
-        p.joins = L" inner join ENU_NORMA_DIAMETER n on n.id=b.ENU_NORMA_DIAMETER_ID";
-        p.order = L"b.start_km, b.start_m";
-        Link(table, L"APR_BOLTSLOT", p);
-        table.Lookup("APR_BOLTSLOT", 4, L"select norma from ENU_NORMA_DIAMETER order by norma");
-    }
-    {
-        Parts p;
-        p.key = StretchKey + L" and ENU_SIDE_ID=(select ID from ENU_SIDE where name='$OLD_#4')";
-        p.set = StretchSet + L", ENU_SIDE_ID=(select ID from ENU_SIDE where name='$NEW_#4')";
-        p.insertColumns = L"ENU_SIDE_ID, " + StretchColumns;
-        p.insertValues = L"(select ID from ENU_SIDE where name='$NEW_#4'), " + StretchValues;
-        p.insertBlank = false;
-        p.columns = Coordinates(L"s.") + L", " + Columns({{L"o.name", L"Нить"}});
-        p.alias = L"s";
-        p.periodAlias = L"sp";
-        p.joins = L" inner join ENU_SIDE o on o.ID=s.ENU_SIDE_ID";
-        p.order = L"s.start_km, s.start_m";
-        Link(table, L"APR_STRAIGHT_SIDE", p);
-        table.Lookup("APR_STRAIGHT_SIDE", 4, L"select name from ENU_SIDE");
-    }
-    {
-        Parts p;
-        p.key = StretchKey;
-        p.set = StretchSet + L" ";
-        p.insertColumns = StretchColumns;
-        p.insertValues = L"'$NEW_#0', '$NEW_#1','$NEW_#2', '$NEW_#3'";
-        p.columns = Coordinates(L"s.");
-        p.alias = L"s";
-        p.periodAlias = L"sp";
-        p.order = L"s.start_km, s.start_m";
-        Link(table, L"APR_CHAM_JOINT", p);
-    }
-    {
-        Parts p;
-        p.key = StretchKey;
-        p.set = StretchSet + L", comment='$NEW_#4'";
-        p.insertColumns = L"comment, " + StretchColumns;
-        p.insertValues = L"'$NEW_#4', " + StretchValues;
-        p.columns = Coordinates(L"ds.") + L", " + Columns({{L"ds.comment", L"Комментарий"}});
-        p.alias = L"ds";
-        p.periodAlias = L"dsp";
-        p.order = L"ds.start_km, ds.start_m";
-        Link(table, L"APR_DEFORM_SUBGRADE", p);
-    }
-    {
-        Parts p;
-        p.key = StretchKey + L" and traffic='$OLD_#4'";
-        p.set = StretchSet + L", traffic='$NEW_#4'";
-        p.insertColumns = StretchColumns + L", traffic";
-        p.insertValues = StretchValues + L", '$NEW_#4'";
-        p.insertBlank = false;
-        p.columns = Coordinates(L"s.") + L", " + Columns({{L"cast(s.traffic as numeric(6, 2))", L"Грузонапр."}});
-        p.alias = L"s";
-        p.periodAlias = L"sp";
-        p.order = L"s.start_km, s.start_m";
-        Link(table, L"APR_TRAFFIC", p);
-    }
-    // Long rails: one grid per rail, the rail fixed in the texts.
-    for (const auto& [grid, side] : {std::pair<std::string, std::wstring>{"APR_LONG_RAILS/left", L"Левая"},
-                                     std::pair<std::string, std::wstring>{"APR_LONG_RAILS/right", L"Правая"}}) {
-        const std::wstring t = L"APR_LONG_RAILS";
-        const std::wstring rail = L"(select ID from ENU_SIDE where name='" + side + L"')";
-        const std::wstring key = L"ENU_SIDE_ID=" + rail + L" and num='$OLD_#0'";
-        table.Four(grid, PeriodKeys,
-                   L"select s.num as \"Номер\", s.start_km as \"Начало (км)\", s.start_m as \"Начало (м)\", s.end_km "
-                   L"as \"Конец (км)\", s.end_m as \"Конец (м)\" from APR_LONG_RAILS s inner join "
-                   L"APR_LONG_RAILS_PERIOD d on s.APR_LONG_RAILS_PERIOD_ID=d.id inner join ENU_SIDE o on "
-                   L"s.ENU_SIDE_ID=o.ID where o.NAME='" +
-                       side + L"' AND s." + PeriodCondition(t) + L"  order by s.start_km, s.start_m",
-                   L"insert into " + t + L" (" + t + L"_PERIOD_ID, ENU_SIDE_ID, num, start_km, start_m, end_km, end_m) "
-                   L"values (" + PeriodSubquery(t) + L", " + rail +
-                       L", '$NEW_#0', '$NEW_#1', '$NEW_#2', '$NEW_#3', '$NEW_#4')",
-                   L"update " + t + L" set ENU_SIDE_ID=" + rail +
-                       L", num='$NEW_#0', start_km='$NEW_#1', start_m='$NEW_#2', end_km='$NEW_#3', end_m='$NEW_#4' "
-                       L"where " + key + L" and " + PeriodCondition(t),
-                   L"delete from " + t + L" where " + key + L" and " + PeriodCondition(t));
-    }
-}
 
 void AddPoints(Table& table) {
     table.Four("APR_GNSS", PeriodKeys,

@@ -2,8 +2,8 @@
 // The SQL texts that the grid links of the main window hand to their child
 // grids: the SELECT, INSERT, UPDATE and DELETE templates of every child grid
 // and its lookup queries, with the kinds of the keys that fill their "%s"
-// slots. Until the links themselves hold these texts, GridTemplates() gives
-// them from a table of its own.
+// slots. GridTemplates() takes them from the program's link table, and those
+// of the links the program does not hold yet from a table of its own.
 #include <string>
 #include <vector>
 
