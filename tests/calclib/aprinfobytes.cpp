@@ -112,8 +112,8 @@ Bytes Version1Header() {
     return header;
 }
 
-void MakeDataBlock(VDataBlock& block, const std::string& bytes, bool keyed) {
-    ASSERT_TRUE(block.Create(10, kStructuredElements, bytes.size(), 1, 0, 0, keyed, false));
+void MakeDataBlock(VDataBlock& block, const std::string& bytes, bool keyed, std::uint64_t records) {
+    ASSERT_TRUE(block.Create(10, kStructuredElements, bytes.size(), records, 0, 0, keyed, false));
     std::uint64_t position = 0;
     ASSERT_TRUE(block.PutBytes(bytes.data(), bytes.size(), position));
 }

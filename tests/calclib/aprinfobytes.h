@@ -63,9 +63,9 @@ private:
 // and name "1", directory name "Москва - Тверь" in Windows-1251.
 Bytes Version1Header();
 
-// A block holding the bytes (extra-value flag for a keyed store), as a
-// loaded block of a ride file is read.
-void MakeDataBlock(VDataBlock& block, const std::string& bytes, bool keyed = false);
+// A block holding the bytes (extra-value flag and the number of keys for a
+// keyed store), as a loaded block of a ride file is read.
+void MakeDataBlock(VDataBlock& block, const std::string& bytes, bool keyed = false, std::uint64_t records = 1);
 
 // UTF-8 byte length of the text + 8: the size S of a string field.
 std::uint64_t S(const std::wstring& text);
