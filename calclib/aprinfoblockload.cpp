@@ -55,13 +55,12 @@ bool ReadBinaryList(VAprinfoList<T>& list, Version2Read& item) {
     // record that does not read.
     list.records.reserve(std::min<std::uint64_t>(item.count, BytesLeft(item.block, start) / T().GetBinarySize()));
     for (std::uint32_t i = 0; i < item.count; ++i) {
-        T record;
-        if (!record.ReadBinary(item.block, item.position)) {
+        if (!list.records.emplace_back().ReadBinary(item.block, item.position)) {
+            list.records.pop_back();
             VLogStream(1) << L"Не удалось чтение записи номер " << i << L" блока данных типа " << std::hex
                           << item.code << std::dec << L" на позиции " << item.position;
             return false;
         }
-        list.records.push_back(std::move(record));
         list.isDefault = false;
     }
     const std::uint64_t read = item.position - start;
