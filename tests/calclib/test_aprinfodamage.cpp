@@ -118,8 +118,9 @@ Outcome Exercise(const std::string& data, bool keyed, std::uint64_t records = 1)
     return {result, allocations.Largest()};
 }
 
-// Every cut of a binary block refuses it; the whole block loads. (The keyed
-// store takes a last value that does not read as a key without a value.)
+// Every cut of a binary block refuses it; the whole block loads. A cut keyed
+// block may load: the tag store keeps a last key whose value is cut off as a
+// key without a value.
 void CutEverywhere(const std::string& data, bool keyed, std::uint64_t records = 1) {
     FillLog();
     for (std::size_t n = 1; n < data.size(); ++n) {
