@@ -144,6 +144,11 @@ void VTrelvikMainFrame::OnGridSelect(wxGridEvent& event) {
         case ID_DIRECTIONS_GRID:
             LinkDirections(event);
             break;
+        case ID_MAIN_WAYS_GRID: {
+            const VDBGrid* ways = GetGrid(ID_MAIN_WAYS_GRID);
+            if (event.GetRow() >= 0 && event.GetRow() < ways->GetNumberRows()) UpdateWayInfo();
+            break;
+        }
         default:
             // The texts of the other grids come from their own selection
             // handlers, which are not part of this program yet.

@@ -1,0 +1,155 @@
+// The main window's workplace without a window: the saved page list, the
+// free SQL window's history, the way information texts and the option sets
+// that the config-folder watcher reloads.
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/configwatcher.h"
+#include "app/mainlayout.h"
+#include "app/pagelist.h"
+#include "app/queryhistory.h"
+#include "app/startup.h"
+#include "app/wayinfo.h"
+#include "baselib/calcoptions.h"
+#include "baselib/detectoptions.h"
+#include "baselib/exportoptions.h"
+#include "baselib/filepath.h"
+#include "baselib/folders.h"
+#include "baselib/systemoptions.h"
+#include "baselib/text.h"
+#include "common/test_support.h"
+
+namespace {
+
+TEST(NotebookPageList, IsBuiltFromCaptionsAndNamesWholeCaptionsOnly) {
+    EXPECT_EQ(MakeNotebookPageList({}), L"");
+    EXPECT_EQ(MakeNotebookPageList({L"Стрелки"}), L"'Стрелки';");
+    EXPECT_EQ(MakeNotebookPageList({L"Участки ПЧУ", L"Стрелки"}), L"'Участки ПЧУ';'Стрелки';");
+
+    struct Case {
+        const wchar_t* list;
+        const wchar_t* caption;
+        bool compound;
+        bool listed;
+    };
+    const Case cases[] = {
+        {L"'Участки ПЧУ';'Стрелки';", L"Стрелки", false, true},
+        {L"'Участки ПЧУ';'Стрелки';", L"Участки ПЧУ", false, true},
+        {L"'Участки ПЧУ';'Стрелки';", L"Участки ПД", false, false},
+        {L"'Скорости по приказу (скоростные поезда)';", L"Скорости по приказу", false, false},
+        {L"'Скорости по приказу';", L"Скорости по приказу (скоростные поезда)", false, false},
+        {L"'Скорости по приказу';'Скорости по приказу (скоростные поезда)';", L"Скорости по приказу", false, true},
+        {L"'стрелки';", L"Стрелки", false, false},
+        {L"Стрелки;", L"Стрелки", false, false},
+        {L"", L"Стрелки", false, false},
+        // The compound pages are found by their bare captions.
+        {L"'Ремонты';", L"Ремонты", true, true},
+        {L"Ремонты", L"Ремонты", true, true},
+        {L"'Бесстыковые пути';", L"Бесстыковые пути", true, true},
+        {L"'Стрелки';", L"Ремонты", true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPageListed(c.list, c.caption, c.compound), c.listed)
+            << WStringToUTF8(c.list) << " / " << WStringToUTF8(c.caption);
+    }
+}
+
+TEST(NotebookPageList, ShowAllNamesThirtyNinePagesInTheirOrderWithoutTheCrossings) {
+    const std::wstring list = MakeShowAllPageList();
+    std::vector<std::wstring> captions;
+    for (const auto& page : GetPageSpecs()) {
+        if (std::wstring(page.caption) != L"Глухие пересечения") captions.push_back(page.caption);
+    }
+    ASSERT_EQ(captions.size(), 39u);
+    EXPECT_EQ(list, MakeNotebookPageList(captions));
+    EXPECT_FALSE(IsPageListed(list, L"Глухие пересечения", false));
+    EXPECT_TRUE(IsPageListed(list, L"Стрелки", false));
+}
+
+TEST(QueryHistory, TrimsRemovesRepeatsAndMovesARunTextToTheEnd) {
+    VQueryHistory history;
+    EXPECT_FALSE(history.CanGoBack());
+    EXPECT_FALSE(history.CanGoForward());
+    history.Add(L"select 1 from rdb$database");
+    history.Add(L"  select 1 from rdb$database \n\t");
+    EXPECT_EQ(history.GetEntries(), std::vector<std::wstring>{L"select 1 from rdb$database"});
+    EXPECT_FALSE(history.CanGoBack());
+
+    history.Add(L"A");
+    history.Add(L"B");
+    history.Add(L"C");
+    history.Add(L"select 1 from rdb$database");
+    EXPECT_EQ(history.GetEntries(), (std::vector<std::wstring>{L"A", L"B", L"C", L"select 1 from rdb$database"}));
+    EXPECT_EQ(history.GetIndex(), 3u);
+    // Repeats compare exactly, letter case included.
+    history.Add(L"a");
+    EXPECT_EQ(history.GetEntries().size(), 5u);
+}
+
+TEST(QueryHistory, PreviousAndNextStayInsideTheHistory) {
+    VQueryHistory history;
+    // An empty history gives nothing and never fails.
+    EXPECT_EQ(history.Previous(), L"");
+    EXPECT_EQ(history.Next(), L"");
+    for (const wchar_t* text : {L"A", L"B", L"C"}) history.Add(text);
+    EXPECT_TRUE(history.CanGoBack());
+    EXPECT_FALSE(history.CanGoForward());
+    EXPECT_EQ(history.Previous(), L"B");
+    EXPECT_EQ(history.Previous(), L"A");
+    EXPECT_FALSE(history.CanGoBack());
+    EXPECT_TRUE(history.CanGoForward());
+    // At the first entry "Предыдущий" stays there.
+    EXPECT_EQ(history.Previous(), L"A");
+    EXPECT_EQ(history.GetIndex(), 0u);
+    EXPECT_EQ(history.Next(), L"B");
+    EXPECT_EQ(history.Next(), L"C");
+    EXPECT_EQ(history.Next(), L"C");
+    EXPECT_EQ(history.GetIndex(), 2u);
+    EXPECT_FALSE(history.CanGoForward());
+}
+
+TEST(WayInformation, TextsHaveTheirFormsAndCodesAreQuoted) {
+    EXPECT_EQ(MakeEkasuiVersionText(L"2.15"), L"ЕК АСУИ: 2.15");
+    EXPECT_EQ(MakeEkasuiVersionText(L""), L"ЕК АСУИ: ");
+    EXPECT_EQ(FormatWayInfo(L"100", L"1", {{L"10", L"0", L"12", L"500"}, {L"20", L"0", L"21", L"0"}}),
+              L"Направление 100 путь 1 - 10 км 0 м : 12 км 500 м 20 км 0 м : 21 км 0 м ");
+    EXPECT_EQ(FormatWayInfo(L"100", L"1", {}), L"Направление 100 путь 1 - ");
+    const std::wstring query = MakeWayPeriodsQuery(L"1'x", L"O'Brien");
+    EXPECT_NE(query.find(L"w.CODE='1''x' and d.CODE='O''Brien'"), std::wstring::npos);
+    EXPECT_EQ(query.rfind(L"SELECT p.START_KM, p.START_M, p.END_KM, p.END_M FROM GET_WAY_COORD_DATE_PERIOD p", 0),
+              0u);
+}
+
+// Sets the value of a key in an option file: in place, or by writing a new
+// file and renaming it over the old one, as editors that keep a backup do.
+void SetOptionInFile(const std::wstring& name, const std::string& key, const std::string& value, bool byRename) {
+    const std::string path = WStringToString(VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath());
+    const std::string text = std::regex_replace(testing_support::ReadBytes(path),
+                                                std::regex("(^|\n)" + key + "=[^\r\n]*"), "$1" + key + "=" + value);
+    ASSERT_NE(text.find(key + "=" + value), std::string::npos) << key;
+    if (!byRename) {
+        testing_support::WriteBytes(path, text);
+        return;
+    }
+    testing_support::WriteBytes(path + ".new", text);
+    boost::filesystem::rename(path + ".new", path);
+}
+
+TEST(ConfigWatcher, ReloadsTheCalcDetectAndSystemSetsButNotTheExportSet) {
+    LoadOptionSets();
+    SetOptionInFile(L".calcoptions", "MIN_CURVE_ANGLE", "41", false);
+    SetOptionInFile(L".detectoptions", "LST_ANP_NORMA", "0.9", true);
+    SetOptionInFile(L".reportoptions", "OPEN_COMMAND", "xdg-open", false);
+    SetOptionInFile(L".exportoptions", "SAVE_FOLDER", "/tmp/elsewhere", false);
+    ReloadWatchedOptionSets();
+    EXPECT_EQ(GetCalcOptions().GetOption(L"MIN_CURVE_ANGLE").GetValue(), L"41");
+    EXPECT_EQ(GetDetectOptions().GetOption(L"LST_ANP_NORMA").GetValue(), L"0.9");
+    EXPECT_EQ(GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue(), L"xdg-open");
+    EXPECT_EQ(GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue(), L"");
+}
+
+}  // namespace
