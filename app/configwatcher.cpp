@@ -11,8 +11,10 @@
 
 namespace {
 
-std::wstring ConfigFile(const wchar_t* name) {
-    return VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath();
+// Opens the set anew from its own file in the config folder.
+template <class T>
+void Reopen(T& set) {
+    RequireInitialized(set).Open(VFilePath(VFolders::Instance().GetConfigFolder(), T::FILE_NAME).GetFullPath());
 }
 
 }  // namespace
@@ -20,9 +22,9 @@ std::wstring ConfigFile(const wchar_t* name) {
 int GetConfigWatcherEvents() { return wxFSW_EVENT_MODIFY | wxFSW_EVENT_RENAME | wxFSW_EVENT_CREATE; }
 
 void ReloadWatchedOptionSets() {
-    RequireInitialized(GetCalcOptions()).Open(ConfigFile(L".calcoptions"));
-    RequireInitialized(GetDetectOptions()).Open(ConfigFile(L".detectoptions"));
-    RequireInitialized(GetSystemOptions()).Open(ConfigFile(L".reportoptions"));
+    Reopen(GetCalcOptions());
+    Reopen(GetDetectOptions());
+    Reopen(GetSystemOptions());
 }
 
 VConfigWatcherSilence::VConfigWatcherSilence(wxFileSystemWatcher* watcher, wxEvtHandler* owner)

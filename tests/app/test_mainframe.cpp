@@ -878,10 +878,11 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
     EXPECT_EQ(frame->GetConfigWatcher(), watcher);
 
     // Written in place: the three sets reload, the export set does not.
-    SetOption(L".exportoptions", "SAVE_FOLDER", "/tmp/elsewhere");
+    const std::wstring saveFolder = GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue();
+    SetOption(L".exportoptions", "SAVE_FOLDER", WStringToString(saveFolder) + "/elsewhere");
     SetOption(L".calcoptions", "MIN_CURVE_ANGLE", "42");
     EXPECT_TRUE(RunLoopUntil([] { return CalcOption(L"MIN_CURVE_ANGLE") == L"42"; }, 5000));
-    EXPECT_EQ(GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue(), L"");
+    EXPECT_EQ(GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue(), saveFolder);
     // Saved by rename, as many editors do.
     SetOption(L".detectoptions", "LST_ANP_NORMA", "0.9", true);
     EXPECT_TRUE(RunLoopUntil([] { return GetDetectOptions().GetOption(L"LST_ANP_NORMA").GetValue() == L"0.9"; }, 5000))
@@ -953,6 +954,10 @@ TEST_F(MainWindow, TheFreeSqlWindowWorksInTheUITransactionAndKeepsItsHistory) {
     }
     EXPECT_TRUE(tools->GetToolEnabled(ID_QUERY_PREVIOUS));
     EXPECT_FALSE(tools->GetToolEnabled(ID_QUERY_NEXT));
+    window->GetEditor()->SetValue(wxS("select code, name from ADM_ROAD where code in ('01', '02') order by code"));
+    window->Execute();
+    ui_testing::PumpEvents(30);
+    EXPECT_TRUE(ui_testing::SaveWindowScreenshot(window, testing_support::ArtifactFolder() + "/query-window.png"));
 
     // F9 runs the text too and sets the tools after it.
     VQueryWindow second(frame->GetDatabase(), frame->GetTransaction(), frame);
@@ -984,7 +989,7 @@ TEST_F(MainWindow, TheFreeSqlWindowWorksInTheUITransactionAndKeepsItsHistory) {
     ui_testing::PumpEvents();
     EXPECT_FALSE(window->IsShown());
     EXPECT_EQ(frame->GetQueryWindow(), window);
-    EXPECT_EQ(window->GetHistory().GetEntries().size(), 3u);
+    EXPECT_EQ(window->GetHistory().GetEntries().size(), 4u);
     frame->Close(true);
 }
 

@@ -141,15 +141,33 @@ void SetOptionInFile(const std::wstring& name, const std::string& key, const std
 
 TEST(ConfigWatcher, ReloadsTheCalcDetectAndSystemSetsButNotTheExportSet) {
     LoadOptionSets();
-    SetOptionInFile(L".calcoptions", "MIN_CURVE_ANGLE", "41", false);
-    SetOptionInFile(L".detectoptions", "LST_ANP_NORMA", "0.9", true);
-    SetOptionInFile(L".reportoptions", "OPEN_COMMAND", "xdg-open", false);
-    SetOptionInFile(L".exportoptions", "SAVE_FOLDER", "/tmp/elsewhere", false);
+    // The config folder is shared by the tests of this run: every file gets
+    // the one of two values that its set does not hold yet.
+    struct Case {
+        VOptions& set;
+        const wchar_t* file;
+        const wchar_t* key;
+        const wchar_t* values[2];
+        bool byRename;
+        bool reloaded;
+    };
+    const Case cases[] = {
+        {GetCalcOptions(), L".calcoptions", L"MIN_CURVE_ANGLE", {L"41", L"44"}, false, true},
+        {GetDetectOptions(), L".detectoptions", L"LST_ANP_NORMA", {L"0.9", L"0.7"}, true, true},
+        {GetSystemOptions(), L".reportoptions", L"OPEN_COMMAND", {L"xdg-open", L"gio open"}, false, true},
+        {GetExportOptions(), L".exportoptions", L"SAVE_FOLDER", {L"/tmp/here", L"/tmp/there"}, false, false},
+    };
+    std::vector<std::wstring> before, written;
+    for (const Case& c : cases) {
+        before.push_back(c.set.GetOption(c.key).GetValue());
+        written.push_back(before.back() == c.values[0] ? c.values[1] : c.values[0]);
+        SetOptionInFile(c.file, WStringToString(c.key), WStringToString(written.back()), c.byRename);
+    }
     ReloadWatchedOptionSets();
-    EXPECT_EQ(GetCalcOptions().GetOption(L"MIN_CURVE_ANGLE").GetValue(), L"41");
-    EXPECT_EQ(GetDetectOptions().GetOption(L"LST_ANP_NORMA").GetValue(), L"0.9");
-    EXPECT_EQ(GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue(), L"xdg-open");
-    EXPECT_EQ(GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue(), L"");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].set.GetOption(cases[i].key).GetValue(), cases[i].reloaded ? written[i] : before[i])
+            << cases[i].file;
+    }
 }
 
 }  // namespace
