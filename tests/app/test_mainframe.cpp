@@ -27,6 +27,7 @@
 
 #include "app/mainframe.h"
 #include "app/mainlayout.h"
+#include "app/option_files.h"
 #include "app/pagelist.h"
 #include "app/querywindow.h"
 #include "app/startup.h"
@@ -842,22 +843,7 @@ TEST_F(MainWindow, WayInformationShowsTheSelectedWaysRangesValidToday) {
     frame->Close(true);
 }
 
-// Sets a key of an option file in the config folder, in place or by writing
-// a new file and renaming it over the old one.
-void SetOption(const wchar_t* file, const std::string& key, const std::string& value, bool byRename = false) {
-    const std::string path = ConfigFile(file);
-    std::string text = testing_support::ReadBytes(path);
-    const size_t at = text.find("\n" + key + "=");
-    ASSERT_NE(at, std::string::npos) << key;
-    const size_t end = text.find_first_of("\r\n", at + 1);
-    text.replace(at + 1, end - at - 1, key + "=" + value);
-    if (!byRename) {
-        testing_support::WriteBytes(path, text);
-        return;
-    }
-    testing_support::WriteBytes(path + ".tmp", text);
-    fs::rename(path + ".tmp", path);
-}
+using app_testing::SetOptionInFile;
 
 std::wstring CalcOption(const wchar_t* key) { return GetCalcOptions().GetOption(key).GetValue(); }
 
@@ -879,19 +865,19 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
 
     // Written in place: the three sets reload, the export set does not.
     const std::wstring saveFolder = GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue();
-    SetOption(L".exportoptions", "SAVE_FOLDER", WStringToString(saveFolder) + "/elsewhere");
-    SetOption(L".calcoptions", "MIN_CURVE_ANGLE", "42");
+    SetOptionInFile(L".exportoptions", "SAVE_FOLDER", WStringToString(saveFolder) + "/elsewhere");
+    SetOptionInFile(L".calcoptions", "MIN_CURVE_ANGLE", "42");
     EXPECT_TRUE(RunLoopUntil([] { return CalcOption(L"MIN_CURVE_ANGLE") == L"42"; }, 5000));
     EXPECT_EQ(GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue(), saveFolder);
     // Saved by rename, as many editors do.
-    SetOption(L".detectoptions", "LST_ANP_NORMA", "0.9", true);
+    SetOptionInFile(L".detectoptions", "LST_ANP_NORMA", "0.9", true);
     EXPECT_TRUE(RunLoopUntil([] { return GetDetectOptions().GetOption(L"LST_ANP_NORMA").GetValue() == L"0.9"; }, 5000))
         << heard();
 
     // The settings command's dialog writes a file and fails: the write goes
     // unheard, and later changes are heard again.
     ModalAnswers().Answer([&](wxDialog*) -> int {
-        SetOption(L".calcoptions", "MIN_CURVE_ANGLE", "43");
+        SetOptionInFile(L".calcoptions", "MIN_CURVE_ANGLE", "43");
         throw std::runtime_error("the dialog failed");
     });
     std::string failure;
@@ -906,7 +892,7 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
     EXPECT_EQ(failure, "the dialog failed");
     EXPECT_EQ(watcher->GetOwner(), static_cast<wxEvtHandler*>(frame));
     EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"42");
-    SetOption(L".reportoptions", "OPEN_COMMAND", "xdg-open");
+    SetOptionInFile(L".reportoptions", "OPEN_COMMAND", "xdg-open");
     EXPECT_TRUE(RunLoopUntil([] { return GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue() == L"xdg-open"; },
                              5000));
     EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"43");

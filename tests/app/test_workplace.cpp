@@ -3,13 +3,12 @@
 // that the config-folder watcher reloads.
 #include <gtest/gtest.h>
 
-#include <boost/filesystem.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/configwatcher.h"
 #include "app/mainlayout.h"
+#include "app/option_files.h"
 #include "app/pagelist.h"
 #include "app/queryhistory.h"
 #include "app/startup.h"
@@ -124,20 +123,7 @@ TEST(WayInformation, TextsHaveTheirFormsAndCodesAreQuoted) {
               0u);
 }
 
-// Sets the value of a key in an option file: in place, or by writing a new
-// file and renaming it over the old one, as editors that keep a backup do.
-void SetOptionInFile(const std::wstring& name, const std::string& key, const std::string& value, bool byRename) {
-    const std::string path = WStringToString(VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath());
-    const std::string text = std::regex_replace(testing_support::ReadBytes(path),
-                                                std::regex("(^|\n)" + key + "=[^\r\n]*"), "$1" + key + "=" + value);
-    ASSERT_NE(text.find(key + "=" + value), std::string::npos) << key;
-    if (!byRename) {
-        testing_support::WriteBytes(path, text);
-        return;
-    }
-    testing_support::WriteBytes(path + ".new", text);
-    boost::filesystem::rename(path + ".new", path);
-}
+using app_testing::SetOptionInFile;
 
 TEST(ConfigWatcher, ReloadsTheCalcDetectAndSystemSetsButNotTheExportSet) {
     LoadOptionSets();
