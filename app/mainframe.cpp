@@ -3,7 +3,6 @@
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/panel.h>
 #include <wx/utils.h>
 
 #include <boost/format.hpp>
@@ -21,6 +20,7 @@
 #include "dblib/transaction.h"
 #include "uilib/dbgrid.h"
 #include "uilib/ids.h"
+#include "uilib/logviewer.h"
 #include "uilib/messages.h"
 #include "uilib/progresswindow.h"
 
@@ -69,8 +69,7 @@ VTrelvikMainFrame::VTrelvikMainFrame(wxWindow* parent, wxWindowID id, const wxSt
     CreateToolBar();
     CreateStatusBar(2);
     Centre(wxBOTH);
-    // The log viewer's place: the pane "Журнал".
-    logPane_ = new wxPanel(this, wxID_ANY);
+    logViewer_ = new VLogViewer(this, wxID_ANY);
     CreateLayout();
     CreatePanes();
 
