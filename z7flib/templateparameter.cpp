@@ -94,19 +94,34 @@ void VTemplateParameter<T>::SetValues(std::vector<T> values) {
 template <class T>
 bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockType, bool acceptEmpty) {
     Unload();
-    VDataBlock block;
-    if (!block.TryLoad(file, blockType, false)) {
-        this->status_ = block.GetStatus();
-        return false;
-    }
-    const std::uint64_t n = block.GetRecordCount();
-    const std::uint64_t size = block.GetDataSize();
-    const bool accepted = (n != 0 || acceptEmpty) && block.GetRecordSize() == sizeof(T) &&
-                          size % sizeof(T) == 0 && size / sizeof(T) == n;
-    if (accepted) {
+    auto accepts = [acceptEmpty](const VDataBlock& block) {
+        const std::uint64_t n = block.GetRecordCount();
+        const std::uint64_t size = block.GetDataSize();
+        return (n != 0 || acceptEmpty) && block.GetRecordSize() == sizeof(T) && size % sizeof(T) == 0 &&
+               size / sizeof(T) == n;
+    };
+    auto allocate = [this](std::uint64_t n) {
         values_.reserve(static_cast<std::size_t>(n));
         AdviseHugePages(values_.data(), values_.capacity() * sizeof(T));
         values_.resize(static_cast<std::size_t>(n));
+    };
+    // Little-endian records of an accepted block are read from the file
+    // straight into the values; anything else is copied from the block.
+    auto place = [&](const VDataBlock& block) -> std::uint8_t* {
+        if (std::endian::native != std::endian::little || !accepts(block) || block.GetRecordCount() == 0)
+            return nullptr;
+        allocate(block.GetRecordCount());
+        return reinterpret_cast<std::uint8_t*>(values_.data());
+    };
+    VDataBlock block;
+    if (!block.TryLoadInto(file, blockType, place)) {
+        Unload();
+        this->status_ = block.GetStatus();
+        return false;
+    }
+    const bool accepted = accepts(block);
+    if (accepted && block.GetData() != reinterpret_cast<const std::uint8_t*>(values_.data())) {
+        allocate(block.GetRecordCount());
         CopyFromBlock(values_, block.GetData());
     }
     block.Clear();
