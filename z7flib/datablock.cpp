@@ -133,16 +133,17 @@ bool VDataBlock::Load(VBaseDataFile& file, std::uint32_t blockType, bool copy) {
 bool VDataBlock::LoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place) {
     const VBlockDescriptor* descriptor = MapBlock(file, blockType);
     if (!descriptor || !ParseHeader(descriptor)) return false;
-    std::uint8_t* destination = compress_ ? nullptr : place(*this);
-    if (!destination) return Attach(descriptor, false);
-    // Pieces small enough to stay in the cache between the read and the
-    // checksum.
+    // Pieces small enough to stay in the cache from the moment the memory
+    // is given to the read and the checksum.
     constexpr std::uint64_t kPiece = 256 * 1024;
+    std::uint8_t* destination = compress_ ? nullptr : place(*this, std::min(kPiece, dataSize_));
+    if (!destination) return Attach(descriptor, false);
     const std::uint64_t start = descriptor->offset + kBlockHeaderSize;
     std::uint32_t crc = 0;
     for (std::uint64_t done = 0; done < dataSize_;) {
         const std::uint64_t piece = std::min(kPiece, dataSize_ - done);
-        if (!file.ReadBytes(start + done, destination + done, piece)) {
+        if ((done != 0 && place(*this, done + piece) != destination) ||
+            !file.ReadBytes(start + done, destination + done, piece)) {
             Fail(kUnavailable);
             return false;
         }

@@ -25,8 +25,10 @@ constexpr std::uint32_t kAbsCoordBlockType = 11;
 class VDataBlock;
 
 // Where the data of a block goes: given the block with its header values
-// read, memory for GetDataSize() bytes, or none.
-using VDataPlace = std::function<std::uint8_t*(const VDataBlock&)>;
+// read and a length, memory that holds at least that many bytes, or none.
+// It is asked for ever longer lengths up to GetDataSize(), a piece at a
+// time, and gives the same memory each time.
+using VDataPlace = std::function<std::uint8_t*(const VDataBlock&, std::uint64_t length)>;
 
 class VDataBlock {
 public:
@@ -49,10 +51,11 @@ public:
     bool Load(VBaseDataFile& file, std::uint32_t blockType, bool copy);
     // Load without copy, except that the data of a block that is not
     // compressed, when place gives memory for it, is read from the file
-    // straight into that memory (checksummed piece by piece as it comes)
-    // instead of through the file's view; the block then borrows that
-    // memory. A failed read gives "Блок данных в файле недоступен". Any
-    // other block loads as Load without copy.
+    // straight into that memory (piece by piece, each checksummed while it
+    // is in the cache) instead of through the file's view; the block then
+    // borrows that memory. A failed read, or memory refused or moved after
+    // the first piece, gives "Блок данных в файле недоступен". Any other
+    // block loads as Load without copy.
     bool LoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place);
     // Takes the block from a mapped descriptor: header, decompression, copy,
     // checksum.

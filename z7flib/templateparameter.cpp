@@ -100,17 +100,19 @@ bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockTy
         return (n != 0 || acceptEmpty) && block.GetRecordSize() == sizeof(T) && size % sizeof(T) == 0 &&
                size / sizeof(T) == n;
     };
-    auto allocate = [this](std::uint64_t n) {
+    auto reserve = [this](std::uint64_t n) {
         values_.reserve(static_cast<std::size_t>(n));
         AdviseHugePages(values_.data(), values_.capacity() * sizeof(T));
-        values_.resize(static_cast<std::size_t>(n));
     };
     // Little-endian records of an accepted block are read from the file
-    // straight into the values; anything else is copied from the block.
-    auto place = [&](const VDataBlock& block) -> std::uint8_t* {
-        if (std::endian::native != std::endian::little || !accepts(block) || block.GetRecordCount() == 0)
+    // straight into the values, which grow with every piece (inside the
+    // reserved room, so that they stay where they are); anything else is
+    // copied from the block.
+    auto place = [&](const VDataBlock& block, std::uint64_t length) -> std::uint8_t* {
+        if (std::endian::native != std::endian::little || !accepts(block) || length % sizeof(T) != 0)
             return nullptr;
-        allocate(block.GetRecordCount());
+        if (values_.empty()) reserve(block.GetRecordCount());
+        values_.resize(static_cast<std::size_t>(length / sizeof(T)));
         return reinterpret_cast<std::uint8_t*>(values_.data());
     };
     VDataBlock block;
@@ -121,7 +123,8 @@ bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockTy
     }
     const bool accepted = accepts(block);
     if (accepted && block.GetData() != reinterpret_cast<const std::uint8_t*>(values_.data())) {
-        allocate(block.GetRecordCount());
+        reserve(block.GetRecordCount());
+        values_.resize(static_cast<std::size_t>(block.GetRecordCount()));
         CopyFromBlock(values_, block.GetData());
     }
     block.Clear();
