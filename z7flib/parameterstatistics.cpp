@@ -59,9 +59,12 @@ bool VParameter::IsValidIndex(std::size_t i) {
 }
 
 double VParameter::GetMean(std::size_t a, std::size_t b) {
-    if (!(a < b && b < values_.size() && a >= static_cast<std::uint64_t>(GetFirstNonZero()) &&
-          b <= static_cast<std::uint64_t>(GetLastNonZero())))
-        return 0;
+    // The non-zero span as cached, without a call while it is.
+    const std::size_t n = values_.size();
+    if (!(a < b && b < n)) return 0;
+    const auto first = static_cast<std::uint64_t>(firstNonZero_) < n ? firstNonZero_ : GetFirstNonZero();
+    const auto last = static_cast<std::uint64_t>(lastNonZero_) < n ? lastNonZero_ : GetLastNonZero();
+    if (!(a >= static_cast<std::uint64_t>(first) && b <= static_cast<std::uint64_t>(last))) return 0;
     const auto sa = static_cast<std::int64_t>(a), sb = static_cast<std::int64_t>(b);
     const double count = static_cast<double>(b - a + 1);
     if (meanCache_ && sa >= sumStart_ && sa < sumEnd_ && sb >= sumEnd_) {
