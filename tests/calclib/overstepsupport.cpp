@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "baselib/detectoptions.h"
+#include "baselib/text.h"
+#include "z7flib/bytes.h"
+#include "z7flib/datablock.h"
+#include "z7flib/tagstore.h"
 
 namespace calctest {
 
@@ -78,6 +84,60 @@ bool FilledSituation::IsSubgradeDeformation(double x) const {
 std::uint64_t FilledSituation::GetDivisionIndex(double x) const {
     asked.push_back(L"GetDivisionIndex " + Number(x));
     return divisionIndex;
+}
+
+FixedRecord& FixedRecord::Int(std::size_t at, std::int64_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
+    return *this;
+}
+
+FixedRecord& FixedRecord::Real(std::size_t at, double value) {
+    StoreF64(reinterpret_cast<std::uint8_t*>(bytes.data()) + at, value);
+    return *this;
+}
+
+FixedRecord& FixedRecord::Single(std::size_t at, float value) {
+    StoreF32(reinterpret_cast<std::uint8_t*>(bytes.data()) + at, value);
+    return *this;
+}
+
+FixedRecord& FixedRecord::Text(std::size_t at, const std::wstring& text) {
+    const std::u16string units = WStringToUTF16(text);
+    for (std::size_t i = 0; i <= units.size(); ++i) Int(at + 2 * i, i < units.size() ? units[i] : 0, 2);
+    return *this;
+}
+
+FixedRecord& FixedRecord::Packed(std::size_t at, const VSpeeds& speeds) {
+    std::uint16_t words[kPackedSpeedsWords];
+    speeds.Pack(words);
+    for (std::size_t i = 0; i < kPackedSpeedsWords; ++i) Int(at + 2 * i, words[i], 2);
+    return *this;
+}
+
+VOverstepAnalysis FixedRecord::Read() const {
+    VOverstepAnalysis record;
+    EXPECT_TRUE(record.ReadBinary(std::span<const std::uint8_t, kOverstepRecordSize>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), kOverstepRecordSize)));
+    return record;
+}
+
+VTagStore KeyedStore(const std::vector<VOverstepAnalysis>& records) {
+    VTagStore store;
+    store.SetRecCount(static_cast<std::int64_t>(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) records[i].SaveTags(store, i, L"");
+    return store;
+}
+
+bool SavePlain(VBaseDataFile& file, std::uint32_t blockType, const VTagStore& store) {
+    VDataBlock serialized;
+    store.Serialize(serialized, blockType, 0);
+    VDataBlock plain;
+    if (!plain.Create(blockType, serialized.GetElementType(), serialized.GetDataSize(), serialized.GetRecordCount(),
+                      0, 0, true, false))
+        return false;
+    plain.SetExtraValue(serialized.GetExtraValue());
+    std::uint64_t position = 0;
+    return plain.PutBytes(serialized.GetData(), serialized.GetDataSize(), position) && plain.Save(file);
 }
 
 }  // namespace calctest
