@@ -8,7 +8,6 @@
 // linearly with the ride gives a ratio of 100 between the two rides, the
 // n log n sort somewhat more; anything quadratic lands near 10^4.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "calclib/oversteplist.h"
+#include "timing.h"
 #include "z7flib/datafile.h"
 #include "z7flib/tagstore.h"
 
@@ -27,8 +27,6 @@ namespace {
 constexpr std::uint32_t kOversteps = 210;
 constexpr double kStep = 10;
 constexpr int kRepeatEvery = 10;
-
-using Clock = std::chrono::steady_clock;
 
 // The block of a ride of that many kilometres in a new file.
 void WriteRide(const std::string& path, int kilometres) {
@@ -61,10 +59,10 @@ void WriteRide(const std::string& path, int kilometres) {
 double LoadList(const std::string& path, std::size_t& records) {
     VBaseDataFile file;
     file.Open(StringToWString(path), 1);
-    const auto start = Clock::now();
     VOverstepList list;
-    if (!list.Load(file, kOversteps, 0)) throw std::runtime_error(WStringToUTF8(list.GetStatus()));
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = Seconds([&] {
+        if (!list.Load(file, kOversteps, 0)) throw std::runtime_error(WStringToUTF8(list.GetStatus()));
+    });
     records = list.GetRecords().size();
     return seconds;
 }
@@ -73,13 +71,11 @@ double ParseStore(const std::string& path, std::size_t& keys) {
     VBaseDataFile file;
     file.Open(StringToWString(path), 1);
     // The store's release counts too, as it does in the list's load.
-    const auto start = Clock::now();
-    {
+    return Seconds([&] {
         VTagStore store;
         if (!store.Load(file, kOversteps)) throw std::runtime_error("the block did not parse");
         keys = store.GetCount();
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    });
 }
 
 struct Timing {
@@ -118,7 +114,7 @@ int main() {
                     longRide.load * 1e3 / 1000);
         std::printf("load against the parse alone: 10 km %.2f, 1000 km %.2f\n", shortRide.load / shortRide.parse,
                     longRide.load / longRide.parse);
-        std::printf("ratio oversteps_load_1000km_vs_10km %.1f goal <= 200\n", longRide.load / shortRide.load);
+        Ratio("oversteps_load_1000km_vs_10km", longRide.load / shortRide.load, "<=", 200);
     } catch (const VException& e) {
         std::fprintf(stderr, "bench_oversteps: %s\n", WStringToUTF8(e.GetFullText()).c_str());
         status = 1;
