@@ -11,9 +11,9 @@ public:
     double to = 0;
     bool toInclusive = true;
 
-    VInterval() = default;
+    constexpr VInterval() = default;
     // Both ends first, then both flags; the ends are stored as given.
-    VInterval(double from_, double to_, bool fromInclusive_, bool toInclusive_)
+    constexpr VInterval(double from_, double to_, bool fromInclusive_, bool toInclusive_)
         : from(from_), fromInclusive(fromInclusive_), to(to_), toInclusive(toInclusive_) {}
 
     // Whether p belongs to the interval, its end flags respected.
