@@ -8,3 +8,5 @@ inline constexpr wchar_t TEXT_R65[] = L"\u0440" L"65";
 inline constexpr wchar_t TEXT_K2[] = L"\u041a" L"2";
 // The distance type of a new distance or division record.
 inline constexpr wchar_t TEXT_PCH[] = L"\u041f\u0427";
+// Nothing reads it.
+inline constexpr wchar_t TEXT_PCH_0[] = L"\u041f\u0427-0";
