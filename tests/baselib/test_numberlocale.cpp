@@ -1,9 +1,15 @@
 // The number locale: a point and no digit groups in wide streams.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "baselib/numberlocale.h"
 
@@ -76,6 +82,34 @@ TEST(NumberLocale, RussianUserLocaleKeepsPointAndNoGroups) {
 TEST(NumberLocale, MissingEnvironmentLocaleFallsBackToClassic) {
     const std::locale made = MakeUnder("xx_NOWHERE.UTF-8");
     EXPECT_EQ(Format(made, 1234.5), L"1234.5");
+}
+
+// The locale is built before main: a process whose environment names a
+// locale that is not installed still starts and writes plain numbers.
+TEST(NumberLocale, MissingEnvironmentLocaleNeverStopsTheProgram) {
+    std::vector<char> self(4096, 0);
+    ASSERT_GT(readlink("/proc/self/exe", self.data(), self.size() - 1), 0);
+    std::string filter = "--gtest_filter=NumberLocale.WritesAndReadsPlainNumbers";
+    std::vector<char*> argv = {self.data(), filter.data(), nullptr};
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("LC_ALL=", 0) != 0 && std::string(*e).rfind("LANG=", 0) != 0)
+            environment.push_back(*e);
+    environment.push_back("LC_ALL=xx_NOWHERE.UTF-8");
+    environment.push_back("LANG=xx_NOWHERE.UTF-8");
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
