@@ -37,16 +37,15 @@ const Category kCategories[] = {
     {13, 0x1000, L"эксперимент", L"эксп.", L"/Эксперимент("},
 };
 
+// The special categories (the named trains, fast freight, experiments) are
+// those from this code on.
+constexpr std::uint16_t kFirstSpecialCategory = 4;
+
 // The labelled train categories of the texts, in the order the texts give them.
 const std::uint16_t kLabelledTrains[] = {4, 5, 6, 7, 8, 9, 10, 13};
 
 const Category* FindCategory(std::uint16_t code) {
     return code < std::size(kCategories) ? &kCategories[code] : nullptr;
-}
-
-const std::set<std::uint16_t>& GetTrainSpeedCategories() {
-    static const std::set<std::uint16_t> categories = MakeSpeedCategories(true);
-    return categories;
 }
 
 const std::int32_t kNoSpeedValue = kNoSpeed;
@@ -56,7 +55,7 @@ const std::int32_t kNoSpeedValue = kNoSpeed;
 std::set<std::uint16_t> MakeSpeedCategories(bool trainsOnly) {
     std::set<std::uint16_t> codes;
     for (const Category& c : kCategories)
-        if (!trainsOnly || c.code >= 4) codes.insert(c.code);
+        if (!trainsOnly || c.code >= kFirstSpecialCategory) codes.insert(c.code);
     return codes;
 }
 
@@ -82,35 +81,54 @@ bool SpeedLess(std::int32_t a, std::int32_t b) { return a < b; }
 bool SpeedGreater(std::int32_t speed, std::int32_t limit) { return speed > limit; }
 
 const std::int32_t& VSpeeds::Get(std::uint16_t code) const {
-    auto it = speeds_.find(code);
-    return it == speeds_.end() ? kNoSpeedValue : it->second;
+    if (InTable(code)) return InTablePresent(code) ? table_[code] : kNoSpeedValue;
+    auto it = others_.find(code);
+    return it == others_.end() ? kNoSpeedValue : it->second;
 }
 
-std::int32_t& VSpeeds::operator[](std::uint16_t code) { return speeds_.try_emplace(code, kNoSpeed).first->second; }
+std::int32_t& VSpeeds::operator[](std::uint16_t code) {
+    if (!InTable(code)) return others_.try_emplace(code, kNoSpeed).first->second;
+    if (!InTablePresent(code)) {
+        present_ |= static_cast<std::uint16_t>(1u << code);
+        table_[code] = kNoSpeed;
+    }
+    return table_[code];
+}
 
 void VSpeeds::Set(std::uint16_t code, std::int32_t speed) {
-    if (speed != kNoSpeed)
-        speeds_[code] = speed;
-    else if (Has(code))
-        speeds_.erase(code);
+    if (speed != kNoSpeed) {
+        (*this)[code] = speed;
+    } else if (Has(code)) {
+        if (InTable(code)) {
+            present_ &= static_cast<std::uint16_t>(~(1u << code));
+            table_[code] = 0;
+        } else {
+            others_.erase(code);
+        }
+    }
 }
 
 bool VSpeeds::Has(std::uint16_t code) const { return Get(code) != kNoSpeed; }
 
 bool VSpeeds::HasAny() const {
-    return std::any_of(speeds_.begin(), speeds_.end(), [](const auto& s) { return s.second != kNoSpeed; });
+    for (std::uint16_t code = 0; code < kTableCodes; ++code)
+        if (InTablePresent(code) && table_[code] != kNoSpeed) return true;
+    return std::any_of(others_.begin(), others_.end(), [](const auto& s) { return s.second != kNoSpeed; });
 }
 
 bool VSpeeds::HasSpecial() const {
-    const auto& trains = GetTrainSpeedCategories();
-    return std::any_of(trains.begin(), trains.end(), [this](std::uint16_t code) { return Has(code); });
+    for (const Category& c : kCategories)
+        if (c.code >= kFirstSpecialCategory && Has(c.code)) return true;
+    return false;
 }
 
 bool VSpeeds::HasFreight120or140() const { return Has(11) || Has(12); }
 
 std::int32_t VSpeeds::GetMax() const {
     std::int32_t best = kNoSpeed;
-    for (const auto& [code, speed] : speeds_) best = std::max(best, speed);
+    for (std::uint16_t code = 0; code < kTableCodes; ++code)
+        if (InTablePresent(code)) best = std::max(best, table_[code]);
+    for (const auto& [code, speed] : others_) best = std::max(best, speed);
     return best;
 }
 
@@ -120,15 +138,22 @@ std::int32_t VSpeeds::GetMaxPassFreight(bool allCategories) const {
 }
 
 bool VSpeeds::IsLowerThan(const VSpeeds& other) const {
-    for (std::uint16_t code : GetAllSpeedCategories())
-        if (Get(code) < other.Get(code)) return true;
+    for (const Category& c : kCategories)
+        if (Get(c.code) < other.Get(c.code)) return true;
     return false;
+}
+
+std::map<std::uint16_t, std::int32_t> VSpeeds::GetSpeeds() const {
+    std::map<std::uint16_t, std::int32_t> speeds = others_;
+    for (std::uint16_t code = 0; code < kTableCodes; ++code)
+        if (InTablePresent(code)) speeds.emplace(code, table_[code]);
+    return speeds;
 }
 
 VSpeeds MakeRestriction(const VSpeeds& a, const VSpeeds& b) {
     VSpeeds result;
-    for (std::uint16_t code : GetAllSpeedCategories())
-        if (a.Get(code) > b.Get(code)) result.Set(code, b.Get(code));
+    for (const Category& c : kCategories)
+        if (a.Get(c.code) > b.Get(c.code)) result.Set(c.code, b.Get(c.code));
     return result;
 }
 
@@ -148,21 +173,26 @@ VSpeeds MakeSpeeds(std::int32_t passenger, std::int32_t freight) {
 std::size_t VSpeeds::Pack(std::uint16_t (&words)[kPackedSpeedsWords]) const {
     words[0] = words[1] = 0;
     std::size_t next = 2;
-    for (std::uint16_t code : GetAllSpeedCategories()) {
-        if (!Has(code)) continue;
-        words[0] |= SpeedCategoryBit(code);
-        words[next++] = static_cast<std::uint16_t>(static_cast<std::int16_t>(Get(code)));
+    for (const Category& c : kCategories) {
+        if (!Has(c.code)) continue;
+        words[0] |= c.bit;
+        words[next++] = static_cast<std::uint16_t>(static_cast<std::int16_t>(Get(c.code)));
     }
     return next;
 }
 
 std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
-    speeds_.clear();
+    present_ = 0;
+    table_.fill(0);
+    others_.clear();
     std::size_t next = 2;
-    for (std::uint16_t code : GetAllSpeedCategories()) {
-        if (!(words[0] & SpeedCategoryBit(code))) continue;
+    for (const Category& c : kCategories) {
+        if (!(words[0] & c.bit)) continue;
         const std::int32_t speed = static_cast<std::int16_t>(words[next++]);
-        if (speed >= 0) speeds_[code] = speed;
+        if (speed >= 0) {
+            present_ |= static_cast<std::uint16_t>(1u << c.code);
+            table_[c.code] = speed;
+        }
     }
     return next;
 }

@@ -2,6 +2,7 @@
 // Speed sets: the permitted speed of a track section per train category, with
 // their packed 16-bit form (stored in data blocks and keyed stores) and their
 // three texts.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -73,11 +74,23 @@ public:
     // The full text: "200/90/Сапсан(250)/Груз. до 140(100)".
     std::wstring FormatLong() const;
 
-    const std::map<std::uint16_t, std::int32_t>& GetSpeeds() const { return speeds_; }
-    bool operator==(const VSpeeds& other) const { return speeds_ == other.speeds_; }
+    // The present categories and their speeds, in ascending code order.
+    std::map<std::uint16_t, std::int32_t> GetSpeeds() const;
+    bool operator==(const VSpeeds& other) const {
+        return present_ == other.present_ && table_ == other.table_ && others_ == other.others_;
+    }
 
 private:
-    std::map<std::uint16_t, std::int32_t> speeds_;
+    // Codes below kTableCodes (every category) sit in a fixed table, marked
+    // present by their bit in present_; a slot not present holds 0. Any
+    // other code, kept in memory only, goes to others_.
+    static constexpr std::uint16_t kTableCodes = 16;
+    static bool InTable(std::uint16_t code) { return code < kTableCodes; }
+    bool InTablePresent(std::uint16_t code) const { return (present_ >> code) & 1u; }
+
+    std::uint16_t present_ = 0;
+    std::array<std::int32_t, kTableCodes> table_{};
+    std::map<std::uint16_t, std::int32_t> others_;
 };
 
 // A set of categories 0, 1 and 2 (or 0 and 1) for each argument that is not -1.
