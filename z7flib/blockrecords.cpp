@@ -53,7 +53,7 @@ bool ReadStringRecord(std::wstring& text, const VDataBlock& block, std::uint64_t
         for (std::uint32_t i = 0; i < n; ++i) units[i] = static_cast<char16_t>(LoadU16(p + 2 * i));
         text = UTF16ToWString(units);
     } else {
-        text = UTF8ToWString(std::string(reinterpret_cast<const char*>(p), n));
+        AssignUTF8ToWString(text, std::string_view(reinterpret_cast<const char*>(p), n));
     }
     position = at + bytes;
     return true;
