@@ -200,12 +200,12 @@ std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
 std::uint64_t SpeedsRecordSize() { return kSpeedsRecordSize; }
 
 bool VSpeeds::Read(const VDataBlock& block, std::uint64_t& position) {
-    std::uint32_t marker = 0;
-    std::uint32_t count = 0;
-    if (!ReadU32(marker, block, position) || marker != kMarkerSpeeds) return false;
-    if (!ReadU32(count, block, position) || count != kPackedSpeedsWords) return false;
-    std::uint8_t bytes[kPackedSpeedsBytes];
-    if (!block.GetBytes(bytes, kPackedSpeedsBytes, position)) return false;
+    const std::uint8_t* marker = block.TakeBytes(4, position);
+    if (!marker || LoadU32(marker) != kMarkerSpeeds) return false;
+    const std::uint8_t* count = block.TakeBytes(4, position);
+    if (!count || LoadU32(count) != kPackedSpeedsWords) return false;
+    const std::uint8_t* bytes = block.TakeBytes(kPackedSpeedsBytes, position);
+    if (!bytes) return false;
     std::uint16_t words[kPackedSpeedsWords];
     for (std::size_t i = 0; i < kPackedSpeedsWords; ++i) words[i] = LoadU16(bytes + 2 * i);
     Unpack(words);
