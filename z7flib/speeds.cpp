@@ -80,14 +80,38 @@ bool SpeedLess(std::int32_t a, std::int32_t b) { return a < b; }
 
 bool SpeedGreater(std::int32_t speed, std::int32_t limit) { return speed > limit; }
 
+VSpeeds::VSpeeds(const VSpeeds& other)
+    : present_(other.present_),
+      table_(other.table_),
+      others_(other.others_ ? std::make_unique<Others>(*other.others_) : nullptr) {}
+
+VSpeeds& VSpeeds::operator=(const VSpeeds& other) {
+    if (this == &other) return *this;
+    present_ = other.present_;
+    table_ = other.table_;
+    others_ = other.others_ ? std::make_unique<Others>(*other.others_) : nullptr;
+    return *this;
+}
+
+bool VSpeeds::operator==(const VSpeeds& other) const {
+    if (present_ != other.present_ || table_ != other.table_) return false;
+    const bool none = !others_ || others_->empty(), otherNone = !other.others_ || other.others_->empty();
+    if (none || otherNone) return none == otherNone;
+    return *others_ == *other.others_;
+}
+
 const std::int32_t& VSpeeds::Get(std::uint16_t code) const {
     if (InTable(code)) return InTablePresent(code) ? table_[code] : kNoSpeedValue;
-    auto it = others_.find(code);
-    return it == others_.end() ? kNoSpeedValue : it->second;
+    if (!others_) return kNoSpeedValue;
+    auto it = others_->find(code);
+    return it == others_->end() ? kNoSpeedValue : it->second;
 }
 
 std::int32_t& VSpeeds::operator[](std::uint16_t code) {
-    if (!InTable(code)) return others_.try_emplace(code, kNoSpeed).first->second;
+    if (!InTable(code)) {
+        if (!others_) others_ = std::make_unique<Others>();
+        return others_->try_emplace(code, kNoSpeed).first->second;
+    }
     if (!InTablePresent(code)) {
         present_ |= static_cast<std::uint16_t>(1u << code);
         table_[code] = kNoSpeed;
@@ -103,7 +127,7 @@ void VSpeeds::Set(std::uint16_t code, std::int32_t speed) {
             present_ &= static_cast<std::uint16_t>(~(1u << code));
             table_[code] = 0;
         } else {
-            others_.erase(code);
+            others_->erase(code);
         }
     }
 }
@@ -113,7 +137,8 @@ bool VSpeeds::Has(std::uint16_t code) const { return Get(code) != kNoSpeed; }
 bool VSpeeds::HasAny() const {
     for (std::uint16_t code = 0; code < kTableCodes; ++code)
         if (InTablePresent(code) && table_[code] != kNoSpeed) return true;
-    return std::any_of(others_.begin(), others_.end(), [](const auto& s) { return s.second != kNoSpeed; });
+    return others_ &&
+           std::any_of(others_->begin(), others_->end(), [](const auto& s) { return s.second != kNoSpeed; });
 }
 
 bool VSpeeds::HasSpecial() const {
@@ -128,7 +153,8 @@ std::int32_t VSpeeds::GetMax() const {
     std::int32_t best = kNoSpeed;
     for (std::uint16_t code = 0; code < kTableCodes; ++code)
         if (InTablePresent(code)) best = std::max(best, table_[code]);
-    for (const auto& [code, speed] : others_) best = std::max(best, speed);
+    if (others_)
+        for (const auto& [code, speed] : *others_) best = std::max(best, speed);
     return best;
 }
 
@@ -144,7 +170,7 @@ bool VSpeeds::IsLowerThan(const VSpeeds& other) const {
 }
 
 std::map<std::uint16_t, std::int32_t> VSpeeds::GetSpeeds() const {
-    std::map<std::uint16_t, std::int32_t> speeds = others_;
+    Others speeds = others_ ? *others_ : Others();
     for (std::uint16_t code = 0; code < kTableCodes; ++code)
         if (InTablePresent(code)) speeds.emplace(code, table_[code]);
     return speeds;
@@ -184,7 +210,7 @@ std::size_t VSpeeds::Pack(std::uint16_t (&words)[kPackedSpeedsWords]) const {
 std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
     present_ = 0;
     table_.fill(0);
-    others_.clear();
+    others_.reset();
     std::size_t next = 2;
     for (const Category& c : kCategories) {
         if (!(words[0] & c.bit)) continue;

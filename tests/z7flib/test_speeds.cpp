@@ -176,6 +176,13 @@ TEST(SpeedSets, EntriesMakeTheSet) {
     EXPECT_FALSE(mixed == Speeds({{0, 10}, {15, 20}, {16, 30}}));
     VSpeeds copy = mixed;
     EXPECT_EQ(copy, mixed);
+    VSpeeds assigned;
+    assigned = mixed;
+    mixed[300] = 41;  // the copies keep their own entries
+    EXPECT_EQ(copy.Get(300), 40);
+    EXPECT_EQ(assigned.Get(300), 40);
+    EXPECT_FALSE(copy == mixed);
+    mixed[300] = 40;
     EXPECT_TRUE(Speeds({{17, 5}}).HasAny());
 
     // Unpacking replaces every entry, those outside the table too.
