@@ -148,7 +148,12 @@ wchar_t* DecodeUTF8(std::string_view text, wchar_t* out) {
 void AssignUTF8ToWString(std::wstring& out, std::string_view text) {
     wchar_t buffer[64];
     if (text.size() <= std::size(buffer)) {
-        out.assign(buffer, DecodeUTF8(text, buffer));
+        const std::size_t n = static_cast<std::size_t>(DecodeUTF8(text, buffer) - buffer);
+        // A string without room is made anew: cheaper than growing it.
+        if (n <= out.capacity())
+            out.assign(buffer, n);
+        else
+            out = std::wstring(buffer, n);
         return;
     }
     out.resize(text.size());

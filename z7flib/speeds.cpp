@@ -1,6 +1,7 @@
 #include "z7flib/speeds.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "z7flib/blockrecords.h"
 #include "z7flib/bytes.h"
@@ -20,7 +21,7 @@ struct Category {
 
 // Latin letters stay where the texts have them: "/Cтриж(" begins with a Latin
 // C, and "эскпресс" is spelt so.
-const Category kCategories[] = {
+constexpr Category kCategories[] = {
     {0, 0x0001, L"пасс", L"", L""},
     {1, 0x0002, L"груз", L"", L""},
     {2, 0x0004, L"прж", L"", L""},
@@ -43,6 +44,19 @@ constexpr std::uint16_t kFirstSpecialCategory = 4;
 
 // The labelled train categories of the texts, in the order the texts give them.
 const std::uint16_t kLabelledTrains[] = {4, 5, 6, 7, 8, 9, 10, 13};
+
+// The codes whose bits a packed mask word sets, as bit `code` for each code:
+// the bits are in code order but for code 10's, which follows code 13's.
+constexpr std::uint32_t CodesOfMask(std::uint16_t mask) {
+    return (mask & 0x03FFu) | ((mask & 0x1C00u) << 1) | ((mask & 0x2000u) >> 3);
+}
+
+constexpr bool MaskGivesEveryCode() {
+    for (const Category& c : kCategories)
+        if (CodesOfMask(c.bit) != (1u << c.code)) return false;
+    return true;
+}
+static_assert(MaskGivesEveryCode());
 
 const Category* FindCategory(std::uint16_t code) {
     return code < std::size(kCategories) ? &kCategories[code] : nullptr;
@@ -212,12 +226,12 @@ std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
     table_.fill(0);
     others_.reset();
     std::size_t next = 2;
-    for (const Category& c : kCategories) {
-        if (!(words[0] & c.bit)) continue;
+    for (std::uint32_t codes = CodesOfMask(words[0]); codes != 0; codes &= codes - 1) {
+        const int code = std::countr_zero(codes);
         const std::int32_t speed = static_cast<std::int16_t>(words[next++]);
         if (speed >= 0) {
-            present_ |= static_cast<std::uint16_t>(1u << c.code);
-            table_[c.code] = speed;
+            present_ |= static_cast<std::uint16_t>(1u << code);
+            table_[code] = speed;
         }
     }
     return next;
