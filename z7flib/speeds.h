@@ -79,7 +79,8 @@ public:
     // The full text: "200/90/Сапсан(250)/Груз. до 140(100)".
     std::wstring FormatLong() const;
 
-    // The present categories and their speeds, in ascending code order.
+    // A copy of the present categories and their speeds, in ascending code
+    // order.
     std::map<std::uint16_t, std::int32_t> GetSpeeds() const;
     bool operator==(const VSpeeds& other) const;
 
