@@ -5,7 +5,8 @@
 #include <wctype.h>
 
 #include <boost/lexical_cast.hpp>
-#include <boost/nowide/convert.hpp>
+#include <boost/nowide/replacement.hpp>
+#include <boost/nowide/utf/utf.hpp>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -123,10 +124,57 @@ std::string WStringToUTF8(const std::wstring& text) {
     return result;
 }
 
-std::wstring UTF8ToWString(const std::string& text) { return boost::nowide::widen(text); }
+namespace {
+
+// Decodes the bytes into out, which has room for one character per byte; an
+// ill-formed or cut sequence becomes U+FFFD as Boost.Nowide's conversion
+// makes it. The end of the characters written.
+wchar_t* DecodeUTF8(std::string_view text, wchar_t* out) {
+    using Traits = boost::nowide::utf::utf_traits<char>;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x80) {
+            *out++ = wchar_t(byte);
+            ++p;
+            continue;
+        }
+        boost::nowide::utf::code_point c = Traits::decode(p, end);
+        if (c == boost::nowide::utf::illegal || c == boost::nowide::utf::incomplete)
+            c = BOOST_NOWIDE_REPLACEMENT_CHARACTER;
+        *out++ = static_cast<wchar_t>(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+void AssignUTF8ToWString(std::wstring& out, std::string_view text) {
+    wchar_t buffer[64];
+    if (text.size() <= std::size(buffer)) {
+        const std::size_t n = static_cast<std::size_t>(DecodeUTF8(text, buffer) - buffer);
+        // A string without room is made anew: cheaper than growing it.
+        if (n <= out.capacity())
+            out.assign(buffer, n);
+        else
+            out = std::wstring(buffer, n);
+        return;
+    }
+    out.resize(text.size());
+    out.resize(static_cast<std::size_t>(DecodeUTF8(text, out.data()) - out.data()));
+}
+
+std::wstring UTF8ToWString(const std::string& text) {
+    std::wstring result;
+    AssignUTF8ToWString(result, text);
+    return result;
+}
 
 std::wstring UTF8ToWString(const char* text) {
-    return text ? UTF8ToWString(std::string(text)) : std::wstring();
+    std::wstring result;
+    if (text) AssignUTF8ToWString(result, text);
+    return result;
 }
 
 // ---------------------------------------------------------------------------

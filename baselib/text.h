@@ -18,6 +18,10 @@ std::string WStringToUTF8(const std::wstring& text);
 void AppendUTF8(std::string& out, std::wstring_view text);
 std::wstring UTF8ToWString(const std::string& text);
 std::wstring UTF8ToWString(const char* text);
+// The same conversion, replacing the text of `out`: a short text is decoded
+// on the stack and stored at its size, so that one short enough stays in the
+// string itself.
+void AssignUTF8ToWString(std::wstring& out, std::string_view text);
 
 // UTF-16 code units <-> wide text: a surrogate pair is one character, a lone
 // surrogate stays as it is; characters above U+FFFF become pairs.

@@ -1,6 +1,8 @@
 #include "calclib/aprinfobasis.h"
 
 #include "z7flib/blockrecords.h"
+#include "z7flib/bytes.h"
+#include "z7flib/datablock.h"
 
 bool VAprinfoObjectBasis::IsValidTag() const { return tag == GetClassTag(); }
 
@@ -11,9 +13,9 @@ bool VAprinfoObjectBasis::WriteBinary(VDataBlock& block, std::uint64_t& position
 }
 
 bool VAprinfoObjectBasis::ReadBinary(VDataBlock& block, std::uint64_t& position) {
-    std::uint32_t value = 0;
-    if (!ReadU32(value, block, position)) return false;
-    tag = static_cast<std::int32_t>(value);
+    const std::uint8_t* bytes = block.TakeBytes(4, position);
+    if (!bytes) return false;
+    tag = static_cast<std::int32_t>(LoadU32(bytes));
     return IsValidTag();
 }
 

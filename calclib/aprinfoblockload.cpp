@@ -51,11 +51,14 @@ template <class T>
 bool ReadBinaryList(VAprinfoList<T>& list, Version2Read& item) {
     const std::uint64_t start = item.position;
     list.Clear();
-    // No more than the bytes left can hold: the reading stops at the first
-    // record that does not read.
-    list.records.reserve(std::min<std::uint64_t>(item.count, BytesLeft(item.block, start) / T().GetBinarySize()));
+    // Each record starts as a copy of a value-initialised one, cheaper than
+    // making each anew. No more are reserved than the bytes left can hold:
+    // the reading stops at the first record that does not read.
+    const T blank{};
+    list.records.reserve(std::min<std::uint64_t>(item.count, BytesLeft(item.block, start) / blank.GetBinarySize()));
     for (std::uint32_t i = 0; i < item.count; ++i) {
-        if (!list.records.emplace_back().ReadBinary(item.block, item.position)) {
+        list.records.push_back(blank);
+        if (!list.records.back().ReadBinary(item.block, item.position)) {
             list.records.pop_back();
             VLogStream(1) << L"Не удалось чтение записи номер " << i << L" блока данных типа " << std::hex
                           << item.code << std::dec << L" на позиции " << item.position;

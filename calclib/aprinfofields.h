@@ -28,20 +28,8 @@ inline std::uint64_t FieldSize(const std::wstring& text) { return StringRecordSi
 inline std::uint64_t FieldSize(const VTime&) { return TimeRecordSize(); }
 inline std::uint64_t FieldSize(const VSpeeds&) { return SpeedsRecordSize(); }
 
-// The n bytes at the position, which moves past them; null, the position
-// unmoved, when they would run past the end of the data. Inline: records are
-// read a field at a time.
-inline const std::uint8_t* TakeBytes(const VDataBlock& block, std::uint64_t& position, std::uint64_t n) {
-    const std::uint8_t* data = block.GetData();
-    const std::uint64_t size = block.GetDataSize();
-    if (!data || position > size || n > size - position) return nullptr;
-    const std::uint8_t* bytes = data + position;
-    position += n;
-    return bytes;
-}
-
 inline bool GetField(const VDataBlock& block, std::uint64_t& position, std::uint8_t& value) {
-    const std::uint8_t* bytes = TakeBytes(block, position, 1);
+    const std::uint8_t* bytes = block.TakeBytes(1, position);
     if (!bytes) return false;
     value = *bytes;
     return true;
@@ -54,31 +42,31 @@ inline bool GetField(const VDataBlock& block, std::uint64_t& position, bool& val
     return true;
 }
 inline bool GetField(const VDataBlock& block, std::uint64_t& position, std::uint32_t& value) {
-    const std::uint8_t* bytes = TakeBytes(block, position, 4);
+    const std::uint8_t* bytes = block.TakeBytes(4, position);
     if (!bytes) return false;
     value = LoadU32(bytes);
     return true;
 }
 inline bool GetField(const VDataBlock& block, std::uint64_t& position, std::int32_t& value) {
-    const std::uint8_t* bytes = TakeBytes(block, position, 4);
+    const std::uint8_t* bytes = block.TakeBytes(4, position);
     if (!bytes) return false;
     value = static_cast<std::int32_t>(LoadU32(bytes));
     return true;
 }
 inline bool GetField(const VDataBlock& block, std::uint64_t& position, std::int64_t& value) {
-    const std::uint8_t* bytes = TakeBytes(block, position, 8);
+    const std::uint8_t* bytes = block.TakeBytes(8, position);
     if (!bytes) return false;
     value = static_cast<std::int64_t>(LoadU64(bytes));
     return true;
 }
 inline bool GetField(const VDataBlock& block, std::uint64_t& position, float& value) {
-    const std::uint8_t* bytes = TakeBytes(block, position, 4);
+    const std::uint8_t* bytes = block.TakeBytes(4, position);
     if (!bytes) return false;
     value = LoadF32(bytes);
     return true;
 }
 inline bool GetField(const VDataBlock& block, std::uint64_t& position, double& value) {
-    const std::uint8_t* bytes = TakeBytes(block, position, 8);
+    const std::uint8_t* bytes = block.TakeBytes(8, position);
     if (!bytes) return false;
     value = LoadF64(bytes);
     return true;

@@ -12,6 +12,8 @@ void VAprinfoKmRecord::BuildPkList() {
     const bool buildable = std::isfinite(len) && std::isfinite(start_m) && std::fabs(len) <= kMaxPicketMetres &&
                            std::fabs(start_m) <= kMaxPicketMetres;
     if (buildable) {
+        // One picket per 100 metres begun, and one more for a start inside a picket.
+        pickets.reserve(static_cast<std::size_t>(std::fabs(len) / 100.0f) + 2);
         const float sign = len > 0 ? 1.0f : -1.0f;
         const float kmEnd = start_m + std::fabs(len);
         for (std::int32_t n = 1;; ++n) {

@@ -26,8 +26,8 @@ bool WriteValue8(std::uint32_t marker, const std::uint8_t (&bytes)[8], VDataBloc
 }  // namespace
 
 bool ReadU32(std::uint32_t& value, const VDataBlock& block, std::uint64_t& position) {
-    std::uint8_t bytes[4];
-    if (!block.GetBytes(bytes, 4, position)) return false;
+    const std::uint8_t* bytes = block.TakeBytes(4, position);
+    if (!bytes) return false;
     value = LoadU32(bytes);
     return true;
 }
@@ -39,23 +39,24 @@ bool WriteU32(std::uint32_t value, VDataBlock& block, std::uint64_t& position) {
 }
 
 bool ReadStringRecord(std::wstring& text, const VDataBlock& block, std::uint64_t& position) {
-    std::uint32_t marker = 0;
-    if (!ReadU32(marker, block, position)) return false;
+    const std::uint8_t* head = block.TakeBytes(4, position);
+    if (!head) return false;
+    const std::uint32_t marker = LoadU32(head);
     if (marker != kMarkerStringUTF16 && marker != kMarkerStringUTF8) return false;
-    std::uint32_t n = 0;
     std::uint64_t at = position;
-    if (!ReadU32(n, block, at)) return false;
-    const std::uint64_t bytes = marker == kMarkerStringUTF16 ? 2 * std::uint64_t(n) : n;
-    if (!Fits(block, at, bytes)) return false;
-    const std::uint8_t* p = block.GetData() + at;
+    const std::uint8_t* count = block.TakeBytes(4, at);
+    if (!count) return false;
+    const std::uint32_t n = LoadU32(count);
+    const std::uint8_t* p = block.TakeBytes(marker == kMarkerStringUTF16 ? 2 * std::uint64_t(n) : n, at);
+    if (!p) return false;
     if (marker == kMarkerStringUTF16) {
         std::u16string units(n, u'\0');
         for (std::uint32_t i = 0; i < n; ++i) units[i] = static_cast<char16_t>(LoadU16(p + 2 * i));
         text = UTF16ToWString(units);
     } else {
-        text = UTF8ToWString(std::string(reinterpret_cast<const char*>(p), n));
+        AssignUTF8ToWString(text, std::string_view(reinterpret_cast<const char*>(p), n));
     }
-    position = at + bytes;
+    position = at;
     return true;
 }
 

@@ -358,9 +358,9 @@ void VDataBlock::Unload(VBaseDataFile& file, std::uint32_t blockType) {
 }
 
 bool VDataBlock::GetBytes(void* destination, std::uint64_t n, std::uint64_t& position) const {
-    if (!data_ || position > dataSize_ || n > dataSize_ - position) return false;
-    if (n != 0) std::memcpy(destination, data_ + position, n);
-    position += n;
+    const std::uint8_t* bytes = TakeBytes(n, position);
+    if (!bytes) return false;
+    if (n != 0) std::memcpy(destination, bytes, n);
     return true;
 }
 

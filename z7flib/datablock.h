@@ -80,6 +80,15 @@ public:
     // Copies n bytes at the position and advances it. A range outside the
     // data copies nothing, leaves the position and gives false.
     bool GetBytes(void* destination, std::uint64_t n, std::uint64_t& position) const;
+    // The n bytes at the position, which moves past them; null, the position
+    // unmoved, when they would run past the end of the data. Inline: records
+    // are read a field at a time.
+    const std::uint8_t* TakeBytes(std::uint64_t n, std::uint64_t& position) const {
+        if (!data_ || position > dataSize_ || n > dataSize_ - position) return nullptr;
+        const std::uint8_t* bytes = data_ + position;
+        position += n;
+        return bytes;
+    }
     bool PutBytes(const void* source, std::uint64_t n, std::uint64_t& position);
     // GetBytes of 8 bytes (a double or a 64-bit integer).
     bool GetValue8(void* destination, std::uint64_t& position) const;

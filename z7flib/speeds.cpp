@@ -1,6 +1,7 @@
 #include "z7flib/speeds.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "z7flib/blockrecords.h"
 #include "z7flib/bytes.h"
@@ -20,7 +21,7 @@ struct Category {
 
 // Latin letters stay where the texts have them: "/Cтриж(" begins with a Latin
 // C, and "эскпресс" is spelt so.
-const Category kCategories[] = {
+constexpr Category kCategories[] = {
     {0, 0x0001, L"пасс", L"", L""},
     {1, 0x0002, L"груз", L"", L""},
     {2, 0x0004, L"прж", L"", L""},
@@ -37,16 +38,28 @@ const Category kCategories[] = {
     {13, 0x1000, L"эксперимент", L"эксп.", L"/Эксперимент("},
 };
 
+// The special categories (the named trains, fast freight, experiments) are
+// those from this code on.
+constexpr std::uint16_t kFirstSpecialCategory = 4;
+
 // The labelled train categories of the texts, in the order the texts give them.
 const std::uint16_t kLabelledTrains[] = {4, 5, 6, 7, 8, 9, 10, 13};
 
-const Category* FindCategory(std::uint16_t code) {
-    return code < std::size(kCategories) ? &kCategories[code] : nullptr;
+// The codes whose bits a packed mask word sets, as bit `code` for each code:
+// the bits are in code order but for code 10's, which follows code 13's.
+constexpr std::uint32_t CodesOfMask(std::uint16_t mask) {
+    return (mask & 0x03FFu) | ((mask & 0x1C00u) << 1) | ((mask & 0x2000u) >> 3);
 }
 
-const std::set<std::uint16_t>& GetTrainSpeedCategories() {
-    static const std::set<std::uint16_t> categories = MakeSpeedCategories(true);
-    return categories;
+constexpr bool MaskGivesEveryCode() {
+    for (const Category& c : kCategories)
+        if (CodesOfMask(c.bit) != (1u << c.code)) return false;
+    return true;
+}
+static_assert(MaskGivesEveryCode());
+
+const Category* FindCategory(std::uint16_t code) {
+    return code < std::size(kCategories) ? &kCategories[code] : nullptr;
 }
 
 const std::int32_t kNoSpeedValue = kNoSpeed;
@@ -56,7 +69,7 @@ const std::int32_t kNoSpeedValue = kNoSpeed;
 std::set<std::uint16_t> MakeSpeedCategories(bool trainsOnly) {
     std::set<std::uint16_t> codes;
     for (const Category& c : kCategories)
-        if (!trainsOnly || c.code >= 4) codes.insert(c.code);
+        if (!trainsOnly || c.code >= kFirstSpecialCategory) codes.insert(c.code);
     return codes;
 }
 
@@ -81,36 +94,81 @@ bool SpeedLess(std::int32_t a, std::int32_t b) { return a < b; }
 
 bool SpeedGreater(std::int32_t speed, std::int32_t limit) { return speed > limit; }
 
-const std::int32_t& VSpeeds::Get(std::uint16_t code) const {
-    auto it = speeds_.find(code);
-    return it == speeds_.end() ? kNoSpeedValue : it->second;
+VSpeeds::VSpeeds(const VSpeeds& other)
+    : present_(other.present_),
+      table_(other.table_),
+      others_(other.others_ ? std::make_unique<Others>(*other.others_) : nullptr) {}
+
+VSpeeds& VSpeeds::operator=(const VSpeeds& other) {
+    if (this == &other) return *this;
+    present_ = other.present_;
+    table_ = other.table_;
+    others_ = other.others_ ? std::make_unique<Others>(*other.others_) : nullptr;
+    return *this;
 }
 
-std::int32_t& VSpeeds::operator[](std::uint16_t code) { return speeds_.try_emplace(code, kNoSpeed).first->second; }
+bool VSpeeds::operator==(const VSpeeds& other) const {
+    if (present_ != other.present_ || table_ != other.table_) return false;
+    const bool none = !others_ || others_->empty(), otherNone = !other.others_ || other.others_->empty();
+    if (none || otherNone) return none == otherNone;
+    return *others_ == *other.others_;
+}
+
+const std::int32_t& VSpeeds::Get(std::uint16_t code) const {
+    if (InTable(code)) return InTablePresent(code) ? table_[code] : kNoSpeedValue;
+    if (!others_) return kNoSpeedValue;
+    auto it = others_->find(code);
+    return it == others_->end() ? kNoSpeedValue : it->second;
+}
+
+std::int32_t& VSpeeds::operator[](std::uint16_t code) {
+    if (!InTable(code)) {
+        if (!others_) others_ = std::make_unique<Others>();
+        return others_->try_emplace(code, kNoSpeed).first->second;
+    }
+    if (!InTablePresent(code)) {
+        present_ |= static_cast<std::uint16_t>(1u << code);
+        table_[code] = kNoSpeed;
+    }
+    return table_[code];
+}
 
 void VSpeeds::Set(std::uint16_t code, std::int32_t speed) {
-    if (speed != kNoSpeed)
-        speeds_[code] = speed;
-    else if (Has(code))
-        speeds_.erase(code);
+    if (speed != kNoSpeed) {
+        (*this)[code] = speed;
+    } else if (Has(code)) {
+        if (InTable(code)) {
+            present_ &= static_cast<std::uint16_t>(~(1u << code));
+            table_[code] = 0;
+        } else {
+            others_->erase(code);
+        }
+    }
 }
 
 bool VSpeeds::Has(std::uint16_t code) const { return Get(code) != kNoSpeed; }
 
 bool VSpeeds::HasAny() const {
-    return std::any_of(speeds_.begin(), speeds_.end(), [](const auto& s) { return s.second != kNoSpeed; });
+    for (std::uint16_t code = 0; code < kTableCodes; ++code)
+        if (InTablePresent(code) && table_[code] != kNoSpeed) return true;
+    return others_ &&
+           std::any_of(others_->begin(), others_->end(), [](const auto& s) { return s.second != kNoSpeed; });
 }
 
 bool VSpeeds::HasSpecial() const {
-    const auto& trains = GetTrainSpeedCategories();
-    return std::any_of(trains.begin(), trains.end(), [this](std::uint16_t code) { return Has(code); });
+    for (const Category& c : kCategories)
+        if (c.code >= kFirstSpecialCategory && Has(c.code)) return true;
+    return false;
 }
 
 bool VSpeeds::HasFreight120or140() const { return Has(11) || Has(12); }
 
 std::int32_t VSpeeds::GetMax() const {
     std::int32_t best = kNoSpeed;
-    for (const auto& [code, speed] : speeds_) best = std::max(best, speed);
+    for (std::uint16_t code = 0; code < kTableCodes; ++code)
+        if (InTablePresent(code)) best = std::max(best, table_[code]);
+    if (others_)
+        for (const auto& [code, speed] : *others_) best = std::max(best, speed);
     return best;
 }
 
@@ -120,15 +178,22 @@ std::int32_t VSpeeds::GetMaxPassFreight(bool allCategories) const {
 }
 
 bool VSpeeds::IsLowerThan(const VSpeeds& other) const {
-    for (std::uint16_t code : GetAllSpeedCategories())
-        if (Get(code) < other.Get(code)) return true;
+    for (const Category& c : kCategories)
+        if (Get(c.code) < other.Get(c.code)) return true;
     return false;
+}
+
+std::map<std::uint16_t, std::int32_t> VSpeeds::GetSpeeds() const {
+    Others speeds = others_ ? *others_ : Others();
+    for (std::uint16_t code = 0; code < kTableCodes; ++code)
+        if (InTablePresent(code)) speeds.emplace(code, table_[code]);
+    return speeds;
 }
 
 VSpeeds MakeRestriction(const VSpeeds& a, const VSpeeds& b) {
     VSpeeds result;
-    for (std::uint16_t code : GetAllSpeedCategories())
-        if (a.Get(code) > b.Get(code)) result.Set(code, b.Get(code));
+    for (const Category& c : kCategories)
+        if (a.Get(c.code) > b.Get(c.code)) result.Set(c.code, b.Get(c.code));
     return result;
 }
 
@@ -148,21 +213,26 @@ VSpeeds MakeSpeeds(std::int32_t passenger, std::int32_t freight) {
 std::size_t VSpeeds::Pack(std::uint16_t (&words)[kPackedSpeedsWords]) const {
     words[0] = words[1] = 0;
     std::size_t next = 2;
-    for (std::uint16_t code : GetAllSpeedCategories()) {
-        if (!Has(code)) continue;
-        words[0] |= SpeedCategoryBit(code);
-        words[next++] = static_cast<std::uint16_t>(static_cast<std::int16_t>(Get(code)));
+    for (const Category& c : kCategories) {
+        if (!Has(c.code)) continue;
+        words[0] |= c.bit;
+        words[next++] = static_cast<std::uint16_t>(static_cast<std::int16_t>(Get(c.code)));
     }
     return next;
 }
 
 std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
-    speeds_.clear();
+    present_ = 0;
+    table_.fill(0);
+    others_.reset();
     std::size_t next = 2;
-    for (std::uint16_t code : GetAllSpeedCategories()) {
-        if (!(words[0] & SpeedCategoryBit(code))) continue;
+    for (std::uint32_t codes = CodesOfMask(words[0]); codes != 0; codes &= codes - 1) {
+        const int code = std::countr_zero(codes);
         const std::int32_t speed = static_cast<std::int16_t>(words[next++]);
-        if (speed >= 0) speeds_[code] = speed;
+        if (speed >= 0) {
+            present_ |= static_cast<std::uint16_t>(1u << code);
+            table_[code] = speed;
+        }
     }
     return next;
 }
@@ -170,12 +240,12 @@ std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
 std::uint64_t SpeedsRecordSize() { return kSpeedsRecordSize; }
 
 bool VSpeeds::Read(const VDataBlock& block, std::uint64_t& position) {
-    std::uint32_t marker = 0;
-    std::uint32_t count = 0;
-    if (!ReadU32(marker, block, position) || marker != kMarkerSpeeds) return false;
-    if (!ReadU32(count, block, position) || count != kPackedSpeedsWords) return false;
-    std::uint8_t bytes[kPackedSpeedsBytes];
-    if (!block.GetBytes(bytes, kPackedSpeedsBytes, position)) return false;
+    const std::uint8_t* marker = block.TakeBytes(4, position);
+    if (!marker || LoadU32(marker) != kMarkerSpeeds) return false;
+    const std::uint8_t* count = block.TakeBytes(4, position);
+    if (!count || LoadU32(count) != kPackedSpeedsWords) return false;
+    const std::uint8_t* bytes = block.TakeBytes(kPackedSpeedsBytes, position);
+    if (!bytes) return false;
     std::uint16_t words[kPackedSpeedsWords];
     for (std::size_t i = 0; i < kPackedSpeedsWords; ++i) words[i] = LoadU16(bytes + 2 * i);
     Unpack(words);

@@ -2,8 +2,10 @@
 // Speed sets: the permitted speed of a track section per train category, with
 // their packed 16-bit form (stored in data blocks and keyed stores) and their
 // three texts.
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -36,6 +38,10 @@ bool SpeedGreater(std::int32_t speed, std::int32_t limit);
 class VSpeeds {
 public:
     VSpeeds() = default;
+    VSpeeds(const VSpeeds& other);
+    VSpeeds& operator=(const VSpeeds& other);
+    VSpeeds(VSpeeds&&) noexcept = default;
+    VSpeeds& operator=(VSpeeds&&) noexcept = default;
 
     // The stored speed of the category, or -1 when absent.
     const std::int32_t& Get(std::uint16_t code) const;
@@ -73,11 +79,24 @@ public:
     // The full text: "200/90/Сапсан(250)/Груз. до 140(100)".
     std::wstring FormatLong() const;
 
-    const std::map<std::uint16_t, std::int32_t>& GetSpeeds() const { return speeds_; }
-    bool operator==(const VSpeeds& other) const { return speeds_ == other.speeds_; }
+    // A copy of the present categories and their speeds, in ascending code
+    // order.
+    std::map<std::uint16_t, std::int32_t> GetSpeeds() const;
+    bool operator==(const VSpeeds& other) const;
 
 private:
-    std::map<std::uint16_t, std::int32_t> speeds_;
+    using Others = std::map<std::uint16_t, std::int32_t>;
+
+    // The categories sit in a fixed table, marked present by their bit in
+    // present_; a slot not present holds 0. Any other code, kept in memory
+    // only, goes to others_, made when the first one comes.
+    static constexpr std::uint16_t kTableCodes = 14;
+    static bool InTable(std::uint16_t code) { return code < kTableCodes; }
+    bool InTablePresent(std::uint16_t code) const { return (present_ >> code) & 1u; }
+
+    std::uint16_t present_ = 0;
+    std::array<std::int32_t, kTableCodes> table_{};
+    std::unique_ptr<Others> others_;
 };
 
 // A set of categories 0, 1 and 2 (or 0 and 1) for each argument that is not -1.

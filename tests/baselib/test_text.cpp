@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include <boost/lexical_cast.hpp>
+#include <boost/nowide/convert.hpp>
 #include <locale.h>
 
 #include <clocale>
@@ -117,6 +118,31 @@ TEST(Text, UTF8ToWStringReplacesIllFormed) {
     EXPECT_EQ(UTF8ToWString(FromHex("ED A0 BD")).find(wchar_t(0xD83D)), std::wstring::npos);
     EXPECT_EQ(UTF8ToWString(FromHex("61 FF 62")), L"a\uFFFDb");
     EXPECT_EQ(UTF8ToWString(static_cast<const char*>(nullptr)), L"");
+}
+
+// Converting into a string at hand replaces its text, short or long, with
+// what Boost.Nowide's conversion gives, ill-formed and cut sequences too.
+TEST(Text, AssignUTF8ToWStringReplacesTheText) {
+    const char* pieces[] = {"", "61", "D0 9F E2 82 AC", "F0 9F 98 80", "C0 80", "ED A0 BD", "61 FF 62",
+                            "E2 82", "F0 9F 98", "D0", "F4 90 80 80", "E0 80 AF", "80 BF", "00 D1 8F 00"};
+    for (const char* hex : pieces) {
+        const std::string piece = FromHex(hex);
+        // Around the length a text is decoded on the stack, and far past it.
+        for (std::size_t before : {0, 1, 60, 61, 62, 63, 64, 200}) {
+            const std::string bytes = std::string(before, 'x') + piece;
+            SCOPED_TRACE(std::string(hex) + " after " + std::to_string(before));
+            const std::wstring expected = boost::nowide::widen(bytes);
+            for (const std::wstring& held : {std::wstring(), std::wstring(3, L'z'), std::wstring(500, L'z')}) {
+                std::wstring out = held;
+                AssignUTF8ToWString(out, bytes);
+                EXPECT_EQ(out, expected);
+            }
+            EXPECT_EQ(UTF8ToWString(bytes), expected);
+        }
+    }
+    std::wstring out = L"что-то";
+    AssignUTF8ToWString(out, FromHex("D0 A0 36 35"));
+    EXPECT_EQ(out, L"Р65");
 }
 
 TEST(Text, UTF16SurrogatePairsAreOneCharacter) {

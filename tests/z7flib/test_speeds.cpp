@@ -145,6 +145,52 @@ TEST(SpeedSets, SettingAndComparing) {
     EXPECT_TRUE(SpeedGreater(5, -1));
 }
 
+// A set is its entries, whatever was done to reach them: a removed category
+// leaves nothing behind, a category present without a speed counts, codes
+// outside the table keep their order after the categories.
+TEST(SpeedSets, EntriesMakeTheSet) {
+    VSpeeds removed;
+    removed.Set(5, 160);
+    removed.Set(5, -1);
+    removed.Set(30, 70);
+    removed.Set(30, -1);
+    EXPECT_EQ(removed, VSpeeds());
+    EXPECT_TRUE(removed.GetSpeeds().empty());
+
+    VSpeeds present;
+    present[4];
+    EXPECT_FALSE(present == VSpeeds());
+    EXPECT_EQ(present.GetSpeeds(), (std::map<std::uint16_t, std::int32_t>{{4, -1}}));
+    EXPECT_EQ(present.GetMax(), -1);
+    present.Set(4, -1);  // no speed to remove: the entry stays
+    EXPECT_EQ(present.GetSpeeds(), (std::map<std::uint16_t, std::int32_t>{{4, -1}}));
+
+    VSpeeds mixed;
+    mixed[300] = 40;
+    mixed.Set(15, 20);
+    mixed.Set(0, 10);
+    mixed[16] = 30;
+    EXPECT_EQ(mixed.GetSpeeds(), (std::map<std::uint16_t, std::int32_t>{{0, 10}, {15, 20}, {16, 30}, {300, 40}}));
+    EXPECT_EQ(mixed.GetMax(), 40);
+    EXPECT_TRUE(mixed.HasAny());
+    EXPECT_FALSE(mixed == Speeds({{0, 10}, {15, 20}, {16, 30}}));
+    VSpeeds copy = mixed;
+    EXPECT_EQ(copy, mixed);
+    VSpeeds assigned;
+    assigned = mixed;
+    mixed[300] = 41;  // the copies keep their own entries
+    EXPECT_EQ(copy.Get(300), 40);
+    EXPECT_EQ(assigned.Get(300), 40);
+    EXPECT_FALSE(copy == mixed);
+    mixed[300] = 40;
+    EXPECT_TRUE(Speeds({{17, 5}}).HasAny());
+
+    // Unpacking replaces every entry, those outside the table too.
+    const std::uint16_t words[kPackedSpeedsWords] = {0x0002, 0, 80};
+    mixed.Unpack(words);
+    EXPECT_EQ(mixed, Speeds({{1, 80}}));
+}
+
 TEST(TrackSide, TextsAndOpposites) {
     EXPECT_EQ(SideText(-1), L"левая");
     EXPECT_EQ(SideText(1), L"правая");
