@@ -153,8 +153,7 @@ TEST_F(EKASUIImportDialog, ControlsAndWhatTheyOffer) {
     dialog->Show();
     ui_testing::PumpEvents(20);
     const std::string shot = testing_support::ArtifactFolder() + "/ekasui_import_dialog.png";
-    ASSERT_TRUE(ui_testing::SaveWindowScreenshot(dialog.get(), shot));
-    EXPECT_GT(ui_testing::CountColours(shot), 10) << shot;
+    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(dialog.get(), shot, 10), 10) << shot;
     dialog->Hide();
 }
 

@@ -171,8 +171,8 @@ TEST_F(PassportGrid, PictureOfAGridWithItsRowEditorOpen) {
     editor.GetEditorGrid()->SetGridCursor(2, 0);
     ui_testing::PumpEvents(20);
     const std::string path = testing_support::ArtifactFolder() + "/grid_row_editor.png";
-    ASSERT_TRUE(ui_testing::SaveWindowScreenshot(frame_, path)) << path;
-    EXPECT_GT(ui_testing::CountColours(path), 20) << "the picture shows the grid and the editor, not an empty window";
+    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(frame_, path, 20), 20)
+        << "the picture shows the grid and the editor, not an empty window";
     std::printf("screenshot: %s\n", path.c_str());
     editor.Hide();
 }

@@ -335,7 +335,6 @@ TEST_F(ProgressWindowTest, ScreenshotOfTwoGaugeWindow) {
     PumpEvents(20);
     const std::string path = testing_support::ArtifactFolder() + "/progress_window.png";
     boost::filesystem::remove(path);
-    ASSERT_TRUE(ui_testing::SaveWindowScreenshot(&window, path));
     // Text, gauges and button make a picture of many colours, not a blank.
-    EXPECT_GT(ui_testing::CountColours(path), 20);
+    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&window, path, 20), 20);
 }

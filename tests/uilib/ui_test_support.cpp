@@ -80,4 +80,18 @@ int CountColours(const std::string& path) {
     return static_cast<int>(colours.size());
 }
 
+int SaveScreenshotOnceDrawn(wxWindow* window, const std::string& path, int colours) {
+    int found = 0;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        PumpEvents(10);
+        window->Refresh();
+        window->Update();
+        PumpEvents(10);
+        found = SaveWindowScreenshot(window, path) ? CountColours(path) : 0;
+        if (found > colours) break;
+        wxMilliSleep(200);
+    }
+    return found;
+}
+
 }  // namespace ui_testing

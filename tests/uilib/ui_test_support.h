@@ -54,5 +54,10 @@ void PumpEvents(int rounds = 10);
 bool SaveWindowScreenshot(wxWindow* window, const std::string& path);
 // The number of different colours in a PNG file; 0 when it cannot be read.
 int CountColours(const std::string& path);
+// The X server shows a window some time after the toolkit paints it, later
+// still on a loaded machine: saves screenshots of the window until one holds
+// more than `colours` colours, for some seconds at most. The colour count of
+// the last picture; 0 when none could be saved.
+int SaveScreenshotOnceDrawn(wxWindow* window, const std::string& path, int colours);
 
 }  // namespace ui_testing
