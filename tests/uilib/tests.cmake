@@ -2,7 +2,8 @@
 # of their own; the shared support files come from testcommon.
 # The chart frame test shows the grlib tests' chart, made from a passport database.
 file(GLOB _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/uilib/*.cpp")
-add_executable(uilib_tests ${_uilib_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/grlib/chart_fixture.cpp")
+add_executable(uilib_tests ${_uilib_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/grlib/chart_fixture.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/dblib/progressrecorder.cpp")
 target_link_libraries(uilib_tests PRIVATE uilib grlib testcommon GTest::gtest GTest::gmock)
 target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
