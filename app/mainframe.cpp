@@ -135,6 +135,7 @@ void VTrelvikMainFrame::ConnectToCurrentDatabase() {
         // An entry without server or path leaves the connection closed
         // without an error: the title then names no database.
         if (!database_->IsConnected()) return;
+        AfterConnect();
         SetConnectedTitle();
     } catch (const VException& e) {
         ShowException(e, nullptr);

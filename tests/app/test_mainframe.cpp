@@ -74,7 +74,9 @@ protected:
              "values (902, 903, 'S2', 'Борки', 1)",
              "insert into ADM_DIRECTION (id, code, name, enu_dir_type_id) values (901, '100', 'Москва - Тверь', 0)",
              "insert into ADM_WAY (adm_direction_id, code) values (901, '1')",
-             "insert into ADM_WAY (adm_direction_id, code) values (901, '2')"});
+             "insert into ADM_WAY (adm_direction_id, code) values (901, '2')",
+             // Checked today: the window opens without a check reminder.
+             "update srv_version set last_check = current_date"});
     }
     static void TearDownTestSuite() {
         if (!toolkit_) return;
