@@ -9,6 +9,7 @@
 
 #include "baselib/exceptions.h"
 #include "uilib/messages.h"
+#include "uilib/theme.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ VDatabaseDirDialog::VDatabaseDirDialog(wxWindow* parent, VIBDatabase& database, 
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(grid, 1, wxEXPAND | wxALL, kBorder);
     main->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kBorder);
+    ApplyTheme(this);
     FinishLayout(main);
 }
 
