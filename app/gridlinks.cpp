@@ -1,42 +1,144 @@
+// Running a grid link: the validity test, reading the keys, the empty start
+// date of a period, filling or emptying the children. And the fixed texts of
+// the two root grids.
 #include "app/gridlinks.h"
 
-#include <wx/grid.h>
+#include <algorithm>
 
-#include "app/mainframe.h"
-#include "dblib/sqltext.h"
-#include "uilib/dbgrid.h"
-#include "uilib/ids.h"
+const wchar_t* const EMPTY_PERIOD_START = L"1970-01-01";
 
 namespace {
 
-// Fills every "%s" of a text with the key, apostrophes doubled.
-std::wstring FillKey(const std::wstring& format, const std::wstring& key) {
-    const std::wstring literal = DoubleApostrophes(key);
-    std::wstring text;
-    size_t from = 0;
-    for (size_t slot = format.find(L"%s"); slot != std::wstring::npos; slot = format.find(L"%s", from)) {
-        text.append(format, from, slot - from).append(literal);
-        from = slot + 2;
+bool InBrowseMode(const VLinkedGrid& grid) { return grid.GetMode() == 1 || (grid.GetMode() == 2 && grid.IsEditable()); }
+
+std::wstring ReadKey(const VKeyRead& read, VGridLinkHost& host, int eventRow) {
+    const VLinkedGrid* grid = host.FindGrid({read.grid});
+    if (!grid) return std::wstring();
+    switch (read.row) {
+        case VKeyRow::Event:
+            return grid->GetCellValue(eventRow, int(read.column));
+        case VKeyRow::Current:
+            return grid->GetCellValue(grid->GetCurrentRow(), int(read.column));
+        case VKeyRow::Selected:
+            return grid->GetSelectedRowValue(read.column);
     }
-    return text.append(format, from, std::wstring::npos);
+    return std::wstring();
 }
 
-// The selection of a root grid's row counts while the grid browses.
-bool IsValidRootRow(const VDBGrid& grid, int row) {
-    if (row < 0 || row >= grid.GetNumberRows()) return false;
-    return grid.GetMode() == VDBGrid::MODE_BROWSE || (grid.GetMode() == VDBGrid::MODE_EDIT && grid.IsEditable());
+void Empty(VLinkedGrid& grid) {
+    grid.SetQueries({});
+    grid.Clear();
 }
 
-void Empty(VDBGrid* grid) {
-    grid->SetQueries(L"", L"", L"", L"");
-    grid->Clear();
-}
-
-void Give(VDBGrid* grid, const VGridQueries& queries) {
-    grid->SetQueries(queries.select, queries.insert, queries.update, queries.remove);
+void Fill(const VLinkChild& child, VLinkedGrid& grid, const std::map<VLinkKey, std::wstring>& keys) {
+    for (const auto& width : child.widths) grid.SetColMinimalWidth(width.column, width.width);
+    grid.SetQueries({FormatLinkText(child.select, keys), FormatLinkText(child.insert, keys),
+                     FormatLinkText(child.update, keys), FormatLinkText(child.remove, keys)});
+    for (const auto& lookup : child.lookups) grid.SetColumnCaption(lookup.column, FormatLinkText(lookup.query, keys));
 }
 
 }  // namespace
+
+const std::vector<VGridLink>& GetGridLinks() {
+    static const std::vector<VGridLink> links = [] {
+        std::vector<VGridLink> all;
+        AddAdministrativeLinks(all);
+        AddWayLink(all);
+        AddSectionLinks(all);
+        return all;
+    }();
+    return links;
+}
+
+const VGridLink* FindGridLink(int parentId) {
+    const auto& links = GetGridLinks();
+    const auto found =
+        std::find_if(links.begin(), links.end(), [parentId](const VGridLink& link) { return link.parent == parentId; });
+    return found == links.end() ? nullptr : &*found;
+}
+
+bool IsLinkParent(int gridId) { return FindGridLink(gridId) != nullptr; }
+
+std::wstring LinkKeyText(const std::wstring& key) {
+    std::wstring text;
+    text.reserve(key.size());
+    for (const wchar_t c : key) {
+        if (c == L'\'') {
+            text += L"''";
+        } else if (c == L'$' || c == L'%') {
+            (text += c) += L"' || '";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::wstring FormatLinkText(const VLinkText& text, const std::map<VLinkKey, std::wstring>& keys) {
+    const std::wstring& format = text.format;
+    std::wstring out;
+    out.reserve(format.size());
+    size_t slot = 0, from = 0;
+    for (size_t at = format.find(L"%s"); at != std::wstring::npos; at = format.find(L"%s", from)) {
+        out.append(format, from, at - from);
+        if (slot < text.slots.size()) {
+            const auto key = keys.find(text.slots[slot]);
+            if (key != keys.end()) out += LinkKeyText(key->second);
+        }
+        ++slot;
+        from = at + 2;
+    }
+    return out.append(format, from, std::wstring::npos);
+}
+
+bool IsValidSelection(const VGridLink& link, VGridLinkHost& host, int row) {
+    const VLinkedGrid* parent = host.FindGrid({link.parent});
+    if (!parent || row < 0 || row >= parent->GetNumberRows()) return false;
+    switch (link.test) {
+        case VLinkTest::AnyMode:
+            return true;
+        case VLinkTest::Root:
+            return InBrowseMode(*parent);
+        case VLinkTest::Period: {
+            const int current = parent->GetCurrentRow();
+            if (parent->GetMode() == 2 && parent->IsEditable()) return true;
+            return current >= 0 && current < parent->GetNumberRows() && parent->GetMode() == 1;
+        }
+        case VLinkTest::Ancestors: {
+            if (parent->GetMode() == 2 && parent->IsEditable()) return true;
+            if (parent->GetMode() != 1) return false;
+            // Only the upper bound: a grid that never held a row has current
+            // row 0 and so fails.
+            return std::all_of(link.ancestors.begin(), link.ancestors.end(), [&host](int id) {
+                const VLinkedGrid* ancestor = host.FindGrid({id});
+                return ancestor && ancestor->GetCurrentRow() < ancestor->GetNumberRows();
+            });
+        }
+    }
+    return false;
+}
+
+void RunGridLink(const VGridLink& link, VGridLinkHost& host, int row) {
+    if (!IsValidSelection(link, host, row)) {
+        if (link.emptied.empty()) {
+            for (const auto& child : link.children)
+                if (VLinkedGrid* grid = host.FindGrid(child.grid)) Empty(*grid);
+        } else {
+            for (const auto& ref : link.emptied)
+                if (VLinkedGrid* grid = host.FindGrid(ref)) Empty(*grid);
+        }
+        return;
+    }
+    std::map<VLinkKey, std::wstring> keys;
+    for (const auto& read : link.keys) keys[read.key] = ReadKey(read, host, row);
+    if (link.emptyStart != VEmptyStart::None && keys[VLinkKey::PeriodStart].empty()) {
+        if (link.emptyStart == VEmptyStart::Leave) return;
+        keys[VLinkKey::PeriodStart] = EMPTY_PERIOD_START;
+    }
+    if (link.updatesWayInfo) host.UpdateWayInfo();
+    for (const auto& child : link.children)
+        if (VLinkedGrid* grid = host.FindGrid(child.grid)) Fill(child, *grid, keys);
+}
 
 const VGridQueries& GetRoadsQueries() {
     static const VGridQueries queries{
@@ -62,118 +164,3 @@ const VGridQueries& GetDirectionsQueries() {
 }
 
 const wchar_t* const DIRECTION_TYPE_LOOKUP = L"select name from ENU_DIR_TYPE";
-
-VGridQueries MakeChildQueries(const VChildTableTexts& texts, const std::wstring& key) {
-    const std::wstring table = texts.table, foreignKey = texts.foreignKey, parent = texts.parent;
-    return {
-        FillKey(L"select " + std::wstring(texts.selectList) + L" from " + table + L" where " + foreignKey + L"=(" +
-                    parent + L") order by code",
-                key),
-        FillKey(L"insert into " + table + L" (" + foreignKey + L", " + texts.insertColumns + L") values ((" +
-                    parent + L"), " + texts.insertValues + L")",
-                key),
-        FillKey(L"update " + table + L" set " + texts.setList + L" where code='$OLD_#0' and " + foreignKey + L"=(" +
-                    parent + L")",
-                key),
-        FillKey(L"delete from " + table + L" where " + foreignKey + L"=(" + parent + L") and code='$OLD_#0'", key),
-    };
-}
-
-const VChildTableTexts NOD_TEXTS{L"ADM_NOD",
-                                 L"ADM_ROAD_ID",
-                                 L"select id from ADM_ROAD where code='%s'",
-                                 L"code as \"Код\", name as \"Название\"",
-                                 L"code, name",
-                                 L"'$NEW_#0', '$NEW_#1'",
-                                 L"code='$NEW_#0', name='$NEW_#1'"};
-
-const VChildTableTexts MAIN_WAY_TEXTS{L"ADM_WAY",       L"ADM_DIRECTION_ID", L"select id from ADM_DIRECTION where code='%s'",
-                                      L"code as \"Код\"", L"code",           L"'$NEW_#0'",
-                                      L"code='$NEW_#0'"};
-
-VGridQueries MakeStationQueries(const std::wstring& roadCode) {
-    return {
-        FillKey(L"select s.code as \"Код\", s.name as \"Название\", st.stype as \"Тип\", (select name from adm_nod "
-                L"where id=s.adm_nod_id and adm_nod.adm_road_id=s.adm_road_id) as \"НОД\" from ADM_STATION s inner "
-                L"join ENU_STATION_TYPE st on st.id=s.ENU_STATION_TYPE_ID where s.ADM_ROAD_ID=(select id from "
-                L"ADM_ROAD where code='%s') order by name",
-                roadCode),
-        FillKey(L"insert into ADM_STATION (ADM_ROAD_ID, adm_nod_id, code, name, ENU_STATION_TYPE_ID) values ((select "
-                L"id from ADM_ROAD where code='%s'), (select id from adm_nod where name='$NEW_#3' and "
-                L"adm_road_id=(select id from ADM_ROAD where code='%s')), '$NEW_#0', '$NEW_#1', (select id from "
-                L"ENU_STATION_TYPE where stype='$NEW_#2'))",
-                roadCode),
-        FillKey(L"update ADM_STATION set code='$NEW_#0', name='$NEW_#1', ENU_STATION_TYPE_ID=(select id from "
-                L"ENU_STATION_TYPE where stype='$NEW_#2'), adm_nod_id=(select id from adm_nod where name='$NEW_#3' "
-                L"and adm_road_id=(select id from ADM_ROAD where code='%s')) where code='$OLD_#0' and "
-                L"ADM_ROAD_ID=(select id from ADM_ROAD where code='%s')",
-                roadCode),
-        FillKey(L"delete from ADM_STATION where ADM_ROAD_ID=(select id from ADM_ROAD where code='%s') and "
-                L"code='$OLD_#0'",
-                roadCode),
-    };
-}
-
-const int STATION_MINIMAL_WIDTHS[4] = {50, 140, 90, 140};
-const wchar_t* const STATION_TYPE_LOOKUP = L"select stype from ENU_STATION_TYPE";
-
-std::wstring MakeStationNodLookup(const std::wstring& roadCode) {
-    return FillKey(L"select name from ADM_NOD where adm_road_id=(select id from adm_road where code='%s')", roadCode);
-}
-
-bool IsLinkParent(int gridId) {
-    static const int parents[] = {
-        // The panes.
-        94, 95, 96, 203, 204, 98, 99, 97, 190, 191, 192, 193,
-        // The period grids above the pages' lower grids.
-        128, 236, 239, 207, 131, 100, 103, 133, 107, 110, 113, 225, 116, 119, 122, 125, 136, 139, 142, 145, 150,
-        161, 164, 167, 170, 173, 176, 179, 182, 215, 196, 218, 185, 211, 200, 221, 227,
-        // Lower grids with grids of their own below them.
-        186, 232};
-    for (const int parent : parents) {
-        if (parent == gridId) return true;
-    }
-    return false;
-}
-
-void VTrelvikMainFrame::OnGridSelect(wxGridEvent& event) {
-    switch (event.GetId()) {
-        case ID_ROADS_GRID:
-            LinkRoads(event);
-            break;
-        case ID_DIRECTIONS_GRID:
-            LinkDirections(event);
-            break;
-        default:
-            // The texts of the other grids come from their own selection
-            // handlers, which are not part of this program yet.
-            break;
-    }
-    event.Skip();
-}
-
-void VTrelvikMainFrame::LinkRoads(wxGridEvent& event) {
-    VDBGrid* roads = GetGrid(ID_ROADS_GRID);
-    VDBGrid* nods = GetGrid(ID_NOD_GRID);
-    VDBGrid* stations = GetGrid(ID_STATIONS_GRID);
-    if (!IsValidRootRow(*roads, event.GetRow())) {
-        Empty(nods);
-        return;
-    }
-    const std::wstring road = roads->GetCellText(event.GetRow(), 0);
-    Give(nods, MakeChildQueries(NOD_TEXTS, road));
-    for (int column = 0; column < 4; ++column) stations->SetColMinimalWidth(column, STATION_MINIMAL_WIDTHS[column]);
-    Give(stations, MakeStationQueries(road));
-    stations->SetColumnCaption(2, STATION_TYPE_LOOKUP);
-    stations->SetColumnCaption(3, MakeStationNodLookup(road));
-}
-
-void VTrelvikMainFrame::LinkDirections(wxGridEvent& event) {
-    VDBGrid* directions = GetGrid(ID_DIRECTIONS_GRID);
-    VDBGrid* ways = GetGrid(ID_MAIN_WAYS_GRID);
-    if (!IsValidRootRow(*directions, event.GetRow())) {
-        Empty(ways);
-        return;
-    }
-    Give(ways, MakeChildQueries(MAIN_WAY_TEXTS, directions->GetCellText(event.GetRow(), 0)));
-}

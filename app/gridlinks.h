@@ -1,10 +1,20 @@
 #pragma once
-// The SQL texts of the main window's grids that it sets itself: the fixed
-// texts of the two root grids (roads and directions) and the texts that the
-// root grids' selection handlers give their child grids. The family of child
-// texts keys a row by its code within its parent.
+// The grid links of the main window: when a row of a parent grid becomes
+// selected, its link reads key texts of the selected rows above, formats the
+// four SQL texts of each child grid with them and hands them over with the
+// child's minimal column widths and lookup queries. A child that is shown
+// reloads at once, and the selection its reload makes runs the child's own
+// link, so that one selection cascades down to the leaf grids.
+//
+// A link is data (VGridLink); RunGridLink carries it out on grids reached
+// through VGridLinkHost, so that the whole cascade runs without a window as
+// well as in the main window.
+#include <compare>
+#include <map>
 #include <string>
+#include <vector>
 
+// The four texts of a grid, in the order the grid takes them.
 struct VGridQueries {
     std::wstring select;
     std::wstring insert;
@@ -12,39 +22,162 @@ struct VGridQueries {
     std::wstring remove;
 };
 
-// The roads grid (94) and the directions grid (98).
+// A grid of the main window: its window id, and 1 for the second of two grids
+// that share one id (the right rail's grid of the long rails).
+struct VGridRef {
+    int id = 0;
+    int twin = 0;
+    auto operator<=>(const VGridRef&) const = default;
+};
+
+// The key texts the links read.
+enum class VLinkKey {
+    Road,          // road code
+    Nod,           // NOD code
+    DistanceCode,  // track distance code
+    DistanceName,  // track distance name
+    Pchu,          // ПЧУ code
+    Pd,            // ПД code
+    Direction,     // direction code
+    Way,           // main way code
+    PeriodStart,   // start date of the selected period
+};
+
+// A text of a link: a format whose only conversions are "%s", and the key
+// that fills each of them, in order.
+struct VLinkText {
+    std::wstring format;
+    std::vector<VLinkKey> slots;
+};
+
+struct VLinkWidth {
+    int column;
+    int width;
+};
+
+struct VLinkLookup {
+    unsigned column;
+    VLinkText query;
+};
+
+// One child grid of a link: its minimal widths (set before the texts), its
+// four texts and its lookup queries (stored after the texts).
+struct VLinkChild {
+    VGridRef grid;
+    // The table the grid shows; "/" and the page where two grids show one
+    // table ("APR_LONG_RAILS/right").
+    std::string name;
+    std::vector<VLinkWidth> widths;
+    VLinkText select;
+    VLinkText insert;
+    VLinkText update;
+    VLinkText remove;
+    std::vector<VLinkLookup> lookups;
+};
+
+// When a selection counts (r: the event's row, P: the parent grid):
+//   Period:    0 <= r < rows(P), and 0 <= cur(P) < rows(P) in browse mode
+//   Ancestors: 0 <= r < rows(P), and cur(G) < rows(G) for each ancestor G in browse mode
+//   Root:      0 <= r < rows(P), in browse mode
+//   AnyMode:   0 <= r < rows(P)
+// where "in browse mode" also holds in edit mode with in-place editing on.
+enum class VLinkTest { Period, Ancestors, Root, AnyMode };
+
+// What a period link does when the period's start date is empty: leave the
+// child as it is, or take "1970-01-01".
+enum class VEmptyStart { None, Leave, Substitute };
+
+// The row a key is read from: the event's row of the parent, a grid's current
+// row, or the texts a grid cached of its selected row.
+enum class VKeyRow { Event, Current, Selected };
+
+struct VKeyRead {
+    VLinkKey key;
+    int grid;
+    unsigned column;
+    VKeyRow row;
+};
+
+struct VGridLink {
+    int parent = {};
+    std::string name = {};
+    VLinkTest test = {};
+    // The grids whose current rows the Ancestors test compares.
+    std::vector<int> ancestors = {};
+    // The keys, in the order they are read.
+    std::vector<VKeyRead> keys = {};
+    VEmptyStart emptyStart = VEmptyStart::None;
+    // Whether a valid selection refreshes the way information first.
+    bool updatesWayInfo = false;
+    std::vector<VLinkChild> children = {};
+    // The grids emptied on an invalid selection, in order; none: the children.
+    std::vector<VGridRef> emptied = {};
+};
+
+// What a link reads of a grid and does to it.
+class VLinkedGrid {
+public:
+    virtual ~VLinkedGrid() = default;
+    virtual int GetMode() const = 0;
+    virtual int GetCurrentRow() const = 0;
+    virtual int GetNumberRows() const = 0;
+    virtual bool IsEditable() const = 0;
+    // Empty outside the grid.
+    virtual std::wstring GetCellValue(int row, int col) const = 0;
+    virtual std::wstring GetSelectedRowValue(unsigned col) const = 0;
+    virtual void SetColMinimalWidth(int col, int width) = 0;
+    // Stores the SELECT, reloads when shown, then stores the other three.
+    virtual void SetQueries(const VGridQueries& queries) = 0;
+    // Stores the lookup query of a column.
+    virtual void SetColumnCaption(unsigned col, const std::wstring& query) = 0;
+    virtual void Clear() = 0;
+};
+
+// The grids a link works on, and the way information it refreshes.
+class VGridLinkHost {
+public:
+    virtual ~VGridLinkHost() = default;
+    // nullptr when there is no such grid.
+    virtual VLinkedGrid* FindGrid(VGridRef grid) = 0;
+    virtual void UpdateWayInfo() = 0;
+};
+
+// The start date a period link takes when the period's is empty.
+extern const wchar_t* const EMPTY_PERIOD_START;  // "1970-01-01"
+
+// Every link of the main window, and the link of a parent grid (nullptr for
+// a grid without one).
+const std::vector<VGridLink>& GetGridLinks();
+const VGridLink* FindGridLink(int parentId);
+
+// A key as it stands between the apostrophes of a text: its apostrophes
+// doubled, and each "$" and "%" closing the literal behind it (as in
+// '7%' || '1'), so that neither the grid's placeholders ('$NEW_#n', $OLD_NAME)
+// nor the row editor's lookup fields (%n) can be read into a key.
+std::wstring LinkKeyText(const std::wstring& key);
+// The text with each "%s" replaced by the key of its slot, in one pass; a key
+// the map lacks fills its slot with an empty text.
+std::wstring FormatLinkText(const VLinkText& text, const std::map<VLinkKey, std::wstring>& keys);
+
+// Whether the selection of the event's row counts under the link's test.
+bool IsValidSelection(const VGridLink& link, VGridLinkHost& host, int row);
+// Runs the link for a selection of the event's row: fills the children, or
+// empties them when the selection does not count.
+void RunGridLink(const VGridLink& link, VGridLinkHost& host, int row);
+
+// The tables of links, one group each (gridlinks_*.cpp).
+void AddAdministrativeLinks(std::vector<VGridLink>& links);
+void AddWayLink(std::vector<VGridLink>& links);
+void AddSectionLinks(std::vector<VGridLink>& links);
+
+// The fixed texts of the two root grids, the roads grid (94) and the
+// directions grid (98), which the main window sets itself.
 const VGridQueries& GetRoadsQueries();
 const VGridQueries& GetDirectionsQueries();
 // The lookup query of the directions grid's type column (column 2).
 extern const wchar_t* const DIRECTION_TYPE_LOOKUP;  // "select name from ENU_DIR_TYPE"
 constexpr unsigned DIRECTION_TYPE_COLUMN = 2;
 
-// A child table whose rows are keyed by code below one parent row: the table,
-// its foreign-key column, the parent subquery (with a "%s" slot for each
-// key), the select list, the insert columns and values and the set list.
-struct VChildTableTexts {
-    const wchar_t* table;
-    const wchar_t* foreignKey;
-    const wchar_t* parent;
-    const wchar_t* selectList;
-    const wchar_t* insertColumns;
-    const wchar_t* insertValues;
-    const wchar_t* setList;
-};
-// The four texts of such a table with the parent keys filled in, in order;
-// each key goes in with its apostrophes doubled.
-VGridQueries MakeChildQueries(const VChildTableTexts& texts, const std::wstring& key);
-
-// The regional units (ADM_NOD) of a road and the main ways (ADM_WAY) of a direction.
-extern const VChildTableTexts NOD_TEXTS;
-extern const VChildTableTexts MAIN_WAY_TEXTS;
-// The stations of a road, their minimal column widths and the lookup queries
-// of their type (column 2) and NOD (column 3) columns.
-VGridQueries MakeStationQueries(const std::wstring& roadCode);
-extern const int STATION_MINIMAL_WIDTHS[4];
-extern const wchar_t* const STATION_TYPE_LOOKUP;
-std::wstring MakeStationNodLookup(const std::wstring& roadCode);
-
-// Whether the grid of that window id drives other grids: the main window
-// binds its selection handler for each such id.
+// Whether the grid of that window id has a link: the main window binds its
+// selection handler for each such id.
 bool IsLinkParent(int gridId);

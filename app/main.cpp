@@ -1,6 +1,6 @@
 // The program's entry: toolkit diagnostics off, a command-line command before
-// and without the toolkit's main loop, otherwise libxml2 set up for the whole
-// run and the toolkit's own entry.
+// and without the toolkit's main loop, otherwise libxml2 and libxslt set up for
+// the whole run and the toolkit's own entry.
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -8,7 +8,7 @@
 #include "app/installcommand.h"
 #include "app/trelvikapp.h"
 #include "baselib/platform.h"
-#include "implib/xmllibrary.h"
+#include "baselib/xmllibrary.h"
 
 int main(int argc, char** argv) {
     wxSetAssertHandler(nullptr);

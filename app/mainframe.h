@@ -54,6 +54,11 @@ public:
     // the title, runs the checks after connecting and reloads the top grids.
     // Failures propagate.
     void SwitchToCurrentDatabase();
+    // The status bar's way information (mainframelinks.cpp): field 0 the
+    // database's EKASUI version, field 1 in the main-ways perspective the
+    // selected way's coordinate ranges of today, else empty. A failure to
+    // read them is written to the log.
+    void UpdateWayInfo();
 
     // Perspectives and the objects notebook's pages (mainframelayout.cpp).
     void SwitchPerspective(int target);
@@ -73,6 +78,8 @@ public:
 
     // The grid of a window id (for 146 the left-rail grid); nullptr for none.
     VDBGrid* GetGrid(int id) const;
+    // The right-rail grid, the second grid of id 146.
+    VDBGrid* GetRightRailGrid() const { return rightRailGrid_; }
     // Every grid in creation order.
     const std::vector<VDBGrid*>& GetAllGrids() const { return allGrids_; }
     wxAuiNotebook* GetObjectsNotebook() const { return objectsNotebook_; }
@@ -118,11 +125,10 @@ private:
     void SyncNotebookPage(const wxString& list, const VPageSpec& page);
     bool IsNotebookPage(wxWindow* window) const;
 
-    // The grid selection handlers (gridlinks.cpp): bound for the window id
-    // of every parent grid; the event always goes on.
+    // The grid selection handler (mainframelinks.cpp): bound for the window
+    // id of every parent grid, it runs that grid's link; the event always
+    // goes on.
     void OnGridSelect(wxGridEvent& event);
-    void LinkRoads(wxGridEvent& event);
-    void LinkDirections(wxGridEvent& event);
 
     // Connection commands (mainframeconnection.cpp).
     void OnConnectDatabase(wxCommandEvent& event);

@@ -138,7 +138,7 @@ void VTrelvikMainFrame::SwitchPerspective(int target) {
         if (menuBar_) menuBar_->Enable(ID_OBJECTS_SUBMENU, false);
         auiManager_.Update();
     }
-    // The way information of the status bar is not part of this program yet.
+    UpdateWayInfo();
 }
 
 void VTrelvikMainFrame::ShowDefaultPanes(const std::vector<wxString>& panes) {

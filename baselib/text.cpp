@@ -1,11 +1,16 @@
 #include "baselib/text.h"
 
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
+
 #include <boost/lexical_cast.hpp>
 #include <boost/nowide/convert.hpp>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <fstream>
 #include <limits>
 #include <locale>
@@ -270,6 +275,44 @@ bool IsLatinAlnum(const std::wstring& text) {
         bool ok = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
         if (!ok) return false;
     }
+    return true;
+}
+
+namespace {
+
+// C.UTF-8 is built into the C library: its character classes cover Unicode
+// whatever locale the process runs under.
+locale_t CaseLocale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    return locale;
+}
+
+// Without that locale: Latin, Latin-1 and Cyrillic letters.
+wchar_t UpperCaseFallback(wchar_t c) {
+    if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
+        return wchar_t(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return wchar_t(c - 0x50);
+    return c;
+}
+
+}  // namespace
+
+wchar_t UpperCase(wchar_t c) {
+    if (c < 0x80) return (c >= L'a' && c <= L'z') ? wchar_t(c - 0x20) : c;
+    const locale_t locale = CaseLocale();
+    return locale ? wchar_t(towupper_l(wint_t(c), locale)) : UpperCaseFallback(c);
+}
+
+std::wstring UpperCase(const std::wstring& text) {
+    std::wstring result = text;
+    for (wchar_t& c : result) c = UpperCase(c);
+    return result;
+}
+
+bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (UpperCase(a[i]) != UpperCase(b[i])) return false;
     return true;
 }
 

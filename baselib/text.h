@@ -38,6 +38,13 @@ bool IsUTF8(const std::string& bytes);
 void RemoveUTF8BOM(std::string& bytes);
 bool IsLatinAlnum(const std::wstring& text);
 
+// Letter case folded alike under every process locale: the Unicode upper case
+// of a UTF-8 locale, so that Cyrillic letters fold under "C" too.
+wchar_t UpperCase(wchar_t c);
+std::wstring UpperCase(const std::wstring& text);
+// Equal when every character is equal after UpperCase.
+bool EqualsIgnoringCase(const std::wstring& a, const std::wstring& b);
+
 // The user's decimal separator, one character.
 std::wstring GetDecimalSeparator();
 // ";" when the decimal separator is ",", else ",".

@@ -15,11 +15,9 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,30 +27,18 @@
 #include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/transaction.h"
+#include "timing.h"
 #include "uilib/dbgrid.h"
 
 namespace {
 
 const char* const User = "SYSDBA";
 const char* const Password = "pondwhirl";
-const int Runs = 3;
 
 const wchar_t* const Select =
     L"select ID as \"Код\", NAME as \"Название\", CODE as \"Шифр\", KM as \"Км\", M as \"М\", RADIUS as "
     L"\"Радиус\", START_DATE as \"Дата начала\", STAMP as \"Изменено\", NOTE as \"Примечание\", FLAG as "
     L"\"Признак\" from BENCH order by ID";
-
-double Seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Best(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < Runs; ++i) best = std::min(best, Seconds(work));
-    return best;
-}
 
 void Fill(const std::string& path, int rows) {
     VIBDatabase db("", path.c_str(), User, Password);
@@ -92,10 +78,6 @@ double RunIsql(const std::string& path, const std::string& script) {
     });
 }
 
-void Ratio(const char* name, double value, const char* op, double bound) {
-    std::printf("ratio %s %.3f goal %s %g\n", name, value, op, bound);
-}
-
 int Run(int rows) {
     char pattern[] = "/tmp/trelvik-bench-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
@@ -125,7 +107,7 @@ int Run(int rows) {
     grid->Show();  // the first load, which also warms the caches
 
     double load = 1e9, fit = 1e9;
-    for (int i = 0; i < Runs; ++i) {
+    for (int i = 0; i < kBenchRuns; ++i) {
         const double total = Seconds([&] { grid->Reload(); });
         const double fitted = Seconds([&] { grid->FitToContents(); });
         load = std::min(load, total - fitted);

@@ -26,6 +26,14 @@ void LogUnknownVersion(const std::string& server) {
     VLogStream(4) << (boost::wformat(L"Connect - SV_UNKNOWN: %s") % AskServerVersion(server.c_str())).str();
 }
 
+// Opens with the parameters; a bare path (no server) attaches through the
+// embedded engine, which Connect leaves to its caller.
+void Reopen(VIBDatabase& database, const std::string& server, const std::string& path, const char* user,
+            const char* password) {
+    database.Open(server.c_str(), path.c_str(), user, password, server.empty());
+    if (server.empty() && !database.IsConnected()) database.Attach(false);
+}
+
 }  // namespace
 
 void SetServerVersionSource(VServerVersionSource source) { Source() = std::move(source); }
@@ -112,7 +120,7 @@ void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database) {
     const std::string path = database->GetDatabasePath();
     try {
         database->Disconnect();
-        database->Open(server.c_str(), path.c_str(), DefaultAdminUser, DefaultAdminPassword, false);
+        Reopen(*database, server, path, DefaultAdminUser, DefaultAdminPassword);
         VIBTransaction transaction = database->StartTransaction();
         database->ExecuteImmediate(
             transaction,
@@ -121,13 +129,13 @@ void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database) {
         VLogStream(3) << L"Подтверждение транзакции";
         database->Commit(transaction);
         database->Disconnect();
-        database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, false);
+        Reopen(*database, server, path, ProgramUser, ProgramPassword);
     } catch (...) {
         // Whatever failed, the connection is left to the program's own user:
         // Disconnect rolls back the administrator's transaction.
         try {
             database->Disconnect();
-            database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, false);
+            Reopen(*database, server, path, ProgramUser, ProgramPassword);
         } catch (...) {
             // The first failure is the one to report.
         }

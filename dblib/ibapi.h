@@ -42,6 +42,17 @@ T ReadAs(const std::vector<char>& data) {
     return value;
 }
 
+// A zeroed descriptor area (version 1) with room for `count` variables, at
+// least one.
+inline std::vector<char> MakeSqlda(size_t count) {
+    const size_t room = count < 1 ? 1 : count;
+    std::vector<char> bytes(XSQLDA_LENGTH(room), 0);
+    XSQLDA* area = reinterpret_cast<XSQLDA*>(bytes.data());
+    area->version = SQLDA_VERSION1;
+    area->sqln = ISC_SHORT(room);
+    return bytes;
+}
+
 // "<text> [<source file>:<line>]" as a standard runtime error.
 inline std::runtime_error LocatedError(const char* text, const char* source, int line) {
     return std::runtime_error(FormatErrorText(std::string(text), source, line));

@@ -90,6 +90,9 @@ public:
     std::uint8_t m_phaseRestart = 0;
     bool m_workerRunning = false;
     bool m_startGate = false;
+    // Set by the driver, under the gate's mutex, when a worker did not report
+    // that it runs: the worker then ends at its gate.
+    bool m_cancelWorker = false;
     std::wstring m_importSummary;
     std::mutex m_counterMutex;
     std::mutex m_runningMutex;

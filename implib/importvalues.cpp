@@ -1,6 +1,7 @@
 #include "implib/importvalues.h"
 
 #include <boost/lexical_cast.hpp>
+#include <cmath>
 
 std::optional<std::int64_t> ReadInt64(const std::wstring& text) {
     try {
@@ -11,6 +12,30 @@ std::optional<std::int64_t> ReadInt64(const std::wstring& text) {
 }
 
 bool IsInteger(const std::wstring& text) { return ReadInt64(text).has_value(); }
+
+std::optional<double> ReadDecimal(const std::wstring& text) {
+    try {
+        const double value = boost::lexical_cast<double>(text);
+        if (std::isfinite(value)) return value;
+    } catch (const boost::bad_lexical_cast&) {
+    }
+    return std::nullopt;
+}
+
+std::wstring FormatText(const std::wstring& format, std::initializer_list<std::wstring> values) {
+    std::wstring text;
+    const std::wstring* next = values.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == L'%' && i + 1 < format.size() && (format[i + 1] == L's' || format[i + 1] == L'd') &&
+            next != values.end()) {
+            text += *next++;
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
 
 std::wstring ReplaceFirstComma(const std::wstring& text) {
     std::wstring result = text;

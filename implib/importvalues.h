@@ -2,6 +2,7 @@
 // Package values: field texts as numbers and dates, the decimal-comma rule,
 // and texts put into SQL.
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -19,9 +20,17 @@ std::optional<T> ReadInteger(const std::wstring& text) {
     return T(*value);
 }
 bool IsInteger(const std::wstring& text);
+// The finite number a whole text spells in the C locale's form (a point
+// before the decimals, an optional exponent); none for anything else, an
+// infinity or a NaN included.
+std::optional<double> ReadDecimal(const std::wstring& text);
 
 // The first "," (only the first) replaced by ".".
 std::wstring ReplaceFirstComma(const std::wstring& text);
+
+// The format with its "%s" and "%d" marks replaced, in order, by the values;
+// marks beyond the values stay as they are.
+std::wstring FormatText(const std::wstring& format, std::initializer_list<std::wstring> values);
 
 
 // A package date: characters 0-3 the year, 5-6 the month, 8-9 the day, each

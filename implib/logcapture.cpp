@@ -3,7 +3,7 @@
 #include <libxml/globals.h>
 #include <libxml/xmlerror.h>
 
-#include "implib/xmlmessages.h"
+#include "baselib/xmlmessages.h"
 
 namespace {
 void Drop(void*, xmlErrorPtr) {}

@@ -21,6 +21,14 @@ std::wstring TrainCondition(const VPeriodTable& period) {
 
 }  // namespace
 
+std::wstring RoadCheckQuery(const std::wstring& roadCode) {
+    return L"select first 1 ID from ADM_ROAD where CODE = " + SqlTextLiteral(roadCode);
+}
+
+std::wstring InsertRoadSql(const std::wstring& roadCode, const std::wstring& name) {
+    return L"insert into ADM_ROAD(code, name) values(" + SqlTextLiteral(roadCode) + L", " + SqlTextLiteral(name) + L")";
+}
+
 std::wstring AdmWayIdQuery(const std::wstring& directionCode, const std::wstring& wayCode) {
     return L"SELECT FIRST 1 w.ID FROM ADM_WAY w inner join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where "
            L"(d.CODE =" +

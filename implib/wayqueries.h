@@ -10,6 +10,10 @@
 // The condition of a current period of the table aliased "a".
 extern const wchar_t* const kCurrentPeriodCondition;
 
+// The first ADM_ROAD id of a road code: whether the road exists.
+std::wstring RoadCheckQuery(const std::wstring& roadCode);
+std::wstring InsertRoadSql(const std::wstring& roadCode, const std::wstring& name);
+
 // The ADM_WAY id of a direction code and a way code.
 std::wstring AdmWayIdQuery(const std::wstring& directionCode, const std::wstring& wayCode);
 std::wstring DirectionIdQuery(const std::wstring& directionCode);

@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "baselib/text.h"
+#include "baselib/xmllibrary.h"
+#include "baselib/xmlmessages.h"
 #include "implib/packagefile.h"
-#include "implib/xmllibrary.h"
-#include "implib/xmlmessages.h"
 
 namespace {
 
@@ -68,7 +68,14 @@ bool VXmlDocument::Load(const std::wstring& path) {
     const std::string foundName = WStringToString(found);
     std::ifstream in(foundName, std::ios::binary);
     std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in) {
+        // Room for the whole file at once, then whatever the stream gives.
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size > 0) bytes.reserve(size_t(size));
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (!in && !in.eof()) {
         RaiseXmlMessage("cannot read the file", foundName);
         return false;
@@ -99,11 +106,25 @@ bool IsElementNamed(const VXmlNode* node, const std::wstring& name) {
 }
 
 std::optional<std::wstring> Attribute(const VXmlNode* node, const std::wstring& name) {
-    std::optional<std::wstring> value;
-    ForEachAttribute(node, [&](const std::wstring& key, const std::wstring& text) {
-        if (!value && key == name) value = text;
-    });
-    return value;
+    if (!node || node->type != XML_ELEMENT_NODE) return std::nullopt;
+    // Names are compared as the document holds them (UTF-8); only the value
+    // found is converted.
+    const std::string wanted = WStringToUTF8(name);
+    for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+        const char* local = reinterpret_cast<const char*>(attr->name);
+        const xmlChar* prefix = attr->ns ? attr->ns->prefix : nullptr;
+        if (prefix && *prefix) {
+            const std::string qualified = reinterpret_cast<const char*>(prefix) + std::string(":") + local;
+            if (qualified != wanted) continue;
+        } else if (wanted != local) {
+            continue;
+        }
+        xmlChar* text = xmlNodeListGetString(node->doc, attr->children, 1);
+        std::wstring value = FromXml(text);
+        xmlFree(text);
+        return value;
+    }
+    return std::nullopt;
 }
 
 void ForEachAttribute(const VXmlNode* node,

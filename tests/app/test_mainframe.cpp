@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/dialog.h>
 #include <wx/init.h>
@@ -75,6 +76,26 @@ protected:
              "insert into ADM_DIRECTION (id, code, name, enu_dir_type_id) values (901, '100', 'Москва - Тверь', 0)",
              "insert into ADM_WAY (adm_direction_id, code) values (901, '1')",
              "insert into ADM_WAY (adm_direction_id, code) values (901, '2')",
+             // A distance with its ПЧУ, the EKASUI version, the distance
+             // sections of way 1 and two periods of its categories.
+             "insert into ADM_DISTANTION (id, adm_road_id, adm_nod_id, code, name, enu_dist_name_id) "
+             "values (901, 901, 901, '05', 'ПЧ-5', 1)",
+             "insert into ADM_PCHU (adm_distantion_id, code, fio) values (901, '1', 'Иванов')",
+             "insert into SRV_EKASUI (adm_road_id, entity, ekasui_ver) values (901, 'Way', '2.5')",
+             "insert into TPL_DIST_SECTION_PERIOD (id, adm_way_id, start_date, end_date) "
+             "select 901, id, '2000-01-01', '2099-12-31' from ADM_WAY where code = '1'",
+             "insert into TPL_DIST_SECTION (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+             "end_m) values (901, 901, 100, 0, 180, 500)",
+             "insert into APR_WAYCAT_PERIOD (id, adm_way_id, start_date, end_date) "
+             "select 901, id, '2019-01-01', '2020-01-01' from ADM_WAY where code = '1'",
+             "insert into APR_WAYCAT_PERIOD (id, adm_way_id, start_date, end_date) "
+             "select 902, id, '2020-01-01', '2099-12-31' from ADM_WAY where code = '1'",
+             "insert into APR_WAYCAT (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (901, 100, 0, 180, 500, 3)",
+             "insert into APR_WAYCAT (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (902, 100, 0, 150, 0, 1)",
+             "insert into APR_WAYCAT (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
+             "values (902, 150, 0, 180, 500, 2)",
              // Checked today: the window opens without a check reminder.
              "update srv_version set last_check = current_date"});
     }
@@ -369,6 +390,52 @@ TEST_F(MainWindow, StartsConnectedWithTheTopGridsFilledAndARoadFillsItsChildren)
     frame->Disconnect();
     roads->Reload();
     EXPECT_TRUE(Rows(*frame->GetGrid(ID_NOD_GRID)).empty());
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, ARoadAWayAndAPeriodFillTheGridsBelowThemAndTheWayInformation) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    frame->SetSize(820, 0, 1100, 1000);
+    frame->RestoreNotebookPages(wxS("'Категория';"));
+    // Top panes tall enough for their rows in the picture.
+    for (const auto& pane : GetPaneSpecs()) {
+        wxAuiPaneInfo& info = frame->GetLayoutManager().GetPane(pane.name);
+        if (pane.dock == VPaneDock::Top && info.IsOk()) info.MinSize(wxSize(150, 110));
+    }
+    frame->GetLayoutManager().Update();
+    ui_testing::PumpEvents(30);
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    VDBGrid* ways = frame->GetGrid(ID_MAIN_WAYS_GRID);
+    VDBGrid* periods = frame->GetGrid(113);
+    VDBGrid* categories = frame->GetGrid(114);
+
+    roads->SetGridCursor(1, 0);
+    roads->SetGridCursor(0, 1);
+    EXPECT_EQ(Rows(*frame->GetGrid(ID_NOD_GRID)), (Lines{"11|НОД-1", "12|НОД-2"}));
+    EXPECT_EQ(Rows(*frame->GetGrid(96)), (Lines{"05|ПЧ-5|ПЧ"}));
+    EXPECT_EQ(Rows(*frame->GetGrid(203)), (Lines{"1|Иванов"}));
+
+    ways->SetGridCursor(1, 0);
+    EXPECT_EQ(periods->GetNumberRows(), 0);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxS("Направление 100 путь 2 - "));
+    ways->SetGridCursor(0, 0);
+    ASSERT_EQ(periods->GetNumberRows(), 2);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), wxS("ЕК АСУИ: 2.5"));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxS("Направление 100 путь 1 - 100 км 0 м : 180 км 500 м "));
+    // The newest period first, and its rows below it.
+    EXPECT_EQ(Rows(*categories), (Lines{"100|0|150|0|1", "150|0|180|500|2"}));
+    periods->SetGridCursor(1, 0);
+    EXPECT_EQ(Rows(*categories), (Lines{"100|0|180|500|3"}));
+    EXPECT_EQ(categories->GetLookupQueries().at(4), L"select name from ENU_WAYCAT");
+    ui_testing::PumpEvents(10);
+    EXPECT_TRUE(ui_testing::SaveWindowScreenshot(frame, testing_support::ArtifactFolder() + "/mainwindow-way-period.png"));
+    EXPECT_TRUE(ui_testing::SaveWindowScreenshot(frame->GetStatusBar(),
+                                                 testing_support::ArtifactFolder() + "/mainwindow-way-period-status.png"));
+
+    // A grid of a page that is not open keeps its texts and queries nothing.
+    VDBGrid* classes = frame->GetGrid(225);
+    EXPECT_FALSE(classes->IsShown());
+    EXPECT_EQ(classes->GetNumberRows(), 0);
     frame->Close(true);
 }
 

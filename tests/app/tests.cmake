@@ -11,5 +11,13 @@ target_compile_definitions(app_tests PRIVATE TRELVIK_PROGRAM="$<TARGET_FILE:trel
   TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
 add_dependencies(app_tests trelvik trelvik-firstdb)
 set_target_properties(app_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
-gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
+set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
+# The suites on one passport database each run together in one process.
+set(_app_groups "Links/GridTemplates.*" "LinkedGridsOnADatabase.*:Edits/ChildLinkEdit.*")
+string(JOIN ":" _app_grouped ${_app_groups})
+gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_app_grouped}"
+  PROPERTIES ENVIRONMENT "${_app_env}")
+foreach(_group IN LISTS _app_groups)
+  add_test(NAME "${_group}" COMMAND app_tests "--gtest_filter=${_group}")
+  set_tests_properties("${_group}" PROPERTIES ENVIRONMENT "${_app_env}")
+endforeach()

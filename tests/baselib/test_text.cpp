@@ -244,3 +244,16 @@ TEST(Text, DecimalSeparatorOfRussianLocale) {
     EXPECT_EQ(decimal, L",");
     EXPECT_EQ(list, L";");
 }
+
+TEST(Text, UpperCaseFoldsCyrillicUnderTheCLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    const std::wstring upper = UpperCase(L"ёлка Straße №5 ǆ");
+    const bool equal = EqualsIgnoringCase(L"Embed_Pictures Да", L"EMBED_PICTURES дА");
+    const bool different = EqualsIgnoringCase(L"да", L"нет");
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(upper, L"ЁЛКА STRAßE №5 Ǆ");
+    EXPECT_TRUE(equal);
+    EXPECT_FALSE(different);
+    EXPECT_FALSE(EqualsIgnoringCase(L"a", L"ab"));
+}

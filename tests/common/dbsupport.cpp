@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <stdexcept>
 
+#include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "dblib/passportcreation.h"
 
 namespace dbtest {
@@ -25,6 +29,23 @@ void OpenToServer(const std::string& path) {
         }
     }
 }
+
+struct PassportDatabase {
+    testing_support::TempFolder folder{"trelvik-passport"};
+    std::shared_ptr<VIBDatabase> database;
+};
+
+std::unique_ptr<PassportDatabase>& Shared() {
+    static std::unique_ptr<PassportDatabase> shared;
+    return shared;
+}
+
+// Detaches before the folder goes, at the end of the run.
+class ReleaseSharedDatabase : public ::testing::Environment {
+public:
+    void TearDown() override { Shared().reset(); }
+};
+const auto* const kRelease = ::testing::AddGlobalTestEnvironment(new ReleaseSharedDatabase);
 
 bool IsFolder(const std::string& path) {
     struct stat info;
@@ -63,5 +84,21 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
     return db;
 }
 
+std::shared_ptr<VIBDatabase> SharedPassportDatabase() {
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        try {
+            auto shared = std::make_unique<PassportDatabase>();
+            shared->database = CreatePassportDatabase("", shared->folder.File("passport.fdb"));
+            Shared() = std::move(shared);
+        } catch (const VException& e) {
+            ADD_FAILURE() << "passport database: " << WStringToUTF8(e.GetFullText());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "passport database: " << e.what();
+        }
+    }
+    return Shared() ? Shared()->database : nullptr;
+}
 
 }  // namespace dbtest

@@ -36,4 +36,10 @@ std::string SqlFolder();
 // (dblib/passportcreation.h) with the scripts of SqlFolder().
 std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path);
 
+// One passport database per process on the embedded engine, made by
+// CreatePassportDatabase in a temporary folder on first use and detached at
+// the end of the run. Null when it could not be made: the first call adds
+// the reason to the test's failures.
+std::shared_ptr<VIBDatabase> SharedPassportDatabase();
+
 }  // namespace dbtest

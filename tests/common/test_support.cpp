@@ -2,7 +2,7 @@
 
 #include "baselib/log.h"
 #include "baselib/platform.h"
-#include "implib/xmllibrary.h"
+#include "baselib/xmllibrary.h"
 
 #include <boost/filesystem.hpp>
 #include <cstdio>

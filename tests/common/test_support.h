@@ -11,7 +11,8 @@ const std::string& HomeFolder();
 
 // What every test main does first: a fresh temporary folder becomes HOME and
 // USERPROFILE (kept until the process ends), the locale is set as the
-// program sets it, and libxml2 is set up (VXmlLibrary) until the process ends.
+// program sets it, and libxml2 and libxslt are set up (VXmlLibrary) until the
+// process ends.
 void PrepareTestProcess();
 
 // A fresh folder below the system's temporary folder, removed with its

@@ -218,6 +218,28 @@ TEST_F(Disconnecting, RollsBackEveryOpenTransactionInAscendingOrder) {
     EXPECT_TRUE(none.Lines().empty());
 }
 
+TEST(IndexStatistics, ABarePathStaysOnTheEmbeddedEngine) {
+    dbtest::ServerFolder folder;
+    const std::string path = folder.File("embedded.fdb");
+    auto db = std::make_shared<VIBDatabase>();
+    db->Create("", path.c_str(), "ZEMT7", "KULMA");
+    if (!db->IsConnected()) db->Attach(true);
+    {
+        VIBTransaction t = db->StartTransaction();
+        db->ExecuteScriptFile(t, (testing_support::DataFolder() + "/service_tables.sql").c_str(), true);
+        db->Commit(t);
+    }
+    RunScript(*db, L"create table stat_rows (i integer);\ncreate index stat_i on stat_rows (i);");
+    LogCapture log;
+    RecomputeIndexStatistics(db);
+    ASSERT_TRUE(db->IsConnected());
+    EXPECT_EQ(db->GetServer(), "");
+    EXPECT_EQ(Login(*db).first, L"ZEMT7");
+    const auto info = log.Lines(3);
+    EXPECT_NE(std::find(info.begin(), info.end(), L"Подтверждение транзакции"), info.end());
+    EXPECT_TRUE(log.Lines(1).empty());
+}
+
 TEST(IndexStatistics, EndConnectedAsTheProgramUserAlsoOnFailure) {
     dbtest::ServerFolder folder;
     const std::string path = folder.File("statistics.fdb");

@@ -27,9 +27,10 @@ void PassportSuite::TearDown() {
 
 void PassportSuite::Exec(const std::wstring& sql) { db_->ExecuteImmediate(t_, sql); }
 
-std::vector<std::vector<std::wstring>> PassportSuite::Rows(const std::wstring& sql) {
+std::vector<std::vector<std::wstring>> TextRows(VIBDatabase& database, VIBTransaction& transaction,
+                                                const std::wstring& sql) {
     VIBDataHandlerParameter result;
-    db_->Query(t_, sql, result);
+    database.Query(transaction, sql, result);
     std::vector<std::vector<std::wstring>> rows(result.GetRowCount());
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < result.GetColumnCount(); ++c) {
@@ -37,6 +38,10 @@ std::vector<std::vector<std::wstring>> PassportSuite::Rows(const std::wstring& s
             rows[r].push_back(value.IsNull() ? L"NULL" : value.AsString());
         }
     return rows;
+}
+
+std::vector<std::vector<std::wstring>> PassportSuite::Rows(const std::wstring& sql) {
+    return TextRows(*db_, t_, sql);
 }
 
 std::wstring PassportSuite::Value(const std::wstring& sql) {

@@ -13,6 +13,10 @@
 
 namespace implibtest {
 
+// The rows of a query in the transaction, each value as text ("NULL" for NULL).
+std::vector<std::vector<std::wstring>> TextRows(VIBDatabase& database, VIBTransaction& transaction,
+                                                const std::wstring& sql);
+
 class PassportSuite : public testing::Test {
 protected:
     static void SetUpTestSuite();

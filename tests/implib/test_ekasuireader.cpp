@@ -161,3 +161,20 @@ TEST(PackageFiles, ExactNameFirstElseAnyLetterCase) {
     const VEKASUIXmlReader reader(base + L"/VUS.xml", L"VUS_result", L"vus", VEKASUIXmlReader::Attributes);
     EXPECT_TRUE(reader.IsLoaded());
 }
+
+TEST(EKASUIReader, AttributesAreFoundByTheirWholeName) {
+    PackageFolder folder;
+    const std::string path = folder.Write(
+        "VUS.xml", Utf8Xml("<VUS_result xmlns:a=\"urn:a\"><vus ID=\"1\" a:ID=\"2\" Имя=\"Клин &amp; Ко\" "
+                           "NAME=\"\"/></VUS_result>"));
+    const VEKASUIXmlReader reader(StringToWString(path), L"VUS_result", L"vus", VEKASUIXmlReader::Attributes);
+    ASSERT_TRUE(reader.IsLoaded());
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* value;
+    } cases[] = {
+        {L"ID", L"1"}, {L"a:ID", L"2"}, {L"Имя", L"Клин & Ко"}, {L"NAME", L""}, {L"id", L"NULL"}, {L"I", L"NULL"},
+        {L"b:ID", L"NULL"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reader.GetValue(c.name, L"NULL"), c.value) << WStringToUTF8(c.name);
+}

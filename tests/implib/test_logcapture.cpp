@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "baselib/text.h"
+#include "baselib/xmllibrary.h"
 #include "common/dbsupport.h"
 #include "implib/ekasuixmlreader.h"
 #include "implib/logcapture.h"
-#include "implib/xmllibrary.h"
 #include "xmlfixture.h"
 
 using implibtest::PackageFolder;

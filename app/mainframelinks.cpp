@@ -1,0 +1,99 @@
+// The main window's side of the grid links: its grids as the links see them,
+// the selection handler bound for every parent grid, and the way information
+// of the status bar.
+#include <wx/grid.h>
+
+#include <map>
+#include <memory>
+
+#include "app/gridlinks.h"
+#include "app/mainframe.h"
+#include "app/wayinfo.h"
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "uilib/dbgrid.h"
+#include "uilib/ids.h"
+
+namespace {
+
+class VDBGridLinked : public VLinkedGrid {
+public:
+    explicit VDBGridLinked(VDBGrid& grid) : grid_(grid) {}
+
+    int GetMode() const override { return grid_.GetMode(); }
+    int GetCurrentRow() const override { return grid_.GetCurrentRow(); }
+    int GetNumberRows() const override { return grid_.GetNumberRows(); }
+    bool IsEditable() const override { return grid_.IsEditable(); }
+    std::wstring GetCellValue(int row, int col) const override { return grid_.GetCellText(row, col); }
+    std::wstring GetSelectedRowValue(unsigned col) const override { return grid_.GetSelectedRowValue(col); }
+    void SetColMinimalWidth(int col, int width) override { grid_.SetColMinimalWidth(col, width); }
+    void SetQueries(const VGridQueries& q) override { grid_.SetQueries(q.select, q.insert, q.update, q.remove); }
+    void SetColumnCaption(unsigned col, const std::wstring& query) override { grid_.SetColumnCaption(col, query); }
+    void Clear() override { grid_.Clear(); }
+
+private:
+    VDBGrid& grid_;
+};
+
+class VMainFrameLinkHost : public VGridLinkHost {
+public:
+    explicit VMainFrameLinkHost(VTrelvikMainFrame& frame) : frame_(frame) {}
+
+    VLinkedGrid* FindGrid(VGridRef ref) override {
+        VDBGrid* grid = ref.twin == 0                       ? frame_.GetGrid(ref.id)
+                        : ref.id == ID_LONG_RAILS_GRID ? frame_.GetRightRailGrid()
+                                                            : nullptr;
+        if (!grid) return nullptr;
+        auto& linked = grids_[ref];
+        if (!linked) linked = std::make_unique<VDBGridLinked>(*grid);
+        return linked.get();
+    }
+    void UpdateWayInfo() override { frame_.UpdateWayInfo(); }
+
+private:
+    VTrelvikMainFrame& frame_;
+    std::map<VGridRef, std::unique_ptr<VDBGridLinked>> grids_;
+};
+
+void LogWayInfoFailure(const std::wstring& text) {
+    GetLog().Write(VLogRecord(L"Не удалось получить сведения о пути: " + text, 1));
+}
+
+}  // namespace
+
+void VTrelvikMainFrame::OnGridSelect(wxGridEvent& event) {
+    if (const VGridLink* link = FindGridLink(event.GetId())) {
+        VMainFrameLinkHost host(*this);
+        RunGridLink(*link, host, event.GetRow());
+    }
+    event.Skip();
+}
+
+void VTrelvikMainFrame::UpdateWayInfo() {
+    if (!database_ || !GetStatusBar()) return;
+    const bool connected = database_->IsConnected();
+    std::wstring version, ranges;
+    try {
+        if (connected) version = ReadEkasuiVersion(*database_);
+        if (currentPerspective_ == 0) {
+            const VDBGrid* directions = GetGrid(ID_DIRECTIONS_GRID);
+            const VDBGrid* ways = GetGrid(ID_MAIN_WAYS_GRID);
+            const auto holdsCurrentRow = [](const VDBGrid& grid) {
+                return grid.GetNumberRows() > 0 && grid.GetCurrentRow() < grid.GetNumberRows();
+            };
+            if (connected && holdsCurrentRow(*directions) && holdsCurrentRow(*ways)) {
+                const std::wstring direction = directions->GetCellText(directions->GetCurrentRow(), 0);
+                const std::wstring way = ways->GetCellText(ways->GetCurrentRow(), 0);
+                ranges = MakeWayRangesText(direction, way, ReadWayRanges(*database_, way, direction));
+            }
+        }
+    } catch (const VException& e) {
+        LogWayInfoFailure(e.GetFullText());
+    } catch (const std::exception& e) {
+        LogWayInfoFailure(StringToWString(e.what()));
+    }
+    SetStatusText(MakeEkasuiVersionText(version), 0);
+    SetStatusText(ranges, 1);
+}

@@ -1,0 +1,473 @@
+#include "implib/ekasuiworker.h"
+
+#include <cmath>
+#include <cwctype>
+#include <limits>
+#include <mutex>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/dbtext.h"
+#include "dblib/helperqueries.h"
+#include "dblib/paramstatement.h"
+#include "dblib/statement.h"
+#include "implib/ekasuiimportcontext.h"
+#include "implib/ekasuixmlreader.h"
+#include "implib/importvalues.h"
+#include "implib/logcapture.h"
+#include "implib/packagefile.h"
+#include "implib/packageversion.h"
+#include "implib/srvreporter.h"
+#include "implib/wayqueries.h"
+#include "implib/wayresolution.h"
+#include "implib/workerprotocol.h"
+
+namespace {
+
+const std::int16_t kDbError = -32766;
+
+std::wstring Lower(const std::wstring& text) {
+    std::wstring lower = text;
+    for (wchar_t& c : lower) c = wchar_t(std::towlower(wint_t(c)));
+    return lower;
+}
+
+// The metre fits the two-decimal column when its hundredths are a 32-bit number.
+bool FitsHundredths(double metre) {
+    const double hundredths = std::round(metre * 100);
+    return hundredths >= double(std::numeric_limits<std::int32_t>::min()) &&
+           hundredths <= double(std::numeric_limits<std::int32_t>::max());
+}
+
+struct SectionColumn {
+    const wchar_t* attribute;
+    const char* column;
+    const wchar_t* failureText;
+};
+const SectionColumn kSection[] = {
+    {L"BEGIN_KM", "start_km", L"Ошибочный начальный километр: "},
+    {L"BEGIN_M", "start_m", L"Ошибочный начальный метр: "},
+    {L"END_KM", "end_km", L"Ошибочный конечный километр: "},
+    {L"END_M", "end_m", L"Ошибочный конечный метр: "},
+};
+
+}  // namespace
+
+VEKASUIWorker::VEKASUIWorker(VEKASUIImportContext& context, const VEKASUIWorkerProfile& profile)
+    : context_(context), profile_(profile) {}
+
+VEKASUIWorker::~VEKASUIWorker() = default;
+
+void VEKASUIWorker::Run() noexcept {
+    if (EnterWorker(context_)) {
+        const VXmlSilence silence;
+        try {
+            Work();
+        } catch (const VException& e) {
+            Fail(e.GetFullText(), e.GetDescription());
+        } catch (const std::exception& e) {
+            Fail(StringToWString(e.what()), StringToWString(e.what()));
+        } catch (...) {
+            Fail(L"Unknown error", L"Unknown error");
+        }
+        EndTransaction();
+        try {
+            Recover();
+        } catch (...) {
+            VLogStream(1) << profile_.name << L": Unknown error";
+        }
+        // The statements are freed on the connection before the driver may use it again.
+        insert_.reset();
+        delete_.reset();
+        reporter_.reset();
+        reader_.reset();
+    }
+    LeaveWorker(context_);
+}
+
+void VEKASUIWorker::Work() {
+    VIBDatabase& database = *context_.m_database;
+    transaction_ = database.StartTransaction();
+    reporter_ = std::make_unique<VSrvReporter>(context_.m_updateMode, context_.m_importNumber, profile_.entity,
+                                               context_.m_database, &transaction_, &context_.m_directionWays);
+    if (profile_.coordinateFromStart) AttachCoordinate();
+    VLogStream(4) << L">>>" << profile_.name << L"()";
+
+    const std::wstring stem = profile_.stem;
+    const std::wstring fileName = stem + L".xml";
+    const std::wstring path = FindPackageFile(context_.m_packageFolder, fileName);
+    if (path.empty()) {
+        EndEarly(-2, L"Файл " + fileName + L" не существует.");
+        return;
+    }
+    reader_ =
+        std::make_unique<VEKASUIXmlReader>(path, stem + L"_result", Lower(stem), VEKASUIXmlReader::Attributes);
+    if (!reader_->IsLoaded()) {
+        EndEarly(-3, L"Файл " + fileName + L" не загружен.");
+        return;
+    }
+    const std::wstring version = reader_->GetVersionDate();
+    reporter_->SetVersionBD(version);
+
+    siteId_ = Value(L"SITEID");
+    if (QueryValue(context_.m_database, transaction_, RoadCheckQuery(siteId_)).empty()) {
+        EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствуют дорога с номером %s", {siteId_}));
+        return;
+    }
+    CountRows();
+
+    update_ = Value(L"ISDELETE") != L"NULL";
+    const std::wstring mode = std::wstring(profile_.kindLabel) + (update_ ? L": обновление" : L": полный импорт");
+    VLogStream(3) << mode;
+    reporter_->ReportInfo(mode);
+    ModeChosen();
+
+    if (update_)
+        delete_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_, profile_.deleteSql);
+    storedVersion_ = GetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity));
+    insert_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, profile_.table);
+    VIBStatement& insert = *insert_;
+    insert.AddLongParam(profile_.periodColumn, VIBStatement::Input);
+    DeclareFields(insert);
+    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+    insert.Init();
+
+    do {
+        ImportRow(insert);
+    } while (reader_->Next());
+    RowsDone();
+    Finish(version);
+}
+
+void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text) {
+    VLogStream(1) << text;
+    reporter_->Report('E', code, text, L"", L"", "", L"");
+}
+
+void VEKASUIWorker::CountRows() {
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        context_.m_totalRows = 0;
+        context_.m_processedRows = 0;
+        do {
+            ++context_.m_totalRows;
+        } while (reader_->Next());
+    }
+    reader_->First();
+}
+
+void VEKASUIWorker::ImportRow(VIBStatement& insert) {
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        ++context_.m_processedRows;
+    }
+    row_.direction = Value(L"UP_NOM");
+    row_.way = Value(L"PUT_NOM");
+    row_.key = row_.direction + L" - " + row_.way;
+    if (!PassesWayFilter() || !ReadIdentity(insert)) return;
+    if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(Value(L"HRONODATE"), storedVersion_)) return;
+    if (update_ && Value(L"ISDELETE") == L"1") {
+        DeleteRow();
+        return;
+    }
+    if (!ResolvePeriod(insert)) return;
+    try {
+        if (!SetFields(insert)) return;
+    } catch (const VException& e) {
+        // A value the statement refuses (a text longer than its column) fails its row only.
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        const std::wstring rowstamp = Value(L"ROWSTAMP");
+        VLogStream(4) << L"RS: " << rowstamp;
+        reporter_->Report('E', -7, e.GetDescription(), row_.direction, row_.way, "", rowstamp);
+        return;
+    }
+    SetRowstamp(insert);
+    Insert(insert);
+}
+
+bool VEKASUIWorker::PassesWayFilter() {
+    switch (context_.m_wayMode) {
+        case EKASUI_MAIN_WAYS:
+        case EKASUI_STATION_WAYS: {
+            const auto kind = context_.m_directionKinds.find(row_.direction);
+            if (kind == context_.m_directionKinds.end()) {
+                const std::wstring text =
+                    L"Не удалось определить тип направления " + row_.direction + L". Направление не загружено.";
+                VLogStream(1) << text;
+                reporter_->Report('W', -27, text, L"", L"", "", L"");
+                return false;
+            }
+            return context_.m_wayMode == EKASUI_MAIN_WAYS ? kind->second == 0 : kind->second > 0;
+        }
+        case EKASUI_ONE_WAY:
+            return row_.direction == context_.m_chosenDirection && row_.way == context_.m_chosenWay;
+        default: return true;
+    }
+}
+
+bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
+    const std::wstring text = Value(std::wstring(profile_.stem) + L"ID");
+    const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(text);
+    if (!id) {
+        const std::wstring rowstamp = Value(L"ROWSTAMP");
+        const std::wstring description = L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp;
+        if (profile_.bareRowReports) {
+            reporter_->Report('E', -4, description, L"", L"", "", L"");
+            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L" RS: "
+                          << rowstamp;
+        } else {
+            reporter_->Report('E', -4, description, row_.direction, row_.way, "", rowstamp);
+            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L"RS: "
+                          << rowstamp;
+        }
+        return false;
+    }
+    row_.bpdId = *id;
+    insert.SetLong("bpd_id", *id);
+    return true;
+}
+
+void VEKASUIWorker::DeleteRow() {
+    try {
+        delete_->SetLong(0, row_.bpdId);
+        delete_->Exec();
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        const std::wstring rowstamp = Value(L"ROWSTAMP");
+        VLogStream(4) << L"ROWSTAMP: " << rowstamp;
+        if (!profile_.reportDeleteFailure) return;
+        const std::wstring description = L"Ошибка удаления записи с ROWSTAMP = " + rowstamp;
+        if (profile_.bareRowReports)
+            reporter_->Report('W', -5, description, L"", L"", "", L"");
+        else
+            reporter_->Report('W', -5, description, row_.direction, row_.way, "", rowstamp);
+    }
+}
+
+bool VEKASUIWorker::ResolvePeriod(VIBStatement& insert) {
+    auto cached = periods_.find(row_.key);
+    if (cached == periods_.end()) {
+        std::wstring idText;
+        bool found = false;
+        // A server error of the resolution is its failure.
+        try {
+            found = FindOrCreateWayPeriod(context_, idText, row_.direction, row_.way, profile_.periodTable,
+                                          transaction_);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        } catch (const std::exception& e) {
+            VLogStream(1) << e.what();
+        }
+        const std::optional<std::int32_t> id = found ? ReadInteger<std::int32_t>(idText) : std::nullopt;
+        if (!id) {
+            const std::wstring text = profile_.periodFailure + row_.way + L" направления " + row_.direction;
+            VLogStream(1) << text << profile_.notImported;
+            if (profile_.bareRowReports)
+                reporter_->Report('E', -6, text, L"", L"", "", L"");
+            else
+                reporter_->Report('E', -6, text, row_.direction, row_.way, "", L"");
+            if (found && profile_.logWrongPeriodId) VLogStream(4) << L"WROND PERIOD ID: " << idText;
+            periods_.emplace(row_.key, -1);
+            return false;
+        }
+        cached = periods_.emplace(row_.key, *id).first;
+        if (!update_) ExecuteImmediate(FormatText(profile_.clearSql, {std::to_wstring(*id)}));
+    }
+    if (cached->second == -1) return false;
+    row_.periodId = cached->second;
+    insert.SetLong(profile_.periodColumn, row_.periodId);
+    return true;
+}
+
+void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
+    switch (profile_.coordinates) {
+        case VWorkerCoordinates::Point:
+            insert.AddLongParam("km", VIBStatement::Input);
+            insert.AddNumericParam("m", VIBStatement::Input, 2);
+            break;
+        case VWorkerCoordinates::Section:
+            for (const SectionColumn& c : kSection) insert.AddLongParam(c.column, VIBStatement::Input);
+            break;
+        case VWorkerCoordinates::None: break;
+    }
+    for (const VWorkerField& field : profile_.fields) {
+        const std::int32_t kind = field.optional ? VIBStatement::NullableInput : VIBStatement::Input;
+        switch (field.type) {
+            case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
+            case VFieldType::Decimal: insert.AddDoubleParam(field.column, kind); break;
+            case VFieldType::Integer: insert.AddLongParam(field.column, kind); break;
+        }
+    }
+}
+
+bool VEKASUIWorker::SetFields(VIBStatement& insert) { return SetCoordinates(insert) && SetKindFields(insert); }
+
+bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
+    if (profile_.coordinates == VWorkerCoordinates::Point) {
+        const std::wstring kmText = Value(L"KM");
+        const std::optional<std::int32_t> km = ReadInteger<std::int32_t>(kmText);
+        if (!km) {
+            ReportValue('E', L"Ошибочный километр: " + kmText);
+            return false;
+        }
+        row_.km = *km;
+        insert.SetLong("km", *km);
+        const std::wstring mText = Value(L"M");
+        const std::optional<double> m = ReadDecimal(ReplaceFirstComma(mText));
+        if (!m || !FitsHundredths(*m)) {
+            ReportValue('E', L"Ошибочный метр: " + mText);
+            return false;
+        }
+        row_.m = std::int32_t(std::lround(*m));
+        insert.SetNumeric("m", *m);
+    } else if (profile_.coordinates == VWorkerCoordinates::Section) {
+        for (const SectionColumn& c : kSection) {
+            const std::wstring text = Value(c.attribute);
+            const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
+            if (!value) {
+                ReportValue('E', c.failureText + text);
+                return false;
+            }
+            if (&c == &kSection[0]) row_.km = *value;
+            if (&c == &kSection[1]) row_.m = *value;
+            insert.SetLong(c.column, *value);
+        }
+    }
+    return true;
+}
+
+bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
+    for (const VWorkerField& field : profile_.fields) {
+        const std::wstring text = Value(field.attribute);
+        bool converted = true;
+        switch (field.type) {
+            case VFieldType::Text: insert.SetVarchar(field.column, WStringToDbText(text)); break;
+            case VFieldType::Decimal: {
+                const std::optional<double> value = ReadDecimal(ReplaceFirstComma(text));
+                converted = value.has_value();
+                if (converted) insert.SetDouble(field.column, *value);
+                break;
+            }
+            case VFieldType::Integer: {
+                const std::optional<std::int32_t> value =
+                    field.convert ? field.convert(text) : ReadInteger<std::int32_t>(text);
+                converted = value.has_value();
+                if (converted) insert.SetLong(field.column, *value);
+                break;
+            }
+        }
+        if (converted) continue;
+        if (!field.optional) {
+            ReportValue('E', field.failureText + text);
+            return false;
+        }
+        ReportValue('W', field.failureText + text);
+        insert.SetNull(field.column);
+    }
+    return true;
+}
+
+void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {
+    const std::wstring text = Value(L"ROWSTAMP");
+    if (const std::optional<std::int64_t> stamp = ReadInt64(text)) {
+        insert.SetInt64("rowstamp", *stamp);
+        return;
+    }
+    insert.SetNull("rowstamp");
+    if (profile_.rowstampLog)
+        VLogStream(1) << profile_.rowstampLog << text;
+    else
+        VLogStream(4) << L"RS: " << text;
+    reporter_->Report('W', -7, profile_.rowstampReport + text, row_.direction, row_.way, "", L"");
+}
+
+void VEKASUIWorker::Insert(VIBStatement& insert) {
+    try {
+        insert.Exec();
+        ++imported_;
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        const std::string sql = insert.GetQueryText();
+        VLogStream(4) << DbTextToWString(sql);
+        reporter_->Report('E', kDbError, e.GetDescription(), row_.direction, row_.way, sql, L"");
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+        const std::string sql = insert.GetQueryText();
+        VLogStream(4) << DbTextToWString(sql);
+        reporter_->Report('E', kDbError, StringToWString(e.what()), row_.direction, row_.way, sql, L"");
+    }
+    // The value before this row decides, so the first commit follows row interval + 2.
+    if (commitCounter_++ > context_.m_commitInterval) {
+        context_.m_database->CommitRetaining(transaction_);
+        commitCounter_ = 0;
+    }
+}
+
+void VEKASUIWorker::Finish(const std::wstring& version) {
+    std::wstring counts;
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        counts = FormatText(profile_.summary, {std::to_wstring(imported_), std::to_wstring(context_.m_totalRows)});
+    }
+    const std::wstring text = L"Импортировано " + counts;
+    reporter_->ReportInfo(text);
+    VLogStream(3) << text;
+    {
+        std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+        context_.m_importSummary += L" • " + counts + L"\n";
+    }
+    SetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity), version);
+    context_.m_database->Commit(transaction_);
+    Committed();
+    delete_.reset();
+}
+
+void VEKASUIWorker::Fail(const std::wstring& text, const std::wstring& description) {
+    try {
+        GetLog().Write(VLogRecord(text, 1));
+        if (reporter_ && transaction_.IsActive()) reporter_->Report('E', kDbError, description, L"", L"", "", L"");
+    } catch (...) {
+        // The report is written where it can be; the transaction still ends.
+    }
+}
+
+void VEKASUIWorker::EndTransaction() {
+    if (!transaction_.IsActive()) return;
+    VIBDatabase& database = *context_.m_database;
+    try {
+        database.Commit(transaction_);
+        return;
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    }
+    try {
+        database.Rollback(transaction_);
+    } catch (...) {
+        transaction_ = VIBTransaction();
+    }
+}
+
+std::wstring VEKASUIWorker::Value(const std::wstring& name) const { return reader_->GetValue(name, L"NULL"); }
+
+void VEKASUIWorker::AttachCoordinate() { reporter_->SetCoordinate(&row_.km, &row_.m); }
+
+void VEKASUIWorker::ReportValue(char type, const std::wstring& text) {
+    const std::wstring description = text + L" Направление-путь: " + row_.key;
+    const std::wstring rowstamp = Value(L"ROWSTAMP");
+    VLogStream(1) << description;
+    VLogStream(4) << L"RS: " << rowstamp;
+    reporter_->Report(type, -7, description, row_.direction, row_.way, "", rowstamp);
+}
+
+void VEKASUIWorker::ExecuteImmediate(const std::wstring& sql) {
+    context_.m_database->ExecuteImmediate(transaction_, sql);
+}
+
+void RunEKASUIWorker(VEKASUIImportContext* context, const VEKASUIWorkerProfile& profile) {
+    VEKASUIWorker(*context, profile).Run();
+}

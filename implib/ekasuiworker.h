@@ -1,0 +1,192 @@
+#pragma once
+// The frame of an EKASUI import worker. Every worker reads one package file
+// (STEM.xml), resolves each row to a way and the way's current period, and
+// inserts one row per package row into its table, in a transaction of its
+// own on the shared connection; its problems become SRV_REPORT rows. A
+// worker is a profile (file, entity, texts, tables, period table,
+// coordinates, kind columns) and, where its data asks for more, a few hooks.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "dblib/transaction.h"
+
+class VEKASUIImportContext;
+class VEKASUIXmlReader;
+class VIBParamStatement;
+class VIBStatement;
+class VSrvReporter;
+
+// The position columns of a worker's rows.
+enum class VWorkerCoordinates {
+    // The worker sets its own.
+    None,
+    // KM (32-bit) into "km", M (decimal, two decimals kept) into "m".
+    Point,
+    // BEGIN_KM, BEGIN_M, END_KM and END_M (32-bit each) into "start_km",
+    // "start_m", "end_km" and "end_m".
+    Section,
+};
+
+enum class VFieldType {
+    // Database text of at most `length` bytes; every text converts.
+    Text,
+    // A decimal number (the first "," read as the point) into a double column.
+    Decimal,
+    // A 32-bit integer, through `convert` when the worker gives one.
+    Integer,
+};
+
+// A kind column of the insert, filled from one attribute of the row.
+struct VWorkerField {
+    const wchar_t* attribute;
+    const char* column;
+    VFieldType type;
+    std::int16_t length = 0;
+    // A value that does not convert refuses the row (E -7); an optional one
+    // is written as NULL after a warning (W -7) instead.
+    bool optional = false;
+    // The start of the problem's text; the attribute as read follows it.
+    const wchar_t* failureText = L"";
+    // The column's value of an Integer text; none refuses it. Without it the
+    // text must be a whole 32-bit number.
+    std::optional<std::int32_t> (*convert)(const std::wstring& text) = nullptr;
+};
+
+struct VEKASUIWorkerProfile {
+    // The worker's name: its start log line is ">>>" + name + "()".
+    const char* name;
+    // The file STEM.xml, its root STEM_result, its rows named as the stem in
+    // lower case, the row identity in the attribute STEM + "ID".
+    const wchar_t* stem;
+    // The reporter's entity and the key of the stored package version.
+    const char* entity;
+    // The mode texts: label + ": обновление" or ": полный импорт".
+    const wchar_t* kindLabel;
+    const char* table;
+    // The update's delete by the row identity: one 32-bit marker.
+    const char* deleteSql;
+    const wchar_t* periodTable;
+    const char* periodColumn;
+    // The full import's clearing of a period; "%s" is the period id.
+    const wchar_t* clearSql;
+    // -6: failure text + way code + " направления " + direction code; the log
+    // line adds the not-imported sentence.
+    const wchar_t* periodFailure;
+    const wchar_t* notImported;
+    // A ROWSTAMP that is not a whole 64-bit number: the error-level log text
+    // (none: only the debug line "RS: " + ROWSTAMP) and the warning's text,
+    // each followed by the value.
+    const wchar_t* rowstampLog;
+    const wchar_t* rowstampReport;
+    // The summary line: "%d" the inserted rows, then "%d" the rows of the file.
+    const wchar_t* summary;
+    VWorkerCoordinates coordinates;
+    std::span<const VWorkerField> fields = {};
+    // The report rows of a refused identity (-4), a failed delete (-5) and an
+    // unresolved period (-6) carry no way codes and no row stamp, and the -4
+    // log line puts a blank before "RS: " (the structure kinds' form).
+    bool bareRowReports = false;
+    // A failed delete is reported (W -5), not only logged.
+    bool reportDeleteFailure = true;
+    // A period id that is not a number adds the debug line "WROND PERIOD ID: ".
+    bool logWrongPeriodId = true;
+    // The reporter takes the row's kilometre and metre from the start; else
+    // the worker attaches them itself (AttachCoordinate).
+    bool coordinateFromStart = true;
+};
+
+class VEKASUIWorker {
+public:
+    VEKASUIWorker(VEKASUIImportContext& context, const VEKASUIWorkerProfile& profile);
+    virtual ~VEKASUIWorker();
+    VEKASUIWorker(const VEKASUIWorker&) = delete;
+    VEKASUIWorker& operator=(const VEKASUIWorker&) = delete;
+
+    // The whole run, from the start handshake to the cleared running flag.
+    // Never throws: a failure outside the guarded row steps is logged,
+    // reported (E -32766) when the transaction allows it, and what was
+    // written is committed.
+    void Run() noexcept;
+
+protected:
+    // The row in hand; km and m are what the reporter writes, 0 until the
+    // first row sets them.
+    struct Row {
+        std::wstring direction;
+        std::wstring way;
+        std::wstring key;
+        std::int32_t bpdId = 0;
+        std::int32_t periodId = 0;
+        std::int32_t km = 0;
+        std::int32_t m = 0;
+    };
+
+    // Hooks, in the order of the run.
+    // After the mode of the run is chosen and reported, before the statements.
+    virtual void ModeChosen() {}
+    // The kind's columns between the period column and "rowstamp".
+    virtual void DeclareFields(VIBStatement& insert);
+    // Reads, checks and sets those columns for the row in hand; false (after
+    // the report) refuses the row.
+    virtual bool SetFields(VIBStatement& insert);
+    // After the last row, before the summary.
+    virtual void RowsDone() {}
+    // After the final commit.
+    virtual void Committed() {}
+    // Last of all, on every way out, with the worker's transaction ended.
+    virtual void Recover() {}
+
+    // For the hooks.
+    // The row's attribute, "NULL" when it is missing.
+    std::wstring Value(const std::wstring& name) const;
+    void AttachCoordinate();
+    // A refused value: the error-level line text + " Направление-путь: " +
+    // key, "RS: " + ROWSTAMP at debug level, and the report (E or W, -7) with
+    // the way codes and the row stamp.
+    void ReportValue(char type, const std::wstring& text);
+    bool IsUpdate() const { return update_; }
+    // The connection's statements in the worker's transaction.
+    void ExecuteImmediate(const std::wstring& sql);
+
+    VEKASUIImportContext& context_;
+    const VEKASUIWorkerProfile& profile_;
+    VIBTransaction transaction_;
+    std::unique_ptr<VSrvReporter> reporter_;
+    Row row_;
+
+private:
+    void Work();
+    // The file or road checks failed: the error row; the run commits and ends.
+    void EndEarly(std::int16_t code, const std::wstring& text);
+    void CountRows();
+    void ImportRow(VIBStatement& insert);
+    bool PassesWayFilter();
+    bool ReadIdentity(VIBStatement& insert);
+    void DeleteRow();
+    bool ResolvePeriod(VIBStatement& insert);
+    bool SetCoordinates(VIBStatement& insert);
+    bool SetKindFields(VIBStatement& insert);
+    void SetRowstamp(VIBStatement& insert);
+    void Insert(VIBStatement& insert);
+    void Finish(const std::wstring& version);
+    void Fail(const std::wstring& text, const std::wstring& description);
+    void EndTransaction();
+
+    std::unique_ptr<VEKASUIXmlReader> reader_;
+    std::unique_ptr<VIBParamStatement> delete_;
+    std::unique_ptr<VIBStatement> insert_;
+    bool update_ = false;
+    std::wstring siteId_;
+    std::wstring storedVersion_;
+    std::map<std::wstring, std::int32_t> periods_;
+    std::int32_t imported_ = 0;
+    std::uint16_t commitCounter_ = 0;
+};
+
+// Runs the worker of a profile on the context: the body of a worker
+// function.
+void RunEKASUIWorker(VEKASUIImportContext* context, const VEKASUIWorkerProfile& profile);

@@ -1,0 +1,32 @@
+#pragma once
+// The start handshake and the end of an EKASUI import worker, on both sides.
+// A worker is a free function on a thread of its own, with the import
+// context as its only argument; the driver on the user-interface thread
+// starts it, waits until it reports that it runs, opens its start gate,
+// shows its progress until it ends and joins it. Each protocol field of the
+// context has a mutex of its own, and neither side holds two at once.
+#include <cstdint>
+
+class VEKASUIImportContext;
+class VWorkerProgress;
+
+using VEKASUIWorkerFunction = void (*)(VEKASUIImportContext* context);
+
+// Worker side: sets the running flag, then waits at the start gate, one
+// start-wait step at a time. False when the driver cancelled the start: the
+// worker then does nothing but leave.
+bool EnterWorker(VEKASUIImportContext& context);
+// Worker side, its last act on every way out: clears the running flag.
+void LeaveWorker(VEKASUIImportContext& context);
+
+// Driver side: the checks of the running flag before a worker counts as not
+// started.
+constexpr int kWorkerStartChecks = 200;
+
+// Driver side, one worker: resets the protocol fields, starts the thread,
+// checks the running flag up to kWorkerStartChecks times a start-wait step
+// apart, opens the gate, polls the progress every poll interval until the
+// flag drops and joins the thread. A worker that never reports that it runs
+// is logged ("Не удалось запустить поточную функцию импорта"), cancelled at
+// its gate and joined, and the result is false. No thread outlives the call.
+bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker, VWorkerProgress& progress);

@@ -1,0 +1,89 @@
+#include "replib/commandfile.h"
+
+#include <libxml/tree.h>
+
+#include <boost/algorithm/string/erase.hpp>
+#include <locale>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/blob.h"
+#include "dblib/value.h"
+#include "replib/cancellation.h"
+
+VXMLCommandFile::VXMLCommandFile() = default;
+
+VXMLCommandFile::~VXMLCommandFile() = default;
+
+void VXMLCommandFile::Load(const std::wstring& path) {
+    VXmlDoc document = ReadXmlFile(path, false);
+    if (!document) throw V_RUNTIME_ERROR(L"Ошибка при загрузке XML: " + path);
+    document_ = std::move(document);
+}
+
+void VXMLCommandFile::Execute(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                              VProgressInterface* progress) {
+    database_ = std::move(database);
+    transaction_ = std::move(transaction);
+    progress_ = progress;
+    failures_ = 0;
+    firstFailure_.clear();
+    if (!database_ || !transaction_) throw V_NULL_POINTER();
+    if (progress_) {
+        progress_->Step(0);
+        progress_->Update();
+    }
+    ExecuteNode(GetRootElement(document_));
+}
+
+void VXMLCommandFile::ExecuteNode(VXmlNodePtr element) {
+    if (!element) throw V_NULL_POINTER();
+    StepOrCancel(progress_);
+    try {
+        if (IsElementNamedNoCase(element, L"command")) {
+            if (!Confirmed(element)) return;
+            if (const std::optional<std::wstring> sql = GetAttribute(element, L"sql")) RunStatement(*sql, element);
+        } else if (IsElementNamedNoCase(element, L"command_part_1")) {
+            if (!Confirmed(element)) return;
+            if (const std::optional<std::wstring> head = GetAttribute(element, L"sql")) {
+                for (VXmlNodePtr part = element->children; part; part = part->next) {
+                    if (!IsElementNamedExactly(part, L"command_part_2")) continue;
+                    if (const std::optional<std::wstring> tail = GetAttribute(part, L"sql"))
+                        RunStatement(*head + *tail, part);
+                }
+            }
+        }
+        for (VXmlNodePtr child = element->children; child; child = child->next)
+            if (IsElement(child)) ExecuteNode(child);
+    } catch (const VException& e) {
+        RecordFailure(e.GetFullText());
+    } catch (const std::exception& e) {
+        RecordFailure(StringToWString(e.what()));
+    }
+}
+
+bool VXMLCommandFile::Confirmed(VXmlNodePtr element) {
+    const std::optional<std::wstring> question = GetAttribute(element, L"confirm");
+    return !question || !confirm_ || confirm_->Confirm(L"Подтверждение", *question);
+}
+
+void VXMLCommandFile::RunStatement(const std::wstring& sql, VXmlNodePtr element) {
+    std::vector<VIBValue> parameters;
+    if (const std::optional<std::wstring> picture = GetAttribute(element, L"blob")) {
+        std::string text = WStringToUTF8(*picture);
+        boost::algorithm::ierase_all(text, "data:image/png;base64,", std::locale::classic());
+        VIBBlob blob;
+        blob.FromBase64(text);
+        VIBBlobId id;
+        database_->WriteBlob(id, *transaction_, blob);
+        parameters.emplace_back(std::int16_t(VSQL_BLOB + 1), &id, std::int16_t(sizeof(id)));
+    }
+    database_->ExecuteImmediateRow(*transaction_, sql, parameters);
+}
+
+void VXMLCommandFile::RecordFailure(const std::wstring& text) {
+    VLogStream(1) << text;
+    if (failures_++ == 0) firstFailure_ = text;
+}

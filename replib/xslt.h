@@ -1,0 +1,18 @@
+#pragma once
+// HTML reports: a built report applied to itself as an XSLT stylesheet.
+// libxml2 and libxslt must be set up (VXmlLibrary); one transformation runs
+// at a time.
+#include <string>
+
+// Applies the stylesheet text to the XML text (both parsed from memory with
+// entities substituted) without parameters and answers the result as the
+// stylesheet's output settings write it. Throws the runtime error "Не удалось
+// сформировать html-документ." when a text does not parse, the stylesheet
+// does not compile or the transformation gives no result, and "Не удалось
+// сохранить html-документ." when the result writes as nothing; both in the
+// "%1% [%2%:%3%]" form. The libraries' messages go to the log.
+std::string TransformXslt(const std::string& xml, const std::string& stylesheet);
+
+// libxslt's generic error function: the printf-style message, formatted by
+// the C library, as one record at error level.
+void XsltErrorSink(void* context, const char* format, ...);

@@ -1,2 +1,0 @@
-# The grid-template checks share one passport database in one process.
-trelvik_layer_tests(dblib GROUPS "Links/GridTemplates.*")

@@ -1,0 +1,166 @@
+#include "importfixture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+
+#include "baselib/text.h"
+#include "dblib/datahandler.h"
+#include "dblib/service.h"
+#include "implib/importvalues.h"
+#include "passportsuite.h"
+
+namespace fs = boost::filesystem;
+
+namespace implibtest {
+
+namespace {
+
+// The database the creation scripts made, detached, once per process.
+const std::string& TemplateDatabase() {
+    static dbtest::ServerFolder folder;
+    static const std::string path = [] {
+        const std::string file = folder.File("template.fdb");
+        dbtest::CreatePassportDatabase("", file)->Disconnect();
+        return file;
+    }();
+    return path;
+}
+
+std::string Escape(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+PackageRow Merged(PackageRow row, const PackageRow& given) {
+    for (const auto& attribute : given) {
+        auto present =
+            std::find_if(row.begin(), row.end(), [&](const auto& a) { return a.first == attribute.first; });
+        if (present != row.end())
+            present->second = attribute.second;
+        else
+            row.push_back(attribute);
+    }
+    return row;
+}
+
+std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
+                           const std::string& version) {
+    std::string xml =
+        "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + Escape(version) + "\"") + ">\n";
+    for (const PackageRow& row : rows) {
+        xml += "  <" + Lower(stem);
+        for (const auto& [name, value] : row) xml += " " + name + "=\"" + Escape(value) + "\"";
+        xml += "/>\n";
+    }
+    return Utf8Xml(xml + "</" + stem + "_result>\n");
+}
+
+void ImportTest::SetUp() {
+    const std::string& source = TemplateDatabase();
+    folder_ = std::make_unique<dbtest::ServerFolder>();
+    const std::string copy = folder_->File("passport.fdb");
+    fs::copy_file(source, copy);
+    chmod(copy.c_str(), 0666);
+    db_ = std::make_shared<VIBDatabase>();
+    db_->Open("", copy.c_str(), ProgramUser, ProgramPassword, true);
+    if (!db_->IsConnected()) db_->Attach(true);
+    ui_ = std::make_shared<VIBTransaction>(db_->StartTransaction());
+}
+
+void ImportTest::TearDown() {
+    if (ui_ && ui_->IsActive()) db_->Rollback(*ui_);
+    db_.reset();
+    folder_.reset();
+}
+
+void ImportTest::Exec(const std::wstring& sql) {
+    VIBTransaction t = db_->StartTransaction();
+    db_->ExecuteImmediate(t, sql);
+    db_->Commit(t);
+}
+
+std::vector<std::vector<std::wstring>> ImportTest::Rows(const std::wstring& sql) {
+    VIBTransaction t = db_->StartTransaction();
+    auto rows = TextRows(*db_, t, sql);
+    db_->Commit(t);
+    return rows;
+}
+
+std::wstring ImportTest::Value(const std::wstring& sql) {
+    const auto rows = Rows(sql);
+    return rows.empty() ? L"" : rows.front().front();
+}
+
+std::wstring ImportTest::AddWay(const std::wstring& direction, const std::wstring& way, int type) {
+    if (Value(L"select id from ADM_DIRECTION where code = " + SqlTextLiteral(direction)).empty())
+        Exec(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(" + SqlTextLiteral(direction) +
+             L", 'Направление " + DoubleApostrophes(direction) + L"', " + std::to_wstring(type) + L")");
+    Exec(L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlTextLiteral(way) +
+         L", (select id from ADM_DIRECTION where code = " + SqlTextLiteral(direction) + L"))");
+    return Value(L"select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = " +
+                 SqlTextLiteral(direction) + L" and w.code = " + SqlTextLiteral(way));
+}
+
+std::vector<std::string> ImportTest::Report(const std::string& entity) {
+    const std::wstring where = entity.empty() ? L"" : L" where r.entity = " + SqlTextLiteral(StringToWString(entity));
+    std::vector<std::string> report;
+    for (const auto& r : Rows(
+             L"select r.type_bug, r.code_bug, r.description, coalesce(d.code || ' - ' || w.code, ''), "
+             L"coalesce(cast(r.km as varchar(12)), ''), coalesce(cast(r.m as varchar(12)), ''), "
+             L"coalesce(cast(r.rowstamp as varchar(21)), '') from SRV_REPORT r "
+             L"left join ADM_WAY w on w.id = r.adm_way_id left join ADM_DIRECTION d on d.id = w.adm_direction_id" +
+             where + L" order by r.id")) {
+        std::string line;
+        for (size_t i = 0; i < r.size(); ++i) line += (i ? "|" : "") + WStringToUTF8(r[i]);
+        report.push_back(line);
+    }
+    return report;
+}
+
+std::vector<std::string> ImportTest::Report() { return Report(""); }
+
+void ImportTest::WriteFile(const std::string& stem, const std::vector<PackageRow>& rows,
+                           const std::string& version) {
+    package_.Write(stem + ".xml", PackageFileXml(stem, rows, version));
+}
+
+std::unique_ptr<VEKASUIImportContext> ImportTest::MakeContext(const std::wstring& name) {
+    auto context = std::make_unique<VEKASUIImportContext>(db_, ui_, package_.WFolder(), name);
+    context->m_importNumber = 1;
+    context->m_threadPollMs = std::chrono::milliseconds(1);
+    context->m_pollMs = std::chrono::milliseconds(1);
+    context->m_startGate = true;
+    return context;
+}
+
+void ImportTest::RunWorker(VEKASUIWorkerFunction worker, VEKASUIImportContext& context) {
+    worker(&context);
+    EXPECT_FALSE(context.m_workerRunning);
+    EXPECT_EQ(db_->GetOpenTransactionCount(), 1u) << "the worker's transaction has ended";
+}
+
+std::unique_ptr<VEKASUIImportContext> ImportTest::RunWorker(VEKASUIWorkerFunction worker) {
+    auto context = MakeContext();
+    RunWorker(worker, *context);
+    return context;
+}
+
+}  // namespace implibtest

@@ -1,0 +1,37 @@
+#include "progresslog.h"
+
+#include "baselib/text.h"
+
+namespace implibtest {
+
+ProgressLog::ProgressLog(std::shared_ptr<std::vector<std::string>> calls)
+    : calls_(calls ? std::move(calls) : std::make_shared<std::vector<std::string>>()) {}
+
+ProgressLog::~ProgressLog() { calls_->push_back("closed"); }
+
+void ProgressLog::SetRange(uint64_t line, uint64_t max) {
+    calls_->push_back("range " + std::to_string(line) + " " + std::to_string(max));
+}
+
+void ProgressLog::SetPosition(uint64_t line, uint64_t position) {
+    calls_->push_back("position " + std::to_string(line) + " " + std::to_string(position));
+}
+
+void ProgressLog::Step(uint64_t line) { calls_->push_back("step " + std::to_string(line)); }
+
+void ProgressLog::SetMessage(uint64_t line, const wchar_t* text) {
+    calls_->push_back("message " + std::to_string(line) + " " + WStringToUTF8(text));
+}
+
+void ProgressLog::SetTitle(const wchar_t* text) { calls_->push_back("title " + WStringToUTF8(text)); }
+
+ProgressWindows::ProgressWindows() {
+    SetProgressWindowFactory([calls = calls_](uint64_t gauges, const wchar_t* title, bool) {
+        calls->push_back("window " + std::to_string(gauges) + " " + WStringToUTF8(title));
+        return new ProgressLog(calls);
+    });
+}
+
+ProgressWindows::~ProgressWindows() { SetProgressWindowFactory(nullptr); }
+
+}  // namespace implibtest

@@ -1,0 +1,109 @@
+// CHART: a database chart rendered once into the report, its graphs, its
+// picture format and its switches.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "dblib/base64.h"
+#include "grlib/dbchart.h"
+#include "report_fixture.h"
+
+namespace {
+
+using reptest::Body;
+using reptest::DbReport;
+
+const char* const kLine = "select 1 as x, 2 as y from rdb$database union all select 2, 5 from rdb$database";
+const char* const kBars = "select 1 as x, 3 as y from rdb$database union all select 2, 1 from rdb$database";
+
+class DatabaseChart : public DbReport {
+protected:
+    // The picture of the one embedded chart of the built template.
+    std::string Picture(const std::string& text, const std::string& mimeType) {
+        const std::string body = BuildBody(text);
+        const std::string start = "src=\"data:" + mimeType + ";base64,";
+        const size_t at = body.find(start);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << body.substr(0, 200);
+            return "";
+        }
+        const size_t from = at + start.size();
+        return Base64Decode(body.substr(from, body.find('"', from) - from));
+    }
+
+    // The same chart drawn here: both series, the given switches.
+    std::string Direct(bool xLines, bool xCoord, bool yLines, bool yCoord, bool svg = false) {
+        VDBChart chart(Database(), transaction_);
+        chart.SetShowXLines(xLines);
+        chart.SetShowXCoord(xCoord);
+        chart.SetShowYLines(yLines);
+        chart.SetShowYCoord(yCoord);
+        chart.AddSeries({UTF8ToWString(kLine), L"LINE", L"линия", 0xFF0000FF, 0x00FF0050});
+        chart.AddSeries({UTF8ToWString(kBars), L"SQUARE", L"", 0x00FF00FF, 0x0000FF80});
+        chart.Build(L"Заголовок", 400, 300);
+        std::ostringstream stream;
+        if (svg)
+            chart.WriteSVG(stream);
+        else
+            chart.WritePNG(stream);
+        return stream.str();
+    }
+
+    static std::string Template(const std::string& switches) {
+        return std::string("<report><CHART width='400' height='300' title='Заголовок'") + switches + ">" +
+               "<graph sql='" + kLine + "' type='LINE' legend='линия' color='0xFF0000FF'/>" +
+               "<Graph sql='" + kBars + "' fill_color='0000FF80'/><graph type='LINE'/>" +
+               "<img src='%chart%'/>!</CHART></report>";
+    }
+};
+
+TEST_F(DatabaseChart, TwoGraphsDrawnOnceAndTheOutputTemplateCopied) {
+    const std::string body = BuildBody(Template(""));
+    const std::string end = "\"/>!</report>";
+    EXPECT_EQ(body.rfind("<report><img src=\"data:image/png;base64,", 0), 0u) << body.substr(0, 80);
+    EXPECT_EQ(body.substr(body.size() - end.size()), end);
+    EXPECT_TRUE(Picture(Template(""), "image/png") == Direct(true, true, true, true));
+}
+
+TEST_F(DatabaseChart, SvgPicturesWhenTheOptionSaysSo) {
+    const reptest::ScopedSystemOption svg(L"CHART_IMAGE_FORMAT", L"SVG");
+    // cairo numbers its surfaces through the process.
+    auto unnumbered = [](const std::string& svg) {
+        return std::regex_replace(svg, std::regex("surface[0-9]+"), "surface");
+    };
+    const std::string picture = unnumbered(Picture(Template(""), "image/svg+xml"));
+    EXPECT_NE(picture.find("<svg"), std::string::npos);
+    EXPECT_TRUE(picture == unnumbered(Direct(true, true, true, true, true)));
+}
+
+TEST_F(DatabaseChart, SwitchesAreOnOnlyForExactlyOne) {
+    const struct {
+        const char* switches;
+        bool xLines, xCoord, yLines, yCoord;
+    } cases[] = {
+        {" show_x_lines='0'", false, true, true, true},
+        {" show_x_lines='yes' show_y_coord='true'", false, true, true, false},
+        {" show_x_coord='' show_y_lines='1'", true, false, true, true},
+        {" show_x_lines='1' show_x_coord='1' show_y_lines=' 1' show_y_coord='1'", true, true, false, true},
+    };
+    ASSERT_FALSE(Direct(true, true, true, true) == Direct(false, true, true, true));
+    ASSERT_FALSE(Direct(true, true, true, true) == Direct(true, true, true, false));
+    for (const auto& c : cases)
+        EXPECT_TRUE(Picture(Template(c.switches), "image/png") == Direct(c.xLines, c.xCoord, c.yLines, c.yCoord))
+            << c.switches;
+}
+
+TEST_F(DatabaseChart, BadSizesAndGraphTypesFail) {
+    try {
+        BuildBody("<report><CHART width='wide'/></report>");
+        ADD_FAILURE() << "no error";
+    } catch (const std::bad_cast& e) {
+        EXPECT_STREQ(e.what(), "bad lexical cast: source type value could not be interpreted as target");
+    }
+    EXPECT_RUNTIME_ERROR(BuildBody(std::string("<report><CHART><graph type='PIE' sql='") + kLine +
+                                   "'/></CHART></report>"),
+                         "Тип графика PIE не поддерживается");
+}
+
+}  // namespace

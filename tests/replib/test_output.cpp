@@ -1,0 +1,142 @@
+// Written reports: XML with its checksum as an outside checker reads it,
+// HTML made by the report applied to itself, file names and folders.
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include "baselib/text.h"
+#include "dblib/helperqueries.h"
+#include "report_fixture.h"
+
+namespace {
+
+using reptest::CountingProgress;
+using reptest::DbReport;
+using reptest::ScopedSystemOption;
+using testing_support::ReadBytes;
+
+bool Exists(const std::string& path) { return boost::filesystem::exists(path); }
+
+// No line feed without its carriage return.
+bool WindowsLines(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return false;
+    return true;
+}
+
+const std::string kStylesheet =
+    "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+    "<xsl:output method='html' encoding='UTF-8'/>"
+    "<xsl:variable name='description'><report service='' name='Список' out_file='list.xml'/></xsl:variable>"
+    "<xsl:template match='/'><html><body><h1>%REPORT_NAME%</h1>"
+    "<xsl:for-each select='//row'><p><xsl:value-of select='@s'/></p></xsl:for-each></body></html></xsl:template>"
+    "<xsl:variable name='rows'><QUERY sql=\"select 'а' as s from rdb$database union all "
+    "select 'b' from rdb$database\"><row s='%s%'/></QUERY></xsl:variable></xsl:stylesheet>";
+
+class DatabaseOutput : public DbReport {};
+
+TEST_F(DatabaseOutput, XmlCarriesItsChecksumAsTheWrittenFileReadsBack) {
+    const auto builder =
+        Load("<report a='line&#10;break&#9;tab' b='&amp;&lt;'>first\nsecond&#13;<c>ж</c>\r\n</report>", true);
+    std::string bytes;
+    ASSERT_NO_VEXCEPTION(bytes = Write(*builder, 2));
+    EXPECT_EQ(builder->GetOutFile(), L"report.xml");
+    EXPECT_TRUE(WindowsLines(bytes));
+    EXPECT_EQ(reptest::Body(bytes),
+              "<report a=\"line&#10;break&#9;tab\" b=\"&amp;&lt;\">first\r\nsecond&#13;<c>ж</c>\r\n</report>");
+    const std::vector<std::string> instructions = reptest::PrologueInstructions(bytes);
+    ASSERT_EQ(instructions.size(), 2u);
+    EXPECT_EQ(instructions[0], "db_id=" + WStringToUTF8(GetDatabaseId(*Database())));
+    EXPECT_EQ(instructions[1], "cs=" + reptest::RecomputeChecksum(bytes));
+}
+
+TEST_F(DatabaseOutput, HtmlIsTheBuiltReportAppliedToItself) {
+    const auto builder = Load(kStylesheet, true);
+    std::string html;
+    ASSERT_NO_VEXCEPTION(html = Write(*builder, 1));
+    EXPECT_EQ(builder->GetOutFile(), L"list.html");
+    EXPECT_EQ(html, "<html><body>\r\n<h1>Список</h1>\r\n<p>а</p>\r\n<p>b</p>\r\n</body></html>\r\n");
+    // The name written to never changes out_file: the XML keeps its own.
+    std::string xml;
+    ASSERT_NO_VEXCEPTION(xml = Write(*builder, 2));
+    EXPECT_EQ(builder->GetOutFile(), L"list.xml");
+    EXPECT_NE(xml.find("<row s=\"а\"/><row s=\"b\"/>"), std::string::npos);
+}
+
+TEST_F(DatabaseOutput, TheModeAndTheFormatOptionChooseTheFile) {
+    const struct {
+        int mode;
+        const wchar_t* format;
+        const char* file;
+    } cases[] = {
+        {1, L"HTML", "list.html"}, {1, L"XML", "list.xml"}, {2, L"HTML", "list.xml"}, {3, L"HTML", "list.xml"}};
+    for (const auto& c : cases) {
+        const ScopedSystemOption format(L"REPORT_FILE_FORMAT", c.format);
+        const auto builder = Load(kStylesheet);
+        std::string bytes;
+        ASSERT_NO_VEXCEPTION(bytes = Write(*builder, c.mode));
+        EXPECT_EQ(WStringToUTF8(builder->GetOutFile()), c.file);
+        EXPECT_EQ(bytes.rfind("<?xml", 0) == 0, std::string(c.file) == "list.xml") << c.file;
+    }
+}
+
+TEST_F(DatabaseOutput, OutFileIsSanitisedAfterTheBuild) {
+    std::string text = kStylesheet;
+    text.replace(text.find("list.xml"), 8, "a:b?%NAME%.v1.xml");
+    const auto builder = Load(text);
+    builder->SetParameterValue(L"NAME", L"x/y");
+    ASSERT_NO_VEXCEPTION(Write(*builder, 1));
+    EXPECT_EQ(builder->GetOutFile(), L"a_b_x_y.v1.html");
+    EXPECT_TRUE(Exists(folder_.File("a_b_x_y.v1.html")));
+}
+
+TEST_F(DatabaseOutput, AMissingOutputFolderIsMadeForTheReportAndItsPictures) {
+    const std::string folder = folder_.File("new/deeper");
+    const auto builder = Load("<report out_folder='" + folder +
+                              "'><PARAMETER name='embed_pictures' value='Нет'/>"
+                              "<CHART><graph sql='select 1 as x, 1 as y from rdb$database'/><i s='%chart%'/></CHART>"
+                              "</report>");
+    ASSERT_NO_VEXCEPTION(Write(*builder, 2));
+    EXPECT_TRUE(Exists(folder + "/report.xml"));
+    EXPECT_TRUE(Exists(folder + "/blob0.png"));
+
+    const std::string caller = folder_.File("caller/folder");
+    const auto plain = Load("<report/>");
+    ASSERT_NO_VEXCEPTION(plain->WriteReport(UTF8ToWString(caller), L"", Database(), transaction_, nullptr, 2));
+    EXPECT_TRUE(Exists(caller + "/report.xml"));
+}
+
+TEST_F(DatabaseOutput, NothingIsWrittenWhenTheBuildOrTheTransformationFails) {
+    const auto notStylesheet = Load("<report/>");
+    EXPECT_RUNTIME_ERROR(Write(*notStylesheet, 1), "Не удалось сформировать html-документ. [xslt.cpp:");
+    const auto cancelled = Load("<report><a/></report>");
+    CountingProgress progress(1);
+    EXPECT_THROW(cancelled->WriteReport(UTF8ToWString(folder_.Path()), L"", Database(), transaction_, &progress, 2),
+                 VUserException);
+    EXPECT_FALSE(Exists(folder_.File("report.html")));
+    EXPECT_FALSE(Exists(folder_.File("report.xml")));
+}
+
+TEST_F(DatabaseOutput, AFileThatCannotBeOpenedIsNamedPlainly) {
+    boost::filesystem::create_directory(folder_.File("taken"));
+    const auto builder = Load("<report out_file='taken'/>");
+    try {
+        Write(*builder, 2);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Не удалось открыть файл (" + folder_.File("taken") + ")");
+    }
+}
+
+TEST_F(DatabaseOutput, OpenCommandAndFolderFallBackToTheCallers) {
+    const auto builder = Load("<report/>");
+    builder->WriteReport(UTF8ToWString(folder_.Path()), L"xdg-open %f", Database(), transaction_, nullptr, 2);
+    EXPECT_EQ(builder->GetOpenCommand(), L"xdg-open %f");
+    EXPECT_EQ(builder->GetOutFolder(), UTF8ToWString(folder_.Path()));
+    const auto own = Load("<report open_command='%REPORT_NAME%' out_folder='" + folder_.Path() + "/own'/>");
+    own->WriteReport(UTF8ToWString(folder_.Path()), L"xdg-open %f", Database(), transaction_, nullptr, 2);
+    EXPECT_EQ(own->GetOpenCommand(), UTF8ToWString(folder_.File("template.xml")));
+    EXPECT_EQ(own->GetOutFolder(), UTF8ToWString(folder_.File("own")));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// A development tool: imports an EKASUI package folder into a passport
+// database through the import driver, with the import dialog's initial
+// choices (every data kind, all ways, the database's default kilometre
+// length) and the button "XML-FULL", or "XML-UPDATE" by option. Every box is
+// printed; every question takes its default button, or Yes by option.
+//
+//   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER
+//
+// DATABASE is a bare path (the embedded engine) or "server:path" (for
+// example "localhost:/var/lib/db/passport.fdb").
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/platform.h"
+#include "baselib/text.h"
+#include "consoleprompt.h"
+#include "dblib/database.h"
+#include "dblib/service.h"
+#include "implib/ekasuidriver.h"
+#include "implib/ekasuiimportcontext.h"
+#include "baselib/xmllibrary.h"
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n";
+    return 2;
+}
+
+// "server:path" or a bare path; a ':' after a '/' belongs to the path.
+void SplitDatabase(const std::string& text, std::string& server, std::string& path) {
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos && text.find('/') > colon) {
+        server = text.substr(0, colon);
+        path = text.substr(colon + 1);
+    } else {
+        server.clear();
+        path = text;
+    }
+}
+
+// The folder's own name: the package name the road code is read from.
+std::string FolderName(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::SetProgramLocale();
+    const VXmlLibrary xml;
+
+    bool update = false, ignoreDates = false, alwaysYes = false;
+    std::string log;
+    std::vector<std::string> operands;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--update")
+            update = true;
+        else if (arg == "--ignore-dates")
+            ignoreDates = true;
+        else if (arg == "--yes")
+            alwaysYes = true;
+        else if (arg == "--log" && i + 1 < argc)
+            log = argv[++i];
+        else if (!arg.empty() && arg[0] == '-')
+            return Usage();
+        else
+            operands.push_back(arg);
+    }
+    if (operands.size() != 2) return Usage();
+    if (!log.empty()) GetLog().Open(StringToWString(log), 4);
+
+    std::string server, path;
+    SplitDatabase(operands[0], server, path);
+    const std::string folder = operands[1];
+    try {
+        auto database = std::make_shared<VIBDatabase>();
+        database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
+        if (!database->IsConnected() && server.empty()) database->Attach(false);
+        auto uiTransaction = std::make_shared<VIBTransaction>(database->StartTransaction());
+
+        VEKASUIImportContext context(
+            database, uiTransaction, StringToWString(folder), StringToWString(FolderName(folder)),
+            [](const VException& e) { std::cerr << WStringToUTF8(e.GetFullText()) << "\n"; });
+        context.m_updateMode = update;
+        context.m_ignoreHronoDate = update && ignoreDates;
+
+        VConsolePrompt prompt(std::cout, alwaysYes);
+        ImportEKASUIPackage(context, prompt);
+        if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
+        database->Disconnect();
+    } catch (const VException& e) {
+        std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
