@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "baselib/exceptions.h"
-#include "dbfixture.h"
+#include "common/dbfixture.h"
 #include "dblib/datahandler.h"
 #include "dblib/paramstatement.h"
 
