@@ -4,6 +4,7 @@
 // the docking layout of table grids, the menus and the toolbar.
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
+#include <wx/fswatcher.h>
 
 #include <map>
 #include <memory>
@@ -14,6 +15,8 @@
 
 class VDBGrid;
 class VIBDatabase;
+class VLogViewer;
+class VQueryWindow;
 struct VIBTransaction;
 struct VPageSpec;
 struct VPageWindowSpec;
@@ -54,11 +57,6 @@ public:
     // the title, runs the checks after connecting and reloads the top grids.
     // Failures propagate.
     void SwitchToCurrentDatabase();
-    // The status bar's way information (mainframelinks.cpp): field 0 the
-    // database's EKASUI version, field 1 in the main-ways perspective the
-    // selected way's coordinate ranges of today, else empty. A failure to
-    // read them is written to the log.
-    void UpdateWayInfo();
 
     // Perspectives and the objects notebook's pages (mainframelayout.cpp).
     void SwitchPerspective(int target);
@@ -68,6 +66,25 @@ public:
     void RestoreNotebookPages(const wxString& list);
     // The saved page list of the notebook's pages in tab order.
     wxString GetNotebookPageList() const;
+    // The layout text kept for a perspective (0 main ways, 1 station ways);
+    // the current one's is refreshed only on leaving it or saving.
+    const wxString& GetPerspectiveLayout(int perspective) const;
+
+    // The config-folder watcher, the status bar's way information, the SQL
+    // file command (mainframetools.cpp).
+    // Creates the watcher of the config folder once; the event loop must run.
+    void StartConfigWatcher();
+    wxFileSystemWatcher* GetConfigWatcher() const { return configWatcher_.get(); }
+    // Field 0: the EKASUI version; field 1: the selected main way's ranges in
+    // the main-ways perspective, empty in the station-ways one. A query's
+    // failure is written to the log and leaves the field empty.
+    void UpdateWayInfo();
+    // Runs the script file in the UI transaction, starting it when none is
+    // open, without committing; a failure is shown. The top grids reload in
+    // every case.
+    void RunSqlFile(const wxString& path);
+    VQueryWindow* GetQueryWindow() const { return queryWindow_; }
+    VLogViewer* GetLogViewer() const { return logViewer_; }
 
     const VDatabaseEntry& GetCurrentDatabase() const { return currentDatabase_; }
     // The connection and the UI transaction that the grids and commands share.
@@ -114,6 +131,19 @@ private:
     void OnNotebookPageClose(wxAuiNotebookEvent& event);
     void OnNotebookButton(wxAuiNotebookEvent& event);
     void OnPaneClose(wxAuiManagerEvent& event);
+
+    // The View menu's page toggles and the log pane (mainframepages.cpp).
+    void TogglePage(wxCommandEvent& event);
+    void OnShowAllPages(wxCommandEvent& event);
+    void OnHideAllPages(wxCommandEvent& event);
+    void OnToggleLog(wxCommandEvent& event);
+
+    // Tools, settings and About (mainframetools.cpp).
+    void OnShowQueryWindow(wxCommandEvent& event);
+    void OnRunSqlFile(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnConfigFileChanged(wxFileSystemWatcherEvent& event);
 
     // Grids, splitters, notebooks and panes (mainframelayout.cpp).
     VDBGrid* CreateGrid(wxWindow* parent, wxWindowID id);
@@ -163,6 +193,8 @@ private:
     wxAuiManager auiManager_;
     std::unique_ptr<wxFileConfig> settings_;
     std::unique_ptr<wxFileConfig> databases_;
+    // Empty until the main loop starts.
+    std::shared_ptr<wxFileSystemWatcher> configWatcher_;
     int currentPerspective_ = -1;
     wxString mainWaysLayout_;
     wxString stWaysLayout_;
@@ -178,7 +210,9 @@ private:
     std::map<int, wxWindow*> pageWindows_;
     wxAuiNotebook* objectsNotebook_ = nullptr;
     // The pane "Журнал".
-    wxWindow* logPane_ = nullptr;
+    VLogViewer* logViewer_ = nullptr;
+    // The free SQL window, created hidden.
+    VQueryWindow* queryWindow_ = nullptr;
     wxMenuBar* menuBar_ = nullptr;
     wxMenu* viewMenu_ = nullptr;
     wxMenu* objectsMenu_ = nullptr;
@@ -191,12 +225,17 @@ private:
 };
 
 // Settings keys of ".trelvik".
-extern const wchar_t* const KEY_BACKUP_DIRECTORY;  // "Backup_directory"
+// KEY_BACKUP_DIRECTORY ("Backup_directory") is in uilib/backupcheck.h.
 extern const wchar_t* const KEY_LOG_DEBUG;         // "log_debug"
 extern const wchar_t* const KEY_MAIN_WAYS_LAYOUT;  // "MainWaysPerspective_3_1_7"
 extern const wchar_t* const KEY_ST_WAYS_LAYOUT;    // "StWaysPerspective_3_2_0"
 extern const wchar_t* const KEY_CUR_PERSPECTIVE;   // "CurPerspective"
 extern const wchar_t* const KEY_NOTEBOOK;          // "Notebook"
+
+// Shows or hides the window, then every window below it in the order of the
+// child lists; inside a notebook only its pages, of which a shown notebook
+// shows the selected one.
+void ShowWindowTree(wxWindow* window, bool show);
 
 // The window titles: unconnected after a disconnect, and connected to the
 // named database.

@@ -1,6 +1,7 @@
 // The main window's menus, toolbar and the routing of its commands and
 // window events.
 #include <wx/aui/auibook.h>
+#include <wx/fswatcher.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
@@ -27,6 +28,7 @@ wxBEGIN_EVENT_TABLE(VTrelvikMainFrame, wxFrame)
     EVT_AUINOTEBOOK_PAGE_CLOSE(wxID_ANY, VTrelvikMainFrame::OnNotebookPageClose)
     EVT_AUINOTEBOOK_BUTTON(wxID_ANY, VTrelvikMainFrame::OnNotebookButton)
     EVT_AUI_PANE_CLOSE(VTrelvikMainFrame::OnPaneClose)
+    EVT_FSWATCHER(wxID_ANY, VTrelvikMainFrame::OnConfigFileChanged)
 wxEND_EVENT_TABLE()
 
 void VTrelvikMainFrame::CreateMenuBar() {
@@ -71,7 +73,22 @@ void VTrelvikMainFrame::CreateMenuBar() {
                 return &VTrelvikMainFrame::OnDatabaseInfo;
             case ID_DATABASE_SETTINGS:
                 return &VTrelvikMainFrame::OnDatabaseSettings;
+            case ID_SHOW_ALL_PAGES:
+                return &VTrelvikMainFrame::OnShowAllPages;
+            case ID_HIDE_ALL_PAGES:
+                return &VTrelvikMainFrame::OnHideAllPages;
+            case ID_TOGGLE_LOG:
+                return &VTrelvikMainFrame::OnToggleLog;
+            case ID_SHOW_QUERY_WINDOW:
+                return &VTrelvikMainFrame::OnShowQueryWindow;
+            case ID_RUN_SQL_FILE:
+                return &VTrelvikMainFrame::OnRunSqlFile;
+            case ID_OPTIONS:
+                return &VTrelvikMainFrame::OnOptions;
+            case ID_ABOUT:
+                return &VTrelvikMainFrame::OnAbout;
             default:
+                if (id >= ID_FIRST_PAGE && id <= ID_LAST_PAGE) return &VTrelvikMainFrame::TogglePage;
                 return &VTrelvikMainFrame::OnCommandNotAvailable;
         }
     };

@@ -4,22 +4,21 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 
+#include <algorithm>
+
 #include "app/gridlinks.h"
 #include "app/mainframe.h"
 #include "app/mainlayout.h"
+#include "app/pagelist.h"
+#include "app/querywindow.h"
 #include "uilib/dbgrid.h"
 #include "uilib/ids.h"
+#include "uilib/logviewer.h"
 
 namespace {
 
 const long kInnerNotebookStyle = wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS |
                                  wxAUI_NB_WINDOWLIST_BUTTON;
-
-// Shows or hides a window and every window below it.
-void ShowWindowTree(wxWindow* window, bool show) {
-    window->Show(show);
-    for (wxWindow* child : window->GetChildren()) ShowWindowTree(child, show);
-}
 
 wxAuiPaneInfo& Dock(wxAuiPaneInfo& pane, VPaneDock dock) {
     switch (dock) {
@@ -41,6 +40,22 @@ bool IsCompoundPage(const VPageSpec& page) {
 }
 
 }  // namespace
+
+void ShowWindowTree(wxWindow* window, bool show) {
+    window->Show(show);
+    // A notebook's tab bars are its own business, and of its pages only the
+    // selected one is shown; the others keep what is inside them shown, as
+    // the notebook shows just the page window when its tab is chosen.
+    if (auto* notebook = dynamic_cast<wxAuiNotebook*>(window)) {
+        const int selected = std::max(notebook->GetSelection(), 0);
+        for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
+            ShowWindowTree(notebook->GetPage(i), show);
+            if (show && int(i) != selected) notebook->GetPage(i)->Hide();
+        }
+        return;
+    }
+    for (wxWindow* child : window->GetChildren()) ShowWindowTree(child, show);
+}
 
 VDBGrid* VTrelvikMainFrame::CreateGrid(wxWindow* parent, wxWindowID id) {
     auto* grid = new VDBGrid(database_, transaction_, parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
@@ -100,7 +115,7 @@ void VTrelvikMainFrame::CreateLayout() {
     GetGrid(ID_DIRECTIONS_GRID)->SetColumnCaption(DIRECTION_TYPE_COLUMN, DIRECTION_TYPE_LOOKUP);
     for (const auto& page : GetPageSpecs()) pageWindows_[page.menuId] = CreatePageWindow(page.window, this);
     for (const int id : {193, 194, 209}) CreateGrid(this, id);
-    // The free SQL query window is not part of this program yet.
+    queryWindow_ = new VQueryWindow(database_, transaction_, this);
     objectsNotebook_ = new wxAuiNotebook(this, ID_OBJECTS_NOTEBOOK, wxDefaultPosition, wxDefaultSize,
                                          kInnerNotebookStyle | wxAUI_NB_CLOSE_ON_ACTIVE_TAB);
 }
@@ -108,7 +123,7 @@ void VTrelvikMainFrame::CreateLayout() {
 void VTrelvikMainFrame::CreatePanes() {
     for (const auto& spec : GetPaneSpecs()) {
         wxWindow* window = spec.window == ID_OBJECTS_NOTEBOOK ? objectsNotebook_
-                           : spec.window == 0                 ? logPane_
+                           : spec.window == 0                 ? static_cast<wxWindow*>(logViewer_)
                                                               : static_cast<wxWindow*>(GetGrid(spec.window));
         wxAuiPaneInfo pane;
         pane.Name(spec.name).Caption(spec.name).Floatable(false).Dockable(true).Movable(true).CloseButton(false);
@@ -158,26 +173,13 @@ void VTrelvikMainFrame::SyncNotebookPage(const wxString& list, const VPageSpec& 
     wxWindow* window = GetPageWindow(page.menuId);
     const bool present = IsNotebookPage(window);
     const bool compound = IsCompoundPage(page);
-    // A compound page is found by its bare caption.
-    const wxString caption(page.caption);
-    const bool listed = list.Contains(compound ? caption : wxS("'") + caption + wxS("'"));
+    const bool listed = IsPageListed(list.ToStdWstring(), page.caption, compound);
     if (listed && present) return;
     if (listed) {
-        if (compound) {
-            // The period grid, the splitter, the inner notebook and the
-            // window of its selected tab.
-            auto* splitter = static_cast<wxSplitterWindow*>(window);
-            auto* notebook = static_cast<wxAuiNotebook*>(splitter->GetWindow2());
-            splitter->GetWindow1()->Show();
-            splitter->Show();
-            notebook->Show();
-            const int selected = notebook->GetSelection();
-            wxWindow* tab = notebook->GetPage(selected >= 0 && size_t(selected) < notebook->GetPageCount() ? selected : 0);
-            ShowWindowTree(tab, true);
-        } else {
-            ShowWindowTree(window, true);
-        }
-        objectsNotebook_->AddPage(window, caption, false);
+        // For a compound page: the period grid, the splitter, the inner
+        // notebook and the window of its selected tab.
+        ShowWindowTree(window, true);
+        objectsNotebook_->AddPage(window, wxString(page.caption), false);
         return;
     }
     ShowWindowTree(window, false);
@@ -189,16 +191,21 @@ void VTrelvikMainFrame::RestoreNotebookPages(const wxString& list) {
 }
 
 wxString VTrelvikMainFrame::GetNotebookPageList() const {
-    wxString list;
+    std::vector<std::wstring> captions;
     for (size_t i = 0; i < objectsNotebook_->GetPageCount(); ++i) {
-        list << wxS("'") << objectsNotebook_->GetPageText(i) << wxS("';");
+        captions.push_back(objectsNotebook_->GetPageText(i).ToStdWstring());
     }
-    return list;
+    return wxString(MakeNotebookPageList(captions));
 }
 
-void VTrelvikMainFrame::OnNotebookPageClose(wxAuiNotebookEvent&) {
+const wxString& VTrelvikMainFrame::GetPerspectiveLayout(int perspective) const {
+    return perspective == 1 ? stWaysLayout_ : mainWaysLayout_;
+}
+
+void VTrelvikMainFrame::OnNotebookPageClose(wxAuiNotebookEvent& event) {
     // The page goes out of the notebook without being destroyed; the
-    // notebook then finds nothing to delete.
+    // toolkit's own close, which would delete it, is vetoed.
+    event.Veto();
     const int selected = objectsNotebook_->GetSelection();
     if (selected == wxNOT_FOUND) return;
     ShowWindowTree(objectsNotebook_->GetPage(size_t(selected)), false);

@@ -1,6 +1,5 @@
 // The main window's side of the grid links: its grids as the links see them,
-// the selection handler bound for every parent grid, and the way information
-// of the status bar.
+// the selection handler bound for every parent grid.
 #include <wx/grid.h>
 
 #include <map>
@@ -8,7 +7,6 @@
 
 #include "app/gridlinks.h"
 #include "app/mainframe.h"
-#include "app/wayinfo.h"
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
@@ -57,10 +55,6 @@ private:
     std::map<VGridRef, std::unique_ptr<VDBGridLinked>> grids_;
 };
 
-void LogWayInfoFailure(const std::wstring& text) {
-    GetLog().Write(VLogRecord(L"Не удалось получить сведения о пути: " + text, 1));
-}
-
 }  // namespace
 
 void VTrelvikMainFrame::OnGridSelect(wxGridEvent& event) {
@@ -69,31 +63,4 @@ void VTrelvikMainFrame::OnGridSelect(wxGridEvent& event) {
         RunGridLink(*link, host, event.GetRow());
     }
     event.Skip();
-}
-
-void VTrelvikMainFrame::UpdateWayInfo() {
-    if (!database_ || !GetStatusBar()) return;
-    const bool connected = database_->IsConnected();
-    std::wstring version, ranges;
-    try {
-        if (connected) version = ReadEkasuiVersion(*database_);
-        if (currentPerspective_ == 0) {
-            const VDBGrid* directions = GetGrid(ID_DIRECTIONS_GRID);
-            const VDBGrid* ways = GetGrid(ID_MAIN_WAYS_GRID);
-            const auto holdsCurrentRow = [](const VDBGrid& grid) {
-                return grid.GetNumberRows() > 0 && grid.GetCurrentRow() < grid.GetNumberRows();
-            };
-            if (connected && holdsCurrentRow(*directions) && holdsCurrentRow(*ways)) {
-                const std::wstring direction = directions->GetCellText(directions->GetCurrentRow(), 0);
-                const std::wstring way = ways->GetCellText(ways->GetCurrentRow(), 0);
-                ranges = MakeWayRangesText(direction, way, ReadWayRanges(*database_, way, direction));
-            }
-        }
-    } catch (const VException& e) {
-        LogWayInfoFailure(e.GetFullText());
-    } catch (const std::exception& e) {
-        LogWayInfoFailure(StringToWString(e.what()));
-    }
-    SetStatusText(MakeEkasuiVersionText(version), 0);
-    SetStatusText(ranges, 1);
 }

@@ -1,5 +1,7 @@
 #include "app/trelvikapp.h"
 
+#include <wx/evtloop.h>
+
 #include "app/mainframe.h"
 #include "app/startup.h"
 #include "app/termination.h"
@@ -58,6 +60,11 @@ bool VTrelvikApp::OnInit() {
     }
     requestedExitCode = 3;
     return false;
+}
+
+void VTrelvikApp::OnEventLoopEnter(wxEventLoopBase* loop) {
+    wxApp::OnEventLoopEnter(loop);
+    if (loop && loop->IsMain() && frame_) frame_->StartConfigWatcher();
 }
 
 int VTrelvikApp::OnExit() {

@@ -11,8 +11,9 @@ public:
     ~VTrelvikApp() override;
 
     bool OnInit() override;
-    // The config-folder watcher starts when the main loop is entered, once it
-    // is built; until then the toolkit's own OnEventLoopEnter serves.
+    // Entering the main loop starts the main window's config-folder watcher
+    // (once); the loops of modal dialogs do nothing here.
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
     int OnExit() override;
     void OnFatalException() override;
     void OnUnhandledException() override;

@@ -1,13 +1,21 @@
 #pragma once
-// The way information of the main window's status bar: the database's EKASUI
-// package version, and the coordinate ranges of the selected main way that
-// hold on the current date.
+// The texts of the main window's status bar: the EKASUI data version of the
+// database and the coordinate ranges of the selected main way's periods valid
+// today.
 #include <string>
 #include <vector>
 
 class VIBDatabase;
+struct VIBTransaction;
 
-// One coordinate range of a way, as the database gives its numbers.
+// "ЕК АСУИ: " and the version.
+std::wstring MakeEkasuiVersionText(const std::wstring& version);
+
+// The periods of the way of the direction that are valid today, as start and
+// end kilometres and metres; the codes go in with their apostrophes doubled.
+std::wstring MakeWayPeriodsQuery(const std::wstring& wayCode, const std::wstring& directionCode);
+
+// One row of that query: START_KM, START_M, END_KM, END_M as texts.
 struct VWayRange {
     std::wstring startKm;
     std::wstring startM;
@@ -15,16 +23,12 @@ struct VWayRange {
     std::wstring endM;
 };
 
-// "ЕК АСУИ: " and the version text.
-std::wstring MakeEkasuiVersionText(const std::wstring& version);
-// "Направление <direction> путь <way> - " and "<km> км <m> м : <km> км <m> м "
-// for each range.
-std::wstring MakeWayRangesText(const std::wstring& direction, const std::wstring& way,
-                               const std::vector<VWayRange>& ranges);
+// "Направление <direction> путь <way> - ", then "<km> км <m> м : <km> км <m> м "
+// for each range, in order.
+std::wstring FormatWayInfo(const std::wstring& directionCode, const std::wstring& wayCode,
+                           const std::vector<VWayRange>& ranges);
 
-// Each asks in a transaction of its own, which it ends; failures throw.
-// The newest EKASUI package version stored in the database; empty when none.
-std::wstring ReadEkasuiVersion(VIBDatabase& database);
-// The ranges of the way of that code in the direction of that code whose
-// period holds today.
-std::vector<VWayRange> ReadWayRanges(VIBDatabase& database, const std::wstring& way, const std::wstring& direction);
+// Runs the query in the transaction and formats its rows; the query's
+// failures propagate.
+std::wstring QueryWayInfo(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& directionCode,
+                          const std::wstring& wayCode);

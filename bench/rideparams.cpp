@@ -3,10 +3,13 @@
 //
 // The pass reads every sample once and sums it in double, the way a mean
 // over the whole parameter reads it. Against it: the parameter's load from an
-// uncompressed block (mapping, CRC-32, one copy into the values), the same
+// uncompressed block (the block's header mapped, its data read from the file
+// straight into the values piece by piece, CRC-32 over each piece), the same
 // load through a copied block (informative), and GetWindowMean with the
 // running-sum cache at every sample over a 25 m window (100 samples). Each
-// is timed several times, in turns, and its best run counts.
+// is timed several times, in turns, and its best run counts. Informative
+// too: the sliding mean over uneven coordinates, where the window ends fall
+// between samples and the search itself decides them.
 //
 // Usage: bench_rideparams [folder]   (default: $TMPDIR or /tmp)
 #include <unistd.h>
@@ -123,6 +126,24 @@ int main(int argc, char** argv) {
             if (run == 0) pass = noCopy = copy = sliding = 1e300;  // the first round warms up
         }
 
+        // The sliding mean over steps of 0.2 to 0.3 m.
+        VAbsCoordData uneven;
+        {
+            std::vector<double> x(kSamples);
+            std::uint32_t noise = 88172645u;
+            for (std::size_t i = 1; i < kSamples; ++i) {
+                noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
+                x[i] = x[i - 1] + 0.2 + (noise % 1001) / 10000.0;
+            }
+            uneven.SetValues(std::move(x));
+        }
+        p.ResetCache();
+        const auto unevenStart = Clock::now();
+        double unevenSum = 0;
+        for (std::size_t i = 0; i < kSamples; ++i) unevenSum += p.GetWindowMean(i, kWindow, uneven);
+        sink = unevenSum;
+        const double unevenSliding = Seconds(Clock::now() - unevenStart);
+
         // The window mean without the cache, at every 1000th sample.
         VParameter plain;
         plain.SetValues(samples);
@@ -138,6 +159,8 @@ int main(int argc, char** argv) {
         std::printf("load, no copy:              %8.1f ms (%.2f passes)\n", noCopy * 1000, noCopy / pass);
         std::printf("load through a copied block: %7.1f ms (%.2f passes)\n", copy * 1000, copy / pass);
         std::printf("sliding cached window mean: %8.1f ms (%.2f passes)\n", sliding * 1000, sliding / pass);
+        std::printf("the same, uneven steps:     %8.1f ms (%.2f passes), one run\n", unevenSliding * 1000,
+                    unevenSliding / pass);
         std::printf("window mean without cache:  %8.1f ms, estimated from every 1000th sample\n", uncached * 1000);
         std::printf("ratio rideparams_load_nocopy_vs_pass %.2f goal <= 4\n", noCopy / pass);
         std::printf("ratio rideparams_sliding_mean_vs_pass %.2f goal <= 4\n", sliding / pass);

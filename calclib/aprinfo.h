@@ -24,6 +24,9 @@
 #include "calclib/waymarkers.h"
 #include "z7flib/speeds.h"
 
+class VDataBlock;
+class VTagStore;
+
 // "Загрузка не производилась": the message of a container with nothing loaded.
 extern const wchar_t kAprinfoNotLoaded[];
 // The text of the way queries outside the data.
@@ -137,6 +140,33 @@ public:
     // data section and is marked isDefault; kilometres get their pickets and
     // the curve sets their zero lines. Nothing happens without kilometres.
     void Normalize();
+
+    // The keyed block (aprinfokeyedblock.cpp). SaveTags empties the store and
+    // writes the whole container into it. LoadTags reads it back: the load
+    // state becomes 2, every stored field is replaced (missing keys give the
+    // getters' defaults), the control-section types 0 to 10 and a list for
+    // each type are added; nothing is normalised. Both always give true.
+    bool SaveTags(VTagStore& store) const;
+    bool LoadTags(const VTagStore& store);
+
+    // Loading from the a-priori block of a ride file (aprinfoblockload.cpp).
+    // True at once when loaded. A block with the extra-value flag holds the
+    // keyed form: parsed and read by LoadTags (false when it does not parse),
+    // nothing else. Any other holds the binary form: "APRINFO " and version 1
+    // or 2 (else "Некорректная версия или размер записи" and false); after a
+    // successful read dateRide becomes the ride date, the data is normalised,
+    // marked loaded, its message emptied and speedStatus set to 3.
+    bool LoadFromBlock(VDataBlock& block, const VTime& rideDate);
+    // The items of version 2 from the position after the version to the end
+    // item; false when the read stops (an error line says why). Failed lists
+    // are logged and passed over. With DEBUG_APRINFO_READ above 0 every item's
+    // code, count and size are logged at the debug level.
+    bool ReadVersion2(VDataBlock& block, std::uint64_t& position);
+    bool ReadVersion2(VDataBlock& block, std::uint64_t& position, const DEBUG_APRINFO_READ& debug);
+    // The 256-byte header and the items of version 1 (aprinfolegacyload.cpp)
+    // to the end code; then normalised and loaded. An unknown item or data
+    // that ends early: not loaded, "Неожиданный конец блока", false.
+    bool ReadVersion1(VDataBlock& block, std::uint64_t& position);
 
     // Kilometres and way coordinates (aprinfokmqueries.cpp).
     // The index of the first record of the kilometre, -1 when none.

@@ -50,6 +50,16 @@ constexpr std::uint32_t kTagLevelRadius = 0xABECE702;
 // A class tag as the int32 the records keep.
 constexpr std::int32_t ClassTag(std::uint32_t tag) { return static_cast<std::int32_t>(tag); }
 
+// The stored forms of a class that adds fields to those of its base: the
+// binary form (aprinfobinaryforms.cpp) and the keyed form (aprinfokeyedforms.cpp).
+#define V_APRINFO_BINARY_FORM                                                    \
+    std::uint64_t GetBinarySize() const override;                                \
+    bool WriteBinary(VDataBlock& block, std::uint64_t& position) const override; \
+    bool ReadBinary(VDataBlock& block, std::uint64_t& position) override
+#define V_APRINFO_KEYED_FORM                                                                           \
+    bool SaveTags(VTagStore& store, const std::wstring& prefix, std::uint64_t index) const override; \
+    bool LoadTags(const VTagStore& store, const std::wstring& prefix, std::uint64_t index) override
+
 class VAprinfoObjectBasis {
 public:
     // The tag the binary form carried; 0 in a new record and after a keyed load.
@@ -59,14 +69,18 @@ public:
     virtual std::int32_t GetClassTag() const = 0;
     // Whether tag is the class tag.
     virtual bool IsValidTag() const;
-    // The bytes WriteBinary writes: the class tag.
+    // The bytes WriteBinary writes; the root's form is the class tag.
     virtual std::uint64_t GetBinarySize() const;
-    // Writes the class tag at the running position.
+    // Writes the form at the running position and advances it; false when
+    // the block's data has no room for it.
     virtual bool WriteBinary(VDataBlock& block, std::uint64_t& position) const;
-    // Reads tag at the running position; false when it does not read or is
-    // not a tag of the class.
+    // Reads a form at the running position into the record, tag first; false
+    // when the tag is not one of the class (the position is then 4 bytes on)
+    // or a field does not read. Fields the form does not carry keep their
+    // values, inner lists are appended to.
     virtual bool ReadBinary(VDataBlock& block, std::uint64_t& position);
-    // The keyed form; the root has none and refuses.
+    // The keyed form under the record key of prefix and index; the root has
+    // none and refuses. Reading takes a missing key as the getter's default.
     virtual bool SaveTags(VTagStore& store, const std::wstring& prefix, std::uint64_t index) const;
     virtual bool LoadTags(const VTagStore& store, const std::wstring& prefix, std::uint64_t index);
 
@@ -83,6 +97,8 @@ public:
     double end = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagBasicRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
     // Whether the object the record describes is there.
     virtual bool IsPresent() const { return true; }
     // By base, then by end.
@@ -97,6 +113,8 @@ public:
     bool isThere = false;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagObjectRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
     bool IsPresent() const override { return isThere; }
 };
 
@@ -106,6 +124,8 @@ public:
     std::int32_t value = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagIndexRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
     bool IsPresent() const override { return value == 1; }
 };
 
@@ -132,5 +152,7 @@ public:
     double coord = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagBasicLabel); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
     virtual bool IsPresent() const { return true; }
 };

@@ -19,6 +19,8 @@ public:
     double longEnd = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagPlanRadius); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // One circular part of a level curve.
@@ -27,6 +29,8 @@ public:
     double level = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagLevelRadius); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // Label 0 to 1 is the entry transition, 1 to 2 the first circular part, 2 to
@@ -39,6 +43,8 @@ public:
     std::vector<VAprinfoCrvLabel> label;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagBaseCurve); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 class VAprinfoPlanCurve : public VAprinfoBaseCurve {
@@ -53,6 +59,8 @@ public:
     std::vector<VAprinfoPlanRadius> radius;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagPlanCurve); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
     // Empty again, for filling anew; tag stays.
     void Reset();
 };
@@ -62,6 +70,8 @@ public:
     std::vector<VAprinfoLevelRadius> radius;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagLevelCurve); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
     // Empty again, for filling anew; tag and id stay.
     void Reset();
 };

@@ -59,6 +59,12 @@ public:
     void AddDefaultWidth(double a, double b);
     // Empties the seven record lists; dataSource stays.
     void Clear();
+
+    // The keyed form under a prefix C: the seven lists under C.curvePlanList,
+    // C.curveLevelList, C.zlLevelList, C.zlPlanList, C.zlRichList,
+    // C.widthList, C.threadList, then C.dataSource. Both always give true.
+    bool SaveTags(VTagStore& store, const std::wstring& prefix) const;
+    bool LoadTags(const VTagStore& store, const std::wstring& prefix);
 };
 
 // The records in order, a record whose value equals that of the record before

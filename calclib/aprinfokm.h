@@ -19,6 +19,8 @@ public:
     float start_m = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagPkRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // The size field of a picket piece as the stored forms carry it.
@@ -46,6 +48,8 @@ public:
     std::vector<VAprinfoPkRecord> pk;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagKmRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
     // The class tag or the tag of the older form.
     bool IsValidTag() const override;
 

@@ -16,6 +16,8 @@ public:
     std::int32_t startShift = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagWobLabel); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // A mark of a curve: curvature (plan) or cross level (level) at coord.
@@ -24,6 +26,8 @@ public:
     float value = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagCrvLabel); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 class VAprinfoProfLabel : public VAprinfoBasicLabel {
@@ -31,6 +35,8 @@ public:
     float value = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagProfLabel); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // A level crossing.
@@ -41,6 +47,8 @@ public:
     double len = 20.0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagCrossing); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 class VAprinfoRFID : public VAprinfoBasicLabel {
@@ -48,6 +56,8 @@ public:
     std::wstring name;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagRFID); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 class VAprinfoGNSSLabel : public VAprinfoBasicLabel {
@@ -57,4 +67,6 @@ public:
     double altitude = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagGNSSLabel); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };

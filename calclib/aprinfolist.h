@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "z7flib/tagstore.h"
 
 // Access failures name the list template and a line, as the system's
 // texts have it: "Выход за пределы массива" and "Список пуст".
@@ -16,6 +19,10 @@ constexpr int kReadListAtLine = 163;
 constexpr int kReadListBackLine = 170;
 [[noreturn]] void ThrowListIndexError(int line);
 [[noreturn]] void ThrowListEmptyError(int line);
+
+// The number of records or entries a stored count key stands for: none when
+// it is missing, 0 or less, and never more than the store has keys.
+std::uint64_t GetStoredCount(const VTagStore& store, const std::wstring& key);
 
 // Filters of the range copies.
 struct VAnyRecord {
@@ -42,6 +49,29 @@ public:
         isDefault = false;
     }
     void Clear() { records.clear(); }
+
+    // The keyed form under a prefix P: P.recCount, P.isDefault and record i
+    // under P and i. Both always give true; the records' results are not
+    // looked at.
+    bool SaveTags(VTagStore& store, const std::wstring& prefix) const {
+        store.SetInt64(prefix + L".recCount", static_cast<std::int64_t>(records.size()));
+        store.SetBool(prefix + L".isDefault", isDefault);
+        for (std::size_t i = 0; i < records.size(); ++i) records[i].SaveTags(store, prefix, i);
+        return true;
+    }
+    // Replaces the records and isDefault by those stored under the prefix;
+    // missing keys give an empty list that is not a default.
+    bool LoadTags(const VTagStore& store, const std::wstring& prefix) {
+        records.clear();
+        const std::uint64_t count = GetStoredCount(store, prefix + L".recCount");
+        for (std::uint64_t i = 0; i < count; ++i) {
+            T record;
+            record.LoadTags(store, prefix, i);
+            records.push_back(std::move(record));
+        }
+        isDefault = store.GetBool(prefix + L".isDefault", false);
+        return true;
+    }
 
     const T& At(std::int64_t i) const {
         if (i < 0 || static_cast<std::uint64_t>(i) >= records.size()) ThrowListIndexError(kListAtLine);

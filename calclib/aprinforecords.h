@@ -19,6 +19,7 @@ public:
     std::int32_t value_original = 2;
 
     bool IsPresent() const override { return true; }
+    V_APRINFO_KEYED_FORM;
 };
 
 // Rail expansion device.
@@ -29,6 +30,8 @@ public:
     std::wstring descr;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagIndexDescrRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 class VAprinfoObjectDescrRecord : public VAprinfoObjectRecord {
@@ -36,6 +39,8 @@ public:
     std::wstring descr;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagObjectDescrRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 class VAprinfoRailRecord : public VAprinfoIndexDescrRecord {
@@ -43,6 +48,8 @@ public:
     std::int32_t head = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagRailRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // Speeds per train category.
@@ -51,6 +58,8 @@ public:
     VSpeeds spd;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagSpeedRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // A temporary speed restriction.
@@ -63,6 +72,8 @@ public:
     VTime time_end;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagTempSpeedRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // A track distance with its regional directorate and railway.
@@ -78,6 +89,8 @@ public:
     std::wstring distType = TEXT_PCH;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagDistRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // A division of a distance with the codes and names of its chiefs.
@@ -95,6 +108,8 @@ public:
     std::wstring pdbFio;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagDivisionRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // A welded rail string.
@@ -104,6 +119,8 @@ public:
     std::vector<VAprinfoWobLabel> labels;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagWobRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // A station or separation point.
@@ -116,6 +133,8 @@ public:
     std::int32_t code = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagPntRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // A piece of a zero line with its values at base and at end.
@@ -126,6 +145,8 @@ public:
     double value_end = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagZLRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
     // The part of the change from value_base to value_end reached at x
     // (fromStart) or still to come before end.
     double GetRamp(double x, bool fromStart) const;
@@ -142,6 +163,8 @@ public:
     float wear_end = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagWidthRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // Mean and deviation of gauge and level of a control section, as the binary
@@ -154,6 +177,8 @@ public:
     float sko_level = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagCheckSectionRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 class VAprinfoRepairRecord : public VAprinfoObjectRecord {
@@ -164,6 +189,8 @@ public:
     std::wstring type_descr;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagRepairRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // A run-in section of the track.
@@ -175,6 +202,8 @@ public:
     VSpeeds spd;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagTestrunRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // Traffic density.
@@ -183,6 +212,8 @@ public:
     double traffic = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagTrafficRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 class VAprinfoLineClassRecord : public VAprinfoBasicRecord {
@@ -194,6 +225,8 @@ public:
     std::wstring descr_line_spec_short;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagLineClassRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };
 
 // Mean and deviation of one measured parameter on a control section.
@@ -203,4 +236,6 @@ public:
     float sko = 0;
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagControlAreaRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
 };

@@ -31,6 +31,8 @@ public:
                          const std::wstring& cross_mark_, std::uint32_t uid_);
 
     std::int32_t GetClassTag() const override { return ClassTag(kTagSwitchRecord); }
+    V_APRINFO_BINARY_FORM;
+    V_APRINFO_KEYED_FORM;
     // The class tag or the tag of the older form.
     bool IsValidTag() const override;
 

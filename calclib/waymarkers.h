@@ -7,6 +7,8 @@
 
 #include "baselib/vtime.h"
 
+class VTagStore;
+
 struct VWayMarker {
     // Sample index in the ride; -1 when none.
     std::int64_t index = -1;
@@ -22,10 +24,24 @@ struct VWayMarker {
     double longitude = 0;
     VTime timestamp;
     std::wstring source;
+
+    // The keyed form under a record key K: K.index, K.abscoord, K.id, K.type,
+    // K.latitude, K.longitude, K.timestamp, K.source. Missing keys read as
+    // 0, the empty time and the empty text.
+    void SaveTags(VTagStore& store, const std::wstring& key) const;
+    void LoadTags(const VTagStore& store, const std::wstring& key);
 };
 
 // The markers in list order, front first, and whether the list was loaded.
 struct VWayMarkerList {
     std::deque<VWayMarker> markers;
     bool loaded = false;
+
+    // Empty and not loaded.
+    void Clear();
+    // The keyed form under a prefix P: P.recCount and marker i under the
+    // record key of P and i. Loading replaces the markers and marks the list
+    // loaded; both always give true.
+    bool SaveTags(VTagStore& store, const std::wstring& prefix) const;
+    bool LoadTags(const VTagStore& store, const std::wstring& prefix);
 };

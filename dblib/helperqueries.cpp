@@ -1,6 +1,7 @@
 // Helper queries on the service tables of a passport database.
 #include "dblib/helperqueries.h"
 
+#include <algorithm>
 #include <boost/format.hpp>
 #include <boost/lexical_cast.hpp>
 #include <iomanip>
@@ -69,25 +70,27 @@ std::int32_t VIBDatabase::GetDatabaseVersion() {
 }
 
 std::int32_t VIBDatabase::GetDaysSinceBackup() {
+    // The server rounds the day difference: a database made or backed up
+    // this afternoon would count -1 days. An age is never below 0.
     std::int32_t days = 0;
     if (GetDatabaseVersion() >= VersionBackupTable) {
         if (SingleRowNumber(*this,
                             "select cast((cast(current_date+0.5 as timestamp) - time_backup) as integer) from "
                             "srv_backup where id=(select max(id) from srv_backup);",
                             days))
-            return days;
+            return std::max(days, 0);
         if (SingleRowNumber(*this,
                             "select cast((cast(current_date as timestamp) - date_comp) as integer) from "
                             "srv_version where id=(select min(id) from srv_version);",
                             days))
-            return days;
+            return std::max(days, 0);
         return 0;
     }
     if (SingleRowNumber(*this,
                         "select cast((cast(current_date as timestamp) - last_backup) as integer) from srv_version "
                         "where version=(select max(version) from srv_version);",
                         days))
-        return days;
+        return std::max(days, 0);
     return 0;
 }
 

@@ -23,7 +23,7 @@
 
 const char* const SET_LAST_CHECK_STATEMENT =
     "update srv_version set last_check = current_date where version=(select max(version) from srv_version);";
-const wchar_t* const BACKUP_DIRECTORY_KEY = L"Backup_directory";
+const wchar_t* const KEY_BACKUP_DIRECTORY = L"Backup_directory";
 const wchar_t* const DATABASE_FILES_WILDCARD = L"Файлы Interbase(*.fdb;*.gdb)|*.fdb;*.gdb";
 const wchar_t* const BACKUP_FILES_WILDCARD = L"Файлы Interbase(*.fbk;*.gbk)|*.fbk;*.gbk";
 
@@ -74,7 +74,7 @@ std::wstring GetDefaultBackupFolder() {
 std::wstring ReadSavedBackupFolder() {
     const std::unique_ptr<wxFileConfig> settings =
         OpenSettingsFile(VFilePath(VFolders::Instance().GetConfigFolder(), L".trelvik").GetFullPath());
-    return settings->Read(wxString(BACKUP_DIRECTORY_KEY), wxString(GetDefaultBackupFolder())).ToStdWstring();
+    return settings->Read(wxString(KEY_BACKUP_DIRECTORY), wxString(GetDefaultBackupFolder())).ToStdWstring();
 }
 
 bool ShowServerWriteRefusal(const std::wstring& filePath) {

@@ -33,7 +33,7 @@ extern const wchar_t* const DATABASE_FILES_WILDCARD;  // "Файлы Interbase(*
 extern const wchar_t* const BACKUP_FILES_WILDCARD;    // "Файлы Interbase(*.fbk;*.gbk)|*.fbk;*.gbk"
 
 // The key of ".trelvik" that names the folder the backups are proposed in.
-extern const wchar_t* const BACKUP_DIRECTORY_KEY;  // "Backup_directory"
+extern const wchar_t* const KEY_BACKUP_DIRECTORY;  // "Backup_directory"
 // The per-user backup folder's full path, ending with the separator.
 std::wstring GetDefaultBackupFolder();
 // The folder as ".trelvik" in the config folder names it now, read through a

@@ -69,6 +69,22 @@ enum VWindowId {
     ID_REPAIRS_NOTEBOOK = 158,
 };
 
+// The log viewer's context menu.
+enum VLogViewerId {
+    ID_LOG_DEBUG_MESSAGES = 0,
+    ID_LOG_ARCHIVE_DAY = 1,
+    ID_LOG_ARCHIVE_WEEK = 2,
+    ID_LOG_ARCHIVE_ALL = 3,
+};
+
+// The free SQL query window: its tools and its editor.
+enum VQueryWindowId {
+    ID_QUERY_EXECUTE = 5,
+    ID_QUERY_EDITOR = 79,
+    ID_QUERY_PREVIOUS = 80,
+    ID_QUERY_NEXT = 81,
+};
+
 // Controls of the EKASUI import dialog. Both import buttons end the dialog
 // with ID_EKASUI_IMPORT_FULL; ID_EKASUI_IMPORT_WEB names an import from a web
 // service that no control offers.

@@ -1,10 +1,14 @@
 #include "uilib/version.h"
 
+#include <wx/msgdlg.h>
 #include <wx/version.h>
+
+#include <cairo.h>
 
 #include <boost/format.hpp>
 
 #include "baselib/text.h"
+#include "dblib/service.h"
 
 std::wstring GetToolkitVersion() {
     return (boost::wformat(L"%d.%d.%d") % wxMAJOR_VERSION % wxMINOR_VERSION % wxRELEASE_NUMBER).str();
@@ -18,4 +22,14 @@ std::wstring FormatAboutText(const std::wstring& title, const std::wstring& cair
             title % GetFullVersion() % StringToWString(__DATE__) % StringToWString(__TIME__) %
             GetToolkitVersion() % cairoVersion % GetBoostVersion() % serverVersion % clientVersion)
         .str();
+}
+
+std::wstring MakeAboutText(const std::wstring& title) {
+    const std::wstring client = GetClientVersion();
+    const std::wstring server = GetServerVersion("localhost");
+    return FormatAboutText(title, StringToWString(cairo_version_string()), server, client);
+}
+
+void ShowAbout(const std::wstring& title) {
+    wxMessageBox(wxString(MakeAboutText(title)), wxS("О программе"), wxOK, nullptr);
 }

@@ -13,3 +13,11 @@ std::wstring GetToolkitVersion();
 // one a line.
 std::wstring FormatAboutText(const std::wstring& title, const std::wstring& cairoVersion,
                              const std::wstring& serverVersion, const std::wstring& clientVersion);
+
+// The About text with the versions asked for now: the client library's, the
+// local server's ("не удалось соединиться: " and the failure when it does not
+// answer) and cairo's.
+std::wstring MakeAboutText(const std::wstring& title);
+// MakeAboutText in a box captioned "О программе" with an OK button, without a
+// parent window.
+void ShowAbout(const std::wstring& title);

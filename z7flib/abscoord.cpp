@@ -1,6 +1,24 @@
 #include "z7flib/abscoord.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The interpolation probe between lo and hi, kept inside [lo, hi] whatever
+// the coordinates hold (a NaN among them). Not negative, it is floored by
+// the conversion.
+std::int64_t Probe(const std::vector<double>& c, std::int64_t lo, std::int64_t hi, double x) {
+    double probe = lo + (hi - lo) * (x - c[lo]) / (c[hi] - c[lo]);
+    if (!(probe >= lo)) probe = static_cast<double>(lo);
+    if (!(probe <= hi)) probe = static_cast<double>(hi);
+    return static_cast<std::int64_t>(probe);
+}
+
+// How far FindIndexNear walks from its hint before it searches.
+constexpr int kMaxWalk = 8;
+
+}  // namespace
 
 std::int64_t VAbsCoordData::FindIndex(double x, bool clamp) const {
     const std::vector<double>& c = values_;
@@ -16,13 +34,8 @@ std::int64_t VAbsCoordData::FindIndex(double x, bool clamp) const {
         if (c[hi] < x) return result;
         if (c[lo] == x) return lo;
         if (c[hi] == x) return hi;
-        // Here c[lo] < x < c[hi], unless the coordinates hold a NaN: the
-        // probe is kept inside [lo, hi] whatever they hold. Not negative,
-        // it is floored by the conversion.
-        double probe = lo + (hi - lo) * (x - c[lo]) / (c[hi] - c[lo]);
-        if (!(probe >= lo)) probe = static_cast<double>(lo);
-        if (!(probe <= hi)) probe = static_cast<double>(hi);
-        const auto m = static_cast<std::int64_t>(probe);
+        // Here c[lo] < x < c[hi], unless the coordinates hold a NaN.
+        const std::int64_t m = Probe(c, lo, hi, x);
         result = m;
         if (x > c[m])
             lo = m + 1;
@@ -33,6 +46,44 @@ std::int64_t VAbsCoordData::FindIndex(double x, bool clamp) const {
         if (lo > hi) return result;
     } while (x >= c[lo]);
     return result;
+}
+
+// Over non-decreasing coordinates, with c[j] <= x < c[j + 1] and
+// c[0] < x < c[n-1]:
+// - x = c[j] and c[j-1] < x: the search keeps j between lo and hi, so it
+//   ends at j, whichever of its tests finds it.
+// - c[j] < x: the search keeps lo <= j + 1 and hi >= j and stops right
+//   after it probes j (lo becomes j + 1, above x) or j + 1 (hi becomes j,
+//   below x), returning that probe. When its first probe is j or j + 1
+//   that is the answer.
+// Anything else (repeated coordinates at x, a first probe elsewhere, a
+// hint far from x) is left to FindIndex itself.
+std::int64_t VAbsCoordData::WalkToIndex(double x, bool clamp, std::size_t& hint) const {
+    const std::vector<double>& c = values_;
+    const std::size_t n = c.size();
+    // The search, which also moves the hint to what it found.
+    auto search = [&] {
+        const std::int64_t found = FindIndex(x, clamp);
+        if (found >= 0) hint = static_cast<std::size_t>(found);
+        return found;
+    };
+    if (n < 3 || !(c[0] < x && x < c[n - 1])) return search();
+    std::size_t j = std::min(hint, n - 2);
+    for (int step = 0;; ++step) {
+        if (step == kMaxWalk) return search();
+        if (c[j + 1] <= x)
+            ++j;
+        else if (c[j] > x)
+            --j;
+        else
+            break;
+    }
+    if (!(c[j] <= x && x < c[j + 1])) return search();  // a NaN among the coordinates
+    hint = j;
+    const auto at = static_cast<std::int64_t>(j);
+    if (c[j] == x) return c[j - 1] < x ? at : FindIndex(x, clamp);
+    const std::int64_t first = Probe(c, 0, static_cast<std::int64_t>(n) - 1, x);
+    return first == at || first == at + 1 ? first : FindIndex(x, clamp);
 }
 
 std::int64_t VAbsCoordData::FindIndexBefore(double x, bool clamp) const {

@@ -15,6 +15,30 @@ public:
     // Outside the coordinates -1, unless clamp gives the first or last
     // index; -1 for an empty array.
     std::int64_t FindIndex(double x, bool clamp) const;
+    // The same index as FindIndex, found by walking a few samples from the
+    // hint, which it moves to the sample at or before x: consecutive calls
+    // with slowly moving x cost a step or two instead of a search. Falls
+    // back on the search when the walk does not settle it.
+    std::int64_t FindIndexNear(double x, bool clamp, std::size_t& hint) const {
+        // Inline, the usual move: x exactly at the sample of the hint or the
+        // next one, no other sample there, strictly inside the coordinates.
+        const double* c = values_.data();
+        const std::size_t n = values_.size();
+        std::size_t j = hint;
+        if (j > 0 && j + 2 < n && c[0] < x && x < c[n - 1]) {
+            if (c[j + 1] <= x) ++j;
+            if (c[j] == x && c[j - 1] < x && x < c[j + 1]) {
+                hint = j;
+                return static_cast<std::int64_t>(j);
+            }
+        }
+        return WalkToIndex(x, clamp, hint);
+    }
+private:
+    // FindIndexNear beyond its inline step.
+    std::int64_t WalkToIndex(double x, bool clamp, std::size_t& hint) const;
+
+public:
     // The last sample strictly before x (as far as FindIndex's probe
     // allows); before the first sample 0 with clamp, else -1.
     std::int64_t FindIndexBefore(double x, bool clamp) const;

@@ -84,10 +84,12 @@ bool HasCarrylessMultiply() {
 
 }  // namespace
 
-std::uint32_t BlockChecksum(const void* data, std::uint64_t size) {
+std::uint32_t BlockChecksum(const void* data, std::uint64_t size) { return BlockChecksum(0, data, size); }
+
+std::uint32_t BlockChecksum(std::uint32_t crc, const void* data, std::uint64_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
 #if defined(__x86_64__)
-    if (size >= 64 && HasCarrylessMultiply()) return FoldedChecksum(0, bytes, size);
+    if (size >= 64 && HasCarrylessMultiply()) return FoldedChecksum(crc, bytes, size);
 #endif
-    return ZlibChecksum(0, bytes, size);
+    return ZlibChecksum(crc, bytes, size);
 }

@@ -33,6 +33,7 @@ constexpr std::uint64_t kMax32 = 0xFFFFFFFF;
 const wchar_t kNotLoaded[] = L"Загрузка не производилась";
 const wchar_t kNotWritten[] = L"Не удалось записать блок в файл";
 const wchar_t kZstdFailed[] = L"Ошибка распаковки ZSTD";
+const wchar_t kUnavailable[] = L"Блок данных в файле недоступен";
 
 void LogLengthMismatch(std::uint64_t length, std::uint64_t expected) {
     VLogStream(1) << L"Размер разархивированного блока [" << length << L"] не совпадает с ожидаемым [" << expected
@@ -108,23 +109,50 @@ bool VDataBlock::Create(std::uint32_t blockType, std::int32_t elementType, std::
     return true;
 }
 
-bool VDataBlock::Load(VBaseDataFile& file, std::uint32_t blockType, bool copy) {
+const VBlockDescriptor* VDataBlock::MapBlock(VBaseDataFile& file, std::uint32_t blockType) {
     Clear();
     if (!file.IsOpen()) {
         status_ = L"Файл данных не загружен";
-        return false;
+        return nullptr;
     }
     const std::int64_t index = file.FindBlock(blockType, 0);
     if (index < 0) {
         status_ = L"Отсутствует блок данных в файле";
-        return false;
+        return nullptr;
     }
     const VBlockDescriptor* descriptor = file.LoadBlock(static_cast<std::size_t>(index));
-    if (!descriptor) {
-        status_ = L"Блок данных в файле недоступен";
-        return false;
+    if (!descriptor) status_ = kUnavailable;
+    return descriptor;
+}
+
+bool VDataBlock::Load(VBaseDataFile& file, std::uint32_t blockType, bool copy) {
+    const VBlockDescriptor* descriptor = MapBlock(file, blockType);
+    return descriptor && Attach(descriptor, copy);
+}
+
+bool VDataBlock::LoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place) {
+    const VBlockDescriptor* descriptor = MapBlock(file, blockType);
+    if (!descriptor || !ParseHeader(descriptor)) return false;
+    // Pieces small enough to stay in the cache from the moment the memory
+    // is given to the read and the checksum.
+    constexpr std::uint64_t kPiece = 256 * 1024;
+    std::uint8_t* destination = compress_ ? nullptr : place(*this, std::min(kPiece, dataSize_));
+    if (!destination) return Attach(descriptor, false);
+    const std::uint64_t start = descriptor->offset + kBlockHeaderSize;
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < dataSize_;) {
+        const std::uint64_t piece = std::min(kPiece, dataSize_ - done);
+        if ((done != 0 && place(*this, done + piece) != destination) ||
+            !file.ReadBytes(start + done, destination + done, piece)) {
+            Fail(kUnavailable);
+            return false;
+        }
+        crc = BlockChecksum(crc, destination + done, piece);
+        done += piece;
     }
-    return Attach(descriptor, copy);
+    data_ = destination;
+    ownsData_ = false;
+    return FinishLoad(descriptor, crc);
 }
 
 bool VDataBlock::ParseHeader(const VBlockDescriptor* descriptor) {
@@ -204,8 +232,12 @@ bool VDataBlock::Attach(const VBlockDescriptor* descriptor, bool copy) {
         data_ = const_cast<std::uint8_t*>(descriptor->data);
         ownsData_ = false;
     }
+    return FinishLoad(descriptor, std::nullopt);
+}
+
+bool VDataBlock::FinishLoad(const VBlockDescriptor* descriptor, std::optional<std::uint32_t> crc) {
     const std::uint32_t checksum = LoadU32(descriptor->header + kChecksumField);
-    if (checksum != 0 && BlockChecksum(data_, dataSize_) != checksum) {
+    if (checksum != 0 && (crc ? *crc : BlockChecksum(data_, dataSize_)) != checksum) {
         VLogStream(1) << L"Контрольная сумма блока не совпадает с записанной в заголовке [" << blockType_ << L"]";
         Clear();
         return false;
@@ -294,13 +326,21 @@ bool VDataBlock::Save(VBaseDataFile& file) {
     return true;
 }
 
-bool VDataBlock::TryLoad(VBaseDataFile& file, std::uint32_t blockType, bool copy) {
+bool VDataBlock::Guarded(const std::function<bool()>& load) {
     try {
-        return Load(file, blockType, copy);
+        return load();
     } catch (const VException& e) {
         Fail(e.GetMessage().c_str());
         return false;
     }
+}
+
+bool VDataBlock::TryLoad(VBaseDataFile& file, std::uint32_t blockType, bool copy) {
+    return Guarded([&] { return Load(file, blockType, copy); });
+}
+
+bool VDataBlock::TryLoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place) {
+    return Guarded([&] { return LoadInto(file, blockType, place); });
 }
 
 bool VDataBlock::TrySave(VBaseDataFile& file) {

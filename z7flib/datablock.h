@@ -5,7 +5,9 @@
 // compressed with zstd. Failures set the status text and return false; the
 // block itself throws nothing.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "baselib/vtime.h"
@@ -19,6 +21,14 @@ constexpr std::uint32_t kNoBlockType = 0xFFFFFFFF;
 constexpr std::int32_t kStructuredElements = 10;
 // The block type of the absolute coordinates, written as doubles.
 constexpr std::uint32_t kAbsCoordBlockType = 11;
+
+class VDataBlock;
+
+// Where the data of a block goes: given the block with its header values
+// read and a length, memory that holds at least that many bytes, or none.
+// It is asked for ever longer lengths up to GetDataSize(), a piece at a
+// time, and gives the same memory each time.
+using VDataPlace = std::function<std::uint8_t*(const VDataBlock&, std::uint64_t length)>;
 
 class VDataBlock {
 public:
@@ -39,6 +49,14 @@ public:
     // block and is valid until the block is unmapped there. The exceptions of
     // VBaseDataFile::LoadBlock pass through.
     bool Load(VBaseDataFile& file, std::uint32_t blockType, bool copy);
+    // Load without copy, except that the data of a block that is not
+    // compressed, when place gives memory for it, is read from the file
+    // straight into that memory (piece by piece, each checksummed while it
+    // is in the cache) instead of through the file's view; the block then
+    // borrows that memory. A failed read, or memory refused or moved after
+    // the first piece, gives "Блок данных в файле недоступен". Any other
+    // block loads as Load without copy.
+    bool LoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place);
     // Takes the block from a mapped descriptor: header, decompression, copy,
     // checksum.
     bool Attach(const VBlockDescriptor* descriptor, bool copy);
@@ -53,6 +71,7 @@ public:
     // for a damaged or missing block: an exception of the file becomes the
     // failure (its message the status text of a load).
     bool TryLoad(VBaseDataFile& file, std::uint32_t blockType, bool copy);
+    bool TryLoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place);
     bool TrySave(VBaseDataFile& file);
     // Unmaps the first block of the type in the file; data borrowed from it
     // is invalid afterwards.
@@ -90,6 +109,14 @@ public:
     void SetSecondTime(const VTime& time) { secondTime_ = time; }
 
 private:
+    // The first block of the type, mapped; none (with the status) when the
+    // file is not open, holds no such block or cannot map it.
+    const VBlockDescriptor* MapBlock(VBaseDataFile& file, std::uint32_t blockType);
+    // Ends a load with the header's checksum test over the data; crc is the
+    // data's checksum when it is known already.
+    bool FinishLoad(const VBlockDescriptor* descriptor, std::optional<std::uint32_t> crc);
+    // A load whose exceptions of the file become its failure.
+    bool Guarded(const std::function<bool()>& load);
     // Allocates dataSize_ owned bytes; "Ошибка при выделении памяти" when
     // there is no memory.
     bool Allocate();

@@ -106,6 +106,11 @@ public:
     const VBlockDescriptor* LoadBlock(std::size_t index);
     // Releases the block's view; its pointers become none.
     void UnloadBlock(std::size_t index);
+    // Copies bytes of the file with the system's read, through no view
+    // (VMappedFile::Read); false for a range past the end or a failed read.
+    bool ReadBytes(std::uint64_t offset, void* destination, std::uint64_t length) {
+        return file_.Read(offset, destination, length);
+    }
     void UnloadAll();
     // Removes the block with the bytes up to the next block. Throws
     // VSimpleException "Не удалось удалить блок данных (...)" naming the step

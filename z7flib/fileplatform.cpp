@@ -69,6 +69,23 @@ void* VFilePlatform::MapView(int file, std::uint64_t offset, std::size_t length,
 
 bool VFilePlatform::UnmapView(void* start, std::size_t length) { return ::munmap(start, length) == 0; }
 
+bool VFilePlatform::ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length) {
+    auto* at = static_cast<std::uint8_t*>(destination);
+    while (length > 0) {
+        const ssize_t n = ::pread(file, at, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        at += n;
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool VFilePlatform::CloseFile(int file) { return ::close(file) == 0; }
 
 bool VFilePlatform::GetFreeSpace(int file, std::uint64_t& bytes) {

@@ -26,6 +26,9 @@ public:
     // write is set.
     virtual void* MapView(int file, std::uint64_t offset, std::size_t length, bool write);
     virtual bool UnmapView(void* start, std::size_t length);
+    // Reads length bytes from offset into destination, whatever the pieces
+    // the system returns them in; the end of the file before them fails.
+    virtual bool ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length);
     virtual bool CloseFile(int file);
     // Bytes that an unprivileged writer may still add to the file's file system.
     virtual bool GetFreeSpace(int file, std::uint64_t& bytes);

@@ -136,6 +136,19 @@ bool VMappedFile::UnmapView(VMappedView& view) {
     return ok;
 }
 
+bool VMappedFile::Read(std::uint64_t offset, void* destination, std::uint64_t length) {
+    if (!open_ || offset > size_ || length > size_ - offset) {
+        lastError_ = EINVAL;
+        return false;
+    }
+    if (length == 0) return true;
+    if (!platform_->ReadAt(file_, offset, destination, static_cast<std::size_t>(length))) {
+        KeepError();
+        return false;
+    }
+    return true;
+}
+
 void VMappedFile::RestoreMapping() {
     std::uint64_t size = 0;
     if (platform_->GetFileSize(file_, size)) size_ = size;

@@ -67,6 +67,10 @@ public:
     VMappedView MapRange(std::uint64_t first, std::uint64_t end);
     // Releases a view and clears it; a view that is not mapped fails.
     bool UnmapView(VMappedView& view);
+    // Copies length bytes from offset into destination with the system's
+    // read, through no view: a large range read once costs no page mapping.
+    // A range past the end of the file fails and reads nothing.
+    bool Read(std::uint64_t offset, void* destination, std::uint64_t length);
 
     // Places the end of the file (growing it with zero bytes or cutting it)
     // and maps it anew; the views mapped before must be released first.

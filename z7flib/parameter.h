@@ -140,4 +140,7 @@ private:
     std::int64_t sumEnd_ = -1;
     std::int64_t firstNonZero_ = -2;
     std::int64_t lastNonZero_ = -2;
+    // Where the cached window mean found its ends last (hints only).
+    std::size_t windowStartHint_ = 0;
+    std::size_t windowEndHint_ = 0;
 };

@@ -59,23 +59,28 @@ bool VParameter::IsValidIndex(std::size_t i) {
 }
 
 double VParameter::GetMean(std::size_t a, std::size_t b) {
-    if (!(a < b && b < values_.size() && a >= static_cast<std::uint64_t>(GetFirstNonZero()) &&
-          b <= static_cast<std::uint64_t>(GetLastNonZero())))
-        return 0;
+    // The non-zero span as cached, without a call while it is.
+    const std::size_t n = values_.size();
+    if (!(a < b && b < n)) return 0;
+    const auto first = static_cast<std::uint64_t>(firstNonZero_) < n ? firstNonZero_ : GetFirstNonZero();
+    const auto last = static_cast<std::uint64_t>(lastNonZero_) < n ? lastNonZero_ : GetLastNonZero();
+    if (!(a >= static_cast<std::uint64_t>(first) && b <= static_cast<std::uint64_t>(last))) return 0;
     const auto sa = static_cast<std::int64_t>(a), sb = static_cast<std::int64_t>(b);
-    double sum = 0;
-    if (meanCache_ && sa == sumStart_ && sb == sumEnd_) {
-        sum = sum_;
-    } else if (meanCache_ && sa >= sumStart_ && sa < sumEnd_ && sb >= sumEnd_) {
-        // The window slid forward and still overlaps the cached one.
-        while (sumStart_ < sa) sum_ -= values_[sumStart_++];
-        while (sumEnd_ < sb) sum_ += values_[++sumEnd_];
-        sum = sum_;
-    } else {
-        for (std::size_t k = a; k <= b; ++k) sum += values_[k];
-        if (meanCache_) sum_ = sum, sumStart_ = sa, sumEnd_ = sb;
+    const double count = static_cast<double>(b - a + 1);
+    if (meanCache_ && sa >= sumStart_ && sa < sumEnd_ && sb >= sumEnd_) {
+        // The cached window, or one that slid forward and still overlaps it.
+        // The running sum moves in a local, not in the member.
+        const float* v = values_.data();
+        double sum = sum_;
+        for (const float *k = v + sumStart_, *end = v + sa; k < end; ++k) sum -= *k;
+        for (const float *k = v + sumEnd_ + 1, *end = v + sb; k <= end; ++k) sum += *k;
+        sum_ = sum, sumStart_ = sa, sumEnd_ = sb;
+        return sum / count;
     }
-    return sum / static_cast<double>(b - a + 1);
+    double sum = 0;
+    for (std::size_t k = a; k <= b; ++k) sum += values_[k];
+    if (meanCache_) sum_ = sum, sumStart_ = sa, sumEnd_ = sb;
+    return sum / count;
 }
 
 double VParameter::GetMean() {
@@ -86,8 +91,15 @@ double VParameter::GetMean() {
 // --- Windows ----------------------------------------------------------------
 
 double VParameter::GetWindowMean(std::size_t i, double length, const VAbsCoordData& coords) {
-    const double x = coords.At(i);
-    return GetMean(AsIndex(coords.FindIndex(x - length / 2, false)), AsIndex(coords.FindIndex(x + length / 2, false)));
+    const std::vector<double>& c = coords.GetValues();
+    if (i >= c.size()) ThrowInvalidSubscript();
+    const double x = c[i];
+    if (!meanCache_)
+        return GetMean(AsIndex(coords.FindIndex(x - length / 2, false)),
+                       AsIndex(coords.FindIndex(x + length / 2, false)));
+    // A sliding window: its ends move a sample or two from the last ones.
+    return GetMean(AsIndex(coords.FindIndexNear(x - length / 2, false, windowStartHint_)),
+                   AsIndex(coords.FindIndexNear(x + length / 2, false, windowEndHint_)));
 }
 
 double VParameter::GetDeviationFromWindowMean(std::size_t i, double length, const VAbsCoordData& coords) {

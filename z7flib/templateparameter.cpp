@@ -94,19 +94,37 @@ void VTemplateParameter<T>::SetValues(std::vector<T> values) {
 template <class T>
 bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockType, bool acceptEmpty) {
     Unload();
+    auto accepts = [acceptEmpty](const VDataBlock& block) {
+        const std::uint64_t n = block.GetRecordCount();
+        const std::uint64_t size = block.GetDataSize();
+        return (n != 0 || acceptEmpty) && block.GetRecordSize() == sizeof(T) && size % sizeof(T) == 0 &&
+               size / sizeof(T) == n;
+    };
+    auto reserve = [this](std::uint64_t n) {
+        values_.reserve(static_cast<std::size_t>(n));
+        AdviseHugePages(values_.data(), values_.capacity() * sizeof(T));
+    };
+    // Little-endian records of an accepted block are read from the file
+    // straight into the values, which grow with every piece (inside the
+    // reserved room, so that they stay where they are); anything else is
+    // copied from the block.
+    auto place = [&](const VDataBlock& block, std::uint64_t length) -> std::uint8_t* {
+        if (std::endian::native != std::endian::little || !accepts(block) || length % sizeof(T) != 0)
+            return nullptr;
+        if (values_.empty()) reserve(block.GetRecordCount());
+        values_.resize(static_cast<std::size_t>(length / sizeof(T)));
+        return reinterpret_cast<std::uint8_t*>(values_.data());
+    };
     VDataBlock block;
-    if (!block.TryLoad(file, blockType, false)) {
+    if (!block.TryLoadInto(file, blockType, place)) {
+        Unload();
         this->status_ = block.GetStatus();
         return false;
     }
-    const std::uint64_t n = block.GetRecordCount();
-    const std::uint64_t size = block.GetDataSize();
-    const bool accepted = (n != 0 || acceptEmpty) && block.GetRecordSize() == sizeof(T) &&
-                          size % sizeof(T) == 0 && size / sizeof(T) == n;
-    if (accepted) {
-        values_.reserve(static_cast<std::size_t>(n));
-        AdviseHugePages(values_.data(), values_.capacity() * sizeof(T));
-        values_.resize(static_cast<std::size_t>(n));
+    const bool accepted = accepts(block);
+    if (accepted && block.GetData() != reinterpret_cast<const std::uint8_t*>(values_.data())) {
+        reserve(block.GetRecordCount());
+        values_.resize(static_cast<std::size_t>(block.GetRecordCount()));
         CopyFromBlock(values_, block.GetData());
     }
     block.Clear();

@@ -12,6 +12,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/dialog.h>
+#include <wx/fswatcher.h>
+#include <wx/textctrl.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -20,23 +22,34 @@
 #include <boost/filesystem.hpp>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/mainframe.h"
 #include "app/mainlayout.h"
+#include "app/option_files.h"
+#include "app/pagelist.h"
+#include "app/querywindow.h"
+#include "app/startup.h"
+#include "app/wayinfo.h"
 #include "app/program_runner.h"
 #include "app/server_database.h"
 #include "app/termination.h"
 #include "baselib/exceptions.h"
 #include "baselib/filepath.h"
 #include "baselib/folders.h"
+#include "baselib/calcoptions.h"
+#include "baselib/detectoptions.h"
+#include "baselib/exportoptions.h"
 #include "baselib/log.h"
+#include "baselib/systemoptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "dblib/database.h"
 #include "dblib/service.h"
 #include "uilib/dbgrid.h"
 #include "uilib/ids.h"
+#include "uilib/logviewer.h"
 #include "uilib/openbasedialog.h"
 #include "uilib/ui_test_support.h"
 
@@ -86,6 +99,16 @@ protected:
              "select 901, id, '2000-01-01', '2099-12-31' from ADM_WAY where code = '1'",
              "insert into TPL_DIST_SECTION (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
              "end_m) values (901, 901, 100, 0, 180, 500)",
+             // A later period of way 1's distance sections valid today, and
+             // one that ended.
+             "insert into TPL_DIST_SECTION_PERIOD (id, adm_way_id, start_date, end_date) "
+             "select 902, id, '2010-01-01', '9999-12-31' from ADM_WAY where code = '1'",
+             "insert into TPL_DIST_SECTION_PERIOD (id, adm_way_id, start_date, end_date) "
+             "select 903, id, '1990-01-01', '1999-12-31' from ADM_WAY where code = '1'",
+             "insert into TPL_DIST_SECTION (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+             "end_m) values (902, 901, 20, 0, 21, 0)",
+             "insert into TPL_DIST_SECTION (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+             "end_m) values (903, 901, 1, 0, 2, 0)",
              "insert into APR_WAYCAT_PERIOD (id, adm_way_id, start_date, end_date) "
              "select 901, id, '2019-01-01', '2020-01-01' from ADM_WAY where code = '1'",
              "insert into APR_WAYCAT_PERIOD (id, adm_way_id, start_date, end_date) "
@@ -421,7 +444,7 @@ TEST_F(MainWindow, ARoadAWayAndAPeriodFillTheGridsBelowThemAndTheWayInformation)
     ways->SetGridCursor(0, 0);
     ASSERT_EQ(periods->GetNumberRows(), 2);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), wxS("ЕК АСУИ: 2.5"));
-    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxS("Направление 100 путь 1 - 100 км 0 м : 180 км 500 м "));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxS("Направление 100 путь 1 - 100 км 0 м : 180 км 500 м 20 км 0 м : 21 км 0 м "));
     // The newest period first, and its rows below it.
     EXPECT_EQ(Rows(*categories), (Lines{"100|0|150|0|1", "150|0|180|500|2"}));
     periods->SetGridCursor(1, 0);
@@ -567,11 +590,11 @@ TEST_F(MainWindow, MenusHoldTheirCommandsInOrder) {
 
     // A command of later work says so plainly.
     ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_ABOUT);
+    Command(*frame, ID_REPORTS);
     const auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, wxS("Внимание"));
-    EXPECT_EQ(seen[0].message, wxS("Команда \"О программе\" в этой версии программы недоступна."));
+    EXPECT_EQ(seen[0].message, wxS("Команда \"Отчетные формы\" в этой версии программы недоступна."));
     frame->Close(true);
 }
 
@@ -657,6 +680,427 @@ TEST_F(MainWindow, ConnectAsksAboutChangesThenOpensTheChosenEntryAndDisconnectEm
     EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21]"));
     EXPECT_TRUE(Rows(*frame->GetGrid(ID_ROADS_GRID)).empty());
     EXPECT_TRUE(Rows(*frame->GetGrid(ID_NOD_GRID)).empty());
+    frame->Close(true);
+}
+
+// Runs the toolkit's main loop, calling first() inside it, until done() holds
+// or the time is up; false when the time ran out.
+bool RunLoopUntil(const std::function<bool()>& done, int milliseconds, const std::function<void()>& first = {}) {
+    struct State {
+        std::function<bool()> done;
+        gint64 end;
+        bool met;
+        bool over;
+    } state{done, g_get_monotonic_time() + gint64(milliseconds) * 1000, false, false};
+    if (first) wxTheApp->CallAfter(first);
+    const guint check = g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+            auto* s = static_cast<State*>(data);
+            s->met = s->done();
+            if (!s->met && g_get_monotonic_time() < s->end) return G_SOURCE_CONTINUE;
+            s->over = true;
+            wxTheApp->ExitMainLoop();
+            return G_SOURCE_REMOVE;
+        },
+        &state);
+    wxTheApp->OnRun();
+    if (!state.over) g_source_remove(check);
+    return state.met;
+}
+
+void PressAlt(VTrelvikMainFrame& frame, int key) {
+    wxKeyEvent press(wxEVT_KEY_DOWN);
+    press.m_keyCode = key;
+    press.SetAltDown(true);
+    press.SetEventObject(&frame);
+    frame.ProcessWindowEvent(press);
+}
+
+size_t PageCount(VTrelvikMainFrame& frame) { return frame.GetObjectsNotebook()->GetPageCount(); }
+
+TEST_F(MainWindow, PerspectiveLayoutsRoundTripAndAltDOnlyStoresTheLayout) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    EXPECT_EQ(frame->GetCurrentPerspective(), 0);
+    wxAuiManager& layout = frame->GetLayoutManager();
+    layout.GetPane(wxS("НОД")).Hide();
+    layout.Update();
+    // The text is refreshed only on leaving or saving.
+    EXPECT_EQ(frame->GetPerspectiveLayout(0), wxString());
+    const auto shown = ShownPanes(*frame);
+    PressAlt(*frame, 'D');
+    EXPECT_EQ(frame->GetCurrentPerspective(), 0);
+    EXPECT_EQ(ShownPanes(*frame), shown);
+    EXPECT_EQ(frame->GetPerspectiveLayout(0), layout.SavePerspective());
+    EXPECT_EQ(frame->GetPerspectiveLayout(1), wxString());
+
+    PressAlt(*frame, 'S');
+    EXPECT_EQ(frame->GetCurrentPerspective(), 1);
+    EXPECT_EQ(ShownPanes(*frame).size(), 10u);
+    PressAlt(*frame, 'A');
+    EXPECT_EQ(ShownPanes(*frame), shown);
+    EXPECT_EQ(shown.size(), 9u);
+
+    // Closed in the station-ways perspective: it opens there next time, and
+    // the main-ways layout comes back with its hidden pane.
+    Command(*frame, ID_STATION_WAYS_VIEW);
+    const auto stationPanes = ShownPanes(*frame);
+    frame->Close(true);
+    ASSERT_TRUE(RunUntilNoWindowIsLeft(20));
+    const std::string saved = testing_support::ReadBytes(ConfigFile(L".trelvik"));
+    EXPECT_NE(saved.find("CurPerspective=1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("MainWaysPerspective_3_1_7=layout2|name=Дороги"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("StWaysPerspective_3_2_0=layout2|"), std::string::npos) << saved;
+
+    frame = OpenMainWindow();
+    EXPECT_EQ(frame->GetCurrentPerspective(), 1);
+    EXPECT_EQ(ShownPanes(*frame), stationPanes);
+    Command(*frame, ID_MAIN_WAYS_VIEW);
+    EXPECT_EQ(ShownPanes(*frame), shown);
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, AnUnknownPerspectiveIsNotAppliedAndItsLayoutKeysAreNotWritten) {
+    testing_support::WriteBytes(ConfigFile(L".trelvik"),
+                                "CurPerspective=7\nMainWaysPerspective_3_1_7=keep-me\nNotebook='Стрелки';\n");
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    EXPECT_EQ(frame->GetCurrentPerspective(), -1);
+    EXPECT_EQ(ShownPanes(*frame).size(), 17u);
+    EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Стрелки';"));
+    Command(*frame, ID_HIDE_ALL_PAGES);
+    frame->Close(true);
+    ASSERT_TRUE(RunUntilNoWindowIsLeft(20));
+    const std::string saved = testing_support::ReadBytes(ConfigFile(L".trelvik"));
+    EXPECT_NE(saved.find("CurPerspective=7"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("MainWaysPerspective_3_1_7=keep-me"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("StWaysPerspective_3_2_0"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Notebook=\n"), std::string::npos) << saved;
+}
+
+TEST_F(MainWindow, PageTogglesShowAllAndHideAllFollowTheFixedOrder) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    wxAuiNotebook* notebook = frame->GetObjectsNotebook();
+    Command(*frame, ID_HIDE_ALL_PAGES);
+    EXPECT_EQ(PageCount(*frame), 0u);
+
+    // A toggle appends its page without selecting it; the second closes it.
+    Command(*frame, 41);
+    Command(*frame, 14);
+    EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Стрелки';'Участки дистанций';"));
+    EXPECT_EQ(notebook->GetSelection(), 0);
+    EXPECT_TRUE(frame->GetGrid(177)->IsShown());
+    Command(*frame, 41);
+    EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Участки дистанций';"));
+    EXPECT_FALSE(frame->GetGrid(176)->IsShown());
+    EXPECT_FALSE(frame->GetGrid(177)->IsShown());
+
+    // "Показать все" keeps open pages, appends the others in the fixed order
+    // and closes "Глухие пересечения".
+    frame->RestoreNotebookPages(wxS("'Глухие пересечения';"));
+    EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Глухие пересечения';"));
+    Command(*frame, ID_SHOW_ALL_PAGES);
+    EXPECT_EQ(PageCount(*frame), 39u);
+    EXPECT_EQ(frame->GetNotebookPageList().ToStdWstring(), MakeShowAllPageList());
+    EXPECT_FALSE(frame->GetGrid(180)->IsShown());
+
+    // A page toggle shows the objects pane again.
+    frame->GetLayoutManager().GetPane(wxS("Объекты главных путей")).Hide();
+    frame->GetLayoutManager().Update();
+    Command(*frame, 41);
+    EXPECT_TRUE(frame->GetLayoutManager().GetPane(wxS("Объекты главных путей")).IsShown());
+    Command(*frame, ID_HIDE_ALL_PAGES);
+    EXPECT_EQ(PageCount(*frame), 0u);
+    EXPECT_TRUE(frame->GetLayoutManager().GetPane(wxS("Объекты главных путей")).IsShown());
+
+    // "Ремонты" comes back with the inner tab it had, everything in it shown.
+    auto* repairs = dynamic_cast<wxAuiNotebook*>(frame->FindWindow(ID_REPAIRS_NOTEBOOK));
+    ASSERT_NE(repairs, nullptr);
+    Command(*frame, 34);
+    repairs->SetSelection(1);
+    Command(*frame, 34);
+    EXPECT_FALSE(frame->GetGrid(150)->IsShown());
+    EXPECT_FALSE(frame->GetGrid(232)->IsShown());
+    Command(*frame, 34);
+    EXPECT_EQ(repairs->GetSelection(), 1);
+    for (const int id : {150, 232, 233}) EXPECT_TRUE(frame->GetGrid(id)->IsShown()) << id;
+    EXPECT_TRUE(frame->FindWindow(234)->IsShown());
+    EXPECT_FALSE(frame->GetGrid(151)->IsShown());
+    // Its tab bar is still there.
+    for (wxWindow* child : repairs->GetChildren()) {
+        if (dynamic_cast<wxAuiTabCtrl*>(child)) {
+            EXPECT_TRUE(child->IsShown());
+        }
+    }
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(frame->GetMenuBar()->IsChecked(34));
+    EXPECT_FALSE(frame->GetMenuBar()->IsChecked(41));
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, ATabsCloseButtonRemovesThePageWithoutDestroyingIt) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    wxAuiNotebook* notebook = frame->GetObjectsNotebook();
+    frame->RestoreNotebookPages(wxS("'Стрелки';'Участки ПЧУ';"));
+    notebook->SetSelection(1);
+    wxAuiTabCtrl* tabs = nullptr;
+    for (wxWindow* child : notebook->GetChildren()) {
+        if ((tabs = dynamic_cast<wxAuiTabCtrl*>(child))) break;
+    }
+    ASSERT_NE(tabs, nullptr);
+    // The toolkit would complain here if it were left to delete the page.
+    static int assertions = 0;
+    assertions = 0;
+    wxAssertHandler_t previous =
+        wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++assertions; });
+    wxAuiNotebookEvent button(wxEVT_AUINOTEBOOK_BUTTON, tabs->GetId());
+    button.SetInt(wxAUI_BUTTON_CLOSE);
+    button.SetSelection(-1);
+    button.SetEventObject(tabs);
+    tabs->GetEventHandler()->ProcessEvent(button);
+    ui_testing::PumpEvents();
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(assertions, 0);
+    EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Участки ПЧУ';"));
+    EXPECT_FALSE(frame->GetGrid(176)->IsShown());
+    // The page's window lives on and comes back with the toggle.
+    ASSERT_NE(frame->FindWindow(178), nullptr);
+    Command(*frame, 41);
+    EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Участки ПЧУ';'Стрелки';"));
+    EXPECT_TRUE(frame->GetGrid(176)->IsShown());
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, TheLogPaneIsTheLogViewerAndItsMenuItemTogglesIt) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    wxAuiPaneInfo& pane = frame->GetLayoutManager().GetPane(wxS("Журнал"));
+    EXPECT_EQ(pane.window, static_cast<wxWindow*>(frame->GetLogViewer()));
+    EXPECT_NE(dynamic_cast<VLogViewer*>(pane.window), nullptr);
+    GetLog().Write(VLogRecord(L"строка для журнала", 3));
+    frame->GetLogViewer()->Update();
+    const long rows = frame->GetLogViewer()->GetItemCount();
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(frame->GetLogViewer()->GetItemText(rows - 1, 2), wxS("строка для журнала"));
+    Command(*frame, ID_TOGGLE_LOG);
+    EXPECT_FALSE(frame->GetLayoutManager().GetPane(wxS("Журнал")).IsShown());
+    Command(*frame, ID_TOGGLE_LOG);
+    EXPECT_TRUE(frame->GetLayoutManager().GetPane(wxS("Журнал")).IsShown());
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, WayInformationShowsTheSelectedWaysRangesValidToday) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ui_testing::PumpEvents();
+    wxStatusBar* status = frame->GetStatusBar();
+    EXPECT_EQ(status->GetStatusText(0), wxS("ЕК АСУИ: 2.5"));
+    EXPECT_EQ(status->GetStatusText(1), wxS("Направление 100 путь 1 - 100 км 0 м : 180 км 500 м 20 км 0 м : 21 км 0 м "));
+    Command(*frame, ID_STATION_WAYS_VIEW);
+    EXPECT_EQ(status->GetStatusText(1), wxString());
+    Command(*frame, ID_MAIN_WAYS_VIEW);
+    ui_testing::PumpEvents();
+    EXPECT_EQ(status->GetStatusText(1), wxS("Направление 100 путь 1 - 100 км 0 м : 180 км 500 м 20 км 0 м : 21 км 0 м "));
+    frame->GetGrid(ID_MAIN_WAYS_GRID)->SetGridCursor(1, 0);
+    EXPECT_EQ(status->GetStatusText(1), wxS("Направление 100 путь 2 - "));
+    // Codes with apostrophes go into the query quoted.
+    EXPECT_EQ(QueryWayInfo(*frame->GetDatabase(), *frame->GetTransaction(), L"1'00", L"1' or '1'='1"),
+              L"Направление 1'00 путь 1' or '1'='1 - ");
+    frame->Close(true);
+}
+
+using app_testing::SetOptionInFile;
+
+std::wstring CalcOption(const wchar_t* key) { return GetCalcOptions().GetOption(key).GetValue(); }
+
+TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsCommandRuns) {
+    LoadOptionSets();
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    // The watcher's events as the window logs them.
+    testing_support::LogCapture events;
+    auto heard = [&] {
+        std::string lines;
+        for (const auto& line : events.Lines(4)) lines += WStringToUTF8(line) + "\n";
+        return lines;
+    };
+    ASSERT_TRUE(RunLoopUntil([&] { return frame->GetConfigWatcher() != nullptr; }, 5000,
+                             [&] { frame->StartConfigWatcher(); }));
+    wxFileSystemWatcher* watcher = frame->GetConfigWatcher();
+    frame->StartConfigWatcher();
+    EXPECT_EQ(frame->GetConfigWatcher(), watcher);
+
+    // Written in place: the three sets reload, the export set does not.
+    const std::wstring saveFolder = GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue();
+    SetOptionInFile(L".exportoptions", "SAVE_FOLDER", WStringToString(saveFolder) + "/elsewhere");
+    SetOptionInFile(L".calcoptions", "MIN_CURVE_ANGLE", "42");
+    EXPECT_TRUE(RunLoopUntil([] { return CalcOption(L"MIN_CURVE_ANGLE") == L"42"; }, 5000));
+    EXPECT_EQ(GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue(), saveFolder);
+    // Saved by rename, as many editors do.
+    SetOptionInFile(L".detectoptions", "LST_ANP_NORMA", "0.9", true);
+    EXPECT_TRUE(RunLoopUntil([] { return GetDetectOptions().GetOption(L"LST_ANP_NORMA").GetValue() == L"0.9"; }, 5000))
+        << heard();
+
+    // The settings command's dialog writes a file and fails: the write goes
+    // unheard, and later changes are heard again.
+    ModalAnswers().Answer([&](wxDialog*) -> int {
+        SetOptionInFile(L".calcoptions", "MIN_CURVE_ANGLE", "43");
+        throw std::runtime_error("the dialog failed");
+    });
+    std::string failure;
+    RunLoopUntil([] { return false; }, 1500, [&] {
+        try {
+            Command(*frame, ID_OPTIONS);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    ModalAnswers().TakeSeen();
+    EXPECT_EQ(failure, "the dialog failed");
+    EXPECT_EQ(watcher->GetOwner(), static_cast<wxEvtHandler*>(frame));
+    EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"42");
+    SetOptionInFile(L".reportoptions", "OPEN_COMMAND", "xdg-open");
+    EXPECT_TRUE(RunLoopUntil([] { return GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue() == L"xdg-open"; },
+                             5000));
+    EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"43");
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, TheFreeSqlWindowWorksInTheUITransactionAndKeepsItsHistory) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ui_testing::PumpEvents();
+    VQueryWindow* window = frame->GetQueryWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(window->GetTitle(), wxS("Произвольный запрос"));
+    Command(*frame, ID_SHOW_QUERY_WINDOW);
+    ui_testing::PumpEvents();
+    EXPECT_TRUE(window->IsShown());
+    wxToolBar* tools = window->GetTools();
+    EXPECT_FALSE(tools->GetToolEnabled(ID_QUERY_PREVIOUS));
+    EXPECT_FALSE(tools->GetToolEnabled(ID_QUERY_NEXT));
+
+    auto run = [&](const wxString& text) {
+        window->GetEditor()->SetValue(text);
+        wxCommandEvent tool(wxEVT_MENU, ID_QUERY_EXECUTE);
+        tool.SetEventObject(tools);
+        tools->GetEventHandler()->ProcessEvent(tool);
+    };
+    // A SELECT shows its rows and changes nothing.
+    run(wxS("select code from ADM_ROAD where code in ('01', '02') order by code"));
+    EXPECT_EQ(Rows(*window->GetResultGrid()), (Lines{"01", "02"}));
+    EXPECT_FALSE(CommandEnabled(*frame, ID_COMMIT));
+
+    // Changes are committed and rolled back with the main window's commands.
+    struct Case {
+        int command;
+        int id;
+        bool stored;
+    };
+    for (const auto& c : {Case{ID_ROLLBACK, 601, false}, Case{ID_COMMIT, 602, true}}) {
+        SCOPED_TRACE(c.command);
+        run(wxString::Format("insert into edits (id) values (%d)", c.id));
+        EXPECT_TRUE(CommandEnabled(*frame, ID_COMMIT));
+        EXPECT_FALSE(RowIsStored(c.id));
+        Command(*frame, c.command);
+        EXPECT_EQ(RowIsStored(c.id), c.stored);
+    }
+    EXPECT_TRUE(tools->GetToolEnabled(ID_QUERY_PREVIOUS));
+    EXPECT_FALSE(tools->GetToolEnabled(ID_QUERY_NEXT));
+    window->GetEditor()->SetValue(wxS("select code, name from ADM_ROAD where code in ('01', '02') order by code"));
+    window->Execute();
+    ui_testing::PumpEvents(30);
+    EXPECT_TRUE(ui_testing::SaveWindowScreenshot(window, testing_support::ArtifactFolder() + "/query-window.png"));
+
+    // F9 runs the text too and sets the tools after it.
+    VQueryWindow second(frame->GetDatabase(), frame->GetTransaction(), frame);
+    second.Show();
+    second.GetEditor()->SetValue(wxS("select 1 from rdb$database"));
+    wxCommandEvent tool(wxEVT_MENU, ID_QUERY_EXECUTE);
+    second.GetTools()->GetEventHandler()->ProcessEvent(tool);
+    EXPECT_FALSE(second.GetTools()->GetToolEnabled(ID_QUERY_PREVIOUS));
+    second.GetEditor()->SetValue(wxS("select 2 from rdb$database"));
+    wxKeyEvent f9(wxEVT_KEY_DOWN);
+    f9.m_keyCode = WXK_F9;
+    f9.SetId(ID_QUERY_EDITOR);
+    f9.SetEventObject(second.GetEditor());
+    second.GetEditor()->GetEventHandler()->ProcessEvent(f9);
+    EXPECT_EQ(second.GetHistory().GetEntries(),
+              (std::vector<std::wstring>{L"select 1 from rdb$database", L"select 2 from rdb$database"}));
+    EXPECT_EQ(Rows(*second.GetResultGrid()), Lines{"2"});
+    EXPECT_TRUE(second.GetTools()->GetToolEnabled(ID_QUERY_PREVIOUS));
+    wxCommandEvent previous(wxEVT_MENU, ID_QUERY_PREVIOUS);
+    second.GetTools()->GetEventHandler()->ProcessEvent(previous);
+    EXPECT_EQ(second.GetEditor()->GetValue(), wxS("select 1 from rdb$database"));
+    EXPECT_FALSE(second.GetTools()->GetToolEnabled(ID_QUERY_PREVIOUS));
+    EXPECT_TRUE(second.GetTools()->GetToolEnabled(ID_QUERY_NEXT));
+    second.GetTools()->GetEventHandler()->ProcessEvent(previous);
+    EXPECT_EQ(second.GetHistory().GetIndex(), 0u);
+
+    // Closing only hides the window.
+    window->Close();
+    ui_testing::PumpEvents();
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(frame->GetQueryWindow(), window);
+    EXPECT_EQ(window->GetHistory().GetEntries().size(), 4u);
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, TheSqlFileCommandRunsAScriptInTheUITransaction) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ui_testing::PumpEvents();
+    VIBDatabase& db = *frame->GetDatabase();
+    VIBTransaction& transaction = *frame->GetTransaction();
+    testing_support::TempFolder folder("trelvik-script");
+
+    // No transaction open: the command starts one, and commits nothing.
+    const size_t roads = Rows(*frame->GetGrid(ID_ROADS_GRID)).size();
+    if (transaction.IsActive()) db.Commit(transaction);
+    const std::string script = folder.File("правка.sql");
+    testing_support::WriteBytes(script, "insert into edits (id) values (701);\ninsert into edits (id) values (702);\n");
+    frame->RunSqlFile(wxString::FromUTF8(script));
+    EXPECT_TRUE(transaction.IsActive());
+    EXPECT_TRUE(transaction.changed);
+    EXPECT_FALSE(RowIsStored(701));
+    // The top grids reloaded in the transaction the command started.
+    EXPECT_EQ(Rows(*frame->GetGrid(ID_ROADS_GRID)).size(), roads);
+    Command(*frame, ID_COMMIT);
+    EXPECT_TRUE(RowIsStored(701));
+    EXPECT_TRUE(RowIsStored(702));
+
+    // A failing statement is shown; the ones before it stay in the transaction.
+    const std::string failing = folder.File("failing.sql");
+    testing_support::WriteBytes(failing, "insert into edits (id) values (703);\ninsert into missing_table values (1);\n");
+    ModalAnswers().Answer(wxID_OK);
+    frame->RunSqlFile(wxString::FromUTF8(failing));
+    const auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, wxS("Ошибка"));
+    EXPECT_TRUE(transaction.changed);
+    Command(*frame, ID_ROLLBACK);
+    EXPECT_FALSE(RowIsStored(703));
+
+    // The script's own COMMIT is its own.
+    const std::string committing = folder.File("commit.sql");
+    testing_support::WriteBytes(committing,
+                                "insert into edits (id) values (704);\ncommit;\ninsert into edits (id) values (705);\n");
+    frame->RunSqlFile(wxString::FromUTF8(committing));
+    EXPECT_TRUE(RowIsStored(704));
+    EXPECT_FALSE(RowIsStored(705));
+    Command(*frame, ID_ROLLBACK);
+    EXPECT_FALSE(RowIsStored(705));
+
+    // The file dialog cancelled: nothing runs.
+    ModalAnswers().Answer(wxID_CANCEL);
+    Command(*frame, ID_RUN_SQL_FILE);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
+    frame->Close(true);
+}
+
+TEST_F(MainWindow, AboutShowsTheVersionsBox) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_ABOUT);
+    const auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, wxS("О программе"));
+    EXPECT_TRUE(seen[0].message.StartsWith(wxS("Редактор БД\n\nРевизия 3.77.29218\n")));
     frame->Close(true);
 }
 

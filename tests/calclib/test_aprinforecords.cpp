@@ -12,8 +12,6 @@
 #include "calclib/aprinforecords.h"
 #include "calclib/aprinfoswitch.h"
 #include "deadline.h"
-#include "z7flib/datablock.h"
-#include "z7flib/tagstore.h"
 
 namespace {
 
@@ -262,7 +260,7 @@ TEST(AprinfoRecords, PresenceAndDefaults) {
     EXPECT_NE(std::wstring(TEXT_K2), L"K2");
 }
 
-TEST(AprinfoRecords, ClassTagsAndTheRootForm) {
+TEST(AprinfoRecords, ClassTags) {
     const struct {
         const VAprinfoObjectBasis& record;
         std::uint32_t tag;
@@ -285,30 +283,6 @@ TEST(AprinfoRecords, ClassTagsAndTheRootForm) {
     VAprinfoSwitchRecord switchRecord;
     switchRecord.tag = static_cast<std::int32_t>(0xABECBD0Du);
     EXPECT_TRUE(switchRecord.IsValidTag());
-
-    // The root form is the class tag, little-endian.
-    VDataBlock block;
-    ASSERT_TRUE(block.Create(10, kStructuredElements, 8, 2, 0, 0, false, false));
-    std::uint64_t position = 0;
-    const VAprinfoPkRecord picket;
-    ASSERT_EQ(picket.GetBinarySize(), 4u);
-    ASSERT_TRUE(picket.WriteBinary(block, position));
-    ASSERT_TRUE(VAprinfoBasicRecord().WriteBinary(block, position));
-    EXPECT_EQ(position, 8u);
-    EXPECT_EQ(block.GetData()[0], 0x18);
-    EXPECT_EQ(block.GetData()[3], 0xAB);
-    position = 0;
-    VAprinfoPkRecord read;
-    EXPECT_TRUE(read.ReadBinary(block, position));
-    EXPECT_EQ(static_cast<std::uint32_t>(read.tag), 0xABECBD18u);
-    EXPECT_FALSE(read.ReadBinary(block, position));  // a basic record's tag
-    EXPECT_FALSE(read.ReadBinary(block, position));  // past the end
-    EXPECT_EQ(position, 8u);
-
-    VTagStore store;
-    EXPECT_FALSE(read.SaveTags(store, L"pk", 0));
-    EXPECT_FALSE(read.LoadTags(store, L"pk", 0));
-    EXPECT_EQ(store.GetCount(), 0u);
 }
 
 TEST(AprinfoRecords, OrderByBaseThenEnd) {

@@ -53,6 +53,13 @@ TEST_F(HelperQueries, RemindersAcrossTheVersionThresholds) {
         {"600, backup ten days ago", {Version(600, DaysAgo(10), "null")}, 600, 10, true, -1, false},
         {"600, backup three days ago", {Version(600, DaysAgo(3), "null")}, 600, 3, false, -1, false},
         {"600 without a recorded backup", {Version(600, "null", "null")}, 600, 0, false, -1, false},
+        // The server rounds -0.75 days to -1.
+        {"700 made this evening counts 0 days, never fewer",
+         {"insert into srv_version (id, version, date_comp) values (1, 700, " + DaysAgo(0, 18) + ")"}, 700, 0, false,
+         -1, false},
+        {"700 with a backup stamped two days ahead counts 0 days",
+         {Version(700, "null", "null"), "insert into srv_backup (id, time_backup) values (1, " + DaysAgo(-2) + ")"},
+         700, 0, false, -1, false},
         {"700 without srv_backup counts from the oldest date_comp",
          {"insert into srv_version (id, version, date_comp) values (1, 650, " + DaysAgo(20) + ")",
           "insert into srv_version (id, version, date_comp) values (2, 700, " + DaysAgo(1) + ")"},

@@ -4,7 +4,10 @@
 file(GLOB _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/uilib/*.cpp")
 add_executable(uilib_tests ${_uilib_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/grlib/chart_fixture.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/dblib/progressrecorder.cpp")
-target_link_libraries(uilib_tests PRIVATE uilib grlib testcommon GTest::gtest GTest::gmock)
+# The log archive tests read the archives back with libzip.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TEST_LIBZIP REQUIRED IMPORTED_TARGET libzip)
+target_link_libraries(uilib_tests PRIVATE uilib grlib testcommon GTest::gtest GTest::gmock PkgConfig::TEST_LIBZIP)
 target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")

@@ -9,9 +9,13 @@
 namespace {
 thread_local bool counting = false;
 thread_local std::size_t counted = 0;
+thread_local std::size_t largest = 0;
 
 void* Allocate(std::size_t n) noexcept {
-    if (counting) counted += n;
+    if (counting) {
+        counted += n;
+        if (n > largest) largest = n;
+    }
     return std::malloc(n ? n : 1);
 }
 
@@ -23,12 +27,15 @@ void* AllocateOrThrow(std::size_t n) {
 
 AllocationCounter::AllocationCounter() {
     counted = 0;
+    largest = 0;
     counting = true;
 }
 
 AllocationCounter::~AllocationCounter() { counting = false; }
 
 std::size_t AllocationCounter::Bytes() const { return counted; }
+
+std::size_t AllocationCounter::Largest() const { return largest; }
 
 void* operator new(std::size_t n) { return AllocateOrThrow(n); }
 void* operator new[](std::size_t n) { return AllocateOrThrow(n); }

@@ -1,6 +1,7 @@
 #pragma once
 // Counts what operator new hands out on this thread while a counter lives:
-// the ride-file tests see whether a load copies its data.
+// the ride-file tests see whether a load copies its data, and how large the
+// largest single request of a load of damaged data is.
 #include <cstddef>
 
 class AllocationCounter {
@@ -12,4 +13,6 @@ public:
 
     // Bytes requested since construction, all requests together.
     std::size_t Bytes() const;
+    // The largest single request since construction.
+    std::size_t Largest() const;
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "z7flib/abscoord.h"
@@ -61,6 +63,79 @@ TEST(AbsCoord, BeforeAndAfterBracketEveryPoint) {
         EXPECT_LT(values[before], at);
         EXPECT_GT(values[after], at);
         EXPECT_EQ(after, before + 1) << at;
+    }
+}
+
+// FindIndexNear answers what FindIndex answers, from any hint: at samples,
+// between them (where the search's last probe decides), on repeated
+// coordinates, outside the coordinates, with and without clamp.
+TEST(AbsCoord, FindIndexNearIsTheSearchFromAnyHint) {
+    const std::vector<std::vector<double>> sets = {
+        {},
+        {4},
+        {0, 1},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {0, 10, 11, 12, 100, 101, 250, 251.5, 252, 1000},
+        {0, 1, 1, 1, 2, 3, 3, 4, 4, 4, 4, 9},
+        {5, 5, 5, 5},
+        {-3, -3, 0.5, 0.5, 0.75, 20, 20},
+    };
+    for (const std::vector<double>& values : sets) {
+        const Coords coords(values);
+        std::vector<double> xs = {-1e9, 1e9};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            xs.push_back(values[i]);
+            xs.push_back(values[i] - 0.3);
+            xs.push_back(values[i] + 0.3);
+            if (i + 1 < values.size()) xs.push_back((values[i] + values[i + 1]) / 2);
+        }
+        for (double x : xs) {
+            for (bool clamp : {false, true}) {
+                const std::int64_t expected = coords.FindIndex(x, clamp);
+                for (std::size_t start : {std::size_t(0), values.size() / 2, values.size(), values.size() + 7}) {
+                    std::size_t hint = start;
+                    EXPECT_EQ(coords.FindIndexNear(x, clamp, hint), expected)
+                        << "x " << x << " clamp " << clamp << " hint " << start << " of " << values.size();
+                }
+            }
+        }
+    }
+}
+
+// Sliding pairs of window ends, as a sliding mean asks for them, over even,
+// uneven and repeating coordinates, against the search at every step; the
+// windows jump back now and then.
+TEST(AbsCoord, FindIndexNearFollowsSlidingWindows) {
+    std::mt19937 random(5);
+    struct Walk {
+        const char* name;
+        std::function<double()> step;
+    };
+    std::uniform_real_distribution<double> jitter(0.2, 0.3);
+    std::uniform_int_distribution<int> coin(0, 9);
+    const Walk walks[] = {
+        {"even quarters", [] { return 0.25; }},
+        {"uneven", [&] { return jitter(random); }},
+        {"repeats and gaps", [&] { return coin(random) < 3 ? 0.0 : coin(random) == 0 ? 40.0 : 0.25; }},
+    };
+    for (const Walk& walk : walks) {
+        std::vector<double> values(20000);
+        for (std::size_t i = 1; i < values.size(); ++i) values[i] = values[i - 1] + walk.step();
+        const Coords coords(values);
+        for (double half : {0.25, 12.5, 3.1, 0.0}) {
+            std::size_t low = 0, high = 0;
+            std::size_t mismatches = 0;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const std::size_t at = coin(random) == 0 && i > 500 ? i - 400 : i;
+                for (bool clamp : {false, true}) {
+                    mismatches += coords.FindIndexNear(values[at] - half, clamp, low) !=
+                                  coords.FindIndex(values[at] - half, clamp);
+                    mismatches += coords.FindIndexNear(values[at] + half, clamp, high) !=
+                                  coords.FindIndex(values[at] + half, clamp);
+                }
+            }
+            EXPECT_EQ(mismatches, 0u) << walk.name << ", half window " << half;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -41,6 +42,23 @@ TEST(BlockChecksum, EqualsTheBitwiseRegister) {
     }
     EXPECT_EQ(BlockChecksum(bytes.data(), bytes.size()), BitwiseChecksum(bytes));
     EXPECT_EQ(BlockChecksum(std::string(1000, '\0').data(), 1000), 0u);
+}
+
+// A checksum carried on over the rest of the bytes is the checksum of the
+// whole, whether the pieces are folded or go byte by byte.
+TEST(BlockChecksum, ContinuesOverPieces) {
+    std::mt19937 random(11);
+    std::string bytes(5000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    const std::uint32_t whole = BitwiseChecksum(bytes);
+    for (std::size_t split : {0, 1, 63, 64, 65, 130, 2500, 4999, 5000}) {
+        const std::uint32_t first = BlockChecksum(bytes.data(), split);
+        EXPECT_EQ(BlockChecksum(first, bytes.data() + split, bytes.size() - split), whole) << split;
+    }
+    std::uint32_t crc = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 700)
+        crc = BlockChecksum(crc, bytes.data() + at, std::min<std::size_t>(700, bytes.size() - at));
+    EXPECT_EQ(crc, whole);
 }
 
 }  // namespace

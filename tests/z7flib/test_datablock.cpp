@@ -242,6 +242,57 @@ TEST(DataBlock, DamagedBlocksGiveTheirStatusAndLogLines) {
     }
 }
 
+// Loading into given memory: an uncompressed block is read there piece by
+// piece and borrows it; a compressed one, or one whose memory is refused,
+// loads as without a copy; memory that moves between pieces fails the load.
+TEST(DataBlock, LoadIntoGivenMemory) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    std::string big(600000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 % 251);
+    WriteRideFile(path, {{100, big}, {101, big, true}});
+    VBaseDataFile file;
+    ASSERT_TRUE(OpenForReading(file, path));
+    std::string memory(big.size(), '\0'), elsewhere(big.size(), '\0');
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        std::function<std::uint8_t*(std::uint64_t)> place;
+        bool loads, borrowsMemory, ownsData;
+        std::vector<std::uint64_t> asked;
+    };
+    auto at = [](std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); };
+    const Case cases[] = {
+        {"given memory", 100, [&](std::uint64_t) { return at(memory); }, true, true, false, {262144, 524288, 600000}},
+        {"compressed", 101, [&](std::uint64_t) { return at(memory); }, true, false, true, {}},
+        {"refused", 100, [](std::uint64_t) -> std::uint8_t* { return nullptr; }, true, false, false, {262144}},
+        {"moved", 100, [&](std::uint64_t length) { return at(length > 262144 ? elsewhere : memory); }, false, false,
+         false, {262144, 524288}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(memory.begin(), memory.end(), '\0');
+        std::vector<std::uint64_t> asked;
+        VDataBlock block;
+        bool loaded = false;
+        Z7_NO_THROW(loaded = block.LoadInto(file, c.type, [&](const VDataBlock& b, std::uint64_t length) {
+            EXPECT_EQ(b.GetDataSize(), big.size());
+            asked.push_back(length);
+            return c.place(length);
+        }));
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_EQ(loaded, c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(block.GetStatus(), L"Блок данных в файле недоступен");
+            continue;
+        }
+        EXPECT_EQ(DataOf(block), big);
+        EXPECT_EQ(block.OwnsData(), c.ownsData);
+        EXPECT_EQ(block.GetData() == at(memory), c.borrowsMemory);
+        EXPECT_EQ(memory == big, c.borrowsMemory);
+    }
+}
+
 TEST(DataBlock, HeadersWithoutRecordFlagsHoldOneRecord) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");

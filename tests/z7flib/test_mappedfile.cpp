@@ -120,6 +120,33 @@ TEST(MappedFile, ViewsPastTheEndFailInsteadOfFaulting) {
     EXPECT_EQ(ReadBytes(path), std::string(70000, 'x'));
 }
 
+// Reads copy bytes of the file without a view: only bytes inside the file,
+// and those written through a view too.
+TEST(MappedFile, ReadsStayInsideTheFile) {
+    TempFolder folder;
+    const std::string path = folder.File("f");
+    const std::string bytes = Pattern(70000, 3);
+    WriteBytes(path, bytes);
+    VMappedFile file;
+    ASSERT_TRUE(file.Open(W(path), 2));
+    std::string got(6000, '\0');
+    ASSERT_TRUE(file.Read(64000, got.data(), got.size()));
+    EXPECT_EQ(got, bytes.substr(64000, 6000));
+    std::string untouched(10, '#');
+    EXPECT_FALSE(file.Read(69995, untouched.data(), 10));
+    EXPECT_EQ(file.GetLastError(), EINVAL);
+    EXPECT_FALSE(file.Read(70001, untouched.data(), 0));
+    EXPECT_EQ(untouched, std::string(10, '#'));
+    EXPECT_TRUE(file.Read(70000, untouched.data(), 0));
+
+    Poke(file, 100, "written");
+    std::string poked(7, '\0');
+    ASSERT_TRUE(file.Read(100, poked.data(), poked.size()));
+    EXPECT_EQ(poked, "written");
+    file.Close();
+    EXPECT_FALSE(file.Read(0, poked.data(), 1));
+}
+
 TEST(MappedFile, InsertPartMovesTheTailAndLeavesZeros) {
     TempFolder folder;
     const std::string path = folder.File("f");

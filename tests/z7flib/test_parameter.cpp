@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -177,6 +179,67 @@ TEST(ParameterArrays, UncompressedBlocksLoadWithoutACopy) {
     EXPECT_GE(plainBytes, bytes);
     EXPECT_LT(plainBytes, bytes + bytes / 4);
     EXPECT_GE(compressedBytes, 2 * bytes);
+}
+
+// The values are read from the file in pieces, each checksummed as it comes:
+// damage in any piece fails the load as the block's checksum test does, and
+// nothing of the values stays. Without a checksum the damage loads.
+TEST(ParameterArrays, ValuesReadFromTheFilePassTheChecksum) {
+    constexpr std::size_t kData = 1088 + 128;  // the first block's data
+    std::vector<float> values(200000);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.5f;
+    RideFile ride;
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(values), values.size(), 4));
+    ride.file.Close();
+    const std::string intact = testing_support::ReadBytes(ride.path);
+    const std::string damaged = ride.folder.File("damaged.z7f");
+    for (const std::size_t at : {std::size_t(0), std::size_t(3 * 262144 + 5), values.size() * 4 - 1}) {
+        SCOPED_TRACE(at);
+        for (bool withChecksum : {true, false}) {
+            std::string bytes = intact;
+            bytes[kData + at] ^= 0x40;
+            if (!withChecksum) PutU32(bytes, 1088 + 76, 0);
+            WriteNew(damaged, bytes);
+            VBaseDataFile file;
+            ASSERT_TRUE(OpenForReading(file, damaged));
+            testing_support::LogCapture log;
+            VParameter p;
+            EXPECT_EQ(p.Load(file, kType), !withChecksum);
+            if (withChecksum) {
+                EXPECT_EQ(p.GetStatus(), L"Загрузка не производилась");
+                EXPECT_EQ(p.GetCount(), 0u);
+                EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{
+                                            L"Контрольная сумма блока не совпадает с записанной в заголовке [100]"});
+            } else {
+                std::vector<float> expected(values.size());
+                std::memcpy(expected.data(), bytes.data() + kData, values.size() * 4);
+                EXPECT_NE(expected, values);
+                EXPECT_EQ(p.GetValues(), expected);
+                EXPECT_FALSE(IsMapped(file, kType));
+            }
+        }
+    }
+}
+
+// A read that fails leaves no values; the next load reads them all.
+TEST(ParameterArrays, AFailedReadKeepsNothing) {
+    const std::vector<float> values(300000, 1.25f);
+    RideFile ride;
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(values), values.size(), 4));
+    ride.file.Close();
+    auto platform = std::make_shared<FaultyPlatform>();
+    VBaseDataFile file(platform);
+    ASSERT_TRUE(OpenForReading(file, ride.path));
+    platform->FailRead(2);
+    VParameter p;
+    EXPECT_FALSE(p.Load(file, kType));
+    EXPECT_EQ(p.GetStatus(), L"Блок данных в файле недоступен");
+    EXPECT_EQ(p.GetCount(), 0u);
+    EXPECT_FALSE(p.IsLoaded());
+    const int reads = platform->ReadCount();
+    ASSERT_TRUE(p.Load(file, kType));
+    EXPECT_EQ(p.GetValues(), values);
+    EXPECT_GT(platform->ReadCount(), reads);
 }
 
 TEST(ParameterArrays, CreateAndUnload) {

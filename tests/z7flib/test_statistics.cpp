@@ -11,6 +11,7 @@
 #include <boost/accumulators/statistics/stats.hpp>
 #include <boost/accumulators/statistics/variance.hpp>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <tuple>
@@ -98,25 +99,35 @@ TEST(ParameterStatistics, SlidingMeanReadsOnlyEnteringAndLeavingSamples) {
     EXPECT_DOUBLE_EQ(cached.GetMean(5, 25), 16.0);
 }
 
+// Over uneven steps (window ends between samples), even ones (ends on
+// samples) and repeated coordinates.
 TEST(ParameterStatistics, SlidingWindowMeansMatchRecomputation) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(-50, 150);
-    std::uniform_real_distribution<double> step(0.2, 0.3);
+    std::uniform_real_distribution<double> uneven(0.2, 0.3);
+    std::uniform_int_distribution<int> coin(0, 3);
+    const std::pair<const char*, std::function<double()>> steps[] = {
+        {"uneven", [&] { return uneven(random); }},
+        {"even", [] { return 0.25; }},
+        {"repeated", [&] { return coin(random) == 0 ? 0.0 : 0.25; }},
+    };
     const std::size_t n = 5000;
-    std::vector<float> values(n);
-    std::vector<double> x(n);
-    for (std::size_t i = 0; i < n; ++i) values[i] = value(random), x[i] = i ? x[i - 1] + step(random) : 0;
-    VAbsCoordData coords;
-    coords.SetValues(x);
-    VParameter cached, plain;
-    Fill(cached, values);
-    Fill(plain, values);
-    cached.SetMeanCache(true);
-    for (double length : {4.0, 25.0}) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const double expected = plain.GetWindowMean(i, length, coords);
-            ASSERT_NEAR(cached.GetWindowMean(i, length, coords), expected, 1e-9 * (1 + std::fabs(expected)))
-                << "sample " << i << ", window " << length;
+    for (const auto& [name, step] : steps) {
+        std::vector<float> values(n);
+        std::vector<double> x(n);
+        for (std::size_t i = 0; i < n; ++i) values[i] = value(random), x[i] = i ? x[i - 1] + step() : 0;
+        VAbsCoordData coords;
+        coords.SetValues(x);
+        VParameter cached, plain;
+        Fill(cached, values);
+        Fill(plain, values);
+        cached.SetMeanCache(true);
+        for (double length : {4.0, 25.0}) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const double expected = plain.GetWindowMean(i, length, coords);
+                ASSERT_NEAR(cached.GetWindowMean(i, length, coords), expected, 1e-9 * (1 + std::fabs(expected)))
+                    << name << " sample " << i << ", window " << length;
+            }
         }
     }
 }

@@ -34,6 +34,14 @@ bool FaultyPlatform::SetEndOfFile(int file, std::uint64_t size) {
     return VFilePlatform::SetEndOfFile(file, size);
 }
 
+bool FaultyPlatform::ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length) {
+    if (++reads_ == readFailsAt_) {
+        errno = EIO;
+        return false;
+    }
+    return VFilePlatform::ReadAt(file, offset, destination, length);
+}
+
 bool FaultyPlatform::GetFreeSpace(int file, std::uint64_t& bytes) {
     if (!freeSpaceSet_) return VFilePlatform::GetFreeSpace(file, bytes);
     bytes = freeSpace_;

@@ -50,12 +50,15 @@ public:
     bool UnmapView(void* start, std::size_t length) override;
     bool SetEndOfFile(int file, std::uint64_t size) override;
     bool GetFreeSpace(int file, std::uint64_t& bytes) override;
+    bool ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length) override;
 
     // The n-th call from now on (1 = the next one) fails with the error.
     void FailMap(int n, int error = ENOMEM) { mapFailsAt_ = maps_ + n, mapError_ = error; }
     void FailUnmap(int n) { unmapFailsAt_ = unmaps_ + n; }
     void FailSetEnd(int n, int error = ENOSPC) { setEndFailsAt_ = setEnds_ + n, setEndError_ = error; }
     void SetFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes, freeSpaceSet_ = true; }
+    void FailRead(int n) { readFailsAt_ = reads_ + n; }
+    int ReadCount() const { return reads_; }
     int MapCount() const { return maps_; }
 
 private:
@@ -63,6 +66,7 @@ private:
     int maps_ = 0, mapFailsAt_ = 0, mapError_ = 0;
     int unmaps_ = 0, unmapFailsAt_ = 0;
     int setEnds_ = 0, setEndFailsAt_ = 0, setEndError_ = 0;
+    int reads_ = 0, readFailsAt_ = 0;
     std::uint64_t freeSpace_ = 0;
     bool freeSpaceSet_ = false;
 };
