@@ -9,3 +9,12 @@ bool VInterval::Intersects(const VInterval& other) const {
     // Two equal open intervals hold no end of each other, yet share every point.
     return from < to && from == other.from && to == other.to;
 }
+
+std::partial_ordering VInterval::operator<=>(const VInterval& other) const {
+    if (from == other.from && fromInclusive == other.fromInclusive && to == other.to &&
+        toInclusive == other.toInclusive)
+        return std::partial_ordering::equivalent;
+    if (!(to > other.from)) return std::partial_ordering::less;
+    if (other.to > from) return std::partial_ordering::unordered;
+    return std::partial_ordering::greater;
+}

@@ -270,18 +270,22 @@ bool VTagStore::Serialize(VDataBlock& block, std::uint32_t blockType, std::uint3
     return true;
 }
 
-bool VTagStore::Parse(const VDataBlock& block) {
-    map_.clear();
+bool VTagStore::Walk(const VDataBlock& block, const std::function<void(std::wstring& key, VTagValue& value)>& visit) {
     std::uint64_t position = 0;
     for (std::uint64_t i = 0; i < block.GetRecordCount(); ++i) {
         std::wstring key;
         if (!ReadStringRecord(key, block, position)) return false;
         VTagValue value;
         ReadValue(value, block, position);
-        // A key written twice (by another writer) keeps its first value.
-        map_.try_emplace(std::move(key), std::move(value));
+        visit(key, value);
     }
     return true;
+}
+
+bool VTagStore::Parse(const VDataBlock& block) {
+    map_.clear();
+    // A key written twice (by another writer) keeps its first value.
+    return Walk(block, [this](std::wstring& key, VTagValue& value) { map_.try_emplace(std::move(key), std::move(value)); });
 }
 
 bool VTagStore::Save(VBaseDataFile& file, std::uint32_t blockType) const {

@@ -6,6 +6,7 @@
 // made of a list prefix, a record index and a field name, and their count
 // under "recCount".
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -107,6 +108,11 @@ public:
     // Rebuilds the store from a loaded block; false when a key does not read
     // (the keys read so far stay).
     bool Parse(const VDataBlock& block);
+    // Reads the block's keys and values in their order and hands each pair
+    // to the visitor instead of keeping it, for a reader of a large block
+    // that needs no store; false when a key does not read (the pairs before
+    // it were handed on). Parse is this walk into the store.
+    static bool Walk(const VDataBlock& block, const std::function<void(std::wstring& key, VTagValue& value)>& visit);
     // Replaces the first block of the type in the file.
     bool Save(VBaseDataFile& file, std::uint32_t blockType) const;
     // The exceptions of the file's LoadBlock pass through.

@@ -1,15 +1,19 @@
-// Damaged history, gap and picture blocks: copies of a ride file cut at
-// every offset or with any one bit flipped load or fail cleanly. The
-// checksums are cleared, so that the damage reaches the record readers.
-// Run under the sanitizers as well.
+// Damaged history, gap, picture, stored overstep and side-way blocks: copies
+// of a ride file cut at every offset or with bits flipped load or fail
+// cleanly, and a list that fails is not loaded. The checksums are cleared,
+// so that the damage reaches the record readers. Run under the sanitizers
+// as well.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "calclib/history.h"
+#include "calclib/oversteplist.h"
+#include "calclib/sidewaylist.h"
 #include "calclib/zazorlist.h"
 #include "common/test_support.h"
+#include "overstepsupport.h"
 #include "z7flib/z7support.h"
 #include "z7flib/datablock.h"
 #include "z7flib/picturelist.h"
@@ -22,6 +26,16 @@ namespace {
 
 constexpr std::uint32_t kHistory = 132, kKeyedGaps = 113, kPlainGaps = 117, kPictures = 228;
 constexpr std::size_t kChecksumField = 76;
+
+// The file closed and read back with every block's checksum cleared.
+std::string WithoutChecksums(RideFile& ride) {
+    std::vector<std::uint64_t> offsets;
+    for (std::size_t i = 0; i < ride.file.GetBlockCount(); ++i) offsets.push_back(ride.file.GetBlock(i).offset);
+    ride.file.Close();
+    std::string bytes = ReadBytes(ride.path);
+    for (std::uint64_t offset : offsets) PutU32(bytes, offset + kChecksumField, 0);
+    return bytes;
+}
 
 // The file's bytes with every block's checksum cleared.
 std::string MakeFixture(RideFile& ride) {
@@ -47,12 +61,7 @@ std::string MakeFixture(RideFile& ride) {
         pictures.Add(picture);
     }
     EXPECT_TRUE(pictures.Save(ride.file, kPictures));
-    std::vector<std::uint64_t> offsets;
-    for (std::size_t i = 0; i < ride.file.GetBlockCount(); ++i) offsets.push_back(ride.file.GetBlock(i).offset);
-    ride.file.Close();
-    std::string bytes = ReadBytes(ride.path);
-    for (std::uint64_t offset : offsets) PutU32(bytes, offset + kChecksumField, 0);
-    return bytes;
+    return WithoutChecksums(ride);
 }
 
 // Loads every list the file holds; the number that loaded.
@@ -93,6 +102,82 @@ TEST(DamagedLists, FlippedBits) {
             damaged[at] ^= static_cast<char>(1 << bit);
             WriteNew(ride.path, damaged);
             Exercise(ride.path);
+        }
+    }
+}
+
+constexpr std::uint32_t kKeyedOversteps = 210, kFixedOversteps = 211, kSideways = 131;
+
+// One stored overstep in the keyed form without compression and in the fixed
+// form, and three side-way ranges.
+std::string MakeOverstepFixture(RideFile& ride) {
+    calctest::DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
+    VOverstepAnalysis record;
+    record.absCoord = 812.4;
+    record.type = 0x1000005;
+    record.spdPrk = MakeSpeeds(120, 80);
+    record.AddComment(L"дз");
+    record.Exclude(L"Близкое к предельному");
+    EXPECT_TRUE(calctest::SavePlain(ride.file, kKeyedOversteps, calctest::KeyedStore({record})));
+    calctest::FixedRecord fixed;
+    fixed.Real(0, 812.4).Int(1760, 3, 8).Packed(1152, MakeSpeeds(120, 80)).Text(576, L"дз\t?").Text(1088, L"Суж");
+    EXPECT_TRUE(SaveRecords(ride.file, kFixedOversteps, 10, fixed.bytes, 1, kOverstepRecordSize));
+    const std::vector<std::uint32_t> ranges = {10, 20, 1, 30, 40, 2, 50, 60, 1};
+    EXPECT_TRUE(SaveRecords(ride.file, kSideways, 10, Bytes(ranges), 3, 12, 1));
+    return WithoutChecksums(ride);
+}
+
+// Loads both overstep lists and the side ways; the number that loaded. A
+// list that fails holds nothing and refuses to be saved.
+int ExerciseOversteps(const std::string& path) {
+    VBaseDataFile file;
+    if (!OpenForReading(file, path)) return 0;
+    int loaded = 0;
+    for (std::uint32_t type : {kKeyedOversteps, kFixedOversteps}) {
+        VOverstepList list;
+        if (list.Load(file, type, 100)) {
+            ++loaded;
+            continue;
+        }
+        EXPECT_TRUE(!list.IsLoaded() && list.GetRecords().empty());
+        EXPECT_FALSE(list.Save(file, type));
+        EXPECT_EQ(list.GetStatus(), L"Загрузка не производилась");
+    }
+    VSidewayList sideways;
+    if (sideways.Load(file, kSideways, 100)) ++loaded;
+    EXPECT_TRUE(sideways.IsLoaded() || sideways.GetCount() == 0);
+    return loaded;
+}
+
+TEST(DamagedOverstepLists, CutAtEveryOffset) {
+    RideFile ride;
+    const std::string bytes = MakeOverstepFixture(ride);
+    for (std::size_t n = kFileHeaderSize; n < bytes.size(); ++n) {
+        WriteNew(ride.path, bytes.substr(0, n));
+        ExerciseOversteps(ride.path);
+    }
+    WriteNew(ride.path, bytes);
+    EXPECT_EQ(ExerciseOversteps(ride.path), 3);
+}
+
+// Every bit of the block headers, one bit of every other byte in turn.
+TEST(DamagedOverstepLists, FlippedBits) {
+    RideFile ride;
+    const std::string bytes = MakeOverstepFixture(ride);
+    std::vector<bool> header(bytes.size(), false);
+    {
+        VBaseDataFile file;
+        ASSERT_TRUE(OpenForReading(file, ride.path));
+        for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
+            for (std::uint64_t at = 0; at < kBlockHeaderSize; ++at) header[file.GetBlock(i).offset + at] = true;
+    }
+    for (std::size_t at = kFileHeaderSize; at < bytes.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!header[at] && bit != static_cast<int>(at % 8)) continue;
+            std::string damaged = bytes;
+            damaged[at] ^= static_cast<char>(1 << bit);
+            WriteNew(ride.path, damaged);
+            ExerciseOversteps(ride.path);
         }
     }
 }

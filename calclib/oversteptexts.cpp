@@ -1,0 +1,105 @@
+// The texts of an overstep: its description line, type, degree, value,
+// speeds, restriction, comments, time and place.
+#include <boost/format.hpp>
+#include <locale>
+
+#include "baselib/detectoptions.h"
+#include "baselib/vtime.h"
+#include "calclib/overstep.h"
+#include "calclib/overstepnames.h"
+
+namespace {
+
+constexpr double kNoCurveRadius = 50000;
+
+// Numbers in the classic form whatever the program's locale: the
+// descriptions are hashed and must match those of older files.
+boost::wformat Format(const wchar_t* format) { return boost::wformat(format, std::locale::classic()); }
+
+// "%1%": the default stream form of the value.
+template <class T>
+std::wstring Plain(const T& value) {
+    return (Format(L"%1%") % value).str();
+}
+
+std::wstring FormatSpeedSet(const VSpeeds& speeds) {
+    return GetDetectOptions().IsCDI436() ? speeds.FormatShort() : speeds.FormatShortFull();
+}
+
+}  // namespace
+
+std::wstring VBasicOverstep::GetDescription() const {
+    return (Format(L"%d км %0.0f м (%0.2f) %s %s %s %s %s %s %s") % GetWayCoord().km %
+            static_cast<double>(GetWayCoord().m) % GetAbsCoord() % FormatPrefixedType() % FormatDegree() %
+            FormatValue() % FormatLength() % FormatSpare() % FormatRestriction() % FormatComments())
+        .str();
+}
+
+std::wstring VBasicOverstep::FormatM() const {
+    return (Format(L"%0.0f") % static_cast<double>(GetWayCoord().m)).str();
+}
+
+std::wstring VBasicOverstep::FormatPrefixedType() const { return GetPrefix() + GetOverstepName(GetCode()); }
+
+std::wstring VBasicOverstep::FormatType() const {
+    return GetOverstepName(GetType()) + L" " + GetOverstepFlagText(GetType());
+}
+
+std::wstring VBasicOverstep::FormatDegree() const {
+    if (GetDegree() == 0 || IsExcluded()) return std::wstring();
+    return Plain(GetDegree());
+}
+
+std::wstring VBasicOverstep::FormatValue() const { return Plain(GetValue()); }
+std::wstring VBasicOverstep::FormatLength() const { return Plain(GetLength()); }
+std::wstring VBasicOverstep::FormatSpare() const { return std::wstring(); }
+
+std::wstring VBasicOverstep::FormatPenalty() const {
+    if (GetPenalty() == 0 || IsExcluded()) return std::wstring();
+    return Plain(GetPenalty());
+}
+
+std::wstring VBasicOverstep::FormatSpeedsPrk(std::uint16_t category) const {
+    return GetSpeedsPrk().Has(category) ? Plain(GetSpeedsPrk().Get(category)) : L"-";
+}
+
+std::wstring VBasicOverstep::FormatSpeeds() const { return FormatSpeedSet(GetSpeedsPrk()); }
+
+std::wstring VBasicOverstep::FormatSpeedsRestriction(std::uint16_t category) const {
+    const VSpeeds& passport = GetSpeedsPrk();
+    const std::int32_t restriction = GetSpeedsRestriction().Get(category);
+    return passport.Has(category) && restriction < passport.Get(category) ? Plain(restriction) : L"-";
+}
+
+std::wstring VBasicOverstep::FormatRestriction() const {
+    if (!HasSpeedRestriction() || IsExcluded()) return std::wstring();
+    return FormatSpeedSet(MakeRestriction(GetSpeedsPrk(), GetSpeedsRestriction()));
+}
+
+std::wstring VBasicOverstep::FormatComments() const { return GetComments(); }
+std::wstring VBasicOverstep::GetPrefix() const { return GetPrefixText(); }
+std::wstring VBasicOverstep::FormatTime() const { return VTime::FromSeconds(GetTime()).LocalDateTimeWString(3); }
+std::wstring VBasicOverstep::GetPchName() const { return pchName; }
+std::wstring VBasicOverstep::GetPchNumber() const { return pchNumber; }
+std::wstring VBasicOverstep::GetDirCode() const { return dirCode; }
+std::wstring VBasicOverstep::FormatSparePlace() const { return std::wstring(); }
+std::wstring VBasicOverstep::FormatLocationIndex() const { return Plain(GetLocationIndex()); }
+std::wstring VBasicOverstep::GetSituationName() const { return situationName; }
+std::wstring VBasicOverstep::GetWayName() const { return wayName; }
+std::wstring VBasicOverstep::GetPchNum() const { return pchNum; }
+std::wstring VBasicOverstep::FormatKm() const { return Plain(GetWayCoord().km); }
+std::wstring VBasicOverstep::FormatMetre() const { return FormatM(); }
+
+std::wstring VBasicOverstep::FormatBPDRadius() const {
+    const double radius = GetBPDRadius();
+    return radius >= 1 && radius < kNoCurveRadius ? Plain(radius) : L"-";
+}
+
+std::wstring VBasicOverstep::FormatBPDLevel() const { return GetBPDLevel() != 0 ? Plain(GetBPDLevel()) : L"-"; }
+std::wstring VBasicOverstep::FormatOnSwitch() const { return IsOnSwitch() ? L"+" : L"-"; }
+
+bool VBasicOverstep::IsShown() const {
+    return GetDegree() != 1 || GetDetectOptions().GetOption(L"SHOW_DEGREE1_GEOMETRY").IsYes();
+}
+
+bool VBasicOverstep::IsListed() const { return VBasicOverstep::IsShown(); }

@@ -1,0 +1,143 @@
+#include "overstepsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+
+#include "baselib/detectoptions.h"
+#include "baselib/text.h"
+#include "z7flib/bytes.h"
+#include "z7flib/datablock.h"
+#include "z7flib/tagstore.h"
+
+namespace calctest {
+
+namespace {
+std::wstring Number(double x) { return std::to_wstring(static_cast<long long>(x)); }
+}  // namespace
+
+DetectOption::DetectOption(const std::wstring& key, const std::wstring& value)
+    : key_(key), before_(GetDetectOptions().GetOption(key).GetValue()) {
+    SetInitialized<VDetectOptions>();
+    GetDetectOptions().GetOption(key).SetValue(value);
+    EXPECT_EQ(GetDetectOptions().GetOption(key).GetValue(), value) << "not a choice of the option";
+}
+
+DetectOption::~DetectOption() { GetDetectOptions().GetOption(key_).SetValue(before_); }
+
+const std::wstring& FilledSituation::GetName() const {
+    asked.push_back(L"GetName");
+    return name;
+}
+
+std::wstring FilledSituation::GetRoadName(double x) const {
+    asked.push_back(L"GetRoadName " + Number(x));
+    return roadName;
+}
+
+std::wstring FilledSituation::GetRoadCode(double x) const {
+    asked.push_back(L"GetRoadCode " + Number(x));
+    return roadCode;
+}
+
+std::wstring FilledSituation::GetDirCode() const {
+    asked.push_back(L"GetDirCode");
+    return dirCode;
+}
+
+std::wstring FilledSituation::GetWayName() const {
+    asked.push_back(L"GetWayName");
+    return wayName;
+}
+
+std::wstring FilledSituation::GetPchNum(double x) const {
+    asked.push_back(L"GetPchNum " + Number(x));
+    return pchNum;
+}
+
+double FilledSituation::GetBPDRadius(double x) const {
+    asked.push_back(L"GetBPDRadius " + Number(x));
+    return radius;
+}
+
+double FilledSituation::GetBPDLevel(double x) const {
+    asked.push_back(L"GetBPDLevel " + Number(x));
+    return level;
+}
+
+bool FilledSituation::IsOnSwitch(const VInterval& range) const {
+    asked.push_back(L"IsOnSwitch " + std::wstring(range.fromInclusive ? L"[" : L"(") + Number(range.from) + L" " +
+                    Number(range.to) + (range.toInclusive ? L"]" : L")"));
+    return onSwitch;
+}
+
+std::int32_t FilledSituation::GetLocationIndex(double x) const {
+    asked.push_back(L"GetLocationIndex " + Number(x));
+    return locationIndex;
+}
+
+bool FilledSituation::IsSubgradeDeformation(double x) const {
+    asked.push_back(L"IsSubgradeDeformation " + Number(x));
+    return subgrade;
+}
+
+std::uint64_t FilledSituation::GetDivisionIndex(double x) const {
+    asked.push_back(L"GetDivisionIndex " + Number(x));
+    return divisionIndex;
+}
+
+FixedRecord& FixedRecord::Int(std::size_t at, std::int64_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i));
+    return *this;
+}
+
+FixedRecord& FixedRecord::Real(std::size_t at, double value) {
+    StoreF64(reinterpret_cast<std::uint8_t*>(bytes.data()) + at, value);
+    return *this;
+}
+
+FixedRecord& FixedRecord::Single(std::size_t at, float value) {
+    StoreF32(reinterpret_cast<std::uint8_t*>(bytes.data()) + at, value);
+    return *this;
+}
+
+FixedRecord& FixedRecord::Text(std::size_t at, const std::wstring& text) {
+    const std::u16string units = WStringToUTF16(text);
+    for (std::size_t i = 0; i <= units.size(); ++i) Int(at + 2 * i, i < units.size() ? units[i] : 0, 2);
+    return *this;
+}
+
+FixedRecord& FixedRecord::Packed(std::size_t at, const VSpeeds& speeds) {
+    std::uint16_t words[kPackedSpeedsWords];
+    speeds.Pack(words);
+    for (std::size_t i = 0; i < kPackedSpeedsWords; ++i) Int(at + 2 * i, words[i], 2);
+    return *this;
+}
+
+VOverstepAnalysis FixedRecord::Read() const {
+    VOverstepAnalysis record;
+    EXPECT_TRUE(record.ReadBinary(std::span<const std::uint8_t, kOverstepRecordSize>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), kOverstepRecordSize)));
+    return record;
+}
+
+VTagStore KeyedStore(const std::vector<VOverstepAnalysis>& records) {
+    VTagStore store;
+    store.SetRecCount(static_cast<std::int64_t>(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) records[i].SaveTags(store, i, L"");
+    return store;
+}
+
+bool SavePlain(VBaseDataFile& file, std::uint32_t blockType, const VTagStore& store) {
+    VDataBlock serialized;
+    store.Serialize(serialized, blockType, 0);
+    VDataBlock plain;
+    if (!plain.Create(blockType, serialized.GetElementType(), serialized.GetDataSize(), serialized.GetRecordCount(),
+                      0, 0, true, false))
+        return false;
+    plain.SetExtraValue(serialized.GetExtraValue());
+    std::uint64_t position = 0;
+    return plain.PutBytes(serialized.GetData(), serialized.GetDataSize(), position) && plain.Save(file);
+}
+
+}  // namespace calctest
