@@ -22,6 +22,7 @@
 #include "app/databasechecks.h"
 #include "app/mainframe.h"
 #include "app/program_runner.h"
+#include "app/toolkit_support.h"
 #include "app/server_database.h"
 #include "baselib/exceptions.h"
 #include "baselib/filepath.h"
@@ -111,18 +112,10 @@ TEST(DatabaseChecks, VersionsAndRemindersAsTheMainWindowJudgesThem) {
 class Lifecycle : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!app_testing::HaveDisplay() || wxTheApp) return;
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        toolkit_ = wxEntryStart(argc, argv);
-        if (toolkit_) ModalAnswers().Register();
+        toolkit_ = app_testing::StartToolkitOnce();
     }
     static void TearDownTestSuite() {
-        if (!toolkit_) return;
-        ModalAnswers().Unregister();
-        wxEntryCleanup();
+        if (toolkit_) app_testing::ReleaseToolkit();
         toolkit_ = false;
     }
 

@@ -33,6 +33,7 @@
 #include "app/startup.h"
 #include "app/wayinfo.h"
 #include "app/program_runner.h"
+#include "app/toolkit_support.h"
 #include "app/server_database.h"
 #include "app/termination.h"
 #include "baselib/exceptions.h"
@@ -65,14 +66,8 @@ std::string ConfigFile(const wchar_t* name) {
 class MainWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!app_testing::HaveDisplay()) return;
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        toolkit_ = wxEntryStart(argc, argv);
+        toolkit_ = app_testing::StartToolkitOnce();
         if (!toolkit_) return;
-        ModalAnswers().Register();
         folder_ = std::make_unique<testing_support::TempFolder>("trelvik-app-close");
         path_ = app_testing::CreateServerDatabase(
             folder_->Path(),
@@ -124,10 +119,9 @@ protected:
     }
     static void TearDownTestSuite() {
         if (!toolkit_) return;
-        ModalAnswers().Unregister();
-        wxEntryCleanup();
         toolkit_ = false;
         folder_.reset();
+        app_testing::ReleaseToolkit();
     }
 
     void SetUp() override {
