@@ -18,13 +18,13 @@
 #include "dblib/database.h"
 #include "dblib/service.h"
 #include "dblib/transaction.h"
+#include "uilib/backupcheck.h"
 #include "uilib/dbgrid.h"
 #include "uilib/ids.h"
 #include "uilib/logviewer.h"
 #include "uilib/messages.h"
 #include "uilib/progresswindow.h"
 
-const wchar_t* const KEY_BACKUP_DIRECTORY = L"Backup_directory";
 const wchar_t* const KEY_LOG_DEBUG = L"log_debug";
 const wchar_t* const KEY_MAIN_WAYS_LAYOUT = L"MainWaysPerspective_3_1_7";
 const wchar_t* const KEY_ST_WAYS_LAYOUT = L"StWaysPerspective_3_2_0";
@@ -39,11 +39,6 @@ void LogInfo(const std::wstring& text) {
 
 std::wstring ConfigFile(const wchar_t* name) {
     return VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath();
-}
-
-// A folder's full path ending with the separator.
-std::wstring FolderText(const VFilePath& folder) {
-    return VFilePath(folder, L"").GetFullPath();
 }
 
 }  // namespace
@@ -109,7 +104,7 @@ void VTrelvikMainFrame::RemoveOldRunLogs() {
 
 void VTrelvikMainFrame::ReadSettings() {
     backupFolder_ = settings_->Read(wxString(KEY_BACKUP_DIRECTORY),
-                                    wxString(FolderText(VFolders::Instance().GetBackupFolder())));
+                                    wxString(GetDefaultBackupFolder()));
     bool debug = false;
     settings_->Read(wxString(KEY_LOG_DEBUG), &debug, false);
     GetLog().SetLevel(debug ? 4 : 3);
@@ -134,6 +129,7 @@ void VTrelvikMainFrame::ConnectToCurrentDatabase() {
         // An entry without server or path leaves the connection closed
         // without an error: the title then names no database.
         if (!database_->IsConnected()) return;
+        AfterConnect();
         SetConnectedTitle();
     } catch (const VException& e) {
         ShowException(e, nullptr);

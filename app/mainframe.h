@@ -53,6 +53,10 @@ public:
     void HideCellEditors();
     // Reloads the roads, the directions and the stations grid, in this order.
     void ReloadTopGrids();
+    // Closes the connection, connects to the current database, names it in
+    // the title, runs the checks after connecting and reloads the top grids.
+    // Failures propagate.
+    void SwitchToCurrentDatabase();
 
     // Perspectives and the objects notebook's pages (mainframelayout.cpp).
     void SwitchPerspective(int target);
@@ -165,6 +169,24 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnQuit(wxCommandEvent& event);
 
+    // After connecting (afterconnect.cpp): the structure version with the
+    // offer to update, then the backup and check reminders.
+    void AfterConnect();
+    // Database creation commands (creationcommands.cpp).
+    void OnCreateDatabase(wxCommandEvent& event);
+    void OnCreateDatabaseFromBackup(wxCommandEvent& event);
+    // Database service commands (servicecommands.cpp).
+    void OnBackupDatabase(wxCommandEvent& event);
+    void OnRestoreDatabase(wxCommandEvent& event);
+    void OnCheckDatabase(wxCommandEvent& event);
+    void OnRepairDatabase(wxCommandEvent& event);
+    void OnFirebirdFileInfo(wxCommandEvent& event);
+    void OnUpdateIndexStatistics(wxCommandEvent& event);
+    void OnUpdateNstKmCache(wxCommandEvent& event);
+    void OnClearNstKmCache(wxCommandEvent& event);
+    void OnDatabaseInfo(wxCommandEvent& event);
+    void OnDatabaseSettings(wxCommandEvent& event);
+
     VDatabaseEntry currentDatabase_;
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;
@@ -203,7 +225,7 @@ private:
 };
 
 // Settings keys of ".trelvik".
-extern const wchar_t* const KEY_BACKUP_DIRECTORY;  // "Backup_directory"
+// KEY_BACKUP_DIRECTORY ("Backup_directory") is in uilib/backupcheck.h.
 extern const wchar_t* const KEY_LOG_DEBUG;         // "log_debug"
 extern const wchar_t* const KEY_MAIN_WAYS_LAYOUT;  // "MainWaysPerspective_3_1_7"
 extern const wchar_t* const KEY_ST_WAYS_LAYOUT;    // "StWaysPerspective_3_2_0"

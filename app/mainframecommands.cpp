@@ -49,6 +49,30 @@ void VTrelvikMainFrame::CreateMenuBar() {
                 return &VTrelvikMainFrame::OnMainWaysView;
             case ID_STATION_WAYS_VIEW:
                 return &VTrelvikMainFrame::OnStationWaysView;
+            case ID_CREATE_DATABASE:
+                return &VTrelvikMainFrame::OnCreateDatabase;
+            case ID_CREATE_DATABASE_FROM_BACKUP:
+                return &VTrelvikMainFrame::OnCreateDatabaseFromBackup;
+            case ID_BACKUP_DATABASE:
+                return &VTrelvikMainFrame::OnBackupDatabase;
+            case ID_RESTORE_DATABASE:
+                return &VTrelvikMainFrame::OnRestoreDatabase;
+            case ID_CHECK_DATABASE:
+                return &VTrelvikMainFrame::OnCheckDatabase;
+            case ID_REPAIR_DATABASE:
+                return &VTrelvikMainFrame::OnRepairDatabase;
+            case ID_FIREBIRD_FILE_INFO:
+                return &VTrelvikMainFrame::OnFirebirdFileInfo;
+            case ID_UPDATE_INDEX_STATISTICS:
+                return &VTrelvikMainFrame::OnUpdateIndexStatistics;
+            case ID_UPDATE_NST_KM_CACHE:
+                return &VTrelvikMainFrame::OnUpdateNstKmCache;
+            case ID_CLEAR_NST_KM_CACHE:
+                return &VTrelvikMainFrame::OnClearNstKmCache;
+            case ID_DATABASE_INFO:
+                return &VTrelvikMainFrame::OnDatabaseInfo;
+            case ID_DATABASE_SETTINGS:
+                return &VTrelvikMainFrame::OnDatabaseSettings;
             case ID_SHOW_ALL_PAGES:
                 return &VTrelvikMainFrame::OnShowAllPages;
             case ID_HIDE_ALL_PAGES:

@@ -4,6 +4,7 @@
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 
+#include "app/commandsupport.h"
 #include "app/mainframe.h"
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-const wchar_t* const MAKER_SITE = L"https://quarvex.ru";
-const wchar_t* const DISCONNECT_CAPTION = L"Отключение БД";
-
 // Runs the step; a failure is written to the log, never shown.
 template <class Step>
 void LogFailureOf(const Step& step) noexcept {
@@ -33,28 +31,13 @@ void LogFailureOf(const Step& step) noexcept {
     }
 }
 
-// Runs the step; a failure is shown without a parent window.
-template <class Step>
-void ShowFailureOf(const Step& step) {
-    try {
-        step();
-    } catch (const VException& e) {
-        ShowException(e, nullptr);
-    } catch (const std::exception& e) {
-        ShowStdException(e, nullptr);
-    }
-}
-
 }  // namespace
 
 void VTrelvikMainFrame::WarnOfFirebird21() {
     if (GetServerVersionClass(WStringToString(currentDatabase_.server).c_str()) != SV_21) return;
-    wxMessageBox(wxString(std::wstring(L"Поддержка Firebird 2.1 скоро будет прекращена.\n\nВ следующей версии "
-                                       L"подключение к БД Firebird 2.1 будет невозможно.\nВсе используемые БД "
-                                       L"необходимо конвертировать в формат Firebird 3\nв соответствии с "
-                                       L"инструкцией, опубликованной на сайте ") +
-                          MAKER_SITE),
-                 wxString(L"Прекращение поддержки Firebird 2.1"), wxOK | wxICON_EXCLAMATION, this);
+    wxMessageBox(wxString(WithFirebird21Advice(L"Поддержка Firebird 2.1 скоро будет прекращена.\n\nВ следующей "
+                                               L"версии подключение к БД Firebird 2.1 будет невозможно.\n")),
+                 wxString(FIREBIRD21_CAPTION), wxOK | wxICON_EXCLAMATION, this);
 }
 
 void VTrelvikMainFrame::Connect() {
@@ -113,14 +96,15 @@ void VTrelvikMainFrame::OnConnectDatabase(wxCommandEvent&) {
     // anything is disconnected.
     currentDatabase_ = ReadCurrentDatabase(*databases_).value_or(ParseDatabaseEntry(L""));
     WarnOfFirebird21();
-    ShowFailureOf([this] {
-        Disconnect();
-        Connect();
-        SetConnectedTitle();
-        // The after-connect checks (structure update, backup and check
-        // reminders) are not part of this program yet.
-        ReloadTopGrids();
-    });
+    ShowFailureOf([this] { SwitchToCurrentDatabase(); });
+}
+
+void VTrelvikMainFrame::SwitchToCurrentDatabase() {
+    Disconnect();
+    Connect();
+    SetConnectedTitle();
+    AfterConnect();
+    ReloadTopGrids();
 }
 
 void VTrelvikMainFrame::OnDisconnectDatabase(wxCommandEvent&) {

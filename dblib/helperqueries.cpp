@@ -13,6 +13,7 @@
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
+#include "dblib/owntransaction.h"
 
 namespace {
 
@@ -25,20 +26,7 @@ const wchar_t* const NoInformation = L"информация отсутствуе
 // Runs the query in a transaction of its own: committed after the query,
 // rolled back when the query or the commit fails.
 void QueryInOwnTransaction(VIBDatabase& database, const char* sql, VIBDataHandlerParameter& rows) {
-    VIBTransaction transaction = database.StartTransaction();
-    try {
-        database.Query(transaction, sql, rows);
-        database.Commit(transaction);
-    } catch (...) {
-        if (transaction.IsActive()) {
-            try {
-                database.Rollback(transaction);
-            } catch (...) {
-                // The first failure is the one to report.
-            }
-        }
-        throw;
-    }
+    RunInOwnTransaction(database, [&](VIBTransaction& transaction) { database.Query(transaction, sql, rows); });
 }
 
 // The value of a one-row result as a 32-bit number, else the fallback.

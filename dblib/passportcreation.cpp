@@ -1,35 +1,37 @@
 #include "dblib/passportcreation.h"
 
+#include "baselib/progress.h"
 #include "dblib/database.h"
+#include "dblib/owntransaction.h"
 #include "dblib/service.h"
 
 const char* const CREATE_SCRIPT_NAME = "create.sql";
 const char* const INSERT_SCRIPT_NAME = "insert.sql";
 
 void RunCreationScript(VIBDatabase& database, const std::string& scriptPath) {
-    VIBTransaction transaction = database.StartTransaction();
-    try {
+    RunInOwnTransaction(database, [&](VIBTransaction& transaction) {
         database.ExecuteScriptFile(transaction, scriptPath.c_str(), true, VScriptCommits::AfterStructureStatements);
-        database.Commit(transaction);
-    } catch (...) {
-        // The script's own failure is the one reported.
-        if (transaction.IsActive()) {
-            try {
-                database.Rollback(transaction);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    });
 }
 
 void CreatePassportDatabase(VIBDatabase& database, const std::string& server, const std::string& path,
-                            const std::string& sqlFolder) {
+                            const std::string& sqlFolder, VProgressInterface* progress) {
     database.Create(server.c_str(), path.c_str(), ProgramUser, ProgramPassword);
     // Create reattaches through Open, which leaves a bare path (no server)
     // unattached: the embedded engine is attached here.
     if (!database.IsConnected()) database.Attach(true);
-    for (const char* script : {CREATE_SCRIPT_NAME, INSERT_SCRIPT_NAME}) {
-        RunCreationScript(database, sqlFolder + "/" + script);
+    struct Step {
+        const char* script;
+        const wchar_t* message;
+        uint64_t position;
+    };
+    for (const Step& step : {Step{CREATE_SCRIPT_NAME, L"Создание структуры...", 0},
+                             Step{INSERT_SCRIPT_NAME, L"Заполнение справочников...", 1}}) {
+        if (progress) {
+            progress->SetMessage(0, step.message);
+            progress->SetPosition(0, step.position);
+        }
+        RunCreationScript(database, sqlFolder + "/" + step.script);
     }
+    if (progress) progress->SetPosition(0, 3);
 }

@@ -93,16 +93,10 @@ void VEditBaseDialog::OnSave(wxCommandEvent&) {
 void VEditBaseDialog::OnCancel(wxCommandEvent&) { Finish(wxID_CANCEL); }
 
 bool VEditBaseDialog::TestConnection(const VDatabaseEntry& entry) {
-    try {
+    return ShowFailureOf([&] {
         VIBDatabase database;
         database.Open(WStringToString(entry.server).c_str(), WStringToString(entry.databasePath).c_str(),
                       ProgramUser, ProgramPassword, false);
         database.Disconnect();
-        return true;
-    } catch (const VException& e) {
-        ShowException(e, nullptr);
-    } catch (const std::exception& e) {
-        ShowStdException(e, nullptr);
-    }
-    return false;
+    });
 }

@@ -7,9 +7,9 @@
 #include <exception>
 #include <string>
 
+#include "baselib/exceptions.h"
 #include "baselib/progress.h"
 
-class VException;
 class wxWindow;
 
 // The error box alone: caption "Ошибка", an OK button and the error icon;
@@ -26,6 +26,11 @@ void ShowErrorText(const std::wstring& text, wxWindow* parent);
 // modal error box.
 void ShowStdException(const std::exception& e, wxWindow* parent);
 
+// Runs the step; a failure (VException or standard exception) is shown
+// without a parent window. True when the step ended without one.
+template <class Step>
+bool ShowFailureOf(const Step& step);
+
 // The caption and style of every error box.
 extern const wchar_t* const ERROR_CAPTION;  // "Ошибка"
 // What every error box does: logs one text at level 1 and shows another in a
@@ -41,3 +46,16 @@ wxSize ScaleDialogSize(const wxSize& display, int kind);
 // One step forward on a line, when there is a progress window.
 void ProgressStep(VProgressInterface* progress, uint64_t line);
 void ProgressStep(VProgressPtr& progress, uint64_t line);
+
+template <class Step>
+bool ShowFailureOf(const Step& step) {
+    try {
+        step();
+        return true;
+    } catch (const VException& e) {
+        ShowException(e, nullptr);
+    } catch (const std::exception& e) {
+        ShowStdException(e, nullptr);
+    }
+    return false;
+}

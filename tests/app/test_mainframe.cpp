@@ -33,6 +33,7 @@
 #include "app/startup.h"
 #include "app/wayinfo.h"
 #include "app/program_runner.h"
+#include "app/toolkit_support.h"
 #include "app/server_database.h"
 #include "app/termination.h"
 #include "baselib/exceptions.h"
@@ -65,14 +66,8 @@ std::string ConfigFile(const wchar_t* name) {
 class MainWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!app_testing::HaveDisplay()) return;
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        toolkit_ = wxEntryStart(argc, argv);
+        toolkit_ = app_testing::StartToolkitOnce();
         if (!toolkit_) return;
-        ModalAnswers().Register();
         folder_ = std::make_unique<testing_support::TempFolder>("trelvik-app-close");
         path_ = app_testing::CreateServerDatabase(
             folder_->Path(),
@@ -118,14 +113,15 @@ protected:
              "insert into APR_WAYCAT (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
              "values (902, 100, 0, 150, 0, 1)",
              "insert into APR_WAYCAT (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
-             "values (902, 150, 0, 180, 500, 2)"});
+             "values (902, 150, 0, 180, 500, 2)",
+             // Checked today: the window opens without a check reminder.
+             "update srv_version set last_check = current_date"});
     }
     static void TearDownTestSuite() {
         if (!toolkit_) return;
-        ModalAnswers().Unregister();
-        wxEntryCleanup();
         toolkit_ = false;
         folder_.reset();
+        app_testing::ReleaseToolkit();
     }
 
     void SetUp() override {

@@ -217,7 +217,8 @@ TEST_F(Program, AFailedStartConnectionIsShownAndTheTitleStaysPlain) {
 TEST_F(Program, TheCurrentDatabaseIsConnectedAtStartAndNamedInTheTitle) {
     SetUpLocalServerUser();
     testing_support::TempFolder folder("trelvik-app-db");
-    const std::string path = CreateServerDatabase(folder.Path());
+    // Checked today: the window opens without a check reminder.
+    const std::string path = CreateServerDatabase(folder.Path(), {"update srv_version set last_check = current_date"});
     ASSERT_FALSE(path.empty());
     WriteBytes(Config() + "/.databases", "Database=Участок;localhost;" + path + ";;7;30\n");
 

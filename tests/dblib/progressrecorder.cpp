@@ -8,10 +8,20 @@ class RecordingWindow : public VProgressInterface {
 public:
     explicit RecordingWindow(std::shared_ptr<RecordedWindow> record) : record_(std::move(record)) {}
     ~RecordingWindow() override { record_->deleted = true; }
-    void SetRange(uint64_t, uint64_t) override {}
-    void SetPosition(uint64_t, uint64_t) override { ++record_->pulses; }
-    void Step(uint64_t) override {}
-    void SetMessage(uint64_t, const wchar_t*) override {}
+    void SetRange(uint64_t line, uint64_t max) override {
+        if (line == 0) record_->range = max;
+    }
+    void SetPosition(uint64_t line, uint64_t position) override {
+        ++record_->pulses;
+        if (line == 0) record_->position = position;
+    }
+    void Step(uint64_t line) override {
+        ++record_->steps;
+        if (line == 0) ++record_->position;
+    }
+    void SetMessage(uint64_t line, const wchar_t* text) override {
+        if (line == 0) record_->messages.push_back(text ? text : L"");
+    }
     void SetTitle(const wchar_t* text) override { record_->title = text ? text : L""; }
     bool IsCancelled() override { return false; }
     void Update() override { ++record_->updates; }

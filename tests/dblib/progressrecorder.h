@@ -14,6 +14,11 @@ struct RecordedWindow {
     unsigned long long gauges = 0;
     bool cancellable = false;
     int pulses = 0;    // SetPosition calls
+    int steps = 0;     // Step calls
+    // Line 0: the last range and position set, and every message in order.
+    unsigned long long range = 0;
+    unsigned long long position = 0;
+    std::vector<std::wstring> messages;
     int updates = 0;   // Update calls
     bool deleted = false;
 };

@@ -7,6 +7,8 @@
 #include "common/test_support.h"
 #include "common/dbfixture.h"
 #include "dblib/helperqueries.h"
+#include "dblib/passportcreation.h"
+#include "progressrecorder.h"
 
 namespace {
 
@@ -32,6 +34,54 @@ TEST(Schema, CreatedThroughTheServerAndTheEmbeddedEngine) {
             ASSERT_EQ(log.Lines(3).size(), 1u);
             EXPECT_NE(log.Lines(3)[0].find(L"(UTF8) Версия сервера: "), std::wstring::npos);
             EXPECT_NE(log.Lines(3)[0].find(L" Версия БД: 1400"), std::wstring::npos) << log.Lines(3)[0];
+        }
+    }
+}
+
+// The creation path's steps under a progress line, and a structure script
+// that fails stops the creation before the reference data.
+TEST(Schema, AFailingStructureScriptStopsBeforeTheReferenceData) {
+    dbtest::ServerFolder folder;
+    const std::string scripts = folder.MakeFolder("sql");
+    testing_support::WriteBytes(scripts + "/insert.sql", "CREATE TABLE FILLED (ID INTEGER);\n");
+    const std::string good = "CREATE TABLE BUILT (ID INTEGER);\n";
+    struct Case {
+        const char* name;
+        std::string create;
+        bool fails;
+    };
+    const Case cases[] = {{"structure fails", good + "INSERT INTO NO_SUCH_TABLE (ID) VALUES (1);\n", true},
+                          {"structure runs", good, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::WriteBytes(scripts + "/create.sql", c.create);
+        const std::string path = folder.File(std::string(c.name) + ".fdb");
+        dbtest::ProgressRecorder recorder;
+        VProgressPtr progress = MakeProgressWindow(1, L"Создание БД", false);
+        VIBDatabase db;
+        bool failed = false;
+        try {
+            ::CreatePassportDatabase(db, "", path, scripts, progress.get());
+        } catch (const VException& e) {
+            failed = true;
+            EXPECT_NE(e.GetDescription().find(L"NO_SUCH_TABLE"), std::wstring::npos) << e.GetFullText();
+        }
+        EXPECT_EQ(failed, c.fails);
+        ASSERT_TRUE(db.IsConnected());
+        EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
+        VIBTransaction t = db.StartTransaction();
+        VIBDataHandlerParameter tables;
+        db.Query(t, "select trim(rdb$relation_name) from rdb$relations where rdb$relation_name in ('BUILT', 'FILLED') "
+                    "order by 1", tables);
+        db.Commit(t);
+        ASSERT_EQ(tables.GetRowCount(), c.fails ? 1u : 2u);
+        EXPECT_EQ(tables.GetValue(0, 0).AsString(), L"BUILT");
+        const auto& window = *recorder.Windows().at(0);
+        EXPECT_EQ(window.messages.front(), L"Создание структуры...");
+        EXPECT_EQ(window.messages.size(), c.fails ? 1u : 2u);
+        if (!c.fails) {
+            EXPECT_EQ(window.messages.back(), L"Заполнение справочников...");
+            EXPECT_EQ(window.position, 3u);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -54,6 +55,15 @@ void PumpEvents(int rounds) {
         wxYield();
         wxMilliSleep(5);
     }
+}
+
+wxString ChooseFilePath(wxFileDialog& dialog, const wxString& path) {
+    dialog.SetPath(path);
+    for (int i = 0; i < 300 && dialog.GetPath().empty(); ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    return dialog.GetPath();
 }
 
 bool SaveWindowScreenshot(wxWindow* window, const std::string& path) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class wxFileDialog;
 class wxWindow;
 
 namespace ui_testing {
@@ -48,6 +49,11 @@ ScriptedModalHook& ModalAnswers();
 
 // Lets the toolkit handle what is pending, a few rounds with short pauses.
 void PumpEvents(int rounds = 10);
+
+// Sets the path in a file dialog that is being answered and waits until the
+// toolkit's chooser gives it back (it takes a folder in on its own time).
+// The path the dialog now gives.
+wxString ChooseFilePath(wxFileDialog& dialog, const wxString& path);
 
 // Saves what the screen shows of the window's client area as a PNG file;
 // false when it cannot.

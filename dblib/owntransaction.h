@@ -1,0 +1,23 @@
+#pragma once
+// Work that runs in a transaction of its own: committed when the work ends,
+// rolled back when the work or the commit fails, with the first failure
+// passed on to the caller.
+#include "dblib/database.h"
+
+template <class Work>
+void RunInOwnTransaction(VIBDatabase& database, const Work& work) {
+    VIBTransaction transaction = database.StartTransaction();
+    try {
+        work(transaction);
+        database.Commit(transaction);
+    } catch (...) {
+        if (transaction.IsActive()) {
+            try {
+                database.Rollback(transaction);
+            } catch (...) {
+                // The work's own failure is the one reported.
+            }
+        }
+        throw;
+    }
+}

@@ -1,0 +1,60 @@
+#include "app/toolkit_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstring>
+
+#include "app/program_runner.h"
+#include "uilib/ui_test_support.h"
+
+namespace app_testing {
+
+namespace {
+
+// The suites that show windows in this process.
+const char* const kWindowSuites[] = {"Lifecycle", "MainWindow"};
+
+bool started = false;
+bool tried = false;
+int suitesLeft = 0;
+
+int WindowSuitesToRun() {
+    int count = 0;
+    const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < run.total_test_suite_count(); ++i) {
+        const testing::TestSuite& suite = *run.GetTestSuite(i);
+        if (suite.test_to_run_count() == 0) continue;
+        for (const char* name : kWindowSuites) {
+            if (std::strcmp(suite.name(), name) == 0) ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+bool StartToolkitOnce() {
+    if (tried) return started;
+    tried = true;
+    if (!HaveDisplay()) return false;
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) return false;
+    ui_testing::ModalAnswers().Register();
+    started = true;
+    suitesLeft = WindowSuitesToRun();
+    return true;
+}
+
+void ReleaseToolkit() {
+    if (!started || --suitesLeft > 0) return;
+    ui_testing::ModalAnswers().Unregister();
+    wxEntryCleanup();
+    started = false;
+}
+
+}  // namespace app_testing

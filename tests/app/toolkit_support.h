@@ -1,0 +1,14 @@
+#pragma once
+// The toolkit of the in-process window tests. GTK keeps widgets of its own
+// (the native renderer's) that a second start after a cleanup would draw
+// with, so the toolkit is started once for the window suites of the run and
+// cleaned up after the last of them, leaving the later tests without it.
+namespace app_testing {
+
+// Starts the toolkit on the first call, with the scripted modal answers
+// registered; false when there is no display or the start failed.
+bool StartToolkitOnce();
+// Called at the end of each window suite: the last one cleans the toolkit up.
+void ReleaseToolkit();
+
+}  // namespace app_testing

@@ -1,0 +1,83 @@
+#include "uilib/serverfolder.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include "baselib/text.h"
+
+const char* const SERVER_SYSTEM_USER = "firebird";
+
+namespace {
+
+struct SystemUser {
+    uid_t uid = 0;
+    std::vector<gid_t> groups;
+};
+
+bool FindSystemUser(const std::string& name, SystemUser& user) {
+    const passwd* entry = getpwnam(name.c_str());
+    if (!entry) return false;
+    user.uid = entry->pw_uid;
+    int count = 32;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (getgrouplist(name.c_str(), entry->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<size_t>(count));
+        if (getgrouplist(name.c_str(), entry->pw_gid, groups.data(), &count) < 0) count = 0;
+    }
+    groups.resize(static_cast<size_t>(count));
+    if (std::find(groups.begin(), groups.end(), entry->pw_gid) == groups.end()) groups.push_back(entry->pw_gid);
+    user.groups = groups;
+    return true;
+}
+
+// The permission bits (of 07: read 4, write 2, search 1) that apply to the user.
+unsigned RightsOf(const SystemUser& user, const struct stat& info) {
+    if (user.uid == 0) return 07;
+    if (info.st_uid == user.uid) return (info.st_mode >> 6) & 07;
+    if (std::find(user.groups.begin(), user.groups.end(), info.st_gid) != user.groups.end()) {
+        return (info.st_mode >> 3) & 07;
+    }
+    return info.st_mode & 07;
+}
+
+}  // namespace
+
+VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser) {
+    SystemUser user;
+    if (!FindSystemUser(systemUser, user)) return VServerWrite::Unknown;
+    const boost::filesystem::path target = boost::filesystem::absolute(folder).lexically_normal();
+    boost::filesystem::path walked;
+    for (auto part = target.begin(); part != target.end(); ++part) {
+        if (part->string() == ".") continue;
+        walked /= *part;
+        struct stat info;
+        if (stat(walked.string().c_str(), &info) != 0) {
+            return errno == ENOENT || errno == ENOTDIR ? VServerWrite::Refused : VServerWrite::Unknown;
+        }
+        if (!S_ISDIR(info.st_mode)) return VServerWrite::Refused;
+        const unsigned rights = RightsOf(user, info);
+        if ((rights & 01) == 0) return VServerWrite::Refused;
+        if (std::next(part) == target.end() && (rights & 02) == 0) return VServerWrite::Refused;
+    }
+    return VServerWrite::Allowed;
+}
+
+std::wstring ServerWriteRefusal(const std::wstring& filePath, const std::string& systemUser) {
+    const boost::filesystem::path file(WStringToString(filePath));
+    std::string folder = file.parent_path().string();
+    if (folder.empty()) folder = ".";
+    if (ServerCanWriteFolder(folder, systemUser) != VServerWrite::Refused) return std::wstring();
+    return L"Сервер Firebird работает от имени пользователя " + StringToWString(systemUser) +
+           L" и не может записать файл в папку\n" + StringToWString(folder) +
+           L"\nВыберите папку, в которую серверу разрешена запись (например, папку с правами записи для группы " +
+           StringToWString(systemUser) + L").";
+}
