@@ -164,6 +164,7 @@ void VEKASUIWorker::ImportRow(VIBStatement& insert) {
         std::lock_guard<std::mutex> lock(context_.m_counterMutex);
         ++context_.m_processedRows;
     }
+    if (!RowWanted()) return;
     row_.direction = Value(L"UP_NOM");
     row_.way = Value(L"PUT_NOM");
     row_.key = row_.direction + L" - " + row_.way;
@@ -171,6 +172,7 @@ void VEKASUIWorker::ImportRow(VIBStatement& insert) {
     if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(Value(L"HRONODATE"), storedVersion_)) return;
     if (update_ && Value(L"ISDELETE") == L"1") {
         DeleteRow();
+        Deleted();
         return;
     }
     if (!ResolvePeriod(insert)) return;
@@ -185,7 +187,8 @@ void VEKASUIWorker::ImportRow(VIBStatement& insert) {
         return;
     }
     SetRowstamp(insert);
-    Insert(insert);
+    ExecInsert(insert);
+    Inserted();
 }
 
 bool VEKASUIWorker::PassesWayFilter() {
@@ -214,15 +217,12 @@ bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
     if (!id) {
         const std::wstring rowstamp = Value(L"ROWSTAMP");
         const std::wstring description = L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp;
-        if (profile_.bareRowReports) {
-            reporter_->Report('E', -4, description, L"", L"", "", L"");
-            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L" RS: "
-                          << rowstamp;
-        } else {
+        if (profile_.bareRowReports)
+            reporter_->Report('E', -4, description, L"", L"", "", profile_.bareIdentityRowstamp ? L"" : rowstamp);
+        else
             reporter_->Report('E', -4, description, row_.direction, row_.way, "", rowstamp);
-            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L"RS: "
-                          << rowstamp;
-        }
+        VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key
+                      << (profile_.spacedIdentityLog ? L" RS: " : L"RS: ") << rowstamp;
         return false;
     }
     row_.bpdId = *id;
@@ -237,25 +237,39 @@ void VEKASUIWorker::DeleteRow() {
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         const std::wstring rowstamp = Value(L"ROWSTAMP");
-        VLogStream(4) << L"ROWSTAMP: " << rowstamp;
+        if (profile_.logDeleteRowstamp) VLogStream(4) << L"ROWSTAMP: " << rowstamp;
         if (!profile_.reportDeleteFailure) return;
         const std::wstring description = L"Ошибка удаления записи с ROWSTAMP = " + rowstamp;
         if (profile_.bareRowReports)
-            reporter_->Report('W', -5, description, L"", L"", "", L"");
+            reporter_->Report('W', -5, description, L"", L"", "", profile_.bareIdentityRowstamp ? L"" : rowstamp);
         else
             reporter_->Report('W', -5, description, row_.direction, row_.way, "", rowstamp);
     }
 }
 
+std::optional<std::int32_t> VEKASUIWorker::RowPeriod() {
+    const VWorkerPeriod period = {profile_.periodTable, profile_.clearSql, profile_.periodFailure,
+                                  profile_.periodFailure, profile_.notImported};
+    return PeriodOf(period, periods_);
+}
+
 bool VEKASUIWorker::ResolvePeriod(VIBStatement& insert) {
-    auto cached = periods_.find(row_.key);
-    if (cached == periods_.end()) {
+    const std::optional<std::int32_t> id = RowPeriod();
+    if (!id) return false;
+    row_.periodId = *id;
+    insert.SetLong(profile_.periodColumn, row_.periodId);
+    return true;
+}
+
+std::optional<std::int32_t> VEKASUIWorker::PeriodOf(const VWorkerPeriod& period,
+                                                    std::map<std::wstring, std::int32_t>& cache) {
+    auto cached = cache.find(row_.key);
+    if (cached == cache.end()) {
         std::wstring idText;
         bool found = false;
         // A server error of the resolution is its failure.
         try {
-            found = FindOrCreateWayPeriod(context_, idText, row_.direction, row_.way, profile_.periodTable,
-                                          transaction_);
+            found = FindOrCreateWayPeriod(context_, idText, row_.direction, row_.way, period.table, transaction_);
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
         } catch (const std::exception& e) {
@@ -263,26 +277,37 @@ bool VEKASUIWorker::ResolvePeriod(VIBStatement& insert) {
         }
         const std::optional<std::int32_t> id = found ? ReadInteger<std::int32_t>(idText) : std::nullopt;
         if (!id) {
-            const std::wstring text = profile_.periodFailure + row_.way + L" направления " + row_.direction;
-            VLogStream(1) << text << profile_.notImported;
+            const std::wstring place = row_.way + L" направления " + row_.direction;
+            VLogStream(1) << period.logFailure << place << period.notImported;
+            const std::wstring text = period.reportFailure + place;
             if (profile_.bareRowReports)
                 reporter_->Report('E', -6, text, L"", L"", "", L"");
             else
                 reporter_->Report('E', -6, text, row_.direction, row_.way, "", L"");
             if (found && profile_.logWrongPeriodId) VLogStream(4) << L"WROND PERIOD ID: " << idText;
-            periods_.emplace(row_.key, -1);
-            return false;
+            cache.emplace(row_.key, -1);
+            return std::nullopt;
         }
-        cached = periods_.emplace(row_.key, *id).first;
-        if (!update_) ExecuteImmediate(FormatText(profile_.clearSql, {std::to_wstring(*id)}));
+        cached = cache.emplace(row_.key, *id).first;
+        if (!update_) ExecuteImmediate(FormatText(period.clearSql, {std::to_wstring(*id)}));
     }
-    if (cached->second == -1) return false;
-    row_.periodId = cached->second;
-    insert.SetLong(profile_.periodColumn, row_.periodId);
-    return true;
+    if (cached->second == -1) return std::nullopt;
+    return cached->second;
 }
 
 void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
+    DeclareCoordinates(insert);
+    for (const VWorkerField& field : profile_.fields) {
+        const std::int32_t kind = field.optional ? VIBStatement::NullableInput : VIBStatement::Input;
+        switch (field.type) {
+            case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
+            case VFieldType::Decimal: insert.AddDoubleParam(field.column, kind); break;
+            case VFieldType::Integer: insert.AddLongParam(field.column, kind); break;
+        }
+    }
+}
+
+void VEKASUIWorker::DeclareCoordinates(VIBStatement& insert) {
     switch (profile_.coordinates) {
         case VWorkerCoordinates::Point:
             insert.AddLongParam("km", VIBStatement::Input);
@@ -292,14 +317,6 @@ void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
             for (const SectionColumn& c : kSection) insert.AddLongParam(c.column, VIBStatement::Input);
             break;
         case VWorkerCoordinates::None: break;
-    }
-    for (const VWorkerField& field : profile_.fields) {
-        const std::int32_t kind = field.optional ? VIBStatement::NullableInput : VIBStatement::Input;
-        switch (field.type) {
-            case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
-            case VFieldType::Decimal: insert.AddDoubleParam(field.column, kind); break;
-            case VFieldType::Integer: insert.AddLongParam(field.column, kind); break;
-        }
     }
 }
 
@@ -342,6 +359,10 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
 bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
     for (const VWorkerField& field : profile_.fields) {
         const std::wstring text = Value(field.attribute);
+        if (field.optional && field.emptyIsNull && text.empty()) {
+            insert.SetNull(field.column);
+            continue;
+        }
         bool converted = true;
         switch (field.type) {
             case VFieldType::Text: insert.SetVarchar(field.column, WStringToDbText(text)); break;
@@ -364,7 +385,7 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
             ReportValue('E', field.failureText + text);
             return false;
         }
-        ReportValue('W', field.failureText + text);
+        ReportValue(field.optionalType, field.failureText + text);
         insert.SetNull(field.column);
     }
     return true;
@@ -384,7 +405,7 @@ void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {
     reporter_->Report('W', -7, profile_.rowstampReport + text, row_.direction, row_.way, "", L"");
 }
 
-void VEKASUIWorker::Insert(VIBStatement& insert) {
+void VEKASUIWorker::ExecInsert(VIBStatement& insert) {
     try {
         insert.Exec();
         ++imported_;
@@ -410,7 +431,8 @@ void VEKASUIWorker::Finish(const std::wstring& version) {
     std::wstring counts;
     {
         std::lock_guard<std::mutex> lock(context_.m_counterMutex);
-        counts = FormatText(profile_.summary, {std::to_wstring(imported_), std::to_wstring(context_.m_totalRows)});
+        counts = FormatText(profile_.summary,
+                            {std::to_wstring(imported_), std::to_wstring(context_.m_totalRows + extraRows_)});
     }
     const std::wstring text = L"Импортировано " + counts;
     reporter_->ReportInfo(text);
@@ -453,6 +475,14 @@ void VEKASUIWorker::EndTransaction() {
 }
 
 std::wstring VEKASUIWorker::Value(const std::wstring& name) const { return reader_->GetValue(name, L"NULL"); }
+
+std::wstring VEKASUIWorker::Value(const std::wstring& name, const std::wstring& fallback) const {
+    return reader_->GetValue(name, fallback);
+}
+
+bool VEKASUIWorker::Has(const std::wstring& name) const {
+    return !reader_->GetValue(name, L"").empty() || reader_->GetValue(name, L"NULL").empty();
+}
 
 void VEKASUIWorker::AttachCoordinate() { reporter_->SetCoordinate(&row_.km, &row_.m); }
 

@@ -47,8 +47,12 @@ struct VWorkerField {
     VFieldType type;
     std::int16_t length = 0;
     // A value that does not convert refuses the row (E -7); an optional one
-    // is written as NULL after a warning (W -7) instead.
+    // is written as NULL after a report of `optionalType` (W -7 unless
+    // given) instead.
     bool optional = false;
+    char optionalType = 'W';
+    // An empty text of an optional field is NULL without a report.
+    bool emptyIsNull = false;
     // The start of the problem's text; the attribute as read follows it.
     const wchar_t* failureText = L"";
     // The column's value of an Integer text; none refuses it. Without it the
@@ -87,9 +91,12 @@ struct VEKASUIWorkerProfile {
     VWorkerCoordinates coordinates;
     std::span<const VWorkerField> fields = {};
     // The report rows of a refused identity (-4), a failed delete (-5) and an
-    // unresolved period (-6) carry no way codes and no row stamp, and the -4
-    // log line puts a blank before "RS: " (the structure kinds' form).
+    // unresolved period (-6) carry no way codes; the -6 one no row stamp
+    // either, the -4 and -5 ones none only with `bareIdentityRowstamp`.
     bool bareRowReports = false;
+    bool bareIdentityRowstamp = false;
+    // The -4 log line puts a blank before "RS: ".
+    bool spacedIdentityLog = false;
     // A failed delete is reported (W -5), not only logged.
     bool reportDeleteFailure = true;
     // A period id that is not a number adds the debug line "WROND PERIOD ID: ".
@@ -97,6 +104,21 @@ struct VEKASUIWorkerProfile {
     // The reporter takes the row's kilometre and metre from the start; else
     // the worker attaches them itself (AttachCoordinate).
     bool coordinateFromStart = true;
+    // A failed delete writes the debug line "ROWSTAMP: " + ROWSTAMP.
+    bool logDeleteRowstamp = true;
+};
+
+// A period table (or speed key, see ResolvePeriodKey) with the texts of its
+// clearing and of its failure.
+struct VWorkerPeriod {
+    const wchar_t* table;
+    // The full import's clearing; "%s" is the period id.
+    const wchar_t* clearSql;
+    // -6: failure text + way code + " направления " + direction code; the log
+    // line begins with `logFailure` and adds the not-imported sentence.
+    const wchar_t* logFailure;
+    const wchar_t* reportFailure;
+    const wchar_t* notImported;
 };
 
 class VEKASUIWorker {
@@ -128,11 +150,19 @@ protected:
     // Hooks, in the order of the run.
     // After the mode of the run is chosen and reported, before the statements.
     virtual void ModeChosen() {}
+    // False passes the row over silently, before the way filter.
+    virtual bool RowWanted() { return true; }
+    // The id of the row's period; none skips the row (after any report).
+    virtual std::optional<std::int32_t> RowPeriod();
     // The kind's columns between the period column and "rowstamp".
     virtual void DeclareFields(VIBStatement& insert);
     // Reads, checks and sets those columns for the row in hand; false (after
     // the report) refuses the row.
     virtual bool SetFields(VIBStatement& insert);
+    // After the row's insert and its commit counting.
+    virtual void Inserted() {}
+    // After the update's delete of the row by its identity.
+    virtual void Deleted() {}
     // After the last row, before the summary.
     virtual void RowsDone() {}
     // After the final commit.
@@ -141,8 +171,22 @@ protected:
     virtual void Recover() {}
 
     // For the hooks.
-    // The row's attribute, "NULL" when it is missing.
+    // The row's attribute, "NULL" (or the fallback) when it is missing.
     std::wstring Value(const std::wstring& name) const;
+    std::wstring Value(const std::wstring& name, const std::wstring& fallback) const;
+    bool Has(const std::wstring& name) const;
+    // The id of the row's way period in `period`, through the cache of one
+    // run (-1 for a failure: reported once, then silent); cleared at its first
+    // use in a full import.
+    std::optional<std::int32_t> PeriodOf(const VWorkerPeriod& period, std::map<std::wstring, std::int32_t>& cache);
+    // Executes an insert of the row: counted when it succeeds, reported (E
+    // -32766 with its query text) when the database refuses it; either way
+    // it counts towards the next commit.
+    void ExecInsert(VIBStatement& insert);
+    // The profile's coordinate columns: declared, and read, checked and set
+    // (false after the report refuses the row).
+    void DeclareCoordinates(VIBStatement& insert);
+    bool SetCoordinates(VIBStatement& insert);
     void AttachCoordinate();
     // A refused value: the error-level line text + " Направление-путь: " +
     // key, "RS: " + ROWSTAMP at debug level, and the report (E or W, -7) with
@@ -157,6 +201,8 @@ protected:
     VIBTransaction transaction_;
     std::unique_ptr<VSrvReporter> reporter_;
     Row row_;
+    // Added to the file's rows in the summary.
+    std::int32_t extraRows_ = 0;
 
 private:
     void Work();
@@ -168,10 +214,8 @@ private:
     bool ReadIdentity(VIBStatement& insert);
     void DeleteRow();
     bool ResolvePeriod(VIBStatement& insert);
-    bool SetCoordinates(VIBStatement& insert);
     bool SetKindFields(VIBStatement& insert);
     void SetRowstamp(VIBStatement& insert);
-    void Insert(VIBStatement& insert);
     void Finish(const std::wstring& version);
     void Fail(const std::wstring& text, const std::wstring& description);
     void EndTransaction();
