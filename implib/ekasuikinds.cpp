@@ -1,6 +1,7 @@
 #include "implib/ekasuikinds.h"
 
 #include "implib/ekasuispeedworkers.h"
+#include "implib/ekasuiswitchworkers.h"
 #include "implib/kmimport.h"
 #include "implib/pointimport.h"
 #include "implib/sectiontypeimport.h"
@@ -12,7 +13,7 @@ const VEKASUIKindTable& EKASUIKinds() {
            nullptr}}},
         {{{L"Подготовка к загрузке искусственных сооружений...", L"Импорт искусственных сооружений: ", nullptr}}},
         {{{L"Подготовка к загрузке границ станций...", L"Импорт границ станций: ", nullptr}}},
-        {{{L"Подготовка к загрузке стрелок...", L"Импорт стрелок: ", nullptr}}},
+        {{{L"Подготовка к загрузке стрелок...", L"Импорт стрелок: ", ImportSwitches}}},
         {{{L"Подготовка к загрузке уравнительных приборов...", L"Импорт уравнительных приборов: ", nullptr}}},
         {{{L"Подготовка к загрузке скоростей...", L"Импорт скоростей: ", ImportSpeeds}}},
         {{{L"Подготовка к загрузке типов шпал...", L"Импорт типов шпал: ", ImportCrosstie}}},

@@ -397,7 +397,7 @@ TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
-    auto context = Choose({4, 26});
+    auto context = Choose({3, 26});
     context->m_wayMode = EKASUI_MAIN_WAYS;
     context->m_defaultKmLength = L"";
     implibtest::ProgressWindows windows;
@@ -416,10 +416,10 @@ TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
     const auto errors = log.Lines(1);
     EXPECT_EQ(
         std::count(errors.begin(), errors.end(),
-                   L"Импорт вида данных \"Стрелки\" отсутствует в программе: данные этого вида не загружены."),
+                   L"Импорт вида данных \"Станции\" отсутствует в программе: данные этого вида не загружены."),
         1);
     const auto& calls = windows.Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке стрелок..."), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке границ станций..."), calls.end());
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке парков..."), calls.end())
         << "no parks in the main-ways mode";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 25);
