@@ -1,6 +1,7 @@
 #include "implib/ekasuikinds.h"
 
 #include "implib/ekasuispeedworkers.h"
+#include "implib/ekasuistructureworkers.h"
 #include "implib/ekasuiswitchworkers.h"
 #include "implib/kmimport.h"
 #include "implib/pointimport.h"
@@ -11,7 +12,7 @@ const VEKASUIKindTable& EKASUIKinds() {
         {{{L"Подготовка к загрузке нестандартных километров...", L"Импорт нестандартных километров: ", ImportKm}}},
         {{{L"Подготовка к загрузке административной структуры...", L"Импорт административной структуры: ",
            nullptr}}},
-        {{{L"Подготовка к загрузке искусственных сооружений...", L"Импорт искусственных сооружений: ", nullptr}}},
+        {{{L"Подготовка к загрузке искусственных сооружений...", L"Импорт искусственных сооружений: ", ImportISSO}}},
         {{{L"Подготовка к загрузке границ станций...", L"Импорт границ станций: ", nullptr}}},
         {{{L"Подготовка к загрузке стрелок...", L"Импорт стрелок: ", ImportSwitches}}},
         {{{L"Подготовка к загрузке уравнительных приборов...", L"Импорт уравнительных приборов: ", nullptr}}},

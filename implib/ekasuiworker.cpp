@@ -105,7 +105,8 @@ void VEKASUIWorker::Work() {
     reader_ =
         std::make_unique<VEKASUIXmlReader>(path, stem + L"_result", Lower(stem), VEKASUIXmlReader::Attributes);
     if (!reader_->IsLoaded()) {
-        EndEarly(-3, L"Файл " + fileName + L" не загружен.");
+        const std::wstring text = L"Файл " + fileName + L" не загружен";
+        EndEarly(-3, text + L".", profile_.notLoadedLogStop ? text + L"." : text);
         return;
     }
     const std::wstring version = reader_->GetVersionDate();
@@ -119,7 +120,7 @@ void VEKASUIWorker::Work() {
     CountRows();
 
     update_ = Value(L"ISDELETE") != L"NULL";
-    const std::wstring mode = std::wstring(profile_.kindLabel) + (update_ ? L": обновление" : L": полный импорт");
+    const std::wstring mode = std::wstring(profile_.kindLabel) + L": " + (update_ ? profile_.updateMode : profile_.fullMode);
     VLogStream(3) << mode;
     reporter_->ReportInfo(mode);
     ModeChosen();
@@ -142,8 +143,10 @@ void VEKASUIWorker::Work() {
     Finish(version);
 }
 
-void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text) {
-    VLogStream(1) << text;
+void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text) { EndEarly(code, text, text); }
+
+void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text, const std::wstring& logText) {
+    VLogStream(1) << logText;
     reporter_->Report('E', code, text, L"", L"", "", L"");
 }
 
@@ -159,7 +162,7 @@ void VEKASUIWorker::CountRows() {
     reader_->First();
 }
 
-void VEKASUIWorker::ImportRow(VIBStatement& insert) {
+void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
     {
         std::lock_guard<std::mutex> lock(context_.m_counterMutex);
         ++context_.m_processedRows;
@@ -168,10 +171,14 @@ void VEKASUIWorker::ImportRow(VIBStatement& insert) {
     row_.direction = Value(L"UP_NOM");
     row_.way = Value(L"PUT_NOM");
     row_.key = row_.direction + L" - " + row_.way;
-    if (!PassesWayFilter() || !ReadIdentity(insert)) return;
+    if (!PassesWayFilter()) return;
+    VIBStatement* chosen = RowInsert(profileInsert);
+    if (!chosen) return;
+    VIBStatement& insert = *chosen;
+    if (!ReadIdentity(insert)) return;
     if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(Value(L"HRONODATE"), storedVersion_)) return;
     if (update_ && Value(L"ISDELETE") == L"1") {
-        DeleteRow();
+        DeleteRow(*RowDelete(delete_.get()));
         Deleted();
         return;
     }
@@ -230,10 +237,10 @@ bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
     return true;
 }
 
-void VEKASUIWorker::DeleteRow() {
+void VEKASUIWorker::DeleteRow(VIBParamStatement& statement) {
     try {
-        delete_->SetLong(0, row_.bpdId);
-        delete_->Exec();
+        statement.SetLong(0, row_.bpdId);
+        statement.Exec();
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         const std::wstring rowstamp = Value(L"ROWSTAMP");
@@ -257,7 +264,7 @@ bool VEKASUIWorker::ResolvePeriod(VIBStatement& insert) {
     const std::optional<std::int32_t> id = RowPeriod();
     if (!id) return false;
     row_.periodId = *id;
-    insert.SetLong(profile_.periodColumn, row_.periodId);
+    insert.SetLong(RowPeriodColumn(), row_.periodId);
     return true;
 }
 

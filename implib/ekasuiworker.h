@@ -68,7 +68,7 @@ struct VEKASUIWorkerProfile {
     const wchar_t* stem;
     // The reporter's entity and the key of the stored package version.
     const char* entity;
-    // The mode texts: label + ": обновление" or ": полный импорт".
+    // The mode texts: label + ": " + the update's or the full import's word.
     const wchar_t* kindLabel;
     const char* table;
     // The update's delete by the row identity: one 32-bit marker.
@@ -106,6 +106,10 @@ struct VEKASUIWorkerProfile {
     bool coordinateFromStart = true;
     // A failed delete writes the debug line "ROWSTAMP: " + ROWSTAMP.
     bool logDeleteRowstamp = true;
+    // The log line of a file not loaded ends with a full stop, as its report.
+    bool notLoadedLogStop = true;
+    const wchar_t* updateMode = L"обновление";
+    const wchar_t* fullMode = L"полный импорт";
 };
 
 // A period table (or speed key, see ResolvePeriodKey) with the texts of its
@@ -152,6 +156,12 @@ protected:
     virtual void ModeChosen() {}
     // False passes the row over silently, before the way filter.
     virtual bool RowWanted() { return true; }
+    // The insert of the row, after the way filter: the profile's unless the
+    // worker has several; none passes the row over silently. The delete by
+    // identity and the period column go with it.
+    virtual VIBStatement* RowInsert(VIBStatement& profileInsert) { return &profileInsert; }
+    virtual VIBParamStatement* RowDelete(VIBParamStatement* profileDelete) { return profileDelete; }
+    virtual const char* RowPeriodColumn() const { return profile_.periodColumn; }
     // The id of the row's period; none skips the row (after any report).
     virtual std::optional<std::int32_t> RowPeriod();
     // The kind's columns between the period column and "rowstamp".
@@ -208,11 +218,12 @@ private:
     void Work();
     // The file or road checks failed: the error row; the run commits and ends.
     void EndEarly(std::int16_t code, const std::wstring& text);
+    void EndEarly(std::int16_t code, const std::wstring& text, const std::wstring& logText);
     void CountRows();
     void ImportRow(VIBStatement& insert);
     bool PassesWayFilter();
     bool ReadIdentity(VIBStatement& insert);
-    void DeleteRow();
+    void DeleteRow(VIBParamStatement& statement);
     bool ResolvePeriod(VIBStatement& insert);
     bool SetKindFields(VIBStatement& insert);
     void SetRowstamp(VIBStatement& insert);
