@@ -1,5 +1,6 @@
 #include "implib/ekasuikinds.h"
 
+#include "implib/ekasuicheckworkers.h"
 #include "implib/ekasuispeedworkers.h"
 #include "implib/ekasuistructureworkers.h"
 #include "implib/ekasuiswitchworkers.h"
@@ -18,7 +19,7 @@ const VEKASUIKindTable& EKASUIKinds() {
         {{{L"Подготовка к загрузке уравнительных приборов...", L"Импорт уравнительных приборов: ", nullptr}}},
         {{{L"Подготовка к загрузке скоростей...", L"Импорт скоростей: ", ImportSpeeds}}},
         {{{L"Подготовка к загрузке типов шпал...", L"Импорт типов шпал: ", ImportCrosstie}}},
-        {{{L"Подготовка к загрузке контрольных участков...", L"Импорт контрольных участков: ", nullptr}}},
+        {{{L"Подготовка к загрузке контрольных участков...", L"Импорт контрольных участков: ", ImportCheckSections}}},
         {{{L"Подготовка к загрузке временных ограничений...", L"Импорт временных ограничений: ", ImportTempSpeed}}},
         {{{L"Подготовка к загрузке участков с левой рихтовочной нитью...",
            L"Импорт участков с левой рихтовочной нитью: ", nullptr}}},

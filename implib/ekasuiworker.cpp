@@ -134,6 +134,7 @@ void VEKASUIWorker::Work() {
     DeclareFields(insert);
     insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
     insert.AddLongParam("bpd_id", VIBStatement::Input);
+    DeclareTrailingFields(insert);
     insert.Init();
 
     do {
@@ -194,6 +195,7 @@ void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
         return;
     }
     SetRowstamp(insert);
+    SetTrailingFields(insert);
     ExecInsert(insert);
     Inserted();
 }

@@ -169,6 +169,9 @@ protected:
     // Reads, checks and sets those columns for the row in hand; false (after
     // the report) refuses the row.
     virtual bool SetFields(VIBStatement& insert);
+    // Columns after "bpd_id", set after the row stamp; they never refuse a row.
+    virtual void DeclareTrailingFields(VIBStatement&) {}
+    virtual void SetTrailingFields(VIBStatement&) {}
     // After the row's insert and its commit counting.
     virtual void Inserted() {}
     // After the update's delete of the row by its identity.
