@@ -322,6 +322,10 @@ void VEKASUIWorker::DeclareCoordinates(VIBStatement& insert) {
             insert.AddLongParam("km", VIBStatement::Input);
             insert.AddNumericParam("m", VIBStatement::Input, 2);
             break;
+        case VWorkerCoordinates::WholePoint:
+            insert.AddLongParam("km", VIBStatement::Input);
+            insert.AddLongParam("m", VIBStatement::Input);
+            break;
         case VWorkerCoordinates::Section:
             for (const SectionColumn& c : kSection) insert.AddLongParam(c.column, VIBStatement::Input);
             break;
@@ -332,7 +336,8 @@ void VEKASUIWorker::DeclareCoordinates(VIBStatement& insert) {
 bool VEKASUIWorker::SetFields(VIBStatement& insert) { return SetCoordinates(insert) && SetKindFields(insert); }
 
 bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
-    if (profile_.coordinates == VWorkerCoordinates::Point) {
+    if (profile_.coordinates == VWorkerCoordinates::Point ||
+        profile_.coordinates == VWorkerCoordinates::WholePoint) {
         const std::wstring kmText = Value(L"KM");
         const std::optional<std::int32_t> km = ReadInteger<std::int32_t>(kmText);
         if (!km) {
@@ -342,6 +347,16 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
         row_.km = *km;
         insert.SetLong("km", *km);
         const std::wstring mText = Value(L"M");
+        if (profile_.coordinates == VWorkerCoordinates::WholePoint) {
+            const std::optional<std::int32_t> m = ReadInteger<std::int32_t>(mText);
+            if (!m) {
+                ReportValue('E', L"Ошибочный метр: " + mText);
+                return false;
+            }
+            row_.m = *m;
+            insert.SetLong("m", *m);
+            return true;
+        }
         const std::optional<double> m = ReadDecimal(ReplaceFirstComma(mText));
         if (!m || !FitsHundredths(*m)) {
             ReportValue('E', L"Ошибочный метр: " + mText);

@@ -26,6 +26,8 @@ enum class VWorkerCoordinates {
     None,
     // KM (32-bit) into "km", M (decimal, two decimals kept) into "m".
     Point,
+    // KM and M (32-bit each) into "km" and "m".
+    WholePoint,
     // BEGIN_KM, BEGIN_M, END_KM and END_M (32-bit each) into "start_km",
     // "start_m", "end_km" and "end_m".
     Section,
