@@ -1,8 +1,11 @@
 #include "implib/ekasuijointworkers.h"
 
-#include "dblib/statement.h"
-
 namespace {
+
+// Every insulated joint is shown as the point object type 26.
+const VWorkerField kInsJointFields[] = {
+    {.attribute = L"", .column = "enu_point_object_type_id", .type = VFieldType::Fixed, .fixed = 26},
+};
 
 const VEKASUIWorkerProfile kInsJointsProfile = {
     .name = "ImportInsJoints",
@@ -20,6 +23,7 @@ const VEKASUIWorkerProfile kInsJointsProfile = {
     .rowstampReport = L"ISO: ROWSTAMP не является целым числом: ",
     .summary = L"изостыков: %d из %d",
     .coordinates = VWorkerCoordinates::WholePoint,
+    .fields = kInsJointFields,
 };
 
 const VEKASUIWorkerProfile kChamferedJointsProfile = {
@@ -41,23 +45,7 @@ const VEKASUIWorkerProfile kChamferedJointsProfile = {
     .logDeleteRowstamp = false,
 };
 
-// Every insulated joint is shown as the point object type 26.
-class VInsJointsWorker : public VEKASUIWorker {
-public:
-    explicit VInsJointsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kInsJointsProfile) {}
-
-private:
-    void DeclareFields(VIBStatement& insert) override {
-        DeclareCoordinates(insert);
-        insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
-    }
-    bool SetFields(VIBStatement& insert) override {
-        insert.SetLong("enu_point_object_type_id", 26);
-        return SetCoordinates(insert);
-    }
-};
-
 }  // namespace
 
-void ImportInsJoints(VEKASUIImportContext* context) { VInsJointsWorker(*context).Run(); }
+void ImportInsJoints(VEKASUIImportContext* context) { RunEKASUIWorker(context, kInsJointsProfile); }
 void ImportChamferedJoints(VEKASUIImportContext* context) { RunEKASUIWorker(context, kChamferedJointsProfile); }

@@ -2,9 +2,11 @@
 
 #include "implib/ekasuicheckworkers.h"
 #include "implib/ekasuijointworkers.h"
+#include "implib/ekasuirailworkers.h"
 #include "implib/ekasuispeedworkers.h"
 #include "implib/ekasuistructureworkers.h"
 #include "implib/ekasuiswitchworkers.h"
+#include "implib/ekasuiwayattributeworkers.h"
 #include "implib/kmimport.h"
 #include "implib/pointimport.h"
 #include "implib/sectiontypeimport.h"
@@ -23,14 +25,14 @@ const VEKASUIKindTable& EKASUIKinds() {
         {{{L"Подготовка к загрузке контрольных участков...", L"Импорт контрольных участков: ", ImportCheckSections}}},
         {{{L"Подготовка к загрузке временных ограничений...", L"Импорт временных ограничений: ", ImportTempSpeed}}},
         {{{L"Подготовка к загрузке участков с левой рихтовочной нитью...",
-           L"Импорт участков с левой рихтовочной нитью: ", nullptr}}},
-        {{{L"Подготовка к загрузке земляного полотна...", L"Импорт земляного полотна: ", nullptr}}},
+           L"Импорт участков с левой рихтовочной нитью: ", ImportLSide}}},
+        {{{L"Подготовка к загрузке земляного полотна...", L"Импорт земляного полотна: ", ImportSubgrade}}},
         {{{L"Подготовка к загрузке изостыков...", L"Импорт изостыков: ", ImportInsJoints}}},
         {{{L"Подготовка к загрузке категорий путей...", L"Импорт категорий путей: ", ImportWayCat}}},
         {{{L"Подготовка к загрузке типов скреплений...", L"Импорт типов скреплений: ", ImportRailsBrace}}},
         {{{L"Подготовка к загрузке диаметра отверстий в рельсах...", L"Импорт диаметра отверстий в рельсах: ",
-           nullptr}}},
-        {{{L"Подготовка к загрузке бесстыкового пути...", L"Импорт бесстыкового пути: ", nullptr}}},
+           ImportBoltslot}}},
+        {{{L"Подготовка к загрузке бесстыкового пути...", L"Импорт бесстыкового пути: ", ImportLongRails}}},
         {{{L"Подготовка к загрузке типов рельсов...", L"Импорт типов рельсов: ", ImportRailsSections}}},
         {{{L"Подготовка к загрузке ремонтов...", L"Импорт ремонтов: ", nullptr}}},
         {{{L"Подготовка к загрузке RFID-меток...", L"Импорт RFID-меток: ", ImportRFID}}},

@@ -196,7 +196,7 @@ void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
     }
     SetRowstamp(insert);
     SetTrailingFields(insert);
-    ExecInsert(insert);
+    InsertRow(insert);
     Inserted();
 }
 
@@ -226,9 +226,9 @@ bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
     if (!id) {
         const std::wstring rowstamp = Value(L"ROWSTAMP");
         const std::wstring description = L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp;
-        if (profile_.bareRowReports)
+        if (profile_.reportBadIdentity && profile_.bareRowReports)
             reporter_->Report('E', -4, description, L"", L"", "", profile_.bareIdentityRowstamp ? L"" : rowstamp);
-        else
+        else if (profile_.reportBadIdentity)
             reporter_->Report('E', -4, description, row_.direction, row_.way, "", rowstamp);
         VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key
                       << (profile_.spacedIdentityLog ? L" RS: " : L"RS: ") << rowstamp;
@@ -287,7 +287,10 @@ std::optional<std::int32_t> VEKASUIWorker::PeriodOf(const VWorkerPeriod& period,
         const std::optional<std::int32_t> id = found ? ReadInteger<std::int32_t>(idText) : std::nullopt;
         if (!id) {
             const std::wstring place = row_.way + L" направления " + row_.direction;
-            VLogStream(1) << period.logFailure << place << period.notImported;
+            if (found && period.wrongIdLogFailure)
+                VLogStream(1) << period.wrongIdLogFailure << place << period.wrongIdNotImported;
+            else
+                VLogStream(1) << period.logFailure << place << period.notImported;
             const std::wstring text = period.reportFailure + place;
             if (profile_.bareRowReports)
                 reporter_->Report('E', -6, text, L"", L"", "", L"");
@@ -311,7 +314,8 @@ void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
         switch (field.type) {
             case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
             case VFieldType::Decimal: insert.AddDoubleParam(field.column, kind); break;
-            case VFieldType::Integer: insert.AddLongParam(field.column, kind); break;
+            case VFieldType::Integer:
+            case VFieldType::Fixed: insert.AddLongParam(field.column, kind); break;
         }
     }
 }
@@ -382,8 +386,12 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
 
 bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
     for (const VWorkerField& field : profile_.fields) {
+        if (field.type == VFieldType::Fixed) {
+            insert.SetLong(field.column, field.fixed);
+            continue;
+        }
         const std::wstring text = Value(field.attribute);
-        if (field.optional && field.emptyIsNull && text.empty()) {
+        if (field.optional && ((field.emptyIsNull && text.empty()) || (field.absentIsNull && !Has(field.attribute)))) {
             insert.SetNull(field.column);
             continue;
         }
@@ -430,22 +438,43 @@ void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {
 }
 
 void VEKASUIWorker::ExecInsert(VIBStatement& insert) {
+    if (TryInsert(insert)) ++imported_;
+    CountInserts(1);
+}
+
+bool VEKASUIWorker::TryInsert(VIBStatement& insert) {
+    const std::optional<VInsertFailure> failure = ExecLogged(insert);
+    if (failure) ReportInsertFailure(*failure);
+    return !failure;
+}
+
+std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatement& insert) {
+    std::wstring description;
     try {
         insert.Exec();
-        ++imported_;
+        return std::nullopt;
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
-        const std::string sql = insert.GetQueryText();
-        VLogStream(4) << DbTextToWString(sql);
-        reporter_->Report('E', kDbError, e.GetDescription(), row_.direction, row_.way, sql, L"");
+        description = e.GetDescription();
     } catch (const std::exception& e) {
         VLogStream(1) << e.what();
-        const std::string sql = insert.GetQueryText();
-        VLogStream(4) << DbTextToWString(sql);
-        reporter_->Report('E', kDbError, StringToWString(e.what()), row_.direction, row_.way, sql, L"");
+        description = StringToWString(e.what());
     }
-    // The value before this row decides, so the first commit follows row interval + 2.
-    if (commitCounter_++ > context_.m_commitInterval) {
+    const std::string sql = insert.GetQueryText();
+    VLogStream(4) << DbTextToWString(sql);
+    return VInsertFailure{description, sql};
+}
+
+void VEKASUIWorker::ReportInsertFailure(const VInsertFailure& failure) {
+    reporter_->Report('E', kDbError, failure.description, row_.direction, row_.way, failure.sql, L"");
+}
+
+void VEKASUIWorker::CountInserts(std::uint16_t inserts) {
+    // The value before this row's last insert decides, so the first commit
+    // follows row interval + 2.
+    const bool due = commitCounter_ + inserts - 1 > context_.m_commitInterval;
+    commitCounter_ = std::uint16_t(commitCounter_ + inserts);
+    if (due) {
         context_.m_database->CommitRetaining(transaction_);
         commitCounter_ = 0;
     }

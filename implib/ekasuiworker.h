@@ -40,6 +40,8 @@ enum class VFieldType {
     Decimal,
     // A 32-bit integer, through `convert` when the worker gives one.
     Integer,
+    // The 32-bit `fixed` for every row; no attribute is read.
+    Fixed,
 };
 
 // A kind column of the insert, filled from one attribute of the row.
@@ -53,13 +55,16 @@ struct VWorkerField {
     // given) instead.
     bool optional = false;
     char optionalType = 'W';
-    // An empty text of an optional field is NULL without a report.
+    // An empty text of an optional field is NULL without a report, and so
+    // is a missing attribute with `absentIsNull`.
     bool emptyIsNull = false;
+    bool absentIsNull = false;
     // The start of the problem's text; the attribute as read follows it.
     const wchar_t* failureText = L"";
     // The column's value of an Integer text; none refuses it. Without it the
     // text must be a whole 32-bit number.
     std::optional<std::int32_t> (*convert)(const std::wstring& text) = nullptr;
+    std::int32_t fixed = 0;
 };
 
 struct VEKASUIWorkerProfile {
@@ -99,6 +104,8 @@ struct VEKASUIWorkerProfile {
     bool bareIdentityRowstamp = false;
     // The -4 log line puts a blank before "RS: ".
     bool spacedIdentityLog = false;
+    // A refused identity is reported (E -4), not only logged.
+    bool reportBadIdentity = true;
     // A failed delete is reported (W -5), not only logged.
     bool reportDeleteFailure = true;
     // A period id that is not a number adds the debug line "WROND PERIOD ID: ".
@@ -125,6 +132,9 @@ struct VWorkerPeriod {
     const wchar_t* logFailure;
     const wchar_t* reportFailure;
     const wchar_t* notImported;
+    // The log line's texts when the period id is not a number, if other.
+    const wchar_t* wrongIdLogFailure = nullptr;
+    const wchar_t* wrongIdNotImported = nullptr;
 };
 
 class VEKASUIWorker {
@@ -174,6 +184,8 @@ protected:
     // Columns after "bpd_id", set after the row stamp; they never refuse a row.
     virtual void DeclareTrailingFields(VIBStatement&) {}
     virtual void SetTrailingFields(VIBStatement&) {}
+    // The row's insert (ExecInsert unless the row makes more than one record).
+    virtual void InsertRow(VIBStatement& insert) { ExecInsert(insert); }
     // After the row's insert and its commit counting.
     virtual void Inserted() {}
     // After the update's delete of the row by its identity.
@@ -198,6 +210,18 @@ protected:
     // -32766 with its query text) when the database refuses it; either way
     // it counts towards the next commit.
     void ExecInsert(VIBStatement& insert);
+    // Its parts: the insert with the report of its failure, and the commit
+    // with retaining that falls due after so many inserts were tried.
+    bool TryInsert(VIBStatement& insert);
+    // The insert with its failure logged; the report is the caller's.
+    struct VInsertFailure {
+        std::wstring description;
+        std::string sql;
+    };
+    std::optional<VInsertFailure> ExecLogged(VIBStatement& insert);
+    void ReportInsertFailure(const VInsertFailure& failure);
+    void CountInserts(std::uint16_t inserts);
+    void CountImported() { ++imported_; }
     // The profile's coordinate columns: declared, and read, checked and set
     // (false after the report refuses the row).
     void DeclareCoordinates(VIBStatement& insert);
