@@ -2,6 +2,7 @@
 
 #include "implib/ekasuicheckworkers.h"
 #include "implib/ekasuijointworkers.h"
+#include "implib/ekasuiplanworkers.h"
 #include "implib/ekasuirailworkers.h"
 #include "implib/ekasuispeedworkers.h"
 #include "implib/ekasuistructureworkers.h"
@@ -37,7 +38,7 @@ const VEKASUIKindTable& EKASUIKinds() {
         {{{L"Подготовка к загрузке ремонтов...", L"Импорт ремонтов: ", nullptr}}},
         {{{L"Подготовка к загрузке RFID-меток...", L"Импорт RFID-меток: ", ImportRFID}}},
         {{{L"Подготовка к загрузке ГНСС...", L"Импорт ГНСС: ", ImportGNSS}}},
-        {{{L"Подготовка к загрузке точек излома кривых...", L"Импорт точек излома кривых: ", nullptr},
+        {{{L"Подготовка к загрузке точек излома кривых...", L"Импорт точек излома кривых: ", ImportCrvPoints},
           {L"Подготовка к загрузке норм уровня...", L"Импорт норм уровня", nullptr, VProgressForm::TextOnly}}},
         {{{L"Подготовка к загрузке классов путей...", L"Импорт классов путей: ", ImportWayClass}}},
         {{{L"Подготовка к загрузке идентификаторов путей ЕКАСУИ...", L"Импорт идентификаторов путей ЕКАСУИ: ",
