@@ -4,6 +4,7 @@
 #include "implib/ekasuijointworkers.h"
 #include "implib/ekasuiplanworkers.h"
 #include "implib/ekasuirailworkers.h"
+#include "implib/ekasuirepairworkers.h"
 #include "implib/ekasuispeedworkers.h"
 #include "implib/ekasuistructureworkers.h"
 #include "implib/ekasuiswitchworkers.h"
@@ -35,7 +36,7 @@ const VEKASUIKindTable& EKASUIKinds() {
            ImportBoltslot}}},
         {{{L"Подготовка к загрузке бесстыкового пути...", L"Импорт бесстыкового пути: ", ImportLongRails}}},
         {{{L"Подготовка к загрузке типов рельсов...", L"Импорт типов рельсов: ", ImportRailsSections}}},
-        {{{L"Подготовка к загрузке ремонтов...", L"Импорт ремонтов: ", nullptr}}},
+        {{{L"Подготовка к загрузке ремонтов...", L"Импорт ремонтов: ", ImportRepairs}}},
         {{{L"Подготовка к загрузке RFID-меток...", L"Импорт RFID-меток: ", ImportRFID}}},
         {{{L"Подготовка к загрузке ГНСС...", L"Импорт ГНСС: ", ImportGNSS}}},
         {{{L"Подготовка к загрузке точек излома кривых...", L"Импорт точек излома кривых: ", ImportCrvPoints},

@@ -2,14 +2,10 @@
 
 #include <map>
 
-#include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/statement.h"
-#include "implib/ekasuiimportcontext.h"
 #include "implib/importvalues.h"
-#include "implib/srvreporter.h"
-#include "implib/wayresolution.h"
 
 namespace {
 
@@ -39,37 +35,12 @@ public:
     explicit VCrvPointsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kCrvPointsProfile) {}
 
 private:
-    // The way's id in place of a period; a server error of the look-up is
-    // its failure.
+    // The way's id in place of a period.
     std::optional<std::int32_t> RowPeriod() override {
-        auto cached = ways_.find(row_.key);
-        if (cached == ways_.end()) {
-            std::wstring idText;
-            bool found = false;
-            try {
-                found = AdmWayProcessing(context_, idText, row_.direction, row_.way, transaction_);
-            } catch (const VException& e) {
-                GetLog().Write(VLogRecord(e.GetFullText(), 1));
-            } catch (const std::exception& e) {
-                VLogStream(1) << e.what();
-            }
-            const std::optional<std::int32_t> id = found ? ReadInteger<std::int32_t>(idText) : std::nullopt;
-            if (!id) {
-                VLogStream(1) << L"Не удалось определить ID пути. Точки излома кривых на этом пути загружены не "
-                                 L"будут. Направление-путь: "
-                              << row_.key;
-                reporter_->Report('E', -17, L"Не удалось определить ID пути " + row_.way + L" направления " +
-                                                row_.direction,
-                                  row_.direction, row_.way, "", L"");
-                if (found) VLogStream(4) << L"Ошибочный ID в базе: " << idText;
-                ways_.emplace(row_.key, -1);
-                return std::nullopt;
-            }
-            cached = ways_.emplace(row_.key, *id).first;
-            if (!IsUpdate()) ExecuteImmediate(FormatText(profile_.clearSql, {std::to_wstring(*id)}));
-        }
-        if (cached->second == -1) return std::nullopt;
-        return cached->second;
+        return WayOf(ways_,
+                     L"Не удалось определить ID пути. Точки излома кривых на этом пути загружены не будут. "
+                     L"Направление-путь: " + row_.key,
+                     L"Ошибочный ID в базе: ", IsUpdate() ? L"" : profile_.clearSql);
     }
 
     void DeclareFields(VIBStatement& insert) override {

@@ -307,6 +307,37 @@ std::optional<std::int32_t> VEKASUIWorker::PeriodOf(const VWorkerPeriod& period,
     return cached->second;
 }
 
+std::optional<std::int32_t> VEKASUIWorker::WayOf(std::map<std::wstring, std::int32_t>& cache,
+                                                 const std::wstring& failureLog, const wchar_t* wrongIdLog,
+                                                 const std::wstring& clearSql) {
+    auto cached = cache.find(row_.key);
+    if (cached == cache.end()) {
+        std::wstring idText;
+        bool found = false;
+        // A server error of the look-up is its failure.
+        try {
+            found = AdmWayProcessing(context_, idText, row_.direction, row_.way, transaction_);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        } catch (const std::exception& e) {
+            VLogStream(1) << e.what();
+        }
+        const std::optional<std::int32_t> id = found ? ReadInteger<std::int32_t>(idText) : std::nullopt;
+        if (!id) {
+            VLogStream(1) << failureLog;
+            reporter_->Report('E', -17, L"Не удалось определить ID пути " + row_.way + L" направления " + row_.direction,
+                              row_.direction, row_.way, "", L"");
+            if (found) VLogStream(4) << wrongIdLog << idText;
+            cache.emplace(row_.key, -1);
+            return std::nullopt;
+        }
+        cached = cache.emplace(row_.key, *id).first;
+        if (!clearSql.empty()) ExecuteImmediate(FormatText(clearSql, {std::to_wstring(*id)}));
+    }
+    if (cached->second == -1) return std::nullopt;
+    return cached->second;
+}
+
 void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
     DeclareCoordinates(insert);
     for (const VWorkerField& field : profile_.fields) {

@@ -206,6 +206,12 @@ protected:
     // run (-1 for a failure: reported once, then silent); cleared at its first
     // use in a full import.
     std::optional<std::int32_t> PeriodOf(const VWorkerPeriod& period, std::map<std::wstring, std::int32_t>& cache);
+    // The ADM_WAY id of the row's way, found or made, through the cache of
+    // one run: a failure logs `failureLog`, reports E -17 once and writes
+    // `wrongIdLog` + the id text at debug level for an id that is no number.
+    // A new way is cleared with `clearSql` ("%s" the id) unless it is empty.
+    std::optional<std::int32_t> WayOf(std::map<std::wstring, std::int32_t>& cache, const std::wstring& failureLog,
+                                      const wchar_t* wrongIdLog, const std::wstring& clearSql);
     // Executes an insert of the row: counted when it succeeds, reported (E
     // -32766 with its query text) when the database refuses it; either way
     // it counts towards the next commit.
