@@ -123,6 +123,10 @@ void VEKASUIWorker::Work() {
     const std::wstring mode = std::wstring(profile_.kindLabel) + L": " + (update_ ? profile_.updateMode : profile_.fullMode);
     VLogStream(3) << mode;
     reporter_->ReportInfo(mode);
+    ImportRows(version);
+}
+
+void VEKASUIWorker::ImportRows(const std::wstring& version) {
     ModeChosen();
 
     if (update_)
@@ -512,11 +516,19 @@ void VEKASUIWorker::CountInserts(std::uint16_t inserts) {
 }
 
 void VEKASUIWorker::Finish(const std::wstring& version) {
+    std::uint32_t total = 0;
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        total = context_.m_totalRows;
+    }
+    Finish(version, imported_, total + extraRows_);
+}
+
+void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, std::int64_t total) {
     std::wstring counts;
     {
         std::lock_guard<std::mutex> lock(context_.m_counterMutex);
-        counts = FormatText(profile_.summary,
-                            {std::to_wstring(imported_), std::to_wstring(context_.m_totalRows + extraRows_)});
+        counts = FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)});
     }
     const std::wstring text = L"Импортировано " + counts;
     reporter_->ReportInfo(text);

@@ -163,7 +163,11 @@ protected:
         std::int32_t m = 0;
     };
 
-    // Hooks, in the order of the run.
+    // After the mode of the run is chosen and reported: the row loop and the
+    // finish; a worker that collects before it writes takes it over.
+    virtual void ImportRows(const std::wstring& version);
+
+    // Hooks of the row loop, in the order of the run.
     // After the mode of the run is chosen and reported, before the statements.
     virtual void ModeChosen() {}
     // False passes the row over silently, before the way filter.
@@ -240,6 +244,12 @@ protected:
     bool IsUpdate() const { return update_; }
     // The connection's statements in the worker's transaction.
     void ExecuteImmediate(const std::wstring& sql);
+    // The way filter of the row in hand (W -27 for an unknown direction kind).
+    bool PassesWayFilter();
+    // The summary with these counts, the stored version and the commit.
+    void Finish(const std::wstring& version, std::int64_t imported, std::int64_t total);
+    VEKASUIXmlReader& Reader() { return *reader_; }
+    const std::wstring& SiteId() const { return siteId_; }
 
     VEKASUIImportContext& context_;
     const VEKASUIWorkerProfile& profile_;
@@ -256,7 +266,6 @@ private:
     void EndEarly(std::int16_t code, const std::wstring& text, const std::wstring& logText);
     void CountRows();
     void ImportRow(VIBStatement& insert);
-    bool PassesWayFilter();
     bool ReadIdentity(VIBStatement& insert);
     void DeleteRow(VIBParamStatement& statement);
     bool ResolvePeriod(VIBStatement& insert);
