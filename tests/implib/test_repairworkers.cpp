@@ -92,4 +92,15 @@ TEST_F(Repairs, OnlyAFullImportOfChosenWaysReplacesTheirRepairs) {
         << "one way: cleared before its first repair, once";
 }
 
+TEST_F(Repairs, AServerErrorOfTheWayLookUpFailsOnlyItsWay) {
+    Exec(L"create exception WAY_REFUSED 'no new ways'");
+    Exec(L"create trigger ADM_WAY_REFUSE for ADM_WAY before insert as begin exception WAY_REFUSED; end");
+    WriteFile("REM", {Repair("1", {{"PUT_NOM", "9"}}), Repair("2", {{"PUT_NOM", "9"}}), Repair("3")});
+    RunWorker(ImportRepairs);
+    EXPECT_EQ(Rows(L"select bpd_id from REPAIR_PROJECT"), (Table{{L"3"}}));
+    EXPECT_EQ(Report("rem"), (Lines{"I|-1|Ремонты: полный импорт||0|0|",
+                                    "E|-17|Не удалось определить ID пути 9 направления 1001||0|0|",
+                                    "I|-1|Импортировано ремонтов: 1 из 3||3|0|"}));
+}
+
 }  // namespace

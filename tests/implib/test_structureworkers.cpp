@@ -133,4 +133,13 @@ TEST_F(Structures, AnUpdateDeletesFromTheTableOfTheType) {
     EXPECT_EQ(Report("isso").front(), "I|-1|Искусственные сооружения: Режим обновления БПД||0|0|");
 }
 
+TEST_F(Structures, AFileNotLoadedIsLoggedWithoutItsFullStop) {
+    package_.Write("ISSOEXT.xml", "<ISSOEXT_result><issoext");
+    dbtest::LogCapture log;
+    RunWorker(ImportISSO);
+    EXPECT_EQ(Report("isso"), (Lines{"E|-3|Файл ISSOEXT.xml не загружен.||0|0|"}));
+    const auto errors = log.Lines(1);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), L"Файл ISSOEXT.xml не загружен"), errors.end());
+}
+
 }  // namespace
