@@ -51,11 +51,13 @@ private:
                      L"WROND ADM_WAY ID: ", clear ? profile_.clearSql : L"");
     }
 
+    // The type and the dates, the fixed values, then the section.
     void DeclareFields(VIBStatement& insert) override {
         insert.AddLongParam("enu_repair_type_id", VIBStatement::Input);
         insert.AddDateParam("start_date", VIBStatement::Input);
         insert.AddDateParam("end_date", VIBStatement::Input);
-        VEKASUIWorker::DeclareFields(insert);
+        for (const VWorkerField& field : kRepairFields) insert.AddLongParam(field.column, VIBStatement::Input);
+        DeclareCoordinates(insert);
     }
 
     bool SetFields(VIBStatement& insert) override {
