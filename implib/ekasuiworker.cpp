@@ -105,7 +105,8 @@ void VEKASUIWorker::Work() {
     reader_ =
         std::make_unique<VEKASUIXmlReader>(path, stem + L"_result", Lower(stem), VEKASUIXmlReader::Attributes);
     if (!reader_->IsLoaded()) {
-        EndEarly(-3, L"Файл " + fileName + L" не загружен.");
+        const std::wstring text = L"Файл " + fileName + L" не загружен";
+        EndEarly(-3, text + L".", profile_.notLoadedLogStop ? text + L"." : text);
         return;
     }
     const std::wstring version = reader_->GetVersionDate();
@@ -119,9 +120,13 @@ void VEKASUIWorker::Work() {
     CountRows();
 
     update_ = Value(L"ISDELETE") != L"NULL";
-    const std::wstring mode = std::wstring(profile_.kindLabel) + (update_ ? L": обновление" : L": полный импорт");
+    const std::wstring mode = std::wstring(profile_.kindLabel) + L": " + (update_ ? profile_.updateMode : profile_.fullMode);
     VLogStream(3) << mode;
     reporter_->ReportInfo(mode);
+    ImportRows(version);
+}
+
+void VEKASUIWorker::ImportRows(const std::wstring& version) {
     ModeChosen();
 
     if (update_)
@@ -133,6 +138,7 @@ void VEKASUIWorker::Work() {
     DeclareFields(insert);
     insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
     insert.AddLongParam("bpd_id", VIBStatement::Input);
+    DeclareTrailingFields(insert);
     insert.Init();
 
     do {
@@ -142,8 +148,10 @@ void VEKASUIWorker::Work() {
     Finish(version);
 }
 
-void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text) {
-    VLogStream(1) << text;
+void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text) { EndEarly(code, text, text); }
+
+void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text, const std::wstring& logText) {
+    VLogStream(1) << logText;
     reporter_->Report('E', code, text, L"", L"", "", L"");
 }
 
@@ -159,18 +167,24 @@ void VEKASUIWorker::CountRows() {
     reader_->First();
 }
 
-void VEKASUIWorker::ImportRow(VIBStatement& insert) {
+void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
     {
         std::lock_guard<std::mutex> lock(context_.m_counterMutex);
         ++context_.m_processedRows;
     }
+    if (!RowWanted()) return;
     row_.direction = Value(L"UP_NOM");
     row_.way = Value(L"PUT_NOM");
     row_.key = row_.direction + L" - " + row_.way;
-    if (!PassesWayFilter() || !ReadIdentity(insert)) return;
+    if (!PassesWayFilter()) return;
+    VIBStatement* chosen = RowInsert(profileInsert);
+    if (!chosen) return;
+    VIBStatement& insert = *chosen;
+    if (!ReadIdentity(insert)) return;
     if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(Value(L"HRONODATE"), storedVersion_)) return;
     if (update_ && Value(L"ISDELETE") == L"1") {
-        DeleteRow();
+        DeleteRow(*RowDelete(delete_.get()));
+        Deleted();
         return;
     }
     if (!ResolvePeriod(insert)) return;
@@ -185,7 +199,9 @@ void VEKASUIWorker::ImportRow(VIBStatement& insert) {
         return;
     }
     SetRowstamp(insert);
-    Insert(insert);
+    SetTrailingFields(insert);
+    InsertRow(insert);
+    Inserted();
 }
 
 bool VEKASUIWorker::PassesWayFilter() {
@@ -214,15 +230,12 @@ bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
     if (!id) {
         const std::wstring rowstamp = Value(L"ROWSTAMP");
         const std::wstring description = L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp;
-        if (profile_.bareRowReports) {
-            reporter_->Report('E', -4, description, L"", L"", "", L"");
-            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L" RS: "
-                          << rowstamp;
-        } else {
+        if (profile_.reportBadIdentity && profile_.bareRowReports)
+            reporter_->Report('E', -4, description, L"", L"", "", profile_.bareIdentityRowstamp ? L"" : rowstamp);
+        else if (profile_.reportBadIdentity)
             reporter_->Report('E', -4, description, row_.direction, row_.way, "", rowstamp);
-            VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key << L"RS: "
-                          << rowstamp;
-        }
+        VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key
+                      << (profile_.spacedIdentityLog ? L" RS: " : L"RS: ") << rowstamp;
         return false;
     }
     row_.bpdId = *id;
@@ -230,32 +243,46 @@ bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
     return true;
 }
 
-void VEKASUIWorker::DeleteRow() {
+void VEKASUIWorker::DeleteRow(VIBParamStatement& statement) {
     try {
-        delete_->SetLong(0, row_.bpdId);
-        delete_->Exec();
+        statement.SetLong(0, row_.bpdId);
+        statement.Exec();
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         const std::wstring rowstamp = Value(L"ROWSTAMP");
-        VLogStream(4) << L"ROWSTAMP: " << rowstamp;
+        if (profile_.logDeleteRowstamp) VLogStream(4) << L"ROWSTAMP: " << rowstamp;
         if (!profile_.reportDeleteFailure) return;
         const std::wstring description = L"Ошибка удаления записи с ROWSTAMP = " + rowstamp;
         if (profile_.bareRowReports)
-            reporter_->Report('W', -5, description, L"", L"", "", L"");
+            reporter_->Report('W', -5, description, L"", L"", "", profile_.bareIdentityRowstamp ? L"" : rowstamp);
         else
             reporter_->Report('W', -5, description, row_.direction, row_.way, "", rowstamp);
     }
 }
 
+std::optional<std::int32_t> VEKASUIWorker::RowPeriod() {
+    const VWorkerPeriod period = {profile_.periodTable, profile_.clearSql, profile_.periodFailure,
+                                  profile_.periodFailure, profile_.notImported};
+    return PeriodOf(period, periods_);
+}
+
 bool VEKASUIWorker::ResolvePeriod(VIBStatement& insert) {
-    auto cached = periods_.find(row_.key);
-    if (cached == periods_.end()) {
+    const std::optional<std::int32_t> id = RowPeriod();
+    if (!id) return false;
+    row_.periodId = *id;
+    insert.SetLong(RowPeriodColumn(), row_.periodId);
+    return true;
+}
+
+std::optional<std::int32_t> VEKASUIWorker::PeriodOf(const VWorkerPeriod& period,
+                                                    std::map<std::wstring, std::int32_t>& cache) {
+    auto cached = cache.find(row_.key);
+    if (cached == cache.end()) {
         std::wstring idText;
         bool found = false;
         // A server error of the resolution is its failure.
         try {
-            found = FindOrCreateWayPeriod(context_, idText, row_.direction, row_.way, profile_.periodTable,
-                                          transaction_);
+            found = FindOrCreateWayPeriod(context_, idText, row_.direction, row_.way, period.table, transaction_);
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
         } catch (const std::exception& e) {
@@ -263,50 +290,93 @@ bool VEKASUIWorker::ResolvePeriod(VIBStatement& insert) {
         }
         const std::optional<std::int32_t> id = found ? ReadInteger<std::int32_t>(idText) : std::nullopt;
         if (!id) {
-            const std::wstring text = profile_.periodFailure + row_.way + L" направления " + row_.direction;
-            VLogStream(1) << text << profile_.notImported;
+            const std::wstring place = row_.way + L" направления " + row_.direction;
+            if (found && period.wrongIdLogFailure)
+                VLogStream(1) << period.wrongIdLogFailure << place << period.wrongIdNotImported;
+            else
+                VLogStream(1) << period.logFailure << place << period.notImported;
+            const std::wstring text = period.reportFailure + place;
             if (profile_.bareRowReports)
                 reporter_->Report('E', -6, text, L"", L"", "", L"");
             else
                 reporter_->Report('E', -6, text, row_.direction, row_.way, "", L"");
             if (found && profile_.logWrongPeriodId) VLogStream(4) << L"WROND PERIOD ID: " << idText;
-            periods_.emplace(row_.key, -1);
-            return false;
+            cache.emplace(row_.key, -1);
+            return std::nullopt;
         }
-        cached = periods_.emplace(row_.key, *id).first;
-        if (!update_) ExecuteImmediate(FormatText(profile_.clearSql, {std::to_wstring(*id)}));
+        cached = cache.emplace(row_.key, *id).first;
+        if (!update_) ExecuteImmediate(FormatText(period.clearSql, {std::to_wstring(*id)}));
     }
-    if (cached->second == -1) return false;
-    row_.periodId = cached->second;
-    insert.SetLong(profile_.periodColumn, row_.periodId);
-    return true;
+    if (cached->second == -1) return std::nullopt;
+    return cached->second;
+}
+
+std::optional<std::int32_t> VEKASUIWorker::WayOf(std::map<std::wstring, std::int32_t>& cache,
+                                                 const std::wstring& failureLog, const wchar_t* wrongIdLog,
+                                                 const std::wstring& clearSql) {
+    auto cached = cache.find(row_.key);
+    if (cached == cache.end()) {
+        std::wstring idText;
+        bool found = false;
+        // A server error of the look-up is its failure.
+        try {
+            found = AdmWayProcessing(context_, idText, row_.direction, row_.way, transaction_);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        } catch (const std::exception& e) {
+            VLogStream(1) << e.what();
+        }
+        const std::optional<std::int32_t> id = found ? ReadInteger<std::int32_t>(idText) : std::nullopt;
+        if (!id) {
+            VLogStream(1) << failureLog;
+            reporter_->Report('E', -17, L"Не удалось определить ID пути " + row_.way + L" направления " + row_.direction,
+                              row_.direction, row_.way, "", L"");
+            if (found) VLogStream(4) << wrongIdLog << idText;
+            cache.emplace(row_.key, -1);
+            return std::nullopt;
+        }
+        cached = cache.emplace(row_.key, *id).first;
+        if (!clearSql.empty()) ExecuteImmediate(FormatText(clearSql, {std::to_wstring(*id)}));
+    }
+    if (cached->second == -1) return std::nullopt;
+    return cached->second;
 }
 
 void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
+    DeclareCoordinates(insert);
+    for (const VWorkerField& field : profile_.fields) {
+        const std::int32_t kind = field.optional ? VIBStatement::NullableInput : VIBStatement::Input;
+        switch (field.type) {
+            case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
+            case VFieldType::Decimal: insert.AddDoubleParam(field.column, kind); break;
+            case VFieldType::Integer:
+            case VFieldType::Fixed: insert.AddLongParam(field.column, kind); break;
+        }
+    }
+}
+
+void VEKASUIWorker::DeclareCoordinates(VIBStatement& insert) {
     switch (profile_.coordinates) {
         case VWorkerCoordinates::Point:
             insert.AddLongParam("km", VIBStatement::Input);
             insert.AddNumericParam("m", VIBStatement::Input, 2);
+            break;
+        case VWorkerCoordinates::WholePoint:
+            insert.AddLongParam("km", VIBStatement::Input);
+            insert.AddLongParam("m", VIBStatement::Input);
             break;
         case VWorkerCoordinates::Section:
             for (const SectionColumn& c : kSection) insert.AddLongParam(c.column, VIBStatement::Input);
             break;
         case VWorkerCoordinates::None: break;
     }
-    for (const VWorkerField& field : profile_.fields) {
-        const std::int32_t kind = field.optional ? VIBStatement::NullableInput : VIBStatement::Input;
-        switch (field.type) {
-            case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
-            case VFieldType::Decimal: insert.AddDoubleParam(field.column, kind); break;
-            case VFieldType::Integer: insert.AddLongParam(field.column, kind); break;
-        }
-    }
 }
 
 bool VEKASUIWorker::SetFields(VIBStatement& insert) { return SetCoordinates(insert) && SetKindFields(insert); }
 
 bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
-    if (profile_.coordinates == VWorkerCoordinates::Point) {
+    if (profile_.coordinates == VWorkerCoordinates::Point ||
+        profile_.coordinates == VWorkerCoordinates::WholePoint) {
         const std::wstring kmText = Value(L"KM");
         const std::optional<std::int32_t> km = ReadInteger<std::int32_t>(kmText);
         if (!km) {
@@ -316,6 +386,16 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
         row_.km = *km;
         insert.SetLong("km", *km);
         const std::wstring mText = Value(L"M");
+        if (profile_.coordinates == VWorkerCoordinates::WholePoint) {
+            const std::optional<std::int32_t> m = ReadInteger<std::int32_t>(mText);
+            if (!m) {
+                ReportValue('E', L"Ошибочный метр: " + mText);
+                return false;
+            }
+            row_.m = *m;
+            insert.SetLong("m", *m);
+            return true;
+        }
         const std::optional<double> m = ReadDecimal(ReplaceFirstComma(mText));
         if (!m || !FitsHundredths(*m)) {
             ReportValue('E', L"Ошибочный метр: " + mText);
@@ -341,7 +421,15 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
 
 bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
     for (const VWorkerField& field : profile_.fields) {
+        if (field.type == VFieldType::Fixed) {
+            insert.SetLong(field.column, field.fixed);
+            continue;
+        }
         const std::wstring text = Value(field.attribute);
+        if (field.optional && ((field.emptyIsNull && text.empty()) || (field.absentIsNull && !Has(field.attribute)))) {
+            insert.SetNull(field.column);
+            continue;
+        }
         bool converted = true;
         switch (field.type) {
             case VFieldType::Text: insert.SetVarchar(field.column, WStringToDbText(text)); break;
@@ -364,7 +452,7 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
             ReportValue('E', field.failureText + text);
             return false;
         }
-        ReportValue('W', field.failureText + text);
+        ReportValue(field.optionalType, field.failureText + text);
         insert.SetNull(field.column);
     }
     return true;
@@ -384,33 +472,63 @@ void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {
     reporter_->Report('W', -7, profile_.rowstampReport + text, row_.direction, row_.way, "", L"");
 }
 
-void VEKASUIWorker::Insert(VIBStatement& insert) {
+void VEKASUIWorker::ExecInsert(VIBStatement& insert) {
+    if (TryInsert(insert)) ++imported_;
+    CountInserts(1);
+}
+
+bool VEKASUIWorker::TryInsert(VIBStatement& insert) {
+    const std::optional<VInsertFailure> failure = ExecLogged(insert);
+    if (failure) ReportInsertFailure(*failure);
+    return !failure;
+}
+
+std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatement& insert) {
+    std::wstring description;
     try {
         insert.Exec();
-        ++imported_;
+        return std::nullopt;
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
-        const std::string sql = insert.GetQueryText();
-        VLogStream(4) << DbTextToWString(sql);
-        reporter_->Report('E', kDbError, e.GetDescription(), row_.direction, row_.way, sql, L"");
+        description = e.GetDescription();
     } catch (const std::exception& e) {
         VLogStream(1) << e.what();
-        const std::string sql = insert.GetQueryText();
-        VLogStream(4) << DbTextToWString(sql);
-        reporter_->Report('E', kDbError, StringToWString(e.what()), row_.direction, row_.way, sql, L"");
+        description = StringToWString(e.what());
     }
-    // The value before this row decides, so the first commit follows row interval + 2.
-    if (commitCounter_++ > context_.m_commitInterval) {
+    const std::string sql = insert.GetQueryText();
+    VLogStream(4) << DbTextToWString(sql);
+    return VInsertFailure{description, sql};
+}
+
+void VEKASUIWorker::ReportInsertFailure(const VInsertFailure& failure) {
+    reporter_->Report('E', kDbError, failure.description, row_.direction, row_.way, failure.sql, L"");
+}
+
+void VEKASUIWorker::CountInserts(std::uint16_t inserts) {
+    // The value before this row's last insert decides, so the first commit
+    // follows row interval + 2.
+    const bool due = commitCounter_ + inserts - 1 > context_.m_commitInterval;
+    commitCounter_ = std::uint16_t(commitCounter_ + inserts);
+    if (due) {
         context_.m_database->CommitRetaining(transaction_);
         commitCounter_ = 0;
     }
 }
 
 void VEKASUIWorker::Finish(const std::wstring& version) {
+    std::uint32_t total = 0;
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        total = context_.m_totalRows;
+    }
+    Finish(version, imported_, total + extraRows_);
+}
+
+void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, std::int64_t total) {
     std::wstring counts;
     {
         std::lock_guard<std::mutex> lock(context_.m_counterMutex);
-        counts = FormatText(profile_.summary, {std::to_wstring(imported_), std::to_wstring(context_.m_totalRows)});
+        counts = FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)});
     }
     const std::wstring text = L"Импортировано " + counts;
     reporter_->ReportInfo(text);
@@ -453,6 +571,14 @@ void VEKASUIWorker::EndTransaction() {
 }
 
 std::wstring VEKASUIWorker::Value(const std::wstring& name) const { return reader_->GetValue(name, L"NULL"); }
+
+std::wstring VEKASUIWorker::Value(const std::wstring& name, const std::wstring& fallback) const {
+    return reader_->GetValue(name, fallback);
+}
+
+bool VEKASUIWorker::Has(const std::wstring& name) const {
+    return !reader_->GetValue(name, L"").empty() || reader_->GetValue(name, L"NULL").empty();
+}
 
 void VEKASUIWorker::AttachCoordinate() { reporter_->SetCoordinate(&row_.km, &row_.m); }
 

@@ -26,6 +26,8 @@ enum class VWorkerCoordinates {
     None,
     // KM (32-bit) into "km", M (decimal, two decimals kept) into "m".
     Point,
+    // KM and M (32-bit each) into "km" and "m".
+    WholePoint,
     // BEGIN_KM, BEGIN_M, END_KM and END_M (32-bit each) into "start_km",
     // "start_m", "end_km" and "end_m".
     Section,
@@ -38,6 +40,8 @@ enum class VFieldType {
     Decimal,
     // A 32-bit integer, through `convert` when the worker gives one.
     Integer,
+    // The 32-bit `fixed` for every row; no attribute is read.
+    Fixed,
 };
 
 // A kind column of the insert, filled from one attribute of the row.
@@ -47,13 +51,20 @@ struct VWorkerField {
     VFieldType type;
     std::int16_t length = 0;
     // A value that does not convert refuses the row (E -7); an optional one
-    // is written as NULL after a warning (W -7) instead.
+    // is written as NULL after a report of `optionalType` (W -7 unless
+    // given) instead.
     bool optional = false;
+    char optionalType = 'W';
+    // An empty text of an optional field is NULL without a report, and so
+    // is a missing attribute with `absentIsNull`.
+    bool emptyIsNull = false;
+    bool absentIsNull = false;
     // The start of the problem's text; the attribute as read follows it.
     const wchar_t* failureText = L"";
     // The column's value of an Integer text; none refuses it. Without it the
     // text must be a whole 32-bit number.
     std::optional<std::int32_t> (*convert)(const std::wstring& text) = nullptr;
+    std::int32_t fixed = 0;
 };
 
 struct VEKASUIWorkerProfile {
@@ -64,7 +75,7 @@ struct VEKASUIWorkerProfile {
     const wchar_t* stem;
     // The reporter's entity and the key of the stored package version.
     const char* entity;
-    // The mode texts: label + ": обновление" or ": полный импорт".
+    // The mode texts: label + ": " + the update's or the full import's word.
     const wchar_t* kindLabel;
     const char* table;
     // The update's delete by the row identity: one 32-bit marker.
@@ -87,9 +98,14 @@ struct VEKASUIWorkerProfile {
     VWorkerCoordinates coordinates;
     std::span<const VWorkerField> fields = {};
     // The report rows of a refused identity (-4), a failed delete (-5) and an
-    // unresolved period (-6) carry no way codes and no row stamp, and the -4
-    // log line puts a blank before "RS: " (the structure kinds' form).
+    // unresolved period (-6) carry no way codes; the -6 one no row stamp
+    // either, the -4 and -5 ones none only with `bareIdentityRowstamp`.
     bool bareRowReports = false;
+    bool bareIdentityRowstamp = false;
+    // The -4 log line puts a blank before "RS: ".
+    bool spacedIdentityLog = false;
+    // A refused identity is reported (E -4), not only logged.
+    bool reportBadIdentity = true;
     // A failed delete is reported (W -5), not only logged.
     bool reportDeleteFailure = true;
     // A period id that is not a number adds the debug line "WROND PERIOD ID: ".
@@ -97,6 +113,28 @@ struct VEKASUIWorkerProfile {
     // The reporter takes the row's kilometre and metre from the start; else
     // the worker attaches them itself (AttachCoordinate).
     bool coordinateFromStart = true;
+    // A failed delete writes the debug line "ROWSTAMP: " + ROWSTAMP.
+    bool logDeleteRowstamp = true;
+    // The log line of a file not loaded ends with a full stop, as its report.
+    bool notLoadedLogStop = true;
+    const wchar_t* updateMode = L"обновление";
+    const wchar_t* fullMode = L"полный импорт";
+};
+
+// A period table (or speed key, see ResolvePeriodKey) with the texts of its
+// clearing and of its failure.
+struct VWorkerPeriod {
+    const wchar_t* table;
+    // The full import's clearing; "%s" is the period id.
+    const wchar_t* clearSql;
+    // -6: failure text + way code + " направления " + direction code; the log
+    // line begins with `logFailure` and adds the not-imported sentence.
+    const wchar_t* logFailure;
+    const wchar_t* reportFailure;
+    const wchar_t* notImported;
+    // The log line's texts when the period id is not a number, if other.
+    const wchar_t* wrongIdLogFailure = nullptr;
+    const wchar_t* wrongIdNotImported = nullptr;
 };
 
 class VEKASUIWorker {
@@ -125,14 +163,37 @@ protected:
         std::int32_t m = 0;
     };
 
-    // Hooks, in the order of the run.
+    // After the mode of the run is chosen and reported: the row loop and the
+    // finish; a worker that collects before it writes takes it over.
+    virtual void ImportRows(const std::wstring& version);
+
+    // Hooks of the row loop, in the order of the run.
     // After the mode of the run is chosen and reported, before the statements.
     virtual void ModeChosen() {}
+    // False passes the row over silently, before the way filter.
+    virtual bool RowWanted() { return true; }
+    // The insert of the row, after the way filter: the profile's unless the
+    // worker has several; none passes the row over silently. The delete by
+    // identity and the period column go with it.
+    virtual VIBStatement* RowInsert(VIBStatement& profileInsert) { return &profileInsert; }
+    virtual VIBParamStatement* RowDelete(VIBParamStatement* profileDelete) { return profileDelete; }
+    virtual const char* RowPeriodColumn() const { return profile_.periodColumn; }
+    // The id of the row's period; none skips the row (after any report).
+    virtual std::optional<std::int32_t> RowPeriod();
     // The kind's columns between the period column and "rowstamp".
     virtual void DeclareFields(VIBStatement& insert);
     // Reads, checks and sets those columns for the row in hand; false (after
     // the report) refuses the row.
     virtual bool SetFields(VIBStatement& insert);
+    // Columns after "bpd_id", set after the row stamp; they never refuse a row.
+    virtual void DeclareTrailingFields(VIBStatement&) {}
+    virtual void SetTrailingFields(VIBStatement&) {}
+    // The row's insert (ExecInsert unless the row makes more than one record).
+    virtual void InsertRow(VIBStatement& insert) { ExecInsert(insert); }
+    // After the row's insert and its commit counting.
+    virtual void Inserted() {}
+    // After the update's delete of the row by its identity.
+    virtual void Deleted() {}
     // After the last row, before the summary.
     virtual void RowsDone() {}
     // After the final commit.
@@ -141,8 +202,40 @@ protected:
     virtual void Recover() {}
 
     // For the hooks.
-    // The row's attribute, "NULL" when it is missing.
+    // The row's attribute, "NULL" (or the fallback) when it is missing.
     std::wstring Value(const std::wstring& name) const;
+    std::wstring Value(const std::wstring& name, const std::wstring& fallback) const;
+    bool Has(const std::wstring& name) const;
+    // The id of the row's way period in `period`, through the cache of one
+    // run (-1 for a failure: reported once, then silent); cleared at its first
+    // use in a full import.
+    std::optional<std::int32_t> PeriodOf(const VWorkerPeriod& period, std::map<std::wstring, std::int32_t>& cache);
+    // The ADM_WAY id of the row's way, found or made, through the cache of
+    // one run: a failure logs `failureLog`, reports E -17 once and writes
+    // `wrongIdLog` + the id text at debug level for an id that is no number.
+    // A new way is cleared with `clearSql` ("%s" the id) unless it is empty.
+    std::optional<std::int32_t> WayOf(std::map<std::wstring, std::int32_t>& cache, const std::wstring& failureLog,
+                                      const wchar_t* wrongIdLog, const std::wstring& clearSql);
+    // Executes an insert of the row: counted when it succeeds, reported (E
+    // -32766 with its query text) when the database refuses it; either way
+    // it counts towards the next commit.
+    void ExecInsert(VIBStatement& insert);
+    // Its parts: the insert with the report of its failure, and the commit
+    // with retaining that falls due after so many inserts were tried.
+    bool TryInsert(VIBStatement& insert);
+    // The insert with its failure logged; the report is the caller's.
+    struct VInsertFailure {
+        std::wstring description;
+        std::string sql;
+    };
+    std::optional<VInsertFailure> ExecLogged(VIBStatement& insert);
+    void ReportInsertFailure(const VInsertFailure& failure);
+    void CountInserts(std::uint16_t inserts);
+    void CountImported() { ++imported_; }
+    // The profile's coordinate columns: declared, and read, checked and set
+    // (false after the report refuses the row).
+    void DeclareCoordinates(VIBStatement& insert);
+    bool SetCoordinates(VIBStatement& insert);
     void AttachCoordinate();
     // A refused value: the error-level line text + " Направление-путь: " +
     // key, "RS: " + ROWSTAMP at debug level, and the report (E or W, -7) with
@@ -151,27 +244,33 @@ protected:
     bool IsUpdate() const { return update_; }
     // The connection's statements in the worker's transaction.
     void ExecuteImmediate(const std::wstring& sql);
+    // The way filter of the row in hand (W -27 for an unknown direction kind).
+    bool PassesWayFilter();
+    // The summary with these counts, the stored version and the commit.
+    void Finish(const std::wstring& version, std::int64_t imported, std::int64_t total);
+    VEKASUIXmlReader& Reader() { return *reader_; }
+    const std::wstring& SiteId() const { return siteId_; }
 
     VEKASUIImportContext& context_;
     const VEKASUIWorkerProfile& profile_;
     VIBTransaction transaction_;
     std::unique_ptr<VSrvReporter> reporter_;
     Row row_;
+    // Added to the file's rows in the summary.
+    std::int32_t extraRows_ = 0;
 
 private:
     void Work();
     // The file or road checks failed: the error row; the run commits and ends.
     void EndEarly(std::int16_t code, const std::wstring& text);
+    void EndEarly(std::int16_t code, const std::wstring& text, const std::wstring& logText);
     void CountRows();
     void ImportRow(VIBStatement& insert);
-    bool PassesWayFilter();
     bool ReadIdentity(VIBStatement& insert);
-    void DeleteRow();
+    void DeleteRow(VIBParamStatement& statement);
     bool ResolvePeriod(VIBStatement& insert);
-    bool SetCoordinates(VIBStatement& insert);
     bool SetKindFields(VIBStatement& insert);
     void SetRowstamp(VIBStatement& insert);
-    void Insert(VIBStatement& insert);
     void Finish(const std::wstring& version);
     void Fail(const std::wstring& text, const std::wstring& description);
     void EndTransaction();

@@ -31,6 +31,8 @@ const VEKASUIWorkerProfile kKmProfile = {
     .summary = L"нестандартных километров: %d из %d",
     .coordinates = VWorkerCoordinates::None,
     .bareRowReports = true,
+    .bareIdentityRowstamp = true,
+    .spacedIdentityLog = true,
     .coordinateFromStart = false,
 };
 

@@ -393,11 +393,76 @@ TEST_F(EKASUIDriver, AnOlderUpdateIsRefusedUnlessItsDatesAreIgnored) {
         << "without directions in the database the version stays";
 }
 
+TEST_F(EKASUIDriver, EveryPointAndSectionKindFromEndToEnd) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_NOD(adm_road_id, code, name) select id, '1', 'По умолчанию' from ADM_ROAD");
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+    WriteUp("17");
+    WriteWay();
+    const PackageRow way = {{"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"ROWSTAMP", "1"}};
+    const PackageRow section = {{"BEGIN_KM", "10"}, {"BEGIN_M", "0"}, {"END_KM", "10"}, {"END_M", "500"}};
+    const auto row = [&](PackageRow given, bool isSection = true) {
+        return implibtest::Merged(implibtest::Merged(way, isSection ? section : PackageRow{}), given);
+    };
+    WriteFile("ISSOEXT", {row({{"ISSOEXTID", "1"}, {"TYPE", "0"}}), row({{"ISSOEXTID", "2"}, {"TYPE", "5"}})});
+    WriteFile("STR", {row({{"STRID", "1"}, {"KM", "10"}, {"M", "5"}, {"OTB", "3"}, {"POSH", "2"}, {"TYPE", "4"}},
+                          false)});
+    WriteFile("UPSEXT", {row({{"UPSEXTID", "1"}})});
+    WriteFile("VUS", {row({{"VUSID", "1"}, {"VPASS", "120"}, {"VSAPS", "200"}})});
+    WriteFile("CTRLUCH", {row({{"CTRLUCHID", "1"}, {"SH_MO", "1520"}, {"UR_MO", "1"}, {"SH_SKO", "1"},
+                               {"UR_SKO", "1"}})});
+    WriteFile("WRN", {row({{"WRNID", "1"}, {"B_DATE", "2024-05-01"}, {"E_DATE", "2024-05-02"}, {"KOD", "440"},
+                           {"SPEED", "40"}})});
+    WriteFile("LRR", {row({{"LRRID", "1"}})});
+    WriteFile("DZP", {row({{"DZPID", "1"}, {"NAME", "Пучина"}})});
+    WriteFile("ISO", {row({{"ISOID", "1"}, {"KM", "10"}, {"M", "7"}}, false)});
+    WriteFile("NAKL", {row({{"NAKLID", "1"}, {"TYPE", "0"}}),
+                       row({{"NAKLID", "2"}, {"TYPE", "2"}, {"BEGIN_KM", "11"}, {"END_KM", "11"}})});
+    WriteFile("REM", {row({{"REMID", "1"}, {"TYPE", "3"}, {"DATEREM", "2023-07-15"}})});
+    std::vector<PackageRow> plan = {row({{"PLANID", "1"}, {"KM", "10"}, {"M", "1"}, {"TYPE", "0"}}, false)};
+    for (int m = 10; m <= 40; m += 10)
+        plan.push_back(row({{"PLANID", std::to_string(m)}, {"KM", "10"}, {"M", std::to_string(m)}, {"TYPE", "1"},
+                            {"UROV", "6"}},
+                           false));
+    WriteFile("PLAN", plan);
+    auto context = Choose({2, 4, 5, 6, 8, 9, 10, 11, 12, 15, 16, 18, 21});
+    implibtest::ProgressWindows windows;
+    Run(*context);
+    // One line per worker in the order of the kinds, then the driver's time line.
+    const std::wstring& summary = context->m_importSummary;
+    EXPECT_EQ(summary.substr(0, summary.find(L"\n\n")) + L"\n",
+              L" • искусственных сооружений: 2 из 2\n"
+              L" • стрелок: 1 из 1\n"
+              L" • уравнительных приборов: 1 из 1\n"
+              L" • скоростей: 2 из 2\n"
+              L" • контрольных участков: 1 из 1\n"
+              L" • временных ограничений: 1 из 1\n"
+              L" • участков с левой рихтовочной нитью: 1 из 1\n"
+              L" • деформаций земляного полотна: 1 из 1\n"
+              L" • изостыков: 1 из 1\n"
+              L" • диаметров отверстий: 1 из 2\n"
+              L" • бесстыковых путей: 1 из 2\n"
+              L" • ремонтов: 1 из 1\n"
+              L" • точек излома кривых: 5 из 5\n"
+              L" • норм уровня: 2 из 2\n");
+    const std::pair<const wchar_t*, const wchar_t*> counts[] = {
+        {L"BLD_BRIDGE_SECTION", L"1"}, {L"APR_CROSSINGS", L"1"},   {L"TPL_SWITCH", L"1"},
+        {L"APR_CHAM_JOINT", L"1"},     {L"APR_SPEED", L"1"},       {L"APR_SPEED_TR", L"1"},
+        {L"APR_CHECK_SECTIONS", L"1"}, {L"APR_TEMPSPEED", L"1"},   {L"APR_STRAIGHT_SIDE", L"1"},
+        {L"APR_DEFORM_SUBGRADE", L"1"}, {L"APR_INSULATED_JOINT", L"1"}, {L"APR_BOLTSLOT", L"1"},
+        {L"APR_LONG_RAILS", L"2"},     {L"REPAIR_PROJECT", L"1"},  {L"APR_CRV_POINTS", L"5"},
+        {L"APR_NORMA_LEVEL", L"2"},
+    };
+    for (const auto& [table, count] : counts)
+        EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
+}
+
 TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
-    auto context = Choose({4, 26});
+    auto context = Choose({3, 26});
     context->m_wayMode = EKASUI_MAIN_WAYS;
     context->m_defaultKmLength = L"";
     implibtest::ProgressWindows windows;
@@ -416,10 +481,10 @@ TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
     const auto errors = log.Lines(1);
     EXPECT_EQ(
         std::count(errors.begin(), errors.end(),
-                   L"Импорт вида данных \"Стрелки\" отсутствует в программе: данные этого вида не загружены."),
+                   L"Импорт вида данных \"Станции\" отсутствует в программе: данные этого вида не загружены."),
         1);
     const auto& calls = windows.Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке стрелок..."), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке границ станций..."), calls.end());
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке парков..."), calls.end())
         << "no parks in the main-ways mode";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 25);
