@@ -48,7 +48,7 @@ struct KeyedValue {
 // Record numbers from here on are dropped while gathering: so many records
 // would need more keys than memory holds, so the count never reaches them.
 constexpr std::uint64_t kMaxRecords = 0xFFFFFFFFu;
-constexpr std::uint64_t kMaxReserve = std::uint64_t{1} << 24;
+constexpr std::uint64_t kMinKeyBytes = 12;
 
 // Keeps the values of records below the count, ordered by record and, within
 // a record, as they came: a radix sort of 11 bits a pass, whose passes write
@@ -161,7 +161,9 @@ bool VOverstepList::ReadKeyed(const VDataBlock& block) {
     bool counted = false;
     std::uint64_t keys = 0;
     std::vector<KeyedValue> values;
-    values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(block.GetRecordCount(), kMaxReserve)));
+    // A key takes at least its string record and a value marker: a damaged
+    // header's count reserves no more than the data can hold.
+    values.reserve(static_cast<std::size_t>(std::min(block.GetRecordCount(), block.GetDataSize() / kMinKeyBytes)));
     const bool parsed = VTagStore::Scan(block, [&](const std::wstring& key, const VTagValue& value,
                                                    std::uint64_t position) {
         if (!counted && key == VTagStore::kRecCountKey) {
