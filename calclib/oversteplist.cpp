@@ -1,6 +1,7 @@
 #include "calclib/oversteplist.h"
 
 #include <algorithm>
+#include <bit>
 #include <boost/make_shared.hpp>
 #include <cmath>
 #include <functional>
@@ -33,6 +34,38 @@ bool ParseRecordKey(const std::wstring& key, std::uint64_t count, std::uint64_t&
     record = n;
     field = static_cast<std::size_t>(found);
     return true;
+}
+
+// A key of a record with its value: the bits of a number, or where in the
+// block any other value lies.
+struct KeyedValue {
+    std::uint64_t bits;
+    std::uint32_t record;
+    std::uint8_t field;
+    std::uint8_t type;
+};
+
+// Record numbers from here on are dropped while gathering: so many records
+// would need more keys than memory holds, so the count never reaches them.
+constexpr std::uint64_t kMaxRecords = 0xFFFFFFFFu;
+constexpr std::uint64_t kMinKeyBytes = 12;
+
+// Keeps the values of records below the count, ordered by record and, within
+// a record, as they came: a radix sort of 11 bits a pass, whose passes write
+// to few enough places at a time to stay in the cache.
+void GroupByRecord(std::vector<KeyedValue>& values, std::uint64_t count) {
+    std::erase_if(values, [count](const KeyedValue& v) { return v.record >= count; });
+    if (count <= 1) return;
+    constexpr unsigned kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    std::vector<KeyedValue> sorted(values.size());
+    for (unsigned shift = 0; (count - 1) >> shift != 0; shift += kBits) {
+        std::vector<std::size_t> start(kBuckets + 1, 0);
+        for (const KeyedValue& v : values) ++start[(v.record >> shift & (kBuckets - 1)) + 1];
+        for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+        for (const KeyedValue& v : values) sorted[start[v.record >> shift & (kBuckets - 1)]++] = v;
+        values.swap(sorted);
+    }
 }
 
 }  // namespace
@@ -119,23 +152,73 @@ bool VOverstepList::LoadTags(const VTagStore& store) {
 }
 
 bool VOverstepList::ReadKeyed(const VDataBlock& block) {
-    // The count first: its key may come anywhere in the block. The first of
-    // two equal keys counts, as in a store.
+    // One walk gathers the record keys with their values (or where a value
+    // that is no number lies); the records are then filled one after the
+    // other from the keys grouped by record, as the block's keys come in no
+    // useful order. The first of two equal keys counts, as in a store, and
+    // so does the first "recCount", which may come anywhere.
     std::int64_t count = 0;
     bool counted = false;
     std::uint64_t keys = 0;
-    const bool parsed = VTagStore::Walk(block, [&](std::wstring& key, VTagValue& value) {
+    std::vector<KeyedValue> values;
+    // A key takes at least its string record and a value marker: a damaged
+    // header's count reserves no more than the data can hold.
+    values.reserve(static_cast<std::size_t>(std::min(block.GetRecordCount(), block.GetDataSize() / kMinKeyBytes)));
+    const bool parsed = VTagStore::Scan(block, [&](const std::wstring& key, const VTagValue& value,
+                                                   std::uint64_t position) {
         if (!counted && key == VTagStore::kRecCountKey) {
             counted = true;
             count = value.type == TAG_INT64 ? value.int64Value : 0;
-        } else {
-            ++keys;
+            return;
         }
+        ++keys;
+        std::uint64_t n = 0;
+        std::size_t field = 0;
+        if (!ParseRecordKey(key, kMaxRecords, n, field)) return;
+        KeyedValue v{position, static_cast<std::uint32_t>(n), static_cast<std::uint8_t>(field), TAG_UNDEFINED};
+        if (value.type == TAG_DOUBLE) {
+            v.bits = std::bit_cast<std::uint64_t>(value.doubleValue);
+            v.type = TAG_DOUBLE;
+        } else if (value.type == TAG_INT64) {
+            v.bits = static_cast<std::uint64_t>(value.int64Value);
+            v.type = TAG_INT64;
+        }
+        values.push_back(v);
     });
-    if (!parsed) return false;
-    return AppendRecords(count, keys, [&block](const KeyVisitor& visit) {
-        return VTagStore::Walk(block, [&visit](std::wstring& key, VTagValue& value) { visit(key, value); });
-    });
+    status_ = kNotLoadedText;
+    loaded_ = false;
+    if (!parsed || count < 0 || static_cast<std::uint64_t>(count) > keys) {
+        status_ = kBadVersionText;
+        return false;
+    }
+    GroupByRecord(values, static_cast<std::uint64_t>(count));
+    std::vector<Record> read;
+    read.reserve(static_cast<std::size_t>(count));
+    VTagValue value;
+    auto next = values.begin();
+    for (std::uint64_t n = 0; n < static_cast<std::uint64_t>(count); ++n) {
+        auto record = boost::make_shared<VOverstepAnalysis>();
+        record->ClearKeyedFields();
+        std::uint64_t seen = 0;
+        for (; next != values.end() && next->record == n; ++next) {
+            if (seen >> next->field & 1) continue;
+            seen |= std::uint64_t{1} << next->field;
+            value.type = next->type;
+            if (next->type == TAG_DOUBLE)
+                value.doubleValue = std::bit_cast<double>(next->bits);
+            else if (next->type == TAG_INT64)
+                value.int64Value = static_cast<std::int64_t>(next->bits);
+            else
+                VTagStore::ReadValueAt(block, next->bits, value);
+            record->LoadKeyedField(next->field, value);
+        }
+        record->FinishLoadTags();
+        read.push_back(std::move(record));
+    }
+    records_.reserve(records_.size() + read.size());
+    for (Record& record : read) records_.push_back(std::move(record));
+    loaded_ = true;
+    return true;
 }
 
 bool VOverstepList::AppendRecords(std::int64_t count, std::uint64_t keys,

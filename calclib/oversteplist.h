@@ -56,7 +56,8 @@ public:
 private:
     using KeyVisitor = std::function<void(const std::wstring& key, const VTagValue& value)>;
 
-    // The keyed block read key by key, without a store in between.
+    // The keyed block read key by key, without a store in between; what
+    // LoadTags does for a store, with the same checks and failures.
     bool ReadKeyed(const VDataBlock& block);
     // Reads count records from the keys that forEachKey hands on ("N.name")
     // and appends them; false, adding nothing, when the count is negative or

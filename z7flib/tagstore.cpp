@@ -68,34 +68,43 @@ void ReadValue(VTagValue& value, const VDataBlock& block, std::uint64_t& positio
     if (!ReadU32(marker, block, position)) return;
     // The records that read their own marker start again at it.
     std::uint64_t record = position - 4;
+    // Each case starts from the default of its member, so that a value used
+    // again holds nothing of the one before.
     switch (marker) {
         case kMarkerStringUTF16:
         case kMarkerStringUTF8:
             value.type = TAG_STRING;
+            value.stringValue.clear();
             if (ReadStringRecord(value.stringValue, block, record)) position = record;
             break;
         case kMarkerSpeeds:
             value.type = TAG_SPEEDS;
+            value.speedsValue = VSpeeds();
             if (value.speedsValue.Read(block, record)) position = record;
             break;
         case kMarkerTime:
             value.type = TAG_TIME;
+            value.timeValue = VTime();
             if (ReadTimeRecord(value.timeValue, block, record)) position = record;
             break;
         case kMarkerPicture:
             value.type = TAG_PICTURE;
+            value.pictureValue = VPicture();
             if (value.pictureValue.Read(block, record)) position = record;
             break;
         case kMarkerInt64:
             value.type = TAG_INT64;
+            value.int64Value = 0;
             ReadInt64Value(value.int64Value, block, position);
             break;
         case kMarkerDouble:
             value.type = TAG_DOUBLE;
+            value.doubleValue = 0;
             ReadDoubleValue(value.doubleValue, block, position);
             break;
         case kMarkerWayCoord:
             value.type = TAG_WAYCOORD;
+            value.wayCoordValue = VWayCoord();
             ReadWayCoordValue(value.wayCoordValue, block, position);
             break;
         default: break;
@@ -280,6 +289,26 @@ bool VTagStore::Walk(const VDataBlock& block, const std::function<void(std::wstr
         visit(key, value);
     }
     return true;
+}
+
+bool VTagStore::Scan(const VDataBlock& block,
+                     const std::function<void(const std::wstring& key, const VTagValue& value, std::uint64_t valuePosition)>& visit) {
+    std::uint64_t position = 0;
+    std::wstring key;
+    VTagValue value;
+    for (std::uint64_t i = 0; i < block.GetRecordCount(); ++i) {
+        if (!ReadStringRecord(key, block, position)) return false;
+        const std::uint64_t valuePosition = position;
+        value.type = TAG_UNDEFINED;
+        ReadValue(value, block, position);
+        visit(key, value, valuePosition);
+    }
+    return true;
+}
+
+void VTagStore::ReadValueAt(const VDataBlock& block, std::uint64_t position, VTagValue& value) {
+    value.type = TAG_UNDEFINED;
+    ReadValue(value, block, position);
 }
 
 bool VTagStore::Parse(const VDataBlock& block) {

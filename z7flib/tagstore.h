@@ -113,6 +113,16 @@ public:
     // that needs no store; false when a key does not read (the pairs before
     // it were handed on). Parse is this walk into the store.
     static bool Walk(const VDataBlock& block, const std::function<void(std::wstring& key, VTagValue& value)>& visit);
+    // The same walk for a reader that keeps neither key nor value: one key
+    // and one value serve every pair (the value holds its type's member as
+    // read, the others as left before), and the position of the value record
+    // comes along for a later ReadValueAt.
+    static bool Scan(const VDataBlock& block,
+                     const std::function<void(const std::wstring& key, const VTagValue& value,
+                                              std::uint64_t valuePosition)>& visit);
+    // The value record at the position, read into the value as a walk reads
+    // it (its type's member anew, the others as they were).
+    static void ReadValueAt(const VDataBlock& block, std::uint64_t position, VTagValue& value);
     // Replaces the first block of the type in the file.
     bool Save(VBaseDataFile& file, std::uint32_t blockType) const;
     // The exceptions of the file's LoadBlock pass through.

@@ -150,6 +150,33 @@ TEST(OverstepLists, LoadSaveAndDelete) {
     EXPECT_EQ(written.GetCount(), expected.GetCount());
 }
 
+// Records beyond the first 2048 and a key of a record beyond the count: every
+// record gets its own values, numbers and texts alike, and the stray key none.
+TEST(OverstepLists, EveryRecordGetsItsOwnKeys) {
+    DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
+    constexpr std::int64_t kCount = 5000;
+    VTagStore store;
+    store.SetRecCount(kCount);
+    for (std::int64_t i = 0; i < kCount; ++i) {
+        store.SetDouble(MakeRecordKey(L"", i, L"absCoord"), static_cast<double>(i));
+        store.SetInt64(MakeRecordKey(L"", i, L"hash"), i + 1);
+        store.SetString(MakeRecordKey(L"", i, L"comment"), std::to_wstring(i));
+    }
+    store.SetDouble(MakeRecordKey(L"", kCount, L"absCoord"), -1);
+    RideFile ride;
+    ASSERT_TRUE(SavePlain(ride.file, kOversteps, store));
+    VOverstepList list;
+    ASSERT_TRUE(list.Load(ride.file, kOversteps, 100)) << WStringToUTF8(list.GetStatus());
+    const std::vector<VOverstepList::Record>& records = list.GetRecords();
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kCount));
+    for (std::int64_t i = 0; i < kCount; ++i) {
+        const VOverstepAnalysis& r = *records[static_cast<std::size_t>(i)];
+        ASSERT_EQ(r.absCoord, static_cast<double>(i));
+        ASSERT_EQ(r.hash, static_cast<std::uint64_t>(i + 1));
+        ASSERT_EQ(r.GetComment(), std::to_wstring(i));
+    }
+}
+
 // Keyed blocks that do not read are no list: nothing is loaded, and saving
 // leaves the block as it was.
 TEST(OverstepLists, KeyedBlocksThatDoNotRead) {

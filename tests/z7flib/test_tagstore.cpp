@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "baselib/htmltable.h"
@@ -216,6 +217,34 @@ TEST(TagStore, ADamagedKeyEndsTheParseWithWhatWasRead) {
     EXPECT_FALSE(store.Parse(block));
     EXPECT_EQ(store.GetCount(), 1u);
     EXPECT_EQ(store.GetInt64(L"a", 0), 1);
+}
+
+// The walk that reuses its key and value: a value that does not read holds
+// nothing of the one before it, and a value read again at its position is
+// the one the walk saw.
+TEST(TagStore, ScanReusesNothingOfTheValueBefore) {
+    VDataBlock block;
+    const std::uint64_t size = StringRecordSize(L"a") + StringRecordSize(L"xy") + StringRecordSize(L"b") + 8;
+    ASSERT_TRUE(block.Create(kStoreType, kStructuredElements, size, 2, 0, 0, true, false));
+    std::uint64_t position = 0;
+    ASSERT_TRUE(WriteStringRecord(L"a", block, position));
+    ASSERT_TRUE(WriteStringRecord(L"xy", block, position));
+    ASSERT_TRUE(WriteStringRecord(L"b", block, position));
+    ASSERT_TRUE(WriteU32(kMarkerStringUTF8, block, position));
+    ASSERT_TRUE(WriteU32(50, block, position));  // past the end
+    std::vector<std::tuple<std::wstring, std::int32_t, std::wstring, std::uint64_t>> seen;
+    ASSERT_TRUE(VTagStore::Scan(block, [&](const std::wstring& key, const VTagValue& value, std::uint64_t at) {
+        seen.emplace_back(key, value.type, value.stringValue, at);
+    }));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_tuple(std::wstring(L"a"), TAG_STRING, std::wstring(L"xy"), StringRecordSize(L"a")));
+    EXPECT_EQ(std::get<1>(seen[1]), TAG_STRING);
+    EXPECT_EQ(std::get<2>(seen[1]), L"");
+    VTagValue value;
+    value.type = TAG_DOUBLE;
+    VTagStore::ReadValueAt(block, std::get<3>(seen[0]), value);
+    EXPECT_EQ(value.type, TAG_STRING);
+    EXPECT_EQ(value.stringValue, L"xy");
 }
 
 std::vector<std::string> SortedLines(const std::string& text) {
