@@ -149,7 +149,7 @@ private:
     VDBGrid* CreateGrid(wxWindow* parent, wxWindowID id);
     void CreateLayout();
     // The window of a page table entry with everything inside it.
-    wxWindow* CreatePageWindow(const VPageWindowSpec& spec, wxWindow* parent);
+    wxWindow* CreatePageWindow(const VPageWindowSpec& page, wxWindow* parent);
     void CreatePanes();
     // Adds or removes one page as the saved page list says.
     void SyncNotebookPage(const wxString& list, const VPageSpec& page);

@@ -113,14 +113,14 @@ void VTrelvikMainFrame::CreateMenuBar() {
         }
     };
     menuBar_ = new wxMenuBar;
-    for (const auto& spec : GetMenuBarSpec()) {
+    for (const auto& entry : GetMenuBarSpec()) {
         auto* menu = new wxMenu;
-        fill(menu, spec.items);
+        fill(menu, entry.items);
         if (objectsMenu_ && !viewMenu_) {
             viewMenu_ = menu;
             fill(objectsMenu_, GetObjectsSubmenuSpec());
         }
-        menuBar_->Append(menu, spec.title);
+        menuBar_->Append(menu, entry.title);
     }
     for (const int id : GetUpdateUIIds()) Bind(wxEVT_UPDATE_UI, &VTrelvikMainFrame::OnUpdateUI, this, id);
     SetMenuBar(menuBar_);

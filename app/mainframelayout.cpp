@@ -79,19 +79,19 @@ wxWindow* VTrelvikMainFrame::GetPageWindow(int menuId) const {
     return found == pageWindows_.end() ? nullptr : found->second;
 }
 
-wxWindow* VTrelvikMainFrame::CreatePageWindow(const VPageWindowSpec& spec, wxWindow* parent) {
-    switch (spec.kind) {
+wxWindow* VTrelvikMainFrame::CreatePageWindow(const VPageWindowSpec& page, wxWindow* parent) {
+    switch (page.kind) {
         case VPageWindowSpec::Grid:
-            return CreateGrid(parent, spec.id);
+            return CreateGrid(parent, page.id);
         case VPageWindowSpec::Splitter: {
-            auto* splitter = new wxSplitterWindow(parent, spec.id, wxDefaultPosition, wxDefaultSize,
-                                                  HasSplitter3DStyle(spec.id) ? wxSP_3D : wxSP_NOBORDER,
+            auto* splitter = new wxSplitterWindow(parent, page.id, wxDefaultPosition, wxDefaultSize,
+                                                  HasSplitter3DStyle(page.id) ? wxSP_3D : wxSP_NOBORDER,
                                                   wxS("splitter"));
-            containers_[spec.id] = splitter;
-            wxWindow* first = CreatePageWindow(spec.children[0], splitter);
-            wxWindow* second = CreatePageWindow(spec.children[1], splitter);
+            containers_[page.id] = splitter;
+            wxWindow* first = CreatePageWindow(page.children[0], splitter);
+            wxWindow* second = CreatePageWindow(page.children[1], splitter);
             splitter->SetMinimumPaneSize(SPLITTER_MINIMUM_PANE_SIZE);
-            if (spec.vertical) {
+            if (page.vertical) {
                 splitter->SplitVertically(first, second);
             } else {
                 splitter->SplitHorizontally(first, second);
@@ -99,10 +99,10 @@ wxWindow* VTrelvikMainFrame::CreatePageWindow(const VPageWindowSpec& spec, wxWin
             return splitter;
         }
         case VPageWindowSpec::Notebook: {
-            auto* notebook = new wxAuiNotebook(parent, spec.id, wxDefaultPosition, wxDefaultSize, kInnerNotebookStyle);
-            containers_[spec.id] = notebook;
-            for (size_t i = 0; i < spec.children.size(); ++i) {
-                notebook->AddPage(CreatePageWindow(spec.children[i], notebook), spec.captions[i]);
+            auto* notebook = new wxAuiNotebook(parent, page.id, wxDefaultPosition, wxDefaultSize, kInnerNotebookStyle);
+            containers_[page.id] = notebook;
+            for (size_t i = 0; i < page.children.size(); ++i) {
+                notebook->AddPage(CreatePageWindow(page.children[i], notebook), page.captions[i]);
             }
             return notebook;
         }
@@ -121,13 +121,13 @@ void VTrelvikMainFrame::CreateLayout() {
 }
 
 void VTrelvikMainFrame::CreatePanes() {
-    for (const auto& spec : GetPaneSpecs()) {
-        wxWindow* window = spec.window == ID_OBJECTS_NOTEBOOK ? objectsNotebook_
-                           : spec.window == 0                 ? static_cast<wxWindow*>(logViewer_)
-                                                              : static_cast<wxWindow*>(GetGrid(spec.window));
+    for (const auto& entry : GetPaneSpecs()) {
+        wxWindow* window = entry.window == ID_OBJECTS_NOTEBOOK ? objectsNotebook_
+                           : entry.window == 0                 ? static_cast<wxWindow*>(logViewer_)
+                                                              : static_cast<wxWindow*>(GetGrid(entry.window));
         wxAuiPaneInfo pane;
-        pane.Name(spec.name).Caption(spec.name).Floatable(false).Dockable(true).Movable(true).CloseButton(false);
-        Dock(pane, spec.dock).Position(spec.position);
+        pane.Name(entry.name).Caption(entry.name).Floatable(false).Dockable(true).Movable(true).CloseButton(false);
+        Dock(pane, entry.dock).Position(entry.position);
         auiManager_.AddPane(window, pane);
     }
     for (const wchar_t* name : GetDefaultPaneNames(0)) mainWaysDefaultPanes_.push_back(name);

@@ -3,33 +3,33 @@
 namespace {
 
 VPageWindowSpec Grid(int id) {
-    VPageWindowSpec spec;
-    spec.kind = VPageWindowSpec::Grid;
-    spec.id = id;
-    return spec;
+    VPageWindowSpec page;
+    page.kind = VPageWindowSpec::Grid;
+    page.id = id;
+    return page;
 }
 
 VPageWindowSpec Split(int id, VPageWindowSpec above, VPageWindowSpec below, bool vertical = false) {
-    VPageWindowSpec spec;
-    spec.kind = VPageWindowSpec::Splitter;
-    spec.id = id;
-    spec.children = {std::move(above), std::move(below)};
-    spec.vertical = vertical;
-    return spec;
+    VPageWindowSpec page;
+    page.kind = VPageWindowSpec::Splitter;
+    page.id = id;
+    page.children = {std::move(above), std::move(below)};
+    page.vertical = vertical;
+    return page;
 }
 
 // A period grid above the grid of the selected period's rows.
 VPageWindowSpec Split(int id, int above, int below) { return Split(id, Grid(above), Grid(below)); }
 
 VPageWindowSpec Notebook(int id, std::vector<std::pair<const wchar_t*, VPageWindowSpec>> pages) {
-    VPageWindowSpec spec;
-    spec.kind = VPageWindowSpec::Notebook;
-    spec.id = id;
+    VPageWindowSpec page;
+    page.kind = VPageWindowSpec::Notebook;
+    page.id = id;
     for (auto& [caption, window] : pages) {
-        spec.captions.push_back(caption);
-        spec.children.push_back(std::move(window));
+        page.captions.push_back(caption);
+        page.children.push_back(std::move(window));
     }
-    return spec;
+    return page;
 }
 
 }  // namespace

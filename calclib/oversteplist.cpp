@@ -122,8 +122,7 @@ bool VOverstepList::Save(VBaseDataFile& file, std::uint32_t blockType) {
     }
     if (records_.empty()) {
         try {
-            const std::int64_t index = file.FindBlock(blockType, 0);
-            if (index >= 0) file.DeleteBlock(static_cast<std::size_t>(index));
+            file.DeleteFirstBlock(blockType);
         } catch (const VException& e) {
             status_ = e.GetMessage();
             return false;

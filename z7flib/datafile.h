@@ -116,6 +116,12 @@ public:
     // VSimpleException "Не удалось удалить блок данных (...)" naming the step
     // that failed.
     void DeleteBlock(std::size_t index);
+    // Removes the first block of the type, when there is one; throws as
+    // DeleteBlock.
+    void DeleteFirstBlock(std::uint32_t blockType) {
+        const std::int64_t index = FindBlock(blockType, 0);
+        if (index >= 0) DeleteBlock(static_cast<std::size_t>(index));
+    }
     // Whether a block of blockLength bytes fits once the block at
     // replacedIndex (-1: none) is gone: the file stays within its largest
     // size and its file system has the room.

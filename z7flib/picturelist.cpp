@@ -64,8 +64,7 @@ bool VPictureList::Fill(VDataBlock& block, std::uint32_t blockType) {
 
 bool VPictureList::Save(VBaseDataFile& file, std::uint32_t blockType) {
     if (GetSaveSize() == 0) {
-        const std::int64_t index = file.FindBlock(blockType, 0);
-        if (index >= 0) file.DeleteBlock(static_cast<std::size_t>(index));
+        file.DeleteFirstBlock(blockType);
         status_.clear();
         return true;
     }
