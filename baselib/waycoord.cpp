@@ -12,3 +12,5 @@ std::wstring VWayCoord::Format() const {
 }
 
 std::wstring VWayCoord::FormatShort() const { return (boost::wformat(L"%1%:%2%") % km % RoundedMetres(m)).str(); }
+
+std::wstring VKmRange::Format() const { return start.FormatShort() + L"-" + end.FormatShort(); }

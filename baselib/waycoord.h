@@ -25,4 +25,7 @@ struct VKmRange {
     std::int32_t size = kKmRangeSize;
     VWayCoord start;
     VWayCoord end;
+
+    // The short forms of start and end joined by "-".
+    std::wstring Format() const;
 };

@@ -1,14 +1,19 @@
 #include "dblib/paramstatement.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "baselib/exceptions.h"
+#include "dblib/dbtext.h"
 #include "dblib/ibapi.h"
 
 namespace {
 
 XSQLDA* Area(std::vector<char>& bytes) { return reinterpret_cast<XSQLDA*>(bytes.data()); }
 VIBSqlda* Opaque(std::vector<char>& bytes) { return reinterpret_cast<VIBSqlda*>(bytes.data()); }
+
+// The character set number that stands for the attachment's own (WIN1251).
+constexpr ISC_SHORT kAttachmentCharset = 127;
 
 }  // namespace
 
@@ -30,6 +35,7 @@ VIBParamStatement::VIBParamStatement(std::shared_ptr<VIBDatabase> database, VIBT
             database_->DescribeBind(&statement_, Opaque(area_));
         }
         values_.assign(size_t(markers), 0);
+        texts_.assign(size_t(markers), std::string());
         for (size_t i = 0; i < values_.size(); ++i) {
             XSQLVAR& var = Area(area_)->sqlvar[i];
             var.sqltype = SQL_LONG;
@@ -57,6 +63,28 @@ VIBParamStatement::~VIBParamStatement() {
     }
 }
 
-void VIBParamStatement::SetLong(size_t marker, std::int32_t value) { values_.at(marker) = value; }
+void VIBParamStatement::SetLong(size_t marker, std::int32_t value) {
+    values_.at(marker) = value;
+    XSQLVAR& var = Area(area_)->sqlvar[marker];
+    var.sqltype = SQL_LONG;
+    var.sqllen = sizeof(std::int32_t);
+    var.sqldata = reinterpret_cast<ISC_SCHAR*>(&values_[marker]);
+}
+
+void VIBParamStatement::SetText(size_t marker, const std::string& text) {
+    std::string& bytes = texts_.at(marker);
+    if (text.size() > kMaxText) throw std::length_error("VIBParamStatement::SetText: text too long");
+    const std::string server = DbTextForServer(text);
+    const auto length = std::uint16_t(server.size());
+    bytes.resize(2 + server.size());
+    std::memcpy(bytes.data(), &length, 2);
+    std::memcpy(bytes.data() + 2, server.data(), server.size());
+    XSQLVAR& var = Area(area_)->sqlvar[marker];
+    var.sqltype = SQL_VARYING;
+    var.sqlscale = 0;
+    var.sqlsubtype = kAttachmentCharset;
+    var.sqllen = ISC_SHORT(server.size());
+    var.sqldata = bytes.data();
+}
 
 void VIBParamStatement::Exec() { database_->ExecuteStatement(*transaction_, &statement_, Opaque(area_)); }

@@ -1,11 +1,14 @@
-// Statements with 32-bit integer markers, prepared once and run many times.
+// Statements with 32-bit integer or text markers, prepared once and run many times.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "common/dbfixture.h"
 #include "dblib/datahandler.h"
+#include "dblib/dbtext.h"
 #include "dblib/paramstatement.h"
 
 namespace {
@@ -88,6 +91,68 @@ TEST_F(ParamStatements, RefusalsCarryTheServerText) {
     VIBDataHandlerParameter rows;
     Db().Query(t_, "select kind from marks where bpd_id = 3", rows);
     EXPECT_EQ(rows.GetValue(0, 0).AsInt64(), 5) << "a refused run leaves the statement usable";
+}
+
+}  // namespace
+
+namespace {
+
+class TextMarkers : public dbtest::SharedDatabaseTransaction {
+protected:
+    static void SetUpTestSuite() {
+        SharedDatabase::SetUpTestSuite();
+        Run("create table typed (n integer, d date, f double precision, x numeric(9,2), t varchar(20), "
+            "p integer check (p < 100))");
+    }
+    std::vector<std::wstring> Row() {
+        VIBDataHandlerParameter rows;
+        Db().Query(t_, "select n, d, f, x, t from typed", rows);
+        std::vector<std::wstring> row;
+        for (size_t c = 0; c < 5; ++c) row.push_back(rows.GetValue(0, c).AsString());
+        return row;
+    }
+};
+
+TEST_F(TextMarkers, TextsBecomeTheColumnsTypesAsLiteralsWould) {
+    VIBParamStatement insert(Shared(), &t_, "insert into typed (n, d, f, x, t) values (?, ?, ?, ?, ?)");
+    insert.SetText(0, "475.000000");
+    insert.SetText(1, "2021-02-28");
+    insert.SetText(2, "-0.250000");
+    insert.SetText(3, "12.345");
+    insert.SetText(4, WStringToDbText(L"Мост б/б 3'"));
+    insert.Exec();
+    EXPECT_EQ(Row(), (std::vector<std::wstring>{L"475", L"02/28/21", L"-0.25", L"12.35", L"Мост б/б 3'"}));
+    EXPECT_TRUE(t_.changed);
+}
+
+TEST_F(TextMarkers, EachRunStandsAloneAndAMarkerMayChangeItsKind) {
+    VIBParamStatement insert(Shared(), &t_, "insert into typed (n, p) values (?, ?)");
+    insert.SetText(0, "1");
+    insert.SetLong(1, 5);
+    insert.Exec();
+    for (const char* bad : {"x1", "150"}) {
+        insert.SetText(1, bad);
+        try {
+            insert.Exec();
+            ADD_FAILURE() << bad << " was stored";
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage(), L"Не удалось выполнить запрос.") << bad;
+            EXPECT_FALSE(e.GetDescription().empty()) << bad;
+        }
+    }
+    insert.SetText(0, "2");
+    insert.SetText(1, "7");
+    insert.Exec();
+    insert.SetText(0, "3");
+    insert.SetLong(1, 8);
+    insert.Exec();
+    VIBDataHandlerParameter rows;
+    Db().Query(t_, "select list(n || ':' || p, ',') from (select n, p from typed order by n)", rows);
+    EXPECT_EQ(rows.GetValue(0, 0).AsString(), L"1:5,2:7,3:8") << "refused runs leave nothing and break nothing";
+
+    EXPECT_THROW(insert.SetText(2, "1"), std::out_of_range);
+    EXPECT_THROW(insert.SetText(0, std::string(VIBParamStatement::kMaxText + 1, '1')), std::length_error);
+    EXPECT_NO_THROW(insert.SetText(0, std::string(VIBParamStatement::kMaxText, '1')));
 }
 
 }  // namespace
