@@ -1,5 +1,6 @@
 #include "implib/csvlines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <locale>
 #include <memory>
@@ -32,6 +33,7 @@ private:
 
 VCsvRow Split(std::wstring_view line, const Trimmer& trimmer) {
     VCsvRow cells;
+    cells.reserve(size_t(std::count(line.begin(), line.end(), L';')) + 1);
     size_t start = 0;
     while (true) {
         const size_t end = line.find(L';', start);

@@ -3,8 +3,8 @@
 // target table, the SQL text of each column's value and a description for
 // the log. The first value given for a column wins.
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "baselib/vtime.h"
@@ -55,17 +55,26 @@ public:
     std::vector<VIBValue>& GetParameters() { return parameters_; }
 
 private:
-    struct Value {
-        std::string sql;  // in parentheses
-        bool literal = false;
-        std::string text;  // the literal's value, unquoted
+    enum class Kind : char { Expression, Text, Number };
+    // One column of columns_.
+    struct Column {
+        std::string_view name;
+        Kind kind;
+        std::string_view value;  // the expression, the unquoted text or the number
     };
-    bool Store(const std::string& column, std::string sql, bool literal, std::string text);
+    // Calls f for every column in order.
+    template <class F>
+    void ForEachColumn(F f) const;
+    bool Store(const std::string& column, const std::string& value, Kind kind);
     std::string Build(bool bound) const;
 
     std::string table_;
     std::vector<std::string> placeholders_;
     std::vector<VIBValue> parameters_;
-    std::map<std::string, Value> values_;
+    // The columns in ascending byte order of their names, packed one after
+    // the other into one text (a row holds a handful of short values, and a
+    // run holds many rows): the name's length (4 bytes), the name, the kind
+    // (1 byte), the value's length (4 bytes), the value.
+    std::string columns_;
     std::wstring description_;
 };

@@ -151,6 +151,9 @@ void VPassportCsvImport::ProcessTables() {
     std::stable_sort(m_tables.begin(), m_tables.end(),
                      [](const VCsvTable& a, const VCsvTable& b) { return a.kind < b.kind; });
     ProgressSetRange(m_progress, 0, m_tables.size());
+    size_t lines = 0;
+    for (const VCsvTable& table : m_tables) lines += table.rows.size();
+    m_inserts.reserve(m_inserts.size() + lines);
     for (const VCsvTable& table : m_tables) {
         ProcessTable(table);
         Step(m_progress);
@@ -215,6 +218,10 @@ void VPassportCsvImport::AddDeletion(const std::string& table, const std::string
                                      const std::string& periodReference, const std::string& condition) {
     m_deletions.insert("delete from " + table + " where " + periodColumn + " = (" + periodReference + ") and " +
                        condition + ";");
+}
+
+bool VPassportCsvImport::IsNewDeletion(const VPchSection& section, const std::string& key) {
+    return deletionKeys_.emplace(&section, key).second;
 }
 
 void VPassportCsvImport::RegisterPeriod(const std::string& periodTable, const VPchSection& section,

@@ -74,6 +74,10 @@ public:
     void AddDeletion(const std::string& table, const std::string& periodColumn, const std::string& periodReference,
                      const std::string& condition);
     void AddDeletion(std::string text) { m_deletions.insert(std::move(text)); }
+    // True the first time a kind asks for a deletion of this key (a short
+    // text of its own) for the section: the many lines of a section build
+    // their equal deletion texts once.
+    bool IsNewDeletion(const VPchSection& section, const std::string& key);
     void RegisterPeriod(const std::string& periodTable, const VPchSection& section,
                         const std::string& trainType = std::string());
     // The file's path, the kind's message and the cells, at level 1; not for
@@ -104,6 +108,7 @@ public:
 private:
     std::map<std::tuple<const VPchSection*, std::string, std::string, bool>, std::string> conditions_;
     std::map<const VPchSection*, std::wstring> descriptions_;
+    std::set<std::pair<const VPchSection*, std::string>> deletionKeys_;
 };
 
 // The command "Импорт паспортных данных КВЛП (CSV)" for the chosen files,

@@ -40,8 +40,9 @@ void CSV_ImportInsulatedJoints(VPassportCsvImport& run, const VCsvTable& table, 
     if (!section) return;
 
     const std::string reference = run.PeriodReference(*section, "apr_insulated_joint_period");
-    run.AddDeletion("apr_insulated_joint", "apr_insulated_joint_period_id", reference,
-                    "(" + run.RangesCondition(*section, "km", "m") + ")");
+    if (run.IsNewDeletion(*section, "joints"))
+        run.AddDeletion("apr_insulated_joint", "apr_insulated_joint_period_id", reference,
+                        "(" + run.RangesCondition(*section, "km", "m") + ")");
     run.RegisterPeriod("apr_insulated_joint_period", *section);
 
     VInsertRow row = VPassportCsvImport::StartRow("apr_insulated_joint", "apr_insulated_joint_period_id", reference);
@@ -85,10 +86,11 @@ void CSV_ImportRepairs(VPassportCsvImport& run, const VCsvTable&, const VCsvRow&
         return;
     }
 
-    run.AddDeletion("delete from repair_project where adm_way_id = " + std::to_string(section->wayId) + " and (" +
-                    run.RangesCondition(*section, "start_km", "start_m") + " or " +
-                    run.RangesCondition(*section, "end_km", "end_m") + ") and " +
-                    "id not in (select distinct repair_project_id from repair_estim);");
+    if (run.IsNewDeletion(*section, "repairs"))
+        run.AddDeletion("delete from repair_project where adm_way_id = " + std::to_string(section->wayId) + " and (" +
+                        run.RangesCondition(*section, "start_km", "start_m") + " or " +
+                        run.RangesCondition(*section, "end_km", "end_m") + ") and " +
+                        "id not in (select distinct repair_project_id from repair_estim);");
 
     VInsertRow row;
     row.Reset("repair_project");

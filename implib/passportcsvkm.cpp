@@ -19,8 +19,9 @@ void CSV_ImportKm(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow
     if (km != section->kmLengths.end()) km->second = missing ? 0 : CellToInt(cells[3]);
 
     const std::string reference = run.PeriodReference(*section, "tpl_nst_km_period");
-    run.AddDeletion("tpl_nst_km", "tpl_nst_km_period_id", reference,
-                    missing ? run.RangesCondition(*section, "km", "2") : run.KmRangesCondition(*section, "km"));
+    if (run.IsNewDeletion(*section, missing ? "km2" : "km1"))
+        run.AddDeletion("tpl_nst_km", "tpl_nst_km_period_id", reference,
+                        missing ? run.RangesCondition(*section, "km", "2") : run.KmRangesCondition(*section, "km"));
     run.RegisterPeriod("tpl_nst_km_period", *section);
 
     VInsertRow row = VPassportCsvImport::StartRow("tpl_nst_km", "tpl_nst_km_period_id", reference);

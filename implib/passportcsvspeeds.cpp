@@ -84,19 +84,22 @@ void CSV_ImportSpeeds(VPassportCsvImport& run, const VCsvTable& table, const VCs
     VKmRange range;
     range.start = CellCoord(line.startKm, line.startM);
     range.end = CellCoord(line.endKm, line.endM);
-    const std::string within = "(" + run.RangesCondition(*section, "start_km", "start_m") + " or " +
-                               run.RangesCondition(*section, "end_km", "end_m") + ")";
+    auto within = [&] {
+        return "(" + run.RangesCondition(*section, "start_km", "start_m") + " or " +
+               run.RangesCondition(*section, "end_km", "end_m") + ")";
+    };
 
     const std::string reference = run.PeriodReference(*section, "apr_speed_period");
-    run.AddDeletion("apr_speed", "apr_speed_period_id", reference, within);
+    if (run.IsNewDeletion(*section, "speeds")) run.AddDeletion("apr_speed", "apr_speed_period_id", reference, within());
     run.RegisterPeriod("apr_speed_period", *section);
     if (line.trains)
         for (const Train& train : kTrains)
             if (IsNonZeroDigits(cells[train.cell])) {
-                run.AddDeletion("apr_speed_tr", "apr_speed_tr_period_id",
-                                BuildTrainPeriodIdQuery("apr_speed_tr_period", train.typeId, section->wayId,
-                                                        run.m_today),
-                                within);
+                if (run.IsNewDeletion(*section, std::string("speeds") + train.typeId))
+                    run.AddDeletion("apr_speed_tr", "apr_speed_tr_period_id",
+                                    BuildTrainPeriodIdQuery("apr_speed_tr_period", train.typeId, section->wayId,
+                                                            run.m_today),
+                                    within());
                 run.RegisterPeriod("apr_speed_tr_period", *section, train.typeId);
             }
 

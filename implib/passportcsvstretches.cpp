@@ -122,9 +122,10 @@ void CSV_ImportStretches(VPassportCsvImport& run, const VCsvTable& table, const 
     const std::string target = member->table;
     const std::string periodColumn = target + "_period_id";
     const std::string reference = run.PeriodReference(*section, target + "_period");
-    run.AddDeletion(target, periodColumn, reference,
-                    "(" + run.RangesCondition(*section, "start_km", "start_m") + " or " +
-                        run.RangesCondition(*section, "end_km", "end_m") + ")");
+    if (run.IsNewDeletion(*section, "kind" + std::to_string(member->kind)))
+        run.AddDeletion(target, periodColumn, reference,
+                        "(" + run.RangesCondition(*section, "start_km", "start_m") + " or " +
+                            run.RangesCondition(*section, "end_km", "end_m") + ")");
     run.RegisterPeriod(target + "_period", *section);
 
     VInsertRow row = VPassportCsvImport::StartRow(target, periodColumn, reference);

@@ -62,11 +62,12 @@ void CSV_ImportStructures(VPassportCsvImport& run, const VCsvTable&, const VCsvR
         return;
     }
 
-    const std::string& startCondition = run.RangesCondition(*section, "start_km", "start_m");
-    const std::string& endCondition = run.RangesCondition(*section, "end_km", "end_m");
+    const bool newDeletions = run.IsNewDeletion(*section, "structures");
     for (const StructureTable* table : {&kBridges, &kTunnels, &kCrossings}) {
-        run.AddDeletion(table->table, table->periodColumn, run.PeriodReference(*section, table->periodTable),
-                        startCondition + " and " + endCondition);
+        if (newDeletions)
+            run.AddDeletion(table->table, table->periodColumn, run.PeriodReference(*section, table->periodTable),
+                            run.RangesCondition(*section, "start_km", "start_m") + " and " +
+                                run.RangesCondition(*section, "end_km", "end_m"));
         run.RegisterPeriod(table->periodTable, *section);
     }
 

@@ -94,7 +94,8 @@ void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const V
     const VWayCoord position = CellCoord(line.km, line.m);
 
     const std::string reference = run.PeriodReference(*section, "tpl_switch_period");
-    run.AddDeletion("tpl_switch", "tpl_switch_period_id", reference, run.RangesCondition(*section, "km", "m"));
+    if (run.IsNewDeletion(*section, "switches"))
+        run.AddDeletion("tpl_switch", "tpl_switch_period_id", reference, run.RangesCondition(*section, "km", "m"));
     run.RegisterPeriod("tpl_switch_period", *section);
 
     const std::optional<int> itype = MarkType(*line.mark);

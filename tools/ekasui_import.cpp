@@ -5,9 +5,17 @@
 // printed; every question takes its default button, or Yes by option.
 //
 //   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER
+//   ekasui_import --passport-csv [--log FILE] DATABASE FILE...
+//
+// With --passport-csv it imports KVL-P passport tables saved as CSV files
+// instead, as the command "Импорт паспортных данных КВЛП (CSV)" does,
+// prints the import's log lines of levels 1 to 3 and commits what the
+// import wrote.
 //
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,12 +30,14 @@
 #include "dblib/service.h"
 #include "implib/ekasuidriver.h"
 #include "implib/ekasuiimportcontext.h"
+#include "implib/passportcsvimport.h"
 #include "baselib/xmllibrary.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n";
+    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n"
+                 "       ekasui_import --passport-csv [--log FILE] DATABASE FILE...\n";
     return 2;
 }
 
@@ -56,7 +66,7 @@ int main(int argc, char** argv) {
     platform::SetProgramLocale();
     const VXmlLibrary xml;
 
-    bool update = false, ignoreDates = false, alwaysYes = false;
+    bool update = false, ignoreDates = false, alwaysYes = false, passportCsv = false;
     std::string log;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
@@ -67,6 +77,8 @@ int main(int argc, char** argv) {
             ignoreDates = true;
         else if (arg == "--yes")
             alwaysYes = true;
+        else if (arg == "--passport-csv")
+            passportCsv = true;
         else if (arg == "--log" && i + 1 < argc)
             log = argv[++i];
         else if (!arg.empty() && arg[0] == '-')
@@ -74,7 +86,7 @@ int main(int argc, char** argv) {
         else
             operands.push_back(arg);
     }
-    if (operands.size() != 2) return Usage();
+    if (passportCsv ? operands.size() < 2 : operands.size() != 2) return Usage();
     if (!log.empty()) GetLog().Open(StringToWString(log), 4);
 
     std::string server, path;
@@ -85,6 +97,21 @@ int main(int argc, char** argv) {
         database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
         if (!database->IsConnected() && server.empty()) database->Attach(false);
         auto uiTransaction = std::make_shared<VIBTransaction>(database->StartTransaction());
+        if (passportCsv) {
+            std::vector<std::wstring> files;
+            for (size_t i = 1; i < operands.size(); ++i) files.push_back(UTF8ToWString(operands[i]));
+            const std::uint64_t before = GetLog().GetAppendedCount();
+            ImportPassportCSV(database, uiTransaction, files);
+            const std::uint64_t added = GetLog().GetAppendedCount() - before;
+            const size_t count = GetLog().GetRecordCount();
+            for (size_t i = count - std::min<std::uint64_t>(added, count); i < count; ++i) {
+                const VLogRecord record = GetLog().GetRecord(i);
+                if (record.GetLevel() <= 3) std::cout << WStringToUTF8(record.GetText()) << "\n";
+            }
+            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
+            database->Disconnect();
+            return 0;
+        }
 
         VEKASUIImportContext context(
             database, uiTransaction, StringToWString(folder), StringToWString(FolderName(folder)),

@@ -1,0 +1,256 @@
+// The passport CSV import against a plain prepared insert loop. A generated
+// table of speeds by order (at least 100,000 data lines over several PCH
+// sections) is imported by the import into a fresh passport database; in the
+// same run the same rows go into another fresh database through one
+// prepared insert per section in one transaction, each insert carrying the
+// same period subquery as the import's. Both rates are rows per second of the
+// whole work, the commit included: reading the file, collecting and running
+// every statement for the import; the insert loop for the baseline. Run on
+// the embedded engine and on the local server, in rounds that take turns at
+// going first; the goal line holds the median of the rounds' ratios.
+//
+//   bench_passport_csv [ROWS] [--rounds N] [--no-log-file]
+//
+// ROWS (at least 1, default 100000) data lines; 3 rounds unless said. The
+// program's log is kept on a file, as the program keeps it, unless
+// --no-log-file is given.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "baselib/vtime.h"
+#include "common/dbsupport.h"
+#include "common/test_support.h"
+#include "dblib/database.h"
+#include "dblib/helperqueries.h"
+#include "dblib/paramstatement.h"
+#include "dblib/service.h"
+#include "implib/passportcsvimport.h"
+#include "implib/passportcsvperiods.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWays = 8;
+constexpr double kGoal = 0.7;
+
+std::string WayCode(int way) { return std::to_string(1 + way); }
+
+// One line of the table: way, start (km, m), end (km, m), three speeds.
+struct Speed {
+    int way, startKm, startM, endKm, endM, speed1, speed2, speed3;
+};
+
+std::vector<Speed> MakeRows(size_t count) {
+    std::vector<Speed> rows;
+    for (size_t i = 0; i < count; ++i) {
+        const int way = int(i % kWays);
+        const int n = int(i / kWays);
+        const int km = 1 + n / 10, m = (n % 10) * 100;
+        rows.push_back({way, km, m, km, m + 50, 60 + n % 100, 50 + n % 40, 40 + n % 50});
+    }
+    return rows;
+}
+
+// The file as KVL-P writes it: the title, then per way a PCH line, a
+// direction line and the way's lines in the first shape.
+std::string MakeFile(const std::vector<Speed>& rows) {
+    std::string text = "Установленные по приказу начальника дороги скорости движения;;;;;;;;;;;\n";
+    for (int way = 0; way < kWays; ++way) {
+        text += "ПЧ-" + std::to_string(10 + way) + ";\nНаправление: Москва - Петушки (12345);Путь " + WayCode(way) +
+                "\n";
+        for (const Speed& r : rows) {
+            if (r.way != way) continue;
+            text += "x;" + WayCode(way) + ";" + std::to_string(r.startKm) + ";" + std::to_string(r.startM) + ";" +
+                    std::to_string(r.endKm) + ";" + std::to_string(r.endM) + ";0;0;" + std::to_string(r.speed1) +
+                    ";" + std::to_string(r.speed2) + ";" + std::to_string(r.speed3) + ";\n";
+        }
+    }
+    return text;
+}
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// The passport database with its fixture: one direction, its ways, each
+// maintained over kilometres 1 to 20000 by a distance of its own.
+void AddFixture(VIBDatabase& database) {
+    VIBTransaction t = database.StartTransaction();
+    database.ExecuteImmediate(t, "insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    database.ExecuteImmediate(
+        t, std::wstring(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values ('12345', 'Москва - Петушки', 0)"));
+    for (int way = 0; way < kWays; ++way) {
+        const std::string pch = std::to_string(10 + way);
+        auto run = [&](const std::string& sql) { database.ExecuteImmediate(t, UTF8ToWString(sql)); };
+        run("insert into ADM_WAY(code, adm_direction_id) values('" + WayCode(way) +
+            "', (select id from ADM_DIRECTION where code = '12345'))");
+        run("insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), '" +
+            pch + "', 'ПЧ-" + pch + "')");
+        const std::string wayId =
+            "(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '12345' "
+            "and w.code = '" +
+            WayCode(way) + "')";
+        run("insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + wayId +
+            ", '1970-01-01', '9999-12-31')");
+        run("insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+            "end_m) values((select max(id) from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION where code "
+            "= '" +
+            pch + "'), 1, 0, 20000, 0)");
+    }
+    database.Commit(t);
+}
+
+// A fresh database: a copy of the template.
+std::shared_ptr<VIBDatabase> Fresh(const std::string& source, const dbtest::ServerFolder& folder,
+                                   const std::string& name, const std::string& server) {
+    const std::string path = folder.File(name);
+    boost::filesystem::copy_file(source, path, boost::filesystem::copy_options::overwrite_existing);
+    chmod(path.c_str(), 0666);
+    auto database = std::make_shared<VIBDatabase>();
+    database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
+    if (!database->IsConnected() && server.empty()) database->Attach(false);
+    return database;
+}
+
+long long Count(std::shared_ptr<VIBDatabase> database, const char* table) {
+    VIBTransaction t = database->StartTransaction();
+    const std::wstring value = QueryValue(database, t, std::string("select count(*) from ") + table);
+    database->Commit(t);
+    return std::stoll(value);
+}
+
+double ImportRate(std::shared_ptr<VIBDatabase> database, const std::string& file, size_t rows) {
+    const auto start = Clock::now();
+    auto ui = std::make_shared<VIBTransaction>(database->StartTransaction());
+    ImportPassportCSV(database, ui, {UTF8ToWString(file)});
+    database->Commit(*ui);
+    const double seconds = Seconds(Clock::now() - start);
+    const long long stored = Count(database, "APR_SPEED");
+    std::cout << "  import:   " << stored << " of " << rows << " rows stored in " << seconds << " s\n";
+    if (stored != (long long)rows) std::cout << "  the import did not store every row\n";
+    return double(rows) / seconds;
+}
+
+double BaselineRate(std::shared_ptr<VIBDatabase> database, const std::vector<Speed>& rows) {
+    // The ways' ids and their periods, made before the clock starts.
+    std::vector<long long> wayIds;
+    {
+        VIBTransaction t = database->StartTransaction();
+        for (int way = 0; way < kWays; ++way) {
+            wayIds.push_back(std::stoll(QueryValue(
+                database, t,
+                "select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = "
+                "'12345' and w.code = '" +
+                    WayCode(way) + "'")));
+            database->ExecuteImmediate(t, ("insert into APR_SPEED_PERIOD(adm_way_id, start_date, end_date) values(" +
+                                           std::to_string(wayIds.back()) + ", '1970-01-01', '9999-12-31')")
+                                              .c_str());
+        }
+        database->Commit(t);
+    }
+    const std::string today = VTime::Now().DateString();
+    const auto start = Clock::now();
+    VIBTransaction t = database->StartTransaction();
+    {
+        std::vector<std::unique_ptr<VIBParamStatement>> inserts;
+        for (int way = 0; way < kWays; ++way)
+            inserts.push_back(std::make_unique<VIBParamStatement>(
+                database, &t,
+                "insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, speed3, start_km, "
+                "start_m) values ((" +
+                    BuildPeriodIdQuery("apr_speed_period", wayIds[size_t(way)], today) + "), ?, ?, ?, ?, ?, ?, ?)"));
+        for (const Speed& r : rows) {
+            VIBParamStatement& insert = *inserts[size_t(r.way)];
+            insert.SetLong(0, r.endKm);
+            insert.SetLong(1, r.endM);
+            insert.SetLong(2, r.speed1);
+            insert.SetLong(3, r.speed2);
+            insert.SetLong(4, r.speed3);
+            insert.SetLong(5, r.startKm);
+            insert.SetLong(6, r.startM);
+            insert.Exec();
+        }
+    }
+    database->Commit(t);
+    const double seconds = Seconds(Clock::now() - start);
+    std::cout << "  baseline: " << rows.size() << " rows in " << seconds << " s\n";
+    return double(rows.size()) / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    size_t count = 100000;
+    int rounds = 3;
+    bool logFile = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-log-file")
+            logFile = false;
+        else if (arg == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::stoi(argv[++i]));
+        else if (std::stoll(arg) >= 1)
+            count = size_t(std::stoll(arg));
+    }
+    testing_support::PrepareTestProcess();
+    const testing_support::TempFolder work("trelvik-bench");
+    if (logFile) GetLog().Open(StringToWString(work.File("bench.log")), 4);
+
+    const std::vector<Speed> rows = MakeRows(count);
+    const std::string file = work.File("скорости.csv");
+    testing_support::WriteBytes(file, MakeFile(rows));
+
+    const dbtest::ServerFolder folder;
+    const std::string source = folder.File("template.fdb");
+    std::cout << "creating the passport database...\n";
+    {
+        auto database = dbtest::CreatePassportDatabase("", source);
+        AddFixture(*database);
+        database->Disconnect();
+    }
+
+    struct Engine {
+        const char* name;
+        const char* server;
+    } engines[] = {{"embedded", ""}, {"server", "localhost"}};
+    std::vector<std::pair<std::string, double>> medians;
+    for (const Engine& engine : engines) {
+        std::cout << engine.name << ": " << count << " rows, " << kWays << " sections\n";
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            double import = 0, baseline = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool importTurn = (turn + round) % 2 == 0;
+                const std::string name = std::string(engine.name) + (importTurn ? "-import.fdb" : "-baseline.fdb");
+                {
+                    auto database = Fresh(source, folder, name, engine.server);
+                    if (importTurn)
+                        import = ImportRate(database, file, count);
+                    else
+                        baseline = BaselineRate(database, rows);
+                }
+                boost::filesystem::remove(folder.File(name));
+            }
+            std::cout << "  round " << round + 1 << ": import " << long(import) << " rows/s, baseline "
+                      << long(baseline) << " rows/s, ratio " << import / baseline << "\n";
+            ratios.push_back(import / baseline);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        medians.emplace_back(std::string("passport_csv_import_") + engine.name, ratios[ratios.size() / 2]);
+    }
+    for (const auto& [name, ratio] : medians) {
+        char line[128];
+        std::snprintf(line, sizeof(line), "ratio %s %.2f goal >= %.1f", name.c_str(), ratio, kGoal);
+        std::cout << line << "\n";
+    }
+    return 0;
+}
