@@ -30,6 +30,7 @@
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
+#include "enginerounds.h"
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
 #include "dblib/service.h"
@@ -142,26 +143,6 @@ void Timed(VEKASUIImportContext* context) {
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-// A fresh database: a copy of the template the creation scripts made.
-std::shared_ptr<VIBDatabase> Fresh(const std::string& source, const dbtest::ServerFolder& folder,
-                                   const std::string& name, const std::string& server) {
-    const std::string path = folder.File(name);
-    boost::filesystem::copy_file(source, path, boost::filesystem::copy_options::overwrite_existing);
-    chmod(path.c_str(), 0666);
-    auto database = std::make_shared<VIBDatabase>();
-    database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
-    if (!database->IsConnected() && server.empty()) database->Attach(false);
-    return database;
-}
-
-long long Count(VIBDatabase& database, const char* table) {
-    VIBTransaction t = database.StartTransaction();
-    const std::wstring value = QueryValue(std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), t,
-                                          std::string("select count(*) from ") + table);
-    database.Commit(t);
-    return std::stoll(value);
-}
-
 double ImportRate(std::shared_ptr<VIBDatabase> database, const std::string& package, size_t rows) {
     auto ui = std::make_shared<VIBTransaction>(database->StartTransaction());
     VEKASUIImportContext context(database, ui, StringToWString(package), L"bpd_17_bench");
@@ -181,7 +162,7 @@ double ImportRate(std::shared_ptr<VIBDatabase> database, const std::string& pack
     const double total = Seconds(Clock::now() - start);
     database->Commit(*ui);
     const double workers = double(g_workerMicroseconds.load()) / 1e6;
-    const long long stored = Count(*database, "APR_RFID") + Count(*database, "APR_WAYCAT");
+    const long long stored = CountRows(*database, "APR_RFID") + CountRows(*database, "APR_WAYCAT");
     std::cout << "  import:   " << stored << " of " << rows << " rows stored; workers " << workers
               << " s (driver in all " << total << " s)\n";
     if (stored != (long long)rows) std::cout << "  the import did not store every row\n";
@@ -272,21 +253,12 @@ double BaselineRate(std::shared_ptr<VIBDatabase> database, const Rows& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t count = 200000;
-    int rounds = 3;
-    bool logFile = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--no-log-file")
-            logFile = false;
-        else if (arg == "--rounds" && i + 1 < argc)
-            rounds = std::max(1, std::stoi(argv[++i]));
-        else if (std::stoll(arg) >= 2)
-            count = size_t(std::stoll(arg));
-    }
+    const VBenchOptions options = ReadBenchOptions(argc, argv, 200000, 2);
+    const size_t count = options.rows;
+    const int rounds = options.rounds;
     testing_support::PrepareTestProcess();
     const testing_support::TempFolder work("trelvik-bench");
-    if (logFile) GetLog().Open(StringToWString(work.File("bench.log")), 4);
+    if (options.logFile) GetLog().Open(StringToWString(work.File("bench.log")), 4);
 
     const Rows rows = MakeRows(count);
     const std::string package = work.File("bpd_17_bench");
@@ -298,39 +270,9 @@ int main(int argc, char** argv) {
     std::cout << "creating the passport database...\n";
     dbtest::CreatePassportDatabase("", source)->Disconnect();
 
-    struct Engine {
-        const char* name;
-        const char* server;
-    } engines[] = {{"embedded", ""}, {"server", "localhost"}};
-    std::vector<std::pair<std::string, double>> medians;
-    for (const Engine& engine : engines) {
-        std::cout << engine.name << ": " << count << " rows, " << kWays << " ways\n";
-        std::vector<double> ratios;
-        for (int round = 0; round < rounds; ++round) {
-            double import = 0, baseline = 0;
-            for (int turn = 0; turn < 2; ++turn) {
-                const bool importTurn = (turn + round) % 2 == 0;
-                const std::string file = std::string(engine.name) + (importTurn ? "-import.fdb" : "-baseline.fdb");
-                {
-                    auto database = Fresh(source, folder, file, engine.server);
-                    if (importTurn)
-                        import = ImportRate(database, package, count);
-                    else
-                        baseline = BaselineRate(database, rows);
-                }
-                boost::filesystem::remove(folder.File(file));
-            }
-            std::cout << "  round " << round + 1 << ": import " << long(import) << " rows/s, baseline "
-                      << long(baseline) << " rows/s, ratio " << import / baseline << "\n";
-            ratios.push_back(import / baseline);
-        }
-        std::sort(ratios.begin(), ratios.end());
-        medians.emplace_back(std::string("ekasui_import_") + engine.name, ratios[ratios.size() / 2]);
-    }
-    for (const auto& [name, ratio] : medians) {
-        char line[128];
-        std::snprintf(line, sizeof(line), "ratio %s %.2f goal >= %.1f", name.c_str(), ratio, kGoal);
-        std::cout << line << "\n";
-    }
+    CompareOnEngines(
+        "ekasui_import", std::to_string(count) + " rows, " + std::to_string(kWays) + " ways", rounds, source, folder,
+        [&](std::shared_ptr<VIBDatabase> database) { return ImportRate(database, package, count); },
+        [&](std::shared_ptr<VIBDatabase> database) { return BaselineRate(database, rows); }, kGoal);
     return 0;
 }
