@@ -30,11 +30,11 @@
 #include "baselib/vtime.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
-#include "enginerounds.h"
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
 #include "dblib/paramstatement.h"
 #include "dblib/service.h"
+#include "enginerounds.h"
 #include "implib/passportcsvimport.h"
 #include "implib/passportcsvperiods.h"
 
@@ -68,13 +68,13 @@ std::vector<Speed> MakeRows(size_t count) {
 std::string MakeFile(const std::vector<Speed>& rows) {
     std::string text = "Установленные по приказу начальника дороги скорости движения;;;;;;;;;;;\n";
     for (int way = 0; way < kWays; ++way) {
-        text += "ПЧ-" + std::to_string(10 + way) + ";\nНаправление: Москва - Петушки (12345);Путь " + WayCode(way) +
-                "\n";
+        text +=
+            "ПЧ-" + std::to_string(10 + way) + ";\nНаправление: Москва - Петушки (12345);Путь " + WayCode(way) + "\n";
         for (const Speed& r : rows) {
             if (r.way != way) continue;
             text += "x;" + WayCode(way) + ";" + std::to_string(r.startKm) + ";" + std::to_string(r.startM) + ";" +
-                    std::to_string(r.endKm) + ";" + std::to_string(r.endM) + ";0;0;" + std::to_string(r.speed1) +
-                    ";" + std::to_string(r.speed2) + ";" + std::to_string(r.speed3) + ";\n";
+                    std::to_string(r.endKm) + ";" + std::to_string(r.endM) + ";0;0;" + std::to_string(r.speed1) + ";" +
+                    std::to_string(r.speed2) + ";" + std::to_string(r.speed3) + ";\n";
         }
     }
     return text;
@@ -88,13 +88,15 @@ void AddFixture(VIBDatabase& database) {
     VIBTransaction t = database.StartTransaction();
     database.ExecuteImmediate(t, "insert into ADM_ROAD(code, name) values('17', 'Московская')");
     database.ExecuteImmediate(
-        t, std::wstring(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values ('12345', 'Москва - Петушки', 0)"));
+        t, std::wstring(
+               L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values ('12345', 'Москва - Петушки', 0)"));
     for (int way = 0; way < kWays; ++way) {
         const std::string pch = std::to_string(10 + way);
         auto run = [&](const std::string& sql) { database.ExecuteImmediate(t, UTF8ToWString(sql)); };
         run("insert into ADM_WAY(code, adm_direction_id) values('" + WayCode(way) +
             "', (select id from ADM_DIRECTION where code = '12345'))");
-        run("insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), '" +
+        run("insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
+            "'" +
             pch + "', 'ПЧ-" + pch + "')");
         const std::string wayId =
             "(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '12345' "

@@ -107,9 +107,8 @@ bool VInsertRow::SetInt64(const std::string& column, std::int64_t value) {
 bool VInsertRow::SetDouble(const std::string& column, double value, int decimals) {
     if (HasColumn(column)) return false;
     if (!(std::fabs(value) <= 1e30))
-        throw VSimpleException(L"Слишком большое значение", L"Значение поля " + StringToWString(column) +
-                                                                L" таблицы " + StringToWString(table_) +
-                                                                L" превышает по модулю 1E30");
+        throw VSimpleException(L"Слишком большое значение", L"Значение поля " + StringToWString(column) + L" таблицы " +
+                                                                StringToWString(table_) + L" превышает по модулю 1E30");
     char buffer[80];
     const auto result =
         std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, std::clamp(decimals, 0, 20));

@@ -25,8 +25,8 @@ void Split(const std::wstring& cell, std::wstring& km, std::wstring& m) {
 
 bool ReadCurve(const VCsvRow& c, Curve& curve) {
     if (c.size() == 19 && IsSide(c[17]) && (CellsAreDigits(c, 0, 4) || CellsAreDigits(c, 8, 12))) {
-        curve = {c[0], c[1], c[2], c[3], c[4], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14], c[15],
-                 c[16], c[17]};
+        curve = {c[0],  c[1],  c[2],  c[3],  c[4],  c[6],  c[7],  c[8], c[9],
+                 c[10], c[11], c[12], c[13], c[14], c[15], c[16], c[17]};
         return true;
     }
     if (c.size() == 15 && IsSide(c[13]) &&
@@ -76,8 +76,8 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCs
     }
     const bool plan =
         AllDigits({&curve.planStartKm, &curve.planStartM, &curve.planEndKm, &curve.planEndM, &curve.radius});
-    const bool level = AllDigits(
-        {&curve.levelStartKm, &curve.levelStartM, &curve.levelEndKm, &curve.levelEndM, &curve.elevation});
+    const bool level =
+        AllDigits({&curve.levelStartKm, &curve.levelStartM, &curve.levelEndKm, &curve.levelEndM, &curve.elevation});
     if (!plan && !level) {
         VLogStream(1) << table.fileName << L": Таблица не содержит информации о кривой ни на плане, ни на уровне. "
                       << JoinWithSemicolons(cells);
@@ -116,8 +116,9 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCs
         SetDigitsOrZero(row, "crv_len_2", curve.planLength2);
         SetDigitsOrZero(row, "width", curve.width);
         SetDigitsOrZero(row, "wear", curve.wear);
-        row.SetExpression("enu_side_id", WStringToDbText(curve.side == L"прав" ? L"select id from enu_side where s_name='Л'"
-                                                                               : L"select id from enu_side where s_name='П'"));
+        row.SetExpression("enu_side_id",
+                          WStringToDbText(curve.side == L"прав" ? L"select id from enu_side where s_name='Л'"
+                                                                : L"select id from enu_side where s_name='П'"));
         run.AddInsert(std::move(row),
                       run.Describe(*section) + L" кривая на плане " + range.Format() + L" R=" + curve.radius);
     }

@@ -325,4 +325,6 @@ bool CellsAreDigits(const VCsvRow& cells, size_t from, size_t to) {
     return true;
 }
 
-VWayCoord CellCoord(const std::wstring& km, const std::wstring& m) { return VWayCoord(CellToInt(km), float(CellToInt(m))); }
+VWayCoord CellCoord(const std::wstring& km, const std::wstring& m) {
+    return VWayCoord(CellToInt(km), float(CellToInt(m)));
+}

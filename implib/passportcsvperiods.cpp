@@ -1,5 +1,6 @@
 #include "implib/passportcsvperiods.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
+#include "dblib/sqltext.h"
 #include "implib/currentperiod.h"
 #include "implib/dberrortext.h"
 
@@ -16,12 +18,24 @@ bool VPeriodKey::operator<(const VPeriodKey& other) const {
     return std::tie(wayId, table, trainType) < std::tie(other.wayId, other.table, other.trainType);
 }
 
+namespace {
+
+// A train type id as it stands in a statement: as it is when it is a
+// number, else as a text literal (which the integer column then refuses).
+std::string TrainTypeSql(const std::string& trainType) {
+    const bool number = !trainType.empty() &&
+                        std::all_of(trainType.begin(), trainType.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return number ? trainType : SqlTextLiteral(trainType);
+}
+
+}  // namespace
+
 std::string BuildLatestPeriodQuery(const VPeriodKey& key) {
     const std::string way = std::to_string(key.wayId);
-    const std::string train = key.trainType.empty() ? "" : "and enu_type_train_id = " + key.trainType + " ";
-    return "select id, start_date, end_date from " + key.table + " where adm_way_id = " + way + " " + train +
-           "and end_date = (select max(end_date) from " + key.table + " where adm_way_id = " + way +
-           (key.trainType.empty() ? "" : " and enu_type_train_id = " + key.trainType) + ")";
+    const std::string train = key.trainType.empty() ? "" : "enu_type_train_id = " + TrainTypeSql(key.trainType);
+    return "select id, start_date, end_date from " + key.table + " where adm_way_id = " + way + " " +
+           (train.empty() ? "" : "and " + train + " ") + "and end_date = (select max(end_date) from " + key.table +
+           " where adm_way_id = " + way + (train.empty() ? "" : " and " + train) + ")";
 }
 
 std::string BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date) {
@@ -31,7 +45,7 @@ std::string BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, con
 
 std::string BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
                                     const std::string& date) {
-    return BuildPeriodIdQuery(table, wayId, date) + " and enu_type_train_id = " + trainType;
+    return BuildPeriodIdQuery(table, wayId, date) + " and enu_type_train_id = " + TrainTypeSql(trainType);
 }
 
 namespace {
@@ -66,12 +80,13 @@ bool EnsureLatestPeriod(std::shared_ptr<VIBDatabase> database, std::shared_ptr<V
                 break;
             }
         const std::string way = std::to_string(key.wayId);
-        const std::string sql =
-            key.trainType.empty()
-                ? "insert into " + key.table + " (adm_way_id, start_date, end_date) values (" + way + ", '" +
-                      start.DateString() + "', '" + end.DateString() + "');"
-                : "insert into " + key.table + " (adm_way_id, start_date, end_date, enu_type_train_id) values (" +
-                      way + ", '" + start.DateString() + "', '" + end.DateString() + "', '" + key.trainType + "');";
+        const std::string sql = key.trainType.empty()
+                                    ? "insert into " + key.table + " (adm_way_id, start_date, end_date) values (" +
+                                          way + ", '" + start.DateString() + "', '" + end.DateString() + "');"
+                                    : "insert into " + key.table +
+                                          " (adm_way_id, start_date, end_date, enu_type_train_id) values (" + way +
+                                          ", '" + start.DateString() + "', '" + end.DateString() + "', " +
+                                          SqlTextLiteral(key.trainType) + ");";
         try {
             database->ExecuteImmediate(*transaction, sql.c_str());
         } catch (...) {

@@ -79,6 +79,5 @@ std::wstring VPchSection::Describe() const {
 }
 
 bool VPchSectionKey::Matches(const VPchSection& section) const {
-    return directionCode == section.directionCode && wayNumber == section.wayNumber &&
-           pchNumber == section.pchNumber;
+    return directionCode == section.directionCode && wayNumber == section.wayNumber && pchNumber == section.pchNumber;
 }

@@ -96,10 +96,10 @@ void CSV_ImportSpeeds(VPassportCsvImport& run, const VCsvTable& table, const VCs
         for (const Train& train : kTrains)
             if (IsNonZeroDigits(cells[train.cell])) {
                 if (run.IsNewDeletion(*section, std::string("speeds") + train.typeId))
-                    run.AddDeletion("apr_speed_tr", "apr_speed_tr_period_id",
-                                    BuildTrainPeriodIdQuery("apr_speed_tr_period", train.typeId, section->wayId,
-                                                            run.m_today),
-                                    within());
+                    run.AddDeletion(
+                        "apr_speed_tr", "apr_speed_tr_period_id",
+                        BuildTrainPeriodIdQuery("apr_speed_tr_period", train.typeId, section->wayId, run.m_today),
+                        within());
                 run.RegisterPeriod("apr_speed_tr_period", *section, train.typeId);
             }
 

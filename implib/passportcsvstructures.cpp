@@ -75,8 +75,9 @@ void CSV_ImportStructures(VPassportCsvImport& run, const VCsvTable&, const VCsvR
     for (const StructureType& candidate : kTypes)
         if (cells[5] == candidate.cell) type = &candidate;
     if (!type) return;
-    const StructureTable& table =
-        type->target == Target::Bridge ? kBridges : type->target == Target::Tunnel ? kTunnels : kCrossings;
+    const StructureTable& table = type->target == Target::Bridge   ? kBridges
+                                  : type->target == Target::Tunnel ? kTunnels
+                                                                   : kCrossings;
 
     VInsertRow row =
         VPassportCsvImport::StartRow(table.table, table.periodColumn, run.PeriodReference(*section, table.periodTable));

@@ -14,10 +14,10 @@ struct Mark {
 };
 
 const Mark kMarks[] = {
-    {L"Дв.", 1},          {L"Дв.перекр.", 1},  {L"Дв.перек.", 1},   {L"1/6", 2},          {L"1/9", 3},
-    {L"1/11", 4},         {L"1/11П", 5},       {L"1/11п", 5},       {L"1/18", 6},         {L"1/18П", 7},
-    {L"1/18п", 7},        {L"1/18П(2870)", 7}, {L"1/18п(2870)", 7}, {L"1/22", 8},         {L"1/22П", 9},
-    {L"1/22п", 9},        {L"Гр.пути", 13},    {L"Тупик", 14},      {L"1/7", 21},         {L"1/5", 22},
+    {L"Дв.", 1},   {L"Дв.перекр.", 1},  {L"Дв.перек.", 1},   {L"1/6", 2},  {L"1/9", 3},
+    {L"1/11", 4},  {L"1/11П", 5},       {L"1/11п", 5},       {L"1/18", 6}, {L"1/18П", 7},
+    {L"1/18п", 7}, {L"1/18П(2870)", 7}, {L"1/18п(2870)", 7}, {L"1/22", 8}, {L"1/22П", 9},
+    {L"1/22п", 9}, {L"Гр.пути", 13},    {L"Тупик", 14},      {L"1/7", 21}, {L"1/5", 22},
 };
 
 struct Named {
@@ -126,7 +126,6 @@ void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const V
     row.SetInt64("enu_side_id", *side);
     row.SetExpression("enu_point_object_type_id",
                       "select id from enu_point_object_type where number = " + std::to_string(*pointType));
-    run.AddInsert(std::move(row), run.Describe(*section) + L" стрелка " + *line.number + L" " +
-                                      position.FormatShort() + L" " + *line.mark + L" " + *line.direction + L" " +
-                                      *line.side);
+    run.AddInsert(std::move(row), run.Describe(*section) + L" стрелка " + *line.number + L" " + position.FormatShort() +
+                                      L" " + *line.mark + L" " + *line.direction + L" " + *line.side);
 }

@@ -15,16 +15,21 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 const char* const kPeriodTables[] = {
-    "tpl_nst_km_period",        "bld_bridge_section_period",  "bld_tunnel_section_period", "apr_crossings_period",
-    "apr_zline_period",         "apr_speed_period",           "tpl_switch_period",         "apr_cham_joint_period",
-    "apr_crosstie_period",      "apr_norma_width_period",     "apr_norma_level_period",    "apr_straight_side_period",
+    "tpl_nst_km_period",         "bld_bridge_section_period",  "bld_tunnel_section_period", "apr_crossings_period",
+    "apr_zline_period",          "apr_speed_period",           "tpl_switch_period",         "apr_cham_joint_period",
+    "apr_crosstie_period",       "apr_norma_width_period",     "apr_norma_level_period",    "apr_straight_side_period",
     "apr_check_sections_period", "apr_insulated_joint_period", "apr_boltslot_period",       "apr_waycat_period",
 };
 
 const std::pair<const char*, const char*> kColumns[] = {
-    {"crv_start_km", "crv_start_m"}, {"crv_end_km", "crv_end_m"}, {"lvl_start_km", "lvl_start_m"},
-    {"lvl_end_km", "lvl_end_m"},     {"start_km", "start_m"},     {"end_km", "end_m"},
-    {"km", "m"},                     {"km", "2"},
+    {"crv_start_km", "crv_start_m"},
+    {"crv_end_km", "crv_end_m"},
+    {"lvl_start_km", "lvl_start_m"},
+    {"lvl_end_km", "lvl_end_m"},
+    {"start_km", "start_m"},
+    {"end_km", "end_m"},
+    {"km", "m"},
+    {"km", "2"},
 };
 
 }  // namespace

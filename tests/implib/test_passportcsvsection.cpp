@@ -67,6 +67,10 @@ TEST(PassportCsvPeriods, QueriesTakeTheCurrentPeriodWithItsFirstAndLastDay) {
               "enu_type_train_id = 7 and end_date = (select max(end_date) from apr_speed_tr_period where "
               "adm_way_id = 5 and enu_type_train_id = 7)")
         << "the latest end of the key's own train type";
+    EXPECT_EQ(BuildTrainPeriodIdQuery("apr_speed_tr_period", "4 or 1=1", 5, "2024-05-10"),
+              "select id from apr_speed_tr_period where adm_way_id = 5 and start_date <= '2024-05-10' and "
+              "end_date >= '2024-05-10' and enu_type_train_id = '4 or 1=1'")
+        << "a train type that is no number stands quoted";
 }
 
 TEST(PassportCsvPeriods, KeysOrderByWayThenTableThenTrainType) {
