@@ -5,6 +5,7 @@
 // statement touching exactly one stored row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <regex>
@@ -559,6 +560,70 @@ TEST_F(LinkedGridsOnADatabase, SelectingAStationObjectReloadsItsBindingsEvenWhen
     EXPECT_EQ(Joined(bindings.rows.at(0)), L"1|50|Н5 Стрелочный перевод|Стрелка прш|Левая|12.5");
     // The bindings' own link found the binding again by its new text.
     EXPECT_EQ(Grid(194).rows, (linktest::Rows{{L"Начало"}}));
+}
+
+TEST_F(LinkedGridsOnADatabase, ChoicesFollowTheRoadAndTheDistanceOrNodOfTheEditedRow) {
+    struct Case {
+        VGridRef grid;
+        unsigned column;
+        linktest::Rows choices;
+    };
+    const Case cases[] = {
+        {{129}, 1, {{L"05 - ПЧ-5"}, {L"06 - ПЧ-6"}}},
+        {{237}, 2, {{L"ПЧУ-1"}, {L"ПЧУ-2"}}},
+        {{240}, 2, {{L"ПЧУ-1/ПД-1"}}},
+        {{208}, 2, {{L"ПЧУ-1/ПД-1/ПДБ-1"}, {L"ПЧУ-1/ПД-1/ПДБ-2"}}},
+        {{132}, 1, {{L"11 - НОД-1"}, {L"12 - НОД-2"}}},
+        {{132}, 2, {{L"S1 - Анино"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.grid.id << " column " << c.column);
+        const auto& grid = Grid(c.grid);
+        ASSERT_FALSE(grid.rows.empty());
+        auto choices = host_->Load({}, FillLookupQuery(grid.lookups.at(c.column), grid.rows[0]));
+        std::sort(choices.begin(), choices.end());
+        EXPECT_EQ(choices, c.choices);
+    }
+}
+
+TEST_F(LinkedGridsOnADatabase, InsertsAndChangesStoreTheConstantsOfTheirTables) {
+    struct Case {
+        const char* what;
+        VGridRef grid;
+        // Typed texts for an INSERT, or a cell changed in row 0 by an UPDATE.
+        Texts insert;
+        size_t column;
+        std::wstring text;
+        std::wstring query;
+        linktest::Rows stored;
+    };
+    const Case cases[] = {
+        {"a new curve has the angle 0", {186}, {L"Левая", L"100", L"0", L"101", L"0", L"99", L"900", L"101", L"100"}, 0,
+         L"", L"select angle from APR_CURVE where crv_start_km = 100", {{L"0"}}},
+        {"a changed elementary curve has the radius number 0", {187}, {}, 6, L"250",
+         L"select radius_number from APR_ELCURVE where crv_start_m = 100", {{L"0"}}},
+        {"a new bridge has the bridge type 1", {162}, {L"Мост 1", L"100", L"0", L"100", L"50", L"Мост, вид 33"}, 0, L"",
+         L"select enu_bridge_type_id from BLD_BRIDGE_SECTION where start_km = 100", {{L"1"}}},
+        {"a new tunnel has the display type 35", {165}, {L"100", L"0", L"100", L"300", L"Тоннель 1"}, 0, L"",
+         L"select enu_point_object_type_id from BLD_TUNNEL_SECTION where start_km = 100", {{L"35"}}},
+        {"a changed tunnel keeps a display type set elsewhere", {165}, {}, 4, L"Тоннель 2",
+         L"select enu_point_object_type_id from BLD_TUNNEL_SECTION where name = 'Тоннель 2'", {{L"36"}}},
+    };
+    db_->ExecuteImmediate(t_, "update APR_ELCURVE set radius_number = 7");
+    db_->ExecuteImmediate(t_, "update BLD_TUNNEL_SECTION set enu_point_object_type_id = 36");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto& grid = Grid(c.grid);
+        if (c.insert.empty()) {
+            ASSERT_FALSE(grid.rows.empty());
+            EXPECT_EQ(UpdateOneCell(*db_, t_, grid, 0, c.column, c.text), 1u);
+        } else {
+            VRowStatementTexts texts;
+            texts.newTexts = &c.insert;
+            db_->ExecuteSQL(t_, FillRowStatement(grid.queries.insert, texts));
+        }
+        EXPECT_EQ(host_->Load({}, c.query), c.stored);
+    }
 }
 
 struct EditCase {

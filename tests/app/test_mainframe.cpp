@@ -50,6 +50,7 @@
 #include "dblib/service.h"
 #include "uilib/dbgrid.h"
 #include "uilib/dbgrideditrow.h"
+#include "uilib/grid_test_support.h"
 #include "uilib/ids.h"
 #include "uilib/logviewer.h"
 #include "uilib/openbasedialog.h"
@@ -1201,24 +1202,10 @@ TEST_F(MainWindow, AnEditThatWouldTouchBothBridgesOfOneKeyIsRefused) {
     // The row editor stores a new end: the guard refuses it, the editor stays
     // open and is cancelled.
     bridges->SetGridCursor(0, 0);
-    ModalAnswers().Answer([](wxDialog* dialog) {
-        auto* editor = dynamic_cast<VDBGrid::VDBGridEditRow*>(dialog);
-        if (!editor) {
-            ADD_FAILURE() << "the modal dialog is not the row editor";
-            return int(wxID_CANCEL);
-        }
-        editor->Show();
-        ui_testing::PumpEvents(2);
-        wxGrid* fields = editor->GetEditorGrid();
-        fields->SetCellValue(4, 0, wxS("250"));
-        wxGridEvent changed(fields->GetId(), wxEVT_GRID_CELL_CHANGED, fields, 4, 0);
-        fields->GetEventHandler()->ProcessEvent(changed);
-        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-        ok.SetEventObject(editor->FindWindow(wxID_OK));
-        editor->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
-        const bool stayed = editor->IsShown();
-        editor->Hide();
-        EXPECT_TRUE(stayed) << "the editor stays open after the refused change";
+    gridtest::AnswerRowEditor([](VDBGrid::VDBGridEditRow& editor) {
+        gridtest::Type(editor, 4, wxS("250"));
+        gridtest::Press(editor, wxID_OK);
+        EXPECT_TRUE(editor.IsShown()) << "the editor stays open after the refused change";
         return int(wxID_CANCEL);
     });
     ModalAnswers().Answer(wxID_OK);
