@@ -103,7 +103,6 @@ bool IsValidSelection(const VGridLink& link, VGridLinkHost& host, int row) {
     if (!parent || row < 0 || row >= parent->GetNumberRows()) return false;
     switch (link.test) {
         case VLinkTest::Always:
-            return true;
         case VLinkTest::AnyMode:
             return true;
         case VLinkTest::Root:

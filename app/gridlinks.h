@@ -32,25 +32,25 @@ struct VGridRef {
 
 // The key texts the links read.
 enum class VLinkKey {
-    Road,          // road code
-    Nod,           // NOD code
-    DistanceCode,  // track distance code
-    DistanceName,  // track distance name
-    Pchu,          // ПЧУ code
-    Pd,            // ПД code
-    Direction,     // direction code
-    Way,           // main way code
-    PeriodStart,   // start date of the selected period (or repair project)
-    Station,       // station code
-    Park,          // park name
-    StationWay,    // station way code
-    ObjectText,    // station object: its name, a blank and its type
-    Variant,       // speed project variant name
+    Road,            // road code
+    Nod,             // NOD code
+    DistanceCode,    // track distance code
+    DistanceName,    // track distance name
+    Pchu,            // ПЧУ code
+    Pd,              // ПД code
+    Direction,       // direction code
+    Way,             // main way code
+    PeriodStart,     // start date of the selected period (or repair project)
+    Station,         // station code
+    Park,            // park name
+    StationWay,      // station way code
+    ObjectText,      // station object: its name, a blank and its type
+    Variant,         // speed project variant name
     ProjectStartKm,  // repair project start kilometre
     ProjectEndKm,    // repair project end kilometre
-    TrainType,     // train type name
-    CurveStartKm,  // curve start kilometre
-    CurveStartM,   // curve start metre
+    TrainType,       // train type name
+    CurveStartKm,    // curve start kilometre
+    CurveStartM,     // curve start metre
 };
 
 // A text of a link: a format whose only conversions are "%s", and the key

@@ -251,18 +251,18 @@ VLinkChild Switches(bool crossings) {
                          L"ENU_SIDE where name='$NEW_#3'), (select id from ENU_SWITCH_DIR where name='$NEW_#4'), "
                          L"'$NEW_#5', (select ID from ENU_POINT_OBJECT_TYPE where stype='$NEW_#6')";
         p.select = L"select " +
-                              ColumnList({{L"s.km", L"Км"},
-                                          {L"s.m", L"М"},
-                                          {L"cm.mark", L"Марка крестовины"},
-                                          {L"o.name", L"Сторона"},
-                                          {L"ds.name", L"Направление"},
-                                          {L"s.num", L"Номер"},
-                                          {L"pot.stype", L"Отображать как"}}) +
-                              L" from TPL_SWITCH s inner join ENU_CROSS_MARK cm on cm.id=s.ENU_CROSS_MARK_ID inner "
-                              L"join ENU_SIDE o on o.ID=s.ENU_SIDE_ID inner join ENU_SWITCH_DIR ds on "
-                              L"ds.id=s.ENU_SWITCH_DIR_ID inner join ENU_POINT_OBJECT_TYPE pot on "
-                              L"pot.id=s.ENU_POINT_OBJECT_TYPE_ID" +
-                              periodJoins + L"(s.ENU_CROSS_MARK_ID < 10 or s.ENU_CROSS_MARK_ID > 12) order by s.km, s.m";
+                   ColumnList({{L"s.km", L"Км"},
+                               {L"s.m", L"М"},
+                               {L"cm.mark", L"Марка крестовины"},
+                               {L"o.name", L"Сторона"},
+                               {L"ds.name", L"Направление"},
+                               {L"s.num", L"Номер"},
+                               {L"pot.stype", L"Отображать как"}}) +
+                   L" from TPL_SWITCH s inner join ENU_CROSS_MARK cm on cm.id=s.ENU_CROSS_MARK_ID inner "
+                   L"join ENU_SIDE o on o.ID=s.ENU_SIDE_ID inner join ENU_SWITCH_DIR ds on "
+                   L"ds.id=s.ENU_SWITCH_DIR_ID inner join ENU_POINT_OBJECT_TYPE pot on "
+                   L"pot.id=s.ENU_POINT_OBJECT_TYPE_ID" +
+                   periodJoins + L"(s.ENU_CROSS_MARK_ID < 10 or s.ENU_CROSS_MARK_ID > 12) order by s.km, s.m";
         child = Section(177, t, p);
         child.name = "TPL_SWITCH/switches";
         child.lookups = {LookupOf(2, L"select mark from ENU_CROSS_MARK where ID < 10 or ID > 12 order by ID"),
@@ -280,14 +280,14 @@ VLinkChild Switches(bool crossings) {
         p.insertValues = L"'$NEW_#0', '$NEW_#1', (select id from ENU_CROSS_MARK where mark='$NEW_#2'), 0, 0, "
                          L"'$NEW_#3', (select ID from ENU_POINT_OBJECT_TYPE where stype='$NEW_#4')";
         p.select = L"select " +
-                              ColumnList({{L"s.km", L"Км"},
-                                          {L"s.m", L"М"},
-                                          {L"cm.mark", L"Марка крестовины"},
-                                          {L"s.num", L"Номер"},
-                                          {L"pot.stype", L"Отображать как"}}) +
-                              L" from TPL_SWITCH s inner join ENU_CROSS_MARK cm on cm.id=s.ENU_CROSS_MARK_ID inner "
-                              L"join ENU_POINT_OBJECT_TYPE pot on pot.id=s.ENU_POINT_OBJECT_TYPE_ID" +
-                              periodJoins + L"s.ENU_CROSS_MARK_ID >= 10 and s.ENU_CROSS_MARK_ID <= 12 order by s.km, s.m";
+                   ColumnList({{L"s.km", L"Км"},
+                               {L"s.m", L"М"},
+                               {L"cm.mark", L"Марка крестовины"},
+                               {L"s.num", L"Номер"},
+                               {L"pot.stype", L"Отображать как"}}) +
+                   L" from TPL_SWITCH s inner join ENU_CROSS_MARK cm on cm.id=s.ENU_CROSS_MARK_ID inner "
+                   L"join ENU_POINT_OBJECT_TYPE pot on pot.id=s.ENU_POINT_OBJECT_TYPE_ID" +
+                   periodJoins + L"s.ENU_CROSS_MARK_ID >= 10 and s.ENU_CROSS_MARK_ID <= 12 order by s.km, s.m";
         child = Section(180, t, p);
         child.name = "TPL_SWITCH/crossings";
         child.lookups = {LookupOf(2, L"select mark from ENU_CROSS_MARK where ID >= 10 and ID <= 12 order by ID"),
@@ -333,10 +333,10 @@ VLinkChild Tunnels() {
     p.insertColumns = L"name, " + StretchColumns + L", enu_point_object_type_id";
     p.insertValues = L"'$NEW_#4', " + StretchValues + L", 35";
     p.select = L"select " + Stretch(L"ts.") + L", " + ColumnList({{L"ts.name", L"Название туннеля"}}) +
-                          L" from BLD_TUNNEL_SECTION ts inner join BLD_TUNNEL_SECTION_PERIOD tsp on "
-                          L"tsp.id=ts.BLD_TUNNEL_SECTION_PERIOD_ID inner join ADM_WAY w on w.id=tsp.ADM_WAY_ID inner "
-                          L"join ADM_DIRECTION d on d.id=w.ADM_DIRECTION_ID where tsp.start_date='%s' and w.code='%s' "
-                          L"and d.code='%s' order by ts.start_km, ts.start_m";
+               L" from BLD_TUNNEL_SECTION ts inner join BLD_TUNNEL_SECTION_PERIOD tsp on "
+               L"tsp.id=ts.BLD_TUNNEL_SECTION_PERIOD_ID inner join ADM_WAY w on w.id=tsp.ADM_WAY_ID inner "
+               L"join ADM_DIRECTION d on d.id=w.ADM_DIRECTION_ID where tsp.start_date='%s' and w.code='%s' "
+               L"and d.code='%s' order by ts.start_km, ts.start_m";
     return Section(165, L"BLD_TUNNEL_SECTION", p);
 }
 
