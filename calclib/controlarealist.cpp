@@ -3,10 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "baselib/exceptions.h"
 #include "z7flib/bytes.h"
-#include "z7flib/datablock.h"
-#include "z7flib/datafile.h"
 
 namespace {
 
@@ -47,56 +44,15 @@ void WriteArea(const VControlArea& area, std::uint8_t* p) {
 }  // namespace
 
 bool VControlAreaList::Load(VBaseDataFile& file, std::uint32_t blockType, std::uint64_t sampleCount) {
-    if (loaded_) return true;
-    Unload();
-    VDataBlock block;
-    if (!block.TryLoad(file, blockType, false)) {
-        status_ = block.GetStatus();
-        return false;
-    }
-    const std::uint64_t count = block.GetRecordCount(), size = block.GetDataSize();
-    const bool fits = block.GetRecordSize() == kRecordSize && size % kRecordSize == 0 && size / kRecordSize == count;
-    if (fits) {
-        const std::uint8_t* data = block.GetData();
-        items_.reserve(static_cast<std::size_t>(count));
-        for (std::uint64_t i = 0; i < count; ++i) items_.push_back(ReadArea(data + i * kRecordSize));
-    }
-    block.Clear();
-    VDataBlock::Unload(file, blockType);
-    if (!fits) {
-        status_ = kBadVersionText;
-        return false;
-    }
-    frameCount_ = static_cast<std::int64_t>(sampleCount);
-    status_.clear();
-    loaded_ = true;
-    return true;
+    return LoadBlock(file, blockType, sampleCount, [this](const VDataBlock& block) {
+        return ReadRecords(block, kRecordSize, [this](const std::uint8_t* record) { items_.push_back(ReadArea(record)); });
+    });
 }
 
 bool VControlAreaList::Save(VBaseDataFile& file, std::uint32_t blockType) {
-    if (!loaded_) {
-        status_ = kNotLoadedText;
-        return false;
-    }
-    bool written = false;
-    if (items_.empty()) {
-        try {
-            file.DeleteFirstBlock(blockType);
-            written = true;
-        } catch (const VException&) {
-        }
-    } else {
-        bool fit = true;
-        for (const VControlArea& area : items_)
-            fit = fit && FitsInt16(area.section.start.km) && FitsInt16(area.section.end.km);
-        VDataBlock block;
-        const std::uint64_t count = items_.size();
-        if (fit && block.Create(blockType, kStructuredElements, count * kRecordSize, count, kRecordSize, 1, false,
-                                false)) {
-            for (std::uint64_t i = 0; i < count; ++i) WriteArea(items_[i], block.GetData() + i * kRecordSize);
-            written = block.TrySave(file);
-        }
-    }
-    status_ = written ? L"" : kNotWrittenText;
-    return written;
+    return SaveRecords(file, blockType, kRecordSize, [](const VControlArea& area, std::uint8_t* record) {
+        if (!FitsInt16(area.section.start.km) || !FitsInt16(area.section.end.km)) return false;
+        WriteArea(area, record);
+        return true;
+    });
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "baselib/waycoord.h"
-#include "z7flib/indexlist.h"
+#include "calclib/recordlist.h"
 
 class VBaseDataFile;
 
@@ -19,7 +19,7 @@ struct VControlArea {
     VKmRange section;
 };
 
-class VControlAreaList : public VIndexList<VControlArea> {
+class VControlAreaList : public VRecordList<VControlArea> {
 public:
     static constexpr std::uint64_t kRecordSize = 128;
 

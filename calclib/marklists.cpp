@@ -19,12 +19,6 @@ const wchar_t kIndexKey[] = L"index";
 const wchar_t kValueKey[] = L"value";
 const wchar_t kCorruptKey[] = L"corrupt";
 
-// The block's mapping is released with the block.
-void Release(VDataBlock& block, VBaseDataFile& file, std::uint32_t blockType) {
-    block.Clear();
-    VDataBlock::Unload(file, blockType);
-}
-
 }  // namespace
 
 std::uint32_t VOpMark::Pack() const {
@@ -76,82 +70,27 @@ std::uint32_t VUgon::ToRecordField() const {
 }
 
 template <class T>
-bool VMarkList<T>::ReadRecords(const VDataBlock& block, std::uint64_t sampleCount) {
-    const std::uint64_t count = block.GetRecordCount(), size = block.GetDataSize();
-    if (block.GetRecordSize() != kRecordSize || size % kRecordSize != 0 || size / kRecordSize != count) {
-        this->status_ = kBadVersionText;
-        return false;
-    }
-    const std::uint8_t* data = block.GetData();
-    for (std::uint64_t i = 0; i < count; ++i, data += kRecordSize) {
-        const std::uint64_t index = LoadU32(data);
-        if (index < sampleCount) this->items_.push_back(T::FromRecord(index, LoadU32(data + 4)));
-    }
-    return true;
+bool VMarkList<T>::ReadMarks(const VDataBlock& block, std::uint64_t sampleCount) {
+    return this->ReadRecords(block, kRecordSize, [&](const std::uint8_t* record) {
+        const std::uint64_t index = LoadU32(record);
+        if (index < sampleCount) this->items_.push_back(T::FromRecord(index, LoadU32(record + 4)));
+    });
 }
 
 template <class T>
 bool VMarkList<T>::Load(VBaseDataFile& file, std::uint32_t blockType, std::uint64_t sampleCount) {
-    if (this->loaded_) return true;
-    this->Unload();
-    VDataBlock block;
-    if (!block.TryLoad(file, blockType, false)) {
-        this->status_ = block.GetStatus();
-        return false;
-    }
-    const bool read = ReadRecords(block, sampleCount);
-    Release(block, file, blockType);
-    if (!read) {
-        this->items_.clear();
-        return false;
-    }
-    this->frameCount_ = static_cast<std::int64_t>(sampleCount);
-    this->status_.clear();
-    this->loaded_ = true;
-    return true;
-}
-
-template <class T>
-bool VMarkList<T>::SaveTrivially(VBaseDataFile& file, std::uint32_t blockType, bool& done) {
-    if (!this->loaded_) {
-        this->status_ = kNotLoadedText;
-        done = false;
-        return true;
-    }
-    if (!this->items_.empty()) return false;
-    try {
-        file.DeleteFirstBlock(blockType);
-    } catch (const VException&) {
-        done = Finish(false);
-        return true;
-    }
-    done = Finish(true);
-    return true;
-}
-
-template <class T>
-bool VMarkList<T>::Finish(bool written) {
-    this->status_ = written ? L"" : kNotWrittenText;
-    return written;
+    return this->LoadBlock(file, blockType, sampleCount,
+                           [&](const VDataBlock& block) { return ReadMarks(block, sampleCount); });
 }
 
 template <class T>
 bool VMarkList<T>::Save(VBaseDataFile& file, std::uint32_t blockType) {
-    bool done = false;
-    if (SaveTrivially(file, blockType, done)) return done;
-    const std::uint64_t count = this->items_.size();
-    for (const T& item : this->items_)
-        if (static_cast<std::uint64_t>(item.index) > std::numeric_limits<std::uint32_t>::max()) return Finish(false);
-    VDataBlock block;
-    if (!block.Create(blockType, kStructuredElements, count * kRecordSize, count, kRecordSize, 1, false, false))
-        return Finish(false);
-    std::uint8_t* data = block.GetData();
-    for (const T& item : this->items_) {
-        StoreU32(data, static_cast<std::uint32_t>(item.index));
-        StoreU32(data + 4, item.ToRecordField());
-        data += kRecordSize;
-    }
-    return Finish(block.TrySave(file));
+    return this->SaveRecords(file, blockType, kRecordSize, [](const T& item, std::uint8_t* record) {
+        if (static_cast<std::uint64_t>(item.index) > std::numeric_limits<std::uint32_t>::max()) return false;
+        StoreU32(record, static_cast<std::uint32_t>(item.index));
+        StoreU32(record + 4, item.ToRecordField());
+        return true;
+    });
 }
 
 template class VMarkList<VOpMark>;
@@ -159,13 +98,7 @@ template class VMarkList<VMagZazor>;
 template class VMarkList<VSpalaMarker>;
 template class VMarkList<VUgon>;
 
-std::int64_t VOpMarkList::Find(std::uint64_t sampleIndex) const {
-    auto it = std::lower_bound(items_.begin(), items_.end(), sampleIndex,
-                               [](const VOpMark& mark, std::uint64_t index) { return mark.index < index; });
-    for (; it != items_.end(); ++it)
-        if (it->index == sampleIndex) return it - items_.begin();
-    return -1;
-}
+std::int64_t VOpMarkList::Find(std::uint64_t sampleIndex) const { return FindSample(sampleIndex); }
 
 bool VUgonList::ReadTags(const VTagStore& store, std::uint64_t sampleCount) {
     // Every mark has keys of its own besides "recCount": a count beyond
@@ -188,39 +121,17 @@ bool VUgonList::ReadTags(const VTagStore& store, std::uint64_t sampleCount) {
 }
 
 bool VUgonList::Load(VBaseDataFile& file, std::uint32_t blockType, std::uint64_t sampleCount) {
-    if (loaded_) return true;
-    Unload();
-    VDataBlock block;
-    if (!block.TryLoad(file, blockType, false)) {
-        status_ = block.GetStatus();
-        return false;
-    }
-    bool read;
-    if (block.HasExtraValue()) {
+    return LoadBlock(file, blockType, sampleCount, [&](const VDataBlock& block) {
+        if (!block.HasExtraValue()) return ReadMarks(block, sampleCount);
         VTagStore store;
-        read = store.Parse(block);
-        Release(block, file, blockType);
-        if (!read)
-            status_ = kBadVersionText;
-        else
-            read = ReadTags(store, sampleCount);
-    } else {
-        read = ReadRecords(block, sampleCount);
-        Release(block, file, blockType);
-    }
-    if (!read) {
-        items_.clear();
+        if (store.Parse(block)) return ReadTags(store, sampleCount);
+        status_ = kBadVersionText;
         return false;
-    }
-    frameCount_ = static_cast<std::int64_t>(sampleCount);
-    status_.clear();
-    loaded_ = true;
-    return true;
+    });
 }
 
 bool VUgonList::Save(VBaseDataFile& file, std::uint32_t blockType) {
-    bool done = false;
-    if (SaveTrivially(file, blockType, done)) return done;
+    if (const std::optional<bool> done = SaveTrivially(file, blockType)) return *done;
     VTagStore store;
     for (std::size_t n = 0; n < items_.size(); ++n) {
         store.SetInt64(MakeRecordKey(L"", n, kIndexKey), items_[n].index);

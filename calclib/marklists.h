@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "z7flib/indexlist.h"
+#include "calclib/recordlist.h"
 
 class VBaseDataFile;
 class VDataBlock;
@@ -61,7 +61,7 @@ struct VUgon {
 
 // The record form shared by the four lists.
 template <class T>
-class VMarkList : public VIndexList<T> {
+class VMarkList : public VRecordList<T> {
 public:
     static constexpr std::uint64_t kRecordSize = 8;
 
@@ -79,12 +79,8 @@ public:
     bool Save(VBaseDataFile& file, std::uint32_t blockType);
 
 protected:
-    // Reads the records of a loaded block; false, with the status, when they
-    // do not fill it.
-    bool ReadRecords(const VDataBlock& block, std::uint64_t sampleCount);
-    // Steps 1 to 2 of Save; true when Save is done with its result in done.
-    bool SaveTrivially(VBaseDataFile& file, std::uint32_t blockType, bool& done);
-    bool Finish(bool written);
+    // The marks of a block of records below the sample count.
+    bool ReadMarks(const VDataBlock& block, std::uint64_t sampleCount);
 };
 
 class VOpMarkList : public VMarkList<VOpMark> {
@@ -112,5 +108,6 @@ public:
     void SortByIndex();
 
 private:
+    // False, with the status, for a count beyond the store's keys.
     bool ReadTags(const VTagStore& store, std::uint64_t sampleCount);
 };

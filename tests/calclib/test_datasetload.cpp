@@ -93,7 +93,7 @@ TEST(DataSetLoad, BrokenCoordinatesEndEveryRequest) {
 // takes its mask without loading code 6, 257 takes none.
 TEST(DataSetLoad, ChannelsShareTheirMasks) {
     Ride ride([](RideWriter& r) {
-        MaskWords(r, std::vector<std::uint32_t>(kSamples, 1u << 2 | 1u << 19));
+        MaskWords(r, std::vector<std::uint32_t>(kSamples, 1u << 2 | 1u << 19 | 1u << 24));
         r.Values<float>(GetParameterBlockType(29), Floats(0));
         r.Values<float>(279, {-1, 2, 2, 3, -1, -1, -1, -1, -1, -1});
         r.Values<float>(295, {-1, 2, 2, 3, -1, -1, -1, -1, -1, -1});
@@ -111,6 +111,9 @@ TEST(DataSetLoad, ChannelsShareTheirMasks) {
     EXPECT_TRUE(data.GetParameter(29).IsCorrupt(3));
     data.GetCorruptData().GetCorrupt(29)->Set(3, false);
     EXPECT_FALSE(data.GetParameter(29).IsCorrupt(3));
+    // 257 takes no mask even with code 6 loaded; 242 loaded now would.
+    EXPECT_FALSE(data.GetZazorList(257).IsCorrupt(0));
+    EXPECT_TRUE(data.GetCorruptData().GetCorrupt(257)->Get(1));
     // A channel outside the words keeps a mask of its own.
     ASSERT_TRUE(data.Load(40));
     EXPECT_FALSE(data.GetParameter(40).IsCorrupt(3));

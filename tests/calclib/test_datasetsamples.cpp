@@ -3,8 +3,10 @@
 // digit reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 #include "aprinfofixture.h"
@@ -72,6 +74,15 @@ TEST(DataSetGetters, RefusedCodes) {
     } catch (const VSimpleException& e) {
         EXPECT_EQ(e.GetDescription(), L"Фактическое Анп для скорости груз");
     }
+    // The lists as the program holds them: no gap, 147 twice among the
+    // fixed members, no code twice among the channels.
+    const std::set<std::int32_t> floats(std::begin(VDataSet::kFloatCodes), std::end(VDataSet::kFloatCodes));
+    EXPECT_EQ(floats.size(), 84u);
+    EXPECT_EQ(floats.count(0), 0u);
+    EXPECT_EQ(std::count(std::begin(VDataSet::kFixedFloatCodes), std::end(VDataSet::kFixedFloatCodes), 147), 2);
+    EXPECT_EQ(std::count(std::begin(VDataSet::kFixedFloatCodes), std::end(VDataSet::kFixedFloatCodes), 0), 0);
+    EXPECT_EQ(VDataSet::kFixedFloatCodes[57], 240);
+    EXPECT_EQ(VDataSet::kFloatCodes[83], 63);
     // Every code of the lists has its member.
     for (std::int32_t code : VDataSet::kFloatCodes) EXPECT_NO_THROW(data.GetParameter(code)) << code;
     for (std::int32_t code : VDataSet::kFixedFloatCodes)
