@@ -113,8 +113,7 @@ bool VDataSet::Open(const VFilePath& path, int mode) {
         loaded_.erase(kSpeed);
     }
     Load(kHeaderAddon);
-    if (file_.FindBlock(kAprinfoKeyedBlock, 0) >= 0 &&
-        storedAprinfo_.LoadFromFile(file_, header_, kAprinfoKeyedBlock)) {
+    if (HasBlock(kAprinfoKeyed) && storedAprinfo_.LoadFromFile(file_, header_, kAprinfoKeyedBlock)) {
         errorText_.clear();
         return true;
     }
