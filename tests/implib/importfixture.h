@@ -54,7 +54,8 @@ protected:
                    const std::string& version = "2024-03-01 10:00");
     // A new context on the database and the package folder (named `name`),
     // with the protocol's waits cut short and its start gate open, so that a
-    // worker runs at once on the calling thread.
+    // worker runs at once on the calling thread. The user-interface
+    // transaction is committed and started again first.
     std::unique_ptr<VEKASUIImportContext> MakeContext(const std::wstring& name = L"bpd_17_test");
     // Runs a worker on the calling thread and checks what every way out of a
     // worker leaves: its running flag cleared, its transaction ended.
