@@ -97,6 +97,17 @@ const wchar_t* const kCoordinateWords[] = {L"начальный километр
 
 }  // namespace
 
+void VAdmWorker::ReadRowstamp(VAdmSection& section, const std::wstring& rowstamp) {
+    if (const std::optional<std::int64_t> stamp = ReadInt64(rowstamp)) {
+        section.rowstamp = *stamp;
+        return;
+    }
+    const std::wstring text = L"PODRGR: ROWSTAMP не является целым числом: " + rowstamp;
+    VLogStream(1) << text;
+    reporter_->Report('W', -7, text, row_.direction, row_.way, "", L"");
+    section.rowstampMissing = -1;
+}
+
 void VAdmWorker::ReadBoundaries(VEKASUIXmlReader& reader) {
     reader.First();
     do {
@@ -132,14 +143,7 @@ void VAdmWorker::ReadBoundaries(VEKASUIXmlReader& reader) {
             read = false;
         }
         if (!read) continue;
-        if (const std::optional<std::int64_t> stamp = ReadInt64(rowstamp)) {
-            section.rowstamp = *stamp;
-        } else {
-            const std::wstring text = L"PODRGR: ROWSTAMP не является целым числом: " + rowstamp;
-            VLogStream(1) << text;
-            reporter_->Report('W', -7, text, row_.direction, row_.way, "", L"");
-            section.rowstampMissing = -1;
-        }
+        ReadRowstamp(section, rowstamp);
         const std::wstring podrgrText = value(L"PODRGRID");
         const std::optional<std::int32_t> podrgr = ReadInteger<std::int32_t>(podrgrText);
         if (!podrgr) {
@@ -358,14 +362,7 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
         }
         *coordinates[i] = *number;
     }
-    if (const std::optional<std::int64_t> stamp = ReadInt64(rowstamp)) {
-        section.rowstamp = *stamp;
-    } else {
-        const std::wstring text = L"PODRGR: ROWSTAMP не является целым числом: " + rowstamp;
-        VLogStream(1) << text;
-        reporter_->Report('W', -7, text, row_.direction, row_.way, "", L"");
-        section.rowstampMissing = -1;
-    }
+    ReadRowstamp(section, rowstamp);
     if (!podrgr) {
         VLogStream(1) << L"Некорректный PODRGRID: " << podrgrText << RowstampPart(rowstamp);
         reporter_->Report('E', -4, L"Ошибочный PODRGRID у записи с ROWSTAMP = " + rowstamp, L"", L"", "", rowstamp);

@@ -23,17 +23,6 @@ const VEKASUIWorkerProfile kAdmProfile = {
     .stem = L"PODR",
     .entity = "adm",
     .kindLabel = L"Административная структура",
-    .table = "ADM_DISTANTION",
-    .deleteSql = "",
-    .periodTable = L"",
-    .periodColumn = "",
-    .clearSql = L"",
-    .periodFailure = L"",
-    .notImported = L"",
-    .rowstampLog = nullptr,
-    .rowstampReport = L"",
-    .summary = L"",
-    .coordinates = VWorkerCoordinates::None,
     .coordinateFromStart = false,
 };
 

@@ -86,6 +86,8 @@ private:
 
     // Boundaries (ekasuiadmboundaries.cpp).
     void ReadBoundaries(VEKASUIXmlReader& reader);
+    // A row stamp that is not a whole number: the warning; the section's stamp is missing.
+    void ReadRowstamp(VAdmSection& section, const std::wstring& rowstamp);
     void WriteBoundaries(const std::wstring& version);
     void WriteLevelBoundaries(VAdmLevel level);
     void UpdateBoundaries(VEKASUIXmlReader& reader);

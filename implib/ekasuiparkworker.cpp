@@ -34,17 +34,6 @@ const VEKASUIWorkerProfile kParkProfile = {
     .stem = L"UP",
     .entity = "park",
     .kindLabel = L"Парки",
-    .table = "STW_PARK",
-    .deleteSql = "",
-    .periodTable = L"",
-    .periodColumn = "",
-    .clearSql = L"",
-    .periodFailure = L"",
-    .notImported = L"",
-    .rowstampLog = nullptr,
-    .rowstampReport = L"",
-    .summary = L"парков: %d из %d",
-    .coordinates = VWorkerCoordinates::None,
     .coordinateFromStart = false,
 };
 

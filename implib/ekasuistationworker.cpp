@@ -31,16 +31,12 @@ const VEKASUIWorkerProfile kStationProfile = {
     .entity = "stankm",
     .kindLabel = L"Границы станций",
     .table = "TPL_STATION_SECTION",
-    .deleteSql = "",
     .periodTable = L"TPL_STATION_SECTION_PERIOD",
     .periodColumn = "tpl_station_section_period_id",
     .clearSql = L"DELETE FROM TPL_STATION_SECTION where tpl_station_section_period_id = %s",
     .periodFailure = L"Не удалось определить период границ станций пути ",
     .notImported = L". Границы станций этого пути не загружены.",
-    .rowstampLog = L"STANKM: ROWSTAMP не является целым числом: ",
-    .rowstampReport = L"STANKM: ROWSTAMP не является целым числом: ",
     .summary = L"границ станций: %d из %d",
-    .coordinates = VWorkerCoordinates::None,
     .coordinateFromStart = false,
 };
 

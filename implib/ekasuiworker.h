@@ -76,26 +76,27 @@ struct VEKASUIWorkerProfile {
     // The reporter's entity and the key of the stored package version.
     const char* entity;
     // The mode texts: label + ": " + the update's or the full import's word.
-    const wchar_t* kindLabel;
-    const char* table;
+    // (A worker with a skeleton of its own leaves out what it does not use.)
+    const wchar_t* kindLabel = L"";
+    const char* table = "";
     // The update's delete by the row identity: one 32-bit marker.
-    const char* deleteSql;
-    const wchar_t* periodTable;
-    const char* periodColumn;
+    const char* deleteSql = "";
+    const wchar_t* periodTable = L"";
+    const char* periodColumn = "";
     // The full import's clearing of a period; "%s" is the period id.
-    const wchar_t* clearSql;
+    const wchar_t* clearSql = L"";
     // -6: failure text + way code + " направления " + direction code; the log
     // line adds the not-imported sentence.
-    const wchar_t* periodFailure;
-    const wchar_t* notImported;
+    const wchar_t* periodFailure = L"";
+    const wchar_t* notImported = L"";
     // A ROWSTAMP that is not a whole 64-bit number: the error-level log text
     // (none: only the debug line "RS: " + ROWSTAMP) and the warning's text,
     // each followed by the value.
-    const wchar_t* rowstampLog;
-    const wchar_t* rowstampReport;
+    const wchar_t* rowstampLog = nullptr;
+    const wchar_t* rowstampReport = L"";
     // The summary line: "%d" the inserted rows, then "%d" the rows of the file.
-    const wchar_t* summary;
-    VWorkerCoordinates coordinates;
+    const wchar_t* summary = L"";
+    VWorkerCoordinates coordinates = VWorkerCoordinates::None;
     std::span<const VWorkerField> fields = {};
     // The report rows of a refused identity (-4), a failed delete (-5) and an
     // unresolved period (-6) carry no way codes; the -6 one no row stamp

@@ -61,6 +61,11 @@ PackageRow Merged(PackageRow row, const PackageRow& given) {
     return row;
 }
 
+PackageRow Without(PackageRow row, const std::string& name) {
+    std::erase_if(row, [&](const auto& attribute) { return attribute.first == name; });
+    return row;
+}
+
 std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
                            const std::string& version) {
     std::string xml =

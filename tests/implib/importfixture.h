@@ -23,6 +23,8 @@ using PackageRow = std::vector<std::pair<std::string, std::string>>;
 
 // The row with the given attributes in place of its own, new ones at its end.
 PackageRow Merged(PackageRow row, const PackageRow& given);
+// The row without the attribute.
+PackageRow Without(PackageRow row, const std::string& name);
 
 // STEM.xml: root STEM_result with the version (no attribute when empty),
 // one element per row named as the stem in lower case.

@@ -7,6 +7,7 @@
 namespace {
 
 using implibtest::PackageRow;
+using implibtest::Without;
 using Table = std::vector<std::vector<std::wstring>>;
 using Lines = std::vector<std::string>;
 
@@ -23,11 +24,6 @@ PackageRow Line(const std::string& id, const PackageRow& given = {}) {
                                {"GROUP_CODE", "П"},
                                {"ROWSTAMP", id}},
                               given);
-}
-
-PackageRow Without(PackageRow row, const std::string& name) {
-    std::erase_if(row, [&](const auto& a) { return a.first == name; });
-    return row;
 }
 
 class LineClasses : public implibtest::ImportTest {

@@ -8,6 +8,7 @@
 namespace {
 
 using implibtest::PackageRow;
+using implibtest::Without;
 using Table = std::vector<std::vector<std::wstring>>;
 using Lines = std::vector<std::string>;
 
@@ -31,11 +32,6 @@ PackageRow Curve(const std::string& id, const std::string& assetnum, const Packa
                                {"CHANGEDATE", "2023-05-01"},
                                {"ROWSTAMP", id}},
                               given);
-}
-
-PackageRow Without(PackageRow row, const std::string& name) {
-    std::erase_if(row, [&](const auto& a) { return a.first == name; });
-    return row;
 }
 
 class WayCodes : public implibtest::ImportTest {
