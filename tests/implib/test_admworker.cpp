@@ -169,13 +169,14 @@ TEST_F(AdmStructure, AFullImportOfAllWaysRebuildsTheRoadsUnits) {
 }
 
 TEST_F(AdmStructure, PartialImportsReuseTheUnitsAndReplaceTheBoundariesOfEachWayTheyWrite) {
-    WriteFile("PODR", {Unit("ПЧ", "2", "20"), Unit("ПЧУ", "11", "1", "2")});
+    // Codes with apostrophes: the look-ups of the units that are there already quote them.
+    WriteFile("PODR", {Unit("ПЧ", "2", "2'0"), Unit("ПЧУ", "11", "1'", "2")});
     WriteFile("PODRGR", {Bound("ПЧУ", "11", "1", 1), Bound("ПЧУ", "11", "2", 2),
                          Bound("ПЧУ", "11", "1", 3, {{"UP_NOM", "2002"}}), Bound("ПЧУ", "11", "1", 4, {{"UP_NOM", "3003"}})});
     RunWorker(ImportAdm);
-    EXPECT_EQ(PChUSections(), (Table{{L"1", L"1001 - 1", L"1", L"1", L"901"},
-                                     {L"1", L"1001 - 2", L"2", L"2", L"902"},
-                                     {L"1", L"2002 - 1", L"3", L"3", L"903"}}))
+    EXPECT_EQ(PChUSections(), (Table{{L"1'", L"1001 - 1", L"1", L"1", L"901"},
+                                     {L"1'", L"1001 - 2", L"2", L"2", L"902"},
+                                     {L"1'", L"2002 - 1", L"3", L"3", L"903"}}))
         << "all ways; 3003 has no way to make";
     EXPECT_EQ(Rows(L"select code, name from ADM_NOD"), (Table{{L"1", L"По умолчанию"}})) << "the first unit of all";
     for (const std::string& line : Report("adm")) EXPECT_EQ(line.find("W|-27"), std::string::npos) << line;
@@ -187,10 +188,10 @@ TEST_F(AdmStructure, PartialImportsReuseTheUnitsAndReplaceTheBoundariesOfEachWay
     const size_t before = Report("adm").size();
     RunWorker(ImportAdm, *context);
     EXPECT_EQ(Value(L"select count(*) from ADM_PCHU"), L"1") << "the unit is found again, not doubled";
-    EXPECT_EQ(PChUSections(), (Table{{L"1", L"1001 - 1", L"5", L"5", L"905"},
-                                     {L"1", L"1001 - 2", L"6", L"6", L"906"},
-                                     {L"1", L"1001 - 2", L"7", L"7", L"907"},
-                                     {L"1", L"2002 - 1", L"3", L"3", L"903"}}))
+    EXPECT_EQ(PChUSections(), (Table{{L"1'", L"1001 - 1", L"5", L"5", L"905"},
+                                     {L"1'", L"1001 - 2", L"6", L"6", L"906"},
+                                     {L"1'", L"1001 - 2", L"7", L"7", L"907"},
+                                     {L"1'", L"2002 - 1", L"3", L"3", L"903"}}))
         << "main ways: the old boundaries of the unit on every way it writes go, once per way";
     const Lines all = Report("adm");
     const Lines report(all.begin() + long(before), all.end());
@@ -210,9 +211,9 @@ TEST_F(AdmStructure, PartialImportsReuseTheUnitsAndReplaceTheBoundariesOfEachWay
     context->m_chosenDirection = L"1001";
     context->m_chosenWay = L"2";
     RunWorker(ImportAdm, *context);
-    EXPECT_EQ(PChUSections(), (Table{{L"1", L"1001 - 1", L"5", L"5", L"905"},
-                                     {L"1", L"1001 - 2", L"10", L"10", L"910"},
-                                     {L"1", L"2002 - 1", L"3", L"3", L"903"}}))
+    EXPECT_EQ(PChUSections(), (Table{{L"1'", L"1001 - 1", L"5", L"5", L"905"},
+                                     {L"1'", L"1001 - 2", L"10", L"10", L"910"},
+                                     {L"1'", L"2002 - 1", L"3", L"3", L"903"}}))
         << "one way: only its boundaries";
 }
 

@@ -64,11 +64,11 @@ protected:
                          Row({{"UP_NOM", "99999901"}, {"NAME", "Чужой"}, {"ROWSTAMP", "3"}})});
         WriteFile("WAY", {Row({{"UP_NOM", "1001"}, {"NOM", "1"}, {"TYPE", "Главный"}}),
                           Row({{"UP_NOM", "12345601"}, {"NOM", "1"}, {"TYPE", "ПРИЕМО-ОТП."}, {"ROWSTAMP", "11"}}),
-                          Row({{"UP_NOM", "12345601"}, {"NOM", "2"}, {"TYPE", "Главный"}, {"ROWSTAMP", "12"}}),
+                          Row({{"UP_NOM", "12345601"}, {"NOM", "2'"}, {"TYPE", "Главный"}, {"ROWSTAMP", "12"}}),
                           Row({{"UP_NOM", "123456"}, {"NOM", "3"}, {"TYPE", "приемо-отп."}, {"ROWSTAMP", "13"}}),
                           Row({{"UP_NOM", "12345601"}, {"NOM", ""}, {"ROWSTAMP", "14"}}),
                           Row({{"UP_NOM", "77777701"}, {"NOM", "1"}, {"ROWSTAMP", "15"}})});
-        WriteFile("STR", {Switch("1", "1"), Switch("2", "2", {{"NOM", "11"}}),
+        WriteFile("STR", {Switch("1", "1"), Switch("2", "2'", {{"NOM", "11"}}),
                           Switch("3", "1", {{"OTB", "5"}, {"POSH", "1"}, {"M", "300"}}), Switch("4", "1", {{"POSH", "0"}}),
                           Switch("x", "1"), Switch("6", "9"), Switch("7", "1", {{"UP_NOM", "1001"}})});
         WriteFile("ISO", {Row({{"UP_NOM", "12345601"}, {"PUT_NOM", "1"}, {"ISOID", "21"}, {"KM", "10"}, {"M", "200"},
@@ -104,10 +104,10 @@ TEST_F(Parks, EveryPhaseFromParksToStructures) {
                      {L"654321", L"01", L"Речная", L"3"}}));
     EXPECT_EQ(Rows(L"select p.code, w.code, w.enu_way_type_id, w.adm_way_id from STW_WAY w join STW_PARK p on p.id = "
                    L"w.stw_park_id order by p.code, w.code"),
-              (Table{{L"00", L"3", L"2", L"NULL"}, {L"01", L"1", L"2", L"NULL"}, {L"01", L"2", L"8", L"NULL"}}));
+              (Table{{L"00", L"3", L"2", L"NULL"}, {L"01", L"1", L"2", L"NULL"}, {L"01", L"2'", L"8", L"NULL"}}));
     EXPECT_EQ(Objects(),
               (Table{{L"123456", L"01", L"1", L"11", L"NULL", L"1", L"1", L"13", L"1", L"10", L"100"},
-                     {L"123456", L"01", L"1", L"11", L"NULL", L"1", L"2", L"13", L"1", L"10", L"100"},
+                     {L"123456", L"01", L"1", L"11", L"NULL", L"1", L"2'", L"13", L"1", L"10", L"100"},
                      {L"123456", L"01", L"1", L"13", L"NULL", L"3", L"1", L"10", L"0", L"10", L"300"},
                      {L"123456", L"01", L"3", L"21", L"NULL", L"21", L"1", L"26", L"0", L"10", L"200"},
                      {L"123456", L"01", L"9", L"Путепровод 77", L"200", L"77", L"1", L"100", L"0", L"10", L"200"}}))
