@@ -26,16 +26,6 @@ std::wstring ComparedColumn(const std::wstring& comparison) {
     return end == std::wstring::npos ? L"" : comparison.substr(0, end + 1);
 }
 
-std::wstring ExceptionText() {
-    try {
-        throw;
-    } catch (const VException& e) {
-        return e.GetFullText();
-    } catch (const std::exception& e) {
-        return StringToWString(e.what());
-    }
-}
-
 }  // namespace
 
 VKVLPSqlValue VKVLPSqlValue::Number(std::wstring number) { return {std::move(number), false}; }
@@ -127,10 +117,16 @@ VKVLPTableMerge::VKVLPTableMerge(VKVLPConvertContext& context, const VKVLPMergeT
 
 void VKVLPTableMerge::Merge(const std::wstring& select, const std::wstring& insert) {
     VIBDataHandlerParameter rows;
+    std::wstring error;
     try {
         context_.m_database->Query(*context_.m_uiTransaction, select, rows);
-    } catch (...) {
-        VLogStream(4) << L"ERROR: bad sql_sel. Query=\"" << select << L"\"; Err=\"" << ExceptionText() << L"\"";
+    } catch (const VException& e) {
+        error = e.GetFullText();
+    } catch (const std::exception& e) {
+        error = StringToWString(e.what());
+    }
+    if (!error.empty()) {
+        VLogStream(4) << L"ERROR: bad sql_sel. Query=\"" << select << L"\"; Err=\"" << error << L"\"";
         RowNotMatched();
         return;
     }
@@ -201,8 +197,10 @@ void VKVLPTableMerge::Finish() {
     for (const std::wstring& insert : inserts_) {
         try {
             database.ExecuteImmediate(transaction, insert);
-        } catch (...) {
-            VLogStream(1) << ExceptionText();
+        } catch (const VException& e) {
+            VLogStream(1) << e.GetFullText();
+        } catch (const std::exception& e) {
+            VLogStream(1) << StringToWString(e.what());
         }
     }
 }

@@ -59,6 +59,17 @@ Middle MiddleOf(std::int64_t startKm, std::int64_t startM, std::int64_t endKm, s
             Value::Number(std::to_wstring(length))};
 }
 
+// A kilometre and metre pair of the row.
+VKmM PointOf(const VKVLPRow& row, const wchar_t* km, const wchar_t* m) {
+    VKmM point;
+    try {
+        ParseKmM(point, row.Raw(km), row.Raw(m));
+    } catch (const boost::bad_lexical_cast&) {
+        throw VKVLPValueError(std::wstring(km) + L", " + m, row.Raw(km) + L", " + row.Raw(m));
+    }
+    return point;
+}
+
 }  // namespace
 
 void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& putglId,
@@ -112,17 +123,7 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
                 break;
             case Kind::Crossing:
                 crossings.MergeRow(file, [&] {
-                    VKmM start, end;
-                    try {
-                        ParseKmM(start, row.Raw(L"KMN"), row.Raw(L"MN"));
-                    } catch (const boost::bad_lexical_cast&) {
-                        throw VKVLPValueError(L"KMN, MN", row.Raw(L"KMN") + L", " + row.Raw(L"MN"));
-                    }
-                    try {
-                        ParseKmM(end, row.Raw(L"KMK"), row.Raw(L"MK"));
-                    } catch (const boost::bad_lexical_cast&) {
-                        throw VKVLPValueError(L"KMK, MK", row.Raw(L"KMK") + L", " + row.Raw(L"MK"));
-                    }
+                    const VKmM start = PointOf(row, L"KMN", L"MN"), end = PointOf(row, L"KMK", L"MK");
                     const Middle middle = MiddleOf(start.km, start.m, end.km, end.m);
                     const Value period = Value::Number(crossingPeriod);
                     crossings.Merge(KVLPSelect(L"APR_CROSSINGS", {{L"apr_crossings_period_id=", period},

@@ -4,23 +4,6 @@
 
 namespace implibtest {
 
-namespace {
-
-std::string Escape(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
-}  // namespace
-
 const wchar_t* const kConvertedTables[16] = {
     L"TPL_NST_KM",         L"TPL_SWITCH",          L"APR_ZLINE_PLAN",     L"APR_ZLINE_LEVEL",
     L"APR_SPEED",          L"APR_CROSSTIE",        L"APR_CHECK_SECTIONS", L"APR_CHAM_JOINT",
@@ -34,7 +17,7 @@ std::string RowsetXml(const std::vector<PackageRow>& rows) {
         "<rs:data>\n";
     for (const PackageRow& row : rows) {
         xml += "<z:row";
-        for (const auto& [name, value] : row) xml += " " + name + "=\"" + Escape(value) + "\"";
+        for (const auto& [name, value] : row) xml += " " + name + "=\"" + EscapeXml(value) + "\"";
         xml += "/>\n";
     }
     return Utf8Xml(xml + "</rs:data>\n</xml>\n");

@@ -118,7 +118,7 @@ TEST_F(KvlpConvertWay, WaysAndDirectionsCreatedWhenMissing) {
     }
 
     // Without a name (missing NAME, or no kv_putgl.xml row) nothing is made.
-    for (const std::wstring& way : {L"41 - 1", L"42 - 1"}) {
+    for (const std::wstring way : {L"41 - 1", L"42 - 1"}) {
         SCOPED_TRACE(way);
         dbtest::LogCapture log;
         const std::wstring ways = Value(L"select count(*) from ADM_WAY");
