@@ -29,8 +29,7 @@ bool SingleCurrentPeriod(const std::shared_ptr<VIBDatabase>& database, VIBTransa
     QueryColumn(database, transaction, query, ids);
     several = ids.size() > 1;
     if (several)
-        VLogStream(1) << L"У пути " << wayText << L" несколько текущих периодов в " << table
-                      << L"; период не выбран.";
+        VLogStream(1) << L"У пути " << wayText << L" несколько текущих периодов в " << table << L"; период не выбран.";
     if (ids.size() != 1 || !IsInteger(ids.front())) return false;
     periodId = ids.front();
     return true;
@@ -72,6 +71,7 @@ bool FindOrCreateCurrentPeriod(const std::shared_ptr<VIBDatabase>& database, VIB
         return false;
     }
     const std::wstring lastEnd = LastEnd(*database, transaction, LastEndedPeriodByWayTextQuery(table, wayText));
-    database->ExecuteImmediate(transaction, InsertPeriodSql({table, std::nullopt}, way, PeriodStartExpression(lastEnd)));
+    database->ExecuteImmediate(transaction,
+                               InsertPeriodSql({table, std::nullopt}, way, PeriodStartExpression(lastEnd)));
     return SingleCurrentPeriod(database, transaction, current, periodId, table, wayText, several);
 }

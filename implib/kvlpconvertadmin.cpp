@@ -79,20 +79,22 @@ void LoadSection(AdminLoad& load, VRowsetXmlReader& units, const std::wstring& p
     const std::wstring& startM = texts[1];
     const std::wstring& endKm = texts[2];
     const std::wstring& endM = texts[3];
-    const std::wstring sectionId =
-        load.Value(Fill(L"select id from tpl_pdb_section where tpl_pdb_section_period_id=%1% and adm_pdb_id=%2%",
-                        {periodId, pdbId}));
+    const std::wstring sectionId = load.Value(Fill(
+        L"select id from tpl_pdb_section where tpl_pdb_section_period_id=%1% and adm_pdb_id=%2%", {periodId, pdbId}));
     if (!sectionId.empty()) {
-        load.Execute(Fill(L"update tpl_pdb_section set end_km=%1%, end_m=%2% where id=%3% and (%1%>end_km or "
-                          L"%1%=end_km and %2%>end_m)",
-                          {endKm, endM, sectionId}));
-        load.Execute(Fill(L"update tpl_pdb_section set start_km=%1%, start_m=%2% where id=%3% and (%1%<start_km or "
-                          L"%1%=start_km and %2%<start_m)",
-                          {startKm, startM, sectionId}));
+        load.Execute(
+            Fill(L"update tpl_pdb_section set end_km=%1%, end_m=%2% where id=%3% and (%1%>end_km or "
+                 L"%1%=end_km and %2%>end_m)",
+                 {endKm, endM, sectionId}));
+        load.Execute(
+            Fill(L"update tpl_pdb_section set start_km=%1%, start_m=%2% where id=%3% and (%1%<start_km or "
+                 L"%1%=start_km and %2%<start_m)",
+                 {startKm, startM, sectionId}));
     } else {
-        load.Execute(Fill(L"insert into tpl_pdb_section(tpl_pdb_section_period_id, adm_pdb_id, start_km, start_m, "
-                          L"end_km, end_m) values('%1%', '%2%', '%3%', '%4%', '%5%', '%6%')",
-                          {periodId, pdbId, startKm, startM, endKm, endM}));
+        load.Execute(
+            Fill(L"insert into tpl_pdb_section(tpl_pdb_section_period_id, adm_pdb_id, start_km, start_m, "
+                 L"end_km, end_m) values('%1%', '%2%', '%3%', '%4%', '%5%', '%6%')",
+                 {periodId, pdbId, startKm, startM, endKm, endM}));
     }
 }
 
@@ -131,9 +133,10 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
     load.Step();
 
     const std::wstring roadCondition = L"r.code || ' - ' || r.name = '" + Quoted(road) + L"'";
-    load.Execute(Fill(L"delete from adm_pchu where adm_distantion_id in (select d.id from adm_distantion d inner join "
-                      L"adm_road r on r.id=d.adm_road_id where (r.code || ' - ' || r.name) = '%1%')",
-                      {Quoted(road)}));
+    load.Execute(
+        Fill(L"delete from adm_pchu where adm_distantion_id in (select d.id from adm_distantion d inner join "
+             L"adm_road r on r.id=d.adm_road_id where (r.code || ' - ' || r.name) = '%1%')",
+             {Quoted(road)}));
 
     load.Pass(units, L"1", [&] {
         const std::wstring distanceId = load.Value(
@@ -165,12 +168,12 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
     });
 
     load.Pass(units, L"3", [&] {
-        const std::wstring pdId = load.Value(
-            Fill(L"select p.id from adm_pd p inner join adm_pchu u on u.id=p.adm_pchu_id inner join adm_distantion d on "
-                 L"d.id=u.adm_distantion_id inner join adm_road r on r.id=d.adm_road_id where d.code='%1%' and "
-                 L"u.code='%2%' and p.code='%3%' and %4%",
-                 {Quoted(units.GetValue(L"NPCH")), Quoted(units.GetValue(L"MEX")), Quoted(units.GetValue(L"NPD")),
-                  roadCondition}));
+        const std::wstring pdId = load.Value(Fill(
+            L"select p.id from adm_pd p inner join adm_pchu u on u.id=p.adm_pchu_id inner join adm_distantion d on "
+            L"d.id=u.adm_distantion_id inner join adm_road r on r.id=d.adm_road_id where d.code='%1%' and "
+            L"u.code='%2%' and p.code='%3%' and %4%",
+            {Quoted(units.GetValue(L"NPCH")), Quoted(units.GetValue(L"MEX")), Quoted(units.GetValue(L"NPD")),
+             roadCondition}));
         if (pdId.empty()) return;
         const std::wstring code = units.GetValue(L"NPDB");
         const std::wstring pdbQuery =
@@ -188,14 +191,16 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
                             L"(d.code || ' - ' || w.code)='%1%'",
                             {Quoted(wayText)}));
         if (wayId.empty()) return;
-        const std::wstring periodQuery = Fill(L"select id from tpl_pdb_section_period where adm_way_id='%1%' and "
-                                              L"start_date <= CURRENT_DATE and CURRENT_DATE <= end_date",
-                                              {wayId});
+        const std::wstring periodQuery = Fill(
+            L"select id from tpl_pdb_section_period where adm_way_id='%1%' and "
+            L"start_date <= CURRENT_DATE and CURRENT_DATE <= end_date",
+            {wayId});
         std::wstring periodId = load.Value(periodQuery);
         if (periodId.empty()) {
-            load.Execute(Fill(L"insert into tpl_pdb_section_period(adm_way_id, start_date, end_date) values('%1%', "
-                              L"'01.01.1970', '31.12.9999')",
-                              {wayId}));
+            load.Execute(
+                Fill(L"insert into tpl_pdb_section_period(adm_way_id, start_date, end_date) values('%1%', "
+                     L"'01.01.1970', '31.12.9999')",
+                     {wayId}));
             periodId = load.Value(periodQuery);
         }
         if (pdbId.empty() || periodId.empty()) return;

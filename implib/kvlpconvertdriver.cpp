@@ -15,9 +15,9 @@ using Loader = void (*)(VKVLPConvertContext&, const std::wstring&, const std::ws
 
 // The loaders in the order of kKVLPConvertKinds.
 const Loader kLoaders[kKVLPConvertKindCount] = {
-    KVLP_LoadKm,           KVLP_LoadSwitches,       KVLP_LoadCurves,   KVLP_LoadSpeeds,
-    KVLP_LoadCrossties,    KVLP_LoadCheckSections,  KVLP_LoadChamJoints, KVLP_LoadStationBounds,
-    KVLP_LoadTestRuns,     KVLP_LoadBridgesTunnels, KVLP_LoadNormaWidth, KVLP_LoadNormaLevel,
+    KVLP_LoadKm,        KVLP_LoadSwitches,       KVLP_LoadCurves,     KVLP_LoadSpeeds,
+    KVLP_LoadCrossties, KVLP_LoadCheckSections,  KVLP_LoadChamJoints, KVLP_LoadStationBounds,
+    KVLP_LoadTestRuns,  KVLP_LoadBridgesTunnels, KVLP_LoadNormaWidth, KVLP_LoadNormaLevel,
     KVLP_LoadLeftSide,
 };
 

@@ -61,10 +61,11 @@ void KVLP_LoadKm(VKVLPConvertContext& context, const std::wstring& putglId, cons
     ForEachWayRow(lengthRows, putglId, [&](const VKVLPRow& row) {
         merge.MergeRow(L"kv_kmnest.xml", [&] {
             const Value km = row.Integer(L"KM"), length = row.Integer(L"L");
-            merge.Merge(KVLPSelect(L"TPL_NST_KM", {{L"tpl_nst_km_period_id=", periodId}, {L"km=", km}, {L"len=", length}}),
-                        KVLPStatement(L"insert into tpl_nst_km(tpl_nst_km_period_id, km, len, start_m, end_m) "
-                                      L"values(%s, %s, %s, 0, %s)",
-                                      {periodId, km, length, length}));
+            merge.Merge(
+                KVLPSelect(L"TPL_NST_KM", {{L"tpl_nst_km_period_id=", periodId}, {L"km=", km}, {L"len=", length}}),
+                KVLPStatement(L"insert into tpl_nst_km(tpl_nst_km_period_id, km, len, start_m, end_m) "
+                              L"values(%s, %s, %s, 0, %s)",
+                              {periodId, km, length, length}));
         });
     });
 
@@ -75,11 +76,11 @@ void KVLP_LoadKm(VKVLPConvertContext& context, const std::wstring& putglId, cons
         ForEachWayRow(missingRows, putglId, [&](const VKVLPRow& row) {
             merge.MergeRow(L"kv_nesykm.xml", [&] {
                 const Value km = row.Integer(L"KM");
-                merge.Merge(KVLPSelect(L"TPL_NST_KM", {{L"tpl_nst_km_period_id=", periodId},
-                                                       {L"km=", km},
-                                                       {L"len=", Value::Number(L"0")}}),
-                            KVLPStatement(L"insert into tpl_nst_km(tpl_nst_km_period_id, km, len) values(%s, %s, 0)",
-                                          {periodId, km}));
+                merge.Merge(
+                    KVLPSelect(L"TPL_NST_KM",
+                               {{L"tpl_nst_km_period_id=", periodId}, {L"km=", km}, {L"len=", Value::Number(L"0")}}),
+                    KVLPStatement(L"insert into tpl_nst_km(tpl_nst_km_period_id, km, len) values(%s, %s, 0)",
+                                  {periodId, km}));
             });
         });
     }
@@ -102,18 +103,18 @@ void KVLP_LoadSwitches(VKVLPConvertContext& context, const std::wstring& putglId
             const Value direction = SwitchDirection(row.RequiredInteger(L"H_ID_POSH"));
             const Value km = row.Integer(L"KM"), m = row.Integer(L"M"), number = row.Text(L"NOM");
             const Value mark = CrossMark(row);
-            merge.Merge(
-                KVLPSelect(L"TPL_SWITCH", {{L"tpl_switch_period_id=", periodId},
-                                           {L"enu_side_id=", side},
-                                           {L"enu_switch_dir_id = ", direction},
-                                           {L"km = ", km},
-                                           {L"m = ", m},
-                                           {L"num = ", number},
-                                           {L"enu_point_object_type_id=", Value::Number(kPointTypeDefault)},
-                                           {L"enu_cross_mark_id=", mark}}),
-                KVLPStatement(L"insert into tpl_switch(tpl_switch_period_id, enu_side_id, enu_switch_dir_id, km, m, num, "
-                              L"enu_point_object_type_id, enu_cross_mark_id) values(%s, %s, %s, %s, %s, %s, %s, %s)",
-                              {periodId, side, direction, km, m, number, Value::Number(kPointTypeDefault), mark}));
+            merge.Merge(KVLPSelect(L"TPL_SWITCH", {{L"tpl_switch_period_id=", periodId},
+                                                   {L"enu_side_id=", side},
+                                                   {L"enu_switch_dir_id = ", direction},
+                                                   {L"km = ", km},
+                                                   {L"m = ", m},
+                                                   {L"num = ", number},
+                                                   {L"enu_point_object_type_id=", Value::Number(kPointTypeDefault)},
+                                                   {L"enu_cross_mark_id=", mark}}),
+                        KVLPStatement(
+                            L"insert into tpl_switch(tpl_switch_period_id, enu_side_id, enu_switch_dir_id, km, m, num, "
+                            L"enu_point_object_type_id, enu_cross_mark_id) values(%s, %s, %s, %s, %s, %s, %s, %s)",
+                            {periodId, side, direction, km, m, number, Value::Number(kPointTypeDefault), mark}));
         });
     });
     merge.Finish();
@@ -133,11 +134,11 @@ void KVLP_LoadCurves(VKVLPConvertContext& context, const std::wstring& putglId, 
         ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
             merge.MergeRow(L"kv_p_kriv.xml", [&] {
                 const std::vector<VKVLPCompare> columns = {
-                    {L"apr_zline_period_id=", periodId},      {L"enu_side_id=", row.Integer(L"BOOL_KRIV")},
-                    {L"crv_start_km=", row.Integer(L"KMN")},  {L"crv_start_m=", row.Integer(L"MN")},
-                    {L"crv_end_km=", row.Integer(L"KMK")},    {L"crv_end_m=", row.Integer(L"MK")},
-                    {L"crv_len_1=", row.Decimal(L"L1")},      {L"crv_len_2=", row.Decimal(L"L2")},
-                    {L"radius=", row.Decimal(L"R")},          {L"wear=", row.Decimal(L"IZNOS")},
+                    {L"apr_zline_period_id=", periodId},     {L"enu_side_id=", row.Integer(L"BOOL_KRIV")},
+                    {L"crv_start_km=", row.Integer(L"KMN")}, {L"crv_start_m=", row.Integer(L"MN")},
+                    {L"crv_end_km=", row.Integer(L"KMK")},   {L"crv_end_m=", row.Integer(L"MK")},
+                    {L"crv_len_1=", row.Decimal(L"L1")},     {L"crv_len_2=", row.Decimal(L"L2")},
+                    {L"radius=", row.Decimal(L"R")},         {L"wear=", row.Decimal(L"IZNOS")},
                     {L"width=", row.Decimal(L"SHIR")}};
                 merge.Merge(KVLPSelect(L"APR_ZLINE_PLAN", columns),
                             KVLPStatement(L"insert into APR_ZLINE_PLAN(apr_zline_period_id, enu_side_id, crv_start_km, "
@@ -157,10 +158,10 @@ void KVLP_LoadCurves(VKVLPConvertContext& context, const std::wstring& putglId, 
     ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
         merge.MergeRow(L"kv_u_kriv.xml", [&] {
             const std::vector<VKVLPCompare> columns = {
-                {L"apr_zline_period_id=", periodId},     {L"lvl_start_km=", row.Integer(L"KMN")},
-                {L"lvl_start_m=", row.Integer(L"MN")},   {L"lvl_end_km=", row.Integer(L"KMK")},
-                {L"lvl_end_m=", row.Integer(L"MK")},     {L"lvl_len_1=", row.Decimal(L"LU1")},
-                {L"lvl_len_2=", row.Decimal(L"LU2")},    {L"lvl=", row.Decimal(L"VOZV")}};
+                {L"apr_zline_period_id=", periodId},   {L"lvl_start_km=", row.Integer(L"KMN")},
+                {L"lvl_start_m=", row.Integer(L"MN")}, {L"lvl_end_km=", row.Integer(L"KMK")},
+                {L"lvl_end_m=", row.Integer(L"MK")},   {L"lvl_len_1=", row.Decimal(L"LU1")},
+                {L"lvl_len_2=", row.Decimal(L"LU2")},  {L"lvl=", row.Decimal(L"VOZV")}};
             merge.Merge(KVLPSelect(L"APR_ZLINE_LEVEL", columns),
                         KVLPStatement(L"insert into APR_ZLINE_LEVEL(apr_zline_period_id, lvl_start_km, lvl_start_m, "
                                       L"lvl_end_km, lvl_end_m, lvl_len_1, lvl_len_2, lvl) values(%s, %s, %s, %s, %s, "

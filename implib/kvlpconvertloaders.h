@@ -20,18 +20,15 @@ void KVLP_LoadSpeeds(VKVLPConvertContext& context, const std::wstring& putglId, 
 // APR_CROSSTIE from "kv_gb.xml".
 void KVLP_LoadCrossties(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText);
 // APR_CHECK_SECTIONS from "kv_ku.xml".
-void KVLP_LoadCheckSections(VKVLPConvertContext& context, const std::wstring& putglId,
-                            const std::wstring& wayText);
+void KVLP_LoadCheckSections(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText);
 // APR_CHAM_JOINT from "kv_ups.xml".
 void KVLP_LoadChamJoints(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText);
 // TPL_STATION_SECTION from "kv_stankm.xml", "kv_stan.xml" and "kv_str.xml".
-void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& putglId,
-                            const std::wstring& wayText);
+void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText);
 // APR_TESTRUN from "kv_pko.xml" and "kv_predupr_spr.xml".
 void KVLP_LoadTestRuns(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText);
 // BLD_BRIDGE_SECTION, BLD_TUNNEL_SECTION and APR_CROSSINGS from "kv_most.xml".
-void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& putglId,
-                             const std::wstring& wayText);
+void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText);
 // APR_NORMA_WIDTH from "kv_nsk.xml".
 void KVLP_LoadNormaWidth(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText);
 // APR_NORMA_LEVEL from "kv_uvn.xml".

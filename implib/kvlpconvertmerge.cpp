@@ -108,8 +108,8 @@ std::int32_t VKVLPRow::RequiredInteger(const std::wstring& attribute) const {
     return *value;
 }
 
-VKVLPTableMerge::VKVLPTableMerge(VKVLPConvertContext& context, const VKVLPMergeTarget& target,
-                                 std::wstring scopeId, std::wstring wayText)
+VKVLPTableMerge::VKVLPTableMerge(VKVLPConvertContext& context, const VKVLPMergeTarget& target, std::wstring scopeId,
+                                 std::wstring wayText)
     : context_(context), target_(target), scopeId_(std::move(scopeId)), wayText_(std::move(wayText)) {
     if (!IsInteger(scopeId_))
         throw V_SIMPLE_EXCEPTION(L"Неверный идентификатор периода", target_.table + (L": " + scopeId_));
@@ -117,15 +117,18 @@ VKVLPTableMerge::VKVLPTableMerge(VKVLPConvertContext& context, const VKVLPMergeT
 
 void VKVLPTableMerge::Merge(const std::wstring& select, const std::wstring& insert) {
     VIBDataHandlerParameter rows;
+    bool failed = false;
     std::wstring error;
     try {
         context_.m_database->Query(*context_.m_uiTransaction, select, rows);
     } catch (const VException& e) {
+        failed = true;
         error = e.GetFullText();
     } catch (const std::exception& e) {
+        failed = true;
         error = StringToWString(e.what());
     }
-    if (!error.empty()) {
+    if (failed) {
         VLogStream(4) << L"ERROR: bad sql_sel. Query=\"" << select << L"\"; Err=\"" << error << L"\"";
         RowNotMatched();
         return;
@@ -137,7 +140,8 @@ void VKVLPTableMerge::Merge(const std::wstring& select, const std::wstring& inse
         inserts_.push_back(insert);
         return;
     }
-    for (size_t i = 0; i < rows.GetRowCount(); ++i) kept_.push_back(rows.GetValue(i, 0).AsString(std::locale::classic()));
+    for (size_t i = 0; i < rows.GetRowCount(); ++i)
+        kept_.push_back(rows.GetValue(i, 0).AsString(std::locale::classic()));
 }
 
 void VKVLPTableMerge::MergeRow(const std::wstring& file, const std::function<void()>& row) {

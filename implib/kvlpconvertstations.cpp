@@ -56,8 +56,7 @@ bool FindName(VRowsetXmlReader& names, const std::wstring& code, const std::wstr
 
 }  // namespace
 
-void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& putglId,
-                            const std::wstring& wayText) {
+void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText) {
     const std::wstring stationPath = FindPackageFile(context.m_folder, L"kv_stankm.xml");
     const std::wstring namePath = FindPackageFile(context.m_folder, L"kv_stan.xml");
     if (stationPath.empty() || namePath.empty()) return;
@@ -66,8 +65,7 @@ void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& pu
     VRowsetXmlReader stations(stationPath, L"");
     VRowsetXmlReader names(namePath, L"");
     const std::wstring switchPath = FindPackageFile(context.m_folder, L"kv_str.xml");
-    VRowsetXmlReader switches(switchPath.empty() ? JoinPackagePath(context.m_folder, L"kv_str.xml") : switchPath,
-                              L"");
+    VRowsetXmlReader switches(switchPath.empty() ? JoinPackagePath(context.m_folder, L"kv_str.xml") : switchPath, L"");
     if (!stations.HasRow() || !names.HasRow() || !switches.HasRow()) return;
 
     VKVLPTableMerge merge(context, kStations, period, wayText);
@@ -76,9 +74,9 @@ void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& pu
         const std::wstring code = station.Raw(L"ST_KOD"), key = station.Raw(L"STAN_ID");
         std::wstring name;
         if (!FindName(names, code, key, name)) return;
-        const std::wstring stationId = QueryValue(context.m_database, *context.m_uiTransaction,
-                                                  L"select a.ID from ADM_STATION a where a.NAME = " +
-                                                      SqlTextLiteral(name));
+        const std::wstring stationId =
+            QueryValue(context.m_database, *context.m_uiTransaction,
+                       L"select a.ID from ADM_STATION a where a.NAME = " + SqlTextLiteral(name));
         if (stationId.empty()) {
             VLogStream(1) << L"Станция \"" << name << L"\" на направлении \"" << wayText
                           << L"\" не существует в БД ЗЕМТ-7.";

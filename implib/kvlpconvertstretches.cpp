@@ -68,9 +68,9 @@ void LoadStretches(VKVLPConvertContext& context, const VStretchKind& kind, const
 }
 
 const VStretchKind kSpeeds = {
-    L"kv_vus.xml", L"APR_SPEED_PERIOD",
-    {L"APR_SPEED", L"apr_speed_period_id",
-     L"DELETE from APR_SPEED where (ID not in (%s)) and apr_speed_period_id = %s",
+    L"kv_vus.xml",
+    L"APR_SPEED_PERIOD",
+    {L"APR_SPEED", L"apr_speed_period_id", L"DELETE from APR_SPEED where (ID not in (%s)) and apr_speed_period_id = %s",
      L"DELETE FROM APR_SPEED where apr_speed_period_id = %s"},
     L"insert into apr_speed(apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
     L"values(%s, %s, %s, %s, %s, %s, %s, %s)",
@@ -83,7 +83,8 @@ const VStretchKind kSpeeds = {
     }};
 
 const VStretchKind kCrossties = {
-    L"kv_gb.xml", L"APR_CROSSTIE_PERIOD",
+    L"kv_gb.xml",
+    L"APR_CROSSTIE_PERIOD",
     {L"APR_CROSSTIE", L"apr_crosstie_period_id",
      L"DELETE from APR_CROSSTIE where (ID not in (%s)) and apr_crosstie_period_id=%s",
      L"DELETE FROM APR_CROSSTIE where apr_crosstie_period_id = %s"},
@@ -92,14 +93,15 @@ const VStretchKind kCrossties = {
     [](const VKVLPRow& row, const Value& period, std::vector<VKVLPCompare>& columns, std::vector<Value>& insert) {
         columns = Stretch(L"apr_crosstie_period_id=", period, row);
         const wchar_t* type = row.Raw(L"GOD") == L"1" ? L"ЖБ (до 96)" : L"ЖБ";
-        columns.push_back({L"enu_crosstie_type_id=",
-                           Value::Lookup(std::wstring(L"(select id from enu_crosstie_type where name='") + type +
-                                         L"')")});
+        columns.push_back(
+            {L"enu_crosstie_type_id=",
+             Value::Lookup(std::wstring(L"(select id from enu_crosstie_type where name='") + type + L"')")});
         insert = PeriodLast(columns);
     }};
 
 const VStretchKind kCheckSections = {
-    L"kv_ku.xml", L"APR_CHECK_SECTIONS_PERIOD",
+    L"kv_ku.xml",
+    L"APR_CHECK_SECTIONS_PERIOD",
     {L"APR_CHECK_SECTIONS", L"apr_check_sections_period_id",
      L"DELETE from APR_CHECK_SECTIONS where (ID not in (%s)) and apr_check_sections_period_id = %s",
      L"DELETE FROM APR_CHECK_SECTIONS where apr_check_sections_period_id = %s"},
@@ -115,7 +117,8 @@ const VStretchKind kCheckSections = {
     }};
 
 const VStretchKind kChamJoints = {
-    L"kv_ups.xml", L"APR_CHAM_JOINT_PERIOD",
+    L"kv_ups.xml",
+    L"APR_CHAM_JOINT_PERIOD",
     {L"APR_CHAM_JOINT", L"apr_cham_joint_period_id",
      L"DELETE from APR_CHAM_JOINT where (ID not in (%s)) and apr_cham_joint_period_id = %s",
      L"DELETE FROM APR_CHAM_JOINT where apr_cham_joint_period_id = %s"},
@@ -127,7 +130,8 @@ const VStretchKind kChamJoints = {
     }};
 
 const VStretchKind kNormaWidth = {
-    L"kv_nsk.xml", L"APR_NORMA_WIDTH_PERIOD",
+    L"kv_nsk.xml",
+    L"APR_NORMA_WIDTH_PERIOD",
     {L"APR_NORMA_WIDTH", L"apr_norma_width_period_id",
      L"DELETE from APR_NORMA_WIDTH where (ID not in (%s)) and apr_norma_width_period_id=%s",
      L"DELETE FROM APR_NORMA_WIDTH where apr_norma_width_period_id = %s"},
@@ -136,10 +140,10 @@ const VStretchKind kNormaWidth = {
     [](const VKVLPRow& row, const Value& period, std::vector<VKVLPCompare>& columns, std::vector<Value>& insert) {
         columns = Stretch(L"apr_norma_width_period_id=", period, row);
         const Value norma = row.Integer(L"NORMA");
-        columns.push_back(
-            {L"enu_norma_width_id=",
-             norma.mayBeNull ? norma
-                             : Value::Lookup(L"(select id from ENU_NORMA_WIDTH where NORMA=" + norma.text + L")")});
+        columns.push_back({L"enu_norma_width_id=",
+                           norma.mayBeNull
+                               ? norma
+                               : Value::Lookup(L"(select id from ENU_NORMA_WIDTH where NORMA=" + norma.text + L")")});
         insert = PeriodLast(columns);
     }};
 
@@ -147,7 +151,8 @@ const VStretchKind kNormaWidth = {
 Value LevelKind(const std::wstring& rail) { return Value::Number(rail == L"-1" ? L"1" : rail == L"1" ? L"3" : L"2"); }
 
 const VStretchKind kNormaLevel = {
-    L"kv_uvn.xml", L"APR_NORMA_LEVEL_PERIOD",
+    L"kv_uvn.xml",
+    L"APR_NORMA_LEVEL_PERIOD",
     {L"APR_NORMA_LEVEL", L"apr_norma_level_period_id",
      L"DELETE from APR_NORMA_LEVEL where (ID not in (%s)) and apr_norma_level_period_id = %s",
      L"DELETE FROM APR_NORMA_LEVEL where apr_norma_level_period_id = %s"},
@@ -160,7 +165,8 @@ const VStretchKind kNormaLevel = {
     }};
 
 const VStretchKind kLeftSide = {
-    L"kv_ril.xml", L"APR_STRAIGHT_SIDE_PERIOD",
+    L"kv_ril.xml",
+    L"APR_STRAIGHT_SIDE_PERIOD",
     {L"APR_STRAIGHT_SIDE", L"apr_straight_side_period_id",
      L"DELETE from APR_STRAIGHT_SIDE where (ID not in (%s)) and apr_straight_side_period_id=%s",
      L"DELETE FROM APR_STRAIGHT_SIDE where apr_straight_side_period_id = %s"},
@@ -182,8 +188,7 @@ void KVLP_LoadCrossties(VKVLPConvertContext& context, const std::wstring& putglI
     LoadStretches(context, kCrossties, putglId, wayText);
 }
 
-void KVLP_LoadCheckSections(VKVLPConvertContext& context, const std::wstring& putglId,
-                            const std::wstring& wayText) {
+void KVLP_LoadCheckSections(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText) {
     LoadStretches(context, kCheckSections, putglId, wayText);
 }
 

@@ -72,8 +72,7 @@ VKmM PointOf(const VKVLPRow& row, const wchar_t* km, const wchar_t* m) {
 
 }  // namespace
 
-void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& putglId,
-                             const std::wstring& wayText) {
+void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText) {
     const std::wstring path = FindPackageFile(context.m_folder, L"kv_most.xml");
     if (path.empty()) return;
     std::wstring bridgePeriod, tunnelPeriod, crossingPeriod;
@@ -99,11 +98,12 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
                                                                {L"axis_km=", middle.km},
                                                                {L"axis_m=", middle.m},
                                                                {L"brlength=", middle.length}};
-                    bridges.Merge(KVLPSelect(L"BLD_BRIDGE_SECTION", columns),
-                                  KVLPStatement(L"insert into BLD_BRIDGE_SECTION(bld_bridge_section_period_id, axis_km, "
-                                                L"axis_m, brlength, name, enu_bridge_type_id, enu_point_object_type_id) "
-                                                L"values(%s, %s, %s, %s, '', 1, 37)",
-                                                KVLPValues(columns)));
+                    bridges.Merge(
+                        KVLPSelect(L"BLD_BRIDGE_SECTION", columns),
+                        KVLPStatement(L"insert into BLD_BRIDGE_SECTION(bld_bridge_section_period_id, axis_km, "
+                                      L"axis_m, brlength, name, enu_bridge_type_id, enu_point_object_type_id) "
+                                      L"values(%s, %s, %s, %s, '', 1, 37)",
+                                      KVLPValues(columns)));
                 });
                 break;
             case Kind::Tunnel:
@@ -114,11 +114,12 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
                         {L"start_m=", row.Integer(L"MN")},
                         {L"end_km=", row.Integer(L"KMK")},
                         {L"end_m=", row.Integer(L"MK")}};
-                    tunnels.Merge(KVLPSelect(L"BLD_TUNNEL_SECTION", columns),
-                                  KVLPStatement(L"insert into BLD_TUNNEL_SECTION(bld_tunnel_section_period_id, start_km, "
-                                                L"start_m, end_km, end_m, name, enu_point_object_type_id) values(%s, %s, "
-                                                L"%s, %s, %s, '', 35)",
-                                                KVLPValues(columns)));
+                    tunnels.Merge(
+                        KVLPSelect(L"BLD_TUNNEL_SECTION", columns),
+                        KVLPStatement(L"insert into BLD_TUNNEL_SECTION(bld_tunnel_section_period_id, start_km, "
+                                      L"start_m, end_km, end_m, name, enu_point_object_type_id) values(%s, %s, "
+                                      L"%s, %s, %s, '', 35)",
+                                      KVLPValues(columns)));
                 });
                 break;
             case Kind::Crossing:
@@ -126,14 +127,15 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
                     const VKmM start = PointOf(row, L"KMN", L"MN"), end = PointOf(row, L"KMK", L"MK");
                     const Middle middle = MiddleOf(start.km, start.m, end.km, end.m);
                     const Value period = Value::Number(crossingPeriod);
-                    crossings.Merge(KVLPSelect(L"APR_CROSSINGS", {{L"apr_crossings_period_id=", period},
-                                                                  {L"km=", middle.km},
-                                                                  {L"m=", middle.m},
-                                                                  {L"len=", middle.length}}),
-                                    KVLPStatement(L"insert into APR_CROSSINGS(apr_crossings_period_id, km, m, name, len, "
-                                                  L"enu_side_id, enu_point_object_type_id) values(%s, %s, %s, '', %s, 0, "
-                                                  L"41)",
-                                                  {period, middle.km, middle.m, middle.length}));
+                    crossings.Merge(
+                        KVLPSelect(L"APR_CROSSINGS", {{L"apr_crossings_period_id=", period},
+                                                      {L"km=", middle.km},
+                                                      {L"m=", middle.m},
+                                                      {L"len=", middle.length}}),
+                        KVLPStatement(L"insert into APR_CROSSINGS(apr_crossings_period_id, km, m, name, len, "
+                                      L"enu_side_id, enu_point_object_type_id) values(%s, %s, %s, '', %s, 0, "
+                                      L"41)",
+                                      {period, middle.km, middle.m, middle.length}));
                 });
                 break;
             case Kind::None:

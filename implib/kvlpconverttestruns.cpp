@@ -53,8 +53,7 @@ void KVLP_LoadTestRuns(VKVLPConvertContext& context, const std::wstring& putglId
     if (!KVLP_FindOrCreateWay(context, wayId, wayText)) return;
     VRowsetXmlReader sections(sectionPath, L"");
     const std::wstring kindPath = FindPackageFile(context.m_folder, L"kv_predupr_spr.xml");
-    VRowsetXmlReader kinds(kindPath.empty() ? JoinPackagePath(context.m_folder, L"kv_predupr_spr.xml") : kindPath,
-                           L"");
+    VRowsetXmlReader kinds(kindPath.empty() ? JoinPackagePath(context.m_folder, L"kv_predupr_spr.xml") : kindPath, L"");
     if (!sections.HasRow() || !kinds.HasRow()) return;
 
     VKVLPTableMerge merge(context, kTestRuns, wayId, wayText);

@@ -73,8 +73,9 @@ bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, con
 
 bool KVLP_FindOrCreatePeriod(VKVLPConvertContext& context, std::wstring& periodId, const std::wstring& wayText,
                              const std::wstring& periodTable) {
-    return FindOrCreateCurrentPeriod(context.m_database, *context.m_uiTransaction, periodId, periodTable, wayText,
-                                     [&](std::wstring& wayId) { return KVLP_FindOrCreateWay(context, wayId, wayText); });
+    return FindOrCreateCurrentPeriod(
+        context.m_database, *context.m_uiTransaction, periodId, periodTable, wayText,
+        [&](std::wstring& wayId) { return KVLP_FindOrCreateWay(context, wayId, wayText); });
 }
 
 void ParseKmM(VKmM& result, const std::wstring& km, const std::wstring& m) {

@@ -13,21 +13,18 @@ const int kBorder = 10;
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(VConvertAdminSectionsFromKVLPDialog, VBaseDialog)
-    EVT_BUTTON(wxID_OK, VConvertAdminSectionsFromKVLPDialog::OnOK)
-wxEND_EVENT_TABLE()
+    EVT_BUTTON(wxID_OK, VConvertAdminSectionsFromKVLPDialog::OnOK) wxEND_EVENT_TABLE()
 
-VConvertAdminSectionsFromKVLPDialog::VConvertAdminSectionsFromKVLPDialog(
-    wxWindow* parent, const std::wstring& folder, std::shared_ptr<VIBDatabase> database,
-    std::shared_ptr<VIBTransaction> uiTransaction)
+        VConvertAdminSectionsFromKVLPDialog::VConvertAdminSectionsFromKVLPDialog(
+            wxWindow* parent, const std::wstring& folder, std::shared_ptr<VIBDatabase> database,
+            std::shared_ptr<VIBTransaction> uiTransaction)
     : VBaseDialog(parent, wxID_ANY, L"Загрузка БД КВЛ-П"),
       m_context{folder, std::move(database), std::move(uiTransaction), L""} {
     auto* ok = new wxButton(this, wxID_OK, L"Ok");
     auto* cancel = new wxButton(this, wxID_CANCEL, L"Отмена");
-    m_roadBox = new wxComboBox(this, wxID_ANY, L"Дорога:", wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                               wxCB_READONLY);
+    m_roadBox = new wxComboBox(this, wxID_ANY, L"Дорога:", wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
 
-    if (!m_context.m_uiTransaction->IsActive())
-        *m_context.m_uiTransaction = m_context.m_database->StartTransaction();
+    if (!m_context.m_uiTransaction->IsActive()) *m_context.m_uiTransaction = m_context.m_database->StartTransaction();
     std::vector<std::wstring> roads;
     QueryColumn(m_context.m_database, *m_context.m_uiTransaction, std::wstring(kKVLPRoadsQuery), roads);
     for (const std::wstring& road : roads) m_roadBox->Append(road);

@@ -15,14 +15,12 @@ namespace {
 const int kBorder = 10;
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(VConvertFromKVLPToZEMT7Dialog, VBaseDialog)
-    EVT_BUTTON(wxID_OK, VConvertFromKVLPToZEMT7Dialog::OnOK)
-    EVT_BUTTON(ID_KVLP_CONVERT_SELECT_ALL, VConvertFromKVLPToZEMT7Dialog::OnSelectAll)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(VConvertFromKVLPToZEMT7Dialog, VBaseDialog) EVT_BUTTON(wxID_OK, VConvertFromKVLPToZEMT7Dialog::OnOK)
+    EVT_BUTTON(ID_KVLP_CONVERT_SELECT_ALL, VConvertFromKVLPToZEMT7Dialog::OnSelectAll) wxEND_EVENT_TABLE()
 
-VConvertFromKVLPToZEMT7Dialog::VConvertFromKVLPToZEMT7Dialog(wxWindow* parent, const std::wstring& folder,
-                                                             std::shared_ptr<VIBDatabase> database,
-                                                             std::shared_ptr<VIBTransaction> uiTransaction)
+        VConvertFromKVLPToZEMT7Dialog::VConvertFromKVLPToZEMT7Dialog(wxWindow* parent, const std::wstring& folder,
+                                                                     std::shared_ptr<VIBDatabase> database,
+                                                                     std::shared_ptr<VIBTransaction> uiTransaction)
     : VBaseDialog(parent, wxID_ANY, L"Загрузка БД КВЛ-П в ЗЕМТ-7"),
       m_context(std::move(database), std::move(uiTransaction), folder) {
     auto* ok = new wxButton(this, wxID_OK, L"OK");
