@@ -69,7 +69,8 @@ TEST_F(KvlpConvertDriver, ConvertingAFolderTwiceKeepsEveryRowId) {
 
 TEST_F(KvlpConvertDriver, OneChosenWayOnly) {
     WriteMainWays({{"1", "2", "1", "Два"}, {"2", "10", "1", "Десять"}});
-    WriteRowset("kv_ril.xml", {{{"PUTGL_ID", "1"}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "2"}, {"MK", "0"}},
+    // File names are found in any letter case.
+    WriteRowset("KV_RIL.XML", {{{"PUTGL_ID", "1"}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "2"}, {"MK", "0"}},
                                {{"PUTGL_ID", "2"}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "2"}, {"MK", "0"}}});
     auto context = Context();
     context->m_chosenWay = L"10 - 1";

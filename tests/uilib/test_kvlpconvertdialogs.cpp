@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
@@ -143,6 +144,16 @@ TEST_F(KvlpConvertDialogs, WithoutTheMainWaysFileTheWayBoxStaysEmpty) {
     EXPECT_FALSE(dialog->HasWays());
     EXPECT_EQ(Find<wxComboBox>(dialog.get())->GetCount(), 0u);
     EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Не найден файл " + StringToWString(folder_.File("kv_putgl.xml"))});
+}
+
+TEST_F(KvlpConvertDialogs, AMainWaysFileThatDoesNotParseLeavesTheConstructor) {
+    testing_support::WriteBytes(folder_.File("kv_putgl.xml"), "<xml><rs:data>");
+    try {
+        Make();
+        ADD_FAILURE() << "no exception";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Ошибка разбора XML");
+    }
 }
 
 TEST_F(KvlpConvertDialogs, OkKeepsTheCheckMarksAndTheChoice) {
