@@ -1,5 +1,6 @@
 #include "implib/insertrowstatements.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "baselib/exceptions.h"
@@ -24,14 +25,36 @@ VInsertRowStatements::Entry& VInsertRowStatements::Find(const std::string& sql) 
             statements_.erase(oldest);
         }
         found = statements_.emplace(sql, Entry()).first;
-        try {
-            found->second.statement = std::make_unique<VIBParamStatement>(database_, transaction_.get(), sql);
-        } catch (const VException&) {
-            // Its rows go the immediate way and fail, or not, each on its own.
-        }
     }
     found->second.lastUse = ++uses_;
     return found->second;
+}
+
+bool VInsertRowStatements::Fit(Entry& entry, const std::string& sql, const std::vector<std::string>& values) {
+    if (!entry.preparable) return false;
+    bool fits = entry.statement && entry.lengths.size() == values.size();
+    for (size_t i = 0; fits && i < values.size(); ++i) fits = values[i].size() <= size_t(entry.lengths[i]);
+    if (fits) return true;
+
+    // Room for this row and for longer values to come: at least 32 bytes, a
+    // power of two, no less than before.
+    entry.lengths.resize(values.size(), 0);
+    std::vector<VIBMarker> markers;
+    for (size_t i = 0; i < values.size(); ++i) {
+        size_t length = 32;
+        while (length < values[i].size()) length *= 2;
+        length = std::min(std::max(length, size_t(entry.lengths[i])), kMaxText);
+        entry.lengths[i] = std::int16_t(length);
+        markers.push_back(VIBMarker::TextMarker(entry.lengths[i]));
+    }
+    entry.statement.reset();
+    try {
+        entry.statement = std::make_unique<VIBParamStatement>(database_, transaction_.get(), sql, markers);
+    } catch (const VException&) {
+        // Its rows go the immediate way and fail, or not, each on its own.
+        entry.preparable = false;
+    }
+    return entry.preparable;
 }
 
 void VInsertRowStatements::Exec(VInsertRow& row) {
@@ -39,10 +62,10 @@ void VInsertRowStatements::Exec(VInsertRow& row) {
     if (!bound.empty()) {
         const std::vector<std::string> values = row.GetBoundValues();
         bool fits = true;
-        for (const std::string& value : values) fits = fits && value.size() <= VIBParamStatement::kMaxText;
+        for (const std::string& value : values) fits = fits && value.size() <= kMaxText;
         if (fits) {
             Entry& entry = Find(bound);
-            if (entry.statement && entry.statement->GetParamCount() == values.size()) {
+            if (Fit(entry, bound, values)) {
                 for (size_t i = 0; i < values.size(); ++i) entry.statement->SetText(i, values[i]);
                 entry.statement->Exec();
                 return;

@@ -9,7 +9,7 @@
 #include "baselib/vtime.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
-#include "implib/currentperiod.h"
+#include "implib/currentperiodondate.h"
 #include "implib/dberrortext.h"
 #include "implib/insertrowstatements.h"
 #include "implib/passportcsvcells.h"

@@ -11,7 +11,7 @@
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
 #include "dblib/sqltext.h"
-#include "implib/currentperiod.h"
+#include "implib/currentperiodondate.h"
 #include "implib/dberrortext.h"
 
 bool VPeriodKey::operator<(const VPeriodKey& other) const {

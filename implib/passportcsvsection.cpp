@@ -3,7 +3,7 @@
 #include "baselib/log.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
-#include "implib/currentperiod.h"
+#include "implib/currentperiodondate.h"
 #include "implib/dberrortext.h"
 
 bool VPchSection::AddRange(const VKmRange& range) {
