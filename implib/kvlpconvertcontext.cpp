@@ -28,10 +28,6 @@ const wchar_t* const kWayFile = L"kv_putgl.xml";
 const wchar_t* const kMainWayType = L"Главный";
 }  // namespace
 
-bool VUTF16Less::operator()(const std::wstring& a, const std::wstring& b) const {
-    return WStringToUTF16(a) < WStringToUTF16(b);
-}
-
 VKVLPConvertContext::VKVLPConvertContext(std::shared_ptr<VIBDatabase> database,
                                          std::shared_ptr<VIBTransaction> uiTransaction, const std::wstring& folder)
     : m_folder(folder),

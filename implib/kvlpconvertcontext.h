@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/text.h"
 #include "dblib/database.h"
 
 // The data kinds of a conversion, in the order the driver runs them.
@@ -24,11 +25,6 @@ extern const VKVLPConvertKind kKVLPConvertKinds[kKVLPConvertKindCount];
 
 // The way choice's first item: every main way of the folder.
 extern const wchar_t* const kKVLPAllWays;
-
-// Orders wide texts by their UTF-16 code units, as the way maps are ordered.
-struct VUTF16Less {
-    bool operator()(const std::wstring& a, const std::wstring& b) const;
-};
 
 class VKVLPConvertContext {
 public:
