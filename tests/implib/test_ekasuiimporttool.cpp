@@ -128,4 +128,38 @@ TEST_F(EKASUIImportTool, ImportsAPackageOfEveryKind) {
         EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
 }
 
+TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
+         L"'7', 'ПЧ-7')");
+    const std::wstring way = AddWay(L"12345", L"1");
+    Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + way +
+         L", '1980-01-01', '9999-12-31')");
+    Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         L"end_m) values((select max(id) from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION where code = "
+         L"'7'), 100, 0, 130, 0)");
+    const std::string header = "ПЧ-7\nНаправление: Москва - Петушки (12345);Путь 1\n";
+    const std::string speeds = package_.Write(
+        "скорости по приказу.csv", "Установленные по приказу начальника дороги скорости движения\n" + header +
+                                       "x;1;101;200;102;300;60;60;120;90;80;x\nx;1;105;0;106;0;60;60;100;90;80;x\n");
+    const std::string switches =
+        package_.Write("стрелки.csv", "Стрелочные переводы\n" + header + "x;x;3';123;456;1/11П;пш;Влево;x\n");
+
+    db_->Commit(*ui_);
+    db_->Disconnect();
+    const auto [output, status] =
+        RunCommand(std::string("'") + TRELVIK_EKASUI_IMPORT + "' --passport-csv '" + db_->GetDatabasePath() + "' '" +
+                   speeds + "' '" + package_.File("нет такого.csv") + "' '" + switches + "' 2>&1");
+    db_->Attach(true);
+    *ui_ = db_->StartTransaction();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("Не удалось прочитать файл: " + package_.File("нет такого.csv") + "\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Всего занесено 3 записей\n"), std::string::npos) << output;
+    EXPECT_EQ(Rows(L"select start_km, speed1 from APR_SPEED order by start_km"),
+              (Table{{L"101", L"120"}, {L"105", L"100"}}))
+        << "committed by the tool, the Cyrillic file names read";
+    EXPECT_EQ(Value(L"select num from TPL_SWITCH"), L"3'");
+}
+
 }  // namespace
