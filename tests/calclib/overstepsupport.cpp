@@ -156,7 +156,7 @@ VPoint Sample(double coord, double value, std::int32_t n, bool corrupt) {
     return VPoint(coord, value, corrupt, false, n, 100 + n, 200 + n, n + 0.1, n + 0.2, n + 0.3, 1000 + n);
 }
 
-VExcess Run(std::initializer_list<std::pair<double, double>> coordsAndValues) {
+VExcess SampleRun(std::initializer_list<std::pair<double, double>> coordsAndValues) {
     std::deque<VPoint> points;
     for (const auto& [coord, value] : coordsAndValues)
         points.push_back(Sample(coord, value, static_cast<std::int32_t>(points.size()) + 1));

@@ -87,7 +87,7 @@ public:
 // 1000 + n.
 VPoint Sample(double coord, double value, std::int32_t n = 0, bool corrupt = false);
 // A run of samples numbered from 1 in order.
-VExcess Run(std::initializer_list<std::pair<double, double>> coordsAndValues);
+VExcess SampleRun(std::initializer_list<std::pair<double, double>> coordsAndValues);
 
 // One fixed 2048-byte record of older files, all zero until written.
 class FixedRecord {
