@@ -11,10 +11,8 @@ namespace {
 
 constexpr double kAccelerationSpeed = 140;
 constexpr double kAccelerationLimit = 0.2;
-constexpr double kSteepCant = 100.0 / 11;
 constexpr double kInnerRailCant = 100.0 / 31;
 constexpr double kFlatCant = 100.0 / 61;
-constexpr double kInnerRailLevel = 85;
 constexpr double kDiffWidthLimit = 5;
 constexpr double kControlMeanTolerance = 1;
 constexpr double kControlDeviationPercent = 15;
@@ -24,10 +22,6 @@ constexpr std::int32_t kImpulseBase10 = 10;
 VInterval Above(double threshold) { return VInterval(threshold, std::numeric_limits<double>::max(), false, false); }
 
 const VOptionRecord& CalcOption(const wchar_t* key) { return RequireInitialized(GetCalcOptions()).GetOption(key); }
-
-bool AccelerationExceeds(const VSpeeds& speeds, double value) {
-    return speeds.GetMax() > kAccelerationSpeed && std::fabs(value) > kAccelerationLimit;
-}
 
 struct ImpulseNorm {
     VInterval range;
@@ -41,9 +35,9 @@ constexpr ImpulseNorm Norm(std::int32_t from, std::int32_t to, std::int32_t base
 
 }  // namespace
 
-bool VAccelerationHorizontalCondition::Check(double value, double) const { return AccelerationExceeds(speeds_, value); }
-
-bool VAccelerationVerticalCondition::Check(double value, double) const { return AccelerationExceeds(speeds_, value); }
+bool VAccelerationCondition::Check(double value, double) const {
+    return speeds_.GetMax() > kAccelerationSpeed && std::fabs(value) > kAccelerationLimit;
+}
 
 bool VCantingCondition::Check(double value, double) const {
     const double lower = level_ > kInnerRailLevel && !onCurveSide_ ? kInnerRailCant : kFlatCant;

@@ -12,24 +12,29 @@
 // Accelerations caused by long irregularities count only where a train may
 // run faster than 140 km/h: true when the highest order speed is above 140
 // and |value| above 0.2.
-class VAccelerationHorizontalCondition : public VOverstepCondition {
+class VAccelerationCondition : public VOverstepCondition {
 public:
-    explicit VAccelerationHorizontalCondition(const VSpeeds& speeds) : speeds_(speeds) {}
+    explicit VAccelerationCondition(const VSpeeds& speeds) : speeds_(speeds) {}
     bool Check(double value, double length) const override;
 
 private:
     VSpeeds speeds_;
 };
 
-// The same rule as the horizontal one.
-class VAccelerationVerticalCondition : public VOverstepCondition {
+class VAccelerationHorizontalCondition : public VAccelerationCondition {
 public:
-    explicit VAccelerationVerticalCondition(const VSpeeds& speeds) : speeds_(speeds) {}
-    bool Check(double value, double length) const override;
-
-private:
-    VSpeeds speeds_;
+    using VAccelerationCondition::VAccelerationCondition;
 };
+
+class VAccelerationVerticalCondition : public VAccelerationCondition {
+public:
+    using VAccelerationCondition::VAccelerationCondition;
+};
+
+// Rail cant (radians x 100) steeper than 1:11.
+constexpr double kSteepCant = 100.0 / 11;
+// Above this cross level (mm) the inner rail of a curve has a norm of its own.
+constexpr double kInnerRailLevel = 85;
 
 // Rail cant (radians x 100) steeper than 1:11, or flatter than 1:31 on the
 // inner rail of a curve with a passport level above 85 mm, else 1:61.

@@ -10,14 +10,13 @@
 #include "baselib/geometry.h"
 #include "baselib/rounding.h"
 #include "calclib/aprinfo.h"
+#include "calclib/overstepconditions.h"
 #include "calclib/situationlookups.h"
 #include "z7flib/excess.h"
 #include "z7flib/wave.h"
 
 namespace {
 
-constexpr double kSteepCant = 100.0 / 11;
-constexpr double kInnerRailLevel = 85;
 constexpr std::uint32_t kLeftCant = 10039, kRightCant = 10040;
 constexpr std::uint32_t kLeftInnerCant = 10041, kRightInnerCant = 10042;
 constexpr std::uint32_t kUnsidedCant = 10006;

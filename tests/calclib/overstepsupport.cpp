@@ -115,34 +115,20 @@ std::uint64_t FilledSituation::GetDivisionIndex(double x) const {
     return divisionIndex;
 }
 
-VWayCoord FilledSituation::GetWayCoord(double x) const {
-    asked.push_back(L"GetWayCoord " + Exact(x));
-    return wayCoord;
-}
-
-VSpeeds FilledSituation::GetSpeeds(double x) const {
-    asked.push_back(L"GetSpeeds " + Exact(x));
-    return speeds;
-}
-
-double FilledSituation::GetNormLevel(double x) const {
-    asked.push_back(L"GetNormLevel " + Exact(x));
-    return normLevel;
-}
+VWayCoord FilledSituation::GetWayCoord(double x) const { return Noted(L"GetWayCoord " + Exact(x), wayCoord); }
+VSpeeds FilledSituation::GetSpeeds(double x) const { return Noted(L"GetSpeeds " + Exact(x), speeds); }
+double FilledSituation::GetNormLevel(double x) const { return Noted(L"GetNormLevel " + Exact(x), normLevel); }
 
 std::int32_t FilledSituation::GetRaisedRailSide(double x) const {
-    asked.push_back(L"GetRaisedRailSide " + Exact(x));
-    return raisedRailSide;
+    return Noted(L"GetRaisedRailSide " + Exact(x), raisedRailSide);
 }
 
 float FilledSituation::GetCheckSectionMoWidth(std::int32_t type, double x) const {
-    asked.push_back(L"GetCheckSectionMoWidth " + std::to_wstring(type) + L" " + Exact(x));
-    return meanNorm;
+    return Noted(L"GetCheckSectionMoWidth " + std::to_wstring(type) + L" " + Exact(x), meanNorm);
 }
 
 float FilledSituation::GetCheckSectionSkoWidth(std::int32_t type, double x) const {
-    asked.push_back(L"GetCheckSectionSkoWidth " + std::to_wstring(type) + L" " + Exact(x));
-    return deviationNorm;
+    return Noted(L"GetCheckSectionSkoWidth " + std::to_wstring(type) + L" " + Exact(x), deviationNorm);
 }
 
 std::vector<std::wstring> FilledSituation::Asked(const std::wstring& name) const {

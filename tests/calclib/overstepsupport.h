@@ -80,6 +80,14 @@ public:
 
     // The questions whose text begins with the name.
     std::vector<std::wstring> Asked(const std::wstring& name) const;
+
+private:
+    // Notes the question and gives the answer.
+    template <class T>
+    const T& Noted(std::wstring question, const T& answer) const {
+        asked.push_back(std::move(question));
+        return answer;
+    }
 };
 
 // A sample whose every other field tells its number n: DPP n, frame code

@@ -47,6 +47,7 @@ FilledSituation Situation() {
 
 TEST(CantOversteps, ValueNormAndTypeBySideAndLevel) {
     DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
+    const VExcess flat = SampleRun({{100, 3.0}, {110, 2.0}});
     const struct {
         const char* what;
         VExcess run;
@@ -58,12 +59,12 @@ TEST(CantOversteps, ValueNormAndTypeBySideAndLevel) {
     } cases[] = {
         {"steeper than 1:11", SampleRun({{100, 9.5}, {101, 8.0}, {102, 7.0}}), -1, 1, 100, 9.5, 100.0 / 12, 10041,
          {L"?", L">85 мм"}},
-        {"left rail, inner", SampleRun({{100, 3.0}, {110, 2.0}}), -1, 1, 100, 2.0, 100.0 / 60, 10041, {L"?", L">85 мм"}},
-        {"left rail, on the curve side", SampleRun({{100, 3.0}, {110, 2.0}}), -1, -1, 100, 2.0, 100.0 / 60, 10039, {L"?"}},
-        {"right rail, inner", SampleRun({{100, 3.0}, {110, 2.0}}), 1, -1, 100, 2.0, 100.0 / 60, 10042, {L"?", L">85 мм"}},
-        {"right rail, on the curve side", SampleRun({{100, 3.0}, {110, 2.0}}), 1, 1, 100, 2.0, 100.0 / 60, 10040, {L"?"}},
-        {"left rail, level 85", SampleRun({{100, 3.0}, {110, 2.0}}), -1, 1, 85, 2.0, 100.0 / 30, 10039, {L"?"}},
-        {"no side", SampleRun({{100, 3.0}, {110, 2.0}}), 0, 1, 100, 2.0, 100.0 / 60, 10006, {L"?", L">85 мм"}},
+        {"left rail, inner", flat, -1, 1, 100, 2.0, 100.0 / 60, 10041, {L"?", L">85 мм"}},
+        {"left rail, on the curve side", flat, -1, -1, 100, 2.0, 100.0 / 60, 10039, {L"?"}},
+        {"right rail, inner", flat, 1, -1, 100, 2.0, 100.0 / 60, 10042, {L"?", L">85 мм"}},
+        {"right rail, on the curve side", flat, 1, 1, 100, 2.0, 100.0 / 60, 10040, {L"?"}},
+        {"left rail, level 85", flat, -1, 1, 85, 2.0, 100.0 / 30, 10039, {L"?"}},
+        {"no side", flat, 0, 1, 100, 2.0, 100.0 / 60, 10006, {L"?", L">85 мм"}},
         {"flat to hundredths", SampleRun({{100, 1.234}, {101, 1.5}}), 1, 0, 0, 1.23, 100.0 / 30, 10040, {L"?"}},
     };
     for (const auto& c : cases) {
@@ -155,7 +156,8 @@ TEST(CantOversteps, TextsAndStoredForm) {
     // Both samples lie 5 m from the middle: the earlier one is the reference.
     EXPECT_EQ(cant->GetDescription(), L"10 км 101 м (100.00) Пу.л*  1/50 10   ? >85 мм");
     VCantingOverstep slope = *cant;
-    const std::pair<double, const wchar_t*> slopes[] = {{5, L"1/20"}, {-2, L"-1/50"}, {1, L"0"}, {-1, L"0"}, {3, L"1/33"}};
+    const std::pair<double, const wchar_t*> slopes[] = {
+        {5, L"1/20"}, {-2, L"-1/50"}, {1, L"0"}, {-1, L"0"}, {3, L"1/33"}};
     for (const auto& [value, text] : slopes) {
         slope.value = value;
         EXPECT_EQ(slope.FormatValue(), text) << value;
