@@ -72,6 +72,9 @@ VControlSectionOverstep::VControlSectionOverstep(const VExcess& run, const VSitu
 
 bool VControlSectionOverstep::IsInNorm() const {
     const double v = GetValue(), n = GetNorma();
+    // A value that is no number was not measured: it cannot lie within a
+    // norm, although every comparison with it fails.
+    if (std::isnan(v) && n != 0) return false;
     const double off = std::fabs(v - n);
     // Whole percent of the norm; infinite for a norm of 0, and a quotient
     // that is no number passes every test below.
@@ -119,9 +122,6 @@ bool VControlSectionOverstep::IsInNorm() const {
         default:
             return true;
     }
-    // A value that is no number was not measured: it cannot lie within a
-    // norm, although every comparison with it fails.
-    if (std::isnan(v) && n != 0) return false;
     return !outside;
 }
 

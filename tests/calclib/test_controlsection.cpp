@@ -251,7 +251,7 @@ TEST(ControlSections, ToleranceOfEveryCode) {
         {29, nan, 1520, false},      {30, nan, 10, false},        {44, nan, 1, false},
         {45, nan, 1, false},         {10043, nan, 10, false},     {10051, nan, 1, false},
         {10053, nan, 1, false},      {10066, nan, 10, false},     {10074, nan, 10, false},
-        {44, nan, 0, true},
+        {10075, nan, 1, false},      {44, nan, 0, true},
     };
     for (const auto& c : cases) {
         result.type = c.code;
