@@ -256,6 +256,11 @@ public:
     virtual bool IsListed() const;
 };
 
+// A speed set as the instruction in force writes it: the short form under
+// "ЦДИ-436/р", otherwise the full one that adds the freight categories 11 and
+// 12 and the average category 3.
+std::wstring FormatSpeedSet(const VSpeeds& speeds);
+
 // The length of a run between two coordinates: floor(|b - a| + 0.5), at
 // least 1.
 double GetRunLength(double a, double b);

@@ -22,11 +22,11 @@ std::wstring Plain(const T& value) {
     return (Format(L"%1%") % value).str();
 }
 
+}  // namespace
+
 std::wstring FormatSpeedSet(const VSpeeds& speeds) {
     return GetDetectOptions().IsCDI436() ? speeds.FormatShort() : speeds.FormatShortFull();
 }
-
-}  // namespace
 
 std::wstring VBasicOverstep::GetDescription() const {
     return (Format(L"%d км %0.0f м (%0.2f) %s %s %s %s %s %s %s") % GetWayCoord().km %

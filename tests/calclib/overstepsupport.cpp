@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <span>
+#include <sstream>
 
 #include "baselib/detectoptions.h"
+#include "baselib/filepath.h"
+#include "baselib/folders.h"
 #include "baselib/text.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
@@ -14,16 +18,41 @@ namespace calctest {
 
 namespace {
 std::wstring Number(double x) { return std::to_wstring(static_cast<long long>(x)); }
+
+// Six significant digits, as a stream writes a double.
+std::wstring Exact(double x) {
+    std::wostringstream text;
+    text.imbue(std::locale::classic());
+    text << x;
+    return text.str();
+}
 }  // namespace
 
-DetectOption::DetectOption(const std::wstring& key, const std::wstring& value)
-    : key_(key), before_(GetDetectOptions().GetOption(key).GetValue()) {
-    SetInitialized<VDetectOptions>();
-    GetDetectOptions().GetOption(key).SetValue(value);
-    EXPECT_EQ(GetDetectOptions().GetOption(key).GetValue(), value) << "not a choice of the option";
+template <class T>
+ScopedOption<T>::ScopedOption(const std::wstring& key, const std::wstring& value)
+    : key_(key), before_(GetOptionsInstance<T>().options.GetOption(key).GetValue()) {
+    Apply(value);
+    SetInitialized<T>();
+    EXPECT_EQ(GetOptionsInstance<T>().options.GetOption(key).GetValue(), value) << "not a choice of the option";
 }
 
-DetectOption::~DetectOption() { GetDetectOptions().GetOption(key_).SetValue(before_); }
+template <class T>
+ScopedOption<T>::~ScopedOption() {
+    Apply(before_);
+}
+
+template <class T>
+void ScopedOption<T>::Apply(const std::wstring& value) const {
+    T& processWide = GetOptionsInstance<T>().options;
+    VOptions file = processWide;
+    file.GetOption(key_).SetValue(value);
+    const std::wstring path = VFilePath(VFolders::Instance().GetConfigFolder(), T::FILE_NAME).GetFullPath();
+    file.WriteFile(path);
+    processWide.Load(path);
+}
+
+template class ScopedOption<VDetectOptions>;
+template class ScopedOption<VCalcOptions>;
 
 const std::wstring& FilledSituation::GetName() const {
     asked.push_back(L"GetName");
@@ -84,6 +113,40 @@ bool FilledSituation::IsSubgradeDeformation(double x) const {
 std::uint64_t FilledSituation::GetDivisionIndex(double x) const {
     asked.push_back(L"GetDivisionIndex " + Number(x));
     return divisionIndex;
+}
+
+VWayCoord FilledSituation::GetWayCoord(double x) const { return Noted(L"GetWayCoord " + Exact(x), wayCoord); }
+VSpeeds FilledSituation::GetSpeeds(double x) const { return Noted(L"GetSpeeds " + Exact(x), speeds); }
+double FilledSituation::GetNormLevel(double x) const { return Noted(L"GetNormLevel " + Exact(x), normLevel); }
+
+std::int32_t FilledSituation::GetRaisedRailSide(double x) const {
+    return Noted(L"GetRaisedRailSide " + Exact(x), raisedRailSide);
+}
+
+float FilledSituation::GetCheckSectionMoWidth(std::int32_t type, double x) const {
+    return Noted(L"GetCheckSectionMoWidth " + std::to_wstring(type) + L" " + Exact(x), meanNorm);
+}
+
+float FilledSituation::GetCheckSectionSkoWidth(std::int32_t type, double x) const {
+    return Noted(L"GetCheckSectionSkoWidth " + std::to_wstring(type) + L" " + Exact(x), deviationNorm);
+}
+
+std::vector<std::wstring> FilledSituation::Asked(const std::wstring& name) const {
+    std::vector<std::wstring> found;
+    for (const std::wstring& question : asked)
+        if (question.compare(0, name.size(), name) == 0) found.push_back(question);
+    return found;
+}
+
+VPoint Sample(double coord, double value, std::int32_t n, bool corrupt) {
+    return VPoint(coord, value, corrupt, false, n, 100 + n, 200 + n, n + 0.1, n + 0.2, n + 0.3, 1000 + n);
+}
+
+VExcess SampleRun(std::initializer_list<std::pair<double, double>> coordsAndValues) {
+    std::deque<VPoint> points;
+    for (const auto& [coord, value] : coordsAndValues)
+        points.push_back(Sample(coord, value, static_cast<std::int32_t>(points.size()) + 1));
+    return VExcess(std::move(points));
 }
 
 FixedRecord& FixedRecord::Int(std::size_t at, std::int64_t value, int width) {
