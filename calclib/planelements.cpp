@@ -53,10 +53,11 @@ VPlanElement MakeElement(const Ride& ride, std::int32_t type, std::uint64_t firs
     return e;
 }
 
-// The straights from sample a to sample b, appended.
+// The straights from sample a to sample b, appended. Beside an element a gap
+// of no length (a == b) holds none: elements that touch share their sample.
 void AddStraights(std::vector<VPlanElement>& elements, const Ride& ride, std::uint32_t a, std::uint32_t b,
-                  const VLineMarkList& lineMarks, bool splitStraights) {
-    if (b < a) return;
+                  const VLineMarkList& lineMarks, bool splitStraights, bool besideElement = true) {
+    if (b < a || (besideElement && b == a)) return;
     std::vector<std::uint64_t> marks;
     for (const VLineMark& m : lineMarks.GetMarksBetween(a, b)) marks.push_back(m.index);
     std::sort(marks.begin(), marks.end());
@@ -142,7 +143,7 @@ bool VPlanElemList::Build(const VCurveList& curves, const VLineMarkList& lineMar
     items_ = parts;
     bool built = true;
     if (parts.empty()) {
-        AddStraights(items_, ride, 0, last, lineMarks, splitStraights);
+        AddStraights(items_, ride, 0, last, lineMarks, splitStraights, false);
     } else {
         AddStraights(items_, ride, 0, parts.front().first, lineMarks, splitStraights);
         for (std::size_t i = 1; built && i < parts.size(); ++i) {

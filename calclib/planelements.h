@@ -62,7 +62,8 @@ public:
     // per pair of neighbouring marks (transition, circular, transition ...);
     // side-track records of kinds 1 and 2 elements of their own; the gaps
     // straights, divided at the line marks with splitStraights, else of type
-    // 2 where marks lie inside. Fails with "Необходимый параметр не
+    // 2 where marks lie inside. Elements that touch get no straight between
+    // them. Fails with "Необходимый параметр не
     // загружен" without coordinates or a-priori data, "Элементы плана
     // пересекаются: " and the two elements when two overlap in way
     // coordinates, "Элемент плана пересекается с концом пути" when one ends
