@@ -28,19 +28,6 @@ const std::string& TemplateDatabase() {
     return path;
 }
 
-std::string Escape(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -69,10 +56,10 @@ PackageRow Without(PackageRow row, const std::string& name) {
 std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
                            const std::string& version) {
     std::string xml =
-        "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + Escape(version) + "\"") + ">\n";
+        "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + EscapeXml(version) + "\"") + ">\n";
     for (const PackageRow& row : rows) {
         xml += "  <" + Lower(stem);
-        for (const auto& [name, value] : row) xml += " " + name + "=\"" + Escape(value) + "\"";
+        for (const auto& [name, value] : row) xml += " " + name + "=\"" + EscapeXml(value) + "\"";
         xml += "/>\n";
     }
     return Utf8Xml(xml + "</" + stem + "_result>\n");
