@@ -142,7 +142,7 @@ double VSituation::GetBPDRadius(double x) const {
 
 double VSituation::GetRadius(double x) const { return GetBPDRadius(x); }
 
-int VSituation::GetRaisedRailSide(double x) const {
+std::int32_t VSituation::GetRaisedRailSide(double x) const {
     if (!aprinfo_.IsInPch(x)) return 0;
     const double v = planZero_.GetValue(x);
     if (v > 0) return -1;

@@ -79,7 +79,7 @@ public:
     double GetRadius(double x) const;
     // -1 where the plan zero line is positive, +1 where it is negative, the
     // straight thread (1 when none) where it is 0; 0 outside the distances.
-    int GetRaisedRailSide(double x) const;
+    std::int32_t GetRaisedRailSide(double x) const;
     // The straight-level norm at x, voted over the points 0.5 m apart within
     // 10 m where the norms 10 m before and after differ, and replaced by the
     // level zero line's value when that lies outside [0, norm].
