@@ -5,11 +5,10 @@
 
 #include "calclib/aprinfo.h"
 #include "calclib/curvelist.h"
+#include "calclib/loadtexts.h"
 #include "z7flib/abscoord.h"
 
 namespace {
-
-const wchar_t kInputNotLoaded[] = L"Необходимый параметр не загружен";
 
 // The level over samples [first, end), from value a at first to b at end.
 struct LevelSegment {

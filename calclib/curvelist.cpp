@@ -3,6 +3,7 @@
 
 #include "baselib/exceptions.h"
 #include "calclib/aprinfolist.h"
+#include "calclib/loadtexts.h"
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
 #include "z7flib/tagstore.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr std::uint32_t kCurveBlock = 15;
 constexpr std::uint32_t kModelCurveBlock = 154;
 
-const wchar_t kInputNotLoaded[] = L"Необходимый параметр не загружен";
-const wchar_t kFileNotLoaded[] = L"Файл данных не загружен";
 const wchar_t kRecCount[] = L"recCount";
 
 // The first curve in list order for which the test holds, the cached one

@@ -5,6 +5,7 @@
 
 #include "calclib/aprinfo.h"
 #include "calclib/curvelist.h"
+#include "calclib/loadtexts.h"
 #include "calclib/planelements.h"
 #include "calclib/sidewaylist.h"
 #include "z7flib/abscoord.h"
@@ -18,9 +19,6 @@ constexpr std::int32_t kMarkKind = 3;
 constexpr std::uint64_t kOldRecordSizeLimit = 12;
 constexpr std::uint64_t kOldGroupHeaderSize = 44;
 constexpr std::uint64_t kOldItemSize = 12;
-
-const wchar_t kInputNotLoaded[] = L"Необходимый параметр не загружен";
-const wchar_t kFileNotLoaded[] = L"Файл данных не загружен";
 
 bool IsOldLayout(const VDataBlock& block) {
     return block.GetUserValue() <= 1 && block.GetRecordSize() <= kOldRecordSizeLimit;

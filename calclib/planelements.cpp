@@ -7,6 +7,7 @@
 #include "calclib/curvelist.h"
 #include "calclib/dataset.h"
 #include "calclib/linemarks.h"
+#include "calclib/loadtexts.h"
 #include "calclib/plankinds.h"
 #include "calclib/sidewaylist.h"
 #include "z7flib/abscoord.h"
@@ -19,8 +20,6 @@ constexpr std::int32_t kLineMarksCode = 19;
 constexpr std::int32_t kCurveMarksCode = 22;
 constexpr std::int32_t kModelCurvesCode = 23;
 constexpr std::int32_t kSidewayKind = 1;
-
-const wchar_t kInputNotLoaded[] = L"Необходимый параметр не загружен";
 
 // What a build reads besides its lists.
 struct Ride {
