@@ -90,6 +90,14 @@ TEST_F(PlanElements, CurvesStraightsAndMarks) {
                                                   {0, 500, 520}, {4, 520, 540}, {0, 540, 599}}));
 }
 
+// Elements that touch share their sample and get no straight of no length
+// between them; neither does a curve that starts at the first sample.
+TEST_F(PlanElements, TouchingElementsHaveNoStraightBetween) {
+    curves.Add(PlanCurve({0, 50, 250, 300}));
+    sideways.Add({300, 350, 1});
+    EXPECT_EQ(ShapeOf(Build(false, true)), (Shape{{3, 0, 300}, {5, 300, 350}, {0, 350, 599}}));
+}
+
 // The queries answer for the first element in list order that holds the
 // point: at a shared sample, the earlier one.
 TEST_F(PlanElements, Queries) {
