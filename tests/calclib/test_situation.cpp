@@ -312,7 +312,11 @@ TEST_F(Situation, LookupsFromSeveralThreads) {
                           std::to_wstring(situation.GetDivisionIndex(x)) + L"/" + situation.GetPchNum(x) + L"/" +
                           std::to_wstring(situation.GetSpeeds(x).Get(0)) + L"/" +
                           std::to_wstring(situation.GetBPDRadius(x)) + L"/" +
-                          std::to_wstring(situation.IsNearInsulatedJoint(Between(x, x + 1))));
+                          std::to_wstring(situation.IsNearInsulatedJoint(Between(x, x + 1))) + L"/" +
+                          std::to_wstring(situation.GetNormLevel(x)) + L"/" +
+                          std::to_wstring(situation.GetRaisedRailSide(x)) + L"/" +
+                          std::to_wstring(situation.GetWayCoord(x).km) + L"/" +
+                          std::to_wstring(situation.GetCheckSectionMoWidth(1, x)));
         return out;
     };
     const std::vector<std::wstring> expected = answers(xs);
