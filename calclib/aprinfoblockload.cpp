@@ -10,13 +10,13 @@
 #include "baselib/log.h"
 #include "calclib/aprinfo.h"
 #include "calclib/aprinfofields.h"
+#include "z7flib/parameterproto.h"
 #include "z7flib/tagstore.h"
 
 namespace {
 
 const char kBinaryStart[] = "APRINFO ";
 const wchar_t kWrongVersion[] = L"Некорректная версия или размер записи";
-const wchar_t kUnexpectedEnd[] = L"Неожиданный конец блока";
 const wchar_t kDefaultPickets[] = L"Таблицы пикетов на километрах заполнены значениями по умолчанию";
 
 constexpr std::uint32_t kEndItem = 0xAB04CEFA;
@@ -177,8 +177,8 @@ const ListItem kListItems[] = {
 
 // The read stops because the data ends before the end item.
 bool StopAtEnd(VAprinfo& aprinfo) {
-    VLogStream(1) << kUnexpectedEnd;
-    aprinfo.message = kUnexpectedEnd;
+    VLogStream(1) << kUnexpectedEndText;
+    aprinfo.message = kUnexpectedEndText;
     return false;
 }
 

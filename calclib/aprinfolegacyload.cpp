@@ -14,11 +14,11 @@
 #include "baselib/text.h"
 #include "calclib/aprinfo.h"
 #include "calclib/aprinfofields.h"
+#include "z7flib/parameterproto.h"
 #include "z7flib/textdata.h"
 
 namespace {
 
-const wchar_t kUnexpectedEnd[] = L"Неожиданный конец блока";
 constexpr std::uint32_t kEndCode = 255;
 constexpr std::uint8_t kNoByteSpeed = 255;
 
@@ -493,7 +493,7 @@ bool VAprinfo::ReadVersion1(VDataBlock& block, std::uint64_t& position) {
     Cursor c(block, position);
     if (!ReadHeader(*this, c)) {
         SetLoaded(0);
-        message = kUnexpectedEnd;
+        message = kUnexpectedEndText;
         return false;
     }
     for (;;) {
@@ -502,7 +502,7 @@ bool VAprinfo::ReadVersion1(VDataBlock& block, std::uint64_t& position) {
         const std::uint32_t count = c.U32();
         if (!c.Ok() || !ReadItemOf(*this, c, code, count)) {
             SetLoaded(0);
-            message = kUnexpectedEnd;
+            message = kUnexpectedEndText;
             return false;
         }
         CompleteCurves(*this, code);

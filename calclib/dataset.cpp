@@ -21,6 +21,7 @@ constexpr std::uint32_t kAprinfoKeyedBlock = 229;
 constexpr std::int32_t kAnpReal = 99;
 constexpr std::int32_t kPsiReal = 147;
 constexpr std::int32_t kTimestamp = 179;
+constexpr std::int32_t kLevelZeroLine = 104, kDiffLevel = 124, kDiffLevelModel = 125;
 constexpr std::int32_t kDpp = 10, kPprFileCode = 168, kPprKadrCode = 169;
 constexpr std::int32_t kLatitude = 58, kLongitude = 59, kAltitude = 60;
 
@@ -80,6 +81,9 @@ VDataSet::VDataSet() : aprinfo_(kAprinfo), storedAprinfo_(kAprinfo), errorText_(
     for (std::int32_t code : kFloatCodes) floats_[code].reset(new VParameter);
     for (std::int32_t code : kFixedFloatCodes)
         if (code != kAnpReal && code != kPsiReal) fixedFloats_[code].reset(new VParameter);
+    fixedFloats_[kLevelZeroLine].reset(new VZLine);
+    for (std::int32_t code : {kDiffLevel, kDiffLevelModel}) fixedFloats_[code].reset(new VDiffLevel);
+    for (std::int32_t code : kZeroLineCodes) zeroLines_.emplace(code, VZeroLine());
     for (std::int32_t code : kDoubleCodes) doubles_[code].reset(new VTemplateParameter<double>);
     ulongs_[kDpp].reset(new VTemplateParameter<std::uint32_t>);
     for (std::int32_t code : kUnsignedCodes) ulongs_[code].reset(new VTemplateParameter<std::uint32_t>);
@@ -195,6 +199,17 @@ VCurveList& VDataSet::GetCurveList(std::int32_t code) {
     if (code == 22) return curveMarks_;
     if (code == 23) return modelCurves_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1062);
+}
+
+VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code) {
+    if (code == 94) return planElems_;
+    if (code == 98) return modelPlanElems_;
+    ThrowNotServed(code, L"VPlanElemList");
+}
+
+VZeroLine& VDataSet::GetZeroLine(std::int32_t code) {
+    if (const auto it = zeroLines_.find(code); it != zeroLines_.end()) return it->second;
+    ThrowNotServed(code, L"VZeroLine");
 }
 
 std::size_t VDataSet::GetKadrCount() {

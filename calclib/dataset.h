@@ -22,14 +22,19 @@
 #include "calclib/controlarealist.h"
 #include "calclib/corruptdata.h"
 #include "calclib/curvelist.h"
+#include "calclib/curvelevel.h"
 #include "calclib/headeraddon.h"
 #include "calclib/history.h"
+#include "calclib/linemarks.h"
 #include "calclib/mainfile.h"
 #include "calclib/marklists.h"
 #include "calclib/oversteplist.h"
+#include "calclib/planelements.h"
 #include "calclib/railgaplist.h"
 #include "calclib/rideheader.h"
 #include "calclib/sidewaylist.h"
+#include "calclib/situation.h"
+#include "calclib/zeroline.h"
 #include "calclib/zazorlist.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
@@ -117,6 +122,10 @@ public:
     // 22 the marked curves, 23 the model curves; any other code throws
     // VSimpleException "Некорректный код параметра" with "(code)".
     VCurveList& GetCurveList(std::int32_t code);
+    // 94 from the marked curves, 98 from the model curves.
+    VPlanElemList& GetPlanElemList(std::int32_t code);
+    // 224, 225, 226, 227.
+    VZeroLine& GetZeroLine(std::int32_t code);
 
     // --- Named members --------------------------------------------------
     VMainFile& GetFile() { return file_; }
@@ -143,6 +152,10 @@ public:
     VTemplateParameter<std::uint16_t>& GetGpsStatus() { return gpsStatus_; }
     VTagStore& GetRepairEstimation() { return repairEstimation_; }
     VRaRailgapList& GetRailgaps() { return railgaps_; }
+    // Code 3, loaded from the a-priori data of code 1.
+    VSituation& GetSituation() { return situation_; }
+    VLineMarkList& GetLineMarks() { return lineMarks_; }
+    VLineList& GetLines() { return lines_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -223,6 +236,12 @@ private:
     std::map<std::int32_t, VPictureList> pictures_;
     VTagStore repairEstimation_;
     VRaRailgapList railgaps_;
+    VSituation situation_;
+    VLineMarkList lineMarks_;  // 19
+    VLineList lines_;          // 111
+    VPlanElemList planElems_;       // 94
+    VPlanElemList modelPlanElems_;  // 98
+    std::map<std::int32_t, VZeroLine> zeroLines_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;

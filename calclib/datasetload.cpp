@@ -19,6 +19,8 @@ const wchar_t kUnknown[] = L"Неизвестный параметр";
 // The codes of members whose reading or calculation this program does not
 // carry.
 const wchar_t kNotCarried[] = L"Параметр в этой версии программы недоступен";
+// The status of a zero line that does not load.
+const wchar_t kZeroLineNotRead[] = L"Не удалось загрузить параметр из файла: ";
 
 bool IsServed(std::int32_t code) {
     switch (code) {
@@ -57,6 +59,9 @@ enum class Source {
     kHeaderAddon,
     kRepairEstimation,
     kRailgaps,
+    kLineMarks,
+    kCurves,
+    kZeroLine,
 };
 
 struct StoredRow {
@@ -92,7 +97,11 @@ const std::map<std::int32_t, StoredRow>& StoredRows() {
             {243, {Source::kGapsOwnMask, 280}},  {245, {Source::kUnsigned, 283}},
             {246, {Source::kUnsigned, 284}},     {257, {Source::kGaps, 295}},
             {258, {Source::kGaps, 296}},         {264, {Source::kRailgaps, 300}},
+            {19, {Source::kLineMarks, 22}},      {22, {Source::kCurves, 15}},
+            {23, {Source::kCurves, 154}},
         };
+        for (std::int32_t code : VDataSet::kZeroLineCodes)
+            r.emplace(code, StoredRow{Source::kZeroLine, static_cast<std::uint32_t>(GetParameterBlockType(code))});
         for (std::int32_t code : VDataSet::kDoubleCodes)
             r.emplace(code, StoredRow{Source::kDouble, static_cast<std::uint32_t>(GetParameterBlockType(code))});
         for (std::int32_t code : {220, 221, 222, 223})
@@ -260,6 +269,18 @@ std::optional<bool> VDataSet::LoadStored(std::int32_t code, std::uint64_t sample
         case Source::kRailgaps:
             ok = railgaps_.Load(file_);
             status = railgaps_.GetErrorText();
+            break;
+        case Source::kLineMarks:
+            ok = lineMarks_.Load(file_, block, absCoord_, storedAprinfo_);
+            status = lineMarks_.GetStatus();
+            break;
+        case Source::kCurves:
+            ok = GetCurveList(code).Load(file_, block, absCoord_);
+            status = GetCurveList(code).GetStatus();
+            break;
+        case Source::kZeroLine:
+            ok = GetZeroLine(code).Load(file_, code);
+            status = kZeroLineNotRead;
             break;
     }
     return ok || Fail(code, status);

@@ -11,6 +11,7 @@ extern const wchar_t kNotLoadedText[];   // "Загрузка не произв�
 extern const wchar_t kBadRecordText[];   // "Некорректная запись в файле"
 extern const wchar_t kNotWrittenText[];  // "Не удалось записать блок в файл"
 extern const wchar_t kBadVersionText[];  // "Некорректная версия или размер записи"
+extern const wchar_t kUnexpectedEndText[];  // "Неожиданный конец блока"
 
 // std::out_of_range "invalid vector subscript": an element index not below
 // the count.
