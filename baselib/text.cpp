@@ -7,7 +7,9 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/nowide/replacement.hpp>
 #include <boost/nowide/utf/utf.hpp>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
@@ -203,6 +205,22 @@ std::wstring UTF16ToWString(const std::u16string& text) {
         }
     }
     return result;
+}
+
+namespace {
+// A character's place in the order of UTF-16 code units: characters above
+// U+FFFF (surrogate pairs) come after U+D7FF and before U+E000.
+std::uint32_t UTF16Rank(wchar_t c) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u >= 0x10000) return 0xD800 + (u - 0x10000);
+    if (u >= 0xE000) return u + 0x100000;
+    return u;
+}
+}  // namespace
+
+bool VUTF16Less::operator()(const std::wstring& a, const std::wstring& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](wchar_t x, wchar_t y) { return UTF16Rank(x) < UTF16Rank(y); });
 }
 
 std::u16string WStringToUTF16(const std::wstring& text) {
