@@ -26,9 +26,9 @@ const VDataSourceEntry& VDataSourceList::GetEntry(size_t index) const {
 }
 
 bool VDataSourceList::EntryLess(const VDataSourceEntry& a, const VDataSourceEntry& b) {
-    if (a.direction_code != b.direction_code)
-        return WStringToUTF16(a.direction_code) < WStringToUTF16(b.direction_code);
-    if (a.way_code != b.way_code) return WStringToUTF16(a.way_code) < WStringToUTF16(b.way_code);
+    const VUTF16Less less;
+    if (a.direction_code != b.direction_code) return less(a.direction_code, b.direction_code);
+    if (a.way_code != b.way_code) return less(a.way_code, b.way_code);
     if (a.range.start.km != b.range.start.km) return a.range.start.km < b.range.start.km;
     return a.range.start.m < b.range.start.m;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -271,6 +272,42 @@ TEST_F(RailwayTreesDirection, ASelectionPreparesTheChartsTexts) {
 
     tree_->SelectItem(tree_->GetRootItem());
     ExpectQueries(*tree_, WholeDatabaseQueries());
+}
+
+// ---------------------------------------------------------------------------
+// On screen
+
+TEST_F(RailwayTrees, LoadedLevelsShowOnScreen) {
+    // The road tree on the left, the direction tree on the right, both opened
+    // down to their distance sections.
+    const wxSize half(panel_->GetClientSize().GetWidth() / 2, panel_->GetClientSize().GetHeight());
+    auto* roads = MakeTree<VRoadTree>();
+    roads->SetSize(wxRect(wxPoint(0, 0), half));
+    const wxTreeItemId road =
+        Add(*roads, roads->GetRootItem(), L"Октябрьская", new VRoadTree::VRoadItemData(L"10", L"Октябрьская"));
+    roads->Expand(roads->GetRootItem());
+    roads->Expand(road);
+    roads->Expand(Child(*roads, road, 0));
+    roads->SelectItem(Child(*roads, road, 0));
+
+    auto* directions = MakeTree<VDirectionTree>();
+    directions->SetSize(wxRect(wxPoint(half.GetWidth(), 0), half));
+    const wxTreeItemId kind = Add(*directions, directions->GetRootItem(), L"Главные пути",
+                                  new VDirectionTree::VWayKindItemData(0));
+    const wxTreeItemId direction =
+        Add(*directions, kind, L"24601", new VDirectionTree::VDirectionItemData(L"24601", 0));
+    directions->Expand(directions->GetRootItem());
+    directions->Expand(kind);
+    directions->Expand(direction);
+    directions->Expand(Child(*directions, direction, 1));
+    ASSERT_EQ(directions->GetChildrenCount(Child(*directions, direction, 1), false), 2u);
+
+    const std::string path = testing_support::ArtifactFolder() + "/railway_trees.png";
+    // Labels in black on white give many shades; an empty panel gives one.
+    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(panel_, path, 20), 20) << path;
+    std::cout << "captured: " << path << "\n";
+    roads->Destroy();
+    directions->Destroy();
 }
 
 // ---------------------------------------------------------------------------
