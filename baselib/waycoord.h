@@ -22,6 +22,10 @@ constexpr std::int32_t kKmRangeSize = 20;
 
 // The way coordinates of the start and end of a section.
 struct VKmRange {
+    VKmRange() = default;
+    VKmRange(std::int32_t startKm, float startM, std::int32_t endKm, float endM)
+        : start(startKm, startM), end(endKm, endM) {}
+
     std::int32_t size = kKmRangeSize;
     VWayCoord start;
     VWayCoord end;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 
@@ -66,6 +67,27 @@ std::vector<std::wstring> LogCapture::Lines(int level) const {
 }
 
 std::vector<std::wstring> LogCapture::Lines() const { return Lines(0); }
+
+ScopedUserLocale::ScopedUserLocale(const char* name) {
+    try {
+        std::locale probe(name);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    installed_ = true;
+    const char* old = std::getenv("LC_ALL");
+    hadValue_ = old != nullptr;
+    saved_ = old ? old : "";
+    setenv("LC_ALL", name, 1);
+}
+
+ScopedUserLocale::~ScopedUserLocale() {
+    if (!installed_) return;
+    if (hadValue_)
+        setenv("LC_ALL", saved_.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

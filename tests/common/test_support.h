@@ -43,6 +43,23 @@ private:
     std::uint64_t start_;
 };
 
+// The user's locale named by the environment (LC_ALL) while it lives, as
+// std::locale("") made meanwhile reads it. Installed() is false, and nothing
+// changes, when the locale is missing.
+class ScopedUserLocale {
+public:
+    explicit ScopedUserLocale(const char* name);
+    ~ScopedUserLocale();
+    ScopedUserLocale(const ScopedUserLocale&) = delete;
+    ScopedUserLocale& operator=(const ScopedUserLocale&) = delete;
+    bool Installed() const { return installed_; }
+
+private:
+    bool installed_ = false;
+    bool hadValue_ = false;
+    std::string saved_;
+};
+
 // Whole-file helpers working on raw bytes.
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

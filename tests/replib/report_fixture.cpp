@@ -29,27 +29,6 @@ bool ScriptedConfirm::Confirm(const std::wstring& caption, const std::wstring& t
     return std::find(refused_.begin(), refused_.end(), text) == refused_.end();
 }
 
-ScopedUserLocale::ScopedUserLocale(const char* name) {
-    try {
-        std::locale probe(name);
-    } catch (const std::runtime_error&) {
-        return;
-    }
-    installed_ = true;
-    const char* old = std::getenv("LC_ALL");
-    hadValue_ = old != nullptr;
-    saved_ = old ? old : "";
-    setenv("LC_ALL", name, 1);
-}
-
-ScopedUserLocale::~ScopedUserLocale() {
-    if (!installed_) return;
-    if (hadValue_)
-        setenv("LC_ALL", saved_.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
-}
-
 ScopedSystemOption::ScopedSystemOption(const wchar_t* key, const wchar_t* value) : key_(key) {
     GetSystemOptions().GetOption(key_).SetValue(value);
 }

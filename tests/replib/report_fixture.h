@@ -71,22 +71,8 @@ private:
     std::vector<std::wstring> refused_;
 };
 
-// The user's locale named by the environment (LC_ALL) while it lives, as
-// builders made meanwhile read it. Installed() is false, and nothing changes,
-// when the locale is missing.
-class ScopedUserLocale {
-public:
-    explicit ScopedUserLocale(const char* name);
-    ~ScopedUserLocale();
-    ScopedUserLocale(const ScopedUserLocale&) = delete;
-    ScopedUserLocale& operator=(const ScopedUserLocale&) = delete;
-    bool Installed() const { return installed_; }
-
-private:
-    bool installed_ = false;
-    bool hadValue_ = false;
-    std::string saved_;
-};
+// The user's locale named by the environment while it lives.
+using ScopedUserLocale = testing_support::ScopedUserLocale;
 
 // A system option set for the test's duration, back to its default afterwards.
 class ScopedSystemOption {
