@@ -11,8 +11,10 @@
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/helperqueries.h"
+#include "implib/currentfailure.h"
 #include "implib/ekasuiimportcontext.h"
 #include "implib/importvalues.h"
+#include "implib/isodatequery.h"
 #include "implib/wayqueries.h"
 
 namespace {
@@ -42,13 +44,7 @@ std::vector<std::wstring> CurrentPeriods(std::shared_ptr<VIBDatabase> database, 
 // the query fails (logged).
 std::wstring LastEnd(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& query) {
     try {
-        VIBDataHandlerParameter rows;
-        database.Query(transaction, query, rows);
-        if (rows.GetRowCount() == 0 || rows.GetValue(0, 0).IsNull()) return L"";
-        const std::tm date = rows.GetValue(0, 0).AsTm();
-        wchar_t text[16];
-        std::swprintf(text, 16, L"%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
-        return text;
+        return QueryIsoDate(database, transaction, query);
     } catch (const VException& e) {
         VLogStream(4) << L"PeriodProcessing.GetSingleField: VException: " << e.GetFullText();
     } catch (const std::exception& e) {
@@ -58,17 +54,7 @@ std::wstring LastEnd(VIBDatabase& database, VIBTransaction& transaction, const s
 }
 
 // The text of the exception being handled; empty for one that carries none.
-std::wstring CurrentExceptionText() {
-    try {
-        throw;
-    } catch (const VException& e) {
-        return e.GetFullText();
-    } catch (const std::exception& e) {
-        return StringToWString(e.what());
-    } catch (...) {
-        return L"";
-    }
-}
+std::wstring CurrentExceptionText() { return CurrentFailure().text; }
 
 // The one id of the list; false (logged when there are several) otherwise.
 bool SingleId(const std::vector<std::wstring>& ids, std::wstring& id, const std::wstring& table,

@@ -4,10 +4,19 @@
 // length) and the button "XML-FULL", or "XML-UPDATE" by option. Every box is
 // printed; every question takes its default button, or Yes by option.
 //
+// A folder that holds the first part of a KVL-P package table (UP.00.xml,
+// VUS.00.xml, ...) is a KVL-P package: it goes through the KVL-P import
+// driver with its dialog's initial choices (every data kind, all directions
+// and ways, data cleared, directions and ways kept, the database's default
+// kilometre length), the kinds by their positions in the dialog's list
+// (--kinds 0,1,7) and the clearing choices by option.
+//
 //   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER
+//   ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER
 //
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
+#include <array>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,13 +31,41 @@
 #include "dblib/service.h"
 #include "implib/ekasuidriver.h"
 #include "implib/ekasuiimportcontext.h"
+#include "implib/kvlpdriver.h"
+#include "implib/packagefile.h"
 #include "baselib/xmllibrary.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n";
+    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n"
+                 "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER\n";
     return 2;
+}
+
+// Whether the folder holds the first part of a KVL-P package table.
+bool IsKVLPPackage(const std::string& folder) {
+    for (const wchar_t* table : {L"UP", L"WAY", L"KM", L"PODR", L"PODRGR", L"ISSOEXT", L"STANKM", L"STR", L"VUS",
+                                 L"GB", L"LRR", L"CAT", L"SCR", L"NAKL", L"RLT", L"REM", L"PLAN"})
+        if (PackageFileExists(StringToWString(folder), std::wstring(table) + L".00.xml")) return true;
+    return false;
+}
+
+// "0,1,7": the kinds at those positions of the dialog's list; false for
+// anything else.
+bool ReadKinds(const std::string& list, std::array<bool, kKVLPDataKindCount>& kinds) {
+    kinds.fill(false);
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos || item.size() > 2) return false;
+        const size_t kind = std::stoul(item);
+        if (kind >= kinds.size()) return false;
+        kinds[kind] = true;
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
 }
 
 // "server:path" or a bare path; a ':' after a '/' belongs to the path.
@@ -56,8 +93,8 @@ int main(int argc, char** argv) {
     platform::SetProgramLocale();
     const VXmlLibrary xml;
 
-    bool update = false, ignoreDates = false, alwaysYes = false;
-    std::string log;
+    bool update = false, ignoreDates = false, alwaysYes = false, clearWays = false, keepData = false;
+    std::string log, kinds;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -69,12 +106,21 @@ int main(int argc, char** argv) {
             alwaysYes = true;
         else if (arg == "--log" && i + 1 < argc)
             log = argv[++i];
+        else if (arg == "--kinds" && i + 1 < argc)
+            kinds = argv[++i];
+        else if (arg == "--clear-ways")
+            clearWays = true;
+        else if (arg == "--keep-data")
+            keepData = true;
         else if (!arg.empty() && arg[0] == '-')
             return Usage();
         else
             operands.push_back(arg);
     }
     if (operands.size() != 2) return Usage();
+    std::array<bool, kKVLPDataKindCount> kvlpKinds;
+    kvlpKinds.fill(true);
+    if (!kinds.empty() && !ReadKinds(kinds, kvlpKinds)) return Usage();
     if (!log.empty()) GetLog().Open(StringToWString(log), 4);
 
     std::string server, path;
@@ -86,13 +132,25 @@ int main(int argc, char** argv) {
         if (!database->IsConnected() && server.empty()) database->Attach(false);
         auto uiTransaction = std::make_shared<VIBTransaction>(database->StartTransaction());
 
+        VConsolePrompt prompt(std::cout, alwaysYes);
+        if (IsKVLPPackage(folder)) {
+            VKVLPImportContext context(database, uiTransaction, StringToWString(folder), [](const VException& e) {
+                std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
+            });
+            context.m_dataKinds = kvlpKinds;
+            context.m_clearDirectionsAndWays = clearWays;
+            context.m_clearData = !keepData;
+            KVLP_ImportPackage(context, prompt);
+            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
+            database->Disconnect();
+            return 0;
+        }
         VEKASUIImportContext context(
             database, uiTransaction, StringToWString(folder), StringToWString(FolderName(folder)),
             [](const VException& e) { std::cerr << WStringToUTF8(e.GetFullText()) << "\n"; });
         context.m_updateMode = update;
         context.m_ignoreHronoDate = update && ignoreDates;
 
-        VConsolePrompt prompt(std::cout, alwaysYes);
         ImportEKASUIPackage(context, prompt);
         if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
         database->Disconnect();

@@ -28,25 +28,6 @@ const std::string& TemplateDatabase() {
     return path;
 }
 
-std::string Escape(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
 }  // namespace
 
 PackageRow Merged(PackageRow row, const PackageRow& given) {
@@ -64,10 +45,10 @@ PackageRow Merged(PackageRow row, const PackageRow& given) {
 std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
                            const std::string& version) {
     std::string xml =
-        "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + Escape(version) + "\"") + ">\n";
+        "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + EscapeXml(version) + "\"") + ">\n";
     for (const PackageRow& row : rows) {
-        xml += "  <" + Lower(stem);
-        for (const auto& [name, value] : row) xml += " " + name + "=\"" + Escape(value) + "\"";
+        xml += "  <" + LowerAscii(stem);
+        for (const auto& [name, value] : row) xml += " " + name + "=\"" + EscapeXml(value) + "\"";
         xml += "/>\n";
     }
     return Utf8Xml(xml + "</" + stem + "_result>\n");

@@ -25,5 +25,9 @@ private:
 
 // "<?xml version="1.0" encoding="UTF-8"?>" and the body.
 std::string Utf8Xml(const std::string& body);
+// The text with "&", "<" and '"' escaped, for an attribute value.
+std::string EscapeXml(const std::string& text);
+// The ASCII letters in lower case.
+std::string LowerAscii(std::string text);
 
 }  // namespace implibtest
