@@ -98,8 +98,6 @@ double ImportRate(std::shared_ptr<VIBDatabase> database, const std::string& pack
     context.m_dataKinds.fill(false);
     context.m_dataKinds[kSpeedsKind] = true;
     context.m_dataKinds[kCrosstieKind] = true;
-    context.m_startWaitInterval = std::chrono::milliseconds(1);
-    context.m_pollInterval = std::chrono::milliseconds(1);
     VKVLPKindTable kinds = KVLPKinds();
     kinds[kSpeedsKind].worker = Timed<KVLP_ImportSpeeds, VKVLPImportContext&, VKVLPWorkerCells&>;
     kinds[kCrosstieKind].worker = Timed<KVLP_ImportCrossstie, VKVLPImportContext&, VKVLPWorkerCells&>;
