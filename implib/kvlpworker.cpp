@@ -80,12 +80,7 @@ bool VKVLPWorker::Open() {
     if (!FileExists(profile_.file)) return false;
     reader_ = OpenTable(profile_.file, profile_.table);
     if (!reader_) return false;
-    try {
-        reporter_->SetVersionBD(reader_->GetVersion());
-    } catch (const VException& e) {
-        // A version the report cannot hold leaves the rows without one.
-        GetLog().Write(VLogRecord(e.GetFullText(), 1));
-    }
+    TakeVersion(*reader_);
     std::wstring road;
     return CheckRoad(*reader_, road);
 }
@@ -108,6 +103,15 @@ std::unique_ptr<VKVLPPackageReader> VKVLPWorker::OpenTable(const std::wstring& f
     if (reader->IsLoaded()) return reader;
     EndEarly(-3, FormatText(L"Файл %s не загружен", {file}), true);
     return nullptr;
+}
+
+void VKVLPWorker::TakeVersion(const VKVLPPackageReader& reader) {
+    try {
+        reporter_->SetVersionBD(reader.GetVersion());
+    } catch (const VException& e) {
+        // A version the report cannot hold leaves the rows without one.
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    }
 }
 
 bool VKVLPWorker::CheckRoad(const VKVLPPackageReader& reader, std::wstring& roadId) {

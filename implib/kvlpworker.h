@@ -82,9 +82,9 @@ protected:
     // Whether the current row counts in the total.
     virtual bool Counted() { return true; }
     // The worker's statements, after the count.
-    virtual void Prepare() = 0;
+    virtual void Prepare() {}
     // One row, after the processed counter took it.
-    virtual void ImportRow() = 0;
+    virtual void ImportRow() {}
     // After the last row, before the summary.
     virtual void RowsDone() {}
     // Last of all on every way out, with the worker's transaction ended.
@@ -101,6 +101,8 @@ protected:
     // The table's reader; null after E -3 "Файл %s не загружен" (logged)
     // when its first part does not load.
     std::unique_ptr<VKVLPPackageReader> OpenTable(const std::wstring& file, const std::wstring& table);
+    // The package version of the table for every later report row.
+    void TakeVersion(const VKVLPPackageReader& reader);
     // The package's road in ADM_ROAD (its id text); false after E -23.
     bool CheckRoad(const VKVLPPackageReader& reader, std::wstring& roadId);
     // A report that ends the run (logged when asked).

@@ -190,31 +190,35 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
 void GetMirrorCoord(VEKASUIImportContext& context, VWayCoord& result, VIBTransaction& transaction,
                     const std::wstring& directionCode, const std::wstring& wayCode, const VWayCoord& a,
                     const VWayCoord& b) {
-    result = NotSetWayCoord();
     std::wstring wayId;
     AdmWayProcessing(context, wayId, directionCode, wayCode, transaction);
+    result = MirrorWayCoord(context.m_database, transaction, wayId, directionCode, wayCode, a, b);
+}
 
+VWayCoord MirrorWayCoord(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                         const std::wstring& wayId, const std::wstring& directionCode, const std::wstring& wayCode,
+                         const VWayCoord& a, const VWayCoord& b) {
     double absA = 0, absB = 0;
     try {
-        absA = GetAbsCoord(context.m_database, transaction, wayId, a);
-        absB = GetAbsCoord(context.m_database, transaction, wayId, b);
+        absA = GetAbsCoord(database, transaction, wayId, a);
+        absB = GetAbsCoord(database, transaction, wayId, b);
     } catch (...) {
         const std::wstring text = CurrentExceptionText();
         VLogStream(1) << L"Невозможно получить симметричную координату для " << a.Format() << L" относительно "
                       << b.Format() << L" на пути " << wayCode << L" направления " << directionCode;
         if (!text.empty()) VLogStream(1) << text;
-        return;
+        return NotSetWayCoord();
     }
-    if (absA == absB) return;
+    if (absA == absB) return NotSetWayCoord();
     try {
-        result = GetRealCoord(context.m_database, transaction, wayId, 2 * absB - absA);
+        return GetRealCoord(database, transaction, wayId, 2 * absB - absA);
     } catch (...) {
         const std::wstring text = CurrentExceptionText();
         if (text.empty())
             VLogStream(1) << L"GetMirrorCoord unknown exception";
         else
             VLogStream(1) << L"GetMirrorCoord: " << text;
-        result = NotSetWayCoord();
+        return NotSetWayCoord();
     }
 }
 

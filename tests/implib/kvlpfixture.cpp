@@ -60,6 +60,9 @@ void KvlpImportTest::AddPeriod(const std::wstring& periodTable, std::int32_t way
 }
 
 KvlpCells KvlpImportTest::RunKvlpWorker(VKVLPWorkerFunction worker, VKVLPImportContext& context) {
+    // A user-interface transaction of now, as the driver gives the workers one.
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
     VKVLPWorkerCells cells;
     worker(context, cells);
     EXPECT_TRUE(cells.done.load()) << "the done flag is set";

@@ -51,8 +51,9 @@ protected:
     // A period of the table for the way.
     void AddPeriod(const std::wstring& periodTable, std::int32_t way, const std::wstring& start,
                    const std::wstring& end);
-    // Runs the worker on the calling thread and checks what every way out of
-    // a worker leaves: its done flag set, its transaction ended.
+    // Runs the worker on the calling thread, in a user-interface transaction
+    // started anew, and checks what every way out of a worker leaves: its
+    // done flag set, its transaction ended.
     KvlpCells RunKvlpWorker(VKVLPWorkerFunction worker, VKVLPImportContext& context);
 };
 

@@ -304,4 +304,62 @@ TEST_F(KVLPImportDriver, AKindWithNothingToWriteFinishesNormally) {
     EXPECT_EQ(Value(L"select default_km_length from SRV_OPTIONS"), L"1000");
 }
 
+TEST_F(KVLPImportDriver, APackageOfEveryKind) {
+    const PackageRow way = {{"up_nom", "1001"}, {"put_nom", "1"}};
+    auto stretch = [&](const PackageRow& values) {
+        return implibtest::Merged(
+            implibtest::Merged(way, {{"begin_km", "3"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "500"}}),
+            values);
+    };
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}},
+                      {{"up_nom", "500"}, {"type", "Станция"}, {"name", "Кузьминка"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("KM", {implibtest::Merged(way, {{"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}})});
+    WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}});
+    WriteTable("PODRGR", {{{"up_nom", "1001"}, {"type", "ИЧ"}, {"put_nom", "1"}, {"begin_km", "1"}, {"begin_m", "0"},
+                           {"end_km", "9"}, {"end_m", "0"}, {"id", "1"}}});
+    WriteTable("ISSOEXT", {stretch({{"type", "0"}})});
+    WriteTable("STANKM", {{{"code", "500"}, {"up_nom", "1001"}, {"put_nom", "1"}, {"km", "10"}, {"m", "0"}}});
+    WriteTable("STR", {implibtest::Merged(way, {{"st_kod", "500"}, {"otb", "0"}, {"posh", "1"}, {"type", "2"},
+                                                {"km", "9"}, {"m", "500"}, {"nom", "1"}}),
+                       implibtest::Merged(way, {{"st_kod", "500"}, {"otb", "0"}, {"posh", "2"}, {"type", "2"},
+                                                {"km", "10"}, {"m", "500"}, {"nom", "2"}})});
+    WriteTable("VUS", {stretch({{"vpass", "100"}, {"vgr", "80"}, {"vpor", "60"}, {"vsaps", ""}, {"vlast", ""},
+                                {"vstrij", ""}, {"vallegro", ""}, {"vallegro_nk", ""}})});
+    WriteTable("GB", {stretch({{"type", "1"}})});
+    WriteTable("LRR", {stretch({})});
+    WriteTable("CAT", {stretch({{"cat", "2"}})});
+    WriteTable("SCR", {stretch({{"type", "0"}})});
+    WriteTable("NAKL", {stretch({{"type", "0"}}), stretch({{"type", "2"}})});
+    WriteTable("RLT", {stretch({{"type", "0"}})});
+    WriteTable("REM", {stretch({{"type", "1"}, {"daterem", "2021-06-15"}})});
+    WriteTable("PLAN", {implibtest::Merged(way, {{"type", "0"}, {"km", "3"}, {"m", "100"}, {"izn", "1"}, {"riht", "2"},
+                                                 {"shab", "3"}, {"urov", ""}})});
+    auto context = MakeKvlpContext();
+    implibtest::ProgressWindows windows;
+    Run(*context);
+
+    const std::string summary =
+        " • направлений: 2 из 2\n • путей: 1 из 1\n • нестандартных километров: 1 из 1\n"
+        " • Элементов адм. структуры:\n     • ИЧ: 1 из 1 (границ 1 из 1)\n     • ПЧ: 0 из 0 (границ 0 из 0)\n"
+        "     • ПЧУ: 0 из 0 (границ 0 из 0)\n     • ПД: 0 из 0 (границ 0 из 0)\n     • ПДБ: 0 из 0 (границ 0 из 0)\n"
+        " • искусственных сооружений: 1 из 1\n • границ станций: 1 из 1\n • стрелок: 2 из 2\n"
+        " • скоростей: 1 из 1\n • типов шпал: 1 из 1\n • участков с левой рихтовочной нитью: 1 из 1\n"
+        " • категорий пути: 1 из 1\n • типов скреплений: 1 из 1\n • диаметров отверстий: 1 из 1\n"
+        " • бесстыковых путей: 1 из 1\n • типов рельсов: 1 из 1\n • ремонтов: 1 из 1\n"
+        " • точек излома кривых: 1 из 1\n\n\nИмпорт выполнен за ЧЧ:ММ:СС";
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n" + summary}))
+        << "the summary reaches the prompt";
+    std::string joined = summary;
+    std::replace(joined.begin(), joined.end(), '\n', '\\');
+    const auto report = Report("import");
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(::Timeless(report.back()), "I|-1|Импортировано:\\" + joined + "||||");
+    for (const std::string& row : Report()) EXPECT_TRUE(row[0] == 'I' || row[0] == 'D') << "no problem: " << row;
+    const auto& calls = windows.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 17) << "line 1 ends at 17 of 17";
+    EXPECT_EQ(Value(L"select count(*) from TPL_STATION_SECTION"), L"1");
+}
+
 }  // namespace
