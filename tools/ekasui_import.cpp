@@ -3,6 +3,9 @@
 // choices (every data kind, all ways, the database's default kilometre
 // length) and the button "XML-FULL", or "XML-UPDATE" by option. Every box is
 // printed; every question takes its default button, or Yes by option.
+// --kvlp-tables converts a folder of KVL-P rowset files instead (all main
+// ways, every kind); --kvlp-admin loads the administrative structure of the
+// road with that code from such a folder. All three commit at the end.
 //
 // A folder that holds the first part of a KVL-P package table (UP.00.xml,
 // VUS.00.xml, ...) is a KVL-P package: it goes through the KVL-P import
@@ -13,6 +16,8 @@
 //
 //   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER
 //   ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER
+//   ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER
+//   ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER
 //
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
@@ -33,13 +38,19 @@
 #include "implib/ekasuiimportcontext.h"
 #include "implib/kvlpdriver.h"
 #include "implib/packagefile.h"
+#include "dblib/helperqueries.h"
+#include "implib/kvlpconvertadmin.h"
+#include "implib/kvlpconvertcontext.h"
+#include "implib/kvlpconvertdriver.h"
 #include "baselib/xmllibrary.h"
 
 namespace {
 
 int Usage() {
     std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n"
-                 "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER\n";
+                 "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER\n"
+                 "       ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER\n"
+                 "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER\n";
     return 2;
 }
 
@@ -87,6 +98,17 @@ std::string FolderName(std::string folder) {
     return slash == std::string::npos ? folder : folder.substr(slash + 1);
 }
 
+// The road as the administrative load names it ("<code> - <name>"); empty
+// when the database has no road of that code.
+std::wstring RoadText(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                      const std::wstring& code) {
+    std::vector<std::wstring> roads;
+    QueryColumn(database, transaction, std::wstring(kKVLPRoadsQuery), roads);
+    for (const std::wstring& road : roads)
+        if (road.rfind(code + L" - ", 0) == 0) return road;
+    return L"";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +116,8 @@ int main(int argc, char** argv) {
     const VXmlLibrary xml;
 
     bool update = false, ignoreDates = false, alwaysYes = false, clearWays = false, keepData = false;
-    std::string log, kinds;
+    bool kvlpTables = false;
+    std::string log, kinds, kvlpRoad;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -112,6 +135,10 @@ int main(int argc, char** argv) {
             clearWays = true;
         else if (arg == "--keep-data")
             keepData = true;
+        else if (arg == "--kvlp-tables")
+            kvlpTables = true;
+        else if (arg == "--kvlp-admin" && i + 1 < argc)
+            kvlpRoad = argv[++i];
         else if (!arg.empty() && arg[0] == '-')
             return Usage();
         else
@@ -133,6 +160,24 @@ int main(int argc, char** argv) {
         auto uiTransaction = std::make_shared<VIBTransaction>(database->StartTransaction());
 
         VConsolePrompt prompt(std::cout, alwaysYes);
+        if (kvlpTables || !kvlpRoad.empty()) {
+            if (kvlpTables) {
+                VKVLPConvertContext context(database, uiTransaction, StringToWString(folder));
+                if (!context.ReadMainWays()) std::cerr << "no kv_putgl.xml in " << folder << "\n";
+                KVLP_ConvertTables(context);
+            } else {
+                const std::wstring road = RoadText(database, *uiTransaction, StringToWString(kvlpRoad));
+                if (road.empty()) {
+                    std::cerr << "no road " << kvlpRoad << " in the database\n";
+                    return 1;
+                }
+                VKVLPAdminContext context{StringToWString(folder), database, uiTransaction, road};
+                KVLP_ConvertAdminSections(context);
+            }
+            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
+            database->Disconnect();
+            return 0;
+        }
         if (IsKVLPPackage(folder)) {
             VKVLPImportContext context(database, uiTransaction, StringToWString(folder), [](const VException& e) {
                 std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
@@ -145,6 +190,7 @@ int main(int argc, char** argv) {
             database->Disconnect();
             return 0;
         }
+
         VEKASUIImportContext context(
             database, uiTransaction, StringToWString(folder), StringToWString(FolderName(folder)),
             [](const VException& e) { std::cerr << WStringToUTF8(e.GetFullText()) << "\n"; });

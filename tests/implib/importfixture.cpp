@@ -42,6 +42,11 @@ PackageRow Merged(PackageRow row, const PackageRow& given) {
     return row;
 }
 
+PackageRow Without(PackageRow row, const std::string& name) {
+    std::erase_if(row, [&](const auto& attribute) { return attribute.first == name; });
+    return row;
+}
+
 std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
                            const std::string& version) {
     std::string xml =
@@ -124,6 +129,9 @@ void ImportTest::WriteFile(const std::string& stem, const std::vector<PackageRow
 }
 
 std::unique_ptr<VEKASUIImportContext> ImportTest::MakeContext(const std::wstring& name) {
+    // A snapshot begun before the test wrote its rows would not see them.
+    if (ui_->IsActive()) db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
     auto context = std::make_unique<VEKASUIImportContext>(db_, ui_, package_.WFolder(), name);
     context->m_importNumber = 1;
     context->m_threadPollMs = std::chrono::milliseconds(1);

@@ -1,4 +1,9 @@
 # Each database suite shares one passport database in one process.
 trelvik_layer_tests(implib GROUPS "Reporter.*" "PackageVersions.*" "WayResolution.*" "ImportContext.*"
   "KmImport.*:KmUpdate.*:PointImport.*:SectionTypes.*:EKASUIDriver.*:Speeds.*:TempSpeeds.*:Switches.*:Structures.*:CheckSections.*:Joints.*:RailSections.*:WayAttributes.*:CurvePoints.*:Repairs.*:LevelNorms.*"
+  "LineClasses.*:WayCodes.*:Curves.*:RoadCodes.*:Stations.*:Parks.*:AdmStructure.*:EKASUIImportTool.*"
+  "KvlpConvertLoaders.*" "KvlpConvertWay.*:KvlpConvertDelete.*:KvlpConvertDriver.*:KvlpConvertAdmin.*"
   "KVLPImport*")
+# The import tool, run on a package by its test.
+target_compile_definitions(implib_tests PRIVATE TRELVIK_EKASUI_IMPORT="$<TARGET_FILE:ekasui_import>")
+add_dependencies(implib_tests ekasui_import)

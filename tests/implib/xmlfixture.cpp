@@ -8,8 +8,6 @@ std::wstring PackageFolder::WPath(const std::string& name) const { return String
 
 std::wstring PackageFolder::WFolder() const { return StringToWString(folder_.Path()); }
 
-std::string Utf8Xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body; }
-
 std::string EscapeXml(const std::string& text) {
     std::string escaped;
     for (char c : text) {
@@ -22,6 +20,8 @@ std::string EscapeXml(const std::string& text) {
     }
     return escaped;
 }
+
+std::string Utf8Xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body; }
 
 std::string LowerAscii(std::string text) {
     for (char& c : text)
