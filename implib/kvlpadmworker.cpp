@@ -12,6 +12,7 @@
 #include "dblib/helperqueries.h"
 #include "dblib/sqltext.h"
 #include "dblib/statement.h"
+#include "implib/defaultnod.h"
 #include "implib/importrecords.h"
 #include "implib/importvalues.h"
 #include "implib/kvlpimportcontext.h"
@@ -80,8 +81,6 @@ const wchar_t* const kEmptyPeriods[] = {
     L"delete from tpl_dist_section_period p where not exists (select s.id from tpl_dist_section s where "
     L"s.tpl_dist_section_period_id = p.id)",
 };
-
-const wchar_t* const kDefaultNode = L"По умолчанию";
 
 struct Counters {
     std::int32_t units = 0;
@@ -270,37 +269,9 @@ private:
     // The road's node "По умолчанию", made when missing, in the
     // user-interface transaction.
     void DefaultNode() {
-        VIBDatabase& database = *context_.m_database;
         VIBTransaction& ui = UiTransaction();
-        const std::wstring query =
-            L"select id from adm_nod where name='" + std::wstring(kDefaultNode) + L"' and adm_road_id=" +
-            std::to_wstring(roadId_);
-        std::wstring id = QueryValue(context_.m_database, ui, query);
-        if (id.empty()) {
-            const std::wstring last =
-                QueryValue(context_.m_database, ui, "select first 1 code from adm_nod order by code desc");
-            std::int64_t code = 1;
-            if (!last.empty()) {
-                const std::optional<std::int32_t> number = ReadKVLPInteger(last);
-                if (number && *number < INT32_MAX) {
-                    code = std::int64_t(*number) + 1;
-                } else {
-                    const std::wstring text = L"ОШИБКА: Некорректный код НОД: " + last;
-                    VLogStream(1) << text;
-                    VLogStream(4) << L"bad lexical cast: source type value could not be interpreted as target";
-                    reporter_->Report('E', -9, text, L"", L"", "", L"");
-                    code = -2147483647;
-                }
-            }
-            database.ExecuteImmediate(ui, L"insert into adm_nod(code, name, adm_road_id) values(" +
-                                              std::to_wstring(code) + L", '" + kDefaultNode + L"', " +
-                                              std::to_wstring(roadId_) + L")");
-            id = QueryValue(context_.m_database, ui, query);
-        }
-        const std::optional<std::int32_t> node = ReadKVLPInteger(id);
-        if (!node) throw V_SIMPLE_EXCEPTION(L"НОД отсутствует в БД ЗЕМТ-7", id);
-        nodeId_ = *node;
-        database.CommitRetaining(ui);
+        nodeId_ = FindOrCreateDefaultNod(context_.m_database, ui, roadId_, reporter_->Rows());
+        context_.m_database->CommitRetaining(ui);
     }
 
     // A full import replaces the road's units (their sections go with them)

@@ -34,6 +34,13 @@ public:
                              const std::wstring& directionCode, const std::wstring& wayCode, const std::string& sql,
                              const std::wstring& rowstamp);
 
+    // The row writer itself, with no kilometre and metre bound, for the
+    // helpers shared with the EKASUI import.
+    VSrvReporter& Rows() {
+        reporter_.SetCoordinate(nullptr, nullptr);
+        return reporter_;
+    }
+
 private:
     VSrvReporter reporter_;
     const std::int32_t* km_ = nullptr;

@@ -205,14 +205,24 @@ TEST_F(KVLPImportAdm, MissingAndBrokenTables) {
     EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION"), L"0");
     EXPECT_EQ(Value(L"select count(*) from ADM_NOD"), L"0");
 
-    // Every row refused: the kind still ends normally.
+    // Every row refused, a code too long for its column among them: the
+    // kind still ends normally.
     Exec(L"delete from SRV_REPORT");
-    WriteTable("PODR", {Unit("ИЧ", "x", "1")});
+    WriteTable("PODR", {Unit("ИЧ", "x", "1"), Unit("ПЧ", "2", std::string(300, '9'))});
     WriteTable("PODRGR", {Section("ЦЧ", "1", "1", "1")});
     cells = RunKvlpWorker(KVLP_ImportAdm, *context_);
     EXPECT_TRUE(cells.started);
-    EXPECT_EQ(cells.total, 0u);
-    EXPECT_EQ(Report("adm").back(), "I|-1|Импортировано ПДБ: 0 из 0 (границ 0 из 0)||||");
+    EXPECT_EQ(cells.total, 1u);
+    EXPECT_EQ(cells.processed, 1u);
+    const auto report = Report("adm");
+    EXPECT_NE(std::find_if(report.begin(), report.end(),
+                           [](const std::string& row) {
+                               return row.rfind("E|-7|VIBStatement: строка превышает максимальную длину параметра", 0) ==
+                                      0;
+                           }),
+              report.end());
+    EXPECT_EQ(report.back(), "I|-1|Импортировано ПДБ: 0 из 0 (границ 0 из 0)||||");
+    EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION"), L"0");
 }
 
 }  // namespace
