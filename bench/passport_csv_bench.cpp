@@ -11,7 +11,7 @@
 //
 //   bench_passport_csv [ROWS] [--rounds N] [--no-log-file]
 //
-// ROWS (at least 1, default 100000) data lines; 3 rounds unless said. The
+// ROWS (at least 2, default 100000) data lines; 3 rounds unless said. The
 // program's log is kept on a file, as the program keeps it, unless
 // --no-log-file is given.
 #include <sys/stat.h>
@@ -34,7 +34,7 @@
 #include "dblib/helperqueries.h"
 #include "dblib/paramstatement.h"
 #include "dblib/service.h"
-#include "enginerounds.h"
+#include "importbench.h"
 #include "implib/passportcsvimport.h"
 #include "implib/passportcsvperiods.h"
 
@@ -43,7 +43,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWays = 8;
-constexpr double kGoal = 0.7;
 
 std::string WayCode(int way) { return std::to_string(1 + way); }
 
@@ -80,7 +79,6 @@ std::string MakeFile(const std::vector<Speed>& rows) {
     return text;
 }
 
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 // The passport database with its fixture: one direction, its ways, each
 // maintained over kilometres 1 to 20000 by a distance of its own.
@@ -173,29 +171,13 @@ double BaselineRate(std::shared_ptr<VIBDatabase> database, const std::vector<Spe
 }  // namespace
 
 int main(int argc, char** argv) {
-    const VBenchOptions options = ReadBenchOptions(argc, argv, 100000, 1);
-    const size_t count = options.rows;
-    const int rounds = options.rounds;
-    testing_support::PrepareTestProcess();
-    const testing_support::TempFolder work("trelvik-bench");
-    if (options.logFile) GetLog().Open(StringToWString(work.File("bench.log")), 4);
-
-    const std::vector<Speed> rows = MakeRows(count);
-    const std::string file = work.File("скорости.csv");
+    VImportBench bench(argc, argv, 100000, AddFixture);
+    const std::vector<Speed> rows = MakeRows(bench.Rows());
+    const std::string file = bench.WorkFile("скорости.csv");
     testing_support::WriteBytes(file, MakeFile(rows));
-
-    const dbtest::ServerFolder folder;
-    const std::string source = folder.File("template.fdb");
-    std::cout << "creating the passport database...\n";
-    {
-        auto database = dbtest::CreatePassportDatabase("", source);
-        AddFixture(*database);
-        database->Disconnect();
-    }
-
-    CompareOnEngines(
-        "passport_csv_import", std::to_string(count) + " rows, " + std::to_string(kWays) + " sections", rounds, source,
-        folder, [&](std::shared_ptr<VIBDatabase> database) { return ImportRate(database, file, count); },
-        [&](std::shared_ptr<VIBDatabase> database) { return BaselineRate(database, rows); }, kGoal);
+    bench.Compare(
+        "passport_csv_import",
+        [&](std::shared_ptr<VIBDatabase> database) { return ImportRate(database, file, bench.Rows()); },
+        [&](std::shared_ptr<VIBDatabase> database) { return BaselineRate(database, rows); });
     return 0;
 }

@@ -11,8 +11,10 @@
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/helperqueries.h"
+#include "implib/currentfailure.h"
 #include "implib/ekasuiimportcontext.h"
 #include "implib/importvalues.h"
+#include "implib/isodatequery.h"
 #include "implib/wayqueries.h"
 
 namespace {
@@ -42,13 +44,7 @@ std::vector<std::wstring> CurrentPeriods(std::shared_ptr<VIBDatabase> database, 
 // the query fails (logged).
 std::wstring LastEnd(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& query) {
     try {
-        VIBDataHandlerParameter rows;
-        database.Query(transaction, query, rows);
-        if (rows.GetRowCount() == 0 || rows.GetValue(0, 0).IsNull()) return L"";
-        const std::tm date = rows.GetValue(0, 0).AsTm();
-        wchar_t text[16];
-        std::swprintf(text, 16, L"%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
-        return text;
+        return QueryIsoDate(database, transaction, query);
     } catch (const VException& e) {
         VLogStream(4) << L"PeriodProcessing.GetSingleField: VException: " << e.GetFullText();
     } catch (const std::exception& e) {
@@ -58,17 +54,7 @@ std::wstring LastEnd(VIBDatabase& database, VIBTransaction& transaction, const s
 }
 
 // The text of the exception being handled; empty for one that carries none.
-std::wstring CurrentExceptionText() {
-    try {
-        throw;
-    } catch (const VException& e) {
-        return e.GetFullText();
-    } catch (const std::exception& e) {
-        return StringToWString(e.what());
-    } catch (...) {
-        return L"";
-    }
-}
+std::wstring CurrentExceptionText() { return CurrentFailure().text; }
 
 // The one id of the list; false (logged when there are several) otherwise.
 bool SingleId(const std::vector<std::wstring>& ids, std::wstring& id, const std::wstring& table,
@@ -204,31 +190,35 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
 void GetMirrorCoord(VEKASUIImportContext& context, VWayCoord& result, VIBTransaction& transaction,
                     const std::wstring& directionCode, const std::wstring& wayCode, const VWayCoord& a,
                     const VWayCoord& b) {
-    result = NotSetWayCoord();
     std::wstring wayId;
     AdmWayProcessing(context, wayId, directionCode, wayCode, transaction);
+    result = MirrorWayCoord(context.m_database, transaction, wayId, directionCode, wayCode, a, b);
+}
 
+VWayCoord MirrorWayCoord(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                         const std::wstring& wayId, const std::wstring& directionCode, const std::wstring& wayCode,
+                         const VWayCoord& a, const VWayCoord& b) {
     double absA = 0, absB = 0;
     try {
-        absA = GetAbsCoord(context.m_database, transaction, wayId, a);
-        absB = GetAbsCoord(context.m_database, transaction, wayId, b);
+        absA = GetAbsCoord(database, transaction, wayId, a);
+        absB = GetAbsCoord(database, transaction, wayId, b);
     } catch (...) {
         const std::wstring text = CurrentExceptionText();
         VLogStream(1) << L"Невозможно получить симметричную координату для " << a.Format() << L" относительно "
                       << b.Format() << L" на пути " << wayCode << L" направления " << directionCode;
         if (!text.empty()) VLogStream(1) << text;
-        return;
+        return NotSetWayCoord();
     }
-    if (absA == absB) return;
+    if (absA == absB) return NotSetWayCoord();
     try {
-        result = GetRealCoord(context.m_database, transaction, wayId, 2 * absB - absA);
+        return GetRealCoord(database, transaction, wayId, 2 * absB - absA);
     } catch (...) {
         const std::wstring text = CurrentExceptionText();
         if (text.empty())
             VLogStream(1) << L"GetMirrorCoord unknown exception";
         else
             VLogStream(1) << L"GetMirrorCoord: " << text;
-        result = NotSetWayCoord();
+        return NotSetWayCoord();
     }
 }
 

@@ -4,9 +4,11 @@
 // transaction. Server errors (VException) reach the caller unless a function
 // says otherwise.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "baselib/waycoord.h"
+#include "dblib/database.h"
 #include "dblib/transaction.h"
 
 class VEKASUIImportContext;
@@ -37,6 +39,12 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
                              const std::wstring& directionCode, const std::wstring& wayCode,
                              const std::wstring& table, const std::wstring& startDate, const std::wstring& endDate,
                              VIBTransaction& transaction);
+
+// The same for the way of that ADM_WAY id (an integer text); the codes
+// name the way in the log.
+VWayCoord MirrorWayCoord(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                         const std::wstring& wayId, const std::wstring& directionCode, const std::wstring& wayCode,
+                         const VWayCoord& a, const VWayCoord& b);
 
 // The coordinate of the way, today, that lies as far beyond b as a lies
 // before it (2 × b − a in absolute metres). The not-set coordinate when a

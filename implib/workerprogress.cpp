@@ -10,6 +10,15 @@ std::wstring FormatRowProgress(std::uint32_t current, std::uint32_t total) {
     return std::to_wstring(percent) + L"% (" + std::to_wstring(current) + L" из " + std::to_wstring(total) + L")";
 }
 
+std::uint32_t FitRange(std::uint32_t total, unsigned& shift) {
+    shift = 0;
+    while (total > VWorkerProgress::kMaxRange) {
+        total >>= 1;
+        ++shift;
+    }
+    return total;
+}
+
 const wchar_t* ParkPhaseText(std::uint8_t phase) {
     static const wchar_t* const texts[] = {
         L"Импорт парков: ",
@@ -43,12 +52,7 @@ void VWorkerProgress::Poll() {
     }
     if (!ranged_) {
         if (total == 0) return;
-        shift_ = 0;
-        while (total > kMaxRange) {
-            total >>= 1;
-            ++shift_;
-        }
-        progress_.SetRange(0, total);
+        progress_.SetRange(0, FitRange(total, shift_));
         ranged_ = true;
         return;
     }

@@ -7,7 +7,15 @@
 // ways, every kind); --kvlp-admin loads the administrative structure of the
 // road with that code from such a folder. All three commit at the end.
 //
+// A folder that holds the first part of a KVL-P package table (UP.00.xml,
+// VUS.00.xml, ...) is a KVL-P package: it goes through the KVL-P import
+// driver with its dialog's initial choices (every data kind, all directions
+// and ways, data cleared, directions and ways kept, the database's default
+// kilometre length), the kinds by their positions in the dialog's list
+// (--kinds 0,1,7) and the clearing choices by option.
+//
 //   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER
+//   ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER
 //   ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER
 //   ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER
 //   ekasui_import --passport-csv [--log FILE] DATABASE FILE...
@@ -20,6 +28,7 @@
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -35,6 +44,8 @@
 #include "dblib/service.h"
 #include "implib/ekasuidriver.h"
 #include "implib/ekasuiimportcontext.h"
+#include "implib/kvlpdriver.h"
+#include "implib/packagefile.h"
 #include "dblib/helperqueries.h"
 #include "implib/kvlpconvertadmin.h"
 #include "implib/kvlpconvertcontext.h"
@@ -46,10 +57,36 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n"
+                 "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER\n"
                  "       ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER\n"
                  "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER\n"
                  "       ekasui_import --passport-csv [--log FILE] DATABASE FILE...\n";
     return 2;
+}
+
+// Whether the folder holds the first part of a KVL-P package table.
+bool IsKVLPPackage(const std::string& folder) {
+    for (const wchar_t* table : {L"UP", L"WAY", L"KM", L"PODR", L"PODRGR", L"ISSOEXT", L"STANKM", L"STR", L"VUS",
+                                 L"GB", L"LRR", L"CAT", L"SCR", L"NAKL", L"RLT", L"REM", L"PLAN"})
+        if (PackageFileExists(StringToWString(folder), std::wstring(table) + L".00.xml")) return true;
+    return false;
+}
+
+// "0,1,7": the kinds at those positions of the dialog's list; false for
+// anything else.
+bool ReadKinds(const std::string& list, std::array<bool, kKVLPDataKindCount>& kinds) {
+    kinds.fill(false);
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos || item.size() > 2) return false;
+        const size_t kind = std::stoul(item);
+        if (kind >= kinds.size()) return false;
+        kinds[kind] = true;
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
 }
 
 // "server:path" or a bare path; a ':' after a '/' belongs to the path.
@@ -88,8 +125,9 @@ int main(int argc, char** argv) {
     platform::SetProgramLocale();
     const VXmlLibrary xml;
 
-    bool update = false, ignoreDates = false, alwaysYes = false, kvlpTables = false, passportCsv = false;
-    std::string log, kvlpRoad;
+    bool update = false, ignoreDates = false, alwaysYes = false, clearWays = false, keepData = false;
+    bool kvlpTables = false, passportCsv = false;
+    std::string log, kinds, kvlpRoad;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -103,6 +141,12 @@ int main(int argc, char** argv) {
             passportCsv = true;
         else if (arg == "--log" && i + 1 < argc)
             log = argv[++i];
+        else if (arg == "--kinds" && i + 1 < argc)
+            kinds = argv[++i];
+        else if (arg == "--clear-ways")
+            clearWays = true;
+        else if (arg == "--keep-data")
+            keepData = true;
         else if (arg == "--kvlp-tables")
             kvlpTables = true;
         else if (arg == "--kvlp-admin" && i + 1 < argc)
@@ -113,6 +157,9 @@ int main(int argc, char** argv) {
             operands.push_back(arg);
     }
     if (passportCsv ? operands.size() < 2 : operands.size() != 2) return Usage();
+    std::array<bool, kKVLPDataKindCount> kvlpKinds;
+    kvlpKinds.fill(true);
+    if (!kinds.empty() && !ReadKinds(kinds, kvlpKinds)) return Usage();
     if (!log.empty()) GetLog().Open(StringToWString(log), 4);
 
     std::string server, path;
@@ -139,6 +186,7 @@ int main(int argc, char** argv) {
             return 0;
         }
 
+        VConsolePrompt prompt(std::cout, alwaysYes);
         if (kvlpTables || !kvlpRoad.empty()) {
             if (kvlpTables) {
                 VKVLPConvertContext context(database, uiTransaction, StringToWString(folder));
@@ -157,6 +205,18 @@ int main(int argc, char** argv) {
             database->Disconnect();
             return 0;
         }
+        if (IsKVLPPackage(folder)) {
+            VKVLPImportContext context(database, uiTransaction, StringToWString(folder), [](const VException& e) {
+                std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
+            });
+            context.m_dataKinds = kvlpKinds;
+            context.m_clearDirectionsAndWays = clearWays;
+            context.m_clearData = !keepData;
+            KVLP_ImportPackage(context, prompt);
+            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
+            database->Disconnect();
+            return 0;
+        }
 
         VEKASUIImportContext context(
             database, uiTransaction, StringToWString(folder), StringToWString(FolderName(folder)),
@@ -164,7 +224,6 @@ int main(int argc, char** argv) {
         context.m_updateMode = update;
         context.m_ignoreHronoDate = update && ignoreDates;
 
-        VConsolePrompt prompt(std::cout, alwaysYes);
         ImportEKASUIPackage(context, prompt);
         if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
         database->Disconnect();

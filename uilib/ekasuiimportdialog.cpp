@@ -9,11 +9,11 @@
 #include <wx/stattext.h>
 
 #include "uilib/ids.h"
+#include "uilib/importchoices.h"
 #include "uilib/messages.h"
 
 namespace {
 const int kBorder = 10;
-const wchar_t* const kWayModeItems[] = {L"Все направления-пути", L"Только главные", L"Только станционные"};
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(VImportFromEKASUIDialog, wxDialog)
@@ -44,21 +44,9 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_p
     for (unsigned int i = 0; i < m_dataKindList->GetCount(); ++i) m_dataKindList->Check(i);
 
     auto* kmLabel = new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:");
-    wxArrayString lengths;
-    lengths.Add(L"0");
-    lengths.Add(L"1000");
-    m_defaultKmLengthChoice =
-        new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, lengths, wxCB_READONLY);
-    // A length the choice does not offer selects nothing; the context keeps it.
-    const int length = m_defaultKmLengthChoice->FindString(m_context.m_defaultKmLength, true);
-    if (length != wxNOT_FOUND) m_defaultKmLengthChoice->SetSelection(length);
-
-    wxArrayString ways;
-    for (const wchar_t* item : kWayModeItems) ways.Add(item);
-    for (const auto& [direction, way] : m_context.m_directionWayChoices) ways.Add(direction + L" - " + way);
-    m_directionWayChoice =
-        new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, ways, wxCB_READONLY);
-    m_directionWayChoice->SetSelection(0);
+    // A stored length the choice does not offer selects nothing; the context keeps it.
+    m_defaultKmLengthChoice = MakeKmLengthChoice(this, m_context.m_defaultKmLength);
+    m_directionWayChoice = MakeWayChoice(this, m_context.m_directionWayChoices);
 
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
     lengthRow->Add(kmLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kBorder);

@@ -96,6 +96,15 @@ enum VEKASUIImportDialogId {
     ID_EKASUI_IMPORT_WEB = 5152,
 };
 
+// Controls of the KVL-P package import dialog; "Импорт" ends it with
+// ID_KVLP_IMPORT.
+enum VKVLPImportDialogId {
+    ID_KVLP_IMPORT = 5000,
+    ID_KVLP_CLEAR_DATA = 5034,
+    ID_KVLP_INVERT_SELECTION = 5037,
+    ID_KVLP_CLEAR_WAYS = 5111,
+};
+
 // The context menu of a table editor grid and the buttons of its row editor.
 enum VGridCommandId {
     ID_GRID_ADD_RECORD = 501,

@@ -28,12 +28,6 @@ const std::string& TemplateDatabase() {
     return path;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
 }  // namespace
 
 PackageRow Merged(PackageRow row, const PackageRow& given) {
@@ -58,7 +52,7 @@ std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow
     std::string xml =
         "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + EscapeXml(version) + "\"") + ">\n";
     for (const PackageRow& row : rows) {
-        xml += "  <" + Lower(stem);
+        xml += "  <" + LowerAscii(stem);
         for (const auto& [name, value] : row) xml += " " + name + "=\"" + EscapeXml(value) + "\"";
         xml += "/>\n";
     }

@@ -3,7 +3,8 @@ trelvik_layer_tests(implib GROUPS "Reporter.*" "PackageVersions.*" "WayResolutio
   "KmImport.*:KmUpdate.*:PointImport.*:SectionTypes.*:EKASUIDriver.*:Speeds.*:TempSpeeds.*:Switches.*:Structures.*:CheckSections.*:Joints.*:RailSections.*:WayAttributes.*:CurvePoints.*:Repairs.*:LevelNorms.*"
   "LineClasses.*:WayCodes.*:Curves.*:RoadCodes.*:Stations.*:Parks.*:AdmStructure.*:EKASUIImportTool.*"
   "KvlpConvertLoaders.*" "KvlpConvertWay.*:KvlpConvertDelete.*:KvlpConvertDriver.*:KvlpConvertAdmin.*"
-  "PassportCsvDatabase.*:InsertRowStatements.*")
+  "PassportCsvDatabase.*:InsertRowStatements.*"
+  "KVLPImport*")
 # The import tool, run on a package by its test.
 target_compile_definitions(implib_tests PRIVATE TRELVIK_EKASUI_IMPORT="$<TARGET_FILE:ekasui_import>")
 add_dependencies(implib_tests ekasui_import)

@@ -28,5 +28,7 @@ std::string EscapeXml(const std::string& text);
 
 // "<?xml version="1.0" encoding="UTF-8"?>" and the body.
 std::string Utf8Xml(const std::string& body);
+// The ASCII letters in lower case.
+std::string LowerAscii(std::string text);
 
 }  // namespace implibtest

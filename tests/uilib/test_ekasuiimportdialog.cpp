@@ -13,8 +13,11 @@
 #include "uilib/ekasuiimportdialog.h"
 #include "uilib/ids.h"
 #include "uilib/ui_test_support.h"
+#include "importdialog_support.h"
 
 namespace {
+
+using namespace import_dialog_testing;
 
 // The dialog over a package folder with Way.xml and a passport database with
 // ways, both made once for the suite and only read by the tests.
@@ -51,52 +54,6 @@ protected:
         return std::make_unique<VImportFromEKASUIDialog>(
             nullptr, database, std::make_shared<VIBTransaction>(),
             StringToWString(folder.empty() ? package_->Path() : folder), L"bpd_17_test");
-    }
-
-    // The first child of that type that matches.
-    template <class T>
-    static T* Find(wxWindow* dialog, const std::function<bool(T*)>& match) {
-        for (wxWindow* child : dialog->GetChildren())
-            if (auto* found = dynamic_cast<T*>(child); found && match(found)) return found;
-        return nullptr;
-    }
-    static wxCheckListBox* Kinds(wxWindow* dialog) {
-        return Find<wxCheckListBox>(dialog, [](wxCheckListBox*) { return true; });
-    }
-    static wxComboBox* WayChoice(wxWindow* dialog) {
-        return Find<wxComboBox>(dialog, [](wxComboBox* box) { return box->GetCount() > 2; });
-    }
-    static wxComboBox* LengthChoice(wxWindow* dialog) {
-        return Find<wxComboBox>(dialog, [](wxComboBox* box) { return box->GetCount() == 2; });
-    }
-    static std::vector<std::wstring> Items(wxItemContainerImmutable* control) {
-        std::vector<std::wstring> items;
-        for (unsigned int i = 0; i < control->GetCount(); ++i)
-            items.push_back(control->GetString(i).ToStdWstring());
-        return items;
-    }
-    static std::vector<bool> Checks(wxCheckListBox* list) {
-        std::vector<bool> checks;
-        for (unsigned int i = 0; i < list->GetCount(); ++i) checks.push_back(list->IsChecked(i));
-        return checks;
-    }
-    // A command event of the control with that id, or of the dialog itself
-    // when no control carries it.
-    static void Send(wxWindow* dialog, wxEventType type, int id, int value = 0) {
-        wxWindow* source = dialog->FindWindow(id);
-        wxCommandEvent event(type, id);
-        event.SetInt(value);
-        event.SetEventObject(source ? source : dialog);
-        (source ? source : dialog)->GetEventHandler()->ProcessEvent(event);
-    }
-    static void Click(wxWindow* dialog, int id) { Send(dialog, wxEVT_BUTTON, id); }
-    // Shows the dialog modally and runs the steps inside its modal loop; the
-    // answers are those of the message boxes the steps open, in order.
-    static int RunModal(wxDialog& dialog, const std::vector<int>& answers, std::function<void()> steps) {
-        ui_testing::ModalAnswers().Answer(wxID_NONE);  // the dialog itself is shown
-        for (int answer : answers) ui_testing::ModalAnswers().Answer(answer);
-        dialog.CallAfter(std::move(steps));
-        return dialog.ShowModal();
     }
 
     static std::unique_ptr<dbtest::ServerFolder> folder_;

@@ -1,0 +1,161 @@
+#include "importbench.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <iostream>
+#include <vector>
+
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/helperqueries.h"
+#include "dblib/service.h"
+#include "timing.h"
+
+namespace {
+
+constexpr double kGoal = 0.7;
+
+// A fresh database: a copy of the template.
+std::shared_ptr<VIBDatabase> Fresh(const std::string& source, const std::string& path, const std::string& server) {
+    boost::filesystem::copy_file(source, path, boost::filesystem::copy_options::overwrite_existing);
+    chmod(path.c_str(), 0666);
+    auto database = std::make_shared<VIBDatabase>();
+    database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
+    if (!database->IsConnected() && server.empty()) database->Attach(false);
+    return database;
+}
+
+}  // namespace
+
+void VDefaultAnswers::ShowError(const std::wstring& text) { std::cerr << "error: " << WStringToUTF8(text) << "\n"; }
+
+double Seconds(std::chrono::steady_clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+long long CountRows(VIBDatabase& database, const char* table) {
+    VIBTransaction t = database.StartTransaction();
+    const std::wstring value = QueryValue(std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), t,
+                                          std::string("select count(*) from ") + table);
+    database.Commit(t);
+    return std::stoll(value);
+}
+
+std::string BenchDirection(int way) { return std::to_string(1001 + way / 10); }
+std::string BenchWayCode(int way) { return std::to_string(1 + way % 10); }
+
+void AddBenchWays(VIBDatabase& database) {
+    VIBTransaction t = database.StartTransaction();
+    database.ExecuteImmediate(t, "insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    for (int w = 0; w < kBenchWays; ++w) {
+        if (w % 10 == 0)
+            database.ExecuteImmediate(t, ("insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('" +
+                                          BenchDirection(w) + "', 'Направление', 0)")
+                                             .c_str());
+        database.ExecuteImmediate(t, ("insert into ADM_WAY(code, adm_direction_id) values('" + BenchWayCode(w) +
+                                      "', (select id from ADM_DIRECTION where code = '" + BenchDirection(w) + "'))")
+                                         .c_str());
+    }
+    database.Commit(t);
+}
+
+std::vector<std::vector<int>> AddBenchPeriods(VIBDatabase& database, const std::vector<std::string>& tables) {
+    VIBTransaction t = database.StartTransaction();
+    auto shared = std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
+    std::vector<std::vector<int>> periods;
+    for (int w = 0; w < kBenchWays; ++w) {
+        const std::string way =
+            "(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '" +
+            BenchDirection(w) + "' and w.code = '" + BenchWayCode(w) + "')";
+        std::vector<int> ids;
+        for (const std::string& table : tables) {
+            database.ExecuteImmediate(
+                t, ("insert into " + table + "(adm_way_id, start_date, end_date) values(" + way +
+                    ", '1970-01-01', '9999-12-31')")
+                       .c_str());
+            ids.push_back(std::stoi(QueryValue(shared, t, "select max(id) from " + table)));
+        }
+        periods.push_back(ids);
+    }
+    database.Commit(t);
+    return periods;
+}
+
+std::atomic<long long>& WorkerMicroseconds() {
+    static std::atomic<long long> microseconds{0};
+    return microseconds;
+}
+
+double ImportedRate(size_t rows, long long stored, double driverSeconds) {
+    const double workers = double(WorkerMicroseconds().load()) / 1e6;
+    std::cout << "  import:   " << stored << " of " << rows << " rows stored; workers " << workers
+              << " s (driver in all " << driverSeconds << " s)\n";
+    if (stored != (long long)rows) std::cout << "  the import did not store every row\n";
+    return double(rows) / workers;
+}
+
+double InsertedRate(VIBDatabase& database, size_t rows, const std::function<void(VIBTransaction&)>& insert) {
+    const auto start = std::chrono::steady_clock::now();
+    VIBTransaction t = database.StartTransaction();
+    insert(t);
+    database.Commit(t);
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    std::cout << "  baseline: " << rows << " rows in " << seconds << " s\n";
+    return double(rows) / seconds;
+}
+
+VImportBench::VImportBench(int argc, char** argv, size_t defaultRows,
+                           const std::function<void(VIBDatabase&)>& prepare)
+    : rows_(defaultRows) {
+    bool logFile = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-log-file")
+            logFile = false;
+        else if (arg == "--rounds" && i + 1 < argc)
+            rounds_ = std::max(1, std::stoi(argv[++i]));
+        else if (std::stoll(arg) >= 2)
+            rows_ = size_t(std::stoll(arg));
+    }
+    testing_support::PrepareTestProcess();
+    if (logFile) GetLog().Open(StringToWString(work_.File("bench.log")), 4);
+    template_ = folder_.File("template.fdb");
+    std::cout << "creating the passport database...\n";
+    auto database = dbtest::CreatePassportDatabase("", template_);
+    if (prepare) prepare(*database);
+    database->Disconnect();
+}
+
+void VImportBench::Compare(const std::string& name, const VRate& import, const VRate& baseline) {
+    struct Engine {
+        const char* name;
+        const char* server;
+    } engines[] = {{"embedded", ""}, {"server", "localhost"}};
+    std::vector<std::pair<std::string, double>> medians;
+    for (const Engine& engine : engines) {
+        std::cout << engine.name << ": " << rows_ << " rows\n";
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds_; ++round) {
+            double imported = 0, inserted = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool importTurn = (turn + round) % 2 == 0;
+                const std::string file =
+                    folder_.File(std::string(engine.name) + (importTurn ? "-import.fdb" : "-baseline.fdb"));
+                {
+                    auto database = Fresh(template_, file, engine.server);
+                    if (importTurn)
+                        imported = import(database);
+                    else
+                        inserted = baseline(database);
+                }
+                boost::filesystem::remove(file);
+            }
+            std::cout << "  round " << round + 1 << ": import " << long(imported) << " rows/s, baseline "
+                      << long(inserted) << " rows/s, ratio " << imported / inserted << "\n";
+            ratios.push_back(imported / inserted);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        medians.emplace_back(name + "_" + engine.name, ratios[ratios.size() / 2]);
+    }
+    for (const auto& [goal, ratio] : medians) Ratio(goal.c_str(), ratio, ">=", kGoal);
+}
