@@ -48,7 +48,7 @@ public:
     std::uint64_t GetDivisionIndex(double x) const override;
     // pchCode of the division that holds x; empty when none.
     std::wstring GetPchNum(double x) const override;
-    VWayCoord GetWayCoord(double x) const;
+    VWayCoord GetWayCoord(double x) const override;
     std::wstring GetWayName() const override;
     std::wstring GetDirCode() const override;
     // Of the distance that holds x; "Выход за пределы направления" outside.
@@ -57,7 +57,7 @@ public:
 
     // --- Speeds -------------------------------------------------------------
     // The order speeds of the record with base <= x <= end; empty when none.
-    VSpeeds GetSpeeds(double x) const;
+    VSpeeds GetSpeeds(double x) const override;
     // The highest speed of each category over the data section.
     VSpeeds GetAllSpeeds() const;
     // reason_id of the temporary restriction at x, 0 when none; its class
@@ -79,11 +79,11 @@ public:
     double GetRadius(double x) const;
     // -1 where the plan zero line is positive, +1 where it is negative, the
     // straight thread (1 when none) where it is 0; 0 outside the distances.
-    std::int32_t GetRaisedRailSide(double x) const;
+    std::int32_t GetRaisedRailSide(double x) const override;
     // The straight-level norm at x, voted over the points 0.5 m apart within
     // 10 m where the norms 10 m before and after differ, and replaced by the
     // level zero line's value when that lies outside [0, norm].
-    double GetNormLevel(double x) const;
+    double GetNormLevel(double x) const override;
 
     // --- Objects ------------------------------------------------------------
     // A present bridge or tunnel of at least 25 m holds x.
@@ -101,8 +101,8 @@ public:
 
     // --- Check sections -----------------------------------------------------
     // Of the present check section of the type that holds x, 0 otherwise.
-    float GetCheckSectionMoWidth(std::int32_t type, double x) const;
-    float GetCheckSectionSkoWidth(std::int32_t type, double x) const;
+    float GetCheckSectionMoWidth(std::int32_t type, double x) const override;
+    float GetCheckSectionSkoWidth(std::int32_t type, double x) const override;
     bool HasCheckSection(std::int32_t type, double x) const;
 
     // --- The situation's own attributes -------------------------------------
