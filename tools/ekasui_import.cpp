@@ -1,19 +1,25 @@
-// A development tool: imports an EKASUI package folder into a passport
-// database through the import driver, with the import dialog's initial
-// choices (every data kind, all ways, the database's default kilometre
-// length) and the button "XML-FULL", or "XML-UPDATE" by option. Every box is
-// printed; every question takes its default button, or Yes by option.
+// A development tool: imports an EKASUI package folder, or a ZIP archive of
+// one, into a passport database through the import driver, with the import
+// dialog's initial choices (every data kind, all ways, the database's
+// default kilometre length) and the button "XML-FULL", or "XML-UPDATE" by
+// option. Every box is printed; every question takes its default button, or
+// Yes by option.
 //
-//   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER
+//   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER|ARCHIVE.zip
 //
+// An archive is unpacked as the program's ZIP import unpacks it, into the
+// per-user ekasui folder, which is emptied before and after the import; its
+// package name is the archive's file name.
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
+#include <boost/filesystem.hpp>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "baselib/exceptions.h"
+#include "baselib/folders.h"
 #include "baselib/log.h"
 #include "baselib/platform.h"
 #include "baselib/text.h"
@@ -22,12 +28,14 @@
 #include "dblib/service.h"
 #include "implib/ekasuidriver.h"
 #include "implib/ekasuiimportcontext.h"
+#include "implib/packagefile.h"
+#include "implib/zippackage.h"
 #include "baselib/xmllibrary.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n";
+    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER|ARCHIVE.zip\n";
     return 2;
 }
 
@@ -43,11 +51,10 @@ void SplitDatabase(const std::string& text, std::string& server, std::string& pa
     }
 }
 
-// The folder's own name: the package name the road code is read from.
-std::string FolderName(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+bool IsZipArchive(const std::string& path) {
+    boost::system::error_code ec;
+    return path.size() > 4 && EqualsNoCase(StringToWString(path.substr(path.size() - 4)), L".zip") &&
+           boost::filesystem::is_regular_file(path, ec);
 }
 
 }  // namespace
@@ -79,7 +86,19 @@ int main(int argc, char** argv) {
 
     std::string server, path;
     SplitDatabase(operands[0], server, path);
-    const std::string folder = operands[1];
+    std::string folder = operands[1];
+    std::wstring packageName = PackageFolderName(StringToWString(folder));
+    const bool archive = IsZipArchive(folder);
+    const std::wstring ekasui = VFolders::Instance().GetEkasuiFolder().GetFullPath();
+    if (archive) {
+        packageName = StringToWString(boost::filesystem::path(folder).filename().string());
+        if (EmptyPackageFolder(ekasui) == VFolderEmptying::Missing || !UnpackPackageZip(StringToWString(folder), ekasui)) {
+            std::cerr << "the archive was not unpacked; --log FILE names the reason\n";
+            return 1;
+        }
+        folder = WStringToString(ekasui);
+    }
+    int result = 0;
     try {
         auto database = std::make_shared<VIBDatabase>();
         database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
@@ -87,7 +106,7 @@ int main(int argc, char** argv) {
         auto uiTransaction = std::make_shared<VIBTransaction>(database->StartTransaction());
 
         VEKASUIImportContext context(
-            database, uiTransaction, StringToWString(folder), StringToWString(FolderName(folder)),
+            database, uiTransaction, StringToWString(folder), packageName,
             [](const VException& e) { std::cerr << WStringToUTF8(e.GetFullText()) << "\n"; });
         context.m_updateMode = update;
         context.m_ignoreHronoDate = update && ignoreDates;
@@ -98,10 +117,11 @@ int main(int argc, char** argv) {
         database->Disconnect();
     } catch (const VException& e) {
         std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
-        return 1;
+        result = 1;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
-        return 1;
+        result = 1;
     }
-    return 0;
+    if (archive) EmptyPackageFolder(ekasui);
+    return result;
 }

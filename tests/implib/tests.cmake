@@ -1,3 +1,9 @@
 # Each database suite shares one passport database in one process.
-trelvik_layer_tests(implib GROUPS "Reporter.*" "PackageVersions.*" "WayResolution.*" "ImportContext.*"
-  "KmImport.*:KmUpdate.*:PointImport.*:SectionTypes.*:EKASUIDriver.*:Speeds.*:TempSpeeds.*:Switches.*:Structures.*:CheckSections.*:Joints.*:RailSections.*:WayAttributes.*:CurvePoints.*:Repairs.*:LevelNorms.*")
+# The ZIP package tests build their archives with libzip.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(IMPLIB_TEST_LIBZIP REQUIRED IMPORTED_TARGET libzip)
+trelvik_layer_tests(implib DEPENDS PkgConfig::IMPLIB_TEST_LIBZIP GROUPS "Reporter.*" "PackageVersions.*" "WayResolution.*" "ImportContext.*"
+  "KmImport.*:KmUpdate.*:PointImport.*:SectionTypes.*:EKASUIDriver.*:Speeds.*:TempSpeeds.*:Switches.*:Structures.*:CheckSections.*:Joints.*:RailSections.*:WayAttributes.*:CurvePoints.*:Repairs.*:LevelNorms.*:EKASUIComparator.*:EKASUIImportTool.*")
+# The import tool's test runs the built tool.
+target_compile_definitions(implib_tests PRIVATE TRELVIK_EKASUI_IMPORT="$<TARGET_FILE:ekasui_import>")
+add_dependencies(implib_tests ekasui_import)
