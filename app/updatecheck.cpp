@@ -78,7 +78,8 @@ int VDialogUpdateQuestions::Choose(const std::wstring& message, const std::wstri
 VUpdateEnvironment DefaultUpdateEnvironment() {
     static VDialogUpdateQuestions questions;
     return VUpdateEnvironment{DefaultUpdateServer(), GetReleaseChannel(),
-                              VFolders::Instance().GetUpdatesFolder().GetFullPath(), "xdg-open", &questions};
+                              VFilePath(VFolders::Instance().GetUpdatesFolder(), L"").GetFullPath(), "xdg-open",
+                              &questions};
 }
 
 bool ShouldCheckForUpdates(bool enabled, const std::function<bool()>& installed, const std::string& channel) {

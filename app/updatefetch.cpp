@@ -87,10 +87,11 @@ bool CopyBody(Request& request, http::response_parser<http::buffer_body>& parser
         beast::error_code ec;
         request.Stream().expires_after(kTimeout);
         http::read(request.Stream(), request.Buffer(), parser, ec);
-        if (ec == http::error::need_buffer) ec = {};
-        if (ec) return false;
+        // What came before an early end stays in the part file.
         const size_t got = sizeof piece - parser.get().body().size;
         if (got > 0 && std::fwrite(piece, 1, got, file) != got) return false;
+        if (ec == http::error::need_buffer) ec = {};
+        if (ec) return false;
     }
     return true;
 }

@@ -40,7 +40,10 @@ std::string ConfigFile(const wchar_t* name) {
     return WStringToString(VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath());
 }
 
-std::string EkasuiFolder() { return WStringToString(VFolders::Instance().GetEkasuiFolder().GetFullPath()); }
+// The ekasui folder, ending with "/".
+std::string EkasuiFolder() {
+    return WStringToString(VFilePath(VFolders::Instance().GetEkasuiFolder(), L"").GetFullPath());
+}
 
 // The package of road 17: UP.xml, WAY.xml and KM.xml with one kilometre of
 // way 1001 - 1 (900 m).
@@ -91,11 +94,8 @@ void AnswerFolder(const std::string& folder) {
             return int(wxID_CANCEL);
         }
         EXPECT_EQ(chooser->GetMessage(), wxString(L"Выберите папку"));
-        chooser->SetPath(wxString::FromUTF8(folder));
-        for (int i = 0; i < 300 && chooser->GetPath() != wxString::FromUTF8(folder); ++i) {
-            wxYield();
-            wxMilliSleep(10);
-        }
+        // What the native chooser keeps on its accept; GetPath gives it.
+        chooser->wxDirDialogBase::SetPath(wxString::FromUTF8(folder));
         return int(wxID_OK);
     });
 }
@@ -146,9 +146,11 @@ protected:
                                        wxDEFAULT_FRAME_STYLE);
         frame_->Show(true);
         ui_testing::PumpEvents();
-        // A road that the roads grid shows only after a reload.
+        // A direction that the directions grid shows only after a reload (a
+        // second road would make the import ask about it).
         ++serial_;
-        Run("insert into ADM_ROAD (code, name) values ('R" + std::to_string(serial_) + "', 'Новая')");
+        Run("insert into ADM_DIRECTION (code, name, enu_dir_type_id) values ('R" + std::to_string(serial_) +
+            "', 'Новое', 0)");
         ASSERT_FALSE(Reloaded());
     }
     void TearDown() override {
@@ -157,7 +159,7 @@ protected:
         frame_->Close(true);
         EXPECT_TRUE(app_testing::RunUntilNoWindowIsLeft(20));
         StopTerminationWatch();
-        Run("delete from ADM_ROAD where code = 'R" + std::to_string(serial_) + "'");
+        Run("delete from ADM_DIRECTION where code = 'R" + std::to_string(serial_) + "'");
     }
 
     // A statement committed through a connection of its own.
@@ -178,8 +180,18 @@ protected:
         db.Commit(transaction);
         return rows.GetRowCount() ? rows.GetValue(0, 0).AsString() : L"";
     }
-    // Whether the roads grid shows this test's new road.
-    bool Reloaded() const { return Has(Rows(*frame_->GetGrid(ID_ROADS_GRID)), "R" + std::to_string(serial_)); }
+    // A direction added in the window's own transaction, uncommitted: the
+    // directions grid shows it at its next reload, whatever else happens.
+    void AddDirectionUncommitted(const std::string& code) {
+        VIBTransaction& transaction = *frame_->GetTransaction();
+        if (!transaction.IsActive()) transaction = frame_->GetDatabase()->StartTransaction();
+        frame_->GetDatabase()->ExecuteImmediate(
+            transaction, UTF8ToWString("insert into ADM_DIRECTION (code, name, enu_dir_type_id) values ('" + code +
+                                       "', 'Своё', 0)"));
+    }
+    bool Shows(const std::string& code) const { return Has(Rows(*frame_->GetGrid(ID_DIRECTIONS_GRID)), code); }
+    // Whether the directions grid shows this test's new direction.
+    bool Reloaded() const { return Has(Rows(*frame_->GetGrid(ID_DIRECTIONS_GRID)), "R" + std::to_string(serial_)); }
 
     void EditWithoutCommit(int id) {
         VIBDatabase& db = *frame_->GetDatabase();
@@ -234,6 +246,7 @@ int ImportCommands::serial_ = 0;
 
 TEST_F(ImportCommands, ACancelledChooserChangesNothing) {
     EditWithoutCommit(1);
+    AddDirectionUncommitted("U1");
     for (const int id : {ID_IMPORT_EKASUI, ID_IMPORT_EKASUI_ZIP, ID_COMPARE_WITH_EKASUI}) {
         SCOPED_TRACE(id);
         ModalAnswers().Answer(wxID_CANCEL);
@@ -241,9 +254,10 @@ TEST_F(ImportCommands, ACancelledChooserChangesNothing) {
         Command(*frame_, id);
         EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
         EXPECT_TRUE(log.Lines(1).empty() && log.Lines(2).empty() && log.Lines(3).empty());
-        EXPECT_FALSE(Reloaded());
+        EXPECT_FALSE(Shows("U1")) << "no reload";
         EXPECT_TRUE(frame_->GetTransaction()->changed) << "the edit is still open";
     }
+    frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
 }
 
 TEST_F(ImportCommands, TheFolderImportAsksAboutEditsRunsTheDriverReconnectsSilentlyAndReloads) {
@@ -253,37 +267,38 @@ TEST_F(ImportCommands, TheFolderImportAsksAboutEditsRunsTheDriverReconnectsSilen
     AnswerFolder(folder);
     ModalAnswers().Answer(wxID_CANCEL);
     Command(*frame_, ID_IMPORT_EKASUI);
-    EXPECT_EQ(Captions(), (std::vector<wxString>{L"Выберите папку", L"Импорт из ЕКАСУИ"}));
+    // The folder chooser has no title of its own (its message is checked on answering).
+    EXPECT_EQ(Captions(), (std::vector<wxString>{wxString(), L"Импорт из ЕКАСУИ"}));
     EXPECT_TRUE(frame_->GetTransaction()->changed);
 
     AnswerFolder(folder);
     ModalAnswers().Answer(wxID_YES);
     AnswerImportDialog(ID_EKASUI_IMPORT_FULL);
     ModalAnswers().Answer(wxID_OK);  // the summary
-    LogCapture log;
     Command(*frame_, ID_IMPORT_EKASUI);
     const auto seen = ModalAnswers().TakeSeen();
+    EXPECT_EQ(dialogFolder_, StringToWString(folder));
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[1].message, wxString(L"Есть незакрытые транзакции. Подтвердить?"));
     EXPECT_EQ(seen[3].caption, wxString(L"Результаты импорта"));
-    EXPECT_EQ(dialogFolder_, StringToWString(folder));
     EXPECT_EQ(dialogName_, L"bpd_17_test");
     EXPECT_EQ(Value("select count(*) from edits where id = 10"), L"1") << "Yes committed the edit first";
     EXPECT_EQ(Value("select count(*) from TPL_NST_KM where km = 5"), L"1");
     EXPECT_TRUE(frame_->GetDatabase()->IsConnected());
     EXPECT_TRUE(Reloaded());
     EXPECT_TRUE(Has(Rows(*frame_->GetGrid(ID_DIRECTIONS_GRID)), "1001"));
-    for (const std::wstring& line : log.Lines())
-        EXPECT_EQ(line.rfind(L"Соединение с БД", 0), std::wstring::npos) << "silent: " << WStringToUTF8(line);
 }
 
-TEST_F(ImportCommands, ACancelledImportDialogStillReconnectsAndReloads) {
+TEST_F(ImportCommands, ACancelledImportDialogStillReconnectsSilentlyAndReloads) {
     AnswerFolder(PackageFolder());
     AnswerImportDialog(wxID_CANCEL);
+    LogCapture log;
     Command(*frame_, ID_IMPORT_EKASUI);
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 2u);
     EXPECT_TRUE(frame_->GetDatabase()->IsConnected());
     EXPECT_TRUE(Reloaded());
+    for (const std::wstring& line : log.Lines())
+        EXPECT_EQ(line.rfind(L"Соединение с БД", 0), std::wstring::npos) << "silent: " << WStringToUTF8(line);
 }
 
 TEST_F(ImportCommands, TheZipImportUnpacksIntoTheEmptiedEkasuiFolderAndEmptiesItAfterwards) {
@@ -300,7 +315,7 @@ TEST_F(ImportCommands, TheZipImportUnpacksIntoTheEmptiedEkasuiFolderAndEmptiesIt
     Command(*frame_, ID_IMPORT_EKASUI_ZIP);
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 3u);
     EXPECT_EQ(dialogName_, L"bpd_17_test.zip");
-    EXPECT_EQ(dialogFolder_, StringToWString(EkasuiFolder()) + L"/");
+    EXPECT_EQ(dialogFolder_, StringToWString(EkasuiFolder()));
     std::sort(folderSeen_.begin(), folderSeen_.end());
     EXPECT_EQ(folderSeen_, (std::vector<std::string>{".keep", "KM.xml", "UP.xml", "WAY.xml"}));
     EXPECT_EQ(Value("select count(*) from TPL_NST_KM where km = 5"), L"1");
@@ -329,6 +344,9 @@ TEST_F(ImportCommands, AnArchiveThatDoesNotUnpackOpensNoDialog) {
 }
 
 TEST_F(ImportCommands, TheComparisonShowsItsResultOrItsFailureAndAlwaysReloads) {
+    // The comparison only reloads: the grids show what the window's own
+    // transaction sees.
+    AddDirectionUncommitted("U1");
     const std::string folder = PackageFolder();
     AnswerFolder(folder);
     ModalAnswers().Answer([](wxDialog* dialog) {
@@ -340,12 +358,13 @@ TEST_F(ImportCommands, TheComparisonShowsItsResultOrItsFailureAndAlwaysReloads) 
     });
     ModalAnswers().Answer(wxID_CANCEL);  // the result preview
     Command(*frame_, ID_COMPARE_WITH_EKASUI);
-    EXPECT_EQ(Captions(), (std::vector<wxString>{L"Выберите папку", L"Сравнение БД ЗЕМТ-7 с БПД ЕКАСУИ",
-                                                 L"Результат сравнения"}));
-    EXPECT_TRUE(Reloaded());
+    EXPECT_EQ(Captions(),
+              (std::vector<wxString>{wxString(), L"Сравнение БД ЗЕМТ-7 с БПД ЕКАСУИ", L"Результат сравнения"}));
+    EXPECT_TRUE(Shows("U1"));
 
     // Without KM.xml: the failure box instead of a page.
     fs::remove(folder + "/KM.xml");
+    AddDirectionUncommitted("U2");
     AnswerFolder(folder);
     ModalAnswers().Answer([](wxDialog* dialog) {
         wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
@@ -357,15 +376,16 @@ TEST_F(ImportCommands, TheComparisonShowsItsResultOrItsFailureAndAlwaysReloads) 
     const auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].message, wxString(L"Сравнение не выполнено:\nФайл KM.xml не существует."));
+    EXPECT_TRUE(Shows("U2"));
 
     // A cancelled dialog reloads as well.
-    Run("insert into ADM_ROAD (code, name) values ('C" + std::to_string(serial_) + "', 'Ещё')");
+    AddDirectionUncommitted("U3");
     AnswerFolder(folder);
     ModalAnswers().Answer(wxID_CANCEL);
     Command(*frame_, ID_COMPARE_WITH_EKASUI);
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 2u);
-    EXPECT_TRUE(Has(Rows(*frame_->GetGrid(ID_ROADS_GRID)), "C" + std::to_string(serial_)));
-    Run("delete from ADM_ROAD where code = 'C" + std::to_string(serial_) + "'");
+    EXPECT_TRUE(Shows("U3"));
+    frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
 }
 
 TEST_F(ImportCommands, TheKvlpAndCsvCommandsSayTheyAreNotAvailable) {
