@@ -1,20 +1,25 @@
-// The main window's EKASUI commands: the import from a package folder or a
-// ZIP archive, and the comparison with a package. Every command asks for its
-// folder or file first; a cancelled chooser changes nothing. The KVL-P and
-// CSV commands of the same menu are not part of this file.
+// The main window's import commands: the EKASUI import from a package folder
+// or a ZIP archive, the comparison with a package, and the KVL-P table
+// conversion and administrative structure load. Every command asks for its
+// folder or file first; a cancelled chooser changes nothing.
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 
 #include "app/mainframe.h"
 #include "baselib/folders.h"
 #include "dblib/database.h"
 #include "implib/ekasuidriver.h"
+#include "implib/kvlpconvertadmin.h"
+#include "implib/kvlpconvertdriver.h"
 #include "implib/packagefile.h"
 #include "implib/zippackage.h"
 #include "uilib/compareekasuidialog.h"
 #include "uilib/comparisonresult.h"
 #include "uilib/ekasuiimportdialog.h"
 #include "uilib/ids.h"
+#include "uilib/kvlpconvertadmindialog.h"
+#include "uilib/kvlpconvertdialog.h"
 #include "uilib/messageboxprompt.h"
 
 namespace {
@@ -74,5 +79,27 @@ void VTrelvikMainFrame::OnCompareWithEKASUI(wxCommandEvent&) {
     if (!ChooseFolder(this, folder)) return;
     VCompareEKASUIDialog dialog(this, database_, transaction_, folder);
     if (dialog.ShowModal() == wxID_OK) CompareWithEKASUI(dialog);
+    ReloadTopGrids();
+}
+
+void VTrelvikMainFrame::OnConvertKVLPTables(wxCommandEvent&) {
+    std::wstring folder;
+    if (!ChooseFolder(this, folder)) return;
+    VConvertFromKVLPToZEMT7Dialog dialog(this, folder, database_, transaction_);
+    if (!dialog.HasWays()) {
+        wxMessageBox(L"В выбранной папке нет XML файлов с корректными данными.", L"Ошибка", wxOK, this);
+        return;
+    }
+    if (dialog.ShowModal() != wxID_OK) return;
+    KVLP_ConvertTables(dialog.GetContext());
+    ReloadTopGrids();
+}
+
+void VTrelvikMainFrame::OnConvertKVLPAdminSections(wxCommandEvent&) {
+    std::wstring folder;
+    if (!ChooseFolder(this, folder)) return;
+    VConvertAdminSectionsFromKVLPDialog dialog(this, folder, database_, transaction_);
+    if (dialog.ShowModal() != wxID_OK) return;
+    KVLP_ConvertAdminSections(dialog.GetContext());
     ReloadTopGrids();
 }

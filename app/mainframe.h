@@ -190,6 +190,9 @@ private:
     void OnImportEKASUI(wxCommandEvent& event);
     void OnImportEKASUIZip(wxCommandEvent& event);
     void OnCompareWithEKASUI(wxCommandEvent& event);
+    // KVL-P table conversion and administrative structure load (importcommands.cpp).
+    void OnConvertKVLPTables(wxCommandEvent& event);
+    void OnConvertKVLPAdminSections(wxCommandEvent& event);
     // The import dialog over the package folder and, when it says so, the import.
     void RunEKASUIImport(const std::wstring& folder, const std::wstring& packageName);
     // Closes the connection, connects it again silently and reloads the top

@@ -95,6 +95,10 @@ void VTrelvikMainFrame::CreateMenuBar() {
                 return &VTrelvikMainFrame::OnImportEKASUIZip;
             case ID_COMPARE_WITH_EKASUI:
                 return &VTrelvikMainFrame::OnCompareWithEKASUI;
+            case ID_CONVERT_KVLP_TABLES:
+                return &VTrelvikMainFrame::OnConvertKVLPTables;
+            case ID_CONVERT_KVLP_ADMIN_SECTIONS:
+                return &VTrelvikMainFrame::OnConvertKVLPAdminSections;
             default:
                 if (id >= ID_FIRST_PAGE && id <= ID_LAST_PAGE) return &VTrelvikMainFrame::TogglePage;
                 return &VTrelvikMainFrame::OnCommandNotAvailable;

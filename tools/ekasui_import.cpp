@@ -1,11 +1,15 @@
 // A development tool: imports an EKASUI package folder, or a ZIP archive of
-// one, into a passport database through the import driver, with the import
-// dialog's initial choices (every data kind, all ways, the database's
-// default kilometre length) and the button "XML-FULL", or "XML-UPDATE" by
-// option. Every box is printed; every question takes its default button, or
-// Yes by option.
+// one, into a passport database through the import driver, with the import dialog's initial
+// choices (every data kind, all ways, the database's default kilometre
+// length) and the button "XML-FULL", or "XML-UPDATE" by option. Every box is
+// printed; every question takes its default button, or Yes by option.
+// --kvlp-tables converts a folder of KVL-P rowset files instead (all main
+// ways, every kind); --kvlp-admin loads the administrative structure of the
+// road with that code from such a folder. All three commit at the end.
 //
 //   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER|ARCHIVE.zip
+//   ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER
+//   ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER
 //
 // An archive is unpacked as the program's ZIP import unpacks it, into the
 // per-user ekasui folder, which is emptied before and after the import; its
@@ -28,6 +32,10 @@
 #include "dblib/service.h"
 #include "implib/ekasuidriver.h"
 #include "implib/ekasuiimportcontext.h"
+#include "dblib/helperqueries.h"
+#include "implib/kvlpconvertadmin.h"
+#include "implib/kvlpconvertcontext.h"
+#include "implib/kvlpconvertdriver.h"
 #include "implib/packagefile.h"
 #include "implib/zippackage.h"
 #include "baselib/xmllibrary.h"
@@ -35,7 +43,9 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER|ARCHIVE.zip\n";
+    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER|ARCHIVE.zip\n"
+                 "       ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER\n"
+                 "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER\n";
     return 2;
 }
 
@@ -57,14 +67,25 @@ bool IsZipArchive(const std::string& path) {
            boost::filesystem::is_regular_file(path, ec);
 }
 
+// The road as the administrative load names it ("<code> - <name>"); empty
+// when the database has no road of that code.
+std::wstring RoadText(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                      const std::wstring& code) {
+    std::vector<std::wstring> roads;
+    QueryColumn(database, transaction, std::wstring(kKVLPRoadsQuery), roads);
+    for (const std::wstring& road : roads)
+        if (road.rfind(code + L" - ", 0) == 0) return road;
+    return L"";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::SetProgramLocale();
     const VXmlLibrary xml;
 
-    bool update = false, ignoreDates = false, alwaysYes = false;
-    std::string log;
+    bool update = false, ignoreDates = false, alwaysYes = false, kvlpTables = false;
+    std::string log, kvlpRoad;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -76,6 +97,10 @@ int main(int argc, char** argv) {
             alwaysYes = true;
         else if (arg == "--log" && i + 1 < argc)
             log = argv[++i];
+        else if (arg == "--kvlp-tables")
+            kvlpTables = true;
+        else if (arg == "--kvlp-admin" && i + 1 < argc)
+            kvlpRoad = argv[++i];
         else if (!arg.empty() && arg[0] == '-')
             return Usage();
         else
@@ -88,7 +113,7 @@ int main(int argc, char** argv) {
     SplitDatabase(operands[0], server, path);
     std::string folder = operands[1];
     std::wstring packageName = PackageFolderName(StringToWString(folder));
-    const bool archive = IsZipArchive(folder);
+    const bool archive = !kvlpTables && kvlpRoad.empty() && IsZipArchive(folder);
     const std::wstring ekasui = VFolders::Instance().GetEkasuiFolder().GetFullPath();
     if (archive) {
         packageName = StringToWString(boost::filesystem::path(folder).filename().string());
@@ -104,6 +129,25 @@ int main(int argc, char** argv) {
         database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
         if (!database->IsConnected() && server.empty()) database->Attach(false);
         auto uiTransaction = std::make_shared<VIBTransaction>(database->StartTransaction());
+
+        if (kvlpTables || !kvlpRoad.empty()) {
+            if (kvlpTables) {
+                VKVLPConvertContext context(database, uiTransaction, StringToWString(folder));
+                if (!context.ReadMainWays()) std::cerr << "no kv_putgl.xml in " << folder << "\n";
+                KVLP_ConvertTables(context);
+            } else {
+                const std::wstring road = RoadText(database, *uiTransaction, StringToWString(kvlpRoad));
+                if (road.empty()) {
+                    std::cerr << "no road " << kvlpRoad << " in the database\n";
+                    return 1;
+                }
+                VKVLPAdminContext context{StringToWString(folder), database, uiTransaction, road};
+                KVLP_ConvertAdminSections(context);
+            }
+            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
+            database->Disconnect();
+            return 0;
+        }
 
         VEKASUIImportContext context(
             database, uiTransaction, StringToWString(folder), packageName,

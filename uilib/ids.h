@@ -107,3 +107,8 @@ enum VGridCommandId {
     ID_ROW_EDITOR_NEXT = 509,
     ID_ROW_EDITOR_PREVIOUS = 510,
 };
+
+// The KVL-P table conversion dialog's button that checks every data kind.
+enum VKVLPConvertDialogId {
+    ID_KVLP_CONVERT_SELECT_ALL = 5037,
+};

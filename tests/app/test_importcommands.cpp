@@ -1,7 +1,8 @@
-// The EKASUI commands of the main window under the scripted modal answers:
-// the import from a folder and from a ZIP archive, the comparison, their
-// choosers, the question about uncommitted edits, the reconnection and the
-// reload; and the commands of the same menu that are not available yet.
+// The import commands of the main window under the scripted modal answers:
+// the EKASUI import from a folder and from a ZIP archive, the comparison, the
+// KVL-P conversions, their choosers, the question about uncommitted edits, the
+// reconnection and the reload; and the commands of the same menu that are not
+// available in this version.
 #include <gtest/gtest.h>
 #include <wx/checklst.h>
 #include <wx/dirdlg.h>
@@ -27,6 +28,8 @@
 #include "uilib/dbgrid.h"
 #include "uilib/ekasuiimportdialog.h"
 #include "uilib/ids.h"
+#include "uilib/kvlpconvertadmindialog.h"
+#include "uilib/kvlpconvertdialog.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -247,7 +250,8 @@ int ImportCommands::serial_ = 0;
 TEST_F(ImportCommands, ACancelledChooserChangesNothing) {
     EditWithoutCommit(1);
     AddDirectionUncommitted("U1");
-    for (const int id : {ID_IMPORT_EKASUI, ID_IMPORT_EKASUI_ZIP, ID_COMPARE_WITH_EKASUI}) {
+    for (const int id : {ID_IMPORT_EKASUI, ID_IMPORT_EKASUI_ZIP, ID_COMPARE_WITH_EKASUI, ID_CONVERT_KVLP_TABLES,
+                         ID_CONVERT_KVLP_ADMIN_SECTIONS}) {
         SCOPED_TRACE(id);
         ModalAnswers().Answer(wxID_CANCEL);
         LogCapture log;
@@ -388,9 +392,81 @@ TEST_F(ImportCommands, TheComparisonShowsItsResultOrItsFailureAndAlwaysReloads) 
     frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
 }
 
-TEST_F(ImportCommands, TheKvlpAndCsvCommandsSayTheyAreNotAvailable) {
-    for (const int id : {ID_CONVERT_KVLP_TABLES, ID_CONVERT_KVLP_ADMIN_SECTIONS, ID_IMPORT_KVLP_PACKAGE,
-                         ID_IMPORT_KVLP_CSV, ID_IMPORT_EKASUI_CODES_CSV}) {
+// Answers a dialog of type T: OK clicked through its own button (the dialog
+// takes its choices then), or cancelled.
+template <class T>
+void AnswerDialog(bool ok) {
+    ModalAnswers().Answer([ok](wxDialog* dialog) {
+        if (!dynamic_cast<T*>(dialog)) {
+            ADD_FAILURE() << "not the expected dialog";
+            return int(wxID_CANCEL);
+        }
+        if (!ok) return int(wxID_CANCEL);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        dialog->ProcessWindowEvent(click);
+        return dialog->GetReturnCode();
+    });
+}
+
+bool Logged(const std::vector<std::wstring>& lines, const std::wstring& start) {
+    for (const std::wstring& line : lines)
+        if (line.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+TEST_F(ImportCommands, TheKvlpTableConversionNeedsMainWaysAndReloadsOnlyAfterItsDriver) {
+    AddDirectionUncommitted("U1");
+    const std::string folder = package_.Path();
+    AnswerFolder(folder);
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame_, ID_CONVERT_KVLP_TABLES);
+    auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 2u) << "no dialog without kv_putgl.xml";
+    EXPECT_EQ(seen[1].message, wxString(L"В выбранной папке нет XML файлов с корректными данными."));
+    EXPECT_EQ(seen[1].caption, wxString(L"Ошибка"));
+    EXPECT_FALSE(Shows("U1"));
+
+    WriteBytes(folder + "/kv_putgl.xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml xmlns:rs=\"urn:schemas-microsoft-com:rowset\" "
+               "xmlns:z=\"#RowsetSchema\">\n<rs:data>\n<z:row PUTGL_ID=\"11\" NHAPR=\"30320\" NPUT=\"1\" "
+               "H_PUT_TYPE=\"Главный\" NAME=\"Москва - Тверь\"/>\n</rs:data>\n</xml>\n");
+    AnswerFolder(folder);
+    AnswerDialog<VConvertFromKVLPToZEMT7Dialog>(false);
+    Command(*frame_, ID_CONVERT_KVLP_TABLES);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 2u);
+    EXPECT_FALSE(Shows("U1")) << "a cancelled conversion reloads nothing";
+
+    // The kinds' files are missing: the driver says so for each kind it runs.
+    AnswerFolder(folder);
+    AnswerDialog<VConvertFromKVLPToZEMT7Dialog>(true);
+    LogCapture log;
+    Command(*frame_, ID_CONVERT_KVLP_TABLES);
+    fs::remove(ConfigFile(L".kvlp_xml"));
+    EXPECT_TRUE(Logged(log.Lines(1), L"Не найден файл ")) << "the driver ran";
+    EXPECT_TRUE(Shows("U1"));
+    frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
+}
+
+TEST_F(ImportCommands, TheKvlpAdministrativeLoadReloadsOnlyAfterItsDriver) {
+    AddDirectionUncommitted("U1");
+    AnswerFolder(package_.Path());
+    AnswerDialog<VConvertAdminSectionsFromKVLPDialog>(false);
+    Command(*frame_, ID_CONVERT_KVLP_ADMIN_SECTIONS);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 2u);
+    EXPECT_FALSE(Shows("U1"));
+
+    AnswerFolder(package_.Path());
+    AnswerDialog<VConvertAdminSectionsFromKVLPDialog>(true);
+    LogCapture log;
+    Command(*frame_, ID_CONVERT_KVLP_ADMIN_SECTIONS);
+    EXPECT_TRUE(Logged(log.Lines(1), L"Не найден файл " + StringToWString(package_.Path()))) << "the driver ran";
+    EXPECT_TRUE(Shows("U1"));
+    frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
+}
+
+// Their drivers are not part of this version.
+TEST_F(ImportCommands, TheKvlpPackageAndCsvCommandsSayTheyAreNotAvailable) {
+    for (const int id : {ID_IMPORT_KVLP_PACKAGE, ID_IMPORT_KVLP_CSV, ID_IMPORT_EKASUI_CODES_CSV}) {
         SCOPED_TRACE(id);
         ModalAnswers().Answer(wxID_OK);
         Command(*frame_, id);

@@ -3,7 +3,9 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(IMPLIB_TEST_LIBZIP REQUIRED IMPORTED_TARGET libzip)
 trelvik_layer_tests(implib DEPENDS PkgConfig::IMPLIB_TEST_LIBZIP GROUPS "Reporter.*" "PackageVersions.*" "WayResolution.*" "ImportContext.*"
-  "KmImport.*:KmUpdate.*:PointImport.*:SectionTypes.*:EKASUIDriver.*:Speeds.*:TempSpeeds.*:Switches.*:Structures.*:CheckSections.*:Joints.*:RailSections.*:WayAttributes.*:CurvePoints.*:Repairs.*:LevelNorms.*:EKASUIComparator.*:EKASUIImportTool.*")
-# The import tool's test runs the built tool.
+  "KmImport.*:KmUpdate.*:PointImport.*:SectionTypes.*:EKASUIDriver.*:Speeds.*:TempSpeeds.*:Switches.*:Structures.*:CheckSections.*:Joints.*:RailSections.*:WayAttributes.*:CurvePoints.*:Repairs.*:LevelNorms.*:EKASUIComparator.*"
+  "LineClasses.*:WayCodes.*:Curves.*:RoadCodes.*:Stations.*:Parks.*:AdmStructure.*:EKASUIImportTool.*"
+  "KvlpConvertLoaders.*" "KvlpConvertWay.*:KvlpConvertDelete.*:KvlpConvertDriver.*:KvlpConvertAdmin.*")
+# The import tool, run on a package by its test.
 target_compile_definitions(implib_tests PRIVATE TRELVIK_EKASUI_IMPORT="$<TARGET_FILE:ekasui_import>")
 add_dependencies(implib_tests ekasui_import)
