@@ -8,10 +8,10 @@
 
 #include "implib/ekasuicomparator.h"
 #include "uilib/messages.h"
+#include "uilib/waychoicebox.h"
 
 namespace {
 const int kBorder = 10;
-const wchar_t* const kWayModeItems[] = {L"Все направления-пути", L"Только главные", L"Только станционные"};
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(VCompareEKASUIDialog, VBaseDialog)
@@ -34,12 +34,7 @@ VCompareEKASUIDialog::VCompareEKASUIDialog(wxWindow* parent, std::shared_ptr<VIB
 
     if (m_database)
         m_knownWays = ReadKnownWays(*m_database, m_folder, [](const VException& e) { ShowException(e, nullptr); });
-    wxArrayString ways;
-    for (const wchar_t* item : kWayModeItems) ways.Add(item);
-    for (const auto& [direction, way] : m_knownWays.pairs) ways.Add(direction + L" - " + way);
-    m_directionWayChoice =
-        new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, ways, wxCB_READONLY);
-    m_directionWayChoice->SetSelection(0);
+    m_directionWayChoice = NewWayChoiceBox(this, m_knownWays.pairs);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(compare, 1);

@@ -10,10 +10,10 @@
 
 #include "uilib/ids.h"
 #include "uilib/messages.h"
+#include "uilib/waychoicebox.h"
 
 namespace {
 const int kBorder = 10;
-const wchar_t* const kWayModeItems[] = {L"Все направления-пути", L"Только главные", L"Только станционные"};
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(VImportFromEKASUIDialog, wxDialog)
@@ -53,12 +53,7 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_p
     const int length = m_defaultKmLengthChoice->FindString(m_context.m_defaultKmLength, true);
     if (length != wxNOT_FOUND) m_defaultKmLengthChoice->SetSelection(length);
 
-    wxArrayString ways;
-    for (const wchar_t* item : kWayModeItems) ways.Add(item);
-    for (const auto& [direction, way] : m_context.m_directionWayChoices) ways.Add(direction + L" - " + way);
-    m_directionWayChoice =
-        new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, ways, wxCB_READONLY);
-    m_directionWayChoice->SetSelection(0);
+    m_directionWayChoice = NewWayChoiceBox(this, m_context.m_directionWayChoices);
 
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
     lengthRow->Add(kmLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kBorder);

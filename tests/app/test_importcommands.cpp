@@ -8,7 +8,6 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
-#include <zip.h>
 
 #include <boost/filesystem.hpp>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "baselib/folders.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/ziparchive.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/service.h"
@@ -61,15 +61,6 @@ std::vector<std::pair<std::string, std::string>> PackageFiles() {
                           "PUT_NOM=\"1\" KM=\"5\" LENGTH=\"900\" BEGIN_M=\"0\" END_M=\"900\" ROWSTAMP=\"1\"/>"
                           "</KM_result>\n"},
     };
-}
-
-void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, bytes] : files)
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0);
-    ASSERT_EQ(zip_close(archive), 0);
 }
 
 std::vector<std::string> Rows(const VDBGrid& grid) {
@@ -311,7 +302,7 @@ TEST_F(ImportCommands, TheZipImportUnpacksIntoTheEmptiedEkasuiFolderAndEmptiesIt
     const std::string archive = package_.File("bpd_17_test.zip");
     auto files = PackageFiles();
     files.emplace_back("notes.txt", "skipped");
-    MakeZip(archive, files);
+    testing_support::MakeZipArchive(archive, files);
 
     AnswerArchive(archive);
     AnswerImportDialog(ID_EKASUI_IMPORT_FULL);
@@ -336,7 +327,7 @@ TEST_F(ImportCommands, AnArchiveThatDoesNotUnpackOpensNoDialog) {
         if (files.empty())
             WriteBytes(archive, "not an archive");
         else
-            MakeZip(archive, files);
+            testing_support::MakeZipArchive(archive, files);
         AnswerArchive(archive);
         LogCapture log;
         Command(*frame_, ID_IMPORT_EKASUI_ZIP);

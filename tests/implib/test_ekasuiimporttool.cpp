@@ -1,7 +1,6 @@
 // The import tool on a package of every structure kind beside the point and
 // section kinds, and on a ZIP package through the program's unpacking.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <array>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "baselib/folders.h"
 #include "baselib/text.h"
+#include "common/ziparchive.h"
 #include "importfixture.h"
 
 namespace {
@@ -141,12 +141,8 @@ TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {
                                                       {"BEGIN_M", "0"}, {"END_M", "900"}, {"ROWSTAMP", "1"}}})},
     };
     const std::string archive = package_.File("bpd_17_test.zip");
-    int error = 0;
-    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, bytes] : files)
-        zip_file_add(zip, name.c_str(), zip_source_buffer(zip, bytes.data(), bytes.size(), 0), 0);
-    ASSERT_EQ(zip_close(zip), 0);
+    testing_support::MakeZipArchive(archive, files);
+    if (HasFatalFailure()) return;
 
     // The tool attaches the database itself.
     db_->Commit(*ui_);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
@@ -15,6 +14,7 @@
 
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/ziparchive.h"
 #include "implib/zippackage.h"
 
 namespace {
@@ -24,26 +24,8 @@ using testing_support::LogCapture;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-// Writes an archive of the entries in order; a name ending in "/" is a folder.
-// Entries are stored uncompressed, so that a test can find their bytes.
-void MakeArchive(const std::string& path, const Entries& entries) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr) << error;
-    for (const auto& [name, bytes] : entries) {
-        if (!name.empty() && name.back() == '/') {
-            ASSERT_GE(zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8), 0) << name;
-            continue;
-        }
-        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        ASSERT_GE(index, 0) << name << ": " << zip_strerror(archive);
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
+using Entries = testing_support::ZipEntries;
+using testing_support::MakeZipArchive;
 
 bool Exists(const std::string& path) {
     boost::system::error_code ec;
@@ -75,7 +57,7 @@ protected:
 
 TEST_F(ZipPackage, UnpacksEveryEntryEndingInXmlAndKeepsItsSubFolder) {
     const std::string big(200000, 'x');  // more than one copied piece
-    MakeArchive(Archive(), {{"A.XML", "<A/>"},
+    MakeZipArchive(Archive(), {{"A.XML", "<A/>"},
                             {"abcxml", "no dot"},
                             {"x.xml.bak", "backup"},
                             {"readme.txt", "text"},
@@ -98,7 +80,7 @@ TEST_F(ZipPackage, NamesThatLeaveTheTargetAreRefusedAndNothingIsWrittenOutside) 
     for (const std::string& name : {std::string("../x.xml"), std::string("sub/../../x.xml"), std::string("..\\x.xml"),
                                     absolute, std::string("C:\\x.xml")}) {
         SCOPED_TRACE(name);
-        MakeArchive(Archive(), {{"first.xml", "<first/>"}, {name, "<escaped/>"}, {"last.xml", "<last/>"}});
+        MakeZipArchive(Archive(), {{"first.xml", "<first/>"}, {name, "<escaped/>"}, {"last.xml", "<last/>"}});
         LogCapture log;
         EXPECT_FALSE(Unpack());
         EXPECT_FALSE(Exists(outside));
@@ -130,7 +112,7 @@ TEST_F(ZipPackage, DamagedArchivesEndTheUnpackingWithTheirLogLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        MakeArchive(Archive(), {{"good.xml", "<good/>"}, {"damaged.xml", std::string(5000, 'a') + "0123456789"}});
+        MakeZipArchive(Archive(), {{"good.xml", "<good/>"}, {"damaged.xml", std::string(5000, 'a') + "0123456789"}});
         std::string bytes = ReadBytes(Archive());
         c.damage(bytes);
         WriteBytes(Archive(), bytes);
@@ -147,7 +129,7 @@ TEST_F(ZipPackage, DamagedArchivesEndTheUnpackingWithTheirLogLine) {
 
 TEST_F(ZipPackage, AnEntryInAFolderThatIsAFileCannotBeWritten) {
     WriteBytes(target_ + "/sub", "a file where the folder should be");
-    MakeArchive(Archive(), {{"sub/a.xml", "<a/>"}});
+    MakeZipArchive(Archive(), {{"sub/a.xml", "<a/>"}});
     LogCapture log;
     EXPECT_FALSE(Unpack());
     EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Не удалось распаковать на диск файл sub/a.xml"}));
