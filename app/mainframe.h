@@ -186,6 +186,20 @@ private:
     void OnClearNstKmCache(wxCommandEvent& event);
     void OnDatabaseInfo(wxCommandEvent& event);
     void OnDatabaseSettings(wxCommandEvent& event);
+    // EKASUI import and comparison commands (importcommands.cpp).
+    void OnImportEKASUI(wxCommandEvent& event);
+    void OnImportEKASUIZip(wxCommandEvent& event);
+    void OnCompareWithEKASUI(wxCommandEvent& event);
+    // KVL-P table conversion and administrative structure load (importcommands.cpp).
+    void OnConvertKVLPTables(wxCommandEvent& event);
+    void OnConvertKVLPAdminSections(wxCommandEvent& event);
+    // The import dialog over the package folder and, when it says so, the import.
+    void RunEKASUIImport(const std::wstring& folder, const std::wstring& packageName);
+    // Closes the connection, connects it again silently and reloads the top
+    // grids; a failed connection propagates.
+    void ReconnectAndReload();
+    // Show and hide events start the update check when it may run.
+    void OnShow(wxShowEvent& event);
 
     VDatabaseEntry currentDatabase_;
     std::shared_ptr<VIBDatabase> database_;

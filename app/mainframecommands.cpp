@@ -9,6 +9,7 @@
 #include "app/mainframe.h"
 #include "app/mainmenu.h"
 #include "app/toolicons.h"
+#include "app/updatecheck.h"
 #include "baselib/log.h"
 #include "dblib/transaction.h"
 #include "uilib/ids.h"
@@ -29,6 +30,7 @@ wxBEGIN_EVENT_TABLE(VTrelvikMainFrame, wxFrame)
     EVT_AUINOTEBOOK_BUTTON(wxID_ANY, VTrelvikMainFrame::OnNotebookButton)
     EVT_AUI_PANE_CLOSE(VTrelvikMainFrame::OnPaneClose)
     EVT_FSWATCHER(wxID_ANY, VTrelvikMainFrame::OnConfigFileChanged)
+    EVT_SHOW(VTrelvikMainFrame::OnShow)
 wxEND_EVENT_TABLE()
 
 void VTrelvikMainFrame::CreateMenuBar() {
@@ -87,6 +89,16 @@ void VTrelvikMainFrame::CreateMenuBar() {
                 return &VTrelvikMainFrame::OnOptions;
             case ID_ABOUT:
                 return &VTrelvikMainFrame::OnAbout;
+            case ID_IMPORT_EKASUI:
+                return &VTrelvikMainFrame::OnImportEKASUI;
+            case ID_IMPORT_EKASUI_ZIP:
+                return &VTrelvikMainFrame::OnImportEKASUIZip;
+            case ID_COMPARE_WITH_EKASUI:
+                return &VTrelvikMainFrame::OnCompareWithEKASUI;
+            case ID_CONVERT_KVLP_TABLES:
+                return &VTrelvikMainFrame::OnConvertKVLPTables;
+            case ID_CONVERT_KVLP_ADMIN_SECTIONS:
+                return &VTrelvikMainFrame::OnConvertKVLPAdminSections;
             default:
                 if (id >= ID_FIRST_PAGE && id <= ID_LAST_PAGE) return &VTrelvikMainFrame::TogglePage;
                 return &VTrelvikMainFrame::OnCommandNotAvailable;
@@ -166,6 +178,11 @@ void VTrelvikMainFrame::OnCommandNotAvailable(wxCommandEvent& event) {
     const wxString caption = menuBar_->GetLabel(event.GetId());
     GetLog().Write(VLogRecord(NotAvailableText(caption), 3));
     wxMessageBox(wxString(NotAvailableText(caption)), wxS("Внимание"), wxOK | wxICON_EXCLAMATION, this);
+}
+
+void VTrelvikMainFrame::OnShow(wxShowEvent& event) {
+    StartUpdateCheck();
+    event.Skip();
 }
 
 void VTrelvikMainFrame::OnMainWaysView(wxCommandEvent&) { SwitchPerspective(0); }

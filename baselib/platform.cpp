@@ -4,10 +4,13 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "baselib/text.h"
@@ -18,6 +21,21 @@ std::string GetHomeFolder() {
     if (const char* profile = std::getenv("USERPROFILE")) return profile;
     if (const char* home = std::getenv("HOME")) return home;
     return std::string();
+}
+
+bool StartProgram(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return false;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // Nobody waits for the program; this reaps it when it ends.
+    try {
+        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    } catch (...) {
+    }
+    return true;
 }
 
 std::string GetProgramFile() {

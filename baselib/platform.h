@@ -2,6 +2,7 @@
 // The few places where the program asks the operating system directly.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,5 +23,9 @@ std::int64_t GetMonotonicMilliseconds();
 // The C run-time locale of the program: every category from the environment,
 // C.UTF-8 when that locale is missing or not UTF-8, then numbers in the "C" form.
 void SetProgramLocale();
+// Starts the program (the first argument, looked up in the search path when
+// it holds no "/") with the other arguments, without a shell and without
+// waiting for it; false when it could not be started.
+bool StartProgram(const std::vector<std::string>& arguments);
 
 }  // namespace platform

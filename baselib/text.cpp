@@ -449,16 +449,21 @@ void VUTF8Writer::EndLines(int count) {
     Flush();
 }
 
+std::string WithWindowsLineEnds(const std::string& text) {
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    return lines;
+}
+
 bool VUTF8Writer::Save(const std::wstring& path) {
     std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
     if (!file) return false;
     // Written as text: every line feed reaches the disk as CR LF.
-    std::string bytes = "\xEF\xBB\xBF";
-    bytes.reserve(utf8_.size() + utf8_.size() / 16 + 3);
-    for (char c : utf8_) {
-        if (c == '\n') bytes += '\r';
-        bytes += c;
-    }
+    const std::string bytes = "\xEF\xBB\xBF" + WithWindowsLineEnds(utf8_);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
     return static_cast<bool>(file);

@@ -68,6 +68,9 @@ int WStringToInt(const std::wstring& text);
 std::ostream& operator<<(std::ostream& os, const std::wstring& text);
 std::ostream& operator<<(std::ostream& os, const wchar_t* text);
 
+// The bytes as a Windows text file holds them: every line feed preceded by CR.
+std::string WithWindowsLineEnds(const std::string& text);
+
 // A wide text stream saved as a UTF-8 file with a byte-order mark.
 class VUTF8Writer : public std::wostringstream {
 public:

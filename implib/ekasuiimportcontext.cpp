@@ -1,12 +1,10 @@
 #include "implib/ekasuiimportcontext.h"
 
 #include <locale>
-#include <set>
 
 #include "baselib/log.h"
 #include "dblib/datahandler.h"
-#include "implib/ekasuixmlreader.h"
-#include "implib/packagefile.h"
+#include "implib/knownways.h"
 
 const wchar_t* const kEKASUIDataKinds[kEKASUIDataKindCount] = {
     L"Нестандартные километры",
@@ -42,60 +40,6 @@ namespace {
 
 const wchar_t* const kDefaultKmLength = L"1000";
 
-std::u16string ToUtf16(const std::wstring& text) {
-    std::u16string units;
-    for (wchar_t c : text) {
-        const auto code = std::uint32_t(c);
-        if (code >= 0x10000 && code <= 0x10FFFF) {
-            units += char16_t(0xD800 + ((code - 0x10000) >> 10));
-            units += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            units += char16_t(code);
-        }
-    }
-    return units;
-}
-
-struct Utf16PairLess {
-    bool operator()(const std::pair<std::wstring, std::wstring>& a,
-                    const std::pair<std::wstring, std::wstring>& b) const {
-        const std::u16string a1 = ToUtf16(a.first), b1 = ToUtf16(b.first);
-        if (a1 != b1) return a1 < b1;
-        return ToUtf16(a.second) < ToUtf16(b.second);
-    }
-};
-using PairSet = std::set<std::pair<std::wstring, std::wstring>, Utf16PairLess>;
-
-// Runs the reading in a transaction of its own; a database error rolls it
-// back and goes to the sink.
-template <class F>
-void InTransaction(VIBDatabase& database, const VEKASUIImportContext::ErrorSink& onError, F read) {
-    VIBTransaction transaction;
-    try {
-        transaction = database.StartTransaction();
-        read(transaction);
-        database.Commit(transaction);
-    } catch (const VException& e) {
-        if (transaction.IsActive()) {
-            try {
-                database.Rollback(transaction);
-            } catch (...) {
-            }
-        }
-        onError(e);
-    }
-}
-
-void ReadWayFile(const std::wstring& folder, PairSet& pairs) {
-    const std::wstring path = FindPackageFile(folder, L"Way.xml");
-    if (path.empty()) return;
-    VEKASUIXmlReader reader(path, L"WAY_result", L"way", VEKASUIXmlReader::Attributes);
-    if (!reader.IsLoaded()) return;
-    do {
-        pairs.emplace(reader.GetValue(L"UP_NOM", L"NULL"), reader.GetValue(L"NOM", L"NULL"));
-    } while (reader.Next());
-}
-
 }  // namespace
 
 void VEKASUIImportContext::LogError(const VException& error) {
@@ -120,7 +64,7 @@ VEKASUIImportContext::VEKASUIImportContext(std::shared_ptr<VIBDatabase> database
     const std::locale classic = std::locale::classic();
 
     m_defaultKmLength = kDefaultKmLength;
-    InTransaction(*m_database, onError, [&](VIBTransaction& t) {
+    ReadInTransaction(*m_database, onError, [&](VIBTransaction& t) {
         VIBDataHandlerParameter rows;
         m_database->Query(t, "select default_km_length from srv_options", rows);
         if (rows.GetRowCount() > 0) {
@@ -133,35 +77,17 @@ VEKASUIImportContext::VEKASUIImportContext(std::shared_ptr<VIBDatabase> database
         }
     });
 
-    PairSet pairs;
-    ReadWayFile(m_packageFolder, pairs);
-    InTransaction(*m_database, onError, [&](VIBTransaction& t) {
-        VIBDataHandlerParameter ways;
-        m_database->Query(
-            t, "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id",
-            ways);
-        for (size_t row = 0; row < ways.GetRowCount(); ++row)
-            pairs.emplace(ways.GetValue(row, 0).AsString(classic), ways.GetValue(row, 1).AsString(classic));
-        VIBDataHandlerParameter directions;
-        m_database->Query(t, "select d.code, d.enu_dir_type_id from ADM_DIRECTION d", directions);
-        for (size_t row = 0; row < directions.GetRowCount(); ++row)
-            m_directionKinds.emplace(directions.GetValue(row, 0).AsString(classic),
-                                     std::int16_t(directions.GetValue(row, 1).AsInt64()));
-    });
-    m_directionWayChoices.assign(pairs.begin(), pairs.end());
+    VKnownWays known = ReadKnownWays(*m_database, m_packageFolder, onError);
+    m_directionWayChoices = std::move(known.pairs);
+    m_directionKinds = std::move(known.directionKinds);
 }
 
 bool VEKASUIImportContext::SelectWayItem(int item) {
-    if (item < 0) return false;
-    if (item < EKASUI_ONE_WAY) {
-        m_wayMode = item;
-        return true;
-    }
-    const size_t pair = size_t(item - EKASUI_ONE_WAY);
-    if (pair >= m_directionWayChoices.size()) return false;
-    m_wayMode = EKASUI_ONE_WAY;
-    m_chosenDirection = m_directionWayChoices[pair].first;
-    m_chosenWay = m_directionWayChoices[pair].second;
+    VWayChoice choice{m_wayMode, m_chosenDirection, m_chosenWay};
+    if (!choice.Select(item, m_directionWayChoices)) return false;
+    m_wayMode = choice.mode;
+    m_chosenDirection = choice.direction;
+    m_chosenWay = choice.way;
     return true;
 }
 

@@ -23,6 +23,13 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
     return true;
 }
 
+std::wstring PackageFolderName(const std::wstring& folder) {
+    std::wstring path = folder;
+    while (path.size() > 1 && (path.back() == L'/' || path.back() == L'\\')) path.pop_back();
+    const size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos || path.size() == 1 ? path : path.substr(slash + 1);
+}
+
 std::wstring JoinPackagePath(const std::wstring& folder, const std::wstring& name) {
     if (folder.empty()) return name;
     std::wstring base = folder;

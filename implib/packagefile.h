@@ -13,6 +13,10 @@ std::wstring FindPackageFile(const std::wstring& path);
 
 bool PackageFileExists(const std::wstring& folder, const std::wstring& name);
 
+// A folder's own name, its last path component (trailing "/" or "\" dropped):
+// the package name of a package folder.
+std::wstring PackageFolderName(const std::wstring& folder);
+
 // Folder and name joined by one "/".
 std::wstring JoinPackagePath(const std::wstring& folder, const std::wstring& name);
 

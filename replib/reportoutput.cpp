@@ -10,21 +10,6 @@
 #include "replib/reportbuilder.h"
 #include "replib/xslt.h"
 
-namespace {
-
-// Report files are text files of the Windows kind: every line ends with CR LF.
-std::string WithWindowsLineEnds(const std::string& text) {
-    std::string lines;
-    lines.reserve(text.size() + text.size() / 32);
-    for (const char c : text) {
-        if (c == '\n') lines += '\r';
-        lines += c;
-    }
-    return lines;
-}
-
-}  // namespace
-
 std::wstring ReplaceExtension(const std::wstring& name, const std::wstring& extension) {
     const size_t dot = name.rfind(L'.');
     const std::wstring stem = dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);

@@ -1,5 +1,5 @@
-// A development tool: imports an EKASUI package folder into a passport
-// database through the import driver, with the import dialog's initial
+// A development tool: imports an EKASUI package folder, or a ZIP archive of
+// one, into a passport database through the import driver, with the import dialog's initial
 // choices (every data kind, all ways, the database's default kilometre
 // length) and the button "XML-FULL", or "XML-UPDATE" by option. Every box is
 // printed; every question takes its default button, or Yes by option.
@@ -14,7 +14,7 @@
 // kilometre length), the kinds by their positions in the dialog's list
 // (--kinds 0,1,7) and the clearing choices by option.
 //
-//   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER
+//   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER|ARCHIVE.zip
 //   ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER
 //   ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER
 //   ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER
@@ -25,17 +25,22 @@
 // prints the import's log lines of levels 1 to 3 and commits what the
 // import wrote.
 //
+// An archive is unpacked as the program's ZIP import unpacks it, into the
+// per-user ekasui folder, which is emptied before and after the import; its
+// package name is the archive's file name.
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <boost/filesystem.hpp>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "baselib/exceptions.h"
+#include "baselib/folders.h"
 #include "baselib/log.h"
 #include "baselib/platform.h"
 #include "baselib/text.h"
@@ -51,12 +56,14 @@
 #include "implib/kvlpconvertcontext.h"
 #include "implib/kvlpconvertdriver.h"
 #include "implib/passportcsvimport.h"
+#include "implib/packagefile.h"
+#include "implib/zippackage.h"
 #include "baselib/xmllibrary.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n"
+    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER|ARCHIVE.zip\n"
                  "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER\n"
                  "       ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER\n"
                  "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER\n"
@@ -101,11 +108,10 @@ void SplitDatabase(const std::string& text, std::string& server, std::string& pa
     }
 }
 
-// The folder's own name: the package name the road code is read from.
-std::string FolderName(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+bool IsZipArchive(const std::string& path) {
+    boost::system::error_code ec;
+    return path.size() > 4 && EqualsNoCase(StringToWString(path.substr(path.size() - 4)), L".zip") &&
+           boost::filesystem::is_regular_file(path, ec);
 }
 
 // The road as the administrative load names it ("<code> - <name>"); empty
@@ -164,7 +170,19 @@ int main(int argc, char** argv) {
 
     std::string server, path;
     SplitDatabase(operands[0], server, path);
-    const std::string folder = operands[1];
+    std::string folder = operands[1];
+    std::wstring packageName = PackageFolderName(StringToWString(folder));
+    const bool archive = !kvlpTables && kvlpRoad.empty() && IsZipArchive(folder);
+    const std::wstring ekasui = VFolders::Instance().GetEkasuiFolder().GetFullPath();
+    if (archive) {
+        packageName = StringToWString(boost::filesystem::path(folder).filename().string());
+        if (EmptyPackageFolder(ekasui) == VFolderEmptying::Missing || !UnpackPackageZip(StringToWString(folder), ekasui)) {
+            std::cerr << "the archive was not unpacked; --log FILE names the reason\n";
+            return 1;
+        }
+        folder = WStringToString(ekasui);
+    }
+    int result = 0;
     try {
         auto database = std::make_shared<VIBDatabase>();
         database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
@@ -219,7 +237,7 @@ int main(int argc, char** argv) {
         }
 
         VEKASUIImportContext context(
-            database, uiTransaction, StringToWString(folder), StringToWString(FolderName(folder)),
+            database, uiTransaction, StringToWString(folder), packageName,
             [](const VException& e) { std::cerr << WStringToUTF8(e.GetFullText()) << "\n"; });
         context.m_updateMode = update;
         context.m_ignoreHronoDate = update && ignoreDates;
@@ -229,10 +247,11 @@ int main(int argc, char** argv) {
         database->Disconnect();
     } catch (const VException& e) {
         std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
-        return 1;
+        result = 1;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
-        return 1;
+        result = 1;
     }
-    return 0;
+    if (archive) EmptyPackageFolder(ekasui);
+    return result;
 }

@@ -59,6 +59,7 @@
 namespace {
 
 namespace fs = boost::filesystem;
+using app_testing::RunUntilNoWindowIsLeft;
 using ui_testing::ModalAnswers;
 
 std::string ConfigFile(const wchar_t* name) {
@@ -207,26 +208,6 @@ protected:
         db.Query(transaction, ("select count(*) from edits where id = " + std::to_string(id)).c_str(), rows);
         db.Commit(transaction);
         return rows.GetValue(0, 0).AsInt64() > 0;
-    }
-
-    // Runs the toolkit's main loop until the last top-level window is gone;
-    // false when that takes longer than the time given.
-    static bool RunUntilNoWindowIsLeft(int seconds) {
-        if (wxTopLevelWindows.empty()) return true;
-        bool late = false;
-        const guint guard = g_timeout_add_seconds(
-            seconds,
-            [](gpointer flag) -> gboolean {
-                *static_cast<bool*>(flag) = true;
-                wxTheApp->ExitMainLoop();
-                return G_SOURCE_REMOVE;
-            },
-            &late);
-        // A window closed outside the loop goes at its first idle time.
-        wxTheApp->WakeUpIdle();
-        wxTheApp->OnRun();
-        if (!late) g_source_remove(guard);
-        return !late && wxTopLevelWindows.empty();
     }
 
     static bool toolkit_;

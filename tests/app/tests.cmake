@@ -12,9 +12,15 @@ target_compile_definitions(app_tests PRIVATE TRELVIK_PROGRAM="$<TARGET_FILE:trel
   TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
 add_dependencies(app_tests trelvik trelvik-firstdb)
 set_target_properties(app_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
+# The import command tests build ZIP packages; the update check tests read
+# descriptions with libxml2.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(APP_TEST_LIBZIP REQUIRED IMPORTED_TARGET libzip)
+find_package(LibXml2 REQUIRED)
+target_link_libraries(app_tests PRIVATE PkgConfig::APP_TEST_LIBZIP LibXml2::LibXml2)
 set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
 # The suites on one passport database each run together in one process.
-set(_app_groups "Links/GridTemplates.*" "LinkedGridsOnADatabase.*:Edits/ChildLinkEdit.*")
+set(_app_groups "Links/GridTemplates.*" "LinkedGridsOnADatabase.*:Edits/ChildLinkEdit.*" "ImportCommands.*")
 string(JOIN ":" _app_grouped ${_app_groups})
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_app_grouped}"
   PROPERTIES ENVIRONMENT "${_app_env}")

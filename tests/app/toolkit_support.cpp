@@ -1,8 +1,10 @@
 #include "app/toolkit_support.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/toplevel.h>
 
 #include <cstring>
 
@@ -14,7 +16,7 @@ namespace app_testing {
 namespace {
 
 // The suites that show windows in this process.
-const char* const kWindowSuites[] = {"Lifecycle", "MainWindow"};
+const char* const kWindowSuites[] = {"Lifecycle", "MainWindow", "ImportCommands", "UpdateQuestions"};
 
 bool started = false;
 bool tried = false;
@@ -55,6 +57,24 @@ void ReleaseToolkit() {
     ui_testing::ModalAnswers().Unregister();
     wxEntryCleanup();
     started = false;
+}
+
+bool RunUntilNoWindowIsLeft(int seconds) {
+    if (wxTopLevelWindows.empty()) return true;
+    bool late = false;
+    const guint guard = g_timeout_add_seconds(
+        seconds,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            wxTheApp->ExitMainLoop();
+            return G_SOURCE_REMOVE;
+        },
+        &late);
+    // A window closed outside the loop goes at its first idle time.
+    wxTheApp->WakeUpIdle();
+    wxTheApp->OnRun();
+    if (!late) g_source_remove(guard);
+    return !late && wxTopLevelWindows.empty();
 }
 
 }  // namespace app_testing

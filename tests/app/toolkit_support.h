@@ -11,4 +11,8 @@ bool StartToolkitOnce();
 // Called at the end of each window suite: the last one cleans the toolkit up.
 void ReleaseToolkit();
 
+// Runs the toolkit's main loop until the last top-level window is gone;
+// false when that takes longer than the time given.
+bool RunUntilNoWindowIsLeft(int seconds);
+
 }  // namespace app_testing

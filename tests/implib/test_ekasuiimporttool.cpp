@@ -1,5 +1,5 @@
 // The import tool on a package of every structure kind beside the point and
-// section kinds.
+// section kinds, and on a ZIP package through the program's unpacking.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "baselib/folders.h"
 #include "baselib/text.h"
+#include "common/ziparchive.h"
 #include "importfixture.h"
 
 namespace {
@@ -160,6 +162,45 @@ TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
               (Table{{L"101", L"120"}, {L"105", L"100"}}))
         << "committed by the tool, the Cyrillic file names read";
     EXPECT_EQ(Value(L"select num from TPL_SWITCH"), L"3'");
+}
+
+TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"},
+                                                      {"TYPE", "Направление"}, {"SITEID", "17"}}})},
+        {"WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}}})},
+        {"KM.xml", implibtest::PackageFileXml("KM", {{{"KMID", "1"}, {"SITEID", "17"}, {"UP_NOM", "1001"},
+                                                      {"PUT_NOM", "1"}, {"KM", "5"}, {"LENGTH", "900"},
+                                                      {"BEGIN_M", "0"}, {"END_M", "900"}, {"ROWSTAMP", "1"}}})},
+    };
+    const std::string archive = package_.File("bpd_17_test.zip");
+    testing_support::MakeZipArchive(archive, files);
+    if (HasFatalFailure()) return;
+
+    // The tool attaches the database itself.
+    db_->Commit(*ui_);
+    db_->Disconnect();
+    const std::string command = std::string("'") + TRELVIK_EKASUI_IMPORT + "' --yes '" + db_->GetDatabasePath() +
+                                "' '" + archive + "' 2>&1";
+    const auto [output, status] = RunCommand(command);
+    EXPECT_EQ(status, 0) << output;
+    db_->Attach(true);
+    *ui_ = db_->StartTransaction();
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where km = 5 and len = 900"), L"1");
+    EXPECT_EQ(Value(L"select count(*) from SRV_REPORT where description like 'Импортировано:%'"), L"1");
+    const std::string ekasui = WStringToString(VFolders::Instance().GetEkasuiFolder().GetFullPath());
+    EXPECT_TRUE(std::filesystem::is_empty(ekasui)) << "emptied after the import";
+
+    // An archive that does not unpack imports nothing.
+    db_->Commit(*ui_);
+    db_->Disconnect();
+    testing_support::WriteBytes(archive, "not an archive");
+    const auto [failedOutput, failedStatus] = RunCommand(command);
+    EXPECT_NE(failedStatus, 0) << failedOutput;
+    EXPECT_NE(failedOutput.find("the archive was not unpacked"), std::string::npos) << failedOutput;
+    db_->Attach(true);
+    *ui_ = db_->StartTransaction();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 # Each database suite shares one passport database in one process.
-trelvik_layer_tests(implib GROUPS "Reporter.*" "PackageVersions.*" "WayResolution.*" "ImportContext.*"
-  "KmImport.*:KmUpdate.*:PointImport.*:SectionTypes.*:EKASUIDriver.*:Speeds.*:TempSpeeds.*:Switches.*:Structures.*:CheckSections.*:Joints.*:RailSections.*:WayAttributes.*:CurvePoints.*:Repairs.*:LevelNorms.*"
+# The ZIP package tests build their archives with libzip.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(IMPLIB_TEST_LIBZIP REQUIRED IMPORTED_TARGET libzip)
+trelvik_layer_tests(implib DEPENDS PkgConfig::IMPLIB_TEST_LIBZIP GROUPS "Reporter.*" "PackageVersions.*" "WayResolution.*" "ImportContext.*"
+  "KmImport.*:KmUpdate.*:PointImport.*:SectionTypes.*:EKASUIDriver.*:Speeds.*:TempSpeeds.*:Switches.*:Structures.*:CheckSections.*:Joints.*:RailSections.*:WayAttributes.*:CurvePoints.*:Repairs.*:LevelNorms.*:EKASUIComparator.*"
   "LineClasses.*:WayCodes.*:Curves.*:RoadCodes.*:Stations.*:Parks.*:AdmStructure.*:EKASUIImportTool.*"
   "KvlpConvertLoaders.*" "KvlpConvertWay.*:KvlpConvertDelete.*:KvlpConvertDriver.*:KvlpConvertAdmin.*"
   "PassportCsvDatabase.*:InsertRowStatements.*"

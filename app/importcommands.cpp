@@ -1,0 +1,105 @@
+// The main window's import commands: the EKASUI import from a package folder
+// or a ZIP archive, the comparison with a package, and the KVL-P table
+// conversion and administrative structure load. Every command asks for its
+// folder or file first; a cancelled chooser changes nothing.
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "app/mainframe.h"
+#include "baselib/folders.h"
+#include "dblib/database.h"
+#include "implib/ekasuidriver.h"
+#include "implib/kvlpconvertadmin.h"
+#include "implib/kvlpconvertdriver.h"
+#include "implib/packagefile.h"
+#include "implib/zippackage.h"
+#include "uilib/compareekasuidialog.h"
+#include "uilib/comparisonresult.h"
+#include "uilib/ekasuiimportdialog.h"
+#include "uilib/ids.h"
+#include "uilib/kvlpconvertadmindialog.h"
+#include "uilib/kvlpconvertdialog.h"
+#include "uilib/messageboxprompt.h"
+
+namespace {
+
+const wchar_t* const kImportCaption = L"Импорт из ЕКАСУИ";
+
+// The folder chooser of the commands; false unless it ended with OK.
+bool ChooseFolder(wxWindow* parent, std::wstring& folder) {
+    wxDirDialog chooser(parent, L"Выберите папку", wxEmptyString, wxDD_DEFAULT_STYLE);
+    if (chooser.ShowModal() != wxID_OK) return false;
+    folder = chooser.GetPath().ToStdWstring();
+    return true;
+}
+
+}  // namespace
+
+void VTrelvikMainFrame::RunEKASUIImport(const std::wstring& folder, const std::wstring& packageName) {
+    VImportFromEKASUIDialog dialog(this, database_, transaction_, folder, packageName);
+    if (dialog.ShowModal() != ID_EKASUI_IMPORT_FULL) return;
+    VMessageBoxPrompt prompt(&dialog);
+    ImportEKASUIPackage(dialog.GetContext(), prompt);
+}
+
+void VTrelvikMainFrame::ReconnectAndReload() {
+    Disconnect();
+    // A failure here goes to the main loop's handler: the window stays
+    // disconnected and its grids as they are.
+    database_->Connect(true);
+    ReloadTopGrids();
+}
+
+void VTrelvikMainFrame::OnImportEKASUI(wxCommandEvent&) {
+    std::wstring folder;
+    if (!ChooseFolder(this, folder)) return;
+    // The driver commits the user-interface transaction: the user settles
+    // uncommitted edits first.
+    if (!ConfirmOpenTransaction(kImportCaption)) return;
+    RunEKASUIImport(folder, PackageFolderName(folder));
+    ReconnectAndReload();
+}
+
+void VTrelvikMainFrame::OnImportEKASUIZip(wxCommandEvent&) {
+    wxFileDialog chooser(this, L"Открыть БПД ZIP...", wxEmptyString, wxEmptyString, L"Файлы ZIP (*.zip)|*.zip",
+                         wxFD_OPEN);
+    if (chooser.ShowModal() != wxID_OK) return;
+    if (!ConfirmOpenTransaction(kImportCaption)) return;
+    const std::wstring target = VFolders::Instance().GetEkasuiFolder().GetFullPath() + L"/";
+    if (EmptyPackageFolder(target) == VFolderEmptying::Missing) return;
+    if (!UnpackPackageZip(chooser.GetPath().ToStdWstring(), target)) return;
+    RunEKASUIImport(target, chooser.GetFilename().ToStdWstring());
+    ReconnectAndReload();
+    EmptyPackageFolder(target);
+}
+
+void VTrelvikMainFrame::OnCompareWithEKASUI(wxCommandEvent&) {
+    std::wstring folder;
+    if (!ChooseFolder(this, folder)) return;
+    VCompareEKASUIDialog dialog(this, database_, transaction_, folder);
+    if (dialog.ShowModal() == wxID_OK) CompareWithEKASUI(dialog);
+    ReloadTopGrids();
+}
+
+void VTrelvikMainFrame::OnConvertKVLPTables(wxCommandEvent&) {
+    std::wstring folder;
+    if (!ChooseFolder(this, folder)) return;
+    VConvertFromKVLPToZEMT7Dialog dialog(this, folder, database_, transaction_);
+    if (!dialog.HasWays()) {
+        wxMessageBox(L"В выбранной папке нет XML файлов с корректными данными.", L"Ошибка", wxOK, this);
+        return;
+    }
+    if (dialog.ShowModal() != wxID_OK) return;
+    KVLP_ConvertTables(dialog.GetContext());
+    ReloadTopGrids();
+}
+
+void VTrelvikMainFrame::OnConvertKVLPAdminSections(wxCommandEvent&) {
+    std::wstring folder;
+    if (!ChooseFolder(this, folder)) return;
+    VConvertAdminSectionsFromKVLPDialog dialog(this, folder, database_, transaction_);
+    if (dialog.ShowModal() != wxID_OK) return;
+    KVLP_ConvertAdminSections(dialog.GetContext());
+    ReloadTopGrids();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The direction-way pairs that an EKASUI package dialog offers: those of the
+// package's Way.xml and of the database, ordered by direction code, then way
+// code, as UTF-16 texts; and the database's direction types.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/exceptions.h"
+
+class VIBDatabase;
+struct VIBTransaction;
+
+using VDatabaseErrorSink = std::function<void(const VException&)>;
+
+// Runs the reading in a transaction of its own and commits it; a database
+// error rolls it back and goes to the sink.
+void ReadInTransaction(VIBDatabase& database, const VDatabaseErrorSink& onError,
+                       const std::function<void(VIBTransaction&)>& read);
+
+struct VKnownWays {
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    // Direction code to its type (ENU_DIR_TYPE_ID), the first row kept.
+    std::map<std::wstring, std::int16_t> directionKinds;
+};
+
+// Reads the pairs (UP_NOM, NOM) of the folder's Way.xml ("NULL" for a missing
+// attribute), then, in one transaction of its own, the pairs and direction
+// types of the database. A database error goes to the sink; what was read
+// so far is kept.
+VKnownWays ReadKnownWays(VIBDatabase& database, const std::wstring& packageFolder, const VDatabaseErrorSink& onError);
+
+// What an item of a way choice ("Все направления-пути", "Только главные",
+// "Только станционные", then one item per pair) chooses: items 0, 1 and 2
+// are the modes 0 (all), 1 (main only) and 2 (station only); item n from 3
+// on is mode 3 with the pair n - 3.
+struct VWayChoice {
+    std::int32_t mode = 0;
+    std::wstring direction;
+    std::wstring way;
+
+    // False, and nothing changed, for an item outside the choice.
+    bool Select(int item, const std::vector<std::pair<std::wstring, std::wstring>>& pairs);
+};
