@@ -3,11 +3,15 @@
 // choices (every data kind, all ways, the database's default kilometre
 // length) and the button "XML-FULL", or "XML-UPDATE" by option. Every box is
 // printed; every question takes its default button, or Yes by option.
+// A FOLDER that names a ".csv" file loads the EKASUI way identifiers from it
+// instead, printing what the import logged.
 //
 //   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER
 //
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,6 +26,7 @@
 #include "dblib/service.h"
 #include "implib/ekasuidriver.h"
 #include "implib/ekasuiimportcontext.h"
+#include "implib/ekasuicodescsv.h"
 #include "baselib/xmllibrary.h"
 
 namespace {
@@ -48,6 +53,22 @@ std::string FolderName(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const size_t slash = folder.rfind('/');
     return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+bool IsCsvFile(const std::string& path) {
+    return path.size() > 4 && EqualsIgnoringCase(StringToWString(path.substr(path.size() - 4)), L".csv");
+}
+
+// The way identifiers from the file; the log records the import wrote are printed.
+void ImportCodes(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                 const std::string& path) {
+    VLog& log = GetLog();
+    log.SetLevel(3);
+    const std::uint64_t before = log.GetAppendedCount();
+    ImportEKASUICodesCSV(database, transaction, StringToWString(path));
+    const std::size_t count = log.GetRecordCount();
+    const std::size_t fresh = std::size_t(std::min<std::uint64_t>(log.GetAppendedCount() - before, count));
+    for (std::size_t i = count - fresh; i < count; ++i) std::cout << WStringToUTF8(log.GetRecord(i).GetText()) << "\n";
 }
 
 }  // namespace
@@ -85,6 +106,12 @@ int main(int argc, char** argv) {
         database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
         if (!database->IsConnected() && server.empty()) database->Attach(false);
         auto uiTransaction = std::make_shared<VIBTransaction>(database->StartTransaction());
+        if (IsCsvFile(folder)) {
+            ImportCodes(database, uiTransaction, folder);
+            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
+            database->Disconnect();
+            return 0;
+        }
 
         VEKASUIImportContext context(
             database, uiTransaction, StringToWString(folder), StringToWString(FolderName(folder)),
