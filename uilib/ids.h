@@ -107,3 +107,10 @@ enum VGridCommandId {
     ID_ROW_EDITOR_NEXT = 509,
     ID_ROW_EDITOR_PREVIOUS = 510,
 };
+
+// The side buttons of the settings dialog.
+enum VOptionsDialogId {
+    ID_OPTIONS_EXPORT = 101,
+    ID_OPTIONS_IMPORT = 102,
+    ID_OPTIONS_DEFAULTS = 103,
+};

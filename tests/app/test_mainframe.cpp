@@ -52,6 +52,8 @@
 #include "uilib/ids.h"
 #include "uilib/logviewer.h"
 #include "uilib/openbasedialog.h"
+#include "uilib/optionsdialog.h"
+#include "uilib/optionsgrid.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -931,7 +933,7 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
     EXPECT_TRUE(RunLoopUntil([] { return GetDetectOptions().GetOption(L"LST_ANP_NORMA").GetValue() == L"0.9"; }, 5000))
         << heard();
 
-    // The settings command's dialog writes a file and fails: the write goes
+    // The settings dialog writes a file and fails: the write goes
     // unheard, and later changes are heard again.
     ModalAnswers().Answer([&](wxDialog*) -> int {
         SetOptionInFile(L".calcoptions", "MIN_CURVE_ANGLE", "43");
@@ -945,7 +947,9 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
             failure = e.what();
         }
     });
-    ModalAnswers().TakeSeen();
+    const auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, wxS("Настройка системы"));
     EXPECT_EQ(failure, "the dialog failed");
     EXPECT_EQ(watcher->GetOwner(), static_cast<wxEvtHandler*>(frame));
     EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"42");
@@ -953,6 +957,16 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
     EXPECT_TRUE(RunLoopUntil([] { return GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue() == L"xdg-open"; },
                              5000));
     EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"43");
+
+    // The dialog edits the system set itself.
+    ModalAnswers().Answer([](wxDialog* shown) {
+        auto* dialog = dynamic_cast<VOptionsDialog*>(shown);
+        if (!dialog) return int(wxID_CANCEL);
+        dialog->GetGrid()->SetPropertyValueString(wxS("OPEN_COMMAND"), wxS("from the dialog"));
+        return dialog->Apply() ? int(wxID_OK) : int(wxID_CANCEL);
+    });
+    Command(*frame, ID_OPTIONS);
+    EXPECT_EQ(GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue(), L"from the dialog");
     frame->Close(true);
 }
 
