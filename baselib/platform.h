@@ -2,6 +2,7 @@
 // The few places where the program asks the operating system directly.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,5 +23,10 @@ std::int64_t GetMonotonicMilliseconds();
 // The C run-time locale of the program: every category from the environment,
 // C.UTF-8 when that locale is missing or not UTF-8, then numbers in the "C" form.
 void SetProgramLocale();
+// Starts the program (found through PATH when the first argument has no
+// slash) with the arguments, the environment of this process and no shell,
+// without waiting for it; its end is collected on a thread of its own. False
+// when it could not be started (no such program, not executable), errno set.
+bool StartProcess(const std::vector<std::string>& arguments);
 
 }  // namespace platform
