@@ -114,3 +114,9 @@ enum VOptionsDialogId {
     ID_OPTIONS_IMPORT = 102,
     ID_OPTIONS_DEFAULTS = 103,
 };
+
+// The tools of the report view window.
+enum VReportViewId {
+    ID_REPORT_VIEW_SAVE = 10001,
+    ID_REPORT_VIEW_PRINT = 10002,
+};
