@@ -87,6 +87,18 @@ void VTrelvikMainFrame::CreateMenuBar() {
                 return &VTrelvikMainFrame::OnOptions;
             case ID_ABOUT:
                 return &VTrelvikMainFrame::OnAbout;
+            case ID_REPORTS:
+                return &VTrelvikMainFrame::OnReports;
+            case ID_EXPORT_XML:
+                return &VTrelvikMainFrame::OnExportXml;
+            case ID_IMPORT_XML:
+                return &VTrelvikMainFrame::OnImportXml;
+            case ID_FILL_APR_CURVES:
+                return &VTrelvikMainFrame::OnFillAprCurves;
+            case ID_UPDATE_APR_CURVE_WEAR:
+                return &VTrelvikMainFrame::OnUpdateAprCurveWear;
+            case ID_CONVERT_APR_CURVES_TO_POINTS:
+                return &VTrelvikMainFrame::OnConvertAprCurvesToPoints;
             default:
                 if (id >= ID_FIRST_PAGE && id <= ID_LAST_PAGE) return &VTrelvikMainFrame::TogglePage;
                 return &VTrelvikMainFrame::OnCommandNotAvailable;

@@ -90,7 +90,7 @@ void VTrelvikMainFrame::OnRunSqlFile(wxCommandEvent&) {
 void VTrelvikMainFrame::RunSqlFile(const wxString& path) {
     try {
         // As the grids do: the script's work joins the user's unsaved edits.
-        if (!transaction_->IsActive()) *transaction_ = database_->StartTransaction();
+        OpenUiTransaction();
         database_->ExecuteScriptFile(*transaction_, path.ToStdString().c_str(), true, VScriptCommits::None);
     } catch (const VException& e) {
         ShowException(e, nullptr);
@@ -98,6 +98,10 @@ void VTrelvikMainFrame::RunSqlFile(const wxString& path) {
         ShowStdException(e, nullptr);
     }
     ReloadTopGrids();
+}
+
+void VTrelvikMainFrame::OpenUiTransaction() {
+    if (!transaction_->IsActive()) *transaction_ = database_->StartTransaction();
 }
 
 void VTrelvikMainFrame::OnOptions(wxCommandEvent&) {

@@ -13,7 +13,8 @@ add_dependencies(app_tests trelvik trelvik-firstdb)
 set_target_properties(app_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
 # The suites on one passport database each run together in one process.
-set(_app_groups "Links/GridTemplates.*" "LinkedGridsOnADatabase.*:Edits/ChildLinkEdit.*")
+set(_app_groups "Links/GridTemplates.*" "LinkedGridsOnADatabase.*:Edits/ChildLinkEdit.*"
+  "ReportCommands.*")
 string(JOIN ":" _app_grouped ${_app_groups})
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_app_grouped}"
   PROPERTIES ENVIRONMENT "${_app_env}")

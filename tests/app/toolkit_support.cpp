@@ -14,7 +14,7 @@ namespace app_testing {
 namespace {
 
 // The suites that show windows in this process.
-const char* const kWindowSuites[] = {"Lifecycle", "MainWindow"};
+const char* const kWindowSuites[] = {"Lifecycle", "MainWindow", "ReportCommands"};
 
 bool started = false;
 bool tried = false;
