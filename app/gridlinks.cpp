@@ -45,6 +45,12 @@ const std::vector<VGridLink>& GetGridLinks() {
         AddAdministrativeLinks(all);
         AddWayLink(all);
         AddSectionLinks(all);
+        AddStationWayLinks(all);
+        AddTopologyLinks(all);
+        AddProjectLinks(all);
+        AddCurveLinks(all);
+        AddPointLinks(all);
+        AddSpeedLinks(all);
         return all;
     }();
     return links;
@@ -92,9 +98,11 @@ std::wstring FormatLinkText(const VLinkText& text, const std::map<VLinkKey, std:
 }
 
 bool IsValidSelection(const VGridLink& link, VGridLinkHost& host, int row) {
+    if (link.test == VLinkTest::Always) return true;
     const VLinkedGrid* parent = host.FindGrid({link.parent});
     if (!parent || row < 0 || row >= parent->GetNumberRows()) return false;
     switch (link.test) {
+        case VLinkTest::Always:
         case VLinkTest::AnyMode:
             return true;
         case VLinkTest::Root:
@@ -135,9 +143,13 @@ void RunGridLink(const VGridLink& link, VGridLinkHost& host, int row) {
         if (link.emptyStart == VEmptyStart::Leave) return;
         keys[VLinkKey::PeriodStart] = EMPTY_PERIOD_START;
     }
+    for (const VLinkKey key : link.required)
+        if (keys[key].empty()) return;
     if (link.updatesWayInfo) host.UpdateWayInfo();
     for (const auto& child : link.children)
         if (VLinkedGrid* grid = host.FindGrid(child.grid)) Fill(child, *grid, keys);
+    for (const auto& ref : link.reloaded)
+        if (VLinkedGrid* grid = host.FindGrid(ref)) grid->Reload();
 }
 
 const VGridQueries& GetRoadsQueries() {

@@ -32,15 +32,25 @@ struct VGridRef {
 
 // The key texts the links read.
 enum class VLinkKey {
-    Road,          // road code
-    Nod,           // NOD code
-    DistanceCode,  // track distance code
-    DistanceName,  // track distance name
-    Pchu,          // ПЧУ code
-    Pd,            // ПД code
-    Direction,     // direction code
-    Way,           // main way code
-    PeriodStart,   // start date of the selected period
+    Road,            // road code
+    Nod,             // NOD code
+    DistanceCode,    // track distance code
+    DistanceName,    // track distance name
+    Pchu,            // ПЧУ code
+    Pd,              // ПД code
+    Direction,       // direction code
+    Way,             // main way code
+    PeriodStart,     // start date of the selected period (or repair project)
+    Station,         // station code
+    Park,            // park name
+    StationWay,      // station way code
+    ObjectText,      // station object: its name, a blank and its type
+    Variant,         // speed project variant name
+    ProjectStartKm,  // repair project start kilometre
+    ProjectEndKm,    // repair project end kilometre
+    TrainType,       // train type name
+    CurveStartKm,    // curve start kilometre
+    CurveStartM,     // curve start metre
 };
 
 // A text of a link: a format whose only conversions are "%s", and the key
@@ -80,8 +90,9 @@ struct VLinkChild {
 //   Ancestors: 0 <= r < rows(P), and cur(G) < rows(G) for each ancestor G in browse mode
 //   Root:      0 <= r < rows(P), in browse mode
 //   AnyMode:   0 <= r < rows(P)
+//   Always:    every selection
 // where "in browse mode" also holds in edit mode with in-place editing on.
-enum class VLinkTest { Period, Ancestors, Root, AnyMode };
+enum class VLinkTest { Period, Ancestors, Root, AnyMode, Always };
 
 // What a period link does when the period's start date is empty: leave the
 // child as it is, or take "1970-01-01".
@@ -107,11 +118,17 @@ struct VGridLink {
     // The keys, in the order they are read.
     std::vector<VKeyRead> keys = {};
     VEmptyStart emptyStart = VEmptyStart::None;
+    // Keys whose empty text ends the link at once, leaving its children as
+    // they are.
+    std::vector<VLinkKey> required = {};
     // Whether a valid selection refreshes the way information first.
     bool updatesWayInfo = false;
     std::vector<VLinkChild> children = {};
     // The grids emptied on an invalid selection, in order; none: the children.
     std::vector<VGridRef> emptied = {};
+    // Grids that a valid selection reloads with the texts they hold, shown
+    // or not, after the children.
+    std::vector<VGridRef> reloaded = {};
 };
 
 // What a link reads of a grid and does to it.
@@ -131,6 +148,8 @@ public:
     // Stores the lookup query of a column.
     virtual void SetColumnCaption(unsigned col, const std::wstring& query) = 0;
     virtual void Clear() = 0;
+    // Runs the SELECT it holds, shown or not.
+    virtual void Reload() = 0;
 };
 
 // The grids a link works on, and the way information it refreshes.
@@ -169,6 +188,12 @@ void RunGridLink(const VGridLink& link, VGridLinkHost& host, int row);
 void AddAdministrativeLinks(std::vector<VGridLink>& links);
 void AddWayLink(std::vector<VGridLink>& links);
 void AddSectionLinks(std::vector<VGridLink>& links);
+void AddStationWayLinks(std::vector<VGridLink>& links);
+void AddTopologyLinks(std::vector<VGridLink>& links);
+void AddProjectLinks(std::vector<VGridLink>& links);
+void AddCurveLinks(std::vector<VGridLink>& links);
+void AddPointLinks(std::vector<VGridLink>& links);
+void AddSpeedLinks(std::vector<VGridLink>& links);
 
 // The fixed texts of the two root grids, the roads grid (94) and the
 // directions grid (98), which the main window sets itself.

@@ -2,105 +2,11 @@
 // of the way: the selected period of the upper grid gives the lower grid its
 // rows. Every text takes the period's start date, the way code and the
 // direction code.
-#include "app/gridlinks.h"
+#include "app/gridlinkparts.h"
 
 namespace {
 
-using K = VLinkKey;
-const std::vector<VLinkKey> PeriodSlots{K::PeriodStart, K::Way, K::Direction};
-
-const std::wstring WayCondition =
-    L"ADM_WAY_ID=(select id from ADM_WAY where code='%s' and ADM_DIRECTION_ID=(select id from ADM_DIRECTION where "
-    L"code='%s'))";
-
-std::wstring PeriodSubquery(const std::wstring& t) {
-    return L"(select id from " + t + L"_PERIOD where start_date='%s' and " + WayCondition + L")";
-}
-
-std::wstring PeriodCondition(const std::wstring& t) { return t + L"_PERIOD_ID=" + PeriodSubquery(t); }
-
-// The select list: each column its expression, " as " and its caption in
-// double quotes.
-struct VColumn {
-    std::wstring expression;
-    std::wstring caption;
-};
-
-std::wstring ColumnList(const std::vector<VColumn>& columns) {
-    std::wstring list;
-    for (const auto& column : columns) {
-        if (!list.empty()) list += L", ";
-        list += column.expression + L" as \"" + column.caption + L"\"";
-    }
-    return list;
-}
-
-// The four coordinate columns, result columns 0 to 3.
-std::wstring Stretch(const std::wstring& prefix) {
-    return ColumnList({{prefix + L"start_km", L"Начало (км)"},
-                       {prefix + L"start_m", L"Начало (м)"},
-                       {prefix + L"end_km", L"Конец (км)"},
-                       {prefix + L"end_m", L"Конец (м)"}});
-}
-
-const std::wstring StartKey = L"start_km='$OLD_#0' and start_m='$OLD_#1'";
-const std::wstring StretchKey = L"start_km='$OLD_#0' and start_m='$OLD_#1' and end_km='$OLD_#2' and end_m='$OLD_#3'";
-const std::wstring StretchSet = L"start_km='$NEW_#0', start_m='$NEW_#1', end_km='$NEW_#2', end_m='$NEW_#3'";
-const std::wstring StretchColumns = L"start_km, start_m, end_km, end_m";
-const std::wstring StretchValues = L"'$NEW_#0', '$NEW_#1', '$NEW_#2', '$NEW_#3'";
-
-// What a link of this kind has of its own. The SELECT is either nested (the
-// FROM text, and the period found by the period subquery) or joined (the
-// table alias, the period alias and the extra joins, and the period found
-// through joins).
-struct VSectionTexts {
-    std::wstring rowKey;
-    std::wstring setList;
-    std::wstring insertColumns;
-    std::wstring insertValues;
-    std::wstring columns;
-    std::wstring from;
-    std::wstring alias;
-    std::wstring periodAlias;
-    std::wstring joins;
-    std::wstring order;
-    // Whether the INSERT has a blank between the table and "(".
-    bool insertBlank = true;
-};
-
-struct VSectionLink {
-    int period;
-    int child;
-    VEmptyStart emptyStart;
-    std::vector<VLinkWidth> widths;
-    std::vector<VLinkLookup> lookups;
-};
-
-VLinkChild Section(int id, const std::wstring& t, const VSectionTexts& p) {
-    std::wstring select = L"select " + p.columns + L" from ";
-    if (p.alias.empty()) {
-        select += p.from + L" where " + PeriodCondition(t);
-    } else {
-        const std::wstring& a = p.alias;
-        const std::wstring& s = p.periodAlias;
-        select += t + L" " + a + p.joins + L" inner join " + t + L"_PERIOD " + s + L" on " + s + L".id=" + a + L"." +
-                  t + L"_PERIOD_ID inner join ADM_WAY w on w.id=" + s +
-                  L".ADM_WAY_ID inner join ADM_DIRECTION d on d.id=w.ADM_DIRECTION_ID where " + s +
-                  L".start_date='%s' and w.code='%s' and d.code='%s'";
-    }
-    select += L" order by " + p.order;
-    VLinkChild child;
-    child.grid = {id};
-    child.name = std::string(t.begin(), t.end());
-    child.select = {select, PeriodSlots};
-    child.insert = {L"insert into " + t + (p.insertBlank ? L" (" : L"(") + t + L"_PERIOD_ID, " + p.insertColumns +
-                        L") values (" + PeriodSubquery(t) + L", " + p.insertValues + L")",
-                    PeriodSlots};
-    child.update = {L"update " + t + L" set " + p.setList + L" where " + p.rowKey + L" and " + PeriodCondition(t),
-                    PeriodSlots};
-    child.remove = {L"delete from " + t + L" where " + p.rowKey + L" and " + PeriodCondition(t), PeriodSlots};
-    return child;
-}
+using namespace linkparts;
 
 // A stretch whose fifth column is an enumeration chosen by its text; a row is
 // identified within its period by its start alone.
@@ -143,27 +49,6 @@ VLinkChild LongRails(int twin, const std::wstring& side) {
     return child;
 }
 
-VGridLink PeriodLink(int period, const std::string& name, VEmptyStart emptyStart) {
-    return {.parent = period,
-            .name = name,
-            .test = VLinkTest::Period,
-            .keys = {{K::PeriodStart, period, 0, VKeyRow::Current},
-                     {K::Way, 99, 0, VKeyRow::Selected},
-                     {K::Direction, 98, 0, VKeyRow::Selected}},
-            .emptyStart = emptyStart};
-}
-
-void Add(std::vector<VGridLink>& links, const VSectionLink& l, const std::wstring& t, const VSectionTexts& texts) {
-    VGridLink link = PeriodLink(l.period, std::string(t.begin(), t.end()) + "_PERIOD", l.emptyStart);
-    VLinkChild child = Section(l.child, t, texts);
-    child.widths = l.widths;
-    child.lookups = l.lookups;
-    link.children = {child};
-    links.push_back(link);
-}
-
-VLinkLookup Lookup(unsigned column, const wchar_t* query) { return {column, {query, {}}}; }
-
 }  // namespace
 
 void AddSectionLinks(std::vector<VGridLink>& links) {
@@ -173,20 +58,20 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
         VSectionTexts p = Enumerated(L"ENU_WAYCAT_ID", L"(select ID from ENU_WAYCAT where name='$NEW_#4')",
                                      {L"name", L"Категория"},
                                      L"APR_WAYCAT inner join ENU_WAYCAT on ENU_WAYCAT.ID=APR_WAYCAT.ENU_WAYCAT_ID");
-        Add(links, {113, 114, leave, {{4, 130}}, {Lookup(4, L"select name from ENU_WAYCAT")}}, L"APR_WAYCAT", p);
+        AddSection(links, {113, 114, leave, {{4, 130}}, {Lookup(4, L"select name from ENU_WAYCAT")}}, L"APR_WAYCAT", p);
     }
     {
         VSectionTexts p = Enumerated(
             L"ENU_WAYCLASS_ID", L"(select ID from ENU_WAYCLASS where name='$NEW_#4')", {L"name", L"Класс"},
             L"APR_WAYCLASS inner join ENU_WAYCLASS on ENU_WAYCLASS.ID=APR_WAYCLASS.ENU_WAYCLASS_ID");
-        Add(links, {225, 226, leave, {{4, 130}}, {Lookup(4, L"select name from ENU_WAYCLASS")}}, L"APR_WAYCLASS", p);
+        AddSection(links, {225, 226, leave, {{4, 130}}, {Lookup(4, L"select name from ENU_WAYCLASS")}}, L"APR_WAYCLASS", p);
     }
     {
         VSectionTexts p = Enumerated(
             L"ENU_NORMA_WIDTH_ID", L"(select id from ENU_NORMA_WIDTH where norma='$NEW_#4')",
             {L"ENU_NORMA_WIDTH.norma", L"Норма (мм)"},
             L"APR_NORMA_WIDTH inner join ENU_NORMA_WIDTH on APR_NORMA_WIDTH.ENU_NORMA_WIDTH_ID=ENU_NORMA_WIDTH.id");
-        Add(links,
+        AddSection(links,
             {107, 108, leave, {}, {Lookup(4, L"select norma from ENU_NORMA_WIDTH where norma in (1520, 1524)")}},
             L"APR_NORMA_WIDTH", p);
     }
@@ -195,14 +80,14 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
             L"ENU_NORMA_LEVEL_ID", L"(select id from ENU_NORMA_LEVEL where side='$NEW_#4')",
             {L"ENU_NORMA_LEVEL.side", L"Нить"},
             L"APR_NORMA_LEVEL inner join ENU_NORMA_LEVEL on ENU_NORMA_LEVEL.id=APR_NORMA_LEVEL.ENU_NORMA_LEVEL_ID");
-        Add(links, {110, 111, leave, {}, {Lookup(4, L"select side from ENU_NORMA_LEVEL order by id")}},
+        AddSection(links, {110, 111, leave, {}, {Lookup(4, L"select side from ENU_NORMA_LEVEL order by id")}},
             L"APR_NORMA_LEVEL", p);
     }
     {
         VSectionTexts p = Enumerated(
             L"ENU_CROSSTIE_TYPE_ID", L"(select ID from ENU_CROSSTIE_TYPE where name='$NEW_#4')", {L"t.name", L"Тип"},
             L"APR_CROSSTIE inner join ENU_CROSSTIE_TYPE t on t.ID=APR_CROSSTIE.ENU_CROSSTIE_TYPE_ID");
-        Add(links, {125, 126, leave, {{4, 160}}, {Lookup(4, L"select name from ENU_CROSSTIE_TYPE")}},
+        AddSection(links, {125, 126, leave, {{4, 160}}, {Lookup(4, L"select name from ENU_CROSSTIE_TYPE")}},
             L"APR_CROSSTIE", p);
     }
     {
@@ -210,7 +95,7 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
             L"enu_brace_type_id", L"(select id from ENU_BRACE_TYPE where type_of_brace='$NEW_#4')",
             {L"type_of_brace", L"Тип"},
             L"APR_RAILS_BRACE inner join ENU_BRACE_TYPE on ENU_BRACE_TYPE.id=APR_RAILS_BRACE.enu_brace_type_id");
-        Add(links, {142, 143, leave, {{4, 60}}, {Lookup(4, L"select type_of_brace from ENU_BRACE_TYPE")}},
+        AddSection(links, {142, 143, leave, {{4, 60}}, {Lookup(4, L"select type_of_brace from ENU_BRACE_TYPE")}},
             L"APR_RAILS_BRACE", p);
     }
     {
@@ -218,7 +103,7 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
             L"enu_rails_type_id", L"(select id from ENU_RAILS_TYPE where type_of_rail='$NEW_#4')",
             {L"type_of_rail", L"Тип"},
             L"APR_RAILS_SECTIONS inner join ENU_RAILS_TYPE on ENU_RAILS_TYPE.id=APR_RAILS_SECTIONS.enu_rails_type_id");
-        Add(links, {139, 140, leave, {{4, 60}}, {Lookup(4, L"select type_of_rail from ENU_RAILS_TYPE")}},
+        AddSection(links, {139, 140, leave, {{4, 60}}, {Lookup(4, L"select type_of_rail from ENU_RAILS_TYPE")}},
             L"APR_RAILS_SECTIONS", p);
     }
     {
@@ -238,7 +123,7 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
         p.from = L"APR_CROSSINGS c left join ENU_POINT_OBJECT_TYPE pot on pot.id=c.ENU_POINT_OBJECT_TYPE_ID left join "
                  L"ENU_SIDE sd on sd.id=c.ENU_SIDE_ID";
         p.order = L"start_km, start_m";
-        Add(links,
+        AddSection(links,
             {136,
              137,
              leave,
@@ -258,7 +143,7 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
         p.periodAlias = L"bp";
         p.joins = L" inner join ENU_NORMA_DIAMETER n on n.id=b.ENU_NORMA_DIAMETER_ID";
         p.order = L"b.start_km, b.start_m";
-        Add(links, {167, 168, substitute, {}, {Lookup(4, L"select norma from ENU_NORMA_DIAMETER order by norma")}},
+        AddSection(links, {167, 168, substitute, {}, {Lookup(4, L"select norma from ENU_NORMA_DIAMETER order by norma")}},
             L"APR_BOLTSLOT", p);
     }
     {
@@ -273,7 +158,7 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
         p.periodAlias = L"sp";
         p.joins = L" inner join ENU_SIDE o on o.ID=s.ENU_SIDE_ID";
         p.order = L"s.start_km, s.start_m";
-        Add(links, {170, 171, substitute, {{4, 80}}, {Lookup(4, L"select name from ENU_SIDE")}}, L"APR_STRAIGHT_SIDE",
+        AddSection(links, {170, 171, substitute, {{4, 80}}, {Lookup(4, L"select name from ENU_SIDE")}}, L"APR_STRAIGHT_SIDE",
             p);
     }
     {
@@ -287,7 +172,7 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
         p.alias = L"s";
         p.periodAlias = L"sp";
         p.order = L"s.start_km, s.start_m";
-        Add(links, {182, 183, substitute, {{0, 30}, {1, 30}}, {}}, L"APR_CHAM_JOINT", p);
+        AddSection(links, {182, 183, substitute, {{0, 30}, {1, 30}}, {}}, L"APR_CHAM_JOINT", p);
     }
     {
         VSectionTexts p;
@@ -299,7 +184,7 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
         p.alias = L"ds";
         p.periodAlias = L"dsp";
         p.order = L"ds.start_km, ds.start_m";
-        Add(links, {221, 222, substitute, {}, {}}, L"APR_DEFORM_SUBGRADE", p);
+        AddSection(links, {221, 222, substitute, {}, {}}, L"APR_DEFORM_SUBGRADE", p);
     }
     {
         // The traffic shows at its stored scale, with room for every stored value.
@@ -313,7 +198,7 @@ void AddSectionLinks(std::vector<VGridLink>& links) {
         p.alias = L"s";
         p.periodAlias = L"sp";
         p.order = L"s.start_km, s.start_m";
-        Add(links, {173, 174, substitute, {{4, 80}}, {}}, L"APR_TRAFFIC", p);
+        AddSection(links, {173, 174, substitute, {{4, 80}}, {}}, L"APR_TRAFFIC", p);
     }
 
     // The long rails: one grid per rail, the left one first.

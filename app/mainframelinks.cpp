@@ -30,6 +30,7 @@ public:
     void SetQueries(const VGridQueries& q) override { grid_.SetQueries(q.select, q.insert, q.update, q.remove); }
     void SetColumnCaption(unsigned col, const std::wstring& query) override { grid_.SetColumnCaption(col, query); }
     void Clear() override { grid_.Clear(); }
+    void Reload() override { grid_.Reload(); }
 
 private:
     VDBGrid& grid_;

@@ -1,6 +1,9 @@
 // The main window's report, XML export and XML command-file commands.
 #include <wx/filedlg.h>
 
+#include <memory>
+#include <vector>
+
 #include "app/confirmdialog.h"
 #include "app/mainframe.h"
 #include "app/previewdialog.h"
@@ -39,19 +42,26 @@ void SetReportSystemValues(VXMLReportBuilder& report) {
 
 namespace {
 
-// Runs the build of one template: false when the user cancelled it (logged),
-// true otherwise; any other failure is shown and counts as done.
+using VReports = std::vector<std::shared_ptr<VXMLReportBuilder>>;
+
+// Builds the templates in turn, each under a progress window of its own and
+// with the row preview of the window. A cancel is logged and ends the run
+// (false); any other failure is shown and the next template is built.
 template <class Build>
-bool BuildOne(const Build& build) {
-    try {
-        build();
-    } catch (const VUserException& e) {
-        GetLog().Write(VLogRecord(e.GetText(), 3));
-        return false;
-    } catch (const VException& e) {
-        ShowException(e, nullptr);
-    } catch (const std::exception& e) {
-        ShowStdException(e, nullptr);
+bool BuildEach(wxWindow* parent, const VReports& reports, const wchar_t* title, const Build& build) {
+    for (const auto& report : reports) {
+        report->SetPreview(std::make_shared<VPreviewDialog>(parent));
+        try {
+            VProgressPtr progress = MakeProgressWindow(1, title, true);
+            build(*report, progress.get());
+        } catch (const VUserException& e) {
+            GetLog().Write(VLogRecord(e.GetText(), 3));
+            return false;
+        } catch (const VException& e) {
+            ShowException(e, nullptr);
+        } catch (const std::exception& e) {
+            ShowStdException(e, nullptr);
+        }
     }
     return true;
 }
@@ -65,22 +75,18 @@ void VTrelvikMainFrame::OnReports(wxCommandEvent&) {
     if (dialog.ShowModal() != wxID_OK) return;
     const std::wstring folder = GetSaveFolder(this);
     if (folder.empty()) return;
-    for (const auto& report : dialog.GetSelectedReports()) {
-        report->SetPreview(std::make_shared<VPreviewDialog>(this));
-        const bool goOn = BuildOne([&] {
-            VProgressPtr progress = MakeProgressWindow(1, L"Формирование отчета", true);
-            SetReportSystemValues(*report);
-            const VSystemOptions& options = RequireInitialized(GetSystemOptions());
-            OpenUiTransaction();
-            report->WriteReport(folder, options.GetOpenCommand(), database_, transaction_, progress.get(), 1);
-            const std::wstring path = VFilePath(report->GetOutFolder(), report->GetOutFile()).GetFullPath();
-            if (!options.GetOpenCommand().empty())
-                OpenDocument(report->GetOpenCommand(), path);
-            else
-                (new VReportView(this, path, report->GetName()))->Show();
-        });
-        if (!goOn) return;
-    }
+    BuildEach(this, dialog.GetSelectedReports(), L"Формирование отчета",
+              [&](VXMLReportBuilder& report, VProgressInterface* progress) {
+                  SetReportSystemValues(report);
+                  const VSystemOptions& options = RequireInitialized(GetSystemOptions());
+                  OpenUiTransaction();
+                  report.WriteReport(folder, options.GetOpenCommand(), database_, transaction_, progress, 1);
+                  const std::wstring path = VFilePath(report.GetOutFolder(), report.GetOutFile()).GetFullPath();
+                  if (!options.GetOpenCommand().empty())
+                      OpenDocument(report.GetOpenCommand(), path);
+                  else
+                      (new VReportView(this, path, report.GetName()))->Show();
+              });
 }
 
 void VTrelvikMainFrame::OnExportXml(wxCommandEvent&) {
@@ -90,16 +96,13 @@ void VTrelvikMainFrame::OnExportXml(wxCommandEvent&) {
     while (dialog.ShowModal() == wxID_OK) {
         const std::wstring folder = GetSaveFolder(this);
         if (folder.empty()) return;
-        for (const auto& report : dialog.GetSelectedReports()) {
-            report->SetPreview(std::make_shared<VPreviewDialog>(this));
-            const bool goOn = BuildOne([&] {
-                VProgressPtr progress = MakeProgressWindow(1, L"Экспорт данных", true);
-                RequireInitialized(GetExportOptions());
-                OpenUiTransaction();
-                report->WriteReport(folder, L"", database_, transaction_, progress.get(), 2);
-            });
-            if (!goOn) return;
-        }
+        const bool goOn = BuildEach(this, dialog.GetSelectedReports(), L"Экспорт данных",
+                                    [&](VXMLReportBuilder& report, VProgressInterface* progress) {
+                                        RequireInitialized(GetExportOptions());
+                                        OpenUiTransaction();
+                                        report.WriteReport(folder, L"", database_, transaction_, progress, 2);
+                                    });
+        if (!goOn) return;
     }
 }
 

@@ -7,7 +7,9 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/nowide/replacement.hpp>
 #include <boost/nowide/utf/utf.hpp>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
@@ -128,7 +130,8 @@ namespace {
 
 // Decodes the bytes into out, which has room for one character per byte; an
 // ill-formed or cut sequence becomes U+FFFD as Boost.Nowide's conversion
-// makes it. The end of the characters written.
+// makes it. ASCII and well-formed two-byte sequences (Cyrillic) are decoded
+// here, the rest by Boost.Nowide. The end of the characters written.
 wchar_t* DecodeUTF8(std::string_view text, wchar_t* out) {
     using Traits = boost::nowide::utf::utf_traits<char>;
     const char* p = text.data();
@@ -138,6 +141,11 @@ wchar_t* DecodeUTF8(std::string_view text, wchar_t* out) {
         if (byte < 0x80) {
             *out++ = wchar_t(byte);
             ++p;
+            continue;
+        }
+        if (byte >= 0xC2 && byte <= 0xDF && end - p >= 2 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+            *out++ = wchar_t(((byte & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
+            p += 2;
             continue;
         }
         boost::nowide::utf::code_point c = Traits::decode(p, end);
@@ -154,11 +162,15 @@ void AssignUTF8ToWString(std::wstring& out, std::string_view text) {
     wchar_t buffer[64];
     if (text.size() <= std::size(buffer)) {
         const std::size_t n = static_cast<std::size_t>(DecodeUTF8(text, buffer) - buffer);
-        // A string without room is made anew: cheaper than growing it.
-        if (n <= out.capacity())
-            out.assign(buffer, n);
-        else
+        if (n <= out.capacity()) {
+            // A few characters one by one: the string's own copying calls
+            // the C library for each text.
+            out.clear();
+            for (std::size_t i = 0; i < n; ++i) out.push_back(buffer[i]);
+        } else {
+            // Made anew at its decoded length: cheaper than growing the string.
             out = std::wstring(buffer, n);
+        }
         return;
     }
     out.resize(text.size());
@@ -193,6 +205,22 @@ std::wstring UTF16ToWString(const std::u16string& text) {
         }
     }
     return result;
+}
+
+namespace {
+// A character's place in the order of UTF-16 code units: characters above
+// U+FFFF (surrogate pairs) come after U+D7FF and before U+E000.
+std::uint32_t UTF16Rank(wchar_t c) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u >= 0x10000) return 0xD800 + (u - 0x10000);
+    if (u >= 0xE000) return u + 0x100000;
+    return u;
+}
+}  // namespace
+
+bool VUTF16Less::operator()(const std::wstring& a, const std::wstring& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](wchar_t x, wchar_t y) { return UTF16Rank(x) < UTF16Rank(y); });
 }
 
 std::u16string WStringToUTF16(const std::wstring& text) {

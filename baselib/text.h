@@ -27,6 +27,11 @@ void AssignUTF8ToWString(std::wstring& out, std::string_view text);
 // surrogate stays as it is; characters above U+FFFF become pairs.
 std::wstring UTF16ToWString(const std::u16string& text);
 std::u16string WStringToUTF16(const std::wstring& text);
+// Orders wide texts as their UTF-16 code units order, as the Windows
+// program's texts are ordered.
+struct VUTF16Less {
+    bool operator()(const std::wstring& a, const std::wstring& b) const;
+};
 
 // Windows-1251 bytes to wide text, up to the first zero byte. Byte 0x98 is
 // undefined in the code page: it raises the runtime error "iconv error".

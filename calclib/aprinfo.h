@@ -24,7 +24,9 @@
 #include "calclib/waymarkers.h"
 #include "z7flib/speeds.h"
 
+class VBaseDataFile;
 class VDataBlock;
+class VRideHeader;
 class VTagStore;
 
 // "Загрузка не производилась": the message of a container with nothing loaded.
@@ -157,6 +159,17 @@ public:
     // successful read dateRide becomes the ride date, the data is normalised,
     // marked loaded, its message emptied and speedStatus set to 3.
     bool LoadFromBlock(VDataBlock& block, const VTime& rideDate);
+    // The a-priori block of a ride data file (aprinfofile.cpp). LoadFromFile
+    // is true at once when loaded; otherwise it empties the container, loads
+    // the first block of the type and reads it with the ride's date from the
+    // ride header (LoadFromBlock), recording the block's parameter code (1 for
+    // block 10, 2 for block 229); a block that does not load leaves its
+    // status text in message. Save writes the container as a keyed block of
+    // the type in place of the first one and, once that is written, deletes
+    // block 229, so that the file keeps one copy; message becomes "" or "Не
+    // удалось записать блок в файл" (block 229 then stays).
+    bool LoadFromFile(VBaseDataFile& file, const VRideHeader& header, std::uint32_t blockType);
+    bool Save(VBaseDataFile& file, std::uint32_t blockType);
     // The items of version 2 from the position after the version to the end
     // item; false when the read stops (an error line says why). Failed lists
     // are logged and passed over. With DEBUG_APRINFO_READ above 0 every item's

@@ -1,57 +1,229 @@
 #pragma once
-// The data set of one ride: its ride data file and a member for each
-// parameter code. Here: the file, the rail-gap lists, the curve lists and
-// the last error text, with their accessors.
+// The data set of one ride: its ride data file with a copy of the ride
+// header record, and a member for each parameter code, empty until Load
+// reads it from its block or computes it. Load is the one way in for every
+// request (dataset.cpp holds the life, the getters and the samples;
+// datasetload.cpp the loading frame and the stored parameters;
+// computedcodes.* the table of computed codes). One thread uses a data set
+// at a time.
+#include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
+#include "baselib/detectoptions.h"
+#include "baselib/filepath.h"
+#include "baselib/waycoord.h"
+#include "calclib/aprinfo.h"
+#include "calclib/controlarealist.h"
+#include "calclib/corruptdata.h"
 #include "calclib/curvelist.h"
+#include "calclib/headeraddon.h"
+#include "calclib/history.h"
 #include "calclib/mainfile.h"
+#include "calclib/marklists.h"
+#include "calclib/oversteplist.h"
+#include "calclib/railgaplist.h"
+#include "calclib/rideheader.h"
+#include "calclib/sidewaylist.h"
 #include "calclib/zazorlist.h"
+#include "z7flib/abscoord.h"
+#include "z7flib/parameter.h"
+#include "z7flib/picturelist.h"
+#include "z7flib/point.h"
+#include "z7flib/tagstore.h"
+#include "z7flib/textdata.h"
+
+struct VComputedCode;
 
 // The code of the rail-gap list of a side (-1 left, anything else right)
 // that the detection option ZAZOR_SOURCE chooses: "стандарт" 42,
 // "ППР" 242, "Радиоавионика" 257, one more for the right side; 0 for any
 // other value.
 std::int32_t GetZazorParameterCode(int side);
+// The picture list that PICTURE_SOURCE chooses: "стандарт" 166,
+// "Радиоавионика" 261, any other value 0.
+std::int32_t GetPictureParameterCode();
+// The value of the text's first character when it is a decimal digit, else
+// -1 (also for an empty text).
+int ParseDigit(std::string_view text);
 
 class VDataSet {
 public:
-    // No file; the last error text "Загрузка не производилась".
+    // The code lists of the data set.
+    // Measured float channels, one member each, made by the constructor.
+    static const std::int32_t kFloatCodes[84];
+    // The float members answered by name (147 twice).
+    static const std::int32_t kFixedFloatCodes[58];
+    static const std::int32_t kDoubleCodes[4];
+    static const std::int32_t kUnsignedCodes[10];
+    static const std::int32_t kZeroLineCodes[4];
+
+    // No file; every member empty; "Загрузка не производилась".
     VDataSet();
     // Closes the file when it is open.
     ~VDataSet();
     VDataSet(const VDataSet&) = delete;
     VDataSet& operator=(const VDataSet&) = delete;
 
-    VMainFile& GetFile() { return file_; }
+    // --- Life and state -------------------------------------------------
+    // True at once when a file is open. Otherwise opens the file (mode 1
+    // read, 2 read and write, 3 create; the file layer's exceptions pass),
+    // copies the ride header record, takes the movement direction from the
+    // speed (unloaded again), loads the ride header strings and the stored
+    // a-priori data: block 229, else block 10. False with "Не удалось
+    // открыть файл для чтения (path)" when the file is not open, and with the
+    // load error of code 1 when neither block gives a-priori data (the file
+    // stays open).
+    bool Open(const VFilePath& path, int mode);
+    // Closes the file; the members keep their contents.
+    void Close();
+    // Makes the member of the code usable: reads its block or computes it
+    // after its prerequisites. False with the last error text on failure.
+    // The category matters for the per-category codes and the gap aliases.
+    bool Load(std::int32_t code, std::uint16_t category = 0);
+    bool IsLoaded(std::int32_t code) const { return loaded_.count(code) != 0; }
+    bool IsChanged(std::int32_t code) const { return changed_.count(code) != 0; }
+    // Into the changed set and the loaded set.
+    void SetChanged(std::int32_t code);
+    void ClearChanged(std::int32_t code) { changed_.erase(code); }
+    const std::set<std::int32_t>& GetLoadedCodes() const { return loaded_; }
     const std::wstring& GetErrorText() const { return errorText_; }
+    // The file is open and holds a block of the code's registry block type.
+    bool HasBlock(std::int32_t code) const;
+    // "Не загружен параметр: " and the code's description, then " (status)"
+    // unless the status is empty.
+    static std::wstring FormatLoadError(std::int32_t code, const std::wstring& status);
 
-    // 22 the marked curves, 23 the model curves; any other code throws
-    // VSimpleException "Некорректный код параметра" with the description
-    // "(code)".
-    VCurveList& GetCurveList(std::int32_t code);
-    // The list of 42, 43, 44, 45, 172, 173, 242, 243, 257, 258; 262 and 263
-    // the left and right list of the configured source. Any other code
-    // throws VSimpleException "Параметр <identifier> не может быть возвращен
-    // как VZazorList".
+    // --- Members by code (nothing is loaded; other codes throw
+    // VSimpleException "Параметр <identifier> не может быть возвращен как
+    // ...") ---------------------------------------------------------------
+    // The float channels and the fixed float members; 99 and 147 by speed
+    // category ("Некорректный код параметра" for a category not loaded).
+    VParameter& GetParameter(std::int32_t code, std::uint16_t category = 0);
+    VTemplateParameter<double>& GetDoubleParameter(std::int32_t code);
+    VTemplateParameter<std::uint32_t>& GetUlongParameter(std::int32_t code);
+    // 42 to 45, 172, 173, 242, 243, 257, 258; 262 and 263 the list that
+    // GetZazorParameterCode gives for side -1 and +1.
     VZazorList& GetZazorList(std::int32_t code);
-    VZazorList& GetLeftZazorList();
-    VZazorList& GetRightZazorList();
+    VZazorList& GetChosenZazorList(int side);
+    VPictureList& GetPictureList(std::int32_t code);
+    // 16, 17, 237, 238, 239.
+    VUgonList& GetUgonList(std::int32_t code);
+    // 22 the marked curves, 23 the model curves; any other code throws
+    // VSimpleException "Некорректный код параметра" with "(code)".
+    VCurveList& GetCurveList(std::int32_t code);
+
+    // --- Named members --------------------------------------------------
+    VMainFile& GetFile() { return file_; }
+    int GetMode() const { return mode_; }
+    const VFilePath& GetPath() const { return path_; }
+    VRideHeader& GetHeader() { return header_; }
+    VHeaderAddon& GetHeaderAddon() { return headerAddon_; }
+    VAbsCoordData& GetAbsCoord() { return absCoord_; }
+    VCorruptData& GetCorruptData() { return corrupt_; }
+    // Codes 1 and 2.
+    VAprinfo& GetAprinfo() { return aprinfo_; }
+    // The a-priori data as the file holds them, read by Open.
+    VAprinfo& GetStoredAprinfo() { return storedAprinfo_; }
+    VTextData& GetComment() { return comment_; }
+    VOverstepList& GetStoredOversteps() { return storedOversteps_; }
+    VOpMarkList& GetOpMarks() { return opMarks_; }
+    VMagZazorList& GetMagZazor() { return magZazor_; }
+    VSpalaMarkerList& GetSpalaMarkers() { return spalaMarkers_; }
+    VSidewayList& GetSideways() { return sideways_; }
+    VControlAreaList& GetControlAreas() { return controlAreas_; }
+    VHistory& GetHistory() { return history_; }
+    VTextData& GetOptionsText() { return optionsText_; }
+    VDetectOptions& GetRideOptions() { return rideOptions_; }
+    VTemplateParameter<std::uint16_t>& GetGpsStatus() { return gpsStatus_; }
+    VTagStore& GetRepairEstimation() { return repairEstimation_; }
+    VRaRailgapList& GetRailgaps() { return railgaps_; }
+
+    // --- Samples ----------------------------------------------------------
+    // The sample count of ABS_COORD, loaded first when it is not; 0 when
+    // that fails.
+    std::size_t GetKadrCount();
+    // The sample of a float parameter at the index, with the ride's other
+    // channels at it (0 where not loaded). Throws VSimpleException
+    // "Координта не загружена" before ABS_COORD is loaded, "Параметр
+    // <identifier> не загружен" for a parameter not loaded, and the
+    // members' range errors for an index past their ends.
+    VPoint GetPoint(std::int32_t code, std::size_t index);
+    // The way section from the first to the last coordinate, through the
+    // a-priori data, else the stored ones, else by whole kilometres of 1000
+    // m; {20, 0, 0, 0, 0} when ABS_COORD does not load or its ends are 0,
+    // NaN or beyond [-500000, 30000000].
+    VKmRange GetWaySection();
+    double GetCentralMeridian() const { return header_.GetCentralMeridian(); }
+    // +1, -1 or 0, from the speed at Open.
+    int GetDirection() const { return direction_; }
+
+    // --- Channel choices --------------------------------------------------
+    // WIDTH_SOURCE: "ППР" 65, "спереди" 32, "сзади" 33, "стандарт" 31, else
+    // by the direction: +1 33, -1 32, 0 31.
+    std::int32_t GetWidthParameterCode() const;
+    // The first of 65, 32, 33, 32 whose block the file holds; 0 for none.
+    std::int32_t GetSpareWidthParameterCode() const;
+
+    // --- Ride header strings ----------------------------------------------
+    std::wstring GetVPS() const;
+    std::wstring GetVPSEkasui() const;
+    // Else the detection option VPS_VENDOR.
+    std::wstring GetVPSVendor() const;
 
 private:
+    // The stored parameters (datasetload.cpp): none when the code has no
+    // stored row; false with the last error text set on failure.
+    std::optional<bool> LoadStored(std::int32_t code, std::uint64_t sampleCount);
+    bool LoadComputed(const VComputedCode& row, std::int32_t code, std::uint16_t category);
+    // False with the load error of the code and the status.
+    bool Fail(std::int32_t code, const std::wstring& status);
+
     VMainFile file_;
-    VZazorList zazorLeft_;          // 42
-    VZazorList zazorRight_;         // 43
-    VZazorList pprZazorLeft_;       // 242
-    VZazorList pprZazorRight_;      // 243
-    VZazorList magZazorLeft_;       // 44
-    VZazorList magZazorRight_;      // 45
-    VZazorList raZazorLeft_;        // 257
-    VZazorList raZazorRight_;       // 258
-    VZazorList railLengthLeft_;     // 172
-    VZazorList railLengthRight_;    // 173
-    VCurveList curveMarks_;         // 22
-    VCurveList modelCurves_;        // 23
+    int mode_ = 0;
+    VFilePath path_;
+    VRideHeader header_;
+    int direction_ = 0;
+    VHeaderAddon headerAddon_;
+    VAbsCoordData absCoord_;
+    VCorruptData corrupt_;
+    VAprinfo aprinfo_;
+    VAprinfo storedAprinfo_;
+    VTextData comment_;
+    VOverstepList storedOversteps_;
+    VOpMarkList opMarks_;
+    VMagZazorList magZazor_;
+    std::map<std::int32_t, VZazorList> zazorLists_;
+    VCurveList curveMarks_;   // 22
+    VCurveList modelCurves_;  // 23
+    std::map<std::int32_t, VUgonList> ugonLists_;
+    VSpalaMarkerList spalaMarkers_;
+    // The measured float channels, by code.
+    std::map<std::int32_t, boost::shared_ptr<VParameter>> floats_;
+    // The fixed float members but 99 and 147 (7 the speed, 179 the time
+    // stamps, the means and sums); a member of a class of its own holds an
+    // object of that class.
+    std::map<std::int32_t, boost::shared_ptr<VParameter>> fixedFloats_;
+    // Per speed category: 99 and 147.
+    std::map<std::uint16_t, boost::shared_ptr<VParameter>> anpReal_;
+    std::map<std::uint16_t, boost::shared_ptr<VParameter>> psiReal_;
+    std::map<std::int32_t, std::unique_ptr<VTemplateParameter<double>>> doubles_;
+    VTemplateParameter<std::uint16_t> gpsStatus_;
+    std::map<std::int32_t, std::unique_ptr<VTemplateParameter<std::uint32_t>>> ulongs_;
+    VSidewayList sideways_;
+    VControlAreaList controlAreas_;
+    VHistory history_;
+    VTextData optionsText_;
+    VDetectOptions rideOptions_;
+    std::map<std::int32_t, VPictureList> pictures_;
+    VTagStore repairEstimation_;
+    VRaRailgapList railgaps_;
+    std::set<std::int32_t> loaded_;
+    std::set<std::int32_t> changed_;
     std::wstring errorText_;
 };

@@ -1,23 +1,19 @@
 #include "calclib/mainfile.h"
 
+#include "calclib/rideheader.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 
 namespace {
 constexpr std::uint32_t kAprinfoBlockType = 10;
-// Fields of the ride header record, from the start of the header area.
-constexpr std::size_t kFieldA = 24;   // u32
-constexpr std::size_t kFieldC = 881;  // u32
-constexpr std::size_t kFieldB = 941;  // byte
-constexpr std::size_t kFieldD = 957;  // byte
 }  // namespace
 
 bool VMainFile::IsValidType() {
     if (FindBlock(kAbsCoordBlockType, 0) < 0) return false;
     const std::uint8_t* area = GetHeaderArea();
     if (!area) return false;
-    const bool c = LoadU32(area + kFieldC) != 0, d = area[kFieldD] != 0;
-    if (LoadU32(area + kFieldA) == 0 && area[kFieldB] == 0) return c || d;
+    const bool c = LoadU32(area + VRideHeader::kValidityC) != 0, d = area[VRideHeader::kValidityD] != 0;
+    if (LoadU32(area + VRideHeader::kValidityA) == 0 && area[VRideHeader::kValidityB] == 0) return c || d;
     return !c && !d && FindBlock(kAprinfoBlockType, 0) >= 0;
 }
 

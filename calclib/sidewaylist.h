@@ -4,7 +4,7 @@
 // last sample, 32 bits each, and the kind).
 #include <cstdint>
 
-#include "z7flib/indexlist.h"
+#include "calclib/recordlist.h"
 
 class VBaseDataFile;
 
@@ -15,7 +15,7 @@ struct VSideway {
     std::int32_t kind = 0;
 };
 
-class VSidewayList : public VIndexList<VSideway> {
+class VSidewayList : public VRecordList<VSideway> {
 public:
     // The bytes of one record.
     static constexpr std::uint64_t kRecordSize = 12;

@@ -118,10 +118,4 @@ bool VZazorList::IsCorrupt(std::size_t position) const {
     return position < items_.size() && items_[position].corrupt;
 }
 
-std::int64_t VZazorList::FindByIndex(std::uint64_t sampleIndex) const {
-    auto it = std::lower_bound(items_.begin(), items_.end(), sampleIndex,
-                               [](const VZazor& item, std::uint64_t index) { return item.index < index; });
-    for (; it != items_.end(); ++it)
-        if (it->index == sampleIndex) return it - items_.begin();
-    return -1;
-}
+std::int64_t VZazorList::FindByIndex(std::uint64_t sampleIndex) const { return FindSample(sampleIndex); }

@@ -1,14 +1,20 @@
 #include "implib/ekasuikinds.h"
 
+#include "implib/ekasuiadmworker.h"
 #include "implib/ekasuicheckworkers.h"
+#include "implib/ekasuicurveworker.h"
 #include "implib/ekasuijointworkers.h"
+#include "implib/ekasuilineclassworker.h"
+#include "implib/ekasuiparkworker.h"
 #include "implib/ekasuiplanworkers.h"
 #include "implib/ekasuirailworkers.h"
 #include "implib/ekasuirepairworkers.h"
 #include "implib/ekasuispeedworkers.h"
+#include "implib/ekasuistationworker.h"
 #include "implib/ekasuistructureworkers.h"
 #include "implib/ekasuiswitchworkers.h"
 #include "implib/ekasuiwayattributeworkers.h"
+#include "implib/ekasuiwaycodeworker.h"
 #include "implib/kmimport.h"
 #include "implib/pointimport.h"
 #include "implib/sectiontypeimport.h"
@@ -17,9 +23,9 @@ const VEKASUIKindTable& EKASUIKinds() {
     static const VEKASUIKindTable kinds = {{
         {{{L"Подготовка к загрузке нестандартных километров...", L"Импорт нестандартных километров: ", ImportKm}}},
         {{{L"Подготовка к загрузке административной структуры...", L"Импорт административной структуры: ",
-           nullptr}}},
+           ImportAdm}}},
         {{{L"Подготовка к загрузке искусственных сооружений...", L"Импорт искусственных сооружений: ", ImportISSO}}},
-        {{{L"Подготовка к загрузке границ станций...", L"Импорт границ станций: ", nullptr}}},
+        {{{L"Подготовка к загрузке границ станций...", L"Импорт границ станций: ", ImportStationsSW}}},
         {{{L"Подготовка к загрузке стрелок...", L"Импорт стрелок: ", ImportSwitches}}},
         {{{L"Подготовка к загрузке уравнительных приборов...", L"Импорт уравнительных приборов: ", ImportChamferedJoints}}},
         {{{L"Подготовка к загрузке скоростей...", L"Импорт скоростей: ", ImportSpeeds}}},
@@ -43,10 +49,10 @@ const VEKASUIKindTable& EKASUIKinds() {
           {L"Подготовка к загрузке норм уровня...", L"Импорт норм уровня", ImportNormaLevel, VProgressForm::TextOnly}}},
         {{{L"Подготовка к загрузке классов путей...", L"Импорт классов путей: ", ImportWayClass}}},
         {{{L"Подготовка к загрузке идентификаторов путей ЕКАСУИ...", L"Импорт идентификаторов путей ЕКАСУИ: ",
-           nullptr}}},
-        {{{L"Подготовка к загрузке кривых ЕКАСУИ...", L"Импорт кривых ЕКАСУИ: ", nullptr}}},
-        {{{L"Подготовка к загрузке классов линии...", L"Импорт классов линии: ", nullptr}}},
-        {{{L"Подготовка к загрузке парков...", L"", nullptr, VProgressForm::Phases}}},
+           ImportEkasuiCode}}},
+        {{{L"Подготовка к загрузке кривых ЕКАСУИ...", L"Импорт кривых ЕКАСУИ: ", ImportCurves}}},
+        {{{L"Подготовка к загрузке классов линии...", L"Импорт классов линии: ", ImportLineClass}}},
+        {{{L"Подготовка к загрузке парков...", L"", ImportPark, VProgressForm::Phases}}},
     }};
     return kinds;
 }

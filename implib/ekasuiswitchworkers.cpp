@@ -7,6 +7,7 @@
 #include "dblib/statement.h"
 #include "implib/importvalues.h"
 #include "implib/srvreporter.h"
+#include "implib/switchcodes.h"
 
 namespace {
 
@@ -30,17 +31,6 @@ const VEKASUIWorkerProfile kSwitchProfile = {
     .logDeleteRowstamp = false,
 };
 
-// The side of a branch side code: 2 the left (-1), 3 the right (1), else 0.
-std::int32_t Side(std::int32_t otb) { return otb == 2 ? -1 : otb == 3 ? 1 : 0; }
-
-struct Position {
-    std::int32_t direction;
-    // The display kind by side -1, 1 and 0.
-    std::int32_t left, right, none;
-};
-const Position kPositions[] = {{-1, 12, 14, 10}, {1, 11, 13, 9}};
-const Position kUnknownPosition = {0, 100, 100, 100};
-
 class VSwitchWorker : public VEKASUIWorker {
 public:
     explicit VSwitchWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kSwitchProfile) {}
@@ -60,15 +50,14 @@ private:
     bool SetFields(VIBStatement& insert) override {
         const std::optional<std::int32_t> otb = Field(L"OTB", L"Ошибочный признак отвода: ");
         if (!otb) return false;
-        const std::int32_t side = Side(*otb);
+        const std::int32_t side = SwitchSide(*otb);
         insert.SetLong("enu_side_id", side);
 
         const std::optional<std::int32_t> posh = Field(L"POSH", L"Ошибочное положение: ");
         if (!posh) return false;
-        Position position = kUnknownPosition;
-        if (*posh == 1 || *posh == 2) {
-            position = kPositions[*posh - 1];
-        } else {
+        // An unknown position is stored as undefined: no direction, the default kind.
+        const std::optional<std::int32_t> direction = SwitchDirection(*posh);
+        if (!direction) {
             VLogStream(2) << L"Положение стрелки не определено. Путь " << row_.way << L", направление "
                           << row_.direction << L".";
             const std::wstring rowstamp = Value(L"ROWSTAMP");
@@ -76,9 +65,8 @@ private:
             reporter_->Report('W', -18, L"Положение стрелки не определено.", row_.direction, row_.way, "",
                               rowstamp);
         }
-        insert.SetLong("enu_switch_dir_id", position.direction);
-        insert.SetLong("enu_point_object_type_id",
-                       side == -1 ? position.left : side == 1 ? position.right : position.none);
+        insert.SetLong("enu_switch_dir_id", direction.value_or(0));
+        insert.SetLong("enu_point_object_type_id", SwitchPointType(*posh, side).value_or(100));
 
         const std::optional<std::int32_t> mark = Field(L"TYPE", L"Ошибочный тип: ");
         if (!mark) return false;

@@ -87,14 +87,17 @@ void VEKASUIWorker::Run() noexcept {
     LeaveWorker(context_);
 }
 
-void VEKASUIWorker::Work() {
+void VEKASUIWorker::Begin() {
     VIBDatabase& database = *context_.m_database;
     transaction_ = database.StartTransaction();
     reporter_ = std::make_unique<VSrvReporter>(context_.m_updateMode, context_.m_importNumber, profile_.entity,
                                                context_.m_database, &transaction_, &context_.m_directionWays);
     if (profile_.coordinateFromStart) AttachCoordinate();
     VLogStream(4) << L">>>" << profile_.name << L"()";
+}
 
+void VEKASUIWorker::Work() {
+    Begin();
     const std::wstring stem = profile_.stem;
     const std::wstring fileName = stem + L".xml";
     const std::wstring path = FindPackageFile(context_.m_packageFolder, fileName);
@@ -106,7 +109,11 @@ void VEKASUIWorker::Work() {
         std::make_unique<VEKASUIXmlReader>(path, stem + L"_result", Lower(stem), VEKASUIXmlReader::Attributes);
     if (!reader_->IsLoaded()) {
         const std::wstring text = L"Файл " + fileName + L" не загружен";
-        EndEarly(-3, text + L".", profile_.notLoadedLogStop ? text + L"." : text);
+        if (profile_.notLoadedReport)
+            EndEarly(-3, profile_.notLoadedReport,
+                     profile_.notLoadedLog ? profile_.notLoadedLog : profile_.notLoadedReport);
+        else
+            EndEarly(-3, text + L".", profile_.notLoadedLogStop ? text + L"." : text);
         return;
     }
     const std::wstring version = reader_->GetVersionDate();
@@ -136,7 +143,7 @@ void VEKASUIWorker::ImportRows(const std::wstring& version) {
     VIBStatement& insert = *insert_;
     insert.AddLongParam(profile_.periodColumn, VIBStatement::Input);
     DeclareFields(insert);
-    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    if (profile_.rowstamp) insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
     insert.AddLongParam("bpd_id", VIBStatement::Input);
     DeclareTrailingFields(insert);
     insert.Init();
@@ -153,6 +160,29 @@ void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text) { EndE
 void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text, const std::wstring& logText) {
     VLogStream(1) << logText;
     reporter_->Report('E', code, text, L"", L"", "", L"");
+}
+
+std::optional<std::int32_t> VEKASUIWorker::RoadIdInUiTransaction(bool firstRowstamp) {
+    const std::wstring rowstamp = firstRowstamp ? Value(L"ROWSTAMP") : L"";
+    // The code goes into the query unquoted: only a whole number may.
+    const std::wstring id =
+        ReadInt64(siteId_) ? QueryValue(context_.m_database, *context_.m_uiTransaction,
+                                        L"select ID from ADM_ROAD where CODE = " + siteId_)
+                           : L"";
+    if (id.empty()) {
+        const std::wstring text = L"Дорога с номером " + siteId_ + L" отсутствует в БД ЗЕМТ-7";
+        VLogStream(1) << text;
+        reporter_->Report('E', -8, text, L"", L"", "", rowstamp);
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> road = ReadInteger<std::int32_t>(id);
+    if (!road) {
+        const std::wstring text = L"Ошибочный код дороги: " + siteId_;
+        reporter_->Report('E', -7, text, L"", L"", "", rowstamp);
+        VLogStream(1) << text;
+        VLogStream(4) << L"RS: " << rowstamp;
+    }
+    return road;
 }
 
 void VEKASUIWorker::CountRows() {
@@ -174,7 +204,7 @@ void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
     }
     if (!RowWanted()) return;
     row_.direction = Value(L"UP_NOM");
-    row_.way = Value(L"PUT_NOM");
+    row_.way = Value(profile_.wayAttribute);
     row_.key = row_.direction + L" - " + row_.way;
     if (!PassesWayFilter()) return;
     VIBStatement* chosen = RowInsert(profileInsert);
@@ -198,7 +228,7 @@ void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
         reporter_->Report('E', -7, e.GetDescription(), row_.direction, row_.way, "", rowstamp);
         return;
     }
-    SetRowstamp(insert);
+    if (profile_.rowstamp) SetRowstamp(insert);
     SetTrailingFields(insert);
     InsertRow(insert);
     Inserted();

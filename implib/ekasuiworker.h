@@ -76,26 +76,27 @@ struct VEKASUIWorkerProfile {
     // The reporter's entity and the key of the stored package version.
     const char* entity;
     // The mode texts: label + ": " + the update's or the full import's word.
-    const wchar_t* kindLabel;
-    const char* table;
+    // (A worker with a skeleton of its own leaves out what it does not use.)
+    const wchar_t* kindLabel = L"";
+    const char* table = "";
     // The update's delete by the row identity: one 32-bit marker.
-    const char* deleteSql;
-    const wchar_t* periodTable;
-    const char* periodColumn;
+    const char* deleteSql = "";
+    const wchar_t* periodTable = L"";
+    const char* periodColumn = "";
     // The full import's clearing of a period; "%s" is the period id.
-    const wchar_t* clearSql;
+    const wchar_t* clearSql = L"";
     // -6: failure text + way code + " направления " + direction code; the log
     // line adds the not-imported sentence.
-    const wchar_t* periodFailure;
-    const wchar_t* notImported;
+    const wchar_t* periodFailure = L"";
+    const wchar_t* notImported = L"";
     // A ROWSTAMP that is not a whole 64-bit number: the error-level log text
     // (none: only the debug line "RS: " + ROWSTAMP) and the warning's text,
     // each followed by the value.
-    const wchar_t* rowstampLog;
-    const wchar_t* rowstampReport;
+    const wchar_t* rowstampLog = nullptr;
+    const wchar_t* rowstampReport = L"";
     // The summary line: "%d" the inserted rows, then "%d" the rows of the file.
-    const wchar_t* summary;
-    VWorkerCoordinates coordinates;
+    const wchar_t* summary = L"";
+    VWorkerCoordinates coordinates = VWorkerCoordinates::None;
     std::span<const VWorkerField> fields = {};
     // The report rows of a refused identity (-4), a failed delete (-5) and an
     // unresolved period (-6) carry no way codes; the -6 one no row stamp
@@ -117,6 +118,15 @@ struct VEKASUIWorkerProfile {
     bool logDeleteRowstamp = true;
     // The log line of a file not loaded ends with a full stop, as its report.
     bool notLoadedLogStop = true;
+    // A file not loaded: the report's text and the log line's, when other
+    // than "Файл " + STEM + ".xml не загружен." (the log line as the report
+    // unless given).
+    const wchar_t* notLoadedReport = nullptr;
+    const wchar_t* notLoadedLog = nullptr;
+    // The attribute of the way code.
+    const wchar_t* wayAttribute = L"PUT_NOM";
+    // The insert writes the row stamp into "rowstamp".
+    bool rowstamp = true;
     const wchar_t* updateMode = L"обновление";
     const wchar_t* fullMode = L"полный импорт";
 };
@@ -151,6 +161,21 @@ public:
     void Run() noexcept;
 
 protected:
+    // The worker's own run between the handshake and its end: the profile's
+    // skeleton (file, road, rows) unless a worker has its own.
+    virtual void Work();
+    // Its first steps: the own transaction, the reporter and the start line.
+    void Begin();
+    // The file or road checks failed: the error row; the run commits and ends.
+    void EndEarly(std::int16_t code, const std::wstring& text);
+    void EndEarly(std::int16_t code, const std::wstring& text, const std::wstring& logText);
+    // The road's ADM_ROAD id by the package's road code (SiteId), looked up
+    // unquoted in the user interface's transaction: none after the report
+    // (E -8 when there is none or the code is not a whole number, E -7 when
+    // the id is not one) with the first row's ROWSTAMP, or an empty one
+    // without `firstRowstamp`.
+    std::optional<std::int32_t> RoadIdInUiTransaction(bool firstRowstamp = true);
+
     // The row in hand; km and m are what the reporter writes, 0 until the
     // first row sets them.
     struct Row {
@@ -258,12 +283,12 @@ protected:
     Row row_;
     // Added to the file's rows in the summary.
     std::int32_t extraRows_ = 0;
+    // The package's road code (SITEID of the first row) and whether the file
+    // is an update.
+    std::wstring siteId_;
+    bool update_ = false;
 
 private:
-    void Work();
-    // The file or road checks failed: the error row; the run commits and ends.
-    void EndEarly(std::int16_t code, const std::wstring& text);
-    void EndEarly(std::int16_t code, const std::wstring& text, const std::wstring& logText);
     void CountRows();
     void ImportRow(VIBStatement& insert);
     bool ReadIdentity(VIBStatement& insert);
@@ -278,8 +303,6 @@ private:
     std::unique_ptr<VEKASUIXmlReader> reader_;
     std::unique_ptr<VIBParamStatement> delete_;
     std::unique_ptr<VIBStatement> insert_;
-    bool update_ = false;
-    std::wstring siteId_;
     std::wstring storedVersion_;
     std::map<std::wstring, std::int32_t> periods_;
     std::int32_t imported_ = 0;

@@ -3,10 +3,15 @@
 // choices (every data kind, all ways, the database's default kilometre
 // length) and the button "XML-FULL", or "XML-UPDATE" by option. Every box is
 // printed; every question takes its default button, or Yes by option.
-// A FOLDER that names a ".csv" file loads the EKASUI way identifiers from it
-// instead, printing what the import logged.
+// --kvlp-tables converts a folder of KVL-P rowset files instead (all main
+// ways, every kind); --kvlp-admin loads the administrative structure of the
+// road with that code from such a folder. A FOLDER that names a ".csv" file
+// loads the EKASUI way identifiers from it, printing what the import logged.
+// All of them commit at the end.
 //
 //   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER
+//   ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER
+//   ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER
 //
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
@@ -27,12 +32,18 @@
 #include "implib/ekasuidriver.h"
 #include "implib/ekasuiimportcontext.h"
 #include "implib/ekasuicodescsv.h"
+#include "dblib/helperqueries.h"
+#include "implib/kvlpconvertadmin.h"
+#include "implib/kvlpconvertcontext.h"
+#include "implib/kvlpconvertdriver.h"
 #include "baselib/xmllibrary.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n";
+    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER\n"
+                 "       ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER\n"
+                 "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER\n";
     return 2;
 }
 
@@ -53,6 +64,17 @@ std::string FolderName(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const size_t slash = folder.rfind('/');
     return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+// The road as the administrative load names it ("<code> - <name>"); empty
+// when the database has no road of that code.
+std::wstring RoadText(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                      const std::wstring& code) {
+    std::vector<std::wstring> roads;
+    QueryColumn(database, transaction, std::wstring(kKVLPRoadsQuery), roads);
+    for (const std::wstring& road : roads)
+        if (road.rfind(code + L" - ", 0) == 0) return road;
+    return L"";
 }
 
 bool IsCsvFile(const std::string& path) {
@@ -77,8 +99,8 @@ int main(int argc, char** argv) {
     platform::SetProgramLocale();
     const VXmlLibrary xml;
 
-    bool update = false, ignoreDates = false, alwaysYes = false;
-    std::string log;
+    bool update = false, ignoreDates = false, alwaysYes = false, kvlpTables = false;
+    std::string log, kvlpRoad;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -90,6 +112,10 @@ int main(int argc, char** argv) {
             alwaysYes = true;
         else if (arg == "--log" && i + 1 < argc)
             log = argv[++i];
+        else if (arg == "--kvlp-tables")
+            kvlpTables = true;
+        else if (arg == "--kvlp-admin" && i + 1 < argc)
+            kvlpRoad = argv[++i];
         else if (!arg.empty() && arg[0] == '-')
             return Usage();
         else
@@ -108,6 +134,25 @@ int main(int argc, char** argv) {
         auto uiTransaction = std::make_shared<VIBTransaction>(database->StartTransaction());
         if (IsCsvFile(folder)) {
             ImportCodes(database, uiTransaction, folder);
+            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
+            database->Disconnect();
+            return 0;
+        }
+
+        if (kvlpTables || !kvlpRoad.empty()) {
+            if (kvlpTables) {
+                VKVLPConvertContext context(database, uiTransaction, StringToWString(folder));
+                if (!context.ReadMainWays()) std::cerr << "no kv_putgl.xml in " << folder << "\n";
+                KVLP_ConvertTables(context);
+            } else {
+                const std::wstring road = RoadText(database, *uiTransaction, StringToWString(kvlpRoad));
+                if (road.empty()) {
+                    std::cerr << "no road " << kvlpRoad << " in the database\n";
+                    return 1;
+                }
+                VKVLPAdminContext context{StringToWString(folder), database, uiTransaction, road};
+                KVLP_ConvertAdminSections(context);
+            }
             if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
             database->Disconnect();
             return 0;

@@ -50,26 +50,6 @@ std::wstring NewValue(const std::wstring& text) { return text.empty() ? L"NULL" 
 }  // namespace
 
 
-bool IsSqlNumber(const std::wstring& text) {
-    size_t i = 0;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ++i;
-    size_t digits = 0;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == L'.') {
-        ++i;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ++i;
-        size_t exponent = 0;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++exponent;
-        if (exponent == 0) return false;
-    }
-    return i == text.size();
-}
-
 std::wstring FillRowStatement(const std::wstring& s, const VRowStatementTexts& texts) {
     std::vector<std::wstring> names;
     if (texts.names)

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dblib/sqlnumber.h"
 #include "dblib/sqltext.h"
-
-// An optional sign, digits with at most one decimal point, an optional
-// exponent: a text that may stand in an SQL text without quotes.
-bool IsSqlNumber(const std::wstring& text);
 
 // The texts a row statement is filled from. Each list is indexed by result
 // column; names are "RELATION.FIELD" as the server describes the columns.

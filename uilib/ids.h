@@ -120,3 +120,8 @@ enum VReportViewId {
     ID_REPORT_VIEW_SAVE = 10001,
     ID_REPORT_VIEW_PRINT = 10002,
 };
+
+// The KVL-P table conversion dialog's button that checks every data kind.
+enum VKVLPConvertDialogId {
+    ID_KVLP_CONVERT_SELECT_ALL = 5037,
+};

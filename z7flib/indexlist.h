@@ -1,6 +1,7 @@
 #pragma once
 // A list of items of a ride each attached to a sample index (gaps, pictures,
 // curves), with the number of samples of the ride it was loaded for.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,17 @@ public:
         frameCount_ = 0;
         this->loaded_ = false;
         this->status_ = kNotLoadedText;
+    }
+
+    // The position of the first item whose sample index equals the given
+    // one (a search for the first not below it, then a scan; the items in
+    // index order); -1 when none. For items with an `index` field.
+    std::int64_t FindSample(std::uint64_t sampleIndex) const {
+        auto it = std::lower_bound(items_.begin(), items_.end(), sampleIndex,
+                                   [](const T& item, std::uint64_t index) { return item.index < index; });
+        for (; it != items_.end(); ++it)
+            if (it->index == sampleIndex) return it - items_.begin();
+        return -1;
     }
 
     std::int64_t GetFrameCount() const { return frameCount_; }

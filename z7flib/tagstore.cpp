@@ -256,6 +256,24 @@ VTagStore VTagStore::ExtractRecord(std::uint64_t index) const {
     return record;
 }
 
+std::vector<VTagStore> VTagStore::SplitRecords(std::uint64_t count) const {
+    std::vector<VTagStore> records(static_cast<std::size_t>(count));
+    for (const auto& [key, value] : map_) {
+        // The record number: decimal digits, no leading zero unless it is
+        // "0" itself, then the point.
+        std::uint64_t index = 0;
+        std::size_t at = 0;
+        while (at < key.size() && key[at] >= L'0' && key[at] <= L'9' && index < count) {
+            index = index * 10 + static_cast<std::uint64_t>(key[at] - L'0');
+            ++at;
+        }
+        const bool number = at > 0 && !(key[0] == L'0' && at > 1);
+        if (number && index < count && at < key.size() && key[at] == L'.')
+            records[static_cast<std::size_t>(index)].map_.emplace(key.substr(at + 1), value);
+    }
+    return records;
+}
+
 bool VTagStore::Serialize(VDataBlock& block, std::uint32_t blockType, std::uint32_t userValue) const {
     std::uint64_t size = 0;
     std::uint64_t count = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
@@ -100,6 +101,13 @@ public:
     void PutRecord(std::uint64_t index, const VTagStore& record);
     // The keys that begin with "index." without that beginning.
     VTagStore ExtractRecord(std::uint64_t index) const;
+    // ExtractRecord of every index below count, in one pass over the keys:
+    // a key goes to the record whose decimal number (without leading zeros)
+    // and point begin it, so "10.x" belongs to record 10 only. The caller
+    // bounds the count: every record is made.
+    std::vector<VTagStore> SplitRecords(std::uint64_t count) const;
+    // Replaces whatever the key held by a copy of the value.
+    void SetValue(const std::wstring& key, const VTagValue& value) { map_[key] = value; }
 
     // Fills a block for writing: element type 10, one record per key with a
     // value, the extra value "recCount" (1 when that is 0), compressed unless

@@ -51,7 +51,7 @@ public:
 
     // Clears, takes the rows of the SELECT, makes the remembered row (or row
     // 0) current and caches it, and raises the selection of that row.
-    void Reload();
+    void Reload() override;
     // A selection event: the grid's own handling (the row, limited to the
     // last, becomes current and is cached), then its link.
     void Select(int row);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/gridlinks.h"
 #include "app/link_test_support.h"
@@ -156,6 +157,10 @@ TEST(GridLinkSelection, AnInvalidSelectionEmptiesTheGridsOfTheLinkInOrder) {
         {99, Refs(WayGridIds)},
         {113, Refs({114})},
         {145, {{146, 0}, {146, 1}}},
+        {190, Refs({191, 192})},
+        {191, Refs({193, 209})},
+        {150, Refs({151, 232, 152, 153, 154, 155, 156})},
+        {211, Refs({213, 214})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parent);
@@ -254,41 +259,146 @@ TEST(GridLinkSelection, AnEmptyPeriodStartIsLeftOrTakenAs1970) {
         {139, Refs({140}), false}, {142, Refs({143}), false}, {167, Refs({168}), true},
         {170, Refs({171}), true},  {173, Refs({174}), true},  {182, Refs({183}), true},
         {221, Refs({222}), true},  {145, {{146, 0}, {146, 1}}, true},
+        {128, Refs({129}), true},  {236, Refs({237}), true},  {239, Refs({240}), true},
+        {207, Refs({208}), true},  {131, Refs({132}), true},  {116, Refs({117}), false},
+        {176, Refs({177}), true},  {179, Refs({180}), true},  {161, Refs({162}), true},
+        {164, Refs({165}), true},  {185, Refs({186}), true},  {211, Refs({213, 214}), true},
+        {119, Refs({120}), false}, {215, Refs({216}), true},  {218, Refs({219}), true},
+        {200, Refs({201}), true},  {227, Refs({228}), true},  {100, Refs({101}), false},
+        {103, Refs({104}), false}, {196, Refs({197}), true},  {122, Refs({123}), false},
     };
+    // Every link that reads the start date from column 0 of its own period grid.
     ASSERT_EQ(std::count_if(GetGridLinks().begin(), GetGridLinks().end(),
-                            [](const VGridLink& link) { return link.emptyStart != VEmptyStart::None; }),
+                            [](const VGridLink& link) {
+                                return link.emptyStart != VEmptyStart::None &&
+                                       std::any_of(link.keys.begin(), link.keys.end(), [&link](const VKeyRead& read) {
+                                           return read.key == VLinkKey::PeriodStart && read.grid == link.parent &&
+                                                  read.column == 0;
+                                       });
+                            }),
               std::size(cases));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.period);
         for (const std::wstring start : {L"", L"15.03.2021"}) {
             Host host;
-            host.At(98).cached = {L"100"};
-            host.At(99).cached = {L"1"};
+            host.At(98).rows = {{L"100"}};
+            host.At(98).SetCurrent(0);
+            host.At(99).rows = {{L"1"}};
+            host.At(99).SetCurrent(0);
             auto& period = host.At(c.period);
             // The event's row differs from the current row: the date is the current row's.
             period.rows = {{start, L"31.12.2099"}, {L"01.01.2000", L"31.12.2020"}};
-            period.currentRow = 0;
+            period.SetCurrent(0);
             for (const auto& ref : c.children) {
                 host.At(ref).shown = false;
                 host.At(ref).queries.select = L"прежний SELECT";
             }
             RunGridLink(Link(c.period), host, 1);
-            for (const auto& ref : c.children) {
+            for (size_t n = 0; n < c.children.size(); ++n) {
+                const auto& ref = c.children[n];
                 const auto& child = host.At(ref);
                 if (start.empty() && !c.substitute) {
                     EXPECT_TRUE(host.OpsOf(ref).empty());
                     EXPECT_EQ(child.queries.select, L"прежний SELECT");
                     continue;
                 }
-                const std::wstring date = start.empty() ? L"1970-01-01" : start;
-                EXPECT_TRUE(ContainsText(child.queries.select, L"start_date='" + date + L"'")) << child.queries.select;
-                EXPECT_TRUE(ContainsText(child.queries.insert, L"start_date='" + date + L"'"));
+                const std::wstring date = L"'" + (start.empty() ? L"1970-01-01" : start) + L"'";
+                EXPECT_TRUE(ContainsText(child.queries.select, date)) << child.queries.select;
+                EXPECT_TRUE(ContainsText(child.queries.insert, date));
                 EXPECT_TRUE(ContainsText(child.queries.select, L"code='1'"));
                 EXPECT_TRUE(ContainsText(child.queries.select, L"code='100'"));
                 EXPECT_FALSE(ContainsText(child.queries.select, L"2000"));
-                EXPECT_EQ(child.lookups.size(), Link(c.period).children.front().lookups.size());
+                EXPECT_EQ(child.lookups.size(), Link(c.period).children.at(n).lookups.size());
             }
         }
+    }
+}
+
+TEST(GridLinkSelection, AnEmptyProjectKeyLeavesTheChildrenAsTheyAre) {
+    struct Case {
+        const char* what;
+        int parent;
+        std::function<void(Host&)> prepare;
+        std::vector<VGridRef> children;
+        bool fills;
+    };
+    // A repair project: type, dates, ..., start kilometre (8) and end kilometre (10).
+    auto project = [](const wchar_t* startKm, const wchar_t* endKm, const wchar_t* date) {
+        return Texts{L"Тип", date, L"01.02.2030", L"1", L"2", L"80", L"Уклон", L"ПМС", startKm, L"0", endKm, L"0"};
+    };
+    const std::vector<VGridRef> repairChildren = Refs({151, 232, 152, 153, 154, 155, 156});
+    const Case cases[] = {
+        {"repair project with both kilometres", 150,
+         [&](Host& h) { h.At(150).rows = {project(L"100", L"101", L"01.01.2030")}; }, repairChildren, true},
+        {"repair project without its start kilometre", 150,
+         [&](Host& h) { h.At(150).rows = {project(L"", L"101", L"01.01.2030")}; }, repairChildren, false},
+        {"repair project without its end kilometre", 150,
+         [&](Host& h) { h.At(150).rows = {project(L"100", L"", L"01.01.2030")}; }, repairChildren, false},
+        {"repair project without its start date", 150,
+         [&](Host& h) { h.At(150).rows = {project(L"100", L"101", L"")}; }, repairChildren, true},
+        {"train of a project with both kilometres", 232,
+         [&](Host& h) {
+             h.At(150).rows = {project(L"100", L"101", L"01.01.2030")};
+             h.At(150).SetCurrent(0);
+             h.At(232).rows = {{L"Сапсан"}};
+         },
+         Refs({233}), true},
+        {"train of a project without its end kilometre", 232,
+         [&](Host& h) {
+             h.At(150).rows = {project(L"100", L"", L"01.01.2030")};
+             h.At(150).SetCurrent(0);
+             h.At(232).rows = {{L"Сапсан"}};
+         },
+         Refs({233}), false},
+        {"speed variant with a name", 133, [](Host& h) { h.At(133).rows = {{L"Вариант 1"}}; }, Refs({134}), true},
+        {"speed variant without a name", 133, [](Host& h) { h.At(133).rows = {{L""}}; }, Refs({134}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host;
+        host.At(98).rows = {{L"100"}};
+        host.At(98).SetCurrent(0);
+        host.At(99).rows = {{L"1"}};
+        host.At(99).SetCurrent(0);
+        c.prepare(host);
+        host.At(c.parent).SetCurrent(0);
+        for (const auto& ref : c.children) {
+            host.At(ref).shown = false;
+            host.At(ref).queries.select = L"прежний SELECT";
+        }
+        RunGridLink(Link(c.parent), host, 0);
+        for (const auto& ref : c.children) {
+            if (!c.fills) {
+                EXPECT_TRUE(host.OpsOf(ref).empty()) << ref.id;
+                EXPECT_EQ(host.At(ref).queries.select, L"прежний SELECT");
+                continue;
+            }
+            EXPECT_TRUE(ContainsText(host.At(ref).queries.select, L"code='1'")) << ref.id;
+            EXPECT_FALSE(ContainsText(host.At(ref).queries.insert, L"start_km=''")) << ref.id;
+        }
+    }
+}
+
+TEST(GridLinkSelection, ASelectedStationObjectReloadsTheBindingsShownOrNot) {
+    for (const int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        Host host;
+        host.data[{193}] = {{L"1", L"50", L"Н1 Светофор", L"Вид", L"Левая", L""}};
+        auto& objects = host.At(192);
+        objects.rows = {{L"Н1", L"Светофор", L""}};
+        objects.mode = mode;
+        auto& bindings = host.At(193);
+        bindings.shown = false;
+        bindings.queries.select = L"SELECT привязок";
+        host.Select({192}, 0);
+        // Reloaded with the texts it held, and its own link ran on its rows.
+        EXPECT_EQ(bindings.reloads, 1);
+        EXPECT_EQ(bindings.GetNumberRows(), 1);
+        EXPECT_EQ(bindings.queries.select, L"SELECT привязок");
+        EXPECT_EQ(host.GridsThat("select"), Refs({194}));
+        // Also a second selection of the same row.
+        host.Select({192}, 0);
+        EXPECT_EQ(bindings.reloads, 2);
     }
 }
 
@@ -392,6 +502,78 @@ TEST(GridLinkKeys, EachKeyComesFromTheRowItsLinkNames) {
              h.At(99).cached = {L"1"};
          },
          {114}, L"start_date='01.01.2021' and ADM_WAY_ID=(select id from ADM_WAY where code='1'"},
+        {"curve start from the event's row, period start from the period grid's current row", 186, 1,
+         [](Host& h) {
+             h.At(186).rows = {{L"Левая", L"100", L"0"}, {L"Правая", L"120", L"350"}};
+             h.At(186).currentRow = 0;
+             h.At(185).rows = {{L"01.01.2021"}, {L"01.01.2019"}};
+             h.At(185).currentRow = 1;
+             h.At(98).rows = {{L"100"}};
+             h.At(98).SetCurrent(0);
+             h.At(99).rows = {{L"1"}};
+             h.At(99).SetCurrent(0);
+         },
+         {187}, L"c.crv_start_km='120' and c.crv_start_m='350' and cast(p.start_date as date)='01.01.2019' and "
+                L"w.code='1' and d.code='100'"},
+        {"repair kilometres from the event's row, its start from the current row", 150, 1,
+         [](Host& h) {
+             auto project = [](const wchar_t* date, const wchar_t* startKm) {
+                 return Texts{L"", date, L"", L"", L"", L"", L"", L"", startKm, L"0", L"110", L"0"};
+             };
+             h.At(150).rows = {project(L"01.01.2030", L"100"), project(L"01.01.2031", L"105")};
+             h.At(150).currentRow = 0;
+             h.At(98).cached = {L"100"};
+             h.At(99).cached = {L"1"};
+         },
+         {151}, L"r.start_km='105' and r.end_km='110' and r.start_date='01.01.2030' and r.ADM_WAY_ID=(select id "
+                L"from ADM_WAY where code='1'"},
+        {"train type from its current row, the project's kilometres from its current row and its start from its "
+         "selected row",
+         232, 0,
+         [](Host& h) {
+             h.At(232).rows = {{L"Сапсан"}, {L"Стриж"}};
+             h.At(232).currentRow = 1;
+             h.At(150).rows = {{L"", L"01.01.2031", L"", L"", L"", L"", L"", L"", L"105", L"0", L"110", L"0"}};
+             h.At(150).currentRow = 0;
+             h.At(150).cached = {L"", L"01.01.2030"};
+             h.At(98).cached = {L"100"};
+             h.At(99).cached = {L"1"};
+         },
+         {233}, L"name='Стриж') and r.start_km='105' and r.end_km='110' and r.start_date='01.01.2030'"},
+        {"train type from column 2 of the period's current row", 196, 0,
+         [](Host& h) {
+             h.At(196).rows = {{L"01.01.2021", L"01.01.2030", L"Сапсан"}, {L"01.01.2021", L"01.01.2030", L"Стриж"}};
+             h.At(196).currentRow = 1;
+             h.At(98).cached = {L"100"};
+             h.At(99).cached = {L"1"};
+         },
+         {197}, L"start_date='01.01.2021' and enu_type_train_id = (select id from enu_type_train where name = "
+                L"'Стриж') and ADM_WAY_ID"},
+        {"tag period start from the period grid's cached selected row", 218, 0,
+         [](Host& h) {
+             h.At(218).rows = {{L"01.01.2021"}, {L"01.01.2019"}};
+             h.At(218).currentRow = 0;
+             h.At(218).cached = {L"01.01.2019"};
+             h.At(98).rows = {{L"100"}};
+             h.At(98).SetCurrent(0);
+             h.At(99).rows = {{L"1"}};
+             h.At(99).SetCurrent(0);
+         },
+         {219}, L"rp.start_date='01.01.2019'"},
+        {"object text, way, park and station from the current rows", 193, 1,
+         [](Host& h) {
+             h.At(193).rows = {{L"1", L"0", L"Н1 Светофор"}, {L"1", L"0", L"Ч2 Стрелка"}};
+             h.At(193).currentRow = 1;
+             h.At(191).rows = {{L"3"}, {L"4"}};
+             h.At(191).currentRow = 1;
+             h.At(190).rows = {{L"Главный"}};
+             h.At(97).rows = {{L"S1"}};
+             h.At(95).rows = {{L"11"}};
+             h.At(94).rows = {{L"01"}};
+         },
+         {194}, L"(so.name || ' ' || ot.stype)='Ч2 Стрелка' and sw.code='4' and so.STW_PARK_ID=sw.STW_PARK_ID and "
+                L"sw.STW_PARK_ID=(select id from STW_PARK where name='Главный' and ADM_STATION_ID=(select id from "
+                L"ADM_STATION where code='S1'))"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

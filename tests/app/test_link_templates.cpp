@@ -14,13 +14,13 @@
 
 namespace {
 
-using gridtemplates::Key;
 using gridtemplates::Template;
+using Key = VLinkKey;
 
 // A cell text of the kind a link reads for the key.
 std::wstring KeySample(Key key) {
     switch (key) {
-        case Key::Date: return L"2020-01-01";
+        case Key::PeriodStart: return L"2020-01-01";
         case Key::Way: return L"1";
         case Key::Direction: return L"10101";
         case Key::Road: return L"77";
@@ -170,10 +170,7 @@ TEST_P(GridTemplates, CompilesAgainstTheSchema) {
         } catch (const VException& e) {
             error = e.GetFullText();
         }
-        if (t.knownFault.empty())
-            EXPECT_EQ(error, L"") << t.grid << " " << t.kind << (newAsNull ? " (empty cells)" : "");
-        else
-            EXPECT_NE(error, L"") << t.grid << " " << t.kind << " was known to fail: " << t.knownFault;
+        EXPECT_EQ(error, L"") << t.grid << " " << t.kind << (newAsNull ? " (empty cells)" : "");
     }
 }
 

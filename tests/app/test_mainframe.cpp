@@ -49,6 +49,8 @@
 #include "dblib/database.h"
 #include "dblib/service.h"
 #include "uilib/dbgrid.h"
+#include "uilib/dbgrideditrow.h"
+#include "uilib/grid_test_support.h"
 #include "uilib/ids.h"
 #include "uilib/logviewer.h"
 #include "uilib/openbasedialog.h"
@@ -116,6 +118,41 @@ protected:
              "values (902, 100, 0, 150, 0, 1)",
              "insert into APR_WAYCAT (apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id) "
              "values (902, 150, 0, 180, 500, 2)",
+             // Way 1's curves with their elementary curves, its speeds, and
+             // two bridges that share their four coordinates.
+             "insert into APR_CURVE_PERIOD (id, adm_way_id, start_date, end_date) "
+             "select 901, id, '2020-01-01', '2099-12-31' from ADM_WAY where code = '1'",
+             "insert into APR_CURVE (id, apr_curve_period_id, enu_side_id, angle, crv_start_km, crv_start_m, "
+             "crv_end_km, crv_end_m, lvl_start_km, lvl_start_m, lvl_end_km, lvl_end_m) "
+             "values (901, 901, -1, 0, 120, 0, 121, 500, 119, 900, 121, 600)",
+             "insert into APR_CURVE (id, apr_curve_period_id, enu_side_id, angle, crv_start_km, crv_start_m, "
+             "crv_end_km, crv_end_m, lvl_start_km, lvl_start_m, lvl_end_km, lvl_end_m) "
+             "values (902, 901, 1, 0, 150, 200, 151, 100, 150, 100, 151, 200)",
+             "insert into APR_ELCURVE (apr_curve_id, radius_number, radius, lvl, wear, width, crv_start_km, "
+             "crv_start_m, crv_len, lvl_start_km, lvl_start_m, lvl_len) "
+             "values (901, 0, 650.5, 80, 0.35, 1520, 120, 100, 800, 119, 900, 200)",
+             "insert into APR_ELCURVE (apr_curve_id, radius_number, radius, lvl, wear, width, crv_start_km, "
+             "crv_start_m, crv_len, lvl_start_km, lvl_start_m, lvl_len) "
+             "values (901, 0, 800, 60, 0.1, 1520, 120, 900, 400.5, 120, 800, 100)",
+             "insert into APR_ELCURVE (apr_curve_id, radius_number, radius, lvl, wear, width, crv_start_km, "
+             "crv_start_m, crv_len, lvl_start_km, lvl_start_m, lvl_len) "
+             "values (902, 0, 1200, 40, 0, 1524, 150, 300, 700, 150, 200, 100)",
+             "insert into APR_SPEED_PERIOD (id, adm_way_id, start_date, end_date) "
+             "select 901, id, '2020-01-01', '2099-12-31' from ADM_WAY where code = '1'",
+             "insert into APR_SPEED (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+             "values (901, 100, 0, 120, 0, 120, 80, 60)",
+             "insert into APR_SPEED (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+             "values (901, 120, 0, 151, 500, 100, 70, 60)",
+             "insert into APR_SPEED (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+             "values (901, 151, 500, 180, 500, 140, 90, 80)",
+             "insert into BLD_BRIDGE_SECTION_PERIOD (id, adm_way_id, start_date, end_date) "
+             "select 901, id, '2020-01-01', '2099-12-31' from ADM_WAY where code = '1'",
+             "insert into BLD_BRIDGE_SECTION (bld_bridge_section_period_id, name, start_km, start_m, end_km, end_m, "
+             "axis_km, axis_m, enu_point_object_type_id, enu_bridge_type_id) "
+             "values (901, 'Мост 1', 130, 0, 130, 200, 130, 100, 33, 1)",
+             "insert into BLD_BRIDGE_SECTION (bld_bridge_section_period_id, name, start_km, start_m, end_km, end_m, "
+             "axis_km, axis_m, enu_point_object_type_id, enu_bridge_type_id) "
+             "values (901, 'Мост 1а', 130, 0, 130, 200, 130, 110, 33, 1)",
              // Checked today: the window opens without a check reminder.
              "update srv_version set last_check = current_date"});
     }
@@ -348,11 +385,7 @@ std::vector<std::string> Rows(const VDBGrid& grid) {
 
 using Lines = std::vector<std::string>;
 
-void Command(VTrelvikMainFrame& frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    command.SetEventObject(&frame);
-    frame.ProcessWindowEvent(command);
-}
+const auto Command = &app_testing::SendCommand;
 
 // The enabled state of a toolbar tool and of the menu item of one id, after
 // the update-UI handlers ran; both must agree.
@@ -1109,6 +1142,102 @@ TEST_F(MainWindow, AboutShowsTheVersionsBox) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, wxS("О программе"));
     EXPECT_TRUE(seen[0].message.StartsWith(wxS("Редактор БД\n\nРевизия 3.77.29218\n")));
+    frame->Close(true);
+}
+
+// Shows a page of the objects notebook by its caption; false when there is none.
+bool ShowNotebookPage(VTrelvikMainFrame& frame, const wxString& caption) {
+    wxAuiNotebook* notebook = frame.GetObjectsNotebook();
+    for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
+        if (notebook->GetPageText(page) != caption) continue;
+        notebook->SetSelection(page);
+        return true;
+    }
+    return false;
+}
+
+TEST_F(MainWindow, AWayPeriodShowsItsCurvesWithTheirElementsAndItsSpeeds) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    frame->SetSize(0, 0, 1900, 1000);
+    frame->RestoreNotebookPages(wxS("'Скорости по приказу';'Кривые ЗЕМТ-7';"));
+    ui_testing::PumpEvents(30);
+    VDBGrid* curves = frame->GetGrid(186);
+    VDBGrid* elements = frame->GetGrid(187);
+    // Way 1 and its period are selected as the window opens.
+    ASSERT_EQ(frame->GetGrid(185)->GetNumberRows(), 1);
+    EXPECT_EQ(Rows(*curves), (Lines{"Левая|120|0|121|500|119|900|121|600", "Правая|150|200|151|100|150|100|151|200"}));
+    // The measures as stored, not rounded to whole metres or millimetres.
+    EXPECT_EQ(Rows(*elements),
+              (Lines{"650.5|80|0.35|1520|120|100|800|119|900|200", "800|60|0.1|1520|120|900|400.5|120|800|100"}));
+    curves->SetGridCursor(1, 0);
+    EXPECT_EQ(Rows(*elements), (Lines{"1200|40|0|1524|150|300|700|150|200|100"}));
+    curves->SetGridCursor(0, 0);
+    EXPECT_EQ(elements->GetNumberRows(), 2);
+    EXPECT_EQ(Rows(*frame->GetGrid(101)),
+              (Lines{"100|0|120|0|120|80|60", "120|0|151|500|100|70|60", "151|500|180|500|140|90|80"}));
+
+    // Both pages side by side in the picture.
+    ASSERT_TRUE(ShowNotebookPage(*frame, wxS("Скорости по приказу")));
+    wxAuiNotebook* notebook = frame->GetObjectsNotebook();
+    notebook->Split(size_t(notebook->GetSelection()), wxRIGHT);
+    ASSERT_TRUE(ShowNotebookPage(*frame, wxS("Кривые ЗЕМТ-7")));
+    ui_testing::PumpEvents(10);
+    const std::string path = testing_support::ArtifactFolder() + "/way-period-curves-speeds.png";
+    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(frame, path, 20), 20) << path;
+    frame->Close(true);
+}
+
+// Two bridges that share their four coordinates are one row for the texts
+// of their grid: the grid refuses a change or a deletion that would touch
+// both, and both stay as they were.
+TEST_F(MainWindow, AnEditThatWouldTouchBothBridgesOfOneKeyIsRefused) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    frame->RestoreNotebookPages(wxS("'Участки мостов';"));
+    ui_testing::PumpEvents(10);
+    VDBGrid* bridges = frame->GetGrid(162);
+    ASSERT_EQ(Rows(*bridges), (Lines{"Мост 1|130|0|130|200|Мост, вид 33", "Мост 1а|130|0|130|200|Мост, вид 33"}));
+    auto stored = [frame] {
+        VIBDataHandlerParameter rows;
+        frame->GetDatabase()->Query(*frame->GetTransaction(),
+                                    "select name, end_m from BLD_BRIDGE_SECTION order by axis_m", rows);
+        std::string text;
+        for (size_t row = 0; row < rows.GetRowCount(); ++row)
+            text += WStringToUTF8(rows.GetValue(row, 0).AsString()) + "/" +
+                    std::to_string(rows.GetValue(row, 1).AsInt64()) + ";";
+        return text;
+    };
+    const std::string before = "Мост 1/200;Мост 1а/200;";
+    ASSERT_EQ(stored(), before);
+
+    // The row editor stores a new end: the guard refuses it, the editor stays
+    // open and is cancelled.
+    bridges->SetGridCursor(0, 0);
+    gridtest::AnswerRowEditor([](VDBGrid::VDBGridEditRow& editor) {
+        gridtest::Type(editor, 4, wxS("250"));
+        gridtest::Press(editor, wxID_OK);
+        EXPECT_TRUE(editor.IsShown()) << "the editor stays open after the refused change";
+        return int(wxID_CANCEL);
+    });
+    ModalAnswers().Answer(wxID_OK);
+    bridges->EditRecord();
+    auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message.find(wxS("Изменение отменено: оператор изменил бы записей: 2 вместо одной.")), 0u)
+        << seen[1].message;
+    EXPECT_EQ(stored(), before);
+
+    // A deletion of the first row alone.
+    bridges->SetGridCursor(0, 0);
+    ModalAnswers().Answer(wxID_YES);
+    ModalAnswers().Answer(wxID_OK);
+    bridges->DeleteRecords();
+    seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message.find(wxS("Удаление отменено: оператор удалил бы записей: 2 вместо одной.")), 0u)
+        << seen[1].message;
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(bridges->GetNumberRows(), 2);
+    EXPECT_FALSE(frame->GetTransaction()->changed);
     frame->Close(true);
 }
 

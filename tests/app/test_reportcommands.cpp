@@ -51,11 +51,7 @@ std::string Folder(const VFilePath& folder) {
     return path;
 }
 
-void Command(VTrelvikMainFrame& frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    command.SetEventObject(&frame);
-    frame.ProcessWindowEvent(command);
-}
+const auto Command = &app_testing::SendCommand;
 
 // Runs the event loop until done or the time is over; whether done came true.
 bool RunLoopUntil(const std::function<bool()>& done, int milliseconds) {

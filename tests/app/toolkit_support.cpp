@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/window.h>
 
 #include <cstring>
 
@@ -55,6 +56,12 @@ void ReleaseToolkit() {
     ui_testing::ModalAnswers().Unregister();
     wxEntryCleanup();
     started = false;
+}
+
+void SendCommand(wxWindow& window, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(&window);
+    window.ProcessWindowEvent(command);
 }
 
 }  // namespace app_testing

@@ -1,4 +1,4 @@
-// The ride data set's file and accessors.
+// The ride data set's file and the lists it keeps by code.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "baselib/detectoptions.h"
 #include "calclib/dataset.h"
+#include "overstepsupport.h"
 #include "z7flib/z7support.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
@@ -120,17 +121,6 @@ TEST(DataSet, CurveListsAndErrorText) {
     }
 }
 
-// Sets ZAZOR_SOURCE for the test and back afterwards.
-class GapSource {
-public:
-    explicit GapSource(const std::wstring& value) : before_(Option().GetValue()) { Option().SetValue(value); }
-    ~GapSource() { Option().SetValue(before_); }
-
-private:
-    static VOptionRecord& Option() { return GetDetectOptions().GetOption(L"ZAZOR_SOURCE"); }
-    std::wstring before_;
-};
-
 TEST(DataSet, GapListsByCodeAndSource) {
     VDataSet data;
     const std::int32_t codes[] = {42, 43, 44, 45, 172, 173, 242, 243, 257, 258};
@@ -140,12 +130,12 @@ TEST(DataSet, GapListsByCodeAndSource) {
     const std::tuple<std::wstring, std::int32_t, std::int32_t> sources[] = {
         {L"стандарт", 42, 43}, {L"ППР", 242, 243}, {L"Радиоавионика", 257, 258}};
     for (const auto& [source, left, right] : sources) {
-        GapSource chosen(source);
+        calctest::DetectOption chosen(L"ZAZOR_SOURCE", source);
         EXPECT_EQ(GetZazorParameterCode(-1), left);
         EXPECT_EQ(GetZazorParameterCode(1), right);
         EXPECT_EQ(GetZazorParameterCode(0), right);
-        EXPECT_EQ(&data.GetLeftZazorList(), &data.GetZazorList(left));
-        EXPECT_EQ(&data.GetRightZazorList(), &data.GetZazorList(right));
+        EXPECT_EQ(&data.GetChosenZazorList(-1), &data.GetZazorList(left));
+        EXPECT_EQ(&data.GetChosenZazorList(7), &data.GetZazorList(right));
         EXPECT_EQ(&data.GetZazorList(262), &data.GetZazorList(left));
         EXPECT_EQ(&data.GetZazorList(263), &data.GetZazorList(right));
     }

@@ -28,19 +28,6 @@ const std::string& TemplateDatabase() {
     return path;
 }
 
-std::string Escape(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -61,13 +48,18 @@ PackageRow Merged(PackageRow row, const PackageRow& given) {
     return row;
 }
 
+PackageRow Without(PackageRow row, const std::string& name) {
+    std::erase_if(row, [&](const auto& attribute) { return attribute.first == name; });
+    return row;
+}
+
 std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
                            const std::string& version) {
     std::string xml =
-        "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + Escape(version) + "\"") + ">\n";
+        "<" + stem + "_result" + (version.empty() ? "" : " VersionDate=\"" + EscapeXml(version) + "\"") + ">\n";
     for (const PackageRow& row : rows) {
         xml += "  <" + Lower(stem);
-        for (const auto& [name, value] : row) xml += " " + name + "=\"" + Escape(value) + "\"";
+        for (const auto& [name, value] : row) xml += " " + name + "=\"" + EscapeXml(value) + "\"";
         xml += "/>\n";
     }
     return Utf8Xml(xml + "</" + stem + "_result>\n");
@@ -143,6 +135,9 @@ void ImportTest::WriteFile(const std::string& stem, const std::vector<PackageRow
 }
 
 std::unique_ptr<VEKASUIImportContext> ImportTest::MakeContext(const std::wstring& name) {
+    // A snapshot begun before the test wrote its rows would not see them.
+    if (ui_->IsActive()) db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
     auto context = std::make_unique<VEKASUIImportContext>(db_, ui_, package_.WFolder(), name);
     context->m_importNumber = 1;
     context->m_threadPollMs = std::chrono::milliseconds(1);

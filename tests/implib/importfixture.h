@@ -23,6 +23,8 @@ using PackageRow = std::vector<std::pair<std::string, std::string>>;
 
 // The row with the given attributes in place of its own, new ones at its end.
 PackageRow Merged(PackageRow row, const PackageRow& given);
+// The row without the attribute.
+PackageRow Without(PackageRow row, const std::string& name);
 
 // STEM.xml: root STEM_result with the version (no attribute when empty),
 // one element per row named as the stem in lower case.
@@ -54,7 +56,8 @@ protected:
                    const std::string& version = "2024-03-01 10:00");
     // A new context on the database and the package folder (named `name`),
     // with the protocol's waits cut short and its start gate open, so that a
-    // worker runs at once on the calling thread.
+    // worker runs at once on the calling thread. The user-interface
+    // transaction is committed and started again first.
     std::unique_ptr<VEKASUIImportContext> MakeContext(const std::wstring& name = L"bpd_17_test");
     // Runs a worker on the calling thread and checks what every way out of a
     // worker leaves: its running flag cleared, its transaction ended.

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <boost/filesystem.hpp>
 
 #include "baselib/text.h"
 #include "common/dbfixture.h"
@@ -24,10 +23,9 @@ using Table = std::vector<std::vector<std::wstring>>;
 
 const std::string kHeader = "Код дороги;Идентификатор главного пути в ЕКАСУИ;Код направления;Номер пути";
 
-// Runs the import tool beside the test program; its exit status, its output in `out`.
+// Runs the import tool; its exit status, its output in `out`.
 int RunTool(const std::vector<std::string>& args, const std::string& out) {
-    const std::string tool =
-        (boost::filesystem::read_symlink("/proc/self/exe").parent_path() / "ekasui_import").string();
+    const std::string tool = TRELVIK_EKASUI_IMPORT;
     std::vector<char*> argv{const_cast<char*>(tool.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -465,9 +465,11 @@ TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
     auto context = Choose({3, 26});
     context->m_wayMode = EKASUI_MAIN_WAYS;
     context->m_defaultKmLength = L"";
+    VEKASUIKindTable kinds = EKASUIKinds();
+    kinds[3].steps[0].worker = nullptr;
     implibtest::ProgressWindows windows;
     dbtest::LogCapture log;
-    Run(*context);
+    Run(*context, kinds);
     EXPECT_EQ(Timeless(Report()),
               (std::vector<std::string>{
                   "I|-1|Частичный импорт (только главные)||||",

@@ -8,6 +8,19 @@ std::wstring PackageFolder::WPath(const std::string& name) const { return String
 
 std::wstring PackageFolder::WFolder() const { return StringToWString(folder_.Path()); }
 
+std::string EscapeXml(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 std::string Utf8Xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body; }
 
 }  // namespace implibtest

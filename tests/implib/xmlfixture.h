@@ -23,6 +23,9 @@ private:
     testing_support::TempFolder folder_;
 };
 
+// The text for an attribute value between quotation marks.
+std::string EscapeXml(const std::string& text);
+
 // "<?xml version="1.0" encoding="UTF-8"?>" and the body.
 std::string Utf8Xml(const std::string& body);
 

@@ -96,6 +96,10 @@ std::vector<std::wstring> GridTest::Stored(const std::wstring& sql) {
 }
 
 void GridTest::AnswerRowEditor(std::function<int(VDBGrid::VDBGridEditRow&)> script) {
+    gridtest::AnswerRowEditor(std::move(script));
+}
+
+void AnswerRowEditor(std::function<int(VDBGrid::VDBGridEditRow&)> script) {
     ui_testing::ModalAnswers().Answer([script](wxDialog* dialog) {
         auto* editor = dynamic_cast<VDBGrid::VDBGridEditRow*>(dialog);
         if (!editor) {

@@ -54,6 +54,9 @@ protected:
     int selections_ = 0;
 };
 
+// The row editor the next modal run opens, shown and acted on by the script,
+// whose answer ShowModal gives.
+void AnswerRowEditor(std::function<int(VDBGrid::VDBGridEditRow&)> script);
 // Types a text into a cell of the row editor as the user would: the cell
 // changes and the editor hears of it.
 void Type(VDBGrid::VDBGridEditRow& editor, int row, const wxString& text);

@@ -1,12 +1,16 @@
-// The extremum and wave searches that the parameters chain together.
+// The extremum and wave searches that the parameters chain together, and the
+// run search with its conditions.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "common/test_support.h"
+#include "z7flib/excess.h"
 #include "z7flib/extremum.h"
 #include "z7flib/wave.h"
 
@@ -141,6 +145,22 @@ TEST(WaveSearch, RefusedPairs) {
     search.FlushInput();
 }
 
+// The point at exactly the radius counts on the left and not on the right:
+// a peak with two samples a side only thanks to it is found on the left, the
+// mirrored peak is not.
+TEST(ExtremumSearch, PointAtTheRadiusJoinsTheLeftOnly) {
+    auto peakAt10 = [](const std::vector<double>& coords) {
+        VFindExtremum search(2, 4);
+        for (double x : coords) search.Put(VPoint(x, x == 10 ? 5.0 : 0.0));
+        search.FlushInput();
+        Extrema found;
+        for (; search.IsReady(); search.Pop()) found.emplace_back(search.Front()->GetPoint().GetCoord(), search.Front()->GetKind());
+        return found;
+    };
+    EXPECT_EQ(peakAt10({4, 5, 6, 7, 8, 9, 10, 10.5, 11.5, 12, 13, 14, 15, 16}), (Extrema{{10, 1}}));
+    EXPECT_EQ(peakAt10({4, 5, 6, 7, 7.5, 8.5, 9.5, 10, 11, 12, 13, 14, 15, 16}), Extrema{});
+}
+
 TEST(Processors, DataLeftBehindIsLogged) {
     LogCapture log;
     {
@@ -155,6 +175,161 @@ TEST(Processors, DataLeftBehindIsLogged) {
     }
     EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"VFindExtremum: input buffer is not empty",
                                                        L"VFindWave: output buffer is not empty"}));
+}
+
+// Both checks run: a search holding samples and undrained extrema writes
+// both lines, the input one first.
+TEST(Processors, BothLinesWhenBothBuffersHoldData) {
+    LogCapture log;
+    {
+        VFindExtremum search(2.5, 5);
+        for (int x = 1; x <= 25; ++x) search.Put(VPoint(x, -std::fabs(x - 10.0)));
+        ASSERT_TRUE(search.IsReady());
+    }
+    {
+        VFindWave search(10, 0, 0);
+        search.Put(Extremum(0, 10, 1));
+        search.Put(Extremum(2, 0, -1));
+    }
+    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{
+                                L"VFindExtremum: input buffer is not empty", L"VFindExtremum: output buffer is not empty",
+                                L"VFindWave: input buffer is not empty", L"VFindWave: output buffer is not empty"}));
+}
+
+// Accepts values above 5 whatever the length.
+const VRangeCondition kAboveFive({{5, false}, {DBL_MAX, false}}, {{-DBL_MAX, true}, {DBL_MAX, true}});
+
+std::vector<std::vector<double>> DrainRuns(VFindExcess& search) {
+    std::vector<std::vector<double>> runs;
+    for (; search.IsReady(); search.Pop()) {
+        std::vector<double> values;
+        for (const VPoint& p : search.Front()->GetPoints()) values.push_back(p.GetValue());
+        runs.push_back(values);
+    }
+    return runs;
+}
+
+TEST(RunSearch, RefusedSampleEndsTheRunAndFlushEndsTheLast) {
+    VFindExcess search;
+    const double values[] = {1, 6, 7, 2, 8};
+    for (int i = 0; i < 5; ++i) search.Put(VPoint(i, values[i]), kAboveFive);
+    EXPECT_EQ(DrainRuns(search), (std::vector<std::vector<double>>{{6, 7}}));
+    search.Flush();
+    EXPECT_EQ(DrainRuns(search), (std::vector<std::vector<double>>{{8}}));
+    search.Flush();
+    EXPECT_TRUE(search.IsEmpty());
+}
+
+// Extra points go with the next run; a flush without a run keeps them.
+TEST(RunSearch, ExtraPointsGoWithTheNextRun) {
+    VFindExcess search;
+    search.GetExtraPoints().push_back(VPoint(100, 1));
+    search.Flush();
+    EXPECT_EQ(search.GetExtraPoints().size(), 1u);
+    search.Put(VPoint(1, 6), kAboveFive);
+    search.Put(VPoint(2, 1), kAboveFive);
+    ASSERT_TRUE(search.IsReady());
+    EXPECT_EQ(search.Front()->GetExtraPoints().size(), 1u);
+    EXPECT_TRUE(search.GetExtraPoints().empty());
+    search.Pop();
+    search.Put(VPoint(3, 6), kAboveFive);
+    search.Flush();
+    ASSERT_TRUE(search.IsReady());
+    EXPECT_TRUE(search.Front()->GetExtraPoints().empty());
+}
+
+// The run length handed to the condition is the distance from the run's
+// first point.
+TEST(RunSearch, LengthFromTheFirstPointOfTheRun) {
+    const VRangeCondition shortRuns({{5, false}, {DBL_MAX, false}}, {{0, true}, {2, true}});
+    VFindExcess search;
+    for (int x = 10; x >= 5; --x) search.Put(VPoint(x, 9), shortRuns);
+    search.Flush();
+    std::vector<std::pair<double, double>> runs;
+    for (; search.IsReady(); search.Pop()) runs.emplace_back(search.Front()->GetStart(), search.Front()->GetEnd());
+    // 10, 9, 8 make a run; 7 lies 3 m from its start and is dropped; 6, 5
+    // make the next.
+    EXPECT_EQ(runs, (std::vector<std::pair<double, double>>{{10, 8}, {6, 5}}));
+}
+
+TEST(RangeCondition, Bounds) {
+    struct Case {
+        const char* what;
+        VRange values;
+        double value;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"inclusive lower at the limit", {{5, true}, {DBL_MAX, false}}, 5, true},
+        {"inclusive lower below the limit", {{5, true}, {DBL_MAX, false}}, 4.999, false},
+        {"exclusive lower at the limit", {{5, false}, {DBL_MAX, false}}, 5, false},
+        {"exclusive upper at the limit", {{0, true}, {10, false}}, 10, false},
+        {"inclusive upper at the limit", {{0, true}, {10, true}}, 10, true},
+        {"inside", {{0, false}, {10, false}}, 3, true},
+        {"not a number", {{-DBL_MAX, true}, {DBL_MAX, true}}, NAN, false},
+    };
+    const VRange anyLength{{-DBL_MAX, true}, {DBL_MAX, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(VRangeCondition(c.values, anyLength).Check(c.value, 1), c.accepted) << c.what;
+        // The same bounds on the length.
+        EXPECT_EQ(VRangeCondition(anyLength, c.values).Check(1, c.value), c.accepted) << c.what << " (length)";
+    }
+}
+
+TEST(Excess, Accessors) {
+    // Values 3, 9, 1, 9, 1 at 0, 1, 2, 3, 4 (the sample at 2 corrupt).
+    std::deque<VPoint> points;
+    const double values[] = {3, 9, 1, 9, 1};
+    for (int i = 0; i < 5; ++i) points.push_back(VPoint(i, values[i], i == 2));
+    const VExcess run(points);
+    EXPECT_EQ(run.GetStart(), 0.0);
+    EXPECT_EQ(run.GetEnd(), 4.0);
+    EXPECT_EQ(run.GetLength(), 4.0);
+    EXPECT_EQ(run.GetMiddleCoord(), 2.0);
+    EXPECT_EQ(run.GetMiddlePoint().GetCoord(), 2.0);
+    EXPECT_EQ(run.GetMaxValue(), 9.0);
+    EXPECT_EQ(run.GetMaxCoord(), 1.0);  // the earlier of the two nines
+    EXPECT_EQ(run.GetMinValue(), 1.0);
+    EXPECT_EQ(run.GetMeanValue(), 5.5);  // 3, 9, 9, 1 without the corrupt one
+    EXPECT_TRUE(run.HasCorrupt());
+    // Of two equally near points the earlier is the middle one.
+    const VExcess even(std::deque<VPoint>{VPoint(0, 1), VPoint(1, 2), VPoint(2, 3), VPoint(3, 4)});
+    EXPECT_EQ(even.GetMiddlePoint().GetCoord(), 1.0);
+    EXPECT_FALSE(even.HasCorrupt());
+    // Backwards along the coordinate the length stays positive.
+    const VExcess backwards(std::deque<VPoint>{VPoint(7, 1), VPoint(4, 1)});
+    EXPECT_EQ(backwards.GetLength(), 3.0);
+
+    const VExcess corrupt(std::deque<VPoint>{VPoint(0, 1, true), VPoint(1, 2, true)});
+    EXPECT_TRUE(std::isnan(corrupt.GetMeanValue()));
+    EXPECT_EQ(corrupt.GetSKO(), 0.0);
+    EXPECT_EQ(VExcess(std::deque<VPoint>{VPoint(0, 4)}).GetSKO(), 0.0);
+}
+
+// The one-pass deviation agrees with the two-pass population deviation of
+// the samples that are not corrupt.
+TEST(Excess, OnePassDeviationMatchesTwoPasses) {
+    std::mt19937 random(7);
+    std::normal_distribution<double> value(1500, 30);
+    for (int n : {2, 3, 10, 1000}) {
+        std::deque<VPoint> points;
+        std::vector<double> valid;
+        for (int i = 0; i < n + n / 4; ++i) {
+            const bool corrupt = i % 5 == 4;
+            const double v = value(random);
+            points.push_back(VPoint(i * 0.25, v, corrupt));
+            if (!corrupt) valid.push_back(v);
+        }
+        double mean = 0;
+        for (double v : valid) mean += v;
+        mean /= valid.size();
+        double squares = 0;
+        for (double v : valid) squares += (v - mean) * (v - mean);
+        const double reference = std::sqrt(squares / valid.size());
+        const VExcess run(points);
+        EXPECT_NEAR(run.GetSKO(), reference, reference * 1e-9) << n;
+        EXPECT_NEAR(run.GetMeanValue(), mean, 1e-9) << n;
+    }
 }
 
 }  // namespace

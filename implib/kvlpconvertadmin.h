@@ -1,0 +1,30 @@
+#pragma once
+// The KVL-P administrative structure load: the track-maintenance units of
+// one road (ПЧУ, ПД, ПДБ) below its existing distances, from "kv_podr.xml",
+// and the sections of the ПДБ units on the main ways of "kv_putgl.xml", in
+// the ways' current periods. Every statement runs in the context's
+// user-interface transaction, started when none is open; nothing is
+// committed or rolled back.
+#include <memory>
+#include <string>
+
+#include "dblib/database.h"
+
+struct VKVLPAdminContext {
+    std::wstring m_folder;
+    std::shared_ptr<VIBDatabase> m_database;
+    std::shared_ptr<VIBTransaction> m_uiTransaction;
+    // The road as "<code> - <name>".
+    std::wstring m_roadText;
+};
+
+// The roads as the load names them, in the server's order.
+extern const wchar_t* const kKVLPRoadsQuery;
+
+// Deletes the road's ПЧУ units (their ПД, ПДБ and sections go with them)
+// and loads the units and sections of the files again. Without
+// "kv_podr.xml" nothing changes; a file that does not parse throws
+// VSimpleException "Ошибка разбора XML" before anything changes. A failing
+// section statement, or a section row without whole-number bounds, is
+// logged and skipped; other database errors reach the caller.
+void KVLP_ConvertAdminSections(VKVLPAdminContext& context);

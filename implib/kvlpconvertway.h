@@ -1,0 +1,31 @@
+#pragma once
+// Ways and current periods of the KVL-P table conversion, named by their
+// direction-way texts ("<NHAPR> - <NPUT>"), and the reading of a kilometre
+// and metre pair. Every statement runs in the context's user-interface
+// transaction; database errors reach the caller.
+#include <cstdint>
+#include <string>
+
+class VKVLPConvertContext;
+
+// The ADM_WAY id of the way, created when missing; its direction too, named
+// by the way-name map. False, with the id empty, when the text holds no
+// " - ", when a missing direction has no name there ("ADM_DIRECTION.CODE …
+// не существует" in the log) or when the database does not give the way back.
+bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, const std::wstring& wayText);
+
+// The id of the way's one current period in the period table, created (with
+// the way) when missing: see FindOrCreateCurrentPeriod. Never true with an
+// empty id.
+bool KVLP_FindOrCreatePeriod(VKVLPConvertContext& context, std::wstring& periodId, const std::wstring& wayText,
+                             const std::wstring& periodTable);
+
+struct VKmM {
+    std::int32_t km = 0;
+    std::int32_t m = 0;
+};
+// The metre text, then the kilometre text, each a whole 32-bit number (an
+// optional sign and decimal digits, nothing else). Throws
+// boost::bad_lexical_cast, and leaves the pair alone, for any other text,
+// "NULL" included.
+void ParseKmM(VKmM& result, const std::wstring& km, const std::wstring& m);
