@@ -51,17 +51,17 @@ template <class Build>
 bool BuildEach(wxWindow* parent, const VReports& reports, const wchar_t* title, const Build& build) {
     for (const auto& report : reports) {
         report->SetPreview(std::make_shared<VPreviewDialog>(parent));
-        try {
-            VProgressPtr progress = MakeProgressWindow(1, title, true);
-            build(*report, progress.get());
-        } catch (const VUserException& e) {
-            GetLog().Write(VLogRecord(e.GetText(), 3));
-            return false;
-        } catch (const VException& e) {
-            ShowException(e, nullptr);
-        } catch (const std::exception& e) {
-            ShowStdException(e, nullptr);
-        }
+        bool cancelled = false;
+        ShowFailureOf([&] {
+            try {
+                VProgressPtr progress = MakeProgressWindow(1, title, true);
+                build(*report, progress.get());
+            } catch (const VUserException& e) {
+                GetLog().Write(VLogRecord(e.GetText(), 3));
+                cancelled = true;
+            }
+        });
+        if (cancelled) return false;
     }
     return true;
 }
