@@ -200,6 +200,16 @@ private:
     void ReconnectAndReload();
     // Show and hide events start the update check when it may run.
     void OnShow(wxShowEvent& event);
+    // Reports, XML export and XML command files (reportcommands.cpp).
+    void OnReports(wxCommandEvent& event);
+    void OnExportXml(wxCommandEvent& event);
+    void OnImportXml(wxCommandEvent& event);
+    // The a-priori curve procedures (aprcurvecommands.cpp).
+    void OnFillAprCurves(wxCommandEvent& event);
+    void OnUpdateAprCurveWear(wxCommandEvent& event);
+    void OnConvertAprCurvesToPoints(wxCommandEvent& event);
+    // Starts the UI transaction when none is open, as the grids do.
+    void OpenUiTransaction();
 
     VDatabaseEntry currentDatabase_;
     std::shared_ptr<VIBDatabase> database_;

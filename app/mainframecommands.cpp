@@ -99,6 +99,18 @@ void VTrelvikMainFrame::CreateMenuBar() {
                 return &VTrelvikMainFrame::OnConvertKVLPTables;
             case ID_CONVERT_KVLP_ADMIN_SECTIONS:
                 return &VTrelvikMainFrame::OnConvertKVLPAdminSections;
+            case ID_REPORTS:
+                return &VTrelvikMainFrame::OnReports;
+            case ID_EXPORT_XML:
+                return &VTrelvikMainFrame::OnExportXml;
+            case ID_IMPORT_XML:
+                return &VTrelvikMainFrame::OnImportXml;
+            case ID_FILL_APR_CURVES:
+                return &VTrelvikMainFrame::OnFillAprCurves;
+            case ID_UPDATE_APR_CURVE_WEAR:
+                return &VTrelvikMainFrame::OnUpdateAprCurveWear;
+            case ID_CONVERT_APR_CURVES_TO_POINTS:
+                return &VTrelvikMainFrame::OnConvertAprCurvesToPoints;
             default:
                 if (id >= ID_FIRST_PAGE && id <= ID_LAST_PAGE) return &VTrelvikMainFrame::TogglePage;
                 return &VTrelvikMainFrame::OnCommandNotAvailable;

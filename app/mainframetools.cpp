@@ -20,6 +20,7 @@
 #include "uilib/dbgrid.h"
 #include "uilib/ids.h"
 #include "uilib/messages.h"
+#include "uilib/optionsdialog.h"
 #include "uilib/version.h"
 
 namespace {
@@ -89,7 +90,7 @@ void VTrelvikMainFrame::OnRunSqlFile(wxCommandEvent&) {
 void VTrelvikMainFrame::RunSqlFile(const wxString& path) {
     try {
         // As the grids do: the script's work joins the user's unsaved edits.
-        if (!transaction_->IsActive()) *transaction_ = database_->StartTransaction();
+        OpenUiTransaction();
         database_->ExecuteScriptFile(*transaction_, path.ToStdString().c_str(), true, VScriptCommits::None);
     } catch (const VException& e) {
         ShowException(e, nullptr);
@@ -99,13 +100,16 @@ void VTrelvikMainFrame::RunSqlFile(const wxString& path) {
     ReloadTopGrids();
 }
 
-void VTrelvikMainFrame::OnOptions(wxCommandEvent& event) {
+void VTrelvikMainFrame::OpenUiTransaction() {
+    if (!transaction_->IsActive()) *transaction_ = database_->StartTransaction();
+}
+
+void VTrelvikMainFrame::OnOptions(wxCommandEvent&) {
     // The dialog's own writes of option files must not make the window
     // reload them; the window hears of later changes whatever the dialog did.
     VConfigWatcherSilence silence(configWatcher_.get(), this);
-    RequireInitialized(GetSystemOptions());
-    // The settings dialog over the system set is later work.
-    OnCommandNotAvailable(event);
+    VOptionsDialog dialog(this, wxS("Настройка системы"), &RequireInitialized(GetSystemOptions()));
+    dialog.ShowModal();
 }
 
 void VTrelvikMainFrame::OnAbout(wxCommandEvent&) { ShowAbout(L"Редактор БД\n"); }

@@ -148,11 +148,11 @@ void UpdateFetchThread(VUpdateInfo info, const VUpdateEnvironment& environment) 
                 // A fetched file is not executable until it is made so.
                 const std::string path = WStringToString(installer);
                 chmod(path.c_str(), 0755);
-                if (!platform::StartProgram({path})) Log(L"Не удалось запустить " + installer, 4);
+                if (!platform::StartProcess({path})) Log(L"Не удалось запустить " + installer, 4);
                 break;
             }
             case 1:
-                if (!platform::StartProgram({environment.folderOpener, WStringToString(environment.updatesFolder)}))
+                if (!platform::StartProcess({environment.folderOpener, WStringToString(environment.updatesFolder)}))
                     Log(L"Не удалось запустить " + StringToWString(environment.folderOpener), 4);
                 break;
             case 2:

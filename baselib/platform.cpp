@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -21,21 +22,6 @@ std::string GetHomeFolder() {
     if (const char* profile = std::getenv("USERPROFILE")) return profile;
     if (const char* home = std::getenv("HOME")) return home;
     return std::string();
-}
-
-bool StartProgram(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return false;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    // Nobody waits for the program; this reaps it when it ends.
-    try {
-        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    } catch (...) {
-    }
-    return true;
 }
 
 std::string GetProgramFile() {
@@ -99,6 +85,33 @@ void SetProgramLocale() {
         std::setlocale(LC_ALL, "C.UTF-8");
     }
     std::setlocale(LC_NUMERIC, "C");
+}
+
+bool StartProcess(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0].empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int failure = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (failure != 0) {
+        errno = failure;
+        return false;
+    }
+    // The child is not waited for; its exit status is collected so that no
+    // zombie stays behind. Should no thread start, it stays until we end.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (...) {
+    }
+    return true;
 }
 
 }  // namespace platform

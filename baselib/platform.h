@@ -23,9 +23,10 @@ std::int64_t GetMonotonicMilliseconds();
 // The C run-time locale of the program: every category from the environment,
 // C.UTF-8 when that locale is missing or not UTF-8, then numbers in the "C" form.
 void SetProgramLocale();
-// Starts the program (the first argument, looked up in the search path when
-// it holds no "/") with the other arguments, without a shell and without
-// waiting for it; false when it could not be started.
-bool StartProgram(const std::vector<std::string>& arguments);
+// Starts the program (found through PATH when the first argument has no
+// slash) with the arguments, the environment of this process and no shell,
+// without waiting for it; its end is collected on a thread of its own. False
+// when it could not be started (no such program, not executable), errno set.
+bool StartProcess(const std::vector<std::string>& arguments);
 
 }  // namespace platform

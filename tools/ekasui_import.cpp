@@ -5,7 +5,9 @@
 // printed; every question takes its default button, or Yes by option.
 // --kvlp-tables converts a folder of KVL-P rowset files instead (all main
 // ways, every kind); --kvlp-admin loads the administrative structure of the
-// road with that code from such a folder. All three commit at the end.
+// road with that code from such a folder. A FOLDER that names a ".csv" file
+// loads the EKASUI way identifiers from it, printing what the import logged.
+// All of them commit at the end.
 //
 // A folder that holds the first part of a KVL-P package table (UP.00.xml,
 // VUS.00.xml, ...) is a KVL-P package: it goes through the KVL-P import
@@ -51,6 +53,7 @@
 #include "implib/ekasuiimportcontext.h"
 #include "implib/kvlpdriver.h"
 #include "implib/packagefile.h"
+#include "implib/ekasuicodescsv.h"
 #include "dblib/helperqueries.h"
 #include "implib/kvlpconvertadmin.h"
 #include "implib/kvlpconvertcontext.h"
@@ -125,6 +128,21 @@ std::wstring RoadText(const std::shared_ptr<VIBDatabase>& database, VIBTransacti
     return L"";
 }
 
+bool IsCsvFile(const std::string& path) {
+    return path.size() > 4 && EqualsIgnoringCase(StringToWString(path.substr(path.size() - 4)), L".csv");
+}
+
+// Prints the log records of levels 1 to 3 appended since `before`.
+void PrintLoggedSince(std::uint64_t before) {
+    VLog& log = GetLog();
+    const std::size_t count = log.GetRecordCount();
+    const std::size_t fresh = std::size_t(std::min<std::uint64_t>(log.GetAppendedCount() - before, count));
+    for (std::size_t i = count - fresh; i < count; ++i) {
+        const VLogRecord record = log.GetRecord(i);
+        if (record.GetLevel() <= 3) std::cout << WStringToUTF8(record.GetText()) << "\n";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,12 +211,16 @@ int main(int argc, char** argv) {
             for (size_t i = 1; i < operands.size(); ++i) files.push_back(UTF8ToWString(operands[i]));
             const std::uint64_t before = GetLog().GetAppendedCount();
             ImportPassportCSV(database, uiTransaction, files);
-            const std::uint64_t added = GetLog().GetAppendedCount() - before;
-            const size_t count = GetLog().GetRecordCount();
-            for (size_t i = count - std::min<std::uint64_t>(added, count); i < count; ++i) {
-                const VLogRecord record = GetLog().GetRecord(i);
-                if (record.GetLevel() <= 3) std::cout << WStringToUTF8(record.GetText()) << "\n";
-            }
+            PrintLoggedSince(before);
+            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
+            database->Disconnect();
+            return 0;
+        }
+        if (IsCsvFile(folder)) {
+            GetLog().SetLevel(3);
+            const std::uint64_t before = GetLog().GetAppendedCount();
+            ImportEKASUICodesCSV(database, uiTransaction, StringToWString(folder));
+            PrintLoggedSince(before);
             if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
             database->Disconnect();
             return 0;

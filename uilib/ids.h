@@ -117,6 +117,19 @@ enum VGridCommandId {
     ID_ROW_EDITOR_PREVIOUS = 510,
 };
 
+// The side buttons of the settings dialog.
+enum VOptionsDialogId {
+    ID_OPTIONS_EXPORT = 101,
+    ID_OPTIONS_IMPORT = 102,
+    ID_OPTIONS_DEFAULTS = 103,
+};
+
+// The tools of the report view window.
+enum VReportViewId {
+    ID_REPORT_VIEW_SAVE = 10001,
+    ID_REPORT_VIEW_PRINT = 10002,
+};
+
 // The KVL-P table conversion dialog's button that checks every data kind.
 enum VKVLPConvertDialogId {
     ID_KVLP_CONVERT_SELECT_ALL = 5037,

@@ -54,6 +54,8 @@
 #include "uilib/ids.h"
 #include "uilib/logviewer.h"
 #include "uilib/openbasedialog.h"
+#include "uilib/optionsdialog.h"
+#include "uilib/optionsgrid.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -364,11 +366,7 @@ std::vector<std::string> Rows(const VDBGrid& grid) {
 
 using Lines = std::vector<std::string>;
 
-void Command(VTrelvikMainFrame& frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    command.SetEventObject(&frame);
-    frame.ProcessWindowEvent(command);
-}
+const auto Command = &app_testing::SendCommand;
 
 // The enabled state of a toolbar tool and of the menu item of one id, after
 // the update-UI handlers ran; both must agree.
@@ -602,11 +600,11 @@ TEST_F(MainWindow, MenusHoldTheirCommandsInOrder) {
 
     // A command of later work says so plainly.
     ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_REPORTS);
+    Command(*frame, ID_COMPARE_WITH_EKASUI);
     const auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, wxS("Внимание"));
-    EXPECT_EQ(seen[0].message, wxS("Команда \"Отчетные формы\" в этой версии программы недоступна."));
+    EXPECT_EQ(seen[0].message, wxS("Команда \"Сравнить БД ЗЕМТ-7 с БПД ЕКАСУИ\" в этой версии программы недоступна."));
     frame->Close(true);
 }
 
@@ -949,7 +947,7 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
     EXPECT_TRUE(RunLoopUntil([] { return GetDetectOptions().GetOption(L"LST_ANP_NORMA").GetValue() == L"0.9"; }, 5000))
         << heard();
 
-    // The settings command's dialog writes a file and fails: the write goes
+    // The settings dialog writes a file and fails: the write goes
     // unheard, and later changes are heard again.
     ModalAnswers().Answer([&](wxDialog*) -> int {
         SetOptionInFile(L".calcoptions", "MIN_CURVE_ANGLE", "43");
@@ -963,7 +961,9 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
             failure = e.what();
         }
     });
-    ModalAnswers().TakeSeen();
+    const auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, wxS("Настройка системы"));
     EXPECT_EQ(failure, "the dialog failed");
     EXPECT_EQ(watcher->GetOwner(), static_cast<wxEvtHandler*>(frame));
     EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"42");
@@ -971,6 +971,16 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
     EXPECT_TRUE(RunLoopUntil([] { return GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue() == L"xdg-open"; },
                              5000));
     EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"43");
+
+    // The dialog edits the system set itself.
+    ModalAnswers().Answer([](wxDialog* shown) {
+        auto* dialog = dynamic_cast<VOptionsDialog*>(shown);
+        if (!dialog) return int(wxID_CANCEL);
+        dialog->GetGrid()->SetPropertyValueString(wxS("OPEN_COMMAND"), wxS("from the dialog"));
+        return dialog->Apply() ? int(wxID_OK) : int(wxID_CANCEL);
+    });
+    Command(*frame, ID_OPTIONS);
+    EXPECT_EQ(GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue(), L"from the dialog");
     frame->Close(true);
 }
 

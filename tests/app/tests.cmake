@@ -20,7 +20,8 @@ find_package(LibXml2 REQUIRED)
 target_link_libraries(app_tests PRIVATE PkgConfig::APP_TEST_LIBZIP LibXml2::LibXml2)
 set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
 # The suites on one passport database each run together in one process.
-set(_app_groups "Links/GridTemplates.*" "LinkedGridsOnADatabase.*:Edits/ChildLinkEdit.*" "ImportCommands.*")
+set(_app_groups "Links/GridTemplates.*" "LinkedGridsOnADatabase.*:Edits/ChildLinkEdit.*" "ImportCommands.*"
+  "ReportCommands.*")
 string(JOIN ":" _app_grouped ${_app_groups})
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_app_grouped}"
   PROPERTIES ENVIRONMENT "${_app_env}")

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/toplevel.h>
+#include <wx/window.h>
 
 #include <cstring>
 
@@ -16,7 +17,7 @@ namespace app_testing {
 namespace {
 
 // The suites that show windows in this process.
-const char* const kWindowSuites[] = {"Lifecycle", "MainWindow", "ImportCommands", "UpdateQuestions"};
+const char* const kWindowSuites[] = {"Lifecycle", "MainWindow", "ImportCommands", "UpdateQuestions", "ReportCommands"};
 
 bool started = false;
 bool tried = false;
@@ -75,6 +76,12 @@ bool RunUntilNoWindowIsLeft(int seconds) {
     wxTheApp->OnRun();
     if (!late) g_source_remove(guard);
     return !late && wxTopLevelWindows.empty();
+}
+
+void SendCommand(wxWindow& window, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(&window);
+    window.ProcessWindowEvent(command);
 }
 
 }  // namespace app_testing

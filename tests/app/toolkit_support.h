@@ -3,6 +3,8 @@
 // (the native renderer's) that a second start after a cleanup would draw
 // with, so the toolkit is started once for the window suites of the run and
 // cleaned up after the last of them, leaving the later tests without it.
+class wxWindow;
+
 namespace app_testing {
 
 // Starts the toolkit on the first call, with the scripted modal answers
@@ -10,6 +12,8 @@ namespace app_testing {
 bool StartToolkitOnce();
 // Called at the end of each window suite: the last one cleans the toolkit up.
 void ReleaseToolkit();
+// A menu command of the window, handled at once as a click on its item.
+void SendCommand(wxWindow& window, int id);
 
 // Runs the toolkit's main loop until the last top-level window is gone;
 // false when that takes longer than the time given.

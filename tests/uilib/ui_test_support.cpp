@@ -49,6 +49,12 @@ ScriptedModalHook& ModalAnswers() {
     return hook;
 }
 
+int RunModal(wxDialog& dialog, std::function<void()> steps) {
+    ModalAnswers().Answer(wxID_NONE);
+    dialog.CallAfter(std::move(steps));
+    return dialog.ShowModal();
+}
+
 void PumpEvents(int rounds) {
     for (int i = 0; i < rounds; ++i) {
         wxTheApp->ProcessPendingEvents();

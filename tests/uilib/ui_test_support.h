@@ -47,6 +47,10 @@ private:
 
 ScriptedModalHook& ModalAnswers();
 
+// Shows the dialog modally for real and runs the steps inside its modal
+// loop; what ShowModal returns.
+int RunModal(wxDialog& dialog, std::function<void()> steps);
+
 // Lets the toolkit handle what is pending, a few rounds with short pauses.
 void PumpEvents(int rounds = 10);
 

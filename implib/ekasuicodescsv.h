@@ -1,0 +1,22 @@
+#pragma once
+// The EKASUI way identifiers from a semicolon-separated file: the whole table
+// adm_ekasui_code is replaced in the caller's transaction, which is neither
+// started nor committed here. The outcome goes to the log only.
+//
+// The file is UTF-8 (bad sequences become U+FFFD); every line is a row, a
+// final line feed giving one more, empty row; cells lie between ";" and are
+// trimmed of white space. Row 0 is the header "Код дороги;Идентификатор
+// главного пути в ЕКАСУИ;Код направления;Номер пути"; every data row has the
+// four cells in that order.
+#include <memory>
+#include <string>
+
+class VIBDatabase;
+struct VIBTransaction;
+
+// The table's rows are deleted only when every look-up succeeded: a failed
+// road or way query logs its error and executes nothing, so the table keeps
+// its rows. Deleting the rows also removes the EKASUI curves that refer to
+// them (the schema cascades); their number is logged.
+void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                          const std::wstring& path);
