@@ -1,7 +1,8 @@
 // The main window's import commands: the EKASUI import from a package folder
-// or a ZIP archive, the comparison with a package, and the KVL-P table
-// conversion and administrative structure load. Every command asks for its
-// folder or file first; a cancelled chooser changes nothing.
+// or a ZIP archive, the comparison with a package, the KVL-P table
+// conversion and administrative structure load, the KVL-P package import and
+// the two CSV imports. Every command asks for its folder or file first; a
+// cancelled chooser changes nothing.
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -11,7 +12,10 @@
 #include "dblib/database.h"
 #include "implib/ekasuidriver.h"
 #include "implib/kvlpconvertadmin.h"
+#include "implib/ekasuicodescsv.h"
 #include "implib/kvlpconvertdriver.h"
+#include "implib/kvlpdriver.h"
+#include "implib/passportcsvimport.h"
 #include "implib/packagefile.h"
 #include "implib/zippackage.h"
 #include "uilib/compareekasuidialog.h"
@@ -20,6 +24,7 @@
 #include "uilib/ids.h"
 #include "uilib/kvlpconvertadmindialog.h"
 #include "uilib/kvlpconvertdialog.h"
+#include "uilib/kvlpimportdialog.h"
 #include "uilib/messageboxprompt.h"
 
 namespace {
@@ -102,4 +107,41 @@ void VTrelvikMainFrame::OnConvertKVLPAdminSections(wxCommandEvent&) {
     if (dialog.ShowModal() != wxID_OK) return;
     KVLP_ConvertAdminSections(dialog.GetContext());
     ReloadTopGrids();
+}
+
+void VTrelvikMainFrame::OnImportKVLPPackage(wxCommandEvent&) {
+    std::wstring folder;
+    if (!ChooseFolder(this, folder)) return;
+    // The driver commits the user-interface transaction, as the EKASUI one does.
+    if (!ConfirmOpenTransaction(L"Импорт из БПД КВЛП")) return;
+    {
+        VImportFromBPDKVLP dialog(this, database_, transaction_, folder);
+        if (dialog.ShowModal() == ID_KVLP_IMPORT) {
+            VMessageBoxPrompt prompt(&dialog);
+            KVLP_ImportPackage(dialog.GetContext(), prompt);
+        }
+    }
+    ReconnectAndReload();
+}
+
+void VTrelvikMainFrame::OnImportKVLPCsv(wxCommandEvent&) {
+    wxFileDialog chooser(this, L"Выберите файлы CSV", wxEmptyString, wxEmptyString, L"Файлы CSV (*.csv)|*.csv",
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR | wxFD_MULTIPLE);
+    if (chooser.ShowModal() != wxID_OK) return;
+    wxArrayString chosen;
+    chooser.GetPaths(chosen);
+    if (chosen.empty()) return;
+    std::vector<std::wstring> paths;
+    for (const wxString& path : chosen) paths.push_back(path.ToStdWstring());
+    // The import writes in the user-interface transaction and commits nothing.
+    OpenUiTransaction();
+    ImportPassportCSV(database_, transaction_, paths);
+}
+
+void VTrelvikMainFrame::OnImportEKASUICodesCsv(wxCommandEvent&) {
+    wxFileDialog chooser(this, L"Выберите файл CSV", wxEmptyString, wxEmptyString, L"Файл CSV (*.csv)|*.csv",
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR);
+    if (chooser.ShowModal() != wxID_OK) return;
+    OpenUiTransaction();
+    ImportEKASUICodesCSV(database_, transaction_, chooser.GetPath().ToStdWstring());
 }

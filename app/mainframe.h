@@ -193,6 +193,10 @@ private:
     // KVL-P table conversion and administrative structure load (importcommands.cpp).
     void OnConvertKVLPTables(wxCommandEvent& event);
     void OnConvertKVLPAdminSections(wxCommandEvent& event);
+    // The KVL-P package import and the two CSV imports (importcommands.cpp).
+    void OnImportKVLPPackage(wxCommandEvent& event);
+    void OnImportKVLPCsv(wxCommandEvent& event);
+    void OnImportEKASUICodesCsv(wxCommandEvent& event);
     // The import dialog over the package folder and, when it says so, the import.
     void RunEKASUIImport(const std::wstring& folder, const std::wstring& packageName);
     // Closes the connection, connects it again silently and reloads the top

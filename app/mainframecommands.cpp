@@ -99,6 +99,12 @@ void VTrelvikMainFrame::CreateMenuBar() {
                 return &VTrelvikMainFrame::OnConvertKVLPTables;
             case ID_CONVERT_KVLP_ADMIN_SECTIONS:
                 return &VTrelvikMainFrame::OnConvertKVLPAdminSections;
+            case ID_IMPORT_KVLP_PACKAGE:
+                return &VTrelvikMainFrame::OnImportKVLPPackage;
+            case ID_IMPORT_KVLP_CSV:
+                return &VTrelvikMainFrame::OnImportKVLPCsv;
+            case ID_IMPORT_EKASUI_CODES_CSV:
+                return &VTrelvikMainFrame::OnImportEKASUICodesCsv;
             case ID_REPORTS:
                 return &VTrelvikMainFrame::OnReports;
             case ID_EXPORT_XML:

@@ -1,8 +1,8 @@
 // The import commands of the main window under the scripted modal answers:
 // the EKASUI import from a folder and from a ZIP archive, the comparison, the
 // KVL-P conversions, their choosers, the question about uncommitted edits, the
-// reconnection and the reload; and the commands of the same menu that are not
-// available in this version.
+// reconnection and the reload; the KVL-P package import and the two CSV
+// imports.
 #include <gtest/gtest.h>
 #include <wx/checklst.h>
 #include <wx/dirdlg.h>
@@ -30,6 +30,7 @@
 #include "uilib/ids.h"
 #include "uilib/kvlpconvertadmindialog.h"
 #include "uilib/kvlpconvertdialog.h"
+#include "uilib/kvlpimportdialog.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -73,11 +74,7 @@ bool Has(const std::vector<std::string>& rows, const std::string& row) {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
-void Command(VTrelvikMainFrame& frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    command.SetEventObject(&frame);
-    frame.ProcessWindowEvent(command);
-}
+void Command(VTrelvikMainFrame& frame, int id) { app_testing::SendCommand(frame, id); }
 
 // Answers the folder chooser with the folder.
 void AnswerFolder(const std::string& folder) {
@@ -242,7 +239,7 @@ TEST_F(ImportCommands, ACancelledChooserChangesNothing) {
     EditWithoutCommit(1);
     AddDirectionUncommitted("U1");
     for (const int id : {ID_IMPORT_EKASUI, ID_IMPORT_EKASUI_ZIP, ID_COMPARE_WITH_EKASUI, ID_CONVERT_KVLP_TABLES,
-                         ID_CONVERT_KVLP_ADMIN_SECTIONS}) {
+                         ID_CONVERT_KVLP_ADMIN_SECTIONS, ID_IMPORT_KVLP_PACKAGE}) {
         SCOPED_TRACE(id);
         ModalAnswers().Answer(wxID_CANCEL);
         LogCapture log;
@@ -455,16 +452,84 @@ TEST_F(ImportCommands, TheKvlpAdministrativeLoadReloadsOnlyAfterItsDriver) {
     frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
 }
 
-// Their drivers are not part of this version.
-TEST_F(ImportCommands, TheKvlpPackageAndCsvCommandsSayTheyAreNotAvailable) {
-    for (const int id : {ID_IMPORT_KVLP_PACKAGE, ID_IMPORT_KVLP_CSV, ID_IMPORT_EKASUI_CODES_CSV}) {
-        SCOPED_TRACE(id);
-        ModalAnswers().Answer(wxID_OK);
-        Command(*frame_, id);
-        const auto seen = ModalAnswers().TakeSeen();
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_NE(seen[0].message.ToStdWstring().find(L"в этой версии программы недоступна"), std::wstring::npos);
+// Answers a CSV chooser with the file, checking its title, filter and style.
+void AnswerCsv(const wchar_t* title, const wchar_t* filter, long style, const std::string& file) {
+    ModalAnswers().Answer([=](wxDialog* dialog) {
+        auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+        if (!chooser) {
+            ADD_FAILURE() << "not the file chooser";
+            return int(wxID_CANCEL);
+        }
+        EXPECT_EQ(chooser->GetMessage(), wxString(title));
+        EXPECT_EQ(chooser->GetWildcard(), wxString(filter));
+        EXPECT_EQ(chooser->GetWindowStyle() & style, style);
+        if (file.empty()) return int(wxID_CANCEL);
+        ui_testing::ChooseFilePath(*chooser, wxString::FromUTF8(file));
+        return int(wxID_OK);
+    });
+}
+
+TEST_F(ImportCommands, TheKvlpPackageImportAsksAboutEditsAndAlwaysReconnectsAndReloads) {
+    EditWithoutCommit(20);
+    AnswerFolder(package_.Path());
+    ModalAnswers().Answer(wxID_CANCEL);
+    Command(*frame_, ID_IMPORT_KVLP_PACKAGE);
+    EXPECT_EQ(Captions(), (std::vector<wxString>{wxString(), L"Импорт из БПД КВЛП"}));
+    EXPECT_TRUE(frame_->GetTransaction()->changed) << "a cancelled question ends the command";
+    EXPECT_FALSE(Reloaded());
+
+    AnswerFolder(package_.Path());
+    ModalAnswers().Answer(wxID_YES);
+    ModalAnswers().Answer([](wxDialog* dialog) {
+        EXPECT_NE(dynamic_cast<VImportFromBPDKVLP*>(dialog), nullptr) << "the KVL-P import dialog";
+        return int(wxID_CANCEL);
+    });
+    LogCapture log;
+    Command(*frame_, ID_IMPORT_KVLP_PACKAGE);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 3u);
+    EXPECT_EQ(Value("select count(*) from edits where id = 20"), L"1") << "Yes committed the edit first";
+    EXPECT_TRUE(frame_->GetDatabase()->IsConnected());
+    EXPECT_TRUE(Reloaded()) << "reloaded though the dialog was cancelled";
+}
+
+TEST_F(ImportCommands, TheCsvImportsWriteUncommittedAndACancelledChooserDoesNothing) {
+    AddDirectionUncommitted("U2");
+    AnswerCsv(L"Выберите файлы CSV", L"Файлы CSV (*.csv)|*.csv", wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, "");
+    AnswerCsv(L"Выберите файл CSV", L"Файл CSV (*.csv)|*.csv", wxFD_OPEN | wxFD_FILE_MUST_EXIST, "");
+    {
+        LogCapture log;
+        Command(*frame_, ID_IMPORT_KVLP_CSV);
+        Command(*frame_, ID_IMPORT_EKASUI_CODES_CSV);
+        EXPECT_EQ(ModalAnswers().TakeSeen().size(), 2u);
+        EXPECT_TRUE(log.Lines(1).empty() && log.Lines(3).empty());
     }
+    frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
+
+    Run("insert into ADM_DIRECTION (code, name, enu_dir_type_id) values ('C" + std::to_string(serial_) +
+        "', 'Коды', 0)");
+    Run("insert into ADM_WAY (code, adm_direction_id) values ('1', (select id from ADM_DIRECTION where code = 'C" +
+        std::to_string(serial_) + "'))");
+    Run("insert into ADM_EKASUI_CODE (adm_way_id, adm_road_id, ekasui_id) values ((select w.id from ADM_WAY w join "
+        "ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = 'C" +
+        std::to_string(serial_) + "'), (select id from ADM_ROAD where code = '17'), 'OLD')");
+    const std::string file = package_.File("коды.csv");
+    WriteBytes(file, "Код дороги;Идентификатор главного пути в ЕКАСУИ;Код направления;Номер пути\n");
+    AnswerCsv(L"Выберите файл CSV", L"Файл CSV (*.csv)|*.csv", wxFD_OPEN | wxFD_FILE_MUST_EXIST, file);
+    Command(*frame_, ID_IMPORT_EKASUI_CODES_CSV);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
+    EXPECT_TRUE(frame_->GetTransaction()->IsActive()) << "the import wrote in the window's transaction";
+    {
+        VIBDataHandlerParameter rows;
+        frame_->GetDatabase()->Query(*frame_->GetTransaction(), "select count(*) from ADM_EKASUI_CODE", rows);
+        EXPECT_EQ(rows.GetValue(0, 0).AsString(), L"0") << "emptied in the window's transaction";
+    }
+    EXPECT_FALSE(Reloaded()) << "the CSV imports reload nothing";
+    frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
+    EXPECT_EQ(Value("select count(*) from ADM_EKASUI_CODE where ekasui_id = 'OLD'"), L"1") << "nothing committed";
+    Run("delete from ADM_EKASUI_CODE");
+    Run("delete from ADM_WAY where adm_direction_id = (select id from ADM_DIRECTION where code = 'C" +
+        std::to_string(serial_) + "')");
+    Run("delete from ADM_DIRECTION where code = 'C" + std::to_string(serial_) + "'");
 }
 
 }  // namespace
