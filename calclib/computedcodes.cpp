@@ -2,7 +2,11 @@
 
 #include <map>
 
+#include "baselib/debugoptions.h"
+#include "baselib/detectoptions.h"
 #include "calclib/dataset.h"
+#include "calclib/paramprocessing.h"
+#include "calclib/wear.h"
 
 namespace {
 
@@ -24,6 +28,59 @@ bool LoadChosenGaps(VDataSet& data, std::int32_t code, std::uint16_t category) {
 
 std::optional<std::wstring> KeepText(VDataSet&, std::int32_t) { return std::nullopt; }
 
+// The load error of the code with the status of its float member.
+std::optional<std::wstring> MemberStatus(VDataSet& data, std::int32_t code) {
+    return VDataSet::FormatLoadError(code, data.GetParameter(code).GetStatus());
+}
+
+// The source of each sliding mean and AWMA.
+std::int32_t MeanSource(std::int32_t code) {
+    switch (code) {
+        case 78: case 121: case 123: return 29;
+        case 79: case 120: case 122: return 30;
+        case 80: return 31;
+        case 81: return 38;
+        case 82: return 39;
+        default: return 118;  // 119
+    }
+}
+
+// Means (78 to 82, 119) and AWMA (120 to 123). A member that holds data
+// answers true, so that every request after the first finds it.
+bool LoadMean(VDataSet& data, std::int32_t code, std::uint16_t) {
+    VParameter& member = data.GetParameter(code);
+    if (member.IsLoaded()) return true;
+    const VParameter& source = data.GetParameter(MeanSource(code));
+    VAbsCoordData& coords = data.GetAbsCoord();
+    member.Create(coords.GetCount(), 0, 0);
+    const bool awma = code >= 120 && code <= 123;
+    if (awma && RequireInitialized(GetDetectOptions()).GetOption(L"INSTRUCTION").ValueIs(L"ЦДИ-436/р")) {
+        const VAwmaSpeed speed = code <= 121 ? VAwmaSpeed::kHighest : VAwmaSpeed::kPassenger;
+        CalcParameterAWMA(data.GetParameter(MeanSource(code)), member, coords, data.GetAprinfo(), speed);
+    } else {
+        CalcParameterMean(source, member, coords, GetDebugOption<MEAN_PARAMETER_BASE>().GetValue());
+    }
+    return true;
+}
+
+template <class T>
+T& Member(VDataSet& data, std::int32_t code) {
+    return dynamic_cast<T&>(data.GetParameter(code));
+}
+
+bool LoadWear(VDataSet& data, std::int32_t code, std::uint16_t) {
+    switch (code) {
+        case 84: return Member<VWear>(data, code).Load(data, 0, GetWearSourceMode());
+        case 85: return Member<VWear>(data, code).Load(data, 1, GetWearSourceMode());
+        case 86: return Member<VWear>(data, code).Load(data, 0, kWearSummary);
+        case 87: return Member<VWear>(data, code).Load(data, 0, kWearOuterEdge);
+        case 88: return Member<VWidthCorrectionWear>(data, code).Load(data);
+        case 89: return Member<VReducedWear>(data, code).Load(data, -1);
+        case 90: return Member<VReducedWear>(data, code).Load(data, 1);
+        default: return Member<VWidth>(data, code).Load(data);  // 240
+    }
+}
+
 const std::map<std::int32_t, VComputedCode>& Table() {
     static const std::map<std::int32_t, VComputedCode> table = [] {
         const VComputedCode rows[] = {
@@ -31,6 +88,24 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {263, {}, {}, LoadJoints, KeepText, false},
             {265, {}, {}, LoadChosenGaps, KeepText, false},
             {266, {}, {}, LoadChosenGaps, KeepText, false},
+            {78, {4, 29}, {}, LoadMean, KeepText, true},
+            {79, {4, 30}, {}, LoadMean, KeepText, true},
+            {80, {4, 31}, {}, LoadMean, KeepText, true},
+            {81, {4, 38}, {}, LoadMean, KeepText, true},
+            {82, {4, 39}, {}, LoadMean, KeepText, true},
+            {119, {4, 118}, {}, LoadMean, KeepText, true},
+            {120, {4, 30, 1}, {}, LoadMean, KeepText, true},
+            {121, {4, 29, 1}, {}, LoadMean, KeepText, true},
+            {122, {4, 30, 1}, {}, LoadMean, KeepText, true},
+            {123, {4, 29, 1}, {}, LoadMean, KeepText, true},
+            {84, {}, {}, LoadWear, MemberStatus, true},
+            {85, {}, {}, LoadWear, MemberStatus, true},
+            {86, {}, {}, LoadWear, MemberStatus, true},
+            {87, {}, {}, LoadWear, MemberStatus, true},
+            {88, {}, {}, LoadWear, MemberStatus, true},
+            {89, {}, {}, LoadWear, MemberStatus, true},
+            {90, {}, {}, LoadWear, MemberStatus, true},
+            {240, {}, {}, LoadWear, MemberStatus, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

@@ -5,6 +5,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/options.h"
+#include "calclib/wear.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/speeds.h"
 
@@ -80,6 +81,10 @@ VDataSet::VDataSet() : aprinfo_(kAprinfo), storedAprinfo_(kAprinfo), errorText_(
     for (std::int32_t code : kFloatCodes) floats_[code].reset(new VParameter);
     for (std::int32_t code : kFixedFloatCodes)
         if (code != kAnpReal && code != kPsiReal) fixedFloats_[code].reset(new VParameter);
+    for (std::int32_t code : {84, 85, 86, 87}) fixedFloats_[code].reset(new VWear);
+    fixedFloats_[88].reset(new VWidthCorrectionWear);
+    for (std::int32_t code : {89, 90}) fixedFloats_[code].reset(new VReducedWear);
+    fixedFloats_[240].reset(new VWidth);
     for (std::int32_t code : kDoubleCodes) doubles_[code].reset(new VTemplateParameter<double>);
     ulongs_[kDpp].reset(new VTemplateParameter<std::uint32_t>);
     for (std::int32_t code : kUnsignedCodes) ulongs_[code].reset(new VTemplateParameter<std::uint32_t>);
