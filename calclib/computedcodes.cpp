@@ -33,6 +33,18 @@ std::optional<std::wstring> MemberStatus(VDataSet& data, std::int32_t code) {
     return VDataSet::FormatLoadError(code, data.GetParameter(code).GetStatus());
 }
 
+// 176: the stored assessment, the run over the ride and the defects.
+bool LoadJointAssessment(VDataSet& data, std::int32_t, std::uint16_t) {
+    VJointAssessmentList& joints = data.GetJointAssessment();
+    if (!joints.Load(data.GetFile()) || !joints.Analyse(data)) return false;
+    if (data.IsLoaded(190)) joints.MergeDefects(data.GetJointDefects());
+    return true;
+}
+
+std::optional<std::wstring> JointAssessmentText(VDataSet& data, std::int32_t code) {
+    return VDataSet::FormatLoadError(code, data.GetJointAssessment().GetErrorText());
+}
+
 // The source of each sliding mean and AWMA.
 std::int32_t MeanSource(std::int32_t code) {
     switch (code) {
@@ -106,6 +118,8 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {89, {}, {}, LoadWear, MemberStatus, true},
             {90, {}, {}, LoadWear, MemberStatus, true},
             {240, {}, {}, LoadWear, MemberStatus, true},
+            {176, {}, {10, 4, 1, 13, 14, 166, 265, 40, 34, 46, 210, 212, 266, 41, 35, 47, 211, 213, 190},
+             LoadJointAssessment, JointAssessmentText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

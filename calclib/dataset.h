@@ -24,6 +24,8 @@
 #include "calclib/curvelist.h"
 #include "calclib/headeraddon.h"
 #include "calclib/history.h"
+#include "calclib/jointdefects.h"
+#include "calclib/joints.h"
 #include "calclib/mainfile.h"
 #include "calclib/marklists.h"
 #include "calclib/oversteplist.h"
@@ -143,6 +145,9 @@ public:
     VTemplateParameter<std::uint16_t>& GetGpsStatus() { return gpsStatus_; }
     VTagStore& GetRepairEstimation() { return repairEstimation_; }
     VRaRailgapList& GetRailgaps() { return railgaps_; }
+    // 190 and 176.
+    VJointDefectList& GetJointDefects() { return jointDefects_; }
+    VJointAssessmentList& GetJointAssessment() { return jointAssessment_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -223,6 +228,8 @@ private:
     std::map<std::int32_t, VPictureList> pictures_;
     VTagStore repairEstimation_;
     VRaRailgapList railgaps_;
+    VJointDefectList jointDefects_;
+    VJointAssessmentList jointAssessment_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;

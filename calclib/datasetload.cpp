@@ -57,6 +57,7 @@ enum class Source {
     kHeaderAddon,
     kRepairEstimation,
     kRailgaps,
+    kJointDefects,
 };
 
 struct StoredRow {
@@ -92,6 +93,7 @@ const std::map<std::int32_t, StoredRow>& StoredRows() {
             {243, {Source::kGapsOwnMask, 280}},  {245, {Source::kUnsigned, 283}},
             {246, {Source::kUnsigned, 284}},     {257, {Source::kGaps, 295}},
             {258, {Source::kGaps, 296}},         {264, {Source::kRailgaps, 300}},
+            {190, {Source::kJointDefects, 238}},
         };
         for (std::int32_t code : VDataSet::kDoubleCodes)
             r.emplace(code, StoredRow{Source::kDouble, static_cast<std::uint32_t>(GetParameterBlockType(code))});
@@ -260,6 +262,10 @@ std::optional<bool> VDataSet::LoadStored(std::int32_t code, std::uint64_t sample
         case Source::kRailgaps:
             ok = railgaps_.Load(file_);
             status = railgaps_.GetErrorText();
+            break;
+        case Source::kJointDefects:
+            ok = jointDefects_.Load(file_);
+            status = kBadRecordText;
             break;
     }
     return ok || Fail(code, status);
