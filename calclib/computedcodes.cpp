@@ -45,6 +45,19 @@ std::optional<std::wstring> JointAssessmentText(VDataSet& data, std::int32_t cod
     return VDataSet::FormatLoadError(code, data.GetJointAssessment().GetErrorText());
 }
 
+// 174, 175: the rails of a thread.
+bool LoadRails(VDataSet& data, std::int32_t code, std::uint16_t) {
+    const int side = code == 174 ? -1 : 1;
+    return data.GetRailList(code).Calculate(
+        data.GetChosenZazorList(side), data.GetZazorList(code == 174 ? 172 : 173), data.GetUlongParameter(10),
+        data.GetAbsCoord(), data.GetAprinfo(), data.GetParameter(code == 174 ? 40 : 41), data.GetParameter(84),
+        data.GetHeader().GetSign());
+}
+
+std::optional<std::wstring> RailsText(VDataSet& data, std::int32_t code) {
+    return VDataSet::FormatLoadError(code, data.GetRailList(code).GetErrorText());
+}
+
 // The source of each sliding mean and AWMA.
 std::int32_t MeanSource(std::int32_t code) {
     switch (code) {
@@ -120,6 +133,8 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {240, {}, {}, LoadWear, MemberStatus, true},
             {176, {}, {10, 4, 1, 13, 14, 166, 265, 40, 34, 46, 210, 212, 266, 41, 35, 47, 211, 213, 190},
              LoadJointAssessment, JointAssessmentText, true},
+            {174, {}, {10, 42, 172, 40, 4, 1, 84}, LoadRails, RailsText, true},
+            {175, {}, {10, 43, 173, 41, 4, 1, 84}, LoadRails, RailsText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

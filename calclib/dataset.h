@@ -26,6 +26,7 @@
 #include "calclib/history.h"
 #include "calclib/jointdefects.h"
 #include "calclib/joints.h"
+#include "calclib/rails.h"
 #include "calclib/mainfile.h"
 #include "calclib/marklists.h"
 #include "calclib/oversteplist.h"
@@ -148,6 +149,8 @@ public:
     // 190 and 176.
     VJointDefectList& GetJointDefects() { return jointDefects_; }
     VJointAssessmentList& GetJointAssessment() { return jointAssessment_; }
+    // 174 the left thread, any other code the right one.
+    VRailList& GetRailList(std::int32_t code) { return code == 174 ? railsLeft_ : railsRight_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -230,6 +233,8 @@ private:
     VRaRailgapList railgaps_;
     VJointDefectList jointDefects_;
     VJointAssessmentList jointAssessment_;
+    VRailList railsLeft_;
+    VRailList railsRight_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;
