@@ -7,6 +7,7 @@
 #include "calclib/dataset.h"
 #include "calclib/paramprocessing.h"
 #include "calclib/wear.h"
+#include "calclib/ballast.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ std::optional<std::wstring> JointAssessmentText(VDataSet& data, std::int32_t cod
     return VDataSet::FormatLoadError(code, data.GetJointAssessment().GetErrorText());
 }
 
+template <class T>
+T& Member(VDataSet& data, std::int32_t code);
+
 // 174, 175: the rails of a thread.
 bool LoadRails(VDataSet& data, std::int32_t code, std::uint16_t) {
     const int side = code == 174 ? -1 : 1;
@@ -57,6 +61,31 @@ bool LoadRails(VDataSet& data, std::int32_t code, std::uint16_t) {
 std::optional<std::wstring> RailsText(VDataSet& data, std::int32_t code) {
     return VDataSet::FormatLoadError(code, data.GetRailList(code).GetErrorText());
 }
+
+// 138: after ABS_COORD, either sleeper-box channel.
+bool LoadDepthPercent(VDataSet& data, std::int32_t code, std::uint16_t) {
+    data.Load(4);
+    if (!data.Load(231) && !data.Load(232)) return false;
+    return Member<VBallastDepthPercent>(data, code).Calculate(data);
+}
+
+bool LoadSideOversteps(VDataSet& data, std::int32_t code, std::uint16_t) {
+    VSideOverstepList& list = data.GetSideOversteps(code);
+    return code <= 151 ? list.CalculateExtWear(data) : list.CalculateBallastArm(data);
+}
+
+bool LoadBallastDepthOversteps(VDataSet& data, std::int32_t, std::uint16_t) {
+    return CalculateBallastDepthOversteps(data);
+}
+
+bool LoadSleepers(VDataSet& data, std::int32_t, std::uint16_t) { return data.GetSleeperList().Calculate(data); }
+
+std::optional<std::wstring> SleepersText(VDataSet& data, std::int32_t code) {
+    return VDataSet::FormatLoadError(code, data.GetSleeperList().GetErrorText());
+}
+
+// The load error of an overstep result: the description alone.
+std::optional<std::wstring> ResultText(VDataSet&, std::int32_t code) { return VDataSet::FormatLoadError(code, L""); }
 
 // The source of each sliding mean and AWMA.
 std::int32_t MeanSource(std::int32_t code) {
@@ -134,6 +163,13 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {176, {}, {10, 4, 1, 13, 14, 166, 265, 40, 34, 46, 210, 212, 266, 41, 35, 47, 211, 213, 190},
              LoadJointAssessment, JointAssessmentText, true},
             {174, {}, {10, 42, 172, 40, 4, 1, 84}, LoadRails, RailsText, true},
+            {138, {}, {}, LoadDepthPercent, MemberStatus, true},
+            {150, {72}, {}, LoadSideOversteps, ResultText, true},
+            {151, {73}, {}, LoadSideOversteps, ResultText, true},
+            {152, {229}, {}, LoadSideOversteps, ResultText, true},
+            {153, {230}, {}, LoadSideOversteps, ResultText, true},
+            {154, {138}, {}, LoadBallastDepthOversteps, ResultText, true},
+            {177, {}, {10, 4, 1, 239, 229, 230, 231, 232, 133}, LoadSleepers, SleepersText, true},
             {175, {}, {10, 43, 173, 41, 4, 1, 84}, LoadRails, RailsText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;

@@ -85,6 +85,7 @@ VDataSet::VDataSet() : aprinfo_(kAprinfo), storedAprinfo_(kAprinfo), errorText_(
     fixedFloats_[88].reset(new VWidthCorrectionWear);
     for (std::int32_t code : {89, 90}) fixedFloats_[code].reset(new VReducedWear);
     fixedFloats_[240].reset(new VWidth);
+    fixedFloats_[138].reset(new VBallastDepthPercent);
     for (std::int32_t code : kDoubleCodes) doubles_[code].reset(new VTemplateParameter<double>);
     ulongs_[kDpp].reset(new VTemplateParameter<std::uint32_t>);
     for (std::int32_t code : kUnsignedCodes) ulongs_[code].reset(new VTemplateParameter<std::uint32_t>);
@@ -200,6 +201,17 @@ VCurveList& VDataSet::GetCurveList(std::int32_t code) {
     if (code == 22) return curveMarks_;
     if (code == 23) return modelCurves_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1062);
+}
+
+VSideOverstepList& VDataSet::GetSideOversteps(std::int32_t code) {
+    switch (code) {
+        case 150: return extWearLeft_;
+        case 151: return extWearRight_;
+        case 152: return ballastArmLeft_;
+        case 153: return ballastArmRight_;
+        default:
+            throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
+    }
 }
 
 std::size_t VDataSet::GetKadrCount() {
