@@ -8,6 +8,7 @@
 #include "calclib/paramprocessing.h"
 #include "calclib/wear.h"
 #include "calclib/ballast.h"
+#include "calclib/diffwidth.h"
 
 namespace {
 
@@ -87,6 +88,12 @@ std::optional<std::wstring> SleepersText(VDataSet& data, std::int32_t code) {
 // The load error of an overstep result: the description alone.
 std::optional<std::wstring> ResultText(VDataSet&, std::int32_t code) { return VDataSet::FormatLoadError(code, L""); }
 
+bool LoadGaugeDifference(VDataSet& data, std::int32_t code, std::uint16_t) {
+    if (code == 131) return CalcDiffWidth(data);
+    if (code == 132) return CalcNshabSDMI(data);
+    return CalcZshpSDMI(data);
+}
+
 // The source of each sliding mean and AWMA.
 std::int32_t MeanSource(std::int32_t code) {
     switch (code) {
@@ -164,6 +171,9 @@ const std::map<std::int32_t, VComputedCode>& Table() {
              LoadJointAssessment, JointAssessmentText, true},
             {174, {}, {10, 42, 172, 40, 4, 1, 84}, LoadRails, RailsText, true},
             {138, {}, {}, LoadDepthPercent, MemberStatus, true},
+            {131, {4}, {31, 33, 32, 65}, LoadGaugeDifference, MemberStatus, true},
+            {132, {4}, {31, 32, 33, 65}, LoadGaugeDifference, MemberStatus, true},
+            {133, {}, {235, 236, 233, 234, 38, 39, 34, 35}, LoadGaugeDifference, MemberStatus, true},
             {150, {72}, {}, LoadSideOversteps, ResultText, true},
             {151, {73}, {}, LoadSideOversteps, ResultText, true},
             {152, {229}, {}, LoadSideOversteps, ResultText, true},
