@@ -4,12 +4,15 @@
 // written and read back, and the failures.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "calclib/dataset.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
 #include "ridewriter.h"
+#include "z7flib/bytes.h"
+#include "z7flib/datablock.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
 
@@ -251,6 +254,66 @@ TEST(JointDefects, LastMatchWinsAndSideZeroNeverMatches) {
     // The absent left side of the joint at 22 m takes nothing.
     EXPECT_EQ(joints[2].leftDefect.values[0], 0);
     EXPECT_EQ(joints[2].leftDefect.index, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A block of the type with the record size and count given, the records
+// filled with the marker.
+void WriteBlock(VBaseDataFile& file, std::uint32_t type, std::uint32_t marker, std::uint64_t recordSize,
+                std::uint64_t records, std::uint64_t dataRecords) {
+    VDataBlock block;
+    ASSERT_TRUE(block.Create(type, kStructuredElements, dataRecords * recordSize, records, recordSize, 1, false, false));
+    std::memset(block.GetData(), 0, dataRecords * recordSize);
+    for (std::uint64_t i = 0; i < dataRecords; ++i) StoreU32(block.GetData() + i * recordSize, marker);
+    ASSERT_TRUE(block.TrySave(file));
+}
+
+TEST(JointRecords, DamagedBlocksReadNothingPastTheirData) {
+    const struct {
+        const char* what;
+        std::uint32_t marker;
+        std::uint64_t recordSize, records, dataRecords;
+        bool loads;
+        std::size_t kept;
+    } assessment[] = {
+        {"good", VJointAssessmentRecord::kMarker, 128, 2, 2, true, 2},
+        {"count beyond the data", VJointAssessmentRecord::kMarker, 128, 1000, 2, false, 0},
+        {"other record size", VJointAssessmentRecord::kMarker, 64, 2, 4, false, 0},
+        {"bad marker", 0x12345678, 128, 2, 2, false, 0},
+    };
+    for (const auto& c : assessment) {
+        testing_support::TempFolder folder;
+        VMainFile file;
+        file.Open(W(folder.File("ride.z7f")), 3);
+        WriteBlock(file, 237, c.marker, c.recordSize, c.records, c.dataRecords);
+        VJointAssessmentList list;
+        EXPECT_EQ(list.Load(file), c.loads) << c.what;
+        EXPECT_EQ(list.GetRecords().size(), c.kept) << c.what;
+        if (!c.loads) EXPECT_EQ(list.GetErrorText(), L"Ошибка чтения записи комплексной оценки стыка") << c.what;
+        file.Close();
+    }
+    const struct {
+        const char* what;
+        std::uint64_t recordSize, records, dataRecords;
+        bool loads;
+    } defects[] = {
+        {"good", 76, 3, 3, true},
+        {"count beyond the data", 76, 3000, 3, false},
+        {"other record size", 80, 3, 3, false},
+    };
+    for (const auto& c : defects) {
+        testing_support::TempFolder folder;
+        VMainFile file;
+        file.Open(W(folder.File("ride.z7f")), 3);
+        WriteBlock(file, 238, VJointDefectList::kMarker, c.recordSize, c.records, c.dataRecords);
+        VJointDefectList list;
+        EXPECT_EQ(list.Load(file), c.loads) << c.what;
+        EXPECT_EQ(list.GetItems().size(), c.loads ? 3u : 0u) << c.what;
+        file.Close();
+    }
 }
 
 }  // namespace
