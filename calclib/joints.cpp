@@ -400,28 +400,24 @@ void VJointAssessmentList::FindPictures(VDataSet& data) {
 void VJointAssessmentList::ApplyRecords() {
     std::map<std::uint32_t, const VJointAssessmentRecord*> byDpp;
     for (const VJointAssessmentRecord& record : records_) byDpp.emplace(record.dpp, &record);
-    auto apply = [](std::int32_t stored, std::int32_t& field) {
-        if (stored != kAbsentJointValue) field = stored;
+    // The integers of a present side unless stored as absent; the steps always.
+    auto apply = [](VJointSide& side, std::int32_t type, std::int32_t b, std::int32_t a, float vertical,
+                    float horizontal) {
+        if (side.IsPresent()) {
+            if (type != kAbsentJointValue) side.jointType = type;
+            if (b != kAbsentJointValue) side.valueB = b;
+            if (a != kAbsentJointValue) side.valueA = a;
+        }
+        side.stepVertical = vertical;
+        side.stepHorizontal = horizontal;
     };
     for (VJoint& joint : joints_) {
         const auto it = byDpp.find(joint.GetDPP());
         if (it == byDpp.end()) continue;
         const VJointAssessmentRecord& r = *it->second;
         joint.sleeperValue = r.sleeperValue;
-        if (joint.left.IsPresent()) {
-            apply(r.leftType, joint.left.jointType);
-            apply(r.leftValueB, joint.left.valueB);
-            apply(r.leftValueA, joint.left.valueA);
-        }
-        joint.left.stepVertical = r.leftStepVertical;
-        joint.left.stepHorizontal = r.leftStepHorizontal;
-        if (joint.right.IsPresent()) {
-            apply(r.rightType, joint.right.jointType);
-            apply(r.rightValueB, joint.right.valueB);
-            apply(r.rightValueA, joint.right.valueA);
-        }
-        joint.right.stepVertical = r.rightStepVertical;
-        joint.right.stepHorizontal = r.rightStepHorizontal;
+        apply(joint.left, r.leftType, r.leftValueB, r.leftValueA, r.leftStepVertical, r.leftStepHorizontal);
+        apply(joint.right, r.rightType, r.rightValueB, r.rightValueA, r.rightStepVertical, r.rightStepHorizontal);
     }
 }
 

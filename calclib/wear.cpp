@@ -66,6 +66,17 @@ bool LoadCoordinates(VDataSet& data) { return data.Load(kAbsCoord) && data.Load(
 
 }  // namespace
 
+bool VComputedParameter::Missing() {
+    status_ = kRequired;
+    return false;
+}
+
+bool VComputedParameter::Done() {
+    ResetCache();
+    status_.clear();
+    return true;
+}
+
 int GetWearSourceMode() {
     const VOptionRecord& source = RequireInitialized(GetDetectOptions()).GetOption(L"WEAR_SOURCE");
     if (source.ValueIs(L"ППР по рабочей грани")) return kWearWorkingEdge;
@@ -75,10 +86,7 @@ int GetWearSourceMode() {
 
 bool VWear::Load(VDataSet& data, int thread, int mode) {
     if (IsLoaded()) return true;
-    if (!LoadCoordinates(data)) {
-        status_ = kRequired;
-        return false;
-    }
+    if (!LoadCoordinates(data)) return Missing();
     LoadCurveMarks(data);
     const Sources sources = WearSources(thread, mode);
     if (sources.line) Log(sources.line, 4);
@@ -98,17 +106,12 @@ bool VWear::Load(VDataSet& data, int thread, int mode) {
         values_[i] = Corrected(data, i, source.At(i), p50);
         corrupt_->Set(i, source.IsCorrupt(i));
     }
-    ResetCache();
-    status_.clear();
-    return true;
+    return Done();
 }
 
 bool VWidthCorrectionWear::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!LoadCoordinates(data)) {
-        status_ = kRequired;
-        return false;
-    }
+    if (!LoadCoordinates(data)) return Missing();
     LoadCurveMarks(data);
     const VOptionRecord& source = RequireInitialized(GetCalcOptions()).GetOption(L"WIDTH_CORRECTION_WEAR_SOURCE");
     if (source.GetValue() != RequireInitialized(GetDetectOptions()).GetOption(L"WEAR_SOURCE").GetValue())
@@ -123,10 +126,7 @@ bool VWidthCorrectionWear::Load(VDataSet& data) {
     else if (source.ValueIs(L"ППР") && loads({70, 71})) minus = 71, plus = 70;
     else if (source.ValueIs(L"ППР по рабочей грани") && loads({72, 73, 74, 75})) minus = 75, plus = 74;
     else if (loads({46, 47})) minus = 47, plus = 46;
-    else {
-        status_ = kRequired;
-        return false;
-    }
+    else return Missing();
     const std::size_t n = data.GetAbsCoord().GetCount();
     Create(n, 0, 0);
     const bool p50 = UseP50Correction();
@@ -141,18 +141,13 @@ bool VWidthCorrectionWear::Load(VDataSet& data) {
         values_[i] = Corrected(data, i, wear.At(i), p50);
         if (wear.IsCorrupt(i)) corrupt_->Set(i, true);
     }
-    ResetCache();
-    status_.clear();
-    return true;
+    return Done();
 }
 
 bool VReducedWear::Load(VDataSet& data, int side) {
     if (IsLoaded()) return true;
     const std::int32_t vertical = side == 1 ? 77 : 76, summary = side == 1 ? 71 : 70;
-    if (!data.Load(kCorrupt) || !data.Load(vertical) || !data.Load(summary)) {
-        status_ = kRequired;
-        return false;
-    }
+    if (!data.Load(kCorrupt) || !data.Load(vertical) || !data.Load(summary)) return Missing();
     const VParameter& v = data.GetParameter(vertical);
     const VParameter& s = data.GetParameter(summary);
     const std::size_t n = s.GetCount();
@@ -165,23 +160,15 @@ bool VReducedWear::Load(VDataSet& data, int side) {
         values_[i] = v.At(i) + 0.5f * s.At(i);
         corrupt_->Set(i, v.IsCorrupt(i) || s.IsCorrupt(i));
     }
-    ResetCache();
-    status_.clear();
-    return true;
+    return Done();
 }
 
 bool VWidth::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!LoadCoordinates(data)) {
-        status_ = kRequired;
-        return false;
-    }
+    if (!LoadCoordinates(data)) return Missing();
     const std::int32_t channel = data.GetWidthParameterCode();
     Log(std::wstring(L"Активный канал ШК: ") + GetParameterDescription(channel), 4);
-    if (!data.Load(channel)) {
-        status_ = kRequired;
-        return false;
-    }
+    if (!data.Load(channel)) return Missing();
     const VParameter& width = data.GetParameter(channel);
     const std::size_t n = data.GetAbsCoord().GetCount();
     Create(n, 0, 0);
@@ -193,7 +180,5 @@ bool VWidth::Load(VDataSet& data) {
         values_[i] = width.At(i);
         corrupt_->Set(i, width.IsCorrupt(i));
     }
-    ResetCache();
-    status_.clear();
-    return true;
+    return Done();
 }

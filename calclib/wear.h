@@ -18,7 +18,17 @@ enum VWearMode : int { kWearStandard = 0, kWearWorkingEdge = 1, kWearOuterEdge =
 // The wear mode of the codes 84 and 85 by the detection option WEAR_SOURCE.
 int GetWearSourceMode();
 
-class VWear : public VParameter {
+// What the four share: the failure for a missing input and the end of a
+// computation.
+class VComputedParameter : public VParameter {
+protected:
+    // "Необходимый параметр не загружен"; false.
+    bool Missing();
+    // The means forgotten, the status empty; true.
+    bool Done();
+};
+
+class VWear : public VComputedParameter {
 public:
     // thread 0 the loaded thread of a curve (the right rail in a curve of
     // side -1, the left in one of side +1), 1 the unloaded one. Straight
@@ -26,20 +36,20 @@ public:
     bool Load(VDataSet& data, int thread, int mode);
 };
 
-class VWidthCorrectionWear : public VParameter {
+class VWidthCorrectionWear : public VComputedParameter {
 public:
     // The source by WIDTH_CORRECTION_WEAR_SOURCE, falling back on the
     // standard sensors when its channels do not load.
     bool Load(VDataSet& data);
 };
 
-class VReducedWear : public VParameter {
+class VReducedWear : public VComputedParameter {
 public:
     // Vertical wear + half the summary wear of the side (-1 left, else right).
     bool Load(VDataSet& data, int side);
 };
 
-class VWidth : public VParameter {
+class VWidth : public VComputedParameter {
 public:
     // A copy of the gauge channel that the options choose.
     bool Load(VDataSet& data);
