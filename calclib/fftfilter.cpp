@@ -61,6 +61,9 @@ VFFTFilter::VFFTFilter(boost::shared_ptr<VFIRFilter> filter) : filter_(std::move
     realIn_ = static_cast<double*>(fftw_malloc(sizeof(double) * m));
     spectrum_ = fftw_malloc(sizeof(fftw_complex) * m);
     realOut_ = static_cast<double*>(fftw_malloc(sizeof(double) * m));
+    forward_ = inverse_ = nullptr;
+    // A filter without a response never completes a block.
+    if (size_ == 0) return;
     std::lock_guard<std::mutex> lock(PlanMutex());
     forward_ = fftw_plan_dft_r2c_1d(static_cast<int>(size_), realIn_, static_cast<fftw_complex*>(spectrum_),
                                     FFTW_ESTIMATE);

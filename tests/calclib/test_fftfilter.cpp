@@ -156,3 +156,16 @@ TEST(FFTFilter, SevenTapsOrFewerEmitOnlyOnFlush) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FFTFilter, EmptyDesignOnlyQueues) {
+    VFFTFilter filter(boost::make_shared<VFIRFilter>());
+    filter.Put(VPoint(1, 2));
+    EXPECT_TRUE(filter.IsEmpty());
+    filter.Flush();
+    ASSERT_TRUE(filter.IsReady());
+    EXPECT_EQ(filter.Front().GetValue(), 2);
+}
+
+}  // namespace
