@@ -3,7 +3,13 @@
 #include <map>
 
 #include "baselib/log.h"
+#include "baselib/debugoptions.h"
+#include "baselib/detectoptions.h"
 #include "calclib/dataset.h"
+#include "calclib/paramprocessing.h"
+#include "calclib/wear.h"
+#include "calclib/ballast.h"
+#include "calclib/diffwidth.h"
 
 namespace {
 
@@ -72,6 +78,113 @@ std::optional<std::wstring> LinesStatus(VDataSet& data, std::int32_t code) {
     return VDataSet::FormatLoadError(code, data.GetLines().GetStatus());
 }
 
+// 176: the stored assessment, the run over the ride and the defects.
+bool LoadJointAssessment(VDataSet& data, std::int32_t, std::uint16_t) {
+    VJointAssessmentList& joints = data.GetJointAssessment();
+    if (!joints.Load(data.GetFile()) || !joints.Analyse(data)) return false;
+    if (data.IsLoaded(190)) joints.MergeDefects(data.GetJointDefects());
+    return true;
+}
+
+std::optional<std::wstring> JointAssessmentText(VDataSet& data, std::int32_t code) {
+    return VDataSet::FormatLoadError(code, data.GetJointAssessment().GetErrorText());
+}
+
+template <class T>
+T& Member(VDataSet& data, std::int32_t code);
+
+// 174, 175: the rails of a thread.
+bool LoadRails(VDataSet& data, std::int32_t code, std::uint16_t) {
+    const int side = code == 174 ? -1 : 1;
+    return data.GetRailList(code).Calculate(
+        data.GetChosenZazorList(side), data.GetZazorList(code == 174 ? 172 : 173), data.GetUlongParameter(10),
+        data.GetAbsCoord(), data.GetAprinfo(), data.GetParameter(code == 174 ? 40 : 41), data.GetParameter(84),
+        data.GetHeader().GetSign());
+}
+
+std::optional<std::wstring> RailsText(VDataSet& data, std::int32_t code) {
+    return VDataSet::FormatLoadError(code, data.GetRailList(code).GetErrorText());
+}
+
+// 138: after ABS_COORD, either sleeper-box channel.
+bool LoadDepthPercent(VDataSet& data, std::int32_t code, std::uint16_t) {
+    data.Load(4);
+    if (!data.Load(231) && !data.Load(232)) return false;
+    return Member<VBallastDepthPercent>(data, code).Calculate(data);
+}
+
+bool LoadSideOversteps(VDataSet& data, std::int32_t code, std::uint16_t) {
+    VSideOverstepList& list = data.GetSideOversteps(code);
+    return code <= 151 ? list.CalculateExtWear(data) : list.CalculateBallastArm(data);
+}
+
+bool LoadBallastDepthOversteps(VDataSet& data, std::int32_t, std::uint16_t) {
+    return CalculateBallastDepthOversteps(data);
+}
+
+bool LoadSleepers(VDataSet& data, std::int32_t, std::uint16_t) { return data.GetSleeperList().Calculate(data); }
+
+std::optional<std::wstring> SleepersText(VDataSet& data, std::int32_t code) {
+    return VDataSet::FormatLoadError(code, data.GetSleeperList().GetErrorText());
+}
+
+// The load error of an overstep result: the description alone.
+std::optional<std::wstring> ResultText(VDataSet&, std::int32_t code) { return VDataSet::FormatLoadError(code, L""); }
+
+bool LoadGaugeDifference(VDataSet& data, std::int32_t code, std::uint16_t) {
+    if (code == 131) return CalcDiffWidth(data);
+    if (code == 132) return CalcNshabSDMI(data);
+    return CalcZshpSDMI(data);
+}
+
+// The source of each sliding mean and AWMA.
+std::int32_t MeanSource(std::int32_t code) {
+    switch (code) {
+        case 78: case 121: case 123: return 29;
+        case 79: case 120: case 122: return 30;
+        case 80: return 31;
+        case 81: return 38;
+        case 82: return 39;
+        default: return 118;  // 119
+    }
+}
+
+// Means (78 to 82, 119) and AWMA (120 to 123). A member that holds data
+// answers true, so that every request after the first finds it.
+bool LoadMean(VDataSet& data, std::int32_t code, std::uint16_t) {
+    VParameter& member = data.GetParameter(code);
+    if (member.IsLoaded()) return true;
+    const VParameter& source = data.GetParameter(MeanSource(code));
+    VAbsCoordData& coords = data.GetAbsCoord();
+    member.Create(coords.GetCount(), 0, 0);
+    const bool awma = code >= 120 && code <= 123;
+    if (awma && RequireInitialized(GetDetectOptions()).GetOption(L"INSTRUCTION").ValueIs(L"ЦДИ-436/р")) {
+        const VAwmaSpeed speed = code <= 121 ? VAwmaSpeed::kHighest : VAwmaSpeed::kPassenger;
+        CalcParameterAWMA(data.GetParameter(MeanSource(code)), member, coords, data.GetAprinfo(), speed);
+    } else {
+        CalcParameterMean(source, member, coords, GetDebugOption<MEAN_PARAMETER_BASE>().GetValue());
+    }
+    return true;
+}
+
+template <class T>
+T& Member(VDataSet& data, std::int32_t code) {
+    return dynamic_cast<T&>(data.GetParameter(code));
+}
+
+bool LoadWear(VDataSet& data, std::int32_t code, std::uint16_t) {
+    switch (code) {
+        case 84: return Member<VWear>(data, code).Load(data, 0, GetWearSourceMode());
+        case 85: return Member<VWear>(data, code).Load(data, 1, GetWearSourceMode());
+        case 86: return Member<VWear>(data, code).Load(data, 0, kWearSummary);
+        case 87: return Member<VWear>(data, code).Load(data, 0, kWearOuterEdge);
+        case 88: return Member<VWidthCorrectionWear>(data, code).Load(data);
+        case 89: return Member<VReducedWear>(data, code).Load(data, -1);
+        case 90: return Member<VReducedWear>(data, code).Load(data, 1);
+        default: return Member<VWidth>(data, code).Load(data);  // 240
+    }
+}
+
 const std::map<std::int32_t, VComputedCode>& Table() {
     static const std::map<std::int32_t, VComputedCode> table = [] {
         const VComputedCode rows[] = {
@@ -86,6 +199,38 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {111, {4}, {23, 19, 20, 92}, LoadLines, LinesStatus, true},
             {124, {4, 29, 22}, {}, LoadDiffLevel, ParameterStatus, true},
             {125, {4, 29, 23}, {}, LoadDiffLevel, ParameterStatus, true},
+            {78, {4, 29}, {}, LoadMean, KeepText, true},
+            {79, {4, 30}, {}, LoadMean, KeepText, true},
+            {80, {4, 31}, {}, LoadMean, KeepText, true},
+            {81, {4, 38}, {}, LoadMean, KeepText, true},
+            {82, {4, 39}, {}, LoadMean, KeepText, true},
+            {119, {4, 118}, {}, LoadMean, KeepText, true},
+            {120, {4, 30, 1}, {}, LoadMean, KeepText, true},
+            {121, {4, 29, 1}, {}, LoadMean, KeepText, true},
+            {122, {4, 30, 1}, {}, LoadMean, KeepText, true},
+            {123, {4, 29, 1}, {}, LoadMean, KeepText, true},
+            {84, {}, {}, LoadWear, ParameterStatus, true},
+            {85, {}, {}, LoadWear, ParameterStatus, true},
+            {86, {}, {}, LoadWear, ParameterStatus, true},
+            {87, {}, {}, LoadWear, ParameterStatus, true},
+            {88, {}, {}, LoadWear, ParameterStatus, true},
+            {89, {}, {}, LoadWear, ParameterStatus, true},
+            {90, {}, {}, LoadWear, ParameterStatus, true},
+            {240, {}, {}, LoadWear, ParameterStatus, true},
+            {176, {}, {10, 4, 1, 13, 14, 166, 265, 40, 34, 46, 210, 212, 266, 41, 35, 47, 211, 213, 190},
+             LoadJointAssessment, JointAssessmentText, true},
+            {174, {}, {10, 42, 172, 40, 4, 1, 84}, LoadRails, RailsText, true},
+            {138, {}, {}, LoadDepthPercent, ParameterStatus, true},
+            {131, {4}, {31, 33, 32, 65}, LoadGaugeDifference, ParameterStatus, true},
+            {132, {4}, {31, 32, 33, 65}, LoadGaugeDifference, ParameterStatus, true},
+            {133, {}, {235, 236, 233, 234, 38, 39, 34, 35}, LoadGaugeDifference, ParameterStatus, true},
+            {150, {72}, {}, LoadSideOversteps, ResultText, true},
+            {151, {73}, {}, LoadSideOversteps, ResultText, true},
+            {152, {229}, {}, LoadSideOversteps, ResultText, true},
+            {153, {230}, {}, LoadSideOversteps, ResultText, true},
+            {154, {138}, {}, LoadBallastDepthOversteps, ResultText, true},
+            {177, {}, {10, 4, 1, 239, 229, 230, 231, 232, 133}, LoadSleepers, SleepersText, true},
+            {175, {}, {10, 43, 173, 41, 4, 1, 84}, LoadRails, RailsText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

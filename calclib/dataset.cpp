@@ -5,6 +5,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/options.h"
+#include "calclib/wear.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/speeds.h"
 
@@ -84,6 +85,11 @@ VDataSet::VDataSet() : aprinfo_(kAprinfo), storedAprinfo_(kAprinfo), errorText_(
     fixedFloats_[kLevelZeroLine].reset(new VZLine);
     for (std::int32_t code : {kDiffLevel, kDiffLevelModel}) fixedFloats_[code].reset(new VDiffLevel);
     for (std::int32_t code : kZeroLineCodes) zeroLines_.emplace(code, VZeroLine());
+    for (std::int32_t code : {84, 85, 86, 87}) fixedFloats_[code].reset(new VWear);
+    fixedFloats_[88].reset(new VWidthCorrectionWear);
+    for (std::int32_t code : {89, 90}) fixedFloats_[code].reset(new VReducedWear);
+    fixedFloats_[240].reset(new VWidth);
+    fixedFloats_[138].reset(new VBallastDepthPercent);
     for (std::int32_t code : kDoubleCodes) doubles_[code].reset(new VTemplateParameter<double>);
     ulongs_[kDpp].reset(new VTemplateParameter<std::uint32_t>);
     for (std::int32_t code : kUnsignedCodes) ulongs_[code].reset(new VTemplateParameter<std::uint32_t>);
@@ -210,6 +216,17 @@ VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code) {
 VZeroLine& VDataSet::GetZeroLine(std::int32_t code) {
     if (const auto it = zeroLines_.find(code); it != zeroLines_.end()) return it->second;
     ThrowNotServed(code, L"VZeroLine");
+}
+
+VSideOverstepList& VDataSet::GetSideOversteps(std::int32_t code) {
+    switch (code) {
+        case 150: return extWearLeft_;
+        case 151: return extWearRight_;
+        case 152: return ballastArmLeft_;
+        case 153: return ballastArmRight_;
+        default:
+            throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
+    }
 }
 
 std::size_t VDataSet::GetKadrCount() {

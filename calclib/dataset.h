@@ -26,6 +26,11 @@
 #include "calclib/headeraddon.h"
 #include "calclib/history.h"
 #include "calclib/linemarks.h"
+#include "calclib/jointdefects.h"
+#include "calclib/joints.h"
+#include "calclib/rails.h"
+#include "calclib/ballast.h"
+#include "calclib/overstepresults.h"
 #include "calclib/mainfile.h"
 #include "calclib/marklists.h"
 #include "calclib/oversteplist.h"
@@ -156,6 +161,18 @@ public:
     VSituation& GetSituation() { return situation_; }
     VLineMarkList& GetLineMarks() { return lineMarks_; }
     VLineList& GetLines() { return lines_; }
+    // 190 and 176.
+    VJointDefectList& GetJointDefects() { return jointDefects_; }
+    VJointAssessmentList& GetJointAssessment() { return jointAssessment_; }
+    // 174 the left thread, any other code the right one.
+    VRailList& GetRailList(std::int32_t code) { return code == 174 ? railsLeft_ : railsRight_; }
+    // 150, 151 the side wear, 152, 153 the ballast arm; other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VSideOverstepList& GetSideOversteps(std::int32_t code);
+    // 154.
+    VOverstepResultList& GetBallastDepthOversteps() { return ballastDepthOversteps_; }
+    // 177.
+    VSleeperList& GetSleeperList() { return sleepers_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -242,6 +259,16 @@ private:
     VPlanElemList planElems_;       // 94
     VPlanElemList modelPlanElems_;  // 98
     std::map<std::int32_t, VZeroLine> zeroLines_;
+    VJointDefectList jointDefects_;
+    VJointAssessmentList jointAssessment_;
+    VRailList railsLeft_;
+    VRailList railsRight_;
+    VSideOverstepList extWearLeft_{-1};
+    VSideOverstepList extWearRight_{1};
+    VSideOverstepList ballastArmLeft_{-1};
+    VSideOverstepList ballastArmRight_{1};
+    VOverstepResultList ballastDepthOversteps_;
+    VSleeperList sleepers_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;

@@ -62,6 +62,7 @@ enum class Source {
     kLineMarks,
     kCurves,
     kZeroLine,
+    kJointDefects,
 };
 
 struct StoredRow {
@@ -99,6 +100,7 @@ const std::map<std::int32_t, StoredRow>& StoredRows() {
             {258, {Source::kGaps, 296}},         {264, {Source::kRailgaps, 300}},
             {19, {Source::kLineMarks, 22}},      {22, {Source::kCurves, 15}},
             {23, {Source::kCurves, 154}},
+            {190, {Source::kJointDefects, 238}},
         };
         for (std::int32_t code : VDataSet::kZeroLineCodes)
             r.emplace(code, StoredRow{Source::kZeroLine, static_cast<std::uint32_t>(GetParameterBlockType(code))});
@@ -281,6 +283,10 @@ std::optional<bool> VDataSet::LoadStored(std::int32_t code, std::uint64_t sample
         case Source::kZeroLine:
             ok = GetZeroLine(code).Load(file_, code);
             status = kZeroLineNotRead;
+            break;
+        case Source::kJointDefects:
+            ok = jointDefects_.Load(file_);
+            status = kBadRecordText;
             break;
     }
     return ok || Fail(code, status);

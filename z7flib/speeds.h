@@ -59,6 +59,8 @@ public:
     std::int32_t GetMax() const;
     // With allCategories GetMax; else the larger of categories 0 and 1.
     std::int32_t GetMaxPassFreight(bool allCategories) const;
+    // Choice 1 the highest speed, any other the passenger speed (category 0).
+    std::int32_t GetPassengerOrMax(int choice) const { return choice == 1 ? GetMax() : Get(0); }
     // Whether any category 0..13 has a lower speed here than in other
     // (absent = -1).
     bool IsLowerThan(const VSpeeds& other) const;

@@ -1,0 +1,157 @@
+// Ballast and side wear through the ride data set: the filling of the
+// sleeper boxes, the arm and filling oversteps with their bounds, runs open
+// at the end of the ride, the ballast state at the sleepers, and the side
+// wear of the non-working edge.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "aprinfofixture.h"
+#include "calclib/dataset.h"
+#include "calclib/extwear.h"
+#include "calcoptionsupport.h"
+#include "common/test_support.h"
+#include "ridewriter.h"
+#include "z7flib/parameterregistry.h"
+#include "z7flib/z7support.h"
+
+using namespace z7test;
+using calctest::CalcOption;
+using calctest::RideWriter;
+
+namespace {
+
+class Ride {
+public:
+    Ride(const std::vector<double>& coords, const std::function<void(RideWriter&)>& more) {
+        RideWriter ride(path);
+        ride.Coordinates(coords);
+        ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(coords.size(), 0));
+        more(ride);
+    }
+    VDataSet& Open() {
+        data.Open(VFilePath(W(path)), 1);
+        return data;
+    }
+    testing_support::TempFolder folder;
+    std::string path = folder.File("ride.z7f");
+    VDataSet data;
+};
+
+void Channel(RideWriter& ride, std::int32_t code, const std::vector<float>& values) {
+    ride.Values<float>(GetParameterBlockType(code), values);
+}
+
+const std::vector<double> kCoords = {0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5, 6.01, 6.5, 7.0, 8.5};
+// A run of 1.0 m, one exactly at the threshold, one of 1.01 m and one
+// reaching the last sample.
+const std::vector<float> kArm = {500, 500, 399.9f, 399.9f, 399.9f, 500, 400,    400,
+                                 400, 500, 399.9f, 399.9f, 399.9f, 500, 399.9f, 399.9f};
+
+TEST(BallastArm, RunsLongerThanOneMetreBelowTheThreshold) {
+    const CalcOption threshold(L"BALLAST_ARM_THRESHOLD", L"400");
+    Ride ride(kCoords, [](RideWriter& r) { Channel(r, 229, kArm); });
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(152)) << data.GetErrorText();
+    const auto& oversteps = data.GetSideOversteps(152).oversteps;
+    ASSERT_EQ(oversteps.size(), 2u);
+    EXPECT_DOUBLE_EQ(oversteps[0]->start, 5.0);
+    EXPECT_DOUBLE_EQ(oversteps[0]->end, 6.01);
+    EXPECT_EQ(oversteps[0]->value, 400);
+    EXPECT_EQ(oversteps[0]->type, 10063u);
+    EXPECT_EQ(oversteps[0]->side, -1);
+    EXPECT_EQ(oversteps[0]->length, 1);
+    // The run open at the last sample is judged as well.
+    EXPECT_DOUBLE_EQ(oversteps[1]->end, 8.5);
+    EXPECT_FALSE(data.Load(153));
+    // The missing channel's own text stays.
+    EXPECT_EQ(data.GetErrorText(), std::wstring(L"Не загружен параметр: ") + GetParameterDescription(230) +
+                                       L" (Отсутствует блок данных в файле)");
+}
+
+TEST(BallastDepth, PercentFromEitherChannelAndItsOversteps) {
+    // 230 mm of depth gives (180 + 50) x 100 / 230 = 100 %; 460 mm 50 %.
+    std::vector<float> depth(kCoords.size(), 230);
+    for (std::size_t i = 10; i < 13; ++i) depth[i] = 460;
+    Ride ride(kCoords, [&](RideWriter& r) { Channel(r, 232, depth); });
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(232));
+    data.GetParameter(232).GetCorrupt()->Set(1, true);
+    ASSERT_TRUE(data.Load(138)) << data.GetErrorText();
+    const VParameter& percent = data.GetParameter(138);
+    EXPECT_EQ(percent.At(0), 100);
+    EXPECT_EQ(percent.At(11), 50);
+    // The only channel corrupt: 0 and corrupt.
+    EXPECT_EQ(percent.At(1), 0);
+    EXPECT_TRUE(percent.IsCorrupt(1));
+    ASSERT_TRUE(data.Load(154));
+    const auto& oversteps = data.GetBallastDepthOversteps().oversteps;
+    ASSERT_EQ(oversteps.size(), 1u);
+    EXPECT_EQ(oversteps[0]->type, 10065u);
+    EXPECT_EQ(oversteps[0]->norma, 75);
+    EXPECT_EQ(oversteps[0]->value, 50);
+
+    Ride none(kCoords, [](RideWriter&) {});
+    EXPECT_FALSE(none.Open().Load(138));
+}
+
+TEST(SleeperList, InnerSleepersOnly) {
+    const struct {
+        const char* what;
+        std::vector<std::int64_t> sleepers;
+        std::size_t count;
+    } cases[] = {
+        {"two sleepers", {3, 8}, 0},
+        {"three", {2, 5, 9}, 1},
+        // The inner sleeper at the last sample has no neighbour there.
+        {"inner at the last sample", {2, 15, 15}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> coords(16);
+        for (std::size_t i = 0; i < 16; ++i) coords[i] = 10000 + static_cast<double>(i);
+        Ride ride(coords, [&](RideWriter& r) {
+            VAprinfo way = calctest::MakeWay();
+            r.List(way, 10);
+            r.Values<std::uint32_t>(211, std::vector<std::uint32_t>(16, 3));
+            Channel(r, 229, std::vector<float>(16, 350));
+            VUgonList sleepers;
+            for (std::int64_t i : c.sleepers) sleepers.Add(VUgon{i, 0, false});
+            EXPECT_TRUE(sleepers.Save(r.File(), 277));
+        });
+        VDataSet& data = ride.Open();
+        ASSERT_TRUE(data.Load(177)) << c.what << " " << data.GetErrorText();
+        const auto& sleepers = data.GetSleeperList().GetSleepers();
+        ASSERT_EQ(sleepers.size(), c.count) << c.what;
+        if (c.count == 1) {
+            EXPECT_EQ(sleepers[0].absCoord, 10005);
+            EXPECT_EQ(sleepers[0].armLeft, 350);
+            EXPECT_EQ(sleepers[0].armRight, 600);
+            EXPECT_EQ(sleepers[0].depthBefore, 250);
+            EXPECT_EQ(sleepers[0].sleeperType, 2);
+            EXPECT_EQ(sleepers[0].dpp, 3u);
+        }
+    }
+}
+
+TEST(SideWear, RunsAtTheThresholdAcrossCorruptSamples) {
+    const CalcOption threshold(L"EXT_WEAR_THRESHOLD", L"15");
+    const std::vector<double> coords = {0, 1, 2, 3, 4, 5, 6, 7};
+    Ride ride(coords, [&](RideWriter& r) { Channel(r, 73, {15, 2, 16, 3, 17, 14, 10, 16}); });
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(73));
+    // Sample 3 corrupt: neither closes nor extends the run 2 .. 4.
+    data.GetParameter(73).GetCorrupt()->Set(3, true);
+    ASSERT_TRUE(data.Load(151)) << data.GetErrorText();
+    const auto& oversteps = data.GetSideOversteps(151).oversteps;
+    ASSERT_EQ(oversteps.size(), 3u);
+    EXPECT_EQ(oversteps[0]->length, 0);
+    EXPECT_EQ(oversteps[0]->minValue, 15);
+    EXPECT_DOUBLE_EQ(oversteps[1]->start, 2);
+    EXPECT_DOUBLE_EQ(oversteps[1]->end, 4);
+    EXPECT_DOUBLE_EQ(oversteps[1]->GetMeanValue(), 16.5);
+    EXPECT_EQ(oversteps[1]->value, 17);
+    // The run at the last sample is reported too.
+    EXPECT_EQ(oversteps[2]->GetDescription(), L"10015 / 16.0");
+}
+
+}  // namespace
