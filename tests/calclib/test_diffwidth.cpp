@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "calclib/dataset.h"
-#include "calcoptionsupport.h"
 #include "common/test_support.h"
+#include "overstepsupport.h"
 #include "ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"

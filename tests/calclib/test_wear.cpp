@@ -8,7 +8,6 @@
 
 #include "aprinfofixture.h"
 #include "calclib/dataset.h"
-#include "calcoptionsupport.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
 #include "ridewriter.h"
