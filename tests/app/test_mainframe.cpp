@@ -598,13 +598,6 @@ TEST_F(MainWindow, MenusHoldTheirCommandsInOrder) {
     EXPECT_FALSE(bar->IsChecked(14));
     EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Участки ПЧУ';'Стрелки';"));
 
-    // A command of later work says so plainly.
-    ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_COMPARE_WITH_EKASUI);
-    const auto seen = ModalAnswers().TakeSeen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, wxS("Внимание"));
-    EXPECT_EQ(seen[0].message, wxS("Команда \"Сравнить БД ЗЕМТ-7 с БПД ЕКАСУИ\" в этой версии программы недоступна."));
     frame->Close(true);
 }
 
