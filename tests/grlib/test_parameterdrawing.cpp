@@ -86,7 +86,7 @@ size_t CountPdfPages(const std::string& pdf) {
 // axes shows 400 m across its 800-pixel area (50 m a centimetre), with the
 // two named layers, a recorder in each and a page-number value.
 struct PagedDrawing {
-    explicit PagedDrawing(std::vector<std::vector<double>> rides) {
+    explicit PagedDrawing(std::vector<std::vector<double>> rides, bool withAxes = true) {
         auto device = std::make_shared<VDrawingDevice>();
         device->pixelsPerCmX = 100;
         device->pixelsPerCmY = 100;
@@ -95,7 +95,7 @@ struct PagedDrawing {
         area->SetSize(800, 300);
         axes = std::make_shared<VAxes>(area, drawing->GetDevice());
         axes->FitXRange(-200, 200);
-        drawing->AddAxes(axes);
+        if (withAxes) drawing->AddAxes(axes);
         for (auto& ride : rides) drawing->AddDataSet(RideOver(std::move(ride)));
         drawing->SetPageNumber(page);
         drawing->AddLayer(L"Chart");
@@ -234,7 +234,8 @@ TEST(ParameterDrawingOutput, PagesOfAFallingRideOrWithoutPageLengthWriteNothing)
     PagedDrawing falling({{1500, 500}});
     PagedDrawing flat = TwoRides();
     flat.area->SetSize(0, 300);
-    for (PagedDrawing* paged : {&falling, &flat}) {
+    PagedDrawing noAxes({{200, 450, 800}, {500, 1500}}, false);
+    for (PagedDrawing* paged : {&falling, &flat, &noAxes}) {
         for (int format : {kFormatPDF, kFormatSVG}) {
             const std::string file = folder.File(format == kFormatPDF ? "none.pdf" : "none.svg");
             paged->drawing->SavePages(file.c_str(), format);
