@@ -102,6 +102,7 @@ public:
     void SetChanged(std::int32_t code);
     void ClearChanged(std::int32_t code) { changed_.erase(code); }
     const std::set<std::int32_t>& GetLoadedCodes() const { return loaded_; }
+    const std::set<std::int32_t>& GetChangedCodes() const { return changed_; }
     const std::wstring& GetErrorText() const { return errorText_; }
     // The file is open and holds a block of the code's registry block type.
     bool HasBlock(std::int32_t code) const;

@@ -71,7 +71,7 @@ public:
     // Hooks of drawings that lay themselves out, page and move.
     virtual void OnResize(double width, double height) {}
     virtual void UpdateScales() {}
-    virtual int GetPageCount() const { return 1; }
+    virtual std::uint64_t GetPageCount() const { return 1; }
     virtual double GetPageLength() const { return 0.0; }
     virtual void SetPage(int page) {}
     virtual bool IsModified() const { return false; }
@@ -103,6 +103,7 @@ public:
 protected:
     // The cairo image format of rendered surfaces.
     cairo_format_t GetPixelFormat() const { return pixelFormat_; }
+    void SetRepaint(bool repaint) { repaint_ = repaint; }
 
     std::vector<std::shared_ptr<void>> fixedItems_;
     std::vector<std::shared_ptr<void>> items_;

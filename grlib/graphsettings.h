@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "grlib/area.h"
 #include "grlib/color.h"
 
-// The clip flags of VArea::Clip that a template can choose.
-constexpr int kClipWholeArea = 15;
-constexpr int kClipLeftRight = 12;
+// A template chooses the clip flags of VArea::Clip: kClipAll or kClipLeftRight.
 
 // One tool entry of an axes; the defaults are those a file entry starts from.
 struct VAxesToolSettings {

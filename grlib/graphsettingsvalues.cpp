@@ -62,7 +62,7 @@ std::wstring FormatSettingsInt(int value) { return std::to_wstring(value); }
 
 std::wstring FormatSettingsBool(bool value) { return value ? L"1" : L"0"; }
 
-std::wstring FormatSettingsClip(int clip) { return clip == kClipWholeArea ? L"1" : L"0"; }
+std::wstring FormatSettingsClip(int clip) { return clip == kClipAll ? L"1" : L"0"; }
 
 double ParseSettingsReal(const std::wstring& text) {
     size_t at = 0;
@@ -111,4 +111,4 @@ bool ParseSettingsBool(const std::wstring& text) {
     return last == L'1';
 }
 
-int ParseSettingsClip(const std::wstring& text) { return ParseSettingsBool(text) ? kClipWholeArea : kClipLeftRight; }
+int ParseSettingsClip(const std::wstring& text) { return ParseSettingsBool(text) ? kClipAll : kClipLeftRight; }
