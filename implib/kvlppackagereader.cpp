@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <stdexcept>
 
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "implib/importvalues.h"
 #include "implib/packagefile.h"
 
@@ -24,10 +26,9 @@ VKVLPPackageReader::VKVLPPackageReader(const std::wstring& folder, const std::ws
 
 bool VKVLPPackageReader::ParseFirstPart() {
     ended_ = false;
-    current_ = nullptr;
-    values_.clear();
-    document_ = std::make_unique<VXmlDocument>();
-    return document_->Load(PartPath(basePath_, 0));
+    current_ = 0;
+    ClearValues();
+    return part_.Load(PartPath(basePath_, 0));
 }
 
 bool VKVLPPackageReader::Open() {
@@ -38,35 +39,42 @@ bool VKVLPPackageReader::Open() {
 }
 
 bool VKVLPPackageReader::ReadHeader() {
-    current_ = document_->Root();
-    if (!IsElementNamed(current_, L"objects")) return false;
-    version_ = Attribute(current_, L"version_bpd").value_or(L"");
-    roadCode_ = Attribute(current_, L"dor").value_or(L"");
-    const auto num = ReadInteger<std::int32_t>(Attribute(current_, L"package_num").value_or(L""));
-    const auto count = ReadInteger<std::int32_t>(Attribute(current_, L"package_count").value_or(L""));
+    current_ = 0;
+    if (!part_.IsLoaded() || !EqualsNoCase(UTF8ToWString(std::string(part_.Name(0))), L"objects")) return false;
+    const auto header = [this](std::string_view name) {
+        const std::optional<std::string_view> value = part_.Attribute(0, name);
+        return value ? UTF8ToWString(std::string(*value)) : std::wstring();
+    };
+    version_ = header("version_bpd");
+    roadCode_ = header("dor");
+    const auto num = ReadInteger<std::int32_t>(header("package_num"));
+    const auto count = ReadInteger<std::int32_t>(header("package_count"));
     if (!num || !count) return false;
     packageNum_ = *num;
     packageCount_ = *count;
-    current_ = FirstChild(current_);
-    if (!IsElementNamed(current_, rowName_)) return false;
+    if (part_.RowCount() == 0 || !EqualsNoCase(UTF8ToWString(std::string(part_.Name(1))), rowName_)) return false;
+    current_ = 1;
     FillValues();
     return true;
 }
 
 void VKVLPPackageReader::FillValues() {
-    values_.clear();
-    ForEachAttribute(
-        current_, [this](const std::wstring& name, const std::wstring& value) { values_.emplace(name, value); });
+    size_t count = 0;
+    part_.ForEachAttribute(current_, [this, &count](std::string_view name, std::string_view value) {
+        if (count == values_.size()) values_.emplace_back();
+        AssignUTF8ToWString(values_[count].first, name);
+        AssignUTF8ToWString(values_[count].second, value);
+        ++count;
+    });
+    valueCount_ = count;
 }
 
 bool VKVLPPackageReader::Next() {
-    if (ended_ || !document_) return false;
-    if (current_) {
-        if (VXmlNode* next = NextSibling(current_)) {
-            current_ = next;
-            FillValues();
-            return true;
-        }
+    if (ended_ || !part_.IsLoaded()) return false;
+    if (current_ != 0 && current_ < part_.RowCount()) {
+        ++current_;
+        FillValues();
+        return true;
     }
     if (packageNum_ >= packageCount_) {
         ended_ = true;
@@ -74,27 +82,33 @@ bool VKVLPPackageReader::Next() {
     }
     const std::wstring path = PartPath(basePath_, packageNum_);
     const std::int32_t previous = packageNum_;
-    current_ = nullptr;
-    values_.clear();
-    document_ = std::make_unique<VXmlDocument>();
-    if (document_->Load(path)) {
+    current_ = 0;
+    ClearValues();
+    if (part_.Load(path)) {
         loaded_ = ReadHeader() && packageNum_ > previous;
         if (loaded_) return true;
     } else {
         loaded_ = false;
     }
-    current_ = nullptr;
-    values_.clear();
+    current_ = 0;
+    ClearValues();
     ended_ = true;
     VLogStream(1) << L"Не удалось загрузить файл " << path;
     return false;
 }
 
 std::wstring VKVLPPackageReader::GetValue(const std::wstring& name, const std::wstring&, bool lowerCase) const {
-    std::wstring key = name;
-    if (lowerCase)
-        for (wchar_t& c : key) c = wchar_t(std::towlower(wint_t(c)));
-    return values_.at(key);
+    // Attribute names are unique within an element; the name is lowered as
+    // it is compared.
+    const auto matches = [&](const std::wstring& key) {
+        if (key.size() != name.size()) return false;
+        for (size_t i = 0; i < key.size(); ++i)
+            if (key[i] != (lowerCase ? wchar_t(std::towlower(wint_t(name[i]))) : name[i])) return false;
+        return true;
+    };
+    for (size_t i = 0; i < valueCount_; ++i)
+        if (matches(values_[i].first)) return values_[i].second;
+    throw std::out_of_range("the row has no such attribute");
 }
 
 std::wstring VKVLPPackageReader::GetDecimal(const std::wstring& name, const std::wstring& defaultValue,

@@ -4,11 +4,11 @@
 // dor, package_num counted from 1, package_count) and the rows as its
 // children, fields as attributes. The parts are walked as one table.
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "implib/xmldocument.h"
+#include "implib/xmlrowtable.h"
 
 class VKVLPPackageReader {
 public:
@@ -45,16 +45,21 @@ private:
     bool ParseFirstPart();
     bool ReadHeader();
     void FillValues();
+    void ClearValues() { valueCount_ = 0; }
 
     std::wstring rowName_;
     std::wstring basePath_;
-    std::unique_ptr<VXmlDocument> document_;
-    VXmlNode* current_ = nullptr;
+    VXmlRowTable part_;
+    // The current row of the part, 0 for none.
+    std::size_t current_ = 0;
     std::wstring version_;
     std::wstring roadCode_;
     std::int32_t packageNum_ = 0;
     std::int32_t packageCount_ = 0;
-    std::map<std::wstring, std::wstring> values_;
+    // The current row's attributes (name, value): the first valueCount_
+    // entries; the storage is kept from row to row.
+    std::vector<std::pair<std::wstring, std::wstring>> values_;
+    size_t valueCount_ = 0;
     bool loaded_ = false;
     bool ended_ = false;
 };

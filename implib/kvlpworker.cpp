@@ -22,6 +22,8 @@
 
 namespace {
 const std::int16_t kDbError = -32766;
+// The default of a missing attribute.
+const std::wstring kNullText = L"NULL";
 }  // namespace
 
 bool VCommitCounter::Attempted(std::uint16_t attempts) {
@@ -147,9 +149,9 @@ void VKVLPWorker::ImportRows() {
 
 std::wstring VKVLPWorker::Value(const std::wstring& name) const {
     try {
-        return reader_->GetValue(name, L"NULL", true);
+        return reader_->GetValue(name, kNullText, true);
     } catch (const std::out_of_range&) {
-        return L"NULL";
+        return kNullText;
     }
 }
 
@@ -157,7 +159,7 @@ std::wstring VKVLPWorker::Decimal(const std::wstring& name) const { return Repla
 
 bool VKVLPWorker::Has(const std::wstring& name) const {
     try {
-        reader_->GetValue(name, L"NULL", true);
+        reader_->GetValue(name, kNullText, true);
         return true;
     } catch (const std::out_of_range&) {
         return false;

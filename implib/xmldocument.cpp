@@ -6,6 +6,8 @@
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 
 #include "baselib/text.h"
 #include "baselib/xmllibrary.h"
@@ -53,8 +55,8 @@ void VXmlDocument::Clear() {
     doc_ = nullptr;
 }
 
-bool VXmlDocument::Load(const std::wstring& path) {
-    Clear();
+bool ReadXmlFile(const std::wstring& path, std::string& bytes, std::string& foundName) {
+    bytes.clear();
     const std::string name = WStringToString(path);
     if (!VXmlLibrary::IsReady()) {
         RaiseXmlMessage("libxml2 is not set up; the file is not read", name);
@@ -65,9 +67,8 @@ bool VXmlDocument::Load(const std::wstring& path) {
         RaiseXmlMessage("cannot find the file", name);
         return false;
     }
-    const std::string foundName = WStringToString(found);
+    foundName = WStringToString(found);
     std::ifstream in(foundName, std::ios::binary);
-    std::string bytes;
     if (in) {
         // Room for the whole file at once, then whatever the stream gives.
         in.seekg(0, std::ios::end);
@@ -84,6 +85,13 @@ bool VXmlDocument::Load(const std::wstring& path) {
         RaiseXmlMessage("the file is too large", foundName);
         return false;
     }
+    return true;
+}
+
+bool VXmlDocument::Load(const std::wstring& path) {
+    Clear();
+    std::string bytes, foundName;
+    if (!ReadXmlFile(path, bytes, foundName)) return false;
     doc_ = xmlReadMemory(bytes.data(), int(bytes.size()), foundName.c_str(), nullptr, XML_PARSE_NONET);
     if (!doc_) return false;
     if (xmlNodePtr root = xmlDocGetRootElement(doc_)) DropWhiteText(root);
@@ -125,17 +133,6 @@ std::optional<std::wstring> Attribute(const VXmlNode* node, const std::wstring& 
         return value;
     }
     return std::nullopt;
-}
-
-void ForEachAttribute(const VXmlNode* node,
-                      const std::function<void(const std::wstring&, const std::wstring&)>& visit) {
-    if (!node || node->type != XML_ELEMENT_NODE) return;
-    for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
-        xmlChar* text = xmlNodeListGetString(node->doc, attr->children, 1);
-        const std::wstring value = FromXml(text);
-        xmlFree(text);
-        visit(QualifiedName(attr->ns ? attr->ns->prefix : nullptr, attr->name), value);
-    }
 }
 
 void ForEachChildElement(const VXmlNode* node, const std::function<void(const VXmlNode*)>& visit) {

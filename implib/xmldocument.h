@@ -8,10 +8,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct _xmlDoc;
 struct _xmlNode;
 using VXmlNode = _xmlNode;
+
+// The bytes of an XML file, found as FindPackageFile finds it (the name in
+// any letter case), and the name found. False, with the reason raised to the
+// thread's libxml2 message handler, when libxml2 is not set up or the file
+// is missing, unreadable or larger than libxml2 reads.
+bool ReadXmlFile(const std::wstring& path, std::string& bytes, std::string& foundName);
 
 class VXmlDocument {
 public:
@@ -44,9 +51,6 @@ bool IsElementNamed(const VXmlNode* node, const std::wstring& name);
 // The attribute of exactly that name (prefix included); none for a missing
 // attribute and for nodes that are not elements.
 std::optional<std::wstring> Attribute(const VXmlNode* node, const std::wstring& name);
-// Every attribute of an element in document order.
-void ForEachAttribute(const VXmlNode* node,
-                      const std::function<void(const std::wstring&, const std::wstring&)>& visit);
 // Every child element in document order.
 void ForEachChildElement(const VXmlNode* node, const std::function<void(const VXmlNode*)>& visit);
 // The text of the node and its descendants.

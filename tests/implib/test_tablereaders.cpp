@@ -69,6 +69,32 @@ TEST(KVLPReader, FieldNamesAreLowerCasedOnlyOnRequest) {
     EXPECT_THROW(reader.GetValue(L"m", L"0", true), std::out_of_range);  // the default is not used
 }
 
+TEST(KVLPReader, ValuesComeDecodedAndOnlyTheRowsCount) {
+    // References of every kind, an entity of the document's own, a CP1251
+    // part; text between rows and elements inside a row are no rows.
+    PackageFolder folder;
+    folder.Write("KM.00.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE objects [<!ENTITY st \"ст.\">]>\n"
+                 "<objects version_bpd=\"v1\" " + Header(1, 2) + ">\n"
+                 "<km id=\"1\" name=\"A &amp; B &lt;&#x41;&#1055;&gt;\" stn=\"&st; Клин\"><inner id=\"x\"/></km>\n"
+                 "text\n<!-- a note --><km id=\"2\" name=\"\"/></objects>\n");
+    folder.Write("KM.01.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<objects " + Header(2, 2) +
+                                  "><km id=\"3\" name=\"\xcf\xf3\xf2\xfc\"/></objects>\n");
+    dbtest::LogCapture log;
+    VKVLPPackageReader reader(folder.WFolder(), L"km");
+    ASSERT_TRUE(reader.IsLoaded());
+    EXPECT_EQ(reader.GetValue(L"name", L"", false), L"A & B <AП>");
+    EXPECT_EQ(reader.GetValue(L"stn", L"", false), L"ст. Клин");
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.GetValue(L"id", L"", false), L"2");
+    EXPECT_EQ(reader.GetValue(L"name", L"", false), L"");
+    EXPECT_THROW(reader.GetValue(L"stn", L"", false), std::out_of_range);  // nothing kept from the row before
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.GetValue(L"name", L"", false), L"Путь");
+    EXPECT_FALSE(reader.Next());
+    EXPECT_TRUE(log.Lines(1).empty());
+}
+
 TEST(KVLPReader, APartOfCountOneEndsTheTable) {
     PackageFolder folder;
     folder.Write("KM.00.xml", Part(Header(1, 1), "<km id=\"1\"/>"));
@@ -93,6 +119,7 @@ TEST(KVLPReader, AFirstPartThatDoesNotFitIsNotLoaded) {
         {"no rows", Part(Header(1, 1), ""), false},
         {"rows of another table", Part(Header(1, 1), "<way/>"), false},
         {"not XML", "km;m\n", false},
+        {"broken after its first row", Part(Header(1, 1), "<km id=\"1\"/><km id=\"2\">"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
