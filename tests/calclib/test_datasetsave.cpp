@@ -248,12 +248,19 @@ TEST(DataSetSave, AMemberThatIsNotLoadedIsNeverWritten) {
     data.SetChanged(29);   // in the file, not loaded
     data.SetChanged(40);   // not in the file
     data.SetChanged(111);  // leaves the changed set without a write
+    data.SetChanged(159);  // a mask never loaded
+    data.SetChanged(176);  // no joints: the list says why
     testing_support::LogCapture log;
     EXPECT_FALSE(data.Save(L""));
     EXPECT_EQ(data.GetErrorText(), L"Следующие параметры не были записаны:\n" +
-                                       std::wstring(GetParameterDescription(29)) + L"\n" + GetParameterDescription(40));
-    EXPECT_TRUE(Contains(log.Lines(1), std::wstring(L"Не удалось записать в файл параметр: ") + GetParameterDescription(29)));
-    EXPECT_TRUE(Contains(log.Lines(1), std::wstring(L"Не удалось записать в файл параметр: ") + GetParameterDescription(40)));
+                                       std::wstring(GetParameterDescription(29)) + L"\n" + GetParameterDescription(40) +
+                                       L"\nДополнительный блок ручных отбраковок\nКомплексная оценка стыка");
+    const std::vector<std::wstring> lines = log.Lines(1);
+    const std::wstring prefix = L"Не удалось записать в файл параметр: ";
+    EXPECT_TRUE(Contains(lines, prefix + GetParameterDescription(29)));
+    EXPECT_TRUE(Contains(lines, prefix + GetParameterDescription(40)));
+    EXPECT_TRUE(Contains(lines, prefix + L"Дополнительный блок ручных отбраковок"));
+    EXPECT_TRUE(Contains(lines, prefix + L"Комплексная оценка стыка (Список стыков пуст)"));
     EXPECT_FALSE(data.HasBlock(40));
     VDataSet reread;
     reread.Open(VFilePath(StringToWString(ride.path)), 1);
