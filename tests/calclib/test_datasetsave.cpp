@@ -292,10 +292,10 @@ TEST(DataSetSave, OnlyCode1UpdatesTheStoredAprinfoAndTheHeader) {
 // Every member the generated ride carries, changed, saved and read back by
 // a second data set.
 TEST(DataSetSave, SaveReopenAndReloadGiveEqualMembers) {
-    Ride ride;
+    Ride ride(1000);
     VDataSet& data = ride.Open();
     const std::size_t n = data.GetKadrCount();
-    ASSERT_EQ(n, GeneratedRide::SampleCount(3000));
+    ASSERT_EQ(n, GeneratedRide::SampleCount(1000));
 
     // Floats, doubles and unsigned arrays: new values everywhere.
     for (std::int32_t code : VDataSet::kFloatCodes) {
@@ -352,6 +352,20 @@ TEST(DataSetSave, SaveReopenAndReloadGiveEqualMembers) {
     }
     data.GetComment().SetText(L"Проверка записи");
     data.SetChanged(8);
+    data.GetOptionsText().SetText(L"[Настройки]");
+    data.SetChanged(9);
+    data.GetMagZazor().Add(VMagZazor{11, true, false});
+    data.SetChanged(15);
+    data.GetSideways().Add(VSideway{20, 40, 1});
+    data.SetChanged(20);
+    VOperationRecord operation;
+    operation.time = VTime(2026, 12, 12, 10, 30);
+    operation.code = 4;
+    operation.text = L"Разметка кривых";
+    data.GetHistory().Add(operation);
+    data.SetChanged(21);
+    data.GetAbsCoord().At(n - 1) += 0.125;
+    data.SetChanged(4);
     ASSERT_TRUE(data.Load(1));
     data.GetAprinfo().dirName = L"Другое направление";
     data.SetChanged(1);
@@ -416,9 +430,23 @@ TEST(DataSetSave, SaveReopenAndReloadGiveEqualMembers) {
     }
     ASSERT_TRUE(reread.Load(8));
     EXPECT_EQ(reread.GetComment().GetText(), L"Проверка записи");
+    ASSERT_TRUE(reread.Load(9));
+    EXPECT_EQ(reread.GetOptionsText().GetText(), L"[Настройки]");
+    ASSERT_TRUE(reread.Load(15));
+    ASSERT_EQ(reread.GetMagZazor().GetCount(), 1u);
+    EXPECT_EQ(reread.GetMagZazor().At(0).index, 11u);
+    EXPECT_TRUE(reread.GetMagZazor().At(0).flagA);
+    ASSERT_TRUE(reread.Load(20));
+    ASSERT_EQ(reread.GetSideways().GetCount(), 1u);
+    EXPECT_EQ(reread.GetSideways().At(0).endIndex, 40u);
+    ASSERT_TRUE(reread.Load(21));
+    ASSERT_EQ(reread.GetHistory().GetCount(), 1u);
+    EXPECT_EQ(reread.GetHistory().At(0).text, L"Разметка кривых");
+    EXPECT_EQ(reread.GetHistory().At(0).code, 4);
+    EXPECT_EQ(reread.GetAbsCoord().GetValues(), data.GetAbsCoord().GetValues());
     ASSERT_TRUE(reread.Load(1));
     EXPECT_EQ(reread.GetAprinfo().dirName, L"Другое направление");
-    EXPECT_EQ(reread.GetAprinfo().kmList.records.size(), 3u);
+    EXPECT_EQ(reread.GetAprinfo().kmList.records.size(), 1u);
 }
 
 }  // namespace
