@@ -57,8 +57,12 @@ bool VDataSet::Save(const std::wstring& path) {
     const std::optional<std::wstring> target = OpenForSaving(path);
     if (!target) return false;
 
+    // The coordinates are read for the header; the loaded set stays as it
+    // was.
+    const bool coordinatesInSet = IsLoaded(kAbsCoord);
     if (!absCoord_.IsLoaded()) absCoord_.Load(file_, kAbsCoordBlock);
     header_.SetWaySection(GetWaySection());
+    if (!coordinatesInSet) loaded_.erase(kAbsCoord);
     header_.SetSampleCount(static_cast<std::uint32_t>(absCoord_.GetCount()));
     header_.SetSaveTime(VTime::Now());
     header_.CopyTo(file_);
