@@ -10,6 +10,7 @@
 #include "calclib/wear.h"
 #include "calclib/ballast.h"
 #include "calclib/diffwidth.h"
+#include "calclib/samplecodes.h"
 
 namespace {
 
@@ -231,6 +232,10 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {154, {138}, {}, LoadBallastDepthOversteps, ResultText, true},
             {177, {}, {10, 4, 1, 239, 229, 230, 231, 232, 133}, LoadSleepers, SleepersText, true},
             {175, {}, {10, 43, 173, 41, 4, 1, 84}, LoadRails, RailsText, true},
+            // Sample by sample from other channels: axle-box sums, time stamps.
+            {198, {192, 193, 194}, {}, LoadAxleBoxSum, KeepText, true},
+            {199, {195, 196, 197}, {}, LoadAxleBoxSum, KeepText, true},
+            {179, {}, {4, 7}, LoadTimestamps, ParameterStatus, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

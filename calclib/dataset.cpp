@@ -117,10 +117,8 @@ bool VDataSet::Open(const VFilePath& path, int mode) {
     // kept.
     direction_ = 0;
     if (Load(kSpeed)) {
-        VParameter& speed = *fixedFloats_.at(kSpeed);
-        direction_ = speed.GetSign();
-        speed.Unload();
-        loaded_.erase(kSpeed);
+        direction_ = fixedFloats_.at(kSpeed)->GetSign();
+        Unload(kSpeed);
     }
     Load(kHeaderAddon);
     if (HasBlock(kAprinfoKeyed) && storedAprinfo_.LoadFromFile(file_, header_, kAprinfoKeyedBlock)) {

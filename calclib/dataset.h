@@ -8,6 +8,7 @@
 // at a time.
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,6 +105,26 @@ public:
     const std::set<std::int32_t>& GetLoadedCodes() const { return loaded_; }
     const std::set<std::int32_t>& GetChangedCodes() const { return changed_; }
     const std::wstring& GetErrorText() const { return errorText_; }
+    // Empties the member of the code, or of every code for kAllCodes, and
+    // takes the codes out of the loaded set; the result holds the codes
+    // handled (whether or not their members held data). Codes that no step
+    // names keep their members. A member whose code is in the changed set is
+    // kept, loaded, and a level-1 line says so: its changes are not lost.
+    std::set<std::int32_t> Unload(std::int32_t code);
+    // Drops the entry of the speed category from the map of 99 or 147.
+    void UnloadSpeedCategory(std::int32_t code, std::uint16_t category);
+    // Writes every changed member into its block, refreshes the ride header
+    // record and opens the written file again for reading (mode 1). The
+    // file is the open one (opened for writing first in mode 1); the path is
+    // used only when the data set was never opened, to create the file.
+    // False, with the last error text, when the file cannot be opened or
+    // created or when any member is not written; "Следующие параметры не
+    // были записаны:" lists, a line each, what stays in the changed set. A
+    // member that is not loaded is never written.
+    bool Save(const std::wstring& path);
+    // The code that Unload takes for every code.
+    static constexpr std::int32_t kAllCodes = 267;
+
     // The file is open and holds a block of the code's registry block type.
     bool HasBlock(std::int32_t code) const;
     // "Не загружен параметр: " and the code's description, then " (status)"
@@ -214,6 +235,15 @@ private:
     bool LoadComputed(const VComputedCode& row, std::int32_t code, std::uint16_t category);
     // False with the load error of the code and the status.
     bool Fail(std::int32_t code, const std::wstring& status);
+    // Unload's step for one code: false when the code is not the one asked
+    // for; else the member emptied (kept when changed), the code out of the
+    // loaded set and into the handled set.
+    void UnloadStep(std::int32_t asked, std::int32_t code, const std::function<void()>& empty,
+                    std::set<std::int32_t>& handled);
+    // Save's first step: the file opened for writing, or created; its name.
+    std::optional<std::wstring> OpenForSaving(const std::wstring& path);
+    // Save's member rows; false when any member was not written.
+    bool SaveMembers();
 
     VMainFile file_;
     int mode_ = 0;

@@ -41,6 +41,12 @@ public:
     const VOperationRecord& At(std::size_t index) const final;
     VOperationRecord& At(std::size_t index) final;
     void Add(const VOperationRecord& record) { records_.push_back(record); }
+    // No records, not loaded, "Загрузка не производилась".
+    void Unload() {
+        records_.clear();
+        loaded_ = false;
+        status_ = kNotLoadedText;
+    }
 
     // Reads the block straight from the file's view (never compressed, the
     // checksum not tested). True at once when loaded; false, the status

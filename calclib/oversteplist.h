@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calclib/overstepanalysis.h"
+#include "z7flib/parameterproto.h"
 
 class VBaseDataFile;
 class VDataBlock;
@@ -46,6 +47,15 @@ public:
     std::size_t CountHash(std::uint64_t hash) const;
     // The records with number_in_row 0, in the order of the records.
     void RebuildLeads();
+
+    // No records, not loaded, "Загрузка не производилась".
+    void Unload() {
+        records_.clear();
+        leads_.clear();
+        sampleCount_ = 0;
+        loaded_ = false;
+        status_ = kNotLoadedText;
+    }
 
     bool IsLoaded() const { return loaded_; }
     const std::wstring& GetStatus() const { return status_; }

@@ -14,10 +14,6 @@
 #include "dblib/database.h"
 #include "dblib/transaction.h"
 
-namespace {
-const std::wstring kRideSaveUnsupported = L"Запись изменённых параметров в файл поездки не выполняется: ";
-}  // namespace
-
 VParameterDrawing::VParameterDrawing() : transaction_(std::make_shared<VIBTransaction>()) {}
 
 VParameterDrawing::~VParameterDrawing() {
@@ -200,9 +196,9 @@ bool VParameterDrawing::IsModified() const {
 void VParameterDrawing::SaveData() {
     for (const auto& dataSet : dataSets_) {
         if (dataSet->GetChangedCodes().empty()) continue;
-        // Ride files are not written back from here: the changes stay in the
-        // data set and nothing is committed.
-        throw V_RUNTIME_ERROR(kRideSaveUnsupported + dataSet->GetPath().GetFullPath());
+        // A ride that cannot be written stops the save before the commit;
+        // its unwritten codes stay changed.
+        if (!dataSet->Save(L"")) throw V_RUNTIME_ERROR(dataSet->GetErrorText());
     }
     if (!transaction_->changed) return;
     if (!database_) throw V_NULL_POINTER();

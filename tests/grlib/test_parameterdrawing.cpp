@@ -18,6 +18,8 @@
 #include "baselib/text.h"
 #include "calclib/aprinfo.h"
 #include "calclib/dataset.h"
+#include "common/ridewriter.h"
+#include "common/test_support.h"
 #include "dblib/database.h"
 #include "dblib/transaction.h"
 #include "grlib/parameterdrawing.h"
@@ -436,11 +438,37 @@ TEST(ParameterDrawingChanges, AChangedRideThatCannotBeWrittenStopsBeforeTheCommi
         drawing.SaveData();
         ADD_FAILURE() << "a changed ride was reported as saved";
     } catch (const std::runtime_error& e) {
-        // Located in the drawing's source.
+        // The data set's own error text (a ride never opened has no file to
+        // write), located in the drawing's source.
+        EXPECT_NE(std::string(e.what()).find("Не удалось создать файл()"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("[parameterdrawing.cpp:"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(drawing.GetTransaction()->changed);
     EXPECT_TRUE(ride->IsChanged(8));
+}
+
+TEST(ParameterDrawingChanges, AChangedRideIsWrittenBackBeforeTheCommit) {
+    testing_support::TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    {
+        calctest::RideWriter writer(path);
+        writer.Coordinates({0, 1, 2});
+    }
+    auto ride = std::make_shared<VDataSet>();
+    ride->Open(VFilePath(StringToWString(path)), 1);
+    ASSERT_TRUE(ride->GetFile().IsOpen());
+    ride->GetComment().SetText(L"Правка на графике");
+    ride->SetChanged(8);
+    VParameterDrawing drawing;
+    drawing.AddDataSet(ride);
+    ASSERT_TRUE(drawing.IsModified());
+    drawing.SaveData();
+    EXPECT_FALSE(drawing.IsModified());
+
+    VDataSet reread;
+    reread.Open(VFilePath(StringToWString(path)), 1);
+    ASSERT_TRUE(reread.Load(8));
+    EXPECT_EQ(reread.GetComment().GetText(), L"Правка на графике");
 }
 
 TEST(ParameterDrawingChanges, AFailingCommitAtDestructionIsLogged) {

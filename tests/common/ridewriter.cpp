@@ -1,29 +1,32 @@
-#include "ridewriter.h"
+#include "common/ridewriter.h"
 
-#include <gtest/gtest.h>
+#include <stdexcept>
 
+#include "baselib/text.h"
 #include "z7flib/bytes.h"
-#include "z7flib/z7support.h"
 
 namespace calctest {
 
 RideWriter::RideWriter(const std::string& path) {
-    Z7_NO_THROW(file_.Open(z7test::W(path), 3));
+    file_.Open(StringToWString(path), 3);
     StoreU32(header_.GetBytes() + VRideHeader::kValidityC, 1);
 }
 
 RideWriter::~RideWriter() {
-    if (file_.IsOpen()) Close();
+    if (file_.IsOpen()) {
+        header_.CopyTo(file_);
+        file_.Close();
+    }
 }
 
 RideWriter& RideWriter::Coordinates(const std::vector<double>& x) { return Values<double>(11, x); }
 
 void RideWriter::Check(bool saved, std::uint32_t blockType) {
-    EXPECT_TRUE(saved) << "block " << blockType << " not written";
+    if (!saved) throw std::runtime_error("block " + std::to_string(blockType) + " not written");
 }
 
 void RideWriter::Close() {
-    EXPECT_TRUE(header_.CopyTo(file_));
+    Check(header_.CopyTo(file_), 0);
     file_.Close();
 }
 

@@ -1,0 +1,200 @@
+#include "common/ridegenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "calclib/aprinfo.h"
+#include "calclib/marklists.h"
+#include "calclib/zazorlist.h"
+#include "common/ridewriter.h"
+#include "z7flib/parameterregistry.h"
+
+namespace testing_support {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The share of the full curvature at d metres into a period: 0 on the
+// straights, rising and falling linearly on the transitions.
+double CurveShare(double d) {
+    if (d < 800 || d >= 1400) return 0;
+    if (d < 900) return (d - 800) / 100;
+    if (d < 1300) return 1;
+    return (1400 - d) / 100;
+}
+
+// +1 in even periods, -1 in odd ones.
+double CurveSign(double x) {
+    const auto period = static_cast<std::int64_t>(std::floor((x - GeneratedRide::kStart) / GeneratedRide::kPeriod));
+    return period % 2 == 0 ? 1.0 : -1.0;
+}
+
+double PeriodOffset(double x) { return std::fmod(x - GeneratedRide::kStart, GeneratedRide::kPeriod); }
+
+template <class T, class F>
+std::vector<T> Channel(const std::vector<double>& x, F value) {
+    std::vector<T> v(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) v[i] = static_cast<T>(value(x[i], i));
+    return v;
+}
+
+std::uint32_t Block(std::int32_t code) { return static_cast<std::uint32_t>(GetParameterBlockType(code)); }
+
+std::size_t IndexAt(double x) {
+    return static_cast<std::size_t>(std::llround((x - GeneratedRide::kStart) / GeneratedRide::kStep));
+}
+
+// The a-priori data of the ride [start, end]: kilometres of 1000 m from
+// kFirstKm with their pickets, speeds by kilometre, and the objects that fit.
+VAprinfo MakeAprinfo(double start, double end) {
+    VAprinfo way(1);
+    way.dirCode = L"10301";
+    way.wayName = L"1";
+    way.dirName = L"Генерированный ход";
+    way.dirType = 1;
+    way.absCoordBase = start;
+    way.absCoordEnd = end;
+    const std::int32_t speeds[] = {120, 140, 160, 100};
+    std::int32_t km = GeneratedRide::kFirstKm;
+    for (double base = start; base < end; base += 1000, ++km) {
+        VAprinfoKmRecord record = RecordOver<VAprinfoKmRecord>(base, base + 1000);
+        record.km = km;
+        record.len = 1000;
+        record.BuildPkList();
+        way.kmList.Add(record);
+        VAprinfoSpeedRecord speed = RecordOver<VAprinfoSpeedRecord>(base, base + 1000);
+        const std::int32_t passenger = speeds[(km - GeneratedRide::kFirstKm) % 4];
+        speed.spd.Set(0, passenger);
+        speed.spd.Set(1, std::min(passenger, 90));
+        way.speedList.Add(speed);
+    }
+    if (GeneratedRide::kSwitchEnd <= end) {
+        VAprinfoSwitchRecord turnout(1, 1, GeneratedRide::kSwitchStart, L"7", L"1/11", 7);
+        turnout.UpdateGeometry();
+        way.switchList.Add(turnout);
+    }
+    if (GeneratedRide::kBridgeEnd <= end)
+        way.bridgeList.Add(IndexRecordOver<VAprinfoIndexRecord>(GeneratedRide::kBridgeStart, GeneratedRide::kBridgeEnd, 1));
+    if (GeneratedRide::kCheckEnd <= end) {
+        VAprinfoControlAreaRecord check =
+            RecordOver<VAprinfoControlAreaRecord>(GeneratedRide::kCheckStart, GeneratedRide::kCheckEnd);
+        check.isThere = true;
+        check.mo = 1520;
+        check.sko = 1;
+        way.checkSections[0].Add(check);
+    }
+    way.SetLoaded(2);
+    return way;
+}
+
+}  // namespace
+
+std::size_t GeneratedRide::SampleCount(double lengthMetres) {
+    return std::max<std::size_t>(2, static_cast<std::size_t>(std::floor(lengthMetres / kStep)) + 1);
+}
+
+double GeneratedRide::Curvature(double x) { return CurveSign(x) * kCurvature * CurveShare(PeriodOffset(x)); }
+
+double GeneratedRide::Cant(double x) { return CurveSign(x) * kCant * CurveShare(PeriodOffset(x)); }
+
+double GeneratedRide::Speed(double x) {
+    // 60 km/h on the first kilometre, then 80 km/h.
+    return x < kStart + 1000 ? 60 : 80;
+}
+
+void WriteGeneratedRide(const std::string& path, double lengthMetres) {
+    using R = GeneratedRide;
+    const std::size_t n = R::SampleCount(lengthMetres);
+    calctest::RideWriter ride(path);
+    ride.Header().SetSampleCount(static_cast<std::uint32_t>(n));
+    const std::vector<double> x = calctest::CoordinatesFrom(R::kStart, n, R::kStep);
+    ride.Coordinates(x);
+    const double end = x.back();
+
+    // The corrupt-sample words: nothing corrupt.
+    ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(n, 0));
+    ride.Values<float>(100, Channel<float>(x, [](double c, std::size_t) { return R::Speed(c); }));
+    ride.Values<std::uint32_t>(211, Channel<std::uint32_t>(x, [](double, std::size_t i) { return i * 4; }));
+
+    // Plan: curvature (30), cant (29), versines (38, 39) and the course
+    // (26) as the integral of the curvature.
+    ride.Values<float>(Block(30), Channel<float>(x, [](double c, std::size_t) { return R::Curvature(c); }));
+    ride.Values<float>(Block(29), Channel<float>(x, [](double c, std::size_t) { return R::Cant(c); }));
+    auto versine = [](double c, std::size_t) {
+        return R::Curvature(c) / 1.4017381553125878 + 2 * std::sin(2 * kPi * (c - R::kStart) / 37);
+    };
+    ride.Values<float>(Block(38), Channel<float>(x, versine));
+    ride.Values<float>(Block(39), Channel<float>(x, versine));
+    double course = 0;
+    ride.Values<float>(Block(26), Channel<float>(x, [&](double c, std::size_t) {
+        course += R::Curvature(c) / 50000 * R::kStep;
+        return course;
+    }));
+
+    // Profile: a gradient of 5 per mille, falling and rising by turns every
+    // 3 km, and pits of a 20 m wave on both threads.
+    ride.Values<float>(Block(28), Channel<float>(x, [](double c, std::size_t) {
+        return static_cast<std::int64_t>((c - R::kStart) / 3000) % 2 == 0 ? 5.0 : -5.0;
+    }));
+    auto pit = [](double c, std::size_t) { return 3 * std::sin(2 * kPi * (c - R::kStart) / 20); };
+    ride.Values<float>(Block(34), Channel<float>(x, pit));
+    ride.Values<float>(Block(35), Channel<float>(x, pit));
+
+    // Gauge: 1520 mm, 4 mm wider in the curves, a slow wave on top.
+    auto gauge = [](double c, std::size_t) {
+        return 1520 + 4 * std::abs(R::Curvature(c)) / R::kCurvature + std::sin(2 * kPi * (c - R::kStart) / 50);
+    };
+    for (std::int32_t code : {31, 32, 33, 65}) ride.Values<float>(Block(code), Channel<float>(x, gauge));
+
+    // Satellite time and position; the latitude crosses 56°.
+    double seconds = 0;
+    ride.Values<double>(Block(57), Channel<double>(x, [&](double c, std::size_t i) {
+        if (i > 0) seconds += R::kStep / (R::Speed(c) / 3.6);
+        return seconds;
+    }));
+    ride.Values<double>(Block(58), Channel<double>(x, [](double c, std::size_t) {
+        return 56.0 + (c - R::kDegreeCrossing) / 111000;
+    }));
+    ride.Values<double>(Block(59), Channel<double>(x, [](double c, std::size_t) {
+        return 37.5 + (c - R::kStart) / 62000;
+    }));
+    ride.Values<double>(Block(60), std::vector<double>(n, 150));
+
+    // Rail gaps of 8 mm every rail length on both threads.
+    for (std::uint32_t block : {113u, 117u}) {
+        VZazorList gaps;
+        gaps.SetFrameCount(static_cast<std::int64_t>(n));
+        for (double c = R::kStart + R::kRailLength / 2; c <= end; c += R::kRailLength)
+            gaps.Add(VZazor{IndexAt(c), 8, false});
+        if (gaps.GetCount() != 0) ride.List(gaps, block);
+    }
+
+    // Operator marks at every kilometre post, sleeper tags, beacons.
+    VOpMarkList posts;
+    for (double c = R::kStart; c <= end; c += 1000) {
+        VOpMark mark;
+        mark.index = IndexAt(c);
+        mark.flags[0] = true;
+        posts.Add(mark);
+    }
+    ride.List(posts, 21);
+    VSpalaMarkerList tags;
+    std::int32_t tag = 1;
+    for (double c = R::kStart + 50; c <= end; c += R::kTagStep) tags.Add(VSpalaMarker{IndexAt(c), tag++});
+    if (tags.GetCount() != 0) ride.List(tags, 159);
+    for (std::uint32_t block : {275u, 276u}) {
+        VUgonList beacons;
+        for (double c = R::kStart + 250; c <= end; c += R::kBeaconStep)
+            beacons.Add(VUgon{static_cast<std::int64_t>(IndexAt(c)), block == 275 ? 100.0f : 103.0f, false});
+        if (beacons.GetCount() != 0) ride.List(beacons, block);
+    }
+
+    VAprinfo way = MakeAprinfo(R::kStart, end);
+    ride.List(way, 10);
+    ride.Close();
+}
+
+}  // namespace testing_support
