@@ -10,6 +10,7 @@
 #include "calclib/wear.h"
 #include "calclib/ballast.h"
 #include "calclib/diffwidth.h"
+#include "calclib/markercodes.h"
 
 namespace {
 
@@ -231,6 +232,10 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {154, {138}, {}, LoadBallastDepthOversteps, ResultText, true},
             {177, {}, {10, 4, 1, 239, 229, 230, 231, 232, 133}, LoadSleepers, SleepersText, true},
             {175, {}, {10, 43, 173, 41, 4, 1, 84}, LoadRails, RailsText, true},
+            // Way markers and the chainage correction by them; the search
+            // reads the a-priori kilometres and speeds, so 1 comes first.
+            {148, {4}, {1, 7, 30, 26, 14, 58, 59, 18}, LoadWayMarkers, ResultText, true},
+            {149, {1, 148}, {}, LoadMarkerDeviations, KeepText, false},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);
