@@ -83,7 +83,7 @@ TEST(CoordinatesCorrection, FirstRfidTakesEffectAtOnce) {
             for (double x : {0.0, 512.5, 5000.0}) EXPECT_DOUBLE_EQ(correction.GetCorrection(x), 12.5);
         }
         correction.Bind(Marker(2, 1000, 1105));
-        EXPECT_EQ(Deviations(correction), delay ? Pairs{{512.5, 12.5}} : Pairs{{512.5, 12.5}, {1105, 105}});
+        EXPECT_EQ(Deviations(correction), (delay ? Pairs{{512.5, 12.5}} : Pairs{{512.5, 12.5}, {1105, 105}}));
         if (!delay) {
             EXPECT_EQ(correction.GetKinds(), (std::deque<std::wstring>{L"RFID", L"НК"}));
             EXPECT_EQ(correction.GetSources(), (std::deque<std::wstring>{L"база", L"база"}));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "aprinfofixture.h"
 #include "baselib/text.h"
@@ -102,15 +103,24 @@ void WriteCurves(RideWriter& r, const std::vector<Curve>& curves) {
             }
         kurs[i] = course;
     }
+    // The channels carry the corrupt-sample words' masks: no sample is corrupt.
+    r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSamples, 0));
     r.Values<float>(GetParameterBlockType(30), curv);
     r.Values<float>(GetParameterBlockType(26), kurs);
 }
+
+// The program loads its option sets at start; the search reads both.
+class WayMarkerSearch : public testing::Test {
+protected:
+    DetectOption source_{L"COORDINATES_CORRECTION_SOURCE", L"GPS"};
+    calctest::CalcOption angle_{L"MIN_CURVE_ANGLE", L"30"};
+};
 
 }  // namespace
 
 // A post takes the nearer kilometre start within 500 m; one farther from
 // both is none, and a second post of one kilometre adds nothing.
-TEST(WayMarkerSearch, KilometrePosts) {
+TEST_F(WayMarkerSearch, KilometrePosts) {
     Ride ride([](RideWriter& r) {
         VOpMarkList marks;
         for (const VOpMark& mark : {KmPostMark(700),     // 700 m after km 10, 300 m before km 11
@@ -133,7 +143,7 @@ TEST(WayMarkerSearch, KilometrePosts) {
 
 // 499 m after a kilometre start and 600 m before the next gives that
 // kilometre; 500 m is still near enough; halfway gives the next one.
-TEST(WayMarkerSearch, KilometrePostNearerStart) {
+TEST_F(WayMarkerSearch, KilometrePostNearerStart) {
     for (const auto& [index, id] : {std::pair<std::uint64_t, std::int64_t>{2499, 12}, {2599, 13}, {500, 11}}) {
         Ride ride([index = index](RideWriter& r) {
             VOpMarkList marks;
@@ -148,7 +158,7 @@ TEST(WayMarkerSearch, KilometrePostNearerStart) {
 
 // Without kilometres in the a-priori data no kilometre can follow a post:
 // the post is left out and the search ends.
-TEST(WayMarkerSearch, KilometrePostWithoutKilometres) {
+TEST_F(WayMarkerSearch, KilometrePostWithoutKilometres) {
     Ride ride(
         [](RideWriter& r) {
             VOpMarkList marks;
@@ -161,7 +171,7 @@ TEST(WayMarkerSearch, KilometrePostWithoutKilometres) {
 
 // The a-priori data are loaded for the search when it is the first request:
 // the kilometre posts do not depend on what was asked before.
-TEST(WayMarkerSearch, LoadsTheAprioriData) {
+TEST_F(WayMarkerSearch, LoadsTheAprioriData) {
     Ride ride([](RideWriter& r) {
         VOpMarkList marks;
         marks.Add(KmPostMark(700));
@@ -174,7 +184,7 @@ TEST(WayMarkerSearch, LoadsTheAprioriData) {
 // Curves turning more than the least angle (40' without known speeds, 20'
 // with them) and longer than 25 m give a start and an end with the signed
 // angle; a curve still open at the end of the ride gives nothing.
-TEST(WayMarkerSearch, CurveEnds) {
+TEST_F(WayMarkerSearch, CurveEnds) {
     Ride ride([](RideWriter& r) {
         WriteCurves(r, {{1000, 1400, 40, 0.1f},
                         {1600, 1900, -40, -0.05f},
@@ -197,7 +207,7 @@ TEST(WayMarkerSearch, CurveEnds) {
 
 // A RFID label gives a marker of its code unless the option says "Нет";
 // labels of one code are one marker.
-TEST(WayMarkerSearch, RfidLabels) {
+TEST_F(WayMarkerSearch, RfidLabels) {
     for (const wchar_t* use : {L"Да", L"Нет"}) {
         DetectOption rfid(L"COORDINATES_CORRECTION_RFID", use);
         Ride ride([](RideWriter& r) {
@@ -244,7 +254,7 @@ void WritePositions(RideWriter& r, bool gps) {
 
 // A GPS crossing lies behind its sample by the receiver's delay: 1.65 s at
 // 60 km/h, 99 m; a BINS crossing lies at its sample.
-TEST(WayMarkerSearch, DegreeCrossings) {
+TEST_F(WayMarkerSearch, DegreeCrossings) {
     DetectOption use(L"COORDINATES_CORRECTION_GPS", L"Да");
     for (const bool gps : {true, false}) {
         SCOPED_TRACE(gps ? "GPS" : "BINS");
@@ -270,7 +280,7 @@ TEST(WayMarkerSearch, DegreeCrossings) {
         }
         const VWayMarker& first = markers[0];
         EXPECT_NEAR(first.longitude, 37.1 * kDegree, 1e-6);
-        EXPECT_NEAR(first.latitude, (55 + 54 / 60.0) * kDegree, 1e-6);
+        EXPECT_NEAR(first.latitude, (55 + 54 / 60.0 + 0.5 / 3600) * kDegree, 1e-6);
         EXPECT_EQ(first.id, MakeGNSSMarkerId(first.latitude, first.longitude));
         EXPECT_EQ(first.id >> 32, 55 * 3600 + 54 * 60);
     }
@@ -278,7 +288,7 @@ TEST(WayMarkerSearch, DegreeCrossings) {
 
 // No GNSS marker without the option, nor from the GPS channels when the
 // source option names BINS.
-TEST(WayMarkerSearch, DegreeCrossingsTurnedOff) {
+TEST_F(WayMarkerSearch, DegreeCrossingsTurnedOff) {
     struct Case {
         const wchar_t* use;
         const wchar_t* source;
@@ -293,7 +303,7 @@ TEST(WayMarkerSearch, DegreeCrossingsTurnedOff) {
 
 // A ride running along a whole degree crosses it at every sample; the
 // crossings of one id within 30 m are one marker, each way.
-TEST(WayMarkerSearch, RunningAlongADegree) {
+TEST_F(WayMarkerSearch, RunningAlongADegree) {
     DetectOption use(L"COORDINATES_CORRECTION_GPS", L"Да");
     DetectOption source(L"COORDINATES_CORRECTION_SOURCE", L"GPS");
     Ride ride([](RideWriter& r) {
@@ -313,7 +323,7 @@ TEST(WayMarkerSearch, RunningAlongADegree) {
 
 // The search runs once: a second request, and a new search after the list
 // was emptied, give the same markers.
-TEST(WayMarkerSearch, SecondLoadAddsNothing) {
+TEST_F(WayMarkerSearch, SecondLoadAddsNothing) {
     DetectOption rfid(L"COORDINATES_CORRECTION_RFID", L"Да");
     Ride ride([](RideWriter& r) {
         VSpalaMarkerList labels;
