@@ -342,3 +342,66 @@ TEST_F(WayMarkerSearch, SecondLoadAddsNothing) {
     EXPECT_TRUE(ride.data.Load(148));
     EXPECT_EQ(Summary(ride.data.GetWayMarkers().markers), first);
 }
+
+// Kilometre numbers the a-priori data skip have no length: the next
+// kilometre is the next one listed. Where no kilometre can follow (a list
+// counting down), the post is left out.
+TEST_F(WayMarkerSearch, KilometreListsWithGaps) {
+    struct Case {
+        std::vector<VAprinfoKmRecord> kms;
+        std::size_t expected;
+        std::int64_t id;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{calctest::KmOver(10, 10000, 11000, 1000), calctest::KmOver(13, 11000, 12000, 1000)}, 1, 13, "gap"},
+        {{calctest::KmOver(13, 10000, 11000, 1000), calctest::KmOver(12, 11000, 12000, 1000)}, 0, 0, "down"},
+    };
+    for (const Case& c : cases) {
+        Ride ride([&c](RideWriter& r) {
+            VAprinfo way(1);
+            way.absCoordBase = kStart;
+            way.absCoordEnd = 12000;
+            for (const VAprinfoKmRecord& km : c.kms) way.kmList.Add(km);
+            r.List(way, 10);
+            VOpMarkList marks;
+            marks.Add(KmPostMark(700));
+            r.List(marks, 21);
+        });
+        const std::deque<VWayMarker>& markers = ride.Markers();
+        ASSERT_EQ(markers.size(), c.expected) << c.what;
+        if (c.expected) EXPECT_EQ(markers[0].id, c.id) << c.what;
+    }
+}
+
+// Damaged channels: positions and speeds that are no numbers, channels
+// shorter than the ride. Nothing breaks; only what can be placed is found.
+TEST_F(WayMarkerSearch, DamagedChannels) {
+    DetectOption use(L"COORDINATES_CORRECTION_GPS", L"Да");
+    Ride ride([](RideWriter& r) {
+        std::vector<double> latitude(kSamples, 55.5 * kDegree), longitude(kSamples, 37.5 * kDegree);
+        latitude[100] = NAN;
+        longitude[200] = INFINITY;
+        longitude[300] = 1e300;
+        for (std::size_t i = 400; i < kSamples; ++i) latitude[i] = 56.5 * kDegree;
+        longitude.resize(3000);
+        r.Values<double>(GetParameterBlockType(58), latitude);
+        r.Values<double>(GetParameterBlockType(59), longitude);
+        std::vector<float> speed(kSamples, 60);
+        speed[400] = NAN;
+        r.Values<float>(100, speed);
+        // A curve whose course channel ends before it does.
+        r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSamples, 0));
+        std::vector<float> curv(kSamples, 0);
+        for (std::size_t i = 1000; i < 1400; ++i) curv[i] = 40;
+        r.Values<float>(GetParameterBlockType(30), curv);
+        r.Values<float>(GetParameterBlockType(26), std::vector<float>(1200, 0.5f));
+    });
+    const std::deque<VWayMarker>& markers = ride.Markers();
+    // The crossing at 400 has no coordinate at its speed; the huge longitude
+    // at 300 crosses on its way in and out.
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].index, 300);
+    EXPECT_EQ(markers[1].index, 301);
+    EXPECT_EQ(markers[0].id & 0xFFFFFFFF, 0) << "no seconds of a longitude out of range";
+}
