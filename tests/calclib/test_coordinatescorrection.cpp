@@ -11,25 +11,18 @@
 #include "calclib/coordinatescorrection.h"
 #include "calclib/dataset.h"
 #include "common/test_support.h"
+#include "markersupport.h"
 #include "overstepsupport.h"
 #include "ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
 
 using calctest::DetectOption;
+using calctest::WayMarker;
 
 namespace {
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
-
-VWayMarker Marker(std::int32_t type, std::int64_t id, double abscoord, const wchar_t* source = L"") {
-    VWayMarker marker;
-    marker.type = type;
-    marker.id = id;
-    marker.abscoord = abscoord;
-    marker.source = source;
-    return marker;
-}
 
 VAprinfo WithMarkers(std::initializer_list<VWayMarker> markers, std::initializer_list<VWayMarker> passport = {}) {
     VAprinfo aprinfo(1);
@@ -54,8 +47,8 @@ TEST(CoordinatesCorrection, EmptyApriori) {
     testing_support::LogCapture log;
     VCoordinatesCorrection correction;
     correction.Init(VAprinfo(1), kAll, kAll);
-    correction.Bind(Marker(1, 12, 1000));
-    correction.Bind(Marker(2, 1000, 1500));
+    correction.Bind(WayMarker(1, 12, 1000));
+    correction.Bind(WayMarker(2, 1000, 1500));
     correction.Finish();
     EXPECT_TRUE(correction.GetDeviations().empty());
     EXPECT_TRUE(correction.GetKinds().empty());
@@ -75,14 +68,14 @@ TEST(CoordinatesCorrection, FirstRfidTakesEffectAtOnce) {
         SCOPED_TRACE(delay ? "with the delay" : "at once");
         DetectOption option(L"NO_CORRECTION_DELAY", delay ? L"Нет" : L"Да");
         VCoordinatesCorrection correction;
-        correction.Init(WithMarkers({Marker(5, 7, 500, L"база"), Marker(2, 1000, 1000, L"база")}), kAll, kAll);
-        correction.Bind(Marker(5, 7, 512.5));
+        correction.Init(WithMarkers({WayMarker(5, 7, 500, L"база"), WayMarker(2, 1000, 1000, L"база")}), kAll, kAll);
+        correction.Bind(WayMarker(5, 7, 512.5));
         if (delay) {
             EXPECT_TRUE(correction.GetLines().empty());
         } else {
             for (double x : {0.0, 512.5, 5000.0}) EXPECT_DOUBLE_EQ(correction.GetCorrection(x), 12.5);
         }
-        correction.Bind(Marker(2, 1000, 1105));
+        correction.Bind(WayMarker(2, 1000, 1105));
         EXPECT_EQ(Deviations(correction), (delay ? Pairs{{512.5, 12.5}} : Pairs{{512.5, 12.5}, {1105, 105}}));
         if (!delay) {
             EXPECT_EQ(correction.GetKinds(), (std::deque<std::wstring>{L"RFID", L"НК"}));
@@ -97,12 +90,12 @@ TEST(CoordinatesCorrection, PartnersInListOrderAndOnce) {
     DetectOption option(L"NO_CORRECTION_DELAY", L"Нет");
     testing_support::LogCapture log;
     VCoordinatesCorrection correction;
-    correction.Init(WithMarkers({Marker(1, 12, 12010, L"база"), Marker(2, 1000, 1000, L"база")},
-                                {Marker(1, 12, 12000, L"паспорт")}),
+    correction.Init(WithMarkers({WayMarker(1, 12, 12010, L"база"), WayMarker(2, 1000, 1000, L"база")},
+                                {WayMarker(1, 12, 12000, L"паспорт")}),
                     kAll, kAll);
-    correction.Bind(Marker(1, 12, 12004));
-    correction.Bind(Marker(2, 1100, 1010));
-    correction.Bind(Marker(2, 900, 1050));
+    correction.Bind(WayMarker(1, 12, 12004));
+    correction.Bind(WayMarker(2, 1100, 1010));
+    correction.Bind(WayMarker(2, 900, 1050));
     EXPECT_EQ(Deviations(correction), (Pairs{{12004, 4}, {1010, 10}}));
     EXPECT_EQ(correction.GetSources(), (std::deque<std::wstring>{L"паспорт", L"база"}));
     const std::vector<std::wstring> lines = log.Lines(4);
@@ -118,11 +111,11 @@ TEST(CoordinatesCorrection, PartnersInListOrderAndOnce) {
 TEST(CoordinatesCorrection, BindingTexts) {
     DetectOption option(L"NO_CORRECTION_DELAY", L"Нет");
     VCoordinatesCorrection correction;
-    correction.Init(WithMarkers({Marker(1, 11, 11000), Marker(1, 12, 12000), Marker(8, 3, 13000), Marker(5, 4, 14000),
-                                 Marker(3, 500, 15000)}),
+    correction.Init(WithMarkers({WayMarker(1, 11, 11000), WayMarker(1, 12, 12000), WayMarker(8, 3, 13000), WayMarker(5, 4, 14000),
+                                 WayMarker(3, 500, 15000)}),
                     kAll, kAll);
     for (const VWayMarker& m :
-         {Marker(1, 11, 11012.5), Marker(1, 12, 11997.5), Marker(8, 3, 13000.4), Marker(5, 4, 14003), Marker(3, 500, 15001)})
+         {WayMarker(1, 11, 11012.5), WayMarker(1, 12, 11997.5), WayMarker(8, 3, 13000.4), WayMarker(5, 4, 14003), WayMarker(3, 500, 15001)})
         correction.Bind(m);
     EXPECT_EQ(correction.GetKinds(), (std::deque<std::wstring>{L"КМ", L"КМ", L"GNSS", L"RFID", L"КК"}));
     EXPECT_EQ(correction.GetTexts(), (VCoordinatesCorrection::Texts{{11012.5, L"Привязка Км: 13 м"},
@@ -135,10 +128,10 @@ TEST(CoordinatesCorrection, FinishNeedsNinePoints) {
     DetectOption option(L"NO_CORRECTION_DELAY", L"Нет");
     for (const int count : {8, 9}) {
         VAprinfo aprinfo(1);
-        for (int i = 0; i < count; ++i) aprinfo.markers.markers.push_back(Marker(1, i, 1000.0 * i));
+        for (int i = 0; i < count; ++i) aprinfo.markers.markers.push_back(WayMarker(1, i, 1000.0 * i));
         VCoordinatesCorrection correction;
         correction.Init(aprinfo, kAll, kAll);
-        for (int i = 0; i < count; ++i) correction.Bind(Marker(1, i, 1000.0 * i + 3));
+        for (int i = 0; i < count; ++i) correction.Bind(WayMarker(1, i, 1000.0 * i + 3));
         EXPECT_TRUE(correction.GetLines().empty()) << "no line while binding with the data set's counts";
         correction.Finish();
         EXPECT_EQ(correction.GetLines().size(), count == 9 ? 1u : 0u) << count;
@@ -153,15 +146,15 @@ TEST(CoordinatesCorrection, NewLineTakesOverSmoothly) {
     DetectOption delay(L"NO_CORRECTION_DELAY", L"Нет");
     DetectOption sliding(L"NO_ALL_MARKERS", L"Да");
     VCoordinatesCorrection correction;
-    correction.Init(WithMarkers({Marker(5, 1, 1000), Marker(5, 2, 1100), Marker(5, 3, 1200), Marker(5, 4, 1295.2)}),
+    correction.Init(WithMarkers({WayMarker(5, 1, 1000), WayMarker(5, 2, 1100), WayMarker(5, 3, 1200), WayMarker(5, 4, 1295.2)}),
                     3, 3);
-    correction.Bind(Marker(5, 1, 1000));
-    correction.Bind(Marker(5, 2, 1100));
+    correction.Bind(WayMarker(5, 1, 1000));
+    correction.Bind(WayMarker(5, 2, 1100));
     EXPECT_TRUE(correction.GetLines().empty());
-    correction.Bind(Marker(5, 3, 1200));
+    correction.Bind(WayMarker(5, 3, 1200));
     ASSERT_EQ(correction.GetLines().size(), 1u);
     EXPECT_EQ(correction.GetJump(), 0);
-    correction.Bind(Marker(5, 4, 1300));
+    correction.Bind(WayMarker(5, 4, 1300));
     ASSERT_EQ(correction.GetLines().size(), 2u);
     EXPECT_EQ(correction.GetPoints().size(), 3u);
     EXPECT_EQ(correction.GetPoints().front().x, 1100);
@@ -177,11 +170,11 @@ TEST(CoordinatesCorrection, NewLineTakesOverSmoothly) {
 // Init and Clear leave nothing of the last run: the same markers bind again.
 TEST(CoordinatesCorrection, InitKeepsNothing) {
     DetectOption option(L"NO_CORRECTION_DELAY", L"Да");
-    const VAprinfo aprinfo = WithMarkers({Marker(1, 12, 12000)});
+    const VAprinfo aprinfo = WithMarkers({WayMarker(1, 12, 12000)});
     VCoordinatesCorrection correction;
     for (int run = 0; run < 2; ++run) {
         correction.Init(aprinfo, kAll, kAll);
-        correction.Bind(Marker(1, 12, 12006));
+        correction.Bind(WayMarker(1, 12, 12006));
         EXPECT_EQ(Deviations(correction), (Pairs{{12006, 6}})) << run;
         EXPECT_EQ(correction.GetLines().size(), 1u) << run;
         EXPECT_EQ(correction.GetTexts().size(), 1u) << run;
@@ -190,7 +183,7 @@ TEST(CoordinatesCorrection, InitKeepsNothing) {
     EXPECT_TRUE(correction.GetDeviations().empty());
     EXPECT_TRUE(correction.GetLines().empty());
     EXPECT_EQ(correction.GetMaxPoints(), kAll);
-    correction.Bind(Marker(1, 12, 12006));
+    correction.Bind(WayMarker(1, 12, 12006));
     EXPECT_TRUE(correction.GetDeviations().empty()) << "no a-priori markers after Clear";
 }
 
@@ -204,7 +197,7 @@ TEST(CoordinatesCorrection, DataSetCode) {
         calctest::RideWriter ride(path);
         ride.Coordinates(calctest::CoordinatesFrom(10000, 3000));
         VAprinfo way = calctest::MakeWay();
-        way.markers.markers = {Marker(1, 11, 11000, L"база"), Marker(1, 12, 12000, L"база")};
+        way.markers.markers = {WayMarker(1, 11, 11000, L"база"), WayMarker(1, 12, 12000, L"база")};
         ride.List(way, 10);
         VOpMarkList marks;
         for (std::uint64_t index : {1012, 2015}) {

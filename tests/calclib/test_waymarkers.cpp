@@ -7,6 +7,7 @@
 
 #include "baselib/text.h"
 #include "calclib/waymarkers.h"
+#include "markersupport.h"
 #include "overstepsupport.h"
 
 namespace {
@@ -14,10 +15,7 @@ namespace {
 constexpr double kDegree = 3.14159265358979323846 / 180;
 
 VWayMarker Marker(std::int32_t type, std::int64_t id, double abscoord, double latitude = 0, double longitude = 0) {
-    VWayMarker marker;
-    marker.type = type;
-    marker.id = id;
-    marker.abscoord = abscoord;
+    VWayMarker marker = calctest::WayMarker(type, id, abscoord);
     marker.latitude = latitude;
     marker.longitude = longitude;
     return marker;
