@@ -370,7 +370,9 @@ TEST_F(WayMarkerSearch, KilometreListsWithGaps) {
         });
         const std::deque<VWayMarker>& markers = ride.Markers();
         ASSERT_EQ(markers.size(), c.expected) << c.what;
-        if (c.expected) EXPECT_EQ(markers[0].id, c.id) << c.what;
+        if (c.expected) {
+            EXPECT_EQ(markers[0].id, c.id) << c.what;
+        }
     }
 }
 
