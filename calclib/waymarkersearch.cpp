@@ -89,6 +89,13 @@ private:
     VTime date_;
 };
 
+// The whole minutes of an angle option, kept within the range of a count.
+std::int32_t WholeMinutes(double minutes) {
+    if (std::isnan(minutes)) return 0;
+    return static_cast<std::int32_t>(std::clamp(std::trunc(minutes), double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
+}
+
 VWayMarker MakeMarker(std::int32_t type, std::int64_t index, double abscoord, std::int64_t id) {
     VWayMarker marker;
     marker.type = type;
@@ -123,7 +130,7 @@ void FindCurves(VDataSet& data, const Positions& positions, Collector& out) {
         const double angle = std::fabs(turn);
         const double sign = curve.points[curve.points.size() / 2].GetValue() > 0 ? 1 : -1;
         const double minAngle = options.GetMinCurveAngle(aprinfo.HasSpeeds(s, e));
-        const double threshold = angle_t::FromDMS(0, static_cast<std::int32_t>(std::trunc(minAngle)), 0).GetRadians();
+        const double threshold = angle_t::FromDMS(0, WholeMinutes(minAngle), 0).GetRadians();
         if (!(angle > threshold) || !(std::fabs(e - s) > minLength)) return;
         // No turn of a real curve comes near the range of an id.
         const double scaled = Round(sign * angle * 10000);
