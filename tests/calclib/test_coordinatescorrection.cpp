@@ -106,6 +106,18 @@ TEST(CoordinatesCorrection, PartnersInListOrderAndOnce) {
                         L"1000 м]. Маркер уже использован");
 }
 
+// An a-priori marker without a coordinate has no place to bind to: the
+// next one that matches is the partner, and nothing counts as used by it.
+TEST(CoordinatesCorrection, AprioriMarkerWithoutCoordinate) {
+    DetectOption option(L"NO_CORRECTION_DELAY", L"Нет");
+    VCoordinatesCorrection correction;
+    correction.Init(WithMarkers({WayMarker(1, 12, NAN), WayMarker(1, 12, 12000), WayMarker(5, 3, INFINITY)}), kAll,
+                    kAll);
+    correction.Bind(WayMarker(1, 12, 12004));
+    correction.Bind(WayMarker(5, 3, 13000));
+    EXPECT_EQ(Deviations(correction), (Pairs{{12004, 4}}));
+}
+
 // Kilometre posts and GNSS points leave a text with the residual rounded
 // half up; the kinds name every bound type.
 TEST(CoordinatesCorrection, BindingTexts) {
