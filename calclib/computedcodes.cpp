@@ -11,6 +11,7 @@
 #include "calclib/ballast.h"
 #include "calclib/diffwidth.h"
 #include "calclib/samplecodes.h"
+#include "calclib/markercodes.h"
 
 namespace {
 
@@ -236,6 +237,10 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {198, {192, 193, 194}, {}, LoadAxleBoxSum, KeepText, true},
             {199, {195, 196, 197}, {}, LoadAxleBoxSum, KeepText, true},
             {179, {}, {4, 7}, LoadTimestamps, ParameterStatus, true},
+            // Way markers and the chainage correction by them; the search
+            // reads the a-priori kilometres and speeds, so 1 comes first.
+            {148, {4}, {1, 7, 30, 26, 14, 58, 59, 18}, LoadWayMarkers, ResultText, true},
+            {149, {1, 148}, {}, LoadMarkerDeviations, KeepText, false},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

@@ -21,6 +21,7 @@
 #include "baselib/waycoord.h"
 #include "calclib/aprinfo.h"
 #include "calclib/controlarealist.h"
+#include "calclib/coordinatescorrection.h"
 #include "calclib/corruptdata.h"
 #include "calclib/curvelist.h"
 #include "calclib/curvelevel.h"
@@ -195,6 +196,10 @@ public:
     VOverstepResultList& GetBallastDepthOversteps() { return ballastDepthOversteps_; }
     // 177.
     VSleeperList& GetSleeperList() { return sleepers_; }
+    // 148, the way markers of the ride.
+    VWayMarkerList& GetWayMarkers() { return wayMarkers_; }
+    // 149, their offsets from the a-priori markers.
+    VCoordinatesCorrection& GetCoordinatesCorrection() { return coordinatesCorrection_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -300,6 +305,8 @@ private:
     VSideOverstepList ballastArmRight_{1};
     VOverstepResultList ballastDepthOversteps_;
     VSleeperList sleepers_;
+    VWayMarkerList wayMarkers_;
+    VCoordinatesCorrection coordinatesCorrection_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;
