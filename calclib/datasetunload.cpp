@@ -89,7 +89,8 @@ std::set<std::int32_t> VDataSet::Unload(std::int32_t code) {
     step(21, [&] { history_.Unload(); });
     step(8, [&] { comment_.Unload(); });
     step(9, [&] { optionsText_.Unload(); });
-    for (std::int32_t c : {148, 149}) step(c, none);
+    step(148, [&] { wayMarkers_.Clear(); });
+    step(149, [&] { coordinatesCorrection_.Clear(); });
     for (std::int32_t c : {101, 102, 179, 180, 181, 183, 184}) step(c, [&] { emptyParameter(*fixedFloats_.at(c)); });
     return handled;
 }
