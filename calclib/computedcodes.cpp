@@ -10,6 +10,7 @@
 #include "calclib/wear.h"
 #include "calclib/ballast.h"
 #include "calclib/diffwidth.h"
+#include "calclib/profileload.h"
 
 namespace {
 
@@ -231,6 +232,19 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {154, {138}, {}, LoadBallastDepthOversteps, ResultText, true},
             {177, {}, {10, 4, 1, 239, 229, 230, 231, 232, 133}, LoadSleepers, SleepersText, true},
             {175, {}, {10, 43, 173, 41, 4, 1, 84}, LoadRails, RailsText, true},
+            // The profile, its slopes, the ideal profile, jaggedness and vertical accelerations.
+            {83, {}, {1, 4, 60, 28, 187, 29, 7}, LoadProfile, ParameterStatus, true},
+            {105, {4, 83, 1, 24}, {}, LoadSlopeList, SlopeListStatus, true},
+            {106, {4, 83, 1}, {}, LoadSlopeList, SlopeListStatus, true},
+            {107, {4, 83, 1}, {}, LoadSlopeList, SlopeListStatus, true},
+            {108, {4, 83, 1}, {}, LoadSlopeList, SlopeListStatus, true},
+            {109, {4, 83, 1}, {}, LoadSlopeList, SlopeListStatus, true},
+            {113, {4, 83, 24, 105}, {}, LoadAproxProfile, ParameterStatus, true},
+            {95, {113}, {}, LoadDiffProfile, ParameterStatus, true},
+            {103, {4}, {}, LoadJaggyProfile, ParameterStatus, true},
+            {102, {4, 103}, {}, LoadAccelerationVertical, ParameterStatus, true},
+            {126, {103}, {}, LoadJaggyProfileOverstepList, ResultText, true},
+            {129, {102, 98}, {}, LoadAccelerationVerticalOverstepList, ResultText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);
