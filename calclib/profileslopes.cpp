@@ -52,7 +52,7 @@ VSlope::VSlope(std::uint64_t startIndex_, std::uint64_t endIndex_, const VParame
 
 void VSlope::MakeArc(const VParameter& profile) {
     const point_t p1(startCoord, startValue / 100), p2(endCoord, endValue / 100);
-    const point_t middle((startCoord + endCoord) * 0.5, profile.At((startIndex + endIndex) / 2) / 100);
+    const point_t middle((startCoord + endCoord) * 0.5, double(profile.At((startIndex + endIndex) / 2)) / 100);
     circle_t circle;
     try {
         circle = CircleBy3Points(p1, middle, p2);
