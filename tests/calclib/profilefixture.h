@@ -12,9 +12,21 @@
 #include "calclib/aprinfo.h"
 #include "calclib/dataset.h"
 #include "common/test_support.h"
+#include "overstepsupport.h"
 #include "ridewriter.h"
 
 namespace calctest {
+
+// The profile options for a test: the gradient, no binding (pinned to the
+// marks when one is switched on), the centre line.
+struct UnboundProfileOptions {
+    CalcOption pitch{L"USE_TANGAGE", L"Нет"};
+    CalcOption gps{L"USE_GPS_ALTITUDE", L"Нет"};
+    CalcOption gnss{L"USE_GNSS_ALTITUDE", L"Нет"};
+    CalcOption marks{L"USE_PROFILE_REFERENCE_POINTS", L"Нет"};
+    CalcOption bind{L"BIND_PROFILE", L"Да"};
+    CalcOption type{L"PROFILE_TYPE", L"по средней линии"};
+};
 
 struct SpeedStretch {
     double from, to;

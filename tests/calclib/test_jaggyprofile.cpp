@@ -21,7 +21,6 @@
 #include "profilefixture.h"
 #include "z7flib/parameterregistry.h"
 
-using calctest::CalcOption;
 using calctest::ProfileRide;
 using calctest::ProfileWay;
 using calctest::RideWriter;
@@ -30,14 +29,9 @@ namespace {
 
 const double kPi = std::acos(-1.0);
 
-// The profile options at their defaults but bindings off.
 class JaggyProfile : public testing::Test {
 protected:
-    CalcOption pitch{L"USE_TANGAGE", L"Нет"};
-    CalcOption gps{L"USE_GPS_ALTITUDE", L"Нет"};
-    CalcOption gnss{L"USE_GNSS_ALTITUDE", L"Нет"};
-    CalcOption marks{L"USE_PROFILE_REFERENCE_POINTS", L"Нет"};
-    CalcOption type{L"PROFILE_TYPE", L"по средней линии"};
+    calctest::UnboundProfileOptions options;
 };
 
 // A ride whose member of the code is set by hand, with its coordinates and

@@ -14,6 +14,7 @@
 #include "calclib/profile.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
+#include "profilefixture.h"
 #include "ridewriter.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameterregistry.h"
@@ -28,16 +29,9 @@ const std::wstring kGps = L"Профиль рассчитан с учетом д
 const std::wstring kGnss = L"Профиль рассчитан с учетом данных ГНСС из БПД.";
 const std::wstring kMarks = L"Профиль рассчитан с учетом опорных отметок.";
 
-// Every option of the profile at a known value: gradient, no bindings,
-// pinned to marks, the centre line.
 class ProfileOptions : public testing::Test {
 protected:
-    CalcOption pitch{L"USE_TANGAGE", L"Нет"};
-    CalcOption gps{L"USE_GPS_ALTITUDE", L"Нет"};
-    CalcOption gnss{L"USE_GNSS_ALTITUDE", L"Нет"};
-    CalcOption marks{L"USE_PROFILE_REFERENCE_POINTS", L"Нет"};
-    CalcOption bind{L"BIND_PROFILE", L"Да"};
-    CalcOption type{L"PROFILE_TYPE", L"по средней линии"};
+    calctest::UnboundProfileOptions options;
 };
 
 // n samples 1 m apart from 0 and a float channel of each value.

@@ -20,7 +20,6 @@
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 
-using calctest::CalcOption;
 using calctest::ProfileRide;
 using calctest::RideWriter;
 
@@ -346,11 +345,7 @@ TEST(IdealProfile, DegenerateJointsAndDeviations) {
 // The ideal profile and the deviations through the data set: the profile of
 // the gradient, the element slopes of the stored marks.
 TEST(IdealProfile, ThroughTheDataSet) {
-    const CalcOption pitch(L"USE_TANGAGE", L"Нет");
-    const CalcOption gps(L"USE_GPS_ALTITUDE", L"Нет");
-    const CalcOption gnss(L"USE_GNSS_ALTITUDE", L"Нет");
-    const CalcOption marks(L"USE_PROFILE_REFERENCE_POINTS", L"Нет");
-    const CalcOption type(L"PROFILE_TYPE", L"по средней линии");
+    const calctest::UnboundProfileOptions options;
     // 10 per mille: 1 cm per metre.
     ProfileRide ride(calctest::CoordinatesFrom(0, 401), [](double) { return 10.0f; }, calctest::ProfileWay({}),
                      [](RideWriter& r) {
