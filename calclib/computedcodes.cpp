@@ -12,6 +12,7 @@
 #include "calclib/diffwidth.h"
 #include "calclib/samplecodes.h"
 #include "calclib/markercodes.h"
+#include "calclib/profileload.h"
 
 namespace {
 
@@ -241,6 +242,19 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             // reads the a-priori kilometres and speeds, so 1 comes first.
             {148, {4}, {1, 7, 30, 26, 14, 58, 59, 18}, LoadWayMarkers, ResultText, true},
             {149, {1, 148}, {}, LoadMarkerDeviations, KeepText, false},
+            // The profile, its slopes, the ideal profile, jaggedness and vertical accelerations.
+            {83, {}, {1, 4, 60, 28, 187, 29, 7}, LoadProfile, ParameterStatus, true},
+            {105, {4, 83, 1, 24}, {}, LoadSlopeList, SlopeListStatus, true},
+            {106, {4, 83, 1}, {}, LoadSlopeList, SlopeListStatus, true},
+            {107, {4, 83, 1}, {}, LoadSlopeList, SlopeListStatus, true},
+            {108, {4, 83, 1}, {}, LoadSlopeList, SlopeListStatus, true},
+            {109, {4, 83, 1}, {}, LoadSlopeList, SlopeListStatus, true},
+            {113, {4, 83, 24, 105}, {}, LoadAproxProfile, ParameterStatus, true},
+            {95, {113}, {}, LoadDiffProfile, ParameterStatus, true},
+            {103, {4}, {}, LoadJaggyProfile, ParameterStatus, true},
+            {102, {4, 103}, {}, LoadAccelerationVertical, ParameterStatus, true},
+            {126, {103}, {}, LoadJaggyProfileOverstepList, ResultText, true},
+            {129, {102, 98}, {}, LoadAccelerationVerticalOverstepList, ResultText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

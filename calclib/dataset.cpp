@@ -6,6 +6,8 @@
 #include "baselib/exceptions.h"
 #include "baselib/options.h"
 #include "calclib/wear.h"
+#include "calclib/jaggyprofile.h"
+#include "calclib/profile.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/speeds.h"
 
@@ -90,6 +92,12 @@ VDataSet::VDataSet() : aprinfo_(kAprinfo), storedAprinfo_(kAprinfo), errorText_(
     for (std::int32_t code : {89, 90}) fixedFloats_[code].reset(new VReducedWear);
     fixedFloats_[240].reset(new VWidth);
     fixedFloats_[138].reset(new VBallastDepthPercent);
+    fixedFloats_[83].reset(new VProfile);
+    fixedFloats_[95].reset(new VDiffProfile);
+    fixedFloats_[113].reset(new VAproxProfile);
+    fixedFloats_[103].reset(new VJaggyProfile);
+    fixedFloats_[102].reset(new VAccelerationVertical);
+    for (std::int32_t code = 105; code <= 109; ++code) slopeLists_[code];
     for (std::int32_t code : kDoubleCodes) doubles_[code].reset(new VTemplateParameter<double>);
     ulongs_[kDpp].reset(new VTemplateParameter<std::uint32_t>);
     for (std::int32_t code : kUnsignedCodes) ulongs_[code].reset(new VTemplateParameter<std::uint32_t>);
@@ -208,7 +216,7 @@ VCurveList& VDataSet::GetCurveList(std::int32_t code) {
 VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code) {
     if (code == 94) return planElems_;
     if (code == 98) return modelPlanElems_;
-    ThrowNotServed(code, L"VPlanElemList");
+    throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1315);
 }
 
 VZeroLine& VDataSet::GetZeroLine(std::int32_t code) {
@@ -225,6 +233,11 @@ VSideOverstepList& VDataSet::GetSideOversteps(std::int32_t code) {
         default:
             throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
     }
+}
+
+VSlopeList& VDataSet::GetSlopeList(std::int32_t code) {
+    if (const auto it = slopeLists_.find(code); it != slopeLists_.end()) return it->second;
+    throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 
 std::size_t VDataSet::GetKadrCount() {

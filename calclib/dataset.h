@@ -37,6 +37,7 @@
 #include "calclib/marklists.h"
 #include "calclib/oversteplist.h"
 #include "calclib/planelements.h"
+#include "calclib/profileslopes.h"
 #include "calclib/railgaplist.h"
 #include "calclib/rideheader.h"
 #include "calclib/sidewaylist.h"
@@ -200,6 +201,14 @@ public:
     VWayMarkerList& GetWayMarkers() { return wayMarkers_; }
     // 149, their offsets from the a-priori markers.
     VCoordinatesCorrection& GetCoordinatesCorrection() { return coordinatesCorrection_; }
+    // 24.
+    VProfileMarkList& GetProfileMarks() { return profileMarks_; }
+    // 105 to 109; other codes throw VSimpleException "Некорректный код
+    // параметра" with "(code)".
+    VSlopeList& GetSlopeList(std::int32_t code);
+    // 126 and 129.
+    VOverstepResultList& GetJaggyProfileOversteps() { return jaggyProfileOversteps_; }
+    VOverstepResultList& GetAccelerationVerticalOversteps() { return accelerationVerticalOversteps_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -219,6 +228,9 @@ public:
     double GetCentralMeridian() const { return header_.GetCentralMeridian(); }
     // +1, -1 or 0, from the speed at Open.
     int GetDirection() const { return direction_; }
+    // The factor of the pitch-integrated profile: the ride header's signed
+    // factor times the movement direction.
+    double GetProfileFactor() const { return double(header_.GetSign()) * double(direction_); }
 
     // --- Channel choices --------------------------------------------------
     // WIDTH_SOURCE: "ППР" 65, "спереди" 32, "сзади" 33, "стандарт" 31, else
@@ -307,6 +319,10 @@ private:
     VSleeperList sleepers_;
     VWayMarkerList wayMarkers_;
     VCoordinatesCorrection coordinatesCorrection_;
+    VProfileMarkList profileMarks_;
+    std::map<std::int32_t, VSlopeList> slopeLists_;
+    VOverstepResultList jaggyProfileOversteps_;
+    VOverstepResultList accelerationVerticalOversteps_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;

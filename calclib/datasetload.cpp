@@ -63,6 +63,7 @@ enum class Source {
     kCurves,
     kZeroLine,
     kJointDefects,
+    kProfileMarks,
 };
 
 struct StoredRow {
@@ -101,6 +102,7 @@ const std::map<std::int32_t, StoredRow>& StoredRows() {
             {19, {Source::kLineMarks, 22}},      {22, {Source::kCurves, 15}},
             {23, {Source::kCurves, 154}},
             {190, {Source::kJointDefects, 238}},
+            {24, {Source::kProfileMarks, 17}},
         };
         for (std::int32_t code : VDataSet::kZeroLineCodes)
             r.emplace(code, StoredRow{Source::kZeroLine, static_cast<std::uint32_t>(GetParameterBlockType(code))});
@@ -287,6 +289,10 @@ std::optional<bool> VDataSet::LoadStored(std::int32_t code, std::uint64_t sample
         case Source::kJointDefects:
             ok = jointDefects_.Load(file_);
             status = kBadRecordText;
+            break;
+        case Source::kProfileMarks:
+            ok = profileMarks_.Load(file_, block, absCoord_, storedAprinfo_);
+            status = profileMarks_.GetStatus();
             break;
     }
     return ok || Fail(code, status);

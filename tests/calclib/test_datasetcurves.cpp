@@ -115,8 +115,14 @@ TEST_F(DataSetCurves, StoredMarkingsAndZeroLines) {
                                        L" (Не удалось загрузить параметр из файла: )");
     EXPECT_EQ(z7test::ThrownMessage([&] { data.GetZeroLine(94); }),
               L"Параметр PLAN_ELEM_LIST не может быть возвращен как VZeroLine");
-    EXPECT_EQ(z7test::ThrownMessage([&] { data.GetPlanElemList(224); }),
-              L"Параметр ZEROLINE_PLAN не может быть возвращен как VPlanElemList");
+    try {
+        data.GetPlanElemList(224);
+        ADD_FAILURE() << "224 gave a plan element list";
+    } catch (const VSimpleException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Некорректный код параметра");
+        EXPECT_EQ(e.GetDescription(), L"(224)");
+        EXPECT_EQ(e.GetLocation(), L"VDataSet:1315");
+    }
 }
 
 TEST_F(DataSetCurves, PlanElementsAndStraights) {
