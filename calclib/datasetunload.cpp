@@ -81,7 +81,8 @@ std::set<std::int32_t> VDataSet::Unload(std::int32_t code) {
     step(18, [&] { spalaMarkers_.Unload(); });
     step(22, [&] { curveMarks_.Unload(); });
     step(23, [&] { modelCurves_.Unload(); });
-    for (std::int32_t c : {24, 105, 106, 107, 108, 109}) step(c, none);
+    step(24, [&] { profileMarks_.Unload(); });
+    for (std::int32_t c : {105, 106, 107, 108, 109}) step(c, [&] { GetSlopeList(c).Unload(); });
     step(20, [&] { sideways_.Unload(); });
     for (std::int32_t c : {91, 92, 93}) step(c, none);
     step(94, [&] { planElems_.Unload(); });
