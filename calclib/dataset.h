@@ -41,6 +41,8 @@
 #include "calclib/situation.h"
 #include "calclib/zeroline.h"
 #include "calclib/zazorlist.h"
+#include "calclib/bodyacceleration.h"
+#include "calclib/railjaggy.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 #include "z7flib/picturelist.h"
@@ -174,6 +176,13 @@ public:
     VOverstepResultList& GetBallastDepthOversteps() { return ballastDepthOversteps_; }
     // 177.
     VSleeperList& GetSleeperList() { return sleepers_; }
+    // 200 to 207 (side and base as the code names them); other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VSideOverstepList& GetImpulseOversteps(std::int32_t code);
+    // 208, 182, 185.
+    VRailJaggyKmList& GetRailJaggyKmList() { return railJaggy_; }
+    VSummaryAccelerationOverstepList& GetSummaryAccelerationOversteps() { return summaryOversteps_; }
+    VComfortOverstepList& GetComfortOversteps() { return comfortOversteps_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -270,6 +279,12 @@ private:
     VSideOverstepList ballastArmRight_{1};
     VOverstepResultList ballastDepthOversteps_;
     VSleeperList sleepers_;
+    VSideOverstepList impulses_[8] = {VSideOverstepList{-1, 2},  VSideOverstepList{1, 2},  VSideOverstepList{-1, 7},
+                                      VSideOverstepList{1, 7},   VSideOverstepList{-1, 10}, VSideOverstepList{1, 10},
+                                      VSideOverstepList{-1, 15}, VSideOverstepList{1, 15}};
+    VRailJaggyKmList railJaggy_;
+    VSummaryAccelerationOverstepList summaryOversteps_;
+    VComfortOverstepList comfortOversteps_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;

@@ -1,0 +1,240 @@
+#include "calclib/bodyacceleration.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/make_shared.hpp>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "baselib/rounding.h"
+#include "calclib/aprinfo.h"
+#include "calclib/dataset.h"
+#include "calclib/overstepconditions.h"
+#include "calclib/paramprocessing.h"
+#include "calclib/rangeextremes.h"
+#include "calclib/runoversteps.h"
+#include "z7flib/abscoord.h"
+#include "z7flib/excess.h"
+
+namespace {
+
+constexpr std::int32_t kSpeed = 7, kLevel = 29, kWidth = 31;
+constexpr std::int32_t kUskVert = 49, kUskHor = 50, kUskLinear = 51;
+constexpr std::int32_t kSummary = 181, kIntegral = 183, kComfort = 184;
+constexpr std::uint32_t kComfortType = 20001, kSummaryType = 20002;
+// Comfort units above which a sample belongs to a comfort overstep.
+constexpr double kComfortLimit = 10;
+// A summary-acceleration run must be longer than this, in metres.
+constexpr double kSummaryRunLength = 1;
+// The distance of the comfort window, in seconds of travel.
+constexpr double kComfortSeconds = 2;
+
+// Whether the coordinates and every input are loaded; and whether all hold
+// as many samples as the coordinates.
+bool AllLoaded(VDataSet& data, std::initializer_list<std::int32_t> codes) {
+    if (!data.GetAbsCoord().IsLoaded()) return false;
+    for (std::int32_t code : codes)
+        if (!data.GetParameter(code).IsLoaded()) return false;
+    return true;
+}
+
+bool SameSizes(VDataSet& data, std::initializer_list<std::int32_t> codes) {
+    const std::size_t n = data.GetAbsCoord().GetCount();
+    for (std::int32_t code : codes)
+        if (data.GetParameter(code).GetCount() != n) return false;
+    return true;
+}
+
+// What the comfort and summary-acceleration oversteps share: the run, its
+// middle as the place (the way coordinate there unrounded), the larger
+// magnitude rounded to the digits as the value, the length and the speeds.
+void FillBodyOverstep(VBasicOverstep& o, const VExcess& run, const VAprinfo& aprinfo, int digits) {
+    FillFromRun(o, run);
+    o.pprKadrCode = 0;
+    o.time = 0;
+    o.absCoord = run.GetMiddleCoord();
+    o.wayCoord = aprinfo.GetWayCoord(o.absCoord);
+    o.maxValue = run.GetMaxValue();
+    o.minValue = run.GetMinValue();
+    o.value = RoundTo(std::max(std::fabs(o.maxValue), std::fabs(o.minValue)), digits);
+    o.length = std::max(1.0, std::floor(std::fabs(o.end - o.start) + 0.5));
+    o.spdPrk = aprinfo.GetSpeeds(std::floor(o.absCoord + 0.5));
+    o.spdRestriction = o.spdPrk;
+}
+
+// The summary acceleration's degree: the level whose band holds the value.
+std::size_t SummaryDegree(double value) {
+    for (std::int64_t level : {2, 3, 4}) {
+        VSummmaryAccelerationCondition band;
+        band.level = level;
+        if (band.Check(value, 0)) return static_cast<std::size_t>(level);
+    }
+    return 1;
+}
+
+}  // namespace
+
+// --- Derived parameters -------------------------------------------------------
+
+bool VTilt::Load(VDataSet& data) {
+    if (IsLoaded()) return true;
+    if (!AllLoaded(data, {kLevel, kWidth})) return Missing();
+    if (!SameSizes(data, {kLevel, kWidth})) {
+        status_ = kCalcSizeMismatchText;
+        return false;
+    }
+    const VParameter& level = data.GetParameter(kLevel);
+    const VParameter& width = data.GetParameter(kWidth);
+    const std::size_t n = data.GetAbsCoord().GetCount();
+    Create(n, 0, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float tilt = std::asin(level.At(i) / width.At(i));
+        At(i) = tilt;
+        // A gauge of 0 or a level beyond the gauge.
+        if (std::isnan(tilt)) GetCorrupt()->Set(i, true);
+    }
+    return Done();
+}
+
+bool VSummaryAcceleration::Load(VDataSet& data) {
+    if (IsLoaded()) return true;
+    if (!AllLoaded(data, {kUskVert, kUskHor})) return Missing();
+    if (!SameSizes(data, {kUskVert, kUskHor})) {
+        status_ = kCalcSizeMismatchText;
+        return false;
+    }
+    Create(data.GetAbsCoord().GetCount(), 0, 0);
+    CalcModule2(data.GetParameter(kUskVert), data.GetParameter(kUskHor), *this);
+    return Done();
+}
+
+bool VIntegralAcceleration::Load(VDataSet& data) {
+    if (IsLoaded()) return true;
+    if (!AllLoaded(data, {kUskVert, kUskHor, kUskLinear})) return Missing();
+    if (!SameSizes(data, {kUskVert, kUskHor, kUskLinear})) {
+        status_ = kCalcSizeMismatchText;
+        return false;
+    }
+    Create(data.GetAbsCoord().GetCount(), 0, 0);
+    CalcModule3(data.GetParameter(kUskVert), data.GetParameter(kUskHor), data.GetParameter(kUskLinear), *this);
+    return Done();
+}
+
+bool VComfortIndicatorDiscrete::Load(VDataSet& data) {
+    if (IsLoaded()) return true;
+    if (!AllLoaded(data, {kSpeed, kIntegral})) return Missing();
+    if (!SameSizes(data, {kSpeed, kIntegral})) {
+        status_ = kCalcSizeMismatchText;
+        return false;
+    }
+    const VAbsCoordData& coords = data.GetAbsCoord();
+    const VParameter& speed = data.GetParameter(kSpeed);
+    VParameter& acceleration = data.GetParameter(kIntegral);
+    const std::vector<float>& values = acceleration.GetValues();
+    const std::size_t n = coords.GetCount();
+    // The means by compensated prefix sums and the ranges by block extremes:
+    // a window costs the same wherever it moves.
+    std::vector<double> prefix(n + 1, 0.0);
+    double sum = 0, compensation = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double y = values[i];
+        const double t = sum + y;
+        compensation += std::fabs(sum) >= std::fabs(y) ? (sum - t) + y : (y - t) + sum;
+        sum = t;
+        prefix[i + 1] = sum + compensation;
+    }
+    const VRangeExtremes extremes(values);
+    const std::int64_t first = acceleration.GetFirstNonZero(), last = acceleration.GetLastNonZero();
+    const auto count = static_cast<std::int64_t>(n);
+    Create(n, 0, 0);
+    std::size_t startHint = 0, endHint = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double c = coords.At(i);
+        const double half = std::fabs(speed.At(i) * kComfortSeconds * 1000 / 3600) / 2;
+        const std::int64_t a = coords.FindIndexNear(c - half, false, startHint);
+        const std::int64_t b = coords.FindIndexNear(c + half, false, endHint);
+        const bool inside = a >= 0 && b >= 0 && a < count && b < count && a < b;
+        double mean = 0, range = 0;
+        if (inside && first >= 0 && a >= first && b <= last)
+            mean = (prefix[static_cast<std::size_t>(b) + 1] - prefix[static_cast<std::size_t>(a)]) /
+                   static_cast<double>(b - a + 1);
+        if (inside) {
+            const auto from = static_cast<std::size_t>(a), to = static_cast<std::size_t>(b);
+            range = double(extremes.Max(from, to)) - double(extremes.Min(from, to));
+        }
+        At(i) = 100.0f * std::max<float>(0, 0.0846 * range + 0.1305 * std::fabs(mean));
+    }
+    return Done();
+}
+
+// --- Oversteps ----------------------------------------------------------------
+
+VComfortIndicatorDiscreteOverstep::VComfortIndicatorDiscreteOverstep(const VExcess& run, const VAprinfo& aprinfo) {
+    FillBodyOverstep(*this, run, aprinfo, 0);
+    degree = 0;
+    type = kComfortType;
+}
+
+std::int32_t VComfortIndicatorDiscreteOverstep::GetGroup() const { return 2; }
+
+VSummaryAccelerationOverstep::VSummaryAccelerationOverstep(const VExcess& run, const VAprinfo& aprinfo) {
+    FillBodyOverstep(*this, run, aprinfo, 2);
+    degree = SummaryDegree(value);
+    type = kSummaryType;
+}
+
+std::int32_t VSummaryAccelerationOverstep::GetGroup() const { return 2; }
+
+bool VComfortOverstepList::Load(VDataSet& data) {
+    if (loaded) return true;
+    if (!AllLoaded(data, {kComfort})) return false;
+    oversteps.clear();
+    const VParameter& comfort = data.GetParameter(kComfort);
+    const VAbsCoordData& coords = data.GetAbsCoord();
+    const VAprinfo& aprinfo = data.GetAprinfo();
+    const VRangeCondition condition({{kComfortLimit, false}, {DBL_MAX, false}}, {{0, true}, {DBL_MAX, true}});
+    VFindExcess search;
+    auto drain = [&] {
+        for (; search.IsReady(); search.Pop())
+            oversteps.push_back(boost::make_shared<VComfortIndicatorDiscreteOverstep>(*search.Front(), aprinfo));
+    };
+    const std::size_t n = std::min(comfort.GetCount(), coords.GetCount());
+    for (std::size_t i = 0; i < n; ++i) {
+        search.Put(VPoint(coords.At(i), RoundTo(comfort.At(i), 0)), condition);
+        drain();
+    }
+    search.Flush();
+    drain();
+    loaded = true;
+    return true;
+}
+
+bool VSummaryAccelerationOverstepList::Load(VDataSet& data) {
+    if (loaded) return true;
+    if (!AllLoaded(data, {kSummary})) return false;
+    oversteps.clear();
+    const VParameter& summary = data.GetParameter(kSummary);
+    const VAbsCoordData& coords = data.GetAbsCoord();
+    const VAprinfo& aprinfo = data.GetAprinfo();
+    // One search per degree band, 2, 3 and 4.
+    std::array<VSummmaryAccelerationCondition, 3> bands;
+    std::array<VFindExcess, 3> searches;
+    for (std::size_t k = 0; k < bands.size(); ++k) bands[k].level = static_cast<std::int64_t>(k) + 2;
+    auto drain = [&] {
+        for (VFindExcess& search : searches)
+            for (; search.IsReady(); search.Pop())
+                if (search.Front()->GetLength() > kSummaryRunLength)
+                    oversteps.push_back(boost::make_shared<VSummaryAccelerationOverstep>(*search.Front(), aprinfo));
+    };
+    const std::size_t n = std::min(summary.GetCount(), coords.GetCount());
+    for (std::size_t i = 0; i < n; ++i) {
+        const VPoint point(coords.At(i), RoundTo(summary.At(i), 2));
+        for (std::size_t k = 0; k < bands.size(); ++k) searches[k].Put(point, bands[k]);
+        drain();
+    }
+    for (VFindExcess& search : searches) search.Flush();
+    drain();
+    loaded = true;
+    return true;
+}

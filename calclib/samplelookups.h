@@ -1,0 +1,48 @@
+#pragma once
+// Per-sample answers that the ride-wide detections ask at every sample, each
+// in constant or logarithmic time: whether a sample lies on a side way,
+// whether an operator mark lies near a coordinate, and the highest order
+// speed at a coordinate.
+#include <cstdint>
+#include <vector>
+
+class VAbsCoordData;
+class VAprinfo;
+class VOpMarkList;
+class VSidewayList;
+
+// VSidewayList::IsOnSideway of every sample, made once from the ranges.
+class VSidewayMask {
+public:
+    // Empty (nothing on a side way) when the list is not loaded.
+    VSidewayMask(const VSidewayList& sideways, std::size_t sampleCount);
+    bool IsOnSideway(std::size_t i) const { return i < mask_.size() && mask_[i] != 0; }
+
+private:
+    std::vector<std::uint8_t> mask_;
+};
+
+// The coordinates of the samples that carry an operator mark, sorted.
+class VMarkCoordinates {
+public:
+    // Marks at samples beyond the coordinates are left out.
+    VMarkCoordinates(const VOpMarkList& marks, const VAbsCoordData& coords);
+    // A mark whose coordinate lies in [x - d, x + d].
+    bool IsNear(double x, double d) const;
+
+private:
+    std::vector<double> coords_;
+};
+
+// VSpeeds::GetMax of VAprinfo::GetSpeeds(x), kept per speed record so that
+// the speed set is not copied at every sample.
+class VMaxSpeedLookup {
+public:
+    explicit VMaxSpeedLookup(const VAprinfo& aprinfo);
+    // -1 where no speed record holds x.
+    std::int32_t At(double x) const;
+
+private:
+    const VAprinfo& aprinfo_;
+    std::vector<std::int32_t> maxByRecord_;
+};
