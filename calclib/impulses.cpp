@@ -18,7 +18,7 @@
 namespace {
 
 constexpr std::int32_t kBase02 = 2, kBase07 = 7, kBase10 = 10;
-constexpr std::int32_t kAprinfo = 1, kAbsCoord = 4, kSideways = 20, kJoints = 176;
+constexpr std::int32_t kAprinfo = 1, kSideways = 20, kJoints = 176;
 constexpr std::int32_t kFirstList = 200;
 const wchar_t kWeldedComment[] = L"свар.ст.";
 
@@ -96,9 +96,10 @@ bool VSideOverstepList::FindImpulses(VDataSet& data) {
     // Only the 1.0 m base has a norm to find impulses by.
     if (baseCode != kBase10) return true;
     const std::int32_t channelCode = GetImpulseChannelCode(baseCode, side);
-    if (!data.Load(channelCode) || !data.IsLoaded(kAbsCoord)) return false;
+    data.Load(channelCode);
     const VParameter& channel = data.GetParameter(channelCode);
     const VAbsCoordData& coords = data.GetAbsCoord();
+    if (!channel.IsLoaded() || !coords.IsLoaded()) return false;
     const VAprinfo& aprinfo = data.GetAprinfo();
     const VJointAssessmentList& joints = data.GetJointAssessment();
     const std::size_t n = std::min(channel.GetCount(), coords.GetCount());

@@ -18,8 +18,6 @@ namespace {
 constexpr std::int32_t kAprinfo = 1, kAbsCoord = 4, kZazorLeft = 42, kZazorRight = 43, kSideways = 20;
 constexpr std::int32_t kJoints = 176, kOpMarks = 14;
 
-// The channels in accumulation order: short, mid, long of the left rail, then
-// of the right one.
 constexpr std::array<std::int32_t, 3> kBases = {2, 7, 15};
 
 struct Channel {
@@ -27,6 +25,8 @@ struct Channel {
     int side;
 };
 
+// The channels in accumulation order: short, mid, long of the left rail, then
+// of the right one.
 constexpr std::array<Channel, 6> kChannels = {
     Channel{2, -1}, Channel{7, -1}, Channel{15, -1}, Channel{2, 1}, Channel{7, 1}, Channel{15, 1}};
 
@@ -143,11 +143,14 @@ bool VRailJaggyKmList::Load(VDataSet& data) {
     data.Load(kZazorRight);
     if (!data.IsLoaded(kJoints)) data.Load(kJoints);
     bool channelsLoaded = true;
-    for (const Channel& channel : kChannels)
-        channelsLoaded = data.Load(GetImpulseChannelCode(channel.baseCode, channel.side)) && channelsLoaded;
+    for (const Channel& channel : kChannels) {
+        const std::int32_t code = GetImpulseChannelCode(channel.baseCode, channel.side);
+        data.Load(code);
+        channelsLoaded = channelsLoaded && data.GetParameter(code).IsLoaded();
+    }
     data.Load(kSideways);
     data.Load(kOpMarks);
-    if (!data.IsLoaded(kAbsCoord) || !channelsLoaded) return false;
+    if (!data.GetAbsCoord().IsLoaded() || !channelsLoaded) return false;
     Calculate(data);
     loaded = true;
     return true;

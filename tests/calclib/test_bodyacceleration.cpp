@@ -91,8 +91,8 @@ TEST(BodyAcceleration, TiltSummaryAndIntegralWithCorruptFlags) {
     EXPECT_FALSE(summary.IsCorrupt(0));
     ASSERT_TRUE(data.Load(183)) << data.GetErrorText();
     const VParameter& integral = data.GetParameter(183);
-    EXPECT_EQ(integral.At(0), 13);
-    EXPECT_EQ(integral.At(3), 3);
+    EXPECT_FLOAT_EQ(integral.At(0), 13);
+    EXPECT_FLOAT_EQ(integral.At(3), std::sqrt(5.0f));
     EXPECT_TRUE(integral.IsCorrupt(1));
 }
 

@@ -5,6 +5,7 @@
 // fail for a missing channel and are tried again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -110,13 +111,14 @@ protected:
     ImpulseRide()
         : ride(calctest::CoordinatesFrom(12500, kCount, 0.25), [](RideWriter& r, VAprinfo& way) {
               VAprinfoSwitchRecord onSwitch;
-              onSwitch.base = 12800;
-              onSwitch.end = 12840;
+              onSwitch.o = onSwitch.base = 12800;
+              onSwitch.x = onSwitch.end = 12840;
               onSwitch.isThere = true;
               way.switchList.Add(onSwitch);
               std::vector<float> values(kCount, 0);
-              for (auto [from, to] : {std::pair{12554.0, 12556.0}, {12604.0, 12606.0}, {12655.0, 12657.0},
-                                     {12700.0, 12703.0}, {12750.0, 12753.0}, {12818.0, 12822.0}})
+              const std::pair<double, double> runs[] = {{12554, 12556}, {12604, 12606}, {12655, 12657},
+                                                        {12700, 12703}, {12750, 12753}, {12818, 12822}};
+              for (const auto& [from, to] : runs)
                   for (std::size_t i = At(from); i <= At(to); ++i) values[i] = 3;
               values[At(12701.5)] = 0;
               values[At(12751.5)] = 0;
@@ -193,13 +195,12 @@ TEST_F(ImpulseRide, OtherBasesLoadEmpty) {
 
 TEST(ImpulseOversteps, CarChannelsAndMissingOnes) {
     const CalcOption car(L"IMPULSE_SOURCE", L"БК");
+    const DetectOption gaps(L"ZAZOR_SOURCE", L"стандарт");
     const std::size_t n = 41;
     std::vector<float> run(n, 0);
     for (std::size_t i = 10; i < 20; ++i) run[i] = 2.5f;
-    Ride ride(calctest::CoordinatesFrom(12500, n, 0.25), [&](RideWriter& r, VAprinfo&) {
-        Channel(r, 160, std::vector<float>(n, 0));
-        Channel(r, 161, std::vector<float>(n, 0));
-    });
+    Ride ride(calctest::CoordinatesFrom(12500, n, 0.25),
+              [&](RideWriter& r, VAprinfo&) { Channel(r, 161, std::vector<float>(n, 0)); });
     VDataSet& data = ride.Open();
     // 165 is not in the file: no empty result, and another try later.
     EXPECT_FALSE(data.Load(205));
@@ -216,8 +217,24 @@ TEST(ImpulseOversteps, CarChannelsAndMissingOnes) {
     // The source channel of the left lists is missing: its own text.
     EXPECT_FALSE(data.Load(200));
     EXPECT_EQ(data.GetErrorText(), std::wstring(L"Не загружен параметр: ") + GetParameterDescription(160) +
-                                       L" (Отсутствует блок данных в файле)")
-        << "160 is written";
+                                       L" (Отсутствует блок данных в файле)");
+    EXPECT_FALSE(data.GetImpulseOversteps(200).loaded);
+}
+
+TEST(ImpulseOversteps, NoCoordinatesNoResult) {
+    const CalcOption source(L"IMPULSE_SOURCE", L"ППР");
+    const DetectOption gaps(L"ZAZOR_SOURCE", L"стандарт");
+    VDataSet data;
+    VSideOverstepList impulses(1, 10);
+    EXPECT_FALSE(impulses.LoadImpulses(data));
+    EXPECT_FALSE(impulses.loaded);
+    VRailJaggyKmList perKm;
+    EXPECT_FALSE(perKm.Load(data));
+    EXPECT_FALSE(perKm.loaded);
+    // The other bases find nothing, with or without their input.
+    VSideOverstepList mid(-1, 7);
+    EXPECT_TRUE(mid.LoadImpulses(data));
+    EXPECT_TRUE(mid.oversteps.empty());
 }
 
 // Statistics over 11990 to 12010 (1 m apart, one sample moved to 12007.1):
@@ -260,6 +277,7 @@ public:
 TEST(RailJaggyKm, StatisticsPerKilometreAwayFromMarks) {
     const CalcOption source(L"IMPULSE_SOURCE", L"ППР");
     const CalcOption joints(L"JOINT_COORDINATE_SOURCE", L"накладки");
+    const DetectOption gaps(L"ZAZOR_SOURCE", L"стандарт");
     JaggyRide jaggy;
     VDataSet& data = jaggy.ride.Open();
     ASSERT_TRUE(data.Load(208)) << data.GetErrorText();
@@ -321,6 +339,8 @@ TEST(RailJaggyKm, JointsOfTheAssessmentInPlaceOfMarks) {
 
 TEST(RailJaggyKm, MissingChannelIsNoResult) {
     const CalcOption source(L"IMPULSE_SOURCE", L"БК");
+    const CalcOption joints(L"JOINT_COORDINATE_SOURCE", L"накладки");
+    const DetectOption gaps(L"ZAZOR_SOURCE", L"стандарт");
     JaggyRide jaggy;
     VDataSet& data = jaggy.ride.Open();
     EXPECT_FALSE(data.Load(208));
