@@ -3,8 +3,12 @@
 // the program's own writers: the data file, its ride header record, the
 // parameter arrays and the lists' own Save.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "calclib/dataset.h"
+#include "common/test_support.h"
 
 #include "calclib/mainfile.h"
 #include "calclib/rideheader.h"
@@ -55,5 +59,24 @@ private:
 
 // n coordinates from start at the step, in metres.
 std::vector<double> CoordinatesFrom(double start, std::size_t n, double step = 1);
+
+// A float channel of a registry code, in the code's block.
+void Channel(RideWriter& ride, std::int32_t code, const std::vector<float>& values);
+
+// A ride file in a temporary folder with the coordinates, the corrupt-sample
+// words (all clear), the way of MakeWay and what the steps add (they may
+// change the way before it is written), and a data set to open it.
+class RideFile {
+public:
+    RideFile(const std::vector<double>& coords, const std::function<void(RideWriter&, VAprinfo&)>& more);
+    VDataSet& Open();
+
+    testing_support::TempFolder folder;
+    std::string path = folder.File("ride.z7f");
+    VDataSet data;
+};
+
+// Marks sample i of a loaded parameter corrupt, sizing a mask it lacks.
+void MarkCorrupt(VParameter& parameter, std::size_t i);
 
 }  // namespace calctest

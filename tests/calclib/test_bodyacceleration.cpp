@@ -18,38 +18,12 @@
 #include "z7flib/z7support.h"
 
 using namespace z7test;
+using calctest::Channel;
+using calctest::MarkCorrupt;
 using calctest::RideWriter;
+using Ride = calctest::RideFile;
 
 namespace {
-
-class Ride {
-public:
-    Ride(const std::vector<double>& coords, const std::function<void(RideWriter&)>& more) {
-        RideWriter ride(path);
-        ride.Coordinates(coords);
-        ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(coords.size(), 0));
-        VAprinfo way = calctest::MakeWay();
-        ride.List(way, 10);
-        more(ride);
-    }
-    VDataSet& Open() {
-        data.Open(VFilePath(W(path)), 1);
-        return data;
-    }
-    testing_support::TempFolder folder;
-    std::string path = folder.File("ride.z7f");
-    VDataSet data;
-};
-
-void Channel(RideWriter& ride, std::int32_t code, const std::vector<float>& values) {
-    ride.Values<float>(GetParameterBlockType(code), values);
-}
-
-// Marks sample i of a loaded parameter corrupt, sizing a mask it lacks.
-void MarkCorrupt(VParameter& parameter, std::size_t i) {
-    if (parameter.GetCorrupt()->GetSize() < parameter.GetCount()) parameter.GetCorrupt()->Resize(parameter.GetCount());
-    parameter.GetCorrupt()->Set(i, true);
-}
 
 // A parameter of the data set set by hand, as if computed.
 void Fill(VDataSet& data, std::int32_t code, const std::vector<float>& values) {
@@ -62,7 +36,7 @@ const std::wstring kMissing = L"Необходимый параметр не з�
 
 TEST(BodyAcceleration, TiltSummaryAndIntegralWithCorruptFlags) {
     const std::vector<double> coords = calctest::CoordinatesFrom(12000, 4, 1);
-    Ride ride(coords, [](RideWriter& r) {
+    Ride ride(coords, [](RideWriter& r, VAprinfo&) {
         Channel(r, 29, {10, 0, 1600, -20});
         Channel(r, 31, {1520, 0, 1520, 1520});
         Channel(r, 49, {3, 1, 0, -2});
@@ -98,7 +72,7 @@ TEST(BodyAcceleration, TiltSummaryAndIntegralWithCorruptFlags) {
 
 TEST(BodyAcceleration, InputsOfAnotherSizeFailWithTheSizeText) {
     const std::vector<double> coords = calctest::CoordinatesFrom(12000, 4, 1);
-    Ride ride(coords, [](RideWriter& r) {
+    Ride ride(coords, [](RideWriter& r, VAprinfo&) {
         Channel(r, 29, {10, 0, 1600});
         Channel(r, 31, {1520, 0, 1520, 1520});
         Channel(r, 49, {3, 1, 0, -2});
@@ -116,7 +90,7 @@ TEST(BodyAcceleration, InputsOfAnotherSizeFailWithTheSizeText) {
 
 TEST(BodyAcceleration, MissingInputFailsAndALaterLoadSucceeds) {
     const std::vector<double> coords = calctest::CoordinatesFrom(12000, 3, 1);
-    Ride ride(coords, [](RideWriter& r) { Channel(r, 49, {3, 6, 0}); });
+    Ride ride(coords, [](RideWriter& r, VAprinfo&) { Channel(r, 49, {3, 6, 0}); });
     VDataSet& data = ride.Open();
     EXPECT_FALSE(data.Load(181));
     EXPECT_EQ(data.GetErrorText(), VDataSet::FormatLoadError(181, kMissing));
@@ -154,7 +128,7 @@ TEST(ComfortIndicator, TwoSecondsOfTravelAroundEachSample) {
     std::vector<float> vertical(n, 0), speed(n, 72);
     for (std::size_t i = 30; i < n; ++i) vertical[i] = static_cast<float>((i * 37) % 11) / 4 + 0.5f;
     speed[150] = 0;
-    Ride ride(calctest::CoordinatesFrom(12000, n, 1), [&](RideWriter& r) {
+    Ride ride(calctest::CoordinatesFrom(12000, n, 1), [&](RideWriter& r, VAprinfo&) {
         Channel(r, 49, vertical);
         Channel(r, 50, std::vector<float>(n, 0));
         Channel(r, 51, std::vector<float>(n, 0));
@@ -178,7 +152,7 @@ TEST(ComfortIndicator, TwoSecondsOfTravelAroundEachSample) {
 
 TEST(ComfortOversteps, RunsAboveTenInWholeNumbers) {
     const std::vector<double> coords = calctest::CoordinatesFrom(12000, 9, 1);
-    Ride ride(coords, [](RideWriter&) {});
+    Ride ride(coords, [](RideWriter&, VAprinfo&) {});
     VDataSet& data = ride.Open();
     // 10.4 rounds to 10 and starts nothing; 10.6 rounds to 11.
     Fill(data, 184, {10, 11, 12, 10, 10.4f, 10.6f, 3, 10.6f, 11});
@@ -206,7 +180,7 @@ TEST(SummaryAccelerationOversteps, RunsLongerThanOneMetreByDegree) {
     const std::vector<float> values = {0,    2.5f, 2.5f, 0,    2.5f, 2.5f, 2.5f, 0,    2.3f, 2.3f, 2.3f, 0,
                                        3.0f, 3.0f, 3.0f, 1.f,  3.01f, 3.01f, 3.01f};
     const std::vector<double> coords = calctest::CoordinatesFrom(12000, values.size(), 1);
-    Ride ride(coords, [](RideWriter&) {});
+    Ride ride(coords, [](RideWriter&, VAprinfo&) {});
     VDataSet& data = ride.Open();
     Fill(data, 181, values);
     ASSERT_TRUE(data.Load(182)) << data.GetErrorText();

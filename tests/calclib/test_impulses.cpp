@@ -23,37 +23,12 @@
 using namespace z7test;
 using calctest::CalcOption;
 using calctest::DetectOption;
+using calctest::Channel;
+using calctest::MarkCorrupt;
 using calctest::RideWriter;
+using Ride = calctest::RideFile;
 
 namespace {
-
-class Ride {
-public:
-    Ride(const std::vector<double>& coords, const std::function<void(RideWriter&, VAprinfo&)>& more) {
-        RideWriter ride(path);
-        ride.Coordinates(coords);
-        ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(coords.size(), 0));
-        VAprinfo way = calctest::MakeWay();
-        more(ride, way);
-        ride.List(way, 10);
-    }
-    VDataSet& Open() {
-        data.Open(VFilePath(W(path)), 1);
-        return data;
-    }
-    testing_support::TempFolder folder;
-    std::string path = folder.File("ride.z7f");
-    VDataSet data;
-};
-
-void Channel(RideWriter& ride, std::int32_t code, const std::vector<float>& values) {
-    ride.Values<float>(GetParameterBlockType(code), values);
-}
-
-void MarkCorrupt(VParameter& parameter, std::size_t i) {
-    if (parameter.GetCorrupt()->GetSize() < parameter.GetCount()) parameter.GetCorrupt()->Resize(parameter.GetCount());
-    parameter.GetCorrupt()->Set(i, true);
-}
 
 // Joints of the left rail at the gap samples (the standard gap channel), the
 // counter i + 1 at sample i, and a stored assessment that makes the joint at
