@@ -30,19 +30,11 @@ constexpr double kSummaryRunLength = 1;
 // The distance of the comfort window, in seconds of travel.
 constexpr double kComfortSeconds = 2;
 
-// Whether the coordinates and every input are loaded; and whether all hold
-// as many samples as the coordinates.
+// Whether the coordinates and every input are loaded.
 bool AllLoaded(VDataSet& data, std::initializer_list<std::int32_t> codes) {
     if (!data.GetAbsCoord().IsLoaded()) return false;
     for (std::int32_t code : codes)
         if (!data.GetParameter(code).IsLoaded()) return false;
-    return true;
-}
-
-bool SameSizes(VDataSet& data, std::initializer_list<std::int32_t> codes) {
-    const std::size_t n = data.GetAbsCoord().GetCount();
-    for (std::int32_t code : codes)
-        if (data.GetParameter(code).GetCount() != n) return false;
     return true;
 }
 
@@ -77,17 +69,25 @@ std::size_t SummaryDegree(double value) {
 
 // --- Derived parameters -------------------------------------------------------
 
+bool VBodyParameter::Start(VDataSet& data, std::initializer_list<std::int32_t> inputs) {
+    if (!AllLoaded(data, inputs)) return Missing();
+    const std::size_t n = data.GetAbsCoord().GetCount();
+    for (std::int32_t code : inputs) {
+        if (data.GetParameter(code).GetCount() != n) {
+            status_ = kCalcSizeMismatchText;
+            return false;
+        }
+    }
+    Create(n, 0, 0);
+    return true;
+}
+
 bool VTilt::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!AllLoaded(data, {kLevel, kWidth})) return Missing();
-    if (!SameSizes(data, {kLevel, kWidth})) {
-        status_ = kCalcSizeMismatchText;
-        return false;
-    }
+    if (!Start(data, {kLevel, kWidth})) return false;
     const VParameter& level = data.GetParameter(kLevel);
     const VParameter& width = data.GetParameter(kWidth);
-    const std::size_t n = data.GetAbsCoord().GetCount();
-    Create(n, 0, 0);
+    const std::size_t n = GetCount();
     for (std::size_t i = 0; i < n; ++i) {
         const float tilt = std::asin(level.At(i) / width.At(i));
         At(i) = tilt;
@@ -99,35 +99,21 @@ bool VTilt::Load(VDataSet& data) {
 
 bool VSummaryAcceleration::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!AllLoaded(data, {kUskVert, kUskHor})) return Missing();
-    if (!SameSizes(data, {kUskVert, kUskHor})) {
-        status_ = kCalcSizeMismatchText;
-        return false;
-    }
-    Create(data.GetAbsCoord().GetCount(), 0, 0);
+    if (!Start(data, {kUskVert, kUskHor})) return false;
     CalcModule2(data.GetParameter(kUskVert), data.GetParameter(kUskHor), *this);
     return Done();
 }
 
 bool VIntegralAcceleration::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!AllLoaded(data, {kUskVert, kUskHor, kUskLinear})) return Missing();
-    if (!SameSizes(data, {kUskVert, kUskHor, kUskLinear})) {
-        status_ = kCalcSizeMismatchText;
-        return false;
-    }
-    Create(data.GetAbsCoord().GetCount(), 0, 0);
+    if (!Start(data, {kUskVert, kUskHor, kUskLinear})) return false;
     CalcModule3(data.GetParameter(kUskVert), data.GetParameter(kUskHor), data.GetParameter(kUskLinear), *this);
     return Done();
 }
 
 bool VComfortIndicatorDiscrete::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!AllLoaded(data, {kSpeed, kIntegral})) return Missing();
-    if (!SameSizes(data, {kSpeed, kIntegral})) {
-        status_ = kCalcSizeMismatchText;
-        return false;
-    }
+    if (!Start(data, {kSpeed, kIntegral})) return false;
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VParameter& speed = data.GetParameter(kSpeed);
     VParameter& acceleration = data.GetParameter(kIntegral);
@@ -147,7 +133,6 @@ bool VComfortIndicatorDiscrete::Load(VDataSet& data) {
     const VRangeExtremes extremes(values);
     const std::int64_t first = acceleration.GetFirstNonZero(), last = acceleration.GetLastNonZero();
     const auto count = static_cast<std::int64_t>(n);
-    Create(n, 0, 0);
     std::size_t startHint = 0, endHint = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double c = coords.At(i);

@@ -7,6 +7,7 @@
 // again on the next load.
 #include <boost/shared_ptr.hpp>
 #include <deque>
+#include <initializer_list>
 
 #include "calclib/overstep.h"
 #include "calclib/wear.h"
@@ -15,21 +16,30 @@ class VAprinfo;
 class VDataSet;
 class VExcess;
 
+// What the four derived parameters share.
+class VBodyParameter : public VComputedParameter {
+protected:
+    // Creates the parameter over the coordinates, all 0; false, with the
+    // status, when the coordinates or an input are not loaded or an input
+    // holds another number of samples.
+    bool Start(VDataSet& data, std::initializer_list<std::int32_t> inputs);
+};
+
 // asin(LEVEL / WIDTH) in radians; a sample that is no number stays so and is
 // marked corrupt.
-class VTilt : public VComputedParameter {
+class VTilt : public VBodyParameter {
 public:
     bool Load(VDataSet& data);
 };
 
 // sqrt(USK_VERT² + USK_HOR²), corrupt where an input is.
-class VSummaryAcceleration : public VComputedParameter {
+class VSummaryAcceleration : public VBodyParameter {
 public:
     bool Load(VDataSet& data);
 };
 
 // sqrt(USK_HOR² + USK_LINEAR² + USK_VERT²), corrupt where an input is.
-class VIntegralAcceleration : public VComputedParameter {
+class VIntegralAcceleration : public VBodyParameter {
 public:
     bool Load(VDataSet& data);
 };
@@ -37,7 +47,7 @@ public:
 // Over the distance travelled in two seconds around each sample:
 // 100 x max(0, 0.0846 x range + 0.1305 x |mean|) of USK_INTEGRAL (the range
 // over [a, b), the mean over [a, b] with VParameter::GetMean's zero rules).
-class VComfortIndicatorDiscrete : public VComputedParameter {
+class VComfortIndicatorDiscrete : public VBodyParameter {
 public:
     bool Load(VDataSet& data);
 };
