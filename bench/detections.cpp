@@ -196,9 +196,9 @@ int main() {
         SetOption(GetDetectOptions(), L"ZAZOR_SOURCE", L"стандарт");
         WriteRide(shortPath, 10);
         WriteRide(longPath, 1000);
-        const std::vector<std::int32_t> jaggyInputs = {1, 4, 42, 43, 176, 14, 20, 214, 215, 216, 217, 218, 219};
+        const std::vector<std::int32_t> jaggyInputs = {1, 4, 42, 43, 176, 14, 214, 215, 216, 217, 218, 219};
         const Computation computations[] = {
-            {"impulses_205", {1, 176, 20, 215, 219}, L"накладки", [](VDataSet& d) { return d.Load(205); }},
+            {"impulses_205", {1, 176, 215, 219}, L"накладки", [](VDataSet& d) { return d.Load(205); }},
             {"rail_jaggy_208_joints", jaggyInputs, L"КОС", [](VDataSet& d) { return d.Load(208); }},
             {"rail_jaggy_208_marks", jaggyInputs, L"накладки", [](VDataSet& d) { return d.Load(208); }},
             {"comfort_184_185", {1, 7, 183}, L"накладки",
