@@ -35,11 +35,11 @@ std::vector<double> CoordinatesFrom(double start, std::size_t n, double step) {
     return x;
 }
 
-void Channel(RideWriter& ride, std::int32_t code, const std::vector<float>& values) {
+void WriteChannel(RideWriter& ride, std::int32_t code, const std::vector<float>& values) {
     ride.Values<float>(static_cast<std::uint32_t>(GetParameterBlockType(code)), values);
 }
 
-RideFile::RideFile(const std::vector<double>& coords, const std::function<void(RideWriter&, VAprinfo&)>& more) {
+RideFixture::RideFixture(const std::vector<double>& coords, const std::function<void(RideWriter&, VAprinfo&)>& more) {
     RideWriter ride(path);
     ride.Coordinates(coords);
     ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(coords.size(), 0));
@@ -48,7 +48,7 @@ RideFile::RideFile(const std::vector<double>& coords, const std::function<void(R
     ride.List(way, 10);
 }
 
-VDataSet& RideFile::Open() {
+VDataSet& RideFixture::Open() {
     data.Open(VFilePath(z7test::W(path)), 1);
     return data;
 }

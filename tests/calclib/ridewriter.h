@@ -61,14 +61,14 @@ private:
 std::vector<double> CoordinatesFrom(double start, std::size_t n, double step = 1);
 
 // A float channel of a registry code, in the code's block.
-void Channel(RideWriter& ride, std::int32_t code, const std::vector<float>& values);
+void WriteChannel(RideWriter& ride, std::int32_t code, const std::vector<float>& values);
 
 // A ride file in a temporary folder with the coordinates, the corrupt-sample
 // words (all clear), the way of MakeWay and what the steps add (they may
 // change the way before it is written), and a data set to open it.
-class RideFile {
+class RideFixture {
 public:
-    RideFile(const std::vector<double>& coords, const std::function<void(RideWriter&, VAprinfo&)>& more);
+    RideFixture(const std::vector<double>& coords, const std::function<void(RideWriter&, VAprinfo&)>& more);
     VDataSet& Open();
 
     testing_support::TempFolder folder;

@@ -18,10 +18,10 @@
 #include "z7flib/z7support.h"
 
 using namespace z7test;
-using calctest::Channel;
+using calctest::WriteChannel;
 using calctest::MarkCorrupt;
 using calctest::RideWriter;
-using Ride = calctest::RideFile;
+using Ride = calctest::RideFixture;
 
 namespace {
 
@@ -37,11 +37,11 @@ const std::wstring kMissing = L"Необходимый параметр не з�
 TEST(BodyAcceleration, TiltSummaryAndIntegralWithCorruptFlags) {
     const std::vector<double> coords = calctest::CoordinatesFrom(12000, 4, 1);
     Ride ride(coords, [](RideWriter& r, VAprinfo&) {
-        Channel(r, 29, {10, 0, 1600, -20});
-        Channel(r, 31, {1520, 0, 1520, 1520});
-        Channel(r, 49, {3, 1, 0, -2});
-        Channel(r, 50, {4, 1, 2, 0});
-        Channel(r, 51, {12, 0, 0, 1});
+        WriteChannel(r, 29, {10, 0, 1600, -20});
+        WriteChannel(r, 31, {1520, 0, 1520, 1520});
+        WriteChannel(r, 49, {3, 1, 0, -2});
+        WriteChannel(r, 50, {4, 1, 2, 0});
+        WriteChannel(r, 51, {12, 0, 0, 1});
     });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(180)) << data.GetErrorText();
@@ -73,11 +73,11 @@ TEST(BodyAcceleration, TiltSummaryAndIntegralWithCorruptFlags) {
 TEST(BodyAcceleration, InputsOfAnotherSizeFailWithTheSizeText) {
     const std::vector<double> coords = calctest::CoordinatesFrom(12000, 4, 1);
     Ride ride(coords, [](RideWriter& r, VAprinfo&) {
-        Channel(r, 29, {10, 0, 1600});
-        Channel(r, 31, {1520, 0, 1520, 1520});
-        Channel(r, 49, {3, 1, 0, -2});
-        Channel(r, 50, {4, 1, 2});
-        Channel(r, 51, {12, 0, 0, 1});
+        WriteChannel(r, 29, {10, 0, 1600});
+        WriteChannel(r, 31, {1520, 0, 1520, 1520});
+        WriteChannel(r, 49, {3, 1, 0, -2});
+        WriteChannel(r, 50, {4, 1, 2});
+        WriteChannel(r, 51, {12, 0, 0, 1});
     });
     VDataSet& data = ride.Open();
     for (std::int32_t code : {180, 181, 183}) {
@@ -90,7 +90,7 @@ TEST(BodyAcceleration, InputsOfAnotherSizeFailWithTheSizeText) {
 
 TEST(BodyAcceleration, MissingInputFailsAndALaterLoadSucceeds) {
     const std::vector<double> coords = calctest::CoordinatesFrom(12000, 3, 1);
-    Ride ride(coords, [](RideWriter& r, VAprinfo&) { Channel(r, 49, {3, 6, 0}); });
+    Ride ride(coords, [](RideWriter& r, VAprinfo&) { WriteChannel(r, 49, {3, 6, 0}); });
     VDataSet& data = ride.Open();
     EXPECT_FALSE(data.Load(181));
     EXPECT_EQ(data.GetErrorText(), VDataSet::FormatLoadError(181, kMissing));
@@ -129,10 +129,10 @@ TEST(ComfortIndicator, TwoSecondsOfTravelAroundEachSample) {
     for (std::size_t i = 30; i < n; ++i) vertical[i] = static_cast<float>((i * 37) % 11) / 4 + 0.5f;
     speed[150] = 0;
     Ride ride(calctest::CoordinatesFrom(12000, n, 1), [&](RideWriter& r, VAprinfo&) {
-        Channel(r, 49, vertical);
-        Channel(r, 50, std::vector<float>(n, 0));
-        Channel(r, 51, std::vector<float>(n, 0));
-        Channel(r, 7, speed);
+        WriteChannel(r, 49, vertical);
+        WriteChannel(r, 50, std::vector<float>(n, 0));
+        WriteChannel(r, 51, std::vector<float>(n, 0));
+        WriteChannel(r, 7, speed);
     });
     VDataSet& data = ride.Open();
     // The time stamps are not read: their absence does not fail the load.

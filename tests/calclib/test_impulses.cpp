@@ -23,10 +23,10 @@
 using namespace z7test;
 using calctest::CalcOption;
 using calctest::DetectOption;
-using calctest::Channel;
+using calctest::WriteChannel;
 using calctest::MarkCorrupt;
 using calctest::RideWriter;
-using Ride = calctest::RideFile;
+using Ride = calctest::RideFixture;
 
 namespace {
 
@@ -98,9 +98,9 @@ protected:
               values[At(12701.5)] = 0;
               values[At(12751.5)] = 0;
               values[At(12850)] = 2.04f;
-              for (std::int32_t code : {214, 215, 216, 217}) Channel(r, code, std::vector<float>(kCount, 0));
-              Channel(r, 218, values);
-              Channel(r, 219, values);
+              for (std::int32_t code : {214, 215, 216, 217}) WriteChannel(r, code, std::vector<float>(kCount, 0));
+              WriteChannel(r, 218, values);
+              WriteChannel(r, 219, values);
               Joints(r, kCount, {At(12550), At(12600), At(12650)}, At(12600));
               VSidewayList sideways;
               sideways.Add(VSideway{At(12751.25), At(12751.75), 1});
@@ -175,7 +175,7 @@ TEST(ImpulseOversteps, CarChannelsAndMissingOnes) {
     std::vector<float> run(n, 0);
     for (std::size_t i = 10; i < 20; ++i) run[i] = 2.5f;
     Ride ride(calctest::CoordinatesFrom(12500, n, 0.25),
-              [&](RideWriter& r, VAprinfo&) { Channel(r, 161, std::vector<float>(n, 0)); });
+              [&](RideWriter& r, VAprinfo&) { WriteChannel(r, 161, std::vector<float>(n, 0)); });
     VDataSet& data = ride.Open();
     // 165 is not in the file: no empty result, and another try later.
     EXPECT_FALSE(data.Load(205));
@@ -236,9 +236,9 @@ public:
               midLeft[17] = 0.5f;
               midLeft[18] = 0.8f;
               midLeft[19] = 0.75f;
-              Channel(r, 214, shortLeft);
-              Channel(r, 216, midLeft);
-              for (std::int32_t code : {215, 217, 218, 219}) Channel(r, code, std::vector<float>(21, 0));
+              WriteChannel(r, 214, shortLeft);
+              WriteChannel(r, 216, midLeft);
+              for (std::int32_t code : {215, 217, 218, 219}) WriteChannel(r, code, std::vector<float>(21, 0));
               VOpMarkList marks;
               VOpMark mark;
               mark.index = 11;
