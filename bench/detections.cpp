@@ -99,9 +99,11 @@ void WriteRide(const std::string& path, int kilometres) {
     std::vector<float> vertical(n), horizontal(n), linear(n), speed(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = static_cast<double>(i);
-        vertical[i] = static_cast<float>(2.0 * std::sin(x * 0.013) + ((i % 997) < 12 ? 1.5 : 0));
-        horizontal[i] = static_cast<float>(1.2 * std::cos(x * 0.021));
-        linear[i] = static_cast<float>(0.3 * std::sin(x * 0.005));
+        // Body accelerations of a few tenths of m/s² with a jolt of 1.5 every
+        // 250 m: comfort above 10 and summary oversteps around the jolts.
+        vertical[i] = static_cast<float>(0.3 * std::sin(x * 0.013) + ((i % 997) < 12 ? 1.5 : 0));
+        horizontal[i] = static_cast<float>(0.2 * std::cos(x * 0.021));
+        linear[i] = static_cast<float>(0.05 * std::sin(x * 0.005));
         speed[i] = static_cast<float>(90 + 30 * std::sin(x * 2e-5));
     }
     SaveChannel(file, 49, std::move(vertical));
@@ -181,7 +183,10 @@ struct Computation {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // A name given on the command line runs only the computations whose name
+    // begins with it.
+    const std::string only = argc > 1 ? argv[1] : "";
     char folder[] = "/tmp/bench_detections.XXXXXX";
     if (!mkdtemp(folder)) {
         std::perror("bench_detections: mkdtemp");
@@ -209,6 +214,7 @@ int main() {
         std::printf("plain pass: 10 km %.3f ms per km, 1000 km %.3f ms per km\n", plainShort * 1e3 / 10,
                     plainLong * 1e3 / 1000);
         for (const Computation& c : computations) {
+            if (std::string(c.name).rfind(only, 0) != 0) continue;
             SetOption(GetCalcOptions(), L"JOINT_COORDINATE_SOURCE", c.jointSource);
             const double shortTime = Time(shortPath, c.inputs, c.work, 5);
             const double longTime = Time(longPath, c.inputs, c.work, 2);

@@ -5,6 +5,8 @@
 #include <boost/make_shared.hpp>
 #include <cfloat>
 #include <cmath>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "baselib/rounding.h"
@@ -14,6 +16,7 @@
 #include "calclib/paramprocessing.h"
 #include "calclib/rangeextremes.h"
 #include "calclib/runoversteps.h"
+#include "calclib/windowsum.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/excess.h"
 
@@ -111,26 +114,93 @@ bool VIntegralAcceleration::Load(VDataSet& data) {
     return Done();
 }
 
+namespace {
+
+// The sum and the extremes of the full acceleration over the comfort window
+// [a, b]: the sum over a to b, the extremes over a up to, not including, b.
+// While the window only moves forward, a compensated sliding sum and two
+// monotonic queues hold it in memory of the window's size; the first window
+// that moves back (a speed that falls faster than the ride moves on) or a
+// value that is no number turns to prefix sums and block extremes over the
+// whole ride for the rest of it. Either way a window costs the same wherever
+// it lies.
+class VComfortWindow {
+public:
+    explicit VComfortWindow(const std::vector<float>& values) : v_(values) {
+        if (std::any_of(v_.begin(), v_.end(), [](float x) { return std::isnan(x); })) MakeWhole();
+    }
+
+    // a < b < the sample count.
+    void Move(std::size_t a, std::size_t b) {
+        if (!whole_ && (a < from_ || b < to_)) MakeWhole();
+        if (whole_) {
+            a_ = a, b_ = b;
+            return;
+        }
+        if (a >= to_) {
+            sum_ = VWindowSum();
+            maxima_.clear(), minima_.clear();
+            from_ = to_ = a;
+        }
+        for (; to_ < b; ++to_) {
+            sum_.PushBack(v_[to_]);
+            while (!maxima_.empty() && v_[maxima_.back()] <= v_[to_]) maxima_.pop_back();
+            maxima_.push_back(to_);
+            while (!minima_.empty() && v_[minima_.back()] >= v_[to_]) minima_.pop_back();
+            minima_.push_back(to_);
+        }
+        for (; from_ < a; ++from_) sum_.PopFront();
+        while (maxima_.front() < a) maxima_.pop_front();
+        while (minima_.front() < a) minima_.pop_front();
+        a_ = a, b_ = b;
+    }
+    // Over a to b, both included.
+    double Sum() const {
+        if (whole_) return prefix_[b_ + 1] - prefix_[a_];
+        return sum_.total + v_[b_];
+    }
+    // Largest minus smallest over a up to b.
+    double Range() const {
+        if (whole_) return double(extremes_->Max(a_, b_)) - double(extremes_->Min(a_, b_));
+        return double(v_[maxima_.front()]) - double(v_[minima_.front()]);
+    }
+
+private:
+    void MakeWhole() {
+        whole_ = true;
+        const std::size_t n = v_.size();
+        prefix_.assign(n + 1, 0.0);
+        VWindowSum running;
+        for (std::size_t i = 0; i < n; ++i) {
+            running.PushBack(v_[i]);
+            running.values.clear();
+            prefix_[i + 1] = running.total;
+        }
+        extremes_ = std::make_unique<VRangeExtremes>(v_);
+    }
+
+    const std::vector<float>& v_;
+    bool whole_ = false;
+    std::size_t a_ = 0, b_ = 0;
+    // The sliding form: the window [from_, to_) as it stands.
+    std::size_t from_ = 0, to_ = 0;
+    VWindowSum sum_;
+    std::deque<std::size_t> maxima_, minima_;
+    // The whole-ride form.
+    std::vector<double> prefix_;
+    std::unique_ptr<VRangeExtremes> extremes_;
+};
+
+}  // namespace
+
 bool VComfortIndicatorDiscrete::Load(VDataSet& data) {
     if (IsLoaded()) return true;
     if (!Start(data, {kSpeed, kIntegral})) return false;
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VParameter& speed = data.GetParameter(kSpeed);
     VParameter& acceleration = data.GetParameter(kIntegral);
-    const std::vector<float>& values = acceleration.GetValues();
     const std::size_t n = coords.GetCount();
-    // The means by compensated prefix sums and the ranges by block extremes:
-    // a window costs the same wherever it moves.
-    std::vector<double> prefix(n + 1, 0.0);
-    double sum = 0, compensation = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double y = values[i];
-        const double t = sum + y;
-        compensation += std::fabs(sum) >= std::fabs(y) ? (sum - t) + y : (y - t) + sum;
-        sum = t;
-        prefix[i + 1] = sum + compensation;
-    }
-    const VRangeExtremes extremes(values);
+    VComfortWindow window(acceleration.GetValues());
     const std::int64_t first = acceleration.GetFirstNonZero(), last = acceleration.GetLastNonZero();
     const auto count = static_cast<std::int64_t>(n);
     std::size_t startHint = 0, endHint = 0;
@@ -139,16 +209,13 @@ bool VComfortIndicatorDiscrete::Load(VDataSet& data) {
         const double half = std::fabs(speed.At(i) * kComfortSeconds * 1000 / 3600) / 2;
         const std::int64_t a = coords.FindIndexNear(c - half, false, startHint);
         const std::int64_t b = coords.FindIndexNear(c + half, false, endHint);
-        const bool inside = a >= 0 && b >= 0 && a < count && b < count && a < b;
-        double mean = 0, range = 0;
-        if (inside && first >= 0 && a >= first && b <= last)
-            mean = (prefix[static_cast<std::size_t>(b) + 1] - prefix[static_cast<std::size_t>(a)]) /
-                   static_cast<double>(b - a + 1);
-        if (inside) {
-            const auto from = static_cast<std::size_t>(a), to = static_cast<std::size_t>(b);
-            range = double(extremes.Max(from, to)) - double(extremes.Min(from, to));
-        }
-        At(i) = 100.0f * std::max<float>(0, 0.0846 * range + 0.1305 * std::fabs(mean));
+        // An index outside the ride or an empty span: 0.
+        if (!(a >= 0 && b >= 0 && a < count && b < count && a < b)) continue;
+        window.Move(static_cast<std::size_t>(a), static_cast<std::size_t>(b));
+        // The mean is 0 where the span leaves the non-zero samples.
+        const double mean =
+            first >= 0 && a >= first && b <= last ? window.Sum() / static_cast<double>(b - a + 1) : 0;
+        At(i) = 100.0f * std::max<float>(0, 0.0846 * window.Range() + 0.1305 * std::fabs(mean));
     }
     return Done();
 }

@@ -128,6 +128,8 @@ TEST(ComfortIndicator, TwoSecondsOfTravelAroundEachSample) {
     std::vector<float> vertical(n, 0), speed(n, 72);
     for (std::size_t i = 30; i < n; ++i) vertical[i] = static_cast<float>((i * 37) % 11) / 4 + 0.5f;
     speed[150] = 0;
+    // At 36 km/h the window shrinks to 20 m and moves back.
+    speed[120] = 36;
     Ride ride(calctest::CoordinatesFrom(12000, n, 1), [&](RideWriter& r, VAprinfo&) {
         WriteChannel(r, 49, vertical);
         WriteChannel(r, 50, std::vector<float>(n, 0));
@@ -144,6 +146,9 @@ TEST(ComfortIndicator, TwoSecondsOfTravelAroundEachSample) {
     // The window begins before the first non-zero sample: the range alone.
     EXPECT_FLOAT_EQ(comfort.At(40), ExpectedComfort(vertical, 20, 60, false));
     EXPECT_GT(comfort.At(40), 0);
+    EXPECT_FLOAT_EQ(comfort.At(120), ExpectedComfort(vertical, 110, 130, true));
+    EXPECT_FLOAT_EQ(comfort.At(121), ExpectedComfort(vertical, 101, 141, true));
+    EXPECT_FLOAT_EQ(comfort.At(160), ExpectedComfort(vertical, 140, 180, true));
     // Standing still, and a window that leaves the ride.
     EXPECT_EQ(comfort.At(150), 0);
     EXPECT_EQ(comfort.At(5), 0);
