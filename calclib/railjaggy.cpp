@@ -49,26 +49,26 @@ void VRailJaggyAccumulator::Add(double v) {
 struct VRailJaggyContext {
     const VAbsCoordData& coords;
     const VAprinfo& aprinfo;
-    const VJointAssessmentList& joints;
     std::array<const VParameter*, 6> channels{};
     // Samples that every channel and the coordinates hold.
     std::size_t count = 0;
     bool jointsFromAssessment = false;
     double jointRange = 0;
     VMaxSpeedLookup speeds;
-    VMarkCoordinates marks;
+    VNearbyCoordinates marks;
+    VNearbyCoordinates joints;
     VSidewayMask sideways;
 
     explicit VRailJaggyContext(VDataSet& data)
         : coords(data.GetAbsCoord()),
           aprinfo(data.GetAprinfo()),
-          joints(data.GetJointAssessment()),
           count(ChannelsOf(data, channels, data.GetAbsCoord().GetCount())),
           jointsFromAssessment(
               RequireInitialized(GetCalcOptions()).GetOption(L"JOINT_COORDINATE_SOURCE").ValueIs(L"КОС")),
           jointRange(GetDebugOption<JOINT_DETECTION_RANGE>().GetValue()),
           speeds(data.GetAprinfo()),
-          marks(data.GetOpMarks(), data.GetAbsCoord()),
+          marks(MarkCoordinates(data.GetOpMarks(), data.GetAbsCoord())),
+          joints(JointCoordinates(data.GetJointAssessment())),
           sideways(data.GetSideways(), count) {}
 
     // Fills the channels; the smallest sample count.
@@ -108,8 +108,8 @@ VRailJaggyKm::VRailJaggyKm(const std::wstring& name_, const VRailJaggyContext& c
         const auto i = static_cast<std::size_t>(k);
         if (i >= context.count) break;
         const double u = coords.At(i);
-        const bool nearJoint =
-            context.jointsFromAssessment ? context.joints.IsJointNear(u) : context.marks.IsNear(u, context.jointRange);
+        const bool nearJoint = context.jointsFromAssessment ? context.joints.IsStrictlyWithin(u, context.jointRange)
+                                                            : context.marks.IsWithin(u, context.jointRange);
         if (context.aprinfo.IsSwitch(u) || nearJoint || context.sideways.IsOnSideway(i)) continue;
         const std::int32_t speed = context.speeds.At(u);
         std::array<VInterval, 3> norms;

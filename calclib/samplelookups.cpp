@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calclib/aprinfo.h"
+#include "calclib/joints.h"
 #include "calclib/marklists.h"
 #include "calclib/sidewaylist.h"
 #include "z7flib/abscoord.h"
@@ -33,16 +34,40 @@ VSidewayMask::VSidewayMask(const VSidewayList& sideways, std::size_t sampleCount
     }
 }
 
-VMarkCoordinates::VMarkCoordinates(const VOpMarkList& marks, const VAbsCoordData& coords) {
-    for (const VOpMark& mark : marks.GetItems())
-        if (mark.index < coords.GetCount() && !std::isnan(coords.At(mark.index)))
-            coords_.push_back(coords.At(mark.index));
+VNearbyCoordinates::VNearbyCoordinates(std::vector<double> coords) : coords_(std::move(coords)) {
+    coords_.erase(std::remove_if(coords_.begin(), coords_.end(), [](double c) { return std::isnan(c); }),
+                  coords_.end());
     std::sort(coords_.begin(), coords_.end());
 }
 
-bool VMarkCoordinates::IsNear(double x, double d) const {
-    const auto it = std::lower_bound(coords_.begin(), coords_.end(), x - d);
-    return it != coords_.end() && *it <= x + d;
+bool VNearbyCoordinates::Find(double x, double d, bool closed) const {
+    const double low = x - d, high = x + d;
+    // Whether a coordinate lies below the range.
+    const auto below = [closed, low](double c) { return closed ? c < low : c <= low; };
+    // The first coordinate not below the range: a few steps from the hint,
+    // else a binary search.
+    std::size_t i = std::min(hint_, coords_.size());
+    int steps = 0;
+    while (i < coords_.size() && below(coords_[i]) && ++steps < 16) ++i;
+    while (i > 0 && !below(coords_[i - 1]) && ++steps < 16) --i;
+    if (steps >= 16) i = static_cast<std::size_t>(std::partition_point(coords_.begin(), coords_.end(), below) -
+                                                  coords_.begin());
+    hint_ = i;
+    if (i >= coords_.size()) return false;
+    return closed ? coords_[i] <= high : coords_[i] < high;
+}
+
+VNearbyCoordinates MarkCoordinates(const VOpMarkList& marks, const VAbsCoordData& coords) {
+    std::vector<double> found;
+    for (const VOpMark& mark : marks.GetItems())
+        if (mark.index < coords.GetCount()) found.push_back(coords.At(mark.index));
+    return VNearbyCoordinates(std::move(found));
+}
+
+VNearbyCoordinates JointCoordinates(const VJointAssessmentList& joints) {
+    std::vector<double> found;
+    for (const VJoint& joint : joints.GetJoints()) found.push_back(joint.GetCoord());
+    return VNearbyCoordinates(std::move(found));
 }
 
 VMaxSpeedLookup::VMaxSpeedLookup(const VAprinfo& aprinfo) : aprinfo_(aprinfo) {

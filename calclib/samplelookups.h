@@ -8,6 +8,7 @@
 
 class VAbsCoordData;
 class VAprinfo;
+class VJointAssessmentList;
 class VOpMarkList;
 class VSidewayList;
 
@@ -22,17 +23,28 @@ private:
     std::vector<std::uint8_t> mask_;
 };
 
-// The coordinates of the samples that carry an operator mark, sorted.
-class VMarkCoordinates {
+// Sorted coordinates asked whether one lies near x. Asked along the ride,
+// the search walks on from where the last one ended.
+class VNearbyCoordinates {
 public:
-    // Marks at samples beyond the coordinates are left out.
-    VMarkCoordinates(const VOpMarkList& marks, const VAbsCoordData& coords);
-    // A mark whose coordinate lies in [x - d, x + d].
-    bool IsNear(double x, double d) const;
+    explicit VNearbyCoordinates(std::vector<double> coords);
+    // A coordinate in [x - d, x + d].
+    bool IsWithin(double x, double d) const { return Find(x, d, true); }
+    // A coordinate in (x - d, x + d), as VJointAssessmentList::IsJointNear.
+    bool IsStrictlyWithin(double x, double d) const { return Find(x, d, false); }
 
 private:
+    bool Find(double x, double d, bool closed) const;
+
     std::vector<double> coords_;
+    mutable std::size_t hint_ = 0;
 };
+
+// The coordinates of the samples that carry an operator mark (marks at
+// samples beyond the coordinates left out).
+VNearbyCoordinates MarkCoordinates(const VOpMarkList& marks, const VAbsCoordData& coords);
+// The coordinates of the joints of the assessment.
+VNearbyCoordinates JointCoordinates(const VJointAssessmentList& joints);
 
 // VSpeeds::GetMax of VAprinfo::GetSpeeds(x), kept per speed record so that
 // the speed set is not copied at every sample.

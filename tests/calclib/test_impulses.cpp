@@ -14,6 +14,7 @@
 #include "aprinfofixture.h"
 #include "calclib/dataset.h"
 #include "calclib/impulses.h"
+#include "calclib/samplelookups.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
 #include "ridewriter.h"
@@ -324,6 +325,32 @@ TEST(RailJaggyKm, MissingChannelIsNoResult) {
     for (std::int32_t code = 160; code <= 165; ++code) data.GetParameter(code).Create(21, 0, 0);
     ASSERT_TRUE(data.Load(208)) << data.GetErrorText();
     EXPECT_EQ(data.GetRailJaggyKmList().kilometres.size(), 2u);
+}
+
+TEST(NearbyCoordinates, ClosedAndOpenRangesInAnyOrderOfQuestions) {
+    const VNearbyCoordinates few({30, 10, 24});
+    EXPECT_TRUE(few.IsWithin(16, 6));
+    EXPECT_FALSE(few.IsStrictlyWithin(16, 6));
+    EXPECT_TRUE(few.IsStrictlyWithin(15.9, 6));
+    EXPECT_FALSE(few.IsWithin(-100, 1));
+    EXPECT_TRUE(few.IsWithin(36, 6));
+    EXPECT_FALSE(few.IsWithin(36.5, 6));
+
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> place(0, 10000);
+    std::vector<double> coords(2000);
+    for (double& c : coords) c = std::floor(place(random));
+    const VNearbyCoordinates many(coords);
+    // Questions along the ride, then anywhere.
+    std::vector<double> questions;
+    for (double x = 0; x < 10000; x += 0.5) questions.push_back(x);
+    for (int k = 0; k < 2000; ++k) questions.push_back(std::floor(place(random)));
+    for (double x : questions) {
+        bool closed = false, open = false;
+        for (double c : coords) closed = closed || std::fabs(c - x) <= 3, open = open || std::fabs(c - x) < 3;
+        ASSERT_EQ(many.IsWithin(x, 3), closed) << x;
+        ASSERT_EQ(many.IsStrictlyWithin(x, 3), open) << x;
+    }
 }
 
 TEST(RailJaggyAccumulator, RunningVarianceEqualsTwoPasses) {
