@@ -75,6 +75,15 @@ VMaxSpeedLookup::VMaxSpeedLookup(const VAprinfo& aprinfo) : aprinfo_(aprinfo) {
 }
 
 std::int32_t VMaxSpeedLookup::At(double x) const {
+    // The search finds the first record whose end is not below x and takes
+    // it when it holds x: the hint's record is that one when it holds x and
+    // the record before it ends below x.
+    const auto& records = aprinfo_.speedList.records;
+    const std::size_t h = hint_;
+    if (h < records.size() && records[h].base <= x && x < records[h].end && (h == 0 || records[h - 1].end < x))
+        return maxByRecord_[h];
     const std::int64_t i = aprinfo_.speedList.FindIndex(x);
-    return i < 0 ? -1 : maxByRecord_[static_cast<std::size_t>(i)];
+    if (i < 0) return -1;
+    hint_ = static_cast<std::size_t>(i);
+    return maxByRecord_[hint_];
 }

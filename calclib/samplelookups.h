@@ -47,7 +47,8 @@ VNearbyCoordinates MarkCoordinates(const VOpMarkList& marks, const VAbsCoordData
 VNearbyCoordinates JointCoordinates(const VJointAssessmentList& joints);
 
 // VSpeeds::GetMax of VAprinfo::GetSpeeds(x), kept per speed record so that
-// the speed set is not copied at every sample.
+// the speed set is not copied at every sample; the record of the last
+// question answers the next one when it is the record the search would find.
 class VMaxSpeedLookup {
 public:
     explicit VMaxSpeedLookup(const VAprinfo& aprinfo);
@@ -57,4 +58,5 @@ public:
 private:
     const VAprinfo& aprinfo_;
     std::vector<std::int32_t> maxByRecord_;
+    mutable std::size_t hint_ = 0;
 };
