@@ -13,6 +13,7 @@
 #include "calclib/samplecodes.h"
 #include "calclib/markercodes.h"
 #include "calclib/profileload.h"
+#include "calclib/detectioncodes.h"
 
 namespace {
 
@@ -255,6 +256,23 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {102, {4, 103}, {}, LoadAccelerationVertical, ParameterStatus, true},
             {126, {103}, {}, LoadJaggyProfileOverstepList, ResultText, true},
             {129, {102, 98}, {}, LoadAccelerationVerticalOverstepList, ResultText, true},
+            // Ride-wide detections: body accelerations, comfort, impulses and
+            // short irregularities per kilometre.
+            {180, {}, {29, 31}, LoadBodyParameter, ParameterStatus, true},
+            {181, {}, {49, 50}, LoadBodyParameter, ParameterStatus, true},
+            {182, {}, {1, 181}, LoadBodyOversteps, BodyOverstepsText, true},
+            {183, {}, {49, 50, 51}, LoadBodyParameter, ParameterStatus, true},
+            {184, {}, {4, 7, 183, 179}, LoadBodyParameter, ParameterStatus, true},
+            {185, {}, {1, 184}, LoadBodyOversteps, BodyOverstepsText, true},
+            {200, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
+            {201, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
+            {202, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
+            {203, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
+            {204, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
+            {205, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
+            {206, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
+            {207, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
+            {208, {}, {}, LoadRailJaggyKmList, ResultText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

@@ -104,6 +104,10 @@ VDataSet::VDataSet() : aprinfo_(kAprinfo), storedAprinfo_(kAprinfo), errorText_(
     for (std::int32_t code : {42, 43, 242, 243, 44, 45, 257, 258, 172, 173}) zazorLists_[code];
     for (std::int32_t code : {16, 17, 237, 238, 239}) ugonLists_[code];
     for (std::int32_t code : {166, 261, 167, 209}) pictures_[code];
+    fixedFloats_[180].reset(new VTilt);
+    fixedFloats_[181].reset(new VSummaryAcceleration);
+    fixedFloats_[183].reset(new VIntegralAcceleration);
+    fixedFloats_[184].reset(new VComfortIndicatorDiscrete);
 }
 
 VDataSet::~VDataSet() {
@@ -237,6 +241,11 @@ VSideOverstepList& VDataSet::GetSideOversteps(std::int32_t code) {
 
 VSlopeList& VDataSet::GetSlopeList(std::int32_t code) {
     if (const auto it = slopeLists_.find(code); it != slopeLists_.end()) return it->second;
+    throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
+}
+
+VSideOverstepList& VDataSet::GetImpulseOversteps(std::int32_t code) {
+    if (code >= 200 && code <= 207) return impulses_[code - 200];
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 

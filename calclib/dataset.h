@@ -44,6 +44,8 @@
 #include "calclib/situation.h"
 #include "calclib/zeroline.h"
 #include "calclib/zazorlist.h"
+#include "calclib/bodyacceleration.h"
+#include "calclib/railjaggy.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 #include "z7flib/picturelist.h"
@@ -209,6 +211,13 @@ public:
     // 126 and 129.
     VOverstepResultList& GetJaggyProfileOversteps() { return jaggyProfileOversteps_; }
     VOverstepResultList& GetAccelerationVerticalOversteps() { return accelerationVerticalOversteps_; }
+    // 200 to 207 (side and base as the code names them); other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VSideOverstepList& GetImpulseOversteps(std::int32_t code);
+    // 208, 182, 185.
+    VRailJaggyKmList& GetRailJaggyKmList() { return railJaggy_; }
+    VSummaryAccelerationOverstepList& GetSummaryAccelerationOversteps() { return summaryOversteps_; }
+    VComfortOverstepList& GetComfortOversteps() { return comfortOversteps_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -323,6 +332,12 @@ private:
     std::map<std::int32_t, VSlopeList> slopeLists_;
     VOverstepResultList jaggyProfileOversteps_;
     VOverstepResultList accelerationVerticalOversteps_;
+    VSideOverstepList impulses_[8] = {VSideOverstepList{-1, 2},  VSideOverstepList{1, 2},  VSideOverstepList{-1, 7},
+                                      VSideOverstepList{1, 7},   VSideOverstepList{-1, 10}, VSideOverstepList{1, 10},
+                                      VSideOverstepList{-1, 15}, VSideOverstepList{1, 15}};
+    VRailJaggyKmList railJaggy_;
+    VSummaryAccelerationOverstepList summaryOversteps_;
+    VComfortOverstepList comfortOversteps_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;

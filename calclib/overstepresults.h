@@ -35,5 +35,11 @@ public:
     // Side wear of the non-working edge at or above EXT_WEAR_THRESHOLD
     // (codes 72, 73).
     bool CalculateExtWear(VDataSet& data);
+    // The impulse oversteps of the side and base (impulses.cpp): true at once
+    // when loaded; loads the a-priori data, joints and side ways, then finds
+    // them. False, not loaded, when the coordinates or the channel do not
+    // load. Bases other than 1.0 m (10) find nothing.
+    bool LoadImpulses(VDataSet& data);
+    bool FindImpulses(VDataSet& data);
 };
 

@@ -12,11 +12,13 @@
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 
+const wchar_t kCalcSizeMismatchText[] =
+    L"Не удалось выполнить расчет параметра. Не совпадают размеры входного и выходного массивов.";
+
 namespace {
 
 const wchar_t kNotLoaded[] = L"Не удалось выполнить расчет параметра. Исходные данные не загружены.";
-const wchar_t kSizeMismatch[] =
-    L"Не удалось выполнить расчет параметра. Не совпадают размеры входного и выходного массивов.";
+const wchar_t* const kSizeMismatch = kCalcSizeMismatchText;
 
 #define REQUIRE_LOADED(cond) \
     if (!(cond)) throw V_RUNTIME_ERROR(std::wstring(kNotLoaded))

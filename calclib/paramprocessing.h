@@ -12,6 +12,9 @@ class VAprinfo;
 class VFIRFilter;
 class VParameter;
 
+// The failure of a computation whose inputs and output differ in size.
+extern const wchar_t kCalcSizeMismatchText[];
+
 // The speed a speed-dependent base is chosen by.
 enum class VAwmaSpeed { kPassenger = 0, kHighest = 1 };
 
