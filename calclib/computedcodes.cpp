@@ -10,6 +10,7 @@
 #include "calclib/wear.h"
 #include "calclib/ballast.h"
 #include "calclib/diffwidth.h"
+#include "calclib/trackcodes.h"
 
 namespace {
 
@@ -231,6 +232,11 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {154, {138}, {}, LoadBallastDepthOversteps, ResultText, true},
             {177, {}, {10, 4, 1, 239, 229, 230, 231, 232, 133}, LoadSleepers, SleepersText, true},
             {175, {}, {10, 43, 173, 41, 4, 1, 84}, LoadRails, RailsText, true},
+            // Track statistics, rail cant areas, rail creep, switches of a ride.
+            {91, {}, {}, LoadStatistics, StatisticsText, true},
+            {145, {4, 1, 68, 69, 66, 67, 3}, {20}, LoadPrNgrAreas, PrNgrAreasText, true},
+            {256, {}, {4, 1, 237, 238}, LoadRailMovement, RailMovementText, true},
+            {171, {4, 14, 74, 75}, {}, LoadRailSwitches, RailSwitchesText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

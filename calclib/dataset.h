@@ -41,6 +41,10 @@
 #include "calclib/situation.h"
 #include "calclib/zeroline.h"
 #include "calclib/zazorlist.h"
+#include "calclib/prngrareas.h"
+#include "calclib/railcreep.h"
+#include "calclib/railswitches.h"
+#include "calclib/trackstatistics.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 #include "z7flib/picturelist.h"
@@ -174,6 +178,11 @@ public:
     VOverstepResultList& GetBallastDepthOversteps() { return ballastDepthOversteps_; }
     // 177.
     VSleeperList& GetSleeperList() { return sleepers_; }
+    // 91, 145, 256 and 171.
+    VStatistics& GetStatistics() { return statistics_; }
+    VPrNgrAreas& GetPrNgrAreas() { return prNgrAreas_; }
+    VUgonPairList& GetRailMovement() { return railMovement_; }
+    VRailSwitchList& GetRailSwitches() { return railSwitches_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -270,6 +279,10 @@ private:
     VSideOverstepList ballastArmRight_{1};
     VOverstepResultList ballastDepthOversteps_;
     VSleeperList sleepers_;
+    VStatistics statistics_;
+    VPrNgrAreas prNgrAreas_;
+    VUgonPairList railMovement_;
+    VRailSwitchList railSwitches_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;
