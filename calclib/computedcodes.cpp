@@ -14,6 +14,7 @@
 #include "calclib/markercodes.h"
 #include "calclib/profileload.h"
 #include "calclib/detectioncodes.h"
+#include "calclib/trackcodes.h"
 
 namespace {
 
@@ -273,6 +274,11 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {206, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
             {207, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, true},
             {208, {}, {}, LoadRailJaggyKmList, ResultText, true},
+            // Track statistics, rail cant areas, rail creep, switches of a ride.
+            {91, {}, {}, LoadStatistics, StatisticsText, true},
+            {145, {4, 1, 68, 69, 66, 67, 3}, {20}, LoadPrNgrAreas, PrNgrAreasText, true},
+            {256, {}, {4, 1, 237, 238}, LoadRailMovement, RailMovementText, true},
+            {171, {4, 14, 74, 75}, {}, LoadRailSwitches, RailSwitchesText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

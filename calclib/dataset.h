@@ -46,6 +46,10 @@
 #include "calclib/zazorlist.h"
 #include "calclib/bodyacceleration.h"
 #include "calclib/railjaggy.h"
+#include "calclib/prngrareas.h"
+#include "calclib/railcreep.h"
+#include "calclib/railswitches.h"
+#include "calclib/trackstatistics.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 #include "z7flib/picturelist.h"
@@ -218,6 +222,11 @@ public:
     VRailJaggyKmList& GetRailJaggyKmList() { return railJaggy_; }
     VSummaryAccelerationOverstepList& GetSummaryAccelerationOversteps() { return summaryOversteps_; }
     VComfortOverstepList& GetComfortOversteps() { return comfortOversteps_; }
+    // 91, 145, 256 and 171.
+    VStatistics& GetStatistics() { return statistics_; }
+    VPrNgrAreas& GetPrNgrAreas() { return prNgrAreas_; }
+    VUgonPairList& GetRailMovement() { return railMovement_; }
+    VRailSwitchList& GetRailSwitches() { return railSwitches_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -338,6 +347,10 @@ private:
     VRailJaggyKmList railJaggy_;
     VSummaryAccelerationOverstepList summaryOversteps_;
     VComfortOverstepList comfortOversteps_;
+    VStatistics statistics_;
+    VPrNgrAreas prNgrAreas_;
+    VUgonPairList railMovement_;
+    VRailSwitchList railSwitches_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;
