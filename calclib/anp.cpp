@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::int32_t kLevel = 29, kPlanElements = 94, kAnpReal = 99;
+constexpr std::int32_t kAprinfo = 1, kLevel = 29, kPlanElements = 94, kAnpReal = 99;
 constexpr std::uint16_t kFreight = 1, kReducedFreight = 3;
 // The half window of the rate of change, metres.
 constexpr double kPsiHalfWindow = 17.5;
@@ -48,6 +48,7 @@ bool VAnpReal::Load(VDataSet& data, std::uint16_t category) {
     const VParameter &curvature = data.GetParameter(curvCode), &level = data.GetParameter(levelCode);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VPlanElemList& elements = data.GetPlanElemList(kPlanElements);
+    data.Load(kAprinfo);
     const VAprinfo& aprinfo = data.GetAprinfo();
     Create(coords.GetCount(), 0, 0);
     const std::size_t n = std::min({values_.size(), curvature.GetCount(), level.GetCount()});
@@ -100,6 +101,7 @@ bool VPsiReal::Load(VDataSet& data, std::uint16_t category) {
     const VParameter &curvature = data.GetParameter(curvCode), &level = data.GetParameter(levelCode);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VPlanElemList& elements = data.GetPlanElemList(kPlanElements);
+    data.Load(kAprinfo);
     const VAprinfo& aprinfo = data.GetAprinfo();
     Create(coords.GetCount(), 0, 0);
     const std::size_t n = std::min({values_.size(), curvature.GetCount(), level.GetCount()});
@@ -128,6 +130,7 @@ bool VClimbingSpeed::Load(VDataSet& data) {
     const VParameter& level = data.GetParameter(kLevel);
     if (!level.IsLoaded()) return Missing();
     const VAbsCoordData& coords = data.GetAbsCoord();
+    data.Load(kAprinfo);
     const VAprinfo& aprinfo = data.GetAprinfo();
     Create(coords.GetCount(), 0, 0);
     const std::size_t n = std::min(values_.size(), level.GetCount());

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::int32_t kCourse = 114, kPlanOffset = 97, kPlanElements = 94, kModelPlanElements = 98;
+constexpr std::int32_t kAprinfo = 1, kCourse = 114, kPlanOffset = 97, kPlanElements = 94, kModelPlanElements = 98;
 constexpr std::int32_t kJaggyPlan = 112, kAccelerationHorizontal = 101;
 constexpr std::uint32_t kJaggyPlanType = 10013;
 
@@ -45,6 +45,7 @@ bool VJaggyPlan::Load(VDataSet& data) {
     VParameter& offset = data.GetParameter(kPlanOffset);
     const VAbsCoordData& coords = data.GetAbsCoord();
     if (!offset.IsLoaded() || !coords.IsLoaded()) return Missing();
+    data.Load(kAprinfo);
     data.Load(kPlanElements);
     const VPlanElemList& elements = data.GetPlanElemList(kPlanElements);
     const VAprinfo& aprinfo = data.GetAprinfo();
@@ -137,6 +138,7 @@ void AddJaggyPlanOversteps(VOverstepResultList& list, double start, double end, 
 void SearchJaggyPlanOversteps(VOverstepResultList& list, VDataSet& data) {
     const VParameter& jaggy = data.GetParameter(kJaggyPlan);
     const VAbsCoordData& coords = data.GetAbsCoord();
+    data.Load(kAprinfo);
     const VAprinfo& aprinfo = data.GetAprinfo();
     data.Load(kCourse);
     const VParameter& course = data.GetParameter(kCourse);
@@ -198,6 +200,7 @@ bool VAccelerationHorizontal::Load(VDataSet& data) {
     VParameter& jaggy = data.GetParameter(kJaggyPlan);
     const VAbsCoordData& coords = data.GetAbsCoord();
     if (!jaggy.IsLoaded() || !coords.IsLoaded()) return Missing();
+    data.Load(kAprinfo);
     data.Load(kPlanElements);
     const VAprinfo& aprinfo = data.GetAprinfo();
     Create(coords.GetCount(), 0, 0);
@@ -220,6 +223,7 @@ bool VAccelerationHorizontal::Load(VDataSet& data) {
 bool LoadAccelerationHorizontalOversteps(VOverstepResultList& list, VDataSet& data) {
     if (list.loaded) return true;
     list.oversteps.clear();
+    data.Load(kAprinfo);
     if (!data.Load(kModelPlanElements)) data.Load(kPlanElements);
     const VPlanElemList& elements = data.GetPlanElemList(
         data.GetPlanElemList(kModelPlanElements).IsLoaded() ? kModelPlanElements : kPlanElements);
