@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "baselib/debugoptions.h"
 #include "baselib/trackunits.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr std::int32_t kAprinfo = 1, kLevel = 29, kPlanElements = 94, kAnpReal = 99;
+constexpr std::int32_t kAprinfo = 1, kLevel = 29, kPlanElements = 94;
 constexpr std::uint16_t kFreight = 1, kReducedFreight = 3;
 // The half window of the rate of change, metres.
 constexpr double kPsiHalfWindow = 17.5;
@@ -41,26 +42,44 @@ std::int32_t CategoryRangeSpeed(const VAprinfo& aprinfo, std::uint16_t category,
 std::int32_t AnpCurvatureCode(std::uint16_t category) { return HIGH_SPEED_CATEGORIES.count(category) ? 120 : 122; }
 std::int32_t AnpLevelCode(std::uint16_t category) { return HIGH_SPEED_CATEGORIES.count(category) ? 121 : 123; }
 
+namespace {
+
+// What the anp and its rate of change read: the channels of the category,
+// the coordinates, the plan elements and the a-priori data.
+struct VAnpInputs {
+    const VParameter& curvature;
+    const VParameter& level;
+    const VAbsCoordData& coords;
+    const VPlanElemList& elements;
+    const VAprinfo& aprinfo;
+};
+
+// None when a channel does not load.
+std::optional<VAnpInputs> LoadAnpInputs(VDataSet& data, std::uint16_t category) {
+    const std::int32_t curvCode = AnpCurvatureCode(category), levelCode = AnpLevelCode(category);
+    if (!data.Load(curvCode) || !data.Load(levelCode)) return std::nullopt;
+    data.Load(kAprinfo);
+    return VAnpInputs{data.GetParameter(curvCode), data.GetParameter(levelCode), data.GetAbsCoord(),
+                      data.GetPlanElemList(kPlanElements), data.GetAprinfo()};
+}
+
+}  // namespace
+
 bool VAnpReal::Load(VDataSet& data, std::uint16_t category) {
     if (IsLoaded()) return true;
-    const std::int32_t curvCode = AnpCurvatureCode(category), levelCode = AnpLevelCode(category);
-    if (!data.Load(curvCode) || !data.Load(levelCode)) return Missing();
-    const VParameter &curvature = data.GetParameter(curvCode), &level = data.GetParameter(levelCode);
-    const VAbsCoordData& coords = data.GetAbsCoord();
-    const VPlanElemList& elements = data.GetPlanElemList(kPlanElements);
-    data.Load(kAprinfo);
-    const VAprinfo& aprinfo = data.GetAprinfo();
-    Create(coords.GetCount(), 0, 0);
-    const std::size_t n = std::min({values_.size(), curvature.GetCount(), level.GetCount()});
+    const std::optional<VAnpInputs> in = LoadAnpInputs(data, category);
+    if (!in) return Missing();
+    Create(in->coords.GetCount(), 0, 0);
+    const std::size_t n = std::min({values_.size(), in->curvature.GetCount(), in->level.GetCount()});
     for (std::size_t i = 1; i < n; ++i) {
-        const double x = coords.At(i);
-        const std::int32_t speed = CategorySpeedAt(aprinfo, category, x);
+        const double x = in->coords.At(i);
+        const std::int32_t speed = CategorySpeedAt(in->aprinfo, category, x);
         if (speed == kNoSpeed) continue;
-        if (elements.IsSidewayAt(x)) {
+        if (in->elements.IsSidewayAt(x)) {
             corrupt_->Set(i, true);
             continue;
         }
-        values_[i] = static_cast<float>(CalcAnp(speed, curvature.At(i), level.At(i)));
+        values_[i] = static_cast<float>(CalcAnp(speed, in->curvature.At(i), in->level.At(i)));
     }
     return Done();
 }
@@ -94,32 +113,26 @@ void VAnpModel::Unload() {
 
 bool VPsiReal::Load(VDataSet& data, std::uint16_t category) {
     if (IsLoaded()) return true;
-    const std::int32_t curvCode = AnpCurvatureCode(category), levelCode = AnpLevelCode(category);
-    if ((!data.GetParameter(curvCode).IsLoaded() && !data.Load(curvCode)) ||
-        (!data.GetParameter(levelCode).IsLoaded() && !data.Load(levelCode)))
-        return Missing();
-    const VParameter &curvature = data.GetParameter(curvCode), &level = data.GetParameter(levelCode);
-    const VAbsCoordData& coords = data.GetAbsCoord();
-    const VPlanElemList& elements = data.GetPlanElemList(kPlanElements);
-    data.Load(kAprinfo);
-    const VAprinfo& aprinfo = data.GetAprinfo();
+    const std::optional<VAnpInputs> in = LoadAnpInputs(data, category);
+    if (!in) return Missing();
+    const VAbsCoordData& coords = in->coords;
     Create(coords.GetCount(), 0, 0);
-    const std::size_t n = std::min({values_.size(), curvature.GetCount(), level.GetCount()});
+    const std::size_t n = std::min({values_.size(), in->curvature.GetCount(), in->level.GetCount()});
     std::size_t fromHint = 0, toHint = 0;
     for (std::size_t i = 1; i < n; ++i) {
         const double x = coords.At(i);
         const std::int64_t e = coords.FindIndexNear(x - kPsiHalfWindow, false, fromHint);
         const std::int64_t f = coords.FindIndexNear(x + kPsiHalfWindow, false, toHint);
         if (e < 0 || f < 0 || static_cast<std::size_t>(e) >= n || static_cast<std::size_t>(f) >= n) continue;
-        if (elements.IsSidewayAt(x)) {
+        if (in->elements.IsSidewayAt(x)) {
             corrupt_->Set(i, true);
             continue;
         }
         const double xe = coords.At(e), xf = coords.At(f);
-        const std::int32_t speed = CategoryRangeSpeed(aprinfo, category, x, xe, xf);
+        const std::int32_t speed = CategoryRangeSpeed(in->aprinfo, category, x, xe, xf);
         if (speed == kNoSpeed) continue;
-        const double ae = CalcAnp(speed, curvature.At(e), level.At(e));
-        const double af = CalcAnp(speed, curvature.At(f), level.At(f));
+        const double ae = CalcAnp(speed, in->curvature.At(e), in->level.At(e));
+        const double af = CalcAnp(speed, in->curvature.At(f), in->level.At(f));
         values_[i] = static_cast<float>(CalcPsi(speed, ae, af, xe, xf));
     }
     return Done();

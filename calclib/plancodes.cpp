@@ -60,11 +60,8 @@ bool LoadAnpCode(VDataSet& data, std::int32_t code, std::uint16_t category) {
                                                    data.GetAprinfo(), category);
         case kPsiReal: {
             VPsiReal& psi = dynamic_cast<VPsiReal&>(data.ProvideCategoryParameter(code, category));
-            if (!data.Load(kAnpReal, category)) {
-                lastCategory = category;
-                return false;
-            }
-            lastCategory = category;
+            // ANP_REAL of the category is a must: its failure text stays.
+            if (!data.Load(kAnpReal, category)) return false;
             return psi.Load(data, category);
         }
         default: return Member<VClimbingSpeed>(data, code).Load(data);

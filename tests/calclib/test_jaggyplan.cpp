@@ -157,3 +157,11 @@ TEST_F(JaggyPlan, AccelerationRunsLongerThanTenMetres) {
         EXPECT_EQ(list.oversteps.size(), c.oversteps) << c.from << " .. " << c.to;
     }
 }
+
+TEST_F(JaggyPlan, CurvesAreComputedWhenTheOptionSaysSo) {
+    calctest::DetectOption computeOnCurves{L"JAGGY_PLAN_ON_CURVES", L"Да"};
+    PlanRideFile file(150, 80);
+    VDataSet& data = file.Open();
+    ASSERT_TRUE(data.Load(112)) << data.GetErrorText();
+    EXPECT_FALSE(data.GetParameter(112).IsCorrupt(file.ride.At(450)));
+}
