@@ -56,6 +56,9 @@ bool LoadAnpCode(VDataSet& data, std::int32_t code, std::uint16_t category) {
         case kAnpReal:
             return dynamic_cast<VAnpReal&>(data.ProvideCategoryParameter(code, category)).Load(data, category);
         case kAnpModel:
+            // The model curves are asked for here, so that the request does
+            // not depend on what was loaded before it.
+            data.Load(kModelCurves);
             return data.GetAnpModel(category).Load(data.GetAbsCoord(), data.GetCurveList(kModelCurves),
                                                    data.GetAprinfo(), category);
         case kPsiReal: {

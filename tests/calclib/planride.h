@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "calclib/dataset.h"
 #include "common/test_support.h"
+#include "overstepsupport.h"
 #include "ridewriter.h"
 
 namespace calctest {
@@ -45,6 +48,15 @@ public:
     testing_support::TempFolder folder;
     std::string path = folder.File("plan.z7f");
     VDataSet data;
+};
+
+// The options the plan calculations read: the instruction of the curves,
+// no convergence of meridians, no irregularities computed on curves.
+class PlanRideTest : public testing::Test {
+protected:
+    DetectOption instruction{L"INSTRUCTION", L"ЦДИ-436/р"};
+    DetectOption onCurves{L"JAGGY_PLAN_ON_CURVES", L"Нет"};
+    CalcOption convergence{L"USE_CONVERGENCE", L"Нет"};
 };
 
 // The a-priori data of the ride: kilometre 100 over [100000, 101000) and one

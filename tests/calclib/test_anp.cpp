@@ -15,11 +15,7 @@ using calctest::PlanRideFile;
 
 namespace {
 
-class Anp : public testing::Test {
-protected:
-    calctest::DetectOption instruction{L"INSTRUCTION", L"ЦДИ-436/р"};
-    calctest::CalcOption convergence{L"USE_CONVERGENCE", L"Нет"};
-};
+using Anp = calctest::PlanRideTest;
 
 }  // namespace
 
@@ -93,10 +89,19 @@ TEST_F(Anp, RateOfChangeOverThirtyFiveMetres) {
 TEST_F(Anp, ModelAnpAtTheMarksOfTheModelCurves) {
     PlanRideFile file(100, 80);
     VDataSet& data = file.Open();
-    // The file holds no model curves.
-    EXPECT_FALSE(data.Load(100, 0));
-    EXPECT_EQ(data.GetErrorText(), L"Не загружен параметр: " + std::wstring(L"Непогашенное ускорение модель пасп.") +
-                                       L" (Необходимый параметр не загружен)");
+    const PlanRide& ride = file.ride;
+    // The model curve keeps its own speeds (100 km/h for category 0) and has
+    // none for category 5.
+    ASSERT_TRUE(data.Load(100, 0)) << data.GetErrorText();
+    const VAnpModel& model = data.GetAnpModel(0);
+    ASSERT_EQ(model.GetCount(), 8u);  // four plan and four level marks
+    for (std::size_t k = 1; k < model.GetCount(); ++k) EXPECT_LE(model.At(k - 1).index, model.At(k).index);
+    EXPECT_EQ(model.At(0).index, ride.At(200));
+    EXPECT_NEAR(model.At(0).anp, 0, 1e-12);
+    EXPECT_EQ(model.At(2).index, ride.At(300));
+    EXPECT_NEAR(model.At(2).anp, 100.0 * 100 * 50 / 650000 - 0.61, 1e-9);
+    ASSERT_TRUE(data.Load(100, 5));
+    EXPECT_EQ(data.GetAnpModel(5).GetCount(), 0u);
 }
 
 TEST_F(Anp, ClimbingSpeedOnACantRamp) {

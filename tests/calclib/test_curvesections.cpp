@@ -14,11 +14,7 @@ using calctest::PlanRideFile;
 
 namespace {
 
-class CurveSections : public testing::Test {
-protected:
-    calctest::DetectOption instruction{L"INSTRUCTION", L"ЦДИ-436/р"};
-    calctest::CalcOption convergence{L"USE_CONVERGENCE", L"Нет"};
-};
+using CurveSections = calctest::PlanRideTest;
 
 }  // namespace
 

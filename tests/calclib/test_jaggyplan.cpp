@@ -15,12 +15,7 @@ using calctest::PlanRideFile;
 
 namespace {
 
-class JaggyPlan : public testing::Test {
-protected:
-    calctest::DetectOption instruction{L"INSTRUCTION", L"ЦДИ-436/р"};
-    calctest::DetectOption onCurves{L"JAGGY_PLAN_ON_CURVES", L"Нет"};
-    calctest::CalcOption convergence{L"USE_CONVERGENCE", L"Нет"};
-};
+using JaggyPlan = calctest::PlanRideTest;
 
 // -1 everywhere but a positive half-wave of the amplitude over [from, from +
 // length) metres of the ride.

@@ -20,11 +20,7 @@ using calctest::PlanRideFile;
 
 namespace {
 
-class PlanCalc : public testing::Test {
-protected:
-    calctest::DetectOption instruction{L"INSTRUCTION", L"ЦДИ-436/р"};
-    calctest::CalcOption convergence{L"USE_CONVERGENCE", L"Нет"};
-};
+using PlanCalc = calctest::PlanRideTest;
 
 VPlanElement Element(std::int32_t type, std::uint32_t first, std::uint32_t last, const std::vector<double>& x) {
     VPlanElement e;
