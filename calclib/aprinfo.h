@@ -221,6 +221,9 @@ public:
     // Over the records with base < b and end > a; -1 when none has a speed.
     int GetMaxSpeedInRange(std::uint16_t category, double a, double b) const;
     int GetMinSpeedInRange(std::uint16_t category, double a, double b) const;
+    // The same lowest speed found by halving: the records are sorted with
+    // their ends not decreasing.
+    int GetRangeSpeed(std::uint16_t category, double a, double b) const;
     VSpeeds GetSpeedsInRange(double a, double b) const;
     std::vector<VAprinfoSpeedRecord> GetSpeedRecords() const;
     bool HasAnySpeeds() const;

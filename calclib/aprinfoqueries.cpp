@@ -106,6 +106,18 @@ int VAprinfo::GetMinSpeedInRange(std::uint16_t category, double a, double b) con
     return speed;
 }
 
+int VAprinfo::GetRangeSpeed(std::uint16_t category, double a, double b) const {
+    const std::vector<VAprinfoSpeedRecord>& records = speedList.records;
+    auto k = std::partition_point(records.begin(), records.end(),
+                                  [a](const VAprinfoSpeedRecord& r) { return !(r.end > a); });
+    int speed = kNoSpeed;
+    for (; k != records.end() && k->base < b; ++k) {
+        const int s = k->spd.Get(category);
+        if (k->end > a && s != kNoSpeed && (speed == kNoSpeed || s < speed)) speed = s;
+    }
+    return speed;
+}
+
 VSpeeds VAprinfo::GetSpeedsInRange(double a, double b) const {
     VSpeeds speeds;
     for (std::uint16_t category : GetAllSpeedCategories()) {

@@ -15,6 +15,7 @@
 #include "calclib/profileload.h"
 #include "calclib/detectioncodes.h"
 #include "calclib/trackcodes.h"
+#include "calclib/plancodes.h"
 
 namespace {
 
@@ -279,6 +280,33 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {145, {4, 1, 68, 69, 66, 67, 3}, {20}, LoadPrNgrAreas, PrNgrAreasText, true},
             {256, {}, {4, 1, 237, 238}, LoadRailMovement, RailMovementText, true},
             {171, {4, 14, 74, 75}, {}, LoadRailSwitches, RailSwitchesText, true},
+            // Course, plan and its irregularities, unbalanced acceleration,
+            // curve sections and the СДМИ curvature.
+            {114, {}, {}, LoadCourseCode, CourseFailureText, true},
+            {115, {}, {}, LoadCourseCode, CourseFailureText, true},
+            {116, {}, {}, LoadCourseCode, CourseFailureText, true},
+            {117, {4, 114}, {}, LoadCourseCode, CourseFailureText, true},
+            {118, {4, 114}, {}, LoadCourseCode, ParameterStatus, true},
+            {92, {4, 114}, {58, 59}, LoadPlanCode, PlanStatusText, true},
+            {93, {114, 4, 94, 92}, {}, LoadPlanCode, PlanStatusText, true},
+            {96, {114, 4, 98, 23, 92}, {}, LoadPlanCode, PlanStatusText, true},
+            {97, {4, 92, 93}, {}, LoadPlanCode, ParameterStatus, true},
+            {110, {4, 92, 96}, {}, LoadPlanCode, ParameterStatus, true},
+            {112, {97, 4}, {}, LoadJaggyPlanCode, ParameterStatus, true},
+            {101, {4, 97, 112}, {}, LoadJaggyPlanCode, ParameterStatus, true},
+            {127, {112}, {}, LoadJaggyPlanCode, ResultText, true},
+            {128, {101}, {}, LoadJaggyPlanCode, ResultText, true},
+            {99, {4, 118, 94, 29}, {}, LoadAnpCode, CategoryStatusText, true},
+            {100, {4}, {}, LoadAnpCode, CategoryStatusText, true},
+            {147, {}, {}, LoadAnpCode, CategoryStatusText, true},
+            {146, {4, 29}, {}, LoadAnpCode, ParameterStatus, true},
+            {134, {38}, {}, LoadCurveSectionCode, ParameterStatus, true},
+            {135, {39}, {}, LoadCurveSectionCode, ParameterStatus, true},
+            {136, {134}, {}, LoadCurveSectionCode, ParameterStatus, true},
+            {137, {135}, {}, LoadCurveSectionCode, ParameterStatus, true},
+            {139, {}, {4, 118}, LoadCurveSectionCode, ParameterStatus, true},
+            {140, {}, {4, 79}, LoadCurveSectionCode, ParameterStatus, true},
+            {141, {}, {29, 140}, LoadCurveSectionCode, ParameterStatus, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

@@ -8,6 +8,9 @@
 #include "calclib/wear.h"
 #include "calclib/jaggyprofile.h"
 #include "calclib/profile.h"
+#include "calclib/course.h"
+#include "calclib/curvesections.h"
+#include "calclib/jaggyplan.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/speeds.h"
 
@@ -108,6 +111,20 @@ VDataSet::VDataSet() : aprinfo_(kAprinfo), storedAprinfo_(kAprinfo), errorText_(
     fixedFloats_[181].reset(new VSummaryAcceleration);
     fixedFloats_[183].reset(new VIntegralAcceleration);
     fixedFloats_[184].reset(new VComfortIndicatorDiscrete);
+    fixedFloats_[114].reset(new VCourse);
+    for (std::int32_t code : {115, 116}) fixedFloats_[code].reset(new VCourseRich);
+    fixedFloats_[117].reset(new VIdealCourse(1));
+    fixedFloats_[118].reset(new VCurvFromKurs);
+    fixedFloats_[97].reset(new VPlanOffsetReal);
+    fixedFloats_[110].reset(new VPlanOffsetModel);
+    fixedFloats_[112].reset(new VJaggyPlan);
+    fixedFloats_[101].reset(new VAccelerationHorizontal);
+    fixedFloats_[146].reset(new VClimbingSpeed);
+    fixedFloats_[139].reset(new VCurveSections);
+    fixedFloats_[140].reset(new VLevelWeight);
+    fixedFloats_[141].reset(new VWeightedLevel);
+    for (std::int32_t code : {134, 135}) fixedFloats_[code].reset(new VKrivSDMI);
+    for (std::int32_t code : {136, 137}) fixedFloats_[code].reset(new VKrivFSDMI);
 }
 
 VDataSet::~VDataSet() {
@@ -319,4 +336,22 @@ std::wstring VDataSet::GetVPSEkasui() const { return headerAddon_.GetValue(VHead
 std::wstring VDataSet::GetVPSVendor() const {
     const std::wstring& vendor = headerAddon_.GetVpsVendor();
     return !vendor.empty() ? vendor : DetectOption(L"VPS_VENDOR").GetValue();
+}
+
+VIdealPlan& VDataSet::GetIdealPlan(std::int32_t code) {
+    if (code == 93) return idealPlan_;
+    if (code == 96) return modelIdealPlan_;
+    throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1183);
+}
+
+VParameter& VDataSet::ProvideCategoryParameter(std::int32_t code, std::uint16_t category) {
+    auto& byCategory = code == kAnpReal ? anpReal_ : psiReal_;
+    boost::shared_ptr<VParameter>& member = byCategory[category];
+    if (!member) {
+        if (code == kAnpReal)
+            member.reset(new VAnpReal);
+        else
+            member.reset(new VPsiReal);
+    }
+    return *member;
 }

@@ -50,6 +50,8 @@
 #include "calclib/railcreep.h"
 #include "calclib/railswitches.h"
 #include "calclib/trackstatistics.h"
+#include "calclib/anp.h"
+#include "calclib/plan.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 #include "z7flib/picturelist.h"
@@ -227,6 +229,18 @@ public:
     VPrNgrAreas& GetPrNgrAreas() { return prNgrAreas_; }
     VUgonPairList& GetRailMovement() { return railMovement_; }
     VRailSwitchList& GetRailSwitches() { return railSwitches_; }
+    // 92, the plan.
+    VPlan& GetPlan() { return plan_; }
+    // 93 the ideal plan, 96 the one of the model curves; any other code throws
+    // VSimpleException "Некорректный код параметра" with "(code)".
+    VIdealPlan& GetIdealPlan(std::int32_t code);
+    // 99 and 147 of a speed category, made empty when the category has none.
+    VParameter& ProvideCategoryParameter(std::int32_t code, std::uint16_t category);
+    // 100 of a speed category, made empty when missing.
+    VAnpModel& GetAnpModel(std::uint16_t category) { return anpModel_[category]; }
+    // 127 and 128.
+    VOverstepResultList& GetJaggyPlanOversteps() { return jaggyPlanOversteps_; }
+    VOverstepResultList& GetAccelerationHorizontalOversteps() { return accelerationHorizontalOversteps_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -351,6 +365,12 @@ private:
     VPrNgrAreas prNgrAreas_;
     VUgonPairList railMovement_;
     VRailSwitchList railSwitches_;
+    VPlan plan_;
+    VIdealPlanReal idealPlan_;
+    VIdealPlanModel modelIdealPlan_;
+    std::map<std::uint16_t, VAnpModel> anpModel_;
+    VOverstepResultList jaggyPlanOversteps_;
+    VOverstepResultList accelerationHorizontalOversteps_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;

@@ -1,0 +1,119 @@
+#include "calclib/course.h"
+
+#include <cmath>
+
+#include "baselib/calcoptions.h"
+#include "baselib/geometry.h"
+#include "baselib/log.h"
+#include "baselib/trackunits.h"
+#include "calclib/dataset.h"
+#include "calclib/paramprocessing.h"
+
+namespace {
+
+constexpr std::int32_t kKurs = 26, kLatitude = 52, kLongitude = 53, kGpsLatitude = 58, kGpsLongitude = 59;
+constexpr std::int32_t kAbsCoord = 4, kRichLeft = 38, kRichRight = 39;
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace
+
+void RemoveCourseSpikes(std::vector<float>& course, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i <= last && i + 1 < course.size(); ++i) {
+        if (i == 0) continue;
+        if (std::fabs(course[i - 1] - course[i]) > kPi / 2 && std::fabs(course[i + 1] - course[i]) > kPi / 2)
+            course[i] = 0.5f * (course[i + 1] + course[i - 1]);
+    }
+}
+
+std::vector<float> IntegrateCurvature(const std::vector<double>& curvature, const std::vector<double>& x,
+                                      double start) {
+    std::vector<float> course(x.size(), 0.0f);
+    if (x.empty()) return course;
+    course[0] = static_cast<float>(start);
+    double s = course[0], c = 0;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        const double g = (curvature[i - 1] + curvature[i]) * (x[i] - x[i - 1]) / 100000;
+        const double t = s + g;
+        if (std::fabs(s) >= std::fabs(g))
+            c += (s - t) + g;
+        else
+            c += (g - t) + s;
+        s = t;
+        course[i] = static_cast<float>(s + c);
+    }
+    return course;
+}
+
+double GetZoneMeridian(VDataSet& data, double lambda) {
+    if (const double central = data.GetCentralMeridian(); central != 0) return central;
+    const double z = angle_t::FromDMS(6, 0, 0).GetRadians();
+    return z * (std::floor(lambda / z) + 1) - z / 2;
+}
+
+double GetMeridianConvergence(VDataSet& data, std::size_t index) {
+    if (!RequireInitialized(GetCalcOptions()).GetOption(L"USE_CONVERGENCE").IsYes()) return 0;
+    double phi = 0, lambda = 0;
+    VTemplateParameter<double>&gpsLatitude = data.GetDoubleParameter(kGpsLatitude),
+    &gpsLongitude = data.GetDoubleParameter(kGpsLongitude);
+    VParameter &latitude = data.GetParameter(kLatitude), &longitude = data.GetParameter(kLongitude);
+    if (gpsLatitude.IsLoaded() && gpsLongitude.IsLoaded()) {
+        phi = gpsLatitude.At(index);
+        lambda = gpsLongitude.At(index);
+    } else if (latitude.IsLoaded() && longitude.IsLoaded()) {
+        phi = latitude.At(index);
+        lambda = longitude.At(index);
+    } else {
+        return 0;
+    }
+    return std::sin(phi) * (lambda - GetZoneMeridian(data, lambda));
+}
+
+bool VCourse::Load(VDataSet& data) {
+    if (IsLoaded()) return true;
+    Create(data.GetKadrCount(), 0, 0);
+    if (!data.Load(kKurs)) {
+        loaded_ = false;
+        return Missing();
+    }
+    if (!(data.Load(kGpsLatitude) && data.Load(kGpsLongitude)) && !(data.Load(kLatitude) && data.Load(kLongitude)))
+        VLogStream(2) << L"Курс рассчитан без учета схождения меридианов.";
+    VParameter& kurs = data.GetParameter(kKurs);
+    const std::int64_t first = kurs.GetFirstNonZero(), last = kurs.GetLastNonZero();
+    if (first >= 0 && last >= 0) {
+        const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(last) + 1, values_.size());
+        for (std::size_t j = static_cast<std::size_t>(first); j < end; ++j)
+            values_[j] = static_cast<float>(kurs.At(j) + GetMeridianConvergence(data, j) * kPi / 180);
+        RemoveCourseSpikes(values_, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+    }
+    return Done();
+}
+
+bool VCourseRich::Load(VDataSet& data, int side) {
+    if (IsLoaded()) return true;
+    Create(data.GetKadrCount(), 0, 0);
+    const std::int32_t rich = side < 0 ? kRichLeft : kRichRight;
+    if (!data.Load(rich) || !data.Load(kAbsCoord)) {
+        loaded_ = false;
+        return Missing();
+    }
+    const VParameter& alignment = data.GetParameter(rich);
+    const std::vector<double>& x = data.GetAbsCoord().GetValues();
+    if (alignment.GetCount() != x.size()) {
+        loaded_ = false;
+        return Missing();
+    }
+    const double start = data.Load(kKurs) && data.GetParameter(kKurs).GetCount() > 0 ? data.GetParameter(kKurs).At(0) : 0.0;
+    std::vector<double> curvature(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) curvature[i] = VersineToCurvature(alignment.At(i));
+    values_ = IntegrateCurvature(curvature, x, start);
+    return Done();
+}
+
+bool VCurvFromKurs::Load(VParameter& course, const VAbsCoordData& absCoord) {
+    if (IsLoaded()) return true;
+    if (!course.IsLoaded() || !absCoord.IsLoaded()) return Missing();
+    Create(absCoord.GetCount(), 0, 0);
+    CalcParameterSlope(course, *this, absCoord, 20);
+    for (float& v : values_) v = v * 50000.0f;
+    return Done();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The heading of the track along the ride, radians, one value per sample:
+// the measured heading with the convergence of meridians (COURSE), the
+// integral of the curvature of an alignment (COURSE_LEFT, COURSE_RIGHT), and
+// the curvature derived from the course (CURV_FROM_KURS, 50000/R).
+#include <cstddef>
+#include <vector>
+
+#include "calclib/wear.h"
+
+class VDataSet;
+class VAbsCoordData;
+
+class VCourse : public VComputedParameter {
+public:
+    // KURS plus the convergence of meridians between its first and last
+    // non-zero samples, then single spikes of more than pi/2 against both
+    // neighbours replaced by their mean. False when KURS does not load.
+    bool Load(VDataSet& data);
+};
+
+class VCourseRich : public VComputedParameter {
+public:
+    // side -1 RICH_LEFT, 1 RICH_RIGHT: KURS[0] (or 0) plus the compensated
+    // trapezoidal sum of curvature / 50000 along the coordinate.
+    bool Load(VDataSet& data, int side);
+};
+
+class VCurvFromKurs : public VComputedParameter {
+public:
+    // The least-squares slope of the course over 20 m times 50000.
+    bool Load(VParameter& course, const VAbsCoordData& absCoord);
+};
+
+// Replaces, in increasing order, every sample of first..last (with both
+// neighbours inside the array) that differs by more than pi/2 from both of
+// them by their mean; a replaced value is the left neighbour of the next test.
+void RemoveCourseSpikes(std::vector<float>& course, std::size_t first, std::size_t last);
+
+// The course from the starting value: Neumaier's compensated sum of the
+// trapezoidal steps (k[i-1] + k[i]) * (x[i] - x[i-1]) / 100000 of the
+// curvature k (50000/R) over the coordinates x.
+std::vector<float> IntegrateCurvature(const std::vector<double>& curvature, const std::vector<double>& x,
+                                      double start);
+
+// sin(phi) * (lambda - zone meridian) at the sample when USE_CONVERGENCE is
+// "Да" and a position pair is loaded (GPS first, then the float pair); else 0.
+double GetMeridianConvergence(VDataSet& data, std::size_t index);
+// The ride's central meridian when it is not 0, else the middle of the
+// 6-degree zone that holds lambda.
+double GetZoneMeridian(VDataSet& data, double lambda);

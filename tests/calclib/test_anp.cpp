@@ -1,0 +1,128 @@
+// Unbalanced acceleration per speed category, its rate of change, the wheel
+// climbing speed, and the range speed they look up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "aprinfofixture.h"
+#include "calclib/anp.h"
+#include "calclib/dataset.h"
+#include "overstepsupport.h"
+#include "planride.h"
+
+using calctest::PlanRide;
+using calctest::PlanRideFile;
+
+namespace {
+
+using Anp = calctest::PlanRideTest;
+
+}  // namespace
+
+TEST_F(Anp, CategoriesKeptApart) {
+    PlanRideFile file(100, 80);
+    VDataSet& data = file.Open();
+    const std::size_t middle = file.ride.At(450);
+    ASSERT_TRUE(data.Load(99, 0)) << data.GetErrorText();
+    ASSERT_TRUE(data.Load(99, 1)) << data.GetErrorText();
+    // 100 km/h on R 1000 m with 100 mm: 0.769 - 0.61.
+    EXPECT_NEAR(data.GetParameter(99, 0).At(middle), 100.0 * 100 * 50 / 650000 - 0.61, 1e-4);
+    EXPECT_NEAR(data.GetParameter(99, 0).At(middle), 0.159, 1e-3);
+    EXPECT_NEAR(data.GetParameter(99, 1).At(middle), 80.0 * 80 * 50 / 650000 - 0.61, 1e-4);
+    EXPECT_EQ(data.GetParameter(99, 0).At(0), 0.0f);
+    // A category without speeds stays 0.
+    ASSERT_TRUE(data.Load(99, 5));
+    EXPECT_EQ(data.GetParameter(99, 5).At(middle), 0.0f);
+}
+
+TEST_F(Anp, ReducedFreightSpeedIsThreeQuartersHalvesToEven) {
+    struct Case {
+        int freight, expected;
+    } cases[] = {{120, 90}, {70, 52}, {90, 68}, {-1, -1}};
+    for (const Case& c : cases) {
+        VAprinfo way = calctest::PlanRideAprinfo(100, c.freight);
+        if (c.freight < 0) {
+            way.speedList.Clear();
+            way.speedList.Add(calctest::SpeedOver(100000, 101000, {{0, 100}}));
+        }
+        EXPECT_EQ(CategorySpeedAt(way, 3, 100500), c.expected) << c.freight;
+        EXPECT_EQ(CategoryRangeSpeed(way, 3, 100500, 100490, 100510), c.expected) << c.freight;
+    }
+}
+
+TEST_F(Anp, RangeSpeedIsTheLowestOfTheOverlappingRecords) {
+    VAprinfo way = calctest::MakeWay();
+    // Records: [10000, 11000) 60/50, [11000, 12000) 100/80, [12000, 13000)
+    // 120/80, [13000, 14000) -/70.
+    struct Case {
+        std::uint16_t category;
+        double a, b;
+        int expected;
+    } cases[] = {
+        {0, 10500, 10600, 60},  {0, 10990, 11010, 60}, {0, 11500, 12500, 100}, {0, 12990, 13500, 120},
+        {0, 13100, 13200, -1},  {1, 12500, 13500, 70}, {0, 9000, 9500, -1},    {0, 11000, 11000.5, 100},
+        {0, 10999.5, 11000, 60},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(way.GetRangeSpeed(c.category, c.a, c.b), c.expected) << c.a << " " << c.b;
+        EXPECT_EQ(way.GetRangeSpeed(c.category, c.a, c.b), way.GetMinSpeedInRange(c.category, c.a, c.b));
+    }
+}
+
+TEST_F(Anp, RateOfChangeOverThirtyFiveMetres) {
+    PlanRideFile file(100, 80);
+    VDataSet& data = file.Open();
+    const PlanRide& ride = file.ride;
+    ASSERT_TRUE(data.Load(147, 0)) << data.GetErrorText();
+    const VParameter& psi = data.GetParameter(147, 0);
+    // Over the transition the anp rises by 0.159 m/s² in 100 m.
+    EXPECT_NEAR(psi.At(ride.At(250)), 0.159 / 100 * 100 / 3.6, 1e-3);
+    EXPECT_NEAR(psi.At(ride.At(650)), -0.159 / 100 * 100 / 3.6, 1e-3);
+    for (double s : {0.25, 17.25, 882.75, 900.0}) EXPECT_EQ(psi.At(ride.At(s)), 0.0f) << s;
+    EXPECT_TRUE(data.IsLoaded(147));
+
+    // No speed of the category: 0 everywhere.
+    ASSERT_TRUE(data.Load(147, 5));
+    for (float v : data.GetParameter(147, 5).GetValues()) ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(Anp, ModelAnpAtTheMarksOfTheModelCurves) {
+    PlanRideFile file(100, 80);
+    VDataSet& data = file.Open();
+    const PlanRide& ride = file.ride;
+    // The model curve keeps its own speeds (100 km/h for category 0) and has
+    // none for category 5.
+    ASSERT_TRUE(data.Load(100, 0)) << data.GetErrorText();
+    const VAnpModel& model = data.GetAnpModel(0);
+    ASSERT_EQ(model.GetCount(), 8u);  // four plan and four level marks
+    for (std::size_t k = 1; k < model.GetCount(); ++k) EXPECT_LE(model.At(k - 1).index, model.At(k).index);
+    EXPECT_EQ(model.At(0).index, ride.At(200));
+    EXPECT_NEAR(model.At(0).anp, 0, 1e-12);
+    EXPECT_EQ(model.At(2).index, ride.At(300));
+    EXPECT_NEAR(model.At(2).anp, 100.0 * 100 * 50 / 650000 - 0.61, 1e-9);
+    ASSERT_TRUE(data.Load(100, 5));
+    EXPECT_EQ(data.GetAnpModel(5).GetCount(), 0u);
+}
+
+TEST_F(Anp, ClimbingSpeedOnACantRamp) {
+    PlanRideFile file(72, 50);
+    VDataSet& data = file.Open();
+    const PlanRide& ride = file.ride;
+    ASSERT_TRUE(data.Load(146)) << data.GetErrorText();
+    const VParameter& climbing = data.GetParameter(146);
+    // 1 mm/m at 72 km/h (20 m/s).
+    EXPECT_NEAR(climbing.At(ride.At(250)), 20, 1e-3);
+    EXPECT_NEAR(climbing.At(ride.At(650)), -20, 1e-3);
+    EXPECT_NEAR(climbing.At(ride.At(450)), 0, 1e-3);
+}
+
+TEST_F(Anp, ClimbingSpeedWithoutSpeedIsZero) {
+    PlanRideFile file(72, 50, [](calctest::RideWriter& w, const PlanRide&) {
+        VAprinfo way = calctest::PlanRideAprinfo(72, 50);
+        way.speedList.Clear();
+        w.List(way, 10);
+    });
+    VDataSet& data = file.Open();
+    ASSERT_TRUE(data.Load(146)) << data.GetErrorText();
+    EXPECT_EQ(data.GetParameter(146).At(file.ride.At(250)), 0.0f);
+}
