@@ -85,7 +85,8 @@ std::set<std::int32_t> VDataSet::Unload(std::int32_t code) {
     for (std::int32_t c : {105, 106, 107, 108, 109}) step(c, [&] { GetSlopeList(c).Unload(); });
     step(20, [&] { sideways_.Unload(); });
     step(91, [&] { statistics_.Unload(); });
-    for (std::int32_t c : {92, 93}) step(c, none);
+    step(92, [&] { plan_.Unload(); });
+    step(93, none);
     step(94, [&] { planElems_.Unload(); });
     step(98, [&] { modelPlanElems_.Unload(); });
     step(21, [&] { history_.Unload(); });
