@@ -116,6 +116,9 @@ public:
     // VBadSettingsValue; what was read before it stays, the area being read
     // is dropped.
     void Load(const std::wstring& path);
+    // Load, answering whether the file gave a document (false: missing or
+    // unparsable, nothing read).
+    bool LoadDocument(const std::wstring& path);
     // Writes the template, replacing the file; throws std::runtime_error
     // naming the path when the file cannot be written whole.
     void Save(const std::wstring& path) const;

@@ -241,27 +241,30 @@ void WriteArea(std::string& out, const VAreaSettings& area) {
 
 }  // namespace
 
-void VGraphSettings::Load(const std::wstring& path) {
+void VGraphSettings::Load(const std::wstring& path) { LoadDocument(path); }
+
+bool VGraphSettings::LoadDocument(const std::wstring& path) {
     // A file that cannot be read (missing, a folder) changes nothing.
     std::string bytes;
     try {
         std::ifstream in(WStringToString(path), std::ios::binary);
-        if (!in) return;
+        if (!in) return false;
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     } catch (const std::exception&) {
-        return;
+        return false;
     }
-    if (bytes.size() > size_t(INT_MAX)) return;
+    if (bytes.size() > size_t(INT_MAX)) return false;
     // White-space text stays, as the toolkit's reader kept it; it matches no name.
     const std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(bytes.data(), int(bytes.size()),
                                                              WStringToString(path).c_str(), nullptr,
                                                              XML_PARSE_NOENT | XML_PARSE_NONET));
     const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root) return;
+    if (!root) return false;
 
     ReadFields(root, kChartFields, *this);
     for (const xmlNode* child = root->children; child; child = child->next)
         if (IsElementNamed(child, L"area")) AddArea(ReadArea(child));
+    return true;
 }
 
 void VGraphSettings::Save(const std::wstring& path) const {

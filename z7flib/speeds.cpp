@@ -78,6 +78,11 @@ const std::set<std::uint16_t>& GetAllSpeedCategories() {
     return categories;
 }
 
+const std::set<std::uint16_t>& GetTrainSpeedCategories() {
+    static const std::set<std::uint16_t> categories = MakeSpeedCategories(true);
+    return categories;
+}
+
 std::uint16_t SpeedCategoryBit(std::uint16_t code) {
     const Category* c = FindCategory(code);
     return c ? c->bit : 0;
@@ -156,8 +161,8 @@ bool VSpeeds::HasAny() const {
 }
 
 bool VSpeeds::HasSpecial() const {
-    for (const Category& c : kCategories)
-        if (c.code >= kFirstSpecialCategory && Has(c.code)) return true;
+    for (std::uint16_t code : GetTrainSpeedCategories())
+        if (Has(code)) return true;
     return false;
 }
 

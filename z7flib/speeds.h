@@ -24,6 +24,8 @@ constexpr std::uint64_t kSpeedsRecordSize = 44;
 std::set<std::uint16_t> MakeSpeedCategories(bool trainsOnly);
 // The list of every category, built once.
 const std::set<std::uint16_t>& GetAllSpeedCategories();
+// The list of the train categories (4 to 13), built once.
+const std::set<std::uint16_t>& GetTrainSpeedCategories();
 
 // The bit of a category in the mask word of the packed form; 0 for a code
 // outside 0..13 (category 10 has 0x2000).
@@ -52,7 +54,7 @@ public:
     // Whether the category has a speed (present and not -1).
     bool Has(std::uint16_t code) const;
     bool HasAny() const;
-    // Whether a category of 4..13 has a speed.
+    // Whether a train category (GetTrainSpeedCategories) has a speed.
     bool HasSpecial() const;
     bool HasFreight120or140() const;
     // The largest stored speed, -1 for the empty set.

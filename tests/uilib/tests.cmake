@@ -3,6 +3,7 @@
 # The chart frame test shows the grlib tests' chart, made from a passport database.
 file(GLOB _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/uilib/*.cpp")
 add_executable(uilib_tests ${_uilib_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/grlib/chart_fixture.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/grlib/graphsettings_compare.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/dblib/progressrecorder.cpp")
 # The log archive tests read the archives back with libzip.
 find_package(PkgConfig REQUIRED)

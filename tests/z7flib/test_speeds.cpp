@@ -64,6 +64,10 @@ TEST(SpeedSets, CategoriesAndTheirBits) {
     const std::set<std::uint16_t> trains = MakeSpeedCategories(true);
     EXPECT_EQ(std::vector<std::uint16_t>(trains.begin(), trains.end()),
               (std::vector<std::uint16_t>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    // The process-wide lists are those sets, each built once.
+    EXPECT_EQ(GetTrainSpeedCategories(), trains);
+    EXPECT_EQ(&GetTrainSpeedCategories(), &GetTrainSpeedCategories());
+    EXPECT_EQ(&GetAllSpeedCategories(), &GetAllSpeedCategories());
 }
 
 TEST(SpeedSets, PackedForm) {
