@@ -10,6 +10,8 @@
 #include "calclib/wear.h"
 #include "calclib/ballast.h"
 #include "calclib/diffwidth.h"
+#include "calclib/conicity.h"
+#include "calclib/controlsectionlist.h"
 
 namespace {
 
@@ -137,6 +139,17 @@ bool LoadGaugeDifference(VDataSet& data, std::int32_t code, std::uint16_t) {
     return CalcZshpSDMI(data);
 }
 
+// 130, 142 to 144, 155: the gauge difference, canting, conicity and
+// control-section oversteps.
+bool LoadOverstepSearch(VDataSet& data, std::int32_t code, std::uint16_t) {
+    switch (code) {
+        case 130: return data.GetDiffWidthOversteps().Calculate(data);
+        case 142: case 143: return data.GetCantingOversteps(code).Calculate(data);
+        case 144: return CalculateConicityOversteps(data);
+        default: return CalculateControlSectionOversteps(data);  // 155
+    }
+}
+
 // The source of each sliding mean and AWMA.
 std::int32_t MeanSource(std::int32_t code) {
     switch (code) {
@@ -231,6 +244,13 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {154, {138}, {}, LoadBallastDepthOversteps, ResultText, true},
             {177, {}, {10, 4, 1, 239, 229, 230, 231, 232, 133}, LoadSleepers, SleepersText, true},
             {175, {}, {10, 43, 173, 41, 4, 1, 84}, LoadRails, RailsText, true},
+            // The oversteps of the gauge difference, canting, conicity and control sections.
+            {130, {131, 22, 3}, {}, LoadOverstepSearch, ResultText, true},
+            {142, {68, 3}, {14}, LoadOverstepSearch, ResultText, true},
+            {143, {69, 3}, {14}, LoadOverstepSearch, ResultText, true},
+            {144, {244, 3}, {}, LoadOverstepSearch, ResultText, true},
+            {155, {}, {31, 65, 32, 33, 29, 68, 69, 70, 71, 72, 73, 46, 47, 229, 230, 138}, LoadOverstepSearch,
+             ResultText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

@@ -174,6 +174,15 @@ public:
     VOverstepResultList& GetBallastDepthOversteps() { return ballastDepthOversteps_; }
     // 177.
     VSleeperList& GetSleeperList() { return sleepers_; }
+    // 130.
+    VDiffWidthOverstepList& GetDiffWidthOversteps() { return diffWidthOversteps_; }
+    // 142 the left rail, 143 the right one; other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VCantingOverstepList& GetCantingOversteps(std::int32_t code);
+    // 144.
+    VOverstepResultList& GetConicityOversteps() { return conicityOversteps_; }
+    // 155.
+    VOverstepResultList& GetControlSectionOversteps() { return controlSectionOversteps_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -270,6 +279,11 @@ private:
     VSideOverstepList ballastArmRight_{1};
     VOverstepResultList ballastDepthOversteps_;
     VSleeperList sleepers_;
+    VDiffWidthOverstepList diffWidthOversteps_;
+    VCantingOverstepList cantingLeft_{-1};
+    VCantingOverstepList cantingRight_{1};
+    VOverstepResultList conicityOversteps_;
+    VOverstepResultList controlSectionOversteps_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;
