@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr std::int32_t kAprinfo = 1;
 // The gauge's stored parameter code, whichever gauge channel is collected.
 constexpr std::int32_t kGauge = 31;
 // Stands for the gauge channel that the data set chooses.
@@ -46,6 +47,9 @@ bool CalculateControlSectionOversteps(VDataSet& data) {
     VOverstepResultList& list = data.GetControlSectionOversteps();
     if (list.loaded) return true;
     list.oversteps.clear();
+    // The sections come from the a-priori data: without them no section
+    // would be found.
+    if (!data.IsLoaded(kAprinfo)) data.Load(kAprinfo);
     const VSituation situation(data.GetAprinfo());
     const VAbsCoordData& coords = data.GetAbsCoord();
 

@@ -179,6 +179,7 @@ std::vector<float> Pieces(std::size_t n, std::initializer_list<std::pair<std::si
 TEST(JointAssessment, PitsFromThePitChannelWhereNoneIsStored) {
     const DetectOption gaps(L"ZAZOR_SOURCE", L"стандарт");
     JointRide ride([](RideWriter& r) {
+        StoredAssessment(r);
         calctest::SavePlain(r.File(), 210, calctest::KeyedStore({Stored(5, 1005, 990, 0, 10, 1)}));
         // Left: a dip of 6 mm from 18 m to 20 m, back up by 5 mm at 22 m.
         r.Values<float>(GetParameterBlockType(34), Pieces(kSamples, {{0, 0}, {1800, 0}, {2000, -6}, {2200, -1}}));

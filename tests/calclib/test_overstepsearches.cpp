@@ -29,7 +29,8 @@ namespace {
 
 using Values = std::vector<float>;
 
-// A ride of n samples at the step from 10000 m on the way given.
+// A ride of n samples at the step from 10000 m on the way given, read with
+// the rules of ЦДИ-436/р.
 class Ride {
 public:
     Ride(std::size_t n, double step, const VAprinfo& way, const std::function<void(RideWriter&)>& more = {})
@@ -55,6 +56,7 @@ public:
     }
 
     std::size_t samples;
+    DetectOption instruction{L"INSTRUCTION", L"ЦДИ-436/р"};
     testing_support::TempFolder folder;
     std::string path = folder.File("ride.z7f");
     VDataSet data;
@@ -149,7 +151,6 @@ TEST(WeakenedFastenings, RunsByTheOptionsLimits) {
     } cases[] = {
         // 650 m and more than 5 m; the gap ends the run on both of its sides.
         {L"ЦДИ-436/р", {{10120, 10126}, {10390, 10399}}},
-        {L"-", {{10120, 10126}, {10390, 10399}}},
         // Every curve, above 3 mm, any length but 0.
         {L"3",
          {{10120, 10126}, {10130, 10134}, {10145, 10149}, {10152, 10157}, {10300, 10303}, {10390, 10399}}},
@@ -171,6 +172,7 @@ TEST(WeakenedFastenings, RunsByTheOptionsLimits) {
 }
 
 TEST(WeakenedFastenings, StraightTrackCheck) {
+    const CalcOption limit(L"MAX_DIFF_WIDTH", L"ЦДИ-436/р");
     FasteningRide ride;
     LogCapture log;
     const VDiffWidthOverstepList& list = ride.Load(ride.Channel(3, {{101, 199, 0}, {251, 349, 0}, {371, 399, 0}}));
@@ -224,13 +226,13 @@ TEST(EquivalentConicity, RunsAboveTheThresholdInsideTrackDistances) {
 
 // The fixture's way with a passport curve of orientation 1 (its side, the
 // negated orientation, the left rail) over [10030, 10110), passport levels of 90 mm over
-// [10040, 10060) and 80 mm over [10080, 10100), and one switch over
-// [10150, 10160].
+// [10040, 10060) and 80 mm over [10080, 10100), and one switch from about
+// 10147 m to 10181 m.
 VAprinfo CantingWay() {
     VAprinfo way = calctest::MakeWay();
     way.switchList.Clear();
-    auto sw = RecordOver<VAprinfoSwitchRecord>(10150, 10160);
-    sw.isThere = true;
+    VAprinfoSwitchRecord sw(1, 1, 10150, L"1", L"1/11", 1);
+    sw.UpdateGeometry();
     way.switchList.Add(sw);
     way.crvPassport.curvePlanList.Clear();
     auto curve = RecordOver<VAprinfoPlanCurve>(10030, 10110);
@@ -255,7 +257,7 @@ TEST(RailCanting, RunsOutsideTheNormAndTheMedianOnSwitches) {
                                           {80, 97, 10},     // 4.25 m
                                           {180, 200, 3},    // 90 mm, but the raised rail's side
                                           {340, 360, 3},    // 80 mm
-                                          {680, 704, 10}});  // corrupt in its middle
+                                          {760, 784, 10}});  // corrupt in its middle
     const Values right = shape.Channel(5, {{180, 200, 3},     // 90 mm on the inner rail: below 1/31
                                            {340, 360, 3},     // 80 mm: not below 1/61
                                            {608, 632, 12}});  // on the switch
@@ -266,14 +268,14 @@ TEST(RailCanting, RunsOutsideTheNormAndTheMedianOnSwitches) {
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(68));
     VParameter& leftChannel = data.GetParameter(68);
-    leftChannel.At(692) = 5;
-    leftChannel.GetCorrupt()->Set(692, true);
+    leftChannel.At(772) = 5;
+    leftChannel.GetCorrupt()->Set(772, true);
     LogCapture log;
     ASSERT_TRUE(data.Load(142)) << WStringToUTF8(data.GetErrorText());
     ASSERT_TRUE(data.Load(143)) << WStringToUTF8(data.GetErrorText());
 
     const VCantingOverstepList& leftList = data.GetCantingOversteps(142);
-    EXPECT_EQ(Ends(leftList.oversteps), (Spans{{10020, 10024.25}, {10170, 10176}}));
+    EXPECT_EQ(Ends(leftList.oversteps), (Spans{{10020, 10024.25}, {10190, 10196}}));
     ASSERT_EQ(leftList.oversteps.size(), 2u);
     EXPECT_EQ(leftList.oversteps[0]->type, 10039u);
     EXPECT_EQ(leftList.oversteps[0]->side, -1);
