@@ -125,8 +125,7 @@ public:
     // --- Waves -----------------------------------------------------------
     // The wave of largest amplitude (the first of equal ones) among the
     // samples from c[i] - L/2 to c[i] + L/2 (clamped): extrema within the
-    // radius, waves no longer than the maximum length; none without one. The
-    // samples past this parameter's end are left out.
+    // radius, waves no longer than the maximum length; none without one.
     boost::shared_ptr<VWave> GetWave(std::size_t i, double length, const VAbsCoordData& coords, double radius,
                                      double maxWaveLength) const;
 
