@@ -16,6 +16,8 @@
 #include "calclib/detectioncodes.h"
 #include "calclib/trackcodes.h"
 #include "calclib/plancodes.h"
+#include "calclib/conicity.h"
+#include "calclib/controlsectionlist.h"
 
 namespace {
 
@@ -141,6 +143,17 @@ bool LoadGaugeDifference(VDataSet& data, std::int32_t code, std::uint16_t) {
     if (code == 131) return CalcDiffWidth(data);
     if (code == 132) return CalcNshabSDMI(data);
     return CalcZshpSDMI(data);
+}
+
+// 130, 142 to 144, 155: the gauge difference, canting, conicity and
+// control-section oversteps.
+bool LoadOverstepSearch(VDataSet& data, std::int32_t code, std::uint16_t) {
+    switch (code) {
+        case 130: return data.GetDiffWidthOversteps().Calculate(data);
+        case 142: case 143: return data.GetCantingOversteps(code).Calculate(data);
+        case 144: return CalculateConicityOversteps(data);
+        default: return CalculateControlSectionOversteps(data);  // 155
+    }
 }
 
 // The source of each sliding mean and AWMA.
@@ -307,6 +320,13 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {139, {}, {4, 118}, LoadCurveSectionCode, ParameterStatus, true},
             {140, {}, {4, 79}, LoadCurveSectionCode, ParameterStatus, true},
             {141, {}, {29, 140}, LoadCurveSectionCode, ParameterStatus, true},
+            // The oversteps of the gauge difference, canting, conicity and control sections.
+            {130, {131, 22, 3}, {}, LoadOverstepSearch, ResultText, true},
+            {142, {68, 3}, {14}, LoadOverstepSearch, ResultText, true},
+            {143, {69, 3}, {14}, LoadOverstepSearch, ResultText, true},
+            {144, {244, 3}, {}, LoadOverstepSearch, ResultText, true},
+            {155, {}, {31, 65, 32, 33, 29, 68, 69, 70, 71, 72, 73, 46, 47, 229, 230, 138}, LoadOverstepSearch,
+             ResultText, true},
         };
         std::map<std::int32_t, VComputedCode> byCode;
         for (const VComputedCode& row : rows) byCode.emplace(row.code, row);

@@ -266,6 +266,15 @@ VSideOverstepList& VDataSet::GetImpulseOversteps(std::int32_t code) {
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 
+VCantingOverstepList& VDataSet::GetCantingOversteps(std::int32_t code) {
+    switch (code) {
+        case 142: return cantingLeft_;
+        case 143: return cantingRight_;
+        default:
+            throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
+    }
+}
+
 std::size_t VDataSet::GetKadrCount() {
     if (!IsLoaded(kAbsCoord) && !Load(kAbsCoord)) return 0;
     return absCoord_.GetCount();

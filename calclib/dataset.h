@@ -241,6 +241,15 @@ public:
     // 127 and 128.
     VOverstepResultList& GetJaggyPlanOversteps() { return jaggyPlanOversteps_; }
     VOverstepResultList& GetAccelerationHorizontalOversteps() { return accelerationHorizontalOversteps_; }
+    // 130.
+    VDiffWidthOverstepList& GetDiffWidthOversteps() { return diffWidthOversteps_; }
+    // 142 the left rail, 143 the right one; other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VCantingOverstepList& GetCantingOversteps(std::int32_t code);
+    // 144.
+    VOverstepResultList& GetConicityOversteps() { return conicityOversteps_; }
+    // 155.
+    VOverstepResultList& GetControlSectionOversteps() { return controlSectionOversteps_; }
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -371,6 +380,11 @@ private:
     std::map<std::uint16_t, VAnpModel> anpModel_;
     VOverstepResultList jaggyPlanOversteps_;
     VOverstepResultList accelerationHorizontalOversteps_;
+    VDiffWidthOverstepList diffWidthOversteps_;
+    VCantingOverstepList cantingLeft_{-1};
+    VCantingOverstepList cantingRight_{1};
+    VOverstepResultList conicityOversteps_;
+    VOverstepResultList controlSectionOversteps_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;

@@ -1,6 +1,7 @@
 #include "calclib/joints.h"
 
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -11,12 +12,14 @@
 #include "baselib/log.h"
 #include "calclib/aprinfo.h"
 #include "calclib/dataset.h"
+#include "calclib/runoversteps.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
 #include "z7flib/parameter.h"
 #include "z7flib/parameterregistry.h"
+#include "z7flib/wave.h"
 
 namespace {
 
@@ -24,6 +27,10 @@ constexpr std::int32_t kDpp = 10, kSituation = 3, kTempLeft = 40, kTempRight = 4
 constexpr std::int32_t kStepVerticalLeft = 210, kStepVerticalRight = 211;
 constexpr std::int32_t kStepHorizontalLeft = 212, kStepHorizontalRight = 213;
 constexpr std::uint32_t kPitLeft = 5, kPitRight = 6, kGapLeft = 21, kGapRight = 22;
+constexpr std::int32_t kPitLeftChannel = 34, kPitRightChannel = 35;
+// The pit at a joint: the largest wave within 7.5 m of it, of extrema within
+// 1 m and no longer than 10 m.
+constexpr double kPitWindow = 15, kPitExtremumRadius = 1.0, kPitWaveLength = 10.0;
 // A left and a right gap closer than this form one joint.
 constexpr double kPairDistance = 2.0;
 
@@ -291,7 +298,7 @@ bool VJointAssessmentList::Analyse(VDataSet& data) {
     return true;
 }
 
-void VJointAssessmentList::FindPits(VDataSet&, const std::deque<const VOverstepAnalysis*>& active) {
+void VJointAssessmentList::FindPits(VDataSet& data, const std::deque<const VOverstepAnalysis*>& active) {
     // Joints by DPP; each overstep in stored order takes the joints in its
     // DPP range that have no pit of its side yet, skipping those that have.
     std::vector<std::size_t> order(joints_.size());
@@ -321,6 +328,29 @@ void VJointAssessmentList::FindPits(VDataSet&, const std::deque<const VOverstepA
                 joints_[order[k]].AddPitOverstep(*overstep, side);
                 next[k] = k + 1;
             }
+        }
+    }
+    // A rail without a stored pit gets one from its pit channel.
+    const VAbsCoordData& coords = data.GetAbsCoord();
+    const VSituation& situation = data.GetSituation();
+    for (VJoint& joint : joints_) {
+        for (const int side : {-1, 1}) {
+            if (joint.pits.count(side) != 0) continue;
+            const VParameter& pit = data.GetParameter(side < 0 ? kPitLeftChannel : kPitRightChannel);
+            const double coord = joint.GetCoord();
+            const auto index = static_cast<std::uint64_t>(coords.FindIndex(coord, false));
+            if (index >= pit.GetCount()) {
+                VLogStream(2) << L"Некорректная координата стыка: " << coord << L" м";
+                continue;
+            }
+            const boost::shared_ptr<VWave> wave =
+                pit.GetWave(index, kPitWindow, coords, kPitExtremumRadius, kPitWaveLength);
+            boost::shared_ptr<VBasicOverstep> overstep;
+            if (wave && wave->IsValid())
+                overstep = boost::make_shared<VPitExpressOverstep>(*wave, side, situation);
+            else
+                overstep = boost::make_shared<VPitExpressOverstep>(coord, side, situation);
+            joint.AddPitOverstep(VOverstepAnalysis(overstep), side);
         }
     }
 }

@@ -123,7 +123,8 @@ public:
     // файл" when the file refuses the block.
     bool Save(VBaseDataFile& file);
     // Finds the joints of the ride anew and gathers what is known of them.
-    // The pits of rails without a stored pit overstep are not made here.
+    // A rail without a stored pit overstep over the joint gets a pit from its
+    // pit channel: the largest wave there, or the joint's coordinate alone.
     bool Analyse(VDataSet& data);
     // The values of the last record of each joint side's index and side.
     void MergeDefects(const VJointDefectList& defects);

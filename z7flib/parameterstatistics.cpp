@@ -8,6 +8,7 @@
 #include <boost/accumulators/statistics/min.hpp>
 #include <boost/accumulators/statistics/stats.hpp>
 #include <boost/accumulators/statistics/variance.hpp>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -315,7 +316,9 @@ boost::shared_ptr<VWave> VParameter::GetWave(std::size_t i, double length, const
                                              double maxWaveLength) const {
     const double x = coords.At(i);
     const std::int64_t s = coords.FindIndex(x - length / 2, true);
-    const std::int64_t e = coords.FindIndex(x + length / 2, true);
+    // The window ends at the last sample of this parameter when it is
+    // shorter than the coordinates.
+    const std::int64_t e = std::min(coords.FindIndex(x + length / 2, true), static_cast<std::int64_t>(GetCount()) - 1);
     VFindExtremum extrema(radius, length / 2);
     VFindWave waves(maxWaveLength, 0, 1);
     for (std::int64_t j = s; j <= e; ++j) extrema.Put(VPoint(coords.At(j), At(j), IsCorrupt(j)));

@@ -159,6 +159,73 @@ TEST(JointAssessment, PairingOneSidedJointsAndStoredOversteps) {
     EXPECT_FALSE(data.GetJointAssessment().IsJointNear(47.0));
 }
 
+// Pit channels shaped by linear pieces between sample indexes.
+std::vector<float> Pieces(std::size_t n, std::initializer_list<std::pair<std::size_t, float>> corners) {
+    std::vector<float> values(n);
+    auto it = corners.begin();
+    for (std::size_t i = 0; i < n; ++i) {
+        while (std::next(it) != corners.end() && i >= std::next(it)->first) ++it;
+        const auto next = std::next(it);
+        if (i <= it->first || next == corners.end()) {
+            values[i] = it->second;
+        } else {
+            const float share = static_cast<float>(i - it->first) / static_cast<float>(next->first - it->first);
+            values[i] = it->second + share * (next->second - it->second);
+        }
+    }
+    return values;
+}
+
+TEST(JointAssessment, PitsFromThePitChannelWhereNoneIsStored) {
+    const DetectOption gaps(L"ZAZOR_SOURCE", L"стандарт");
+    JointRide ride([](RideWriter& r) {
+        StoredAssessment(r);
+        calctest::SavePlain(r.File(), 210, calctest::KeyedStore({Stored(5, 1005, 990, 0, 10, 1)}));
+        // Left: a dip of 6 mm from 18 m to 20 m, back up by 5 mm at 22 m.
+        r.Values<float>(GetParameterBlockType(34), Pieces(kSamples, {{0, 0}, {1800, 0}, {2000, -6}, {2200, -1}}));
+        // Right, 30.40 m long: a dip of 8 mm from 26 m to 30 m.
+        r.Values<float>(GetParameterBlockType(35), Pieces(3040, {{0, 0}, {2600, 0}, {3000, -8}, {3039, -7}}));
+    });
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(35));
+    data.GetParameter(35).GetCorrupt()->Set(2800, true);
+    testing_support::LogCapture log;
+    ASSERT_TRUE(data.Load(176)) << data.GetErrorText();
+    const auto& joints = data.GetJointAssessment().GetJoints();
+    ASSERT_EQ(joints.size(), 6u);
+
+    // The stored pit stays; the right rail of that joint has no wave: a pit
+    // at the joint's coordinate alone.
+    EXPECT_DOUBLE_EQ(joints[0].pits.at(-1).start, 10);
+    const VOverstepAnalysis& flat = joints[0].pits.at(1);
+    EXPECT_EQ(flat.type, 6u);
+    EXPECT_DOUBLE_EQ(flat.start, joints[0].GetCoord());
+    EXPECT_DOUBLE_EQ(flat.end, joints[0].GetCoord());
+    EXPECT_EQ(flat.value, 0);
+
+    // The largest wave near the joint at 20 m.
+    const VOverstepAnalysis& dip = joints[1].pits.at(-1);
+    EXPECT_EQ(dip.type, 5u);
+    EXPECT_NEAR(dip.start, 18, 1e-9);
+    EXPECT_NEAR(dip.end, 20, 1e-9);
+    EXPECT_EQ(dip.value, 6);
+    EXPECT_EQ(dip.group, 1);
+
+    // A corrupt sample inside the wave: the coordinate alone.
+    EXPECT_NEAR(joints[3].GetCoord(), 30.15, 1e-9);
+    EXPECT_DOUBLE_EQ(joints[3].pits.at(1).start, joints[3].GetCoord());
+    EXPECT_EQ(joints[3].pits.at(1).value, 0);
+
+    // Joints past the end of the right pit channel get no right pit.
+    EXPECT_EQ(joints[4].pits.count(1), 0u);
+    EXPECT_EQ(joints[5].pits.count(1), 0u);
+    std::vector<std::wstring> warnings;
+    for (const std::wstring& line : log.Lines(2))
+        if (line.rfind(L"Некорректная координата стыка: ", 0) == 0) warnings.push_back(line);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], L"Некорректная координата стыка: 30.50 м");
+}
+
 TEST(JointAssessment, SavedAndReadBack) {
     const DetectOption gaps(L"ZAZOR_SOURCE", L"стандарт");
     JointRide ride(StoredAssessment);
