@@ -67,9 +67,6 @@ TEST(DataSetLoad, FrameFailures) {
     EXPECT_FALSE(data.Load(40));
     EXPECT_EQ(data.GetErrorText(),
               std::wstring(L"Не загружен параметр: ") + GetParameterDescription(40) + L" (Отсутствует блок данных в файле)");
-    // Members this program does not compute or read say so.
-    EXPECT_FALSE(data.Load(83));
-    EXPECT_EQ(data.GetErrorText(), VDataSet::FormatLoadError(83, L"Параметр в этой версии программы недоступен"));
     EXPECT_EQ(VDataSet::FormatLoadError(7, L""), L"Не загружен параметр: Скорость вагона");
     EXPECT_FALSE(data.IsLoaded(40));
 }

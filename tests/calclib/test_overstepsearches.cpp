@@ -23,6 +23,7 @@
 using calctest::CalcOption;
 using calctest::DetectOption;
 using calctest::RideWriter;
+using calctest::WriteChannel;
 using testing_support::LogCapture;
 
 namespace {
@@ -61,10 +62,6 @@ public:
     std::string path = folder.File("ride.z7f");
     VDataSet data;
 };
-
-void WriteChannel(RideWriter& ride, std::int32_t code, const Values& values) {
-    ride.Values<float>(GetParameterBlockType(code), values);
-}
 
 // The fixture's way with its track distance broken at [10150, 10152).
 VAprinfo WayWithDistanceGap() {
