@@ -264,6 +264,7 @@ TEST(AccelerationVertical, FromTheJaggedness) {
 }
 
 TEST(AccelerationVertical, OverstepRuns) {
+    const calctest::UnboundProfileOptions options;
     // 160 km/h but 120 km/h over [700, 800); a side track over samples 1020
     // to 1024 (510 to 512 m).
     ProfileRide ride(calctest::CoordinatesFrom(0, 2001, 0.5), [](double) { return 0.0f; },

@@ -167,6 +167,7 @@ TEST(ProfileMarks, OddBlocks) {
         EXPECT_EQ(indexes, c.indexes);
     }
     // No block at all: the block's own status.
+    const calctest::UnboundProfileOptions options;
     ProfileRide bare = RideWith({});
     VDataSet& data = bare.Open();
     EXPECT_FALSE(data.Load(24));
