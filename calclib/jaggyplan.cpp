@@ -82,15 +82,7 @@ VJaggyPlanOverstep::VJaggyPlanOverstep(double start_, double end_, double coord,
     type = kJaggyPlanType;
     jaggyDegree = degree_;
     rampSlope = slope;
-    const double places[] = {GetStart(), GetAbsCoord(), GetEnd()};
-    for (double place : places) {
-        onBridge = onBridge || aprinfo.IsBridge(place) != 0;
-        onSwitch = onSwitch || aprinfo.IsSwitch(place);
-        atStation = atStation || aprinfo.GetPntCode(place) != 0;
-    }
-    if (onBridge) AddComment(L"[мост]");
-    if (onSwitch) AddComment(L"[стрелка]");
-    if (atStation) AddComment(L"[станция]");
+    MarkPlaces(aprinfo);
 }
 
 std::wstring VJaggyPlanOverstep::GetDescription() const {

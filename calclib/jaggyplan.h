@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calclib/jaggyoverstep.h"
 #include "calclib/overstep.h"
 #include "calclib/overstepresults.h"
 #include "calclib/wear.h"
@@ -24,13 +25,10 @@ public:
     bool Load(VDataSet& data);
 };
 
-class VJaggyPlanOverstep : public VBasicOverstep {
+class VJaggyPlanOverstep : public VJaggyOverstep {
 public:
     std::int32_t jaggyDegree = 0;
     double rampSlope = 0;
-    bool onBridge = false;
-    bool onSwitch = false;
-    bool atStation = false;
 
     // Type 10013; the comments "[мост]", "[стрелка]", "[станция]" when the
     // start, the extreme or the end (in whole metres) lies there.

@@ -217,15 +217,7 @@ VJaggyProfileOverstep::VJaggyProfileOverstep(double start_, double end_, double 
     maxValue = minValue = value = amplitude;
     length = std::fabs(end_ - start_);
     type = kJaggyProfileType;
-    const double places[] = {GetStart(), GetEnd(), GetAbsCoord()};
-    for (double at : places) {
-        onBridge = onBridge || aprinfo.IsBridge(at) != 0;
-        onSwitch = onSwitch || aprinfo.IsSwitch(at);
-        atStation = atStation || aprinfo.GetPntCode(at) != 0;
-    }
-    if (onBridge) AddComment(L"[мост]");
-    if (onSwitch) AddComment(L"[стрелка]");
-    if (atStation) AddComment(L"[станция]");
+    MarkPlaces(aprinfo);
 }
 
 std::wstring VJaggyProfileOverstep::GetDescription() const { return FormatDegree() + L" " + GetComments(); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calclib/jaggyoverstep.h"
 #include "calclib/overstep.h"
 #include "calclib/overstepresults.h"
 #include "z7flib/parameter.h"
@@ -42,15 +43,12 @@ public:
 
 // A half-wave of the profile's jaggedness too large for the speed and its
 // length.
-class VJaggyProfileOverstep : public VBasicOverstep {
+class VJaggyProfileOverstep : public VJaggyOverstep {
 public:
     // 1 or 2.
     std::int32_t jaggyDegree = 0;
     // The largest ramp slope seen on the half-wave.
     double slope = 0;
-    bool onBridge = false;
-    bool onSwitch = false;
-    bool atStation = false;
 
     // Type 10022, the ends of the half-wave, the reference point at its
     // extreme with its way coordinate, the signed amplitude as every value;
