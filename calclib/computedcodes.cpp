@@ -121,6 +121,12 @@ bool LoadDepthPercent(VDataSet& data, std::int32_t code, std::uint16_t) {
     return Member<VBallastDepthPercent>(data, code).Calculate(data);
 }
 
+// Without either sleeper-box channel the text of the last one stays.
+std::optional<std::wstring> DepthPercentStatus(VDataSet& data, std::int32_t code) {
+    if (!data.IsLoaded(231) && !data.IsLoaded(232)) return std::nullopt;
+    return ParameterStatus(data, code);
+}
+
 bool LoadSideOversteps(VDataSet& data, std::int32_t code, std::uint16_t) {
     VSideOverstepList& list = data.GetSideOversteps(code);
     return code <= 151 ? list.CalculateExtWear(data) : list.CalculateBallastArm(data);
@@ -169,10 +175,10 @@ std::int32_t MeanSource(std::int32_t code) {
 }
 
 // Means (78 to 82, 119) and AWMA (120 to 123). A member that holds data
-// answers true, so that every request after the first finds it.
+// answers false and keeps its values; callers ask IsLoaded first.
 bool LoadMean(VDataSet& data, std::int32_t code, std::uint16_t) {
     VParameter& member = data.GetParameter(code);
-    if (member.IsLoaded()) return true;
+    if (member.IsLoaded()) return false;
     const VParameter& source = data.GetParameter(MeanSource(code));
     VAbsCoordData& coords = data.GetAbsCoord();
     member.Create(coords.GetCount(), 0, 0);
@@ -239,7 +245,7 @@ const std::map<std::int32_t, VComputedCode>& Table() {
             {176, {}, {10, 4, 1, 13, 14, 166, 265, 40, 34, 46, 210, 212, 266, 41, 35, 47, 211, 213, 190},
              LoadJointAssessment, JointAssessmentText, true},
             {174, {}, {10, 42, 172, 40, 4, 1, 84}, LoadRails, RailsText, true},
-            {138, {}, {}, LoadDepthPercent, ParameterStatus, true},
+            {138, {}, {}, LoadDepthPercent, DepthPercentStatus, true},
             {131, {4}, {31, 33, 32, 65}, LoadGaugeDifference, ParameterStatus, true},
             {132, {4}, {31, 32, 33, 65}, LoadGaugeDifference, ParameterStatus, true},
             {133, {}, {235, 236, 233, 234, 38, 39, 34, 35}, LoadGaugeDifference, ParameterStatus, true},

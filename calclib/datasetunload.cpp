@@ -70,9 +70,7 @@ std::set<std::int32_t> VDataSet::Unload(std::int32_t code) {
     }
     for (std::int32_t c : kDoubleCodes) step(c, [&] { doubles_.at(c)->Unload(); });
 
-    // The lists and the members of their own classes; a code whose member
-    // this data set does not hold only leaves the loaded set.
-    const std::function<void()> none;
+    // The lists and the members of their own classes.
     step(13, [&] { storedOversteps_.Unload(); });
     step(14, [&] { opMarks_.Unload(); });
     step(15, [&] { magZazor_.Unload(); });
@@ -86,7 +84,7 @@ std::set<std::int32_t> VDataSet::Unload(std::int32_t code) {
     step(20, [&] { sideways_.Unload(); });
     step(91, [&] { statistics_.Unload(); });
     step(92, [&] { plan_.Unload(); });
-    step(93, none);
+    step(93, [&] { idealPlan_.Unload(); });
     step(94, [&] { planElems_.Unload(); });
     step(98, [&] { modelPlanElems_.Unload(); });
     step(21, [&] { history_.Unload(); });

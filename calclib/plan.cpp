@@ -53,11 +53,16 @@ void VPlan::Build(const std::vector<float>& course, const std::vector<double>& x
     status_.clear();
 }
 
-void VPlan::Unload() {
+void VPointArray::Unload() {
     points_.clear();
     points_.shrink_to_fit();
-    firstPoint_ = lastPoint_ = -1;
     loaded_ = false;
+    status_ = kNotLoadedText;
+}
+
+void VPlan::Unload() {
+    VPointArray::Unload();
+    firstPoint_ = lastPoint_ = -1;
 }
 
 void VPlan::FindEnds() const {

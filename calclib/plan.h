@@ -23,6 +23,8 @@ public:
     const point_t& At(std::size_t index) const override { return points_.at(index); }
     point_t& At(std::size_t index) override { return points_.at(index); }
     const std::vector<point_t>& GetPoints() const { return points_; }
+    // No points, not loaded, "Загрузка не производилась".
+    virtual void Unload();
 
 protected:
     std::vector<point_t> points_;
@@ -36,7 +38,7 @@ public:
     // From first + 1 to the last non-zero course sample, by the mid angle.
     void Build(const std::vector<float>& course, const std::vector<double>& x, std::int64_t first,
                std::int64_t last);
-    void Unload();
+    void Unload() override;
     // The first and last point whose x and y are both not 0 (-1 for none);
     // found once per build.
     std::int64_t GetFirstPoint() const;

@@ -3,12 +3,14 @@
 // (RideWriter): samples every 0.25 m from 100 000 m, a pattern that repeats
 // every 2 km (a curve of radius 800 m with its transitions, turning left and
 // right by turns, its cant, versines and course), a profile, gauge, rail
-// gaps, operator, beacon and sleeper-tag marks, satellite positions whose
+// gaps, operator (kilometre post), beacon and sleeper-tag marks, satellite
+// positions whose
 // latitude crosses 56°, and a-priori data that match the ride: kilometres
 // with pickets, speeds up to 160 km/h, a switch, a bridge and a check
 // section. Its time is linear in the length.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace testing_support {
@@ -44,8 +46,24 @@ struct GeneratedRide {
     static double Speed(double x);
 };
 
+// What a ride holds beyond its coordinates: stored blocks left out, and
+// the curve markings, whose curves read the process's detection options.
+struct GeneratedRideContent {
+    // Registry codes of stored channels and lists that the ride leaves out
+    // (1 the a-priori data).
+    std::set<std::int32_t> without;
+    // What the computed codes read besides: rail temperatures, wear, rail
+    // inclinations, short irregularities, body and axle-box accelerations,
+    // the sensors of the gauge under load, ballast, conicity, rail lengths,
+    // sleepers, profile marks, a stored joint assessment and the marked and
+    // model curves (one a period; their curves read the detection option
+    // "INSTRUCTION", which must be loaded).
+    bool everyCode = false;
+};
+
 // Writes the ride (at least two samples) into a new file at the path;
 // throws std::runtime_error when a block is not written.
 void WriteGeneratedRide(const std::string& path, double lengthMetres);
+void WriteGeneratedRide(const std::string& path, double lengthMetres, const GeneratedRideContent& content);
 
 }  // namespace testing_support

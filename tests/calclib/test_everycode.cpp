@@ -1,0 +1,304 @@
+// Every computed code of the ride data set loaded on a generated ride: the
+// result of each request, the texts it leaves, and what it loads first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/text.h"
+#include "calclib/dataset.h"
+#include "common/ridegenerator.h"
+#include "common/test_support.h"
+#include "overstepsupport.h"
+#include "profilefixture.h"
+#include "z7flib/parameterregistry.h"
+
+using calctest::CalcOption;
+using calctest::DetectOption;
+using testing_support::GeneratedRideContent;
+
+namespace {
+
+// Long enough for two curve periods, the switch, the bridge and the check
+// section.
+constexpr double kLength = 3500;
+
+// The options every code reads, set here whatever an earlier test left.
+struct Options {
+    DetectOption instruction{L"INSTRUCTION", L"ЦДИ-436/р"};
+    DetectOption width{L"WIDTH_SOURCE", L"стандарт"};
+    DetectOption gaps{L"ZAZOR_SOURCE", L"стандарт"};
+    DetectOption wear{L"WEAR_SOURCE", L"ППР по рабочей грани"};
+    CalcOption impulses{L"IMPULSE_SOURCE", L"БК"};
+    calctest::UnboundProfileOptions profile;
+};
+
+GeneratedRideContent Without(std::set<std::int32_t> codes) {
+    GeneratedRideContent content;
+    content.without = std::move(codes);
+    return content;
+}
+
+struct Ride {
+    explicit Ride(GeneratedRideContent content = {}) {
+        content.everyCode = true;
+        testing_support::WriteGeneratedRide(path, kLength, content);
+    }
+    // A new data set on the ride, open for reading.
+    // A ride without a-priori data opens with the text of their load.
+    VDataSet& Open() {
+        data.emplace();
+        data->Open(VFilePath(StringToWString(path)), 1);
+        EXPECT_TRUE(data->GetFile().IsOpen());
+        return *data;
+    }
+
+    testing_support::TempFolder folder;
+    std::string path = folder.File("ride.z7f");
+    std::optional<VDataSet> data;
+};
+
+std::wstring NotLoaded(std::int32_t code, const std::wstring& status) { return VDataSet::FormatLoadError(code, status); }
+
+const wchar_t kNoBlock[] = L"Отсутствует блок данных в файле";
+
+bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// What a request answers: its result, whether the code is in the loaded set
+// afterwards, and the last error text of a failure.
+struct Outcome {
+    bool result = true;
+    bool loaded = true;
+    std::wstring text;
+};
+
+// The answer of every computed code on the generated ride, with the options
+// above. The codes of the alias and deviation rows never enter the loaded
+// set.
+std::map<std::int32_t, Outcome> Expected() {
+    std::map<std::int32_t, Outcome> expected;
+    for (std::int32_t code = 78; code <= 155; ++code) expected[code] = {};
+    for (std::int32_t code : {3, 171, 174, 175, 176, 177, 179, 180, 181, 182, 183, 184, 185, 198, 199, 200, 201, 202,
+                              203, 204, 205, 206, 207, 208, 240, 256})
+        expected[code] = {};
+    expected[149] = {false, false, L""};
+    expected[262] = {false, false, L""};
+    expected[263] = {false, false, L""};
+    expected[265] = {true, false, L""};
+    expected[266] = {true, false, L""};
+    return expected;
+}
+
+// One request on a data set: its outcome. A failure that sets no text of
+// its own leaves the text of an unknown code.
+Outcome Request(VDataSet& data, std::int32_t code, std::uint16_t category = 0) {
+    data.Load(0);
+    Outcome outcome;
+    outcome.result = data.Load(code, category);
+    outcome.loaded = data.IsLoaded(code);
+    const std::wstring before = NotLoaded(0, L"Неизвестный параметр");
+    if (!outcome.result && data.GetErrorText() != before) outcome.text = data.GetErrorText();
+    return outcome;
+}
+
+void ExpectOutcome(const Outcome& actual, const Outcome& expected) {
+    EXPECT_EQ(actual.result, expected.result);
+    EXPECT_EQ(actual.loaded, expected.loaded);
+    EXPECT_EQ(WStringToUTF8(actual.text), WStringToUTF8(expected.text));
+}
+
+// Each code on a data set of its own, and then all of them in turn on one
+// data set: the answers agree, whatever was loaded before.
+TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
+    Options options;
+    Ride ride;
+    const std::map<std::int32_t, Outcome> expected = Expected();
+    for (const auto& [code, outcome] : expected) {
+        SCOPED_TRACE(code);
+        VDataSet& data = ride.Open();
+        ExpectOutcome(Request(data, code), outcome);
+    }
+    // A mean or AWMA that an earlier code loaded answers false, and keeps
+    // its values.
+    const std::set<std::int32_t> means = {78, 79, 80, 81, 82, 119, 120, 121, 122, 123};
+    VDataSet& shared = ride.Open();
+    for (const auto& [code, outcome] : expected) {
+        SCOPED_TRACE("in turn " + std::to_string(code));
+        const bool again = means.count(code) != 0 && shared.IsLoaded(code);
+        ExpectOutcome(Request(shared, code), again ? Outcome{false, true, L""} : outcome);
+    }
+    // The per-category codes, for categories 0 and 1, each its own entry.
+    for (std::int32_t code : {99, 100, 147})
+        for (std::uint16_t category : {0, 1}) {
+            SCOPED_TRACE(std::to_string(code) + " category " + std::to_string(category));
+            EXPECT_TRUE(shared.Load(code, category)) << WStringToUTF8(shared.GetErrorText());
+            if (code == 100) EXPECT_TRUE(shared.GetAnpModel(category).IsLoaded());
+            else EXPECT_TRUE(shared.GetParameter(code, category).IsLoaded());
+        }
+    EXPECT_ANY_THROW(shared.GetParameter(99, 2));
+}
+
+// The course codes fail with their own texts, without brackets; the ideal
+// course keeps the text of the course it needs.
+TEST(EveryComputedCode, CourseTexts) {
+    Options options;
+    Ride ride(Without({26, 38, 39}));
+    const std::pair<std::int32_t, std::wstring> cases[] = {
+        {114, L"Не удалось загрузить скорректированный курс"},
+        {115, L"Не удалось загрузить курс по левой рихтовке"},
+        {116, L"Не удалось загрузить курс по  правой рихтовке"},
+        {117, L"Не удалось загрузить скорректированный курс"},
+        {118, L"Не удалось загрузить скорректированный курс"},
+    };
+    for (const auto& [code, text] : cases) {
+        SCOPED_TRACE(code);
+        VDataSet& data = ride.Open();
+        ExpectOutcome(Request(data, code), {false, false, text});
+    }
+}
+
+// On a ride without a-priori data every code answers, and each failure
+// leaves its exact text.
+TEST(EveryComputedCode, WithoutAprioriData) {
+    Options options;
+    Ride ride(Without({1}));
+    std::map<std::int32_t, Outcome> expected = Expected();
+    const std::wstring noAprinfo = NotLoaded(1, kNoBlock);
+    // The codes that must have the a-priori data, the situation among them.
+    for (std::int32_t code : {3, 91, 104, 105, 106, 107, 108, 109, 120, 121, 122, 123, 130, 142, 143, 144, 145, 149})
+        expected[code] = {false, false, noAprinfo};
+    // The plan elements, the profile marks and the straights read them.
+    const std::wstring missing = L"Необходимый параметр не загружен";
+    for (std::int32_t code : {93, 94, 97, 99, 101, 112, 127, 128, 147})
+        expected[code] = {false, false, NotLoaded(94, missing)};
+    for (std::int32_t code : {96, 98, 110, 129}) expected[code] = {false, false, NotLoaded(98, missing)};
+    for (std::int32_t code : {95, 113}) expected[code] = {false, false, NotLoaded(24, missing)};
+    expected[111] = {false, false, NotLoaded(111, missing)};
+    // The curve sections need the AWMA of the curvature.
+    expected[139] = {false, false, NotLoaded(139, missing)};
+    expected[117] = {false, false, L"Не удалось загрузить скорректированный курс"};
+    // The ballast state fails without a text of its own: the description alone.
+    expected[177] = {false, false, L"Не загружен параметр: Состояние балласта"};
+    expected[256] = {false, false, NotLoaded(256, L"Не загружены исходные данные для расчёта")};
+    for (const auto& [code, outcome] : expected) {
+        SCOPED_TRACE(code);
+        VDataSet& data = ride.Open();
+        ExpectOutcome(Request(data, code), outcome);
+    }
+}
+
+// Every served code is read or computed: none answers that this program
+// does not carry it.
+TEST(EveryComputedCode, EveryServedCodeIsReadOrComputed) {
+    Options options;
+    Ride ride;
+    VDataSet& data = ride.Open();
+    for (std::int32_t code = 1; code <= 266; ++code) {
+        data.Load(code);
+        EXPECT_EQ(data.GetErrorText().find(L"в этой версии программы"), std::wstring::npos) << code;
+    }
+}
+
+// 149 is computed on every request and answers false without a text.
+TEST(EveryComputedCode, MarkerDeviationsAreComputedEveryTime) {
+    Options options;
+    Ride ride;
+    VDataSet& data = ride.Open();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        data.GetCoordinatesCorrection().Clear();
+        const Outcome outcome = Request(data, 149);
+        EXPECT_FALSE(outcome.result);
+        EXPECT_FALSE(outcome.loaded);
+        EXPECT_EQ(outcome.text, L"");
+        EXPECT_FALSE(data.GetCoordinatesCorrection().GetDeviations().empty());
+    }
+}
+
+// 262 answers false though the chosen channel loaded; 265 answers its load.
+TEST(EveryComputedCode, GapAliasesLoadTheChosenChannel) {
+    Options options;
+    Ride ride;
+    VDataSet& data = ride.Open();
+    EXPECT_FALSE(data.Load(262));
+    EXPECT_TRUE(data.IsLoaded(42));
+    EXPECT_FALSE(data.IsLoaded(262));
+    EXPECT_TRUE(data.Load(266));
+    EXPECT_TRUE(data.IsLoaded(43));
+    EXPECT_FALSE(data.IsLoaded(266));
+
+    Ride without(Without({42}));
+    VDataSet& none = without.Open();
+    EXPECT_FALSE(none.Load(265));
+    // A gap list whose block is missing keeps its status.
+    EXPECT_EQ(none.GetErrorText(), NotLoaded(42, L"Загрузка не производилась"));
+    EXPECT_FALSE(none.IsLoaded(265));
+}
+
+// The statistics go on without the left versine and with the spare gauge,
+// logging both at level 2, and step through their progress lines.
+TEST(EveryComputedCode, StatisticsWithoutLeftVersineAndGauge) {
+    Options options;
+    Ride ride(Without({38, 31}));
+    VDataSet& data = ride.Open();
+    testing_support::LogCapture log;
+    ASSERT_TRUE(data.Load(91)) << WStringToUTF8(data.GetErrorText());
+    EXPECT_TRUE(data.IsLoaded(91));
+    const std::vector<std::wstring> warnings = log.Lines(2);
+    EXPECT_TRUE(Contains(warnings, NotLoaded(38, kNoBlock)));
+    EXPECT_TRUE(Contains(warnings, NotLoaded(31, kNoBlock)));
+    EXPECT_TRUE(Contains(warnings, std::wstring(L"Для оценки ШК использован параметр ") + GetParameterDescription(65)));
+    std::vector<std::wstring> progress;
+    for (const std::wstring& line : log.Lines(4))
+        if (line.rfind(L"DataSet: ", 0) == 0) progress.push_back(line);
+    const std::vector<std::wstring> steps = {
+        L"DataSet: BASE",  L"DataSet: LEVEL", L"DataSet: ZLINE",
+        L"DataSet: PIT",   L"DataSet: RICH",  std::wstring(L"DataSet: WIDTH(") + GetParameterDescription(31),
+        L"DataSet: PPR",   L"DataSet: BALLAST", L"DataSet: SIDEWAYS",
+        L"DataSet: STATISTICS"};
+    EXPECT_EQ(progress, steps);
+}
+
+// The impulse source follows the calculation option.
+TEST(EveryComputedCode, ImpulseSourceByOption) {
+    Options options;
+    Ride ride;
+    {
+        VDataSet& data = ride.Open();
+        ASSERT_TRUE(data.Load(203)) << WStringToUTF8(data.GetErrorText());
+        EXPECT_TRUE(data.IsLoaded(163));
+        EXPECT_FALSE(data.IsLoaded(217));
+    }
+    CalcOption ppr(L"IMPULSE_SOURCE", L"ППР");
+    VDataSet& data = ride.Open();
+    EXPECT_FALSE(data.Load(203));
+    EXPECT_EQ(data.GetErrorText(), NotLoaded(217, kNoBlock));
+    EXPECT_FALSE(data.IsLoaded(163));
+    EXPECT_FALSE(data.IsLoaded(203));
+}
+
+// The sleeper boxes' filling takes the right channel when the left one is
+// missing; without both it fails with the text of the right one.
+TEST(EveryComputedCode, BallastDepthFallsBackToTheRightChannel) {
+    Options options;
+    Ride ride;
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(138)) << WStringToUTF8(data.GetErrorText());
+    EXPECT_FALSE(data.IsLoaded(231));
+    EXPECT_TRUE(data.IsLoaded(232));
+
+    Ride without(Without({232}));
+    VDataSet& none = without.Open();
+    EXPECT_FALSE(none.Load(138));
+    EXPECT_EQ(none.GetErrorText(), NotLoaded(232, kNoBlock));
+    EXPECT_FALSE(none.IsLoaded(138));
+}
+
+}  // namespace
