@@ -16,6 +16,7 @@
 #include "common/ridegenerator.h"
 #include "common/ridewriter.h"
 #include "common/test_support.h"
+#include "overstepsupport.h"
 #include "z7flib/parameterregistry.h"
 
 using testing_support::GeneratedRide;
@@ -134,6 +135,25 @@ TEST(DataSetUnload, AChangedMemberIsKeptAndLogged) {
     const std::wstring line = std::wstring(L"Параметр не выгружен, его изменения не сохранены: ") + GetParameterDescription(29);
     const std::vector<std::wstring> lines = log.Lines(1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 2);
+}
+
+// The ideal plan is emptied like every other member, so that the next
+// request computes it again from the plan as it is then.
+TEST(DataSetUnload, TheIdealPlanIsEmptied) {
+    const calctest::DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
+    const calctest::CalcOption convergence(L"USE_CONVERGENCE", L"Нет");
+    Ride ride;
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(93)) << WStringToUTF8(data.GetErrorText());
+    const std::size_t points = data.GetIdealPlan(93).GetCount();
+    ASSERT_GT(points, 0u);
+    EXPECT_EQ(data.Unload(93), Set({93}));
+    EXPECT_FALSE(data.GetIdealPlan(93).IsLoaded());
+    EXPECT_EQ(data.GetIdealPlan(93).GetCount(), 0u);
+    EXPECT_EQ(data.GetIdealPlan(93).GetStatus(), L"Загрузка не производилась");
+    EXPECT_EQ(data.Unload(VDataSet::kAllCodes).count(93), 1u);
+    ASSERT_TRUE(data.Load(93)) << WStringToUTF8(data.GetErrorText());
+    EXPECT_EQ(data.GetIdealPlan(93).GetCount(), points);
 }
 
 // --- Saving ----------------------------------------------------------------

@@ -302,3 +302,4 @@ TEST(EveryComputedCode, BallastDepthFallsBackToTheRightChannel) {
 }
 
 }  // namespace
+
