@@ -266,7 +266,8 @@ TEST(EveryComputedCode, StatisticsWithoutLeftVersineAndGauge) {
     EXPECT_EQ(progress, steps);
 }
 
-// The impulse source follows the calculation option.
+// The impulse source follows the calculation option; without the chosen
+// channels the impulse and short-irregularity codes fail.
 TEST(EveryComputedCode, ImpulseSourceByOption) {
     Options options;
     Ride ride;
@@ -282,6 +283,10 @@ TEST(EveryComputedCode, ImpulseSourceByOption) {
     EXPECT_EQ(data.GetErrorText(), NotLoaded(217, kNoBlock));
     EXPECT_FALSE(data.IsLoaded(163));
     EXPECT_FALSE(data.IsLoaded(203));
+    // The short irregularities per kilometre read those channels too; their
+    // failure names the code without a status.
+    EXPECT_FALSE(data.Load(208));
+    EXPECT_EQ(data.GetErrorText(), L"Не загружен параметр: Покилометровые характеристики коротких неровностей");
 }
 
 // The sleeper boxes' filling takes the right channel when the left one is
