@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,8 +50,8 @@ struct Ride {
         content.everyCode = true;
         testing_support::WriteGeneratedRide(path, kLength, content);
     }
-    // A new data set on the ride, open for reading.
-    // A ride without a-priori data opens with the text of their load.
+    // A new data set on the ride, open for reading (without a-priori data
+    // the open answers false with the text of their load, the file open).
     VDataSet& Open() {
         data.emplace();
         data->Open(VFilePath(StringToWString(path)), 1);
@@ -114,16 +115,35 @@ void ExpectOutcome(const Outcome& actual, const Outcome& expected) {
     EXPECT_EQ(WStringToUTF8(actual.text), WStringToUTF8(expected.text));
 }
 
+// The values of a code whose member is a parameter array; none for the
+// lists and other members.
+const std::vector<float>* Values(VDataSet& data, std::int32_t code) {
+    try {
+        return &data.GetParameter(code).GetValues();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Loads the code, which reads the one source channel and not the other.
+void ExpectSource(VDataSet& data, std::int32_t code, std::int32_t read, std::int32_t unread) {
+    ASSERT_TRUE(data.Load(code)) << WStringToUTF8(data.GetErrorText());
+    EXPECT_TRUE(data.IsLoaded(read));
+    EXPECT_FALSE(data.IsLoaded(unread));
+}
+
 // Each code on a data set of its own, and then all of them in turn on one
 // data set: the answers agree, whatever was loaded before.
 TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
     Options options;
     Ride ride;
     const std::map<std::int32_t, Outcome> expected = Expected();
+    std::map<std::int32_t, std::vector<float>> alone;
     for (const auto& [code, outcome] : expected) {
         SCOPED_TRACE(code);
         VDataSet& data = ride.Open();
         ExpectOutcome(Request(data, code), outcome);
+        if (const std::vector<float>* values = Values(data, code)) alone[code] = *values;
     }
     // A mean or AWMA that an earlier code loaded answers false, and keeps
     // its values.
@@ -134,6 +154,14 @@ TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
         const bool again = means.count(code) != 0 && shared.IsLoaded(code);
         ExpectOutcome(Request(shared, code), again ? Outcome{false, true, L""} : outcome);
     }
+    // The same values, bit for bit, whatever was loaded before.
+    for (const auto& [code, values] : alone) {
+        const std::vector<float>* inTurn = Values(shared, code);
+        ASSERT_NE(inTurn, nullptr) << code;
+        EXPECT_TRUE(inTurn->size() == values.size() &&
+                    std::memcmp(inTurn->data(), values.data(), values.size() * sizeof(float)) == 0)
+            << code;
+    }
     // The per-category codes, for categories 0 and 1, each its own entry.
     for (std::int32_t code : {99, 100, 147})
         for (std::uint16_t category : {0, 1}) {
@@ -143,6 +171,12 @@ TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
             else EXPECT_TRUE(shared.GetParameter(code, category).IsLoaded());
         }
     EXPECT_ANY_THROW(shared.GetParameter(99, 2));
+    // What the ride holds reaches the members: kilometre posts among the
+    // markers, the stored joints in the assessment.
+    const auto& markers = shared.GetWayMarkers().markers;
+    EXPECT_TRUE(std::any_of(markers.begin(), markers.end(), [](const VWayMarker& m) { return m.type == 1; }));
+    EXPECT_FALSE(shared.GetJointAssessment().GetJoints().empty());
+    EXPECT_EQ(shared.GetParameter(78).GetCount(), testing_support::GeneratedRide::SampleCount(kLength));
 }
 
 // The course codes fail with their own texts, without brackets; the ideal
@@ -271,12 +305,7 @@ TEST(EveryComputedCode, StatisticsWithoutLeftVersineAndGauge) {
 TEST(EveryComputedCode, ImpulseSourceByOption) {
     Options options;
     Ride ride;
-    {
-        VDataSet& data = ride.Open();
-        ASSERT_TRUE(data.Load(203)) << WStringToUTF8(data.GetErrorText());
-        EXPECT_TRUE(data.IsLoaded(163));
-        EXPECT_FALSE(data.IsLoaded(217));
-    }
+    ExpectSource(ride.Open(), 203, 163, 217);
     CalcOption ppr(L"IMPULSE_SOURCE", L"ППР");
     VDataSet& data = ride.Open();
     EXPECT_FALSE(data.Load(203));
@@ -294,10 +323,7 @@ TEST(EveryComputedCode, ImpulseSourceByOption) {
 TEST(EveryComputedCode, BallastDepthFallsBackToTheRightChannel) {
     Options options;
     Ride ride;
-    VDataSet& data = ride.Open();
-    ASSERT_TRUE(data.Load(138)) << WStringToUTF8(data.GetErrorText());
-    EXPECT_FALSE(data.IsLoaded(231));
-    EXPECT_TRUE(data.IsLoaded(232));
+    ExpectSource(ride.Open(), 138, 232, 231);
 
     Ride without(Without({232}));
     VDataSet& none = without.Open();
