@@ -228,6 +228,45 @@ TEST(EveryComputedCode, WithoutAprioriData) {
     }
 }
 
+// A code whose input the ride lacks fails with the text its row gives; the
+// rails of a thread are computed without gaps and rail lengths.
+TEST(EveryComputedCode, MissingInputs) {
+    Options options;
+    struct Case {
+        std::set<std::int32_t> without;
+        std::int32_t code;
+        Outcome outcome;
+    };
+    const std::wstring missing = L"Необходимый параметр не загружен";
+    const Case cases[] = {
+        {{237, 238}, 256, {false, false, NotLoaded(256, L"Не загружены исходные данные для расчёта")}},
+        {{22}, 124, {false, false, NotLoaded(22, kNoBlock)}},
+        {{192}, 198, {false, false, NotLoaded(192, kNoBlock)}},
+        {{244}, 144, {false, false, NotLoaded(244, kNoBlock)}},
+        {{74}, 171, {false, false, NotLoaded(74, kNoBlock)}},
+        {{176}, 176, {false, false, NotLoaded(176, L"В файле отсутствует комплексная оценка стыка")}},
+        {{239}, 177, {false, false, L"Не загружен параметр: Состояние балласта"}},
+        {{49}, 181, {false, false, NotLoaded(181, missing)}},
+        {{42, 172}, 174, {true, true, L""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Ride ride(Without(c.without));
+        ExpectOutcome(Request(ride.Open(), c.code), c.outcome);
+    }
+}
+
+// Without the curve marking the level's zero line warns and is computed
+// from the a-priori data alone.
+TEST(EveryComputedCode, LevelZeroLineWithoutCurveMarks) {
+    Options options;
+    Ride ride(Without({22}));
+    VDataSet& data = ride.Open();
+    testing_support::LogCapture log;
+    ASSERT_TRUE(data.Load(104)) << WStringToUTF8(data.GetErrorText());
+    EXPECT_TRUE(Contains(log.Lines(2), L"В файле отсутствует разметка кривых"));
+}
+
 // Every served code is read or computed: none answers that this program
 // does not carry it.
 TEST(EveryComputedCode, EveryServedCodeIsReadOrComputed) {

@@ -244,12 +244,13 @@ void WriteGeneratedRide(const std::string& path, double lengthMetres, const Gene
         mark.flags[6] = true;  // bit 6: a kilometre post
         posts.Add(mark);
     }
-    ride.List(posts, 21);
+    if (has(14)) ride.List(posts, 21);
     VSpalaMarkerList tags;
     std::int32_t tag = 1;
     for (double c = R::kStart + 50; c <= end; c += R::kTagStep) tags.Add(VSpalaMarker{IndexAt(c), tag++});
-    if (tags.GetCount() != 0) ride.List(tags, 159);
+    if (has(18) && tags.GetCount() != 0) ride.List(tags, 159);
     for (std::uint32_t block : {275u, 276u}) {
+        if (!has(block == 275 ? 237 : 238)) continue;
         VUgonList beacons;
         for (double c = R::kStart + 250; c <= end; c += R::kBeaconStep)
             beacons.Add(VUgon{static_cast<std::int64_t>(IndexAt(c)), block == 275 ? 100.0f : 103.0f, false});
