@@ -21,6 +21,7 @@
 //   folder      where the rides are written ($TMPDIR or /tmp); both are
 //               deleted at the end
 //   kilometres  the long ride's length (1000); the first goal scales with it
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <span>
@@ -159,6 +161,35 @@ double PeakMemoryMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The page faults of the process so far that the kernel served without I/O.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Informative: fresh memory of the sizes of the gathered arrays, each
+// filled once, as a calculation fills a member that the allocator maps anew. Where the machine is slow to
+// hand out fresh memory this, not the calculations, is much of the load.
+double FirstTouch(const SampleArrays& arrays) {
+    std::vector<std::size_t> sizes;
+    for (const auto& a : arrays.floats) sizes.push_back(a.size_bytes());
+    for (const auto& a : arrays.doubles) sizes.push_back(a.size_bytes());
+    for (const auto& a : arrays.unsigneds) sizes.push_back(a.size_bytes());
+    for (const auto& a : arrays.shorts) sizes.push_back(a.size_bytes());
+    for (const auto& a : arrays.points) sizes.push_back(a.size_bytes());
+    return Seconds([&] {
+        for (std::size_t size : sizes) {
+            // Mapped anew, so that no freed memory of the process is reused.
+            void* fresh = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (fresh == MAP_FAILED) throw std::runtime_error("no memory for the first-touch pass");
+            std::memset(fresh, 1, size);
+            sink = sink + static_cast<const char*>(fresh)[size / 2];
+            munmap(fresh, size);
+        }
+    });
+}
+
 double FileMiB(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return 0;
@@ -216,14 +247,18 @@ int main(int argc, char** argv) {
 
         RideLoad longRun;
         double plain = 0, peakLong = 0;
+        long longFaults = 0;
         SampleArrays arrays;
         {
             VDataSet data;
+            const long faults = MinorFaults();
             longRun = LoadEverything(data, longPath, codes);
+            longFaults = MinorFaults() - faults;
             peakLong = PeakMemoryMiB();
             arrays = Gather(data);
             plain = PlainPass(arrays);
         }
+        const double touch = FirstTouch(arrays);
 
         std::printf("%d km: %.3f s (%zu codes not loaded)\n", kShortKm, shortRun.seconds, shortRun.failed.size());
         PrintFailures("10 km", shortRun);
@@ -232,6 +267,8 @@ int main(int argc, char** argv) {
             if (!shortRun.failed.count(code)) std::printf("  long ride only: %d not loaded: %s\n", code, text.c_str());
         std::printf("plain pass: %zu arrays, %.1f MiB, %.3f s\n", arrays.count,
                     static_cast<double>(arrays.bytes) / (1024.0 * 1024.0), plain);
+        std::printf("informative: the same arrays made anew %.3f s; %ld minor page faults during the %d km loads\n",
+                    touch, longFaults, longKm);
 
         std::vector<std::pair<double, std::int32_t>> slowest;
         for (const auto& [code, seconds] : longRun.perCode) slowest.emplace_back(seconds, code);
@@ -243,6 +280,16 @@ int main(int argc, char** argv) {
             std::printf("  %3d  %8.3f  %8.3f  %7.1f\n", code, seconds, shortSeconds * 1e3,
                         shortSeconds > 0 ? seconds / shortSeconds : 0.0);
         }
+        // Codes of a noticeable share whose time grew more than twice as fast
+        // as the ride.
+        const double lengthRatio = static_cast<double>(longKm) / kShortKm;
+        std::printf("codes over %.0f ms that grew more than %.0f times:", longRun.seconds * 10, 2 * lengthRatio);
+        for (const auto& [code, seconds] : longRun.perCode) {
+            const double shortSeconds = shortRun.perCode[code];
+            if (seconds > longRun.seconds / 100 && seconds > 2 * lengthRatio * shortSeconds)
+                std::printf(" %d (%.3f s, %.1fx)", code, seconds, shortSeconds > 0 ? seconds / shortSeconds : 0.0);
+        }
+        std::printf("\n");
         std::printf("peak memory: %.0f MiB after the %d km ride, %.0f MiB after the %d km ride\n", peakShort,
                     kShortKm, peakLong, longKm);
 
