@@ -10,6 +10,7 @@
 #include "calclib/dataset.h"
 #include "calclib/jaggyplan.h"
 #include "calclib/planelements.h"
+#include "calclib/speedlookup.h"
 #include "calclib/speedsets.h"
 #include "z7flib/abscoord.h"
 
@@ -146,11 +147,11 @@ bool VClimbingSpeed::Load(VDataSet& data) {
     if (!level.IsLoaded()) return Missing();
     const VAbsCoordData& coords = data.GetAbsCoord();
     data.Load(kAprinfo);
-    const VAprinfo& aprinfo = data.GetAprinfo();
+    const VSpeedLookup speeds(data.GetAprinfo());
     Create(coords.GetCount(), 0, 0);
     const std::size_t n = std::min(values_.size(), level.GetCount());
     for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t speed = MaxSpeedAt(aprinfo, coords.At(i));
+        const std::int32_t speed = speeds.Highest(coords.At(i));
         if (speed == kNoSpeed) continue;
         values_[i] = static_cast<float>(level.GetWindowSlope(i, 20, coords) * speed * 0.2777777777777778);
     }

@@ -25,25 +25,6 @@ void RemoveCourseSpikes(std::vector<float>& course, std::size_t first, std::size
     }
 }
 
-std::vector<float> IntegrateCurvature(const std::vector<double>& curvature, const std::vector<double>& x,
-                                      double start) {
-    std::vector<float> course(x.size(), 0.0f);
-    if (x.empty()) return course;
-    course[0] = static_cast<float>(start);
-    double s = course[0], c = 0;
-    for (std::size_t i = 1; i < x.size(); ++i) {
-        const double g = (curvature[i - 1] + curvature[i]) * (x[i] - x[i - 1]) / 100000;
-        const double t = s + g;
-        if (std::fabs(s) >= std::fabs(g))
-            c += (s - t) + g;
-        else
-            c += (g - t) + s;
-        s = t;
-        course[i] = static_cast<float>(s + c);
-    }
-    return course;
-}
-
 double GetZoneMeridian(VDataSet& data, double lambda) {
     if (const double central = data.GetCentralMeridian(); central != 0) return central;
     const double z = angle_t::FromDMS(6, 0, 0).GetRadians();
@@ -103,9 +84,7 @@ bool VCourseRich::Load(VDataSet& data, int side) {
         return Missing();
     }
     const double start = data.Load(kKurs) && data.GetParameter(kKurs).GetCount() > 0 ? data.GetParameter(kKurs).At(0) : 0.0;
-    std::vector<double> curvature(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) curvature[i] = VersineToCurvature(alignment.At(i));
-    values_ = IntegrateCurvature(curvature, x, start);
+    IntegrateCurvature(values_, x, start, [&](std::size_t i) { return VersineToCurvature(alignment.At(i)); });
     return Done();
 }
 

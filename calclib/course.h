@@ -3,6 +3,7 @@
 // the measured heading with the convergence of meridians (COURSE), the
 // integral of the curvature of an alignment (COURSE_LEFT, COURSE_RIGHT), and
 // the curvature derived from the course (CURV_FROM_KURS, 50000/R).
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -37,11 +38,31 @@ public:
 // them by their mean; a replaced value is the left neighbour of the next test.
 void RemoveCourseSpikes(std::vector<float>& course, std::size_t first, std::size_t last);
 
-// The course from the starting value: Neumaier's compensated sum of the
-// trapezoidal steps (k[i-1] + k[i]) * (x[i] - x[i-1]) / 100000 of the
-// curvature k (50000/R) over the coordinates x.
-std::vector<float> IntegrateCurvature(const std::vector<double>& curvature, const std::vector<double>& x,
-                                      double start);
+// The course from the starting value, one value per coordinate, into
+// course: Neumaier's compensated sum of the trapezoidal steps
+// (k[i-1] + k[i]) * (x[i] - x[i-1]) / 100000 of the curvature k (50000/R)
+// over the coordinates x. curvatureAt(i) gives k[i], asked once for each i
+// in order, so that no array of the curvature is needed.
+template <class F>
+void IntegrateCurvature(std::vector<float>& course, const std::vector<double>& x, double start, F curvatureAt) {
+    course.assign(x.size(), 0.0f);
+    if (x.empty()) return;
+    course[0] = static_cast<float>(start);
+    double s = course[0], c = 0;
+    double previous = curvatureAt(std::size_t{0});
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        const double k = curvatureAt(i);
+        const double g = (previous + k) * (x[i] - x[i - 1]) / 100000;
+        const double t = s + g;
+        if (std::fabs(s) >= std::fabs(g))
+            c += (s - t) + g;
+        else
+            c += (g - t) + s;
+        s = t;
+        course[i] = static_cast<float>(s + c);
+        previous = k;
+    }
+}
 
 // sin(phi) * (lambda - zone meridian) at the sample when USE_CONVERGENCE is
 // "Да" and a position pair is loaded (GPS first, then the float pair); else 0.

@@ -14,6 +14,7 @@
 #include "calclib/planelements.h"
 #include "calclib/runoversteps.h"
 #include "calclib/speedbases.h"
+#include "calclib/speedlookup.h"
 #include "calclib/windowsums.h"
 #include "z7flib/excess.h"
 
@@ -27,12 +28,14 @@ constexpr std::uint32_t kJaggyPlanType = 10013;
 
 std::int32_t MaxSpeedAt(const VAprinfo& aprinfo, double x) { return aprinfo.GetSpeeds(x).GetMax(); }
 
-double MeanJaggyBase(const VAprinfo& aprinfo, double x) {
+double MeanJaggyBase(const VAprinfo& aprinfo, double x) { return MeanJaggyBase(VSpeedLookup(aprinfo), x); }
+
+double MeanJaggyBase(const VSpeedLookup& speed, double x) {
     const JAGGY_BASE base;
     double sum = 0;
     int count = 0;
     for (double d = x - 10; d <= x + 10; d += 1) {
-        sum += base.GetBase(MaxSpeedAt(aprinfo, d));
+        sum += base.GetBase(speed.Highest(d));
         ++count;
     }
     return sum / count;
@@ -48,16 +51,16 @@ bool VJaggyPlan::Load(VDataSet& data) {
     data.Load(kAprinfo);
     data.Load(kPlanElements);
     const VPlanElemList& elements = data.GetPlanElemList(kPlanElements);
-    const VAprinfo& aprinfo = data.GetAprinfo();
+    const VSpeedLookup speed(data.GetAprinfo());
     Create(coords.GetCount(), 0, 0);
     const std::int64_t a = offset.GetFirstNonZero(), b = offset.GetLastNonZero();
     offset.SetMeanCache(false);
-    const VWindowSums sums(offset);
+    const VWindowSums sums(offset, VWindowSums::kMeans);
     const bool onCurves = RequireInitialized(GetDetectOptions()).GetOption(L"JAGGY_PLAN_ON_CURVES").IsYes();
     const auto n = static_cast<std::int64_t>(std::min(values_.size(), offset.GetCount()));
     for (std::int64_t i = std::max<std::int64_t>(a, 0); a >= 0 && i < b && i < n; ++i) {
         const double x = coords.At(i);
-        const double base = MeanJaggyBase(aprinfo, x);
+        const double base = MeanJaggyBase(speed, x);
         const VInterval window(x - base / 2, x + base / 2, true, true);
         if ((!onCurves && elements.HasCurveIn(window)) || elements.HasSidewayIn(window)) {
             values_[i] = 0;
@@ -138,6 +141,7 @@ void SearchJaggyPlanOversteps(VOverstepResultList& list, VDataSet& data) {
     if (n == 0) return;
     const double maxTurn = angle_t::FromDMS(0, 20, 0).GetRadians();
     const JAGGY_OTVOD_BASE rampBase;
+    const VSpeedLookup speeds(aprinfo);
     double runStart = coords.At(0);
     double low = 0, lowCoord = runStart, high = 0, highCoord = runStart, slope = 0;
     bool firstOfRun = true;
@@ -149,7 +153,7 @@ void SearchJaggyPlanOversteps(VOverstepResultList& list, VDataSet& data) {
     };
     for (std::size_t i = 0; i < n; ++i) {
         const double y = jaggy.At(i), x = coords.At(i);
-        const std::int32_t speed = MaxSpeedAt(aprinfo, x);
+        const std::int32_t speed = speeds.Highest(x);
         const double oldLow = low, oldHigh = high;
         low = firstOfRun ? y : std::min(low, y);
         high = firstOfRun ? y : std::max(high, y);
@@ -194,10 +198,10 @@ bool VAccelerationHorizontal::Load(VDataSet& data) {
     if (!jaggy.IsLoaded() || !coords.IsLoaded()) return Missing();
     data.Load(kAprinfo);
     data.Load(kPlanElements);
-    const VAprinfo& aprinfo = data.GetAprinfo();
+    const VSpeedLookup speed(data.GetAprinfo());
     Create(coords.GetCount(), 0, 0);
     const double base = GetDebugOption<ACCELERATION_DERIVATE_BASE>().GetValue();
-    const VWindowSums sums(jaggy);
+    const VWindowSums sums(jaggy, VWindowSums::kCorruptCounts);
     const std::int64_t first = jaggy.GetFirstNonZero(), last = jaggy.GetLastNonZero();
     const auto n = static_cast<std::int64_t>(std::min(values_.size(), jaggy.GetCount()));
     for (std::int64_t i = std::max<std::int64_t>(first, 0); first >= 0 && i < last && i < n; ++i) {
@@ -206,7 +210,7 @@ bool VAccelerationHorizontal::Load(VDataSet& data) {
             corrupt_->Set(i, true);
             continue;
         }
-        const double v = KmhToMs(MaxSpeedAt(aprinfo, coords.At(i)));
+        const double v = KmhToMs(speed.Highest(coords.At(i)));
         values_[i] = static_cast<float>(jaggy.GetWindowSecondDifference(i, base, coords) * v * v / 1000);
     }
     return Done();
@@ -224,6 +228,7 @@ bool LoadAccelerationHorizontalOversteps(VOverstepResultList& list, VDataSet& da
     const VAprinfo& aprinfo = data.GetAprinfo();
     const double minLength = GetDebugOption<ACCELERATION_LENGTH>().GetValue();
     VFindExcess finder;
+    const VSpeedLookup speeds(aprinfo);
     auto take = [&] {
         for (; finder.IsReady(); finder.Pop()) {
             const VExcess& run = *finder.Front();
@@ -237,7 +242,7 @@ bool LoadAccelerationHorizontalOversteps(VOverstepResultList& list, VDataSet& da
         if (elements.IsCurveAt(x) || elements.IsSidewayAt(x))
             finder.Flush();
         else
-            finder.Put(VPoint(x, acceleration.At(i)), VAccelerationHorizontalCondition(aprinfo.GetSpeeds(x)));
+            finder.Put(VPoint(x, acceleration.At(i)), VAccelerationHorizontalCondition(speeds.Speeds(x)));
         take();
     }
     // A run that reaches the end of the ride is judged like any other.

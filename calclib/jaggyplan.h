@@ -11,6 +11,7 @@
 #include "calclib/wear.h"
 
 class VAprinfo;
+class VSpeedLookup;
 class VDataSet;
 
 // The highest order speed at x, -1 for none.
@@ -18,6 +19,8 @@ std::int32_t MaxSpeedAt(const VAprinfo& aprinfo, double x);
 // The JAGGY_BASE of the highest order speed averaged over x - 10 .. x + 10
 // in 1 m steps.
 double MeanJaggyBase(const VAprinfo& aprinfo, double x);
+// The same from a speed lookup of the ride's a-priori data.
+double MeanJaggyBase(const VSpeedLookup& speed, double x);
 
 class VJaggyPlan : public VComputedParameter {
 public:

@@ -14,6 +14,7 @@
 #include "calclib/profileslopes.h"
 #include "calclib/runoversteps.h"
 #include "calclib/speedbases.h"
+#include "calclib/speedlookup.h"
 #include "z7flib/excess.h"
 
 namespace {
@@ -25,36 +26,18 @@ constexpr std::uint32_t kJaggyProfileType = 10022;
 // The speed bases are averaged over this many metres on either side.
 constexpr double kBaseReach = 10;
 
-// The speed at a coordinate: the highest order speed of the a-priori speed
-// record there, -1 when none. Each record's highest speed is found once.
-class SpeedAt {
-public:
-    explicit SpeedAt(const VAprinfo& aprinfo) : list_(aprinfo.speedList) {
-        highest_.reserve(list_.records.size());
-        for (const VAprinfoSpeedRecord& record : list_.records) highest_.push_back(record.spd.GetMax());
-    }
-    // The record holding x, -1 when none.
-    std::int64_t Record(double x) const { return list_.FindIndex(x); }
-    std::int32_t Of(std::int64_t record) const { return record < 0 ? -1 : highest_[record]; }
-    std::int32_t operator()(double x) const { return Of(Record(x)); }
-
-private:
-    const VAprinfoList<VAprinfoSpeedRecord>& list_;
-    std::vector<std::int32_t> highest_;
-};
-
 // The mean of the jaggedness bases at x - 10, x - 9, ... while not past
 // x + 10. Where one speed record holds the first and the last of those
 // points it holds them all, and the mean is that record's base.
-double MeanJaggyBase(double x, const SpeedAt& speed, const JAGGY_BASE& bases) {
+double MeanJaggyBase(double x, const VSpeedLookup& speed, const JAGGY_BASE& bases) {
     double last = x - kBaseReach;
     for (double d = last; d <= x + kBaseReach; d += 1) last = d;
     const std::int64_t record = speed.Record(x - kBaseReach);
-    if (record >= 0 && record == speed.Record(last)) return bases.GetBase(speed.Of(record));
+    if (record >= 0 && record == speed.Record(last)) return bases.GetBase(speed.HighestOf(record));
     double sum = 0;
     int count = 0;
     for (double d = x - kBaseReach; d <= x + kBaseReach; d += 1) {
-        sum += bases.GetBase(speed(d));
+        sum += bases.GetBase(speed.Highest(d));
         ++count;
     }
     return sum / count;
@@ -159,7 +142,7 @@ bool VJaggyProfile::Load(VDataSet& data) {
     const std::size_t n = coords.GetCount();
     Create(n, 0, 0.0f);
     profile.SetMeanCache(false);
-    const SpeedAt speed(data.GetAprinfo());
+    const VSpeedLookup speed(data.GetAprinfo());
     const JAGGY_BASE bases;
     const bool curvesCount = GetDebugOption<JAGGY_PROFILE_CURVES>().GetValue();
     const ArcIndex arcs(data.GetSlopeList(kSlopesByMarks));
@@ -190,7 +173,7 @@ bool VAccelerationVertical::Load(VDataSet& data) {
     if (!jaggy.IsLoaded() || !coords.IsLoaded()) return false;
     const std::size_t n = data.GetKadrCount();
     Create(n, 0, 0.0f);
-    const SpeedAt speed(data.GetAprinfo());
+    const VSpeedLookup speed(data.GetAprinfo());
     const double base = GetDebugOption<ACCELERATION_DERIVATE_BASE>().GetValue();
     const std::int64_t last = std::min<std::int64_t>(jaggy.GetLastNonZero(), std::min(n, jaggy.GetCount()));
     for (std::int64_t i = jaggy.GetFirstNonZero(); i >= 0 && i < last; ++i) {
@@ -199,7 +182,7 @@ bool VAccelerationVertical::Load(VDataSet& data) {
             corrupt_->Set(k, true);
             continue;
         }
-        const double v = KmhToMs(speed(coords.At(k)));
+        const double v = KmhToMs(speed.Highest(coords.At(k)));
         values_[k] = static_cast<float>(jaggy.GetWindowSecondDifference(k, base, coords) * v * v / 1000);
     }
     ResetCache();
@@ -239,7 +222,7 @@ void SearchJaggyProfileOversteps(VOverstepResultList& list, VDataSet& data) {
     const std::size_t n = std::min(jaggy.GetCount(), coords.GetCount());
     if (n == 0) return;
     const VAprinfo& aprinfo = data.GetAprinfo();
-    const SpeedAt speed(aprinfo);
+    const VSpeedLookup speed(aprinfo);
     const JAGGY_OTVOD_BASE rampBases;
     double start = coords.At(0);
     std::optional<double> lowest, highest, steepest;
@@ -250,7 +233,7 @@ void SearchJaggyProfileOversteps(VOverstepResultList& list, VDataSet& data) {
         const double x = coords.At(i), v = jaggy.At(i);
         if (!lowest || v < *lowest) lowest = v, lowestAt = x;
         if (!highest || v > *highest) highest = v, highestAt = x;
-        const double slope = std::fabs(jaggy.GetWindowSlope(i, rampBases.GetBase(speed(x)), coords));
+        const double slope = std::fabs(jaggy.GetWindowSlope(i, rampBases.GetBase(speed.Highest(x)), coords));
         steepest = steepest ? std::max(*steepest, slope) : slope;
         const int sign = signOf(v);
         if (sign != previousSign) {

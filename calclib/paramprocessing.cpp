@@ -9,6 +9,7 @@
 #include "calclib/aprinfo.h"
 #include "calclib/fftfilter.h"
 #include "calclib/speedbases.h"
+#include "calclib/speedlookup.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 
@@ -76,8 +77,11 @@ void CalcParameterAWMA(VParameter& input, VParameter& output, const VAbsCoordDat
     if (!NonZeroSpan(input, first, last)) return;
     const ANP_BASE bases;
     const int choice = static_cast<int>(speed);
-    auto baseAt = [&](double x) { return bases.GetBase(aprinfo.GetSpeeds(x).GetPassengerOrMax(choice)); };
+    const VSpeedLookup speeds(aprinfo);
+    auto baseAt = [&](double x) { return bases.GetBase(speeds.Speeds(x).GetPassengerOrMax(choice)); };
     last = std::min(last, coords.GetCount());
+    // The window's ends move a little from sample to sample.
+    std::size_t startHint = 0, endHint = 0;
     for (std::size_t c = first; c < last; ++c) {
         const double x = coords.At(c);
         double base = baseAt(x - 10);
@@ -88,8 +92,8 @@ void CalcParameterAWMA(VParameter& input, VParameter& output, const VAbsCoordDat
             for (int d = -10; d <= 10; ++d) sum += baseAt(x + d);
             base = sum / 21;
         }
-        const std::int64_t m = coords.FindIndex(x - base / 2, false);
-        const std::int64_t o = coords.FindIndex(x + base / 2, false);
+        const std::int64_t m = coords.FindIndexNear(x - base / 2, false, startHint);
+        const std::int64_t o = coords.FindIndexNear(x + base / 2, false, endHint);
         if (m < 0 || o < 0) {
             output.At(c) = 0;
             continue;

@@ -1,5 +1,7 @@
 #include "calclib/windowsums.h"
 
+#include <stdexcept>
+
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 
@@ -14,26 +16,34 @@ void TwoSum(double a, double b, double& sum, double& error) {
 
 }  // namespace
 
-VWindowSums::VWindowSums(VParameter& parameter)
-    : parameter_(parameter), first_(parameter.GetFirstNonZero()), last_(parameter.GetLastNonZero()) {
+VWindowSums::VWindowSums(VParameter& parameter, int queries)
+    : parameter_(parameter),
+      first_(parameter.GetFirstNonZero()),
+      last_(parameter.GetLastNonZero()),
+      queries_(queries) {
     const std::size_t n = parameter.GetCount();
-    high_.assign(n + 1, 0.0);
-    low_.assign(n + 1, 0.0);
-    corrupt_.assign(n + 1, 0);
+    if (queries_ & kMeans) {
+        high_.assign(n + 1, 0.0);
+        low_.assign(n + 1, 0.0);
+        double high = 0, low = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            double sum, error;
+            TwoSum(high, parameter.At(k), sum, error);
+            low += error;
+            TwoSum(sum, low, high, low);
+            high_[k + 1] = high;
+            low_[k + 1] = low;
+        }
+    }
     const bool masked = parameter.GetCorrupt() && !parameter.GetCorrupt()->IsEmpty();
-    double high = 0, low = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        double sum, error;
-        TwoSum(high, parameter.At(k), sum, error);
-        low += error;
-        TwoSum(sum, low, high, low);
-        high_[k + 1] = high;
-        low_[k + 1] = low;
-        corrupt_[k + 1] = corrupt_[k] + (masked && parameter.IsCorrupt(k) ? 1 : 0);
+    if ((queries_ & kCorruptCounts) && masked) {
+        corrupt_.assign(n + 1, 0);
+        for (std::size_t k = 0; k < n; ++k) corrupt_[k + 1] = corrupt_[k] + (parameter.IsCorrupt(k) ? 1 : 0);
     }
 }
 
 double VWindowSums::Mean(std::size_t a, std::size_t b) const {
+    if (!(queries_ & kMeans)) throw std::logic_error("VWindowSums: the means were not built");
     const std::size_t n = parameter_.GetCount();
     if (!(a < b && b < n)) return 0;
     if (!(a >= static_cast<std::uint64_t>(first_) && b <= static_cast<std::uint64_t>(last_))) return 0;
@@ -42,7 +52,8 @@ double VWindowSums::Mean(std::size_t a, std::size_t b) const {
 }
 
 std::uint64_t VWindowSums::CorruptCount(std::size_t a, std::size_t b) const {
-    if (!(a <= b && b < parameter_.GetCount())) return 0;
+    if (!(queries_ & kCorruptCounts)) throw std::logic_error("VWindowSums: the corrupt counts were not built");
+    if (!(a <= b && b < parameter_.GetCount()) || corrupt_.empty()) return 0;
     return corrupt_[b + 1] - corrupt_[a];
 }
 

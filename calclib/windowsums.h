@@ -12,7 +12,13 @@ class VParameter;
 
 class VWindowSums {
 public:
-    explicit VWindowSums(VParameter& parameter);
+    // The queries the sums are built for: the means (Mean,
+    // DeviationFromWindowMean), the corrupt counts (CorruptCount,
+    // WindowCorruptCount) or both. A pass that needs one kind builds only
+    // its arrays; asking the other kind throws std::logic_error.
+    enum Queries { kMeans = 1, kCorruptCounts = 2, kAll = kMeans | kCorruptCounts };
+
+    explicit VWindowSums(VParameter& parameter, int queries = kAll);
 
     // 0 unless a < b < count and a..b lies within the non-zero span.
     double Mean(std::size_t a, std::size_t b) const;
@@ -26,8 +32,10 @@ private:
     const VParameter& parameter_;
     std::int64_t first_;
     std::int64_t last_;
+    int queries_;
     // Prefix k holds the samples below k: high and low parts.
     std::vector<double> high_;
     std::vector<double> low_;
+    // Empty when the parameter has no corrupt sample.
     std::vector<std::uint64_t> corrupt_;
 };

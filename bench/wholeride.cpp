@@ -1,0 +1,312 @@
+// Every computed code of the ride data set over a whole ride of 10 km and of
+// 1000 km (4 million samples a channel).
+//
+// Writes both rides with the generated-ride writer of the tests (a sample
+// every 0.25 m, curves, cant, profile, gauge, gaps, marks, beacons, sleeper
+// tags, satellite positions and matching a-priori data), then opens each in
+// a fresh data set and loads every code the data set computes, in ascending
+// order; the codes kept per speed category for categories 0 and 1. The
+// filters of the curvature codes run through FFTW, the only filter there is.
+// The clock runs from Open to the last load. Each code's own time is noted:
+// what an earlier code loaded before it is not counted again.
+//
+// Goals: T(1000 km) / T(10 km) <= 150 (linear work gives about 100), and
+// T(1000 km) / one plain pass <= 20, the pass reading once every sample array
+// that the 1000 km loads read or produced (the coordinates, every float,
+// double and unsigned channel, the per-category members, the plan's points).
+// Also printed: the slowest codes, the codes that did not load, and the peak
+// memory (getrusage, ru_maxrss).
+//
+// Usage: bench_wholeride [folder] [kilometres]
+//   folder      where the rides are written ($TMPDIR or /tmp); both are
+//               deleted at the end
+//   kilometres  the long ride's length (1000); the first goal scales with it
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "baselib/calcoptions.h"
+#include "baselib/detectoptions.h"
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "calclib/computedcodes.h"
+#include "calclib/dataset.h"
+#include "common/ridegenerator.h"
+#include "timing.h"
+
+namespace {
+
+constexpr int kShortKm = 10;
+constexpr int kShortRuns = 3;
+// The codes kept per speed category: the real and the model unbalanced
+// acceleration and the rate of its growth.
+const std::set<std::int32_t> kPerCategory = {99, 100, 147};
+constexpr std::uint16_t kCategories[] = {0, 1};
+// How many of the slowest codes are printed.
+constexpr std::size_t kSlowest = 12;
+
+// The codes that the data set computes rather than reads.
+std::vector<std::int32_t> ComputedCodes() {
+    std::vector<std::int32_t> codes;
+    for (std::int32_t code = 1; code < VDataSet::kAllCodes; ++code)
+        if (FindComputedCode(code)) codes.push_back(code);
+    return codes;
+}
+
+struct RideLoad {
+    double seconds = 0;
+    std::map<std::int32_t, double> perCode;
+    // The codes whose load answered false, with the error text.
+    std::map<std::int32_t, std::string> failed;
+};
+
+// Opens the ride in the data set and loads every code.
+RideLoad LoadEverything(VDataSet& data, const std::string& path, const std::vector<std::int32_t>& codes) {
+    RideLoad run;
+    run.seconds = Seconds([&] {
+        if (!data.Open(VFilePath(StringToWString(path)), 1))
+            throw std::runtime_error("the ride did not open: " + WStringToUTF8(data.GetErrorText()));
+        for (std::int32_t code : codes) {
+            run.perCode[code] = Seconds([&] {
+                for (std::uint16_t category : kCategories) {
+                    if (!data.Load(code, category)) run.failed[code] = WStringToUTF8(data.GetErrorText());
+                    if (!kPerCategory.count(code)) break;
+                }
+            });
+        }
+    });
+    return run;
+}
+
+// The sample arrays of a data set, gathered before the clock starts.
+struct SampleArrays {
+    std::vector<std::span<const float>> floats;
+    std::vector<std::span<const double>> doubles;
+    std::vector<std::span<const std::uint32_t>> unsigneds;
+    std::vector<std::span<const std::uint16_t>> shorts;
+    std::vector<std::span<const point_t>> points;
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+
+    template <class T>
+    void Add(std::vector<std::span<const T>>& list, const std::vector<T>& values) {
+        if (values.empty()) return;
+        for (const auto& known : list)
+            if (known.data() == values.data()) return;
+        list.emplace_back(values);
+        ++count;
+        bytes += values.size() * sizeof(T);
+    }
+};
+
+SampleArrays Gather(VDataSet& data) {
+    SampleArrays arrays;
+    arrays.Add(arrays.doubles, data.GetAbsCoord().GetValues());
+    for (std::int32_t code : VDataSet::kFloatCodes) arrays.Add(arrays.floats, data.GetParameter(code).GetValues());
+    for (std::int32_t code : VDataSet::kFixedFloatCodes) {
+        if (kPerCategory.count(code)) {
+            for (std::uint16_t category : kCategories)
+                arrays.Add(arrays.floats, data.ProvideCategoryParameter(code, category).GetValues());
+        } else {
+            arrays.Add(arrays.floats, data.GetParameter(code).GetValues());
+        }
+    }
+    for (std::int32_t code : VDataSet::kDoubleCodes) arrays.Add(arrays.doubles, data.GetDoubleParameter(code).GetValues());
+    arrays.Add(arrays.unsigneds, data.GetUlongParameter(10).GetValues());
+    for (std::int32_t code : VDataSet::kUnsignedCodes)
+        arrays.Add(arrays.unsigneds, data.GetUlongParameter(code).GetValues());
+    arrays.Add(arrays.shorts, data.GetGpsStatus().GetValues());
+    arrays.Add(arrays.points, data.GetPlan().GetPoints());
+    for (std::int32_t code : {93, 96}) arrays.Add(arrays.points, data.GetIdealPlan(code).GetPoints());
+    return arrays;
+}
+
+// Keeps a result alive so that the pass is not left out.
+volatile double sink = 0;
+
+// One read of every array, summed in double.
+double PlainPass(const SampleArrays& arrays) {
+    return Best([&] {
+        double sum = 0;
+        for (const auto& a : arrays.floats)
+            for (float v : a) sum += v;
+        for (const auto& a : arrays.doubles)
+            for (double v : a) sum += v;
+        for (const auto& a : arrays.unsigneds)
+            for (std::uint32_t v : a) sum += v;
+        for (const auto& a : arrays.shorts)
+            for (std::uint16_t v : a) sum += v;
+        for (const auto& a : arrays.points)
+            for (const point_t& p : a) sum += p.x + p.y;
+        sink = sink + sum;
+    });
+}
+
+// The peak resident memory of the process so far, in MiB.
+double PeakMemoryMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The page faults of the process so far that the kernel served without I/O.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Informative: fresh memory of the sizes of the gathered arrays, each
+// filled once, as a calculation fills a member that the allocator maps anew. Where the machine is slow to
+// hand out fresh memory this, not the calculations, is much of the load.
+double FirstTouch(const SampleArrays& arrays) {
+    std::vector<std::size_t> sizes;
+    for (const auto& a : arrays.floats) sizes.push_back(a.size_bytes());
+    for (const auto& a : arrays.doubles) sizes.push_back(a.size_bytes());
+    for (const auto& a : arrays.unsigneds) sizes.push_back(a.size_bytes());
+    for (const auto& a : arrays.shorts) sizes.push_back(a.size_bytes());
+    for (const auto& a : arrays.points) sizes.push_back(a.size_bytes());
+    return Seconds([&] {
+        for (std::size_t size : sizes) {
+            // Mapped anew, so that no freed memory of the process is reused.
+            void* fresh = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (fresh == MAP_FAILED) throw std::runtime_error("no memory for the first-touch pass");
+            std::memset(fresh, 1, size);
+            sink = sink + static_cast<const char*>(fresh)[size / 2];
+            munmap(fresh, size);
+        }
+    });
+}
+
+double FileMiB(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return static_cast<double>(size) / (1024.0 * 1024.0);
+}
+
+void PrintFailures(const char* ride, const RideLoad& run) {
+    for (const auto& [code, text] : run.failed) std::printf("  %s: %d not loaded: %s\n", ride, code, text.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = argc > 1 ? argv[1] : (tmp && *tmp ? tmp : "/tmp");
+    const int longKm = argc > 2 ? std::atoi(argv[2]) : 1000;
+    if (longKm <= kShortKm) {
+        std::fprintf(stderr, "bench_wholeride: the long ride must be longer than %d km\n", kShortKm);
+        return 1;
+    }
+    std::string folder = base + "/bench_wholeride.XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        std::perror("bench_wholeride: mkdtemp");
+        return 1;
+    }
+    const std::string shortPath = folder + "/short.z7f", longPath = folder + "/long.z7f";
+    int status = 0;
+    try {
+        SetInitialized<VCalcOptions>();
+        SetInitialized<VDetectOptions>();
+        const std::vector<std::int32_t> codes = ComputedCodes();
+        std::printf("%zu computed codes; categories 0 and 1 for 99, 100, 147\n", codes.size());
+
+        const double writeShort = Seconds([&] { testing_support::WriteGeneratedRide(shortPath, kShortKm * 1000.0); });
+        const double writeLong = Seconds([&] { testing_support::WriteGeneratedRide(longPath, longKm * 1000.0); });
+        std::printf("rides written: %d km %.1f MiB in %.2f s, %d km %.1f MiB in %.2f s\n", kShortKm,
+                    FileMiB(shortPath), writeShort, longKm, FileMiB(longPath), writeLong);
+
+        // The short ride: the best of a few runs, each code's best too.
+        RideLoad shortRun;
+        for (int r = 0; r < kShortRuns; ++r) {
+            VDataSet data;
+            RideLoad run = LoadEverything(data, shortPath, codes);
+            if (r == 0) {
+                shortRun = run;
+                continue;
+            }
+            shortRun.seconds = std::min(shortRun.seconds, run.seconds);
+            for (auto& [code, seconds] : shortRun.perCode) seconds = std::min(seconds, run.perCode[code]);
+        }
+        const double peakShort = PeakMemoryMiB();
+
+        RideLoad longRun;
+        double plain = 0, peakLong = 0;
+        long longFaults = 0;
+        SampleArrays arrays;
+        {
+            VDataSet data;
+            const long faults = MinorFaults();
+            longRun = LoadEverything(data, longPath, codes);
+            longFaults = MinorFaults() - faults;
+            peakLong = PeakMemoryMiB();
+            arrays = Gather(data);
+            plain = PlainPass(arrays);
+        }
+        const double touch = FirstTouch(arrays);
+
+        std::printf("%d km: %.3f s (%zu codes not loaded)\n", kShortKm, shortRun.seconds, shortRun.failed.size());
+        PrintFailures("10 km", shortRun);
+        std::printf("%d km: %.3f s (%zu codes not loaded)\n", longKm, longRun.seconds, longRun.failed.size());
+        for (const auto& [code, text] : longRun.failed)
+            if (!shortRun.failed.count(code)) std::printf("  long ride only: %d not loaded: %s\n", code, text.c_str());
+        std::printf("plain pass: %zu arrays, %.1f MiB, %.3f s\n", arrays.count,
+                    static_cast<double>(arrays.bytes) / (1024.0 * 1024.0), plain);
+        std::printf("informative: the same arrays made anew %.3f s; %ld minor page faults during the %d km loads\n",
+                    touch, longFaults, longKm);
+
+        std::vector<std::pair<double, std::int32_t>> slowest;
+        for (const auto& [code, seconds] : longRun.perCode) slowest.emplace_back(seconds, code);
+        std::sort(slowest.rbegin(), slowest.rend());
+        std::printf("slowest codes (%d km s, %d km ms, ratio):\n", longKm, kShortKm);
+        for (std::size_t i = 0; i < std::min(kSlowest, slowest.size()); ++i) {
+            const auto [seconds, code] = slowest[i];
+            const double shortSeconds = shortRun.perCode[code];
+            std::printf("  %3d  %8.3f  %8.3f  %7.1f\n", code, seconds, shortSeconds * 1e3,
+                        shortSeconds > 0 ? seconds / shortSeconds : 0.0);
+        }
+        // Codes of a noticeable share whose time grew more than twice as fast
+        // as the ride.
+        const double lengthRatio = static_cast<double>(longKm) / kShortKm;
+        std::printf("codes over %.0f ms that grew more than %.0f times:", longRun.seconds * 10, 2 * lengthRatio);
+        for (const auto& [code, seconds] : longRun.perCode) {
+            const double shortSeconds = shortRun.perCode[code];
+            if (seconds > longRun.seconds / 100 && seconds > 2 * lengthRatio * shortSeconds)
+                std::printf(" %d (%.3f s, %.1fx)", code, seconds, shortSeconds > 0 ? seconds / shortSeconds : 0.0);
+        }
+        std::printf("\n");
+        std::printf("peak memory: %.0f MiB after the %d km ride, %.0f MiB after the %d km ride\n", peakShort,
+                    kShortKm, peakLong, longKm);
+
+        const std::string lengths = std::to_string(longKm) + "km_vs_" + std::to_string(kShortKm) + "km";
+        Ratio(("wholeride_" + lengths).c_str(), longRun.seconds / shortRun.seconds, "<=",
+              150.0 * longKm / 1000.0);
+        Ratio(("wholeride_" + std::to_string(longKm) + "km_vs_plain_pass").c_str(), longRun.seconds / plain, "<=",
+              20);
+    } catch (const VException& e) {
+        std::fprintf(stderr, "bench_wholeride: %s\n", WStringToUTF8(e.GetFullText()).c_str());
+        status = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_wholeride: %s\n", e.what());
+        status = 1;
+    }
+    std::remove(shortPath.c_str());
+    std::remove(longPath.c_str());
+    rmdir(folder.c_str());
+    return status;
+}

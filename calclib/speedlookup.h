@@ -1,0 +1,33 @@
+#pragma once
+// The a-priori speeds along a ride, for the calculations that ask at every
+// sample. The answers are those of the speed list's FindIndex and of
+// VAprinfo::GetSpeeds, without copies; the record of the last answer answers
+// again while the coordinate stays inside it. That shortcut is taken only
+// when every record begins at or before its end and ends at or before the
+// next one begins, so that at most one record holds a coordinate; any other
+// list is searched every time.
+#include <cstdint>
+#include <vector>
+
+#include "calclib/aprinfo.h"
+#include "z7flib/speeds.h"
+
+class VSpeedLookup {
+public:
+    explicit VSpeedLookup(const VAprinfo& aprinfo);
+
+    // The index of the record with base <= x < end, -1 when none.
+    std::int64_t Record(double x) const;
+    // The speeds of the record, an empty set for -1.
+    const VSpeeds& SpeedsOf(std::int64_t record) const;
+    // The highest order speed of the record, -1 for -1.
+    std::int32_t HighestOf(std::int64_t record) const { return record < 0 ? kNoSpeed : highest_[record]; }
+    const VSpeeds& Speeds(double x) const { return SpeedsOf(Record(x)); }
+    std::int32_t Highest(double x) const { return HighestOf(Record(x)); }
+
+private:
+    const VAprinfoList<VAprinfoSpeedRecord>& list_;
+    std::vector<std::int32_t> highest_;
+    bool disjoint_ = true;
+    mutable std::int64_t last_ = -1;
+};
