@@ -157,6 +157,21 @@ const auto kLevelRadiusFields = [](auto& r, auto& f) { f(r.level); };
 
 }  // namespace
 
+// The root's form, the class tag, beside the forms built on it so that
+// their reads take it in line.
+std::uint64_t VAprinfoObjectBasis::GetBinarySize() const { return 4; }
+
+bool VAprinfoObjectBasis::WriteBinary(VDataBlock& block, std::uint64_t& position) const {
+    return WriteU32(static_cast<std::uint32_t>(GetClassTag()), block, position);
+}
+
+bool VAprinfoObjectBasis::ReadBinary(VDataBlock& block, std::uint64_t& position) {
+    const std::uint8_t* bytes = block.TakeBytes(4, position);
+    if (!bytes) return false;
+    tag = static_cast<std::int32_t>(LoadU32(bytes));
+    return IsValidTag();
+}
+
 // A class whose form is its base's form followed by its own fields.
 #define V_BINARY_FORM(Class, Base, fields)                                                         \
     std::uint64_t Class::GetBinarySize() const { return Base::GetBinarySize() + SizeOf(*this, fields); } \

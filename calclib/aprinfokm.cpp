@@ -21,12 +21,11 @@ void VAprinfoKmRecord::BuildPkList() {
             const float e = s + 100.0f;
             if (start_m >= e) continue;
             if (kmEnd <= s) break;
-            VAprinfoPkRecord picket;
+            VAprinfoPkRecord& picket = pickets.emplace_back();
             picket.km = km;
             picket.pk = n;
             picket.start_m = std::max(start_m, s);
             picket.len = sign * (std::min(kmEnd, e) - std::max(start_m, s));
-            pickets.push_back(picket);
         }
     }
     if (pickets.size() > 1 && std::fabs(pickets.front().len) <= 50.0f) {

@@ -226,25 +226,47 @@ std::size_t VSpeeds::Pack(std::uint16_t (&words)[kPackedSpeedsWords]) const {
     return next;
 }
 
-std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
-    present_ = 0;
-    table_.fill(0);
-    others_.reset();
+namespace {
+
+// The speeds of a packed form into the table: word(i) gives word i of the
+// form. The index of the word after the last speed read.
+template <class Word, std::size_t N>
+std::size_t UnpackWords(Word word, std::uint16_t& present, std::array<std::int32_t, N>& table) {
+    present = 0;
+    table.fill(0);
     std::size_t next = 2;
-    for (std::uint32_t codes = CodesOfMask(words[0]); codes != 0; codes &= codes - 1) {
+    for (std::uint32_t codes = CodesOfMask(word(0)); codes != 0; codes &= codes - 1) {
         const int code = std::countr_zero(codes);
-        const std::int32_t speed = static_cast<std::int16_t>(words[next++]);
+        const std::int32_t speed = static_cast<std::int16_t>(word(next++));
         if (speed >= 0) {
-            present_ |= static_cast<std::uint16_t>(1u << code);
-            table_[code] = speed;
+            present |= static_cast<std::uint16_t>(1u << code);
+            table[code] = speed;
         }
     }
     return next;
 }
 
+}  // namespace
+
+std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
+    others_.reset();
+    return UnpackWords([&](std::size_t i) { return words[i]; }, present_, table_);
+}
+
 std::uint64_t SpeedsRecordSize() { return kSpeedsRecordSize; }
 
 bool VSpeeds::Read(const VDataBlock& block, std::uint64_t& position) {
+    // A whole record is unpacked where it lies; anything else goes the
+    // long way, which leaves the position where the record fails.
+    std::uint64_t at = position;
+    const std::uint8_t* record = block.TakeBytes(kSpeedsRecordSize, at);
+    if (record && LoadU32(record) == kMarkerSpeeds && LoadU32(record + 4) == kPackedSpeedsWords) {
+        const std::uint8_t* packed = record + 8;
+        others_.reset();
+        UnpackWords([packed](std::size_t i) { return LoadU16(packed + 2 * i); }, present_, table_);
+        position = at;
+        return true;
+    }
     const std::uint8_t* marker = block.TakeBytes(4, position);
     if (!marker || LoadU32(marker) != kMarkerSpeeds) return false;
     const std::uint8_t* count = block.TakeBytes(4, position);

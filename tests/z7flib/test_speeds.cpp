@@ -112,6 +112,52 @@ TEST(SpeedSets, RecordsRoundTripAndRefuseAWrongCount) {
     EXPECT_EQ(position, 52u);  // after the count
 }
 
+// A record read from a block gives what Unpack gives for its words, also a
+// negative word and a code beyond the table held before; a record that is not
+// whole or not a speed record fails where its fields fail.
+TEST(SpeedSets, RecordsReadLikeTheirWordsAndFailWhereTheyEnd) {
+    const std::uint16_t words[kPackedSpeedsWords] = {0x2403, 0, 0xFFFF, 90, 120, 160};
+    VSpeeds unpacked = Speeds({{20, 7}});
+    unpacked.Unpack(words);
+    VDataBlock block;
+    ASSERT_TRUE(block.Create(100, kStructuredElements, SpeedsRecordSize(), 1, 0, 0, false, false));
+    std::uint64_t position = 0;
+    ASSERT_TRUE(WriteU32(kMarkerSpeeds, block, position));
+    ASSERT_TRUE(WriteU32(kPackedSpeedsWords, block, position));
+    for (std::uint16_t word : words) {
+        const std::uint8_t bytes[2] = {std::uint8_t(word), std::uint8_t(word >> 8)};
+        ASSERT_TRUE(block.PutBytes(bytes, 2, position));
+    }
+    position = 0;
+    VSpeeds read = Speeds({{20, 7}, {3, 3}});
+    ASSERT_TRUE(read.Read(block, position));
+    EXPECT_EQ(position, SpeedsRecordSize());
+    EXPECT_EQ(read, unpacked);
+    EXPECT_EQ(read.GetSpeeds(), (std::map<std::uint16_t, std::int32_t>{{1, 90}, {10, 120}, {11, 160}}));
+
+    struct Case {
+        std::uint64_t size;      // bytes of the record in the block
+        std::uint32_t marker;
+        std::uint64_t failedAt;  // the position after the failed read
+    } cases[] = {
+        {SpeedsRecordSize(), kMarkerSpeeds + 1, 4},
+        {SpeedsRecordSize() - 1, kMarkerSpeeds, 8},
+        {6, kMarkerSpeeds, 4},
+        {3, kMarkerSpeeds, 0},
+    };
+    for (const Case& c : cases) {
+        VDataBlock cut;
+        ASSERT_TRUE(cut.Create(100, kStructuredElements, c.size, 1, 0, 0, false, false));
+        std::uint64_t at = 0;
+        std::vector<std::uint8_t> bytes(block.GetData(), block.GetData() + c.size);
+        for (int i = 0; i < 4 && i < int(c.size); ++i) bytes[i] = std::uint8_t(c.marker >> (8 * i));
+        ASSERT_TRUE(cut.PutBytes(bytes.data(), bytes.size(), at));
+        at = 0;
+        EXPECT_FALSE(read.Read(cut, at)) << c.size;
+        EXPECT_EQ(at, c.failedAt) << c.size;
+    }
+}
+
 TEST(SpeedSets, SettingAndComparing) {
     VSpeeds speeds;
     speeds.Set(5, -1);
