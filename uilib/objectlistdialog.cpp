@@ -27,7 +27,6 @@ VObjectListDialog::VObjectListDialog(wxWindow* parent, const std::wstring& trail
       parkId_(parkId),
       wayCode_(wayCode),
       exclusion_(exclusion) {
-    SetSize(500, 400);
     // "ОК" in Cyrillic letters.
     ok_ = new wxButton(this, wxID_OK, L"ОК");
     ok_->Disable();
@@ -46,8 +45,12 @@ VObjectListDialog::VObjectListDialog(wxWindow* parent, const std::wstring& trail
     auto* box = new wxBoxSizer(wxVERTICAL);
     box->Add(listRow, wxSizerFlags(1).Expand());
     box->Add(buttons, wxSizerFlags().Right());
-    SetMinSize(wxSize(500, 400));
     FinishLayout(box);
+    SetMinSize(wxSize(500, 400));
+    wxSize size = GetSize();
+    size.IncTo(GetMinSize());
+    SetSize(size);
+    CentreOnParent(wxBOTH);
 
     try {
         if (!database_) throw V_SIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
