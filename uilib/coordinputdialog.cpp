@@ -1,6 +1,5 @@
 #include "uilib/coordinputdialog.h"
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -40,13 +39,7 @@ VCoordInputDialog::VCoordInputDialog(wxWindow* parent, std::shared_ptr<VDataSet>
     fields->Add(km_, wxSizerFlags().Expand());
     fields->Add(new wxStaticText(this, wxID_ANY, L"Метр"), wxSizerFlags().CentreVertical());
     fields->Add(m_, wxSizerFlags().Expand());
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, L"ОК"), wxSizerFlags().Border(wxALL));
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), wxSizerFlags().Border(wxALL));
-    auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(fields, wxSizerFlags().Expand().Border(wxALL));
-    box->Add(buttons, wxSizerFlags().Right());
-    FinishLayout(box);
+    FinishWithOkCancel(fields);
 }
 
 VCoordInputDialog::~VCoordInputDialog() = default;

@@ -1,8 +1,6 @@
 #include "uilib/keyvaluegriddialog.h"
 
-#include <wx/button.h>
 #include <wx/grid.h>
-#include <wx/sizer.h>
 
 wxBEGIN_EVENT_TABLE(VKeyValueGridDialog, VBaseDialog)
     EVT_BUTTON(wxID_OK, VKeyValueGridDialog::OnOK)
@@ -20,13 +18,7 @@ VKeyValueGridDialog::VKeyValueGridDialog(wxWindow* parent, std::map<std::wstring
         ++row;
     }
     grid_->AutoSize();
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, L"ОК"), wxSizerFlags().Border(wxALL));
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), wxSizerFlags().Border(wxALL));
-    auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(grid_, wxSizerFlags(1).Expand().Border(wxALL));
-    box->Add(buttons, wxSizerFlags().Right());
-    FinishLayout(box);
+    FinishWithOkCancel(grid_);
 }
 
 VKeyValueGridDialog::~VKeyValueGridDialog() = default;

@@ -3,12 +3,18 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 
 #include <exception>
 
 #include "baselib/exceptions.h"
 #include "uilib/messages.h"
+
+void AppendListRow(wxListCtrl* list, const std::vector<std::wstring>& texts) {
+    if (texts.empty()) return;
+    const long item = list->InsertItem(list->GetItemCount(), wxString(texts[0]));
+    for (size_t column = 1; column < texts.size(); ++column)
+        list->SetItem(item, static_cast<int>(column), wxString(texts[column]));
+}
 
 wxBEGIN_EVENT_TABLE(VObjectListDialog, VBaseDialog)
     EVT_LIST_ITEM_SELECTED(wxID_ANY, VObjectListDialog::OnSelected)
@@ -27,25 +33,15 @@ VObjectListDialog::VObjectListDialog(wxWindow* parent, const std::wstring& trail
       parkId_(parkId),
       wayCode_(wayCode),
       exclusion_(exclusion) {
-    // "ОК" in Cyrillic letters.
-    ok_ = new wxButton(this, wxID_OK, L"ОК");
-    ok_->Disable();
-    cancel_ = new wxButton(this, wxID_CANCEL, L"Отмена");
     list_ = new wxListView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
     list_->AppendColumn(L"Объект", wxLIST_FORMAT_LEFT, 250);
     list_->AppendColumn(L"Координата", wxLIST_FORMAT_LEFT, 150);
     list_->AppendColumn(L"Высота (см)", wxLIST_FORMAT_LEFT, 150);
     list_->AppendColumn(L"Высота апр. (см)", wxLIST_FORMAT_LEFT, 150);
 
-    auto* listRow = new wxBoxSizer(wxHORIZONTAL);
-    listRow->Add(list_, wxSizerFlags(1).Expand().Border(wxALL));
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(ok_, wxSizerFlags().Border(wxALL));
-    buttons->Add(cancel_, wxSizerFlags().Border(wxALL));
-    auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(listRow, wxSizerFlags(1).Expand());
-    box->Add(buttons, wxSizerFlags().Right());
-    FinishLayout(box);
+    // "ОК" in Cyrillic letters, disabled until a row is selected.
+    ok_ = FinishWithOkCancel(list_);
+    ok_->Disable();
     SetMinSize(wxSize(500, 400));
     wxSize size = GetSize();
     size.IncTo(GetMinSize());
@@ -55,11 +51,7 @@ VObjectListDialog::VObjectListDialog(wxWindow* parent, const std::wstring& trail
     try {
         if (!database_) throw V_SIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
         const auto rows = ReadObjectRows(*database_, wayCode_, parkId_, exclusion_);
-        for (const auto& texts : rows) {
-            const long item = list_->InsertItem(list_->GetItemCount(), texts[0]);
-            for (size_t column = 1; column < texts.size(); ++column)
-                list_->SetItem(item, static_cast<int>(column), texts[column]);
-        }
+        for (const auto& texts : rows) AppendListRow(list_, texts);
     } catch (const VException& e) {
         list_->DeleteAllItems();
         ShowException(e, this);

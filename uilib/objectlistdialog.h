@@ -4,6 +4,7 @@
 // bound on the way (the exclusion text) are not offered again.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uilib/basedialog.h"
 #include "uilib/opmarkbinding.h"
@@ -11,8 +12,12 @@
 class VIBDatabase;
 class wxButton;
 class wxCommandEvent;
-class wxListView;
+class wxListCtrl;
 class wxListEvent;
+class wxListView;
+
+// Adds a row of texts, one a column, at the end of a report list.
+void AppendListRow(wxListCtrl* list, const std::vector<std::wstring>& texts);
 
 class VObjectListDialog : public VBaseDialog {
 public:
@@ -38,7 +43,6 @@ private:
     void Accept();
 
     wxButton* ok_ = nullptr;
-    wxButton* cancel_ = nullptr;
     std::wstring trailFileName_;
     std::shared_ptr<VIBDatabase> database_;
     wxListView* list_ = nullptr;

@@ -1,9 +1,7 @@
 #include "uilib/opmarkbindingdialog.h"
 
-#include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
-#include <wx/sizer.h>
 
 #include "uilib/ids.h"
 #include "uilib/messages.h"
@@ -36,13 +34,7 @@ VOpMarkBindingDialog::VOpMarkBindingDialog(wxWindow* parent, std::shared_ptr<VIB
     menu_->Append(ID_OPMARK_UNBIND, L"Отвязать");
     menu_->Append(ID_OPMARK_UNBIND_ALL, L"Отвязать все метки");
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, L"ОК"), wxSizerFlags().Border(wxALL));
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), wxSizerFlags().Border(wxALL));
-    auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(list_, wxSizerFlags(1).Expand().Border(wxALL));
-    box->Add(buttons, wxSizerFlags().Right());
-    FinishLayout(box);
+    FinishWithOkCancel(list_);
     ListMarks();
 }
 
@@ -89,10 +81,5 @@ void VOpMarkBindingDialog::OnCancel(wxCommandEvent&) {
 
 void VOpMarkBindingDialog::ListMarks() {
     list_->DeleteAllItems();
-    for (const VOpMarkRecord& mark : binding_.GetMarks()) {
-        const std::vector<std::wstring> texts = MarkRowTexts(mark);
-        const long item = list_->InsertItem(list_->GetItemCount(), texts[0]);
-        for (size_t column = 1; column < texts.size(); ++column)
-            list_->SetItem(item, static_cast<int>(column), texts[column]);
-    }
+    for (const VOpMarkRecord& mark : binding_.GetMarks()) AppendListRow(list_, MarkRowTexts(mark));
 }

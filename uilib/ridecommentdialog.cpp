@@ -1,7 +1,5 @@
 #include "uilib/ridecommentdialog.h"
 
-#include <wx/button.h>
-#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include "calclib/dataset.h"
@@ -23,13 +21,7 @@ VRideCommentDialog::VRideCommentDialog(wxWindow* parent, std::shared_ptr<VDataSe
     : VBaseDialog(parent, wxID_ANY, L"Комментарий"), dataSet_(std::move(dataSet)) {
     text_ = new wxTextCtrl(this, wxID_ANY, wxString(dataSet_->GetComment().GetText()), wxDefaultPosition,
                            wxSize(400, 200), wxTE_MULTILINE);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, L"ОК"), wxSizerFlags().Border(wxALL));
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), wxSizerFlags().Border(wxALL));
-    auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(text_, wxSizerFlags(1).Expand().Border(wxALL));
-    box->Add(buttons, wxSizerFlags().Right());
-    FinishLayout(box);
+    FinishWithOkCancel(text_);
 }
 
 VRideCommentDialog::~VRideCommentDialog() = default;

@@ -26,10 +26,12 @@
 #include "uilib/ids.h"
 #include "uilib/keyvaluegriddialog.h"
 #include "uilib/ridecommentdialog.h"
+#include "uilib/importdialog_support.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
 
+using import_dialog_testing::Click;
 using ui_testing::ModalAnswers;
 
 class CreatorlessDialogs : public testing::Test {
@@ -40,13 +42,6 @@ protected:
         ModalAnswers().Clear();
     }
 
-    static void Click(wxWindow* dialog, int id) {
-        wxWindow* button = dialog->FindWindow(id);
-        ASSERT_NE(button, nullptr) << id;
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
     // "caption|message" of the message boxes shown since the last call.
     static std::vector<std::wstring> Boxes() {
         std::vector<std::wstring> seen;

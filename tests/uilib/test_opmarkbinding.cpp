@@ -20,10 +20,12 @@
 #include "uilib/objectlistdialog.h"
 #include "uilib/opmarkbinding.h"
 #include "uilib/opmarkbindingdialog.h"
+#include "uilib/importdialog_support.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
 
+using import_dialog_testing::Click;
 using ui_testing::ModalAnswers;
 using Texts = std::vector<std::wstring>;
 
@@ -259,17 +261,7 @@ protected:
     static long FindRow(wxListCtrl* list, const std::wstring& object) {
         return list->FindItem(-1, wxString(object));
     }
-    static void Click(wxWindow* dialog, int id) {
-        wxWindow* button = dialog->FindWindow(id);
-        ASSERT_NE(button, nullptr) << id;
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
-    static void Menu(wxWindow* dialog, int id) {
-        wxCommandEvent event(wxEVT_MENU, id);
-        dialog->GetEventHandler()->ProcessEvent(event);
-    }
+    static void Menu(wxWindow* dialog, int id) { import_dialog_testing::Send(dialog, wxEVT_MENU, id); }
     // "caption|message" of the message boxes shown since the last call.
     static Texts Boxes() {
         Texts seen;
