@@ -3,7 +3,9 @@
 // over the parent, and an end that holds with and without a modal loop.
 #include <wx/dialog.h>
 
+class wxButton;
 class wxSizer;
+class wxSizerItem;
 
 class VBaseDialog : public wxDialog {
 public:
@@ -14,7 +16,14 @@ public:
 protected:
     // Sets the sizer, fits the dialog to it and centres it over its parent.
     void FinishLayout(wxSizer* sizer);
+    // Lays the content out (growing, with a border) above "ОК" and "Отмена"
+    // aligned right, then as FinishLayout. The "ОК" button.
+    wxButton* FinishWithOkCancel(wxWindow* content);
+    wxButton* FinishWithOkCancel(wxSizer* content);
     // Ends the modal run with the id; a dialog shown without one keeps the id
     // as its return code and hides.
     void Finish(int id);
+
+private:
+    wxButton* FinishWithOkCancel(wxSizerItem* content);
 };

@@ -202,3 +202,21 @@ enum VGraphSetupDialogId {
     ID_FILL_SHIFT = 2063,
     ID_DEFAULT_FILL = 2064,
 };
+
+// The popup menu of the operator mark binding dialog's mark list.
+enum VOpMarkBindingId {
+    ID_OPMARK_BIND = 1,
+    ID_OPMARK_UNBIND = 2,
+    ID_OPMARK_UNBIND_ALL = 3,
+};
+
+// The buttons of the chart file list dialog. ID_GRAPH_LIST_4 has an update-UI
+// handler but no action.
+enum VGraphListDialogId {
+    ID_GRAPH_LIST_NEW = 1,
+    ID_GRAPH_LIST_IMPORT = 2,
+    ID_GRAPH_LIST_EXPORT = 3,
+    ID_GRAPH_LIST_4 = 4,
+    ID_GRAPH_LIST_EDIT = 5,
+    ID_GRAPH_LIST_DELETE = 6,
+};

@@ -13,11 +13,12 @@ target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
-gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-PassportGrid.*:EKASUIImportDialog.*:ChartFrame.*:RailwayTrees*:KVLPImportDialog.*:CompareEKASUI.*"
+gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-PassportGrid.*:EKASUIImportDialog.*:ChartFrame.*:RailwayTrees*:KVLPImportDialog.*:CompareEKASUI.*:StationBinding.*"
   PROPERTIES ENVIRONMENT "${_uilib_env}")
 # The grid's, the import dialogs' and the railway trees' tests on a passport
 # database share its creation in one process each.
-foreach(_grouped "PassportGrid.*" "EKASUIImportDialog.*" "RailwayTrees*" "KVLPImportDialog.*" "CompareEKASUI.*")
+foreach(_grouped "PassportGrid.*" "EKASUIImportDialog.*" "RailwayTrees*" "KVLPImportDialog.*" "CompareEKASUI.*"
+    "StationBinding.*")
   add_test(NAME "${_grouped}" COMMAND uilib_tests "--gtest_filter=${_grouped}")
   set_tests_properties("${_grouped}" PROPERTIES ENVIRONMENT "${_uilib_env}")
 endforeach()
