@@ -202,3 +202,13 @@ enum VGraphSetupDialogId {
     ID_FILL_SHIFT = 2063,
     ID_DEFAULT_FILL = 2064,
 };
+
+// The station file dialog's road, station, park and way lists and its button
+// that chooses an INM file.
+enum VStationFileDialogId {
+    ID_STATION_FILE_ROAD = 6019,
+    ID_STATION_FILE_STATION = 6020,
+    ID_STATION_FILE_PARK = 6021,
+    ID_STATION_FILE_WAY = 6022,
+    ID_STATION_FILE_INM = 6023,
+};
