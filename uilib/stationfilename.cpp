@@ -5,6 +5,7 @@
 
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
+#include "dblib/owntransaction.h"
 #include "dblib/sqltext.h"
 
 VStationFileName::VStationFileName() { Reset(); }
@@ -71,21 +72,11 @@ std::wstring RoadCodeQuery(const std::wstring& roadText) {
 
 bool ReadInOwnTransaction(VIBDatabase& database, const VQueryErrorSink& onError,
                           const std::function<void(VIBTransaction&)>& read) {
-    VIBTransaction transaction;
     try {
-        transaction = database.StartTransaction();
-        read(transaction);
-        database.Commit(transaction);
+        RunInOwnTransaction(database, read);
         return true;
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (transaction.IsActive()) {
-            try {
-                database.Rollback(transaction);
-            } catch (...) {
-            }
-        }
-        onError(error);
+        onError(std::current_exception());
     }
     return false;
 }
