@@ -220,3 +220,13 @@ enum VGraphListDialogId {
     ID_GRAPH_LIST_EDIT = 5,
     ID_GRAPH_LIST_DELETE = 6,
 };
+
+// The station file dialog's road, station, park and way lists and its button
+// that chooses an INM file.
+enum VStationFileDialogId {
+    ID_STATION_FILE_ROAD = 6019,
+    ID_STATION_FILE_STATION = 6020,
+    ID_STATION_FILE_PARK = 6021,
+    ID_STATION_FILE_WAY = 6022,
+    ID_STATION_FILE_INM = 6023,
+};
