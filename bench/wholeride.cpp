@@ -35,6 +35,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/calcoptions.h"
@@ -199,6 +200,27 @@ double FileMiB(const std::string& path) {
     return static_cast<double>(size) / (1024.0 * 1024.0);
 }
 
+// The options the computed codes read, as a user would set them: the
+// instruction (the marked curves read it), the gauge, gap, wear and impulse
+// sources, and a profile bound to nothing but the ride's own channels.
+void SetOptions() {
+    VOptions& detect = GetOptionsInstance<VDetectOptions>().options;
+    for (const auto& [key, value] : {std::pair<const wchar_t*, const wchar_t*>{L"INSTRUCTION", L"ЦДИ-436/р"},
+                                     {L"WIDTH_SOURCE", L"стандарт"},
+                                     {L"ZAZOR_SOURCE", L"стандарт"},
+                                     {L"WEAR_SOURCE", L"ППР по рабочей грани"}})
+        detect.GetOption(key).SetValue(value);
+    VOptions& calc = GetOptionsInstance<VCalcOptions>().options;
+    for (const auto& [key, value] : {std::pair<const wchar_t*, const wchar_t*>{L"IMPULSE_SOURCE", L"БК"},
+                                     {L"USE_TANGAGE", L"Нет"},
+                                     {L"USE_GPS_ALTITUDE", L"Нет"},
+                                     {L"USE_GNSS_ALTITUDE", L"Нет"},
+                                     {L"USE_PROFILE_REFERENCE_POINTS", L"Нет"},
+                                     {L"BIND_PROFILE", L"Да"},
+                                     {L"PROFILE_TYPE", L"по средней линии"}})
+        calc.GetOption(key).SetValue(value);
+}
+
 void PrintFailures(const char* ride, const RideLoad& run) {
     for (const auto& [code, text] : run.failed) std::printf("  %s: %d not loaded: %s\n", ride, code, text.c_str());
 }
@@ -223,11 +245,16 @@ int main(int argc, char** argv) {
     try {
         SetInitialized<VCalcOptions>();
         SetInitialized<VDetectOptions>();
+        SetOptions();
         const std::vector<std::int32_t> codes = ComputedCodes();
         std::printf("%zu computed codes; categories 0 and 1 for 99, 100, 147\n", codes.size());
 
-        const double writeShort = Seconds([&] { testing_support::WriteGeneratedRide(shortPath, kShortKm * 1000.0); });
-        const double writeLong = Seconds([&] { testing_support::WriteGeneratedRide(longPath, longKm * 1000.0); });
+        testing_support::GeneratedRideContent content;
+        content.everyCode = true;
+        const double writeShort =
+            Seconds([&] { testing_support::WriteGeneratedRide(shortPath, kShortKm * 1000.0, content); });
+        const double writeLong =
+            Seconds([&] { testing_support::WriteGeneratedRide(longPath, longKm * 1000.0, content); });
         std::printf("rides written: %d km %.1f MiB in %.2f s, %d km %.1f MiB in %.2f s\n", kShortKm,
                     FileMiB(shortPath), writeShort, longKm, FileMiB(longPath), writeLong);
 

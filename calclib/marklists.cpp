@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "z7flib/bytes.h"
@@ -100,21 +103,69 @@ template class VMarkList<VUgon>;
 
 std::int64_t VOpMarkList::Find(std::uint64_t sampleIndex) const { return FindSample(sampleIndex); }
 
-bool VUgonList::ReadTags(const VTagStore& store, std::uint64_t sampleCount) {
-    // Every mark has keys of its own besides "recCount": a count beyond
-    // them is no list.
-    const std::int64_t count = store.GetRecCount();
-    const std::uint64_t otherKeys = store.GetCount() - (store.Contains(VTagStore::kRecCountKey) ? 1 : 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > otherKeys) {
+bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
+    // As a store: the first of two equal keys counts, and so does the first
+    // "recCount", wherever it comes; a value of another type reads as 0.
+    // The marks' own keys are kept by number only; any other key is kept
+    // whole, to count the distinct keys the count is checked against.
+    struct Field {
+        std::uint64_t record;
+        std::uint8_t field;  // 0 index, 1 value, 2 corrupt
+        std::uint8_t type;
+        std::int64_t int64Value;
+        double doubleValue;
+    };
+    std::vector<Field> fields;
+    std::unordered_set<std::wstring> otherKeys;
+    std::int64_t count = 0;
+    bool counted = false;
+    const bool parsed = VTagStore::Scan(block, [&](const std::wstring& key, const VTagValue& value, std::uint64_t) {
+        if (key == VTagStore::kRecCountKey) {
+            if (!counted) count = value.type == TAG_INT64 ? value.int64Value : 0;
+            counted = true;
+            return;
+        }
+        std::uint64_t n = 0;
+        std::wstring_view name;
+        int field = -1;
+        if (SplitRecordKey(key, n, name)) field = name == kIndexKey ? 0 : name == kValueKey ? 1 : name == kCorruptKey ? 2 : -1;
+        if (field < 0) {
+            otherKeys.insert(key);
+            return;
+        }
+        fields.push_back({n, static_cast<std::uint8_t>(field), static_cast<std::uint8_t>(value.type), value.int64Value,
+                          value.doubleValue});
+    });
+    if (!parsed) {
         status_ = kBadVersionText;
         return false;
     }
-    for (std::int64_t n = 0; n < count; ++n) {
-        const auto N = static_cast<std::uint64_t>(n);
+    // Keys usually come record by record; the sort keeps the order of equal keys.
+    const auto byRecord = [](const Field& a, const Field& b) { return a.record < b.record; };
+    if (!std::is_sorted(fields.begin(), fields.end(), byRecord)) std::stable_sort(fields.begin(), fields.end(), byRecord);
+    std::uint64_t distinct = otherKeys.size();
+    for (std::size_t i = 0; i < fields.size();) {
+        unsigned seen = 0;
+        for (const std::uint64_t record = fields[i].record; i < fields.size() && fields[i].record == record; ++i)
+            if (!(seen >> fields[i].field & 1)) seen |= 1u << fields[i].field, ++distinct;
+    }
+    if (count < 0 || static_cast<std::uint64_t>(count) > distinct) {
+        status_ = kBadVersionText;
+        return false;
+    }
+    auto next = fields.begin();
+    for (std::uint64_t n = 0; n < static_cast<std::uint64_t>(count); ++n) {
+        while (next != fields.end() && next->record < n) ++next;
         VUgon mark;
-        mark.index = store.GetInt64(MakeRecordKey(L"", N, kIndexKey), 0);
-        mark.value = static_cast<float>(store.GetDouble(MakeRecordKey(L"", N, kValueKey), 0));
-        mark.corrupt = store.GetInt64(MakeRecordKey(L"", N, kCorruptKey), 0) != 0;
+        unsigned seen = 0;
+        for (; next != fields.end() && next->record == n; ++next) {
+            if (seen >> next->field & 1) continue;
+            seen |= 1u << next->field;
+            const std::int64_t whole = next->type == TAG_INT64 ? next->int64Value : 0;
+            if (next->field == 0) mark.index = whole;
+            if (next->field == 1) mark.value = static_cast<float>(next->type == TAG_DOUBLE ? next->doubleValue : 0);
+            if (next->field == 2) mark.corrupt = whole != 0;
+        }
         if (static_cast<std::uint64_t>(mark.index) < sampleCount) items_.push_back(mark);
     }
     return true;
@@ -123,10 +174,7 @@ bool VUgonList::ReadTags(const VTagStore& store, std::uint64_t sampleCount) {
 bool VUgonList::Load(VBaseDataFile& file, std::uint32_t blockType, std::uint64_t sampleCount) {
     return LoadBlock(file, blockType, sampleCount, [&](const VDataBlock& block) {
         if (!block.HasExtraValue()) return ReadMarks(block, sampleCount);
-        VTagStore store;
-        if (store.Parse(block)) return ReadTags(store, sampleCount);
-        status_ = kBadVersionText;
-        return false;
+        return ReadKeyed(block, sampleCount);
     });
 }
 

@@ -108,6 +108,7 @@ public:
     void SortByIndex();
 
 private:
-    // False, with the status, for a count beyond the store's keys.
-    bool ReadTags(const VTagStore& store, std::uint64_t sampleCount);
+    // The keyed block read as a store reads it, in one walk without keeping
+    // its keys; false, with the status, for a count beyond the keys.
+    bool ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount);
 };

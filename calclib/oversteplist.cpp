@@ -20,16 +20,10 @@ namespace {
 // The record number and field of a key "N.name" of the list, N written as
 // decimal without leading zeros and below the count; false for any other key.
 bool ParseRecordKey(const std::wstring& key, std::uint64_t count, std::uint64_t& record, std::size_t& field) {
-    const std::size_t point = key.find(L'.');
-    constexpr std::size_t kMaxDigits = 19;
-    if (point == 0 || point == std::wstring::npos || point > kMaxDigits || (key[0] == L'0' && point > 1)) return false;
     std::uint64_t n = 0;
-    for (std::size_t i = 0; i < point; ++i) {
-        if (key[i] < L'0' || key[i] > L'9') return false;
-        n = n * 10 + static_cast<std::uint64_t>(key[i] - L'0');
-    }
-    if (n >= count) return false;
-    const std::int32_t found = VOverstepAnalysis::FindKeyedField(std::wstring_view(key).substr(point + 1));
+    std::wstring_view name;
+    if (!SplitRecordKey(key, n, name) || n >= count) return false;
+    const std::int32_t found = VOverstepAnalysis::FindKeyedField(name);
     if (found < 0) return false;
     record = n;
     field = static_cast<std::size_t>(found);

@@ -142,6 +142,21 @@ std::size_t VTagKeyHash::operator()(const std::wstring& key) const {
     return static_cast<std::size_t>(hash);
 }
 
+bool SplitRecordKey(std::wstring_view key, std::uint64_t& index, std::wstring_view& name) {
+    const std::size_t point = key.find(L'.');
+    constexpr std::size_t kMaxDigits = 19;
+    if (point == 0 || point == std::wstring_view::npos || point > kMaxDigits || (key[0] == L'0' && point > 1))
+        return false;
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < point; ++i) {
+        if (key[i] < L'0' || key[i] > L'9') return false;
+        n = n * 10 + static_cast<std::uint64_t>(key[i] - L'0');
+    }
+    index = n;
+    name = key.substr(point + 1);
+    return true;
+}
+
 std::wstring MakeRecordKey(const std::wstring& prefix, std::uint64_t index, const std::wstring& name) {
     std::wstring key;
     if (!prefix.empty()) key = prefix + L".";

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct VTagKeyHash {
 // "prefix.index.name"; the prefix and its point are left out for an empty
 // prefix, the point and name for an empty name.
 std::wstring MakeRecordKey(const std::wstring& prefix, std::uint64_t index, const std::wstring& name);
+// The record number and name of a key "N.name" that MakeRecordKey with an
+// empty prefix writes (N decimal, no leading zeros); false for any other key.
+bool SplitRecordKey(std::wstring_view key, std::uint64_t& index, std::wstring_view& name);
 // "<" and ">" as "&lt;" and "&gt;"; nothing else changes.
 std::wstring EscapeHtmlAngles(const std::wstring& text);
 // "Отсутствует блок данных в файле": the status that owners of a store set
