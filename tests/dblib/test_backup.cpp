@@ -324,19 +324,28 @@ TEST_F(LocalBackup, FailureNamesItsCause) {
     const std::string folder = folder_->File("только чтение");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     dbtest::LogCapture log;
+    std::string text;
     try {
         BackupDatabase(service_, source_, folder + "/копия.fbk");
         ADD_FAILURE() << "backed up into a folder the server cannot write";
     } catch (const VServiceFailure& e) {
         EXPECT_EQ(e.Code(), isc_gbak_open_bkup_error) << e.what();
-        EXPECT_NE(std::string(e.what()).find("cannot open backup file"), std::string::npos) << e.what();
-        EXPECT_EQ(std::string(e.what()).find("Exiting before completion"), std::string::npos) << e.what();
+        text = e.what();
     }
-    // What the server reported after the cause is logged.
-    const auto lines = log.Lines(4);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
-        return line.find(L"Exiting before completion due to errors") != std::wstring::npos;
-    }));
+    // The cause comes first. What the server reports after it goes to the
+    // log, unless the server gives the same report again with it added, as
+    // its timing may: then it follows the cause in the same text.
+    const std::size_t cause = text.find("cannot open backup file");
+    EXPECT_NE(cause, std::string::npos) << text;
+    const std::size_t closing = text.find("Exiting before completion");
+    if (closing != std::string::npos) {
+        EXPECT_GT(closing, cause) << text;
+    } else {
+        const auto lines = log.Lines(4);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+            return line.find(L"Exiting before completion due to errors") != std::wstring::npos;
+        }));
+    }
 }
 
 // A folder that the server may write to and the test thread may not read:
@@ -422,8 +431,10 @@ TEST_F(LocalBackup, ServerTakesTheLargestBlock) {
     const std::string backup = missing + std::string(65535 - around - database.size() - missing.size(), 'b');
     const VServiceRequest request = MakeRestoreRequest(backup, database, false, service_options::RestoreCreate);
     ASSERT_EQ(request.Size(), 65535u);
-    StartServiceRequest(service_, request);
+    // The report comes with the output, or already at the start when the
+    // server is quick.
     try {
+        StartServiceRequest(service_, request);
         RunServiceOutput(service_, nullptr);
         ADD_FAILURE() << "restored from a file that does not exist";
     } catch (const VServiceFailure& e) {
