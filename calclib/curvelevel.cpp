@@ -83,9 +83,10 @@ bool VDiffLevel::Load(const VCurveList& curves, const VParameter& level, const V
     }
     const std::size_t n = absCoord.GetCount();
     Create(n, 0, 0.0f);
+    const VCurveRanges ranges = curves.GetLevelRanges();
     for (std::size_t i = 0; i < n; ++i) {
         if (i < level.GetCount())
-            values_[i] = static_cast<float>(double(level.At(i)) - curves.GetLevelAt(i, absCoord));
+            values_[i] = static_cast<float>(double(level.At(i)) - curves.GetLevelAt(i, absCoord, &ranges));
         else
             corrupt_->Set(i, true);
     }

@@ -94,6 +94,26 @@ public:
     void LoadTags(const VTagStore& store, std::uint64_t number, const std::wstring& prefix);
 };
 
+// The first curve, in list order, whose plan or level marks reach a sample
+// (VCurve::ComparePlanRange / CompareLevelRange 0), found by a search of
+// the ranges instead of a walk of the list: for passes over every sample of
+// a ride. Made from the curves as they are; a change of the list or of a
+// curve's marks needs new ranges.
+class VCurveRanges {
+public:
+    enum class Marks { kPlan, kLevel };
+    VCurveRanges(const std::vector<VCurve>& curves, Marks marks);
+    // -1 when no curve reaches the sample.
+    std::int64_t First(std::uint64_t index) const;
+
+private:
+    // Stretch k runs from starts_[k] up to the next start; first_[k] is its
+    // first curve, -1 for none. A curve without marks reaches every sample.
+    std::vector<std::uint64_t> starts_;
+    std::vector<std::int64_t> first_;
+    std::int64_t everywhere_ = -1;
+};
+
 class VCurveList : public VIndexList<VCurve> {
 public:
     // True at once when loaded. "Необходимый параметр не загружен" without
@@ -123,12 +143,18 @@ public:
 
     // The first curve, in list order, whose plan (level) marks reach the
     // sample, -1 when none; the curve found last is tried first.
-    std::int64_t FindByPlanMarks(std::uint64_t index) const;
-    std::int64_t FindByLevelMarks(std::uint64_t index) const;
+    // Given the ranges of this list as it is (GetPlanRanges, GetLevelRanges),
+    // the same answer and the same cache without the walk.
+    std::int64_t FindByPlanMarks(std::uint64_t index, const VCurveRanges* ranges = nullptr) const;
+    std::int64_t FindByLevelMarks(std::uint64_t index, const VCurveRanges* ranges = nullptr) const;
+    VCurveRanges GetPlanRanges() const { return VCurveRanges(items_, VCurveRanges::Marks::kPlan); }
+    VCurveRanges GetLevelRanges() const { return VCurveRanges(items_, VCurveRanges::Marks::kLevel); }
     // Of that curve: the level, 0 when none; the radius, 0 when none; the
     // orientation, 0 when none.
-    double GetLevelAt(std::uint64_t index, const VAbsCoordData& absCoord) const;
-    double GetRadiusAt(std::uint64_t index, const VAbsCoordData& absCoord) const;
+    double GetLevelAt(std::uint64_t index, const VAbsCoordData& absCoord,
+                      const VCurveRanges* ranges = nullptr) const;
+    double GetRadiusAt(std::uint64_t index, const VAbsCoordData& absCoord,
+                       const VCurveRanges* ranges = nullptr) const;
     int GetOrientationAt(std::uint64_t index) const;
 
 private:

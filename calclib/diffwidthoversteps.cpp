@@ -40,6 +40,7 @@ bool VDiffWidthOverstepList::Calculate(VDataSet& data) {
     const VSituation& situation = data.GetSituation();
     const bool marked = data.IsLoaded(kCurveMarks);
     const VCurveList& curves = data.GetCurveList(kCurveMarks);
+    const VCurveRanges ranges = curves.GetPlanRanges();
 
     VFindExcess search;
     auto drain = [&] {
@@ -53,7 +54,7 @@ bool VDiffWidthOverstepList::Calculate(VDataSet& data) {
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
         const double v = diff.At(i);
-        const double radius = marked ? curves.GetRadiusAt(i, coords) : situation.GetRadius(x);
+        const double radius = marked ? curves.GetRadiusAt(i, coords, &ranges) : situation.GetRadius(x);
         if (aprinfo.IsInPch(x) && IsRadiusInRange(radius) && std::fabs(radius) < radiusLimit)
             search.Put(VPoint(x, v), condition);
         else

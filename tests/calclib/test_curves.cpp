@@ -3,6 +3,7 @@
 // forms, damaged ones included.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 #include "aprinfobytes.h"
@@ -220,6 +221,43 @@ TEST_F(Curves, KeyedListsRoundTrip) {
         EXPECT_TRUE(loaded.At(1).planMark.empty());
         EXPECT_EQ(loaded.FindByPlanMarks(200), 0);
         EXPECT_EQ(loaded.GetOrientationAt(200), -1);
+    }
+}
+
+// The ranges answer as the walk of the list does, caches included: curves
+// that overlap, a curve without marks (it reaches every sample), one whose
+// marks run backwards (it reaches none), samples in order and at random.
+TEST_F(Curves, RangesAnswerAsTheWalkOfTheList) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        VCurveList walked;
+        const int count = 1 + round % 9;
+        for (int c = 0; c < count; ++c) {
+            VCurve curve;
+            const int kind = static_cast<int>(random() % 8);
+            if (kind == 0 && round % 3 == 0) {
+                walked.Add(curve);
+                continue;
+            }
+            const std::uint64_t from = random() % 300, length = random() % 80;
+            for (std::uint64_t k = 0; k < 4; ++k) {
+                curve.AddPlanMark(from + k * length / 3 + k, 10.0 * (c + 1));
+                curve.AddLevelMark(from + k * length / 4 + k, 5.0);
+            }
+            if (kind == 1) std::swap(curve.levelMark.front(), curve.levelMark.back());
+            walked.Add(curve);
+        }
+        VCurveList searched = walked;
+        const VCurveRanges plan = searched.GetPlanRanges(), level = searched.GetLevelRanges();
+        std::vector<std::uint64_t> samples;
+        for (std::uint64_t i = 0; i < 420; ++i) samples.push_back(i);
+        for (int i = 0; i < 400; ++i) samples.push_back(random() % 420);
+        for (std::uint64_t index : samples) {
+            ASSERT_EQ(searched.FindByPlanMarks(index, &plan), walked.FindByPlanMarks(index))
+                << "round " << round << ", sample " << index;
+            ASSERT_EQ(searched.FindByLevelMarks(index, &level), walked.FindByLevelMarks(index))
+                << "round " << round << ", sample " << index;
+        }
     }
 }
 
