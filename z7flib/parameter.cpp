@@ -47,7 +47,7 @@ bool VParameter::LoadOrConvert(VBaseDataFile& file, std::uint32_t blockType) {
 bool VParameter::Create(std::size_t n, std::int32_t tag, float fill) {
     Unload();
     tag_ = tag;
-    SetValues(std::vector<float>(n, fill));
+    SetValues(MakeValues(n, fill));
     return true;
 }
 

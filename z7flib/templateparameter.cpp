@@ -92,6 +92,15 @@ void VTemplateParameter<T>::SetValues(std::vector<T> values) {
 }
 
 template <class T>
+std::vector<T> VTemplateParameter<T>::MakeValues(std::size_t n, T fill) {
+    std::vector<T> values;
+    values.reserve(n);
+    AdviseHugePages(values.data(), n * sizeof(T));
+    values.assign(n, fill);
+    return values;
+}
+
+template <class T>
 bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockType, bool acceptEmpty) {
     Unload();
     auto accepts = [acceptEmpty](const VDataBlock& block) {

@@ -61,6 +61,9 @@ public:
     // The values of a calculated array: loaded, the tag kept, the mask
     // resized to their count of clear bits.
     void SetValues(std::vector<T> values);
+    // n copies of fill; the fresh pages of a long ride's array are taken
+    // two megabytes at a time where the system allows it.
+    static std::vector<T> MakeValues(std::size_t n, T fill);
 
     std::int32_t GetTag() const { return tag_; }
     void SetTag(std::int32_t tag) { tag_ = tag; }
