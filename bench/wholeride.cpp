@@ -69,7 +69,8 @@ std::vector<std::int32_t> ComputedCodes() {
 struct RideLoad {
     double seconds = 0;
     std::map<std::int32_t, double> perCode;
-    // The codes whose load answered false, with the error text.
+    // The codes whose load answered false and that are not loaded, with the
+    // error text.
     std::map<std::int32_t, std::string> failed;
 };
 
@@ -82,7 +83,10 @@ RideLoad LoadEverything(VDataSet& data, const std::string& path, const std::vect
         for (std::int32_t code : codes) {
             run.perCode[code] = Seconds([&] {
                 for (std::uint16_t category : kCategories) {
-                    if (!data.Load(code, category)) run.failed[code] = WStringToUTF8(data.GetErrorText());
+                    // A code that an earlier one loaded along with its own
+                    // answers false and keeps its values: it is not a failure.
+                    if (!data.Load(code, category) && (kPerCategory.count(code) || !data.IsLoaded(code)))
+                        run.failed[code] = WStringToUTF8(data.GetErrorText());
                     if (!kPerCategory.count(code)) break;
                 }
             });
