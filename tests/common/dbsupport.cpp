@@ -101,4 +101,46 @@ std::shared_ptr<VIBDatabase> SharedPassportDatabase() {
     return Shared() ? Shared()->database : nullptr;
 }
 
+PassportDatabaseWithRows::PassportDatabaseWithRows(std::string fileName, std::vector<std::wstring> rows)
+    : fileName_(std::move(fileName)), rows_(std::move(rows)) {
+    // Detaches before the folder goes, at the end of the run.
+    class ReleaseAtTheEnd : public ::testing::Environment {
+    public:
+        explicit ReleaseAtTheEnd(PassportDatabaseWithRows& owner) : owner_(owner) {}
+        void TearDown() override { owner_.Release(); }
+
+    private:
+        PassportDatabaseWithRows& owner_;
+    };
+    ::testing::AddGlobalTestEnvironment(new ReleaseAtTheEnd(*this));
+}
+
+std::shared_ptr<VIBDatabase> PassportDatabaseWithRows::Get() {
+    if (tried_) return database_;
+    tried_ = true;
+    try {
+        folder_ = std::make_unique<ServerFolder>();
+        std::shared_ptr<VIBDatabase> database = CreatePassportDatabase("", folder_->File(fileName_));
+        VIBTransaction t = database->StartTransaction();
+        try {
+            for (const std::wstring& row : rows_) database->ExecuteSQL(t, row);
+            database->Commit(t);
+        } catch (...) {
+            if (t.IsActive()) database->Rollback(t);
+            throw;
+        }
+        database_ = std::move(database);
+    } catch (const VException& e) {
+        ADD_FAILURE() << fileName_ << " was not made: " << WStringToUTF8(e.GetFullText());
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << fileName_ << " was not made: " << e.what();
+    }
+    return database_;
+}
+
+void PassportDatabaseWithRows::Release() {
+    database_.reset();
+    folder_.reset();
+}
+
 }  // namespace dbtest

@@ -42,4 +42,25 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
 // the reason to the test's failures.
 std::shared_ptr<VIBDatabase> SharedPassportDatabase();
 
+// A passport database of a test file's own: made by CreatePassportDatabase on
+// the embedded engine at the first Get, with the rows stored in one
+// transaction, shared by the file's suites and detached at the end of the
+// run. Made as a static object of the file.
+class PassportDatabaseWithRows {
+public:
+    PassportDatabaseWithRows(std::string fileName, std::vector<std::wstring> rows);
+    // Null when it could not be made or a row was refused: the first call
+    // adds the reason to the test's failures.
+    std::shared_ptr<VIBDatabase> Get();
+    // Detaches the database and removes its folder.
+    void Release();
+
+private:
+    std::string fileName_;
+    std::vector<std::wstring> rows_;
+    bool tried_ = false;
+    std::unique_ptr<ServerFolder> folder_;
+    std::shared_ptr<VIBDatabase> database_;
+};
+
 }  // namespace dbtest

@@ -25,12 +25,9 @@
 #include "uilib/ui_test_support.h"
 
 class RailwayTrees : public testing::Test {
-public:
-    // Detaches the database; the end of the run calls it.
-    static void Release();
-
 protected:
     static void SetUpTestSuite();
+    static void TearDownTestSuite() { database_.reset(); }
     void SetUp() override;
     void TearDown() override;
 
@@ -44,7 +41,6 @@ protected:
         return tree;
     }
 
-    static std::unique_ptr<dbtest::ServerFolder> folder_;
     static std::shared_ptr<VIBDatabase> database_;
     wxFrame* frame_ = nullptr;
     wxPanel* panel_ = nullptr;

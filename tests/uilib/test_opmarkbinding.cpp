@@ -162,60 +162,49 @@ TEST(OpMarkTexts, ObjectListQueryQuotesTheWayAndAddsTheExclusion) {
                      L"('A 2','B 2')");
 }
 
+namespace {
+
 // A passport database with one station: park 1 "Парк А" with ways "1" and
 // "2", park 2 "П'арк" with way "1". Objects of park 1: switch "12", joint
 // "3Ч", structure "Мост 'Старый'"; of park 2: switch "12". Trail
 // "trail'1.s4f" with marks 1 and 2, trail "other.s4f" with mark 3, which is
 // bound to the switch on way 1 of park 1.
-class StationBinding : public testing::Test {
-public:
-    static void Release() {
-        database_.reset();
-        folder_.reset();
-    }
+dbtest::PassportDatabaseWithRows station("station.fdb", {
+    L"insert into ADM_ROAD (ID, CODE, NAME) values (1, '10', 'Октябрьская')",
+    L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (1, 1, 'S1', 'Бологое')",
+    L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (1, 1, 'Парк А', 3)",
+    L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (2, 1, 'П''арк', 3)",
+    L"insert into STW_WAY (ID, STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (1, 1, '1', 2)",
+    L"insert into STW_WAY (ID, STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (2, 1, '2', 2)",
+    L"insert into STW_WAY (ID, STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (3, 2, '1', 2)",
+    L"insert into STW_OBJECT (ID, STW_PARK_ID, NAME, ENU_OBJECT_TYPE_ID) values (1, 1, '12', 1)",
+    L"insert into STW_OBJECT (ID, STW_PARK_ID, NAME, ENU_OBJECT_TYPE_ID) values (2, 1, '3Ч', 3)",
+    L"insert into STW_OBJECT (ID, STW_PARK_ID, NAME, ENU_OBJECT_TYPE_ID) values (3, 1, 'Мост ''Старый''', 9)",
+    L"insert into STW_OBJECT (ID, STW_PARK_ID, NAME, ENU_OBJECT_TYPE_ID) values (4, 2, '12', 1)",
+    L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
+    L"KM, M, HEIGHT, HEIGHT_APR) values (1, 1, 1, 9, 0, 5, 120, 12.5, null)",
+    L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
+    L"KM, M, HEIGHT, HEIGHT_APR) values (2, 1, 2, 26, 0, null, null, null, null)",
+    L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
+    L"KM, M, HEIGHT, HEIGHT_APR) values (3, 1, 3, 100, 0, 5, 300, 0, 3.25)",
+    L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
+    L"KM, M, HEIGHT, HEIGHT_APR) values (4, 2, 1, 9, 0, 5, 130, 7, 1.5)",
+    L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
+    L"KM, M, HEIGHT, HEIGHT_APR) values (5, 3, 4, 9, 0, 1, 10, 4, null)",
+    L"insert into STW_TRAIL (ID, FILENAME) values (1, 'trail''1.s4f')",
+    L"insert into STW_TRAIL (ID, FILENAME) values (2, 'other.s4f')",
+    L"insert into STW_OPMARK (ID, STW_TRAIL_ID, NAME, ABS_COORD) values (1, 1, 'М1', 100)",
+    L"insert into STW_OPMARK (ID, STW_TRAIL_ID, NAME, ABS_COORD) values (2, 1, 'М2', 250.5)",
+    L"insert into STW_OPMARK (ID, STW_TRAIL_ID, NAME, ABS_COORD) values (3, 2, 'М3', 10)",
+});
 
+}  // namespace
+
+// The bindings on the station database.
+class StationBinding : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (database_) return;
-        folder_ = std::make_unique<dbtest::ServerFolder>();
-        database_ = dbtest::CreatePassportDatabase("", folder_->File("station.fdb"));
-        const wchar_t* rows[] = {
-            L"insert into ADM_ROAD (ID, CODE, NAME) values (1, '10', 'Октябрьская')",
-            L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (1, 1, 'S1', 'Бологое')",
-            L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (1, 1, 'Парк А', 3)",
-            L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (2, 1, 'П''арк', 3)",
-            L"insert into STW_WAY (ID, STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (1, 1, '1', 2)",
-            L"insert into STW_WAY (ID, STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (2, 1, '2', 2)",
-            L"insert into STW_WAY (ID, STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (3, 2, '1', 2)",
-            L"insert into STW_OBJECT (ID, STW_PARK_ID, NAME, ENU_OBJECT_TYPE_ID) values (1, 1, '12', 1)",
-            L"insert into STW_OBJECT (ID, STW_PARK_ID, NAME, ENU_OBJECT_TYPE_ID) values (2, 1, '3Ч', 3)",
-            L"insert into STW_OBJECT (ID, STW_PARK_ID, NAME, ENU_OBJECT_TYPE_ID) values (3, 1, 'Мост ''Старый''', 9)",
-            L"insert into STW_OBJECT (ID, STW_PARK_ID, NAME, ENU_OBJECT_TYPE_ID) values (4, 2, '12', 1)",
-            L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
-            L"KM, M, HEIGHT, HEIGHT_APR) values (1, 1, 1, 9, 0, 5, 120, 12.5, null)",
-            L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
-            L"KM, M, HEIGHT, HEIGHT_APR) values (2, 1, 2, 26, 0, null, null, null, null)",
-            L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
-            L"KM, M, HEIGHT, HEIGHT_APR) values (3, 1, 3, 100, 0, 5, 300, 0, 3.25)",
-            L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
-            L"KM, M, HEIGHT, HEIGHT_APR) values (4, 2, 1, 9, 0, 5, 130, 7, 1.5)",
-            L"insert into STW_POINT_TO_OBJECT (ID, STW_WAY_ID, STW_OBJECT_ID, ENU_POINT_OBJECT_TYPE_ID, ENU_SIDE_ID, "
-            L"KM, M, HEIGHT, HEIGHT_APR) values (5, 3, 4, 9, 0, 1, 10, 4, null)",
-            L"insert into STW_TRAIL (ID, FILENAME) values (1, 'trail''1.s4f')",
-            L"insert into STW_TRAIL (ID, FILENAME) values (2, 'other.s4f')",
-            L"insert into STW_OPMARK (ID, STW_TRAIL_ID, NAME, ABS_COORD) values (1, 1, 'М1', 100)",
-            L"insert into STW_OPMARK (ID, STW_TRAIL_ID, NAME, ABS_COORD) values (2, 1, 'М2', 250.5)",
-            L"insert into STW_OPMARK (ID, STW_TRAIL_ID, NAME, ABS_COORD) values (3, 2, 'М3', 10)",
-        };
-        try {
-            VIBTransaction t = database_->StartTransaction();
-            for (const wchar_t* row : rows) database_->ExecuteSQL(t, std::wstring(row));
-            database_->Commit(t);
-        } catch (const VException& e) {
-            ADD_FAILURE() << "the station was not stored: " << WStringToUTF8(e.GetFullText());
-            database_.reset();
-        }
-    }
+    static void SetUpTestSuite() { database_ = station.Get(); }
+    static void TearDownTestSuite() { database_.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(database_) << "no passport database";
@@ -270,20 +259,12 @@ protected:
         return seen;
     }
 
-    static std::unique_ptr<dbtest::ServerFolder> folder_;
     static std::shared_ptr<VIBDatabase> database_;
 };
 
-std::unique_ptr<dbtest::ServerFolder> StationBinding::folder_;
 std::shared_ptr<VIBDatabase> StationBinding::database_;
 
 namespace {
-
-class ReleaseStation : public testing::Environment {
-public:
-    void TearDown() override { StationBinding::Release(); }
-};
-const auto* const kReleaseStation = testing::AddGlobalTestEnvironment(new ReleaseStation);
 
 const Texts kSwitch{L"Стрелочный перевод 12", L"5 км 120 м", L"12.50", L"-"};
 const Texts kJoint{L"Изолирующий стык 3Ч", L"-", L"-", L"-"};

@@ -52,44 +52,29 @@ bool CreateEnabled(wxWindow* dialog) { return dialog->FindWindow(wxID_OK)->IsEna
 // (S1 Бологое with "Парк А" of ways "1п", "2п" and "Парк Б" without ways;
 // S4 Депо with "Парк В" without ways; S6 Пустошь without parks) and "9'"
 // Северная (S'2 Ап'ост with "П'арк" of way "3'").
-class StationFileDialog : public testing::Test {
-public:
-    static void Release() {
-        database_.reset();
-        folder_.reset();
-    }
+dbtest::PassportDatabaseWithRows stations("stations.fdb", {
+    L"insert into ADM_ROAD (ID, CODE, NAME) values (1, '10', 'Октябрьская')",
+    L"insert into ADM_ROAD (ID, CODE, NAME) values (2, '9''', 'Северная')",
+    L"insert into ADM_ROAD (ID, CODE, NAME) values (3, '11', 'Беспарковая')",
+    L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (1, 1, 'S1', 'Бологое')",
+    L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (2, 2, 'S''2', 'Ап''ост')",
+    L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (3, 3, 'S3', 'Глухая')",
+    L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (4, 1, 'S4', 'Депо')",
+    L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (6, 1, 'S6', 'Пустошь')",
+    L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (1, 1, 'Парк А', 3)",
+    L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (2, 1, 'Парк Б', 3)",
+    L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (3, 2, 'П''арк', 3)",
+    L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (4, 4, 'Парк В', 3)",
+    L"insert into STW_WAY (STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (1, '2п', 2)",
+    L"insert into STW_WAY (STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (1, '1п', 2)",
+    L"insert into STW_WAY (STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (3, '3''', 2)",
+});
 
+// The choosers on the stations database.
+class StationFileDialog : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (database_) return;
-        folder_ = std::make_unique<dbtest::ServerFolder>();
-        database_ = dbtest::CreatePassportDatabase("", folder_->File("stations.fdb"));
-        const wchar_t* rows[] = {
-            L"insert into ADM_ROAD (ID, CODE, NAME) values (1, '10', 'Октябрьская')",
-            L"insert into ADM_ROAD (ID, CODE, NAME) values (2, '9''', 'Северная')",
-            L"insert into ADM_ROAD (ID, CODE, NAME) values (3, '11', 'Беспарковая')",
-            L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (1, 1, 'S1', 'Бологое')",
-            L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (2, 2, 'S''2', 'Ап''ост')",
-            L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (3, 3, 'S3', 'Глухая')",
-            L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (4, 1, 'S4', 'Депо')",
-            L"insert into ADM_STATION (ID, ADM_ROAD_ID, CODE, NAME) values (6, 1, 'S6', 'Пустошь')",
-            L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (1, 1, 'Парк А', 3)",
-            L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (2, 1, 'Парк Б', 3)",
-            L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (3, 2, 'П''арк', 3)",
-            L"insert into STW_PARK (ID, ADM_STATION_ID, NAME, ENU_PARK_TYPE_ID) values (4, 4, 'Парк В', 3)",
-            L"insert into STW_WAY (STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (1, '2п', 2)",
-            L"insert into STW_WAY (STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (1, '1п', 2)",
-            L"insert into STW_WAY (STW_PARK_ID, CODE, ENU_WAY_TYPE_ID) values (3, '3''', 2)",
-        };
-        try {
-            VIBTransaction t = database_->StartTransaction();
-            for (const wchar_t* row : rows) database_->ExecuteSQL(t, std::wstring(row));
-            database_->Commit(t);
-        } catch (const VException& e) {
-            ADD_FAILURE() << "the stations were not stored: " << e.GetFullText();
-            database_.reset();
-        }
-    }
+    static void SetUpTestSuite() { database_ = stations.Get(); }
+    static void TearDownTestSuite() { database_.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(database_) << "no passport database";
@@ -137,21 +122,13 @@ protected:
         EXPECT_FALSE(CreateEnabled(dialog_.get()));
     }
 
-    static std::unique_ptr<dbtest::ServerFolder> folder_;
     static std::shared_ptr<VIBDatabase> database_;
     testing_support::TempFolder files_{"trelvik-stations"};
     std::wstring stationFolder_;
     std::unique_ptr<VStationFileDialog> dialog_;
 };
 
-std::unique_ptr<dbtest::ServerFolder> StationFileDialog::folder_;
 std::shared_ptr<VIBDatabase> StationFileDialog::database_;
-
-class ReleaseStations : public testing::Environment {
-public:
-    void TearDown() override { StationFileDialog::Release(); }
-};
-const auto* const kReleaseStations = testing::AddGlobalTestEnvironment(new ReleaseStations);
 
 TEST_F(StationFileDialog, ChoosingARoadFillsEveryListAndProposesAName) {
     EXPECT_EQ(Entries(ID_STATION_FILE_ROAD), (Texts{L"11 - Беспарковая", L"10 - Октябрьская", L"9' - Северная"}));
