@@ -1,6 +1,7 @@
 #include "calclib/marklists.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -112,15 +113,40 @@ bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
     // of records beyond it are kept by number to be counted; any other key
     // is kept whole, to count the distinct keys the count is checked against.
     const std::uint64_t bound = std::min(block.GetRecordCount(), block.GetDataSize() / 8);
-    std::vector<VUgon> marks;
-    std::vector<std::uint8_t> seen;  // per record, a bit per field: 0 index, 1 value, 2 corrupt
+    struct Slot {
+        std::int64_t index = 0;
+        float value = 0;
+        bool corrupt = false;
+        std::uint8_t seen = 0;  // a bit per field: 0 index, 1 value, 2 corrupt
+    };
+    std::vector<Slot> marks;
     std::vector<std::pair<std::uint64_t, std::uint8_t>> farFields;
     std::unordered_set<std::wstring> otherKeys;
     std::uint64_t distinct = 0;
+    // A record's slot lies anywhere in the table: it is fetched ahead and
+    // filled, in the keys' order, some keys later.
+    struct Pending {
+        std::size_t at;
+        int field;
+        std::int64_t whole;
+        float value;
+    };
+    constexpr std::size_t kAhead = 16;
+    std::array<Pending, kAhead> pending;
+    std::size_t taken = 0;
+    const auto fill = [&](const Pending& p) {
+        Slot& mark = marks[p.at];
+        if (mark.seen >> p.field & 1) return;
+        mark.seen |= static_cast<std::uint8_t>(1u << p.field);
+        ++distinct;
+        if (p.field == 0) mark.index = p.whole;
+        if (p.field == 1) mark.value = p.value;
+        if (p.field == 2) mark.corrupt = p.whole != 0;
+    };
     std::int64_t count = 0;
     bool counted = false;
     const bool parsed = VTagStore::Scan(block, [&](const std::wstring& key, const VTagValue& value, std::uint64_t) {
-        if (key == VTagStore::kRecCountKey) {
+        if (std::wstring_view(key) == VTagStore::kRecCountKey) {
             if (!counted) count = value.type == TAG_INT64 ? value.int64Value : 0;
             counted = true;
             return;
@@ -138,16 +164,14 @@ bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
             return;
         }
         const auto at = static_cast<std::size_t>(n);
-        if (at >= marks.size()) marks.resize(at + 1), seen.resize(at + 1);
-        if (seen[at] >> field & 1) return;
-        seen[at] |= static_cast<std::uint8_t>(1u << field);
-        ++distinct;
-        VUgon& mark = marks[at];
-        const std::int64_t whole = value.type == TAG_INT64 ? value.int64Value : 0;
-        if (field == 0) mark.index = whole;
-        if (field == 1) mark.value = static_cast<float>(value.type == TAG_DOUBLE ? value.doubleValue : 0);
-        if (field == 2) mark.corrupt = whole != 0;
+        if (at >= marks.size()) marks.resize(at + 1);
+        __builtin_prefetch(&marks[at], 1);
+        Pending& next = pending[taken++ % kAhead];
+        if (taken > kAhead) fill(next);
+        next = {at, field, value.type == TAG_INT64 ? value.int64Value : 0,
+                static_cast<float>(value.type == TAG_DOUBLE ? value.doubleValue : 0)};
     });
+    for (std::size_t k = taken > kAhead ? taken - kAhead : 0; k < taken; ++k) fill(pending[k % kAhead]);
     if (!parsed) {
         status_ = kBadVersionText;
         return false;
@@ -160,9 +184,10 @@ bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
         return false;
     }
     // Here count <= distinct <= the keys read <= bound: every mark is in the table or has no key.
+    items_.reserve(items_.size() + static_cast<std::size_t>(count));
     for (std::uint64_t n = 0; n < static_cast<std::uint64_t>(count); ++n) {
-        const VUgon mark = n < marks.size() ? marks[static_cast<std::size_t>(n)] : VUgon();
-        if (static_cast<std::uint64_t>(mark.index) < sampleCount) items_.push_back(mark);
+        const Slot mark = n < marks.size() ? marks[static_cast<std::size_t>(n)] : Slot();
+        if (static_cast<std::uint64_t>(mark.index) < sampleCount) items_.push_back({mark.index, mark.value, mark.corrupt});
     }
     return true;
 }
@@ -191,7 +216,8 @@ bool VUgonList::Save(VBaseDataFile& file, std::uint32_t blockType) {
 }
 
 void VUgonList::SortByIndex() {
-    std::stable_sort(items_.begin(), items_.end(), [](const VUgon& a, const VUgon& b) {
+    const auto byIndex = [](const VUgon& a, const VUgon& b) {
         return static_cast<std::uint64_t>(a.index) < static_cast<std::uint64_t>(b.index);
-    });
+    };
+    if (!std::is_sorted(items_.begin(), items_.end(), byIndex)) std::stable_sort(items_.begin(), items_.end(), byIndex);
 }

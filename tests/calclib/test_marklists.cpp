@@ -234,25 +234,27 @@ void SaveKeyedBlock(RideFile& ride, const std::vector<KeyedEntry>& entries) {
 }
 
 TEST(MarkLists, KeyedBlockReadsAsAStore) {
+    std::vector<KeyedEntry> entries = {{L"2.index", true, 7}, {L"recCount", true, 43}, {L"0.value", false, 1.5},
+                                       {L"0.index", true, 4}, {L"1.index", false, 9}};
+    // Records 3 to 42 between a key and its repetition.
+    for (int n = 42; n >= 3; --n) entries.push_back({std::to_wstring(n) + L".index", true, double(n)});
+    entries.insert(entries.end(), {{L"0.index", true, 6},
+                                   {L"2.corrupt", true, 1},
+                                   {L"recCount", true, 1},
+                                   {L"2.value", true, 5},
+                                   {L"0.value", false, 2.5},
+                                   {L"42.index", true, 0}});
     RideFile ride;
-    SaveKeyedBlock(ride, {{L"2.index", true, 7},
-                          {L"recCount", true, 3},
-                          {L"0.value", false, 1.5},
-                          {L"0.index", true, 4},
-                          {L"1.index", false, 9},
-                          {L"0.index", true, 6},
-                          {L"2.corrupt", true, 1},
-                          {L"recCount", true, 1},
-                          {L"2.value", true, 5},
-                          {L"0.value", false, 2.5}});
+    SaveKeyedBlock(ride, entries);
     VUgonList ugon;
     ASSERT_TRUE(ugon.Load(ride.file, 19, 100));
-    ASSERT_EQ(ugon.GetCount(), 3u);
+    ASSERT_EQ(ugon.GetCount(), 43u);
     const std::vector<std::tuple<std::int64_t, float, bool>> expected = {{4, 1.5f, false}, {0, 0, false}, {7, 0, true}};
     for (std::size_t n = 0; n < expected.size(); ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(std::make_tuple(ugon.At(n).index, ugon.At(n).value, ugon.At(n).corrupt), expected[n]);
     }
+    for (std::size_t n = 3; n < 43; ++n) EXPECT_EQ(ugon.At(n).index, std::int64_t(n));
 }
 
 TEST(MarkLists, KeyedCountAgainstDistinctKeys) {
