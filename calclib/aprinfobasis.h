@@ -4,6 +4,7 @@
 // label at one coordinate. Records are plain values, copied member by member.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 class VDataBlock;
 class VTagStore;
@@ -55,7 +56,8 @@ constexpr std::int32_t ClassTag(std::uint32_t tag) { return static_cast<std::int
 #define V_APRINFO_BINARY_FORM                                                    \
     std::uint64_t GetBinarySize() const override;                                \
     bool WriteBinary(VDataBlock& block, std::uint64_t& position) const override; \
-    bool ReadBinary(VDataBlock& block, std::uint64_t& position) override
+    bool ReadBinary(VDataBlock& block, std::uint64_t& position) override;        \
+    bool ReadBinaryFields(VDataBlock& block, std::uint64_t& position)
 #define V_APRINFO_KEYED_FORM                                                                           \
     bool SaveTags(VTagStore& store, const std::wstring& prefix, std::uint64_t index) const override; \
     bool LoadTags(const VTagStore& store, const std::wstring& prefix, std::uint64_t index) override
@@ -79,6 +81,11 @@ public:
     // or a field does not read. Fields the form does not carry keep their
     // values, inner lists are appended to.
     virtual bool ReadBinary(VDataBlock& block, std::uint64_t& position);
+    // The steps of ReadBinary: the tag (false when the data has no 4 bytes
+    // left), then, once IsValidTag holds, the fields of the class's form
+    // after the tag. The root's form has none.
+    bool ReadBinaryTag(VDataBlock& block, std::uint64_t& position);
+    bool ReadBinaryFields(VDataBlock&, std::uint64_t&) { return true; }
     // The keyed form under the record key of prefix and index; the root has
     // none and refuses. Reading takes a missing key as the getter's default.
     virtual bool SaveTags(VTagStore& store, const std::wstring& prefix, std::uint64_t index) const;
@@ -128,6 +135,19 @@ public:
     V_APRINFO_KEYED_FORM;
     bool IsPresent() const override { return value == 1; }
 };
+
+// ReadBinary of a record whose class is T itself, not a class derived from
+// it, as the records of a list are: the same steps without a virtual call.
+template <class T>
+bool ReadBinaryAsClass(T& record, VDataBlock& block, std::uint64_t& position) {
+    if (!record.ReadBinaryTag(block, position)) return false;
+    bool valid;
+    if constexpr (std::is_same_v<decltype(&T::IsValidTag), bool (VAprinfoObjectBasis::*)() const>)
+        valid = record.tag == record.T::GetClassTag();
+    else
+        valid = record.T::IsValidTag();
+    return valid && record.ReadBinaryFields(block, position);
+}
 
 // A new record of the class over [base, end).
 template <class T>

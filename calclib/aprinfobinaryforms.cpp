@@ -165,11 +165,15 @@ bool VAprinfoObjectBasis::WriteBinary(VDataBlock& block, std::uint64_t& position
     return WriteU32(static_cast<std::uint32_t>(GetClassTag()), block, position);
 }
 
-bool VAprinfoObjectBasis::ReadBinary(VDataBlock& block, std::uint64_t& position) {
+bool VAprinfoObjectBasis::ReadBinaryTag(VDataBlock& block, std::uint64_t& position) {
     const std::uint8_t* bytes = block.TakeBytes(4, position);
     if (!bytes) return false;
     tag = static_cast<std::int32_t>(LoadU32(bytes));
-    return IsValidTag();
+    return true;
+}
+
+bool VAprinfoObjectBasis::ReadBinary(VDataBlock& block, std::uint64_t& position) {
+    return ReadBinaryTag(block, position) && IsValidTag();
 }
 
 // A class whose form is its base's form followed by its own fields.
@@ -179,7 +183,10 @@ bool VAprinfoObjectBasis::ReadBinary(VDataBlock& block, std::uint64_t& position)
         return Base::WriteBinary(block, position) && WriteFields(*this, fields, block, position); \
     }                                                                                              \
     bool Class::ReadBinary(VDataBlock& block, std::uint64_t& position) {                          \
-        return Base::ReadBinary(block, position) && ReadFields(*this, fields, block, position);   \
+        return ReadBinaryTag(block, position) && IsValidTag() && ReadBinaryFields(block, position); \
+    }                                                                                              \
+    bool Class::ReadBinaryFields(VDataBlock& block, std::uint64_t& position) {                    \
+        return Base::ReadBinaryFields(block, position) && ReadFields(*this, fields, block, position); \
     }
 
 V_BINARY_FORM(VAprinfoBasicRecord, VAprinfoObjectBasis, kBasicFields)
@@ -228,10 +235,14 @@ bool VAprinfoKmRecord::WriteBinary(VDataBlock& block, std::uint64_t& position) c
 }
 
 bool VAprinfoKmRecord::ReadBinary(VDataBlock& block, std::uint64_t& position) {
-    if (!VAprinfoBasicRecord::ReadBinary(block, position) || !GetField(block, position, km) ||
+    return ReadBinaryTag(block, position) && IsValidTag() && ReadBinaryFields(block, position);
+}
+
+bool VAprinfoKmRecord::ReadBinaryFields(VDataBlock& block, std::uint64_t& position) {
+    if (!VAprinfoBasicRecord::ReadBinaryFields(block, position) || !GetField(block, position, km) ||
         !GetField(block, position, len))
         return false;
-    if (tag == GetClassTag()) return GetField(block, position, start_m);
+    if (tag == ClassTag(kTagKmRecord)) return GetField(block, position, start_m);
     start_m = 0;
     return true;
 }
@@ -247,11 +258,15 @@ bool VAprinfoSwitchRecord::WriteBinary(VDataBlock& block, std::uint64_t& positio
 }
 
 bool VAprinfoSwitchRecord::ReadBinary(VDataBlock& block, std::uint64_t& position) {
-    if (!VAprinfoObjectRecord::ReadBinary(block, position) || !GetField(block, position, dir) ||
+    return ReadBinaryTag(block, position) && IsValidTag() && ReadBinaryFields(block, position);
+}
+
+bool VAprinfoSwitchRecord::ReadBinaryFields(VDataBlock& block, std::uint64_t& position) {
+    if (!VAprinfoObjectRecord::ReadBinaryFields(block, position) || !GetField(block, position, dir) ||
         !GetField(block, position, side) || !GetField(block, position, o) || !GetField(block, position, x) ||
         !GetField(block, position, num) || !GetField(block, position, cross_mark))
         return false;
-    if (tag == GetClassTag()) return GetField(block, position, uid);
+    if (tag == ClassTag(kTagSwitchRecord)) return GetField(block, position, uid);
     uid = kNoSwitchUid;
     return true;
 }

@@ -58,7 +58,7 @@ bool ReadBinaryList(VAprinfoList<T>& list, Version2Read& item) {
     list.records.reserve(std::min<std::uint64_t>(item.count, BytesLeft(item.block, start) / blank.GetBinarySize()));
     for (std::uint32_t i = 0; i < item.count; ++i) {
         list.records.push_back(blank);
-        if (!list.records.back().T::ReadBinary(item.block, item.position)) {
+        if (!ReadBinaryAsClass(list.records.back(), item.block, item.position)) {
             list.records.pop_back();
             VLogStream(1) << L"Не удалось чтение записи номер " << i << L" блока данных типа " << std::hex
                           << item.code << std::dec << L" на позиции " << item.position;

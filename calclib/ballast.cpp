@@ -165,7 +165,11 @@ bool VSleeperList::Calculate(VDataSet& data) {
         if (zshp.IsLoaded() && b < zshp.GetCount()) s.zshp = std::fabs(zshp.At(b));
         sleepers_.push_back(s);
     }
-    std::stable_sort(sleepers_.begin(), sleepers_.end(),
-                     [](const VSleeper& a, const VSleeper& b) { return a.absCoord < b.absCoord; });
+    // Marks usually come in ride order, and then the sort would change nothing
+    // (a coordinate that is no number always sorts).
+    const auto ascending = [](const VSleeper& a, const VSleeper& b) { return a.absCoord <= b.absCoord; };
+    if (std::adjacent_find(sleepers_.begin(), sleepers_.end(), std::not_fn(ascending)) != sleepers_.end())
+        std::stable_sort(sleepers_.begin(), sleepers_.end(),
+                         [](const VSleeper& a, const VSleeper& b) { return a.absCoord < b.absCoord; });
     return true;
 }

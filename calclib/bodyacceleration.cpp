@@ -169,12 +169,14 @@ private:
     void MakeWhole() {
         whole_ = true;
         const std::size_t n = v_.size();
-        prefix_.assign(n + 1, 0.0);
+        prefix_.clear();
+        prefix_.reserve(n + 1);
+        prefix_.push_back(0.0);
         VWindowSum running;
         for (std::size_t i = 0; i < n; ++i) {
             running.PushBack(v_[i]);
             running.values.clear();
-            prefix_[i + 1] = running.total;
+            prefix_.push_back(running.total);
         }
         extremes_ = std::make_unique<VRangeExtremes>(v_);
     }

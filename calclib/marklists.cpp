@@ -1,6 +1,7 @@
 #include "calclib/marklists.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -106,21 +107,46 @@ std::int64_t VOpMarkList::Find(std::uint64_t sampleIndex) const { return FindSam
 bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
     // As a store: the first of two equal keys counts, and so does the first
     // "recCount", wherever it comes; a value of another type reads as 0.
-    // The marks' own keys are kept by number only; any other key is kept
-    // whole, to count the distinct keys the count is checked against.
-    struct Field {
-        std::uint64_t record;
-        std::uint8_t field;  // 0 index, 1 value, 2 corrupt
-        std::uint8_t type;
-        std::int64_t int64Value;
-        double doubleValue;
+    // The count cannot pass the keys, and each key takes at least a string
+    // record's 8 bytes, so only records below that bound can be marks: they
+    // fill a table by number as the keys come, in whatever order. The keys
+    // of records beyond it are kept by number to be counted; any other key
+    // is kept whole, to count the distinct keys the count is checked against.
+    const std::uint64_t bound = std::min(block.GetRecordCount(), block.GetDataSize() / 8);
+    struct Slot {
+        std::int64_t index = 0;
+        float value = 0;
+        bool corrupt = false;
+        std::uint8_t seen = 0;  // a bit per field: 0 index, 1 value, 2 corrupt
     };
-    std::vector<Field> fields;
+    std::vector<Slot> marks;
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> farFields;
     std::unordered_set<std::wstring> otherKeys;
+    std::uint64_t distinct = 0;
+    // A record's slot lies anywhere in the table: it is fetched ahead and
+    // filled, in the keys' order, some keys later.
+    struct Pending {
+        std::size_t at;
+        int field;
+        std::int64_t whole;
+        float value;
+    };
+    constexpr std::size_t kAhead = 16;
+    std::array<Pending, kAhead> pending;
+    std::size_t taken = 0;
+    const auto fill = [&](const Pending& p) {
+        Slot& mark = marks[p.at];
+        if (mark.seen >> p.field & 1) return;
+        mark.seen |= static_cast<std::uint8_t>(1u << p.field);
+        ++distinct;
+        if (p.field == 0) mark.index = p.whole;
+        if (p.field == 1) mark.value = p.value;
+        if (p.field == 2) mark.corrupt = p.whole != 0;
+    };
     std::int64_t count = 0;
     bool counted = false;
     const bool parsed = VTagStore::Scan(block, [&](const std::wstring& key, const VTagValue& value, std::uint64_t) {
-        if (key == VTagStore::kRecCountKey) {
+        if (std::wstring_view(key) == VTagStore::kRecCountKey) {
             if (!counted) count = value.type == TAG_INT64 ? value.int64Value : 0;
             counted = true;
             return;
@@ -133,40 +159,35 @@ bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
             otherKeys.insert(key);
             return;
         }
-        fields.push_back({n, static_cast<std::uint8_t>(field), static_cast<std::uint8_t>(value.type), value.int64Value,
-                          value.doubleValue});
+        if (n >= bound) {
+            farFields.emplace_back(n, static_cast<std::uint8_t>(field));
+            return;
+        }
+        const auto at = static_cast<std::size_t>(n);
+        if (at >= marks.size()) marks.resize(at + 1);
+        __builtin_prefetch(&marks[at], 1);
+        Pending& next = pending[taken++ % kAhead];
+        if (taken > kAhead) fill(next);
+        next = {at, field, value.type == TAG_INT64 ? value.int64Value : 0,
+                static_cast<float>(value.type == TAG_DOUBLE ? value.doubleValue : 0)};
     });
+    for (std::size_t k = taken > kAhead ? taken - kAhead : 0; k < taken; ++k) fill(pending[k % kAhead]);
     if (!parsed) {
         status_ = kBadVersionText;
         return false;
     }
-    // Keys usually come record by record; the sort keeps the order of equal keys.
-    const auto byRecord = [](const Field& a, const Field& b) { return a.record < b.record; };
-    if (!std::is_sorted(fields.begin(), fields.end(), byRecord)) std::stable_sort(fields.begin(), fields.end(), byRecord);
-    std::uint64_t distinct = otherKeys.size();
-    for (std::size_t i = 0; i < fields.size();) {
-        unsigned seen = 0;
-        for (const std::uint64_t record = fields[i].record; i < fields.size() && fields[i].record == record; ++i)
-            if (!(seen >> fields[i].field & 1)) seen |= 1u << fields[i].field, ++distinct;
-    }
+    std::sort(farFields.begin(), farFields.end());
+    distinct += otherKeys.size() +
+                static_cast<std::uint64_t>(std::unique(farFields.begin(), farFields.end()) - farFields.begin());
     if (count < 0 || static_cast<std::uint64_t>(count) > distinct) {
         status_ = kBadVersionText;
         return false;
     }
-    auto next = fields.begin();
+    // Here count <= distinct <= the keys read <= bound: every mark is in the table or has no key.
+    items_.reserve(items_.size() + static_cast<std::size_t>(count));
     for (std::uint64_t n = 0; n < static_cast<std::uint64_t>(count); ++n) {
-        while (next != fields.end() && next->record < n) ++next;
-        VUgon mark;
-        unsigned seen = 0;
-        for (; next != fields.end() && next->record == n; ++next) {
-            if (seen >> next->field & 1) continue;
-            seen |= 1u << next->field;
-            const std::int64_t whole = next->type == TAG_INT64 ? next->int64Value : 0;
-            if (next->field == 0) mark.index = whole;
-            if (next->field == 1) mark.value = static_cast<float>(next->type == TAG_DOUBLE ? next->doubleValue : 0);
-            if (next->field == 2) mark.corrupt = whole != 0;
-        }
-        if (static_cast<std::uint64_t>(mark.index) < sampleCount) items_.push_back(mark);
+        const Slot mark = n < marks.size() ? marks[static_cast<std::size_t>(n)] : Slot();
+        if (static_cast<std::uint64_t>(mark.index) < sampleCount) items_.push_back({mark.index, mark.value, mark.corrupt});
     }
     return true;
 }
@@ -195,7 +216,8 @@ bool VUgonList::Save(VBaseDataFile& file, std::uint32_t blockType) {
 }
 
 void VUgonList::SortByIndex() {
-    std::stable_sort(items_.begin(), items_.end(), [](const VUgon& a, const VUgon& b) {
+    const auto byIndex = [](const VUgon& a, const VUgon& b) {
         return static_cast<std::uint64_t>(a.index) < static_cast<std::uint64_t>(b.index);
-    });
+    };
+    if (!std::is_sorted(items_.begin(), items_.end(), byIndex)) std::stable_sort(items_.begin(), items_.end(), byIndex);
 }

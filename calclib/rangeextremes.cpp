@@ -32,7 +32,7 @@ void FillLevels(const std::vector<float>& blocks, std::vector<std::vector<float>
 
 VRangeExtremes::VRangeExtremes(const std::vector<float>& values) : values_(values) {
     const std::size_t n = values.size();
-    prefixMax_.resize(n), prefixMin_.resize(n), suffixMax_.resize(n), suffixMin_.resize(n);
+    for (auto* row : {&prefixMax_, &prefixMin_, &suffixMax_, &suffixMin_}) *row = std::make_unique_for_overwrite<float[]>(n);
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
     std::vector<float> maxima(blocks), minima(blocks);
     for (std::size_t block = 0; block < blocks; ++block) {

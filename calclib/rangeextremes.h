@@ -5,6 +5,7 @@
 // that moves along a ride back and forth costs the same at every sample.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class VRangeExtremes {
@@ -25,8 +26,9 @@ private:
     float Extreme(std::size_t a, std::size_t b) const;
 
     const std::vector<float>& values_;
-    // From the block's start to i, and from i to the block's end.
-    std::vector<float> prefixMax_, prefixMin_, suffixMax_, suffixMin_;
+    // From the block's start to i, and from i to the block's end; every
+    // element is written once, so none is cleared before.
+    std::unique_ptr<float[]> prefixMax_, prefixMin_, suffixMax_, suffixMin_;
     // Level k holds the extremes of 2^k blocks from each block on.
     std::vector<std::vector<float>> blockMax_, blockMin_;
 };

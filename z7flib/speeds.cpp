@@ -62,8 +62,6 @@ const Category* FindCategory(std::uint16_t code) {
     return code < std::size(kCategories) ? &kCategories[code] : nullptr;
 }
 
-const std::int32_t kNoSpeedValue = kNoSpeed;
-
 }  // namespace
 
 std::set<std::uint16_t> MakeSpeedCategories(bool trainsOnly) {
@@ -119,11 +117,10 @@ bool VSpeeds::operator==(const VSpeeds& other) const {
     return *others_ == *other.others_;
 }
 
-const std::int32_t& VSpeeds::Get(std::uint16_t code) const {
-    if (InTable(code)) return InTablePresent(code) ? table_[code] : kNoSpeedValue;
-    if (!others_) return kNoSpeedValue;
+const std::int32_t& VSpeeds::GetOther(std::uint16_t code) const {
+    if (!others_) return kAbsent;
     auto it = others_->find(code);
-    return it == others_->end() ? kNoSpeedValue : it->second;
+    return it == others_->end() ? kAbsent : it->second;
 }
 
 std::int32_t& VSpeeds::operator[](std::uint16_t code) {

@@ -46,7 +46,10 @@ public:
     VSpeeds& operator=(VSpeeds&&) noexcept = default;
 
     // The stored speed of the category, or -1 when absent.
-    const std::int32_t& Get(std::uint16_t code) const;
+    const std::int32_t& Get(std::uint16_t code) const {
+        if (InTable(code)) return InTablePresent(code) ? table_[code] : kAbsent;
+        return GetOther(code);
+    }
     // The speed of the category, inserted as -1 when absent.
     std::int32_t& operator[](std::uint16_t code);
     // A speed other than -1 is stored; -1 removes a category that has a speed.
@@ -95,8 +98,11 @@ private:
     // present_; a slot not present holds 0. Any other code, kept in memory
     // only, goes to others_, made when the first one comes.
     static constexpr std::uint16_t kTableCodes = 14;
+    static constexpr std::int32_t kAbsent = kNoSpeed;
     static bool InTable(std::uint16_t code) { return code < kTableCodes; }
     bool InTablePresent(std::uint16_t code) const { return (present_ >> code) & 1u; }
+    // Get of a code outside the table.
+    const std::int32_t& GetOther(std::uint16_t code) const;
 
     std::uint16_t present_ = 0;
     std::array<std::int32_t, kTableCodes> table_{};

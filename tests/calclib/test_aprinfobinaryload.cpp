@@ -288,6 +288,69 @@ TEST(AprinfoBinaryLoad, FailedItemsAreLoggedAndPassedOver) {
     EXPECT_EQ(u.bridgeList.At(0).value, 7);
 }
 
+// The lists read each record by its own class: the older kilometre and
+// switch forms, the index form in the sleeper list, and a foreign tag, which
+// stops the list 4 bytes on.
+TEST(AprinfoBinaryLoad, RecordClassesInLists) {
+    constexpr std::uint32_t kSleepers = 0xAC7FF11;
+    Bytes kms;
+    kms.U32(0xABECBD07).F64(10000).F64(11000).I32(10).F32(1000).Form(Km(11, 11000, 5));
+    Bytes switches;
+    switches.U32(0xABECBD0D).F64(10).F64(40).U8(1).I32(1).I32(0).F64(12).F64(40).String(L"5").String(L"1/11");
+    switches.Form(VAprinfoSwitchRecord(1, 1, 10800, L"12345", L"1/11", 5));
+    Bytes b = Bytes::Version(2);
+    b.Item(kKm, 2, kms).Item(kSwitches, 2, switches).Item(kSleepers, std::vector{Index(10000, 12000, 3)}).End();
+    VAprinfo a(1);
+    LogCapture log;
+    ASSERT_TRUE(Load(a, b));
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{});
+    ASSERT_EQ(a.kmList.Size(), 2u);
+    EXPECT_EQ(a.kmList.At(0).km, 10);
+    EXPECT_EQ(a.kmList.At(0).start_m, 0.0f);
+    EXPECT_EQ(static_cast<std::uint32_t>(a.kmList.At(0).tag), 0xABECBD07u);
+    EXPECT_EQ(a.kmList.At(1).start_m, 5.0f);
+    ASSERT_EQ(a.switchList.Size(), 2u);
+    EXPECT_EQ(a.switchList.At(0).num, L"5");
+    EXPECT_EQ(a.switchList.At(0).uid, kNoSwitchUid);
+    EXPECT_EQ(a.switchList.At(1).num, L"12345");
+    EXPECT_EQ(a.switchList.At(1).uid, 5u);
+    ASSERT_EQ(a.spalaList.Size(), 1u);
+    EXPECT_EQ(a.spalaList.At(0).value, 3);
+
+    const struct {
+        const char* what;
+        std::uint32_t code, tag;
+        const wchar_t* list;
+    } foreign[] = {
+        {"a kilometre in the switch list", kSwitches, 0xABECBD19, L"стрелок"},
+        {"a switch in the kilometre list", kKm, 0xABECBD20, L"километров"},
+        {"a basic record in the sleeper list", kSleepers, 0xABECBD01, L"типов шпал"},
+    };
+    for (const auto& c : foreign) {
+        SCOPED_TRACE(c.what);
+        Bytes forms;
+        if (c.code == kSwitches) forms.Form(VAprinfoSwitchRecord(1, 1, 10800, L"7", L"1/9", 2));
+        if (c.code == kKm) forms.Form(Km(10, 10000));
+        if (c.code == kSleepers) forms.Form(Index(10000, 12000, 3));
+        // The next item follows the tag: a record taken further would eat it.
+        forms.U32(c.tag);
+        Bytes f = Bytes::Version(2);
+        f.Item(c.code, 2, forms);
+        const std::size_t stoppedAt = f.Size();
+        f.Item(kBridges, std::vector{Index(5, 6, 7)}).End();
+        VAprinfo r(1);
+        LogCapture lines;
+        ASSERT_TRUE(Load(r, f));
+        std::wostringstream code;
+        code << std::hex << c.code;
+        EXPECT_EQ(lines.Lines(1), (std::vector<std::wstring>{L"Не удалось чтение записи номер 1 блока данных типа " +
+                                                                 code.str() + L" на позиции " +
+                                                                 std::to_wstring(stoppedAt),
+                                                             std::wstring(L"Чтение списка ") + c.list + L" не удалось."}));
+        EXPECT_EQ(r.bridgeList.At(0).value, 7);
+    }
+}
+
 TEST(AprinfoBinaryLoad, ReadsThatStop) {
     const Bytes kept = Bytes().Item(kBridges, std::vector{Index(5, 6, 7)});
     const std::size_t dataSize = 12 + kept.Size() + 12;

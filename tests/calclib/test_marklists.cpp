@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "calclib/controlarealist.h"
 #include "calclib/marklists.h"
+#include "baselib/text.h"
+#include "z7flib/blockrecords.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 #include "z7flib/tagstore.h"
@@ -202,6 +205,86 @@ TEST(MarkLists, KeyedCountBeyondTheKeysIsRefused) {
     ASSERT_TRUE(store.Save(ride.file, 19));
     ASSERT_TRUE(ugon.Load(ride.file, 19, 100));
     EXPECT_EQ(ugon.At(0).index, 1);
+}
+
+// A keyed block as another writer may leave it: keys in any order, a key
+// written twice, values of another type, and record numbers far beyond the
+// count. It reads as a store: the first of equal keys counts, a value of
+// another type reads as 0, and every distinct key counts against the count.
+struct KeyedEntry {
+    std::wstring key;
+    bool whole;
+    double value;
+};
+
+void SaveKeyedBlock(RideFile& ride, const std::vector<KeyedEntry>& entries) {
+    std::uint64_t size = 0;
+    for (const KeyedEntry& entry : entries) size += 8 + WStringToUTF8(entry.key).size() + kValueRecordSize;
+    VDataBlock block;
+    ASSERT_TRUE(block.Create(19, kStructuredElements, size, entries.size(), 0, 0, true, false));
+    std::uint64_t position = 0;
+    for (const KeyedEntry& entry : entries) {
+        ASSERT_TRUE(WriteStringRecord(entry.key, block, position));
+        ASSERT_TRUE(entry.whole ? WriteInt64Record(static_cast<std::int64_t>(entry.value), block, position)
+                                : WriteDoubleRecord(entry.value, block, position));
+    }
+    ASSERT_EQ(position, size);
+    block.SetExtraValue(1);
+    ASSERT_TRUE(block.Save(ride.file));
+}
+
+TEST(MarkLists, KeyedBlockReadsAsAStore) {
+    std::vector<KeyedEntry> entries = {{L"2.index", true, 7}, {L"recCount", true, 43}, {L"0.value", false, 1.5},
+                                       {L"0.index", true, 4}, {L"1.index", false, 9}};
+    // Records 3 to 42 between a key and its repetition.
+    for (int n = 42; n >= 3; --n) entries.push_back({std::to_wstring(n) + L".index", true, double(n)});
+    entries.insert(entries.end(), {{L"0.index", true, 6},
+                                   {L"2.corrupt", true, 1},
+                                   {L"recCount", true, 1},
+                                   {L"2.value", true, 5},
+                                   {L"0.value", false, 2.5},
+                                   {L"42.index", true, 0}});
+    RideFile ride;
+    SaveKeyedBlock(ride, entries);
+    VUgonList ugon;
+    ASSERT_TRUE(ugon.Load(ride.file, 19, 100));
+    ASSERT_EQ(ugon.GetCount(), 43u);
+    const std::vector<std::tuple<std::int64_t, float, bool>> expected = {{4, 1.5f, false}, {0, 0, false}, {7, 0, true}};
+    for (std::size_t n = 0; n < expected.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(std::make_tuple(ugon.At(n).index, ugon.At(n).value, ugon.At(n).corrupt), expected[n]);
+    }
+    for (std::size_t n = 3; n < 43; ++n) EXPECT_EQ(ugon.At(n).index, std::int64_t(n));
+}
+
+TEST(MarkLists, KeyedCountAgainstDistinctKeys) {
+    // Distinct keys: 0.index, 0.value, a far record's index and "note"; the
+    // repeated keys count once.
+    const std::vector<KeyedEntry> keys = {{L"0.index", true, 2},
+                                          {L"1000000000000.index", true, 1},
+                                          {L"0.index", true, 3},
+                                          {L"note", true, 0},
+                                          {L"0.value", false, 1},
+                                          {L"1000000000000.index", true, 1},
+                                          {L"note", true, 0}};
+    for (const std::int64_t count : {4, 5}) {
+        SCOPED_TRACE(count);
+        std::vector<KeyedEntry> entries = keys;
+        entries.push_back({L"recCount", true, static_cast<double>(count)});
+        RideFile ride;
+        SaveKeyedBlock(ride, entries);
+        VUgonList ugon;
+        if (count == 5) {
+            EXPECT_FALSE(ugon.Load(ride.file, 19, 100));
+            EXPECT_EQ(ugon.GetStatus(), kBadVersion);
+            continue;
+        }
+        ASSERT_TRUE(ugon.Load(ride.file, 19, 100));
+        ASSERT_EQ(ugon.GetCount(), 4u);
+        EXPECT_EQ(ugon.At(0).index, 2);
+        EXPECT_EQ(ugon.At(0).value, 1.0f);
+        for (std::size_t n = 1; n < 4; ++n) EXPECT_EQ(ugon.At(n).index, 0);
+    }
 }
 
 TEST(MarkLists, SavingEmptyAndUnloadedLists) {
