@@ -133,6 +133,29 @@ TEST(SleeperList, InnerSleepersOnly) {
     }
 }
 
+// Coordinates that fall back (a damaged ride) put the sleepers in order of
+// their coordinates, equal ones in the order of the marks.
+TEST(SleeperList, SleepersInOrderOfTheirCoordinates) {
+    std::vector<double> coords(16);
+    for (std::size_t i = 0; i < 16; ++i) coords[i] = 10000 + static_cast<double>(i);
+    coords[10] = 10002.5;
+    coords[12] = 10005;
+    Ride ride(coords, [&](RideWriter& r) {
+        VAprinfo way = calctest::MakeWay();
+        r.List(way, 10);
+        r.Values<std::uint32_t>(211, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        VUgonList sleepers;
+        for (std::int64_t i : {1, 5, 10, 12, 14}) sleepers.Add(VUgon{i, 0, false});
+        EXPECT_TRUE(sleepers.Save(r.File(), 277));
+    });
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(177)) << data.GetErrorText();
+    std::vector<std::pair<double, std::uint32_t>> order;
+    for (const VSleeper& s : data.GetSleeperList().GetSleepers()) order.emplace_back(s.absCoord, s.dpp);
+    const std::vector<std::pair<double, std::uint32_t>> expected = {{10002.5, 10}, {10005, 5}, {10005, 12}};
+    EXPECT_EQ(order, expected);
+}
+
 TEST(SideWear, RunsAtTheThresholdAcrossCorruptSamples) {
     const CalcOption threshold(L"EXT_WEAR_THRESHOLD", L"15");
     const std::vector<double> coords = {0, 1, 2, 3, 4, 5, 6, 7};
