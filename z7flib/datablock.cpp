@@ -14,6 +14,7 @@
 #include "z7flib/bytes.h"
 #include "z7flib/checksum.h"
 #include "z7flib/datafile.h"
+#include "z7flib/hugepages.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ void LogLengthMismatch(std::uint64_t length, std::uint64_t expected) {
 // An owned buffer of n bytes, left uninitialised; none when there is no memory.
 std::unique_ptr<std::uint8_t[]> NewBuffer(std::uint64_t n) {
     if (n > std::numeric_limits<std::size_t>::max()) return nullptr;
-    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(n)]);
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(n)]);
+    if (buffer) AdviseHugePages(buffer.get(), static_cast<std::size_t>(n));
+    return buffer;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "z7flib/templateparameter.h"
 
-#include <sys/mman.h>
-
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "baselib/debugoptions.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
+#include "z7flib/hugepages.h"
 
 namespace {
 
@@ -39,17 +38,6 @@ void CopyToBlock(const std::vector<T>& values, std::uint8_t* data) {
             else StoreU32(data, values[i]);
         }
     }
-}
-
-// A channel of a long ride holds tens of megabytes: its fresh pages are
-// taken two megabytes at a time where the system allows it, not one page
-// fault every four kilobytes.
-constexpr std::size_t kHugePage = std::size_t(1) << 21;
-
-void AdviseHugePages(const void* start, std::size_t bytes) {
-    const auto first = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHugePage - 1);
-    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace
