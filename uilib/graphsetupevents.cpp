@@ -511,15 +511,7 @@ void VGraphSetupDialog::OnOK(wxCommandEvent&) {
                          wxYES_NO, this) != wxYES)
             return;
     }
-    try {
-        settingsPtr_->Save(path.GetFullPath());
-    } catch (const VException& e) {
-        ShowException(e, this);
-        return;
-    } catch (const std::exception& e) {
-        ShowStdException(e, this);
-        return;
-    }
+    if (!ShowFailureOf([&] { settingsPtr_->Save(path.GetFullPath()); }, this)) return;
     filePath_ = path;
     Finish(wxID_OK);
 }

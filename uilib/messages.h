@@ -27,9 +27,10 @@ void ShowErrorText(const std::wstring& text, wxWindow* parent);
 void ShowStdException(const std::exception& e, wxWindow* parent);
 
 // Runs the step; a failure (VException or standard exception) is shown
-// without a parent window. True when the step ended without one.
+// over the parent window, none by default. True when the step ended without
+// one.
 template <class Step>
-bool ShowFailureOf(const Step& step);
+bool ShowFailureOf(const Step& step, wxWindow* parent = nullptr);
 
 // The caption and style of every error box.
 extern const wchar_t* const ERROR_CAPTION;  // "Ошибка"
@@ -48,14 +49,14 @@ void ProgressStep(VProgressInterface* progress, uint64_t line);
 void ProgressStep(VProgressPtr& progress, uint64_t line);
 
 template <class Step>
-bool ShowFailureOf(const Step& step) {
+bool ShowFailureOf(const Step& step, wxWindow* parent) {
     try {
         step();
         return true;
     } catch (const VException& e) {
-        ShowException(e, nullptr);
+        ShowException(e, parent);
     } catch (const std::exception& e) {
-        ShowStdException(e, nullptr);
+        ShowStdException(e, parent);
     }
     return false;
 }

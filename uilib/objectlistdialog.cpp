@@ -48,17 +48,14 @@ VObjectListDialog::VObjectListDialog(wxWindow* parent, const std::wstring& trail
     SetSize(size);
     CentreOnParent(wxBOTH);
 
-    try {
-        if (!database_) throw V_SIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
-        const auto rows = ReadObjectRows(*database_, wayCode_, parkId_, exclusion_);
-        for (const auto& texts : rows) AppendListRow(list_, texts);
-    } catch (const VException& e) {
-        list_->DeleteAllItems();
-        ShowException(e, this);
-    } catch (const std::exception& e) {
-        list_->DeleteAllItems();
-        ShowStdException(e, this);
-    }
+    // The rows are read whole before any is shown: a failure leaves the list empty.
+    ShowFailureOf(
+        [&] {
+            if (!database_) throw V_SIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
+            const auto rows = ReadObjectRows(*database_, wayCode_, parkId_, exclusion_);
+            for (const auto& texts : rows) AppendListRow(list_, texts);
+        },
+        this);
 }
 
 VObjectListDialog::~VObjectListDialog() = default;
@@ -82,15 +79,14 @@ void VObjectListDialog::OnCancel(wxCommandEvent&) { Finish(wxID_CANCEL); }
 void VObjectListDialog::Accept() {
     const long row = list_->GetFirstSelected();
     if (row < 0) return;
-    try {
-        VChosenObject chosen;
-        chosen.object = list_->GetItemText(row, 0).ToStdWstring();
-        chosen.height = ReadHeightText(list_->GetItemText(row, 2).ToStdWstring());
-        chosen.heightApr = ReadHeightText(list_->GetItemText(row, 3).ToStdWstring());
-        chosen_ = chosen;
-    } catch (const std::exception& e) {
-        ShowStdException(e, this);
-        return;
-    }
-    Finish(wxID_OK);
+    const bool read = ShowFailureOf(
+        [&] {
+            VChosenObject chosen;
+            chosen.object = list_->GetItemText(row, 0).ToStdWstring();
+            chosen.height = ReadHeightText(list_->GetItemText(row, 2).ToStdWstring());
+            chosen.heightApr = ReadHeightText(list_->GetItemText(row, 3).ToStdWstring());
+            chosen_ = chosen;
+        },
+        this);
+    if (read) Finish(wxID_OK);
 }

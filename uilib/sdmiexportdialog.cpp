@@ -99,16 +99,13 @@ VSDMI_ExportDialog::~VSDMI_ExportDialog() = default;
 
 void VSDMI_ExportDialog::OnOK(wxCommandEvent&) {
     int answer = wxID_CANCEL;
-    try {
-        VSettingsConfirmationDialog confirmation(this, m_files);
-        answer = confirmation.ShowModal();
-    } catch (const VException& e) {
-        ShowException(e, this);
-        return;
-    } catch (const std::exception& e) {
-        ShowStdException(e, this);
-        return;
-    }
+    const bool shown = ShowFailureOf(
+        [&] {
+            VSettingsConfirmationDialog confirmation(this, m_files);
+            answer = confirmation.ShowModal();
+        },
+        this);
+    if (!shown) return;
     Finish(answer == wxID_YES ? wxID_OK : wxID_CANCEL);
 }
 

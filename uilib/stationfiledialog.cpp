@@ -98,15 +98,7 @@ VStationFileDialog::VStationFileDialog(wxWindow* parent, std::shared_ptr<VIBData
 VStationFileDialog::~VStationFileDialog() = default;
 
 VQueryErrorSink VStationFileDialog::ErrorSink() {
-    return [this](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const VException& e) {
-            ShowException(e, this);
-        } catch (const std::exception& e) {
-            ShowStdException(e, this);
-        }
-    };
+    return [this](std::exception_ptr error) { ShowFailureOf([&] { std::rethrow_exception(error); }, this); };
 }
 
 void VStationFileDialog::ClearBelow(int level) {
