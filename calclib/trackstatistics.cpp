@@ -118,8 +118,8 @@ void AddWindow(const Context& ctx, std::size_t l, std::size_t r, Sums& sums) {
     if (ctx.railData) {
         for (int i = 0; i < kRailChannels; ++i) {
             const VParameter& p = *ctx.rail[i];
-            const VParameterSummary s =
-                p.GetStatistics(l, r, [&](std::size_t k) { return !p.IsCorrupt(k) && !ctx.onSwitch[k]; });
+            const VParameterMoments s =
+                p.GetMoments(l, r, [&](std::size_t k) { return !p.IsCorrupt(k) && !ctx.onSwitch[k]; });
             if (s.count == 0) continue;
             sums.railMean[i] += s.mean;
             sums.railSd[i] += std::sqrt(s.variance);

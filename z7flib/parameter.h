@@ -26,6 +26,13 @@ struct VParameterSummary {
     double variance = 0;
 };
 
+// The count, mean and population variance alone of a summary.
+struct VParameterMoments {
+    std::uint64_t count = 0;
+    double mean = 0;
+    double variance = 0;
+};
+
 // Chooses the samples of a filtered statistic by their index.
 using VSampleFilter = std::function<bool(std::size_t)>;
 
@@ -121,6 +128,9 @@ public:
     // Count, mean, P-square median, max, min and population variance of the
     // passing samples, corrupt ones included.
     VParameterSummary GetStatistics(std::size_t a, std::size_t b, VSampleFilter filter) const;
+    // The count, mean and variance of GetStatistics, to the bit, without the
+    // cost of its median.
+    VParameterMoments GetMoments(std::size_t a, std::size_t b, VSampleFilter filter) const;
 
     // --- Waves -----------------------------------------------------------
     // The wave of largest amplitude (the first of equal ones) among the

@@ -310,6 +310,21 @@ VParameterSummary VParameter::GetStatistics(std::size_t a, std::size_t b, VSampl
     return summary;
 }
 
+VParameterMoments VParameter::GetMoments(std::size_t a, std::size_t b, VSampleFilter filter) const {
+    namespace acc = boost::accumulators;
+    VParameterMoments moments;
+    if (!(loaded_ && a < b && b < values_.size())) return moments;
+    // The mean and the variance of GetStatistics's set: the other features
+    // there neither feed nor read them.
+    acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::mean, acc::tag::variance>> set;
+    ForEachPassing(a, b, filter, [&](std::size_t k) { set(values_[k]); });
+    moments.count = acc::count(set);
+    if (moments.count == 0) return moments;
+    moments.mean = acc::mean(set);
+    moments.variance = acc::variance(set);
+    return moments;
+}
+
 // --- Waves ------------------------------------------------------------------
 
 boost::shared_ptr<VWave> VParameter::GetWave(std::size_t i, double length, const VAbsCoordData& coords, double radius,

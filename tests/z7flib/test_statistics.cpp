@@ -10,6 +10,7 @@
 #include <boost/accumulators/statistics/min.hpp>
 #include <boost/accumulators/statistics/stats.hpp>
 #include <boost/accumulators/statistics/variance.hpp>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -277,6 +278,36 @@ TEST(ParameterStatistics, SummaryAgreesWithTheAccumulators) {
         EXPECT_EQ(field, 0.0);
     EXPECT_EQ(nothing.count, 0u);
     EXPECT_EQ(p.GetStatistics(10, 10, filter).count, 0u);
+}
+
+// The moments must be the summary's to the bit: the statistics of a ride
+// take one or the other.
+TEST(ParameterStatistics, MomentsAreTheSummarysToTheBit) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> mantissa(-1, 1);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    std::vector<float> values(3000);
+    for (float& v : values) v = std::ldexp(mantissa(random), exponent(random));
+    for (std::size_t i = 0; i < values.size(); i += 7) values[i] = 0;
+    VParameter p;
+    Fill(p, values);
+    for (std::size_t i = 0; i < values.size(); i += 13) p.GetCorrupt()->Set(i, true);
+    const VSampleFilter filters[] = {[](std::size_t) { return true; },
+                                     [&p](std::size_t k) { return !p.IsCorrupt(k) && k % 5 != 0; },
+                                     [](std::size_t k) { return k == 40; },
+                                     [](std::size_t) { return false; }};
+    const std::pair<std::size_t, std::size_t> ranges[] = {{0, 2999}, {0, 1}, {17, 420}, {2500, 2999}, {40, 41},
+                                                          {9, 9},    {5, 3}, {0, 3000}};
+    for (const VSampleFilter& filter : filters)
+        for (const auto& [a, b] : ranges) {
+            const VParameterSummary s = p.GetStatistics(a, b, filter);
+            const VParameterMoments m = p.GetMoments(a, b, filter);
+            EXPECT_EQ(m.count, s.count) << a << ".." << b;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(m.mean), std::bit_cast<std::uint64_t>(s.mean)) << a << ".." << b;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(m.variance), std::bit_cast<std::uint64_t>(s.variance))
+                << a << ".." << b;
+        }
+    EXPECT_EQ(VParameter().GetMoments(0, 1, filters[0]).count, 0u);
 }
 
 TEST(ParameterStatistics, LargestWaveInAWindow) {
