@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "baselib/calcoptions.h"
 #include "calclib/dataset.h"
+#include "calclib/windowsums.h"
 
 namespace {
 
@@ -108,20 +110,30 @@ bool CalcZshpSDMI(VDataSet& data) {
     const VAbsCoordData& coords = data.GetAbsCoord();
     const std::size_t n = coords.GetCount();
     member.Create(n, 0, 0);
+    VParameter* sensor[4];
     double total[4];
-    for (int s = 0; s < 4; ++s) total[s] = data.GetParameter(sensors[s]).GetMean();
+    for (int s = 0; s < 4; ++s) {
+        sensor[s] = &data.GetParameter(sensors[s]);
+        total[s] = sensor[s]->GetMean();
+    }
+    // The member's mask changes as the pass goes: a check that shares it is
+    // counted each time.
+    std::vector<std::pair<const VParameter*, VCorruptWindow>> corruptChecks;
+    for (std::int32_t code : checks) {
+        const VParameter& p = data.GetParameter(code);
+        corruptChecks.emplace_back(p.GetCorrupt() == member.GetCorrupt() ? &p : nullptr, VCorruptWindow(p));
+    }
+    std::size_t startHint = 0, endHint = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
-        const auto a = static_cast<std::size_t>(coords.FindIndex(x - kHalfWindow, true));
-        const auto b = static_cast<std::size_t>(coords.FindIndex(x + kHalfWindow, true));
+        const auto a = static_cast<std::size_t>(coords.FindIndexNear(x - kHalfWindow, true, startHint));
+        const auto b = static_cast<std::size_t>(coords.FindIndexNear(x + kHalfWindow, true, endHint));
         double m[4];
-        for (int s = 0; s < 4; ++s) m[s] = data.GetParameter(sensors[s]).GetMean(a, b);
+        for (int s = 0; s < 4; ++s) m[s] = sensor[s]->GetMean(a, b);
         member.At(i) = static_cast<float>(0.5 * ((m[0] - total[0]) + (m[1] - total[1]) - m[2] - total[2] - m[3] - total[3]));
         bool corrupt = false;
-        for (std::int32_t code : checks) {
-            const VParameter& p = data.GetParameter(code);
-            corrupt = corrupt || (a <= b && b < p.GetCount() && p.GetCorruptCount(a, b) > 0);
-        }
+        for (auto& [shared, window] : corruptChecks)
+            corrupt = corrupt || (shared ? shared->GetCorruptCount(a, b) > 0 : window.Any(a, b));
         member.GetCorrupt()->Set(i, corrupt);
     }
     member.ResetCache();

@@ -31,11 +31,19 @@ std::int32_t MaxSpeedAt(const VAprinfo& aprinfo, double x) { return aprinfo.GetS
 double MeanJaggyBase(const VAprinfo& aprinfo, double x) { return MeanJaggyBase(VSpeedLookup(aprinfo), x); }
 
 double MeanJaggyBase(const VSpeedLookup& speed, double x) {
-    const JAGGY_BASE base;
+    // Where one speed record holds the first and the last of the points it
+    // holds them all, and the mean of its base (a whole number of metres)
+    // is that base.
+    constexpr double kReach = 10;
+    const JAGGY_BASE bases;
+    double last = x - kReach;
+    for (double d = last; d <= x + kReach; d += 1) last = d;
+    const std::int64_t record = speed.Record(x - kReach);
+    if (record >= 0 && record == speed.Record(last)) return bases.GetBase(speed.HighestOf(record));
     double sum = 0;
     int count = 0;
-    for (double d = x - 10; d <= x + 10; d += 1) {
-        sum += base.GetBase(speed.Highest(d));
+    for (double d = x - kReach; d <= x + kReach; d += 1) {
+        sum += bases.GetBase(speed.Highest(d));
         ++count;
     }
     return sum / count;

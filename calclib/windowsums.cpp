@@ -70,3 +70,15 @@ std::uint64_t VWindowSums::WindowCorruptCount(std::size_t i, double length, cons
     return CorruptCount(static_cast<std::size_t>(coords.FindIndex(x - length / 2, true)),
                         static_cast<std::size_t>(coords.FindIndex(x + length / 2, true)));
 }
+
+bool VCorruptWindow::Any(std::size_t a, std::size_t b) {
+    const VParameterCorrupt& mask = *parameter_.GetCorrupt();
+    if (!(a <= b && b < parameter_.GetCount()) || mask.IsEmpty()) return false;
+    // A window past the mask: the parameter's own refusal.
+    if (b >= mask.GetSize()) return parameter_.GetCorruptCount(a, b) > 0;
+    if (!(from_ <= a && a <= next_)) {
+        from_ = a;
+        next_ = mask.FindSet(a);
+    }
+    return next_ <= b;
+}

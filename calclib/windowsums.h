@@ -39,3 +39,22 @@ private:
     // Empty when the parameter has no corrupt sample.
     std::vector<std::uint64_t> corrupt_;
 };
+
+// Whether a..b holds a corrupt sample of a parameter, as GetCorruptCount(a,
+// b) > 0 answers it, for windows that move forward a sample at a time: the
+// first corrupt sample at or after the window's start is kept and found anew
+// only when the start passes it or moves back. The mask must not change while
+// the cursor is in use.
+class VCorruptWindow {
+public:
+    explicit VCorruptWindow(const VParameter& parameter) : parameter_(parameter) {}
+
+    bool Any(std::size_t a, std::size_t b);
+
+private:
+    const VParameter& parameter_;
+    // No sample of from_..next_-1 is corrupt; next_ is the mask's size when
+    // none follows. Nothing is known while from_ > next_.
+    std::size_t from_ = 1;
+    std::size_t next_ = 0;
+};
