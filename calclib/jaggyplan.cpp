@@ -63,7 +63,7 @@ bool VJaggyPlan::Load(VDataSet& data) {
     Create(coords.GetCount(), 0, 0);
     const std::int64_t a = offset.GetFirstNonZero(), b = offset.GetLastNonZero();
     offset.SetMeanCache(false);
-    const VWindowSums sums(offset, VWindowSums::kMeans);
+    VWindowSums sums(offset);
     const bool onCurves = RequireInitialized(GetDetectOptions()).GetOption(L"JAGGY_PLAN_ON_CURVES").IsYes();
     const auto n = static_cast<std::int64_t>(std::min(values_.size(), offset.GetCount()));
     for (std::int64_t i = std::max<std::int64_t>(a, 0); a >= 0 && i < b && i < n; ++i) {
@@ -209,11 +209,11 @@ bool VAccelerationHorizontal::Load(VDataSet& data) {
     const VSpeedLookup speed(data.GetAprinfo());
     Create(coords.GetCount(), 0, 0);
     const double base = GetDebugOption<ACCELERATION_DERIVATE_BASE>().GetValue();
-    const VWindowSums sums(jaggy, VWindowSums::kCorruptCounts);
+    VCorruptWindow corrupt(jaggy);
     const std::int64_t first = jaggy.GetFirstNonZero(), last = jaggy.GetLastNonZero();
     const auto n = static_cast<std::int64_t>(std::min(values_.size(), jaggy.GetCount()));
     for (std::int64_t i = std::max<std::int64_t>(first, 0); first >= 0 && i < last && i < n; ++i) {
-        if (sums.WindowCorruptCount(i, base, coords) != 0) {
+        if (corrupt.AnyInWindow(i, base, coords)) {
             values_[i] = 0;
             corrupt_->Set(i, true);
             continue;

@@ -17,6 +17,7 @@
 #include "calclib/runoversteps.h"
 #include "calclib/speedbases.h"
 #include "calclib/speedlookup.h"
+#include "calclib/windowsums.h"
 #include "z7flib/excess.h"
 
 namespace {
@@ -173,9 +174,10 @@ bool VAccelerationVertical::Load(VDataSet& data) {
     const VSpeedLookup speed(data.GetAprinfo());
     const double base = GetDebugOption<ACCELERATION_DERIVATE_BASE>().GetValue();
     const std::int64_t last = std::min<std::int64_t>(jaggy.GetLastNonZero(), std::min(n, jaggy.GetCount()));
+    VCorruptWindow corrupt(jaggy);
     for (std::int64_t i = jaggy.GetFirstNonZero(); i >= 0 && i < last; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (jaggy.GetWindowCorruptCount(k, base, coords) > 0) {
+        if (corrupt.AnyInWindow(k, base, coords)) {
             corrupt_->Set(k, true);
             continue;
         }

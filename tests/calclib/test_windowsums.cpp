@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calclib/windowsums.h"
+#include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 
 namespace {
@@ -70,6 +71,29 @@ TEST(CorruptWindow, CleanMasksAndMasksShorterThanTheValues) {
     EXPECT_TRUE(shortWindow.Any(40, 49));
     EXPECT_THROW(shortMask.GetCorruptCount(40, 50), std::out_of_range);
     EXPECT_THROW(shortWindow.Any(40, 50), std::out_of_range);
+}
+
+TEST(CorruptWindow, WindowsOverTheCoordinatesAsTheParameterCountsThem) {
+    // Irregular steps, a repeated coordinate and a stop: the clamped
+    // searches of both ends, the ride's first and last samples included.
+    VAbsCoordData coords;
+    std::vector<double> x;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> step(0, 3);
+    for (double c = 1000; x.size() < 3000;) {
+        x.push_back(c);
+        c += x.size() % 500 < 20 ? 0 : 0.25 * step(random) + 0.05;
+    }
+    coords.SetValues(x);
+    VParameter p;
+    p.Create(x.size(), 0, 1);
+    MarkCorrupt(p);
+    for (double length : {0.0, 1.0, 10.0, 37.5}) {
+        VCorruptWindow window(p);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(window.AnyInWindow(i, length, coords), p.GetWindowCorruptCount(i, length, coords) > 0)
+                << length << " m at " << i;
+    }
 }
 
 }  // namespace
