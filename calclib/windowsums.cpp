@@ -16,19 +16,20 @@ void TwoSum(double a, double b, double& sum, double& error) {
 
 VWindowSums::VWindowSums(VParameter& parameter)
     : parameter_(parameter), first_(parameter.GetFirstNonZero()), last_(parameter.GetLastNonZero()) {
+    // Every prefix is written once: no fill first.
     const std::size_t n = parameter.GetCount();
-    high_.reserve(n + 1);
-    low_.reserve(n + 1);
-    high_.push_back(0);
-    low_.push_back(0);
+    high_ = std::make_unique_for_overwrite<double[]>(n + 1);
+    low_ = std::make_unique_for_overwrite<double[]>(n + 1);
+    const float* v = parameter.GetValues().data();
     double high = 0, low = 0;
+    high_[0] = low_[0] = 0;
     for (std::size_t k = 0; k < n; ++k) {
         double sum, error;
-        TwoSum(high, parameter.At(k), sum, error);
+        TwoSum(high, v[k], sum, error);
         low += error;
         TwoSum(sum, low, high, low);
-        high_.push_back(high);
-        low_.push_back(low);
+        high_[k + 1] = high;
+        low_[k + 1] = low;
     }
 }
 

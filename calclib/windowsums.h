@@ -6,7 +6,7 @@
 // a window holds a corrupt sample, for windows that move forward.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class VAbsCoordData;
 class VParameter;
@@ -25,8 +25,8 @@ private:
     std::int64_t first_;
     std::int64_t last_;
     // Prefix k holds the samples below k: high and low parts.
-    std::vector<double> high_;
-    std::vector<double> low_;
+    std::unique_ptr<double[]> high_;
+    std::unique_ptr<double[]> low_;
     // Where the window's ends were found last (hints only).
     std::size_t startHint_ = 0;
     std::size_t endHint_ = 0;
