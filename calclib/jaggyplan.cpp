@@ -31,15 +31,13 @@ std::int32_t MaxSpeedAt(const VAprinfo& aprinfo, double x) { return aprinfo.GetS
 double MeanJaggyBase(const VAprinfo& aprinfo, double x) { return MeanJaggyBase(VSpeedLookup(aprinfo), x); }
 
 double MeanJaggyBase(const VSpeedLookup& speed, double x) {
-    // Where one speed record holds the first and the last of the points it
+    // Where the speed record of the first point reaches past the last one it
     // holds them all, and the mean of its base (a whole number of metres)
     // is that base.
     constexpr double kReach = 10;
     const JAGGY_BASE bases;
-    double last = x - kReach;
-    for (double d = last; d <= x + kReach; d += 1) last = d;
     const std::int64_t record = speed.Record(x - kReach);
-    if (record >= 0 && record == speed.Record(last)) return bases.GetBase(speed.HighestOf(record));
+    if (record >= 0 && x + kReach < speed.EndOf(record)) return bases.GetBase(speed.HighestOf(record));
     double sum = 0;
     int count = 0;
     for (double d = x - kReach; d <= x + kReach; d += 1) {
