@@ -262,6 +262,10 @@ public:
 
     // Control sections of a type; a type without a list has none.
     bool IsCheckSection(std::int32_t type, double x) const;
+    // The list of a type, null when there is none, and the test of x against
+    // it, for a pass that asks about one type sample by sample.
+    const VAprinfoList<VAprinfoControlAreaRecord>* FindCheckSections(std::int32_t type) const;
+    static bool IsCheckSection(const VAprinfoList<VAprinfoControlAreaRecord>& list, double x);
     float GetCheckSectionMo(std::int32_t type, double x) const;
     float GetCheckSectionSko(std::int32_t type, double x) const;
 

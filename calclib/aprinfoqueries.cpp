@@ -249,9 +249,17 @@ float VAprinfo::GetPassportCurveRadius(double x) const {
 }
 
 bool VAprinfo::IsCheckSection(std::int32_t type, double x) const {
+    const VAprinfoList<VAprinfoControlAreaRecord>* list = FindCheckSections(type);
+    return list && IsCheckSection(*list, x);
+}
+
+const VAprinfoList<VAprinfoControlAreaRecord>* VAprinfo::FindCheckSections(std::int32_t type) const {
     const auto list = checkSections.find(type);
-    if (list == checkSections.end()) return false;
-    return FieldAt(list->second, x, [](const VAprinfoControlAreaRecord& r) { return r.isThere; }, false);
+    return list == checkSections.end() ? nullptr : &list->second;
+}
+
+bool VAprinfo::IsCheckSection(const VAprinfoList<VAprinfoControlAreaRecord>& list, double x) {
+    return FieldAt(list, x, [](const VAprinfoControlAreaRecord& r) { return r.isThere; }, false);
 }
 
 float VAprinfo::GetCheckSectionMo(std::int32_t type, double x) const {

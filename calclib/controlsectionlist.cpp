@@ -33,8 +33,11 @@ constexpr Watched kWatched[] = {
 };
 
 struct Collector {
-    std::int32_t kind;
     std::int32_t parameter;
+    // The parameter's samples and the sections of the kind (null: none),
+    // found once for the pass.
+    const VParameter* values;
+    const VAprinfoList<VAprinfoControlAreaRecord>* sections;
     VControlSectionData data;
     // Whether the previous sample lay in a section: only then can the
     // collected samples have changed since the last test.
@@ -56,8 +59,10 @@ bool CalculateControlSectionOversteps(VDataSet& data) {
     std::vector<Collector> collectors;
     for (const Watched& w : kWatched) {
         const std::int32_t parameter = w.parameter == kChosenGauge ? data.GetWidthParameterCode() : w.parameter;
-        if (!data.GetParameter(parameter).IsLoaded()) continue;
-        collectors.push_back({w.kind, parameter, VControlSectionData(w.stored, w.meanCode, w.deviationCode)});
+        const VParameter& values = data.GetParameter(parameter);
+        if (!values.IsLoaded()) continue;
+        collectors.push_back({parameter, &values, situation.GetAprinfo().FindCheckSections(w.kind),
+                              VControlSectionData(w.stored, w.meanCode, w.deviationCode)});
     }
     auto evaluate = [&](Collector& c) {
         if (!c.data.HasEnoughPoints()) return;
@@ -67,8 +72,8 @@ bool CalculateControlSectionOversteps(VDataSet& data) {
     for (std::size_t i = 0; i < coords.GetCount(); ++i) {
         const double x = coords.At(i);
         for (Collector& c : collectors) {
-            if (i >= data.GetParameter(c.parameter).GetCount()) continue;
-            if (situation.HasCheckSection(c.kind, x)) {
+            if (i >= c.values->GetCount()) continue;
+            if (c.sections && VAprinfo::IsCheckSection(*c.sections, x)) {
                 c.data.AddPoint(data.GetPoint(c.parameter, i));
                 c.inside = true;
             } else if (c.inside) {

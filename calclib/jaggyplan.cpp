@@ -31,11 +31,17 @@ std::int32_t MaxSpeedAt(const VAprinfo& aprinfo, double x) { return aprinfo.GetS
 double MeanJaggyBase(const VAprinfo& aprinfo, double x) { return MeanJaggyBase(VSpeedLookup(aprinfo), x); }
 
 double MeanJaggyBase(const VSpeedLookup& speed, double x) {
-    const JAGGY_BASE base;
+    // Where the speed record of the first point reaches past the last one it
+    // holds them all, and the mean of its base (a whole number of metres)
+    // is that base.
+    constexpr double kReach = 10;
+    const JAGGY_BASE bases;
+    const std::int64_t record = speed.Record(x - kReach);
+    if (record >= 0 && x + kReach < speed.EndOf(record)) return bases.GetBase(speed.HighestOf(record));
     double sum = 0;
     int count = 0;
-    for (double d = x - 10; d <= x + 10; d += 1) {
-        sum += base.GetBase(speed.Highest(d));
+    for (double d = x - kReach; d <= x + kReach; d += 1) {
+        sum += bases.GetBase(speed.Highest(d));
         ++count;
     }
     return sum / count;
@@ -55,7 +61,7 @@ bool VJaggyPlan::Load(VDataSet& data) {
     Create(coords.GetCount(), 0, 0);
     const std::int64_t a = offset.GetFirstNonZero(), b = offset.GetLastNonZero();
     offset.SetMeanCache(false);
-    const VWindowSums sums(offset, VWindowSums::kMeans);
+    VWindowSums sums(offset);
     const bool onCurves = RequireInitialized(GetDetectOptions()).GetOption(L"JAGGY_PLAN_ON_CURVES").IsYes();
     const auto n = static_cast<std::int64_t>(std::min(values_.size(), offset.GetCount()));
     for (std::int64_t i = std::max<std::int64_t>(a, 0); a >= 0 && i < b && i < n; ++i) {
@@ -201,11 +207,11 @@ bool VAccelerationHorizontal::Load(VDataSet& data) {
     const VSpeedLookup speed(data.GetAprinfo());
     Create(coords.GetCount(), 0, 0);
     const double base = GetDebugOption<ACCELERATION_DERIVATE_BASE>().GetValue();
-    const VWindowSums sums(jaggy, VWindowSums::kCorruptCounts);
+    VCorruptWindow corrupt(jaggy);
     const std::int64_t first = jaggy.GetFirstNonZero(), last = jaggy.GetLastNonZero();
     const auto n = static_cast<std::int64_t>(std::min(values_.size(), jaggy.GetCount()));
     for (std::int64_t i = std::max<std::int64_t>(first, 0); first >= 0 && i < last && i < n; ++i) {
-        if (sums.WindowCorruptCount(i, base, coords) != 0) {
+        if (corrupt.AnyInWindow(i, base, coords)) {
             values_[i] = 0;
             corrupt_->Set(i, true);
             continue;

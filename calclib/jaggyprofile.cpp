@@ -1,6 +1,7 @@
 #include "calclib/jaggyprofile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -9,12 +10,14 @@
 #include "baselib/trackunits.h"
 #include "calclib/aprinfo.h"
 #include "calclib/dataset.h"
+#include "calclib/jaggyplan.h"
 #include "calclib/overstepconditions.h"
 #include "calclib/profile.h"
 #include "calclib/profileslopes.h"
 #include "calclib/runoversteps.h"
 #include "calclib/speedbases.h"
 #include "calclib/speedlookup.h"
+#include "calclib/windowsums.h"
 #include "z7flib/excess.h"
 
 namespace {
@@ -23,26 +26,6 @@ constexpr std::int32_t kAbsCoord = 4, kSpeed = 7, kGradient = 28, kPitch = 187, 
                        kModelPlanElements = 98, kSlopesByMarks = 105, kJaggyProfile = 103,
                        kAccelerationVertical = 102;
 constexpr std::uint32_t kJaggyProfileType = 10022;
-// The speed bases are averaged over this many metres on either side.
-constexpr double kBaseReach = 10;
-
-// The mean of the jaggedness bases at x - 10, x - 9, ... while not past
-// x + 10. Where one speed record holds the first and the last of those
-// points it holds them all, and the mean is that record's base.
-double MeanJaggyBase(double x, const VSpeedLookup& speed, const JAGGY_BASE& bases) {
-    double last = x - kBaseReach;
-    for (double d = last; d <= x + kBaseReach; d += 1) last = d;
-    const std::int64_t record = speed.Record(x - kBaseReach);
-    if (record >= 0 && record == speed.Record(last)) return bases.GetBase(speed.HighestOf(record));
-    double sum = 0;
-    int count = 0;
-    for (double d = x - kBaseReach; d <= x + kBaseReach; d += 1) {
-        sum += bases.GetBase(speed.Highest(d));
-        ++count;
-    }
-    return sum / count;
-}
-
 // Whether a vertical curve of the element list meets [from, to]: the arcs
 // sorted by start with the furthest end reached so far.
 class ArcIndex {
@@ -90,18 +73,16 @@ public:
             b > static_cast<std::size_t>(last_))
             return 0;
         Slide(a, b);
-        const long double sum = std::ldexp(static_cast<long double>(sum_), -kScaleBits);
+        // A whole number scaled by a power of two: exact, as ldexp.
+        const long double sum = static_cast<long double>(sum_) * 0x1p-32L;
         const double mean = static_cast<double>(sum / static_cast<long double>(b - a + 1));
         return mean != 0 ? profile_.At(i) - mean : 0;
     }
 
 private:
-    static constexpr int kScaleBits = 32;
     static constexpr float kLimit = 1099511627776.0f;  // 2^40
 
-    __int128 Fixed(std::size_t k) const {
-        return static_cast<__int128>(std::ldexp(static_cast<long double>(profile_.At(k)), kScaleBits));
-    }
+    __int128 Fixed(std::size_t k) const { return ProfileFixedPoint(profile_.At(k)); }
     // Moves the window [start_, end_] to [a, b].
     void Slide(std::size_t a, std::size_t b) {
         const auto moves = [](std::size_t p, std::size_t q) { return p > q ? p - q : q - p; };
@@ -131,6 +112,24 @@ private:
 
 }  // namespace
 
+__int128 ProfileFixedPoint(float v) {
+    // v is m x 2^e with a 24-bit m; the product m x 2^(e + 32) is shifted
+    // into place, the bits below the point dropped as the conversion drops
+    // them.
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const int biased = static_cast<int>((bits >> 23) & 0xFFu);
+    std::uint32_t mantissa = bits & 0x7FFFFFu;
+    int shift = 32 - 149;  // a subnormal: m x 2^-149
+    if (biased != 0) {
+        mantissa |= 0x800000u;
+        shift = 32 + biased - 150;
+    }
+    const __int128 magnitude = shift >= 0 ? static_cast<__int128>(mantissa) << shift
+                               : shift > -32 ? static_cast<__int128>(mantissa >> -shift)
+                                             : 0;
+    return bits >> 31 ? -magnitude : magnitude;
+}
+
 bool VJaggyProfile::Load(VDataSet& data) {
     if (loaded_) return true;
     for (std::int32_t code : {kModelPlanElements, kSlopesByMarks, kGradient, kPitch, kSpeed}) data.Load(code);
@@ -143,14 +142,13 @@ bool VJaggyProfile::Load(VDataSet& data) {
     Create(n, 0, 0.0f);
     profile.SetMeanCache(false);
     const VSpeedLookup speed(data.GetAprinfo());
-    const JAGGY_BASE bases;
     const bool curvesCount = GetDebugOption<JAGGY_PROFILE_CURVES>().GetValue();
     const ArcIndex arcs(data.GetSlopeList(kSlopesByMarks));
     const VPlanElemList& elements = data.GetPlanElemList(kModelPlanElements);
     WindowDeviation deviation(profile, coords);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
-        const double base = MeanJaggyBase(x, speed, bases);
+        const double base = MeanJaggyBase(speed, x);
         const double half = 0.5 * base;
         const bool suppress = (!curvesCount && arcs.Meets(x - half, x + half)) ||
                               elements.HasSidewayIn(VInterval(x - half, x + half, true, true));
@@ -176,9 +174,10 @@ bool VAccelerationVertical::Load(VDataSet& data) {
     const VSpeedLookup speed(data.GetAprinfo());
     const double base = GetDebugOption<ACCELERATION_DERIVATE_BASE>().GetValue();
     const std::int64_t last = std::min<std::int64_t>(jaggy.GetLastNonZero(), std::min(n, jaggy.GetCount()));
+    VCorruptWindow corrupt(jaggy);
     for (std::int64_t i = jaggy.GetFirstNonZero(); i >= 0 && i < last; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (jaggy.GetWindowCorruptCount(k, base, coords) > 0) {
+        if (corrupt.AnyInWindow(k, base, coords)) {
             corrupt_->Set(k, true);
             continue;
         }

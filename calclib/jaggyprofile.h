@@ -18,6 +18,10 @@
 class VAprinfo;
 class VDataSet;
 
+// v x 2^32 truncated toward zero, for a finite v with |v| < 2^40: the
+// fixed-point form in which the profile's window sums are kept exactly.
+__int128 ProfileFixedPoint(float v);
+
 class VJaggyProfile : public VParameter {
 public:
     // True at once when loaded. Asks the data set for the model plan

@@ -1,7 +1,8 @@
 // The texts of an overstep: its description line, type, degree, value,
 // speeds, restriction, comments, time and place.
-#include <boost/format.hpp>
-#include <locale>
+#include <charconv>
+#include <string>
+#include <type_traits>
 
 #include "baselib/detectoptions.h"
 #include "baselib/vtime.h"
@@ -12,14 +13,34 @@ namespace {
 
 constexpr double kNoCurveRadius = 50000;
 
-// Numbers in the classic form whatever the program's locale: the
-// descriptions are hashed and must match those of older files.
-boost::wformat Format(const wchar_t* format) { return boost::wformat(format, std::locale::classic()); }
+// A number as a classic-locale stream writes it, whatever the program's
+// locale (the descriptions are hashed and must match those of older files):
+// integers in decimal, a double as "%.6g" by default or "%.Nf" when fixed.
+// std::to_chars gives printf's digits in the C locale without a stream.
+void AppendNumber(std::wstring& text, double value, std::chars_format format, int precision) {
+    char digits[400];  // "%.2f" of the largest double: 309 digits and the point
+    const char* end = std::to_chars(digits, digits + sizeof digits, value, format, precision).ptr;
+    text.append(static_cast<const char*>(digits), end);
+}
+
+template <class T>
+void AppendNumber(std::wstring& text, const T& value) {
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && sizeof(T) > 1);
+    if constexpr (std::is_floating_point_v<T>) {
+        AppendNumber(text, static_cast<double>(value), std::chars_format::general, 6);
+    } else {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text.append(static_cast<const char*>(digits), end);
+    }
+}
 
 // "%1%": the default stream form of the value.
 template <class T>
 std::wstring Plain(const T& value) {
-    return (Format(L"%1%") % value).str();
+    std::wstring text;
+    AppendNumber(text, value);
+    return text;
 }
 
 }  // namespace
@@ -29,14 +50,26 @@ std::wstring FormatSpeedSet(const VSpeeds& speeds) {
 }
 
 std::wstring VBasicOverstep::GetDescription() const {
-    return (Format(L"%d км %0.0f м (%0.2f) %s %s %s %s %s %s %s") % GetWayCoord().km %
-            static_cast<double>(GetWayCoord().m) % GetAbsCoord() % FormatPrefixedType() % FormatDegree() %
-            FormatValue() % FormatLength() % FormatSpare() % FormatRestriction() % FormatComments())
-        .str();
+    // "%d км %0.0f м (%0.2f) %s %s %s %s %s %s %s" in the classic locale.
+    std::wstring text;
+    AppendNumber(text, GetWayCoord().km);
+    text += L" км ";
+    AppendNumber(text, static_cast<double>(GetWayCoord().m), std::chars_format::fixed, 0);
+    text += L" м (";
+    AppendNumber(text, GetAbsCoord(), std::chars_format::fixed, 2);
+    text += L')';
+    for (const std::wstring& part : {FormatPrefixedType(), FormatDegree(), FormatValue(), FormatLength(),
+                                     FormatSpare(), FormatRestriction(), FormatComments()}) {
+        text += L' ';
+        text += part;
+    }
+    return text;
 }
 
 std::wstring VBasicOverstep::FormatM() const {
-    return (Format(L"%0.0f") % static_cast<double>(GetWayCoord().m)).str();
+    std::wstring text;
+    AppendNumber(text, static_cast<double>(GetWayCoord().m), std::chars_format::fixed, 0);
+    return text;
 }
 
 std::wstring VBasicOverstep::FormatPrefixedType() const { return GetPrefix() + GetOverstepName(GetCode()); }

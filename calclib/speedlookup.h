@@ -22,6 +22,8 @@ public:
     const VSpeeds& SpeedsOf(std::int64_t record) const;
     // The highest order speed of the record, -1 for -1.
     std::int32_t HighestOf(std::int64_t record) const { return record < 0 ? kNoSpeed : highest_[record]; }
+    // Where the record (not -1) ends.
+    double EndOf(std::int64_t record) const { return list_.records[static_cast<std::size_t>(record)].end; }
     const VSpeeds& Speeds(double x) const { return SpeedsOf(Record(x)); }
     std::int32_t Highest(double x) const { return HighestOf(Record(x)); }
 

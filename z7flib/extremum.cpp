@@ -15,25 +15,33 @@ double VFindExtremum::Span() const { return std::fabs(window_.back().GetCoord() 
 void VFindExtremum::Put(const VPoint& point) {
     window_.push_back(point);
     if (Span() > halfWindow_) Search();
-    while (!window_.empty() && Span() > 2 * halfWindow_) window_.pop_front();
+    while (!window_.empty() && Span() > 2 * halfWindow_) PopFront();
+}
+
+void VFindExtremum::PopFront() {
+    window_.pop_front();
+    if (inside_ > 0) --inside_;
 }
 
 void VFindExtremum::FlushInput() {
     while (!window_.empty()) {
         if (Span() > radius_) Search();
-        window_.pop_front();
+        PopFront();
     }
 }
 
 void VFindExtremum::Search() {
-    const double from = low_ && high_ ? std::min(*low_, *high_) : 0;
-    const double to = low_ && high_ ? std::max(*low_, *high_) : 0;
-    std::size_t candidate = 0;
+    const bool set = low_ && high_;
+    const double from = set ? std::min(*low_, *high_) : 0;
+    const double to = set ? std::max(*low_, *high_) : 0;
+    // Once both ends are set the range only grows: what lay inside stays.
+    std::size_t candidate = set ? inside_ : 0;
     while (candidate < window_.size()) {
         const double x = window_[candidate].GetCoord();
         if (!(x >= from && x <= to)) break;
         ++candidate;
     }
+    if (set) inside_ = candidate;
     if (candidate == window_.size()) return;
     const double x = window_[candidate].GetCoord();
     if (!low_ || x < *low_) low_ = x;

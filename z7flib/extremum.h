@@ -52,6 +52,7 @@ private:
     // +1, -1 or 0 for the candidate at the position.
     std::int32_t Classify(std::size_t candidate) const;
     double Span() const;
+    void PopFront();
 
     double radius_;
     double halfWindow_;
@@ -60,4 +61,7 @@ private:
     // counts as the single coordinate 0.
     std::optional<double> low_;
     std::optional<double> high_;
+    // The first window samples known to lie in that range (once both ends
+    // are set).
+    std::size_t inside_ = 0;
 };

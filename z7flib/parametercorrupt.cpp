@@ -1,5 +1,6 @@
 #include "z7flib/parametercorrupt.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "z7flib/parameterproto.h"
@@ -33,4 +34,16 @@ std::size_t VParameterCorrupt::CountSet(std::size_t a, std::size_t b) const {
         count += static_cast<std::size_t>(std::popcount(word));
     }
     return count;
+}
+
+std::size_t VParameterCorrupt::FindSet(std::size_t from) const {
+    if (from >= bits_) return bits_;
+    std::size_t w = from / 32;
+    std::uint32_t word = words_[w] & (~0u << (from % 32));
+    while (word == 0) {
+        if (++w == words_.size()) return bits_;
+        word = words_[w];
+    }
+    // Bits past the count are never set.
+    return std::min(bits_, w * 32 + static_cast<std::size_t>(std::countr_zero(word)));
 }

@@ -19,6 +19,8 @@ public:
     void Set(std::size_t index, bool corrupt);
     // The set bits of [a, b]; the caller keeps a <= b < the bit count.
     std::size_t CountSet(std::size_t a, std::size_t b) const;
+    // The first set bit at or after from; the bit count when there is none.
+    std::size_t FindSet(std::size_t from) const;
 
 private:
     std::vector<std::uint32_t> words_;

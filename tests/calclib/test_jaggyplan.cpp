@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "aprinfofixture.h"
 #include "calclib/dataset.h"
 #include "calclib/jaggyplan.h"
+#include "calclib/speedbases.h"
+#include "calclib/speedlookup.h"
 #include "overstepsupport.h"
 #include "planride.h"
 
@@ -159,4 +163,36 @@ TEST_F(JaggyPlan, CurvesAreComputedWhenTheOptionSaysSo) {
     VDataSet& data = file.Open();
     ASSERT_TRUE(data.Load(112)) << data.GetErrorText();
     EXPECT_FALSE(data.GetParameter(112).IsCorrupt(file.ride.At(450)));
+}
+
+TEST(JaggyPlanBase, MeanEqualsTheSumOverTheTwentyOneMetres) {
+    // The definition: the bases at x - 10, x - 9, ... while not past x + 10.
+    auto literal = [](const VSpeedLookup& speed, double x) {
+        const JAGGY_BASE bases;
+        double sum = 0;
+        int count = 0;
+        for (double d = x - 10; d <= x + 10; d += 1) {
+            sum += bases.GetBase(speed.Highest(d));
+            ++count;
+        }
+        return sum / count;
+    };
+    // Adjacent records of every band, a gap, a record shorter than the
+    // window; then the same with overlapping records and one whose base lies
+    // past its end.
+    const std::vector<std::vector<std::tuple<double, double, int>>> lists = {
+        {{1000, 1200, 130}, {1200, 1500, 150}, {1500, 1505, 180}, {1505, 1800, 220}, {1900, 2000, 40}},
+        {{1000, 1200, 130}, {1150, 1500, 150}, {1600, 1510, 180}, {1505, 1800, 220}},
+    };
+    for (const auto& records : lists) {
+        VAprinfo way = calctest::MakeWay();
+        way.speedList.Clear();
+        for (const auto& [base, end, speed] : records) way.speedList.Add(calctest::SpeedOver(base, end, {{0, speed}}));
+        const VSpeedLookup speed(way);
+        std::vector<double> xs = {950, 989.999, 990, 1010, 1189.5, 1190, 1210, 1495, 1500, 1502.5, 1790, 1810, 1890.25,
+                                  1910, 1990, 2010.5, 3000};
+        for (double x = 960; x < 2050; x += 0.37) xs.push_back(x);
+        for (double x : xs) ASSERT_EQ(MeanJaggyBase(speed, x), literal(speed, x)) << x;
+        EXPECT_TRUE(std::isnan(MeanJaggyBase(speed, std::nan(""))));
+    }
 }

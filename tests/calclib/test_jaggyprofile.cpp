@@ -4,8 +4,12 @@
 // accelerations and their oversteps.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "aprinfofixture.h"
@@ -294,4 +298,27 @@ TEST(AccelerationVertical, OverstepRuns) {
     EXPECT_EQ(runs[1].second, 530);
     EXPECT_EQ(runs[2], std::make_pair(985.0, 1000.0));
     EXPECT_DOUBLE_EQ(data.GetAccelerationVerticalOversteps().oversteps[2]->GetValue(), -0.4);
+}
+
+TEST(JaggyProfileFixedPoint, EqualsTheLongDoubleProduct) {
+    // The conversion it replaces: v x 2^32 in long double, truncated.
+    auto product = [](float v) { return static_cast<__int128>(std::ldexp(static_cast<long double>(v), 32)); };
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, -0.1f, 1e-10f, -1e-10f, 0.75f, -2.5e-7f,
+                                 std::ldexp(1.0f, -32), std::ldexp(1.0f, -33), std::ldexp(1.5f, -32),
+                                 -std::ldexp(1.5f, -32), std::ldexp(1.0f, -40), std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                                 std::nextafter(std::numeric_limits<float>::min(), 0.0f),
+                                 std::nextafter(std::ldexp(1.0f, 40), 0.0f), -std::nextafter(std::ldexp(1.0f, 40), 0.0f),
+                                 123456.789f, -98765.4321f, 16777215.0f, 16777217.0f};
+    std::mt19937 random(43);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    // Any bit pattern in range, and many near the point, where bits drop.
+    std::uniform_int_distribution<int> exponent(-45, 39);
+    while (values.size() < 300000) {
+        const float v = std::bit_cast<float>(bits(random));
+        if (std::isfinite(v) && std::fabs(v) < std::ldexp(1.0f, 40)) values.push_back(v);
+        const float near = std::ldexp(std::bit_cast<float>((bits(random) & 0x807FFFFFu) | 0x3F800000u), exponent(random));
+        values.push_back(near);
+    }
+    for (float v : values) ASSERT_TRUE(ProfileFixedPoint(v) == product(v)) << v;
 }

@@ -3,12 +3,20 @@
 // overstep is shown.
 #include <gtest/gtest.h>
 
+#include <boost/format.hpp>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <limits>
+#include <locale>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "calclib/overstep.h"
+#include "calclib/overstepanalysis.h"
 #include "overstepsupport.h"
 
 using calctest::DetectOption;
@@ -153,6 +161,52 @@ TEST(OverstepTexts, DegreeOneShownByOption) {
             EXPECT_EQ(overstep.IsShown(), degree != 1 || yes) << degree;
             EXPECT_EQ(overstep.IsListed(), overstep.IsShown()) << degree;
         }
+    }
+}
+
+// The boost::format forms the texts were made with, in the classic locale.
+template <class T>
+std::wstring StreamForm(const wchar_t* format, const T& value) {
+    return (boost::wformat(format, std::locale::classic()) % value).str();
+}
+
+TEST(OverstepTexts, NumbersAsTheClassicStreamFormatWrites) {
+    DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, 0.125, 0.375, 0.005, 0.015, 1e-7, -2.5e-300,
+                                  4.9e-324, 999999.5, 9999995, 123456.5, 1234567, 1e21, -1e21, 1.7976931348623157e308,
+                                  inf, -inf, nan, -nan, 812.4, 15, 7.5, 12.25};
+    std::mt19937 random(43);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-12, 25);
+    for (int k = 0; k < 3000; ++k) values.push_back(std::ldexp(mantissa(random), exponent(random)));
+    const std::int32_t kms[] = {0, -1, 123, std::numeric_limits<std::int32_t>::max(),
+                                std::numeric_limits<std::int32_t>::min()};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const double v = values[k];
+        VOverstepAnalysis o;  // the penalty of its own
+        o.wayCoord = VWayCoord(kms[k % std::size(kms)], static_cast<float>(v));
+        o.absCoord = v;
+        o.value = v;
+        o.length = values[values.size() - 1 - k];
+        o.degree = k % 3 == 0 ? std::numeric_limits<std::size_t>::max() : k % 3;
+        o.penalty = kms[k % std::size(kms)];
+        o.bpd_radius = o.bpd_level = v;
+        o.locationIndex = kms[(k + 1) % std::size(kms)];
+        if (k % 5 == 0) o.AddComment(L"100% дз");
+        const std::wstring expected =
+            (boost::wformat(L"%d км %0.0f м (%0.2f) %s %s %s %s %s %s %s", std::locale::classic()) %
+             o.GetWayCoord().km % static_cast<double>(o.GetWayCoord().m) % o.GetAbsCoord() % o.FormatPrefixedType() %
+             StreamForm(L"%1%", o.GetDegree()) % StreamForm(L"%1%", o.GetValue()) % StreamForm(L"%1%", o.GetLength()) %
+             o.FormatSpare() % o.FormatRestriction() % o.FormatComments())
+                .str();
+        ASSERT_EQ(o.GetDescription(), expected) << k;
+        ASSERT_EQ(o.FormatM(), StreamForm(L"%0.0f", static_cast<double>(o.GetWayCoord().m))) << k;
+        ASSERT_EQ(o.FormatKm(), StreamForm(L"%1%", o.GetWayCoord().km)) << k;
+        ASSERT_EQ(o.FormatPenalty(), o.penalty == 0 ? L"" : StreamForm(L"%1%", o.penalty)) << k;
+        ASSERT_EQ(o.FormatLocationIndex(), StreamForm(L"%1%", o.locationIndex)) << k;
+        if (v != 0) ASSERT_EQ(o.FormatBPDLevel(), StreamForm(L"%1%", v)) << k;
+        if (v >= 1 && v < 50000) ASSERT_EQ(o.FormatBPDRadius(), StreamForm(L"%1%", v)) << k;
     }
 }
 

@@ -332,3 +332,19 @@ TEST(ParameterArrays, TimeFromSpeedNeedsBothInputs) {
 }
 
 }  // namespace
+
+TEST(ParameterArrays, CorruptMaskFindsTheNextSetBit) {
+    // 101 bits: the last word partly used; bits at word edges and the end.
+    VParameterCorrupt mask;
+    mask.Resize(101);
+    for (std::size_t i : {0, 31, 32, 40, 63, 64, 100}) mask.Set(i, true);
+    for (std::size_t from = 0; from <= 110; ++from) {
+        std::size_t expected = from;
+        while (expected < mask.GetSize() && !mask.Get(expected)) ++expected;
+        EXPECT_EQ(mask.FindSet(from), std::min(expected, mask.GetSize())) << from;
+    }
+    mask.Set(100, false);
+    EXPECT_EQ(mask.FindSet(65), 101u);
+    VParameterCorrupt empty;
+    EXPECT_EQ(empty.FindSet(0), 0u);
+}

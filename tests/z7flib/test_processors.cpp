@@ -4,8 +4,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -329,6 +332,99 @@ TEST(Excess, OnePassDeviationMatchesTwoPasses) {
         const VExcess run(points);
         EXPECT_NEAR(run.GetSKO(), reference, reference * 1e-9) << n;
         EXPECT_NEAR(run.GetMeanValue(), mean, 1e-9) << n;
+    }
+}
+
+// The search as it was written first: each examination scans the window
+// from its front for the first sample outside the range examined so far.
+struct LiteralExtremumSearch {
+    double radius, halfWindow;
+    std::deque<VPoint> window;
+    std::optional<double> low, high;
+    std::vector<std::tuple<double, int, std::size_t>> found;  // coordinate, kind, window size
+
+    double Span() const { return std::fabs(window.back().GetCoord() - window.front().GetCoord()); }
+    void Put(const VPoint& p) {
+        window.push_back(p);
+        if (Span() > halfWindow) Search();
+        while (!window.empty() && Span() > 2 * halfWindow) window.pop_front();
+    }
+    void FlushInput() {
+        while (!window.empty()) {
+            if (Span() > radius) Search();
+            window.pop_front();
+        }
+    }
+    void Search() {
+        const double from = low && high ? std::min(*low, *high) : 0;
+        const double to = low && high ? std::max(*low, *high) : 0;
+        std::size_t c = 0;
+        while (c < window.size() && window[c].GetCoord() >= from && window[c].GetCoord() <= to) ++c;
+        if (c == window.size()) return;
+        const double x = window[c].GetCoord();
+        if (!low || x < *low) low = x;
+        if (!high || x > *high) high = x;
+        const int kind = Classify(c);
+        if (kind != 0) found.emplace_back(x, kind, window.size());
+    }
+    int Classify(std::size_t c) const {
+        const double x = window[c].GetCoord(), v = window[c].GetValue();
+        std::size_t nl = 0, nr = 0;
+        bool bad = window[c].IsCorrupt(), leastL = true, aboveL = true, mostL = true, belowL = true;
+        bool leastR = true, aboveR = true, mostR = true, belowR = true;
+        for (std::size_t k = c; k-- > 0;) {
+            const double d = std::fabs(x - window[k].GetCoord()), w = window[k].GetValue();
+            if (d <= radius) {
+                ++nl, bad = bad || window[k].IsCorrupt();
+                leastL = leastL && w >= v, aboveL = aboveL && w > v, mostL = mostL && w <= v, belowL = belowL && w < v;
+            }
+            if (!(d < radius)) break;
+        }
+        for (std::size_t k = c + 1; k < window.size(); ++k) {
+            const double d = std::fabs(window[k].GetCoord() - x), w = window[k].GetValue();
+            if (!(d < radius)) break;
+            ++nr, bad = bad || window[k].IsCorrupt();
+            leastR = leastR && w >= v, aboveR = aboveR && w > v, mostR = mostR && w <= v, belowR = belowR && w < v;
+        }
+        if (nl < 2 || nr < 2 || bad) return 0;
+        if ((leastL && aboveR) || (aboveL && leastR)) return VExtremum::kMinimum;
+        if ((mostL && belowR) || (belowL && mostR)) return VExtremum::kMaximum;
+        return 0;
+    }
+};
+
+TEST(ExtremumSearch, FindsWhatTheLiteralScanFinds) {
+    std::mt19937 random(43);
+    std::uniform_int_distribution<int> level(-3, 3), step(0, 4), coin(0, 9);
+    // Rides from 0 m (the range counts as the coordinate 0 until it is
+    // set), with repeated coordinates, coordinates that step back, plateaus,
+    // corrupt samples and a NaN coordinate; both search shapes in use.
+    for (int ride = 0; ride < 60; ++ride) {
+        std::vector<VPoint> points;
+        double x = ride % 3 == 0 ? 0 : -3;
+        for (int k = 0; k < 400; ++k) {
+            const int s = step(random);
+            x += s == 0 ? 0 : s == 4 && ride % 4 == 1 ? -0.5 : 0.25 * s;
+            const double coord = ride % 10 == 7 && k == 200 ? std::nan("") : x;
+            points.emplace_back(coord, coin(random) < 3 ? 1.0 : level(random), coin(random) == 0);
+        }
+        for (const auto& [radius, half] : {std::pair{1.0, 7.5}, std::pair{2.5, 5.0}}) {
+            VFindExtremum search(radius, half);
+            LiteralExtremumSearch literal{radius, half, {}, {}, {}, {}};
+            for (const VPoint& p : points) {
+                search.Put(p);
+                literal.Put(p);
+            }
+            search.FlushInput();
+            literal.FlushInput();
+            search.Flush();
+            std::vector<std::tuple<double, int, std::size_t>> found;
+            for (; !search.IsEmpty(); search.Pop()) {
+                const VExtremum& e = *search.Front();
+                found.emplace_back(e.GetPoint().GetCoord(), e.GetKind(), e.GetPoints().size());
+            }
+            ASSERT_EQ(found, literal.found) << ride << " " << radius;
+        }
     }
 }
 
