@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "z7flib/hugepages.h"
 #include "z7flib/parameter.h"
 
 namespace {
@@ -39,6 +40,16 @@ inline VFloatParts Split(float v) {
             field ? static_cast<int>(field) - 150 : -149};
 }
 
+// n default values in fresh memory taken in huge pages.
+template <class T>
+std::vector<T> MakeArray(std::size_t n) {
+    std::vector<T> array;
+    array.reserve(n);
+    AdviseHugePages(array.data(), n * sizeof(T));
+    array.resize(n);
+    return array;
+}
+
 // For a non-zero value: a multiple of 2^Low, below 2^Top in magnitude.
 inline int Low(const VFloatParts& p) { return p.exponent + std::countr_zero(p.significand); }
 inline int Top(const VFloatParts& p) { return p.exponent + std::bit_width(p.significand); }
@@ -51,28 +62,35 @@ VExactWindowMeans::VExactWindowMeans(VParameter& parameter)
     if (parameter.IsMeanCacheOn()) return;
     const std::vector<float>& v = parameter.GetValues();
     const std::size_t n = v.size();
-    low_.assign((n >> kBlockBits) + 1, kNoBit);
-    top_.assign(low_.size(), kNoTop);
+    std::vector<VBlockBounds> blocks = MakeArray<VBlockBounds>((n >> kBlockBits) + 1);
     for (std::size_t k = 0; k < n; ++k) {
         const VFloatParts p = Split(v[k]);
-        std::int16_t& low = low_[k >> kBlockBits];
-        std::int16_t& top = top_[k >> kBlockBits];
-        if (!p.finite) low = kUnusable;
+        VBlockBounds& block = blocks[k >> kBlockBits];
+        if (!p.finite) block.low = kUnusable;
         if (!p.finite || p.significand == 0) continue;
-        low = static_cast<std::int16_t>(std::min<int>(low, Low(p)));
-        top = static_cast<std::int16_t>(std::max<int>(top, Top(p)));
+        block.low = static_cast<std::int16_t>(std::min<int>(block.low, Low(p)));
+        block.top = static_cast<std::int16_t>(std::max<int>(block.top, Top(p)));
     }
     // The unit: the finest step of the values, unless that leaves no room
     // for the largest ones. A block with a finer value is below the unit
     // and never summed here.
     int finest = kNoBit, largest = kNoTop;
-    for (std::size_t block = 0; block < low_.size(); ++block) {
-        if (low_[block] != kUnusable) finest = std::min<int>(finest, low_[block]);
-        largest = std::max<int>(largest, top_[block]);
+    for (const VBlockBounds& block : blocks) {
+        if (block.low != kUnusable) finest = std::min<int>(finest, block.low);
+        largest = std::max<int>(largest, block.top);
+    }
+    // Runs of 2, 4, 8 ... blocks.
+    levels_.push_back(std::move(blocks));
+    for (std::size_t run = 2; run <= levels_[0].size(); run *= 2) {
+        const std::vector<VBlockBounds>& half = levels_.back();
+        std::vector<VBlockBounds> level = MakeArray<VBlockBounds>(levels_[0].size() - run + 1);
+        for (std::size_t k = 0; k < level.size(); ++k) level[k] = Merge(half[k], half[k + run / 2]);
+        levels_.push_back(std::move(level));
     }
     scale_ = finest == kNoBit ? 0 : std::max(finest, largest + kCountBits - kSumBits);
     unit_ = std::ldexp(1.0, scale_);
     prefix_ = std::make_unique_for_overwrite<unsigned __int128[]>(n + 1);
+    AdviseHugePages(prefix_.get(), (n + 1) * sizeof(unsigned __int128));
     count_ = n;
     prefix_[0] = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -88,16 +106,21 @@ VExactWindowMeans::VExactWindowMeans(VParameter& parameter)
     }
 }
 
+VExactWindowMeans::VBlockBounds VExactWindowMeans::Merge(VBlockBounds x, VBlockBounds y) {
+    return {std::min(x.low, y.low), std::max(x.top, y.top)};
+}
+
 bool VExactWindowMeans::IsExact(std::size_t a, std::size_t b) const {
     if (!prefix_) return false;
     // GetMean's guards: those windows it answers with 0.
     if (!(a < b && b < count_)) return false;
     if (!(a >= static_cast<std::uint64_t>(first_) && b <= static_cast<std::uint64_t>(last_))) return false;
-    int low = kNoBit, top = kNoTop;
-    for (std::size_t block = a >> kBlockBits, end = b >> kBlockBits; block <= end; ++block) {
-        low = std::min<int>(low, low_[block]);
-        top = std::max<int>(top, top_[block]);
-    }
+    // Two runs of blocks that cover a..b between them.
+    const std::size_t first = a >> kBlockBits, last = b >> kBlockBits;
+    const int level = std::bit_width(last - first + 1) - 1;
+    const auto& runs = levels_[static_cast<std::size_t>(level)];
+    const VBlockBounds bounds = Merge(runs[first], runs[last + 1 - (std::size_t{1} << level)]);
+    const int low = bounds.low, top = bounds.top;
     if (low < scale_) return false;
     if (top == kNoTop) return true;
     // Every value a multiple of 2^q, each partial sum below

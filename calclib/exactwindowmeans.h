@@ -8,7 +8,8 @@
 // times the largest magnitude stays within 2^(53 + q): then it is the exact
 // sum, which the difference of two exact fixed-point prefix sums gives as
 // well. Blocks of samples keep the smallest step and the largest magnitude
-// that decide it; a window for which the blocks cannot prove it (and every
+// that decide it, in a table of runs of blocks that answers any window with
+// two of them; a window for which the blocks cannot prove it (and every
 // window while the parameter's mean cache is on) is asked of GetMean itself.
 #include <cstddef>
 #include <cstdint>
@@ -40,9 +41,14 @@ private:
     // the mean cache is on.
     std::unique_ptr<unsigned __int128[]> prefix_;
     std::size_t count_ = 0;
-    // Per block of samples: the exponent of the lowest set bit of any value
-    // (the largest int16 for a block of zeros, the smallest when a value is
-    // not finite) and the exponent above the largest magnitude.
-    std::vector<std::int16_t> low_;
-    std::vector<std::int16_t> top_;
+    // Of a run of samples: the exponent of the lowest set bit of any value
+    // (the largest int16 for zeros only, the smallest when a value is not
+    // finite) and the exponent above the largest magnitude.
+    struct VBlockBounds {
+        std::int16_t low = INT16_MAX;
+        std::int16_t top = INT16_MIN;
+    };
+    static VBlockBounds Merge(VBlockBounds x, VBlockBounds y);
+    // Level l, entry k: the bounds of blocks k to k + 2^l - 1.
+    std::vector<std::vector<VBlockBounds>> levels_;
 };
