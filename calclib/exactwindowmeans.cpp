@@ -11,8 +11,10 @@
 
 namespace {
 
-// Samples per block: 2^kBlockBits.
+// Samples per block: 2^kBlockBits; the longest run of blocks in the
+// table: 2^kTopLevel.
 constexpr int kBlockBits = 4;
+constexpr int kTopLevel = 6;
 // A block's low without a non-zero sample; its top likewise.
 constexpr std::int16_t kNoBit = std::numeric_limits<std::int16_t>::max();
 constexpr std::int16_t kNoTop = std::numeric_limits<std::int16_t>::min();
@@ -40,12 +42,12 @@ inline VFloatParts Split(float v) {
             field ? static_cast<int>(field) - 150 : -149};
 }
 
-// n default values in fresh memory taken in huge pages.
+// n default values, room for capacity, in fresh memory taken in huge pages.
 template <class T>
-std::vector<T> MakeArray(std::size_t n) {
+std::vector<T> MakeArray(std::size_t n, std::size_t capacity) {
     std::vector<T> array;
-    array.reserve(n);
-    AdviseHugePages(array.data(), n * sizeof(T));
+    array.reserve(capacity);
+    AdviseHugePages(array.data(), capacity * sizeof(T));
     array.resize(n);
     return array;
 }
@@ -62,7 +64,7 @@ VExactWindowMeans::VExactWindowMeans(VParameter& parameter)
     if (parameter.IsMeanCacheOn()) return;
     const std::vector<float>& v = parameter.GetValues();
     const std::size_t n = v.size();
-    std::vector<VBlockBounds> blocks = MakeArray<VBlockBounds>((n >> kBlockBits) + 1);
+    std::vector<VBlockBounds> blocks = MakeArray<VBlockBounds>((n >> kBlockBits) + 1, (n >> kBlockBits) + 1);
     for (std::size_t k = 0; k < n; ++k) {
         const VFloatParts p = Split(v[k]);
         VBlockBounds& block = blocks[k >> kBlockBits];
@@ -81,10 +83,10 @@ VExactWindowMeans::VExactWindowMeans(VParameter& parameter)
     }
     // Runs of 2, 4, 8 ... blocks.
     levels_.push_back(std::move(blocks));
-    for (std::size_t run = 2; run <= levels_[0].size(); run *= 2) {
+    for (std::size_t run = 2; run <= levels_[0].size() && levels_.size() <= kTopLevel; run *= 2) {
         const std::vector<VBlockBounds>& half = levels_.back();
-        std::vector<VBlockBounds> level = MakeArray<VBlockBounds>(levels_[0].size() - run + 1);
-        for (std::size_t k = 0; k < level.size(); ++k) level[k] = Merge(half[k], half[k + run / 2]);
+        std::vector<VBlockBounds> level = MakeArray<VBlockBounds>(0, levels_[0].size() - run + 1);
+        for (std::size_t k = 0; k + run <= levels_[0].size(); ++k) level.push_back(Merge(half[k], half[k + run / 2]));
         levels_.push_back(std::move(level));
     }
     scale_ = finest == kNoBit ? 0 : std::max(finest, largest + kCountBits - kSumBits);
@@ -115,11 +117,15 @@ bool VExactWindowMeans::IsExact(std::size_t a, std::size_t b) const {
     // GetMean's guards: those windows it answers with 0.
     if (!(a < b && b < count_)) return false;
     if (!(a >= static_cast<std::uint64_t>(first_) && b <= static_cast<std::uint64_t>(last_))) return false;
-    // Two runs of blocks that cover a..b between them.
+    // Runs of blocks that cover a..b: two, unless a..b is longer than
+    // twice the longest run.
     const std::size_t first = a >> kBlockBits, last = b >> kBlockBits;
-    const int level = std::bit_width(last - first + 1) - 1;
-    const auto& runs = levels_[static_cast<std::size_t>(level)];
-    const VBlockBounds bounds = Merge(runs[first], runs[last + 1 - (std::size_t{1} << level)]);
+    const int width = static_cast<int>(std::bit_width(last - first + 1));
+    const auto level = static_cast<std::size_t>(std::min(width - 1, kTopLevel));
+    const std::vector<VBlockBounds>& runs = levels_[level];
+    const std::size_t run = std::size_t{1} << level;
+    VBlockBounds bounds = runs[last + 1 - run];
+    for (std::size_t k = first; k < last + 1 - run; k += run) bounds = Merge(bounds, runs[k]);
     const int low = bounds.low, top = bounds.top;
     if (low < scale_) return false;
     if (top == kNoTop) return true;

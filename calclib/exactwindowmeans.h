@@ -8,8 +8,8 @@
 // times the largest magnitude stays within 2^(53 + q): then it is the exact
 // sum, which the difference of two exact fixed-point prefix sums gives as
 // well. Blocks of samples keep the smallest step and the largest magnitude
-// that decide it, in a table of runs of blocks that answers any window with
-// two of them; a window for which the blocks cannot prove it (and every
+// that decide it, in a table of runs of blocks that answers a window with
+// two of them (a few for a very long one); a window for which the blocks cannot prove it (and every
 // window while the parameter's mean cache is on) is asked of GetMean itself.
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +49,7 @@ private:
         std::int16_t top = INT16_MIN;
     };
     static VBlockBounds Merge(VBlockBounds x, VBlockBounds y);
-    // Level l, entry k: the bounds of blocks k to k + 2^l - 1.
+    // Level l, entry k: the bounds of blocks k to k + 2^l - 1; levels up to
+    // a fixed longest run.
     std::vector<std::vector<VBlockBounds>> levels_;
 };

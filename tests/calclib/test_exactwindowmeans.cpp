@@ -184,6 +184,23 @@ TEST(ExactWindowMeans, LongWindowsStayWithinThePrefixSums) {
     EXPECT_TRUE(means.IsExact(100, 700));
 }
 
+// In a window of thousands of samples one value in the middle decides: a
+// sum that rounds after it, a value that is not finite, one finer than the
+// unit.
+TEST(ExactWindowMeans, OneValueInTheMiddleOfALongWindowCounts) {
+    for (const float middle : {0x1p60f, std::numeric_limits<float>::quiet_NaN(), 0x1p-100f, 0.5f}) {
+        std::vector<float> values(10000, 1.0f);
+        values[5000] = middle;
+        values[9000] = 0x1p-120f;
+        VParameter p;
+        p.SetValues(values);
+        const VExactWindowMeans means(p);
+        for (const auto& [a, b] : {std::pair<std::size_t, std::size_t>{0, 8999}, {100, 8900}, {2000, 7000}})
+            EXPECT_EQ(Bits(means.Mean(a, b)), Bits(p.GetMean(a, b))) << middle << " in " << a << ".." << b;
+        EXPECT_EQ(means.IsExact(100, 8900), middle == 0.5f) << middle;
+    }
+}
+
 // With the parameter's mean cache on, each window is GetMean's own answer
 // under the cache, a running sum included.
 TEST(ExactWindowMeans, TheMeanCacheKeepsItsOwnSums) {
