@@ -14,6 +14,7 @@ namespace {
 // Samples per block: 2^kBlockBits; the longest run of blocks in the
 // table: 2^kTopLevel.
 constexpr int kBlockBits = 4;
+constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
 constexpr int kTopLevel = 6;
 // A block's low without a non-zero sample; its top likewise.
 constexpr std::int16_t kNoBit = std::numeric_limits<std::int16_t>::max();
@@ -65,13 +66,18 @@ VExactWindowMeans::VExactWindowMeans(VParameter& parameter)
     const std::vector<float>& v = parameter.GetValues();
     const std::size_t n = v.size();
     std::vector<VBlockBounds> blocks = MakeArray<VBlockBounds>((n >> kBlockBits) + 1, (n >> kBlockBits) + 1);
-    for (std::size_t k = 0; k < n; ++k) {
-        const VFloatParts p = Split(v[k]);
-        VBlockBounds& block = blocks[k >> kBlockBits];
-        if (!p.finite) block.low = kUnusable;
-        if (!p.finite || p.significand == 0) continue;
-        block.low = static_cast<std::int16_t>(std::min<int>(block.low, Low(p)));
-        block.top = static_cast<std::int16_t>(std::max<int>(block.top, Top(p)));
+    for (std::size_t start = 0; start < n; start += kBlockSize) {
+        int low = kNoBit, top = kNoTop;
+        bool finite = true;
+        for (std::size_t k = start, end = std::min(n, start + kBlockSize); k < end; ++k) {
+            const VFloatParts p = Split(v[k]);
+            finite = finite && p.finite;
+            if (!p.finite || p.significand == 0) continue;
+            low = std::min(low, Low(p));
+            top = std::max(top, Top(p));
+        }
+        blocks[start >> kBlockBits] = {finite ? static_cast<std::int16_t>(low) : kUnusable,
+                                       static_cast<std::int16_t>(top)};
     }
     // The unit: the finest step of the values, unless that leaves no room
     // for the largest ones. A block with a finer value is below the unit
