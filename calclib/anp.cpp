@@ -31,8 +31,12 @@ std::int32_t ReducedSpeed(std::int32_t speed) {
 }  // namespace
 
 std::int32_t CategorySpeedAt(const VAprinfo& aprinfo, std::uint16_t category, double x) {
-    if (category == kReducedFreight) return ReducedSpeed(CategorySpeedAt(aprinfo, kFreight, x));
-    return RampedSpeeds() ? aprinfo.GetSpeed(category, x) : aprinfo.GetPlainSpeed(category, x);
+    return CategorySpeedAt(aprinfo, VSpeedLookup(aprinfo), category, x);
+}
+
+std::int32_t CategorySpeedAt(const VAprinfo& aprinfo, const VSpeedLookup& speeds, std::uint16_t category, double x) {
+    if (category == kReducedFreight) return ReducedSpeed(CategorySpeedAt(aprinfo, speeds, kFreight, x));
+    return RampedSpeeds() ? aprinfo.GetSpeed(category, x) : speeds.Speeds(x).Get(category);
 }
 
 std::int32_t CategoryRangeSpeed(const VAprinfo& aprinfo, std::uint16_t category, double x, double a, double b) {
@@ -74,9 +78,10 @@ bool VAnpReal::Load(VDataSet& data, std::uint16_t category) {
     if (!in) return Missing();
     Create(in->coords.GetCount(), 0, 0);
     const std::size_t n = std::min({values_.size(), in->curvature.GetCount(), in->level.GetCount()});
+    const VSpeedLookup speeds(in->aprinfo);
     for (std::size_t i = 1; i < n; ++i) {
         const double x = in->coords.At(i);
-        const std::int32_t speed = CategorySpeedAt(in->aprinfo, category, x);
+        const std::int32_t speed = CategorySpeedAt(in->aprinfo, speeds, category, x);
         if (speed == kNoSpeed) continue;
         if (in->elements.IsSidewayAt(x)) {
             corrupt_->Set(i, true);

@@ -13,11 +13,15 @@ class VAbsCoordData;
 class VAprinfo;
 class VCurveList;
 class VDataSet;
+class VSpeedLookup;
 
 // The speed of the category at x: SPEED_CHANGE_ALGORITHM 2 the speed with
 // its ramps, else the speed of the record holding x. Category 3 takes 0.75 of
 // category 1, rounded half to even; -1 for none.
 std::int32_t CategorySpeedAt(const VAprinfo& aprinfo, std::uint16_t category, double x);
+// The same, the record holding x found through the lookup made of aprinfo,
+// for a pass along the ride.
+std::int32_t CategorySpeedAt(const VAprinfo& aprinfo, const VSpeedLookup& speeds, std::uint16_t category, double x);
 // The same over a range: the lowest speed of the records that overlap it
 // (with algorithm 2 the speed at x instead).
 std::int32_t CategoryRangeSpeed(const VAprinfo& aprinfo, std::uint16_t category, double x, double a, double b);

@@ -7,6 +7,7 @@
 
 #include "baselib/exceptions.h"
 #include "calclib/aprinfo.h"
+#include "calclib/exactwindowmeans.h"
 #include "calclib/fftfilter.h"
 #include "calclib/speedbases.h"
 #include "calclib/speedlookup.h"
@@ -77,19 +78,27 @@ void CalcParameterAWMA(VParameter& input, VParameter& output, const VAbsCoordDat
     if (!NonZeroSpan(input, first, last)) return;
     const ANP_BASE bases;
     const int choice = static_cast<int>(speed);
-    const VSpeedLookup speeds(aprinfo);
-    auto baseAt = [&](double x) { return bases.GetBase(speeds.Speeds(x).GetPassengerOrMax(choice)); };
+    // The base of each speed record, that of no record first. The points
+    // behind, at and ahead of the sample each keep their last record.
+    const VSpeedLookup behind(aprinfo), here(aprinfo), ahead(aprinfo);
+    std::vector<double> recordBases;
+    for (std::int64_t r = -1; r < static_cast<std::int64_t>(aprinfo.speedList.records.size()); ++r)
+        recordBases.push_back(bases.GetBase(here.SpeedsOf(r).GetPassengerOrMax(choice)));
+    auto baseAt = [&](const VSpeedLookup& speeds, double x) {
+        return recordBases[static_cast<std::size_t>(speeds.Record(x) + 1)];
+    };
     last = std::min(last, coords.GetCount());
+    const VExactWindowMeans means(input);
     // The window's ends move a little from sample to sample.
     std::size_t startHint = 0, endHint = 0;
     for (std::size_t c = first; c < last; ++c) {
         const double x = coords.At(c);
-        double base = baseAt(x - 10);
-        if (base == baseAt(x + 10)) {
-            base = baseAt(x);
+        double base = baseAt(behind, x - 10);
+        if (base == baseAt(ahead, x + 10)) {
+            base = baseAt(here, x);
         } else {
             double sum = 0;
-            for (int d = -10; d <= 10; ++d) sum += baseAt(x + d);
+            for (int d = -10; d <= 10; ++d) sum += baseAt(here, x + d);
             base = sum / 21;
         }
         const std::int64_t m = coords.FindIndexNear(x - base / 2, false, startHint);
@@ -99,7 +108,7 @@ void CalcParameterAWMA(VParameter& input, VParameter& output, const VAbsCoordDat
             continue;
         }
         const auto a = static_cast<std::size_t>(m), b = static_cast<std::size_t>(o);
-        output.At(c) = static_cast<float>(input.GetMean(a, b));
+        output.At(c) = static_cast<float>(means.Mean(a, b));
         SetCorrupt(output, c, a <= b && b < input.GetCount() && input.GetCorruptCount(a, b) > 0);
     }
     output.ResetCache();

@@ -64,6 +64,7 @@ public:
 
     // --- Caches of the means ---------------------------------------------
     void SetMeanCache(bool on) { meanCache_ = on; }
+    bool IsMeanCacheOn() const { return meanCache_; }
     // Forgets the running sum and the non-zero indexes; the owner calls it
     // after changing values.
     void ResetCache();

@@ -31,7 +31,8 @@ std::size_t VParameterCorrupt::CountSet(std::size_t a, std::size_t b) const {
         std::uint32_t word = words_[w];
         if (w == first) word &= ~0u << (a % 32);
         if (w == last && b % 32 != 31) word &= (1u << (b % 32 + 1)) - 1;
-        count += static_cast<std::size_t>(std::popcount(word));
+        // Most words of a mask are clear.
+        if (word) count += static_cast<std::size_t>(std::popcount(word));
     }
     return count;
 }

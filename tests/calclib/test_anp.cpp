@@ -7,6 +7,7 @@
 #include "aprinfofixture.h"
 #include "calclib/anp.h"
 #include "calclib/dataset.h"
+#include "calclib/speedlookup.h"
 #include "overstepsupport.h"
 #include "planride.h"
 
@@ -47,6 +48,27 @@ TEST_F(Anp, ReducedFreightSpeedIsThreeQuartersHalvesToEven) {
         }
         EXPECT_EQ(CategorySpeedAt(way, 3, 100500), c.expected) << c.freight;
         EXPECT_EQ(CategoryRangeSpeed(way, 3, 100500, 100490, 100510), c.expected) << c.freight;
+    }
+}
+
+// A pass that keeps its last record answers as a fresh search, across a
+// gap, back and forth, and over records that overlap.
+TEST_F(Anp, SpeedsOfAPassAreThoseOfAFreshSearch) {
+    VAprinfo gap = calctest::MakeWay();
+    gap.speedList.records.erase(gap.speedList.records.begin() + 1);
+    VAprinfo overlap = calctest::MakeWay();
+    overlap.speedList.records[1].end = 12500;
+    for (const VAprinfo* way : {&gap, &overlap}) {
+        const VSpeedLookup speeds(*way);
+        for (const std::uint16_t category : {0, 1, 3}) {
+            for (double x = 9990; x < 14010; x += 7.25) {
+                for (const double at : {x, x + 400, x - 10}) {
+                    const int fresh = category == 3 ? CategorySpeedAt(*way, category, at)
+                                                    : way->GetPlainSpeed(category, at);
+                    ASSERT_EQ(CategorySpeedAt(*way, speeds, category, at), fresh) << category << " at " << at;
+                }
+            }
+        }
     }
 }
 

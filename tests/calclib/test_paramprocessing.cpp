@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 #include "aprinfofixture.h"
 #include "calclib/fftfilter.h"
 #include "calclib/paramprocessing.h"
+#include "calclib/speedbases.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 
@@ -108,6 +112,82 @@ TEST(ParameterAWMA, BaseFollowsTheSpeedAroundTheSample) {
         EXPECT_EQ(output.At(1), 0);
         // The last non-zero sample is not computed.
         EXPECT_EQ(output.At(200), 7);
+    }
+}
+
+// The AWMA as defined: each base from the speed list searched anew, each
+// window's ends searched anew, each mean the direct sum of GetMean.
+void DirectAWMA(VParameter& input, VParameter& output, const VAbsCoordData& coords, const VAprinfo& aprinfo,
+                VAwmaSpeed speed) {
+    const std::int64_t first = input.GetFirstNonZero(), lastNonZero = input.GetLastNonZero();
+    if (first < 0) return;
+    const ANP_BASE bases;
+    auto baseAt = [&](double x) {
+        const std::int64_t r = aprinfo.speedList.FindIndex(x);
+        const VSpeeds none;
+        const VSpeeds& speeds = r < 0 ? none : aprinfo.speedList.records[static_cast<std::size_t>(r)].spd;
+        return bases.GetBase(speeds.GetPassengerOrMax(static_cast<int>(speed)));
+    };
+    const auto last = std::min(static_cast<std::size_t>(lastNonZero), coords.GetCount());
+    for (auto c = static_cast<std::size_t>(first); c < last; ++c) {
+        const double x = coords.At(c);
+        double base = baseAt(x - 10);
+        if (base == baseAt(x + 10)) {
+            base = baseAt(x);
+        } else {
+            double sum = 0;
+            for (int d = -10; d <= 10; ++d) sum += baseAt(x + d);
+            base = sum / 21;
+        }
+        const std::int64_t m = coords.FindIndex(x - base / 2, false), o = coords.FindIndex(x + base / 2, false);
+        if (m < 0 || o < 0) {
+            output.At(c) = 0;
+            continue;
+        }
+        const auto a = static_cast<std::size_t>(m), b = static_cast<std::size_t>(o);
+        output.At(c) = static_cast<float>(input.GetMean(a, b));
+        output.GetCorrupt()->Set(c, a <= b && b < input.GetCount() && input.GetCorruptCount(a, b) > 0);
+    }
+}
+
+// Random input with zeros before, inside and after its data, corrupt
+// samples, tiny and huge magnitudes and a non-finite value, over speeds with
+// gaps and steps: every output has the bits of the direct definition.
+TEST(ParameterAWMA, EqualToTheDirectDefinitionBitForBit) {
+    constexpr std::size_t n = 8000;
+    VAbsCoordData coords;
+    Fill(coords, n, 990, 0.25);
+    VAprinfo way(1);
+    way.absCoordBase = 0;
+    way.absCoordEnd = 4000;
+    way.speedList.Add(calctest::SpeedOver(0, 1300, {{0, 100}, {1, 80}}));
+    way.speedList.Add(calctest::SpeedOver(1300, 1700, {{0, 160}, {1, 90}, {4, 200}}));
+    // No speed over [1700, 1800).
+    way.speedList.Add(calctest::SpeedOver(1800, 2600, {{0, 60}, {1, 140}}));
+    std::mt19937 random(43);
+    std::uniform_real_distribution<double> measured(-150, 150);
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < 40 || i >= n - 40 || (i >= 3000 && i < 3300)) continue;
+        values[i] = static_cast<float>(measured(random));
+        if (i % 97 == 0) values[i] = 0;
+        if (i % 251 == 0) values[i] = 1e-30f;
+        if (i % 509 == 0) values[i] = 3e37f;
+    }
+    values[6000] = std::numeric_limits<float>::infinity();
+    for (const VAwmaSpeed speed : {VAwmaSpeed::kPassenger, VAwmaSpeed::kHighest}) {
+        VParameter input, fast, direct;
+        input.SetValues(values);
+        for (std::size_t i = 0; i < n; i += 113) input.GetCorrupt()->Set(i, true);
+        fast.Create(n, 0, 7);
+        direct.Create(n, 0, 7);
+        CalcParameterAWMA(input, fast, coords, way, speed);
+        DirectAWMA(input, direct, coords, way, speed);
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.At(i)), std::bit_cast<std::uint32_t>(direct.At(i)))
+                << i << ": " << fast.At(i) << " against " << direct.At(i);
+            ASSERT_EQ(fast.GetCorrupt()->Get(i), direct.GetCorrupt()->Get(i)) << i;
+        }
     }
 }
 
