@@ -62,13 +62,15 @@ bool Fill(VDataSet& data, std::int32_t code, Window window, Combine combine) {
     return true;
 }
 
-// The means of a..b of four channels as VParameter::GetMean gives them with
-// the running-sum cache off (nothing turns it on for these channels): the
-// same guards, and each sum taken in index order, the four side by side.
+// The means of a..b of four channels as VParameter::GetMean gives them: with
+// the running-sum cache off, the same guards and each sum taken in index
+// order, the four side by side; with it on for any of them, GetMean itself.
 class FourMeans {
 public:
     explicit FourMeans(VParameter* const (&channels)[4]) {
         for (int s = 0; s < 4; ++s) {
+            channels_[s] = channels[s];
+            cached_ = cached_ || channels[s]->IsMeanCacheOn();
             values_[s] = channels[s]->GetValues().data();
             count_[s] = channels[s]->GetCount();
             first_[s] = static_cast<std::uint64_t>(channels[s]->GetFirstNonZero());
@@ -77,6 +79,10 @@ public:
     }
 
     void Get(std::size_t a, std::size_t b, double (&means)[4]) const {
+        if (cached_) {
+            for (int s = 0; s < 4; ++s) means[s] = channels_[s]->GetMean(a, b);
+            return;
+        }
         bool all = true;
         bool inside[4];
         for (int s = 0; s < 4; ++s) {
@@ -103,6 +109,8 @@ public:
     }
 
 private:
+    VParameter* channels_[4];
+    bool cached_ = false;
     const float* values_[4];
     std::size_t count_[4];
     // The non-zero span, compared unsigned as GetMean compares it.
