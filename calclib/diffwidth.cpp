@@ -62,62 +62,6 @@ bool Fill(VDataSet& data, std::int32_t code, Window window, Combine combine) {
     return true;
 }
 
-// The means of a..b of four channels as VParameter::GetMean gives them: with
-// the running-sum cache off, the same guards and each sum taken in index
-// order, the four side by side; with it on for any of them, GetMean itself.
-class FourMeans {
-public:
-    explicit FourMeans(VParameter* const (&channels)[4]) {
-        for (int s = 0; s < 4; ++s) {
-            channels_[s] = channels[s];
-            cached_ = cached_ || channels[s]->IsMeanCacheOn();
-            values_[s] = channels[s]->GetValues().data();
-            count_[s] = channels[s]->GetCount();
-            first_[s] = static_cast<std::uint64_t>(channels[s]->GetFirstNonZero());
-            last_[s] = static_cast<std::uint64_t>(channels[s]->GetLastNonZero());
-        }
-    }
-
-    void Get(std::size_t a, std::size_t b, double (&means)[4]) const {
-        if (cached_) {
-            for (int s = 0; s < 4; ++s) means[s] = channels_[s]->GetMean(a, b);
-            return;
-        }
-        bool all = true;
-        bool inside[4];
-        for (int s = 0; s < 4; ++s) {
-            inside[s] = a < b && b < count_[s] && a >= first_[s] && b <= last_[s];
-            all = all && inside[s];
-        }
-        double sum[4] = {0, 0, 0, 0};
-        if (all) {
-            const float *v0 = values_[0], *v1 = values_[1], *v2 = values_[2], *v3 = values_[3];
-            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            for (std::size_t k = a; k <= b; ++k) {
-                s0 += v0[k];
-                s1 += v1[k];
-                s2 += v2[k];
-                s3 += v3[k];
-            }
-            sum[0] = s0, sum[1] = s1, sum[2] = s2, sum[3] = s3;
-        } else {
-            for (int s = 0; s < 4; ++s)
-                for (std::size_t k = a; inside[s] && k <= b; ++k) sum[s] += values_[s][k];
-        }
-        const double count = static_cast<double>(b - a + 1);
-        for (int s = 0; s < 4; ++s) means[s] = inside[s] ? sum[s] / count : 0;
-    }
-
-private:
-    VParameter* channels_[4];
-    bool cached_ = false;
-    const float* values_[4];
-    std::size_t count_[4];
-    // The non-zero span, compared unsigned as GetMean compares it.
-    std::uint64_t first_[4];
-    std::uint64_t last_[4];
-};
-
 }  // namespace
 
 bool CalcDiffWidth(VDataSet& data) {
@@ -179,14 +123,13 @@ bool CalcZshpSDMI(VDataSet& data) {
         const VParameter& p = data.GetParameter(code);
         corruptChecks.emplace_back(p.GetCorrupt() == member.GetCorrupt() ? &p : nullptr, VCorruptWindow(p));
     }
-    const FourMeans means(sensor);
     std::size_t startHint = 0, endHint = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
         const auto a = static_cast<std::size_t>(coords.FindIndexNear(x - kHalfWindow, true, startHint));
         const auto b = static_cast<std::size_t>(coords.FindIndexNear(x + kHalfWindow, true, endHint));
         double m[4];
-        means.Get(a, b, m);
+        for (int s = 0; s < 4; ++s) m[s] = sensor[s]->GetMean(a, b);
         member.At(i) = static_cast<float>(0.5 * ((m[0] - total[0]) + (m[1] - total[1]) - m[2] - total[2] - m[3] - total[3]));
         bool corrupt = false;
         for (auto& [shared, window] : corruptChecks)
