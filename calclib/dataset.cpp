@@ -125,6 +125,13 @@ VDataSet::VDataSet() : aprinfo_(kAprinfo), storedAprinfo_(kAprinfo), errorText_(
     fixedFloats_[141].reset(new VWeightedLevel);
     for (std::int32_t code : {134, 135}) fixedFloats_[code].reset(new VKrivSDMI);
     for (std::int32_t code : {136, 137}) fixedFloats_[code].reset(new VKrivFSDMI);
+    for (const auto* members : {&fixedFloats_, &floats_})
+        for (const auto& [code, member] : *members)
+            if (code >= 0 && code < kAllCodes) parameterByCode_[static_cast<std::size_t>(code)] = member.get();
+    pointChannels_ = {ulongs_.at(kDpp).get(),           ulongs_.at(kPprKadrCode).get(),
+                      ulongs_.at(kPprFileCode).get(),   doubles_.at(kLatitude).get(),
+                      doubles_.at(kLongitude).get(),    doubles_.at(kAltitude).get(),
+                      fixedFloats_.at(kTimestamp).get()};
 }
 
 VDataSet::~VDataSet() {
@@ -194,8 +201,8 @@ VParameter& VDataSet::GetParameter(std::int32_t code, std::uint16_t category) {
         }
         return *it->second;
     }
-    if (const auto it = floats_.find(code); it != floats_.end()) return *it->second;
-    if (const auto it = fixedFloats_.find(code); it != fixedFloats_.end()) return *it->second;
+    if (code >= 0 && code < kAllCodes)
+        if (VParameter* member = parameterByCode_[static_cast<std::size_t>(code)]) return *member;
     ThrowNotServed(code, L"VParameter");
 }
 
@@ -285,23 +292,21 @@ VPoint VDataSet::GetPoint(std::int32_t code, std::size_t index) {
     VParameter& parameter = GetParameter(code);
     if (!parameter.IsLoaded())
         throw VSimpleException(std::wstring(L"Параметр ") + GetParameterName(code) + L" не загружен", L"");
-    auto unsignedAt = [&](std::int32_t c) {
-        const VTemplateParameter<std::uint32_t>& p = *ulongs_.at(c);
+    auto unsignedAt = [&](const VTemplateParameter<std::uint32_t>& p) {
         return p.IsLoaded() ? static_cast<std::int32_t>(p.At(index)) : 0;
     };
-    auto doubleAt = [&](std::int32_t c) {
-        const VTemplateParameter<double>& p = *doubles_.at(c);
-        return p.IsLoaded() ? p.At(index) : 0.0;
-    };
-    const VParameter& time = *fixedFloats_.at(kTimestamp);
+    auto doubleAt = [&](const VTemplateParameter<double>& p) { return p.IsLoaded() ? p.At(index) : 0.0; };
+    const VPointChannels& c = pointChannels_;
+    const VParameter& time = *c.time;
     const double coord = absCoord_.At(index);
     const double value = parameter.At(index);
     const bool corrupt = parameter.IsCorrupt(index);
     const bool sideway = sideways_.IsLoaded() && sideways_.IsOnSideway(index);
-    const std::int32_t dpp = unsignedAt(kDpp);
-    const std::int32_t kadr = unsignedAt(kPprKadrCode);
-    const std::int32_t pprFile = unsignedAt(kPprFileCode);
-    const double latitude = doubleAt(kLatitude), longitude = doubleAt(kLongitude), altitude = doubleAt(kAltitude);
+    const std::int32_t dpp = unsignedAt(*c.dpp);
+    const std::int32_t kadr = unsignedAt(*c.pprKadr);
+    const std::int32_t pprFile = unsignedAt(*c.pprFile);
+    const double latitude = doubleAt(*c.latitude), longitude = doubleAt(*c.longitude),
+                 altitude = doubleAt(*c.altitude);
     const double seconds = time.IsLoaded() ? time.At(index) : 0.0;
     return VPoint(coord, value, corrupt, sideway, dpp, kadr, pprFile, latitude, longitude, altitude, seconds);
 }

@@ -6,6 +6,7 @@
 // datasetload.cpp the loading frame and the stored parameters;
 // computedcodes.* the table of computed codes). One thread uses a data set
 // at a time.
+#include <array>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <functional>
@@ -328,12 +329,25 @@ private:
     // stamps, the means and sums); a member of a class of its own holds an
     // object of that class.
     std::map<std::int32_t, boost::shared_ptr<VParameter>> fixedFloats_;
+    // The float members of both maps by code (floats_ first), filled once at
+    // construction: GetParameter is asked per sample.
+    std::array<VParameter*, kAllCodes> parameterByCode_{};
     // Per speed category: 99 and 147.
     std::map<std::uint16_t, boost::shared_ptr<VParameter>> anpReal_;
     std::map<std::uint16_t, boost::shared_ptr<VParameter>> psiReal_;
     std::map<std::int32_t, std::unique_ptr<VTemplateParameter<double>>> doubles_;
     VTemplateParameter<std::uint16_t> gpsStatus_;
     std::map<std::int32_t, std::unique_ptr<VTemplateParameter<std::uint32_t>>> ulongs_;
+    // The channels that every GetPoint reads, found once at construction.
+    struct VPointChannels {
+        const VTemplateParameter<std::uint32_t>* dpp;
+        const VTemplateParameter<std::uint32_t>* pprKadr;
+        const VTemplateParameter<std::uint32_t>* pprFile;
+        const VTemplateParameter<double>* latitude;
+        const VTemplateParameter<double>* longitude;
+        const VTemplateParameter<double>* altitude;
+        const VParameter* time;
+    } pointChannels_{};
     VSidewayList sideways_;
     VControlAreaList controlAreas_;
     VHistory history_;

@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "aprinfofixture.h"
+#include "calclib/ballast.h"
+#include "calclib/bodyacceleration.h"
 #include "calclib/dataset.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
@@ -92,6 +94,35 @@ TEST(DataSetGetters, RefusedCodes) {
     for (std::int32_t code : VDataSet::kUnsignedCodes) EXPECT_NO_THROW(data.GetUlongParameter(code)) << code;
     EXPECT_NE(&data.GetParameter(7), &data.GetParameter(179));
     EXPECT_NE(&data.GetParameter(26), &data.GetParameter(27));
+}
+
+// The float members by code: exactly the codes of the two lists (99 and 147
+// by category only), one member each, the same one every time; codes outside
+// the table, negative ones among them, are refused.
+TEST(DataSetGetters, FloatMemberByCode) {
+    VDataSet data;
+    std::set<std::int32_t> served(std::begin(VDataSet::kFloatCodes), std::end(VDataSet::kFloatCodes));
+    served.insert(std::begin(VDataSet::kFixedFloatCodes), std::end(VDataSet::kFixedFloatCodes));
+    served.erase(99);
+    served.erase(147);
+    std::set<const VParameter*> members;
+    for (std::int32_t code : {-2147483647 - 1, -1, VDataSet::kAllCodes, VDataSet::kAllCodes + 1, 100000})
+        EXPECT_EQ(ThrownMessage([&] { data.GetParameter(code); }),
+                  L"Параметр " + Name(code) + L" не может быть возвращен как VParameter")
+            << code;
+    for (std::int32_t code = 0; code < VDataSet::kAllCodes; ++code) {
+        if (code == 99 || code == 147) continue;
+        if (!served.count(code)) {
+            EXPECT_THROW(data.GetParameter(code), VSimpleException) << code;
+            continue;
+        }
+        VParameter& member = data.GetParameter(code);
+        EXPECT_EQ(&member, &data.GetParameter(code, 3)) << code;
+        EXPECT_TRUE(members.insert(&member).second) << code;
+    }
+    EXPECT_EQ(members.size(), served.size());
+    EXPECT_NE(dynamic_cast<VBallastDepthPercent*>(&data.GetParameter(138)), nullptr);
+    EXPECT_NE(dynamic_cast<VComfortIndicatorDiscrete*>(&data.GetParameter(184)), nullptr);
 }
 
 TEST(DataSetGetters, SamplePoint) {
