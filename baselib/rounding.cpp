@@ -5,9 +5,24 @@
 
 double Round(double x) { return std::floor(x + 0.5); }
 
+namespace {
+
+// 10 to the digit counts that callers use, each from std::pow itself, so that
+// a scale from the table is the very one std::pow gives.
+struct VDecimalScales {
+    static constexpr int32_t kCount = 16;
+    double value[kCount];
+    VDecimalScales() {
+        for (int32_t n = 0; n < kCount; ++n) value[n] = std::pow(10.0, n);
+    }
+};
+
+}  // namespace
+
 double RoundTo(double x, int32_t n) {
     if (n == -1) return x;
-    const double scale = std::pow(10.0, n);
+    static const VDecimalScales scales;
+    const double scale = n >= 0 && n < VDecimalScales::kCount ? scales.value[n] : std::pow(10.0, n);
     return std::floor(scale * x + 0.5) / scale;
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
+#include <random>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <stdexcept>
@@ -297,4 +301,33 @@ TEST(Rounding, Functions) {
     } rotations[] = {{0x80000001u, 1, 0x00000003u}, {0x12345678u, 0, 0x12345678u}, {0x12345678u, 32, 0x12345678u},
                      {0x12345678u, 4, 0x23456781u}, {0x12345678u, 36, 0x23456781u}, {0x12345678u, -4, 0x81234567u}};
     for (const auto& c : rotations) EXPECT_EQ(RotateLeft32(c.v, c.n), c.r) << c.n;
+}
+
+// RoundTo against its definition with std::pow, bit for bit, over every
+// digit count from -4 to 24 and random, halfway and awkward values.
+TEST(Rounding, RoundToAsWithPow) {
+    auto reference = [](double x, int32_t n) {
+        if (n == -1) return x;
+        const double scale = std::pow(10.0, n);
+        return std::floor(scale * x + 0.5) / scale;
+    };
+    auto bits = [](double x) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    std::vector<double> values = {0.0, -0.0, kNaN, INFINITY, -INFINITY, kMax, -kMax, 1e-310, -1e-310,
+                                  0.5, -0.5, 2.5, 1.005, 0.045, 123456.785, 1e15 + 0.5, 4503599627370497.0};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> uniform(-1000, 1000);
+    std::uniform_int_distribution<int> exponent(-300, 300);
+    for (int i = 0; i < 2000; ++i) values.push_back(uniform(random));
+    for (int i = 0; i < 500; ++i) values.push_back(std::ldexp(uniform(random), exponent(random)));
+    for (int i = 0; i < 500; ++i) values.push_back(std::floor(uniform(random) * 100) / 100 + 0.005);
+    for (int32_t k = -4; k <= 24; ++k) {
+        // Read back so that the compiler cannot fold the reference's powers.
+        volatile int32_t opaque = k;
+        const int32_t n = opaque;
+        for (double x : values) ASSERT_EQ(bits(RoundTo(x, n)), bits(reference(x, n))) << x << " " << n;
+    }
 }
