@@ -10,11 +10,6 @@ void VParameterCorrupt::Resize(std::size_t n) {
     bits_ = n;
 }
 
-bool VParameterCorrupt::Get(std::size_t index) const {
-    if (index >= bits_) ThrowInvalidBitSubscript();
-    return (words_[index / 32] >> (index % 32)) & 1u;
-}
-
 void VParameterCorrupt::Set(std::size_t index, bool corrupt) {
     if (index >= bits_) ThrowInvalidBitSubscript();
     const std::uint32_t bit = 1u << (index % 32);

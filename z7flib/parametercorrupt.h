@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "z7flib/parameterproto.h"
+
 class VParameterCorrupt {
 public:
     std::size_t GetSize() const { return bits_; }
@@ -15,7 +17,10 @@ public:
     void Resize(std::size_t n);
     // Both throw std::out_of_range "invalid vector<bool> subscript" for an
     // index not below the bit count.
-    bool Get(std::size_t index) const;
+    bool Get(std::size_t index) const {
+        if (index >= bits_) ThrowInvalidBitSubscript();
+        return (words_[index / 32] >> (index % 32)) & 1u;
+    }
     void Set(std::size_t index, bool corrupt);
     // The set bits of [a, b]; the caller keeps a <= b < the bit count.
     std::size_t CountSet(std::size_t a, std::size_t b) const;

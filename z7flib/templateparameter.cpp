@@ -46,23 +46,6 @@ template <class T>
 VTemplateParameter<T>::VTemplateParameter() : corrupt_(new VParameterCorrupt) {}
 
 template <class T>
-const T& VTemplateParameter<T>::At(std::size_t index) const {
-    if (index >= values_.size()) ThrowInvalidSubscript();
-    return values_[index];
-}
-
-template <class T>
-T& VTemplateParameter<T>::At(std::size_t index) {
-    if (index >= values_.size()) ThrowInvalidSubscript();
-    return values_[index];
-}
-
-template <class T>
-bool VTemplateParameter<T>::IsCorrupt(std::size_t index) const {
-    return !corrupt_->IsEmpty() && corrupt_->Get(index);
-}
-
-template <class T>
 void VTemplateParameter<T>::Unload() {
     values_.clear();
     values_.shrink_to_fit();

@@ -39,8 +39,15 @@ public:
     VTemplateParameter& operator=(const VTemplateParameter&) = delete;
 
     std::size_t GetCount() const final { return values_.size(); }
-    const T& At(std::size_t index) const final;
-    T& At(std::size_t index) final;
+    // Inline: the calculations call them per sample.
+    const T& At(std::size_t index) const final {
+        if (index >= values_.size()) ThrowInvalidSubscript();
+        return values_[index];
+    }
+    T& At(std::size_t index) final {
+        if (index >= values_.size()) ThrowInvalidSubscript();
+        return values_[index];
+    }
     const std::vector<T>& GetValues() const { return values_; }
 
     // Reads the first block of the type: true at once when loaded. The
@@ -71,7 +78,7 @@ public:
     const boost::shared_ptr<VParameterCorrupt>& GetCorrupt() const { return corrupt_; }
     // False for an empty mask; otherwise the bit, which throws
     // "invalid vector<bool> subscript" beyond the mask.
-    bool IsCorrupt(std::size_t index) const;
+    bool IsCorrupt(std::size_t index) const { return !corrupt_->IsEmpty() && corrupt_->Get(index); }
 
 protected:
     // Load without the mask: fills the values from the block when it holds
