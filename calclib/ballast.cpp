@@ -24,11 +24,11 @@ double Round(double x) { return std::floor(x + 0.5); }
 // closes the run) and hands each run longer than 1 m to make, the one still
 // open at the end included.
 void FindRuns(VDataSet& data, std::int32_t code, const VOverstepCondition& condition,
-              const std::function<void(const VExcess&)>& make) {
-    VFindExcess search;
+              const std::function<void(const VRunSummary&)>& make) {
+    VFindRunSummary search;
     auto drain = [&] {
         for (; search.IsReady(); search.Pop())
-            if (search.Front()->GetLength() > kMinRunLength) make(*search.Front());
+            if (search.Front().GetLength() > kMinRunLength) make(search.Front());
     };
     const std::size_t n = std::min(data.GetAbsCoord().GetCount(), data.GetParameter(code).GetCount());
     for (std::size_t i = 0; i < n; ++i) {
@@ -49,13 +49,12 @@ bool VBallastDepthPercent::Calculate(VDataSet& data) {
     const std::size_t n = coords.GetCount();
     Create(n, 0, 0);
     const VAprinfo& aprinfo = data.GetAprinfo();
+    const VParameter* boxes[] = {&data.GetParameter(kBoxLeft), &data.GetParameter(kBoxRight)};
     for (std::size_t i = 0; i < n; ++i) {
         double sum = 0;
         int count = 0;
-        for (std::int32_t code : {kBoxLeft, kBoxRight}) {
-            const VParameter& box = data.GetParameter(code);
-            if (box.IsLoaded() && i < box.GetCount() && !box.IsCorrupt(i)) sum += box.At(i), ++count;
-        }
+        for (const VParameter* box : boxes)
+            if (box->IsLoaded() && i < box->GetCount() && !box->IsCorrupt(i)) sum += box->At(i), ++count;
         const double mean = count ? sum / count : 0;
         if (mean > 0) {
             const double x = coords.At(i);
@@ -69,7 +68,7 @@ bool VBallastDepthPercent::Calculate(VDataSet& data) {
     return true;
 }
 
-void FillBallastOverstep(VBasicOverstep& o, const VExcess& run, const VAprinfo& aprinfo) {
+void FillBallastOverstep(VBasicOverstep& o, const VRunSummary& run, const VAprinfo& aprinfo) {
     o.start = run.GetFirstPoint().GetCoord();
     o.end = run.GetLastPoint().GetCoord();
     o.absCoord = (o.start + o.end) / 2;
@@ -82,7 +81,7 @@ void FillBallastOverstep(VBasicOverstep& o, const VExcess& run, const VAprinfo& 
     o.bpd_radius = aprinfo.GetPassportCurveRadius(at);
 }
 
-VBallastArmOverstep::VBallastArmOverstep(const VExcess& run, const VAprinfo& aprinfo, std::int32_t side_) {
+VBallastArmOverstep::VBallastArmOverstep(const VRunSummary& run, const VAprinfo& aprinfo, std::int32_t side_) {
     FillBallastOverstep(*this, run, aprinfo);
     value = Round(run.GetMinValue());
     side = side_;
@@ -93,7 +92,7 @@ VBallastArmOverstep::VBallastArmOverstep(const VExcess& run, const VAprinfo& apr
     thread = aprinfo.GetThread(at);
 }
 
-VBallastDepthOverstep::VBallastDepthOverstep(const VExcess& run, const VAprinfo& aprinfo) {
+VBallastDepthOverstep::VBallastDepthOverstep(const VRunSummary& run, const VAprinfo& aprinfo) {
     FillBallastOverstep(*this, run, aprinfo);
     value = Round(run.GetMeanValue());
     side = 0;
@@ -108,7 +107,7 @@ bool VSideOverstepList::CalculateBallastArm(VDataSet& data) {
     const double threshold = RequireInitialized(GetCalcOptions()).GetOption(L"BALLAST_ARM_THRESHOLD").GetDouble();
     const VRangeCondition condition({{0, true}, {threshold, false}}, {{0, true}, {DBL_MAX, true}});
     const VAprinfo& aprinfo = data.GetAprinfo();
-    FindRuns(data, side == -1 ? kArmLeft : kArmRight, condition, [&](const VExcess& run) {
+    FindRuns(data, side == -1 ? kArmLeft : kArmRight, condition, [&](const VRunSummary& run) {
         oversteps.push_back(boost::make_shared<VBallastArmOverstep>(run, aprinfo, side));
     });
     loaded = true;
@@ -121,7 +120,7 @@ bool CalculateBallastDepthOversteps(VDataSet& data) {
     list.oversteps.clear();
     const VRangeCondition condition({{0, true}, {75, false}}, {{0, true}, {DBL_MAX, true}});
     const VAprinfo& aprinfo = data.GetAprinfo();
-    FindRuns(data, kDepthPercent, condition, [&](const VExcess& run) {
+    FindRuns(data, kDepthPercent, condition, [&](const VRunSummary& run) {
         list.oversteps.push_back(boost::make_shared<VBallastDepthOverstep>(run, aprinfo));
     });
     list.loaded = true;

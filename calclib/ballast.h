@@ -13,7 +13,7 @@
 
 class VAprinfo;
 class VDataSet;
-class VExcess;
+class VRunSummary;
 
 class VBallastDepthPercent : public VParameter {
 public:
@@ -24,12 +24,12 @@ public:
 
 // The run's ends, middle, extremes, speeds and passport radius; the value,
 // side, type and norm are the kinds' own.
-void FillBallastOverstep(VBasicOverstep& overstep, const VExcess& run, const VAprinfo& aprinfo);
+void FillBallastOverstep(VBasicOverstep& overstep, const VRunSummary& run, const VAprinfo& aprinfo);
 
 class VBallastArmOverstep : public VBasicOverstep {
 public:
     // The smallest value rounded; 10063 side -1, 10064 side 1.
-    VBallastArmOverstep(const VExcess& run, const VAprinfo& aprinfo, std::int32_t side_);
+    VBallastArmOverstep(const VRunSummary& run, const VAprinfo& aprinfo, std::int32_t side_);
     std::int32_t sleeperType = 0;
     std::int32_t thread = 1;
 };
@@ -37,7 +37,7 @@ public:
 class VBallastDepthOverstep : public VBasicOverstep {
 public:
     // The mean of the good values rounded; 10065, norm 75.
-    VBallastDepthOverstep(const VExcess& run, const VAprinfo& aprinfo);
+    VBallastDepthOverstep(const VRunSummary& run, const VAprinfo& aprinfo);
     double sleeperType = 0;
 };
 

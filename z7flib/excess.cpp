@@ -73,9 +73,52 @@ bool VRangeCondition::Check(double value, double length) const {
     return InRange(value, valueRange_) && InRange(length, lengthRange_);
 }
 
+bool JoinsRun(const VPoint* first, const VPoint& point, const VOverstepCondition& condition) {
+    const double length = first ? std::fabs(first->GetCoord() - point.GetCoord()) : 0;
+    return condition.Check(point.GetValue(), length);
+}
+
+VRunSummary::VRunSummary(const VPoint& first)
+    : first_(first), last_(first), max_(first.GetValue()), min_(first.GetValue()) {
+    Count(first);
+}
+
+void VRunSummary::Add(const VPoint& point) {
+    last_ = point;
+    const double x = point.GetValue();
+    if (x > max_) max_ = x;
+    if (x < min_) min_ = x;
+    Count(point);
+}
+
+// The sum starts at 0, as VExcess's: a first value of -0 sums to +0.
+void VRunSummary::Count(const VPoint& point) {
+    if (!point.IsCorrupt()) sum_ += point.GetValue(), ++count_;
+}
+
+double VRunSummary::GetLength() const { return std::fabs(last_.GetCoord() - first_.GetCoord()); }
+
+double VRunSummary::GetMeanValue() const {
+    return count_ > 0 ? sum_ / count_ : std::numeric_limits<double>::quiet_NaN();
+}
+
+void VFindRunSummary::Put(const VPoint& point, const VOverstepCondition& condition) {
+    if (!JoinsRun(run_ ? &run_->GetFirstPoint() : nullptr, point, condition))
+        Flush();
+    else if (run_)
+        run_->Add(point);
+    else
+        run_.emplace(point);
+}
+
+void VFindRunSummary::Flush() {
+    if (!run_) return;
+    output_.push_back(*run_);
+    run_.reset();
+}
+
 void VFindExcess::Put(const VPoint& point, const VOverstepCondition& condition) {
-    const double length = run_.empty() ? 0 : std::fabs(run_.front().GetCoord() - point.GetCoord());
-    if (condition.Check(point.GetValue(), length))
+    if (JoinsRun(run_.empty() ? nullptr : &run_.front(), point, condition))
         run_.push_back(point);
     else
         Flush();

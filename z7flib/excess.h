@@ -5,6 +5,7 @@
 // and turn each run into an overstep.
 #include <boost/shared_ptr.hpp>
 #include <deque>
+#include <optional>
 
 #include "z7flib/dataprocessor.h"
 #include "z7flib/point.h"
@@ -75,6 +76,49 @@ public:
 private:
     VRange valueRange_;
     VRange lengthRange_;
+};
+
+// Whether a point joins a run that begins at first (none before a run): the
+// condition over the point's value and its distance from first (0 for the
+// point that would begin the run).
+bool JoinsRun(const VPoint* first, const VPoint& point, const VOverstepCondition& condition);
+
+// What VExcess answers of a run, kept without the points between its ends:
+// the first and last points, the largest and smallest values and the mean
+// of the points that are not corrupt. Begins with one point.
+class VRunSummary {
+public:
+    explicit VRunSummary(const VPoint& first);
+    void Add(const VPoint& point);
+
+    const VPoint& GetFirstPoint() const { return first_; }
+    const VPoint& GetLastPoint() const { return last_; }
+    double GetLength() const;
+    double GetMaxValue() const { return max_; }
+    double GetMinValue() const { return min_; }
+    // NaN when every point is corrupt.
+    double GetMeanValue() const;
+
+private:
+    void Count(const VPoint& point);
+
+    VPoint first_;
+    VPoint last_;
+    double max_;
+    double min_;
+    double sum_ = 0;
+    double count_ = 0;
+};
+
+// VFindExcess for callers that need only the summary of each run: the same
+// runs, without extra points and without keeping every point.
+class VFindRunSummary : public VDataQueue<VRunSummary> {
+public:
+    void Put(const VPoint& point, const VOverstepCondition& condition);
+    void Flush() override;
+
+private:
+    std::optional<VRunSummary> run_;
 };
 
 // Emits a run when a sample is refused (the refused sample starts nothing)

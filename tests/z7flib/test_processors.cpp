@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -253,6 +254,81 @@ TEST(RunSearch, LengthFromTheFirstPointOfTheRun) {
     // 10, 9, 8 make a run; 7 lies 3 m from its start and is dropped; 6, 5
     // make the next.
     EXPECT_EQ(runs, (std::vector<std::pair<double, double>>{{10, 8}, {6, 5}}));
+}
+
+// Bit for bit, NaN equal to NaN of the same bits.
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The summary search against the full one over the same points: the same
+// runs, and of each the same ends, length, extremes and mean, bit for bit.
+// Random values and coordinates with the awkward ones mixed in: -0, NaN,
+// infinities, tiny and huge values, corrupt points, coordinates that go back.
+TEST(RunSearch, SummaryAnswersAsTheFullRun) {
+    const double odd[] = {0.0, -0.0, std::nan(""), INFINITY, -INFINITY, DBL_MIN, DBL_TRUE_MIN, DBL_MAX, -DBL_MAX, 1e-300};
+    const VRangeCondition conditions[] = {
+        VRangeCondition({{0, true}, {400, false}}, {{0, true}, {DBL_MAX, true}}),
+        VRangeCondition({{-DBL_MAX, true}, {DBL_MAX, true}}, {{0, true}, {3, false}}),
+        VRangeCondition({{5, false}, {DBL_MAX, false}}, {{-DBL_MAX, true}, {DBL_MAX, true}}),
+    };
+    std::mt19937_64 random(43);
+    std::uniform_real_distribution<double> value(-10, 20), step(-0.5, 1.5), pick(0, 1);
+    for (int round = 0; round < 200; ++round) {
+        const VRangeCondition& condition = conditions[round % 3];
+        VFindExcess full;
+        VFindRunSummary summary;
+        auto compare = [&](const char* when) {
+            for (; full.IsReady() && summary.IsReady(); full.Pop(), summary.Pop()) {
+                const VExcess& a = *full.Front();
+                const VRunSummary& b = summary.Front();
+                EXPECT_TRUE(SameBits(a.GetFirstPoint().GetCoord(), b.GetFirstPoint().GetCoord())) << when;
+                EXPECT_TRUE(SameBits(a.GetLastPoint().GetCoord(), b.GetLastPoint().GetCoord())) << when;
+                EXPECT_TRUE(SameBits(a.GetFirstPoint().GetValue(), b.GetFirstPoint().GetValue())) << when;
+                EXPECT_TRUE(SameBits(a.GetLastPoint().GetValue(), b.GetLastPoint().GetValue())) << when;
+                EXPECT_TRUE(SameBits(a.GetLength(), b.GetLength())) << when;
+                EXPECT_TRUE(SameBits(a.GetMaxValue(), b.GetMaxValue())) << when;
+                EXPECT_TRUE(SameBits(a.GetMinValue(), b.GetMinValue())) << when;
+                EXPECT_TRUE(SameBits(a.GetMeanValue(), b.GetMeanValue())) << when << " " << a.GetMeanValue();
+            }
+            EXPECT_EQ(full.IsReady(), summary.IsReady()) << when;
+        };
+        double x = pick(random) < 0.1 ? -0.0 : 0.0;
+        const int n = round % 7 == 0 ? round % 3 : 300;
+        for (int i = 0; i < n; ++i) {
+            x += step(random);
+            double v = value(random);
+            const double p = pick(random);
+            if (p < 0.05) v = odd[static_cast<std::size_t>(pick(random) * std::size(odd))];
+            const double at = p > 0.99 ? std::nan("") : x;
+            const VPoint point(at, v, pick(random) < 0.1);
+            full.Put(point, condition);
+            summary.Put(point, condition);
+            compare("put");
+            if (pick(random) < 0.02) {
+                full.Flush();
+                summary.Flush();
+                compare("flush");
+            }
+        }
+        full.Flush();
+        summary.Flush();
+        compare("end");
+    }
+}
+
+// A run whose every point is corrupt has no mean; one that starts at -0 sums
+// from +0 as the full run does.
+TEST(RunSearch, SummaryMeanEdges) {
+    const VRangeCondition any({{-DBL_MAX, true}, {DBL_MAX, true}}, {{0, true}, {DBL_MAX, true}});
+    VRunSummary corrupt(VPoint(0, 5, true));
+    corrupt.Add(VPoint(1, 7, true));
+    EXPECT_TRUE(std::isnan(corrupt.GetMeanValue()));
+    EXPECT_EQ(corrupt.GetMaxValue(), 7);
+    VRunSummary negativeZero(VPoint(0, -0.0));
+    EXPECT_FALSE(std::signbit(negativeZero.GetMeanValue()));
+    VFindExcess full;
+    full.Put(VPoint(0, -0.0), any);
+    full.Flush();
+    EXPECT_TRUE(SameBits(full.Front()->GetMeanValue(), negativeZero.GetMeanValue()));
 }
 
 TEST(RangeCondition, Bounds) {
