@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "baselib/calcoptions.h"
 #include "baselib/debugoptions.h"
@@ -104,6 +105,9 @@ VRailJaggyKm::VRailJaggyKm(const std::wstring& name_, const VRailJaggyContext& c
         start = coords.At(static_cast<std::size_t>(i0));
         end = coords.At(static_cast<std::size_t>(i1));
     }
+    // The norms of the speed of the last sample, asked anew when it changes.
+    std::array<VInterval, 3> norms;
+    std::optional<std::int32_t> normSpeed;
     for (std::int64_t k = std::max<std::int64_t>(i0, 0); i0 >= 0 && k <= i1; ++k) {
         const auto i = static_cast<std::size_t>(k);
         if (i >= context.count) break;
@@ -112,8 +116,10 @@ VRailJaggyKm::VRailJaggyKm(const std::wstring& name_, const VRailJaggyContext& c
                                                             : context.marks.IsWithin(u, context.jointRange);
         if (context.aprinfo.IsSwitch(u) || nearJoint || context.sideways.IsOnSideway(i)) continue;
         const std::int32_t speed = context.speeds.At(u);
-        std::array<VInterval, 3> norms;
-        for (std::size_t b = 0; b < kBases.size(); ++b) norms[b] = GetImpulseNorm(kBases[b], speed);
+        if (normSpeed != speed) {
+            for (std::size_t b = 0; b < kBases.size(); ++b) norms[b] = GetImpulseNorm(kBases[b], speed);
+            normSpeed = speed;
+        }
         for (std::size_t c = 0; c < kChannels.size(); ++c) {
             const double v = context.channels[c]->At(i);
             const VInterval& norm = norms[c % 3];

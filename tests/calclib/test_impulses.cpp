@@ -297,6 +297,42 @@ TEST(RailJaggyKm, StatisticsPerKilometreAwayFromMarks) {
     EXPECT_EQ(kilometres[0].stats[2].share, 0);
 }
 
+// The norms follow the speed from sample to sample inside a kilometre, back
+// again after a change: 11992 lies at 60 km/h, (0.05, 0.6) for the 0.2 m
+// base, its neighbours at 100 km/h, (0.04, 0.5). 11995 and on lie near the
+// mark at 12001.
+TEST(RailJaggyKm, NormsFollowTheSpeedInsideAKilometre) {
+    const CalcOption source(L"IMPULSE_SOURCE", L"ППР");
+    const CalcOption joints(L"JOINT_COORDINATE_SOURCE", L"накладки");
+    const DetectOption gaps(L"ZAZOR_SOURCE", L"стандарт");
+    Ride ride(calctest::CoordinatesFrom(11990, 21, 1), [](RideWriter& r, VAprinfo& way) {
+        auto& speeds = way.speedList.records;
+        speeds.erase(speeds.begin() + 1);
+        speeds.insert(speeds.begin() + 1, {calctest::SpeedOver(11000, 11992, {{0, 100}}),
+                                           calctest::SpeedOver(11992, 11993, {{0, 60}}),
+                                           calctest::SpeedOver(11993, 12000, {{0, 100}})});
+        std::vector<float> shortLeft(21, 0);
+        const float values[] = {0.045f, 0.55f, 0.55f, 0.045f, 0.045f};
+        std::copy(std::begin(values), std::end(values), shortLeft.begin());
+        WriteChannel(r, 214, shortLeft);
+        for (std::int32_t code : {215, 216, 217, 218, 219}) WriteChannel(r, code, std::vector<float>(21, 0));
+        VOpMarkList marks;
+        VOpMark mark;
+        mark.index = 11;
+        marks.Add(mark);
+        r.List(marks, 21);
+    });
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(208)) << data.GetErrorText();
+    const auto& kilometres = data.GetRailJaggyKmList().kilometres;
+    ASSERT_EQ(kilometres.size(), 2u);
+    // 0.045 counts at 100 km/h only, 0.55 at 60 km/h only.
+    const VRailJaggyStat& shortLeft = kilometres[0].stats[0];
+    EXPECT_EQ(shortLeft.maxValue, double(0.55f));
+    EXPECT_EQ(shortLeft.mean, (double(0.045f) + double(0.55f) + double(0.045f) + double(0.045f)) / 4);
+    EXPECT_EQ(shortLeft.share, 4.0 / 11);
+}
+
 TEST(RailJaggyKm, JointsOfTheAssessmentInPlaceOfMarks) {
     const CalcOption source(L"IMPULSE_SOURCE", L"ППР");
     const CalcOption joints(L"JOINT_COORDINATE_SOURCE", L"КОС");
