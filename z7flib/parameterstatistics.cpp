@@ -70,24 +70,32 @@ void SideBySide(std::span<const VParameter* const> params, Guard&& guard, Group&
     flush();
 }
 
+// Two doubles side by side; each lane rounds as a double alone does.
+typedef double DoublePair __attribute__((vector_size(16)));
+
 // The count, mean and variance of boost's accumulator set of count, mean
 // and variance, by its own operations in its order: the sum, the mean as
 // sum / count, and from the second sample on
 // variance = variance (n - 1) / n + (x - mean)^2 / (n - 1).
+// T is double, or DoublePair for two sample streams that pass together.
+template <class T>
 struct RunningMoments {
     std::uint64_t count = 0;
-    double sum = 0;
-    double variance = 0;
+    T sum{};
+    T variance{};
 
-    void Add(double x) {
+    void Add(T x) {
         ++count;
         sum += x;
         if (count > 1) {
-            const double d = x - sum / static_cast<double>(count);
-            variance = variance * static_cast<double>(count - 1) / static_cast<double>(count) +
-                       d * d / static_cast<double>(count - 1);
+            const double n = static_cast<double>(count), m = static_cast<double>(count - 1);
+            const T d = x - sum / n;
+            variance = variance * m / n + d * d / m;
         }
     }
+
+    // One lane of a pair.
+    RunningMoments<double> Lane(int i) const { return {count, sum[i], variance[i]}; }
 
     VParameterMoments Result() const {
         if (count == 0) return {};
@@ -450,7 +458,7 @@ VParameterMoments VParameter::GetMoments(std::size_t a, std::size_t b, VSampleFi
     if (!(loaded_ && a < b && b < values_.size())) return {};
     // The mean and the variance of GetStatistics's set: the other features
     // there neither feed nor read them.
-    RunningMoments moments;
+    RunningMoments<double> moments;
     ForEachPassing(a, b, filter, [&](std::size_t k) { moments.Add(values_[k]); });
     return moments.Result();
 }
@@ -463,8 +471,16 @@ void VParameter::GetValidMoments(std::span<const VParameter* const> params, std:
                                                  const std::size_t* at) {
         const float* v[N];
         for (std::size_t i = 0; i < N; ++i) v[i] = p[i]->values_.data();
-        RunningMoments m[N];
-        if (NoCorruptIn({p, N}, a, b)) {
+        RunningMoments<double> m[N];
+        if (N % 2 == 0 && NoCorruptIn({p, N}, a, b)) {
+            // The parameters pass together: two at a time in the lanes of a pair.
+            RunningMoments<DoublePair> pairs[N / 2];
+            for (std::size_t k = a; k <= b; ++k)
+                if (!excluded[k])
+#pragma GCC unroll 4
+                    for (std::size_t j = 0; j < N / 2; ++j) pairs[j].Add(DoublePair{v[2 * j][k], v[2 * j + 1][k]});
+            for (std::size_t i = 0; i < N; ++i) m[i] = pairs[i / 2].Lane(static_cast<int>(i % 2));
+        } else if (NoCorruptIn({p, N}, a, b)) {
             for (std::size_t k = a; k <= b; ++k)
                 if (!excluded[k])
 #pragma GCC unroll 4

@@ -435,17 +435,20 @@ TEST(ParameterStatistics, SideBySideMeansAndDeviationsAreThePlainLoopsToTheBit) 
 TEST(ParameterStatistics, SideBySideMomentsAreTheAccumulatorsToTheBit) {
     Channels ch(4);
     VParameter unloaded;
-    std::vector<const VParameter*> params = ch.all;
-    params.push_back(&unloaded);
+    std::vector<const VParameter*> mixed = ch.all;
+    mixed.push_back(&unloaded);
+    // Four without corrupt samples, read together.
+    std::vector<const VParameter*> clean = {&ch.p[5], &ch.p[0], &ch.p[4], &ch.p[5]};
     std::mt19937 random(9);
     std::vector<std::uint8_t> none(Channels::n, 0), all(Channels::n, 1), some(Channels::n, 0);
     for (std::size_t k = 0; k < Channels::n; ++k) some[k] = random() % 4 == 0 || (k >= 100 && k < 300);
+    for (const auto* params : {&mixed, &clean})
     for (const auto* excluded : {&none, &some, &all})
         for (const auto& [a, b] : kRanges) {
-            std::vector<VParameterMoments> moments(params.size());
-            VParameter::GetValidMoments(params, a, b, *excluded, moments);
-            for (std::size_t i = 0; i < params.size(); ++i) {
-                const VParameter& p = *params[i];
+            std::vector<VParameterMoments> moments(params->size());
+            VParameter::GetValidMoments(*params, a, b, *excluded, moments);
+            for (std::size_t i = 0; i < params->size(); ++i) {
+                const VParameter& p = *(*params)[i];
                 const auto pass = [&](std::size_t k) { return !p.IsCorrupt(k) && !(*excluded)[k]; };
                 const VParameterMoments expected = AccumulatedMoments(p, a, b, pass);
                 const VParameterMoments single = p.GetMoments(a, b, pass);
