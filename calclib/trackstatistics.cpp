@@ -284,10 +284,10 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& absCoord, V
     level.ResetCache();
 
     const std::vector<std::uint8_t> onSwitch = MarkSwitchSamples(aprinfo, absCoord);
-    const std::vector<std::uint8_t> onSideway = MarkSidewaySamples(sideways, n);
-    // The samples a kilometre's inclination shares leave out.
-    std::vector<std::uint8_t> offKmShares(n);
-    for (std::size_t k = 0; k < n; ++k) offKmShares[k] = onSwitch[k] || onSideway[k];
+    // The samples a kilometre's inclination shares leave out: on a side way
+    // or on a switch.
+    std::vector<std::uint8_t> offKmShares = MarkSidewaySamples(sideways, n);
+    for (std::size_t k = 0; k < n; ++k) offKmShares[k] |= onSwitch[k];
     Context ctx{aprinfo,
                 absCoord,
                 absCoord.GetValues(),
