@@ -82,15 +82,16 @@ struct Context {
     const VAprinfo& aprinfo;
     const VAbsCoordData& absCoord;
     const std::vector<double>& c;
-    VParameter* channels[kChannels];
-    VParameter* rail[kRailChannels];
+    // The loaded channels, read side by side, and their places in the sums.
+    std::vector<const VParameter*> channels;
+    std::vector<Channel> places;
+    const VParameter* rail[kRailChannels];
     bool railData;
     VParameter& ballastLeft;
     VParameter& ballastRight;
     // The smoothed level less the zero line.
     const std::vector<float>& deviation;
     const std::vector<std::uint8_t>& onSwitch;
-    const std::vector<std::uint8_t>& onSideway;
     // The side-track elements by start, with the largest end up to each.
     std::vector<double> sideStarts;
     std::vector<double> sideEndsUpTo;
@@ -107,25 +108,29 @@ struct Context {
 
 // One window over the samples l..r into the sums.
 void AddWindow(const Context& ctx, std::size_t l, std::size_t r, Sums& sums) {
-    double sd[kChannels] = {};
-    for (int i = 0; i < kChannels; ++i) {
-        if (!ctx.channels[i]) continue;
-        const double mean = ctx.channels[i]->GetValidMean(l, r);
-        sd[i] = ctx.channels[i]->GetStdDev(l, r, mean);
-        sums.mean[i] += mean;
-        sums.sd[i] += sd[i];
+    const std::size_t m = ctx.channels.size();
+    double mean[kChannels], sd[kChannels];
+    VParameter::GetValidMeans(ctx.channels, l, r, {mean, m});
+    VParameter::GetStdDevs(ctx.channels, l, r, {mean, m}, {sd, m});
+    // The SD of each channel by its place, 0 for one not loaded.
+    double placedSd[kChannels] = {};
+    for (std::size_t j = 0; j < m; ++j) {
+        const Channel i = ctx.places[j];
+        sums.mean[i] += mean[j];
+        sums.sd[i] += sd[j];
+        placedSd[i] = sd[j];
     }
     if (ctx.railData) {
+        VParameterMoments moments[kRailChannels];
+        VParameter::GetValidMoments(ctx.rail, l, r, ctx.onSwitch, moments);
         for (int i = 0; i < kRailChannels; ++i) {
-            const VParameter& p = *ctx.rail[i];
-            const VParameterMoments s =
-                p.GetMoments(l, r, [&](std::size_t k) { return !p.IsCorrupt(k) && !ctx.onSwitch[k]; });
+            const VParameterMoments& s = moments[i];
             if (s.count == 0) continue;
             sums.railMean[i] += s.mean;
             sums.railSd[i] += std::sqrt(s.variance);
         }
     }
-    const auto f = [&](int i) { return static_cast<float>(sd[i]); };
+    const auto f = [&](int i) { return static_cast<float>(placedSd[i]); };
     const float index = ctx.experiment
                             ? SsspIndexExperimental(f(kPitLeft), f(kPitRight), f(kNoise), f(kDeviation), 1, 1, 1, 1)
                             : SsspIndex(f(kPitLeft), f(kPitRight), f(kNoise), f(kDeviation), 1, 1, 1, 1);
@@ -134,10 +139,13 @@ void AddWindow(const Context& ctx, std::size_t l, std::size_t r, Sums& sums) {
     ++sums.valid;
 }
 
-// The shares of the inclination classes of a..b, the samples passing the filter.
-std::array<float, 5> Shares(const VParameter& p, std::size_t a, std::size_t b, const VSampleFilter& filter) {
+// The shares of the inclination classes of a..b, the samples not excluded.
+std::array<float, 5> Shares(const VParameter& p, std::size_t a, std::size_t b,
+                            const std::vector<std::uint8_t>& excluded) {
+    double percents[5];
+    p.GetPercentsInRanges(a, b, kInclinationClasses, excluded, percents);
     std::array<float, 5> shares{};
-    for (int i = 0; i < 5; ++i) shares[i] = static_cast<float>(p.GetPercentInRange(a, b, kInclinationClasses[i], filter));
+    for (int i = 0; i < 5; ++i) shares[i] = static_cast<float>(percents[i]);
     return shares;
 }
 
@@ -206,9 +214,8 @@ VStatData ProcessPicket(const Context& ctx, const VAprinfoPkRange& piece, Sums& 
     ballast(ctx.ballastLeft, record.ballastLeftMin, record.ballastLeftLength);
     ballast(ctx.ballastRight, record.ballastRightMin, record.ballastRightLength);
     VLogStream(4) << L"Статистика: Подуклонка";
-    const VSampleFilter offSwitch = [&](std::size_t k) { return !ctx.onSwitch[k]; };
-    record.inclinationLeftShares = Shares(*ctx.rail[kInclinationLeft], a, b, offSwitch);
-    record.inclinationRightShares = Shares(*ctx.rail[kInclinationRight], a, b, offSwitch);
+    record.inclinationLeftShares = Shares(*ctx.rail[kInclinationLeft], a, b, ctx.onSwitch);
+    record.inclinationRightShares = Shares(*ctx.rail[kInclinationRight], a, b, ctx.onSwitch);
     CheckShares(record.inclinationLeftShares, L"левая", record, true);
     CheckShares(record.inclinationRightShares, L"правая", record, true);
     return record;
@@ -277,12 +284,15 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& absCoord, V
     level.ResetCache();
 
     const std::vector<std::uint8_t> onSwitch = MarkSwitchSamples(aprinfo, absCoord);
-    const std::vector<std::uint8_t> onSideway = MarkSidewaySamples(sideways, n);
-    const auto loaded = [](VParameter& p) { return p.IsLoaded() ? &p : nullptr; };
+    // The samples a kilometre's inclination shares leave out: on a side way
+    // or on a switch.
+    std::vector<std::uint8_t> offKmShares = MarkSidewaySamples(sideways, n);
+    for (std::size_t k = 0; k < n; ++k) offKmShares[k] |= onSwitch[k];
     Context ctx{aprinfo,
                 absCoord,
                 absCoord.GetValues(),
-                {&width, &deviationA, &noise, &pitLeft, &pitRight, loaded(richLeft), loaded(richRight)},
+                {},
+                {},
                 {&inclinationLeft, &inclinationRight, &tiltLeft, &tiltRight},
                 inclinationLeft.IsLoaded() && inclinationRight.IsLoaded() && tiltLeft.IsLoaded() &&
                     tiltRight.IsLoaded(),
@@ -290,10 +300,16 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& absCoord, V
                 ballastRight,
                 smoothDeviation.GetValues(),
                 onSwitch,
-                onSideway,
                 {},
                 {},
                 experiment};
+    const VParameter* channels[kChannels] = {&width, &deviationA, &noise, &pitLeft, &pitRight, &richLeft, &richRight};
+    for (int i = 0; i < kChannels; ++i) {
+        // The alignments are optional.
+        if ((i == kRichLeft || i == kRichRight) && !channels[i]->IsLoaded()) continue;
+        ctx.channels.push_back(channels[i]);
+        ctx.places.push_back(static_cast<Channel>(i));
+    }
     std::vector<std::pair<double, double>> sides;
     for (const VPlanElement& e : planElements.GetItems())
         if (e.type == kPlanIncompleteCurve || e.type == kPlanSideway) sides.emplace_back(e.absStart, e.absEnd);
@@ -356,9 +372,8 @@ bool VStatistics::Load(const VAprinfo& aprinfo, const VAbsCoordData& absCoord, V
                 static_cast<float>(kmSums.speed / static_cast<double>(kmSums.valid) - 0.5 * SampleSD(picketSpeeds));
         }
         const std::size_t a = ctx.Index(km.base), b = ctx.Index(km.end);
-        const VSampleFilter usable = [&](std::size_t k) { return !onSwitch[k] && !onSideway[k]; };
-        kmRecord.inclinationLeftShares = Shares(inclinationLeft, a, b, usable);
-        kmRecord.inclinationRightShares = Shares(inclinationRight, a, b, usable);
+        kmRecord.inclinationLeftShares = Shares(inclinationLeft, a, b, offKmShares);
+        kmRecord.inclinationRightShares = Shares(inclinationRight, a, b, offKmShares);
         CheckShares(kmRecord.inclinationLeftShares, L"левая", kmRecord, false);
         CheckShares(kmRecord.inclinationRightShares, L"правая", kmRecord, false);
         kms_.Add(kmRecord);

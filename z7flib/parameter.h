@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "baselib/geometry.h"
@@ -144,6 +145,10 @@ private:
     // Loops over a..b inclusive that the callers have bounded.
     template <class F>
     void ForEachPassing(std::size_t a, std::size_t b, const VSampleFilter& filter, F&& visit) const;
+    // GetPercentInRange of each range in one pass; pass(k) chooses samples.
+    template <class Pass>
+    void PercentsInRanges(std::size_t a, std::size_t b, std::span<const range_t> ranges, const Pass& pass,
+                          std::span<double> percents) const;
 
     bool meanCache_ = false;
     double sum_ = 0;
@@ -154,4 +159,23 @@ private:
     // Where the cached window mean found its ends last (hints only).
     std::size_t windowStartHint_ = 0;
     std::size_t windowEndHint_ = 0;
+
+public:
+    // --- Several parameters over one range, read side by side -------------
+    // means[i] = params[i]->GetValidMean(a, b).
+    static void GetValidMeans(std::span<const VParameter* const> params, std::size_t a, std::size_t b,
+                              std::span<double> means);
+    // sds[i] = params[i]->GetStdDev(a, b, means[i]).
+    static void GetStdDevs(std::span<const VParameter* const> params, std::size_t a, std::size_t b,
+                           std::span<const double> means, std::span<double> sds);
+    // moments[i] = params[i]->GetMoments(a, b, filter), the filter passing
+    // the samples that are not corrupt in params[i] and whose flag in
+    // excluded (which covers a..b) is 0.
+    static void GetValidMoments(std::span<const VParameter* const> params, std::size_t a, std::size_t b,
+                                std::span<const std::uint8_t> excluded, std::span<VParameterMoments> moments);
+    // percents[i] = GetPercentInRange(a, b, ranges[i], filter), the filter
+    // passing the samples whose flag in excluded (covering a..b) is 0; the
+    // samples are classified in one pass.
+    void GetPercentsInRanges(std::size_t a, std::size_t b, std::span<const range_t> ranges,
+                             std::span<const std::uint8_t> excluded, std::span<double> percents) const;
 };

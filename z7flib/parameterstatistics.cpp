@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "z7flib/abscoord.h"
 #include "z7flib/extremum.h"
@@ -25,6 +26,82 @@ std::size_t AsIndex(std::int64_t found) { return static_cast<std::size_t>(found)
 
 // The distance covered in t seconds at v km/h, in metres.
 double SpeedDistance(double speed, double seconds) { return std::fabs(speed * seconds * 1000 / 3600); }
+
+// Whether a..b holds no corrupt sample of the parameter, so that its loops
+// need not ask sample by sample. Not for a mask shorter than b: IsCorrupt
+// throws there as it reads.
+bool NoCorruptIn(const VParameter& p, std::size_t a, std::size_t b) {
+    const VParameterCorrupt& mask = *p.GetCorrupt();
+    return mask.IsEmpty() || (b < mask.GetSize() && mask.CountSet(a, b) == 0);
+}
+
+bool NoCorruptIn(std::span<const VParameter* const> params, std::size_t a, std::size_t b) {
+    for (const VParameter* p : params)
+        if (!NoCorruptIn(*p, a, b)) return false;
+    return true;
+}
+
+// The most parameters read side by side: each keeps its sums in registers.
+constexpr std::size_t kSideBySide = 4;
+
+// Runs group(N, parameters, their indexes) for the parameters that pass the
+// guard, at most kSideBySide of them at a time, N a compile-time count.
+template <class Guard, class Group>
+void SideBySide(std::span<const VParameter* const> params, Guard&& guard, Group&& group) {
+    const VParameter* some[kSideBySide];
+    std::size_t at[kSideBySide];
+    std::size_t n = 0;
+    const auto flush = [&] {
+        switch (n) {
+            case 1: group(std::integral_constant<std::size_t, 1>(), some, at); break;
+            case 2: group(std::integral_constant<std::size_t, 2>(), some, at); break;
+            case 3: group(std::integral_constant<std::size_t, 3>(), some, at); break;
+            case 4: group(std::integral_constant<std::size_t, 4>(), some, at); break;
+        }
+        n = 0;
+    };
+    static_assert(kSideBySide == 4);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (!guard(*params[i])) continue;
+        some[n] = params[i];
+        at[n] = i;
+        if (++n == kSideBySide) flush();
+    }
+    flush();
+}
+
+// Two doubles side by side; each lane rounds as a double alone does.
+typedef double DoublePair __attribute__((vector_size(16)));
+
+// The count, mean and variance of boost's accumulator set of count, mean
+// and variance, by its own operations in its order: the sum, the mean as
+// sum / count, and from the second sample on
+// variance = variance (n - 1) / n + (x - mean)^2 / (n - 1).
+// T is double, or DoublePair for two sample streams that pass together.
+template <class T>
+struct RunningMoments {
+    std::uint64_t count = 0;
+    T sum{};
+    T variance{};
+
+    void Add(T x) {
+        ++count;
+        sum += x;
+        if (count > 1) {
+            const double n = static_cast<double>(count), m = static_cast<double>(count - 1);
+            const T d = x - sum / n;
+            variance = variance * m / n + d * d / m;
+        }
+    }
+
+    // One lane of a pair.
+    RunningMoments<double> Lane(int i) const { return {count, sum[i], variance[i]}; }
+
+    VParameterMoments Result() const {
+        if (count == 0) return {};
+        return {count, sum / static_cast<double>(count), variance};
+    }
+};
 
 }  // namespace
 
@@ -184,12 +261,34 @@ std::uint64_t VParameter::GetCorruptCount(std::size_t a, std::size_t b) const {
 }
 
 double VParameter::GetValidMean(std::size_t a, std::size_t b) const {
-    if (!(a < b && b < values_.size())) return 0;
-    double sum = 0;
-    std::size_t n = 0;
-    for (std::size_t k = a; k <= b; ++k)
-        if (!IsCorrupt(k)) sum += values_[k], ++n;
-    return n ? sum / static_cast<double>(n) : 0;
+    const VParameter* self = this;
+    double mean = 0;
+    GetValidMeans({&self, 1}, a, b, {&mean, 1});
+    return mean;
+}
+
+void VParameter::GetValidMeans(std::span<const VParameter* const> params, std::size_t a, std::size_t b,
+                               std::span<double> means) {
+    std::fill(means.begin(), means.end(), 0.0);
+    const auto guard = [&](const VParameter& p) { return a < b && b < p.values_.size(); };
+    SideBySide(params, guard, [&]<std::size_t N>(std::integral_constant<std::size_t, N>, const VParameter* const* p,
+                                                 const std::size_t* at) {
+        const float* v[N];
+        for (std::size_t i = 0; i < N; ++i) v[i] = p[i]->values_.data();
+        double sum[N] = {};
+        std::size_t n[N] = {};
+        if (NoCorruptIn({p, N}, a, b)) {
+            for (std::size_t k = a; k <= b; ++k)
+#pragma GCC unroll 4
+                for (std::size_t i = 0; i < N; ++i) sum[i] += v[i][k];
+            for (std::size_t i = 0; i < N; ++i) n[i] = b - a + 1;
+        } else {
+            for (std::size_t k = a; k <= b; ++k)
+                for (std::size_t i = 0; i < N; ++i)
+                    if (!p[i]->IsCorrupt(k)) sum[i] += v[i][k], ++n[i];
+        }
+        for (std::size_t i = 0; i < N; ++i) means[at[i]] = n[i] ? sum[i] / static_cast<double>(n[i]) : 0;
+    });
 }
 
 double VParameter::GetValidMeanFloat(std::size_t a, std::size_t b) const {
@@ -214,15 +313,41 @@ double VParameter::GetValidMax(std::size_t a, std::size_t b) const {
 }
 
 double VParameter::GetStdDev(std::size_t a, std::size_t b, double mean) const {
-    if (!(a < b && b < values_.size())) return 0;
-    double sum = 0;
-    std::size_t n = 0;
-    for (std::size_t k = a; k <= b; ++k) {
-        if (IsCorrupt(k)) continue;
-        const double d = values_[k] - mean;
-        sum += d * d, ++n;
-    }
-    return n ? std::sqrt(sum / static_cast<double>(n)) : 0;
+    const VParameter* self = this;
+    double sd = 0;
+    GetStdDevs({&self, 1}, a, b, {&mean, 1}, {&sd, 1});
+    return sd;
+}
+
+void VParameter::GetStdDevs(std::span<const VParameter* const> params, std::size_t a, std::size_t b,
+                            std::span<const double> means, std::span<double> sds) {
+    std::fill(sds.begin(), sds.end(), 0.0);
+    const auto guard = [&](const VParameter& p) { return a < b && b < p.values_.size(); };
+    SideBySide(params, guard, [&]<std::size_t N>(std::integral_constant<std::size_t, N>, const VParameter* const* p,
+                                                 const std::size_t* at) {
+        const float* v[N];
+        double mean[N];
+        for (std::size_t i = 0; i < N; ++i) v[i] = p[i]->values_.data(), mean[i] = means[at[i]];
+        double sum[N] = {};
+        std::size_t n[N] = {};
+        if (NoCorruptIn({p, N}, a, b)) {
+            for (std::size_t k = a; k <= b; ++k)
+#pragma GCC unroll 4
+                for (std::size_t i = 0; i < N; ++i) {
+                    const double d = v[i][k] - mean[i];
+                    sum[i] += d * d;
+                }
+            for (std::size_t i = 0; i < N; ++i) n[i] = b - a + 1;
+        } else {
+            for (std::size_t k = a; k <= b; ++k)
+                for (std::size_t i = 0; i < N; ++i) {
+                    if (p[i]->IsCorrupt(k)) continue;
+                    const double d = v[i][k] - mean[i];
+                    sum[i] += d * d, ++n[i];
+                }
+        }
+        for (std::size_t i = 0; i < N; ++i) sds[at[i]] = n[i] ? std::sqrt(sum[i] / static_cast<double>(n[i])) : 0;
+    });
 }
 
 int VParameter::GetSign() const {
@@ -282,14 +407,33 @@ double VParameter::GetCorruptPercent(std::size_t a, std::size_t b) const {
 }
 
 double VParameter::GetPercentInRange(std::size_t a, std::size_t b, const range_t& range, VSampleFilter filter) const {
-    if (!(loaded_ && a < b && b < values_.size())) return 0;
-    std::size_t passing = 0, inside = 0;
-    ForEachPassing(a, b, filter, [&](std::size_t k) {
-        if (IsCorrupt(k)) return;
+    double percent = 0;
+    PercentsInRanges(a, b, {&range, 1}, filter, {&percent, 1});
+    return percent;
+}
+
+void VParameter::GetPercentsInRanges(std::size_t a, std::size_t b, std::span<const range_t> ranges,
+                                     std::span<const std::uint8_t> excluded, std::span<double> percents) const {
+    PercentsInRanges(a, b, ranges, [&](std::size_t k) { return !excluded[k]; }, percents);
+}
+
+template <class Pass>
+void VParameter::PercentsInRanges(std::size_t a, std::size_t b, std::span<const range_t> ranges, const Pass& pass,
+                                  std::span<double> percents) const {
+    // The counts of the samples inside each range gather in percents.
+    std::fill(percents.begin(), percents.end(), 0.0);
+    if (!(loaded_ && a < b && b < values_.size())) return;
+    const bool clean = NoCorruptIn(*this, a, b);
+    std::size_t passing = 0;
+    for (std::size_t k = a; k <= b; ++k) {
+        if (!pass(k) || (!clean && IsCorrupt(k))) continue;
         ++passing;
-        if (range.Contains(values_[k])) ++inside;
-    });
-    return passing ? static_cast<double>(inside) * 100 / static_cast<double>(passing) : 0;
+        const double x = values_[k];
+        for (std::size_t i = 0; i < ranges.size(); ++i)
+            if (ranges[i].Contains(x)) percents[i] += 1;
+    }
+    for (double& percent : percents)
+        percent = passing ? percent * 100 / static_cast<double>(passing) : 0;
 }
 
 VParameterSummary VParameter::GetStatistics(std::size_t a, std::size_t b, VSampleFilter filter) const {
@@ -311,18 +455,43 @@ VParameterSummary VParameter::GetStatistics(std::size_t a, std::size_t b, VSampl
 }
 
 VParameterMoments VParameter::GetMoments(std::size_t a, std::size_t b, VSampleFilter filter) const {
-    namespace acc = boost::accumulators;
-    VParameterMoments moments;
-    if (!(loaded_ && a < b && b < values_.size())) return moments;
+    if (!(loaded_ && a < b && b < values_.size())) return {};
     // The mean and the variance of GetStatistics's set: the other features
     // there neither feed nor read them.
-    acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::mean, acc::tag::variance>> set;
-    ForEachPassing(a, b, filter, [&](std::size_t k) { set(values_[k]); });
-    moments.count = acc::count(set);
-    if (moments.count == 0) return moments;
-    moments.mean = acc::mean(set);
-    moments.variance = acc::variance(set);
-    return moments;
+    RunningMoments<double> moments;
+    ForEachPassing(a, b, filter, [&](std::size_t k) { moments.Add(values_[k]); });
+    return moments.Result();
+}
+
+void VParameter::GetValidMoments(std::span<const VParameter* const> params, std::size_t a, std::size_t b,
+                                 std::span<const std::uint8_t> excluded, std::span<VParameterMoments> moments) {
+    std::fill(moments.begin(), moments.end(), VParameterMoments());
+    const auto guard = [&](const VParameter& p) { return p.loaded_ && a < b && b < p.values_.size(); };
+    SideBySide(params, guard, [&]<std::size_t N>(std::integral_constant<std::size_t, N>, const VParameter* const* p,
+                                                 const std::size_t* at) {
+        const float* v[N];
+        for (std::size_t i = 0; i < N; ++i) v[i] = p[i]->values_.data();
+        RunningMoments<double> m[N];
+        if (N % 2 == 0 && NoCorruptIn({p, N}, a, b)) {
+            // The parameters pass together: two at a time in the lanes of a pair.
+            RunningMoments<DoublePair> pairs[N / 2];
+            for (std::size_t k = a; k <= b; ++k)
+                if (!excluded[k])
+#pragma GCC unroll 4
+                    for (std::size_t j = 0; j < N / 2; ++j) pairs[j].Add(DoublePair{v[2 * j][k], v[2 * j + 1][k]});
+            for (std::size_t i = 0; i < N; ++i) m[i] = pairs[i / 2].Lane(static_cast<int>(i % 2));
+        } else if (NoCorruptIn({p, N}, a, b)) {
+            for (std::size_t k = a; k <= b; ++k)
+                if (!excluded[k])
+#pragma GCC unroll 4
+                    for (std::size_t i = 0; i < N; ++i) m[i].Add(v[i][k]);
+        } else {
+            for (std::size_t k = a; k <= b; ++k)
+                for (std::size_t i = 0; i < N; ++i)
+                    if (!p[i]->IsCorrupt(k) && !excluded[k]) m[i].Add(v[i][k]);
+        }
+        for (std::size_t i = 0; i < N; ++i) moments[at[i]] = m[i].Result();
+    });
 }
 
 // --- Waves ------------------------------------------------------------------

@@ -310,6 +310,202 @@ TEST(ParameterStatistics, MomentsAreTheSummarysToTheBit) {
     EXPECT_EQ(VParameter().GetMoments(0, 1, filters[0]).count, 0u);
 }
 
+// The statistics of several parameters read side by side are each one's
+// own, to the bit, as defined by the plain loops below: random values of
+// every magnitude with zeros, -0, NaN, infinities, huge and subnormal ones,
+// corrupt samples scattered, in runs and everywhere, an empty mask, ranges
+// of every kind and exclusion flags that keep all, some or none.
+namespace {
+
+// The bits of a value, every NaN alike: which NaN an operation on two NaNs
+// gives depends on the operand order the compiler chose, which no source
+// fixes.
+std::uint64_t Bits(double v) {
+    return std::isnan(v) ? std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN())
+                         : std::bit_cast<std::uint64_t>(v);
+}
+
+double PlainValidMean(const VParameter& p, std::size_t a, std::size_t b) {
+    if (!(a < b && b < p.GetCount())) return 0;
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t k = a; k <= b; ++k)
+        if (!p.IsCorrupt(k)) sum += p.GetValues()[k], ++n;
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+double PlainStdDev(const VParameter& p, std::size_t a, std::size_t b, double mean) {
+    if (!(a < b && b < p.GetCount())) return 0;
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t k = a; k <= b; ++k) {
+        if (p.IsCorrupt(k)) continue;
+        const double d = p.GetValues()[k] - mean;
+        sum += d * d, ++n;
+    }
+    return n ? std::sqrt(sum / static_cast<double>(n)) : 0;
+}
+
+VParameterMoments AccumulatedMoments(const VParameter& p, std::size_t a, std::size_t b,
+                                     const std::function<bool(std::size_t)>& pass) {
+    namespace acc = boost::accumulators;
+    if (!(p.IsLoaded() && a < b && b < p.GetCount())) return {};
+    acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::mean, acc::tag::variance>> set;
+    for (std::size_t k = a; k <= b; ++k)
+        if (pass(k)) set(p.GetValues()[k]);
+    if (acc::count(set) == 0) return {};
+    return {acc::count(set), acc::mean(set), acc::variance(set)};
+}
+
+double PlainPercentInRange(const VParameter& p, std::size_t a, std::size_t b, const range_t& range,
+                           const std::vector<std::uint8_t>& excluded) {
+    if (!(p.IsLoaded() && a < b && b < p.GetCount())) return 0;
+    std::size_t passing = 0, inside = 0;
+    for (std::size_t k = a; k <= b; ++k) {
+        if (excluded[k] || p.IsCorrupt(k)) continue;
+        ++passing;
+        if (range.Contains(p.GetValues()[k])) ++inside;
+    }
+    return passing ? static_cast<double>(inside) * 100 / static_cast<double>(passing) : 0;
+}
+
+// Channels of n samples: wild values, and the corrupt samples of each.
+struct Channels {
+    static constexpr std::size_t n = 1500;
+    VParameter p[6];
+    std::vector<const VParameter*> all;
+
+    explicit Channels(unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> mantissa(-1, 1);
+        std::uniform_int_distribution<int> exponent(-30, 30), pick(0, 99);
+        const float specials[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                  3e38f, -3e38f, 1e-42f, std::numeric_limits<float>::min()};
+        for (int c = 0; c < 6; ++c) {
+            std::vector<float> values(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                // Channel 0 is tame; the others take a special value now and then.
+                values[k] = std::ldexp(mantissa(random), exponent(random));
+                if (c > 0 && pick(random) < 3) values[k] = specials[pick(random) % std::size(specials)];
+            }
+            p[c].SetValues(std::move(values));
+            all.push_back(&p[c]);
+        }
+        // 1: scattered corrupt samples; 2: a run of 600; 3: all corrupt;
+        // 4: an empty mask; 5 and 0: none.
+        for (std::size_t k = 0; k < n; k += 17) p[1].GetCorrupt()->Set(k, true);
+        for (std::size_t k = 400; k < 1000; ++k) p[2].GetCorrupt()->Set(k, true);
+        for (std::size_t k = 0; k < n; ++k) p[3].GetCorrupt()->Set(k, true);
+        p[4].GetCorrupt()->Resize(0);
+    }
+};
+
+const std::pair<std::size_t, std::size_t> kRanges[] = {
+    {0, Channels::n - 1}, {0, 1}, {17, 420}, {450, 900}, {399, 401}, {1000, 1399}, {9, 9}, {5, 3}, {0, Channels::n},
+};
+
+}  // namespace
+
+TEST(ParameterStatistics, SideBySideMeansAndDeviationsAreThePlainLoopsToTheBit) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        Channels ch(seed);
+        // A parameter shorter than the others, and an empty one.
+        VParameter shorter, empty;
+        shorter.SetValues(std::vector<float>(1000, 2.5f));
+        std::vector<const VParameter*> params = ch.all;
+        params.push_back(&shorter);
+        params.push_back(&empty);
+        for (const auto& [a, b] : kRanges) {
+            std::vector<double> means(params.size(), -1), sds(params.size(), -1);
+            VParameter::GetValidMeans(params, a, b, means);
+            VParameter::GetStdDevs(params, a, b, means, sds);
+            for (std::size_t i = 0; i < params.size(); ++i) {
+                const double mean = PlainValidMean(*params[i], a, b);
+                EXPECT_EQ(Bits(means[i]), Bits(mean)) << "seed " << seed << " channel " << i << " " << a << ".." << b;
+                EXPECT_EQ(Bits(params[i]->GetValidMean(a, b)), Bits(mean)) << i << " " << a << ".." << b;
+                const double sd = PlainStdDev(*params[i], a, b, mean);
+                EXPECT_EQ(Bits(sds[i]), Bits(sd)) << "seed " << seed << " channel " << i << " " << a << ".." << b;
+                EXPECT_EQ(Bits(params[i]->GetStdDev(a, b, -0.0)), Bits(PlainStdDev(*params[i], a, b, -0.0)));
+            }
+        }
+    }
+}
+
+TEST(ParameterStatistics, SideBySideMomentsAreTheAccumulatorsToTheBit) {
+    Channels ch(4);
+    VParameter unloaded;
+    std::vector<const VParameter*> mixed = ch.all;
+    mixed.push_back(&unloaded);
+    // Four without corrupt samples, read together.
+    std::vector<const VParameter*> clean = {&ch.p[5], &ch.p[0], &ch.p[4], &ch.p[5]};
+    std::mt19937 random(9);
+    std::vector<std::uint8_t> none(Channels::n, 0), all(Channels::n, 1), some(Channels::n, 0);
+    for (std::size_t k = 0; k < Channels::n; ++k) some[k] = random() % 4 == 0 || (k >= 100 && k < 300);
+    for (const auto* params : {&mixed, &clean})
+    for (const auto* excluded : {&none, &some, &all})
+        for (const auto& [a, b] : kRanges) {
+            std::vector<VParameterMoments> moments(params->size());
+            VParameter::GetValidMoments(*params, a, b, *excluded, moments);
+            for (std::size_t i = 0; i < params->size(); ++i) {
+                const VParameter& p = *(*params)[i];
+                const auto pass = [&](std::size_t k) { return !p.IsCorrupt(k) && !(*excluded)[k]; };
+                const VParameterMoments expected = AccumulatedMoments(p, a, b, pass);
+                const VParameterMoments single = p.GetMoments(a, b, pass);
+                EXPECT_EQ(moments[i].count, expected.count) << i << " " << a << ".." << b;
+                EXPECT_EQ(single.count, expected.count);
+                for (const VParameterMoments& m : {moments[i], single}) {
+                    EXPECT_EQ(Bits(m.mean), Bits(expected.mean)) << i << " " << a << ".." << b;
+                    EXPECT_EQ(Bits(m.variance), Bits(expected.variance)) << i << " " << a << ".." << b;
+                }
+            }
+        }
+}
+
+TEST(ParameterStatistics, PercentsInRangesAreEachRangesPercentToTheBit) {
+    Channels ch(5);
+    // The inclination classes, an empty range and one holding everything.
+    const range_t ranges[] = {{-std::numeric_limits<double>::max(), true, 100.0 / 61, false},
+                              {100.0 / 61, true, 100.0 / 31, false},
+                              {100.0 / 31, true, 100.0 / 15, true},
+                              {0, false, 0, false},
+                              {-std::numeric_limits<double>::infinity(), true,
+                               std::numeric_limits<double>::infinity(), true}};
+    std::vector<std::uint8_t> none(Channels::n, 0), all(Channels::n, 1), some(Channels::n, 0);
+    for (std::size_t k = 0; k < Channels::n; k += 3) some[k] = 1;
+    for (const VParameter* p : ch.all)
+        for (const auto* excluded : {&none, &some, &all})
+            for (const auto& [a, b] : kRanges) {
+                double percents[std::size(ranges)];
+                p->GetPercentsInRanges(a, b, ranges, *excluded, percents);
+                for (std::size_t i = 0; i < std::size(ranges); ++i) {
+                    const double expected = PlainPercentInRange(*p, a, b, ranges[i], *excluded);
+                    EXPECT_EQ(Bits(percents[i]), Bits(expected)) << i << " " << a << ".." << b;
+                    const double single =
+                        p->GetPercentInRange(a, b, ranges[i], [&](std::size_t k) { return !(*excluded)[k]; });
+                    EXPECT_EQ(Bits(single), Bits(expected)) << i << " " << a << ".." << b;
+                }
+            }
+}
+
+// A mask shorter than the samples throws as the plain loops do when they
+// read past it; on a clean range the reading is skipped only where the mask
+// covers it.
+TEST(ParameterStatistics, SideBySideReadingThrowsPastAShortMask) {
+    Channels ch(6);
+    ch.p[5].GetCorrupt()->Resize(1000);
+    const std::vector<const VParameter*> params = {&ch.p[0], &ch.p[5]};
+    double out[2], means[2] = {0, 0};
+    VParameterMoments moments[2];
+    const std::vector<std::uint8_t> none(Channels::n, 0);
+    EXPECT_THROW(VParameter::GetValidMeans(params, 900, 1100, out), std::out_of_range);
+    EXPECT_THROW(VParameter::GetStdDevs(params, 900, 1100, means, out), std::out_of_range);
+    EXPECT_THROW(VParameter::GetValidMoments(params, 900, 1100, none, moments), std::out_of_range);
+    EXPECT_THROW(PlainValidMean(ch.p[5], 900, 1100), std::out_of_range);
+    VParameter::GetValidMeans(params, 100, 999, out);
+    EXPECT_EQ(Bits(out[1]), Bits(PlainValidMean(ch.p[5], 100, 999)));
+}
+
 TEST(ParameterStatistics, LargestWaveInAWindow) {
     // A sine of amplitude 5 and wavelength 20 m, sampled every 0.25 m: its
     // waves run from a crest to a trough, 10 m apart.
