@@ -265,7 +265,15 @@ public:
     // The list of a type, null when there is none, and the test of x against
     // it, for a pass that asks about one type sample by sample.
     const VAprinfoList<VAprinfoControlAreaRecord>* FindCheckSections(std::int32_t type) const;
-    static bool IsCheckSection(const VAprinfoList<VAprinfoControlAreaRecord>& list, double x);
+    static bool IsCheckSection(const VAprinfoList<VAprinfoControlAreaRecord>& list, double x) {
+        return IsCheckSection(list.Find(x));
+    }
+    // The same test through a cursor over such a list.
+    static bool IsCheckSection(VAprinfoListCursor<VAprinfoControlAreaRecord>& sections, double x) {
+        return IsCheckSection(sections.Find(x));
+    }
+    // Whether the record found makes a control section.
+    static bool IsCheckSection(const VAprinfoControlAreaRecord* record) { return record && record->isThere; }
     float GetCheckSectionMo(std::int32_t type, double x) const;
     float GetCheckSectionSko(std::int32_t type, double x) const;
 

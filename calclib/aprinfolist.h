@@ -3,9 +3,11 @@
 // the queries are built from: range copies, the record at a coordinate and
 // access with a bounds test. The queries expect the records sorted by base,
 // then end, with the ends not decreasing; a record covers [base, end).
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,49 @@ public:
         const std::int64_t i = FindIndex(x);
         return i < 0 ? nullptr : &records[static_cast<std::size_t>(i)];
     }
+};
+
+// FindIndex for a pass that asks sample by sample, the same index. Every
+// test of the search compares x with a base or an end, so between two
+// neighbouring such values the answer stays the same: the cursor keeps the
+// open interval around its last x and answers x inside it without a search.
+// The list must not change while the cursor is used.
+template <class T>
+class VAprinfoListCursor {
+public:
+    explicit VAprinfoListCursor(const VAprinfoList<T>& list) : list_(list) {
+        for (const T& record : list.records)
+            for (double bound : {double(record.base), double(record.end)})
+                if (!std::isnan(bound)) bounds_.push_back(bound);
+        std::sort(bounds_.begin(), bounds_.end());
+    }
+
+    std::int64_t FindIndex(double x) {
+        if (low_ < x && x < high_) return found_;
+        found_ = list_.FindIndex(x);
+        // An x at a bound, or NaN, is not kept.
+        low_ = high_ = x;
+        if (std::isnan(x)) return found_;
+        const auto above = std::lower_bound(bounds_.begin(), bounds_.end(), x);
+        if (above != bounds_.end() && *above == x) return found_;
+        low_ = above == bounds_.begin() ? -kInfinity : *(above - 1);
+        high_ = above == bounds_.end() ? kInfinity : *above;
+        return found_;
+    }
+    const T* Find(double x) {
+        const std::int64_t i = FindIndex(x);
+        return i < 0 ? nullptr : &list_.records[static_cast<std::size_t>(i)];
+    }
+
+private:
+    static constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+    const VAprinfoList<T>& list_;
+    // The finite and infinite bases and ends, ascending.
+    std::vector<double> bounds_;
+    // Where found_ holds: low_ < x < high_ (empty at first).
+    double low_ = 0, high_ = 0;
+    std::int64_t found_ = -1;
 };
 
 // Read-only access to records inside the curve-set building.

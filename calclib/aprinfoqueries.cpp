@@ -258,10 +258,6 @@ const VAprinfoList<VAprinfoControlAreaRecord>* VAprinfo::FindCheckSections(std::
     return list == checkSections.end() ? nullptr : &list->second;
 }
 
-bool VAprinfo::IsCheckSection(const VAprinfoList<VAprinfoControlAreaRecord>& list, double x) {
-    return FieldAt(list, x, [](const VAprinfoControlAreaRecord& r) { return r.isThere; }, false);
-}
-
 float VAprinfo::GetCheckSectionMo(std::int32_t type, double x) const {
     const auto list = checkSections.find(type);
     if (list == checkSections.end()) return 0;

@@ -1,5 +1,6 @@
 #include "calclib/controlsectionlist.h"
 
+#include <optional>
 #include <vector>
 
 #include "calclib/controlsection.h"
@@ -34,10 +35,10 @@ constexpr Watched kWatched[] = {
 
 struct Collector {
     std::int32_t parameter;
-    // The parameter's samples and the sections of the kind (null: none),
-    // found once for the pass.
-    const VParameter* values;
-    const VAprinfoList<VAprinfoControlAreaRecord>* sections;
+    // The parameter's sample count, found once for the pass, and a cursor
+    // over the sections of the kind: without them it collects nothing.
+    std::size_t count;
+    std::optional<VAprinfoListCursor<VAprinfoControlAreaRecord>> sections;
     VControlSectionData data;
     // Whether the previous sample lay in a section: only then can the
     // collected samples have changed since the last test.
@@ -61,8 +62,10 @@ bool CalculateControlSectionOversteps(VDataSet& data) {
         const std::int32_t parameter = w.parameter == kChosenGauge ? data.GetWidthParameterCode() : w.parameter;
         const VParameter& values = data.GetParameter(parameter);
         if (!values.IsLoaded()) continue;
-        collectors.push_back({parameter, &values, situation.GetAprinfo().FindCheckSections(w.kind),
-                              VControlSectionData(w.stored, w.meanCode, w.deviationCode)});
+        const auto* sections = situation.GetAprinfo().FindCheckSections(w.kind);
+        collectors.push_back(
+            {parameter, values.GetCount(), std::nullopt, VControlSectionData(w.stored, w.meanCode, w.deviationCode)});
+        if (sections) collectors.back().sections.emplace(*sections);
     }
     auto evaluate = [&](Collector& c) {
         if (!c.data.HasEnoughPoints()) return;
@@ -72,8 +75,8 @@ bool CalculateControlSectionOversteps(VDataSet& data) {
     for (std::size_t i = 0; i < coords.GetCount(); ++i) {
         const double x = coords.At(i);
         for (Collector& c : collectors) {
-            if (i >= c.values->GetCount()) continue;
-            if (c.sections && VAprinfo::IsCheckSection(*c.sections, x)) {
+            if (!c.sections || i >= c.count) continue;
+            if (VAprinfo::IsCheckSection(*c.sections, x)) {
                 c.data.AddPoint(data.GetPoint(c.parameter, i));
                 c.inside = true;
             } else if (c.inside) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -406,3 +408,60 @@ TEST(AprinfoQueries, ListAccessFailures) {
 }
 
 }  // namespace
+
+// A cursor answers what the list's search answers, whatever the list holds
+// (sorted, touching, overlapping, unsorted records, NaN and infinite bounds,
+// none) and whatever the pass asks (forward in small steps, exactly at bounds,
+// jumps back, NaN and infinities); the control-section test through it too.
+TEST(AprinfoQueries, CursorFindsWhatTheSearchFinds) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::mt19937 random(43);
+    std::uniform_real_distribution<double> place(0, 1000);
+    std::uniform_int_distribution<int> coin(0, 9);
+    auto record = [](double base, double end, bool there) {
+        VAprinfoControlAreaRecord r;
+        r.base = base;
+        r.end = end;
+        r.isThere = there;
+        return r;
+    };
+    std::vector<std::pair<const char*, std::vector<VAprinfoControlAreaRecord>>> lists = {
+        {"empty", {}},
+        {"one", {record(100, 200, true)}},
+        {"touching", {record(0, 100, true), record(100, 200, false), record(200, 300, true)}},
+        {"gaps", {record(10, 20, true), record(50, 60, true), record(900, 950, true)}},
+        {"overlapping", {record(0, 500, true), record(100, 200, false), record(150, 700, true)}},
+        {"unsorted", {record(600, 700, true), record(0, 100, true), record(300, 400, false), record(50, 60, true)}},
+        {"empty records", {record(100, 100, true), record(200, 150, true), record(300, 310, true)}},
+        {"NaN bounds", {record(nan, 100, true), record(100, nan, true), record(200, 300, true)}},
+        {"infinite", {record(-inf, 100, true), record(100, 500, false), record(500, inf, true)}},
+    };
+    for (int k = 0; k < 20; ++k) {
+        std::vector<VAprinfoControlAreaRecord> records;
+        double at = 0;
+        for (int i = coin(random) + 1; i > 0; --i) {
+            const double base = coin(random) < 2 ? place(random) : at + coin(random) * 7;
+            at = base + (coin(random) == 0 ? 0 : coin(random) * 13.5);
+            records.push_back(record(base, at, coin(random) < 7));
+        }
+        lists.emplace_back("random", records);
+    }
+    for (const auto& [name, records] : lists) {
+        VAprinfoList<VAprinfoControlAreaRecord> list;
+        list.records = records;
+        std::vector<double> xs = {nan, -inf, inf, -1, 0};
+        for (double x = -10; x < 1100; x += 0.25) xs.push_back(coin(random) == 0 ? place(random) : x);
+        for (const auto& r : records)
+            for (double x : {r.base, r.end}) xs.insert(xs.begin() + random() % xs.size(), x);
+        VAprinfoListCursor<VAprinfoControlAreaRecord> cursor(list);
+        std::size_t mismatches = 0, tested = 0;
+        for (double x : xs) {
+            mismatches += cursor.FindIndex(x) != list.FindIndex(x);
+            mismatches += cursor.Find(x) != list.Find(x);
+            mismatches += VAprinfo::IsCheckSection(cursor, x) != VAprinfo::IsCheckSection(list, x);
+            ++tested;
+        }
+        EXPECT_EQ(mismatches, 0u) << name << " over " << tested << " coordinates";
+    }
+}
