@@ -31,23 +31,35 @@ double GetZoneMeridian(VDataSet& data, double lambda) {
     return z * (std::floor(lambda / z) + 1) - z / 2;
 }
 
-double GetMeridianConvergence(VDataSet& data, std::size_t index) {
-    if (!RequireInitialized(GetCalcOptions()).GetOption(L"USE_CONVERGENCE").IsYes()) return 0;
-    double phi = 0, lambda = 0;
+VMeridianConvergence::VMeridianConvergence(VDataSet& data) : data_(data) {
+    if (!RequireInitialized(GetCalcOptions()).GetOption(L"USE_CONVERGENCE").IsYes()) return;
     VTemplateParameter<double>&gpsLatitude = data.GetDoubleParameter(kGpsLatitude),
     &gpsLongitude = data.GetDoubleParameter(kGpsLongitude);
     VParameter &latitude = data.GetParameter(kLatitude), &longitude = data.GetParameter(kLongitude);
     if (gpsLatitude.IsLoaded() && gpsLongitude.IsLoaded()) {
-        phi = gpsLatitude.At(index);
-        lambda = gpsLongitude.At(index);
+        gpsLatitude_ = &gpsLatitude;
+        gpsLongitude_ = &gpsLongitude;
     } else if (latitude.IsLoaded() && longitude.IsLoaded()) {
-        phi = latitude.At(index);
-        lambda = longitude.At(index);
+        latitude_ = &latitude;
+        longitude_ = &longitude;
+    }
+}
+
+double VMeridianConvergence::At(std::size_t index) const {
+    double phi = 0, lambda = 0;
+    if (gpsLatitude_) {
+        phi = gpsLatitude_->At(index);
+        lambda = gpsLongitude_->At(index);
+    } else if (latitude_) {
+        phi = latitude_->At(index);
+        lambda = longitude_->At(index);
     } else {
         return 0;
     }
-    return std::sin(phi) * (lambda - GetZoneMeridian(data, lambda));
+    return std::sin(phi) * (lambda - GetZoneMeridian(data_, lambda));
 }
+
+double GetMeridianConvergence(VDataSet& data, std::size_t index) { return VMeridianConvergence(data).At(index); }
 
 bool VCourse::Load(VDataSet& data) {
     if (IsLoaded()) return true;
@@ -62,8 +74,9 @@ bool VCourse::Load(VDataSet& data) {
     const std::int64_t first = kurs.GetFirstNonZero(), last = kurs.GetLastNonZero();
     if (first >= 0 && last >= 0) {
         const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(last) + 1, values_.size());
+        const VMeridianConvergence convergence(data);
         for (std::size_t j = static_cast<std::size_t>(first); j < end; ++j)
-            values_[j] = static_cast<float>(kurs.At(j) + GetMeridianConvergence(data, j) * kPi / 180);
+            values_[j] = static_cast<float>(kurs.At(j) + convergence.At(j) * kPi / 180);
         RemoveCourseSpikes(values_, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
     }
     return Done();

@@ -67,6 +67,21 @@ void IntegrateCurvature(std::vector<float>& course, const std::vector<double>& x
 // sin(phi) * (lambda - zone meridian) at the sample when USE_CONVERGENCE is
 // "Да" and a position pair is loaded (GPS first, then the float pair); else 0.
 double GetMeridianConvergence(VDataSet& data, std::size_t index);
+// The same for every sample of a pass: the option and the position pair are
+// looked up once, when it is made; they must not change while it is used.
+class VMeridianConvergence {
+public:
+    explicit VMeridianConvergence(VDataSet& data);
+    double At(std::size_t index) const;
+
+private:
+    VDataSet& data_;
+    // The pair in use: the GPS one, else the float one; none gives 0.
+    const VTemplateParameter<double>* gpsLatitude_ = nullptr;
+    const VTemplateParameter<double>* gpsLongitude_ = nullptr;
+    const VParameter* latitude_ = nullptr;
+    const VParameter* longitude_ = nullptr;
+};
 // The ride's central meridian when it is not 0, else the middle of the
 // 6-degree zone that holds lambda.
 double GetZoneMeridian(VDataSet& data, double lambda);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,18 +22,22 @@ std::vector<std::int32_t> WidthChannels() {
     return codes;
 }
 
-// The window means of the channels that are loaded and have no corrupt
-// sample in a..b.
-std::vector<double> WindowMeans(VDataSet& data, const std::vector<std::int32_t>& codes, std::size_t a,
-                                std::size_t b) {
-    std::vector<double> means;
-    for (std::int32_t code : codes) {
-        VParameter& p = data.GetParameter(code);
-        if (!p.IsLoaded()) continue;
-        if (a <= b && b < p.GetCount() && p.GetCorruptCount(a, b) > 0) continue;
+// A loaded gauge channel and the corrupt-sample cursor of its mask; none
+// when the member shares that mask, whose bits the pass sets as it goes.
+struct WidthChannel {
+    VParameter* parameter;
+    std::optional<VCorruptWindow> corrupt;
+};
+
+// Appends the window means of the channels without corrupt samples in a..b.
+void WindowMeans(std::vector<WidthChannel>& channels, std::size_t a, std::size_t b, std::vector<double>& means) {
+    for (WidthChannel& channel : channels) {
+        VParameter& p = *channel.parameter;
+        if (a <= b && b < p.GetCount() &&
+            (channel.corrupt ? channel.corrupt->Any(a, b) : p.GetCorruptCount(a, b) > 0))
+            continue;
         means.push_back(p.GetMean(a, b));
     }
-    return means;
 }
 
 // Fills the member of the code from the means of each sample's window.
@@ -44,13 +49,23 @@ bool Fill(VDataSet& data, std::int32_t code, Window window, Combine combine) {
     const std::size_t n = coords.GetCount();
     member.Create(n, 0, 0);
     const std::vector<std::int32_t> codes = WidthChannels();
-    for (std::int32_t c : codes) data.GetParameter(c).SetMeanCache(true);
+    std::vector<WidthChannel> channels;
+    for (std::int32_t c : codes) {
+        VParameter& p = data.GetParameter(c);
+        p.SetMeanCache(true);
+        if (!p.IsLoaded()) continue;
+        channels.push_back({&p, std::nullopt});
+        if (p.GetCorrupt() != member.GetCorrupt()) channels.back().corrupt.emplace(p);
+    }
+    std::vector<double> means;
+    means.reserve(channels.size());
+    std::size_t startHint = 0, endHint = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
         std::int64_t a = -1, b = -1;
-        window(coords, x, a, b);
-        std::vector<double> means;
-        if (a >= 0 && b >= 0) means = WindowMeans(data, codes, static_cast<std::size_t>(a), static_cast<std::size_t>(b));
+        window(coords, x, a, b, startHint, endHint);
+        means.clear();
+        if (a >= 0 && b >= 0) WindowMeans(channels, static_cast<std::size_t>(a), static_cast<std::size_t>(b), means);
         if (means.size() < 2) {
             member.GetCorrupt()->Set(i, true);
             continue;
@@ -67,7 +82,7 @@ bool Fill(VDataSet& data, std::int32_t code, Window window, Combine combine) {
 bool CalcDiffWidth(VDataSet& data) {
     return Fill(
         data, kDiffWidth,
-        [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b) {
+        [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t&, std::size_t&) {
             a = coords.FindIndexAfter(x - kHalfWindow, true);
             b = coords.FindIndexBefore(x + kHalfWindow, true);
         },
@@ -80,9 +95,10 @@ bool CalcDiffWidth(VDataSet& data) {
 bool CalcNshabSDMI(VDataSet& data) {
     return Fill(
         data, kNshab,
-        [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b) {
-            a = coords.FindIndex(x - kHalfWindow, false);
-            b = coords.FindIndex(x + kHalfWindow, false);
+        [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t& startHint,
+           std::size_t& endHint) {
+            a = coords.FindIndexNear(x - kHalfWindow, false, startHint);
+            b = coords.FindIndexNear(x + kHalfWindow, false, endHint);
         },
         [](const std::vector<double>& means) {
             // Mean and variance one value at a time, as the runs do.

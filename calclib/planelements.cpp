@@ -1,6 +1,7 @@
 #include "calclib/planelements.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "calclib/aprinfo.h"
@@ -168,6 +169,8 @@ bool VPlanElemList::Build(const VCurveList& curves, const VLineMarkList& lineMar
     for (std::size_t i = 1; i < items_.size(); ++i)
         if (items_[i].absStart < items_[i - 1].absStart || items_[i].absEnd < items_[i - 1].absEnd)
             orderedCount_ = static_cast<std::size_t>(-1);
+    endsComparable_ = std::none_of(items_.begin(), items_.end(), [](const VPlanElement& e) { return std::isnan(e.absEnd); });
+    candidateHint_ = 0;
     if (!built) return false;
     frameCount_ = static_cast<std::int64_t>(ride.Samples());
     status_.clear();
@@ -177,10 +180,16 @@ bool VPlanElemList::Build(const VCurveList& curves, const VLineMarkList& lineMar
 
 std::size_t VPlanElemList::FirstCandidate(double from) const {
     if (!IsOrdered()) return 0;
-    // Elements ending before the point cannot hold it.
-    return static_cast<std::size_t>(
-        std::partition_point(items_.begin(), items_.end(), [from](const VPlanElement& e) { return e.absEnd < from; }) -
-        items_.begin());
+    // Elements ending before the point cannot hold it. Where the ends do not
+    // decrease and none is NaN, the first element that does not end before
+    // the point is the one place where they pass it: the place the last
+    // query found, or the next one, is checked before the list is searched.
+    auto endsBefore = [from](const VPlanElement& e) { return e.absEnd < from; };
+    const std::size_t n = items_.size();
+    for (std::size_t k = candidateHint_; endsComparable_ && k <= n && k <= candidateHint_ + 1; ++k)
+        if ((k == 0 || endsBefore(items_[k - 1])) && (k == n || !endsBefore(items_[k]))) return candidateHint_ = k;
+    candidateHint_ = static_cast<std::size_t>(std::partition_point(items_.begin(), items_.end(), endsBefore) - items_.begin());
+    return candidateHint_;
 }
 
 template <class Types>

@@ -94,4 +94,8 @@ private:
     // The number of elements that Build left with absStart and absEnd not
     // decreasing along the list; another count means no such order.
     std::size_t orderedCount_ = static_cast<std::size_t>(-1);
+    // Whether Build found no NaN among the ends.
+    bool endsComparable_ = false;
+    // Where FirstCandidate found its answer last (a hint only).
+    mutable std::size_t candidateHint_ = 0;
 };

@@ -6,11 +6,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "baselib/text.h"
 #include "calclib/dataset.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
@@ -168,6 +171,133 @@ TEST(GaugeDifference, ZshpEqualsTheLiteralWindowMeans) {
         }
         EXPECT_GT(flagged, 0u);
         EXPECT_LT(flagged, x.size());
+    }
+}
+
+// The spread and the deviation as each sample's window means were taken
+// before: the loaded channels looked up for every window, a corrupt sample
+// counted over the window, GetMean with the running-sum cache on.
+template <class Window, class Combine>
+void LiteralFill(VDataSet& data, const std::vector<std::int32_t>& codes, Window window, Combine combine,
+                 std::vector<float>& values, std::vector<bool>& corrupt) {
+    const VAbsCoordData& coords = data.GetAbsCoord();
+    values.assign(coords.GetCount(), 0);
+    corrupt.assign(coords.GetCount(), false);
+    for (std::int32_t c : codes) data.GetParameter(c).SetMeanCache(true);
+    for (std::size_t i = 0; i < coords.GetCount(); ++i) {
+        std::int64_t a = -1, b = -1;
+        window(coords, coords.At(i), a, b);
+        std::vector<double> means;
+        for (std::int32_t code : codes) {
+            VParameter& p = data.GetParameter(code);
+            if (a < 0 || b < 0 || !p.IsLoaded()) continue;
+            const auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
+            if (ua <= ub && ub < p.GetCount() && p.GetCorruptCount(ua, ub) > 0) continue;
+            means.push_back(p.GetMean(ua, ub));
+        }
+        if (means.size() < 2)
+            corrupt[i] = true;
+        else
+            values[i] = static_cast<float>(combine(means));
+    }
+    for (std::int32_t c : codes) data.GetParameter(c).SetMeanCache(false);
+}
+
+TEST(GaugeDifference, SpreadAndDeviationEqualTheLiteralWindowMeans) {
+    // Steps of 0.25 m with a stop and a jump.
+    std::vector<double> x;
+    for (double c = 0; x.size() < 600;) {
+        x.push_back(c);
+        c += x.size() >= 200 && x.size() < 210 ? 0 : x.size() == 400 ? 7 : 0.25;
+    }
+    for (const wchar_t* ppr : {L"Нет", L"Да"}) {
+        SCOPED_TRACE(WStringToUTF8(ppr));
+        const CalcOption option(L"DIFF_WIDTH_USE_PPR", ppr);
+        testing_support::TempFolder folder;
+        const std::string path = folder.File("ride.z7f");
+        {
+            RideWriter ride(path);
+            ride.Coordinates(x);
+            ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(x.size(), 0));
+        }
+        // Two data sets with the same channels: one computes, the other
+        // gives the literal means.
+        VDataSet computed, literal;
+        for (VDataSet* data : {&computed, &literal}) {
+            data->Open(VFilePath(W(path)), 1);
+            ASSERT_TRUE(data->Load(4));
+            std::mt19937 random(131);
+            std::normal_distribution<float> noise(0, 3);
+            // Magnitudes far apart, so that the running sums round.
+            std::uniform_int_distribution<int> scale(-40, 12);
+            const std::int32_t channels[] = {31, 32, 33, 65};
+            for (int s = 0; s < 4; ++s) {
+                // One channel shorter than the ride, zeros at the starts (the
+                // non-zero spans differ), a NaN, a -0 and tiny values.
+                std::vector<float> v(s == 1 ? x.size() - 30 : x.size());
+                for (float& f : v) f = std::ldexp(1 + noise(random), scale(random));
+                for (std::size_t k = 0; k < static_cast<std::size_t>(15 * s); ++k) v[k] = 0;
+                if (s == 0) v[450] = std::nanf(""), v[451] = -0.0f, v[452] = 1e-40f;
+                if (s == 2) v.back() = 0;
+                if (s == 3)
+                    for (std::size_t k = 60; k < 500; k += 7) v[k] = std::ldexp(1.0f, 60), v[k + 1] = -v[k];
+                VParameter& p = data->GetParameter(channels[s]);
+                p.SetValues(v);
+                for (std::size_t k = 23 * (s + 1); k < p.GetCount(); k += 89 + 17 * s) p.GetCorrupt()->Set(k, true);
+            }
+        }
+        ASSERT_TRUE(computed.Load(131)) << computed.GetErrorText();
+        ASSERT_TRUE(computed.Load(132)) << computed.GetErrorText();
+
+        std::vector<std::int32_t> codes = {31, 32, 33};
+        if (std::wstring(ppr) == L"Да") codes.push_back(65);
+        std::vector<float> spread, deviation;
+        std::vector<bool> spreadCorrupt, deviationCorrupt;
+        LiteralFill(
+            literal, codes,
+            [](const VAbsCoordData& c, double at, std::int64_t& a, std::int64_t& b) {
+                a = c.FindIndexAfter(at - 5, true);
+                b = c.FindIndexBefore(at + 5, true);
+            },
+            [](const std::vector<double>& means) {
+                const auto [low, high] = std::minmax_element(means.begin(), means.end());
+                return *high - *low;
+            },
+            spread, spreadCorrupt);
+        LiteralFill(
+            literal, codes,
+            [](const VAbsCoordData& c, double at, std::int64_t& a, std::int64_t& b) {
+                a = c.FindIndex(at - 5, false);
+                b = c.FindIndex(at + 5, false);
+            },
+            [](const std::vector<double>& means) {
+                double mean = 0, variance = 0;
+                for (std::size_t k = 1; k <= means.size(); ++k) {
+                    const double v = means[k - 1];
+                    mean = (mean * static_cast<double>(k - 1) + v) / static_cast<double>(k);
+                    if (k >= 2)
+                        variance = variance * static_cast<double>(k - 1) / static_cast<double>(k) +
+                                   (v - mean) * (v - mean) / static_cast<double>(k - 1);
+                }
+                return std::sqrt(variance);
+            },
+            deviation, deviationCorrupt);
+
+        for (const auto& [code, values, corrupt] :
+             {std::tie("131", spread, spreadCorrupt), std::tie("132", deviation, deviationCorrupt)}) {
+            SCOPED_TRACE(code);
+            const VParameter& member = computed.GetParameter(std::atoi(code));
+            ASSERT_EQ(member.GetCount(), x.size());
+            std::size_t flagged = 0;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(member.At(i)), std::bit_cast<std::uint32_t>(values[i]))
+                    << i << ": " << member.At(i) << " " << values[i];
+                ASSERT_EQ(member.IsCorrupt(i), corrupt[i]) << i;
+                flagged += corrupt[i];
+            }
+            EXPECT_GT(flagged, 0u);
+            EXPECT_LT(flagged, x.size() / 2);
+        }
     }
 }
 

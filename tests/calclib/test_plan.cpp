@@ -2,9 +2,12 @@
 // the plan offsets, on the generated ride and on small hand-made plans.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <string>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "calclib/course.h"
 #include "calclib/dataset.h"
 #include "calclib/plan.h"
@@ -205,4 +208,58 @@ TEST_F(PlanCalc, IdealCourseIsLinearAlongEachElement) {
     // Inside the transition the course is cubic; the ideal one is the chord.
     const double chord = (ride.course[ride.At(200)] + ride.course[ride.At(300)]) / 2;
     EXPECT_NEAR(ideal.At(ride.At(250)), chord, 2e-6);
+}
+
+// The convergence of meridians found once for a pass gives each sample what
+// the per-sample lookup gives, from the pair it chooses, and COURSE adds it.
+TEST_F(PlanCalc, ConvergenceOfAPassEqualsTheLiteralOne) {
+    struct Case {
+        bool gps, plain;
+        const wchar_t* option;
+    };
+    for (const Case& c : {Case{true, true, L"Да"}, Case{false, true, L"Да"}, Case{false, false, L"Да"},
+                          Case{true, true, L"Нет"}}) {
+        SCOPED_TRACE(std::to_string(c.gps) + std::to_string(c.plain) + " " + WStringToUTF8(c.option));
+        const calctest::CalcOption option(L"USE_CONVERGENCE", c.option);
+        PlanRideFile file(100, 80, [&](calctest::RideWriter& w, const PlanRide& ride) {
+            const std::size_t n = ride.x.size();
+            std::vector<double> phi(n), lambda(n);
+            std::vector<float> phiFloat(n), lambdaFloat(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                // Across a zone boundary (6 degrees), with -0 and a tiny value.
+                phi[i] = 0.97 + 1e-5 * static_cast<double>(i);
+                lambda[i] = 0.6283 + 1e-6 * static_cast<double>(i);
+                phiFloat[i] = static_cast<float>(phi[i] - 0.1), lambdaFloat[i] = static_cast<float>(lambda[i] + 0.2);
+            }
+            lambda[3] = -0.0, phi[4] = 1e-300;
+            if (c.gps) w.Values<double>(GetParameterBlockType(58), phi).Values<double>(GetParameterBlockType(59), lambda);
+            if (c.plain)
+                w.Values<float>(GetParameterBlockType(52), phiFloat).Values<float>(GetParameterBlockType(53), lambdaFloat);
+        });
+        VDataSet& data = file.Open();
+        ASSERT_TRUE(data.Load(114)) << data.GetErrorText();
+        const bool on = std::wstring(c.option) == L"Да";
+        auto literal = [&](std::size_t i) {
+            if (!on || !(c.gps || c.plain)) return 0.0;
+            const double phi = c.gps ? data.GetDoubleParameter(58).At(i) : data.GetParameter(52).At(i);
+            const double lambda = c.gps ? data.GetDoubleParameter(59).At(i) : data.GetParameter(53).At(i);
+            return std::sin(phi) * (lambda - GetZoneMeridian(data, lambda));
+        };
+        const VMeridianConvergence convergence(data);
+        VParameter& kurs = data.GetParameter(26);
+        const VParameter& course = data.GetParameter(114);
+        const auto first = static_cast<std::size_t>(kurs.GetFirstNonZero()), last = static_cast<std::size_t>(kurs.GetLastNonZero());
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < file.ride.x.size(); ++i) {
+            const double expected = literal(i);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(convergence.At(i)), std::bit_cast<std::uint64_t>(expected)) << i;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(GetMeridianConvergence(data, i)), std::bit_cast<std::uint64_t>(expected));
+            if (first <= i && i <= last)
+                ASSERT_EQ(course.At(i), static_cast<float>(kurs.At(i) + expected * 3.14159265358979323846 / 180)) << i;
+            nonZero += expected != 0;
+        }
+        EXPECT_EQ(nonZero > 0, on && (c.gps || c.plain));
+        // Past the samples, as the lookup of a sample does.
+        if (on && c.gps) EXPECT_THROW(convergence.At(file.ride.x.size()), std::exception);
+    }
 }

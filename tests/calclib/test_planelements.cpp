@@ -2,11 +2,17 @@
 // layouts, and the straights numbered within their undivided straight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
 #include "aprinfobytes.h"
 #include "aprinfofixture.h"
 #include "calclib/curvelist.h"
 #include "calclib/linemarks.h"
 #include "calclib/planelements.h"
+#include "calclib/plankinds.h"
 #include "calclib/sidewaylist.h"
 #include "overstepsupport.h"
 #include "ridewriter.h"
@@ -275,4 +281,86 @@ TEST_F(Lines, NumberedWithinTheUndividedStraight) {
     EXPECT_EQ(failed.GetStatus().rfind(L"Элементы плана пересекаются: ", 0), 0u);
     EXPECT_FALSE(failed.Load(curves, marks, sideways, VAprinfo(1), absCoord));
     EXPECT_EQ(failed.GetStatus(), L"Необходимый параметр не загружен");
+}
+
+namespace {
+
+// The queries as they were answered by a search of the whole list each time:
+// the first element that does not end before the point found by halving
+// (list in coordinate order), then a walk.
+struct LiteralQueries {
+    const std::vector<VPlanElement>& items;
+    bool ordered = true;
+
+    explicit LiteralQueries(const VPlanElemList& list) : items(list.GetItems()) {
+        for (std::size_t i = 1; i < items.size(); ++i)
+            if (items[i].absStart < items[i - 1].absStart || items[i].absEnd < items[i - 1].absEnd) ordered = false;
+    }
+    std::size_t First(double from) const {
+        if (!ordered) return 0;
+        return static_cast<std::size_t>(
+            std::partition_point(items.begin(), items.end(), [from](const VPlanElement& e) { return e.absEnd < from; }) -
+            items.begin());
+    }
+    bool At(double x, const VPlanKindSet& types) const {
+        for (std::size_t i = First(x); i < items.size(); ++i) {
+            const VPlanElement& e = items[i];
+            if (e.absStart <= x && x <= e.absEnd) return types.count(e.type) != 0;
+            if (ordered && e.absStart > x) break;
+        }
+        return false;
+    }
+    bool In(const VInterval& interval, const VPlanKindSet& types) const {
+        for (std::size_t i = First(interval.from); i < items.size(); ++i) {
+            const VPlanElement& e = items[i];
+            if (ordered && e.absStart > interval.to) break;
+            if (types.count(e.type) && VInterval(e.absStart, e.absEnd, true, true).Intersects(interval)) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// Queries that sweep forward, step back, jump and leave the ride answer as
+// a search of the whole list does, whatever the last query was.
+TEST_F(PlanElements, QueriesInAnyOrderAnswerAsAWholeSearch) {
+    curves.Add(PlanCurve({40, 60, 90, 100}));
+    curves.Add(PlanCurve({100, 130, 170, 200}));  // touches the first
+    curves.Add(PlanCurve({320, 330, 360, 380}));
+    sideways.Add({450, 500, 1});
+    sideways.Add({520, 540, 2});
+    marks.Add({250});
+    std::vector<double> points;
+    for (double x = -3; x <= 603; x += 0.25) points.push_back(x);  // forward, boundaries exactly
+    for (double x = 603; x >= -3; x -= 0.5) points.push_back(x);   // backward
+    std::mt19937 random(94);
+    std::uniform_real_distribution<double> anywhere(-50, 650);
+    for (int k = 0; k < 400; ++k) points.push_back(k % 3 ? anywhere(random) : std::round(anywhere(random)));
+    for (double x : {std::nan(""), 1e300, -1e300, HUGE_VAL, -HUGE_VAL, 0.0, -0.0, 599.0, 100.0, 100.0})
+        points.push_back(x);
+
+    for (const bool withNaN : {false, true}) {
+        // A NaN among the coordinates gives an element a NaN end.
+        if (withNaN) {
+            std::vector<double> x = absCoord.GetValues();
+            x[380] = std::nan("");
+            absCoord.SetValues(x);
+        }
+        for (const bool split : {false, true}) {
+            SCOPED_TRACE(std::string(withNaN ? "NaN " : "") + (split ? "split" : "whole"));
+            const VPlanElemList list = Build(split, split);
+            const LiteralQueries literal(list);
+            ASSERT_GT(list.GetCount(), 5u);
+            for (double x : points) {
+                ASSERT_EQ(list.IsCurveAt(x), literal.At(x, CURVE_ELEMENT_KINDS)) << x;
+                ASSERT_EQ(list.IsSidewayAt(x), literal.At(x, EXCLUDED_ELEMENT_KINDS)) << x;
+                for (double half : {0.0, 2.5, 30.0}) {
+                    const VInterval window(x - half, x + half, true, true);
+                    ASSERT_EQ(list.HasCurveIn(window), literal.In(window, CURVE_ELEMENT_KINDS)) << x << " " << half;
+                    ASSERT_EQ(list.HasSidewayIn(window), literal.In(window, EXCLUDED_ELEMENT_KINDS)) << x << " " << half;
+                }
+            }
+        }
+    }
 }

@@ -1,6 +1,9 @@
 // The window queries of a whole-ride pass against the parameter's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -97,3 +100,63 @@ TEST(CorruptWindow, WindowsOverTheCoordinatesAsTheParameterCountsThem) {
 }
 
 }  // namespace
+
+// Window means from prefixes summed a block at a time equal, to the bit,
+// those of one whole pass of prefix sums, whatever order the windows come
+// in and wherever they meet the blocks.
+TEST(WindowSums, BlockPrefixesEqualOneWholePass) {
+    // The whole pass: prefix k the samples below k, high and low parts.
+    auto wholePass = [](const std::vector<float>& v) {
+        std::vector<std::pair<double, double>> prefix(v.size() + 1, {0.0, 0.0});
+        double high = 0, low = 0;
+        auto twoSum = [](double a, double b, double& sum, double& error) {
+            sum = a + b;
+            const double bb = sum - a;
+            error = (a - (sum - bb)) + (b - bb);
+        };
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            double sum, error;
+            twoSum(high, v[k], sum, error);
+            low += error;
+            twoSum(sum, low, high, low);
+            prefix[k + 1] = {high, low};
+        }
+        return prefix;
+    };
+    std::mt19937 random(101);
+    std::normal_distribution<float> noise(0, 3);
+    std::uniform_int_distribution<int> scale(-60, 60);
+    for (const std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{4095}, std::size_t{4096},
+                                std::size_t{4097}, std::size_t{3 * 4096 + 1}, std::size_t{20000}}) {
+        SCOPED_TRACE(n);
+        std::vector<float> v(n);
+        for (float& f : v) f = std::ldexp(1 + noise(random), scale(random));
+        for (std::size_t k = 0; k < std::min<std::size_t>(n / 3, 17); ++k) v[k] = 0;  // a non-zero span
+        if (n > 5000) v[4100] = -0.0f, v[4200] = 1e-42f, v[4300] = 3e38f, v[4301] = 3e38f, v[9000] = std::nanf("");
+        if (n > 2) v.back() = 0;
+        VParameter p;
+        p.SetValues(v);
+        const std::int64_t first = p.GetFirstNonZero(), last = p.GetLastNonZero();
+        const auto prefix = wholePass(v);
+        auto expected = [&](std::size_t a, std::size_t b) {
+            if (!(a < b && b < n) || !(a >= static_cast<std::uint64_t>(first) && b <= static_cast<std::uint64_t>(last)))
+                return 0.0;
+            return ((prefix[b + 1].first - prefix[a].first) + (prefix[b + 1].second - prefix[a].second)) /
+                   static_cast<double>(b - a + 1);
+        };
+        VWindowSums sums(p);
+        auto check = [&](std::size_t a, std::size_t b) {
+            const double got = sums.Mean(a, b), want = expected(a, b);
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << a << ".." << b << ": " << got << " " << want;
+        };
+        // Random jumps first (blocks summed out of order), then windows
+        // sliding forward and back over the block edges.
+        std::uniform_int_distribution<std::size_t> index(0, n + 2);
+        for (int k = 0; k < 3000; ++k) check(index(random), index(random));
+        for (std::size_t i = 0; i + 1 < n; ++i) check(i < 20 ? 0 : i - 20, std::min(i + 20, n - 1));
+        for (std::size_t i = n; i-- > 1;) check(i < 60 ? 0 : i - 60, i);
+        check(0, n - 1);
+        check(n - 1, n - 1);
+        check(0, n);
+    }
+}
