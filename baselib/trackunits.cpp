@@ -31,15 +31,6 @@ double VersineToRadius(double f) {
     return std::copysign(r, f);
 }
 
-double CalcAnp(double V, double k, double h) { return V * V * k / 650000.0 - h * 0.0061; }
-
-double CalcPsi(double V, double anp1, double anp2, double x1, double x2) {
-    if (x2 == x1) return 0.0;
-    return (anp2 - anp1) * V / ((x2 - x1) * 3.6);
-}
-
-double KmhToMs(double v) { return v * 1000.0 / 3600.0; }
-
 double GreatCircleDistance(double lat1, double lon1, double lat2, double lon2) {
     const double sLon = std::sin((lon2 - lon1) * 0.5);
     const double sLat = std::sin((lat2 - lat1) * 0.5);

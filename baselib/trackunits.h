@@ -23,10 +23,14 @@ double VersineToCurvature(double f, double l1, double l2);
 double VersineToRadius(double f);
 
 // Unbalanced lateral acceleration, m/s^2, at speed V (km/h), curvature k and cant h (mm).
-double CalcAnp(double V, double k, double h);
+// Inline: the calculations call these at every sample.
+inline double CalcAnp(double V, double k, double h) { return V * V * k / 650000.0 - h * 0.0061; }
 // Its rate of change between x1 and x2 (m), m/s^3; 0 when x1 equals x2.
-double CalcPsi(double V, double anp1, double anp2, double x1, double x2);
-double KmhToMs(double v);
+inline double CalcPsi(double V, double anp1, double anp2, double x1, double x2) {
+    if (x2 == x1) return 0.0;
+    return (anp2 - anp1) * V / ((x2 - x1) * 3.6);
+}
+inline double KmhToMs(double v) { return v * 1000.0 / 3600.0; }
 
 // Distance in metres between two points given by latitude and longitude in radians.
 double GreatCircleDistance(double lat1, double lon1, double lat2, double lon2);

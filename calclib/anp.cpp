@@ -40,8 +40,14 @@ std::int32_t CategorySpeedAt(const VAprinfo& aprinfo, const VSpeedLookup& speeds
 }
 
 std::int32_t CategoryRangeSpeed(const VAprinfo& aprinfo, std::uint16_t category, double x, double a, double b) {
-    if (category == kReducedFreight) return ReducedSpeed(CategoryRangeSpeed(aprinfo, kFreight, x, a, b));
-    return RampedSpeeds() ? aprinfo.GetSpeed(category, x) : aprinfo.GetRangeSpeed(category, a, b);
+    return CategoryRangeSpeed(aprinfo, VSpeedLookup(aprinfo), category, x, a, b);
+}
+
+std::int32_t CategoryRangeSpeed(const VAprinfo& aprinfo, const VSpeedLookup& speeds, std::uint16_t category, double x,
+                                double a, double b) {
+    if (category == kReducedFreight) return ReducedSpeed(CategoryRangeSpeed(aprinfo, speeds, kFreight, x, a, b));
+    return RampedSpeeds() ? aprinfo.GetSpeed(category, x)
+                          : aprinfo.GetRangeSpeedFrom(speeds.FirstEndingAfter(a), category, a, b);
 }
 
 std::int32_t AnpCurvatureCode(std::uint16_t category) { return HIGH_SPEED_CATEGORIES.count(category) ? 120 : 122; }
@@ -127,6 +133,7 @@ bool VPsiReal::Load(VDataSet& data, std::uint16_t category) {
     Create(coords.GetCount(), 0, 0);
     const std::size_t n = std::min({values_.size(), in->curvature.GetCount(), in->level.GetCount()});
     std::size_t fromHint = 0, toHint = 0;
+    const VSpeedLookup speeds(in->aprinfo);
     for (std::size_t i = 1; i < n; ++i) {
         const double x = coords.At(i);
         const std::int64_t e = coords.FindIndexNear(x - kPsiHalfWindow, false, fromHint);
@@ -137,7 +144,7 @@ bool VPsiReal::Load(VDataSet& data, std::uint16_t category) {
             continue;
         }
         const double xe = coords.At(e), xf = coords.At(f);
-        const std::int32_t speed = CategoryRangeSpeed(in->aprinfo, category, x, xe, xf);
+        const std::int32_t speed = CategoryRangeSpeed(in->aprinfo, speeds, category, x, xe, xf);
         if (speed == kNoSpeed) continue;
         const double ae = CalcAnp(speed, in->curvature.At(e), in->level.At(e));
         const double af = CalcAnp(speed, in->curvature.At(f), in->level.At(f));

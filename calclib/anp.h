@@ -25,6 +25,9 @@ std::int32_t CategorySpeedAt(const VAprinfo& aprinfo, const VSpeedLookup& speeds
 // The same over a range: the lowest speed of the records that overlap it
 // (with algorithm 2 the speed at x instead).
 std::int32_t CategoryRangeSpeed(const VAprinfo& aprinfo, std::uint16_t category, double x, double a, double b);
+// The same, the first record that ends after a found through the lookup.
+std::int32_t CategoryRangeSpeed(const VAprinfo& aprinfo, const VSpeedLookup& speeds, std::uint16_t category, double x,
+                                double a, double b);
 // The curvature and cant channels of a category: AWMA_CURV and AWMA_LEVEL
 // for the high-speed categories, else their _LOW twins.
 std::int32_t AnpCurvatureCode(std::uint16_t category);

@@ -224,6 +224,9 @@ public:
     // The same lowest speed found by halving: the records are sorted with
     // their ends not decreasing.
     int GetRangeSpeed(std::uint16_t category, double a, double b) const;
+    // The same, first the position of the first record with end > a (as
+    // the halving finds it).
+    int GetRangeSpeedFrom(std::size_t first, std::uint16_t category, double a, double b) const;
     VSpeeds GetSpeedsInRange(double a, double b) const;
     std::vector<VAprinfoSpeedRecord> GetSpeedRecords() const;
     bool HasAnySpeeds() const;

@@ -108,8 +108,14 @@ int VAprinfo::GetMinSpeedInRange(std::uint16_t category, double a, double b) con
 
 int VAprinfo::GetRangeSpeed(std::uint16_t category, double a, double b) const {
     const std::vector<VAprinfoSpeedRecord>& records = speedList.records;
-    auto k = std::partition_point(records.begin(), records.end(),
-                                  [a](const VAprinfoSpeedRecord& r) { return !(r.end > a); });
+    const auto first = std::partition_point(records.begin(), records.end(),
+                                            [a](const VAprinfoSpeedRecord& r) { return !(r.end > a); });
+    return GetRangeSpeedFrom(static_cast<std::size_t>(first - records.begin()), category, a, b);
+}
+
+int VAprinfo::GetRangeSpeedFrom(std::size_t first, std::uint16_t category, double a, double b) const {
+    const std::vector<VAprinfoSpeedRecord>& records = speedList.records;
+    auto k = records.begin() + static_cast<std::ptrdiff_t>(std::min(first, records.size()));
     int speed = kNoSpeed;
     for (; k != records.end() && k->base < b; ++k) {
         const int s = k->spd.Get(category);

@@ -56,7 +56,15 @@ VBandPassSinc::VBandPassSinc(double f1, double f2) {
     response_ = GetFrequencyResponse(taps_);
 }
 
-VFFTFilter::VFFTFilter(boost::shared_ptr<VFIRFilter> filter) : filter_(std::move(filter)), size_(filter_->GetSize()) {
+VFFTFilter::VFFTFilter(boost::shared_ptr<VFIRFilter> filter)
+    : filter_(std::move(filter)), size_(filter_->GetSize()), taps_(filter_->GetCount()) {
+    // Only the first m / 2 + 1 values exist in the half spectrum of a real
+    // transform, and only those are read by the inverse one.
+    for (std::size_t i = 0; size_ > 0 && i < size_ / 2 + 1; ++i) {
+        const std::complex<double> r = filter_->GetResponse(i);
+        halfResponse_.push_back(r.real());
+        halfResponse_.push_back(r.imag());
+    }
     const std::size_t m = std::max<std::size_t>(size_, 1);
     realIn_ = static_cast<double*>(fftw_malloc(sizeof(double) * m));
     spectrum_ = fftw_malloc(sizeof(fftw_complex) * m);
@@ -84,37 +92,42 @@ VFFTFilter::~VFFTFilter() {
 
 void VFFTFilter::Put(const VPoint& point) {
     input_.push_back(point);
-    if (size_ > 0 && input_.size() == size_) ProcessBlock();
+    if (size_ > 0 && input_.size() - head_ == size_) ProcessBlock();
 }
 
 void VFFTFilter::ProcessBlock() {
     const std::size_t m = size_;
-    const std::size_t k = filter_->GetCount();
+    const std::size_t k = taps_;
+    const VPoint* block = input_.data() + head_;
     bool corrupt = false;
     for (std::size_t i = 0; i < m; ++i) {
-        realIn_[i] = input_[i].GetValue();
-        corrupt = corrupt || input_[i].IsCorrupt();
+        realIn_[i] = block[i].GetValue();
+        corrupt = corrupt || block[i].IsCorrupt();
     }
     fftw_execute(static_cast<fftw_plan>(forward_));
     auto* spectrum = static_cast<fftw_complex*>(spectrum_);
-    // Only the first m / 2 + 1 values exist in the half spectrum of a real
-    // transform, and only those are read by the inverse one.
-    for (std::size_t i = 0; i < m / 2 + 1; ++i) {
-        const std::complex<double> r = filter_->GetResponse(i);
+    for (std::size_t i = 0; i < halfResponse_.size() / 2; ++i) {
+        const double rr = halfResponse_[2 * i], ri = halfResponse_[2 * i + 1];
         const double re = spectrum[i][0], im = spectrum[i][1];
-        spectrum[i][0] = re * r.real() + im * r.imag();
-        spectrum[i][1] = im * r.real() - re * r.imag();
+        spectrum[i][0] = re * rr + im * ri;
+        spectrum[i][1] = im * rr - re * ri;
     }
     fftw_execute(static_cast<fftw_plan>(inverse_));
     if (m != k) {
-        const double n = static_cast<double>(input_.size());
+        const double n = static_cast<double>(m);
         for (std::size_t j = 0; j + k < m; ++j)
-            output_.push_back(VPoint(input_[j + k / 2].GetCoord(), realOut_[j] / n, corrupt));
+            output_.push_back(VPoint(block[j + k / 2].GetCoord(), realOut_[j] / n, corrupt));
     }
-    while (input_.size() > k) input_.pop_front();
+    // The last k points stay for the next block.
+    if (m > k) head_ += m - k;
+    if (head_ > 0 && head_ >= k) {
+        input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
 }
 
 void VFFTFilter::Flush() {
-    for (const VPoint& point : input_) output_.push_back(point);
+    for (std::size_t i = head_; i < input_.size(); ++i) output_.push_back(input_[i]);
     input_.clear();
+    head_ = 0;
 }

@@ -6,7 +6,6 @@
 #include <boost/shared_ptr.hpp>
 #include <complex>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "z7flib/dataprocessor.h"
@@ -59,8 +58,15 @@ private:
     void ProcessBlock();
 
     boost::shared_ptr<VFIRFilter> filter_;
-    std::deque<VPoint> input_;
+    // The points queued are those from head_ on; the ones before it are
+    // done with and dropped now and then.
+    std::vector<VPoint> input_;
+    std::size_t head_ = 0;
     std::size_t size_;
+    std::size_t taps_;
+    // The filter's response at the bins of the half spectrum, read once:
+    // the real and imaginary part of each bin in turn.
+    std::vector<double> halfResponse_;
     double* realIn_;
     void* spectrum_;
     double* realOut_;

@@ -291,15 +291,16 @@ bool LoadAccelerationVerticalOversteps(VOverstepResultList& list, VDataSet& data
     // The condition of the speed record at hand, made anew where the record changes.
     std::optional<VAccelerationVerticalCondition> condition;
     std::int64_t conditionRecord = -2;
+    const VSpeedLookup speeds(aprinfo);
     const std::size_t n = std::min(acceleration.GetCount(), coords.GetCount());
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
         if (elements.IsSidewayAt(x)) {
             runs.Flush();
         } else {
-            const std::int64_t record = aprinfo.speedList.FindIndex(x);
+            const std::int64_t record = speeds.Record(x);
             if (record != conditionRecord) {
-                condition.emplace(record < 0 ? VSpeeds() : aprinfo.speedList.records[record].spd);
+                condition.emplace(speeds.SpeedsOf(record));
                 conditionRecord = record;
             }
             runs.Put(VPoint(x, acceleration.At(i)), *condition);

@@ -36,7 +36,7 @@ constexpr ImpulseNorm Norm(std::int32_t from, std::int32_t to, std::int32_t base
 }  // namespace
 
 bool VAccelerationCondition::Check(double value, double) const {
-    return speeds_.GetMax() > kAccelerationSpeed && std::fabs(value) > kAccelerationLimit;
+    return highest_ > kAccelerationSpeed && std::fabs(value) > kAccelerationLimit;
 }
 
 bool VCantingCondition::Check(double value, double) const {

@@ -14,11 +14,12 @@
 // and |value| above 0.2.
 class VAccelerationCondition : public VOverstepCondition {
 public:
-    explicit VAccelerationCondition(const VSpeeds& speeds) : speeds_(speeds) {}
+    explicit VAccelerationCondition(const VSpeeds& speeds) : highest_(speeds.GetMax()) {}
     bool Check(double value, double length) const override;
 
 private:
-    VSpeeds speeds_;
+    // The highest order speed of the speeds given.
+    std::int32_t highest_;
 };
 
 class VAccelerationHorizontalCondition : public VAccelerationCondition {

@@ -1,5 +1,7 @@
 #include "calclib/speedlookup.h"
 
+#include <algorithm>
+
 namespace {
 const VSpeeds kNoSpeeds;
 }  // namespace
@@ -27,4 +29,19 @@ std::int64_t VSpeedLookup::Record(double x) const {
 
 const VSpeeds& VSpeedLookup::SpeedsOf(std::int64_t record) const {
     return record < 0 ? kNoSpeeds : list_.records[static_cast<std::size_t>(record)].spd;
+}
+
+std::size_t VSpeedLookup::FirstEndingAfter(double a) const {
+    const auto& records = list_.records;
+    const auto endsBy = [a](const VAprinfoSpeedRecord& r) { return !(r.end > a); };
+    // With the ends in order the answer is the one position behind which
+    // every record ends by a and at which none does.
+    if (disjoint_) {
+        for (std::size_t h = firstEnding_; h <= firstEnding_ + 1 && h <= records.size(); ++h)
+            if ((h == 0 || endsBy(records[h - 1])) && (h == records.size() || !endsBy(records[h])))
+                return firstEnding_ = h;
+    }
+    firstEnding_ = static_cast<std::size_t>(std::partition_point(records.begin(), records.end(), endsBy) -
+                                            records.begin());
+    return firstEnding_;
 }

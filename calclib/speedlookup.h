@@ -25,6 +25,10 @@ public:
     // Where the record (not -1) ends.
     double EndOf(std::int64_t record) const { return list_.records[static_cast<std::size_t>(record)].end; }
     const VSpeeds& Speeds(double x) const { return SpeedsOf(Record(x)); }
+    // The position of the first record with end > a, as VAprinfo's halving
+    // over the list finds it (the record count when none); the last answer
+    // or the next one is tried first under the same condition as Record's.
+    std::size_t FirstEndingAfter(double a) const;
     std::int32_t Highest(double x) const { return HighestOf(Record(x)); }
 
 private:
@@ -32,4 +36,5 @@ private:
     std::vector<std::int32_t> highest_;
     bool disjoint_ = true;
     mutable std::int64_t last_ = -1;
+    mutable std::size_t firstEnding_ = 0;
 };

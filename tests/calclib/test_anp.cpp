@@ -2,7 +2,10 @@
 // climbing speed, and the range speed they look up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "aprinfofixture.h"
 #include "calclib/anp.h"
@@ -147,4 +150,44 @@ TEST_F(Anp, ClimbingSpeedWithoutSpeedIsZero) {
     VDataSet& data = file.Open();
     ASSERT_TRUE(data.Load(146)) << data.GetErrorText();
     EXPECT_EQ(data.GetParameter(146).At(file.ride.At(250)), 0.0f);
+}
+
+// A pass's first record ending after a, its range speed and its record at x
+// are those of the halving and of the list's own search: forward, back, in
+// jumps and at NaN, over adjacent records, a gap, overlapping records, an
+// unsorted list, a NaN end and no records at all.
+TEST_F(Anp, RangeSpeedOfAPassIsThatOfTheHalving) {
+    const std::vector<std::vector<std::tuple<double, double, int>>> lists = {
+        {{10000, 11000, 60}, {11000, 12000, 100}, {12000, 12001, 120}, {12500, 14000, 70}},
+        {{10000, 11500, 60}, {11000, 12000, 100}, {12000, 13000, 120}},
+        {{12000, 13000, 120}, {10000, 11000, 60}, {11000, 12000, 100}},
+        {{10000, 11000, 60}, {11000, std::nan(""), 100}, {12000, 13000, 120}},
+        {},
+    };
+    std::vector<double> xs;
+    for (double x = 9980; x < 14100; x += 3.75) xs.push_back(x);
+    for (double x = 14100; x > 9980; x -= 7.5) xs.push_back(x);
+    for (double x : {10000.0, 11000.0, 10999.999, 12000.5, 12000.0, 9000.0, 13999.0, 20000.0, 11000.0})
+        xs.push_back(x);
+    xs.push_back(std::nan(""));
+    xs.push_back(12000);
+    for (const auto& records : lists) {
+        VAprinfo way = calctest::MakeWay();
+        way.speedList.Clear();
+        for (const auto& [base, end, speed] : records)
+            way.speedList.records.push_back(calctest::SpeedOver(base, end, {{0, speed}, {1, speed - 10}}));
+        const VSpeedLookup speeds(way);
+        const auto& list = way.speedList.records;
+        for (double x : xs) {
+            const double a = x - 17.5, b = x + 17.5;
+            const auto halving = std::partition_point(list.begin(), list.end(),
+                                                      [a](const VAprinfoSpeedRecord& r) { return !(r.end > a); });
+            ASSERT_EQ(speeds.FirstEndingAfter(a), static_cast<std::size_t>(halving - list.begin())) << x;
+            ASSERT_EQ(speeds.Record(x), way.speedList.FindIndex(x)) << x;
+            for (const std::uint16_t category : {0, 1})
+                ASSERT_EQ(CategoryRangeSpeed(way, speeds, category, x, a, b), way.GetRangeSpeed(category, a, b))
+                    << category << " at " << x;
+            ASSERT_EQ(CategoryRangeSpeed(way, speeds, 3, x, a, b), CategoryRangeSpeed(way, 3, x, a, b)) << x;
+        }
+    }
 }

@@ -3,8 +3,14 @@
 // direct correlation with the kernel.
 #include <gtest/gtest.h>
 
+#include <fftw3.h>
+
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <complex>
+#include <cstring>
+#include <deque>
+#include <random>
 #include <numbers>
 #include <numeric>
 #include <stdexcept>
@@ -166,6 +172,125 @@ TEST(FFTFilter, EmptyDesignOnlyQueues) {
     filter.Flush();
     ASSERT_TRUE(filter.IsReady());
     EXPECT_EQ(filter.Front().GetValue(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The filter as it was first written, a queue of points and the design's
+// response asked bin by bin, for the bit-for-bit comparison below.
+class ReferenceFilter {
+public:
+    explicit ReferenceFilter(boost::shared_ptr<VFIRFilter> filter) : filter_(std::move(filter)) {
+        size_ = filter_->GetSize();
+        const std::size_t m = std::max<std::size_t>(size_, 1);
+        in_ = static_cast<double*>(fftw_malloc(sizeof(double) * m));
+        spectrum_ = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * m));
+        out_ = static_cast<double*>(fftw_malloc(sizeof(double) * m));
+        if (size_ > 0) {
+            forward_ = fftw_plan_dft_r2c_1d(static_cast<int>(size_), in_, spectrum_, FFTW_ESTIMATE);
+            inverse_ = fftw_plan_dft_c2r_1d(static_cast<int>(size_), spectrum_, out_, FFTW_ESTIMATE);
+        }
+    }
+    ~ReferenceFilter() {
+        if (forward_) fftw_destroy_plan(forward_);
+        if (inverse_) fftw_destroy_plan(inverse_);
+        fftw_free(in_);
+        fftw_free(spectrum_);
+        fftw_free(out_);
+    }
+    void Put(const VPoint& point) {
+        input_.push_back(point);
+        if (size_ > 0 && input_.size() == size_) Block();
+    }
+    void Flush() {
+        for (const VPoint& p : input_) output.push_back(p);
+        input_.clear();
+    }
+    std::vector<VPoint> output;
+
+private:
+    void Block() {
+        const std::size_t m = size_, k = filter_->GetCount();
+        bool corrupt = false;
+        for (std::size_t i = 0; i < m; ++i) {
+            in_[i] = input_[i].GetValue();
+            corrupt = corrupt || input_[i].IsCorrupt();
+        }
+        fftw_execute(forward_);
+        for (std::size_t i = 0; i < m / 2 + 1; ++i) {
+            const std::complex<double> r = filter_->GetResponse(i);
+            const double re = spectrum_[i][0], im = spectrum_[i][1];
+            spectrum_[i][0] = re * r.real() + im * r.imag();
+            spectrum_[i][1] = im * r.real() - re * r.imag();
+        }
+        fftw_execute(inverse_);
+        if (m != k) {
+            const double n = static_cast<double>(input_.size());
+            for (std::size_t j = 0; j + k < m; ++j)
+                output.push_back(VPoint(input_[j + k / 2].GetCoord(), out_[j] / n, corrupt));
+        }
+        while (input_.size() > k) input_.pop_front();
+    }
+
+    boost::shared_ptr<VFIRFilter> filter_;
+    std::deque<VPoint> input_;
+    std::size_t size_ = 0;
+    double* in_ = nullptr;
+    fftw_complex* spectrum_ = nullptr;
+    double* out_ = nullptr;
+    fftw_plan forward_ = nullptr;
+    fftw_plan inverse_ = nullptr;
+};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Random values with zeros, -0, NaN, infinities, tiny and huge values and
+// corrupt points; flushed at a few points of the stream and at its end.
+TEST(FFTFilter, BitForBitAsTheQueueOfPointsGaveIt) {
+    std::mt19937 random(43);
+    std::uniform_real_distribution<double> uniform(-50, 50);
+    const std::vector<double> specials = {0.0, -0.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e-310, -4e-320, 1e300, -3e307};
+    std::vector<VPoint> points;
+    for (int i = 0; i < 3000; ++i) {
+        double v = uniform(random);
+        const int pick = static_cast<int>(random() % 400);
+        if (pick < static_cast<int>(specials.size())) v = specials[pick];
+        // A stretch with only finite values, so that not every block is NaN.
+        if (i >= 2000) v = uniform(random) * (i % 3 == 0 ? 1e-30 : 1e20);
+        points.emplace_back(100 + 0.25 * i + (i % 7 == 0 ? -0.0 : 0.0), v, random() % 97 == 0);
+    }
+    const std::vector<boost::shared_ptr<VFIRFilter>> designs = {
+        boost::make_shared<VBandPassSinc>(0.25 / 9, 0.25 / 6), boost::make_shared<VBandPassSinc>(0.1, 0.2),
+        boost::make_shared<VBandPassSinc>(0.4, 0.3), boost::make_shared<ShortFilter>(),
+        boost::make_shared<VFIRFilter>()};
+    for (const auto& design : designs) {
+        for (const std::size_t flushAt : {std::size_t{0}, std::size_t{177}, std::size_t{2500}}) {
+            VFFTFilter filter(design);
+            ReferenceFilter reference(design);
+            std::vector<VPoint> out;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                filter.Put(points[i]);
+                reference.Put(points[i]);
+                if (i + 1 == flushAt) {
+                    filter.Flush();
+                    reference.Flush();
+                }
+                for (; filter.IsReady(); filter.Pop()) out.push_back(filter.Front());
+            }
+            filter.Flush();
+            reference.Flush();
+            for (; filter.IsReady(); filter.Pop()) out.push_back(filter.Front());
+            ASSERT_EQ(out.size(), reference.output.size()) << design->GetCount() << " " << flushAt;
+            for (std::size_t j = 0; j < out.size(); ++j) {
+                const VPoint &a = out[j], &b = reference.output[j];
+                ASSERT_TRUE(SameBits(a.GetValue(), b.GetValue()) && SameBits(a.GetCoord(), b.GetCoord()) &&
+                            a.IsCorrupt() == b.IsCorrupt())
+                    << design->GetCount() << " " << flushAt << " output " << j;
+            }
+        }
+    }
 }
 
 }  // namespace
