@@ -144,6 +144,7 @@ bool VSleeperList::Calculate(VDataSet& data) {
     const VParameter& armRight = data.GetParameter(kArmRight);
     const VParameter& zshp = data.GetParameter(kZshp);
     const auto& items = sleepers.GetItems();
+    sleepers_.reserve(items.size());
     // The marks come in ride order: the searches start where the last ended.
     std::size_t before = 0, after = 0;
     for (std::size_t k = 1; k + 1 < items.size(); ++k) {
