@@ -3,8 +3,8 @@
 // oversteps of the ballast prism arm and of the filling, and the ballast
 // state at every sleeper.
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "baselib/waycoord.h"
 #include "calclib/overstep.h"
@@ -64,10 +64,10 @@ public:
     // but one at the first or last sample of the ride. False without the
     // counter, coordinates, a-priori data or sleepers.
     bool Calculate(VDataSet& data);
-    const std::vector<VSleeper>& GetSleepers() const { return sleepers_; }
+    const std::deque<VSleeper>& GetSleepers() const { return sleepers_; }
     const std::wstring& GetErrorText() const { return errorText_; }
 
 private:
-    std::vector<VSleeper> sleepers_;
+    std::deque<VSleeper> sleepers_;
     std::wstring errorText_;
 };
