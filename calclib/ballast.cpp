@@ -143,14 +143,12 @@ bool VSleeperList::Calculate(VDataSet& data) {
     const VParameter& armRight = data.GetParameter(kArmRight);
     const VParameter& zshp = data.GetParameter(kZshp);
     const auto& items = sleepers.GetItems();
-    // The marks come in ride order: the searches start where the last ended.
-    std::size_t before = 0, after = 0;
     for (std::size_t k = 1; k + 1 < items.size(); ++k) {
         // A sleeper at the first or last sample has no neighbour sample.
         if (items[k].index <= 0 || static_cast<std::uint64_t>(items[k].index) + 1 >= n) continue;
         const auto b = static_cast<std::size_t>(items[k].index);
-        const auto c = static_cast<std::size_t>(coords.FindIndexNear(coords.At(b - 1), true, before));
-        const auto d = static_cast<std::size_t>(coords.FindIndexNear(coords.At(b + 1), true, after));
+        const auto c = static_cast<std::size_t>(coords.FindIndex(coords.At(b - 1), true));
+        const auto d = static_cast<std::size_t>(coords.FindIndex(coords.At(b + 1), true));
         VSleeper s;
         s.dpp = b < dpp.GetCount() ? dpp.At(b) : 0;
         s.absCoord = coords.At(b);
