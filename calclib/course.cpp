@@ -74,9 +74,12 @@ bool VCourse::Load(VDataSet& data) {
     const std::int64_t first = kurs.GetFirstNonZero(), last = kurs.GetLastNonZero();
     if (first >= 0 && last >= 0) {
         const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(last) + 1, values_.size());
-        const VMeridianConvergence convergence(data);
-        for (std::size_t j = static_cast<std::size_t>(first); j < end; ++j)
-            values_[j] = static_cast<float>(kurs.At(j) + convergence.At(j) * kPi / 180);
+        // Made only for samples to do: making it reads the options.
+        if (static_cast<std::size_t>(first) < end) {
+            const VMeridianConvergence convergence(data);
+            for (std::size_t j = static_cast<std::size_t>(first); j < end; ++j)
+                values_[j] = static_cast<float>(kurs.At(j) + convergence.At(j) * kPi / 180);
+        }
         RemoveCourseSpikes(values_, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
     }
     return Done();

@@ -1,6 +1,7 @@
 #pragma once
 // The window queries of a whole-ride pass over a parameter. VWindowSums:
-// prefix sums that give the mean of a..b in constant time, as
+// prefix sums that give the mean of a..b in constant time (windows that move
+// forward; a jump sums the blocks it skips or returns to), as
 // VParameter::GetMean gives it with its cache off (same guards, the sum in
 // double-double so that it agrees with a fresh sum). VCorruptWindow: whether
 // a window holds a corrupt sample, for windows that move forward.
