@@ -73,8 +73,7 @@ public:
             b > static_cast<std::size_t>(last_))
             return 0;
         Slide(a, b);
-        // A whole number scaled by a power of two: exact, as ldexp.
-        const long double sum = static_cast<long double>(sum_) * 0x1p-32L;
+        const long double sum = ProfileFixedPointSum(sum_);
         const double mean = static_cast<double>(sum / static_cast<long double>(b - a + 1));
         return mean != 0 ? profile_.At(i) - mean : 0;
     }
@@ -128,6 +127,14 @@ __int128 ProfileFixedPoint(float v) {
                                : shift > -32 ? static_cast<__int128>(mantissa >> -shift)
                                              : 0;
     return bits >> 31 ? -magnitude : magnitude;
+}
+
+long double ProfileFixedPointSum(__int128 sum) {
+    // A long double holds every 64-bit integer exactly; scaling by a power
+    // of two is exact too, as ldexp.
+    const auto low = static_cast<std::int64_t>(sum);
+    const long double whole = low == sum ? static_cast<long double>(low) : static_cast<long double>(sum);
+    return whole * 0x1p-32L;
 }
 
 bool VJaggyProfile::Load(VDataSet& data) {

@@ -21,6 +21,10 @@ class VDataSet;
 // v x 2^32 truncated toward zero, for a finite v with |v| < 2^40: the
 // fixed-point form in which the profile's window sums are kept exactly.
 __int128 ProfileFixedPoint(float v);
+// A sum of such numbers as a long double: sum x 2^-32, rounded as the
+// conversion of the whole __int128 rounds it (a sum that fits 64 bits
+// converts exactly, and faster).
+long double ProfileFixedPointSum(__int128 sum);
 
 class VJaggyProfile : public VParameter {
 public:

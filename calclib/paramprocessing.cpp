@@ -11,6 +11,7 @@
 #include "calclib/fftfilter.h"
 #include "calclib/speedbases.h"
 #include "calclib/speedlookup.h"
+#include "calclib/windowsums.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 
@@ -89,6 +90,7 @@ void CalcParameterAWMA(VParameter& input, VParameter& output, const VAbsCoordDat
     };
     last = std::min(last, coords.GetCount());
     const VExactWindowMeans means(input);
+    VCorruptWindow corrupt(input);
     // The window's ends move a little from sample to sample.
     std::size_t startHint = 0, endHint = 0;
     for (std::size_t c = first; c < last; ++c) {
@@ -109,7 +111,7 @@ void CalcParameterAWMA(VParameter& input, VParameter& output, const VAbsCoordDat
         }
         const auto a = static_cast<std::size_t>(m), b = static_cast<std::size_t>(o);
         output.At(c) = static_cast<float>(means.Mean(a, b));
-        SetCorrupt(output, c, a <= b && b < input.GetCount() && input.GetCorruptCount(a, b) > 0);
+        SetCorrupt(output, c, corrupt.Any(a, b));
     }
     output.ResetCache();
 }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -321,4 +322,27 @@ TEST(JaggyProfileFixedPoint, EqualsTheLongDoubleProduct) {
         values.push_back(near);
     }
     for (float v : values) ASSERT_TRUE(ProfileFixedPoint(v) == product(v)) << v;
+}
+
+TEST(JaggyProfileFixedPoint, SumConvertsAsTheWholeNumberDid) {
+    // The conversion it replaces: the whole __int128 to long double, scaled.
+    auto whole = [](__int128 sum) { return static_cast<long double>(sum) * 0x1p-32L; };
+    const __int128 top = static_cast<__int128>(1) << 63;
+    std::vector<__int128> sums = {0, 1, -1, top - 1, -top, top, -top - 1, top + 1, top * 2 + 1, -(top * 3) - 7,
+                                  (static_cast<__int128>(1) << 100) + 12345, -(static_cast<__int128>(1) << 126),
+                                  (static_cast<__int128>(~0ULL) << 64) | 0x8000000000000001ULL};
+    std::mt19937_64 random(43);
+    std::uniform_int_distribution<int> width(0, 126);
+    while (sums.size() < 200000) {
+        // Random magnitudes of every width, so that both sides of 64 bits are
+        // met, and the low bits that rounding drops beyond them.
+        const __int128 bits = (static_cast<__int128>(random()) << 64) | random();
+        const int w = width(random);
+        const __int128 magnitude = w == 0 ? 0 : (bits & ((static_cast<__int128>(1) << w) - 1));
+        sums.push_back(random() & 1 ? -magnitude : magnitude);
+    }
+    for (__int128 sum : sums) {
+        const long double a = ProfileFixedPointSum(sum), b = whole(sum);
+        ASSERT_TRUE(std::memcmp(&a, &b, 10) == 0) << static_cast<double>(sum);
+    }
 }
