@@ -24,6 +24,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/platform.h"
+#include "baselib/utf16units.h"
 
 // ---------------------------------------------------------------------------
 // Narrow text of the C run-time locale
@@ -226,17 +227,7 @@ bool VUTF16Less::operator()(const std::wstring& a, const std::wstring& b) const 
 std::u16string WStringToUTF16(const std::wstring& text) {
     std::u16string result;
     result.reserve(text.size());
-    for (wchar_t ch : text) {
-        auto c = static_cast<std::uint32_t>(ch);
-        if (c > 0x10FFFF) c = 0xFFFD;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            result += static_cast<char16_t>(0xD800 + (c >> 10));
-            result += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            result += static_cast<char16_t>(c);
-        }
-    }
+    ForEachUTF16Unit(text, [&result](char16_t unit) { result += unit; });
     return result;
 }
 

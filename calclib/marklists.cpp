@@ -1,17 +1,16 @@
 #include "calclib/marklists.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "baselib/exceptions.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
+#include "z7flib/keyedrecords.h"
 #include "z7flib/tagstore.h"
 
 namespace {
@@ -105,89 +104,20 @@ template class VMarkList<VUgon>;
 std::int64_t VOpMarkList::Find(std::uint64_t sampleIndex) const { return FindSample(sampleIndex); }
 
 bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
-    // As a store: the first of two equal keys counts, and so does the first
-    // "recCount", wherever it comes; a value of another type reads as 0.
-    // The count cannot pass the keys, and each key takes at least a string
-    // record's 8 bytes, so only records below that bound can be marks: they
-    // fill a table by number as the keys come, in whatever order. The keys
-    // of records beyond it are kept by number to be counted; any other key
-    // is kept whole, to count the distinct keys the count is checked against.
-    const std::uint64_t bound = std::min(block.GetRecordCount(), block.GetDataSize() / 8);
-    struct Slot {
-        std::int64_t index = 0;
-        float value = 0;
-        bool corrupt = false;
-        std::uint8_t seen = 0;  // a bit per field: 0 index, 1 value, 2 corrupt
-    };
-    std::vector<Slot> marks;
-    std::vector<std::pair<std::uint64_t, std::uint8_t>> farFields;
-    std::unordered_set<std::wstring> otherKeys;
-    std::uint64_t distinct = 0;
-    // A record's slot lies anywhere in the table: it is fetched ahead and
-    // filled, in the keys' order, some keys later.
-    struct Pending {
-        std::size_t at;
-        int field;
-        std::int64_t whole;
-        float value;
-    };
-    constexpr std::size_t kAhead = 16;
-    std::array<Pending, kAhead> pending;
-    std::size_t taken = 0;
-    const auto fill = [&](const Pending& p) {
-        Slot& mark = marks[p.at];
-        if (mark.seen >> p.field & 1) return;
-        mark.seen |= static_cast<std::uint8_t>(1u << p.field);
-        ++distinct;
-        if (p.field == 0) mark.index = p.whole;
-        if (p.field == 1) mark.value = p.value;
-        if (p.field == 2) mark.corrupt = p.whole != 0;
-    };
-    std::int64_t count = 0;
-    bool counted = false;
-    const bool parsed = VTagStore::Scan(block, [&](const std::wstring& key, const VTagValue& value, std::uint64_t) {
-        if (std::wstring_view(key) == VTagStore::kRecCountKey) {
-            if (!counted) count = value.type == TAG_INT64 ? value.int64Value : 0;
-            counted = true;
-            return;
-        }
-        std::uint64_t n = 0;
-        std::wstring_view name;
-        int field = -1;
-        if (SplitRecordKey(key, n, name)) field = name == kIndexKey ? 0 : name == kValueKey ? 1 : name == kCorruptKey ? 2 : -1;
-        if (field < 0) {
-            otherKeys.insert(key);
-            return;
-        }
-        if (n >= bound) {
-            farFields.emplace_back(n, static_cast<std::uint8_t>(field));
-            return;
-        }
-        const auto at = static_cast<std::size_t>(n);
-        if (at >= marks.size()) marks.resize(at + 1);
-        __builtin_prefetch(&marks[at], 1);
-        Pending& next = pending[taken++ % kAhead];
-        if (taken > kAhead) fill(next);
-        next = {at, field, value.type == TAG_INT64 ? value.int64Value : 0,
-                static_cast<float>(value.type == TAG_DOUBLE ? value.doubleValue : 0)};
-    });
-    for (std::size_t k = taken > kAhead ? taken - kAhead : 0; k < taken; ++k) fill(pending[k % kAhead]);
-    if (!parsed) {
+    VKeyedRecords keyed({kIndexKey, kValueKey, kCorruptKey});
+    // Every mark has keys of its own: a count beyond the other keys is no list.
+    const bool parsed = keyed.Read(block);
+    const std::int64_t count = keyed.GetRecCount();
+    if (!parsed || count < 0 ||
+        static_cast<std::uint64_t>(count) > keyed.GetKeyCount() - (keyed.HasRecCount() ? 1 : 0)) {
         status_ = kBadVersionText;
         return false;
     }
-    std::sort(farFields.begin(), farFields.end());
-    distinct += otherKeys.size() +
-                static_cast<std::uint64_t>(std::unique(farFields.begin(), farFields.end()) - farFields.begin());
-    if (count < 0 || static_cast<std::uint64_t>(count) > distinct) {
-        status_ = kBadVersionText;
-        return false;
-    }
-    // Here count <= distinct <= the keys read <= bound: every mark is in the table or has no key.
     items_.reserve(items_.size() + static_cast<std::size_t>(count));
     for (std::uint64_t n = 0; n < static_cast<std::uint64_t>(count); ++n) {
-        const Slot mark = n < marks.size() ? marks[static_cast<std::size_t>(n)] : Slot();
-        if (static_cast<std::uint64_t>(mark.index) < sampleCount) items_.push_back({mark.index, mark.value, mark.corrupt});
+        const std::int64_t index = keyed.GetInt64(n, 0, 0);
+        if (static_cast<std::uint64_t>(index) < sampleCount)
+            items_.push_back({index, static_cast<float>(keyed.GetDouble(n, 1, 0)), keyed.GetBool(n, 2, false)});
     }
     return true;
 }

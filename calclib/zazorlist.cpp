@@ -6,6 +6,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "z7flib/datablock.h"
+#include "z7flib/keyedrecords.h"
 #include "z7flib/parameter.h"
 #include "z7flib/tagstore.h"
 
@@ -29,11 +30,11 @@ bool VZazorList::LoadBlock(VBaseDataFile& file, std::uint32_t blockType, const V
     VDataBlock block;
     if (!block.TryLoad(file, blockType, false)) return false;
     if (block.HasExtraValue()) {
-        VTagStore store;
-        const bool parsed = store.Parse(block);
+        VKeyedRecords keyed = Keys();
+        const bool parsed = keyed.Read(block);
         block.Clear();
         VDataBlock::Unload(file, blockType);
-        return parsed && ReadTags(store);
+        return parsed && ReadKeyed(keyed);
     }
     block.Clear();
     VDataBlock::Unload(file, blockType);
@@ -59,33 +60,41 @@ bool VZazorList::LoadBlock(VBaseDataFile& file, std::uint32_t blockType, const V
     return true;
 }
 
-VZazor VZazorList::ReadItem(const VTagStore& store, std::uint64_t n) {
+VKeyedRecords VZazorList::Keys() { return VKeyedRecords({kIndexKey, kValueKey, kCorruptKey}, {kFrameCountKey}); }
+
+VZazor VZazorList::ReadItem(const VKeyedRecords& keyed, std::uint64_t n) {
     VZazor item;
-    item.index = static_cast<std::uint64_t>(store.GetInt64(MakeRecordKey(L"", n, kIndexKey), 0));
-    item.value = static_cast<float>(store.GetDouble(MakeRecordKey(L"", n, kValueKey), 0));
-    item.corrupt = store.GetBool(MakeRecordKey(L"", n, kCorruptKey), false);
+    item.index = static_cast<std::uint64_t>(keyed.GetInt64(n, 0, 0));
+    item.value = static_cast<float>(keyed.GetDouble(n, 1, 0));
+    item.corrupt = keyed.GetBool(n, 2, false);
     if (item.value < kLowestValue)
         throw std::runtime_error(FormatErrorText(std::wstring(L"Некорректная величина зазора."), "VZazor", 25));
     return item;
 }
 
 bool VZazorList::ReadTags(const VTagStore& store) {
+    VKeyedRecords keyed = Keys();
+    keyed.Read(store);
+    return ReadKeyed(keyed);
+}
+
+bool VZazorList::ReadKeyed(const VKeyedRecords& keyed) {
     items_.clear();
     // Every item has keys of its own: a count beyond the keys is no list.
-    const std::int64_t count = store.GetRecCount();
-    if (count < 0 || static_cast<std::uint64_t>(count) > store.GetCount()) {
+    const std::int64_t count = keyed.GetRecCount();
+    if (count < 0 || static_cast<std::uint64_t>(count) > keyed.GetKeyCount()) {
         status_ = kBadRecordText;
         return false;
     }
     for (std::int64_t n = 0; n < count; ++n) {
         try {
-            items_.push_back(ReadItem(store, static_cast<std::uint64_t>(n)));
+            items_.push_back(ReadItem(keyed, static_cast<std::uint64_t>(n)));
             loaded_ = true;
         } catch (const std::exception& e) {
             GetLog().Write(VLogRecord(e.what(), 1));
         }
     }
-    frameCount_ = store.GetInt64(kFrameCountKey, 0);
+    frameCount_ = keyed.GetSingleInt64(0, 0);
     if (loaded_) status_.clear();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "z7flib/parametercorrupt.h"
 
 class VBaseDataFile;
+class VKeyedRecords;
 class VTagStore;
 
 struct VZazor {
@@ -37,9 +38,6 @@ public:
     // is made; an item with an invalid value is logged and skipped.
     bool ReadTags(const VTagStore& store);
     void WriteTags(VTagStore& store) const;
-    // Throws std::runtime_error "Некорректная величина зазора. [VZazor:25]"
-    // for a value below -1.
-    static VZazor ReadItem(const VTagStore& store, std::uint64_t n);
     void WriteItem(VTagStore& store, std::uint64_t n) const;
 
     // The corrupt flag of the item; false beyond the list.
@@ -48,5 +46,12 @@ public:
     std::int64_t FindByIndex(std::uint64_t sampleIndex) const;
 
 private:
+    // The keys of a list's block: the item fields and "kadrCount".
+    static VKeyedRecords Keys();
+    // ReadTags over the keys of a store or of a block.
+    bool ReadKeyed(const VKeyedRecords& keyed);
+    // Throws std::runtime_error "Некорректная величина зазора. [VZazor:25]"
+    // for a value below -1.
+    static VZazor ReadItem(const VKeyedRecords& keyed, std::uint64_t n);
     bool LoadBlock(VBaseDataFile& file, std::uint32_t blockType, const VParameterCorrupt* mask);
 };

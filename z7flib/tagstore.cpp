@@ -9,6 +9,7 @@
 #include "baselib/debugoptions.h"
 #include "baselib/htmltable.h"
 #include "baselib/text.h"
+#include "baselib/utf16units.h"
 #include "z7flib/blockrecords.h"
 #include "z7flib/datablock.h"
 #include "z7flib/parameterregistry.h"
@@ -135,10 +136,10 @@ std::wstring ValueText(const VTagValue& value, bool escape) {
 
 std::size_t VTagKeyHash::operator()(const std::wstring& key) const {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (char16_t unit : WStringToUTF16(key)) {
+    ForEachUTF16Unit(key, [&hash](char16_t unit) {
         hash = (hash ^ (unit & 0xFF)) * 0x100000001b3ULL;
         hash = (hash ^ (unit >> 8)) * 0x100000001b3ULL;
-    }
+    });
     return static_cast<std::size_t>(hash);
 }
 

@@ -331,3 +331,23 @@ TEST(TagStore, UndefinedValuesInTheDumps) {
 }
 
 }  // namespace
+
+// The key hash is FNV-1a over the UTF-16 code units of the key, low byte
+// first: the order in which a store writes its keys rests on it.
+TEST(TagStore, KeyHashIsOverTheUTF16Units) {
+    const std::wstring keys[] = {L"",
+                                 L"recCount",
+                                 L"12.index",
+                                 L"имя 𝄞",
+                                 std::wstring(1, static_cast<wchar_t>(0x110000)),
+                                 std::wstring(1, static_cast<wchar_t>(-1)),
+                                 std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x"};
+    for (const std::wstring& key : keys) {
+        std::uint64_t hash = 0xcbf29ce484222325ULL;
+        for (char16_t unit : WStringToUTF16(key)) {
+            hash = (hash ^ (unit & 0xFF)) * 0x100000001b3ULL;
+            hash = (hash ^ (unit >> 8)) * 0x100000001b3ULL;
+        }
+        EXPECT_EQ(VTagKeyHash()(key), static_cast<std::size_t>(hash)) << WStringToUTF8(key);
+    }
+}
