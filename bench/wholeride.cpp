@@ -14,8 +14,8 @@
 // T(1000 km) / one plain pass <= 20, the pass reading once every sample array
 // that the 1000 km loads read or produced (the coordinates, every float,
 // double and unsigned channel, the per-category members, the plan's points).
-// Also printed: the slowest codes, the codes that did not load, and the peak
-// memory (getrusage, ru_maxrss).
+// Also printed: the slowest codes with the page faults of their fresh memory,
+// the codes that did not load, and the peak memory (getrusage, ru_maxrss).
 //
 // Usage: bench_wholeride [folder] [kilometres]
 //   folder      where the rides are written ($TMPDIR or /tmp); both are
@@ -56,7 +56,7 @@ constexpr int kShortRuns = 3;
 const std::set<std::int32_t> kPerCategory = {99, 100, 147};
 constexpr std::uint16_t kCategories[] = {0, 1};
 // How many of the slowest codes are printed.
-constexpr std::size_t kSlowest = 12;
+constexpr std::size_t kSlowest = 20;
 
 // The codes that the data set computes rather than reads.
 std::vector<std::int32_t> ComputedCodes() {
@@ -66,9 +66,18 @@ std::vector<std::int32_t> ComputedCodes() {
     return codes;
 }
 
+// The page faults of the process so far that the kernel served without I/O.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 struct RideLoad {
     double seconds = 0;
     std::map<std::int32_t, double> perCode;
+    // The minor page faults during each code's load: fresh memory.
+    std::map<std::int32_t, long> perCodeFaults;
     // The codes whose load answered false and that are not loaded, with the
     // error text.
     std::map<std::int32_t, std::string> failed;
@@ -81,6 +90,7 @@ RideLoad LoadEverything(VDataSet& data, const std::string& path, const std::vect
         if (!data.Open(VFilePath(StringToWString(path)), 1))
             throw std::runtime_error("the ride did not open: " + WStringToUTF8(data.GetErrorText()));
         for (std::int32_t code : codes) {
+            const long faults = MinorFaults();
             run.perCode[code] = Seconds([&] {
                 for (std::uint16_t category : kCategories) {
                     // A code that an earlier one loaded along with its own
@@ -90,6 +100,7 @@ RideLoad LoadEverything(VDataSet& data, const std::string& path, const std::vect
                     if (!kPerCategory.count(code)) break;
                 }
             });
+            run.perCodeFaults[code] = MinorFaults() - faults;
         }
     });
     return run;
@@ -164,13 +175,6 @@ double PeakMemoryMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// The page faults of the process so far that the kernel served without I/O.
-long MinorFaults() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
 }
 
 // Informative: fresh memory of the sizes of the gathered arrays, each
@@ -304,12 +308,12 @@ int main(int argc, char** argv) {
         std::vector<std::pair<double, std::int32_t>> slowest;
         for (const auto& [code, seconds] : longRun.perCode) slowest.emplace_back(seconds, code);
         std::sort(slowest.rbegin(), slowest.rend());
-        std::printf("slowest codes (%d km s, %d km ms, ratio):\n", longKm, kShortKm);
+        std::printf("slowest codes (%d km s, %d km ms, ratio, %d km minor page faults):\n", longKm, kShortKm, longKm);
         for (std::size_t i = 0; i < std::min(kSlowest, slowest.size()); ++i) {
             const auto [seconds, code] = slowest[i];
             const double shortSeconds = shortRun.perCode[code];
-            std::printf("  %3d  %8.3f  %8.3f  %7.1f\n", code, seconds, shortSeconds * 1e3,
-                        shortSeconds > 0 ? seconds / shortSeconds : 0.0);
+            std::printf("  %3d  %8.3f  %8.3f  %7.1f  %8ld\n", code, seconds, shortSeconds * 1e3,
+                        shortSeconds > 0 ? seconds / shortSeconds : 0.0, longRun.perCodeFaults[code]);
         }
         // Codes of a noticeable share whose time grew more than twice as fast
         // as the ride.
