@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "baselib/rounding.h"
@@ -14,7 +15,6 @@
 #include "calclib/dataset.h"
 #include "calclib/overstepconditions.h"
 #include "calclib/paramprocessing.h"
-#include "calclib/rangeextremes.h"
 #include "calclib/runoversteps.h"
 #include "calclib/windowsum.h"
 #include "z7flib/abscoord.h"
@@ -116,81 +116,109 @@ bool VIntegralAcceleration::Load(VDataSet& data) {
 
 namespace {
 
+// The largest (greater) or smallest value of a window [from, to) over an
+// array, the window moving either way: the indices of the window whose value
+// is beyond every later one, the extreme in front. A NaN is passed over; the
+// extreme of a window that starts with one is that NaN, as a scan starting
+// there gives it. Values equal in all but the sign of a zero may give either
+// zero.
+template <bool greater>
+class VWindowExtreme {
+public:
+    explicit VWindowExtreme(const std::vector<float>& values) : v_(values) {}
+
+    void Clear() { indices_.clear(); }
+    // Index k joins at the back (after to) or at the front (before from).
+    void PushBack(std::size_t k) {
+        if (std::isnan(v_[k])) return;
+        while (!indices_.empty() && !Beyond(v_[indices_.back()], v_[k])) indices_.pop_back();
+        indices_.push_back(k);
+    }
+    void PushFront(std::size_t k) {
+        if (std::isnan(v_[k])) return;
+        if (indices_.empty() || Beyond(v_[k], v_[indices_.front()])) indices_.push_front(k);
+    }
+    // [from, to) becomes [from, b), from < b < to: what follows the last
+    // index kept is scanned again.
+    void TrimBack(std::size_t from, std::size_t b) {
+        while (!indices_.empty() && indices_.back() >= b) indices_.pop_back();
+        for (std::size_t k = indices_.empty() ? from : indices_.back() + 1; k < b; ++k) PushBack(k);
+    }
+    // The window now starts at a.
+    void PopFront(std::size_t a) {
+        while (!indices_.empty() && indices_.front() < a) indices_.pop_front();
+    }
+    // Of the window [a, to).
+    float Value(std::size_t a) const { return std::isnan(v_[a]) ? v_[a] : v_[indices_.front()]; }
+
+private:
+    static bool Beyond(float x, float y) { return greater ? x > y : x < y; }
+
+    const std::vector<float>& v_;
+    std::deque<std::size_t> indices_;
+};
+
 // The sum and the extremes of the full acceleration over the comfort window
 // [a, b]: the sum over a to b, the extremes over a up to, not including, b.
-// While the window only moves forward, a compensated sliding sum and two
-// monotonic queues hold it in memory of the window's size; the first window
-// that moves back (a speed that falls faster than the ride moves on) or a
-// value that is no number turns to prefix sums and block extremes over the
-// whole ride for the rest of it. Either way a window costs the same wherever
-// it lies.
+// While the window only moves forward, a compensated sliding sum holds it;
+// from the first window that moves back (a speed that falls faster than the
+// ride moves on) or with a value that is no number, the sum is the difference
+// of the running totals from the ride's start. The extremes follow the window
+// either way. Memory of the window's size in all cases. An extreme's zero
+// sign never reaches the indicator: x - (+-0) is x for any other x, and a
+// range of +-0 plus 0.1305 |mean| is that term.
 class VComfortWindow {
 public:
-    explicit VComfortWindow(const std::vector<float>& values) : v_(values) {
-        if (std::any_of(v_.begin(), v_.end(), [](float x) { return std::isnan(x); })) MakeWhole();
+    explicit VComfortWindow(const std::vector<float>& values) : v_(values), maxima_(values), minima_(values) {
+        if (std::any_of(v_.begin(), v_.end(), [](float x) { return std::isnan(x); })) totals_.emplace(v_);
     }
 
     // a < b < the sample count.
     void Move(std::size_t a, std::size_t b) {
-        if (!whole_ && (a < from_ || b < to_)) MakeWhole();
-        if (whole_) {
-            a_ = a, b_ = b;
-            return;
-        }
-        if (a >= to_) {
+        if (!totals_ && (a < from_ || b < to_)) {
+            totals_.emplace(v_);
             sum_ = VWindowSum();
-            maxima_.clear(), minima_.clear();
+        }
+        if (a >= to_ || b <= from_) {
+            if (!totals_) sum_ = VWindowSum();
+            maxima_.Clear(), minima_.Clear();
             from_ = to_ = a;
         }
-        for (; to_ < b; ++to_) {
-            sum_.PushBack(v_[to_]);
-            while (!maxima_.empty() && v_[maxima_.back()] <= v_[to_]) maxima_.pop_back();
-            maxima_.push_back(to_);
-            while (!minima_.empty() && v_[minima_.back()] >= v_[to_]) minima_.pop_back();
-            minima_.push_back(to_);
+        if (b < to_) {
+            maxima_.TrimBack(from_, b), minima_.TrimBack(from_, b);
+            to_ = b;
         }
-        for (; from_ < a; ++from_) sum_.PopFront();
-        while (maxima_.front() < a) maxima_.pop_front();
-        while (minima_.front() < a) minima_.pop_front();
+        while (from_ > a) {
+            --from_;
+            maxima_.PushFront(from_), minima_.PushFront(from_);
+        }
+        for (; to_ < b; ++to_) {
+            if (!totals_) sum_.PushBack(v_[to_]);
+            maxima_.PushBack(to_), minima_.PushBack(to_);
+        }
+        for (; from_ < a; ++from_)
+            if (!totals_) sum_.PopFront();
+        maxima_.PopFront(a), minima_.PopFront(a);
         a_ = a, b_ = b;
     }
     // Over a to b, both included.
-    double Sum() const {
-        if (whole_) return prefix_[b_ + 1] - prefix_[a_];
-        return sum_.total + v_[b_];
+    double Sum() {
+        if (!totals_) return sum_.total + v_[b_];
+        const double end = totals_->At(b_ + 1);
+        return end - totals_->At(a_);
     }
     // Largest minus smallest over a up to b.
-    double Range() const {
-        if (whole_) return double(extremes_->Max(a_, b_)) - double(extremes_->Min(a_, b_));
-        return double(v_[maxima_.front()]) - double(v_[minima_.front()]);
-    }
+    double Range() const { return double(maxima_.Value(a_)) - double(minima_.Value(a_)); }
 
 private:
-    void MakeWhole() {
-        whole_ = true;
-        const std::size_t n = v_.size();
-        prefix_.clear();
-        prefix_.reserve(n + 1);
-        prefix_.push_back(0.0);
-        VWindowSum running;
-        for (std::size_t i = 0; i < n; ++i) {
-            running.PushBack(v_[i]);
-            running.values.clear();
-            prefix_.push_back(running.total);
-        }
-        extremes_ = std::make_unique<VRangeExtremes>(v_);
-    }
-
     const std::vector<float>& v_;
-    bool whole_ = false;
     std::size_t a_ = 0, b_ = 0;
-    // The sliding form: the window [from_, to_) as it stands.
+    // The window [from_, to_) as it stands.
     std::size_t from_ = 0, to_ = 0;
     VWindowSum sum_;
-    std::deque<std::size_t> maxima_, minima_;
-    // The whole-ride form.
-    std::vector<double> prefix_;
-    std::unique_ptr<VRangeExtremes> extremes_;
+    std::optional<VRunningTotals> totals_;
+    VWindowExtreme<true> maxima_;
+    VWindowExtreme<false> minima_;
 };
 
 }  // namespace

@@ -1,13 +1,16 @@
-// The compensated window sum and the range extremes the comfort window uses.
+// The compensated window sum with its running totals, and the range
+// extremes that the comfort window is compared with.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
 
-#include "calclib/rangeextremes.h"
 #include "calclib/windowsum.h"
+#include "rangeextremes.h"
 
 namespace {
 
@@ -35,6 +38,52 @@ TEST(WindowSum, PopOnAnEmptyWindowDoesNothing) {
     EXPECT_EQ(sum.total, 0.0);
     EXPECT_EQ(sum.sum, 0.0);
     EXPECT_EQ(sum.compensation, 0.0);
+}
+
+// The running totals of one pass of PushBack over the whole array.
+std::vector<double> PassTotals(const std::vector<float>& values) {
+    std::vector<double> totals(1, 0.0);
+    VWindowSum running;
+    for (float x : values) {
+        running.PushBack(x);
+        running.values.clear();
+        totals.push_back(running.total);
+    }
+    return totals;
+}
+
+TEST(RunningTotals, KeepTheBitsOfOnePassWhereverTheyAreRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-5, 5);
+    std::vector<float> plain(20000);
+    for (float& v : plain) v = value(random);
+    // Large and tiny values that a plain sum loses.
+    std::vector<float> mixed = plain;
+    for (std::size_t i = 0; i < mixed.size(); i += 97) mixed[i] = i % 2 ? 1e30f : -1e30f;
+    mixed[5000] = -0.0f, mixed[5001] = 1e-40f;
+    std::vector<float> withNaN = plain;
+    withNaN[9000] = nan;
+    std::vector<float> withInf = plain;
+    withInf[4100] = inf;
+    const std::vector<std::vector<float>> arrays = {plain, mixed, withNaN, withInf, {}, {2.5f}, {-0.0f, 0.0f}};
+    for (const std::vector<float>& values : arrays) {
+        const std::vector<double> expected = PassTotals(values);
+        const std::size_t n = values.size();
+        // Forward, backward across blocks, and anywhere.
+        std::vector<std::size_t> reads;
+        for (std::size_t k = 0; k <= n; k += 3) reads.push_back(k);
+        for (std::size_t k = n + 1; k-- > 0;) reads.push_back(k);
+        std::uniform_int_distribution<std::size_t> index(0, n);
+        for (int r = 0; r < 500; ++r) reads.push_back(index(random));
+        reads.push_back(n);
+        VRunningTotals totals(values);
+        for (std::size_t k : reads) {
+            const double found = totals.At(k);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(found), std::bit_cast<std::uint64_t>(expected[k]))
+                << "size " << n << ", total " << k << ": " << found << ", expected " << expected[k];
+        }
+    }
 }
 
 // The scan VParameter::GetMax and GetMin make over [a, b).

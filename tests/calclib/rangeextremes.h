@@ -1,8 +1,8 @@
 #pragma once
 // The largest and smallest value of any index range of a fixed array in
 // constant time: the maxima and minima of blocks of samples, running within
-// each block from either end, and a sparse table over the blocks. A window
-// that moves along a ride back and forth costs the same at every sample.
+// each block from either end, and a sparse table over the blocks. The
+// reference that the comfort indicator's window extremes are compared with.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

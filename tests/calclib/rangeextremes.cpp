@@ -1,4 +1,4 @@
-#include "calclib/rangeextremes.h"
+#include "rangeextremes.h"
 
 #include <algorithm>
 #include <bit>
