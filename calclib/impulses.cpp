@@ -107,19 +107,24 @@ bool VSideOverstepList::FindImpulses(VDataSet& data) {
     VThresholdCondition condition;
     condition.threshold = CalcOption(L"IMPULSE_THRESHOLD10").GetDouble();
     VFindExcess search;
+    // Each run as soon as it ends, so that only the open one is held.
+    auto drain = [&] {
+        for (; search.IsReady(); search.Pop()) {
+            const VExcess& run = *search.Front();
+            const double middle = run.GetMiddleCoord();
+            if (run.HasCorrupt() || aprinfo.IsSwitch(middle)) continue;
+            const bool welded = joints.IsWeldedJointNear(middle, side);
+            if (joints.IsJointNear(middle) && !welded) continue;
+            oversteps.push_back(boost::make_shared<VImpulseOverstep>(run, side, welded, baseCode, aprinfo));
+        }
+    };
     for (std::size_t i = 0; i < n; ++i) {
         // Corrupt and side-way samples neither join nor end a run.
         if (channel.IsCorrupt(i) || sideways.IsOnSideway(i)) continue;
         search.Put(VPoint(coords.At(i), RoundTo(channel.At(i), 1), false), condition);
+        drain();
     }
     search.Flush();
-    for (; search.IsReady(); search.Pop()) {
-        const VExcess& run = *search.Front();
-        const double middle = run.GetMiddleCoord();
-        if (run.HasCorrupt() || aprinfo.IsSwitch(middle)) continue;
-        const bool welded = joints.IsWeldedJointNear(middle, side);
-        if (joints.IsJointNear(middle) && !welded) continue;
-        oversteps.push_back(boost::make_shared<VImpulseOverstep>(run, side, welded, baseCode, aprinfo));
-    }
+    drain();
     return true;
 }

@@ -9,15 +9,22 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <boost/make_shared.hpp>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "aprinfofixture.h"
+#include "baselib/calcoptions.h"
+#include "baselib/rounding.h"
+#include "calclib/aprinfo.h"
 #include "calclib/dataset.h"
 #include "calclib/impulses.h"
 #include "calclib/samplelookups.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
 #include "ridewriter.h"
+#include "z7flib/excess.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
 
@@ -166,6 +173,72 @@ TEST_F(ImpulseRide, OtherBasesLoadEmpty) {
         ASSERT_TRUE(data.Load(code)) << code << " " << data.GetErrorText();
         EXPECT_TRUE(data.GetImpulseOversteps(code).oversteps.empty()) << code;
         EXPECT_TRUE(data.IsLoaded(code)) << code;
+    }
+}
+
+// The oversteps of the 1.0 m base as first computed: every run of the ride
+// gathered, then each one checked.
+std::vector<boost::shared_ptr<VImpulseOverstep>> ReferenceImpulses(VDataSet& data, int side) {
+    struct VAbove : public VOverstepCondition {
+        double threshold = 0;
+        bool Check(double value, double) const override { return value > threshold; }
+    } condition;
+    condition.threshold = RequireInitialized(GetCalcOptions()).GetOption(L"IMPULSE_THRESHOLD10").GetDouble();
+    const VParameter& channel = data.GetParameter(GetImpulseChannelCode(10, side));
+    const VAbsCoordData& coords = data.GetAbsCoord();
+    const VAprinfo& aprinfo = data.GetAprinfo();
+    const VJointAssessmentList& joints = data.GetJointAssessment();
+    const std::size_t n = std::min(channel.GetCount(), coords.GetCount());
+    const VSidewayMask sideways(data.GetSideways(), n);
+    VFindExcess search;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (channel.IsCorrupt(i) || sideways.IsOnSideway(i)) continue;
+        search.Put(VPoint(coords.At(i), RoundTo(channel.At(i), 1), false), condition);
+    }
+    search.Flush();
+    std::vector<boost::shared_ptr<VImpulseOverstep>> found;
+    for (; search.IsReady(); search.Pop()) {
+        const VExcess& run = *search.Front();
+        const double middle = run.GetMiddleCoord();
+        if (run.HasCorrupt() || aprinfo.IsSwitch(middle)) continue;
+        const bool welded = joints.IsWeldedJointNear(middle, side);
+        if (joints.IsJointNear(middle) && !welded) continue;
+        found.push_back(boost::make_shared<VImpulseOverstep>(run, side, welded, 10, aprinfo));
+    }
+    return found;
+}
+
+TEST_F(ImpulseRide, SameOverstepsAsGatheringEveryRunFirst) {
+    VDataSet& data = Open();
+    // Random runs over the fixture's own, one open at the last sample.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(-1, 4);
+    for (std::int32_t code : {218, 219}) {
+        VParameter& channel = data.GetParameter(code);
+        for (std::size_t i = 0; i < kCount; i += 1 + i % 7)
+            if (i < At(12550) || i > At(12860)) channel.At(i) = value(random);
+        channel.At(kCount - 1) = 3;
+        channel.At(kCount - 2) = 3;
+        MarkCorrupt(channel, 40);
+    }
+    data.Load(20);
+    data.Load(176);
+    for (const auto& [code, side] : {std::pair{204, -1}, std::pair{205, 1}}) {
+        const auto expected = ReferenceImpulses(data, side);
+        ASSERT_TRUE(data.Load(code)) << data.GetErrorText();
+        const auto& found = data.GetImpulseOversteps(code).oversteps;
+        ASSERT_EQ(found.size(), expected.size()) << code;
+        EXPECT_GT(found.size(), 10u) << code;
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            const auto& a = dynamic_cast<const VImpulseOverstep&>(*found[k]);
+            const VImpulseOverstep& b = *expected[k];
+            EXPECT_TRUE(a.start == b.start && a.end == b.end && a.absCoord == b.absCoord && a.value == b.value &&
+                        a.maxValue == b.maxValue && a.minValue == b.minValue && a.length == b.length &&
+                        a.norma == b.norma && a.impulseSide == b.impulseSide &&
+                        a.GetComments() == b.GetComments())
+                << code << " overstep " << k << " at " << a.start;
+        }
+        EXPECT_DOUBLE_EQ(found.back()->end, 12900) << code;
     }
 }
 
