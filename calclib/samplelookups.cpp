@@ -17,21 +17,34 @@ constexpr std::int32_t kSidewayKind = 1;
 
 VSidewayMask::VSidewayMask(const VSidewayList& sideways, std::size_t sampleCount) {
     if (!sideways.IsLoaded()) return;
-    // Range starts and ends as a difference array, so that overlapping
-    // ranges cost no more than their number.
-    std::vector<std::int64_t> edges(sampleCount + 1, 0);
     for (const VSideway& range : sideways.GetItems()) {
         if (range.kind != kSidewayKind || range.startIndex > range.endIndex || range.startIndex >= sampleCount)
             continue;
-        ++edges[range.startIndex];
-        --edges[std::min<std::uint64_t>(range.endIndex, sampleCount - 1) + 1];
+        ranges_.push_back({static_cast<std::size_t>(range.startIndex),
+                           static_cast<std::size_t>(std::min<std::uint64_t>(range.endIndex, sampleCount - 1))});
     }
-    mask_.assign(sampleCount, 0);
-    std::int64_t depth = 0;
-    for (std::size_t i = 0; i < sampleCount; ++i) {
-        depth += edges[i];
-        mask_[i] = depth > 0;
+    std::sort(ranges_.begin(), ranges_.end(), [](const VRange& x, const VRange& y) { return x.first < y.first; });
+    // Overlapping and touching ranges become one.
+    std::size_t kept = 0;
+    for (const VRange& range : ranges_) {
+        if (kept > 0 && range.first <= ranges_[kept - 1].last + 1)
+            ranges_[kept - 1].last = std::max(ranges_[kept - 1].last, range.last);
+        else
+            ranges_[kept++] = range;
     }
+    ranges_.resize(kept);
+}
+
+bool VSidewayMask::IsOnSideway(std::size_t i) const {
+    if (ranges_.empty()) return false;
+    const bool hinted = ranges_[hint_].first <= i && (hint_ + 1 == ranges_.size() || i < ranges_[hint_ + 1].first);
+    if (!hinted) {
+        auto after = std::upper_bound(ranges_.begin(), ranges_.end(), i,
+                                      [](std::size_t x, const VRange& range) { return x < range.first; });
+        if (after == ranges_.begin()) return false;
+        hint_ = static_cast<std::size_t>(after - ranges_.begin()) - 1;
+    }
+    return i <= ranges_[hint_].last;
 }
 
 VNearbyCoordinates::VNearbyCoordinates(std::vector<double> coords) : coords_(std::move(coords)) {

@@ -3,6 +3,7 @@
 // in constant or logarithmic time: whether a sample lies on a side way,
 // whether an operator mark lies near a coordinate, and the highest order
 // speed at a coordinate.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,15 +13,23 @@ class VJointAssessmentList;
 class VOpMarkList;
 class VSidewayList;
 
-// VSidewayList::IsOnSideway of every sample, made once from the ranges.
+// VSidewayList::IsOnSideway of every sample below the sample count: the
+// side-way ranges merged once into disjoint ascending ones. Asked along the
+// ride, the answer comes from the range asked about last or the next one.
 class VSidewayMask {
 public:
     // Empty (nothing on a side way) when the list is not loaded.
     VSidewayMask(const VSidewayList& sideways, std::size_t sampleCount);
-    bool IsOnSideway(std::size_t i) const { return i < mask_.size() && mask_[i] != 0; }
+    bool IsOnSideway(std::size_t i) const;
 
 private:
-    std::vector<std::uint8_t> mask_;
+    struct VRange {
+        std::size_t first;
+        std::size_t last;
+    };
+    std::vector<VRange> ranges_;
+    // The range that begins last at or before the sample asked about last.
+    mutable std::size_t hint_ = 0;
 };
 
 // Sorted coordinates asked whether one lies near x. Asked along the ride,

@@ -1,11 +1,15 @@
 // Side-way ranges of a ride file (block 131): ranges outside the ride
 // skipped, records that do not fit refused, the written form, and the
-// question whether a sample lies on a side way.
+// question whether a sample lies on a side way, asked of the list and of the
+// per-sample mask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "calclib/samplelookups.h"
 #include "calclib/sidewaylist.h"
 #include "z7flib/z7support.h"
 
@@ -119,6 +123,62 @@ TEST(SidewayLists, WrittenAsTwelveByteRecords) {
     ASSERT_EQ(emptied.GetCount(), 0u);
     ASSERT_TRUE(emptied.Save(ride.file, kSideways));
     EXPECT_EQ(ride.file.FindBlock(kSideways, 0), -1);
+}
+
+// The mask as a difference array over every sample, as first made.
+std::vector<bool> ReferenceMask(const VSidewayList& sideways, std::size_t n) {
+    if (!sideways.IsLoaded()) return {};
+    std::vector<std::int64_t> edges(n + 1, 0);
+    for (const VSideway& range : sideways.GetItems()) {
+        if (range.kind != 1 || range.startIndex > range.endIndex || range.startIndex >= n) continue;
+        ++edges[range.startIndex];
+        --edges[std::min<std::uint64_t>(range.endIndex, n - 1) + 1];
+    }
+    std::vector<bool> mask(n);
+    std::int64_t depth = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        depth += edges[i];
+        mask[i] = depth > 0;
+    }
+    return mask;
+}
+
+TEST(SidewayMask, AnswersAsTheWholeRideMaskInAnyOrderOfQuestions) {
+    std::mt19937 random(3);
+    std::vector<Range> many;
+    std::uniform_int_distribution<std::uint64_t> place(0, 1200), span(0, 40);
+    for (int k = 0; k < 60; ++k) {
+        const std::uint64_t start = place(random);
+        many.push_back({start, start + span(random), k % 5 == 0 ? 2 : 1});
+    }
+    const struct {
+        const char* what;
+        std::vector<Range> ranges;
+    } cases[] = {
+        {"not loaded", {}},
+        {"loaded, nothing on a side way", {{1, 0, 1}, {3, 3, 2}}},
+        {"one range and its ends", {{10, 20, 1}}},
+        {"single samples, touching, nested, overlapping", {{5, 5, 1}, {6, 9, 1}, {30, 60, 1}, {35, 40, 1}, {50, 70, 1}}},
+        {"out of order, other kinds, reversed", {{900, 950, 1}, {100, 200, 2}, {300, 250, 1}, {120, 130, 1}}},
+        {"from the first sample past the last", {{0, 3, 1}, {990, 5000, 1}, {1000, 1010, 1}, {2000, 2001, 1}}},
+        {"random", many},
+    };
+    const std::size_t n = 1000;
+    for (const auto& c : cases) {
+        VSidewayList list;
+        for (const Range& r : c.ranges) list.Add(VSideway{r.start, r.end, r.kind});
+        const std::vector<bool> expected = ReferenceMask(list, n);
+        std::vector<std::size_t> order(n + 20);
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::vector<std::size_t> shuffled = order;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        std::vector<std::size_t> backward(order.rbegin(), order.rend());
+        for (const auto* questions : {&order, &backward, &shuffled}) {
+            const VSidewayMask mask(list, n);
+            for (std::size_t i : *questions)
+                ASSERT_EQ(mask.IsOnSideway(i), i < expected.size() && expected[i]) << c.what << ", sample " << i;
+        }
+    }
 }
 
 }  // namespace
