@@ -86,6 +86,9 @@ private:
     std::unique_ptr<VRangeExtremes> extremes_;
 };
 
+// The comfort window's distance in seconds of travel.
+constexpr double kSeconds = 2;
+
 // VComfortIndicatorDiscrete::Load's loop over the reference window.
 std::vector<float> ReferenceComfort(const VAbsCoordData& coords, const VParameter& speed, VParameter& acceleration) {
     const std::size_t n = coords.GetCount();
@@ -96,7 +99,7 @@ std::vector<float> ReferenceComfort(const VAbsCoordData& coords, const VParamete
     std::size_t startHint = 0, endHint = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double c = coords.At(i);
-        const double half = std::fabs(speed.At(i) * 2 * 1000 / 3600) / 2;
+        const double half = std::fabs(speed.At(i) * kSeconds * 1000 / 3600) / 2;
         const std::int64_t a = coords.FindIndexNear(c - half, false, startHint);
         const std::int64_t b = coords.FindIndexNear(c + half, false, endHint);
         if (!(a >= 0 && b >= 0 && a < count && b < count && a < b)) continue;
@@ -149,6 +152,9 @@ std::vector<VComfortRide> Rides() {
     add("speed falling fast", even(n), saw, Acceleration(n, 2));
     std::vector<float> jitter = RandomValues(n, 3, 75, 85);
     add("jittering speed", even(n), jitter, Acceleration(n, 3));
+    // Far from the ride's start, where a window's ends fall on samples.
+    const std::size_t far = 100000;
+    add("jittering speed, long", even(far), RandomValues(far, 16, 75, 85), Acceleration(far, 16));
     // Forward for two blocks of totals, then one fall.
     const std::size_t late = 12000;
     std::vector<float> fall(late, 120);
