@@ -164,9 +164,11 @@ private:
 // from the first window that moves back (a speed that falls faster than the
 // ride moves on) or with a value that is no number, the sum is the difference
 // of the running totals from the ride's start. The extremes follow the window
-// either way. Memory of the window's size in all cases. An extreme's zero
-// sign never reaches the indicator: x - (+-0) is x for any other x, and a
-// range of +-0 plus 0.1305 |mean| is that term.
+// either way. Memory of the window's size (and two blocks of totals with a
+// saved state per block) in all cases; a window that jumps far back or
+// forth costs its width. An extreme's zero sign never reaches the
+// indicator: x - (+-0) is x for any other x, and a range of +-0 plus
+// 0.1305 |mean| is that term.
 class VComfortWindow {
 public:
     explicit VComfortWindow(const std::vector<float>& values) : v_(values), maxima_(values), minima_(values) {
