@@ -16,6 +16,9 @@
 // double and unsigned channel, the per-category members, the plan's points).
 // Also printed: the slowest codes with the page faults of their fresh memory,
 // the codes that did not load, and the peak memory (getrusage, ru_maxrss).
+// scripts/bench.sh starts it, as scripts/run.sh starts the editor, with
+// glibc's allocator asking for transparent huge pages; the run says whether
+// they were on.
 //
 // Usage: bench_wholeride [folder] [kilometres]
 //   folder      where the rides are written ($TMPDIR or /tmp); both are
@@ -229,6 +232,15 @@ void SetOptions() {
         calc.GetOption(key).SetValue(value);
 }
 
+// Whether glibc's allocator was started asking for transparent huge pages,
+// as scripts/bench.sh starts it.
+bool HugePageMalloc() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const std::string text = tunables ? tunables : "";
+    const std::size_t at = text.rfind("glibc.malloc.hugetlb=");
+    return at != std::string::npos && text.compare(at, 22, "glibc.malloc.hugetlb=0") != 0;
+}
+
 void PrintFailures(const char* ride, const RideLoad& run) {
     for (const auto& [code, text] : run.failed) std::printf("  %s: %d not loaded: %s\n", ride, code, text.c_str());
 }
@@ -304,6 +316,8 @@ int main(int argc, char** argv) {
                     static_cast<double>(arrays.bytes) / (1024.0 * 1024.0), plain);
         std::printf("informative: the same arrays made anew %.3f s; %ld minor page faults during the %d km loads\n",
                     touch, longFaults, longKm);
+        std::printf("informative: glibc malloc huge pages %s\n",
+                    HugePageMalloc() ? "on" : "off (GLIBC_TUNABLES=glibc.malloc.hugetlb=1 turns them on)");
 
         std::vector<std::pair<double, std::int32_t>> slowest;
         for (const auto& [code, seconds] : longRun.perCode) slowest.emplace_back(seconds, code);

@@ -80,9 +80,15 @@ VCurveRanges::VCurveRanges(const std::vector<VCurve>& curves, Marks marks) {
 }
 
 std::int64_t VCurveRanges::First(std::uint64_t index) const {
-    const auto after = std::upper_bound(starts_.begin(), starts_.end(), index);
-    if (after == starts_.begin()) return everywhere_;
-    return first_[static_cast<std::size_t>(after - starts_.begin()) - 1];
+    // The stretch of the last question answers while the index stays in it:
+    // k is the first start beyond the index, as the search finds it.
+    std::size_t k = after_;
+    const std::size_t n = starts_.size();
+    if (!(k <= n && (k == 0 || starts_[k - 1] <= index) && (k == n || index < starts_[k]))) {
+        k = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin());
+        after_ = k;
+    }
+    return k == 0 ? everywhere_ : first_[k - 1];
 }
 
 bool VCurveList::Load(VBaseDataFile& file, std::uint32_t blockType, const VAbsCoordData& absCoord) {

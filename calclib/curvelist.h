@@ -112,6 +112,10 @@ private:
     std::vector<std::uint64_t> starts_;
     std::vector<std::int64_t> first_;
     std::int64_t everywhere_ = -1;
+    // The stretch found last, as the index of the first start beyond it; a
+    // samples-in-order walk asks the search again only at a new stretch (one
+    // thread uses the ranges).
+    mutable std::size_t after_ = 0;
 };
 
 class VCurveList : public VIndexList<VCurve> {

@@ -39,10 +39,12 @@ bool VSideOverstepList::CalculateExtWear(VDataSet& data) {
             oversteps.push_back(boost::make_shared<VExtWearOverstep>(*search.Front(), threshold, side));
     };
     const std::size_t n = std::min(wear.GetCount(), coords.GetCount());
+    // The threshold is read once, not per sample; a ride without samples
+    // does not read it at all.
+    if (n != 0) threshold = option.GetDouble();
+    const VRangeCondition condition({{threshold, true}, {DBL_MAX, false}}, {{0, true}, {DBL_MAX, true}});
     for (std::size_t i = 0; i < n; ++i) {
-        threshold = option.GetDouble();
         if (wear.IsCorrupt(i)) continue;
-        const VRangeCondition condition({{threshold, true}, {DBL_MAX, false}}, {{0, true}, {DBL_MAX, true}});
         search.Put(VPoint(coords.At(i), wear.At(i)), condition);
         drain();
     }

@@ -14,6 +14,11 @@ build="${TRELVIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "${TRELVIK_JOBS:-4}"
 "$top/scripts/firebird.sh"
+# glibc's allocator asks for transparent huge pages for the memory it takes
+# from the system (glibc 2.35 and later): the arrays of a long ride then fault
+# in 2 MiB at a time, not 4 KiB, where the system hands out huge pages only
+# on request.
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
 status=0
 for program in "$build"/bin/bench_*; do
   [ -x "$program" ] && [ -f "$program" ] || continue

@@ -25,4 +25,9 @@ status=0
 if [ "$status" != 0 ]; then
   echo "run: no first database (code $status); starting the editor anyway" >&2
 fi
+# glibc's allocator asks for transparent huge pages for the memory it takes
+# from the system (glibc 2.35 and later): the arrays of a long ride then fault
+# in 2 MiB at a time, not 4 KiB, where the system hands out huge pages only
+# on request.
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
 exec "$program" "$@"

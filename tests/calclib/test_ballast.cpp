@@ -177,4 +177,18 @@ TEST(SideWear, RunsAtTheThresholdAcrossCorruptSamples) {
     EXPECT_EQ(oversteps[2]->GetDescription(), L"10015 / 16.0");
 }
 
+TEST(SideWear, UnreadableThresholdIsReported) {
+    const CalcOption threshold(L"EXT_WEAR_THRESHOLD", L"15 мм");
+    const std::vector<double> coords = {0, 1, 2};
+    Ride ride(coords, [&](RideWriter& r) { Channel(r, 73, {15, 16, 17}); });
+    VDataSet& data = ride.Open();
+    try {
+        data.Load(151);
+        ADD_FAILURE() << "the load read no threshold";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Некорректное значение 15 мм"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(data.IsLoaded(151));
+}
+
 }  // namespace

@@ -226,7 +226,8 @@ TEST_F(Curves, KeyedListsRoundTrip) {
 
 // The ranges answer as the walk of the list does, caches included: curves
 // that overlap, a curve without marks (it reaches every sample), one whose
-// marks run backwards (it reaches none), samples in order and at random.
+// marks run backwards (it reaches none), samples in order, at random, at the
+// ends of the index range and backwards.
 TEST_F(Curves, RangesAnswerAsTheWalkOfTheList) {
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
@@ -252,6 +253,9 @@ TEST_F(Curves, RangesAnswerAsTheWalkOfTheList) {
         std::vector<std::uint64_t> samples;
         for (std::uint64_t i = 0; i < 420; ++i) samples.push_back(i);
         for (int i = 0; i < 400; ++i) samples.push_back(random() % 420);
+        for (std::uint64_t index : {std::uint64_t{419}, UINT64_MAX, std::uint64_t{0}, UINT64_MAX - 1})
+            samples.push_back(index);
+        for (std::uint64_t i = 420; i-- > 0;) samples.push_back(i);
         for (std::uint64_t index : samples) {
             ASSERT_EQ(searched.FindByPlanMarks(index, &plan), walked.FindByPlanMarks(index))
                 << "round " << round << ", sample " << index;
