@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "z7flib/datablock.h"
+#include "z7flib/hugepages.h"
 
 namespace {
 // How many keys a table place is fetched ahead of its filling.
@@ -60,8 +61,8 @@ void VKeyedRecords::TakeField(std::uint64_t record, std::size_t field, const VTa
     const std::size_t at = static_cast<std::size_t>(record) * fields_.size() + field;
     if (at >= types_.size()) {
         const std::size_t size = (static_cast<std::size_t>(record) + 1) * fields_.size();
-        types_.resize(size, kUnseen);
-        bits_.resize(size);
+        ResizeInHugePages(types_, size, kUnseen);
+        ResizeInHugePages(bits_, size, std::uint64_t{0});
     }
     __builtin_prefetch(&types_[at], 1);
     __builtin_prefetch(&bits_[at], 1);
