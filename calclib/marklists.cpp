@@ -10,6 +10,7 @@
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
+#include "z7flib/hugepages.h"
 #include "z7flib/keyedrecords.h"
 #include "z7flib/tagstore.h"
 
@@ -114,6 +115,7 @@ bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
         return false;
     }
     items_.reserve(items_.size() + static_cast<std::size_t>(count));
+    AdviseHugePages(items_.data(), items_.capacity() * sizeof(VUgon));
     for (std::uint64_t n = 0; n < static_cast<std::uint64_t>(count); ++n) {
         const std::int64_t index = keyed.GetInt64(n, 0, 0);
         if (static_cast<std::uint64_t>(index) < sampleCount)

@@ -38,7 +38,7 @@ bool WriteU32(std::uint32_t value, VDataBlock& block, std::uint64_t& position) {
     return block.PutBytes(bytes, 4, position);
 }
 
-bool ReadStringRecord(std::wstring& text, const VDataBlock& block, std::uint64_t& position) {
+bool TakeStringRecord(VStoredString& text, const VDataBlock& block, std::uint64_t& position) {
     const std::uint8_t* head = block.TakeBytes(4, position);
     if (!head) return false;
     const std::uint32_t marker = LoadU32(head);
@@ -47,16 +47,29 @@ bool ReadStringRecord(std::wstring& text, const VDataBlock& block, std::uint64_t
     const std::uint8_t* count = block.TakeBytes(4, at);
     if (!count) return false;
     const std::uint32_t n = LoadU32(count);
-    const std::uint8_t* p = block.TakeBytes(marker == kMarkerStringUTF16 ? 2 * std::uint64_t(n) : n, at);
+    const bool utf16 = marker == kMarkerStringUTF16;
+    const std::uint8_t* p = block.TakeBytes(utf16 ? 2 * std::uint64_t(n) : n, at);
     if (!p) return false;
-    if (marker == kMarkerStringUTF16) {
-        std::u16string units(n, u'\0');
-        for (std::uint32_t i = 0; i < n; ++i) units[i] = static_cast<char16_t>(LoadU16(p + 2 * i));
+    text = {p, n, utf16};
+    position = at;
+    return true;
+}
+
+void DecodeStoredString(std::wstring& text, const VStoredString& stored) {
+    if (stored.utf16) {
+        std::u16string units(stored.count, u'\0');
+        for (std::uint32_t i = 0; i < stored.count; ++i)
+            units[i] = static_cast<char16_t>(LoadU16(stored.bytes + 2 * i));
         text = UTF16ToWString(units);
     } else {
-        AssignUTF8ToWString(text, std::string_view(reinterpret_cast<const char*>(p), n));
+        AssignUTF8ToWString(text, std::string_view(reinterpret_cast<const char*>(stored.bytes), stored.count));
     }
-    position = at;
+}
+
+bool ReadStringRecord(std::wstring& text, const VDataBlock& block, std::uint64_t& position) {
+    VStoredString stored;
+    if (!TakeStringRecord(stored, block, position)) return false;
+    DecodeStoredString(text, stored);
     return true;
 }
 

@@ -34,6 +34,18 @@ bool WriteU32(std::uint32_t value, VDataBlock& block, std::uint64_t& position);
 // Strings: read in either form (UTF-16 code units or UTF-8 bytes, an invalid
 // sequence becoming U+FFFD), always written as UTF-8.
 bool ReadStringRecord(std::wstring& text, const VDataBlock& block, std::uint64_t& position);
+// A string record's text as the block holds it: count UTF-8 bytes, or count
+// UTF-16 code units of two bytes each, low byte first.
+struct VStoredString {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t count = 0;
+    bool utf16 = false;
+};
+// ReadStringRecord without the decoding: the same records read, the
+// position moves the same way.
+bool TakeStringRecord(VStoredString& text, const VDataBlock& block, std::uint64_t& position);
+// The text as ReadStringRecord gives it.
+void DecodeStoredString(std::wstring& text, const VStoredString& stored);
 bool WriteStringRecord(const std::wstring& text, VDataBlock& block, std::uint64_t& position);
 // UTF-8 length of the text + 8.
 std::uint64_t StringRecordSize(const std::wstring& text);

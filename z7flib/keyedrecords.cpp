@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "z7flib/datablock.h"
+#include "z7flib/hugepages.h"
 
 namespace {
 // How many keys a table place is fetched ahead of its filling.
@@ -15,7 +16,12 @@ constexpr std::uint64_t kMinKeyBytes = 8;
 }  // namespace
 
 VKeyedRecords::VKeyedRecords(std::vector<std::wstring> fields, std::vector<std::wstring> singles)
-    : fields_(std::move(fields)), singles_(std::move(singles)) {}
+    : fields_(std::move(fields)), singles_(std::move(singles)) {
+    for (const std::wstring& field : fields_) {
+        const bool ascii = std::all_of(field.begin(), field.end(), [](wchar_t c) { return c >= 0 && c < 0x80; });
+        asciiFields_.push_back(ascii ? std::string(field.begin(), field.end()) : std::string(1, '\x80'));
+    }
+}
 
 VKeyedRecords::Number VKeyedRecords::ToNumber(const VTagValue& value) {
     Number n;
@@ -47,34 +53,51 @@ void VKeyedRecords::Put(const Pending& p) {
     ++tableKeys_;
 }
 
+void VKeyedRecords::TakeField(std::uint64_t record, std::size_t field, const VTagValue& value) {
+    if (record >= bound_) {
+        far_.push_back({record, field, ToNumber(value)});
+        return;
+    }
+    const std::size_t at = static_cast<std::size_t>(record) * fields_.size() + field;
+    if (at >= types_.size()) {
+        const std::size_t size = (static_cast<std::size_t>(record) + 1) * fields_.size();
+        ResizeInHugePages(types_, size, kUnseen);
+        ResizeInHugePages(bits_, size, std::uint64_t{0});
+    }
+    __builtin_prefetch(&types_[at], 1);
+    __builtin_prefetch(&bits_[at], 1);
+    Pending& next = pending_[taken_++ % kAhead];
+    if (taken_ > kAhead) Put(next);
+    next = {at, ToNumber(value)};
+}
+
+void VKeyedRecords::TakeOther(std::wstring_view key, const VTagValue& value) {
+    if (!otherKeys_.emplace(key).second) return;
+    if (key == VTagStore::kRecCountKey) recCount_ = ToNumber(value);
+    for (std::size_t s = 0; s < singles_.size(); ++s)
+        if (key == singles_[s]) singleValues_[s] = ToNumber(value);
+}
+
 void VKeyedRecords::Take(std::wstring_view key, const VTagValue& value) {
     std::uint64_t record = 0;
     std::wstring_view name;
     if (SplitRecordKey(key, record, name)) {
         const auto field = static_cast<std::size_t>(std::find(fields_.begin(), fields_.end(), name) - fields_.begin());
-        if (field < fields_.size()) {
-            if (record >= bound_) {
-                far_.push_back({record, field, ToNumber(value)});
-                return;
-            }
-            const std::size_t at = static_cast<std::size_t>(record) * fields_.size() + field;
-            if (at >= types_.size()) {
-                const std::size_t size = (static_cast<std::size_t>(record) + 1) * fields_.size();
-                types_.resize(size, kUnseen);
-                bits_.resize(size);
-            }
-            __builtin_prefetch(&types_[at], 1);
-            __builtin_prefetch(&bits_[at], 1);
-            Pending& next = pending_[taken_++ % kAhead];
-            if (taken_ > kAhead) Put(next);
-            next = {at, ToNumber(value)};
-            return;
-        }
+        if (field < fields_.size()) return TakeField(record, field, value);
     }
-    if (!otherKeys_.emplace(key).second) return;
-    if (key == VTagStore::kRecCountKey) recCount_ = ToNumber(value);
-    for (std::size_t s = 0; s < singles_.size(); ++s)
-        if (key == singles_[s]) singleValues_[s] = ToNumber(value);
+    TakeOther(key, value);
+}
+
+void VKeyedRecords::Take(const VScannedKey& key, const VTagValue& value) {
+    if (!key.IsAscii()) return Take(key.GetText(), value);
+    std::uint64_t record = 0;
+    std::string_view name;
+    if (SplitRecordKey(key.GetAscii(), record, name)) {
+        const auto field = static_cast<std::size_t>(
+            std::find(asciiFields_.begin(), asciiFields_.end(), name) - asciiFields_.begin());
+        if (field < fields_.size()) return TakeField(record, field, value);
+    }
+    TakeOther(key.GetText(), value);
 }
 
 void VKeyedRecords::Finish() {
@@ -91,8 +114,8 @@ void VKeyedRecords::Finish() {
 
 bool VKeyedRecords::Read(const VDataBlock& block) {
     Start(std::min(block.GetRecordCount(), block.GetDataSize() / kMinKeyBytes));
-    const bool parsed = VTagStore::Scan(
-        block, [this](const std::wstring& key, const VTagValue& value, std::uint64_t) { Take(key, value); });
+    const bool parsed = VTagStore::ScanStored(
+        block, [this](const VScannedKey& key, const VTagValue& value, std::uint64_t) { Take(key, value); });
     Finish();
     return parsed;
 }

@@ -75,10 +75,19 @@ private:
     Number Find(std::uint64_t record, std::size_t field) const;
     void Start(std::uint64_t bound);
     void Take(std::wstring_view key, const VTagValue& value);
+    // Take for a key as a scan meets it: the same answers, an ASCII key of a
+    // record field read without decoding it.
+    void Take(const VScannedKey& key, const VTagValue& value);
+    void TakeField(std::uint64_t record, std::size_t field, const VTagValue& value);
+    // A key of no record field.
+    void TakeOther(std::wstring_view key, const VTagValue& value);
     void Put(const Pending& p);
     void Finish();
 
     std::vector<std::wstring> fields_;
+    // The fields as ASCII bytes; a field of other characters as a byte that
+    // no ASCII key holds.
+    std::vector<std::string> asciiFields_;
     std::vector<std::wstring> singles_;
     // Records below the bound, a row of fields each: no count the keys allow
     // reaches beyond it.

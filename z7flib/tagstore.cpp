@@ -143,19 +143,31 @@ std::size_t VTagKeyHash::operator()(const std::wstring& key) const {
     return static_cast<std::size_t>(hash);
 }
 
-bool SplitRecordKey(std::wstring_view key, std::uint64_t& index, std::wstring_view& name) {
-    const std::size_t point = key.find(L'.');
+namespace {
+
+template <class Char>
+bool SplitKey(std::basic_string_view<Char> key, std::uint64_t& index, std::basic_string_view<Char>& name) {
+    const std::size_t point = key.find(Char('.'));
     constexpr std::size_t kMaxDigits = 19;
-    if (point == 0 || point == std::wstring_view::npos || point > kMaxDigits || (key[0] == L'0' && point > 1))
-        return false;
+    if (point == 0 || point == key.npos || point > kMaxDigits || (key[0] == Char('0') && point > 1)) return false;
     std::uint64_t n = 0;
     for (std::size_t i = 0; i < point; ++i) {
-        if (key[i] < L'0' || key[i] > L'9') return false;
-        n = n * 10 + static_cast<std::uint64_t>(key[i] - L'0');
+        if (key[i] < Char('0') || key[i] > Char('9')) return false;
+        n = n * 10 + static_cast<std::uint64_t>(key[i] - Char('0'));
     }
     index = n;
     name = key.substr(point + 1);
     return true;
+}
+
+}  // namespace
+
+bool SplitRecordKey(std::wstring_view key, std::uint64_t& index, std::wstring_view& name) {
+    return SplitKey(key, index, name);
+}
+
+bool SplitRecordKey(std::string_view key, std::uint64_t& index, std::string_view& name) {
+    return SplitKey(key, index, name);
 }
 
 std::wstring MakeRecordKey(const std::wstring& prefix, std::uint64_t index, const std::wstring& name) {
@@ -325,13 +337,51 @@ bool VTagStore::Walk(const VDataBlock& block, const std::function<void(std::wstr
     return true;
 }
 
+const std::wstring& VScannedKey::GetText() const {
+    if (!decoded_) {
+        text_.assign(bytes_.begin(), bytes_.end());
+        decoded_ = true;
+    }
+    return text_;
+}
+
+namespace {
+
+// Whether every byte is below 0x80: such UTF-8 is its own characters, and no
+// other bytes decode to ASCII characters alone.
+bool IsAsciiText(const std::uint8_t* bytes, std::uint32_t count) {
+    std::uint8_t any = 0;
+    for (std::uint32_t i = 0; i < count; ++i) any |= bytes[i];
+    return any < 0x80;
+}
+
+}  // namespace
+
 bool VTagStore::Scan(const VDataBlock& block,
                      const std::function<void(const std::wstring& key, const VTagValue& value, std::uint64_t valuePosition)>& visit) {
+    return ScanStored(block, [&visit](const VScannedKey& key, const VTagValue& value, std::uint64_t valuePosition) {
+        visit(key.GetText(), value, valuePosition);
+    });
+}
+
+bool VTagStore::ScanStored(const VDataBlock& block,
+                           const std::function<void(const VScannedKey& key, const VTagValue& value,
+                                                    std::uint64_t valuePosition)>& visit) {
     std::uint64_t position = 0;
-    std::wstring key;
+    VScannedKey key;
+    VStoredString stored;
     VTagValue value;
     for (std::uint64_t i = 0; i < block.GetRecordCount(); ++i) {
-        if (!ReadStringRecord(key, block, position)) return false;
+        if (!TakeStringRecord(stored, block, position)) return false;
+        key.ascii_ = !stored.utf16 && IsAsciiText(stored.bytes, stored.count);
+        if (key.ascii_) {
+            key.bytes_ = std::string_view(reinterpret_cast<const char*>(stored.bytes), stored.count);
+            key.decoded_ = false;
+        } else {
+            key.bytes_ = {};
+            DecodeStoredString(key.text_, stored);
+            key.decoded_ = true;
+        }
         const std::uint64_t valuePosition = position;
         value.type = TAG_UNDEFINED;
         ReadValue(value, block, position);

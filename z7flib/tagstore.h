@@ -57,11 +57,31 @@ std::wstring MakeRecordKey(const std::wstring& prefix, std::uint64_t index, cons
 // The record number and name of a key "N.name" that MakeRecordKey with an
 // empty prefix writes (N decimal, no leading zeros); false for any other key.
 bool SplitRecordKey(std::wstring_view key, std::uint64_t& index, std::wstring_view& name);
+// The same for a key of ASCII characters held one byte each.
+bool SplitRecordKey(std::string_view key, std::uint64_t& index, std::string_view& name);
 // "<" and ">" as "&lt;" and "&gt;"; nothing else changes.
 std::wstring EscapeHtmlAngles(const std::wstring& text);
 // "Отсутствует блок данных в файле": the status that owners of a store set
 // after a failed Load or Save.
 const wchar_t* MissingBlockText();
+
+// A key as a scan meets it: a UTF-8 key of ASCII characters only comes as
+// its bytes, one character each, and is decoded only when asked for.
+class VScannedKey {
+public:
+    bool IsAscii() const { return ascii_; }
+    // The bytes of an ASCII key.
+    std::string_view GetAscii() const { return bytes_; }
+    // The key as a store holds it.
+    const std::wstring& GetText() const;
+
+private:
+    friend class VTagStore;
+    std::string_view bytes_;
+    bool ascii_ = false;
+    mutable bool decoded_ = false;
+    mutable std::wstring text_;
+};
 
 class VTagStore {
 public:
@@ -132,6 +152,11 @@ public:
     static bool Scan(const VDataBlock& block,
                      const std::function<void(const std::wstring& key, const VTagValue& value,
                                               std::uint64_t valuePosition)>& visit);
+    // Scan with the key as it is stored, for a reader that decodes only the
+    // keys it keeps.
+    static bool ScanStored(const VDataBlock& block,
+                           const std::function<void(const VScannedKey& key, const VTagValue& value,
+                                                    std::uint64_t valuePosition)>& visit);
     // The value record at the position, read into the value as a walk reads
     // it (its type's member anew, the others as they were).
     static void ReadValueAt(const VDataBlock& block, std::uint64_t position, VTagValue& value);

@@ -21,16 +21,44 @@ namespace {
 
 // One key of a hand-made block and its value: an integer, a double, a text
 // or a record with a marker no reader knows (an undefined value).
+// The key is written as UTF-8, or as UTF-16 units, or as the raw bytes given
+// (which may be no UTF-8 at all).
 struct Entry {
     enum Kind { kInt, kDouble, kText, kUnknown } kind;
     std::wstring key;
     double number = 0;
+    enum Form { kUtf8, kUtf16, kBytes } form = kUtf8;
+    std::string bytes = {};
 };
 
 constexpr std::uint32_t kUnknownMarker = 0x12345678;
 
+std::uint64_t KeySize(const Entry& e) {
+    switch (e.form) {
+        case Entry::kUtf16: return 8 + 2 * WStringToUTF16(e.key).size();
+        case Entry::kBytes: return 8 + e.bytes.size();
+        default: return StringRecordSize(e.key);
+    }
+}
+
+void WriteKey(const Entry& e, VDataBlock& block, std::uint64_t& position) {
+    if (e.form == Entry::kUtf8) {
+        ASSERT_TRUE(WriteStringRecord(e.key, block, position));
+        return;
+    }
+    std::string bytes = e.bytes;
+    if (e.form == Entry::kUtf16) {
+        bytes.clear();
+        for (char16_t unit : WStringToUTF16(e.key)) bytes += {char(unit & 0xFF), char(unit >> 8)};
+    }
+    const std::uint32_t count = static_cast<std::uint32_t>(e.form == Entry::kUtf16 ? bytes.size() / 2 : bytes.size());
+    ASSERT_TRUE(WriteU32(e.form == Entry::kUtf16 ? kMarkerStringUTF16 : kMarkerStringUTF8, block, position));
+    ASSERT_TRUE(WriteU32(count, block, position));
+    ASSERT_TRUE(block.PutBytes(bytes.data(), bytes.size(), position));
+}
+
 std::uint64_t EntrySize(const Entry& e) {
-    const std::uint64_t key = StringRecordSize(e.key);
+    const std::uint64_t key = KeySize(e);
     switch (e.kind) {
         case Entry::kInt:
         case Entry::kDouble: return key + kValueRecordSize;
@@ -47,7 +75,7 @@ void MakeBlock(VDataBlock& block, const std::vector<Entry>& entries, std::uint64
     ASSERT_TRUE(block.Create(19, kStructuredElements, size, entries.size(), 0, 0, true, false));
     std::uint64_t position = 0;
     for (const Entry& e : entries) {
-        ASSERT_TRUE(WriteStringRecord(e.key, block, position));
+        WriteKey(e, block, position);
         switch (e.kind) {
             case Entry::kInt: {
                 const std::int64_t whole = std::isfinite(e.number) && std::fabs(e.number) < 9e18
@@ -77,7 +105,8 @@ const std::vector<std::wstring> kSingles = {L"kadrCount", L"note"};
 std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
 // Every answer of the reader equals the store's, for the records up to `records`.
-void ExpectSameAsStore(const VTagStore& store, const VKeyedRecords& keyed, std::uint64_t records) {
+void ExpectSameAsStore(const VTagStore& store, const VKeyedRecords& keyed, std::uint64_t records,
+                       const std::vector<std::wstring>& fields = kFields) {
     EXPECT_EQ(keyed.GetKeyCount(), store.GetCount());
     EXPECT_EQ(keyed.GetRecCount(), store.GetRecCount());
     EXPECT_EQ(keyed.HasRecCount(), store.Contains(VTagStore::kRecCountKey));
@@ -85,9 +114,9 @@ void ExpectSameAsStore(const VTagStore& store, const VKeyedRecords& keyed, std::
         EXPECT_EQ(keyed.GetSingleInt64(s, -5), store.GetInt64(kSingles[s], -5)) << WStringToUTF8(kSingles[s]);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (std::uint64_t n = 0; n < records; ++n) {
-        for (std::size_t f = 0; f < kFields.size(); ++f) {
+        for (std::size_t f = 0; f < fields.size(); ++f) {
             SCOPED_TRACE(testing::Message() << n << "." << f);
-            const std::wstring key = MakeRecordKey(L"", n, kFields[f]);
+            const std::wstring key = MakeRecordKey(L"", n, fields[f]);
             EXPECT_EQ(keyed.GetInt64(n, f, -3), store.GetInt64(key, -3));
             EXPECT_EQ(keyed.GetBool(n, f, true), store.GetBool(key, true));
             EXPECT_EQ(keyed.GetBool(n, f, false), store.GetBool(key, false));
@@ -98,18 +127,19 @@ void ExpectSameAsStore(const VTagStore& store, const VKeyedRecords& keyed, std::
 }
 
 // The block read both ways: Parse and Read agree on success and on every answer.
-void ExpectSameReading(const std::vector<Entry>& entries, std::uint64_t records, std::uint64_t cut = 0) {
+void ExpectSameReading(const std::vector<Entry>& entries, std::uint64_t records, std::uint64_t cut = 0,
+                       const std::vector<std::wstring>& fields = kFields) {
     VDataBlock block;
     MakeBlock(block, entries, cut);
     VTagStore store;
-    VKeyedRecords keyed(kFields, kSingles);
+    VKeyedRecords keyed(fields, kSingles);
     const bool parsed = store.Parse(block);
     EXPECT_EQ(keyed.Read(block), parsed);
-    ExpectSameAsStore(store, keyed, records);
+    ExpectSameAsStore(store, keyed, records, fields);
     // A store parsed from the block reads the same again.
-    VKeyedRecords fromStore(kFields, kSingles);
+    VKeyedRecords fromStore(fields, kSingles);
     fromStore.Read(store);
-    ExpectSameAsStore(store, fromStore, records);
+    ExpectSameAsStore(store, fromStore, records, fields);
 }
 
 }  // namespace
@@ -200,5 +230,38 @@ TEST(KeyedRecords, RandomBlocksReadAsAStore) {
             entries.push_back({kind, key, values[random() % 7]});
         }
         ExpectSameReading(entries, 70, random() % 4 == 0 ? random() % 40 + 1 : 0);
+    }
+}
+
+// Keys in every stored form: UTF-16 records, bytes that are no UTF-8 (each
+// ill-formed sequence reads as U+FFFD, so different bytes can be one key),
+// and fields of other characters than ASCII, which no ASCII key names.
+TEST(KeyedRecords, KeysInEveryFormReadAsAStore) {
+    const std::vector<std::wstring> fields = {L"index", L"индекс", L"valu\xFFFD"};
+    const std::vector<Entry> entries = {
+        {Entry::kInt, L"0.index", 1, Entry::kUtf16},
+        {Entry::kInt, L"0.index", 2},
+        {Entry::kInt, L"1.индекс", 3},
+        {Entry::kInt, L"1.индекс", 4, Entry::kUtf16},
+        {Entry::kInt, L"", 5, Entry::kBytes, "2.valu\xFF"},
+        {Entry::kInt, L"", 6, Entry::kBytes, "2.valu\xC0"},
+        {Entry::kInt, L"", 7, Entry::kBytes, "3.valu\xC0\xAE"},
+        {Entry::kInt, L"", 8, Entry::kBytes, "4\xC0\xAEindex"},
+        {Entry::kInt, L"", 9, Entry::kBytes, "5.ind\xE2\x80"},
+        {Entry::kDouble, L"3.", 0.5},
+        {Entry::kDouble, L"3.", 1.5, Entry::kUtf16},
+        {Entry::kInt, L"", 10, Entry::kBytes, std::string("6.index\0", 8)},
+        {Entry::kInt, L"recCount", 7, Entry::kUtf16},
+        {Entry::kInt, L"recCount", 8},
+        {Entry::kInt, L"note", 11, Entry::kUtf16},
+        {Entry::kInt, L"1\U0001F600.index", 12, Entry::kUtf16},
+        {Entry::kInt, L"7.index", 13, Entry::kUtf16},
+        {Entry::kDouble, L"7.index", 14},
+    };
+    ExpectSameReading(entries, 8, 0, fields);
+    ExpectSameReading(entries, 8, 0);
+    for (std::uint64_t cut : {1, 5, 9, 13}) {
+        SCOPED_TRACE(cut);
+        ExpectSameReading(entries, 8, cut, fields);
     }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -139,6 +141,78 @@ TEST(TagStore, RecordKeysAndRecords) {
     EXPECT_EQ(target.GetInt64(L"2.index", 0), 1);
     EXPECT_EQ(target.GetInt64(L"2", 0), 8);
     EXPECT_EQ(target.GetCount(), 2u);
+}
+
+namespace {
+
+// SplitRecordKey as it was first written, over wide keys: the reference.
+bool ReferenceSplit(std::wstring_view key, std::uint64_t& index, std::wstring_view& name) {
+    const std::size_t point = key.find(L'.');
+    constexpr std::size_t kMaxDigits = 19;
+    if (point == 0 || point == std::wstring_view::npos || point > kMaxDigits || (key[0] == L'0' && point > 1))
+        return false;
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < point; ++i) {
+        if (key[i] < L'0' || key[i] > L'9') return false;
+        n = n * 10 + static_cast<std::uint64_t>(key[i] - L'0');
+    }
+    index = n;
+    name = key.substr(point + 1);
+    return true;
+}
+
+}  // namespace
+
+// Both forms of SplitRecordKey answer as the reference: the same verdict,
+// record and name, for a table of edge cases and random keys.
+TEST(TagStore, SplitRecordKeyAnswersAsTheReference) {
+    std::vector<std::string> keys = {"",
+                                     ".",
+                                     "0.",
+                                     "0.index",
+                                     "00.index",
+                                     "01.x",
+                                     "10.x.y",
+                                     "1",
+                                     "12345",
+                                     ".index",
+                                     "+1.a",
+                                     "-1.a",
+                                     "1a.b",
+                                     "a1.b",
+                                     "1 .a",
+                                     "1234567890123456789.a",
+                                     "9999999999999999999.a",
+                                     "12345678901234567890.a",
+                                     "1234567890123456789",
+                                     "12345678901234567890",
+                                     "123456789012345678901234",
+                                     "7..",
+                                     "3.\x7f",
+                                     std::string("5\0.a", 4),
+                                     "/.a",
+                                     ":.a"};
+    std::mt19937 random(11);
+    const std::string alphabet = "0123456789..ax/:";
+    for (int k = 0; k < 3000; ++k) {
+        std::string key(random() % 24, ' ');
+        for (char& c : key) c = alphabet[random() % alphabet.size()];
+        keys.push_back(key);
+    }
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        const std::wstring wide(key.begin(), key.end());
+        std::uint64_t expectedIndex = 77, index = 77, wideIndex = 77;
+        std::wstring_view expectedName = L"-", wideName = L"-";
+        std::string_view name = "-";
+        const bool expected = ReferenceSplit(wide, expectedIndex, expectedName);
+        EXPECT_EQ(SplitRecordKey(std::wstring_view(wide), wideIndex, wideName), expected);
+        EXPECT_EQ(SplitRecordKey(std::string_view(key), index, name), expected);
+        EXPECT_EQ(wideIndex, expectedIndex);
+        EXPECT_EQ(index, expectedIndex);
+        EXPECT_EQ(wideName, expectedName);
+        EXPECT_EQ(std::wstring(name.begin(), name.end()), std::wstring(expectedName));
+    }
 }
 
 TEST(TagStore, EmptyStoresWriteNothing) {
