@@ -85,11 +85,12 @@ bool VAnpReal::Load(VDataSet& data, std::uint16_t category) {
     Create(in->coords.GetCount(), 0, 0);
     const std::size_t n = std::min({values_.size(), in->curvature.GetCount(), in->level.GetCount()});
     const VSpeedLookup speeds(in->aprinfo);
+    VPlanElemCursor elements(in->elements);
     for (std::size_t i = 1; i < n; ++i) {
         const double x = in->coords.At(i);
         const std::int32_t speed = CategorySpeedAt(in->aprinfo, speeds, category, x);
         if (speed == kNoSpeed) continue;
-        if (in->elements.IsSidewayAt(x)) {
+        if (elements.IsSidewayAt(x)) {
             corrupt_->Set(i, true);
             continue;
         }
@@ -134,12 +135,13 @@ bool VPsiReal::Load(VDataSet& data, std::uint16_t category) {
     const std::size_t n = std::min({values_.size(), in->curvature.GetCount(), in->level.GetCount()});
     std::size_t fromHint = 0, toHint = 0;
     const VSpeedLookup speeds(in->aprinfo);
+    VPlanElemCursor elements(in->elements);
     for (std::size_t i = 1; i < n; ++i) {
         const double x = coords.At(i);
         const std::int64_t e = coords.FindIndexNear(x - kPsiHalfWindow, false, fromHint);
         const std::int64_t f = coords.FindIndexNear(x + kPsiHalfWindow, false, toHint);
         if (e < 0 || f < 0 || static_cast<std::size_t>(e) >= n || static_cast<std::size_t>(f) >= n) continue;
-        if (in->elements.IsSidewayAt(x)) {
+        if (elements.IsSidewayAt(x)) {
             corrupt_->Set(i, true);
             continue;
         }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calclib/betweenbounds.h"
 #include "z7flib/tagstore.h"
 
 // Access failures name the list template and a line, as the system's
@@ -136,30 +137,24 @@ public:
 };
 
 // FindIndex for a pass that asks sample by sample, the same index. Every
-// test of the search compares x with a base or an end, so between two
-// neighbouring such values the answer stays the same: the cursor keeps the
-// open interval around its last x and answers x inside it without a search.
+// test of the search compares x with a base or an end, so the cursor answers
+// x between the same two neighbouring bounds as its last search without one.
 // The list must not change while the cursor is used.
 template <class T>
 class VAprinfoListCursor {
 public:
     explicit VAprinfoListCursor(const VAprinfoList<T>& list) : list_(list) {
-        for (const T& record : list.records)
-            for (double bound : {double(record.base), double(record.end)})
-                if (!std::isnan(bound)) bounds_.push_back(bound);
-        std::sort(bounds_.begin(), bounds_.end());
+        for (const T& record : list.records) {
+            gap_.Add(record.base);
+            gap_.Add(record.end);
+        }
+        gap_.Sort();
     }
 
     std::int64_t FindIndex(double x) {
-        if (low_ < x && x < high_) return found_;
+        if (gap_.Holds(x)) return found_;
         found_ = list_.FindIndex(x);
-        // An x at a bound, or NaN, is not kept.
-        low_ = high_ = x;
-        if (std::isnan(x)) return found_;
-        const auto above = std::lower_bound(bounds_.begin(), bounds_.end(), x);
-        if (above != bounds_.end() && *above == x) return found_;
-        low_ = above == bounds_.begin() ? -kInfinity : *(above - 1);
-        high_ = above == bounds_.end() ? kInfinity : *above;
+        gap_.Keep(x);
         return found_;
     }
     const T* Find(double x) {
@@ -168,13 +163,8 @@ public:
     }
 
 private:
-    static constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
     const VAprinfoList<T>& list_;
-    // The finite and infinite bases and ends, ascending.
-    std::vector<double> bounds_;
-    // Where found_ holds: low_ < x < high_ (empty at first).
-    double low_ = 0, high_ = 0;
+    VBetweenBounds gap_;
     std::int64_t found_ = -1;
 };
 

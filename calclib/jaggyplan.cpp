@@ -242,10 +242,11 @@ bool LoadAccelerationHorizontalOversteps(VOverstepResultList& list, VDataSet& da
                 list.oversteps.push_back(boost::make_shared<VAccelerationHorizontalOverstep>(run, aprinfo));
         }
     };
+    VPlanElemCursor plan(elements);
     const std::size_t n = std::min(acceleration.GetCount(), coords.GetCount());
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
-        if (elements.IsCurveAt(x) || elements.IsSidewayAt(x))
+        if (plan.IsCurveAt(x) || plan.IsSidewayAt(x))
             finder.Flush();
         else
             finder.Put(VPoint(x, acceleration.At(i)), VAccelerationHorizontalCondition(speeds.Speeds(x)));

@@ -12,6 +12,7 @@
 #include "calclib/dataset.h"
 #include "calclib/jaggyplan.h"
 #include "calclib/overstepconditions.h"
+#include "calclib/planelements.h"
 #include "calclib/profile.h"
 #include "calclib/profileslopes.h"
 #include "calclib/runoversteps.h"
@@ -299,10 +300,11 @@ bool LoadAccelerationVerticalOversteps(VOverstepResultList& list, VDataSet& data
     std::optional<VAccelerationVerticalCondition> condition;
     std::int64_t conditionRecord = -2;
     const VSpeedLookup speeds(aprinfo);
+    VPlanElemCursor plan(elements);
     const std::size_t n = std::min(acceleration.GetCount(), coords.GetCount());
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
-        if (elements.IsSidewayAt(x)) {
+        if (plan.IsSidewayAt(x)) {
             runs.Flush();
         } else {
             const std::int64_t record = speeds.Record(x);

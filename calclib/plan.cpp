@@ -8,6 +8,7 @@
 #include "calclib/dataset.h"
 #include "calclib/loadtexts.h"
 #include "calclib/planelements.h"
+#include "z7flib/hugepages.h"
 
 namespace {
 
@@ -17,6 +18,18 @@ constexpr std::int32_t kPlanElements = 94, kModelPlanElements = 98, kIdealPlan =
 point_t operator+(const point_t& a, const point_t& b) { return {a.x + b.x, a.y + b.y}; }
 point_t operator-(const point_t& a, const point_t& b) { return {a.x - b.x, a.y - b.y}; }
 point_t operator*(const point_t& a, double k) { return {a.x * k, a.y * k}; }
+
+// n zero points in place of the old ones; room for a longer array than the
+// old one is fresh memory taken in huge pages.
+void AssignZeroPoints(std::vector<point_t>& points, std::size_t n) {
+    if (points.capacity() < n) {
+        std::vector<point_t> fresh;
+        fresh.reserve(n);
+        AdviseHugePages(fresh.data(), n * sizeof(point_t));
+        points = std::move(fresh);
+    }
+    points.assign(n, point_t());
+}
 
 bool IsStraight(std::int32_t type) {
     return type == kPlanStraight || type == kPlanIncompleteStraight || type == kPlanComplexStraight;
@@ -40,7 +53,7 @@ bool VPlan::Load(VDataSet& data) {
 void VPlan::Build(const std::vector<float>& course, const std::vector<double>& x, std::int64_t first,
                   std::int64_t last) {
     firstPoint_ = lastPoint_ = -1;
-    points_.assign(x.size(), point_t());
+    AssignZeroPoints(points_, x.size());
     const auto n = static_cast<std::int64_t>(std::min(course.size(), x.size()));
     if (first >= 0 && last >= 0 && first < n && last < n) {
         for (std::int64_t i = first + 1; i <= last; ++i) {
@@ -111,7 +124,7 @@ bool VIdealPlan::Build(const VParameter& course, const VPlan& plan, const VAbsCo
     const std::vector<point_t>& real = plan.GetPoints();
     const std::vector<double>& x = absCoord.GetValues();
     const std::size_t n = std::min({real.size(), x.size(), course.GetCount()});
-    points_.assign(real.size(), point_t());
+    AssignZeroPoints(points_, real.size());
     if (!points_.empty()) points_[0] = real[0];
 
     auto endFit = [&](std::size_t start, std::size_t end) {

@@ -202,19 +202,46 @@ bool VPlanElemList::HasTypeIn(const VInterval& interval, const Types& types) con
     return false;
 }
 
-template <class Types>
-bool VPlanElemList::IsTypeAt(double x, const Types& types) const {
+std::int64_t VPlanElemList::FindElementAt(double x) const {
     for (std::size_t i = FirstCandidate(x); i < items_.size(); ++i) {
         const VPlanElement& e = items_[i];
-        if (e.absStart <= x && x <= e.absEnd) return types.count(e.type) != 0;
+        if (e.absStart <= x && x <= e.absEnd) return static_cast<std::int64_t>(i);
         if (IsOrdered() && e.absStart > x) break;
     }
-    return false;
+    return -1;
 }
+
+namespace {
+
+// Whether the element at a position found (-1 none) is of one of the types.
+template <class Types>
+bool IsOfType(const VPlanElemList& list, std::int64_t found, const Types& types) {
+    return found >= 0 && types.count(list.GetItems()[static_cast<std::size_t>(found)].type) != 0;
+}
+
+}  // namespace
 
 bool VPlanElemList::HasCurveIn(const VInterval& interval) const { return HasTypeIn(interval, CURVE_ELEMENT_KINDS); }
 bool VPlanElemList::HasSidewayIn(const VInterval& interval) const {
     return HasTypeIn(interval, EXCLUDED_ELEMENT_KINDS);
 }
-bool VPlanElemList::IsCurveAt(double x) const { return IsTypeAt(x, CURVE_ELEMENT_KINDS); }
-bool VPlanElemList::IsSidewayAt(double x) const { return IsTypeAt(x, EXCLUDED_ELEMENT_KINDS); }
+bool VPlanElemList::IsCurveAt(double x) const { return IsOfType(*this, FindElementAt(x), CURVE_ELEMENT_KINDS); }
+bool VPlanElemList::IsSidewayAt(double x) const {
+    return IsOfType(*this, FindElementAt(x), EXCLUDED_ELEMENT_KINDS);
+}
+
+VPlanElemCursor::VPlanElemCursor(const VPlanElemList& list) : list_(list) {
+    for (const VPlanElement& e : list.GetItems()) {
+        gap_.Add(e.absStart);
+        gap_.Add(e.absEnd);
+    }
+    gap_.Sort();
+}
+
+const VPlanElemCursor::VKinds& VPlanElemCursor::KindsAt(double x) {
+    if (gap_.Holds(x)) return found_;
+    const std::int64_t found = list_.FindElementAt(x);
+    found_ = {IsOfType(list_, found, CURVE_ELEMENT_KINDS), IsOfType(list_, found, EXCLUDED_ELEMENT_KINDS)};
+    gap_.Keep(x);
+    return found_;
+}

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "baselib/waycoord.h"
+#include "calclib/betweenbounds.h"
 #include "calclib/interval.h"
 #include "z7flib/indexlist.h"
 
@@ -79,6 +80,8 @@ public:
     // (side-track) type; false when none holds x.
     bool IsCurveAt(double x) const;
     bool IsSidewayAt(double x) const;
+    // The position of that first element, -1 when none holds x.
+    std::int64_t FindElementAt(double x) const;
 
 private:
     void Fail(const std::wstring& status);
@@ -88,8 +91,6 @@ private:
     bool IsOrdered() const { return orderedCount_ == items_.size(); }
     template <class Types>
     bool HasTypeIn(const VInterval& interval, const Types& types) const;
-    template <class Types>
-    bool IsTypeAt(double x, const Types& types) const;
 
     // The number of elements that Build left with absStart and absEnd not
     // decreasing along the list; another count means no such order.
@@ -98,4 +99,27 @@ private:
     bool endsComparable_ = false;
     // Where FirstCandidate found its answer last (a hint only).
     mutable std::size_t candidateHint_ = 0;
+};
+
+// IsCurveAt and IsSidewayAt for a pass that asks sample by sample, the same
+// answers. The search compares x with the elements' ends only, so x between
+// the same two neighbouring ends as the last search answers as it did. The
+// list must not change while the cursor is used.
+class VPlanElemCursor {
+public:
+    explicit VPlanElemCursor(const VPlanElemList& list);
+
+    bool IsCurveAt(double x) { return KindsAt(x).curve; }
+    bool IsSidewayAt(double x) { return KindsAt(x).sideway; }
+
+private:
+    struct VKinds {
+        bool curve = false;
+        bool sideway = false;
+    };
+    const VKinds& KindsAt(double x);
+
+    const VPlanElemList& list_;
+    VBetweenBounds gap_;
+    VKinds found_;
 };

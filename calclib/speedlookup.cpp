@@ -17,11 +17,7 @@ VSpeedLookup::VSpeedLookup(const VAprinfo& aprinfo) : list_(aprinfo.speedList) {
     }
 }
 
-std::int64_t VSpeedLookup::Record(double x) const {
-    if (disjoint_ && last_ >= 0) {
-        const VAprinfoSpeedRecord& record = list_.records[static_cast<std::size_t>(last_)];
-        if (record.base <= x && x < record.end) return last_;
-    }
+std::int64_t VSpeedLookup::Search(double x) const {
     const std::int64_t found = list_.FindIndex(x);
     if (found >= 0) last_ = found;
     return found;

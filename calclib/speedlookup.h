@@ -16,8 +16,15 @@ class VSpeedLookup {
 public:
     explicit VSpeedLookup(const VAprinfo& aprinfo);
 
-    // The index of the record with base <= x < end, -1 when none.
-    std::int64_t Record(double x) const;
+    // The index of the record with base <= x < end, -1 when none. Inline:
+    // the passes ask at every sample, and mostly inside the last record.
+    std::int64_t Record(double x) const {
+        if (disjoint_ && last_ >= 0) {
+            const VAprinfoSpeedRecord& record = list_.records[static_cast<std::size_t>(last_)];
+            if (record.base <= x && x < record.end) return last_;
+        }
+        return Search(x);
+    }
     // The speeds of the record, an empty set for -1.
     const VSpeeds& SpeedsOf(std::int64_t record) const;
     // The highest order speed of the record, -1 for -1.
@@ -32,6 +39,9 @@ public:
     std::int32_t Highest(double x) const { return HighestOf(Record(x)); }
 
 private:
+    // Record without the last record's shortcut; the record found is kept.
+    std::int64_t Search(double x) const;
+
     const VAprinfoList<VAprinfoSpeedRecord>& list_;
     std::vector<std::int32_t> highest_;
     bool disjoint_ = true;

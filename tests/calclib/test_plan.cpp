@@ -122,6 +122,41 @@ TEST_F(PlanCalc, PlanOffsetsFollowTheModelAndTheIdealPlanCodes) {
     }
 }
 
+// A plan built again, shorter, longer or over another span, holds the points
+// of a plan built once from the same data: none of the old ones stays.
+TEST_F(PlanCalc, PlanBuiltAgainEqualsAFreshOne) {
+    auto course = [](std::size_t n, float turn) {
+        std::vector<float> c(n);
+        for (std::size_t i = 0; i < n; ++i) c[i] = turn * static_cast<float>(i) + 0.25f;
+        return c;
+    };
+    auto coords = [](std::size_t n) {
+        std::vector<double> x(n);
+        for (std::size_t i = 0; i < n; ++i) x[i] = 1000 + 0.25 * static_cast<double>(i);
+        return x;
+    };
+    struct Build {
+        std::size_t n;
+        float turn;
+        std::int64_t first, last;
+    } builds[] = {{400, 0.01f, 0, 399}, {120, -0.02f, 5, 100}, {120, 0.03f, 30, 60}, {900, 0.005f, 10, 880},
+                  {0, 0, -1, -1},         {50, 0.1f, -1, 40}};
+    VPlan again;
+    for (const Build& b : builds) {
+        again.Build(course(b.n, b.turn), coords(b.n), b.first, b.last);
+        VPlan fresh;
+        fresh.Build(course(b.n, b.turn), coords(b.n), b.first, b.last);
+        ASSERT_EQ(again.GetCount(), b.n);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < b.n; ++i)
+            differing += std::bit_cast<std::uint64_t>(again.At(i).x) != std::bit_cast<std::uint64_t>(fresh.At(i).x) ||
+                         std::bit_cast<std::uint64_t>(again.At(i).y) != std::bit_cast<std::uint64_t>(fresh.At(i).y);
+        EXPECT_EQ(differing, 0u) << b.n << " samples from " << b.first;
+        EXPECT_EQ(again.GetFirstPoint(), fresh.GetFirstPoint());
+        EXPECT_EQ(again.GetLastPoint(), fresh.GetLastPoint());
+    }
+}
+
 TEST_F(PlanCalc, ChordOfAnArcHasItsSagitta) {
     // 100 m of a circle of 1000 m turning right: the chord lies right of the
     // arc, whose middle is R (1 - cos 0.05) = 1.2497 m to the left.

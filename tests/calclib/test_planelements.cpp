@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -362,5 +363,81 @@ TEST_F(PlanElements, QueriesInAnyOrderAnswerAsAWholeSearch) {
                 }
             }
         }
+    }
+}
+
+// A pass's cursor answers as a search of the whole list, for lists built in
+// coordinate order (with a NaN coordinate too) and for lists of any order with
+// touching, overlapping, empty, NaN and infinite elements, whatever the pass
+// asks: forward in small steps, exactly at the ends, back, jumps, NaN.
+TEST_F(PlanElements, CursorAnswersAsAWholeSearch) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    curves.Add(PlanCurve({40, 60, 90, 100}));
+    curves.Add(PlanCurve({100, 130, 170, 200}));
+    curves.Add(PlanCurve({320, 330, 360, 380}));
+    sideways.Add({450, 500, 1});
+    sideways.Add({520, 540, 2});
+    marks.Add({250});
+    std::vector<std::pair<std::string, VPlanElemList>> lists;
+    for (const bool split : {false, true}) lists.emplace_back(split ? "split" : "whole", Build(split, split));
+    std::vector<double> x = absCoord.GetValues();
+    x[380] = nan;
+    absCoord.SetValues(x);
+    lists.emplace_back("NaN coordinate", Build(true, true));
+
+    auto element = [](std::int32_t type, double start, double end) {
+        VPlanElement e;
+        e.type = type;
+        e.absStart = start;
+        e.absEnd = end;
+        return e;
+    };
+    const std::vector<std::pair<std::string, std::vector<VPlanElement>>> made = {
+        {"empty", {}},
+        {"touching", {element(0, 0, 100), element(3, 100, 200), element(5, 200, 300), element(4, 300, 400)}},
+        {"overlapping", {element(3, 0, 500), element(5, 100, 200), element(7, 150, 700)}},
+        {"unsorted", {element(5, 600, 700), element(3, 0, 100), element(0, 300, 400), element(6, 50, 60)}},
+        {"empty elements", {element(5, 100, 100), element(3, 200, 150), element(4, 300, 310)}},
+        {"NaN ends", {element(3, nan, 100), element(5, 100, nan), element(6, 200, 300)}},
+        {"infinite", {element(5, -inf, 100), element(0, 100, 500), element(7, 500, inf)}},
+    };
+    std::mt19937 random(98);
+    std::uniform_real_distribution<double> place(0, 700);
+    std::uniform_int_distribution<int> coin(0, 9);
+    auto fill = [&](const std::string& name, const std::vector<VPlanElement>& elements) {
+        VPlanElemList list;
+        for (const VPlanElement& e : elements) list.Add(e);
+        lists.emplace_back(name, std::move(list));
+    };
+    for (const auto& [name, elements] : made) fill(name, elements);
+    for (int k = 0; k < 20; ++k) {
+        std::vector<VPlanElement> elements;
+        double at = 0;
+        for (int i = coin(random) + 1; i > 0; --i) {
+            const double start = coin(random) < 2 ? place(random) : at + coin(random) * 7;
+            at = start + (coin(random) == 0 ? 0 : coin(random) * 13.5);
+            elements.push_back(element(coin(random) % 8, start, at));
+        }
+        fill("random", elements);
+    }
+
+    for (const auto& [name, list] : lists) {
+        const LiteralQueries literal(list);
+        std::vector<double> xs = {nan, -inf, inf, -1, 0, -0.0, 1e300, -1e300};
+        for (double x = -10; x < 720; x += 0.25) xs.push_back(coin(random) == 0 ? place(random) : x);
+        for (double x = 720; x > -10; x -= 0.75) xs.push_back(x);
+        for (const VPlanElement& e : list.GetItems())
+            for (double x : {e.absStart, e.absEnd}) xs.insert(xs.begin() + random() % xs.size(), x);
+        VPlanElemCursor cursor(list);
+        std::size_t mismatches = 0;
+        for (double x : xs) {
+            const bool curve = literal.At(x, CURVE_ELEMENT_KINDS), sideway = literal.At(x, EXCLUDED_ELEMENT_KINDS);
+            mismatches += cursor.IsCurveAt(x) != curve;
+            mismatches += cursor.IsSidewayAt(x) != sideway;
+            mismatches += list.IsCurveAt(x) != curve;
+            mismatches += list.IsSidewayAt(x) != sideway;
+        }
+        EXPECT_EQ(mismatches, 0u) << name << " over " << xs.size() << " coordinates";
     }
 }
