@@ -145,7 +145,7 @@ bool CalcZshpSDMI(VDataSet& data) {
         const auto a = static_cast<std::size_t>(coords.FindIndexNear(x - kHalfWindow, true, startHint));
         const auto b = static_cast<std::size_t>(coords.FindIndexNear(x + kHalfWindow, true, endHint));
         double m[4];
-        for (int s = 0; s < 4; ++s) m[s] = sensor[s]->GetMean(a, b);
+        VParameter::GetMeans(sensor, a, b, m);
         member.At(i) = static_cast<float>(0.5 * ((m[0] - total[0]) + (m[1] - total[1]) - m[2] - total[2] - m[3] - total[3]));
         bool corrupt = false;
         for (auto& [shared, window] : corruptChecks)
