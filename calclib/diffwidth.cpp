@@ -82,9 +82,10 @@ bool Fill(VDataSet& data, std::int32_t code, Window window, Combine combine) {
 bool CalcDiffWidth(VDataSet& data) {
     return Fill(
         data, kDiffWidth,
-        [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t&, std::size_t&) {
-            a = coords.FindIndexAfter(x - kHalfWindow, true);
-            b = coords.FindIndexBefore(x + kHalfWindow, true);
+        [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t& startHint,
+           std::size_t& endHint) {
+            a = coords.FindIndexAfterNear(x - kHalfWindow, true, startHint);
+            b = coords.FindIndexBeforeNear(x + kHalfWindow, true, endHint);
         },
         [](const std::vector<double>& means) {
             const auto [low, high] = std::minmax_element(means.begin(), means.end());
