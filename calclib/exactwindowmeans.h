@@ -7,10 +7,12 @@
 // rounds at no step when every value is a multiple of 2^q and the count
 // times the largest magnitude stays within 2^(53 + q): then it is the exact
 // sum, which the difference of two exact fixed-point prefix sums gives as
-// well; those are made a block at a time as the windows reach them. Blocks of samples keep the smallest step and the largest magnitude
-// that decide it, in a table of runs of blocks that answers a window with
-// two of them (a few for a very long one); a window for which the blocks cannot prove it (and every
-// window while the parameter's mean cache is on) is asked of GetMean itself.
+// well; those are made a block at a time as the windows reach them. Blocks
+// of samples keep the smallest step and the largest magnitude that decide
+// it, in a table of runs of blocks that answers a window with two of them (a
+// few for a very long one); a window for which the blocks cannot prove it
+// (and every window while the parameter's mean cache is on) is asked of
+// GetMean itself.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

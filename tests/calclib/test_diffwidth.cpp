@@ -118,8 +118,10 @@ const std::vector<ZshpCase>& ZshpCases() {
          }},
         {"NaNs of two payloads and infinities", 3000, false,
          [](int s, std::size_t k, std::mt19937& r) {
-             if (k % 301 == 17 + static_cast<std::size_t>(s)) return std::bit_cast<float>(0x7fc00000u + static_cast<std::uint32_t>(s));
-             if (k % 401 == 5) return s % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+             const float inf = std::numeric_limits<float>::infinity();
+             if (k % 301 == 17 + static_cast<std::size_t>(s))
+                 return std::bit_cast<float>(0x7fc00000u + static_cast<std::uint32_t>(s));
+             if (k % 401 == 5) return s % 2 ? inf : -inf;
              if (k % 211 == 3) return std::bit_cast<float>(0xffc00001u);
              return std::uniform_real_distribution<float>(-150, 150)(r);
          }},
@@ -177,7 +179,8 @@ TEST(GaugeDifference, ZshpEqualsTheLiteralWindowMeans) {
             check.SetValues(std::vector<float>(c == 3 ? n - std::min<std::size_t>(n, 5) : n, 1));
             for (std::size_t k = 17 * (c + 1); k < check.GetCount(); k += 97 + 13 * c) check.GetCorrupt()->Set(k, true);
             if (c == 1)
-                for (std::size_t k = 120; k < std::min<std::size_t>(check.GetCount(), 170); ++k) check.GetCorrupt()->Set(k, true);
+                for (std::size_t k = 120; k < std::min<std::size_t>(check.GetCount(), 170); ++k)
+                    check.GetCorrupt()->Set(k, true);
         }
         ASSERT_TRUE(data.Load(133)) << data.GetErrorText();
 

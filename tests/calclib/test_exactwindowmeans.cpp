@@ -144,8 +144,9 @@ TEST(ExactWindowMeans, EveryWindowHasTheBitsOfTheDirectSum) {
             if (a < b && b < kCount && p.IsValidIndex(a) && p.IsValidIndex(b)) ++inSpan;
             if (means.IsExact(a, b)) ++exact;
         }
-        if (fixture.exactShare > 0)
+        if (fixture.exactShare > 0) {
             EXPECT_GE(static_cast<double>(exact), fixture.exactShare * static_cast<double>(inSpan)) << fixture.name;
+        }
     }
 }
 
@@ -218,10 +219,6 @@ TEST(ExactWindowMeans, TheMeanCacheKeepsItsOwnSums) {
         ASSERT_EQ(Bits(means.Mean(a, a + 299)), Bits(reference.GetMean(a, a + 299))) << a;
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The prefix sums are made a block of samples at a time as the windows reach
 // them: windows that slide over the block edges, jump ahead past whole

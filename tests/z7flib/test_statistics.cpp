@@ -454,10 +454,13 @@ TEST(ParameterStatistics, MeansSideBySideAreEachGetMeanToTheBit) {
     // windows; all zeros; NaNs of other payloads; shorter; empty; and one
     // with the running-sum cache beside a twin asked one window at a time.
     std::vector<float> ends(Channels::n, 0);
-    for (std::size_t k = 100; k < Channels::n - 100; ++k) ends[k] = k % 50 < 10 ? 0.0f : 0.25f * static_cast<float>(k % 13);
+    for (std::size_t k = 100; k < Channels::n - 100; ++k)
+        ends[k] = k % 50 < 10 ? 0.0f : 0.25f * static_cast<float>(k % 13);
     std::vector<float> payloads = ch.p[0].GetValues();
-    for (std::size_t k = 30; k < Channels::n; k += 97) payloads[k] = std::bit_cast<float>(0x7fc00000u + static_cast<std::uint32_t>(k));
-    for (std::size_t k = 31; k < Channels::n; k += 89) payloads[k] = std::bit_cast<float>(0xffc00000u + static_cast<std::uint32_t>(k));
+    for (std::size_t k = 30; k < Channels::n; k += 97)
+        payloads[k] = std::bit_cast<float>(0x7fc00000u + static_cast<std::uint32_t>(k));
+    for (std::size_t k = 31; k < Channels::n; k += 89)
+        payloads[k] = std::bit_cast<float>(0xffc00000u + static_cast<std::uint32_t>(k));
     VParameter extra[6], twin;
     extra[0].SetValues(ends);
     extra[1].SetValues(std::vector<float>(Channels::n, 0));
