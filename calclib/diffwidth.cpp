@@ -82,9 +82,10 @@ bool Fill(VDataSet& data, std::int32_t code, Window window, Combine combine) {
 bool CalcDiffWidth(VDataSet& data) {
     return Fill(
         data, kDiffWidth,
-        [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t&, std::size_t&) {
-            a = coords.FindIndexAfter(x - kHalfWindow, true);
-            b = coords.FindIndexBefore(x + kHalfWindow, true);
+        [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t& startHint,
+           std::size_t& endHint) {
+            a = coords.FindIndexAfterNear(x - kHalfWindow, true, startHint);
+            b = coords.FindIndexBeforeNear(x + kHalfWindow, true, endHint);
         },
         [](const std::vector<double>& means) {
             const auto [low, high] = std::minmax_element(means.begin(), means.end());
@@ -145,7 +146,7 @@ bool CalcZshpSDMI(VDataSet& data) {
         const auto a = static_cast<std::size_t>(coords.FindIndexNear(x - kHalfWindow, true, startHint));
         const auto b = static_cast<std::size_t>(coords.FindIndexNear(x + kHalfWindow, true, endHint));
         double m[4];
-        for (int s = 0; s < 4; ++s) m[s] = sensor[s]->GetMean(a, b);
+        VParameter::GetMeans(sensor, a, b, m);
         member.At(i) = static_cast<float>(0.5 * ((m[0] - total[0]) + (m[1] - total[1]) - m[2] - total[2] - m[3] - total[3]));
         bool corrupt = false;
         for (auto& [shared, window] : corruptChecks)

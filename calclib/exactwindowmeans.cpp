@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 #include "z7flib/hugepages.h"
 #include "z7flib/parameter.h"
@@ -97,21 +96,19 @@ VExactWindowMeans::VExactWindowMeans(VParameter& parameter)
     }
     scale_ = finest == kNoBit ? 0 : std::max(finest, largest + kCountBits - kSumBits);
     unit_ = std::ldexp(1.0, scale_);
-    prefix_ = std::make_unique_for_overwrite<unsigned __int128[]>(n + 1);
-    AdviseHugePages(prefix_.get(), (n + 1) * sizeof(unsigned __int128));
     count_ = n;
-    prefix_[0] = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const VFloatParts p = Split(v[k]);
-        // Modulo 2^128; a right shift drops only zero bits where the block
-        // is usable, other blocks' values are never read.
-        const int shift = p.exponent - scale_;
-        unsigned __int128 units = 0;
-        if (!p.finite || shift >= 128 || shift <= -24) units = 0;
-        else if (shift >= 0) units = static_cast<unsigned __int128>(p.significand) << shift;
-        else units = p.significand >> -shift;
-        prefix_[k + 1] = prefix_[k] + (p.negative ? -units : units);
-    }
+    prefixes_.emplace(v, VAddUnits{scale_});
+}
+
+unsigned __int128 VExactWindowMeans::VAddUnits::operator()(unsigned __int128 prefix, float value) const {
+    const VFloatParts p = Split(value);
+    // A right shift drops only zero bits where the block is usable.
+    const int shift = p.exponent - scale;
+    unsigned __int128 units = 0;
+    if (!p.finite || shift >= 128 || shift <= -24) units = 0;
+    else if (shift >= 0) units = static_cast<unsigned __int128>(p.significand) << shift;
+    else units = p.significand >> -shift;
+    return prefix + (p.negative ? -units : units);
 }
 
 VExactWindowMeans::VBlockBounds VExactWindowMeans::Merge(VBlockBounds x, VBlockBounds y) {
@@ -119,7 +116,7 @@ VExactWindowMeans::VBlockBounds VExactWindowMeans::Merge(VBlockBounds x, VBlockB
 }
 
 bool VExactWindowMeans::IsExact(std::size_t a, std::size_t b) const {
-    if (!prefix_) return false;
+    if (!prefixes_) return false;
     // GetMean's guards: those windows it answers with 0.
     if (!(a < b && b < count_)) return false;
     if (!(a >= static_cast<std::uint64_t>(first_) && b <= static_cast<std::uint64_t>(last_))) return false;
@@ -147,6 +144,6 @@ double VExactWindowMeans::Mean(std::size_t a, std::size_t b) const {
     if (!IsExact(a, b)) return parameter_.GetMean(a, b);
     // The units fit the significand and the unit is a power of two: both
     // steps are exact.
-    const auto units = static_cast<__int128>(prefix_[b + 1] - prefix_[a]);
+    const auto units = static_cast<__int128>((*prefixes_)[b + 1] - (*prefixes_)[a]);
     return static_cast<double>(units) * unit_ / static_cast<double>(b - a + 1);
 }

@@ -7,14 +7,18 @@
 // rounds at no step when every value is a multiple of 2^q and the count
 // times the largest magnitude stays within 2^(53 + q): then it is the exact
 // sum, which the difference of two exact fixed-point prefix sums gives as
-// well. Blocks of samples keep the smallest step and the largest magnitude
-// that decide it, in a table of runs of blocks that answers a window with
-// two of them (a few for a very long one); a window for which the blocks cannot prove it (and every
-// window while the parameter's mean cache is on) is asked of GetMean itself.
+// well; those are made a block at a time as the windows reach them. Blocks
+// of samples keep the smallest step and the largest magnitude that decide
+// it, in a table of runs of blocks that answers a window with two of them (a
+// few for a very long one); a window for which the blocks cannot prove it
+// (and every window while the parameter's mean cache is on) is asked of
+// GetMean itself.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
+
+#include "calclib/blockprefixes.h"
 
 class VParameter;
 
@@ -37,9 +41,15 @@ private:
     // Values are counted in units of 2^scale_ in the prefix sums.
     int scale_ = 0;
     double unit_ = 1;
+    // The value in units, modulo 2^128 (0 where it cannot be held: its
+    // block is never summed here).
+    struct VAddUnits {
+        int scale;
+        unsigned __int128 operator()(unsigned __int128 prefix, float value) const;
+    };
     // Prefix k: the samples below k in units, modulo 2^128; none while
     // the mean cache is on.
-    std::unique_ptr<unsigned __int128[]> prefix_;
+    std::optional<VBlockPrefixes<unsigned __int128, VAddUnits>> prefixes_;
     std::size_t count_ = 0;
     // Of a run of samples: the exponent of the lowest set bit of any value
     // (the largest int16 for zeros only, the smallest when a value is not

@@ -1,7 +1,5 @@
 #include "calclib/windowsums.h"
 
-#include <algorithm>
-
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 
@@ -17,48 +15,24 @@ void TwoSum(double a, double b, double& sum, double& error) {
 }  // namespace
 
 VWindowSums::VWindowSums(VParameter& parameter)
-    : parameter_(parameter), first_(parameter.GetFirstNonZero()), last_(parameter.GetLastNonZero()) {
-    starts_.push_back({0, 0});
-}
+    : parameter_(parameter),
+      first_(parameter.GetFirstNonZero()),
+      last_(parameter.GetLastNonZero()),
+      prefixes_(parameter.GetValues(), VAddValue{}) {}
 
-const VWindowSums::VPrefix* VWindowSums::Block(std::size_t block) const {
-    if (blocks_[0].block == block) return blocks_[0].prefixes.get();
-    std::swap(blocks_[0], blocks_[1]);
-    if (blocks_[0].block == block) return blocks_[0].prefixes.get();
-    // Into the block used less recently, after any blocks before it whose
-    // starts are not known yet.
-    VBlockPrefixes& slot = blocks_[0];
-    if (!slot.prefixes) slot.prefixes = std::make_unique_for_overwrite<VPrefix[]>(kBlock + 1);
-    const float* v = parameter_.GetValues().data();
-    const std::size_t n = parameter_.GetCount();
-    for (std::size_t b = std::min(block, starts_.size() - 1); b <= block; ++b) {
-        const std::size_t from = b * kBlock, to = std::min(from + kBlock, n);
-        double high = starts_[b].high, low = starts_[b].low;
-        slot.prefixes[0] = starts_[b];
-        for (std::size_t k = from; k < to; ++k) {
-            double sum, error;
-            TwoSum(high, v[k], sum, error);
-            low += error;
-            TwoSum(sum, low, high, low);
-            slot.prefixes[k - from + 1] = {high, low};
-        }
-        if (starts_.size() == b + 1) starts_.push_back({high, low});
-    }
-    slot.block = block;
-    return slot.prefixes.get();
-}
-
-VWindowSums::VPrefix VWindowSums::Prefix(std::size_t k) const {
-    // Prefix k ends block k / kBlock - 1 when k is a multiple of kBlock.
-    const std::size_t block = k == 0 ? 0 : (k - 1) / kBlock;
-    return Block(block)[k - block * kBlock];
+VWindowSums::VPrefix VWindowSums::VAddValue::operator()(VPrefix prefix, float value) const {
+    double sum, error;
+    TwoSum(prefix.high, value, sum, error);
+    double low = prefix.low + error, high;
+    TwoSum(sum, low, high, low);
+    return {high, low};
 }
 
 double VWindowSums::Mean(std::size_t a, std::size_t b) const {
     const std::size_t n = parameter_.GetCount();
     if (!(a < b && b < n)) return 0;
     if (!(a >= static_cast<std::uint64_t>(first_) && b <= static_cast<std::uint64_t>(last_))) return 0;
-    const VPrefix start = Prefix(a), end = Prefix(b + 1);
+    const VPrefix start = prefixes_[a], end = prefixes_[b + 1];
     const double sum = (end.high - start.high) + (end.low - start.low);
     return sum / static_cast<double>(b - a + 1);
 }

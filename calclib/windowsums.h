@@ -7,9 +7,8 @@
 // a window holds a corrupt sample, for windows that move forward.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
+
+#include "calclib/blockprefixes.h"
 
 class VAbsCoordData;
 class VParameter;
@@ -29,26 +28,15 @@ private:
         double high;
         double low;
     };
-    // Prefixes are summed a block at a time when a window first needs them,
-    // from the prefix where the block starts: the same sums, in the same
-    // order, as one pass over the whole parameter, without arrays as long
-    // as the parameter.
-    static constexpr std::size_t kBlock = 4096;
-    VPrefix Prefix(std::size_t k) const;
-    const VPrefix* Block(std::size_t block) const;
+    // The prefix with one more value.
+    struct VAddValue {
+        VPrefix operator()(VPrefix prefix, float value) const;
+    };
 
     const VParameter& parameter_;
     std::int64_t first_;
     std::int64_t last_;
-    // The prefix at the start of each block summed so far.
-    mutable std::vector<VPrefix> starts_;
-    // Two blocks of prefixes (a window spans at most two of them at a time),
-    // the one used last in front.
-    struct VBlockPrefixes {
-        std::size_t block = static_cast<std::size_t>(-1);
-        std::unique_ptr<VPrefix[]> prefixes;
-    };
-    mutable VBlockPrefixes blocks_[2];
+    VBlockPrefixes<VPrefix, VAddValue> prefixes_;
     // Where the window's ends were found last (hints only).
     std::size_t startHint_ = 0;
     std::size_t endHint_ = 0;

@@ -18,6 +18,22 @@ std::int64_t Probe(const std::vector<double>& c, std::int64_t lo, std::int64_t h
 // How far FindIndexNear walks from its hint before it searches.
 constexpr int kMaxWalk = 8;
 
+// From FindIndex's answer i for x: the last sample strictly before x, and
+// the first strictly after it.
+std::int64_t IndexBefore(const std::vector<double>& c, std::int64_t i, double x, bool clamp) {
+    if (i < 0 || static_cast<std::size_t>(i) >= c.size()) return -1;
+    if (x > c[i]) return i;
+    if (i == 0) return clamp ? 0 : -1;
+    return i - 1;
+}
+
+std::int64_t IndexAfter(const std::vector<double>& c, std::int64_t i, double x, bool clamp) {
+    if (i < 0 || static_cast<std::size_t>(i) >= c.size()) return -1;
+    if (c[i] > x) return i;
+    if (static_cast<std::size_t>(i) + 1 < c.size()) return i + 1;
+    return clamp ? static_cast<std::int64_t>(c.size()) - 1 : -1;
+}
+
 }  // namespace
 
 std::int64_t VAbsCoordData::FindIndex(double x, bool clamp) const {
@@ -87,19 +103,19 @@ std::int64_t VAbsCoordData::WalkToIndex(double x, bool clamp, std::size_t& hint)
 }
 
 std::int64_t VAbsCoordData::FindIndexBefore(double x, bool clamp) const {
-    const std::int64_t i = FindIndex(x, clamp);
-    if (i < 0 || static_cast<std::size_t>(i) >= values_.size()) return -1;
-    if (x > values_[i]) return i;
-    if (i == 0) return clamp ? 0 : -1;
-    return i - 1;
+    return IndexBefore(values_, FindIndex(x, clamp), x, clamp);
 }
 
 std::int64_t VAbsCoordData::FindIndexAfter(double x, bool clamp) const {
-    const std::int64_t i = FindIndex(x, clamp);
-    if (i < 0 || static_cast<std::size_t>(i) >= values_.size()) return -1;
-    if (values_[i] > x) return i;
-    if (static_cast<std::size_t>(i) + 1 < values_.size()) return i + 1;
-    return clamp ? static_cast<std::int64_t>(values_.size()) - 1 : -1;
+    return IndexAfter(values_, FindIndex(x, clamp), x, clamp);
+}
+
+std::int64_t VAbsCoordData::FindIndexBeforeNear(double x, bool clamp, std::size_t& hint) const {
+    return IndexBefore(values_, FindIndexNear(x, clamp, hint), x, clamp);
+}
+
+std::int64_t VAbsCoordData::FindIndexAfterNear(double x, bool clamp, std::size_t& hint) const {
+    return IndexAfter(values_, FindIndexNear(x, clamp, hint), x, clamp);
 }
 
 std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> VAbsCoordData::GetWindow(double x, double length,

@@ -45,6 +45,9 @@ public:
     // The first sample strictly after x; past the last one the last index
     // with clamp, else -1.
     std::int64_t FindIndexAfter(double x, bool clamp) const;
+    // The same indexes from FindIndexNear and its hint.
+    std::int64_t FindIndexBeforeNear(double x, bool clamp, std::size_t& hint) const;
+    std::int64_t FindIndexAfterNear(double x, bool clamp, std::size_t& hint) const;
     // FindIndex of x - L/2 and of x + L/2, both engaged.
     std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> GetWindow(double x, double length,
                                                                                   bool clamp) const;

@@ -149,6 +149,8 @@ private:
     template <class Pass>
     void PercentsInRanges(std::size_t a, std::size_t b, std::span<const range_t> ranges, const Pass& pass,
                           std::span<double> percents) const;
+    // Whether GetMean sums a..b: a < b < count, inside the non-zero span.
+    bool IsMeanWindow(std::size_t a, std::size_t b);
 
     bool meanCache_ = false;
     double sum_ = 0;
@@ -162,6 +164,9 @@ private:
 
 public:
     // --- Several parameters over one range, read side by side -------------
+    // means[i] = params[i]->GetMean(a, b); the sums of those without the
+    // cache taken together.
+    static void GetMeans(std::span<VParameter* const> params, std::size_t a, std::size_t b, std::span<double> means);
     // means[i] = params[i]->GetValidMean(a, b).
     static void GetValidMeans(std::span<const VParameter* const> params, std::size_t a, std::size_t b,
                               std::span<double> means);

@@ -46,9 +46,9 @@ constexpr std::size_t kSideBySide = 4;
 
 // Runs group(N, parameters, their indexes) for the parameters that pass the
 // guard, at most kSideBySide of them at a time, N a compile-time count.
-template <class Guard, class Group>
-void SideBySide(std::span<const VParameter* const> params, Guard&& guard, Group&& group) {
-    const VParameter* some[kSideBySide];
+template <class P, class Guard, class Group>
+void SideBySide(std::span<P* const> params, Guard&& guard, Group&& group) {
+    P* some[kSideBySide];
     std::size_t at[kSideBySide];
     std::size_t n = 0;
     const auto flush = [&] {
@@ -68,6 +68,16 @@ void SideBySide(std::span<const VParameter* const> params, Guard&& guard, Group&
         if (++n == kSideBySide) flush();
     }
     flush();
+}
+
+// The sums of a..b of N arrays side by side, each added from 0 in index
+// order in a double.
+template <std::size_t N>
+void SumsOf(const float* const* v, std::size_t a, std::size_t b, double* sum) {
+    for (std::size_t i = 0; i < N; ++i) sum[i] = 0;
+    for (std::size_t k = a; k <= b; ++k)
+#pragma GCC unroll 4
+        for (std::size_t i = 0; i < N; ++i) sum[i] += v[i][k];
 }
 
 // Two doubles side by side; each lane rounds as a double alone does.
@@ -136,13 +146,17 @@ bool VParameter::IsValidIndex(std::size_t i) {
            i <= static_cast<std::uint64_t>(GetLastNonZero());
 }
 
-double VParameter::GetMean(std::size_t a, std::size_t b) {
+bool VParameter::IsMeanWindow(std::size_t a, std::size_t b) {
     // The non-zero span as cached, without a call while it is.
     const std::size_t n = values_.size();
-    if (!(a < b && b < n)) return 0;
+    if (!(a < b && b < n)) return false;
     const auto first = static_cast<std::uint64_t>(firstNonZero_) < n ? firstNonZero_ : GetFirstNonZero();
     const auto last = static_cast<std::uint64_t>(lastNonZero_) < n ? lastNonZero_ : GetLastNonZero();
-    if (!(a >= static_cast<std::uint64_t>(first) && b <= static_cast<std::uint64_t>(last))) return 0;
+    return a >= static_cast<std::uint64_t>(first) && b <= static_cast<std::uint64_t>(last);
+}
+
+double VParameter::GetMean(std::size_t a, std::size_t b) {
+    if (!IsMeanWindow(a, b)) return 0;
     const auto sa = static_cast<std::int64_t>(a), sb = static_cast<std::int64_t>(b);
     const double count = static_cast<double>(b - a + 1);
     if (meanCache_ && sa >= sumStart_ && sa < sumEnd_ && sb >= sumEnd_) {
@@ -155,10 +169,26 @@ double VParameter::GetMean(std::size_t a, std::size_t b) {
         sum_ = sum, sumStart_ = sa, sumEnd_ = sb;
         return sum / count;
     }
-    double sum = 0;
-    for (std::size_t k = a; k <= b; ++k) sum += values_[k];
+    const float* v = values_.data();
+    double sum;
+    SumsOf<1>(&v, a, b, &sum);
     if (meanCache_) sum_ = sum, sumStart_ = sa, sumEnd_ = sb;
     return sum / count;
+}
+
+void VParameter::GetMeans(std::span<VParameter* const> params, std::size_t a, std::size_t b,
+                          std::span<double> means) {
+    // The running sums are GetMean's own; the others are summed together.
+    for (std::size_t i = 0; i < params.size(); ++i) means[i] = params[i]->meanCache_ ? params[i]->GetMean(a, b) : 0;
+    const auto guard = [&](VParameter& p) { return !p.meanCache_ && p.IsMeanWindow(a, b); };
+    SideBySide(params, guard, [&]<std::size_t N>(std::integral_constant<std::size_t, N>, VParameter* const* p,
+                                                 const std::size_t* at) {
+        const float* v[N];
+        for (std::size_t i = 0; i < N; ++i) v[i] = p[i]->values_.data();
+        double sum[N];
+        SumsOf<N>(v, a, b, sum);
+        for (std::size_t i = 0; i < N; ++i) means[at[i]] = sum[i] / static_cast<double>(b - a + 1);
+    });
 }
 
 double VParameter::GetMean() {
@@ -278,9 +308,7 @@ void VParameter::GetValidMeans(std::span<const VParameter* const> params, std::s
         double sum[N] = {};
         std::size_t n[N] = {};
         if (NoCorruptIn({p, N}, a, b)) {
-            for (std::size_t k = a; k <= b; ++k)
-#pragma GCC unroll 4
-                for (std::size_t i = 0; i < N; ++i) sum[i] += v[i][k];
+            SumsOf<N>(v, a, b, sum);
             for (std::size_t i = 0; i < N; ++i) n[i] = b - a + 1;
         } else {
             for (std::size_t k = a; k <= b; ++k)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <tuple>
@@ -87,23 +88,68 @@ TEST(GaugeDifference, PprChannelByOptionAndTooFewChannels) {
     EXPECT_FALSE(one.Load(133));
 }
 
+// A ride for Zshp: the sensors' values, how many samples, whether one
+// sensor keeps the running-sum cache.
+struct ZshpCase {
+    std::string name;
+    std::size_t samples;
+    bool cached;
+    std::function<float(int sensor, std::size_t k, std::mt19937&)> value;
+};
+
+float MixedExponents(int, std::size_t, std::mt19937& random) {
+    // Magnitudes far apart, so that the sums round and their order shows.
+    return std::ldexp(1 + std::normal_distribution<float>(0, 3)(random),
+                      std::uniform_int_distribution<int>(-40, 12)(random));
+}
+
+const std::vector<ZshpCase>& ZshpCases() {
+    static const std::vector<ZshpCase> cases = {
+        {"mixed exponents", 600, false, MixedExponents},
+        {"mixed exponents, cache on", 600, true, MixedExponents},
+        {"quarter millimetres", 9000, false,
+         [](int, std::size_t, std::mt19937& r) {
+             return 0.25f * static_cast<float>(std::uniform_int_distribution<int>(-400, 400)(r));
+         }},
+        {"any float, huge and tiny", 3000, false,
+         [](int, std::size_t, std::mt19937& r) {
+             const std::uint32_t bits = std::uniform_int_distribution<std::uint32_t>(0, 0xfeffffffu)(r);
+             return std::bit_cast<float>(bits & 0x7f800000u ? bits : bits | 0x00800000u);
+         }},
+        {"NaNs of two payloads and infinities", 3000, false,
+         [](int s, std::size_t k, std::mt19937& r) {
+             const float inf = std::numeric_limits<float>::infinity();
+             if (k % 301 == 17 + static_cast<std::size_t>(s))
+                 return std::bit_cast<float>(0x7fc00000u + static_cast<std::uint32_t>(s));
+             if (k % 401 == 5) return s % 2 ? inf : -inf;
+             if (k % 211 == 3) return std::bit_cast<float>(0xffc00001u);
+             return std::uniform_real_distribution<float>(-150, 150)(r);
+         }},
+        {"one sensor all zeros", 600, false,
+         [](int s, std::size_t k, std::mt19937& r) { return s == 3 ? 0.0f : MixedExponents(s, k, r); }},
+        {"a ride of one sample", 1, false, MixedExponents},
+        {"a ride of two samples", 2, false, MixedExponents},
+        {"a ride shorter than a window", 25, false, MixedExponents},
+    };
+    return cases;
+}
+
 TEST(GaugeDifference, ZshpEqualsTheLiteralWindowMeans) {
-    // Steps of 0.25 m with a stop and a jump.
-    std::vector<double> x;
-    for (double c = 0; x.size() < 600;) {
-        x.push_back(c);
-        c += x.size() >= 200 && x.size() < 210 ? 0 : x.size() == 400 ? 7 : 0.25;
-    }
-    // Also with the running-sum cache on for one sensor: its means are then
-    // GetMean's own.
-    for (const bool cached : {false, true}) {
-        SCOPED_TRACE(cached ? "cache on" : "cache off");
+    for (const ZshpCase& zcase : ZshpCases()) {
+        SCOPED_TRACE(zcase.name);
+        // Steps of 0.25 m with a stop and jumps.
+        std::vector<double> x;
+        for (double c = 0; x.size() < zcase.samples;) {
+            x.push_back(c);
+            c += x.size() >= 200 && x.size() < 210 ? 0 : x.size() % 4000 == 400 ? 7 : 0.25;
+        }
+        const std::size_t n = x.size();
         testing_support::TempFolder folder;
         const std::string path = folder.File("ride.z7f");
         {
             RideWriter ride(path);
             ride.Coordinates(x);
-            ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(x.size(), 0));
+            ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(n, 0));
         }
         VDataSet data;
         data.Open(VFilePath(W(path)), 1);
@@ -111,40 +157,41 @@ TEST(GaugeDifference, ZshpEqualsTheLiteralWindowMeans) {
         const VAbsCoordData& coords = data.GetAbsCoord();
         // Sensors with zeros at the start (their non-zero spans differ), one
         // shorter than the ride, one ending in 0; checks with corrupt
-        // samples, one of them shorter too.
+        // samples and a run of them, one check shorter too.
         std::mt19937 random(133);
-        std::normal_distribution<float> noise(0, 3);
-        // Magnitudes far apart, so that the sums round and their order shows.
-        std::uniform_int_distribution<int> scale(-40, 12);
         const std::int32_t sensors[] = {233, 234, 235, 236}, checks[] = {38, 39, 34, 35};
         for (int s = 0; s < 4; ++s) {
-            std::vector<float> v(s == 2 ? x.size() - 30 : x.size());
-            for (float& f : v) f = std::ldexp(1 + noise(random), scale(random));
-            for (std::size_t k = 0; k < static_cast<std::size_t>(10 * s); ++k) v[k] = 0;
-            if (s == 1) v[300] = 1e-30f, v.back() = 0;
+            std::vector<float> v(s == 2 ? n - std::min<std::size_t>(n, 30) : n);
+            for (std::size_t k = 0; k < v.size(); ++k) v[k] = zcase.value(s, k, random);
+            for (std::size_t k = 0; k < std::min<std::size_t>(v.size(), 10 * s); ++k) v[k] = 0;
+            if (s == 1 && v.size() > 300) v[300] = 1e-30f, v.back() = 0;
             // Pairs of +-2^60 in two sensors, away from the ends: their window
             // means cancel in the difference, leaving what the sums' rounding,
             // and so their order, made of the small values.
             if (s == 0 || s == 2)
-                for (std::size_t k = 60; k < 500; k += 7) v[k] = std::ldexp(1.0f, 60), v[k + 1] = -v[k];
+                for (std::size_t k = 60; k + 1 < std::min<std::size_t>(v.size(), 500); k += 7)
+                    v[k] = std::ldexp(1.0f, 60), v[k + 1] = -v[k];
             data.GetParameter(sensors[s]).SetValues(v);
-            data.GetParameter(sensors[s]).SetMeanCache(cached && s == 0);
+            data.GetParameter(sensors[s]).SetMeanCache(zcase.cached && s == 0);
         }
         for (int c = 0; c < 4; ++c) {
             VParameter& check = data.GetParameter(checks[c]);
-            check.SetValues(std::vector<float>(c == 3 ? x.size() - 5 : x.size(), 1));
+            check.SetValues(std::vector<float>(c == 3 ? n - std::min<std::size_t>(n, 5) : n, 1));
             for (std::size_t k = 17 * (c + 1); k < check.GetCount(); k += 97 + 13 * c) check.GetCorrupt()->Set(k, true);
+            if (c == 1)
+                for (std::size_t k = 120; k < std::min<std::size_t>(check.GetCount(), 170); ++k)
+                    check.GetCorrupt()->Set(k, true);
         }
         ASSERT_TRUE(data.Load(133)) << data.GetErrorText();
 
         // The definition: each sample's 10 m window (clamped), the sensors'
         // window means less their whole means, corrupt where a check is; then
         // the mean of the result taken off.
-        std::vector<float> expected(x.size());
-        std::vector<bool> corrupt(x.size());
+        std::vector<float> expected(n);
+        std::vector<bool> corrupt(n);
         double total[4];
         for (int s = 0; s < 4; ++s) total[s] = data.GetParameter(sensors[s]).GetMean();
-        for (std::size_t i = 0; i < x.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             const auto a = static_cast<std::size_t>(coords.FindIndex(x[i] - 5, true));
             const auto b = static_cast<std::size_t>(coords.FindIndex(x[i] + 5, true));
             double m[4];
@@ -161,16 +208,18 @@ TEST(GaugeDifference, ZshpEqualsTheLiteralWindowMeans) {
         for (float& v : expected) v = static_cast<float>(v - mean);
 
         const VParameter& zshp = data.GetParameter(133);
-        ASSERT_EQ(zshp.GetCount(), x.size());
+        ASSERT_EQ(zshp.GetCount(), n);
         std::size_t flagged = 0;
-        for (std::size_t i = 0; i < x.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             ASSERT_EQ(std::bit_cast<std::uint32_t>(zshp.At(i)), std::bit_cast<std::uint32_t>(expected[i]))
                 << i << ": " << zshp.At(i) << " " << expected[i];
             ASSERT_EQ(zshp.IsCorrupt(i), corrupt[i]) << i;
             flagged += corrupt[i];
         }
-        EXPECT_GT(flagged, 0u);
-        EXPECT_LT(flagged, x.size());
+        if (n >= 600) {
+            EXPECT_GT(flagged, 0u);
+            EXPECT_LT(flagged, n);
+        }
     }
 }
 

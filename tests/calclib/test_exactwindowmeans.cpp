@@ -144,8 +144,9 @@ TEST(ExactWindowMeans, EveryWindowHasTheBitsOfTheDirectSum) {
             if (a < b && b < kCount && p.IsValidIndex(a) && p.IsValidIndex(b)) ++inSpan;
             if (means.IsExact(a, b)) ++exact;
         }
-        if (fixture.exactShare > 0)
+        if (fixture.exactShare > 0) {
             EXPECT_GE(static_cast<double>(exact), fixture.exactShare * static_cast<double>(inSpan)) << fixture.name;
+        }
     }
 }
 
@@ -216,6 +217,35 @@ TEST(ExactWindowMeans, TheMeanCacheKeepsItsOwnSums) {
     for (std::size_t a = 1; a + 300 < kCount; a += 3) {
         EXPECT_FALSE(means.IsExact(a, a + 299));
         ASSERT_EQ(Bits(means.Mean(a, a + 299)), Bits(reference.GetMean(a, a + 299))) << a;
+    }
+}
+
+// The prefix sums are made a block of samples at a time as the windows reach
+// them: windows that slide over the block edges, jump ahead past whole
+// blocks, go back to blocks made before and span several of them.
+TEST(ExactWindowMeans, WindowsOverTheBlocksOfPrefixSums) {
+    constexpr std::size_t n = 5 * 4096 + 100;
+    std::mt19937 random(4096);
+    std::vector<float> values(n);
+    for (float& v : values) v = 0.25f * static_cast<float>(std::uniform_int_distribution<int>(-4000, 4000)(random));
+    values[0] = values[n - 1] = 1;
+    VParameter p;
+    p.SetValues(values);
+    const VExactWindowMeans means(p);
+    std::vector<std::pair<std::size_t, std::size_t>> windows;
+    for (std::size_t a = 4000; a < 4200; ++a) windows.emplace_back(a, a + 40);
+    for (std::size_t a = 3 * 4096 - 50; a < 3 * 4096 + 10; ++a) windows.emplace_back(a, a + 40);
+    for (std::size_t a = 100; a < 200; ++a) windows.emplace_back(a, a + 4096 * 4 + a);
+    for (int k = 0; k < 3000; ++k) {
+        const std::size_t a = std::uniform_int_distribution<std::size_t>(0, n - 2)(random);
+        const std::size_t length = std::uniform_int_distribution<std::size_t>(1, OneIn(random, 4) ? 9000 : 60)(random);
+        windows.emplace_back(a, std::min(n - 1, a + length));
+    }
+    windows.emplace_back(0, n - 1);
+    windows.emplace_back(4096, 4096 * 2);
+    for (const auto& [a, b] : windows) {
+        ASSERT_TRUE(means.IsExact(a, b)) << a << ".." << b;
+        ASSERT_EQ(Bits(means.Mean(a, b)), Bits(p.GetMean(a, b))) << a << ".." << b;
     }
 }
 

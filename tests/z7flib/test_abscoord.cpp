@@ -66,7 +66,8 @@ TEST(AbsCoord, BeforeAndAfterBracketEveryPoint) {
     }
 }
 
-// FindIndexNear answers what FindIndex answers, from any hint: at samples,
+// FindIndexNear answers what FindIndex answers, and its before and after
+// what theirs do, from any hint: at samples,
 // between them (where the search's last probe decides), on repeated
 // coordinates, outside the coordinates, with and without clamp.
 TEST(AbsCoord, FindIndexNearIsTheSearchFromAnyHint) {
@@ -96,6 +97,12 @@ TEST(AbsCoord, FindIndexNearIsTheSearchFromAnyHint) {
                     std::size_t hint = start;
                     EXPECT_EQ(coords.FindIndexNear(x, clamp, hint), expected)
                         << "x " << x << " clamp " << clamp << " hint " << start << " of " << values.size();
+                    hint = start;
+                    EXPECT_EQ(coords.FindIndexBeforeNear(x, clamp, hint), coords.FindIndexBefore(x, clamp))
+                        << "before x " << x << " clamp " << clamp << " hint " << start << " of " << values.size();
+                    hint = start;
+                    EXPECT_EQ(coords.FindIndexAfterNear(x, clamp, hint), coords.FindIndexAfter(x, clamp))
+                        << "after x " << x << " clamp " << clamp << " hint " << start << " of " << values.size();
                 }
             }
         }
@@ -132,6 +139,11 @@ TEST(AbsCoord, FindIndexNearFollowsSlidingWindows) {
                                   coords.FindIndex(values[at] - half, clamp);
                     mismatches += coords.FindIndexNear(values[at] + half, clamp, high) !=
                                   coords.FindIndex(values[at] + half, clamp);
+                    // The window ends of a spread: after its start, before its end.
+                    mismatches += coords.FindIndexAfterNear(values[at] - half, clamp, low) !=
+                                  coords.FindIndexAfter(values[at] - half, clamp);
+                    mismatches += coords.FindIndexBeforeNear(values[at] + half, clamp, high) !=
+                                  coords.FindIndexBefore(values[at] + half, clamp);
                 }
             }
             EXPECT_EQ(mismatches, 0u) << walk.name << ", half window " << half;

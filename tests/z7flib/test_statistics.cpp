@@ -10,11 +10,13 @@
 #include <boost/accumulators/statistics/min.hpp>
 #include <boost/accumulators/statistics/stats.hpp>
 #include <boost/accumulators/statistics/variance.hpp>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -427,6 +429,69 @@ TEST(ParameterStatistics, SideBySideMeansAndDeviationsAreThePlainLoopsToTheBit) 
                 const double sd = PlainStdDev(*params[i], a, b, mean);
                 EXPECT_EQ(Bits(sds[i]), Bits(sd)) << "seed " << seed << " channel " << i << " " << a << ".." << b;
                 EXPECT_EQ(Bits(params[i]->GetStdDev(a, b, -0.0)), Bits(PlainStdDev(*params[i], a, b, -0.0)));
+            }
+        }
+    }
+}
+
+// GetMean as a sum of its own, the running-sum cache off: the index order
+// in a double, 0 outside a < b < count and the non-zero span.
+double LiteralMean(const std::vector<float>& v, std::size_t a, std::size_t b) {
+    if (!(a < b && b < v.size())) return 0;
+    const auto nonZero = [&](std::size_t k) { return v[k] != 0; };
+    std::size_t first = 0, last = v.size() - 1;
+    while (first < v.size() && !nonZero(first)) ++first;
+    while (last > 0 && !nonZero(last)) --last;
+    if (first == v.size() || a < first || b > last) return 0;
+    double sum = 0;
+    for (std::size_t k = a; k <= b; ++k) sum += v[k];
+    return sum / static_cast<double>(b - a + 1);
+}
+
+TEST(ParameterStatistics, MeansSideBySideAreEachGetMeanToTheBit) {
+    Channels ch(11);
+    // Zeros at both ends and inside, so that the non-zero span refuses
+    // windows; all zeros; NaNs of other payloads; shorter; empty; and one
+    // with the running-sum cache beside a twin asked one window at a time.
+    std::vector<float> ends(Channels::n, 0);
+    for (std::size_t k = 100; k < Channels::n - 100; ++k)
+        ends[k] = k % 50 < 10 ? 0.0f : 0.25f * static_cast<float>(k % 13);
+    std::vector<float> payloads = ch.p[0].GetValues();
+    for (std::size_t k = 30; k < Channels::n; k += 97)
+        payloads[k] = std::bit_cast<float>(0x7fc00000u + static_cast<std::uint32_t>(k));
+    for (std::size_t k = 31; k < Channels::n; k += 89)
+        payloads[k] = std::bit_cast<float>(0xffc00000u + static_cast<std::uint32_t>(k));
+    VParameter extra[6], twin;
+    extra[0].SetValues(ends);
+    extra[1].SetValues(std::vector<float>(Channels::n, 0));
+    extra[2].SetValues(payloads);
+    extra[3].SetValues(std::vector<float>(900, -1.5f));
+    extra[5].SetValues(ch.p[4].GetValues());
+    twin.SetValues(ch.p[4].GetValues());
+    extra[5].SetMeanCache(true);
+    twin.SetMeanCache(true);
+    std::vector<VParameter*> params;
+    for (VParameter& p : ch.p) params.push_back(&p);
+    for (VParameter& p : extra) params.push_back(&p);
+    std::vector<std::pair<std::size_t, std::size_t>> windows(std::begin(kRanges), std::end(kRanges));
+    // Windows sliding forward (the cache's own case), and at the ends.
+    for (std::size_t a = 0; a + 40 < Channels::n; a += 3) windows.emplace_back(a, a + 40 + a % 5);
+    for (std::size_t a : {std::size_t{0}, std::size_t{99}, std::size_t{100}, Channels::n - 101, Channels::n - 2})
+        windows.emplace_back(a, std::min(a + 1, Channels::n - 1));
+    windows.emplace_back(100, Channels::n - 101);
+    // Every group size of the parameters taken together, one to all.
+    for (std::size_t count = 1; count <= params.size(); ++count) {
+        const std::span<VParameter* const> group(params.data() + params.size() - count, count);
+        for (const auto& [a, b] : windows) {
+            std::vector<double> means(count, -1);
+            VParameter::GetMeans(group, a, b, means);
+            for (std::size_t i = 0; i < count; ++i) {
+                const VParameter& p = *group[i];
+                const double expected = &p == &extra[5] ? twin.GetMean(a, b) : LiteralMean(p.GetValues(), a, b);
+                ASSERT_EQ(Bits(means[i]), Bits(expected)) << count << " together, " << i << " at " << a << ".." << b;
+                if (&p != &extra[5]) {
+                    ASSERT_EQ(Bits(group[i]->GetMean(a, b)), Bits(expected)) << i << " at " << a << ".." << b;
+                }
             }
         }
     }
