@@ -8,6 +8,7 @@
 #include <boost/accumulators/statistics/min.hpp>
 #include <boost/accumulators/statistics/stats.hpp>
 #include <boost/accumulators/statistics/variance.hpp>
+#include <boost/make_shared.hpp>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -503,7 +504,12 @@ boost::shared_ptr<VWave> VParameter::GetWave(std::size_t i, double length, const
     // The window ends at the last sample of this parameter when it is
     // shorter than the coordinates.
     const std::int64_t e = std::min(coords.FindIndex(x + length / 2, true), static_cast<std::int64_t>(GetCount()) - 1);
-    VFindExtremum extrema(radius, length / 2);
+    // The window block of the last call, taken again once the wave it gave
+    // is gone: a fresh block costs more than the search itself.
+    static thread_local boost::shared_ptr<std::vector<VPoint>> spare;
+    if (!spare || spare.use_count() != 1) spare = boost::make_shared<std::vector<VPoint>>();
+    if (s <= e) spare->reserve(static_cast<std::size_t>(e - s + 1));
+    VFindExtremum extrema(radius, length / 2, spare);
     VFindWave waves(maxWaveLength, 0, 1);
     for (std::int64_t j = s; j <= e; ++j) extrema.Put(VPoint(coords.At(j), At(j), IsCorrupt(j)));
     extrema.FlushInput();
