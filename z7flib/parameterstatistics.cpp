@@ -199,16 +199,16 @@ double VParameter::GetWindowMax(std::size_t i, double length, const VAbsCoordDat
 
 double VParameter::GetWindowSlope(std::size_t i, double length, const VAbsCoordData& coords) const {
     const double x = coords.At(i);
-    const std::size_t s = AsIndex(coords.FindIndex(x - length / 2, false));
-    const std::size_t e = AsIndex(coords.FindIndex(x + length / 2, false));
+    const std::size_t s = AsIndex(coords.FindIndexNear(x - length / 2, false, edgeStartHint_));
+    const std::size_t e = AsIndex(coords.FindIndexNear(x + length / 2, false, edgeEndHint_));
     if (!(s < e && e < values_.size())) return 0;
     return (values_[e] - values_[s]) / (coords.At(e) - coords.At(s));
 }
 
 double VParameter::GetWindowSecondDifference(std::size_t i, double d, const VAbsCoordData& coords) {
     const double x = coords.At(i);
-    const std::size_t s = AsIndex(coords.FindIndex(x - d, false));
-    const std::size_t e = AsIndex(coords.FindIndex(x + d, false));
+    const std::size_t s = AsIndex(coords.FindIndexNear(x - d, false, edgeStartHint_));
+    const std::size_t e = AsIndex(coords.FindIndexNear(x + d, false, edgeEndHint_));
     if (!(s < e && IsValidIndex(s) && IsValidIndex(e))) return 0;
     return (values_[s] - 2.0 * At(i) + values_[e]) / (d * d);
 }
