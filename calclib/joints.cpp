@@ -350,7 +350,7 @@ void VJointAssessmentList::FindPits(VDataSet& data, const std::deque<const VOver
                 overstep = boost::make_shared<VPitExpressOverstep>(*wave, side, situation);
             else
                 overstep = boost::make_shared<VPitExpressOverstep>(coord, side, situation);
-            joint.AddPitOverstep(VOverstepAnalysis(overstep), side);
+            joint.AddPitOverstep(overstep, side);
         }
     }
 }

@@ -82,6 +82,10 @@ public:
     static void FillAbsentSide(VJointSide& absent, const VJointSide& present, const VParameter& temperature);
 
     void AddPitOverstep(const VOverstepAnalysis& overstep, int side) { pits.emplace(side, overstep); }
+    // The stored form made in place from the overstep.
+    void AddPitOverstep(const boost::shared_ptr<VBasicOverstep>& overstep, int side) {
+        pits.try_emplace(side, overstep);
+    }
     void AddGapOverstep(const VOverstepAnalysis& overstep, std::size_t position, int side);
     void SetOperatorMark(bool mark, int side) { operatorMarks.emplace(side, mark); }
     void SetPicture(const VPicture& picture, int side) { pictures[side] = picture; }

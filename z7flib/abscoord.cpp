@@ -5,16 +5,6 @@
 
 namespace {
 
-// The interpolation probe between lo and hi, kept inside [lo, hi] whatever
-// the coordinates hold (a NaN among them). Not negative, it is floored by
-// the conversion.
-std::int64_t Probe(const std::vector<double>& c, std::int64_t lo, std::int64_t hi, double x) {
-    double probe = lo + (hi - lo) * (x - c[lo]) / (c[hi] - c[lo]);
-    if (!(probe >= lo)) probe = static_cast<double>(lo);
-    if (!(probe <= hi)) probe = static_cast<double>(hi);
-    return static_cast<std::int64_t>(probe);
-}
-
 // How far FindIndexNear walks from its hint before it searches.
 constexpr int kMaxWalk = 8;
 
@@ -51,7 +41,7 @@ std::int64_t VAbsCoordData::FindIndex(double x, bool clamp) const {
         if (c[lo] == x) return lo;
         if (c[hi] == x) return hi;
         // Here c[lo] < x < c[hi], unless the coordinates hold a NaN.
-        const std::int64_t m = Probe(c, lo, hi, x);
+        const std::int64_t m = Probe(c.data(), lo, hi, x);
         result = m;
         if (x > c[m])
             lo = m + 1;
@@ -64,16 +54,17 @@ std::int64_t VAbsCoordData::FindIndex(double x, bool clamp) const {
     return result;
 }
 
-// Over non-decreasing coordinates, with c[j] <= x < c[j + 1] and
-// c[0] < x < c[n-1]:
-// - x = c[j] and c[j-1] < x: the search keeps j between lo and hi, so it
-//   ends at j, whichever of its tests finds it.
-// - c[j] < x: the search keeps lo <= j + 1 and hi >= j and stops right
-//   after it probes j (lo becomes j + 1, above x) or j + 1 (hi becomes j,
-//   below x), returning that probe. When its first probe is j or j + 1
-//   that is the answer.
-// Anything else (repeated coordinates at x, a first probe elsewhere, a
-// hint far from x) is left to FindIndex itself.
+// With c[0] < x < c[n-1] the search's first probe p (from 0 and n-1) alone
+// decides, whatever the coordinates hold elsewhere (out of order, NaN):
+// - c[p] = x: the search answers p at once.
+// - c[p] < x < c[p + 1]: lo becomes p + 1, above x, and the search ends
+//   with p.
+// - c[p - 1] < x < c[p]: hi becomes p - 1, below x, and the next round ends
+//   with p.
+// So the walk finds j with c[j] <= x < c[j + 1], and the answer is the probe
+// when it is j, or j + 1 with c[j] < x. Anything else (repeated coordinates
+// at x, a first probe elsewhere, a hint far from x) is left to FindIndex
+// itself.
 std::int64_t VAbsCoordData::WalkToIndex(double x, bool clamp, std::size_t& hint) const {
     const std::vector<double>& c = values_;
     const std::size_t n = c.size();
@@ -97,8 +88,8 @@ std::int64_t VAbsCoordData::WalkToIndex(double x, bool clamp, std::size_t& hint)
     if (!(c[j] <= x && x < c[j + 1])) return search();  // a NaN among the coordinates
     hint = j;
     const auto at = static_cast<std::int64_t>(j);
-    if (c[j] == x) return c[j - 1] < x ? at : FindIndex(x, clamp);
-    const std::int64_t first = Probe(c, 0, static_cast<std::int64_t>(n) - 1, x);
+    const std::int64_t first = Probe(c.data(), 0, static_cast<std::int64_t>(n) - 1, x);
+    if (c[j] == x) return first == at ? at : FindIndex(x, clamp);
     return first == at || first == at + 1 ? first : FindIndex(x, clamp);
 }
 

@@ -21,13 +21,14 @@ public:
     // back on the search when the walk does not settle it.
     std::int64_t FindIndexNear(double x, bool clamp, std::size_t& hint) const {
         // Inline, the usual move: x exactly at the sample of the hint or the
-        // next one, no other sample there, strictly inside the coordinates.
+        // next one, strictly inside the coordinates, where the search's first
+        // probe lands too.
         const double* c = values_.data();
         const std::size_t n = values_.size();
         std::size_t j = hint;
-        if (j > 0 && j + 2 < n && c[0] < x && x < c[n - 1]) {
+        if (n > 2 && j < n - 2 && c[0] < x && x < c[n - 1]) {
             if (c[j + 1] <= x) ++j;
-            if (c[j] == x && c[j - 1] < x && x < c[j + 1]) {
+            if (c[j] == x && Probe(c, 0, static_cast<std::int64_t>(n) - 1, x) == static_cast<std::int64_t>(j)) {
                 hint = j;
                 return static_cast<std::int64_t>(j);
             }
@@ -37,6 +38,15 @@ public:
 private:
     // FindIndexNear beyond its inline step.
     std::int64_t WalkToIndex(double x, bool clamp, std::size_t& hint) const;
+    // The interpolation probe of the search between lo and hi, kept inside
+    // [lo, hi] whatever the coordinates hold (a NaN among them). Not
+    // negative, it is floored by the conversion.
+    static std::int64_t Probe(const double* c, std::int64_t lo, std::int64_t hi, double x) {
+        double probe = lo + (hi - lo) * (x - c[lo]) / (c[hi] - c[lo]);
+        if (!(probe >= lo)) probe = static_cast<double>(lo);
+        if (!(probe <= hi)) probe = static_cast<double>(hi);
+        return static_cast<std::int64_t>(probe);
+    }
 
 public:
     // The last sample strictly before x (as far as FindIndex's probe

@@ -1,30 +1,49 @@
 #include "z7flib/extremum.h"
 
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <cmath>
 
 #include "baselib/log.h"
 
+VSharedPoints::VSharedPoints(std::vector<VPoint> points)
+    : block_(boost::make_shared<const std::vector<VPoint>>(std::move(points))), first_(0), count_(block_->size()) {}
+
+VFindExtremum::VFindExtremum(double radius, double halfWindow)
+    : VFindExtremum(radius, halfWindow, boost::make_shared<std::vector<VPoint>>()) {}
+
+VFindExtremum::VFindExtremum(double radius, double halfWindow, boost::shared_ptr<std::vector<VPoint>> block)
+    : radius_(radius), halfWindow_(halfWindow), window_(std::move(block)) {
+    window_->clear();
+}
+
 VFindExtremum::~VFindExtremum() {
-    if (!window_.empty()) VLogStream(1) << L"VFindExtremum: input buffer is not empty";
+    if (Size() != 0) VLogStream(1) << L"VFindExtremum: input buffer is not empty";
     if (!output_.empty()) VLogStream(1) << L"VFindExtremum: output buffer is not empty";
 }
 
-double VFindExtremum::Span() const { return std::fabs(window_.back().GetCoord() - window_.front().GetCoord()); }
+double VFindExtremum::Span() const { return std::fabs(window_->back().GetCoord() - At(0).GetCoord()); }
 
 void VFindExtremum::Put(const VPoint& point) {
-    window_.push_back(point);
+    window_->push_back(point);
     if (Span() > halfWindow_) Search();
-    while (!window_.empty() && Span() > 2 * halfWindow_) PopFront();
+    while (Size() != 0 && Span() > 2 * halfWindow_) PopFront();
 }
 
 void VFindExtremum::PopFront() {
-    window_.pop_front();
+    ++head_;
     if (inside_ > 0) --inside_;
+    if (head_ < 64 || 2 * head_ < window_->size()) return;
+    const auto live = window_->begin() + static_cast<std::ptrdiff_t>(head_);
+    if (window_.use_count() == 1)
+        window_->erase(window_->begin(), live);
+    else
+        window_ = boost::make_shared<std::vector<VPoint>>(live, window_->end());
+    head_ = 0;
 }
 
 void VFindExtremum::FlushInput() {
-    while (!window_.empty()) {
+    while (Size() != 0) {
         if (Span() > radius_) Search();
         PopFront();
     }
@@ -36,23 +55,23 @@ void VFindExtremum::Search() {
     const double to = set ? std::max(*low_, *high_) : 0;
     // Once both ends are set the range only grows: what lay inside stays.
     std::size_t candidate = set ? inside_ : 0;
-    while (candidate < window_.size()) {
-        const double x = window_[candidate].GetCoord();
+    while (candidate < Size()) {
+        const double x = At(candidate).GetCoord();
         if (!(x >= from && x <= to)) break;
         ++candidate;
     }
     if (set) inside_ = candidate;
-    if (candidate == window_.size()) return;
-    const double x = window_[candidate].GetCoord();
+    if (candidate == Size()) return;
+    const double x = At(candidate).GetCoord();
     if (!low_ || x < *low_) low_ = x;
     if (!high_ || x > *high_) high_ = x;
     const std::int32_t kind = Classify(candidate);
     if (kind != 0)
-        output_.push_back(boost::shared_ptr<VExtremum>(new VExtremum(window_[candidate], kind, window_)));
+        output_.push_back(boost::make_shared<VExtremum>(At(candidate), kind, VSharedPoints(window_, head_, Size())));
 }
 
 std::int32_t VFindExtremum::Classify(std::size_t candidate) const {
-    const VPoint& c = window_[candidate];
+    const VPoint& c = At(candidate);
     const double x = c.GetCoord(), v = c.GetValue();
     // The neighbourhoods, summed up as they are walked.
     struct Side {
@@ -72,14 +91,14 @@ std::int32_t VFindExtremum::Classify(std::size_t candidate) const {
     // Left: closer than the radius, and the first point at exactly the
     // radius; the walk ends at the first point at or beyond it.
     for (std::size_t k = candidate; k-- > 0;) {
-        const double d = std::fabs(x - window_[k].GetCoord());
-        if (d <= radius_) left.Take(window_[k], v);
+        const double d = std::fabs(x - At(k).GetCoord());
+        if (d <= radius_) left.Take(At(k), v);
         if (!(d < radius_)) break;
     }
-    for (std::size_t k = candidate + 1; k < window_.size(); ++k) {
-        const double d = std::fabs(window_[k].GetCoord() - x);
+    for (std::size_t k = candidate + 1; k < Size(); ++k) {
+        const double d = std::fabs(At(k).GetCoord() - x);
         if (!(d < radius_)) break;
-        right.Take(window_[k], v);
+        right.Take(At(k), v);
     }
     if (left.count < 2 || right.count < 2) return 0;
     if (left.corrupt || right.corrupt || c.IsCorrupt()) return 0;

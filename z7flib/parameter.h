@@ -161,6 +161,10 @@ private:
     // Where the cached window mean found its ends last (hints only).
     std::size_t windowStartHint_ = 0;
     std::size_t windowEndHint_ = 0;
+    // Where the slope and the second difference found their ends last
+    // (hints only: any value gives the same ends).
+    mutable std::size_t edgeStartHint_ = 0;
+    mutable std::size_t edgeEndHint_ = 0;
 
 public:
     // --- Several parameters over one range, read side by side -------------

@@ -8,6 +8,7 @@
 #include <boost/accumulators/statistics/min.hpp>
 #include <boost/accumulators/statistics/stats.hpp>
 #include <boost/accumulators/statistics/variance.hpp>
+#include <boost/make_shared.hpp>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -228,16 +229,16 @@ double VParameter::GetWindowMax(std::size_t i, double length, const VAbsCoordDat
 
 double VParameter::GetWindowSlope(std::size_t i, double length, const VAbsCoordData& coords) const {
     const double x = coords.At(i);
-    const std::size_t s = AsIndex(coords.FindIndex(x - length / 2, false));
-    const std::size_t e = AsIndex(coords.FindIndex(x + length / 2, false));
+    const std::size_t s = AsIndex(coords.FindIndexNear(x - length / 2, false, edgeStartHint_));
+    const std::size_t e = AsIndex(coords.FindIndexNear(x + length / 2, false, edgeEndHint_));
     if (!(s < e && e < values_.size())) return 0;
     return (values_[e] - values_[s]) / (coords.At(e) - coords.At(s));
 }
 
 double VParameter::GetWindowSecondDifference(std::size_t i, double d, const VAbsCoordData& coords) {
     const double x = coords.At(i);
-    const std::size_t s = AsIndex(coords.FindIndex(x - d, false));
-    const std::size_t e = AsIndex(coords.FindIndex(x + d, false));
+    const std::size_t s = AsIndex(coords.FindIndexNear(x - d, false, edgeStartHint_));
+    const std::size_t e = AsIndex(coords.FindIndexNear(x + d, false, edgeEndHint_));
     if (!(s < e && IsValidIndex(s) && IsValidIndex(e))) return 0;
     return (values_[s] - 2.0 * At(i) + values_[e]) / (d * d);
 }
@@ -531,7 +532,12 @@ boost::shared_ptr<VWave> VParameter::GetWave(std::size_t i, double length, const
     // The window ends at the last sample of this parameter when it is
     // shorter than the coordinates.
     const std::int64_t e = std::min(coords.FindIndex(x + length / 2, true), static_cast<std::int64_t>(GetCount()) - 1);
-    VFindExtremum extrema(radius, length / 2);
+    // The window block of the last call, taken again once the wave it gave
+    // is gone: a fresh block costs more than the search itself.
+    static thread_local boost::shared_ptr<std::vector<VPoint>> spare;
+    if (!spare || spare.use_count() != 1) spare = boost::make_shared<std::vector<VPoint>>();
+    if (s <= e) spare->reserve(static_cast<std::size_t>(e - s + 1));
+    VFindExtremum extrema(radius, length / 2, spare);
     VFindWave waves(maxWaveLength, 0, 1);
     for (std::int64_t j = s; j <= e; ++j) extrema.Put(VPoint(coords.At(j), At(j), IsCorrupt(j)));
     extrema.FlushInput();

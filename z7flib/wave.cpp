@@ -1,15 +1,31 @@
 #include "z7flib/wave.h"
 
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "baselib/log.h"
 
 VWave::VWave(const VExtremum& from, const VExtremum& to) : start_(from.GetPoint()), end_(to.GetPoint()) {
     const double low = std::min(start_.GetCoord(), end_.GetCoord()) - 1;
     const double high = std::max(start_.GetCoord(), end_.GetCoord()) + 1;
-    for (const VPoint& p : to.GetPoints())
-        if (p.GetCoord() >= low && p.GetCoord() <= high) points_.push_back(p);
+    const std::span<const VPoint> window = to.GetPoints();
+    const auto inside = [&](const VPoint& p) { return p.GetCoord() >= low && p.GetCoord() <= high; };
+    // Consecutive in the window (as on coordinates in order) they stay
+    // there; otherwise they are copied.
+    const auto first = std::find_if(window.begin(), window.end(), inside);
+    const auto end = std::find_if_not(first, window.end(), inside);
+    if (std::none_of(end, window.end(), inside)) {
+        const VSharedPoints& shared = to.GetSharedPoints();
+        points_ = VSharedPoints(shared.GetBlock(), shared.GetFirst() + static_cast<std::size_t>(first - window.begin()),
+                                static_cast<std::size_t>(end - first));
+        return;
+    }
+    std::vector<VPoint> points;
+    std::copy_if(window.begin(), window.end(), std::back_inserter(points), inside);
+    points_ = VSharedPoints(std::move(points));
 }
 
 double VWave::GetLength() const { return std::fabs(end_.GetCoord() - start_.GetCoord()); }
@@ -18,21 +34,24 @@ double VWave::GetAmplitude() const { return std::fabs(end_.GetValue() - start_.G
 
 const VPoint& VWave::GetMiddlePoint() const {
     const double middle = (start_.GetCoord() + end_.GetCoord()) / 2;
-    auto nearest = points_.begin();
-    for (auto it = points_.begin(); it != points_.end(); ++it)
+    const std::span<const VPoint> points = GetPoints();
+    auto nearest = points.begin();
+    for (auto it = points.begin(); it != points.end(); ++it)
         if (std::fabs(it->GetCoord() - middle) < std::fabs(nearest->GetCoord() - middle)) nearest = it;
     return *nearest;
 }
 
 bool VWave::IsComplete() const {
-    if (points_.empty()) return false;
-    const double first = points_.front().GetCoord(), last = points_.back().GetCoord();
+    const std::span<const VPoint> points = GetPoints();
+    if (points.empty()) return false;
+    const double first = points.front().GetCoord(), last = points.back().GetCoord();
     const double a = start_.GetCoord(), b = end_.GetCoord();
     return std::min(first, last) <= std::min(a, b) && std::max(first, last) >= std::max(a, b);
 }
 
 bool VWave::IsValid() const {
-    return std::none_of(points_.begin(), points_.end(), [](const VPoint& p) { return !p.IsValid(); });
+    const std::span<const VPoint> points = GetPoints();
+    return std::none_of(points.begin(), points.end(), [](const VPoint& p) { return !p.IsValid(); });
 }
 
 VFindWave::~VFindWave() {
@@ -71,6 +90,6 @@ void VFindWave::Search() {
             }
             if (!inside) continue;
         }
-        output_.push_back(boost::shared_ptr<VWave>(new VWave(e, last)));
+        output_.push_back(boost::make_shared<VWave>(e, last));
     }
 }

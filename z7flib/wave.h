@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <deque>
+#include <span>
 
 #include "z7flib/dataprocessor.h"
 #include "z7flib/extremum.h"
@@ -17,7 +18,7 @@ public:
 
     const VPoint& GetStart() const { return start_; }
     const VPoint& GetEnd() const { return end_; }
-    const std::deque<VPoint>& GetPoints() const { return points_; }
+    std::span<const VPoint> GetPoints() const { return points_.Get(); }
     double GetLength() const;
     // The absolute difference of the start and end values.
     double GetAmplitude() const;
@@ -32,7 +33,7 @@ public:
 private:
     VPoint start_;
     VPoint end_;
-    std::deque<VPoint> points_;
+    VSharedPoints points_;
 };
 
 class VFindWave : public VDataProcessor<boost::shared_ptr<VExtremum>, boost::shared_ptr<VWave>> {

@@ -225,7 +225,7 @@ TEST(DiffWidthAndConicityOversteps, ThresholdThatIsNoNumber) {
 
 // An extremum at the point with the search window around it.
 VExtremum Extremum(const VPoint& point, std::int32_t kind, double windowFrom, double windowTo) {
-    std::deque<VPoint> window;
+    std::vector<VPoint> window;
     std::int32_t n = 10;
     for (double x = windowFrom; x <= windowTo + 1e-9; x += 0.5) window.push_back(Sample(x, 0, n++));
     return VExtremum(point, kind, window);

@@ -1,6 +1,7 @@
 // The search of a sample by its coordinate.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -69,8 +70,10 @@ TEST(AbsCoord, BeforeAndAfterBracketEveryPoint) {
 // FindIndexNear answers what FindIndex answers, and its before and after
 // what theirs do, from any hint: at samples,
 // between them (where the search's last probe decides), on repeated
-// coordinates, outside the coordinates, with and without clamp.
+// coordinates, on coordinates that jump back or hold a NaN or an infinity,
+// outside the coordinates, for a NaN or infinite x, with and without clamp.
 TEST(AbsCoord, FindIndexNearIsTheSearchFromAnyHint) {
+    const double nan = std::nan(""), inf = INFINITY;
     const std::vector<std::vector<double>> sets = {
         {},
         {4},
@@ -80,10 +83,19 @@ TEST(AbsCoord, FindIndexNearIsTheSearchFromAnyHint) {
         {0, 1, 1, 1, 2, 3, 3, 4, 4, 4, 4, 9},
         {5, 5, 5, 5},
         {-3, -3, 0.5, 0.5, 0.75, 20, 20},
+        // Jumps back: the search's probes see the coordinates out of order.
+        {0.8, 1.25, 1.25, 1.6, 1.95, 2.2, 2.55, 3, 3.35, 3.6, 4.05, 2.05, 2.5, 2.95, 3.3, 33.3, 33.55, 34, 34.25},
+        {0, 1, 2, 3, 4, 5, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+        {0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2, 0.5, 2.5, 2.75, 3},
+        // NaN and infinities among the coordinates.
+        {0.35, 0.8, 1.15, 1.4, 1.75, 2.1, 2.45, 2.7, 3.05, nan, 3.3, 3.55, 4, 4.45, 4.9, 5.15},
+        {0, 1, 2, nan, nan, 5, 6, 7, 8},
+        {-inf, 0, 0.25, 0.5, 0.75, 1, 1.25, inf},
+        {-0.0, 0.0, 0.25, 0.5, 0.75, 1},
     };
     for (const std::vector<double>& values : sets) {
         const Coords coords(values);
-        std::vector<double> xs = {-1e9, 1e9};
+        std::vector<double> xs = {-1e9, 1e9, nan, inf, -inf, 0.0, -0.0, 1e300};
         for (std::size_t i = 0; i < values.size(); ++i) {
             xs.push_back(values[i]);
             xs.push_back(values[i] - 0.3);
@@ -107,6 +119,36 @@ TEST(AbsCoord, FindIndexNearIsTheSearchFromAnyHint) {
             }
         }
     }
+}
+
+// The same over random short rides of steps, repeats, jumps back, gaps, a
+// NaN now and then and infinite ends, from every hint.
+TEST(AbsCoord, FindIndexNearIsTheSearchOnRandomRides) {
+    std::mt19937 random(17);
+    std::size_t mismatches = 0, queries = 0;
+    for (int ride = 0; ride < 1500; ++ride) {
+        std::vector<double> values(2 + random() % 40);
+        double x = 0;
+        for (double& v : values) {
+            const int kind = static_cast<int>(random() % 20);
+            x += kind < 2 ? -double(random() % 5) : kind < 4 ? 0 : kind < 5 ? 30 : 0.25 + 0.1 * (random() % 3);
+            v = x;
+        }
+        if (ride % 10 == 0) values[random() % values.size()] = std::nan("");
+        if (ride % 20 == 1) values.back() = INFINITY;
+        if (ride % 20 == 2) values.front() = -INFINITY;
+        const Coords coords(values);
+        std::vector<double> xs = {std::nan(""), INFINITY, -INFINITY, 0.0, -0.0};
+        for (double v : values) xs.insert(xs.end(), {v, v + 0.1, v - 0.1});
+        for (double at : xs)
+            for (bool clamp : {false, true})
+                for (std::size_t start = 0; start < values.size() + 3; ++start) {
+                    std::size_t hint = start;
+                    mismatches += coords.FindIndexNear(at, clamp, hint) != coords.FindIndex(at, clamp);
+                    ++queries;
+                }
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << queries;
 }
 
 // Sliding pairs of window ends, as a sliding mean asks for them, over even,

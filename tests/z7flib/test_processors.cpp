@@ -2,8 +2,10 @@
 // run search with its conditions.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -14,8 +16,10 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "z7flib/abscoord.h"
 #include "z7flib/excess.h"
 #include "z7flib/extremum.h"
+#include "z7flib/parameter.h"
 #include "z7flib/wave.h"
 
 using testing_support::LogCapture;
@@ -68,14 +72,14 @@ TEST(ExtremumSearch, CandidateTrailsByTheHalfWindow) {
     const boost::shared_ptr<VExtremum> found = search.Front();
     EXPECT_EQ(found->GetPoint().GetCoord(), 20.0);
     EXPECT_EQ(newest, 27.75);
-    const std::deque<VPoint>& window = found->GetPoints();
+    const std::span<const VPoint> window = found->GetPoints();
     EXPECT_EQ(window.front().GetCoord(), 12.5);
     EXPECT_EQ(window.back().GetCoord(), 27.75);
     search.Pop();
     search.FlushInput();
 }
 
-boost::shared_ptr<VExtremum> Extremum(double x, double value, int kind, std::deque<VPoint> window = {}) {
+boost::shared_ptr<VExtremum> Extremum(double x, double value, int kind, std::vector<VPoint> window = {}) {
     return boost::shared_ptr<VExtremum>(new VExtremum(VPoint(x, value), kind, std::move(window)));
 }
 
@@ -89,7 +93,7 @@ Waves Drain(VFindWave& search) {
 }
 
 TEST(WaveSearch, PairsOppositeExtremaNearestFirst) {
-    std::deque<VPoint> window;
+    std::vector<VPoint> window;
     for (int x = 3; x <= 8; ++x) window.emplace_back(x, 5);
     const auto M1 = Extremum(0, 10, 1), m = Extremum(2, 0, -1), M2 = Extremum(4, 12, 1),
                m2 = Extremum(6, 1, -1, window);
@@ -411,13 +415,31 @@ TEST(Excess, OnePassDeviationMatchesTwoPasses) {
     }
 }
 
+// The coordinates and values of a window as bits, NaN included.
+template <class Points>
+std::vector<std::uint64_t> WindowBits(const Points& window) {
+    std::vector<std::uint64_t> bits;
+    for (const VPoint& p : window) {
+        const double both[] = {p.GetCoord(), p.GetValue()};
+        for (double d : both) bits.push_back(std::bit_cast<std::uint64_t>(d));
+        bits.push_back(p.IsCorrupt());
+    }
+    return bits;
+}
+
 // The search as it was written first: each examination scans the window
 // from its front for the first sample outside the range examined so far.
 struct LiteralExtremumSearch {
     double radius, halfWindow;
     std::deque<VPoint> window;
     std::optional<double> low, high;
-    std::vector<std::tuple<double, int, std::size_t>> found;  // coordinate, kind, window size
+    std::vector<std::tuple<double, int, std::vector<std::uint64_t>>> found;  // coordinate, kind, window bits
+    struct Copy {
+        VPoint point;
+        int kind;
+        std::deque<VPoint> window;
+    };
+    std::vector<Copy> copies;  // the extrema with a copy of their window
 
     double Span() const { return std::fabs(window.back().GetCoord() - window.front().GetCoord()); }
     void Put(const VPoint& p) {
@@ -441,7 +463,10 @@ struct LiteralExtremumSearch {
         if (!low || x < *low) low = x;
         if (!high || x > *high) high = x;
         const int kind = Classify(c);
-        if (kind != 0) found.emplace_back(x, kind, window.size());
+        if (kind != 0) {
+            found.emplace_back(x, kind, WindowBits(window));
+            copies.push_back({window[c], kind, window});
+        }
     }
     int Classify(std::size_t c) const {
         const double x = window[c].GetCoord(), v = window[c].GetValue();
@@ -486,7 +511,7 @@ TEST(ExtremumSearch, FindsWhatTheLiteralScanFinds) {
         }
         for (const auto& [radius, half] : {std::pair{1.0, 7.5}, std::pair{2.5, 5.0}}) {
             VFindExtremum search(radius, half);
-            LiteralExtremumSearch literal{radius, half, {}, {}, {}, {}};
+            LiteralExtremumSearch literal{radius, half, {}, {}, {}, {}, {}};
             for (const VPoint& p : points) {
                 search.Put(p);
                 literal.Put(p);
@@ -494,14 +519,131 @@ TEST(ExtremumSearch, FindsWhatTheLiteralScanFinds) {
             search.FlushInput();
             literal.FlushInput();
             search.Flush();
-            std::vector<std::tuple<double, int, std::size_t>> found;
+            std::vector<std::tuple<double, int, std::vector<std::uint64_t>>> found;
             for (; !search.IsEmpty(); search.Pop()) {
                 const VExtremum& e = *search.Front();
-                found.emplace_back(e.GetPoint().GetCoord(), e.GetKind(), e.GetPoints().size());
+                found.emplace_back(e.GetPoint().GetCoord(), e.GetKind(), WindowBits(e.GetPoints()));
             }
             ASSERT_EQ(found, literal.found) << ride << " " << radius;
         }
     }
+}
+
+// The largest wave of a window as the parameters found it first: the
+// extrema of the literal scan with copies of their windows, paired as the
+// wave search pairs them (values inside the band, no least amplitude), each
+// wave with a copy of the later window's points within a metre of it.
+struct LiteralWave {
+    VPoint start, end;
+    std::deque<VPoint> points;
+};
+
+std::optional<LiteralWave> LiteralLargestWave(const VParameter& p, std::size_t i, double length,
+                                              const VAbsCoordData& coords, double radius, double maxLength) {
+    const double x = coords.At(i);
+    const std::int64_t s = coords.FindIndex(x - length / 2, true);
+    const std::int64_t e = std::min(coords.FindIndex(x + length / 2, true), static_cast<std::int64_t>(p.GetCount()) - 1);
+    LiteralExtremumSearch literal{radius, length / 2, {}, {}, {}, {}, {}};
+    for (std::int64_t j = s; j <= e; ++j) literal.Put(VPoint(coords.At(j), p.At(j), p.IsCorrupt(j)));
+    literal.FlushInput();
+    std::optional<LiteralWave> best;
+    std::deque<const LiteralExtremumSearch::Copy*> input;
+    for (const LiteralExtremumSearch::Copy& last : literal.copies) {
+        input.push_back(&last);
+        const double lastValue = last.point.GetValue();
+        for (std::size_t k = input.size(); k-- > 0;) {
+            const LiteralExtremumSearch::Copy& from = *input[k];
+            const double value = from.point.GetValue();
+            const bool opposite = (from.kind == VExtremum::kMaximum && last.kind == VExtremum::kMinimum && value > lastValue) ||
+                                  (from.kind == VExtremum::kMinimum && last.kind == VExtremum::kMaximum && lastValue > value);
+            if (!opposite || !(std::fabs(last.point.GetCoord() - from.point.GetCoord()) <= maxLength)) continue;
+            if (!(std::fabs(lastValue - value) >= 0)) continue;
+            const double low = std::min(value, lastValue), high = std::max(value, lastValue);
+            bool inside = true;
+            for (std::size_t j = k + 1; j < input.size() && inside; ++j)
+                inside = input[j]->point.GetValue() >= low && input[j]->point.GetValue() <= high;
+            if (!inside) continue;
+            LiteralWave wave{from.point, last.point, {}};
+            const double a = std::min(from.point.GetCoord(), last.point.GetCoord()) - 1;
+            const double b = std::max(from.point.GetCoord(), last.point.GetCoord()) + 1;
+            for (const VPoint& q : last.window)
+                if (q.GetCoord() >= a && q.GetCoord() <= b) wave.points.push_back(q);
+            const double amplitude = std::fabs(wave.end.GetValue() - wave.start.GetValue());
+            if (!best || amplitude > std::fabs(best->end.GetValue() - best->start.GetValue())) best = wave;
+        }
+        while (!input.empty() && std::fabs(input.back()->point.GetCoord() - input.front()->point.GetCoord()) > maxLength)
+            input.pop_front();
+    }
+    return best;
+}
+
+struct WaveCoords : VAbsCoordData {
+    explicit WaveCoords(std::vector<double> values) { SetValues(std::move(values)); }
+};
+
+// GetWave gives the wave of the copying search, to the bit, over coordinates
+// in steps, with repeats, jumps back and a NaN, over values with plateaus,
+// NaN, signed zeros, infinities, huge values and corrupt runs, at the ends
+// of the ride and past the parameter's last sample; each wave is held while
+// the next is searched now and then.
+TEST(WaveSearch, LargestWaveIsThatOfTheCopyingSearch) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> step(0, 9), level(-4, 4), coin(0, 19);
+    const float special[] = {std::nanf(""), 0.0f, -0.0f, INFINITY, -INFINITY, 3e38f, -3e38f, 1e-40f};
+    std::size_t waves = 0, throws = 0;
+    for (int ride = 0; ride < 80; ++ride) {
+        const std::size_t n = 40 + static_cast<std::size_t>(ride) * 4;
+        std::vector<double> c(n);
+        double x = 100;
+        for (double& v : c) {
+            const int s = step(random);
+            x += ride % 4 == 0 ? 0.25 : s == 0 ? 0.0 : s == 1 && ride % 4 == 1 ? -0.75 : 0.25 + 0.05 * (s % 3);
+            v = x;
+        }
+        if (ride % 8 == 3) c[n / 2] = std::nan("");
+        const WaveCoords coords(c);
+        std::vector<float> values(ride % 5 == 2 ? n - 9 : n);
+        for (float& v : values) v = coin(random) < 4 ? 1.0f : static_cast<float>(level(random)) * (ride % 6 == 5 ? 1e37f : 1.0f);
+        if (ride % 3 == 1)
+            for (int k = 0; k < 6; ++k) values[random() % values.size()] = special[random() % 8];
+        VParameter p;
+        p.SetValues(values);
+        if (ride % 2 == 1) {
+            const std::size_t from = random() % values.size();
+            for (std::size_t k = from; k < std::min(values.size(), from + 5); ++k) p.GetCorrupt()->Set(k, true);
+        }
+        boost::shared_ptr<VWave> held;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            for (const auto& [length, radius, maxLength] : {std::tuple{15.0, 1.0, 10.0}, std::tuple{6.0, 0.5, 3.0}}) {
+                SCOPED_TRACE(testing::Message() << "ride " << ride << " sample " << i << " length " << length);
+                // A NaN coordinate at the sample finds no window start: both throw.
+                boost::shared_ptr<VWave> wave;
+                std::optional<LiteralWave> literal;
+                bool threw = false, literalThrew = false;
+                try {
+                    wave = p.GetWave(i, length, coords, radius, maxLength);
+                } catch (const std::exception&) {
+                    threw = true;
+                }
+                try {
+                    literal = LiteralLargestWave(p, i, length, coords, radius, maxLength);
+                } catch (const std::exception&) {
+                    literalThrew = true;
+                }
+                ASSERT_EQ(threw, literalThrew);
+                throws += threw;
+                ASSERT_EQ(bool(wave), bool(literal));
+                if (coin(random) < 5) held = wave;
+                if (!wave) continue;
+                ++waves;
+                EXPECT_EQ(WindowBits(std::vector<VPoint>{wave->GetStart(), wave->GetEnd()}),
+                          WindowBits(std::vector<VPoint>{literal->start, literal->end}));
+                ASSERT_EQ(WindowBits(wave->GetPoints()), WindowBits(literal->points));
+            }
+        }
+    }
+    EXPECT_GT(waves, 1000u);
+    EXPECT_GT(throws, 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <span>
 #include <tuple>
@@ -569,6 +570,86 @@ TEST(ParameterStatistics, SideBySideReadingThrowsPastAShortMask) {
     EXPECT_THROW(PlainValidMean(ch.p[5], 900, 1100), std::out_of_range);
     VParameter::GetValidMeans(params, 100, 999, out);
     EXPECT_EQ(Bits(out[1]), Bits(PlainValidMean(ch.p[5], 100, 999)));
+}
+
+// The slope and the second difference as they searched both window ends
+// from scratch for every sample.
+double SearchedSlope(const VParameter& p, std::size_t i, double length, const VAbsCoordData& coords) {
+    const std::vector<float>& v = p.GetValues();
+    const double x = coords.At(i);
+    const auto s = static_cast<std::size_t>(coords.FindIndex(x - length / 2, false));
+    const auto e = static_cast<std::size_t>(coords.FindIndex(x + length / 2, false));
+    if (!(s < e && e < v.size())) return 0;
+    return (v[e] - v[s]) / (coords.At(e) - coords.At(s));
+}
+
+double SearchedSecondDifference(VParameter& p, std::size_t i, double d, const VAbsCoordData& coords) {
+    const std::vector<float>& v = p.GetValues();
+    const double x = coords.At(i);
+    const auto s = static_cast<std::size_t>(coords.FindIndex(x - d, false));
+    const auto e = static_cast<std::size_t>(coords.FindIndex(x + d, false));
+    if (!(s < e && p.IsValidIndex(s) && p.IsValidIndex(e))) return 0;
+    return (v[s] - 2.0 * p.At(i) + v[e]) / (d * d);
+}
+
+struct CoordTable : VAbsCoordData {
+    explicit CoordTable(std::vector<double> values) { SetValues(std::move(values)); }
+};
+
+// The slope and the second difference, whose ends now come from hinted
+// searches, give the bits of the searches from scratch: over coordinates in
+// even and uneven steps, with repeats, jumps back, a NaN and infinite ends;
+// over values with zeros at the ends, NaN, signed zeros, infinities and huge
+// values; for windows of every size, samples in order, jumping back and at
+// random, and a parameter shorter than the coordinates.
+TEST(ParameterStatistics, WindowEndsAreThoseOfTheSearch) {
+    std::mt19937 random(29);
+    const double nan = std::nan("");
+    const float specials[] = {std::nanf(""), 0.0f, -0.0f, INFINITY, -INFINITY, 3e38f, -3e38f, 1e-42f};
+    std::size_t compared = 0;
+    for (int ride = 0; ride < 60; ++ride) {
+        const std::size_t n = 3 + static_cast<std::size_t>(ride) * 13 % 300;
+        std::vector<double> c(n);
+        double x = ride % 7 == 0 ? -50 : 1000;
+        for (double& v : c) {
+            const int kind = static_cast<int>(random() % 16);
+            x += ride % 5 == 0 ? 0.25 : kind == 0 ? 0.0 : kind == 1 && ride % 3 == 1 ? -1.5 : kind == 2 ? 20 : 0.2 + 0.01 * (random() % 11);
+            v = x;
+        }
+        if (ride % 9 == 4) c[n / 3] = nan;
+        if (ride % 11 == 6) c.back() = INFINITY;
+        if (ride % 11 == 7) c.front() = -INFINITY;
+        const CoordTable coords(c);
+        std::vector<float> values(ride % 4 == 3 ? n - n / 4 : n);
+        for (float& v : values) v = static_cast<float>(static_cast<int>(random() % 2001) - 1000) / 8;
+        if (ride % 3 == 0)
+            for (int k = 0; k < 5; ++k) values[random() % values.size()] = specials[random() % 8];
+        if (ride % 2 == 1)
+            for (std::size_t k = 0; k < values.size() / 5; ++k) values[k] = values[values.size() - 1 - k] = 0;
+        VParameter p;
+        Fill(p, values);
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < n; ++i) order.push_back(ride % 4 == 2 && i % 17 == 16 ? i - 12 : i);
+        for (std::size_t k = 0; k < n / 4; ++k) order.push_back(random() % n);
+        for (double length : {0.0, 0.25, 0.5, 1.3, 4.0, 20.0, 1e300, -3.0, nan}) {
+            for (std::size_t i : order) {
+                SCOPED_TRACE(testing::Message() << "ride " << ride << " sample " << i << " length " << length);
+                const auto bitsOf = [](auto&& f) {
+                    try {
+                        return std::optional<std::uint64_t>(Bits(f()));
+                    } catch (const std::exception&) {
+                        return std::optional<std::uint64_t>();
+                    }
+                };
+                ASSERT_EQ(bitsOf([&] { return p.GetWindowSlope(i, length, coords); }),
+                          bitsOf([&] { return SearchedSlope(p, i, length, coords); }));
+                ASSERT_EQ(bitsOf([&] { return p.GetWindowSecondDifference(i, length, coords); }),
+                          bitsOf([&] { return SearchedSecondDifference(p, i, length, coords); }));
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 50000u);
 }
 
 TEST(ParameterStatistics, LargestWaveInAWindow) {
