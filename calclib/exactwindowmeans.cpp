@@ -45,9 +45,7 @@ inline VFloatParts Split(float v) {
 // n default values, room for capacity, in fresh memory taken in huge pages.
 template <class T>
 std::vector<T> MakeArray(std::size_t n, std::size_t capacity) {
-    std::vector<T> array;
-    array.reserve(capacity);
-    AdviseHugePages(array.data(), capacity * sizeof(T));
+    std::vector<T> array = FreshInHugePages<T>(capacity);
     array.resize(n);
     return array;
 }

@@ -114,8 +114,7 @@ bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
         status_ = kBadVersionText;
         return false;
     }
-    items_.reserve(items_.size() + static_cast<std::size_t>(count));
-    AdviseHugePages(items_.data(), items_.capacity() * sizeof(VUgon));
+    ReserveInHugePages(items_, items_.size() + static_cast<std::size_t>(count));
     for (std::uint64_t n = 0; n < static_cast<std::uint64_t>(count); ++n) {
         const std::int64_t index = keyed.GetInt64(n, 0, 0);
         if (static_cast<std::uint64_t>(index) < sampleCount)

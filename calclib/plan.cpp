@@ -22,12 +22,7 @@ point_t operator*(const point_t& a, double k) { return {a.x * k, a.y * k}; }
 // n zero points in place of the old ones; room for a longer array than the
 // old one is fresh memory taken in huge pages.
 void AssignZeroPoints(std::vector<point_t>& points, std::size_t n) {
-    if (points.capacity() < n) {
-        std::vector<point_t> fresh;
-        fresh.reserve(n);
-        AdviseHugePages(fresh.data(), n * sizeof(point_t));
-        points = std::move(fresh);
-    }
+    if (points.capacity() < n) points = FreshInHugePages<point_t>(n);
     points.assign(n, point_t());
 }
 

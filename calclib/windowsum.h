@@ -5,8 +5,9 @@
 // VRunningTotals: the same sums of an array from its start, read anywhere.
 #include <cstddef>
 #include <deque>
-#include <memory>
 #include <vector>
+
+#include "calclib/blockprefixes.h"
 
 class VWindowSum {
 public:
@@ -21,42 +22,33 @@ public:
     void PushBack(double x);
     // Removes and subtracts the oldest value; nothing on an empty window.
     void PopFront();
-    // Adds x for good, as PushBack does, without keeping it for PopFront.
-    void Accumulate(double x) { Add(x); }
+
+    // One compensated addition of y to sum and compensation.
+    static void AddCompensated(double& sum, double& compensation, double y);
 
 private:
     void Add(double y);
 };
 
 // At(k): the total of a VWindowSum after the first k values of the array were
-// pushed (0 for k = 0). The totals are summed a block at a time when first
-// read, from the state saved where the block starts: the same sums as one
-// pass over the array, without an array as long as it. Reads that move
-// forward, the two ends of a window narrower than a block, stay in the two
-// blocks kept; one further back sums its block again.
+// pushed (0 for k = 0), the same sums as one pass over the array, summed a
+// block at a time without an array as long as it (VBlockPrefixes).
 class VRunningTotals {
 public:
-    explicit VRunningTotals(const std::vector<float>& values);
+    explicit VRunningTotals(const std::vector<float>& values) : prefixes_(values, VAddValue{}) {}
 
     // k <= the array's size.
-    double At(std::size_t k);
+    double At(std::size_t k) const { return prefixes_[k].total; }
 
 private:
-    static constexpr std::size_t kBlock = 4096;
+    // A VWindowSum's running state, without its window.
     struct VState {
-        double sum;
-        double compensation;
+        double sum = 0;
+        double compensation = 0;
+        double total = 0;
     };
-    struct VBlock {
-        std::size_t block = static_cast<std::size_t>(-1);
-        // The totals after from, from + 1, ..., from + kBlock values.
-        std::unique_ptr<double[]> totals;
+    struct VAddValue {
+        VState operator()(VState state, float value) const;
     };
-    const double* Block(std::size_t block);
-
-    const std::vector<float>& values_;
-    // The state where each block summed so far starts.
-    std::vector<VState> starts_;
-    // The block read last in front.
-    VBlock blocks_[2];
+    VBlockPrefixes<VState, VAddValue> prefixes_;
 };

@@ -64,9 +64,7 @@ void VTemplateParameter<T>::SetValues(std::vector<T> values) {
 
 template <class T>
 std::vector<T> VTemplateParameter<T>::MakeValues(std::size_t n, T fill) {
-    std::vector<T> values;
-    values.reserve(n);
-    AdviseHugePages(values.data(), n * sizeof(T));
+    std::vector<T> values = FreshInHugePages<T>(n);
     values.assign(n, fill);
     return values;
 }
@@ -80,10 +78,7 @@ bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockTy
         return (n != 0 || acceptEmpty) && block.GetRecordSize() == sizeof(T) && size % sizeof(T) == 0 &&
                size / sizeof(T) == n;
     };
-    auto reserve = [this](std::uint64_t n) {
-        values_.reserve(static_cast<std::size_t>(n));
-        AdviseHugePages(values_.data(), values_.capacity() * sizeof(T));
-    };
+    auto reserve = [this](std::uint64_t n) { ReserveInHugePages(values_, static_cast<std::size_t>(n)); };
     // Little-endian records of an accepted block are read from the file
     // straight into the values, which grow with every piece (inside the
     // reserved room, so that they stay where they are); anything else is
