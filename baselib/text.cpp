@@ -132,21 +132,17 @@ namespace {
 // Decodes the bytes into out, which has room for one character per byte; an
 // ill-formed or cut sequence becomes U+FFFD as Boost.Nowide's conversion
 // makes it. ASCII and well-formed two-byte sequences (Cyrillic) are decoded
-// here, the rest by Boost.Nowide. The end of the characters written.
+// in line, the rest by Boost.Nowide. The end of the characters written.
 wchar_t* DecodeUTF8(std::string_view text, wchar_t* out) {
     using Traits = boost::nowide::utf::utf_traits<char>;
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte < 0x80) {
-            *out++ = wchar_t(byte);
-            ++p;
-            continue;
-        }
-        if (byte >= 0xC2 && byte <= 0xDF && end - p >= 2 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
-            *out++ = wchar_t(((byte & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F));
-            p += 2;
+        const std::size_t length =
+            DecodeShortUTF8Char(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(end - p), *out);
+        if (length != 0) {
+            ++out;
+            p += length;
             continue;
         }
         boost::nowide::utf::code_point c = Traits::decode(p, end);
@@ -160,18 +156,9 @@ wchar_t* DecodeUTF8(std::string_view text, wchar_t* out) {
 }  // namespace
 
 void AssignUTF8ToWString(std::wstring& out, std::string_view text) {
-    wchar_t buffer[64];
+    wchar_t buffer[kShortUTF8Bytes];
     if (text.size() <= std::size(buffer)) {
-        const std::size_t n = static_cast<std::size_t>(DecodeUTF8(text, buffer) - buffer);
-        if (n <= out.capacity()) {
-            // A few characters one by one: the string's own copying calls
-            // the C library for each text.
-            out.clear();
-            for (std::size_t i = 0; i < n; ++i) out.push_back(buffer[i]);
-        } else {
-            // Made anew at its decoded length: cheaper than growing the string.
-            out = std::wstring(buffer, n);
-        }
+        AssignWideChars(out, buffer, static_cast<std::size_t>(DecodeUTF8(text, buffer) - buffer));
         return;
     }
     out.resize(text.size());

@@ -1,6 +1,8 @@
 #pragma once
 // Text in its three forms (wide, narrow of the C run-time locale, UTF-8) and
 // the conversions between them; number readers; the UTF-8 file writer.
+#include <algorithm>
+#include <cstddef>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -22,6 +24,59 @@ std::wstring UTF8ToWString(const char* text);
 // on the stack and stored at its size, so that one short enough stays in the
 // string itself.
 void AssignUTF8ToWString(std::wstring& out, std::string_view text);
+
+// The two forms the common texts take, ASCII and a well-formed two-byte
+// sequence (Cyrillic), decoded in line: the bytes of the character at p, of
+// `left` > 0 bytes, with the character in c; 0 for any other sequence.
+inline std::size_t DecodeShortUTF8Char(const unsigned char* p, std::size_t left, wchar_t& c) {
+    const unsigned char byte = p[0];
+    if (byte < 0x80) {
+        c = wchar_t(byte);
+        return 1;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF && left >= 2 && (p[1] & 0xC0) == 0x80) {
+        c = wchar_t(((byte & 0x1F) << 6) | (p[1] & 0x3F));
+        return 2;
+    }
+    return 0;
+}
+
+// Replaces the text of out by n characters (wide, or bytes taken as
+// characters), so that a text short enough stays in the string itself and a
+// longer one takes no more room than it needs.
+template <class Char>
+void AssignWideChars(std::wstring& out, const Char* chars, std::size_t n) {
+    if (n <= out.capacity()) {
+        // A few characters one by one: the string's own copying calls the C
+        // library for each text.
+        out.clear();
+        for (std::size_t i = 0; i < n; ++i) out.push_back(wchar_t(chars[i]));
+    } else {
+        out = std::wstring(chars, chars + n);
+    }
+}
+
+// AssignUTF8ToWString of a text of at most kShortUTF8Bytes bytes made of
+// those two forms alone, in line, with the same result; false, with out
+// unchanged, for any other text.
+constexpr std::size_t kShortUTF8Bytes = 64;
+inline bool AssignShortUTF8ToWString(std::wstring& out, const unsigned char* text, std::size_t size) {
+    if (size > kShortUTF8Bytes) return false;
+    // ASCII, the commonest, is widened byte for byte.
+    if (std::all_of(text, text + size, [](unsigned char c) { return c < 0x80; })) {
+        AssignWideChars(out, text, size);
+        return true;
+    }
+    wchar_t buffer[kShortUTF8Bytes];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++n) {
+        const std::size_t length = DecodeShortUTF8Char(text + i, size - i, buffer[n]);
+        if (length == 0) return false;
+        i += length;
+    }
+    AssignWideChars(out, buffer, n);
+    return true;
+}
 
 // UTF-16 code units <-> wide text: a surrogate pair is one character, a lone
 // surrogate stays as it is; characters above U+FFFF become pairs.

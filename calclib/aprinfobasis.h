@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class VDataBlock;
 class VTagStore;
@@ -148,6 +149,15 @@ bool ReadBinaryAsClass(T& record, VDataBlock& block, std::uint64_t& position) {
         valid = record.T::IsValidTag();
     return valid && record.ReadBinaryFields(block, position);
 }
+
+// Appends the binary forms of up to count records of class T read one after
+// another at the running position, as the records of a list are stored.
+// Stops at the first record that does not read, which is not appended; the
+// position is then where that record failed. The number of records
+// appended. No more room is reserved than the bytes left can hold.
+template <class T>
+std::uint32_t AppendBinaryRecords(std::vector<T>& records, std::uint32_t count, VDataBlock& block,
+                                  std::uint64_t& position);
 
 // A new record of the class over [base, end).
 template <class T>

@@ -2,6 +2,7 @@
 // base's form, then the class's own fields, unpadded and little-endian. Each
 // class names its own fields once; the size, the writing and the reading
 // walk that one list.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -270,3 +271,56 @@ bool VAprinfoSwitchRecord::ReadBinaryFields(VDataBlock& block, std::uint64_t& po
     uid = kNoSwitchUid;
     return true;
 }
+
+// The records of a list are read here, beside their forms, and every call
+// of the reading is taken in line (flatten): a record's fields are then read
+// without a call each.
+template <class T>
+[[gnu::flatten]] std::uint32_t AppendBinaryRecords(std::vector<T>& records, std::uint32_t count,
+                                                   VDataBlock& block, std::uint64_t& position) {
+    // Each record starts as a copy of a value-initialised one, cheaper than
+    // making each anew.
+    const T blank{};
+    records.reserve(records.size() +
+                    std::min<std::uint64_t>(count, BytesLeft(block, position) / blank.GetBinarySize()));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!ReadBinaryAsClass(records.emplace_back(blank), block, position)) {
+            records.pop_back();
+            return i;
+        }
+    }
+    return count;
+}
+
+#define V_APPEND_BINARY_RECORDS(Class) \
+    template std::uint32_t AppendBinaryRecords(std::vector<Class>&, std::uint32_t, VDataBlock&, std::uint64_t&);
+V_APPEND_BINARY_RECORDS(VAprinfoBasicRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoIndexRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoIndexDescrRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoObjectDescrRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoRailRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoSpalaRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoChamJointRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoKmRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoPkRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoSpeedRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoTempSpeedRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoDistRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoDivisionRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoLineClassRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoPntRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoSwitchRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoWobRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoRepairRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoTestrunRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoTrafficRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoCheckSectionRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoControlAreaRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoPlanCurve)
+V_APPEND_BINARY_RECORDS(VAprinfoLevelCurve)
+V_APPEND_BINARY_RECORDS(VAprinfoWidthRecord)
+V_APPEND_BINARY_RECORDS(VAprinfoBasicLabel)
+V_APPEND_BINARY_RECORDS(VAprinfoProfLabel)
+V_APPEND_BINARY_RECORDS(VAprinfoCrossing)
+V_APPEND_BINARY_RECORDS(VAprinfoRFID)
+V_APPEND_BINARY_RECORDS(VAprinfoGNSSLabel)

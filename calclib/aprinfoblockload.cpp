@@ -51,20 +51,12 @@ template <class T>
 bool ReadBinaryList(VAprinfoList<T>& list, Version2Read& item) {
     const std::uint64_t start = item.position;
     list.Clear();
-    // Each record starts as a copy of a value-initialised one, cheaper than
-    // making each anew. No more are reserved than the bytes left can hold:
-    // the reading stops at the first record that does not read.
-    const T blank{};
-    list.records.reserve(std::min<std::uint64_t>(item.count, BytesLeft(item.block, start) / blank.GetBinarySize()));
-    for (std::uint32_t i = 0; i < item.count; ++i) {
-        list.records.push_back(blank);
-        if (!ReadBinaryAsClass(list.records.back(), item.block, item.position)) {
-            list.records.pop_back();
-            VLogStream(1) << L"Не удалось чтение записи номер " << i << L" блока данных типа " << std::hex
-                          << item.code << std::dec << L" на позиции " << item.position;
-            return false;
-        }
-        list.isDefault = false;
+    const std::uint32_t appended = AppendBinaryRecords(list.records, item.count, item.block, item.position);
+    if (appended > 0) list.isDefault = false;
+    if (appended < item.count) {
+        VLogStream(1) << L"Не удалось чтение записи номер " << appended << L" блока данных типа " << std::hex
+                      << item.code << std::dec << L" на позиции " << item.position;
+        return false;
     }
     const std::uint64_t read = item.position - start;
     if (read == item.size) return true;

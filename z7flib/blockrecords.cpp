@@ -66,13 +66,6 @@ void DecodeStoredString(std::wstring& text, const VStoredString& stored) {
     }
 }
 
-bool ReadStringRecord(std::wstring& text, const VDataBlock& block, std::uint64_t& position) {
-    VStoredString stored;
-    if (!TakeStringRecord(stored, block, position)) return false;
-    DecodeStoredString(text, stored);
-    return true;
-}
-
 std::uint64_t StringRecordSize(const std::wstring& text) { return 8 + WStringToUTF8(text).size(); }
 
 bool WriteStringRecord(const std::wstring& text, VDataBlock& block, std::uint64_t& position) {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "baselib/text.h"
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
-
-class VDataBlock;
+#include "z7flib/bytes.h"
+#include "z7flib/datablock.h"
 
 constexpr std::uint32_t kMarkerStringUTF16 = 0xABECAE01;
 constexpr std::uint32_t kMarkerSpeeds = 0xABECAE02;
@@ -31,9 +32,6 @@ constexpr std::uint64_t kTimeRecordSize = 20;
 bool ReadU32(std::uint32_t& value, const VDataBlock& block, std::uint64_t& position);
 bool WriteU32(std::uint32_t value, VDataBlock& block, std::uint64_t& position);
 
-// Strings: read in either form (UTF-16 code units or UTF-8 bytes, an invalid
-// sequence becoming U+FFFD), always written as UTF-8.
-bool ReadStringRecord(std::wstring& text, const VDataBlock& block, std::uint64_t& position);
 // A string record's text as the block holds it: count UTF-8 bytes, or count
 // UTF-16 code units of two bytes each, low byte first.
 struct VStoredString {
@@ -46,6 +44,27 @@ struct VStoredString {
 bool TakeStringRecord(VStoredString& text, const VDataBlock& block, std::uint64_t& position);
 // The text as ReadStringRecord gives it.
 void DecodeStoredString(std::wstring& text, const VStoredString& stored);
+
+// Strings: read in either form (UTF-16 code units or UTF-8 bytes, an invalid
+// sequence becoming U+FFFD), always written as UTF-8. A short UTF-8 text of
+// ASCII and Cyrillic, as most are, is read in line.
+inline bool ReadStringRecord(std::wstring& text, const VDataBlock& block, std::uint64_t& position) {
+    std::uint64_t at = position;
+    const std::uint8_t* head = block.TakeBytes(8, at);
+    if (head && LoadU32(head) == kMarkerStringUTF8) {
+        const std::uint32_t count = LoadU32(head + 4);
+        const std::uint8_t* bytes = count <= kShortUTF8Bytes ? block.TakeBytes(count, at) : nullptr;
+        if (bytes && AssignShortUTF8ToWString(text, bytes, count)) {
+            position = at;
+            return true;
+        }
+    }
+    VStoredString stored;
+    if (!TakeStringRecord(stored, block, position)) return false;
+    DecodeStoredString(text, stored);
+    return true;
+}
+
 bool WriteStringRecord(const std::wstring& text, VDataBlock& block, std::uint64_t& position);
 // UTF-8 length of the text + 8.
 std::uint64_t StringRecordSize(const std::wstring& text);

@@ -45,15 +45,9 @@ constexpr std::uint16_t kFirstSpecialCategory = 4;
 // The labelled train categories of the texts, in the order the texts give them.
 const std::uint16_t kLabelledTrains[] = {4, 5, 6, 7, 8, 9, 10, 13};
 
-// The codes whose bits a packed mask word sets, as bit `code` for each code:
-// the bits are in code order but for code 10's, which follows code 13's.
-constexpr std::uint32_t CodesOfMask(std::uint16_t mask) {
-    return (mask & 0x03FFu) | ((mask & 0x1C00u) << 1) | ((mask & 0x2000u) >> 3);
-}
-
 constexpr bool MaskGivesEveryCode() {
     for (const Category& c : kCategories)
-        if (CodesOfMask(c.bit) != (1u << c.code)) return false;
+        if (VSpeeds::CodesOfMask(c.bit) != (1u << c.code)) return false;
     return true;
 }
 static_assert(MaskGivesEveryCode());
@@ -96,11 +90,6 @@ std::wstring SpeedText(std::int32_t speed) { return speed == kNoSpeed ? L"-" : s
 bool SpeedLess(std::int32_t a, std::int32_t b) { return a < b; }
 
 bool SpeedGreater(std::int32_t speed, std::int32_t limit) { return speed > limit; }
-
-VSpeeds::VSpeeds(const VSpeeds& other)
-    : present_(other.present_),
-      table_(other.table_),
-      others_(other.others_ ? std::make_unique<Others>(*other.others_) : nullptr) {}
 
 VSpeeds& VSpeeds::operator=(const VSpeeds& other) {
     if (this == &other) return *this;
@@ -223,47 +212,14 @@ std::size_t VSpeeds::Pack(std::uint16_t (&words)[kPackedSpeedsWords]) const {
     return next;
 }
 
-namespace {
-
-// The speeds of a packed form into the table: word(i) gives word i of the
-// form. The index of the word after the last speed read.
-template <class Word, std::size_t N>
-std::size_t UnpackWords(Word word, std::uint16_t& present, std::array<std::int32_t, N>& table) {
-    present = 0;
-    table.fill(0);
-    std::size_t next = 2;
-    for (std::uint32_t codes = CodesOfMask(word(0)); codes != 0; codes &= codes - 1) {
-        const int code = std::countr_zero(codes);
-        const std::int32_t speed = static_cast<std::int16_t>(word(next++));
-        if (speed >= 0) {
-            present |= static_cast<std::uint16_t>(1u << code);
-            table[code] = speed;
-        }
-    }
-    return next;
-}
-
-}  // namespace
-
 std::size_t VSpeeds::Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]) {
     others_.reset();
-    return UnpackWords([&](std::size_t i) { return words[i]; }, present_, table_);
+    return UnpackWords([&](std::size_t i) { return words[i]; });
 }
 
 std::uint64_t SpeedsRecordSize() { return kSpeedsRecordSize; }
 
-bool VSpeeds::Read(const VDataBlock& block, std::uint64_t& position) {
-    // A whole record is unpacked where it lies; anything else goes the
-    // long way, which leaves the position where the record fails.
-    std::uint64_t at = position;
-    const std::uint8_t* record = block.TakeBytes(kSpeedsRecordSize, at);
-    if (record && LoadU32(record) == kMarkerSpeeds && LoadU32(record + 4) == kPackedSpeedsWords) {
-        const std::uint8_t* packed = record + 8;
-        others_.reset();
-        UnpackWords([packed](std::size_t i) { return LoadU16(packed + 2 * i); }, present_, table_);
-        position = at;
-        return true;
-    }
+bool VSpeeds::ReadOtherwise(const VDataBlock& block, std::uint64_t& position) {
     const std::uint8_t* marker = block.TakeBytes(4, position);
     if (!marker || LoadU32(marker) != kMarkerSpeeds) return false;
     const std::uint8_t* count = block.TakeBytes(4, position);

@@ -3,13 +3,16 @@
 // their packed 16-bit form (stored in data blocks and keyed stores) and their
 // three texts.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
-class VDataBlock;
+#include "z7flib/blockrecords.h"
+#include "z7flib/bytes.h"
+#include "z7flib/datablock.h"
 
 // Speed in km/h; -1 is no speed.
 constexpr std::int32_t kNoSpeed = -1;
@@ -40,7 +43,10 @@ bool SpeedGreater(std::int32_t speed, std::int32_t limit);
 class VSpeeds {
 public:
     VSpeeds() = default;
-    VSpeeds(const VSpeeds& other);
+    VSpeeds(const VSpeeds& other)
+        : present_(other.present_),
+          table_(other.table_),
+          others_(other.others_ ? std::make_unique<Others>(*other.others_) : nullptr) {}
     VSpeeds& operator=(const VSpeeds& other);
     VSpeeds(VSpeeds&&) noexcept = default;
     VSpeeds& operator=(VSpeeds&&) noexcept = default;
@@ -75,8 +81,19 @@ public:
     // Replaces the set by the packed form; the index of the word after the
     // last speed read.
     std::size_t Unpack(const std::uint16_t (&words)[kPackedSpeedsWords]);
-    // The speed-set record of a data block at the running position.
-    bool Read(const VDataBlock& block, std::uint64_t& position);
+    // The speed-set record of a data block at the running position; a whole
+    // record is unpacked in line where it lies.
+    bool Read(const VDataBlock& block, std::uint64_t& position) {
+        std::uint64_t at = position;
+        const std::uint8_t* record = block.TakeBytes(kSpeedsRecordSize, at);
+        if (!record || LoadU32(record) != kMarkerSpeeds || LoadU32(record + 4) != kPackedSpeedsWords)
+            return ReadOtherwise(block, position);
+        const std::uint8_t* packed = record + 8;
+        others_.reset();
+        UnpackWords([packed](std::size_t i) { return LoadU16(packed + 2 * i); });
+        position = at;
+        return true;
+    }
     bool Write(VDataBlock& block, std::uint64_t& position) const;
 
     // The compact text of overstep tables: "сапс250/200/100/-/90".
@@ -91,8 +108,37 @@ public:
     std::map<std::uint16_t, std::int32_t> GetSpeeds() const;
     bool operator==(const VSpeeds& other) const;
 
+    // The codes whose bits a packed mask word sets, as bit `code` for each
+    // code: the bits are in code order but for code 10's, which follows code
+    // 13's.
+    static constexpr std::uint32_t CodesOfMask(std::uint16_t mask) {
+        return (mask & 0x03FFu) | ((mask & 0x1C00u) << 1) | ((mask & 0x2000u) >> 3);
+    }
+
 private:
     using Others = std::map<std::uint16_t, std::int32_t>;
+
+    // Read of anything but a whole, well-marked record, which leaves the
+    // position where the record fails.
+    bool ReadOtherwise(const VDataBlock& block, std::uint64_t& position);
+    // The speeds of a packed form into the set (others_ aside): word(i)
+    // gives word i of the form. The index of the word after the last speed
+    // read.
+    template <class Word>
+    std::size_t UnpackWords(Word word) {
+        present_ = 0;
+        table_.fill(0);
+        std::size_t next = 2;
+        for (std::uint32_t codes = CodesOfMask(word(0)); codes != 0; codes &= codes - 1) {
+            const int code = std::countr_zero(codes);
+            const std::int32_t speed = static_cast<std::int16_t>(word(next++));
+            if (speed >= 0) {
+                present_ |= static_cast<std::uint16_t>(1u << code);
+                table_[code] = speed;
+            }
+        }
+        return next;
+    }
 
     // The categories sit in a fixed table, marked present by their bit in
     // present_; a slot not present holds 0. Any other code, kept in memory

@@ -5,6 +5,7 @@
 #include <boost/nowide/convert.hpp>
 #include <locale.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <sstream>
@@ -124,7 +125,8 @@ TEST(Text, UTF8ToWStringReplacesIllFormed) {
 // what Boost.Nowide's conversion gives, ill-formed and cut sequences too.
 TEST(Text, AssignUTF8ToWStringReplacesTheText) {
     const char* pieces[] = {"", "61", "D0 9F E2 82 AC", "F0 9F 98 80", "C0 80", "ED A0 BD", "61 FF 62",
-                            "E2 82", "F0 9F 98", "D0", "F4 90 80 80", "E0 80 AF", "80 BF", "00 D1 8F 00"};
+                            "E2 82", "F0 9F 98", "D0", "F4 90 80 80", "E0 80 AF", "80 BF", "00 D1 8F 00",
+                            "D0 A0 D1 8F", "C2 80", "DF BF", "C1 BF", "D0 41"};
     for (const char* hex : pieces) {
         const std::string piece = FromHex(hex);
         // Around the length a text is decoded on the stack, and far past it.
@@ -132,10 +134,20 @@ TEST(Text, AssignUTF8ToWStringReplacesTheText) {
             const std::string bytes = std::string(before, 'x') + piece;
             SCOPED_TRACE(std::string(hex) + " after " + std::to_string(before));
             const std::wstring expected = boost::nowide::widen(bytes);
+            // The in-line form takes just short texts of ASCII and two-byte
+            // sequences: those whose characters lie below U+0800 and encode
+            // back to the same bytes.
+            const bool shortForm = bytes.size() <= kShortUTF8Bytes && WStringToUTF8(expected) == bytes &&
+                                   std::all_of(expected.begin(), expected.end(), [](wchar_t c) { return c < 0x800; });
             for (const std::wstring& held : {std::wstring(), std::wstring(3, L'z'), std::wstring(500, L'z')}) {
                 std::wstring out = held;
                 AssignUTF8ToWString(out, bytes);
                 EXPECT_EQ(out, expected);
+                std::wstring inLine = held;
+                EXPECT_EQ(AssignShortUTF8ToWString(inLine, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                   bytes.size()),
+                          shortForm);
+                EXPECT_EQ(inLine, shortForm ? expected : held);
             }
             EXPECT_EQ(UTF8ToWString(bytes), expected);
         }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/text.h"
 #include "baselib/version.h"
 #include "common/test_support.h"
 #include "z7flib/blockrecords.h"
@@ -19,6 +20,7 @@
 using testing_support::LogCapture;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
+using testing_support::FromHex;
 using testing_support::ToHex;
 using testing_support::WriteBytes;
 using namespace z7test;
@@ -487,6 +489,67 @@ TEST(BlockRecords, ReadsStayInsideTheData) {
     EXPECT_EQ(StringRecordSize(L"\u041F\U0001F600"), 8u + 6u);
     EXPECT_EQ(TimeRecordSize(), 20u);
     EXPECT_EQ(BytesRecordSize({1, 2, 3}), 11u);
+}
+
+// Every stored text reads as its bytes decode, whether the reader takes it
+// in line (short ASCII and Cyrillic) or the long way; a record cut short
+// fails after its marker either way.
+TEST(BlockRecords, StringRecordsReadAsTheirBytesDecode) {
+    const std::string ascii64(64, 'a');
+    const std::string texts[] = {"",
+                                 "1/11",
+                                 FromHex("D0 A0 36 35"),                 // Р65
+                                 FromHex("61 E2 82 AC"),                 // a€
+                                 FromHex("F0 9F 98 80"),                 // beyond the 16-bit plane
+                                 FromHex("61 FF 62"),                    // not UTF-8
+                                 FromHex("C0 80"),                       // overlong
+                                 FromHex("61 D0"),                       // a sequence cut by the end
+                                 FromHex("00 D1 8F 00"),                 // zero bytes kept
+                                 ascii64,
+                                 ascii64 + "b",
+                                 std::string(62, 'a') + FromHex("D1 8F"),  // 64 bytes
+                                 std::string(63, 'a') + FromHex("D1 8F")};
+    for (const std::string& bytes : texts) {
+        SCOPED_TRACE(ToHex(bytes));
+        for (const bool utf16 : {false, true}) {
+            // The UTF-16 form carries the units of the decoded text.
+            const std::wstring decoded = UTF8ToWString(bytes);
+            const std::u16string units = WStringToUTF16(decoded);
+            VDataBlock block;
+            const std::uint64_t size = 8 + (utf16 ? 2 * units.size() : bytes.size()) + 4;
+            ASSERT_TRUE(block.Create(100, kStructuredElements, size, 1, 0, 0, false, false));
+            std::uint64_t position = 0;
+            ASSERT_TRUE(WriteU32(utf16 ? kMarkerStringUTF16 : kMarkerStringUTF8, block, position));
+            ASSERT_TRUE(WriteU32(static_cast<std::uint32_t>(utf16 ? units.size() : bytes.size()), block, position));
+            std::string stored = bytes;
+            if (utf16) {
+                stored.clear();
+                for (char16_t unit : units) stored += {char(unit & 0xFF), char(unit >> 8)};
+            }
+            ASSERT_TRUE(block.PutBytes(stored.data(), stored.size(), position));
+            // Continuation bytes follow, which a reader that ran past the text
+            // would take.
+            ASSERT_TRUE(WriteU32(0xBFBFBFBF, block, position));
+            for (const std::wstring& held : {std::wstring(), std::wstring(200, L'z')}) {
+                std::wstring text = held;
+                position = 0;
+                ASSERT_TRUE(ReadStringRecord(text, block, position));
+                EXPECT_EQ(text, decoded);
+                EXPECT_EQ(position, size - 4);
+            }
+            // The same record with its last text byte cut off.
+            if (size == 12) continue;
+            VDataBlock cut;
+            ASSERT_TRUE(cut.Create(100, kStructuredElements, size - 5, 1, 0, 0, false, false));
+            std::uint64_t at = 0;
+            ASSERT_TRUE(cut.PutBytes(block.GetData(), size - 5, at));
+            std::wstring text = L"kept";
+            at = 0;
+            EXPECT_FALSE(ReadStringRecord(text, cut, at));
+            EXPECT_EQ(at, 4u);
+            EXPECT_EQ(text, L"kept");
+        }
+    }
 }
 
 TEST(BlockRecords, ValuesRoundTrip) {
