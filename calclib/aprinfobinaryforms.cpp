@@ -50,12 +50,7 @@ bool GetField(VDataBlock& block, std::uint64_t& position, std::vector<T>& elemen
     std::uint32_t marker = 0, count = 0;
     if (!GetField(block, position, marker) || marker != kInnerListMarker) return false;
     if (!GetField(block, position, count) || count > BytesLeft(block, position) / 4) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        T element;
-        if (!element.ReadBinary(block, position)) return false;
-        elements.push_back(std::move(element));
-    }
-    return true;
+    return AppendBinaryRecords(elements, count, block, position) == count;
 }
 
 // The three walks over a field list.
