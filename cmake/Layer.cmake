@@ -8,27 +8,21 @@ function(trelvik_layer name)
   target_link_libraries(${name} PUBLIC ${L_DEPENDS} PRIVATE ${L_PRIVATE_DEPENDS})
 endfunction()
 
-# One test executable per layer, from every source in tests/<layer>/.
-# GROUPS names gtest filters whose tests run together as one CTest entry
-# (suites that share an expensive fixture within one process).
+# One test executable per layer, from every source in tests/<layer>/, its
+# suites registered by trelvik_test_suites (cmake/TestSuites.cmake) with
+# the GROUPS, DATABASE and DATABASE_ALL given here.
 function(trelvik_layer_tests layer)
-  cmake_parse_arguments(T "" "" "DEPENDS;GROUPS" ${ARGN})
+  cmake_parse_arguments(T "DATABASE_ALL" "" "DEPENDS;GROUPS;DATABASE" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp")
   set(_exe ${layer}_tests)
-  set(_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/${layer}/data")
   add_executable(${_exe} ${_sources})
   target_link_libraries(${_exe} PRIVATE ${layer} testcommon ${T_DEPENDS} GTest::gtest GTest::gmock)
   target_include_directories(${_exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
-  if(T_GROUPS)
-    string(JOIN ":" _grouped ${T_GROUPS})
-    gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_grouped}"
-      PROPERTIES ENVIRONMENT "${_env}")
-    foreach(_group IN LISTS T_GROUPS)
-      add_test(NAME "${_group}" COMMAND ${_exe} "--gtest_filter=${_group}")
-      set_tests_properties("${_group}" PROPERTIES ENVIRONMENT "${_env}")
-    endforeach()
-  else()
-    gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
+  set(_all "")
+  if(T_DATABASE_ALL)
+    set(_all DATABASE_ALL)
   endif()
+  trelvik_test_suites(${_exe} ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/${layer}/data"
+    GROUPS ${T_GROUPS} DATABASE ${T_DATABASE} ${_all})
 endfunction()

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
+#include <memory>
+
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "dblib/database.h"
-#include "dblib/passportcreation.h"
 #include "dblib/service.h"
 #include "dblib/transaction.h"
 
@@ -26,16 +28,18 @@ std::string CreateServerDatabase(const std::string& folder, const std::vector<st
     }
     const std::string path = folder + "/start.fdb";
     try {
-        VIBDatabase db;
-        CreatePassportDatabase(db, "localhost", path, dbtest::SqlFolder());
+        std::shared_ptr<VIBDatabase> db = dbtest::NewPassportDatabase("localhost", path);
         for (const auto& statement : statements) {
-            VIBTransaction transaction = db.StartTransaction();
-            db.ExecuteImmediate(transaction, UTF8ToWString(statement));
-            db.Commit(transaction);
+            VIBTransaction transaction = db->StartTransaction();
+            db->ExecuteImmediate(transaction, UTF8ToWString(statement));
+            db->Commit(transaction);
         }
-        db.Disconnect();
+        db->Disconnect();
     } catch (const VException& e) {
         ADD_FAILURE() << "cannot create " << path << ": " << WStringToUTF8(e.GetFullText());
+        return "";
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "cannot create " << path << ": " << e.what();
         return "";
     }
     return path;

@@ -6,9 +6,9 @@
 namespace app_testing {
 
 // A new passport database "start.fdb" on the local server in the folder
-// (opened to the server), made by the program's creation path as the
-// program's user, and then the given statements, each committed in a
-// transaction of its own. Gives the path, or an empty text after a reported
+// (opened to the server), a copy of the run's passport template
+// (dbtest::NewPassportDatabase) attached as the program's user, and then the
+// given statements, each committed in a transaction of its own. Gives the path, or an empty text after a reported
 // failure.
 std::string CreateServerDatabase(const std::string& folder, const std::vector<std::string>& statements = {});
 

@@ -61,7 +61,7 @@ TEST(DatabaseChecks, VersionsAndRemindersAsTheMainWindowJudgesThem) {
     EXPECT_EQ(MakeOutdatedText(1300), L"Текущая база данных (версия 1300) устарела.\n");
 
     dbtest::ServerFolder folder;
-    auto db = dbtest::CreatePassportDatabase("", folder.File("reminders.fdb"));
+    auto db = dbtest::NewPassportDatabase("", folder.File("reminders.fdb"));
     const auto run = [&](const std::string& sql) {
         VIBTransaction t = db->StartTransaction();
         db->ExecuteImmediate(t, UTF8ToWString(sql));

@@ -228,7 +228,7 @@ class LinkedGridsOnADatabase : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<dbtest::ServerFolder>();
-        db_ = dbtest::CreatePassportDatabase("", folder_->File("links.fdb"));
+        db_ = dbtest::NewPassportDatabase("", folder_->File("links.fdb"));
         auto statements = FixtureStatements();
         for (auto& statement : DetailFixtureStatements()) statements.push_back(std::move(statement));
         for (const auto& statement : statements) {

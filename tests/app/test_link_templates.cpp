@@ -110,7 +110,7 @@ class GridTemplates : public ::testing::TestWithParam<Template> {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<dbtest::ServerFolder>();
-        db_ = dbtest::CreatePassportDatabase("", folder_->File("passport.fdb"));
+        db_ = dbtest::NewPassportDatabase("", folder_->File("passport.fdb"));
     }
     static void TearDownTestSuite() {
         types_.clear();

@@ -18,14 +18,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(APP_TEST_LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(LibXml2 REQUIRED)
 target_link_libraries(app_tests PRIVATE PkgConfig::APP_TEST_LIBZIP LibXml2::LibXml2)
-set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
-# The suites on one passport database each run together in one process.
-set(_app_groups "Links/GridTemplates.*" "LinkedGridsOnADatabase.*:Edits/ChildLinkEdit.*" "ImportCommands.*"
-  "ReportCommands.*")
-string(JOIN ":" _app_grouped ${_app_groups})
-gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_app_grouped}"
-  PROPERTIES ENVIRONMENT "${_app_env}")
-foreach(_group IN LISTS _app_groups)
-  add_test(NAME "${_group}" COMMAND app_tests "--gtest_filter=${_group}")
-  set_tests_properties("${_group}" PROPERTIES ENVIRONMENT "${_app_env}")
-endforeach()
+# The suites that need the local server, a passport database or the display.
+trelvik_test_suites(app_tests ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data"
+  DATABASE "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"
+  "ReportCommands.*" "MainWindow.*" "Lifecycle.*" "FirstDatabase.*" "DatabaseChecks.*" "Program.*"
+  "ProgramWithoutDisplay.*" "UpdateQuestions.*")

@@ -8,19 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/passportcreation.h"
+#include "dblib/service.h"
 
 namespace dbtest {
 
 namespace {
 
-void OpenToServer(const std::string& path) {
-    chmod(path.c_str(), 0777);
+// Lets the server (user firebird) in: folders with mode 0777, files 0666.
+void OpenToServer(const std::string& path, mode_t mode = 0777) {
+    chmod(path.c_str(), mode);
     if (getuid() == 0) {
         if (const passwd* user = getpwnam("firebird")) {
             if (chown(path.c_str(), user->pw_uid, user->pw_gid) != 0) {
@@ -84,13 +88,61 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
     return db;
 }
 
+const char* const kPassportTemplateVariable = "TRELVIK_PASSPORT_TEMPLATE";
+
+void MakePassportTemplate(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::remove(path);
+    CreatePassportDatabase("", path)->Disconnect();
+}
+
+namespace {
+
+// The run's template, or this process's own when the run names none.
+std::string PassportTemplate() {
+    if (const char* named = std::getenv(kPassportTemplateVariable); named && *named) {
+        if (!std::filesystem::is_regular_file(named))
+            throw std::runtime_error(std::string("the test run's passport template is missing: ") + named);
+        return named;
+    }
+    static testing_support::TempFolder folder("trelvik-template");
+    static const std::string path = [] {
+        const std::string file = folder.File("passport.fdb");
+        MakePassportTemplate(file);
+        return file;
+    }();
+    return path;
+}
+
+}  // namespace
+
+std::shared_ptr<VIBDatabase> NewPassportDatabase(const std::string& server, const std::string& path) {
+    std::filesystem::copy_file(PassportTemplate(), path);
+    OpenToServer(path, 0666);
+    auto db = std::make_shared<VIBDatabase>();
+    db->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, true);
+    // Open leaves a bare path (no server) unattached, as after a creation.
+    if (!db->IsConnected()) db->Attach(true);
+    // Made now, with an id of its own, as a creation would have made it.
+    VIBTransaction t = db->StartTransaction();
+    try {
+        db->ExecuteImmediate(t, "update SRV_DB_INFO set DB_ID = replace(uuid_to_char(gen_uuid()), '-', '')");
+        db->ExecuteImmediate(t, "update SRV_VERSION set DATE_COMP = current_timestamp");
+        db->Commit(t);
+    } catch (...) {
+        if (t.IsActive()) db->Rollback(t);
+        throw;
+    }
+    return db;
+}
+
 std::shared_ptr<VIBDatabase> SharedPassportDatabase() {
     static bool tried = false;
     if (!tried) {
         tried = true;
         try {
             auto shared = std::make_unique<PassportDatabase>();
-            shared->database = CreatePassportDatabase("", shared->folder.File("passport.fdb"));
+            shared->database = NewPassportDatabase("", shared->folder.File("passport.fdb"));
             Shared() = std::move(shared);
         } catch (const VException& e) {
             ADD_FAILURE() << "passport database: " << WStringToUTF8(e.GetFullText());
@@ -120,7 +172,7 @@ std::shared_ptr<VIBDatabase> PassportDatabaseWithRows::Get() {
     tried_ = true;
     try {
         folder_ = std::make_unique<ServerFolder>();
-        std::shared_ptr<VIBDatabase> database = CreatePassportDatabase("", folder_->File(fileName_));
+        std::shared_ptr<VIBDatabase> database = NewPassportDatabase("", folder_->File(fileName_));
         VIBTransaction t = database->StartTransaction();
         try {
             for (const std::wstring& row : rows_) database->ExecuteSQL(t, row);

@@ -36,13 +36,29 @@ std::string SqlFolder();
 // (dblib/passportcreation.h) with the scripts of SqlFolder().
 std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path);
 
+// The variable that names the test run's passport template: a database made
+// once per run by the run's first step (the program passport_template), which
+// NewPassportDatabase copies.
+extern const char* const kPassportTemplateVariable;  // "TRELVIK_PASSPORT_TEMPLATE"
+
+// Makes the passport template at the path by CreatePassportDatabase on the
+// embedded engine, over an older file of that name, and detaches it.
+void MakePassportTemplate(const std::string& path);
+
+// A passport database as CreatePassportDatabase leaves it, made in a fraction
+// of its time: a copy of the run's template (of one made by this process on
+// first use when the variable names none), opened to the server as a created
+// database is, with a database id of its own, attached as the program's user.
+// The path must not exist. Failures are thrown.
+std::shared_ptr<VIBDatabase> NewPassportDatabase(const std::string& server, const std::string& path);
+
 // One passport database per process on the embedded engine, made by
-// CreatePassportDatabase in a temporary folder on first use and detached at
+// NewPassportDatabase in a temporary folder on first use and detached at
 // the end of the run. Null when it could not be made: the first call adds
 // the reason to the test's failures.
 std::shared_ptr<VIBDatabase> SharedPassportDatabase();
 
-// A passport database of a test file's own: made by CreatePassportDatabase on
+// A passport database of a test file's own: made by NewPassportDatabase on
 // the embedded engine at the first Get, with the rows stored in one
 // transaction, shared by the file's suites and detached at the end of the
 // run. Made as a static object of the file.

@@ -8,6 +8,7 @@
 #include "common/dbfixture.h"
 #include "dblib/helperqueries.h"
 #include "dblib/passportcreation.h"
+#include "dblib/service.h"
 #include "progressrecorder.h"
 
 namespace {
@@ -35,6 +36,42 @@ TEST(Schema, CreatedThroughTheServerAndTheEmbeddedEngine) {
             EXPECT_NE(log.Lines(3)[0].find(L"(UTF8) Версия сервера: "), std::wstring::npos);
             EXPECT_NE(log.Lines(3)[0].find(L" Версия БД: 1400"), std::wstring::npos) << log.Lines(3)[0];
         }
+    }
+}
+
+// The tests' passport databases: copies of the run's template, each a file
+// with an id of its own, made today, attached as the program's user.
+TEST(Schema, ACopyOfTheTemplateIsADatabaseOfItsOwn) {
+    for (const std::string server : {"localhost", ""}) {
+        SCOPED_TRACE(server);
+        dbtest::ServerFolder folder;
+        std::shared_ptr<VIBDatabase> first, second;
+        try {
+            first = dbtest::NewPassportDatabase(server, folder.File("first.fdb"));
+            second = dbtest::NewPassportDatabase(server, folder.File("second.fdb"));
+        } catch (const VException& e) {
+            FAIL() << e.GetFullText();
+        }
+        for (VIBDatabase* db : {first.get(), second.get()}) {
+            ASSERT_TRUE(db->IsConnected());
+            EXPECT_EQ(db->GetServer(), server);
+            EXPECT_EQ(db->GetUserName(), ProgramUser);
+            EXPECT_EQ(db->GetDatabaseVersion(), 1400);
+            EXPECT_EQ(db->GetDaysSinceBackup(), 0);
+            EXPECT_EQ(GetDatabaseId(*db).size(), 32u);
+        }
+        EXPECT_NE(GetDatabaseId(*first), GetDatabaseId(*second));
+
+        VIBTransaction t = first->StartTransaction();
+        first->ExecuteImmediate(t, L"insert into adm_road (code, name) values ('77', 'Только в первой')");
+        first->Commit(t);
+        t = second->StartTransaction();
+        VIBDataHandlerParameter rows;
+        second->Query(t, "select count(*) from adm_road where code = '77'", rows);
+        second->Commit(t);
+        EXPECT_EQ(rows.GetValue(0, 0).AsInt64(), 0);
+        // A file that is there already is never replaced.
+        EXPECT_ANY_THROW(dbtest::NewPassportDatabase(server, folder.File("first.fdb")));
     }
 }
 
@@ -90,7 +127,7 @@ class PassportDatabase : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<dbtest::ServerFolder>();
-        db_ = CreatePassportDatabase("", folder_->File("passport.fdb"));
+        db_ = dbtest::NewPassportDatabase("", folder_->File("passport.fdb"));
     }
     static void TearDownTestSuite() {
         db_.reset();

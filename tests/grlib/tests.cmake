@@ -1,3 +1,2 @@
-# The suites that read the database (named Db*) share one passport database
-# in one process.
-trelvik_layer_tests(grlib GROUPS "Db*")
+# The suites that read the database are named Db*.
+trelvik_layer_tests(grlib DATABASE "Db*")

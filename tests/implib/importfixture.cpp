@@ -1,34 +1,13 @@
 #include "importfixture.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <boost/filesystem.hpp>
 
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
-#include "dblib/service.h"
 #include "implib/importvalues.h"
 #include "passportsuite.h"
 
-namespace fs = boost::filesystem;
-
 namespace implibtest {
-
-namespace {
-
-// The database the creation scripts made, detached, once per process.
-const std::string& TemplateDatabase() {
-    static dbtest::ServerFolder folder;
-    static const std::string path = [] {
-        const std::string file = folder.File("template.fdb");
-        dbtest::CreatePassportDatabase("", file)->Disconnect();
-        return file;
-    }();
-    return path;
-}
-
-}  // namespace
 
 PackageRow Merged(PackageRow row, const PackageRow& given) {
     for (const auto& attribute : given) {
@@ -60,14 +39,8 @@ std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow
 }
 
 void ImportTest::SetUp() {
-    const std::string& source = TemplateDatabase();
     folder_ = std::make_unique<dbtest::ServerFolder>();
-    const std::string copy = folder_->File("passport.fdb");
-    fs::copy_file(source, copy);
-    chmod(copy.c_str(), 0666);
-    db_ = std::make_shared<VIBDatabase>();
-    db_->Open("", copy.c_str(), ProgramUser, ProgramPassword, true);
-    if (!db_->IsConnected()) db_->Attach(true);
+    db_ = dbtest::NewPassportDatabase("", folder_->File("passport.fdb"));
     ui_ = std::make_shared<VIBTransaction>(db_->StartTransaction());
 }
 

@@ -11,7 +11,7 @@ std::shared_ptr<VIBDatabase> PassportSuite::db_;
 
 void PassportSuite::SetUpTestSuite() {
     folder_ = std::make_unique<dbtest::ServerFolder>();
-    db_ = dbtest::CreatePassportDatabase("", folder_->File("passport.fdb"));
+    db_ = dbtest::NewPassportDatabase("", folder_->File("passport.fdb"));
 }
 
 void PassportSuite::TearDownTestSuite() {

@@ -35,7 +35,7 @@ protected:
              })
             db_->ExecuteImmediate(t, sql);
         db_->Commit(t);
-        bare_ = dbtest::CreatePassportDatabase("", folder_->File("bare.fdb"));
+        bare_ = dbtest::NewPassportDatabase("", folder_->File("bare.fdb"));
         t = bare_->StartTransaction();
         bare_->ExecuteImmediate(t, "delete from SRV_OPTIONS");
         bare_->Commit(t);

@@ -6,7 +6,7 @@
 namespace ui_testing {
 
 ServerPassport::ServerPassport(const std::string& fileName) : path_(folder_.File(fileName)) {
-    db_ = dbtest::CreatePassportDatabase("localhost", path_);
+    db_ = dbtest::NewPassportDatabase("localhost", path_);
 }
 
 ServerPassport::~ServerPassport() {

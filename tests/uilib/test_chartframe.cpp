@@ -26,7 +26,7 @@ TEST(ChartFrame, TheRenderedChartIsWhatTheFrameShows) {
     testing_support::TempFolder folder("trelvik-charts");
     VRGBImage image;
     try {
-        auto database = dbtest::CreatePassportDatabase("", folder.File("charts.fdb"));
+        auto database = dbtest::NewPassportDatabase("", folder.File("charts.fdb"));
         auto transaction = std::make_shared<VIBTransaction>(database->StartTransaction());
         charttest::MakeTrainTypesChart(database, transaction)->RenderRGB(image);
         database->Rollback(*transaction);

@@ -60,7 +60,7 @@ class CompareEKASUI : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<dbtest::ServerFolder>();
-        db_ = dbtest::CreatePassportDatabase("", folder_->File("passport.fdb"));
+        db_ = dbtest::NewPassportDatabase("", folder_->File("passport.fdb"));
         VIBTransaction t = db_->StartTransaction();
         for (const char* sql : {
                  "insert into ADM_ROAD(code, name) values('17', 'Московская')",

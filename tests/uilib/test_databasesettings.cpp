@@ -54,7 +54,7 @@ class DatabaseSettings : public dbtest::SharedDatabase {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<dbtest::ServerFolder>();
-        database_ = dbtest::CreatePassportDatabase("", folder_->File("settings.fdb"));
+        database_ = dbtest::NewPassportDatabase("", folder_->File("settings.fdb"));
     }
     void SetUp() override {
         Run("delete from SRV_LOCAL_FOLDER");

@@ -25,7 +25,7 @@ class EKASUIImportDialog : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<dbtest::ServerFolder>();
-        db_ = dbtest::CreatePassportDatabase("", folder_->File("passport.fdb"));
+        db_ = dbtest::NewPassportDatabase("", folder_->File("passport.fdb"));
         VIBTransaction t = db_->StartTransaction();
         for (const char* sql : {
                  "insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('10', 'Главное', 0)",

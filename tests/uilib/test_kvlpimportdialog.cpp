@@ -38,7 +38,7 @@ class KVLPImportDialog : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<dbtest::ServerFolder>();
-        db_ = dbtest::CreatePassportDatabase("", folder_->File("passport.fdb"));
+        db_ = dbtest::NewPassportDatabase("", folder_->File("passport.fdb"));
         package_ = std::make_unique<testing_support::TempFolder>("trelvik-package");
         testing_support::WriteBytes(package_->File("Way.00.xml"),
                                     WayPart(1, "  <way up_nom=\"2\" nom=\"1\"/>\n  <way up_nom=\"10\" nom=\"1\"/>\n"

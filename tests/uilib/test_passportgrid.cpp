@@ -24,7 +24,7 @@ class PassportGrid : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<dbtest::ServerFolder>();
-        database_ = dbtest::CreatePassportDatabase("", folder_->File("passport.fdb"));
+        database_ = dbtest::NewPassportDatabase("", folder_->File("passport.fdb"));
         VIBTransaction t = database_->StartTransaction();
         database_->ExecuteImmediate(t, std::wstring(L"insert into SRV_ERROR_TYPES (CONSTR_NAME, DESCRIPTION) values ('") +
                                            KnownName + L"', '" + KnownText + L"')");

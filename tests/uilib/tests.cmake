@@ -13,30 +13,29 @@ target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
-gtest_discover_tests(uilib_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-PassportGrid.*:EKASUIImportDialog.*:ChartFrame.*:RailwayTrees*:KVLPImportDialog.*:CompareEKASUI.*:StationBinding.*"
-  PROPERTIES ENVIRONMENT "${_uilib_env}")
-# The grid's, the import dialogs' and the railway trees' tests on a passport
-# database share its creation in one process each.
-foreach(_grouped "PassportGrid.*" "EKASUIImportDialog.*" "RailwayTrees*" "KVLPImportDialog.*" "CompareEKASUI.*"
-    "StationBinding.*")
-  add_test(NAME "${_grouped}" COMMAND uilib_tests "--gtest_filter=${_grouped}")
-  set_tests_properties("${_grouped}" PROPERTIES ENVIRONMENT "${_uilib_env}")
-endforeach()
+# Every suite starts the toolkit: none runs without a display.
+trelvik_test_suites(uilib_tests ENVIRONMENT "${_uilib_env}" OWN "ChartFrame.*" DATABASE_ALL)
 # The grid's texts once more under the Russian locale and under the fallback
 # the program takes when the user's locale is missing.
 set(_grid_suites "GridLoad.*:GridRecords.*:GridFiles.*:RowEditor.*:CellDates.*:TextFile.*:GridFind.*")
 foreach(_locale ru_RU.UTF-8 xx_XX.UTF-8)
-  add_test(NAME "GridTexts.${_locale}" COMMAND uilib_tests "--gtest_filter=${_grid_suites}")
-  set_tests_properties("GridTexts.${_locale}" PROPERTIES ENVIRONMENT "${_uilib_env};LC_ALL=${_locale};LANG=${_locale}")
+  set(_name "uilib/GridTexts.${_locale}")
+  trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_name}")
+  add_test(NAME "${_name}" COMMAND uilib_tests "--gtest_filter=${_grid_suites}" "--gtest_output=xml:${_results}")
+  set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${_uilib_env};LC_ALL=${_locale};LANG=${_locale}"
+    LABELS database ${TRELVIK_DATABASE_TEST_PROPERTIES})
 endforeach()
 # The chart frame test compares what the screen shows with the drawing, so it
 # runs on an X server of its own: windows of tests running beside it would
 # otherwise cover the part of the screen it reads.
+set(_name "uilib/ChartFrame.*")
+trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_name}")
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
-  add_test(NAME "ChartFrame.*" COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24 -noreset"
-    $<TARGET_FILE:uilib_tests> "--gtest_filter=ChartFrame.*")
+  add_test(NAME "${_name}" COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24 -noreset"
+    $<TARGET_FILE:uilib_tests> "--gtest_filter=ChartFrame.*" "--gtest_output=xml:${_results}")
 else()
-  add_test(NAME "ChartFrame.*" COMMAND uilib_tests "--gtest_filter=ChartFrame.*")
+  add_test(NAME "${_name}" COMMAND uilib_tests "--gtest_filter=ChartFrame.*" "--gtest_output=xml:${_results}")
 endif()
-set_tests_properties("ChartFrame.*" PROPERTIES ENVIRONMENT "${_uilib_env}")
+set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${_uilib_env}" LABELS database
+  ${TRELVIK_DATABASE_TEST_PROPERTIES})

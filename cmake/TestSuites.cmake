@@ -1,0 +1,69 @@
+# Registers the tests of a GoogleTest executable with CTest, one entry a test
+# suite: the suite's tests run in one process, so that its fixture is made
+# once. An entry is named "<layer>/<filter>", for example "calclib/Anp.*" for
+# the suite Anp of calclib_tests. The executable is asked for its suites after
+# every build (gtest_suites.cmake beside this file).
+#
+# trelvik_test_suites(<target>
+#   [ENVIRONMENT <var=value>...]  the environment of every entry
+#   [GROUPS <filter>...]          gtest filters that run as one entry each
+#                                 (suites that share a fixture of the process)
+#   [OWN <filter>...]             tests the caller registers itself
+#   [DATABASE <filter>...]        suites that need Firebird or a display
+#   [DATABASE_ALL])               every suite does
+#
+# Every entry writes its results to ${TRELVIK_TEST_RESULTS}/<entry>.xml.
+# Entries of suites that need neither Firebird nor a display are labelled
+# "quick" (scripts/test.sh --quick); the rest wait for the run's passport
+# template (TRELVIK_DATABASE_TEST_PROPERTIES) and are labelled "database".
+set(TRELVIK_TEST_RESULTS "${CMAKE_BINARY_DIR}/test-results")
+set(_trelvik_suites_script "${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/TestResultsFile.cmake")
+
+function(trelvik_test_suites target)
+  cmake_parse_arguments(S "DATABASE_ALL" "" "ENVIRONMENT;GROUPS;OWN;DATABASE" ${ARGN})
+  string(REGEX REPLACE "_tests$" "" _layer "${target}")
+  set(_database_properties LABELS database ${TRELVIK_DATABASE_TEST_PROPERTIES})
+
+  # The grouped filters: an entry each, at configure time.
+  string(JOIN ":" _grouped ${S_GROUPS} ${S_OWN})
+  foreach(_group IN LISTS S_GROUPS)
+    trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_layer}/${_group}")
+    add_test(NAME "${_layer}/${_group}" COMMAND ${target} "--gtest_filter=${_group}" "--gtest_output=xml:${_results}")
+    set_tests_properties("${_layer}/${_group}" PROPERTIES ENVIRONMENT "${S_ENVIRONMENT}" ${_database_properties})
+  endforeach()
+
+  # The suites: listed by the executable after each build. The property
+  # texts keep the environment's semicolons.
+  string(JOIN ":" _database ${S_DATABASE})
+  if(S_DATABASE_ALL)
+    set(_database "*")
+  endif()
+  set(_quick_text " ENVIRONMENT [==[${S_ENVIRONMENT}]==] LABELS quick")
+  set(_database_text " ENVIRONMENT [==[${S_ENVIRONMENT}]==]")
+  foreach(_item IN LISTS _database_properties)
+    string(APPEND _database_text " [==[${_item}]==]")
+  endforeach()
+  set(_config "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_config.cmake")
+  set(_registration "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(WRITE "${_config}"
+    "set(LAYER [===[${_layer}]===])\n"
+    "set(GROUPED [===[${_grouped}]===])\n"
+    "set(DATABASE [===[${_database}]===])\n"
+    "set(RESULTS [===[${TRELVIK_TEST_RESULTS}]===])\n"
+    "set(QUICK_PROPERTIES [===[${_quick_text}]===])\n"
+    "set(DATABASE_PROPERTIES [===[${_database_text}]===])\n")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "EXECUTABLE=$<TARGET_FILE:${target}>" -D "CONFIG=${_config}"
+      -D "OUTPUT=${_registration}" -P "${_trelvik_suites_script}"
+    BYPRODUCTS "${_registration}"
+    VERBATIM)
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  file(WRITE "${_include}"
+    "if(EXISTS [==[${_registration}]==])\n"
+    "  include([==[${_registration}]==])\n"
+    "else()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
+endfunction()
