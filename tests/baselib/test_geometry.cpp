@@ -14,6 +14,7 @@
 #include "baselib/rounding.h"
 #include "baselib/trackquality.h"
 #include "baselib/trackunits.h"
+#include "common/test_support.h"
 
 namespace {
 

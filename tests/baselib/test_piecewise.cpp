@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/piecewise.h"
+#include "common/test_support.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "aprinfofixture.h"
 #include "calclib/aprinfo.h"
+#include "common/test_support.h"
 #include "deadline.h"
 
 using namespace calctest;

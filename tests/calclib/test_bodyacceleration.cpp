@@ -19,6 +19,7 @@
 #include "z7flib/z7support.h"
 
 using namespace z7test;
+using calctest::FillParameter;
 using calctest::WriteChannel;
 using calctest::MarkCorrupt;
 using calctest::RideWriter;

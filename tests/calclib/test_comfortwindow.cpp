@@ -23,6 +23,8 @@
 #include "ridewriter.h"
 #include "z7flib/abscoord.h"
 
+using calctest::FillParameter;
+
 namespace {
 
 // The reference window: as VComfortWindow reads, a sliding form while the
