@@ -13,8 +13,6 @@
 
 namespace {
 
-void LogInfo(const std::wstring& text) { GetLog().Write(VLogRecord(text, 3)); }
-
 void ShowOutdatedInUse() {
     wxMessageBox(wxS("Вы используете устаревшую версию базы данных."), wxS("Внимание"), wxOK | wxICON_EXCLAMATION,
                  nullptr);

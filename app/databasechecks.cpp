@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const kLocalServer = "localhost";
-
 // A path as this computer resolves it: symbolic links and "." and ".."
 // followed where the folders can be read, the rest normalised.
 std::string Resolved(const std::string& path) {
@@ -97,9 +95,9 @@ bool IsOpenDatabaseFile(VIBDatabase& database, const std::string& chosenPath) {
 }
 
 void AttachRestoreService(VIBService& service, VServerVersion backupClass) {
-    if (backupClass < GetServerVersionClass(kLocalServer)) {
-        service.Attach(kLocalServer, ProgramUser, ProgramPassword);
+    if (backupClass < GetServerVersionClass(LocalServer)) {
+        service.Attach(LocalServer, ProgramUser, ProgramPassword);
     } else {
-        service.Attach(kLocalServer, DefaultAdminUser, DefaultAdminPassword);
+        service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
     }
 }

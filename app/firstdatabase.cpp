@@ -17,13 +17,11 @@ const wchar_t* const FIRST_DATABASE_NAME = L"Первая база";
 
 namespace {
 
-const char* const kLocalServer = "localhost";
-
 // Whether the local server opens the file for the program's user.
 bool ServerOpens(const std::string& path) {
     try {
         VIBDatabase database;
-        database.Open(kLocalServer, path.c_str(), ProgramUser, ProgramPassword, true);
+        database.Open(LocalServer, path.c_str(), ProgramUser, ProgramPassword, true);
         const bool open = database.IsConnected();
         database.Disconnect();
         return open;
@@ -45,11 +43,11 @@ VFirstDatabaseOutcome PrepareFirstDatabase(wxConfigBase& list, const std::string
     VFirstDatabaseOutcome outcome = VFirstDatabaseOutcome::Reused;
     if (!ServerOpens(path)) {
         VIBDatabase database;
-        CreatePassportDatabase(database, kLocalServer, path, sqlFolder);
+        CreatePassportDatabase(database, LocalServer, path, sqlFolder);
         database.Disconnect();
         outcome = VFirstDatabaseOutcome::Created;
     }
-    const VDatabaseEntry entry(FIRST_DATABASE_NAME, StringToWString(kLocalServer), StringToWString(path), rideFolder);
+    const VDatabaseEntry entry(FIRST_DATABASE_NAME, StringToWString(LocalServer), StringToWString(path), rideFolder);
     WriteCurrentDatabase(list, entry);
     WriteDatabaseEntry(list, NextDatabaseNumberByProbe(list), entry);
     if (!list.Flush()) throw std::runtime_error("the saved database list cannot be written");

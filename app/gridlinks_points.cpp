@@ -8,7 +8,6 @@ namespace {
 
 using namespace linkparts;
 
-const VEmptyStart Substitute = VEmptyStart::Substitute;
 const std::wstring PointKey = L"km='$OLD_#0' and m='$OLD_#1'";
 
 // The coordinates and the height show as stored: a cast to a fixed width
@@ -95,18 +94,18 @@ VSectionTexts RfidTags() {
 }  // namespace
 
 void AddPointLinks(std::vector<VGridLink>& links) {
-    AddSection(links, {227, 228, Substitute, {}, {}}, L"APR_GNSS", Gnss());
+    AddSection(links, {227, 228, VEmptyStart::Substitute, {}, {}}, L"APR_GNSS", Gnss());
     AddSection(links,
                {215,
                 216,
-                Substitute,
+                VEmptyStart::Substitute,
                 {{0, 30}, {1, 30}},
                 {Lookup(2, L"select stype from ENU_POINT_OBJECT_TYPE where number in (26, 27, 100)")}},
                L"APR_INSULATED_JOINT", InsulatedJoints());
     AddSection(links,
                {200,
                 201,
-                Substitute,
+                VEmptyStart::Substitute,
                 {{0, 30}, {1, 30}},
                 {Lookup(3, L"select stype from ENU_POINT_OBJECT_TYPE"), Lookup(4, L"select name from ENU_SIDE")}},
                L"APR_POINT_TO_OBJECT", PointObjects());
@@ -115,7 +114,7 @@ void AddPointLinks(std::vector<VGridLink>& links) {
     // The tags' period start is read from the texts the period grid cached of
     // its selected row, and the test looks at the way's and the direction's
     // grids instead of the period grid's current row.
-    VGridLink tags = PeriodLink(218, "APR_RFID_PERIOD", Substitute);
+    VGridLink tags = PeriodLink(218, "APR_RFID_PERIOD", VEmptyStart::Substitute);
     tags.test = VLinkTest::Ancestors;
     tags.ancestors = {98, 99};
     tags.keys.front().row = VKeyRow::Selected;

@@ -204,7 +204,7 @@ VLinkChild RepairProfileMarks(int id, const std::wstring& t) {
 
 // The speeds of the selected train type within the project; its DELETE ends
 // without a blank.
-VLinkChild TrainSpeeds() {
+VLinkChild ProjectTrainSpeeds() {
     const std::wstring train = L"(select id from repair_train where enu_type_train_id=(select id from enu_type_train "
                                L"where name='%s') and repair_project_id=" +
                                ProjectSubquery + L")";
@@ -273,6 +273,6 @@ void AddProjectLinks(std::vector<VGridLink>& links) {
                               DirectionOfSelected},
                      .emptyStart = VEmptyStart::Substitute,
                      .required = {K::ProjectStartKm, K::ProjectEndKm}};
-    trains.children = {TrainSpeeds()};
+    trains.children = {ProjectTrainSpeeds()};
     links.push_back(trains);
 }

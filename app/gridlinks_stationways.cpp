@@ -12,7 +12,7 @@ using K = VLinkKey;
 using Slots = std::vector<VLinkKey>;
 
 const Slots ParkSlots{K::Park, K::Station};
-const Slots WaySlots{K::StationWay, K::Park, K::Station};
+const Slots StationWaySlots{K::StationWay, K::Park, K::Station};
 const Slots WayTwiceSlots{K::StationWay, K::Park, K::Station, K::Park, K::Station};
 const Slots PointSlots{K::ObjectText, K::StationWay, K::Park, K::Station, K::StationWay, K::Park, K::Station};
 
@@ -127,7 +127,7 @@ VLinkChild PointBindings() {
                     L"ot.id=so.ENU_OBJECT_TYPE_ID and sw.id=pto.STW_WAY_ID and sw.code='%s' and "
                     L"so.STW_PARK_ID=sw.STW_PARK_ID and o.ID=pto.ENU_SIDE_ID and sw.STW_PARK_ID=" +
                         Park,
-                    WaySlots};
+                    StationWaySlots};
     child.insert = {L"insert into STW_POINT_TO_OBJECT (km,m,STW_WAY_ID,STW_OBJECT_ID,ENU_POINT_OBJECT_TYPE_ID, "
                     L"ENU_SIDE_ID, height_apr) values ('$NEW_#0', '$NEW_#1'," +
                         Way + L"," + ObjectByText(L"$NEW_") +
@@ -159,12 +159,12 @@ VLinkChild Pickets() {
     child.select = {L"select pk.km as \"Километр\", pk.piket as \"Пикет\", pk.len as \"Длина\" from STW_NST_PICKET "
                     L"pk inner join STW_WAY w on pk.STW_WAY_ID=w.ID inner join STW_PARK p on w.STW_PARK_ID=p.ID inner "
                     L"join ADM_STATION s on p.ADM_STATION_ID=s.ID where w.CODE='%s' and p.NAME='%s' and s.CODE='%s'",
-                    WaySlots};
+                    StationWaySlots};
     child.insert = {L"insert into STW_NST_PICKET (STW_WAY_ID, KM, PIKET, LEN) values (" + Way +
                         L", '$NEW_#0', '$NEW_#1', '$NEW_#2')",
-                    WaySlots};
-    child.update = {L"update STW_NST_PICKET set KM='$NEW_#0', PIKET='$NEW_#1', LEN='$NEW_#2' where " + key, WaySlots};
-    child.remove = {L"delete from STW_NST_PICKET where " + key, WaySlots};
+                    StationWaySlots};
+    child.update = {L"update STW_NST_PICKET set KM='$NEW_#0', PIKET='$NEW_#1', LEN='$NEW_#2' where " + key, StationWaySlots};
+    child.remove = {L"delete from STW_NST_PICKET where " + key, StationWaySlots};
     return child;
 }
 

@@ -10,8 +10,6 @@ namespace {
 
 using namespace linkparts;
 
-const VEmptyStart Substitute = VEmptyStart::Substitute;
-
 const std::wstring Roads = L"select code || ' - ' || name from ADM_ROAD order by name";
 const std::wstring Distances =
     L"select code || ' - ' || name from ADM_DISTANTION where ADM_ROAD_ID=(select id from ADM_ROAD where (code || ' - "
@@ -349,14 +347,14 @@ void Add(std::vector<VGridLink>& links, int period, const std::string& name, VEm
 }  // namespace
 
 void AddTopologyLinks(std::vector<VGridLink>& links) {
-    Add(links, 128, "TPL_DIST_SECTION_PERIOD", Substitute, DistanceSections());
-    Add(links, 236, "TPL_PCHU_SECTION_PERIOD", Substitute, PchuSections());
-    Add(links, 239, "TPL_PD_SECTION_PERIOD", Substitute, PdSections());
-    Add(links, 207, "TPL_PDB_SECTION_PERIOD", Substitute, PdbSections());
-    Add(links, 131, "TPL_STATION_SECTION_PERIOD", Substitute, StationSections());
+    Add(links, 128, "TPL_DIST_SECTION_PERIOD", VEmptyStart::Substitute, DistanceSections());
+    Add(links, 236, "TPL_PCHU_SECTION_PERIOD", VEmptyStart::Substitute, PchuSections());
+    Add(links, 239, "TPL_PD_SECTION_PERIOD", VEmptyStart::Substitute, PdSections());
+    Add(links, 207, "TPL_PDB_SECTION_PERIOD", VEmptyStart::Substitute, PdbSections());
+    Add(links, 131, "TPL_STATION_SECTION_PERIOD", VEmptyStart::Substitute, StationSections());
     Add(links, 116, "TPL_NST_KM_PERIOD", VEmptyStart::Leave, NonStandardKilometres());
-    Add(links, 176, "TPL_SWITCH_PERIOD/switches", Substitute, Switches(false));
-    Add(links, 179, "TPL_SWITCH_PERIOD/crossings", Substitute, Switches(true));
-    Add(links, 161, "BLD_BRIDGE_SECTION_PERIOD", Substitute, Bridges());
-    Add(links, 164, "BLD_TUNNEL_SECTION_PERIOD", Substitute, Tunnels());
+    Add(links, 176, "TPL_SWITCH_PERIOD/switches", VEmptyStart::Substitute, Switches(false));
+    Add(links, 179, "TPL_SWITCH_PERIOD/crossings", VEmptyStart::Substitute, Switches(true));
+    Add(links, 161, "BLD_BRIDGE_SECTION_PERIOD", VEmptyStart::Substitute, Bridges());
+    Add(links, 164, "BLD_TUNNEL_SECTION_PERIOD", VEmptyStart::Substitute, Tunnels());
 }

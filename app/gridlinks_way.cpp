@@ -2,11 +2,13 @@
 // periods of every per-period table, the way's projects, its line classes and
 // its curve break points. Every text takes the way code and the direction
 // code.
+#include "app/gridlinkparts.h"
 #include "app/gridlinks.h"
 
 namespace {
 
 using K = VLinkKey;
+using linkparts::Narrow;
 const std::vector<VLinkKey> WaySlots{K::Way, K::Direction};
 
 const std::wstring WayId =
@@ -23,8 +25,6 @@ VLinkChild Texts(int id, const std::string& name, const std::wstring& select, co
     child.remove = {remove, WaySlots};
     return child;
 }
-
-std::string Narrow(const std::wstring& table) { return std::string(table.begin(), table.end()); }
 
 // A grid of the periods of a table, newest first; a period is identified by
 // its start and end date texts, compared as they are, or as dates when

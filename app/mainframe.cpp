@@ -33,10 +33,6 @@ const wchar_t* const KEY_NOTEBOOK = L"Notebook";
 
 namespace {
 
-void LogInfo(const std::wstring& text) {
-    GetLog().Write(VLogRecord(text, 3));
-}
-
 std::wstring ConfigFile(const wchar_t* name) {
     return VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath();
 }

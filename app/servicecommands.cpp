@@ -25,10 +25,6 @@
 
 namespace {
 
-const char* const kLocalServer = "localhost";
-
-void LogInfo(const std::wstring& text) { GetLog().Write(VLogRecord(text, 3)); }
-
 // Runs the service work on an attachment that the work makes; the attachment
 // is released on every way out.
 template <class Work>
@@ -78,7 +74,7 @@ void VTrelvikMainFrame::OnCheckDatabase(wxCommandEvent&) {
     }
     const std::wstring chosen = files.GetPath().ToStdWstring();
     const std::string path = WStringToString(chosen);
-    VIBDatabase separate(kLocalServer, path.c_str(), ProgramUser, ProgramPassword);
+    VIBDatabase separate(LocalServer, path.c_str(), ProgramUser, ProgramPassword);
     LogInfo(L"Начало проверки БД (" + chosen + L")");
     // The window's own file is checked without the window's attachment: the
     // server shuts the database down for the check.
@@ -103,7 +99,7 @@ void VTrelvikMainFrame::OnRepairDatabase(wxCommandEvent&) {
         LogInfo(L"Начало исправления БД");
         Disconnect();
         WithService([&](VIBService& service) {
-            service.Attach(kLocalServer, DefaultAdminUser, DefaultAdminPassword);
+            service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
             RepairDatabase(service, WStringToString(dialog.GetDamagedPath()),
                            WStringToString(dialog.GetTemporaryPath()), WStringToString(dialog.GetRepairedPath()));
         });

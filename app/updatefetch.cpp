@@ -24,9 +24,6 @@ namespace {
 // No step of a request waits longer than this.
 constexpr std::chrono::seconds kTimeout{30};
 // The description is small; a longer body is a failed request.
-constexpr std::uint64_t kDescriptionLimit = 1 << 20;
-
-void LogDebug(const std::wstring& text) { GetLog().Write(VLogRecord(text, 4)); }
 
 enum class Sent { Ok, NoHost, Failed };
 

@@ -21,10 +21,6 @@ namespace fs = boost::filesystem;
 namespace {
 
 // The description is small; anything larger is not one.
-constexpr size_t kDescriptionLimit = 1 << 20;
-
-void LogDebug(const std::wstring& text) { GetLog().Write(VLogRecord(text, 4)); }
-void LogError(const std::wstring& text) { GetLog().Write(VLogRecord(text, 1)); }
 
 std::wstring AttributeOf(xmlNode* node, const char* name) {
     xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));

@@ -2,6 +2,7 @@
 // The program update check's texts and files, without windows or network:
 // the server's update description, addresses, the skipped version, the
 // installer's checksum and the installer condition on the program's folder.
+#include <cstddef>
 #include <string>
 
 #include "baselib/version.h"
@@ -18,6 +19,9 @@ struct VUpdateInfo {
 // else the first match of the same search in its child elements in document
 // order; null when none matches or the element is null.
 _xmlNode* FindXmlNode(_xmlNode* element, const char* name);
+
+// The most bytes of an update description that are read and parsed.
+constexpr std::size_t kDescriptionLimit = 1 << 20;
 
 // latest.xml: the attributes major, minor, patch (decimal integers of 32
 // bits, optional sign) and url of the first element "software". Every failure

@@ -127,6 +127,11 @@ private:
 // The process-wide log.
 VLog& GetLog();
 
+// One record in the process-wide log: an error, information, a debugging line.
+inline void LogError(const std::wstring& text) { GetLog().Write(VLogRecord(text, 1)); }
+inline void LogInfo(const std::wstring& text) { GetLog().Write(VLogRecord(text, 3)); }
+inline void LogDebug(const std::wstring& text) { GetLog().Write(VLogRecord(text, 4)); }
+
 // One log statement: collects the text and writes one record when it ends.
 // Fixed notation with two decimals unless the statement changes that.
 class VLogStream {

@@ -101,6 +101,8 @@ std::wstring StringToWStringAuto(const std::string& bytes);
 bool IsUTF8(const std::string& bytes);
 void RemoveUTF8BOM(std::string& bytes);
 bool IsLatinAlnum(const std::wstring& text);
+// One of the ten characters "0123456789"; no sign, blank or other script's digit.
+inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // Letter case folded alike under every process locale: the Unicode upper case
 // of a UTF-8 locale, so that Cyrillic letters fold under "C" too.

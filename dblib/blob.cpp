@@ -14,13 +14,8 @@ static_assert(sizeof(VIBBlobId) == sizeof(ISC_QUAD), "blob identifiers are 8 byt
 
 namespace {
 
-constexpr size_t SegmentSize = 4096;
+constexpr size_t kWriteSegmentSize = 4096;
 constexpr size_t BlobInfoSize = 40;
-
-[[noreturn]] void ThrowStatus(const ISC_STATUS* status, const char* source, int line) {
-    throw std::runtime_error(FormatErrorText(StatusToWString(status), source, line));
-}
-#define THROW_STATUS(status) ThrowStatus((status), __FILE__, __LINE__)
 
 ISC_QUAD ToQuad(const VIBBlobId& id) {
     ISC_QUAD quad;
@@ -94,8 +89,8 @@ void VIBBlob::SaveToFile(const wchar_t* path) const {
 
 std::vector<size_t> BlobSegmentSizes(std::int64_t size) {
     std::vector<size_t> sizes;
-    for (std::int64_t left = size; left > 0; left -= std::int64_t(SegmentSize)) {
-        sizes.push_back(size_t(std::min<std::int64_t>(left, SegmentSize)));
+    for (std::int64_t left = size; left > 0; left -= std::int64_t(kWriteSegmentSize)) {
+        sizes.push_back(size_t(std::min<std::int64_t>(left, kWriteSegmentSize)));
     }
     return sizes;
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-const int DebugLevel = 4;
-
 void AppendDpbItem(std::string& dpb, unsigned char item, const std::string& value) {
     dpb += char(item);
     dpb += char(value.size() & 0xFF);
@@ -47,7 +45,7 @@ void VIBDatabase::Disconnect() {
     // A failure leaves the transactions not yet rolled back in the set.
     const std::set<std::uint32_t> handles = open_;
     for (std::uint32_t handle : handles) {
-        VLogStream(DebugLevel) << L"Откат транзакции: " << handle;
+        VLogStream(ibapi::kTransactionLogLevel) << L"Откат транзакции: " << handle;
         isc_tr_handle tr = handle;
         isc_rollback_transaction(status_, &tr);
         if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось отключиться от базы.", GetErrorWText());
@@ -58,5 +56,5 @@ void VIBDatabase::Disconnect() {
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось отключиться от базы.", GetErrorWText());
     handle_ = db;
     ReportQueryStatistics();
-    VLogStream(DebugLevel) << L"Максимальное число открытых транзакций: " << maxOpen_;
+    VLogStream(ibapi::kTransactionLogLevel) << L"Максимальное число открытых транзакций: " << maxOpen_;
 }

@@ -12,17 +12,13 @@
 
 namespace {
 
-const size_t SegmentSize = 80;
-
-std::string Name(const ISC_SCHAR* text, ISC_SHORT length) {
-    return std::string(text, size_t(std::clamp<int>(length, 0, 32)));
-}
+const size_t kTextSegmentSize = 80;
 
 void CopyNames(const XSQLVAR& var, VIBValue& value) {
-    value.sqlname = Name(var.sqlname, var.sqlname_length);
-    value.relname = Name(var.relname, var.relname_length);
-    value.ownname = Name(var.ownname, var.ownname_length);
-    value.aliasname = Name(var.aliasname, var.aliasname_length);
+    value.sqlname = ibapi::FieldName(var.sqlname, var.sqlname_length);
+    value.relname = ibapi::FieldName(var.relname, var.relname_length);
+    value.ownname = ibapi::FieldName(var.ownname, var.ownname_length);
+    value.aliasname = ibapi::FieldName(var.aliasname, var.aliasname_length);
 }
 
 // Reads a text blob whole. A failure to open or read it throws.
@@ -37,7 +33,7 @@ std::string ReadTextBlob(const XSQLVAR& var, std::uint32_t* database, VIBTransac
     if (ibapi::Failed(status))
         throw V_SIMPLE_EXCEPTION(L"Не удалось получить информацию о BLOB.", StatusToWString(status));
     std::string text;
-    char segment[SegmentSize];
+    char segment[kTextSegmentSize];
     for (;;) {
         unsigned short got = 0;
         ISC_STATUS result = isc_get_segment(status, &blob, &got, sizeof(segment), segment);
@@ -63,7 +59,7 @@ size_t GetColumnCount(const VIBSqlda* area) {
 
 std::string GetColumnAlias(const VIBSqlda* area, size_t column) {
     const XSQLVAR& var = ibapi::Sqlda(area)->sqlvar[column];
-    return Name(var.aliasname, var.aliasname_length);
+    return ibapi::FieldName(var.aliasname, var.aliasname_length);
 }
 
 VIBValue GetColumnValue(const VIBSqlda* area, size_t column, std::uint32_t* database, VIBTransaction* transaction) {

@@ -3,6 +3,7 @@
 // helpers every call site shares. Nothing outside dblib includes this.
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "baselib/exceptions.h"
+#include "dblib/errortexts.h"
 
 static_assert(std::is_same_v<ISC_STATUS, std::intptr_t>, "status words are pointer-sized integers");
 static_assert(sizeof(FB_API_HANDLE) == sizeof(std::uint32_t), "client handles are 32-bit");
@@ -19,9 +21,18 @@ struct VIBSqlda;
 
 namespace ibapi {
 
+// The SQL dialect of every statement the layer prepares or runs.
+const unsigned short kDialect = 3;
+// The log levels of the transaction records and of the statement trace.
+const int kTransactionLogLevel = 4;
+const int kStatementLogLevel = 100;
+
 inline XSQLDA* Sqlda(VIBSqlda* area) { return reinterpret_cast<XSQLDA*>(area); }
 inline const XSQLDA* Sqlda(const VIBSqlda* area) { return reinterpret_cast<const XSQLDA*>(area); }
 inline VIBSqlda* Opaque(XSQLDA* area) { return reinterpret_cast<VIBSqlda*>(area); }
+// The descriptor area held in the bytes.
+inline XSQLDA* Sqlda(std::vector<char>& bytes) { return reinterpret_cast<XSQLDA*>(bytes.data()); }
+inline VIBSqlda* Opaque(std::vector<char>& bytes) { return reinterpret_cast<VIBSqlda*>(bytes.data()); }
 
 // A client call failed when element 0 is 1 and element 1 is not 0.
 inline bool Failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
@@ -53,6 +64,28 @@ inline std::vector<char> MakeSqlda(size_t count) {
     return bytes;
 }
 
+// A name field of a described variable: at most 32 bytes.
+inline std::string FieldName(const ISC_SCHAR* text, ISC_SHORT length) {
+    return std::string(text, size_t(std::clamp<int>(length, 0, 32)));
+}
+
+// A statement handle that is dropped on every way out of the call.
+class StatementGuard {
+public:
+    isc_stmt_handle handle = 0;
+    ~StatementGuard() {
+        if (handle != 0) {
+            ISC_STATUS status[20] = {0};
+            isc_dsql_free_statement(status, &handle, DSQL_drop);
+        }
+    }
+};
+
+// The texts of a failed call's status as a standard runtime error.
+[[noreturn]] inline void ThrowStatus(const ISC_STATUS* status, const char* source, int line) {
+    throw std::runtime_error(FormatErrorText(StatusToWString(status), source, line));
+}
+
 // "<text> [<source file>:<line>]" as a standard runtime error.
 inline std::runtime_error LocatedError(const char* text, const char* source, int line) {
     return std::runtime_error(FormatErrorText(std::string(text), source, line));
@@ -61,3 +94,4 @@ inline std::runtime_error LocatedError(const char* text, const char* source, int
 }  // namespace ibapi
 
 #define DB_NULL_POINTER() ibapi::LocatedError("Null pointer", __FILE__, __LINE__)
+#define THROW_STATUS(status) ibapi::ThrowStatus((status), __FILE__, __LINE__)

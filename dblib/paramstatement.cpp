@@ -16,21 +16,18 @@ constexpr std::int16_t kMaxTextLength = 32765;
 // What the server says when a singleton select finds no row.
 const wchar_t* const kNoRow = L"attempt to fetch past the last record";
 
-XSQLDA* Area(std::vector<char>& bytes) { return reinterpret_cast<XSQLDA*>(bytes.data()); }
-VIBSqlda* Opaque(std::vector<char>& bytes) { return reinterpret_cast<VIBSqlda*>(bytes.data()); }
-
 // The descriptor area of the statement's markers (or columns), with room for all.
 void DescribeAll(VIBDatabase& database, std::uint32_t* statement, std::vector<char>& area, bool columns) {
     area = ibapi::MakeSqlda(1);
     auto describe = [&] {
         if (columns)
-            database.Describe(statement, Opaque(area));
+            database.Describe(statement, ibapi::Opaque(area));
         else
-            database.DescribeBind(statement, Opaque(area));
+            database.DescribeBind(statement, ibapi::Opaque(area));
     };
     describe();
-    const ISC_SHORT count = Area(area)->sqld;
-    if (count > Area(area)->sqln) {
+    const ISC_SHORT count = ibapi::Sqlda(area)->sqld;
+    if (count > ibapi::Sqlda(area)->sqln) {
         area = ibapi::MakeSqlda(size_t(count));
         describe();
     }
@@ -60,17 +57,17 @@ void VIBParamStatement::Prepare(const std::vector<VIBMarker>* declared) {
     std::vector<char> described = ibapi::MakeSqlda(1);
     database_->AllocateStatement(&statement_);
     try {
-        database_->PrepareStatement(*transaction_, &statement_, sql_.c_str(), Opaque(described));
-        if (Area(described)->sqld != 0) {
+        database_->PrepareStatement(*transaction_, &statement_, sql_.c_str(), ibapi::Opaque(described));
+        if (ibapi::Sqlda(described)->sqld != 0) {
             if (!declared) throw V_SIMPLE_EXCEPTION(kPrepareFailed, L"Запрос возвращает строки");
             DescribeAll(*database_, &statement_, output_, true);
             // Every slot is in place before its address is bound.
-            columns_.resize(size_t(Area(output_)->sqld));
+            columns_.resize(size_t(ibapi::Sqlda(output_)->sqld));
             for (size_t i = 0; i < columns_.size(); ++i) {
                 Slot& slot = columns_[i];
                 slot.data.assign(sizeof(std::int32_t), 0);
                 slot.indicator = -1;
-                XSQLVAR& var = Area(output_)->sqlvar[i];
+                XSQLVAR& var = ibapi::Sqlda(output_)->sqlvar[i];
                 var.sqltype = SQL_LONG + 1;
                 var.sqlscale = 0;
                 var.sqllen = sizeof(std::int32_t);
@@ -79,7 +76,7 @@ void VIBParamStatement::Prepare(const std::vector<VIBMarker>* declared) {
             }
         }
         DescribeAll(*database_, &statement_, area_, false);
-        const size_t count = size_t(Area(area_)->sqld);
+        const size_t count = size_t(ibapi::Sqlda(area_)->sqld);
         if (declared && declared->size() != count)
             throw V_SIMPLE_EXCEPTION(kPrepareFailed, L"Параметров в запросе " + std::to_wstring(count) +
                                                          L", объявлено " + std::to_wstring(declared->size()));
@@ -87,7 +84,7 @@ void VIBParamStatement::Prepare(const std::vector<VIBMarker>* declared) {
         for (size_t i = 0; i < count; ++i) {
             Slot& slot = markers_[i];
             slot.marker = declared ? (*declared)[i] : VIBMarker::LongMarker();
-            XSQLVAR& var = Area(area_)->sqlvar[i];
+            XSQLVAR& var = ibapi::Sqlda(area_)->sqlvar[i];
             var.sqlscale = 0;
             switch (slot.marker.kind) {
                 case VIBMarker::Long:
@@ -161,12 +158,12 @@ void VIBParamStatement::SetNull(size_t marker) { markers_.at(marker).indicator =
 
 bool VIBParamStatement::Exec() {
     if (columns_.empty()) {
-        database_->ExecuteStatement(*transaction_, &statement_, Opaque(area_));
+        database_->ExecuteStatement(*transaction_, &statement_, ibapi::Opaque(area_));
         return true;
     }
     for (Slot& column : columns_) column.indicator = -1;
     try {
-        database_->ExecuteStatement2(*transaction_, &statement_, Opaque(area_), Opaque(output_));
+        database_->ExecuteStatement2(*transaction_, &statement_, ibapi::Opaque(area_), ibapi::Opaque(output_));
     } catch (const VException& e) {
         if (e.GetDescription().find(kNoRow) == std::wstring::npos) throw;
         for (Slot& column : columns_) column.indicator = -1;

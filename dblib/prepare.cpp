@@ -7,49 +7,24 @@
 #include "dblib/dbtext.h"
 #include "dblib/ibapi.h"
 
-namespace {
-
-const unsigned short Dialect = 3;
-
-class Statement {
-public:
-    ~Statement() {
-        if (handle != 0) {
-            ISC_STATUS status[20] = {0};
-            isc_dsql_free_statement(status, &handle, DSQL_drop);
-        }
-    }
-    isc_stmt_handle handle = 0;
-};
-
-std::vector<char> Area(int n) {
-    std::vector<char> bytes(XSQLDA_LENGTH(std::max(n, 1)), 0);
-    XSQLDA* area = reinterpret_cast<XSQLDA*>(bytes.data());
-    area->version = SQLDA_VERSION1;
-    area->sqln = ISC_SHORT(std::max(n, 1));
-    return bytes;
-}
-
-}  // namespace
-
 std::vector<std::int16_t> VIBDatabase::CheckStatement(VIBTransaction& transaction, const std::wstring& sql) {
     const std::string text = DbTextForServer(WStringToDbText(sql));
     CheckStatementText(text.c_str(), __FILE__, __LINE__);
     if (text.empty()) throw V_SIMPLE_EXCEPTION(L"Подготовка пустого запроса!.", L"");
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(L"Нет активной транзакции.", sql);
 
-    Statement statement;
+    ibapi::StatementGuard statement;
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.", GetErrorWText());
-    std::vector<char> bytes = Area(1);
-    isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), Dialect,
+    std::vector<char> bytes = ibapi::MakeSqlda(1);
+    isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), ibapi::kDialect,
                      reinterpret_cast<XSQLDA*>(bytes.data()));
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось подготовить запрос.", GetErrorWText());
     const int columns = reinterpret_cast<XSQLDA*>(bytes.data())->sqld;
     if (columns > 1) {
-        bytes = Area(columns);
+        bytes = ibapi::MakeSqlda(size_t(columns));
         isc_dsql_describe(status_, &statement.handle, SQLDA_VERSION1, reinterpret_cast<XSQLDA*>(bytes.data()));
         if (ibapi::Failed(status_))
             throw V_SIMPLE_EXCEPTION(L"Не удалось связать выходные параметры запроса.", GetErrorWText());

@@ -15,15 +15,14 @@
 
 namespace {
 
-const unsigned short Dialect = 3;
 const wchar_t* const QueryFailed = L"Не удалось выполнить запрос.";
 const wchar_t* const NoTransaction = L"Нет активной транзакции.";
 
 // A zeroed descriptor area for n variables, with the column buffers that the
 // query allocates for it.
-class Area {
+class BufferedArea {
 public:
-    explicit Area(int n) : bytes_(XSQLDA_LENGTH(std::max(n, 1)), 0) {
+    explicit BufferedArea(int n) : bytes_(XSQLDA_LENGTH(std::max(n, 1)), 0) {
         Get()->version = SQLDA_VERSION1;
         Get()->sqln = ISC_SHORT(n);
         Get()->sqld = ISC_SHORT(n);
@@ -51,19 +50,6 @@ private:
     std::vector<char> bytes_;
     std::vector<std::vector<char>> data_;
     std::vector<ISC_SHORT> indicators_;
-};
-
-// A statement handle that is dropped on every way out of the call; the normal
-// path frees it itself to report a failure.
-class StatementGuard {
-public:
-    isc_stmt_handle handle = 0;
-    ~StatementGuard() {
-        if (handle != 0) {
-            ISC_STATUS status[20] = {0};
-            isc_dsql_free_statement(status, &handle, DSQL_drop);
-        }
-    }
 };
 
 // The statement's type (isc_info_sql_stmt_...); a SELECT when the answer does
@@ -142,14 +128,14 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
     CheckTimedStatement(transaction, sql);
     const std::string text = DbTextForServer(sql);
 
-    Area one(1);
+    BufferedArea one(1);
     one.Get()->sqld = 0;
-    StatementGuard statement;
+    ibapi::StatementGuard statement;
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-    isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), Dialect, one.Get());
+    isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), ibapi::kDialect, one.Get());
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
     const int type = StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
@@ -159,12 +145,12 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
         FollowTransaction(transaction, tr, TypeEndsWork(type) ? StatementEffect::EndsWork : StatementEffect::MayChange);
         if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
     } else {
-        Area* area = &one;
-        std::unique_ptr<Area> wide;
+        BufferedArea* area = &one;
+        std::unique_ptr<BufferedArea> wide;
         isc_dsql_describe(status_, &statement.handle, SQLDA_VERSION1, one.Get());
         if (!ibapi::Failed(status_) && one.Get()->sqld > one.Get()->sqln) {
             const ISC_SHORT columns = one.Get()->sqld;
-            wide = std::make_unique<Area>(columns);
+            wide = std::make_unique<BufferedArea>(columns);
             area = wide.get();
             isc_dsql_describe(status_, &statement.handle, SQLDA_VERSION1, area->Get());
         }
@@ -203,13 +189,13 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql, VIBRe
     CheckTimedStatement(transaction, sql);
     const std::string text = DbTextForServer(sql);
 
-    Area one(1);
+    BufferedArea one(1);
     one.Get()->sqld = 0;
-    StatementGuard statement;
+    ibapi::StatementGuard statement;
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
-    if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), Dialect, one.Get());
+    if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), ibapi::kDialect, one.Get());
     int type = 0;
     if (!ibapi::Failed(status_)) type = StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
@@ -235,7 +221,7 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql)
     const std::string text = DbTextForServer(sql);
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
-    isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), Dialect, nullptr);
+    isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), ibapi::kDialect, nullptr);
     FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
 }
@@ -251,7 +237,7 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
     CheckTimedStatement(transaction, sql);
     const std::string text = DbTextForServer(sql);
 
-    Area in(int(values.size()));
+    BufferedArea in(int(values.size()));
     // Text values go to the server as DbTextForServer makes them, from copies:
     // the caller's buffers stay as they are.
     std::vector<std::string> texts(values.size());
@@ -283,7 +269,7 @@ void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* s
     }
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
-    isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), Dialect, in.Get());
+    isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), ibapi::kDialect, in.Get());
     FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
 }
@@ -307,7 +293,7 @@ void VIBDatabase::PrepareStatement(VIBTransaction& transaction, std::uint32_t* s
     const std::string text = DbTextForServer(sql);
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
-    isc_dsql_prepare(status_, &tr, &h, 0, text.c_str(), Dialect, ibapi::Sqlda(out));
+    isc_dsql_prepare(status_, &tr, &h, 0, text.c_str(), ibapi::kDialect, ibapi::Sqlda(out));
     *statement = h;
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось подготовить запрос.", GetErrorWText());
 }

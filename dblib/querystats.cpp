@@ -3,10 +3,10 @@
 #include <boost/format.hpp>
 
 #include "baselib/log.h"
+#include "dblib/ibapi.h"
 
 namespace {
 
-const int StatementLevel = 100;
 const int ReportLevel = 4;
 
 std::wstring Seconds(const wchar_t* format, double seconds) {
@@ -63,7 +63,7 @@ void ReportQueryStatistics() { GetQueryStatistics().Report(); }
 
 VQueryTimer::VQueryTimer(const std::wstring& text, std::uint32_t transaction)
     : text_(text), start_(std::chrono::steady_clock::now()) {
-    VLogStream(StatementLevel) << (boost::wformat(L"%s [0x%x]") % text_ % transaction).str();
+    VLogStream(ibapi::kStatementLogLevel) << (boost::wformat(L"%s [0x%x]") % text_ % transaction).str();
 }
 
 VQueryTimer::~VQueryTimer() {
@@ -71,7 +71,7 @@ VQueryTimer::~VQueryTimer() {
         auto elapsed = std::chrono::steady_clock::now() - start_;
         double seconds = double(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) / 1000.0;
         GetQueryStatistics().Add(seconds, *this);
-        VLogStream(StatementLevel) << Seconds(L"[%0.3f sec.]", seconds);
+        VLogStream(ibapi::kStatementLogLevel) << Seconds(L"[%0.3f sec.]", seconds);
     } catch (...) {
         // A destructor that runs while an exception leaves the query must not throw.
     }

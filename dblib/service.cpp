@@ -14,16 +14,12 @@ const char* const DefaultAdminUser = "SYSDBA";
 const char* const DefaultAdminPassword = "pondwhirl";
 const char* const ProgramUser = "ZEMT7";
 const char* const ProgramPassword = "KULMA";
+const char* const LocalServer = "localhost";
 
 namespace {
 
 const size_t SpbSize = 128;
 const char* const AdminRole = "RDB$ADMIN";
-
-[[noreturn]] void ThrowStatus(const ISC_STATUS* status, const char* source, int line) {
-    throw std::runtime_error(FormatErrorText(StatusToWString(status), source, line));
-}
-#define THROW_STATUS(status) ThrowStatus((status), __FILE__, __LINE__)
 
 void AppendItem(std::string& spb, unsigned char item, const std::string& value) {
     if (value.size() > 255 || spb.size() + 2 + value.size() > SpbSize) throw V_OUT_OF_BOUNDS();

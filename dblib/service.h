@@ -11,6 +11,8 @@ extern const char* const DefaultAdminUser;      // "SYSDBA"
 extern const char* const DefaultAdminPassword;  // "pondwhirl"
 extern const char* const ProgramUser;           // "ZEMT7"
 extern const char* const ProgramPassword;       // "KULMA"
+// The server on this machine.
+extern const char* const LocalServer;  // "localhost"
 
 // One attachment to a server's service manager. Failures of the client are
 // thrown as std::runtime_error "%1% [%2%:%3%]" with the server's status text.

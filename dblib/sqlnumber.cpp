@@ -1,10 +1,6 @@
 #include "dblib/sqlnumber.h"
 
-namespace {
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-}  // namespace
+#include "baselib/text.h"
 
 bool IsSqlNumber(const std::wstring& text) {
     size_t i = 0;

@@ -14,7 +14,6 @@
 
 namespace {
 
-const int StatementLevel = 100;
 const wchar_t* const Error = L"Ошибка!";
 
 [[noreturn]] void Fail(const char* source, int line, const wchar_t* description) {
@@ -45,13 +44,10 @@ std::string Join(const std::vector<std::string>& items) {
     return text;
 }
 
-XSQLDA* Area(std::vector<char>& bytes) { return reinterpret_cast<XSQLDA*>(bytes.data()); }
-VIBSqlda* Opaque(std::vector<char>& bytes) { return reinterpret_cast<VIBSqlda*>(bytes.data()); }
-
 std::vector<char> MakeArea(size_t count) {
     std::vector<char> bytes(XSQLDA_LENGTH(std::max<size_t>(count, 1)), 0);
-    Area(bytes)->version = SQLDA_VERSION1;
-    Area(bytes)->sqln = ISC_SHORT(count);
+    ibapi::Sqlda(bytes)->version = SQLDA_VERSION1;
+    ibapi::Sqlda(bytes)->sqln = ISC_SHORT(count);
     return bytes;
 }
 
@@ -136,28 +132,28 @@ void VIBStatement::Init() {
 
     if (statement_ != 0) throw V_SIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.\nNot NULL.", L"");
     database_->AllocateStatement(&statement_);
-    database_->PrepareStatement(*transaction_, &statement_, query_.c_str(), Opaque(in_.area));
-    database_->DescribeBind(&statement_, Opaque(in_.area));
-    if (!out_.area.empty()) database_->Describe(&statement_, Opaque(out_.area));
+    database_->PrepareStatement(*transaction_, &statement_, query_.c_str(), ibapi::Opaque(in_.area));
+    database_->DescribeBind(&statement_, ibapi::Opaque(in_.area));
+    if (!out_.area.empty()) database_->Describe(&statement_, ibapi::Opaque(out_.area));
 
     Bind(in_);
     std::string log = "VIBStatement.Init(";
     AppendHex(log);
     log += "): query=\"" + query_ + "\"; in_sqlda size=";
-    AppendNumber(log, Area(in_.area)->sqln);
+    AppendNumber(log, ibapi::Sqlda(in_.area)->sqln);
     log += ";";
     if (!out_.area.empty()) {
         Bind(out_);
         log += " out_sqlda size=";
-        AppendNumber(log, Area(out_.area)->sqln);
+        AppendNumber(log, ibapi::Sqlda(out_.area)->sqln);
         log += ";";
     }
-    WriteLog(StatementLevel, log);
+    WriteLog(ibapi::kStatementLogLevel, log);
     initialised_ = true;
 }
 
 void VIBStatement::Bind(Direction& direction) {
-    XSQLDA* area = Area(direction.area);
+    XSQLDA* area = ibapi::Sqlda(direction.area);
     const size_t count = size_t(std::max<ISC_SHORT>(area->sqln, 0));
     Stores& s = direction.stores;
     // Every store holds exactly what it gets, so no bound address moves.
@@ -355,14 +351,14 @@ void VIBStatement::Exec() {
     try {
         if (!transaction_) throw DB_NULL_POINTER();
         if (!out_.area.empty()) {
-            database_->ExecuteStatement2(*transaction_, &statement_, Opaque(in_.area), Opaque(out_.area));
+            database_->ExecuteStatement2(*transaction_, &statement_, ibapi::Opaque(in_.area), ibapi::Opaque(out_.area));
             std::string line = head + " out_params=(";
             AppendValues(line, out_);
             line += ");";
-            WriteLog(StatementLevel, line);
+            WriteLog(ibapi::kStatementLogLevel, line);
         } else {
-            WriteLog(StatementLevel, head);
-            database_->ExecuteStatement(*transaction_, &statement_, Opaque(in_.area));
+            WriteLog(ibapi::kStatementLogLevel, head);
+            database_->ExecuteStatement(*transaction_, &statement_, ibapi::Opaque(in_.area));
         }
     } catch (const VException& e) {
         WriteLog(1, head);

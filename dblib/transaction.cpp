@@ -11,7 +11,6 @@ namespace {
 
 const wchar_t* const NotConnected = L"Нет соединения с базой данных.";
 const wchar_t* const BadHandle = L"Неверный дескриптор транзакции.";
-const int DebugLevel = 4;
 
 }  // namespace
 
@@ -25,7 +24,7 @@ VIBTransaction VIBDatabase::StartTransaction() {
     transaction.handle = tr;
     open_.insert(tr);
     try {
-        VLogStream(DebugLevel) << L"Старт транзакции: " << GetTransactionInfo(transaction)
+        VLogStream(ibapi::kTransactionLogLevel) << L"Старт транзакции: " << GetTransactionInfo(transaction)
                                << L". Текущих транзакций: " << open_.size();
     } catch (...) {
         // The transaction is open and registered: its user must get it to close it.
@@ -44,7 +43,7 @@ void VIBDatabase::Commit(VIBTransaction& transaction) {
     // Disconnect still rolls back a transaction whose commit failed.
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
     open_.erase(transaction.handle);
-    VLogStream(DebugLevel) << L"Подтверждение транзакции: " << info << L". Текущих транзакций: " << open_.size();
+    VLogStream(ibapi::kTransactionLogLevel) << L"Подтверждение транзакции: " << info << L". Текущих транзакций: " << open_.size();
     transaction.handle = 0;
     transaction.changed = false;
 }
@@ -56,7 +55,7 @@ void VIBDatabase::CommitRetaining(VIBTransaction& transaction) {
     isc_tr_handle tr = transaction.handle;
     isc_commit_retaining(status_, &tr);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось подтвердить транзакцию.", GetErrorWText());
-    VLogStream(DebugLevel) << L"Подтверждение транзакции без закрытия: " << info;
+    VLogStream(ibapi::kTransactionLogLevel) << L"Подтверждение транзакции без закрытия: " << info;
     transaction.changed = false;
 }
 
@@ -82,7 +81,7 @@ void VIBDatabase::Rollback(VIBTransaction& transaction) {
     isc_tr_handle tr = transaction.handle;
     isc_rollback_transaction(status_, &tr);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось откатить транзакцию.", GetErrorWText());
-    VLogStream(DebugLevel) << L"Откат транзакции: " << info << L". Текущих транзакций: " << open_.size();
+    VLogStream(ibapi::kTransactionLogLevel) << L"Откат транзакции: " << info << L". Текущих транзакций: " << open_.size();
     transaction.handle = 0;
     transaction.changed = false;
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-const char* const LocalServer = "localhost";
 constexpr size_t UsersAnswerSize = 1024;
 
 }  // namespace

@@ -10,6 +10,11 @@
 
 // A template chooses the clip flags of VArea::Clip: kClipAll or kClipLeftRight.
 
+// The scale methods of an axes, and the limit text that means automatic.
+const wchar_t kLimitsMethod[] = L"Предельные значения";
+const wchar_t kScaleMethod[] = L"Масштаб";
+const wchar_t kAutoLimit[] = L"auto";
+
 // One tool entry of an axes; the defaults are those a file entry starts from.
 struct VAxesToolSettings {
     std::wstring name;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "baselib/text.h"
 #include "grlib/graphsettings.h"
 
 const char* VBadSettingsValue::what() const noexcept {
@@ -12,8 +13,6 @@ const char* VBadSettingsValue::what() const noexcept {
 }
 
 namespace {
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 bool EqualsAsciiNoCase(const std::wstring& text, size_t from, const char* word) {
     size_t i = from;

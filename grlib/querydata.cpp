@@ -16,17 +16,17 @@ struct VPointColumn {
 };
 
 double Number(const VIBValue* value) { return value ? value->AsDouble() : 0.0; }
-std::wstring Text(const VIBValue* value) { return value ? value->AsString(std::locale::classic()) : std::wstring(); }
+std::wstring ValueText(const VIBValue* value) { return value ? value->AsString(std::locale::classic()) : std::wstring(); }
 
 const VPointColumn kPointColumns[] = {
     {L"x", [](VQueryPoint& p, const VIBValue* v) { p.x = Number(v); }},
     {L"y", [](VQueryPoint& p, const VIBValue* v) { p.y = Number(v); }},
     {L"size_x", [](VQueryPoint& p, const VIBValue* v) { p.size_x = Number(v); }},
     {L"size_y", [](VQueryPoint& p, const VIBValue* v) { p.size_y = Number(v); }},
-    {L"label", [](VQueryPoint& p, const VIBValue* v) { p.label = Text(v); }},
-    {L"short_label", [](VQueryPoint& p, const VIBValue* v) { p.short_label = Text(v); }},
-    {L"label_x", [](VQueryPoint& p, const VIBValue* v) { p.label_x = Text(v); }},
-    {L"label_y", [](VQueryPoint& p, const VIBValue* v) { p.label_y = Text(v); }},
+    {L"label", [](VQueryPoint& p, const VIBValue* v) { p.label = ValueText(v); }},
+    {L"short_label", [](VQueryPoint& p, const VIBValue* v) { p.short_label = ValueText(v); }},
+    {L"label_x", [](VQueryPoint& p, const VIBValue* v) { p.label_x = ValueText(v); }},
+    {L"label_y", [](VQueryPoint& p, const VIBValue* v) { p.label_y = ValueText(v); }},
     {L"flags", [](VQueryPoint& p, const VIBValue* v) { p.flags = v ? v->AsInt64() : 0; }},
 };
 

@@ -89,8 +89,6 @@ void SetSection(VIBParamStatement& insert, size_t first, const VAdmSection& sect
     insert.SetLong(first + 5, section.podrgrId);
 }
 
-std::wstring RowstampPart(const std::wstring& rowstamp) { return L" (ROWSTAMP: " + rowstamp + L")"; }
-
 const wchar_t* const kCoordinateAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM", L"END_M"};
 const wchar_t* const kCoordinateWords[] = {L"начальный километр: ", L"начальный метр: ", L"конечный километр: ",
                                            L"конечный метр: "};

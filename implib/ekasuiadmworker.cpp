@@ -73,8 +73,6 @@ const char* const kParentLookups[kAdmLevelCount] = {
     "d.id=u.adm_distantion_id where d.adm_road_id = ? and d.code = ? and u.code = ? and pd.code = ?",
 };
 
-std::wstring RowstampPart(const std::wstring& rowstamp) { return L" (ROWSTAMP: " + rowstamp + L")"; }
-
 }  // namespace
 
 const wchar_t* AdmTypeName(VAdmType type) {

@@ -18,6 +18,9 @@
 
 void ImportAdm(VEKASUIImportContext* context);
 
+// " (ROWSTAMP: <rowstamp>)", the end of a rejected row's message.
+inline std::wstring RowstampPart(const std::wstring& rowstamp) { return L" (ROWSTAMP: " + rowstamp + L")"; }
+
 // The unit types as PODR.xml and PODRGR.xml name them, and their levels.
 enum VAdmType { AdmICh, AdmPCh, AdmPChU, AdmPD, AdmPDB, kAdmTypeCount };
 enum VAdmLevel { AdmDistances, AdmPChUs, AdmPDs, AdmPDBs, kAdmLevelCount };

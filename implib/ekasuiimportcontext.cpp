@@ -4,6 +4,7 @@
 
 #include "baselib/log.h"
 #include "dblib/datahandler.h"
+#include "implib/importvalues.h"
 #include "implib/knownways.h"
 
 const wchar_t* const kEKASUIDataKinds[kEKASUIDataKindCount] = {
@@ -35,12 +36,6 @@ const wchar_t* const kEKASUIDataKinds[kEKASUIDataKindCount] = {
     L"Класс линии",
     L"Парки",
 };
-
-namespace {
-
-const wchar_t* const kDefaultKmLength = L"1000";
-
-}  // namespace
 
 void VEKASUIImportContext::LogError(const VException& error) {
     GetLog().Write(VLogRecord(error.GetFullText(), 1));

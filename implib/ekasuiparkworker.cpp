@@ -75,7 +75,7 @@ const ObjectPhase kJoints = {3,
                              3,
                              L"ISOID",
                              ">>>ImportPark(): STW_OBJECT (изостыки)"};
-const ObjectPhase kStructures = {4,
+const ObjectPhase kParkStructures = {4,
                                  {L"ISSOEXT.xml", L"ISSOEXT_result", L"issoext", L"STW.Искусственные сооружения",
                                   L"Режим обновления БПД", L"Режим полного импорта БПД", L"stw_issoext",
                                   L"искусственных сооружений: %d из %d"},
@@ -113,7 +113,7 @@ private:
 
         VLogStream(4) << L">>>ImportPark(): STW_OBJECT";
         PrepareObjects();
-        for (const ObjectPhase* phase : {&kSwitches, &kJoints, &kStructures}) ImportObjects(*phase);
+        for (const ObjectPhase* phase : {&kSwitches, &kJoints, &kParkStructures}) ImportObjects(*phase);
     }
 
     std::wstring V(const wchar_t* name) const { return file_->GetValue(name, L"NULL"); }
@@ -424,7 +424,7 @@ private:
         if (&phase == &kJoints) {
             link.SetLong("enu_point_object_type_id", 26);
             link.SetLong("enu_side_id", 0);
-        } else if (&phase == &kStructures) {
+        } else if (&phase == &kParkStructures) {
             link.SetLong("enu_point_object_type_id", 100);
             link.SetLong("enu_side_id", 0);
         }

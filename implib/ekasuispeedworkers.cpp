@@ -97,9 +97,6 @@ const FastKind kFastKinds[] = {
      L"Аллегро с наклоном кузова"},
 };
 
-const char* const kSectionColumns[] = {"start_km", "start_m", "end_km", "end_m"};
-const wchar_t* const kSectionAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM", L"END_M"};
-
 class VSpeedsWorker : public VEKASUIWorker {
 public:
     explicit VSpeedsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kSpeedsProfile) {}

@@ -45,7 +45,6 @@ const VWorkerPeriod kStationPeriod = {kStationProfile.periodTable, kStationProfi
                                       kStationProfile.notImported};
 
 bool Before(const VWayCoord& a, const VWayCoord& b) { return std::tie(a.km, a.m) < std::tie(b.km, b.m); }
-bool Same(const VWayCoord& a, const VWayCoord& b) { return a.km == b.km && a.m == b.m; }
 std::int32_t WholeMetre(float m) { return std::int32_t(std::lround(m)); }
 
 // Per station code, per (direction code, way code): the lowest and the
@@ -311,12 +310,12 @@ private:
         bound.rowId = *rowId;
         VWayCoord start = extent.first;
         VWayCoord end = extent.second;
-        const bool single = Same(start, end);
+        const bool single = SameCoord(start, end);
         if (single) {
             const VWayCoord axis(*axisKm, float(*axisM));
             VWayCoord mirror;
             GetMirrorCoord(context_, mirror, transaction_, direction, way, start, axis);
-            if (mirror.km < 0 || mirror.m < 0 || Same(mirror, start)) {
+            if (mirror.km < 0 || mirror.m < 0 || SameCoord(mirror, start)) {
                 const std::wstring text = L"Не удалось определить границы станции с кодом " + code + L" на пути " +
                                           way + L" направления " + direction + L" (в БД ЕКАСУИ только одна стрелка)";
                 VLogStream(1) << text;

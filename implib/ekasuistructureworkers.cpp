@@ -27,7 +27,7 @@ struct StructureTable {
     const wchar_t* coordinateEnd;
 };
 
-const StructureTable kStructures[] = {
+const StructureTable kStructureTables[] = {
     {{L"0", L"1", L"2", L"4", L"6"},
      "BLD_BRIDGE_SECTION",
      "delete from BLD_BRIDGE_SECTION where bpd_id = ?",
@@ -59,10 +59,10 @@ const VEKASUIWorkerProfile kISSOProfile = {
     .stem = L"ISSOEXT",
     .entity = "isso",
     .kindLabel = L"Искусственные сооружения",
-    .table = kStructures[Bridge].table,
-    .deleteSql = kStructures[Bridge].deleteSql,
+    .table = kStructureTables[Bridge].table,
+    .deleteSql = kStructureTables[Bridge].deleteSql,
     .periodTable = L"BLD_BRIDGE_SECTION_PERIOD",
-    .periodColumn = kStructures[Bridge].periodColumn,
+    .periodColumn = kStructureTables[Bridge].periodColumn,
     .clearSql = L"DELETE FROM BLD_BRIDGE_SECTION where bld_bridge_section_period_id = %s",
     .periodFailure = L"Не удалось определить период мостов пути ",
     .notImported = L". Мосты этого пути не загружены.",
@@ -78,8 +78,6 @@ const VEKASUIWorkerProfile kISSOProfile = {
     .fullMode = L"Режим полного импорта БПД",
 };
 
-const char* const kSectionColumns[] = {"start_km", "start_m", "end_km", "end_m"};
-const wchar_t* const kSectionAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM", L"END_M"};
 const wchar_t* const kSectionTexts[] = {L"Ошибочный начальный километр: ", L"Ошибочный начальный метр: ",
                                         L"Ошибочный конечный километр: ", L"Ошибочный конечный метр: "};
 
@@ -112,7 +110,7 @@ public:
 private:
     void ModeChosen() override {
         for (StructureClass kind : {Tunnel, Crossing}) {
-            const StructureTable& table = kStructures[kind];
+            const StructureTable& table = kStructureTables[kind];
             auto insert = std::make_unique<VIBStatement>(context_.m_database, &transaction_, table.table);
             insert->AddLongParam(table.periodColumn, VIBStatement::Input);
             DeclareStructure(*insert, kind);
@@ -132,7 +130,7 @@ private:
     VIBStatement* RowInsert(VIBStatement& bridges) override {
         const std::wstring type = Value(L"TYPE");
         for (StructureClass kind : {Bridge, Tunnel, Crossing}) {
-            for (const wchar_t* text : kStructures[kind].types) {
+            for (const wchar_t* text : kStructureTables[kind].types) {
                 if (type != text) continue;
                 class_ = kind;
                 if (kind == Bridge) {
@@ -148,9 +146,9 @@ private:
     VIBParamStatement* RowDelete(VIBParamStatement* bridges) override {
         return class_ == Bridge ? bridges : deletes_[class_].get();
     }
-    const char* RowPeriodColumn() const override { return kStructures[class_].periodColumn; }
+    const char* RowPeriodColumn() const override { return kStructureTables[class_].periodColumn; }
     std::optional<std::int32_t> RowPeriod() override {
-        return PeriodOf(kStructures[class_].period, periods_[class_]);
+        return PeriodOf(kStructureTables[class_].period, periods_[class_]);
     }
 
     bool SetFields(VIBStatement& insert) override {
@@ -160,7 +158,7 @@ private:
             if (!value) {
                 const std::wstring lead = kSectionTexts[c] + text;
                 const std::wstring full = lead + L". Путь " + row_.way + L", направление " + row_.direction +
-                                          kStructures[class_].coordinateEnd;
+                                          kStructureTables[class_].coordinateEnd;
                 VLogStream(1) << full;
                 if (class_ == Tunnel) VLogStream(4) << L"RS: " << Value(L"ROWSTAMP");
                 reporter_->Report('E', -7, class_ == Tunnel ? lead : full, row_.direction, row_.way, "", L"");

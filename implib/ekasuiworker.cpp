@@ -26,14 +26,6 @@
 
 namespace {
 
-const std::int16_t kDbError = -32766;
-
-std::wstring Lower(const std::wstring& text) {
-    std::wstring lower = text;
-    for (wchar_t& c : lower) c = wchar_t(std::towlower(wint_t(c)));
-    return lower;
-}
-
 // The metre fits the two-decimal column when its hundredths are a 32-bit number.
 bool FitsHundredths(double metre) {
     const double hundredths = std::round(metre * 100);

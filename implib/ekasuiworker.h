@@ -14,6 +14,10 @@
 
 #include "dblib/transaction.h"
 
+// The columns of a section and the package attributes they come from.
+const char* const kSectionColumns[] = {"start_km", "start_m", "end_km", "end_m"};
+const wchar_t* const kSectionAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM", L"END_M"};
+
 class VEKASUIImportContext;
 class VEKASUIXmlReader;
 class VIBParamStatement;

@@ -2,11 +2,13 @@
 // Package values: field texts as numbers and dates, the decimal-comma rule,
 // and texts put into SQL.
 #include <cstdint>
+#include <cwctype>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "baselib/waycoord.h"
 #include "dblib/sqltext.h"
 
 // The integer a whole text spells in base 10 (an optional sign, then digits
@@ -25,6 +27,18 @@ bool IsInteger(const std::wstring& text);
 // infinity or a NaN included.
 std::optional<double> ReadDecimal(const std::wstring& text);
 
+// The text with each character folded by the C library's towlower.
+inline std::wstring Lower(std::wstring text) {
+    for (wchar_t& c : text) c = wchar_t(std::towlower(wint_t(c)));
+    return text;
+}
+
+// The length of a kilometre, in metres, where the package names none.
+const wchar_t* const kDefaultKmLength = L"1000";
+
+// The same kilometre and metre.
+inline bool SameCoord(const VWayCoord& a, const VWayCoord& b) { return a.km == b.km && a.m == b.m; }
+
 // The first "," (only the first) replaced by ".".
 std::wstring ReplaceFirstComma(const std::wstring& text);
 
@@ -32,6 +46,9 @@ std::wstring ReplaceFirstComma(const std::wstring& text);
 // marks beyond the values stay as they are.
 std::wstring FormatText(const std::wstring& format, std::initializer_list<std::wstring> values);
 
+
+// A year of the Gregorian calendar with a 29 February.
+inline bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // A package date: characters 0-3 the year, 5-6 the month, 8-9 the day, each
 // in decimal digits; the characters between them and after them are not

@@ -22,7 +22,7 @@
 
 namespace {
 
-const VKVLPWorkerProfile kAdmProfile = {
+const VKVLPWorkerProfile kKVLPAdmProfile = {
     .name = "KVLP_ImportAdm",
     .file = L"PODR.00.xml",
     .table = L"podr",
@@ -31,7 +31,7 @@ const VKVLPWorkerProfile kAdmProfile = {
 };
 
 // The kinds of units, in the order of the package's TYPE check and of the report.
-enum Kind { kIch, kPch, kPchu, kPd, kPdb, kKindCount };
+enum AdmKind { kIch, kPch, kPchu, kPd, kPdb, kKindCount };
 const wchar_t* const kKindNames[kKindCount] = {L"ИЧ", L"ПЧ", L"ПЧУ", L"ПД", L"ПДБ"};
 
 // The unit groups, in the order they are written: distances (ИЧ and ПЧ), ПЧУ, ПД, ПДБ.
@@ -68,7 +68,7 @@ const Group kGroups[kGroupCount] = {
      L"TPL_PDB_SECTION", L"ПДБ отсутствует в базе (id = ", L"). Границы этого ПДБ не загружены."},
 };
 
-size_t GroupOf(Kind kind) { return kind <= kPch ? 0 : size_t(kind) - 1; }
+size_t GroupOf(AdmKind kind) { return kind <= kPch ? 0 : size_t(kind) - 1; }
 
 // The periods of the four section tables that no section uses any more.
 const wchar_t* const kEmptyPeriods[] = {
@@ -103,9 +103,9 @@ private:
     bool saved_;
 };
 
-class VAdmWorker : public VKVLPWorker {
+class VKVLPAdmWorker : public VKVLPWorker {
 public:
-    VAdmWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kAdmProfile) {}
+    VKVLPAdmWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kKVLPAdmProfile) {}
 
 protected:
     void Work() override {
@@ -152,9 +152,9 @@ private:
         reporter_->Report('D', -32768, text, L"", L"", "", L"");
     }
 
-    static std::optional<Kind> KindOf(const std::wstring& type) {
+    static std::optional<AdmKind> KindOf(const std::wstring& type) {
         for (int kind = 0; kind < kKindCount; ++kind)
-            if (type == kKindNames[kind]) return Kind(kind);
+            if (type == kKindNames[kind]) return AdmKind(kind);
         return std::nullopt;
     }
 
@@ -162,7 +162,7 @@ private:
         do {
             VKVLPUnitRecord unit;
             const std::wstring type = Value(L"type");
-            const std::optional<Kind> kind = KindOf(type);
+            const std::optional<AdmKind> kind = KindOf(type);
             if (!kind) {
                 Refuse(-18, L"Неизвестный тип единицы адм. структуры: " + type);
                 continue;
@@ -227,7 +227,7 @@ private:
         do {
             direction_ = Value(L"up_nom");
             if (!PassesDirectionFilter()) continue;
-            const std::optional<Kind> kind = KindOf(Value(L"type"));
+            const std::optional<AdmKind> kind = KindOf(Value(L"type"));
             if (!kind) continue;
             ++counters_[*kind].sectionRows;
             VKVLPAdmSection section;
@@ -284,9 +284,9 @@ private:
         database.CommitRetaining(ui);
     }
 
-    Kind UnitKind(size_t group, const VKVLPUnitRecord& unit) const {
+    AdmKind UnitKind(size_t group, const VKVLPUnitRecord& unit) const {
         if (group == 0) return unit.parentId == 2 ? kIch : kPch;
-        return Kind(group + 1);
+        return AdmKind(group + 1);
     }
 
     void WriteUnits() {
@@ -488,4 +488,4 @@ private:
 
 }  // namespace
 
-void KVLP_ImportAdm(VKVLPImportContext& context, VKVLPWorkerCells& cells) { RunKVLPWorker<VAdmWorker>(context, cells); }
+void KVLP_ImportAdm(VKVLPImportContext& context, VKVLPWorkerCells& cells) { RunKVLPWorker<VKVLPAdmWorker>(context, cells); }

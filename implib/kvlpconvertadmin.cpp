@@ -17,8 +17,6 @@ const wchar_t* const kKVLPRoadsQuery = L"select code || ' - ' || name from adm_r
 
 namespace {
 
-const wchar_t* const kMissing = L"NULL";
-
 // The format with "%1%", "%2%", … filled by the texts.
 std::wstring Fill(const wchar_t* format, std::initializer_list<std::wstring> values) {
     boost::wformat text(format);
@@ -27,7 +25,7 @@ std::wstring Fill(const wchar_t* format, std::initializer_list<std::wstring> val
 }
 
 // Between apostrophes with its own doubled, and a missing one as NULL.
-std::wstring Literal(const std::wstring& text) { return text == kMissing ? L"NULL" : SqlTextLiteral(text); }
+std::wstring Literal(const std::wstring& text) { return text == kMissingValue ? L"NULL" : SqlTextLiteral(text); }
 // For between the apostrophes of a format.
 std::wstring Quoted(const std::wstring& text) { return DoubleApostrophes(text); }
 

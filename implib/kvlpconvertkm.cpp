@@ -28,8 +28,8 @@ const VKVLPMergeTarget kLevel = {L"APR_ZLINE_LEVEL", L"apr_zline_period_id",
 const wchar_t* const kPointTypeDefault = L"(select id from enu_point_object_type where number=100)";
 
 // Side of a switch from H_ID_OTB and its direction from H_ID_POSH.
-Value SwitchSide(std::int32_t otb) { return Value::Number(otb == 2 ? L"-1" : otb == 3 ? L"1" : L"0"); }
-Value SwitchDirection(std::int32_t posh) { return Value::Number(posh == 2 ? L"1" : L"-1"); }
+Value SwitchSideValue(std::int32_t otb) { return Value::Number(otb == 2 ? L"-1" : otb == 3 ? L"1" : L"0"); }
+Value SwitchDirectionValue(std::int32_t posh) { return Value::Number(posh == 2 ? L"1" : L"-1"); }
 
 // The cross mark of TYPE, "Гр.пути" standing for "Обрыв".
 Value CrossMark(const VKVLPRow& row) {
@@ -99,8 +99,8 @@ void KVLP_LoadSwitches(VKVLPConvertContext& context, const std::wstring& putglId
     const Value periodId = Value::Number(period);
     ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
         merge.MergeRow(L"kv_str.xml", [&] {
-            const Value side = SwitchSide(row.RequiredInteger(L"H_ID_OTB"));
-            const Value direction = SwitchDirection(row.RequiredInteger(L"H_ID_POSH"));
+            const Value side = SwitchSideValue(row.RequiredInteger(L"H_ID_OTB"));
+            const Value direction = SwitchDirectionValue(row.RequiredInteger(L"H_ID_POSH"));
             const Value km = row.Integer(L"KM"), m = row.Integer(L"M"), number = row.Text(L"NOM");
             const Value mark = CrossMark(row);
             merge.Merge(KVLPSelect(L"TPL_SWITCH", {{L"tpl_switch_period_id=", periodId},

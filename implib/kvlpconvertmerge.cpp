@@ -16,7 +16,6 @@
 
 namespace {
 
-const wchar_t* const kMissing = L"NULL";
 // The most IDs one "in" or "not in" list holds.
 const size_t kIdsPerList = 1499;
 
@@ -29,7 +28,7 @@ std::wstring ComparedColumn(const std::wstring& comparison) {
 }  // namespace
 
 VKVLPSqlValue VKVLPSqlValue::Number(std::wstring number) { return {std::move(number), false}; }
-VKVLPSqlValue VKVLPSqlValue::Null() { return {kMissing, true}; }
+VKVLPSqlValue VKVLPSqlValue::Null() { return {kMissingValue, true}; }
 VKVLPSqlValue VKVLPSqlValue::Text(const std::wstring& text) { return {SqlTextLiteral(text), false}; }
 VKVLPSqlValue VKVLPSqlValue::Lookup(std::wstring subselect) { return {std::move(subselect), true}; }
 
@@ -80,25 +79,25 @@ VKVLPValueError::VKVLPValueError(const std::wstring& attribute, const std::wstri
 
 std::wstring VKVLPRow::Raw(const std::wstring& attribute) const { return reader_.GetValue(attribute); }
 
-bool VKVLPRow::IsMissing(const std::wstring& attribute) const { return Raw(attribute) == kMissing; }
+bool VKVLPRow::IsMissing(const std::wstring& attribute) const { return Raw(attribute) == kMissingValue; }
 
 VKVLPSqlValue VKVLPRow::Integer(const std::wstring& attribute) const {
     const std::wstring text = Raw(attribute);
-    if (text == kMissing) return VKVLPSqlValue::Null();
+    if (text == kMissingValue) return VKVLPSqlValue::Null();
     if (!ReadInteger<std::int32_t>(text)) throw VKVLPValueError(attribute, text);
     return VKVLPSqlValue::Number(text);
 }
 
 VKVLPSqlValue VKVLPRow::Decimal(const std::wstring& attribute) const {
     const std::wstring text = Raw(attribute);
-    if (text == kMissing) return VKVLPSqlValue::Null();
+    if (text == kMissingValue) return VKVLPSqlValue::Null();
     if (!IsSqlNumber(text)) throw VKVLPValueError(attribute, text);
     return VKVLPSqlValue::Number(text);
 }
 
 VKVLPSqlValue VKVLPRow::Text(const std::wstring& attribute) const {
     const std::wstring text = Raw(attribute);
-    return text == kMissing ? VKVLPSqlValue::Null() : VKVLPSqlValue::Text(text);
+    return text == kMissingValue ? VKVLPSqlValue::Null() : VKVLPSqlValue::Text(text);
 }
 
 std::int32_t VKVLPRow::RequiredInteger(const std::wstring& attribute) const {

@@ -29,7 +29,7 @@ struct VStretchKind {
 };
 
 // The compared columns of the period and the stretch.
-std::vector<VKVLPCompare> Stretch(const wchar_t* periodColumn, const Value& period, const VKVLPRow& row) {
+std::vector<VKVLPCompare> StretchCompares(const wchar_t* periodColumn, const Value& period, const VKVLPRow& row) {
     return {{periodColumn, period},
             {L"start_km=", row.Integer(L"KMN")},
             {L"start_m=", row.Integer(L"MN")},
@@ -75,7 +75,7 @@ const VStretchKind kSpeeds = {
     L"insert into apr_speed(apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
     L"values(%s, %s, %s, %s, %s, %s, %s, %s)",
     [](const VKVLPRow& row, const Value& period, std::vector<VKVLPCompare>& columns, std::vector<Value>& insert) {
-        columns = Stretch(L"apr_speed_period_id=", period, row);
+        columns = StretchCompares(L"apr_speed_period_id=", period, row);
         columns.push_back({L"speed1=", row.Integer(L"VPASS")});
         columns.push_back({L"speed2=", row.Integer(L"VGR")});
         columns.push_back({L"speed3=", row.Integer(L"VPOR")});
@@ -91,7 +91,7 @@ const VStretchKind kCrossties = {
     L"insert into apr_crosstie(start_km, start_m, end_km, end_m, enu_crosstie_type_id, apr_crosstie_period_id) "
     L"values(%s, %s, %s, %s, %s, %s)",
     [](const VKVLPRow& row, const Value& period, std::vector<VKVLPCompare>& columns, std::vector<Value>& insert) {
-        columns = Stretch(L"apr_crosstie_period_id=", period, row);
+        columns = StretchCompares(L"apr_crosstie_period_id=", period, row);
         const wchar_t* type = row.Raw(L"GOD") == L"1" ? L"ЖБ (до 96)" : L"ЖБ";
         columns.push_back(
             {L"enu_crosstie_type_id=",
@@ -108,7 +108,7 @@ const VStretchKind kCheckSections = {
     L"insert into apr_check_sections(apr_check_sections_period_id, start_km, start_m, end_km, end_m, avg_width, "
     L"avg_level, sko_width, sko_level) values(%s, %s, %s, %s, %s, %s, %s, %s, %s)",
     [](const VKVLPRow& row, const Value& period, std::vector<VKVLPCompare>& columns, std::vector<Value>& insert) {
-        columns = Stretch(L"apr_check_sections_period_id=", period, row);
+        columns = StretchCompares(L"apr_check_sections_period_id=", period, row);
         columns.push_back({L"avg_width=", row.Decimal(L"MO_S")});
         columns.push_back({L"avg_level=", row.Decimal(L"MO_U")});
         columns.push_back({L"sko_width=", row.Decimal(L"SKO_S")});
@@ -125,7 +125,7 @@ const VStretchKind kChamJoints = {
     L"insert into apr_cham_joint(apr_cham_joint_period_id, start_km, start_m, end_km, end_m) "
     L"values(%s, %s, %s, %s, %s)",
     [](const VKVLPRow& row, const Value& period, std::vector<VKVLPCompare>& columns, std::vector<Value>& insert) {
-        columns = Stretch(L"apr_cham_joint_period_id=", period, row);
+        columns = StretchCompares(L"apr_cham_joint_period_id=", period, row);
         insert = KVLPValues(columns);
     }};
 
@@ -138,7 +138,7 @@ const VStretchKind kNormaWidth = {
     L"insert into apr_norma_width(start_km, start_m, end_km, end_m, enu_norma_width_id, apr_norma_width_period_id) "
     L"values(%s, %s, %s, %s, %s, %s)",
     [](const VKVLPRow& row, const Value& period, std::vector<VKVLPCompare>& columns, std::vector<Value>& insert) {
-        columns = Stretch(L"apr_norma_width_period_id=", period, row);
+        columns = StretchCompares(L"apr_norma_width_period_id=", period, row);
         const Value norma = row.Integer(L"NORMA");
         columns.push_back({L"enu_norma_width_id=",
                            norma.mayBeNull
@@ -159,7 +159,7 @@ const VStretchKind kNormaLevel = {
     L"insert into apr_norma_level(start_km, start_m, end_km, end_m, enu_norma_level_id, apr_norma_level_period_id) "
     L"values(%s, %s, %s, %s, %s, %s)",
     [](const VKVLPRow& row, const Value& period, std::vector<VKVLPCompare>& columns, std::vector<Value>& insert) {
-        columns = Stretch(L"apr_norma_level_period_id=", period, row);
+        columns = StretchCompares(L"apr_norma_level_period_id=", period, row);
         columns.push_back({L"enu_norma_level_id=", LevelKind(row.Raw(L"ID_NIT"))});
         insert = PeriodLast(columns);
     }};
@@ -173,7 +173,7 @@ const VStretchKind kLeftSide = {
     L"insert into apr_straight_side(start_km, start_m, end_km, end_m, enu_side_id, apr_straight_side_period_id) "
     L"values(%s, %s, %s, %s, %s, %s)",
     [](const VKVLPRow& row, const Value& period, std::vector<VKVLPCompare>& columns, std::vector<Value>& insert) {
-        columns = Stretch(L"apr_straight_side_period_id=", period, row);
+        columns = StretchCompares(L"apr_straight_side_period_id=", period, row);
         columns.push_back({L"enu_side_id=", Value::Number(L"-1")});
         insert = PeriodLast(columns);
     }};

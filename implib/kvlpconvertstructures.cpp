@@ -29,14 +29,14 @@ const VKVLPMergeTarget kCrossings = {
     L"DELETE from APR_CROSSINGS where (ID not in (%s)) and apr_crossings_period_id = %s",
     L"DELETE FROM APR_CROSSINGS where apr_crossings_period_id = %s"};
 
-enum class Kind { None, Bridge, Tunnel, Crossing };
+enum class StructureKind { None, Bridge, Tunnel, Crossing };
 
-Kind KindOf(const std::wstring& type) {
+StructureKind KindOf(const std::wstring& type) {
     for (const wchar_t* bridge : {L"балластный", L"безбалластный", L"б", L"б/б"})
-        if (type == bridge) return Kind::Bridge;
-    if (type == L"туннель" || type == L"тоннель") return Kind::Tunnel;
-    if (type == L"переезд") return Kind::Crossing;
-    return Kind::None;
+        if (type == bridge) return StructureKind::Bridge;
+    if (type == L"туннель" || type == L"тоннель") return StructureKind::Tunnel;
+    if (type == L"переезд") return StructureKind::Crossing;
+    return StructureKind::None;
 }
 
 // The middle point and the length of a stretch, every kilometre counted as
@@ -88,7 +88,7 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
     const std::wstring file = L"kv_most.xml";
     ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
         switch (KindOf(row.Raw(L"TYPE"))) {
-            case Kind::Bridge:
+            case StructureKind::Bridge:
                 bridges.MergeRow(file, [&] {
                     const Value period = Value::Number(bridgePeriod);
                     const std::int32_t startM = row.RequiredInteger(L"MN"), startKm = row.RequiredInteger(L"KMN");
@@ -106,7 +106,7 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
                                       KVLPValues(columns)));
                 });
                 break;
-            case Kind::Tunnel:
+            case StructureKind::Tunnel:
                 tunnels.MergeRow(file, [&] {
                     const std::vector<VKVLPCompare> columns = {
                         {L"bld_tunnel_section_period_id=", Value::Number(tunnelPeriod)},
@@ -122,7 +122,7 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
                                       KVLPValues(columns)));
                 });
                 break;
-            case Kind::Crossing:
+            case StructureKind::Crossing:
                 crossings.MergeRow(file, [&] {
                     const VKmM start = PointOf(row, L"KMN", L"MN"), end = PointOf(row, L"KMK", L"MK");
                     const Middle middle = MiddleOf(start.km, start.m, end.km, end.m);
@@ -138,7 +138,7 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
                                       {period, middle.km, middle.m, middle.length}));
                 });
                 break;
-            case Kind::None:
+            case StructureKind::None:
                 break;
         }
     });

@@ -19,7 +19,7 @@ std::wstring WayIdQuery(const std::wstring& wayText) {
            SqlTextLiteral(wayText);
 }
 
-std::wstring DirectionIdQuery(const std::wstring& directionCode) {
+std::wstring DirectionIdsQuery(const std::wstring& directionCode) {
     return L"select ID from ADM_DIRECTION where CODE = " + SqlTextLiteral(directionCode);
 }
 
@@ -48,7 +48,7 @@ bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, con
     const std::wstring directionCode = wayText.substr(0, separator);
     const std::wstring wayCode = wayText.substr(separator + 3);
 
-    std::wstring directionId = QueryValue(context.m_database, transaction, DirectionIdQuery(directionCode));
+    std::wstring directionId = QueryValue(context.m_database, transaction, DirectionIdsQuery(directionCode));
     if (directionId.empty()) {
         const std::wstring name = DirectionName(context, wayText);
         if (name.empty()) {
@@ -59,7 +59,7 @@ bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, con
         context.m_database->ExecuteImmediate(transaction, L"insert into ADM_DIRECTION(code, name) values(" +
                                                               SqlTextLiteral(directionCode) + L", " +
                                                               SqlTextLiteral(name) + L")");
-        directionId = QueryValue(context.m_database, transaction, DirectionIdQuery(directionCode));
+        directionId = QueryValue(context.m_database, transaction, DirectionIdsQuery(directionCode));
         VLogStream(4) << L"Создано новое направление: id = '" << directionId << L"', code = '" << directionCode
                       << L"', name = '" << name << L"'.";
     }

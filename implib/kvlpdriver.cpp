@@ -21,12 +21,9 @@
 #include "implib/importvalues.h"
 #include "implib/kvlpsrvreporter.h"
 #include "implib/workerprogress.h"
+#include "implib/workerprotocol.h"
 
 namespace {
-
-void Sleep(std::chrono::milliseconds interval) {
-    if (interval.count() > 0) std::this_thread::sleep_for(interval);
-}
 
 // Joins the worker's thread on every way out of the driver's side.
 class VJoinedThread {
@@ -42,15 +39,15 @@ private:
     std::thread thread_;
 };
 
-class VDriver {
+class VKVLPDriver {
 public:
-    VDriver(VKVLPImportContext& context, VImportPrompt& prompt, const VKVLPKindTable& kinds)
+    VKVLPDriver(VKVLPImportContext& context, VImportPrompt& prompt, const VKVLPKindTable& kinds)
         : c_(context), prompt_(prompt), kinds_(kinds), db_(*context.m_database) {}
 
     // What is still open when the run leaves early or by an exception: the
     // reporter, the driver's transaction (committed, else rolled back) and
     // the progress window.
-    ~VDriver() {
+    ~VKVLPDriver() {
         reporter_.reset();
         if (own_.IsActive()) {
             try {
@@ -309,7 +306,7 @@ void KVLP_ImportPackage(VKVLPImportContext& context, VImportPrompt& prompt) {
 }
 
 void KVLP_ImportPackage(VKVLPImportContext& context, VImportPrompt& prompt, const VKVLPKindTable& kinds) {
-    VDriver(context, prompt, kinds).Run();
+    VKVLPDriver(context, prompt, kinds).Run();
 }
 
 std::wstring KVLPImportModeText(const VKVLPImportContext& context) {

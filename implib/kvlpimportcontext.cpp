@@ -8,6 +8,7 @@
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/owntransaction.h"
+#include "implib/importvalues.h"
 #include "implib/kvlppackagereader.h"
 #include "implib/packagefile.h"
 
@@ -32,8 +33,6 @@ const wchar_t* const kKVLPDataKinds[kKVLPDataKindCount] = {
 };
 
 namespace {
-
-const wchar_t* const kDefaultKmLength = L"1000";
 
 struct Utf16PairLess {
     bool operator()(const std::pair<std::wstring, std::wstring>& a,

@@ -21,9 +21,9 @@ const VKVLPWorkerProfile kKmProfile = {
     .summary = L"нестандартных километров: %d из %d",
 };
 
-class VKmWorker : public VKVLPWorker {
+class VKVLPKmWorker : public VKVLPWorker {
 public:
-    VKmWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kKmProfile) {}
+    VKVLPKmWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kKmProfile) {}
 
 protected:
     // A run that ends normally has committed the trigger on with its rows.
@@ -112,4 +112,4 @@ private:
 
 }  // namespace
 
-void KVLP_ImportKm(VKVLPImportContext& context, VKVLPWorkerCells& cells) { RunKVLPWorker<VKmWorker>(context, cells); }
+void KVLP_ImportKm(VKVLPImportContext& context, VKVLPWorkerCells& cells) { RunKVLPWorker<VKVLPKmWorker>(context, cells); }

@@ -16,14 +16,9 @@
 
 namespace {
 
-std::wstring Lower(std::wstring text) {
-    for (wchar_t& c : text) c = wchar_t(std::towlower(wint_t(c)));
-    return text;
-}
-
 // The ids of the way's current periods; a standard exception of the query
 // is logged and gives none.
-bool CurrentPeriods(VKVLPImportContext& context, VIBTransaction& transaction, const std::wstring& query,
+bool ReadCurrentPeriods(VKVLPImportContext& context, VIBTransaction& transaction, const std::wstring& query,
                     const wchar_t* failure, std::vector<std::wstring>& ids) {
     ids.clear();
     try {
@@ -35,7 +30,7 @@ bool CurrentPeriods(VKVLPImportContext& context, VIBTransaction& transaction, co
     }
 }
 
-bool SingleId(const std::vector<std::wstring>& ids, std::wstring& id, const std::wstring& key,
+bool SinglePeriodId(const std::vector<std::wstring>& ids, std::wstring& id, const std::wstring& key,
               const std::wstring& directionCode, const std::wstring& wayCode) {
     if (ids.size() == 1 && !ids.front().empty()) {
         id = ids.front();
@@ -63,8 +58,8 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
     const VPeriodTable period = PeriodTableOf(key);
     const std::wstring current = CurrentPeriodQuery(period, directionCode, wayCode);
     std::vector<std::wstring> ids;
-    if (!CurrentPeriods(context, transaction, current, L"PeriodProcessing.GetRowID.1: ", ids)) return false;
-    if (!ids.empty()) return SingleId(ids, periodId, key, directionCode, wayCode);
+    if (!ReadCurrentPeriods(context, transaction, current, L"PeriodProcessing.GetRowID.1: ", ids)) return false;
+    if (!ids.empty()) return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
 
     const auto way = context.m_wayMap.find(directionCode + L" - " + wayCode);
     if (way == context.m_wayMap.end()) return false;
@@ -81,8 +76,8 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
     }
     context.m_database->ExecuteImmediate(
         transaction, InsertPeriodSql(period, std::to_wstring(way->second), PeriodStartExpression(lastEnd)));
-    if (!CurrentPeriods(context, transaction, current, L"PeriodDB.GetRowID.2: ", ids)) return false;
-    return SingleId(ids, periodId, key, directionCode, wayCode);
+    if (!ReadCurrentPeriods(context, transaction, current, L"PeriodDB.GetRowID.2: ", ids)) return false;
+    return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
 }
 
 bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, const std::wstring& directionCode,

@@ -26,14 +26,14 @@ const VKVLPWorkerProfile kSwitchesProfile = {
     .entity = "str",
     .summary = L"стрелок: %d из %d",
 };
-const VKVLPWorkerProfile kRepairsProfile = {
+const VKVLPWorkerProfile kKVLPRepairsProfile = {
     .name = "KVLP_ImportRepairs",
     .file = L"REM.00.xml",
     .table = L"rem",
     .entity = "rem",
     .summary = L"ремонтов: %d из %d",
 };
-const VKVLPWorkerProfile kCrvPointsProfile = {
+const VKVLPWorkerProfile kKVLPCrvPointsProfile = {
     .name = "KVLP_ImportCrvPoints",
     .file = L"PLAN.00.xml",
     .table = L"plan",
@@ -56,7 +56,7 @@ const Structure kTunnel = {"BLD_TUNNEL_SECTION", "bld_tunnel_section_period_id",
                            false};
 const Structure kCrossing = {"APR_CROSSINGS", "apr_crossings_period_id", L"APR_CROSSINGS",
                              L". Данный переезд не загружен.", true};
-const Structure* const kStructures[] = {&kBridge, &kTunnel, &kCrossing};
+const Structure* const kPointStructures[] = {&kBridge, &kTunnel, &kCrossing};
 
 // The structure of an ISSOEXT type, compared as text; none for any other.
 const Structure* StructureOf(const std::wstring& type) {
@@ -73,8 +73,8 @@ public:
 protected:
     // Names, types and sides are fixed: the package gives none.
     void Prepare() override {
-        for (size_t i = 0; i < std::size(kStructures); ++i) {
-            const Structure& s = *kStructures[i];
+        for (size_t i = 0; i < std::size(kPointStructures); ++i) {
+            const Structure& s = *kPointStructures[i];
             VIBStatement& insert = NewInsert(s.table);
             insert.AddLongParam(s.periodColumn, VIBStatement::Input);
             for (const char* column : {"start_km", "start_m", "end_km", "end_m"})
@@ -110,8 +110,8 @@ protected:
             CountAttempts();
             return;
         }
-        const size_t index = size_t(std::find(std::begin(kStructures), std::end(kStructures), structure) -
-                                    std::begin(kStructures));
+        const size_t index = size_t(std::find(std::begin(kPointStructures), std::end(kPointStructures), structure) -
+                                    std::begin(kPointStructures));
         VIBStatement& insert = *inserts_[index];
         std::int32_t period = 0;
         if (!WayPeriod(structure->key, periods_[index], period)) return;
@@ -127,8 +127,8 @@ protected:
     }
 
 private:
-    VIBStatement* inserts_[std::size(kStructures)] = {};
-    VKVLPPeriodCache periods_[std::size(kStructures)];
+    VIBStatement* inserts_[std::size(kPointStructures)] = {};
+    VKVLPPeriodCache periods_[std::size(kPointStructures)];
 };
 
 class VSwitchesWorker : public VKVLPWorker {
@@ -223,10 +223,10 @@ protected:
     }
 };
 
-class VRepairsWorker : public VWayHeldWorker {
+class VKVLPRepairsWorker : public VWayHeldWorker {
 public:
-    VRepairsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VWayHeldWorker(context, cells, kRepairsProfile) {}
+    VKVLPRepairsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VWayHeldWorker(context, cells, kKVLPRepairsProfile) {}
 
 protected:
     void Prepare() override {
@@ -282,10 +282,10 @@ private:
     std::set<std::int32_t> cleared_;
 };
 
-class VCrvPointsWorker : public VWayHeldWorker {
+class VKVLPCrvPointsWorker : public VWayHeldWorker {
 public:
-    VCrvPointsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VWayHeldWorker(context, cells, kCrvPointsProfile) {}
+    VKVLPCrvPointsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VWayHeldWorker(context, cells, kKVLPCrvPointsProfile) {}
 
 protected:
     void Prepare() override {
@@ -370,9 +370,9 @@ void KVLP_ImportSwitches(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
 }
 
 void KVLP_ImportRepairs(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
-    RunKVLPWorker<VRepairsWorker>(context, cells);
+    RunKVLPWorker<VKVLPRepairsWorker>(context, cells);
 }
 
 void KVLP_ImportCrvPoints(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
-    RunKVLPWorker<VCrvPointsWorker>(context, cells);
+    RunKVLPWorker<VKVLPCrvPointsWorker>(context, cells);
 }

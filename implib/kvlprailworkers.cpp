@@ -8,28 +8,28 @@
 
 namespace {
 
-const VKVLPWorkerProfile kBoltslotProfile = {
+const VKVLPWorkerProfile kKVLPBoltslotProfile = {
     .name = "KVLP_ImportBoltslot",
     .file = L"NAKL.00.xml",
     .table = L"nakl",
     .entity = "nakl",
     .summary = L"диаметров отверстий: %d из %d",
 };
-const VKVLPWorkerProfile kLongRailsProfile = {
+const VKVLPWorkerProfile kKVLPLongRailsProfile = {
     .name = "KVLP_ImportLongRails",
     .file = L"NAKL.00.xml",
     .table = L"nakl",
     .entity = "nakl_lr",
     .summary = L"бесстыковых путей: %d из %d",
 };
-const VKVLPWorkerProfile kRailsBraceProfile = {
+const VKVLPWorkerProfile kKVLPRailsBraceProfile = {
     .name = "KVLP_ImportRailsBrace",
     .file = L"SCR.00.xml",
     .table = L"scr",
     .entity = "scr",
     .summary = L"типов скреплений: %d из %d",
 };
-const VKVLPWorkerProfile kRailsSectionsProfile = {
+const VKVLPWorkerProfile kKVLPRailsSectionsProfile = {
     .name = "KVLP_ImportRailsSections",
     .file = L"RLT.00.xml",
     .table = L"rlt",
@@ -84,10 +84,10 @@ private:
     bool provenance_;
 };
 
-class VBoltslotWorker : public VTypedWorker {
+class VKVLPBoltslotWorker : public VTypedWorker {
 public:
-    VBoltslotWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VTypedWorker(context, cells, kBoltslotProfile, "APR_BOLTSLOT", false, "enu_norma_diameter_id", kDiameters,
+    VKVLPBoltslotWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VTypedWorker(context, cells, kKVLPBoltslotProfile, "APR_BOLTSLOT", false, "enu_norma_diameter_id", kDiameters,
                        L"Ошибочный тип диаметров отверстий пути: ", false) {}
 
 protected:
@@ -98,21 +98,21 @@ protected:
 class VRailsBraceWorker : public VTypedWorker {
 public:
     VRailsBraceWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VTypedWorker(context, cells, kRailsBraceProfile, "APR_RAILS_BRACE", false, "enu_brace_type_id", kBraces,
+        : VTypedWorker(context, cells, kKVLPRailsBraceProfile, "APR_RAILS_BRACE", false, "enu_brace_type_id", kBraces,
                        L"Ошибочный тип: ", false) {}
 };
 
 class VRailsSectionsWorker : public VTypedWorker {
 public:
     VRailsSectionsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VTypedWorker(context, cells, kRailsSectionsProfile, "APR_RAILS_SECTIONS", true, "enu_rails_type_id", kRails,
+        : VTypedWorker(context, cells, kKVLPRailsSectionsProfile, "APR_RAILS_SECTIONS", true, "enu_rails_type_id", kRails,
                        L"Ошибочный тип рельсов: ", true) {}
 };
 
-class VLongRailsWorker : public VKVLPStretchWorker {
+class VKVLPLongRailsWorker : public VKVLPStretchWorker {
 public:
-    VLongRailsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kLongRailsProfile, "APR_LONG_RAILS", false) {}
+    VKVLPLongRailsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VKVLPStretchWorker(context, cells, kKVLPLongRailsProfile, "APR_LONG_RAILS", false) {}
 
 protected:
     bool Counted() override { return Taken(); }
@@ -139,11 +139,11 @@ protected:
 }  // namespace
 
 void KVLP_ImportBoltslot(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
-    RunKVLPWorker<VBoltslotWorker>(context, cells);
+    RunKVLPWorker<VKVLPBoltslotWorker>(context, cells);
 }
 
 void KVLP_ImportLongRails(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
-    RunKVLPWorker<VLongRailsWorker>(context, cells);
+    RunKVLPWorker<VKVLPLongRailsWorker>(context, cells);
 }
 
 void KVLP_ImportRailsBrace(VKVLPImportContext& context, VKVLPWorkerCells& cells) {

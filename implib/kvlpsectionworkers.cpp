@@ -6,7 +6,7 @@
 
 namespace {
 
-const VKVLPWorkerProfile kSpeedsProfile = {
+const VKVLPWorkerProfile kKVLPSpeedsProfile = {
     .name = "KVLP_ImportSpeeds",
     .file = L"VUS.00.xml",
     .table = L"vus",
@@ -14,21 +14,21 @@ const VKVLPWorkerProfile kSpeedsProfile = {
     .summary = L"скоростей: %d из %d",
     .missingFile = L"Файл VUS.xml не существует.",
 };
-const VKVLPWorkerProfile kCrosstieProfile = {
+const VKVLPWorkerProfile kKVLPCrosstieProfile = {
     .name = "KVLP_ImportCrossstie",
     .file = L"GB.00.xml",
     .table = L"gb",
     .entity = "gb",
     .summary = L"типов шпал: %d из %d",
 };
-const VKVLPWorkerProfile kLSideProfile = {
+const VKVLPWorkerProfile kKVLPLSideProfile = {
     .name = "KVLP_ImportLSide",
     .file = L"LRR.00.xml",
     .table = L"lrr",
     .entity = "lrr",
     .summary = L"участков с левой рихтовочной нитью: %d из %d",
 };
-const VKVLPWorkerProfile kWayCatProfile = {
+const VKVLPWorkerProfile kKVLPWayCatProfile = {
     .name = "KVLP_ImportWayCat",
     .file = L"CAT.00.xml",
     .table = L"cat",
@@ -51,10 +51,10 @@ const FastTrain kFastTrains[] = {
 };
 constexpr size_t kFastTrainCount = std::size(kFastTrains);
 
-class VSpeedsWorker : public VKVLPStretchWorker {
+class VKVLPSpeedsWorker : public VKVLPStretchWorker {
 public:
-    VSpeedsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kSpeedsProfile, "APR_SPEED", true) {}
+    VKVLPSpeedsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VKVLPStretchWorker(context, cells, kKVLPSpeedsProfile, "APR_SPEED", true) {}
 
 protected:
     void DeclareColumns(VIBStatement& insert) override {
@@ -126,7 +126,7 @@ private:
 class VCrosstieWorker : public VKVLPStretchWorker {
 public:
     VCrosstieWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kCrosstieProfile, "APR_CROSSTIE", true) {}
+        : VKVLPStretchWorker(context, cells, kKVLPCrosstieProfile, "APR_CROSSTIE", true) {}
 
 protected:
     void DeclareColumns(VIBStatement& insert) override {
@@ -142,7 +142,7 @@ protected:
 class VLSideWorker : public VKVLPStretchWorker {
 public:
     VLSideWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kLSideProfile, "APR_STRAIGHT_SIDE", true) {}
+        : VKVLPStretchWorker(context, cells, kKVLPLSideProfile, "APR_STRAIGHT_SIDE", true) {}
 
 protected:
     void DeclareColumns(VIBStatement& insert) override { insert.AddLongParam("enu_side_id", VIBStatement::Input); }
@@ -153,7 +153,7 @@ protected:
 class VWayCatWorker : public VKVLPStretchWorker {
 public:
     VWayCatWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kWayCatProfile, "APR_WAYCAT", false) {}
+        : VKVLPStretchWorker(context, cells, kKVLPWayCatProfile, "APR_WAYCAT", false) {}
 
 protected:
     void DeclareColumns(VIBStatement& insert) override { insert.AddLongParam("enu_waycat_id", VIBStatement::Input); }
@@ -172,7 +172,7 @@ protected:
 }  // namespace
 
 void KVLP_ImportSpeeds(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
-    RunKVLPWorker<VSpeedsWorker>(context, cells);
+    RunKVLPWorker<VKVLPSpeedsWorker>(context, cells);
 }
 
 void KVLP_ImportCrossstie(VKVLPImportContext& context, VKVLPWorkerCells& cells) {

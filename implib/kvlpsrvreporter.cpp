@@ -1,9 +1,5 @@
 #include "implib/kvlpsrvreporter.h"
 
-namespace {
-const std::int16_t kDbError = -32766;
-}  // namespace
-
 VKVLPSrvReporter::VKVLPSrvReporter(std::int32_t importNumber, const std::string& entity,
                                    std::shared_ptr<VIBDatabase> database, VIBTransaction* transaction,
                                    VDirectionWayList* wayMap)

@@ -33,7 +33,6 @@ const VKVLPWorkerProfile kStationsProfile = {
 };
 
 bool Less(const VWayCoord& a, const VWayCoord& b) { return a.km < b.km || (a.km == b.km && a.m < b.m); }
-bool Same(const VWayCoord& a, const VWayCoord& b) { return a.km == b.km && a.m == b.m; }
 
 // The lowest and highest switch of a station on one way.
 struct Extent {
@@ -219,14 +218,14 @@ private:
             section.periodId = period;
             section.axisKm = *axisKm;
             section.axisM = *axisM;
-            if (!Same(extent.lowest, extent.highest)) {
+            if (!SameCoord(extent.lowest, extent.highest)) {
                 Bounds(section, extent.lowest, extent.highest);
                 InsertSection(section);
                 continue;
             }
             const std::optional<VWayCoord> mirrored = Mirror(extent.lowest, VWayCoord(*axisKm, float(*axisM)));
             if (!mirrored) continue;
-            if (mirrored->km < 0 || mirrored->m < 0 || Same(*mirrored, extent.lowest)) {
+            if (mirrored->km < 0 || mirrored->m < 0 || SameCoord(*mirrored, extent.lowest)) {
                 const std::wstring text = L"Не удалось определить границы станции с кодом " + codeText + L" на пути " +
                                           way_ + L" направления " + direction_ + L" (в БД КВЛП только одна стрелка)";
                 VLogStream(1) << text;

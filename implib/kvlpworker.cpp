@@ -18,10 +18,10 @@
 #include "implib/kvlpsrvreporter.h"
 #include "implib/logcapture.h"
 #include "implib/packagefile.h"
+#include "implib/srvreporter.h"
 #include "implib/wayqueries.h"
 
 namespace {
-const std::int16_t kDbError = -32766;
 // The default of a missing attribute.
 const std::wstring kNullText = L"NULL";
 }  // namespace

@@ -4,8 +4,7 @@
 #include <stdexcept>
 
 #include "baselib/text.h"
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+#include "implib/importvalues.h"
 
 bool IsDigitsOnly(const std::wstring& text) {
     if (text.empty()) return false;
@@ -50,8 +49,6 @@ bool ParseDottedDate(const std::wstring& text, VTime* date) {
 }
 
 namespace {
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // A digit run as a 32-bit signed integer; beyond the range it throws as
 // std::stoi does.

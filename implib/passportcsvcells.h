@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "baselib/text.h"
 #include "baselib/vtime.h"
 
-// One of the ten characters "0123456789"; no sign, blank or other script's digit.
-bool IsDigit(wchar_t c);
 // Not empty and digits only.
 bool IsDigitsOnly(const std::wstring& text);
 // IsDigitsOnly and not exactly "0" ("00" passes).

@@ -16,7 +16,7 @@ struct Curve {
 bool IsSide(const std::wstring& cell) { return cell == L"прав" || cell == L"лев"; }
 
 // A kilometre-metre text into its two parts; both stay empty when it does not split.
-void Split(const std::wstring& cell, std::wstring& km, std::wstring& m) {
+void SplitCoord(const std::wstring& cell, std::wstring& km, std::wstring& m) {
     if (!SplitKmMText(cell, &km, &m)) {
         km.clear();
         m.clear();
@@ -32,13 +32,13 @@ bool ReadCurve(const VCsvRow& c, Curve& curve) {
     if (c.size() == 15 && IsSide(c[13]) &&
         ((SplitKmMText(c[0]) && SplitKmMText(c[1]) && IsDigitsOnly(c[2])) ||
          (SplitKmMText(c[6]) && SplitKmMText(c[7]) && IsDigitsOnly(c[8])))) {
-        Split(c[0], curve.planStartKm, curve.planStartM);
-        Split(c[1], curve.planEndKm, curve.planEndM);
+        SplitCoord(c[0], curve.planStartKm, curve.planStartM);
+        SplitCoord(c[1], curve.planEndKm, curve.planEndM);
         curve.radius = c[2];
         curve.planLength1 = c[4];
         curve.planLength2 = c[5];
-        if (!c[6].empty()) Split(c[6], curve.levelStartKm, curve.levelStartM);
-        if (!c[7].empty()) Split(c[7], curve.levelEndKm, curve.levelEndM);
+        if (!c[6].empty()) SplitCoord(c[6], curve.levelStartKm, curve.levelStartM);
+        if (!c[7].empty()) SplitCoord(c[7], curve.levelEndKm, curve.levelEndM);
         curve.elevation = c[8];
         curve.levelLength1 = c[9];
         curve.levelLength2 = c[10];

@@ -12,12 +12,12 @@ void TakeWayNumber(VPassportCsvImport& run, const VCsvRow& cells) {
     if (cells[0].empty() && !cells[1].empty()) run.m_wayNumber = cells[1];
 }
 
-struct RepairType {
+struct JointRepairType {
     const wchar_t* cell;
     int id;
 };
 
-const RepairType kRepairTypes[] = {
+const JointRepairType kRepairTypes[] = {
     {L"Усиленный капитальный ремонт пути", 1},
     {L"Капремонт пути на новых материалах", 2},
     {L"Капремонт пути на старых материалах", 3},
@@ -81,8 +81,8 @@ void CSV_ImportRepairs(VPassportCsvImport& run, const VCsvTable&, const VCsvRow&
                       << date.DateWString();
         return;
     }
-    const RepairType* repair = nullptr;
-    for (const RepairType& candidate : kRepairTypes)
+    const JointRepairType* repair = nullptr;
+    for (const JointRepairType& candidate : kRepairTypes)
         if (type == candidate.cell) repair = &candidate;
     if (!repair) {
         VLogStream(1) << L"Не удалось идентифицировать тип ремонта: " << type;

@@ -26,7 +26,7 @@ struct SpeedLine {
     size_t wayCell = 1;
 };
 
-bool ReadLine(const VCsvRow& c, SpeedLine& line) {
+bool ReadSpeedLine(const VCsvRow& c, SpeedLine& line) {
     if (c.size() == 12 && CellsAreDigits(c, 2, 10)) {
         line.startKm = c[2];
         line.startM = c[3];
@@ -70,7 +70,7 @@ void SetCoordinates(VInsertRow& row, const SpeedLine& line) {
 void CSV_ImportSpeeds(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells) {
     if (run.m_pchNumber.empty()) return;
     SpeedLine line;
-    if (!ReadLine(cells, line)) {
+    if (!ReadSpeedLine(cells, line)) {
         run.ReportBadFormat(
             table, cells,
             L": Неизвестный формат таблицы CSV со скоростями по приказу. Просьба предоставить файл разработчику: ");

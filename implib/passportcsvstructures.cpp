@@ -26,15 +26,15 @@ const StructureType kTypes[] = {
     {L"переезд", Target::Crossing, L" переезд ", L" переезд "},
 };
 
-struct StructureTable {
+struct PassportStructureTable {
     const char* table;
     const char* periodColumn;
     const char* periodTable;
 };
 
-const StructureTable kBridges{"bld_bridge_section", "bld_bridge_section_period_id", "bld_bridge_section_period"};
-const StructureTable kTunnels{"bld_tunnel_section", "bld_tunnel_section_period_id", "bld_tunnel_section_period"};
-const StructureTable kCrossings{"apr_crossings", "apr_crossings_period_id", "apr_crossings_period"};
+const PassportStructureTable kBridgeTables{"bld_bridge_section", "bld_bridge_section_period_id", "bld_bridge_section_period"};
+const PassportStructureTable kTunnelTables{"bld_tunnel_section", "bld_tunnel_section_period_id", "bld_tunnel_section_period"};
+const PassportStructureTable kCrossingTables{"apr_crossings", "apr_crossings_period_id", "apr_crossings_period"};
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void CSV_ImportStructures(VPassportCsvImport& run, const VCsvTable&, const VCsvR
     }
 
     const bool newDeletions = run.IsNewDeletion(*section, "structures");
-    for (const StructureTable* table : {&kBridges, &kTunnels, &kCrossings}) {
+    for (const PassportStructureTable* table : {&kBridgeTables, &kTunnelTables, &kCrossingTables}) {
         if (newDeletions)
             run.AddDeletion(table->table, table->periodColumn, run.PeriodReference(*section, table->periodTable),
                             run.RangesCondition(*section, "start_km", "start_m") + " and " +
@@ -75,9 +75,9 @@ void CSV_ImportStructures(VPassportCsvImport& run, const VCsvTable&, const VCsvR
     for (const StructureType& candidate : kTypes)
         if (cells[5] == candidate.cell) type = &candidate;
     if (!type) return;
-    const StructureTable& table = type->target == Target::Bridge   ? kBridges
-                                  : type->target == Target::Tunnel ? kTunnels
-                                                                   : kCrossings;
+    const PassportStructureTable& table = type->target == Target::Bridge   ? kBridgeTables
+                                  : type->target == Target::Tunnel ? kTunnelTables
+                                                                   : kCrossingTables;
 
     VInsertRow row =
         VPassportCsvImport::StartRow(table.table, table.periodColumn, run.PeriodReference(*section, table.periodTable));

@@ -34,7 +34,7 @@ std::optional<int> MarkType(const std::wstring& cell) {
     return std::nullopt;
 }
 
-std::optional<int> Value(const Named* begin, const Named* end, const std::wstring& cell) {
+std::optional<int> NamedValue(const Named* begin, const Named* end, const std::wstring& cell) {
     for (const Named* entry = begin; entry != end; ++entry)
         if (cell == entry->cell) return entry->value;
     return std::nullopt;
@@ -61,7 +61,7 @@ bool Filled(std::initializer_list<const std::wstring*> cells) {
     return true;
 }
 
-bool ReadLine(const VCsvRow& c, SwitchLine& line) {
+bool ReadSwitchLine(const VCsvRow& c, SwitchLine& line) {
     if (c.size() == 9 && IsDigitsOnly(c[3]) && IsDigitsOnly(c[4]) && Filled({&c[2], &c[5], &c[6], &c[7]})) {
         line = {&c[2], &c[5], &c[6], &c[7], c[3], c[4]};
         return true;
@@ -84,7 +84,7 @@ bool ReadLine(const VCsvRow& c, SwitchLine& line) {
 void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells) {
     if (run.m_wayNumber.empty() || run.m_pchNumber.empty()) return;
     SwitchLine line;
-    if (!ReadLine(cells, line)) {
+    if (!ReadSwitchLine(cells, line)) {
         run.ReportBadFormat(table, cells,
                             L": Неизвестный формат таблицы CSV со стрелками. Просьба предоставить файл разработчику: ");
         return;
@@ -103,13 +103,13 @@ void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const V
         VLogStream(1) << L"Неизвестная марка стрелки: " << *line.mark << L" (" << JoinWithSemicolons(cells) << L")";
         return;
     }
-    const std::optional<int> direction = Value(std::begin(kDirections), std::end(kDirections), *line.direction);
+    const std::optional<int> direction = NamedValue(std::begin(kDirections), std::end(kDirections), *line.direction);
     if (!direction) {
         VLogStream(1) << L"Неизвестное направление стрелки: " << *line.direction << L" (" << JoinWithSemicolons(cells)
                       << L")";
         return;
     }
-    const std::optional<int> side = Value(std::begin(kSides), std::end(kSides), *line.side);
+    const std::optional<int> side = NamedValue(std::begin(kSides), std::end(kSides), *line.side);
     if (!side) {
         VLogStream(1) << L"Неизвестная сторона стрелки: " << *line.side << L" (" << JoinWithSemicolons(cells) << L")";
         return;

@@ -8,6 +8,9 @@
 
 #include "implib/xmldocument.h"
 
+// The text of a missing value, in the rows read and in the converted values.
+const wchar_t* const kMissingValue = L"NULL";
+
 class VRowsetXmlReader {
 public:
     // The ADO shape, no document.

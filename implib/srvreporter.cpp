@@ -18,7 +18,6 @@ const size_t kMaxDescription = 998;
 const size_t kMaxVersion = 30;
 const size_t kMaxEntity = 50;
 const size_t kMaxSql = 998;
-const std::int16_t kDbError = -32766;
 const std::int16_t kUnreadDbError = -32767;
 const wchar_t* const kExceptionPrefix = L"IB error: exception ";
 
@@ -43,8 +42,6 @@ CodeAndText ReadDbErrorText(std::int16_t code, const std::wstring& description) 
     if (at == std::wstring::npos) return {read, description.substr(next + 1, kMaxDescription)};
     return {read, description.substr(next + 1, at - next - 1)};
 }
-
-void LogError(const std::wstring& text) { GetLog().Write(VLogRecord(text, 1)); }
 
 // The statement takes as many bytes as the column holds; the report's own
 // limits are narrower.

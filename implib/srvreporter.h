@@ -11,6 +11,9 @@
 
 class VIBStatement;
 
+// The report code of a row that failed in the database.
+const std::int16_t kDbError = -32766;
+
 // Direction code + " - " + way code to ADM_WAY.ID, shared by every reporter
 // and worker of one import (one thread at a time, no lock).
 using VDirectionWayList = std::map<std::wstring, std::int32_t>;

@@ -42,7 +42,7 @@ std::vector<std::wstring> CurrentPeriods(std::shared_ptr<VIBDatabase> database, 
 
 // "YYYY-MM-DD" of the latest end before today; empty when there is none or
 // the query fails (logged).
-std::wstring LastEnd(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& query) {
+std::wstring LoggedLastEnd(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& query) {
     try {
         return QueryIsoDate(database, transaction, query);
     } catch (const VException& e) {
@@ -144,7 +144,7 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
     if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
 
     const std::wstring start = PeriodStartExpression(
-        LastEnd(database, transaction, LastEndedPeriodQuery(period, directionCode, wayCode)));
+        LoggedLastEnd(database, transaction, LastEndedPeriodQuery(period, directionCode, wayCode)));
     try {
         database.ExecuteImmediate(transaction, InsertPeriodSql(period, wayId, start));
     } catch (const VException& e) {

@@ -10,10 +10,6 @@
 
 namespace {
 
-void Sleep(std::chrono::milliseconds interval) {
-    if (interval.count() > 0) std::this_thread::sleep_for(interval);
-}
-
 bool IsRunning(VEKASUIImportContext& context) {
     std::lock_guard<std::mutex> lock(context.m_runningMutex);
     return context.m_workerRunning;
@@ -21,13 +17,13 @@ bool IsRunning(VEKASUIImportContext& context) {
 
 // Joins the worker on every way out of the driver's side; a worker still at
 // its gate is cancelled first.
-class VJoinedThread {
+class VCancellingThread {
 public:
-    VJoinedThread(VEKASUIImportContext& context, std::thread thread)
+    VCancellingThread(VEKASUIImportContext& context, std::thread thread)
         : context_(context), thread_(std::move(thread)) {}
-    ~VJoinedThread() { Join(); }
-    VJoinedThread(const VJoinedThread&) = delete;
-    VJoinedThread& operator=(const VJoinedThread&) = delete;
+    ~VCancellingThread() { Join(); }
+    VCancellingThread(const VCancellingThread&) = delete;
+    VCancellingThread& operator=(const VCancellingThread&) = delete;
 
     void Cancel() {
         std::lock_guard<std::mutex> lock(context_.m_gateMutex);
@@ -84,7 +80,7 @@ bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker
         VLogStream(1) << e.what();
         return false;
     }
-    VJoinedThread thread(context, std::move(started));
+    VCancellingThread thread(context, std::move(started));
 
     bool running = false;
     for (int check = 0; check < kWorkerStartChecks; ++check) {

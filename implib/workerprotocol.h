@@ -5,12 +5,19 @@
 // starts it, waits until it reports that it runs, opens its start gate,
 // shows its progress until it ends and joins it. Each protocol field of the
 // context has a mutex of its own, and neither side holds two at once.
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 class VEKASUIImportContext;
 class VWorkerProgress;
 
 using VEKASUIWorkerFunction = void (*)(VEKASUIImportContext* context);
+
+// Waits the interval on the calling thread; no wait for zero or less.
+inline void Sleep(std::chrono::milliseconds interval) {
+    if (interval.count() > 0) std::this_thread::sleep_for(interval);
+}
 
 // Worker side: sets the running flag, then waits at the start gate, one
 // start-wait step at a time. False when the driver cancelled the start: the

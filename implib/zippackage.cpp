@@ -22,8 +22,6 @@ namespace {
 // Pieces in which an entry is copied to its file.
 constexpr size_t kCopyPiece = 64 * 1024;
 
-void LogError(const std::wstring& text) { GetLog().Write(VLogRecord(text, 1)); }
-
 bool IsHidden(const fs::path& path) {
     const std::string name = path.filename().string();
     return !name.empty() && name[0] == '.';

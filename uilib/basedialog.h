@@ -3,6 +3,13 @@
 // over the parent, and an end that holds with and without a modal loop.
 #include <wx/dialog.h>
 
+// The space around the controls of the database dialogs (connection, folders,
+// restore, update) and of the import, conversion, comparison and export
+// dialogs, in pixels; the width of a file or folder picker.
+const int kDatabaseDialogBorder = 5;
+const int kImportDialogBorder = 10;
+const int kPickerWidth = 400;
+
 class wxButton;
 class wxSizer;
 class wxSizerItem;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "baselib/platform.h"
+#include "baselib/text.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ std::locale UserLocale() {
     }
     return std::locale::classic();
 }
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 int Number(const std::wstring& text, size_t from, size_t count) {
     int n = 0;

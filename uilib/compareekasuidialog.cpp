@@ -10,10 +10,6 @@
 #include "uilib/messages.h"
 #include "uilib/importchoices.h"
 
-namespace {
-const int kBorder = 10;
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(VCompareEKASUIDialog, VBaseDialog)
     EVT_BUTTON(wxID_OK, VCompareEKASUIDialog::OnOK)
 wxEND_EVENT_TABLE()
@@ -38,12 +34,12 @@ VCompareEKASUIDialog::VCompareEKASUIDialog(wxWindow* parent, std::shared_ptr<VIB
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(compare, 1);
-    buttons->AddSpacer(kBorder);
+    buttons->AddSpacer(kImportDialogBorder);
     buttons->Add(cancel);
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(m_stepList, 1, wxEXPAND | wxALL, kBorder);
-    box->Add(m_directionWayChoice, 0, wxALIGN_CENTER | wxALL, kBorder);
-    box->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+    box->Add(m_stepList, 1, wxEXPAND | wxALL, kImportDialogBorder);
+    box->Add(m_directionWayChoice, 0, wxALIGN_CENTER | wxALL, kImportDialogBorder);
+    box->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
     FinishLayout(box);
 }
 

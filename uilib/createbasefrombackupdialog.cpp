@@ -6,7 +6,6 @@
 
 namespace {
 
-const int kBorder = 5;
 // The backup row goes before "База данных", the third row of the grid.
 const size_t kBackupRow = 2;
 
@@ -18,8 +17,8 @@ VCreateBaseFromBackupDialog::VCreateBaseFromBackupDialog(wxWindow* parent, const
                                    wxS("Файлы Interbase(*.fbk;*.gbk)|*.fbk;*.gbk"), wxDefaultPosition,
                                    wxSize(400, -1), wxFLP_USE_TEXTCTRL | wxFLP_SMALL | wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
     grid_->Insert(2 * kBackupRow, new wxStaticText(this, wxID_ANY, wxS("Резервная копия")), 0,
-                  wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    grid_->Insert(2 * kBackupRow + 1, backup_, 1, wxEXPAND | wxALL, kBorder);
+                  wxALIGN_CENTER_VERTICAL | wxALL, kDatabaseDialogBorder);
+    grid_->Insert(2 * kBackupRow + 1, backup_, 1, wxEXPAND | wxALL, kDatabaseDialogBorder);
     grid_->AddGrowableRow(4);
     Fit();
 }

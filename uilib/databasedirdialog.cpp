@@ -13,8 +13,6 @@
 
 namespace {
 
-const int kBorder = 5;
-
 // A read-only choice showing the text, which is added when it is not offered.
 wxComboBox* MakeChoice(wxWindow* parent, const std::vector<std::wstring>& choices, const std::wstring& text) {
     wxArrayString items;
@@ -52,17 +50,17 @@ VDatabaseDirDialog::VDatabaseDirDialog(wxWindow* parent, VIBDatabase& database, 
         {L"Папка с файлами поездок", folder_},
         {L"Комментарий", comment_}};
     for (const auto& [label, field] : rows) {
-        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-        grid->Add(field, 1, wxEXPAND | wxALL, kBorder);
+        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kDatabaseDialogBorder);
+        grid->Add(field, 1, wxEXPAND | wxALL, kDatabaseDialogBorder);
     }
     grid->AddGrowableCol(1);
     grid->AddGrowableRow(3);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxALL, kBorder);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Отмена")), 0, wxALL, kBorder);
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxALL, kDatabaseDialogBorder);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Отмена")), 0, wxALL, kDatabaseDialogBorder);
     auto* main = new wxBoxSizer(wxVERTICAL);
-    main->Add(grid, 1, wxEXPAND | wxALL, kBorder);
-    main->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kBorder);
+    main->Add(grid, 1, wxEXPAND | wxALL, kDatabaseDialogBorder);
+    main->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kDatabaseDialogBorder);
     ApplyTheme(this);
     FinishLayout(main);
 }

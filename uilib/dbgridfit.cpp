@@ -14,6 +14,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "baselib/text.h"
 #include "uilib/dbgrid.h"
 #include "uilib/dbgridtable.h"
 
@@ -22,8 +23,6 @@ namespace {
 // What the toolkit adds around a measured text.
 const int ColumnPadding = 10;
 const int RowPadding = 6;
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // Measures with one font, each character once.
 class TextMeasure {

@@ -14,7 +14,7 @@ const wchar_t* const DEFAULT_OPEN_COMMAND = L"xdg-open \"%f\"";
 
 namespace {
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsArgumentSeparator(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 std::wstring Replaced(std::wstring text, const std::wstring& path) {
     boost::replace_all(text, L"%f", path);
@@ -52,7 +52,7 @@ std::vector<std::wstring> SplitCommandLine(const std::wstring& command) {
         } else if (c == L'"' || c == L'\'') {
             quote = c;
             inArgument = true;
-        } else if (IsBlank(c)) {
+        } else if (IsArgumentSeparator(c)) {
             if (inArgument) arguments.push_back(current);
             current.clear();
             inArgument = false;

@@ -16,13 +16,6 @@
 #include "uilib/databaseentrycheck.h"
 #include "uilib/messages.h"
 
-namespace {
-
-const int kBorder = 5;
-const int kPickerWidth = 400;
-
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(VEditBaseDialog, VBaseDialog)
     EVT_BUTTON(wxID_SAVE, VEditBaseDialog::OnSave)
     EVT_BUTTON(wxID_CLOSE, VEditBaseDialog::OnCancel)
@@ -49,18 +42,18 @@ VEditBaseDialog::VEditBaseDialog(wxWindow* parent, const VDatabaseEntry& entry, 
                                                          {L"База данных", database_},
                                                          {L"Файлы поездок", rideFolder_}};
     for (const auto& [label, field] : rows) {
-        grid_->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-        grid_->Add(field, 1, wxEXPAND | wxALL, kBorder);
+        grid_->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kDatabaseDialogBorder);
+        grid_->Add(field, 1, wxEXPAND | wxALL, kDatabaseDialogBorder);
     }
     grid_->AddGrowableCol(1);
     for (size_t row = 0; row < 4; ++row) grid_->AddGrowableRow(row);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_SAVE, wxS("Сохранить")), 0, wxALL, kBorder);
-    buttons->Add(new wxButton(this, wxID_CLOSE, wxS("Отмена")), 0, wxALL, kBorder);
+    buttons->Add(new wxButton(this, wxID_SAVE, wxS("Сохранить")), 0, wxALL, kDatabaseDialogBorder);
+    buttons->Add(new wxButton(this, wxID_CLOSE, wxS("Отмена")), 0, wxALL, kDatabaseDialogBorder);
     main_ = new wxBoxSizer(wxVERTICAL);
-    main_->Add(grid_, 1, wxEXPAND | wxALL, kBorder);
-    main_->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kBorder);
+    main_->Add(grid_, 1, wxEXPAND | wxALL, kDatabaseDialogBorder);
+    main_->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kDatabaseDialogBorder);
     FinishLayout(main_);
 }
 

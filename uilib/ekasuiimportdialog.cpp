@@ -8,13 +8,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "uilib/basedialog.h"
 #include "uilib/ids.h"
 #include "uilib/importchoices.h"
 #include "uilib/messages.h"
-
-namespace {
-const int kBorder = 10;
-}  // namespace
 
 wxBEGIN_EVENT_TABLE(VImportFromEKASUIDialog, wxDialog)
     EVT_BUTTON(ID_EKASUI_IMPORT_FULL, VImportFromEKASUIDialog::OnImportFull)
@@ -49,24 +46,24 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_p
     m_directionWayChoice = MakeWayChoice(this, m_context.m_directionWayChoices);
 
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
-    lengthRow->Add(kmLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kBorder);
+    lengthRow->Add(kmLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kImportDialogBorder);
     lengthRow->Add(m_defaultKmLengthChoice, 0, wxALIGN_CENTER_VERTICAL);
     auto* importRow = new wxBoxSizer(wxHORIZONTAL);
-    importRow->Add(full, 1, wxEXPAND | wxRIGHT, kBorder);
+    importRow->Add(full, 1, wxEXPAND | wxRIGHT, kImportDialogBorder);
     importRow->Add(update, 1, wxEXPAND);
     auto* lastRow = new wxBoxSizer(wxHORIZONTAL);
     lastRow->Add(invert);
-    lastRow->AddSpacer(kBorder);
+    lastRow->AddSpacer(kImportDialogBorder);
     lastRow->Add(cancel);
 
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(m_dataKindList, 1, wxEXPAND | wxALL, kBorder);
+    box->Add(m_dataKindList, 1, wxEXPAND | wxALL, kImportDialogBorder);
     box->AddSpacer(4);
-    box->Add(m_ignoreHronoDateBox, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
-    box->Add(lengthRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
-    box->Add(m_directionWayChoice, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
-    box->Add(importRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
-    box->Add(lastRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+    box->Add(m_ignoreHronoDateBox, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(lengthRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(m_directionWayChoice, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(importRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(lastRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
     SetSizerAndFit(box);
     Centre();
 }

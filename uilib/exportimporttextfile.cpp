@@ -17,11 +17,11 @@ const wchar_t Quote = L'"';
 
 // White space as the C library's locale classifies it; a line feed ends a
 // line and is never trimmed away.
-bool IsBlank(wchar_t c) { return c != L'\n' && std::iswspace(wint_t(c)) != 0; }
+bool IsFieldBlank(wchar_t c) { return c != L'\n' && std::iswspace(wint_t(c)) != 0; }
 
 bool NeedsQuotes(const std::wstring& field, wchar_t separator) {
     if (field.empty()) return false;
-    if (IsBlank(field.front()) || IsBlank(field.back())) return true;
+    if (IsFieldBlank(field.front()) || IsFieldBlank(field.back())) return true;
     return field.find_first_of(std::wstring{separator, Quote, L'\n', L'\r'}) != std::wstring::npos;
 }
 
@@ -63,14 +63,14 @@ private:
     bool Parse(bool quotes, std::vector<std::wstring>& fields) {
         fields.clear();
         size_t i = at_;
-        while (i < text_.size() && IsBlank(text_[i])) ++i;
+        while (i < text_.size() && IsFieldBlank(text_[i])) ++i;
         std::wstring field;
         size_t kept = 0;  // the field's first characters that trimming must keep
         bool quoted = false, open = false;
         auto finish = [&](bool last) {
             if (last) {
                 size_t end = field.size();
-                while (end > kept && IsBlank(field[end - 1])) --end;
+                while (end > kept && IsFieldBlank(field[end - 1])) --end;
                 field.resize(end);
             }
             fields.push_back(field);

@@ -34,12 +34,6 @@ namespace {
 #define V_PICKER_EVENT(id, handler) \
     wxDECLARE_EVENT_TABLE_ENTRY(wxEVT_COLOURPICKER_CHANGED, id, wxID_ANY, wxCommandEventHandler(handler), nullptr),
 
-const wchar_t kLimitsMethod[] = L"Предельные значения";
-const wchar_t kScaleMethod[] = L"Масштаб";
-const wchar_t kAuto[] = L"auto";
-const int kClipAllSides = 15;
-const int kClipLeftRightSides = 12;
-
 }  // namespace
 
 // clang-format off
@@ -242,7 +236,7 @@ void VGraphSetupDialog::OnMinYAuto(wxCommandEvent& event) {
     if (VAreaSettings* area = CurrentArea()) {
         const bool automatic = MinYAutoCheck->IsChecked();
         MinYText->Enable(!automatic);
-        area->axes.min_y = automatic ? std::wstring(kAuto) : MinYText->GetValue().ToStdWstring();
+        area->axes.min_y = automatic ? std::wstring(kAutoLimit) : MinYText->GetValue().ToStdWstring();
     }
     event.Skip();
 }
@@ -251,7 +245,7 @@ void VGraphSetupDialog::OnMaxYAuto(wxCommandEvent& event) {
     if (VAreaSettings* area = CurrentArea()) {
         const bool automatic = MaxYAutoCheck->IsChecked();
         MaxYText->Enable(!automatic);
-        area->axes.max_y = automatic ? std::wstring(kAuto) : MaxYText->GetValue().ToStdWstring();
+        area->axes.max_y = automatic ? std::wstring(kAutoLimit) : MaxYText->GetValue().ToStdWstring();
     }
     event.Skip();
 }
@@ -369,7 +363,7 @@ void VGraphSetupDialog::OnGraphTypeChanged(wxCommandEvent&) {
 
 void VGraphSetupDialog::OnClipChanged(wxCommandEvent& event) {
     if (VAreaGraphSettings* graph = CurrentGraph())
-        graph->clip = ClipCheck->IsChecked() ? kClipAllSides : kClipLeftRightSides;
+        graph->clip = ClipCheck->IsChecked() ? kClipAll : kClipLeftRight;
     event.Skip();
 }
 

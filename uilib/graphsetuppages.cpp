@@ -20,11 +20,6 @@
 
 namespace {
 
-const wchar_t kLimitsMethod[] = L"Предельные значения";
-const wchar_t kAuto[] = L"auto";
-// ClipCheck stands for clipping on all four sides.
-const int kClipAllSides = 15;
-
 wxGBSpan Span(int columns) { return wxGBSpan(1, columns); }
 
 void SetPickerColor(wxColourPickerCtrl* picker, std::uint32_t rgba) {
@@ -182,7 +177,7 @@ void VGraphSetupDialog::ShowAreaPages(VAreaSettings area) {
 
     // A box is disabled before it is cleared, so that clearing stores nothing.
     auto limit = [](const std::wstring& value, wxCheckBox* autoCheck, wxTextCtrl* text) {
-        const bool automatic = value == kAuto;
+        const bool automatic = value == kAutoLimit;
         autoCheck->SetValue(automatic);
         if (automatic) {
             text->Disable();
@@ -199,8 +194,8 @@ void VGraphSetupDialog::ShowAreaPages(VAreaSettings area) {
     (limits ? LimitsRadio : ScaleRadio)->SetValue(true);
     for (wxWindow* w : std::initializer_list<wxWindow*>{MinYLabel, MaxYLabel, MinYAutoCheck, MaxYAutoCheck})
         w->Enable(limits);
-    MinYText->Enable(limits && axes.min_y != kAuto);
-    MaxYText->Enable(limits && axes.max_y != kAuto);
+    MinYText->Enable(limits && axes.min_y != kAutoLimit);
+    MaxYText->Enable(limits && axes.max_y != kAutoLimit);
     for (wxWindow* w : std::initializer_list<wxWindow*>{AvailScalesLabel, ScaleYLabel, AvailScalesText, ScaleYText})
         w->Enable(!limits);
     RelativeCheck->Enable(!limits);
@@ -223,7 +218,7 @@ void VGraphSetupDialog::ShowAreaPages(VAreaSettings area) {
 
 void VGraphSetupDialog::ShowGraphPages(VAreaGraphSettings graph) {
     ExchangePages(GraphMainPage, GraphExtraPage);
-    ClipCheck->SetValue(graph.clip == kClipAllSides);
+    ClipCheck->SetValue(graph.clip == kClipAll);
     ShowGraphLegendCheck->SetValue(graph.show_legend);
     ShowLabelsCheck->SetValue(graph.show_labels);
     TrackMouseCheck->SetValue(graph.track_mouse);

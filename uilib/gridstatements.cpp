@@ -5,13 +5,12 @@
 #include <optional>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 
 namespace {
 
 const std::wstring NewMark = L"'$NEW_";
 const std::wstring OldMark = L"'$OLD_";
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // A placeholder found at a position: its length and the column it names.
 struct Found {
@@ -48,7 +47,6 @@ std::optional<Found> NamedAt(const std::wstring& s, size_t at, const std::vector
 std::wstring NewValue(const std::wstring& text) { return text.empty() ? L"NULL" : SqlTextLiteral(text); }
 
 }  // namespace
-
 
 std::wstring FillRowStatement(const std::wstring& s, const VRowStatementTexts& texts) {
     std::vector<std::wstring> names;

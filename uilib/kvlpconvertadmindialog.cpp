@@ -8,10 +8,6 @@
 
 #include "dblib/helperqueries.h"
 
-namespace {
-const int kBorder = 10;
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(VConvertAdminSectionsFromKVLPDialog, VBaseDialog)
     EVT_BUTTON(wxID_OK, VConvertAdminSectionsFromKVLPDialog::OnOK) wxEND_EVENT_TABLE()
 
@@ -31,10 +27,10 @@ wxBEGIN_EVENT_TABLE(VConvertAdminSectionsFromKVLPDialog, VBaseDialog)
     if (!roads.empty()) m_roadBox->SetSelection(0);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(ok, 0, wxALL, kBorder);
-    buttons->Add(cancel, 0, wxALL, kBorder);
+    buttons->Add(ok, 0, wxALL, kImportDialogBorder);
+    buttons->Add(cancel, 0, wxALL, kImportDialogBorder);
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(m_roadBox, 0, wxALL | wxEXPAND, kBorder);
+    box->Add(m_roadBox, 0, wxALL | wxEXPAND, kImportDialogBorder);
     box->Add(buttons, 0, wxALIGN_RIGHT);
     FinishLayout(box);
 }

@@ -11,10 +11,6 @@
 #include "uilib/databaselist.h"
 #include "uilib/ids.h"
 
-namespace {
-const int kBorder = 10;
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(VConvertFromKVLPToZEMT7Dialog, VBaseDialog) EVT_BUTTON(wxID_OK, VConvertFromKVLPToZEMT7Dialog::OnOK)
     EVT_BUTTON(ID_KVLP_CONVERT_SELECT_ALL, VConvertFromKVLPToZEMT7Dialog::OnSelectAll) wxEND_EVENT_TABLE()
 
@@ -32,13 +28,13 @@ wxBEGIN_EVENT_TABLE(VConvertFromKVLPToZEMT7Dialog, VBaseDialog) EVT_BUTTON(wxID_
     m_kindList = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 225), captions);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(selectAll, 0, wxALL, kBorder);
-    buttons->AddSpacer(kBorder);
-    buttons->Add(ok, 0, wxLEFT | wxTOP | wxBOTTOM, kBorder);
-    buttons->Add(cancel, 0, wxALL, kBorder);
+    buttons->Add(selectAll, 0, wxALL, kImportDialogBorder);
+    buttons->AddSpacer(kImportDialogBorder);
+    buttons->Add(ok, 0, wxLEFT | wxTOP | wxBOTTOM, kImportDialogBorder);
+    buttons->Add(cancel, 0, wxALL, kImportDialogBorder);
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(m_wayBox, 0, wxALL | wxEXPAND, kBorder);
-    box->Add(m_kindList, 1, wxALL | wxEXPAND, kBorder);
+    box->Add(m_wayBox, 0, wxALL | wxEXPAND, kImportDialogBorder);
+    box->Add(m_kindList, 1, wxALL | wxEXPAND, kImportDialogBorder);
     box->Add(buttons, 0, wxALIGN_RIGHT);
     FinishLayout(box);
 

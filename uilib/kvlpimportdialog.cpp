@@ -12,10 +12,6 @@
 #include "uilib/importchoices.h"
 #include "uilib/messages.h"
 
-namespace {
-const int kBorder = 10;
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(VImportFromBPDKVLP, VBaseDialog)
     EVT_BUTTON(ID_KVLP_IMPORT, VImportFromBPDKVLP::OnImport)
     EVT_BUTTON(ID_KVLP_INVERT_SELECTION, VImportFromBPDKVLP::OnInvertSelection)
@@ -46,24 +42,24 @@ VImportFromBPDKVLP::VImportFromBPDKVLP(wxWindow* parent, std::shared_ptr<VIBData
     auto* kmLabel = new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:");
 
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
-    lengthRow->Add(kmLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kBorder);
+    lengthRow->Add(kmLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kImportDialogBorder);
     lengthRow->Add(m_defaultKmLengthChoice, 0, wxALIGN_CENTER_VERTICAL);
     auto* importRow = new wxBoxSizer(wxHORIZONTAL);
     importRow->Add(import, 1, wxEXPAND);
     auto* lastRow = new wxBoxSizer(wxHORIZONTAL);
     lastRow->Add(invert, 1, wxEXPAND);
-    lastRow->AddSpacer(kBorder);
+    lastRow->AddSpacer(kImportDialogBorder);
     lastRow->Add(cancel);
 
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(m_dataKindList, 1, wxEXPAND | wxALL, kBorder);
+    box->Add(m_dataKindList, 1, wxEXPAND | wxALL, kImportDialogBorder);
     box->AddSpacer(4);
-    box->Add(m_clearWaysBox, 0, wxLEFT | wxBOTTOM, kBorder);
-    box->Add(m_clearDataBox, 0, wxLEFT | wxBOTTOM, kBorder);
-    box->Add(lengthRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
-    box->Add(m_directionWayChoice, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
-    box->Add(importRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
-    box->Add(lastRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+    box->Add(m_clearWaysBox, 0, wxLEFT | wxBOTTOM, kImportDialogBorder);
+    box->Add(m_clearDataBox, 0, wxLEFT | wxBOTTOM, kImportDialogBorder);
+    box->Add(lengthRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(m_directionWayChoice, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(importRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(lastRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
     FinishLayout(box);
 }
 

@@ -11,12 +11,6 @@
 #include "uilib/messages.h"
 #include "uilib/theme.h"
 
-namespace {
-
-const int kBorder = 5;
-
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(VOpenBaseDialog, VBaseDialog)
     EVT_BUTTON(wxID_NEW, VOpenBaseDialog::OnNew)
     EVT_BUTTON(wxID_EDIT, VOpenBaseDialog::OnEdit)
@@ -44,15 +38,15 @@ VOpenBaseDialog::VOpenBaseDialog(wxWindow* parent, bool editable, wxConfigBase* 
     auto* cancel = new wxButton(this, wxID_CANCEL, wxS("Отмена"));
 
     auto* commands = new wxBoxSizer(wxVERTICAL);
-    for (wxButton* button : {create, edit, remove}) commands->Add(button, 0, wxEXPAND | wxALL, kBorder);
+    for (wxButton* button : {create, edit, remove}) commands->Add(button, 0, wxEXPAND | wxALL, kDatabaseDialogBorder);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(list_, 1, wxEXPAND | wxALL, kBorder);
+    top->Add(list_, 1, wxEXPAND | wxALL, kDatabaseDialogBorder);
     top->Add(commands);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(open, 0, wxALL, kBorder);
-    bottom->Add(cancel, 0, wxALL, kBorder);
+    bottom->Add(open, 0, wxALL, kDatabaseDialogBorder);
+    bottom->Add(cancel, 0, wxALL, kDatabaseDialogBorder);
     auto* main = new wxBoxSizer(wxVERTICAL);
-    main->Add(top, 1, wxEXPAND | wxALL, kBorder);
+    main->Add(top, 1, wxEXPAND | wxALL, kDatabaseDialogBorder);
     main->Add(bottom, 0, wxALIGN_RIGHT);
     if (!editable_) {
         for (wxButton* button : {create, edit, remove}) button->Hide();

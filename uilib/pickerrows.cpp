@@ -8,13 +8,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include "baselib/text.h"
-
-namespace {
-
-const int kBorder = 5;
-const int kPickerWidth = 400;
-
-}  // namespace
+#include "uilib/basedialog.h"
 
 wxFilePickerCtrl* MakeFilePicker(wxWindow* parent, const wchar_t* wildcard, long style, const std::wstring& startPath) {
     auto* picker = new wxFilePickerCtrl(parent, wxID_ANY, wxEmptyString, wxFileSelectorPromptStr, wxString(wildcard),
@@ -28,15 +22,15 @@ wxFilePickerCtrl* MakeFilePicker(wxWindow* parent, const wchar_t* wildcard, long
 wxSizer* MakePickerRows(wxWindow* parent, const std::vector<std::pair<const wchar_t*, wxFilePickerCtrl*>>& rows) {
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     for (const auto& [label, picker] : rows) {
-        grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-        grid->Add(picker, 1, wxEXPAND | wxALL, kBorder);
+        grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kDatabaseDialogBorder);
+        grid->Add(picker, 1, wxEXPAND | wxALL, kDatabaseDialogBorder);
     }
     grid->AddGrowableCol(1);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(parent, wxID_OK, wxS("ОК")), 0, wxALL, kBorder);
-    buttons->Add(new wxButton(parent, wxID_CANCEL, wxS("Отмена")), 0, wxALL, kBorder);
+    buttons->Add(new wxButton(parent, wxID_OK, wxS("ОК")), 0, wxALL, kDatabaseDialogBorder);
+    buttons->Add(new wxButton(parent, wxID_CANCEL, wxS("Отмена")), 0, wxALL, kDatabaseDialogBorder);
     auto* main = new wxBoxSizer(wxVERTICAL);
-    main->Add(grid, 1, wxEXPAND | wxALL, kBorder);
-    main->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kBorder);
+    main->Add(grid, 1, wxEXPAND | wxALL, kDatabaseDialogBorder);
+    main->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kDatabaseDialogBorder);
     return main;
 }

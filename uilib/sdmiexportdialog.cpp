@@ -15,7 +15,6 @@
 
 namespace {
 
-const int kBorder = 10;
 const wxColour kBadCarId(255, 0, 0);
 static_assert(wxID_OK == 5100 && wxID_CANCEL == 5101 && wxID_YES == 5103 && wxID_SELECTALL == 5037,
               "the export dialogs' button ids");
@@ -62,13 +61,13 @@ VSDMI_ExportDialog::VSettingsConfirmationDialog::VSettingsConfirmationDialog(wxW
     m_grid->HideRowLabels();
 
     m_buttonSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_buttonSizer->AddSpacer(std::max(0, m_grid->GetSize().GetWidth() / 3 - kBorder));
-    m_buttonSizer->Add(confirm, 1, wxEXPAND | wxTOP, kBorder);
-    m_buttonSizer->AddSpacer(kBorder);
-    m_buttonSizer->Add(cancel, 1, wxEXPAND | wxTOP, kBorder);
+    m_buttonSizer->AddSpacer(std::max(0, m_grid->GetSize().GetWidth() / 3 - kImportDialogBorder));
+    m_buttonSizer->Add(confirm, 1, wxEXPAND | wxTOP, kImportDialogBorder);
+    m_buttonSizer->AddSpacer(kImportDialogBorder);
+    m_buttonSizer->Add(cancel, 1, wxEXPAND | wxTOP, kImportDialogBorder);
     m_mainSizer = new wxBoxSizer(wxVERTICAL);
-    m_mainSizer->Add(m_grid, 1, wxALL | wxEXPAND, kBorder);
-    m_mainSizer->Add(m_buttonSizer, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, kBorder);
+    m_mainSizer->Add(m_grid, 1, wxALL | wxEXPAND, kImportDialogBorder);
+    m_mainSizer->Add(m_buttonSizer, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, kImportDialogBorder);
     FinishLayout(m_mainSizer);
 }
 
@@ -86,11 +85,11 @@ VSDMI_ExportDialog::VSDMI_ExportDialog(wxWindow* parent, const std::vector<std::
     m_fileList = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(400, 200));
     for (const std::wstring& file : m_files) m_fileList->Append(file);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_SELECTALL, L"Выбрать все"), 0, wxALL, kBorder);
-    buttons->Add(new wxButton(this, wxID_OK, L"OK"), 0, wxALL, kBorder);
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, kBorder);
+    buttons->Add(new wxButton(this, wxID_SELECTALL, L"Выбрать все"), 0, wxALL, kImportDialogBorder);
+    buttons->Add(new wxButton(this, wxID_OK, L"OK"), 0, wxALL, kImportDialogBorder);
+    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 0, wxALL, kImportDialogBorder);
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(m_fileList, 1, wxALL | wxEXPAND, kBorder);
+    box->Add(m_fileList, 1, wxALL | wxEXPAND, kImportDialogBorder);
     box->Add(buttons, 0, wxALIGN_RIGHT);
     FinishLayout(box);
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-const int kBorder = 10;
-
 wxComboBox* MakeList(wxWindow* parent, int id) {
     auto* box =
         new wxComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxSize(320, -1), 0, nullptr, wxCB_READONLY);
@@ -63,7 +61,7 @@ VStationFileDialog::VStationFileDialog(wxWindow* parent, std::shared_ptr<VIBData
     m_createButton = new wxButton(this, wxID_OK, L"Создать");
     auto* cancel = new wxButton(this, wxID_CANCEL, L"Отмена");
 
-    auto* grid = new wxFlexGridSizer(2, kBorder / 2, kBorder);
+    auto* grid = new wxFlexGridSizer(2, kImportDialogBorder / 2, kImportDialogBorder);
     grid->AddGrowableCol(1, 1);
     auto row = [&](const wchar_t* label, wxWindow* control, wxWindow* extra = nullptr) {
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
@@ -72,7 +70,7 @@ VStationFileDialog::VStationFileDialog(wxWindow* parent, std::shared_ptr<VIBData
             return;
         }
         auto* pair = new wxBoxSizer(wxHORIZONTAL);
-        pair->Add(control, 1, wxEXPAND | wxRIGHT, kBorder / 2);
+        pair->Add(control, 1, wxEXPAND | wxRIGHT, kImportDialogBorder / 2);
         pair->Add(extra, 0);
         grid->Add(pair, 1, wxEXPAND);
     };
@@ -83,10 +81,10 @@ VStationFileDialog::VStationFileDialog(wxWindow* parent, std::shared_ptr<VIBData
     row(L"Файл станции:", m_stationFileText);
     row(L"Файл INM:", m_inmText, m_inmButton);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(m_createButton, 0, wxALL, kBorder);
-    buttons->Add(cancel, 0, wxALL, kBorder);
+    buttons->Add(m_createButton, 0, wxALL, kImportDialogBorder);
+    buttons->Add(cancel, 0, wxALL, kImportDialogBorder);
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(grid, 1, wxALL | wxEXPAND, kBorder);
+    box->Add(grid, 1, wxALL | wxEXPAND, kImportDialogBorder);
     box->Add(buttons, 0, wxALIGN_RIGHT);
 
     ClearBelow(0);

@@ -11,8 +11,6 @@
 
 namespace {
 
-void LogInfo(const std::wstring& text) { GetLog().Write(VLogRecord(text, 3)); }
-
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
     return folder + "/" + name;

@@ -24,14 +24,6 @@
 const wchar_t* const CHECK_CHECKED_KEY = L"checkChecked";
 const wchar_t* const BACKUP_CHECKED_KEY = L"backupChecked";
 
-namespace {
-
-const int kBorder = 5;
-
-void LogInfo(const std::wstring& text) { GetLog().Write(VLogRecord(text, 3)); }
-
-}  // namespace
-
 std::wstring GetUpdateDialogSettingsPath() {
     return VFilePath(VFolders::Instance().GetConfigFolder(), L".update_dialog").GetFullPath();
 }
@@ -70,17 +62,17 @@ VUpdateDBDialog::VUpdateDBDialog(wxWindow* parent, std::shared_ptr<VIBDatabase> 
     backupOption_->SetValue(checked);
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(picture, 0, wxALL, 3 * kBorder);
-    top->Add(message, 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+    top->Add(picture, 0, wxALL, 3 * kDatabaseDialogBorder);
+    top->Add(message, 0, wxALL | wxALIGN_CENTER_VERTICAL, kDatabaseDialogBorder);
     auto* optionsSizer = new wxBoxSizer(wxVERTICAL);
-    optionsSizer->Add(checkOption_, 0, wxALL, kBorder);
-    optionsSizer->Add(backupOption_, 0, wxALL, kBorder);
+    optionsSizer->Add(checkOption_, 0, wxALL, kDatabaseDialogBorder);
+    optionsSizer->Add(backupOption_, 0, wxALL, kDatabaseDialogBorder);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(yes, 0, wxALL, kBorder);
-    buttons->Add(no, 0, wxALL, kBorder);
+    buttons->Add(yes, 0, wxALL, kDatabaseDialogBorder);
+    buttons->Add(no, 0, wxALL, kDatabaseDialogBorder);
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(top);
-    main->Add(optionsSizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kBorder);
+    main->Add(optionsSizer, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, kDatabaseDialogBorder);
     main->Add(buttons, 0, wxALIGN_RIGHT);
     FinishLayout(main);
 }

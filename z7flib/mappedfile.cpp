@@ -16,8 +16,6 @@ std::uint64_t PageSize() {
     return size;
 }
 
-void LogError(const std::wstring& text) { GetLog().Write(VLogRecord(text, 1)); }
-
 }  // namespace
 
 VMappedFile::VMappedFile(std::shared_ptr<VFilePlatform> platform)

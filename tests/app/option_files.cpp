@@ -26,4 +26,8 @@ void SetOptionInFile(const std::wstring& name, const std::string& key, const std
     boost::filesystem::rename(path + ".new", path);
 }
 
+std::string ConfigFile(const wchar_t* name) {
+    return WStringToString(VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath());
+}
+
 }  // namespace app_testing

@@ -8,4 +8,7 @@ namespace app_testing {
 // a new file and renaming it over the old one, as editors that keep a backup do.
 void SetOptionInFile(const std::wstring& name, const std::string& key, const std::string& value, bool byRename = false);
 
+// The path of an option file in the per-user config folder.
+std::string ConfigFile(const wchar_t* name);
+
 }  // namespace app_testing

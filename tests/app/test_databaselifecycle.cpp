@@ -34,6 +34,7 @@
 #include "dblib/backup.h"
 #include "dblib/database.h"
 #include "dblib/service.h"
+#include "app/option_files.h"
 #include "uilib/createbasefrombackupdialog.h"
 #include "uilib/databasedirdialog.h"
 #include "uilib/ids.h"
@@ -45,9 +46,7 @@ namespace fs = boost::filesystem;
 using ui_testing::ModalAnswers;
 using ui_testing::ModalSeen;
 
-std::string ConfigFile(const wchar_t* name) {
-    return WStringToString(VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath());
-}
+using app_testing::ConfigFile;
 
 // A timestamp the given number of days before today's midnight.
 std::string DaysAgo(int days) { return "cast(current_date - " + std::to_string(days) + " as timestamp)"; }

@@ -24,6 +24,7 @@
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/service.h"
+#include "app/option_files.h"
 #include "uilib/compareekasuidialog.h"
 #include "uilib/dbgrid.h"
 #include "uilib/ekasuiimportdialog.h"
@@ -40,9 +41,7 @@ using testing_support::LogCapture;
 using testing_support::WriteBytes;
 using ui_testing::ModalAnswers;
 
-std::string ConfigFile(const wchar_t* name) {
-    return WStringToString(VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath());
-}
+using app_testing::ConfigFile;
 
 // The ekasui folder, ending with "/".
 std::string EkasuiFolder() {
@@ -64,7 +63,7 @@ std::vector<std::pair<std::string, std::string>> PackageFiles() {
     };
 }
 
-std::vector<std::string> Rows(const VDBGrid& grid) {
+std::vector<std::string> FirstColumn(const VDBGrid& grid) {
     std::vector<std::string> rows;
     for (int row = 0; row < grid.GetNumberRows(); ++row) rows.push_back(WStringToUTF8(grid.GetCellText(row, 0)));
     return rows;
@@ -180,9 +179,9 @@ protected:
             transaction, UTF8ToWString("insert into ADM_DIRECTION (code, name, enu_dir_type_id) values ('" + code +
                                        "', 'Своё', 0)"));
     }
-    bool Shows(const std::string& code) const { return Has(Rows(*frame_->GetGrid(ID_DIRECTIONS_GRID)), code); }
+    bool Shows(const std::string& code) const { return Has(FirstColumn(*frame_->GetGrid(ID_DIRECTIONS_GRID)), code); }
     // Whether the directions grid shows this test's new direction.
-    bool Reloaded() const { return Has(Rows(*frame_->GetGrid(ID_DIRECTIONS_GRID)), "R" + std::to_string(serial_)); }
+    bool Reloaded() const { return Has(FirstColumn(*frame_->GetGrid(ID_DIRECTIONS_GRID)), "R" + std::to_string(serial_)); }
 
     void EditWithoutCommit(int id) {
         VIBDatabase& db = *frame_->GetDatabase();
@@ -278,7 +277,7 @@ TEST_F(ImportCommands, TheFolderImportAsksAboutEditsRunsTheDriverReconnectsSilen
     EXPECT_EQ(Value("select count(*) from TPL_NST_KM where km = 5"), L"1");
     EXPECT_TRUE(frame_->GetDatabase()->IsConnected());
     EXPECT_TRUE(Reloaded());
-    EXPECT_TRUE(Has(Rows(*frame_->GetGrid(ID_DIRECTIONS_GRID)), "1001"));
+    EXPECT_TRUE(Has(FirstColumn(*frame_->GetGrid(ID_DIRECTIONS_GRID)), "1001"));
 }
 
 TEST_F(ImportCommands, ACancelledImportDialogStillReconnectsSilentlyAndReloads) {

@@ -48,6 +48,7 @@
 #include "common/test_support.h"
 #include "dblib/database.h"
 #include "dblib/service.h"
+#include "app/option_files.h"
 #include "uilib/dbgrid.h"
 #include "uilib/dbgrideditrow.h"
 #include "uilib/grid_test_support.h"
@@ -64,9 +65,7 @@ namespace fs = boost::filesystem;
 using app_testing::RunUntilNoWindowIsLeft;
 using ui_testing::ModalAnswers;
 
-std::string ConfigFile(const wchar_t* name) {
-    return WStringToString(VFilePath(VFolders::Instance().GetConfigFolder(), name).GetFullPath());
-}
+using app_testing::ConfigFile;
 
 class MainWindow : public testing::Test {
 protected:
@@ -351,7 +350,7 @@ TEST_F(MainWindow, ASignalWithABrokenConnectionAsksNothingAndLogsTheFailure) {
 }
 
 // The rows of a grid, each as its cells joined by "|".
-std::vector<std::string> Rows(const VDBGrid& grid) {
+std::vector<std::string> RowTexts(const VDBGrid& grid) {
     std::vector<std::string> rows;
     for (int row = 0; row < grid.GetNumberRows(); ++row) {
         std::string line;
@@ -366,7 +365,7 @@ std::vector<std::string> Rows(const VDBGrid& grid) {
 
 using Lines = std::vector<std::string>;
 
-const auto Command = &app_testing::SendCommand;
+using app_testing::SendCommand;
 
 // The enabled state of a toolbar tool and of the menu item of one id, after
 // the update-UI handlers ran; both must agree.
@@ -395,23 +394,23 @@ TEST_F(MainWindow, StartsConnectedWithTheTopGridsFilledAndARoadFillsItsChildren)
     EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Правка]"));
     VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
     EXPECT_EQ(roads->GetColLabelValue(0), wxS("Код"));
-    EXPECT_EQ(Rows(*roads), (Lines{"01|Северная", "02|Южная"}));
-    EXPECT_EQ(Rows(*frame->GetGrid(ID_DIRECTIONS_GRID)), (Lines{"100|Москва - Тверь|Направление"}));
+    EXPECT_EQ(RowTexts(*roads), (Lines{"01|Северная", "02|Южная"}));
+    EXPECT_EQ(RowTexts(*frame->GetGrid(ID_DIRECTIONS_GRID)), (Lines{"100|Москва - Тверь|Направление"}));
     EXPECT_EQ(frame->GetGrid(ID_DIRECTIONS_GRID)->GetLookupQueries().at(2), L"select name from ENU_DIR_TYPE");
     // The first road and the first direction are selected by their loading.
-    EXPECT_EQ(Rows(*frame->GetGrid(ID_NOD_GRID)), (Lines{"11|НОД-1", "12|НОД-2"}));
-    EXPECT_EQ(Rows(*frame->GetGrid(ID_MAIN_WAYS_GRID)), (Lines{"1", "2"}));
+    EXPECT_EQ(RowTexts(*frame->GetGrid(ID_NOD_GRID)), (Lines{"11|НОД-1", "12|НОД-2"}));
+    EXPECT_EQ(RowTexts(*frame->GetGrid(ID_MAIN_WAYS_GRID)), (Lines{"1", "2"}));
     EXPECT_EQ(ShownPanes(*frame).size(), 10u);
     EXPECT_TRUE(ui_testing::SaveWindowScreenshot(frame, testing_support::ArtifactFolder() + "/mainwindow-main-ways.png"));
 
     roads->SetGridCursor(1, 0);
-    EXPECT_EQ(Rows(*frame->GetGrid(ID_NOD_GRID)), (Lines{"21|НОД-3"}));
+    EXPECT_EQ(RowTexts(*frame->GetGrid(ID_NOD_GRID)), (Lines{"21|НОД-3"}));
     // The stations pane is hidden in this perspective: its grid fills when shown.
     VDBGrid* stations = frame->GetGrid(ID_STATIONS_GRID);
     EXPECT_FALSE(stations->IsShown());
     frame->SwitchPerspective(1);
     ui_testing::PumpEvents(30);
-    EXPECT_EQ(Rows(*stations), (Lines{"S2|Борки|Станция|НОД-3"}));
+    EXPECT_EQ(RowTexts(*stations), (Lines{"S2|Борки|Станция|НОД-3"}));
     EXPECT_EQ(stations->GetLookupQueries().at(2), L"select stype from ENU_STATION_TYPE");
     EXPECT_EQ(ShownPanes(*frame),
               (std::vector<wxString>{wxS("Дороги"), wxS("НОД"), wxS("Станции"), wxS("Парки"), wxS("Объекты ст. путей"),
@@ -422,7 +421,7 @@ TEST_F(MainWindow, StartsConnectedWithTheTopGridsFilledAndARoadFillsItsChildren)
     // The road's selection after a reload with nothing valid empties its regional units.
     frame->Disconnect();
     roads->Reload();
-    EXPECT_TRUE(Rows(*frame->GetGrid(ID_NOD_GRID)).empty());
+    EXPECT_TRUE(RowTexts(*frame->GetGrid(ID_NOD_GRID)).empty());
     frame->Close(true);
 }
 
@@ -444,9 +443,9 @@ TEST_F(MainWindow, ARoadAWayAndAPeriodFillTheGridsBelowThemAndTheWayInformation)
 
     roads->SetGridCursor(1, 0);
     roads->SetGridCursor(0, 1);
-    EXPECT_EQ(Rows(*frame->GetGrid(ID_NOD_GRID)), (Lines{"11|НОД-1", "12|НОД-2"}));
-    EXPECT_EQ(Rows(*frame->GetGrid(96)), (Lines{"05|ПЧ-5|ПЧ"}));
-    EXPECT_EQ(Rows(*frame->GetGrid(203)), (Lines{"1|Иванов"}));
+    EXPECT_EQ(RowTexts(*frame->GetGrid(ID_NOD_GRID)), (Lines{"11|НОД-1", "12|НОД-2"}));
+    EXPECT_EQ(RowTexts(*frame->GetGrid(96)), (Lines{"05|ПЧ-5|ПЧ"}));
+    EXPECT_EQ(RowTexts(*frame->GetGrid(203)), (Lines{"1|Иванов"}));
 
     ways->SetGridCursor(1, 0);
     EXPECT_EQ(periods->GetNumberRows(), 0);
@@ -456,9 +455,9 @@ TEST_F(MainWindow, ARoadAWayAndAPeriodFillTheGridsBelowThemAndTheWayInformation)
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), wxS("ЕК АСУИ: 2.5"));
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxS("Направление 100 путь 1 - 100 км 0 м : 180 км 500 м 20 км 0 м : 21 км 0 м "));
     // The newest period first, and its rows below it.
-    EXPECT_EQ(Rows(*categories), (Lines{"100|0|150|0|1", "150|0|180|500|2"}));
+    EXPECT_EQ(RowTexts(*categories), (Lines{"100|0|150|0|1", "150|0|180|500|2"}));
     periods->SetGridCursor(1, 0);
-    EXPECT_EQ(Rows(*categories), (Lines{"100|0|180|500|3"}));
+    EXPECT_EQ(RowTexts(*categories), (Lines{"100|0|180|500|3"}));
     EXPECT_EQ(categories->GetLookupQueries().at(4), L"select name from ENU_WAYCAT");
     ui_testing::PumpEvents(10);
     EXPECT_TRUE(ui_testing::SaveWindowScreenshot(frame, testing_support::ArtifactFolder() + "/mainwindow-way-period.png"));
@@ -584,7 +583,7 @@ TEST_F(MainWindow, MenusHoldTheirCommandsInOrder) {
     EXPECT_FALSE(bar->IsChecked(ID_STATION_WAYS_VIEW));
     EXPECT_TRUE(bar->IsChecked(ID_TOGGLE_LOG));
     EXPECT_TRUE(bar->IsEnabled(ID_FILL_APR_CURVES));
-    Command(*frame, ID_STATION_WAYS_VIEW);
+    SendCommand(*frame, ID_STATION_WAYS_VIEW);
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(bar->IsChecked(ID_STATION_WAYS_VIEW));
     EXPECT_FALSE(bar->IsEnabled(ID_FILL_APR_CURVES));
@@ -627,11 +626,11 @@ TEST_F(MainWindow, SaveAndUndoFollowTheTransactionAndReloadTheTopGrids) {
         }
         EXPECT_TRUE(CommandEnabled(*frame, ID_COMMIT));
         EXPECT_TRUE(CommandEnabled(*frame, ID_ROLLBACK));
-        Command(*frame, c.command);
+        SendCommand(*frame, c.command);
         EXPECT_FALSE(CommandEnabled(*frame, ID_COMMIT));
         EXPECT_FALSE(CommandEnabled(*frame, ID_ROLLBACK));
         EXPECT_EQ(RowIsStored(id), c.stored);
-        EXPECT_EQ(Rows(*frame->GetGrid(ID_ROADS_GRID)).size(), 3u);
+        EXPECT_EQ(RowTexts(*frame->GetGrid(ID_ROADS_GRID)).size(), 3u);
     }
     frame->Close(true);
 }
@@ -644,14 +643,14 @@ TEST_F(MainWindow, ConnectAsksAboutChangesThenOpensTheChosenEntryAndDisconnectEm
 
     // Cancel: no dialog, nothing changes.
     ModalAnswers().Answer(wxID_CANCEL);
-    Command(*frame, ID_CONNECT_DATABASE);
+    SendCommand(*frame, ID_CONNECT_DATABASE);
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
     EXPECT_TRUE(frame->GetTransaction()->changed);
 
     // No rolls back before the dialog, even when the dialog is then cancelled.
     ModalAnswers().Answer(wxID_NO);
     ModalAnswers().Answer(wxID_CANCEL);
-    Command(*frame, ID_CONNECT_DATABASE);
+    SendCommand(*frame, ID_CONNECT_DATABASE);
     auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].caption, wxS("Открыть БД"));
@@ -667,7 +666,7 @@ TEST_F(MainWindow, ConnectAsksAboutChangesThenOpensTheChosenEntryAndDisconnectEm
         dialog->ProcessWindowEvent(click);
         return dialog->GetReturnCode();
     });
-    Command(*frame, ID_CONNECT_DATABASE);
+    SendCommand(*frame, ID_CONNECT_DATABASE);
     ModalAnswers().TakeSeen();
     EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Вторая]"));
     EXPECT_TRUE(frame->GetDatabase()->IsConnected());
@@ -675,14 +674,14 @@ TEST_F(MainWindow, ConnectAsksAboutChangesThenOpensTheChosenEntryAndDisconnectEm
     EXPECT_NE(testing_support::ReadBytes(ConfigFile(L".databases")).find("Database=Вторая;localhost;" + path_ +
                                                                          ";/r;7;2147483647\n"),
               std::string::npos);
-    ASSERT_FALSE(Rows(*frame->GetGrid(ID_ROADS_GRID)).empty());
-    EXPECT_EQ(Rows(*frame->GetGrid(ID_ROADS_GRID))[0], "01|Северная");
+    ASSERT_FALSE(RowTexts(*frame->GetGrid(ID_ROADS_GRID)).empty());
+    EXPECT_EQ(RowTexts(*frame->GetGrid(ID_ROADS_GRID))[0], "01|Северная");
 
-    Command(*frame, ID_DISCONNECT_DATABASE);
+    SendCommand(*frame, ID_DISCONNECT_DATABASE);
     EXPECT_FALSE(frame->GetDatabase()->IsConnected());
     EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21]"));
-    EXPECT_TRUE(Rows(*frame->GetGrid(ID_ROADS_GRID)).empty());
-    EXPECT_TRUE(Rows(*frame->GetGrid(ID_NOD_GRID)).empty());
+    EXPECT_TRUE(RowTexts(*frame->GetGrid(ID_ROADS_GRID)).empty());
+    EXPECT_TRUE(RowTexts(*frame->GetGrid(ID_NOD_GRID)).empty());
     frame->Close(true);
 }
 
@@ -746,7 +745,7 @@ TEST_F(MainWindow, PerspectiveLayoutsRoundTripAndAltDOnlyStoresTheLayout) {
 
     // Closed in the station-ways perspective: it opens there next time, and
     // the main-ways layout comes back with its hidden pane.
-    Command(*frame, ID_STATION_WAYS_VIEW);
+    SendCommand(*frame, ID_STATION_WAYS_VIEW);
     const auto stationPanes = ShownPanes(*frame);
     frame->Close(true);
     ASSERT_TRUE(RunUntilNoWindowIsLeft(20));
@@ -758,7 +757,7 @@ TEST_F(MainWindow, PerspectiveLayoutsRoundTripAndAltDOnlyStoresTheLayout) {
     frame = OpenMainWindow();
     EXPECT_EQ(frame->GetCurrentPerspective(), 1);
     EXPECT_EQ(ShownPanes(*frame), stationPanes);
-    Command(*frame, ID_MAIN_WAYS_VIEW);
+    SendCommand(*frame, ID_MAIN_WAYS_VIEW);
     EXPECT_EQ(ShownPanes(*frame), shown);
     frame->Close(true);
 }
@@ -770,7 +769,7 @@ TEST_F(MainWindow, AnUnknownPerspectiveIsNotAppliedAndItsLayoutKeysAreNotWritten
     EXPECT_EQ(frame->GetCurrentPerspective(), -1);
     EXPECT_EQ(ShownPanes(*frame).size(), 17u);
     EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Стрелки';"));
-    Command(*frame, ID_HIDE_ALL_PAGES);
+    SendCommand(*frame, ID_HIDE_ALL_PAGES);
     frame->Close(true);
     ASSERT_TRUE(RunUntilNoWindowIsLeft(20));
     const std::string saved = testing_support::ReadBytes(ConfigFile(L".trelvik"));
@@ -783,16 +782,16 @@ TEST_F(MainWindow, AnUnknownPerspectiveIsNotAppliedAndItsLayoutKeysAreNotWritten
 TEST_F(MainWindow, PageTogglesShowAllAndHideAllFollowTheFixedOrder) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     wxAuiNotebook* notebook = frame->GetObjectsNotebook();
-    Command(*frame, ID_HIDE_ALL_PAGES);
+    SendCommand(*frame, ID_HIDE_ALL_PAGES);
     EXPECT_EQ(PageCount(*frame), 0u);
 
     // A toggle appends its page without selecting it; the second closes it.
-    Command(*frame, 41);
-    Command(*frame, 14);
+    SendCommand(*frame, 41);
+    SendCommand(*frame, 14);
     EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Стрелки';'Участки дистанций';"));
     EXPECT_EQ(notebook->GetSelection(), 0);
     EXPECT_TRUE(frame->GetGrid(177)->IsShown());
-    Command(*frame, 41);
+    SendCommand(*frame, 41);
     EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Участки дистанций';"));
     EXPECT_FALSE(frame->GetGrid(176)->IsShown());
     EXPECT_FALSE(frame->GetGrid(177)->IsShown());
@@ -801,7 +800,7 @@ TEST_F(MainWindow, PageTogglesShowAllAndHideAllFollowTheFixedOrder) {
     // and closes "Глухие пересечения".
     frame->RestoreNotebookPages(wxS("'Глухие пересечения';"));
     EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Глухие пересечения';"));
-    Command(*frame, ID_SHOW_ALL_PAGES);
+    SendCommand(*frame, ID_SHOW_ALL_PAGES);
     EXPECT_EQ(PageCount(*frame), 39u);
     EXPECT_EQ(frame->GetNotebookPageList().ToStdWstring(), MakeShowAllPageList());
     EXPECT_FALSE(frame->GetGrid(180)->IsShown());
@@ -809,21 +808,21 @@ TEST_F(MainWindow, PageTogglesShowAllAndHideAllFollowTheFixedOrder) {
     // A page toggle shows the objects pane again.
     frame->GetLayoutManager().GetPane(wxS("Объекты главных путей")).Hide();
     frame->GetLayoutManager().Update();
-    Command(*frame, 41);
+    SendCommand(*frame, 41);
     EXPECT_TRUE(frame->GetLayoutManager().GetPane(wxS("Объекты главных путей")).IsShown());
-    Command(*frame, ID_HIDE_ALL_PAGES);
+    SendCommand(*frame, ID_HIDE_ALL_PAGES);
     EXPECT_EQ(PageCount(*frame), 0u);
     EXPECT_TRUE(frame->GetLayoutManager().GetPane(wxS("Объекты главных путей")).IsShown());
 
     // "Ремонты" comes back with the inner tab it had, everything in it shown.
     auto* repairs = dynamic_cast<wxAuiNotebook*>(frame->FindWindow(ID_REPAIRS_NOTEBOOK));
     ASSERT_NE(repairs, nullptr);
-    Command(*frame, 34);
+    SendCommand(*frame, 34);
     repairs->SetSelection(1);
-    Command(*frame, 34);
+    SendCommand(*frame, 34);
     EXPECT_FALSE(frame->GetGrid(150)->IsShown());
     EXPECT_FALSE(frame->GetGrid(232)->IsShown());
-    Command(*frame, 34);
+    SendCommand(*frame, 34);
     EXPECT_EQ(repairs->GetSelection(), 1);
     for (const int id : {150, 232, 233}) EXPECT_TRUE(frame->GetGrid(id)->IsShown()) << id;
     EXPECT_TRUE(frame->FindWindow(234)->IsShown());
@@ -867,7 +866,7 @@ TEST_F(MainWindow, ATabsCloseButtonRemovesThePageWithoutDestroyingIt) {
     EXPECT_FALSE(frame->GetGrid(176)->IsShown());
     // The page's window lives on and comes back with the toggle.
     ASSERT_NE(frame->FindWindow(178), nullptr);
-    Command(*frame, 41);
+    SendCommand(*frame, 41);
     EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Участки ПЧУ';'Стрелки';"));
     EXPECT_TRUE(frame->GetGrid(176)->IsShown());
     frame->Close(true);
@@ -883,9 +882,9 @@ TEST_F(MainWindow, TheLogPaneIsTheLogViewerAndItsMenuItemTogglesIt) {
     const long rows = frame->GetLogViewer()->GetItemCount();
     ASSERT_GT(rows, 0);
     EXPECT_EQ(frame->GetLogViewer()->GetItemText(rows - 1, 2), wxS("строка для журнала"));
-    Command(*frame, ID_TOGGLE_LOG);
+    SendCommand(*frame, ID_TOGGLE_LOG);
     EXPECT_FALSE(frame->GetLayoutManager().GetPane(wxS("Журнал")).IsShown());
-    Command(*frame, ID_TOGGLE_LOG);
+    SendCommand(*frame, ID_TOGGLE_LOG);
     EXPECT_TRUE(frame->GetLayoutManager().GetPane(wxS("Журнал")).IsShown());
     frame->Close(true);
 }
@@ -896,9 +895,9 @@ TEST_F(MainWindow, WayInformationShowsTheSelectedWaysRangesValidToday) {
     wxStatusBar* status = frame->GetStatusBar();
     EXPECT_EQ(status->GetStatusText(0), wxS("ЕК АСУИ: 2.5"));
     EXPECT_EQ(status->GetStatusText(1), wxS("Направление 100 путь 1 - 100 км 0 м : 180 км 500 м 20 км 0 м : 21 км 0 м "));
-    Command(*frame, ID_STATION_WAYS_VIEW);
+    SendCommand(*frame, ID_STATION_WAYS_VIEW);
     EXPECT_EQ(status->GetStatusText(1), wxString());
-    Command(*frame, ID_MAIN_WAYS_VIEW);
+    SendCommand(*frame, ID_MAIN_WAYS_VIEW);
     ui_testing::PumpEvents();
     EXPECT_EQ(status->GetStatusText(1), wxS("Направление 100 путь 1 - 100 км 0 м : 180 км 500 м 20 км 0 м : 21 км 0 м "));
     frame->GetGrid(ID_MAIN_WAYS_GRID)->SetGridCursor(1, 0);
@@ -949,7 +948,7 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
     std::string failure;
     RunLoopUntil([] { return false; }, 1500, [&] {
         try {
-            Command(*frame, ID_OPTIONS);
+            SendCommand(*frame, ID_OPTIONS);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -972,7 +971,7 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
         dialog->GetGrid()->SetPropertyValueString(wxS("OPEN_COMMAND"), wxS("from the dialog"));
         return dialog->Apply() ? int(wxID_OK) : int(wxID_CANCEL);
     });
-    Command(*frame, ID_OPTIONS);
+    SendCommand(*frame, ID_OPTIONS);
     EXPECT_EQ(GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue(), L"from the dialog");
     frame->Close(true);
 }
@@ -984,7 +983,7 @@ TEST_F(MainWindow, TheFreeSqlWindowWorksInTheUITransactionAndKeepsItsHistory) {
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->IsShown());
     EXPECT_EQ(window->GetTitle(), wxS("Произвольный запрос"));
-    Command(*frame, ID_SHOW_QUERY_WINDOW);
+    SendCommand(*frame, ID_SHOW_QUERY_WINDOW);
     ui_testing::PumpEvents();
     EXPECT_TRUE(window->IsShown());
     wxToolBar* tools = window->GetTools();
@@ -999,7 +998,7 @@ TEST_F(MainWindow, TheFreeSqlWindowWorksInTheUITransactionAndKeepsItsHistory) {
     };
     // A SELECT shows its rows and changes nothing.
     run(wxS("select code from ADM_ROAD where code in ('01', '02') order by code"));
-    EXPECT_EQ(Rows(*window->GetResultGrid()), (Lines{"01", "02"}));
+    EXPECT_EQ(RowTexts(*window->GetResultGrid()), (Lines{"01", "02"}));
     EXPECT_FALSE(CommandEnabled(*frame, ID_COMMIT));
 
     // Changes are committed and rolled back with the main window's commands.
@@ -1013,7 +1012,7 @@ TEST_F(MainWindow, TheFreeSqlWindowWorksInTheUITransactionAndKeepsItsHistory) {
         run(wxString::Format("insert into edits (id) values (%d)", c.id));
         EXPECT_TRUE(CommandEnabled(*frame, ID_COMMIT));
         EXPECT_FALSE(RowIsStored(c.id));
-        Command(*frame, c.command);
+        SendCommand(*frame, c.command);
         EXPECT_EQ(RowIsStored(c.id), c.stored);
     }
     EXPECT_TRUE(tools->GetToolEnabled(ID_QUERY_PREVIOUS));
@@ -1038,7 +1037,7 @@ TEST_F(MainWindow, TheFreeSqlWindowWorksInTheUITransactionAndKeepsItsHistory) {
     second.GetEditor()->GetEventHandler()->ProcessEvent(f9);
     EXPECT_EQ(second.GetHistory().GetEntries(),
               (std::vector<std::wstring>{L"select 1 from rdb$database", L"select 2 from rdb$database"}));
-    EXPECT_EQ(Rows(*second.GetResultGrid()), Lines{"2"});
+    EXPECT_EQ(RowTexts(*second.GetResultGrid()), Lines{"2"});
     EXPECT_TRUE(second.GetTools()->GetToolEnabled(ID_QUERY_PREVIOUS));
     wxCommandEvent previous(wxEVT_MENU, ID_QUERY_PREVIOUS);
     second.GetTools()->GetEventHandler()->ProcessEvent(previous);
@@ -1065,7 +1064,7 @@ TEST_F(MainWindow, TheSqlFileCommandRunsAScriptInTheUITransaction) {
     testing_support::TempFolder folder("trelvik-script");
 
     // No transaction open: the command starts one, and commits nothing.
-    const size_t roads = Rows(*frame->GetGrid(ID_ROADS_GRID)).size();
+    const size_t roads = RowTexts(*frame->GetGrid(ID_ROADS_GRID)).size();
     if (transaction.IsActive()) db.Commit(transaction);
     const std::string script = folder.File("правка.sql");
     testing_support::WriteBytes(script, "insert into edits (id) values (701);\ninsert into edits (id) values (702);\n");
@@ -1074,8 +1073,8 @@ TEST_F(MainWindow, TheSqlFileCommandRunsAScriptInTheUITransaction) {
     EXPECT_TRUE(transaction.changed);
     EXPECT_FALSE(RowIsStored(701));
     // The top grids reloaded in the transaction the command started.
-    EXPECT_EQ(Rows(*frame->GetGrid(ID_ROADS_GRID)).size(), roads);
-    Command(*frame, ID_COMMIT);
+    EXPECT_EQ(RowTexts(*frame->GetGrid(ID_ROADS_GRID)).size(), roads);
+    SendCommand(*frame, ID_COMMIT);
     EXPECT_TRUE(RowIsStored(701));
     EXPECT_TRUE(RowIsStored(702));
 
@@ -1088,7 +1087,7 @@ TEST_F(MainWindow, TheSqlFileCommandRunsAScriptInTheUITransaction) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, wxS("Ошибка"));
     EXPECT_TRUE(transaction.changed);
-    Command(*frame, ID_ROLLBACK);
+    SendCommand(*frame, ID_ROLLBACK);
     EXPECT_FALSE(RowIsStored(703));
 
     // The script's own COMMIT is its own.
@@ -1098,12 +1097,12 @@ TEST_F(MainWindow, TheSqlFileCommandRunsAScriptInTheUITransaction) {
     frame->RunSqlFile(wxString::FromUTF8(committing));
     EXPECT_TRUE(RowIsStored(704));
     EXPECT_FALSE(RowIsStored(705));
-    Command(*frame, ID_ROLLBACK);
+    SendCommand(*frame, ID_ROLLBACK);
     EXPECT_FALSE(RowIsStored(705));
 
     // The file dialog cancelled: nothing runs.
     ModalAnswers().Answer(wxID_CANCEL);
-    Command(*frame, ID_RUN_SQL_FILE);
+    SendCommand(*frame, ID_RUN_SQL_FILE);
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
     frame->Close(true);
 }
@@ -1111,7 +1110,7 @@ TEST_F(MainWindow, TheSqlFileCommandRunsAScriptInTheUITransaction) {
 TEST_F(MainWindow, AboutShowsTheVersionsBox) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_ABOUT);
+    SendCommand(*frame, ID_ABOUT);
     const auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, wxS("О программе"));
@@ -1139,15 +1138,15 @@ TEST_F(MainWindow, AWayPeriodShowsItsCurvesWithTheirElementsAndItsSpeeds) {
     VDBGrid* elements = frame->GetGrid(187);
     // Way 1 and its period are selected as the window opens.
     ASSERT_EQ(frame->GetGrid(185)->GetNumberRows(), 1);
-    EXPECT_EQ(Rows(*curves), (Lines{"Левая|120|0|121|500|119|900|121|600", "Правая|150|200|151|100|150|100|151|200"}));
+    EXPECT_EQ(RowTexts(*curves), (Lines{"Левая|120|0|121|500|119|900|121|600", "Правая|150|200|151|100|150|100|151|200"}));
     // The measures as stored, not rounded to whole metres or millimetres.
-    EXPECT_EQ(Rows(*elements),
+    EXPECT_EQ(RowTexts(*elements),
               (Lines{"650.5|80|0.35|1520|120|100|800|119|900|200", "800|60|0.1|1520|120|900|400.5|120|800|100"}));
     curves->SetGridCursor(1, 0);
-    EXPECT_EQ(Rows(*elements), (Lines{"1200|40|0|1524|150|300|700|150|200|100"}));
+    EXPECT_EQ(RowTexts(*elements), (Lines{"1200|40|0|1524|150|300|700|150|200|100"}));
     curves->SetGridCursor(0, 0);
     EXPECT_EQ(elements->GetNumberRows(), 2);
-    EXPECT_EQ(Rows(*frame->GetGrid(101)),
+    EXPECT_EQ(RowTexts(*frame->GetGrid(101)),
               (Lines{"100|0|120|0|120|80|60", "120|0|151|500|100|70|60", "151|500|180|500|140|90|80"}));
 
     // Both pages side by side in the picture.
@@ -1169,7 +1168,7 @@ TEST_F(MainWindow, AnEditThatWouldTouchBothBridgesOfOneKeyIsRefused) {
     frame->RestoreNotebookPages(wxS("'Участки мостов';"));
     ui_testing::PumpEvents(10);
     VDBGrid* bridges = frame->GetGrid(162);
-    ASSERT_EQ(Rows(*bridges), (Lines{"Мост 1|130|0|130|200|Мост, вид 33", "Мост 1а|130|0|130|200|Мост, вид 33"}));
+    ASSERT_EQ(RowTexts(*bridges), (Lines{"Мост 1|130|0|130|200|Мост, вид 33", "Мост 1а|130|0|130|200|Мост, вид 33"}));
     auto stored = [frame] {
         VIBDataHandlerParameter rows;
         frame->GetDatabase()->Query(*frame->GetTransaction(),

@@ -51,10 +51,10 @@ std::string Folder(const VFilePath& folder) {
     return path;
 }
 
-const auto Command = &app_testing::SendCommand;
+using app_testing::SendCommand;
 
 // Runs the event loop until done or the time is over; whether done came true.
-bool RunLoopUntil(const std::function<bool()>& done, int milliseconds) {
+bool RunEventsUntil(const std::function<bool()>& done, int milliseconds) {
     const gint64 end = g_get_monotonic_time() + gint64(milliseconds) * 1000;
     while (!done() && g_get_monotonic_time() < end) {
         wxTheApp->Yield(true);
@@ -185,7 +185,7 @@ protected:
         EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u);
         ModalAnswers().Clear();
         for (wxWindow* window : wxTopLevelWindows) window->Close(true);
-        RunLoopUntil([] { return wxTopLevelWindows.empty(); }, 20000);
+        RunEventsUntil([] { return wxTopLevelWindows.empty(); }, 20000);
     }
 
     static VTrelvikMainFrame* OpenMainWindow() {
@@ -263,11 +263,11 @@ TEST_F(ReportCommands, AReportIsWrittenAsHtmlWithTheSystemValuesAndShownInTheVie
         EXPECT_EQ(dialog->GetTree()->GetCount(), 2u);
         return int(wxID_CANCEL);
     });
-    Command(*frame, ID_REPORTS);
+    SendCommand(*frame, ID_REPORTS);
     EXPECT_FALSE(fs::exists(ReportFile("roads.html")));
 
     AnswerSelection({L"Дороги"});
-    Command(*frame, ID_REPORTS);
+    SendCommand(*frame, ID_REPORTS);
     const std::string html = testing_support::ReadBytes(ReportFile("roads.html"));
     auto between = [&](const std::string& from, const std::string& to) {
         const size_t start = html.find(from);
@@ -288,7 +288,7 @@ TEST_F(ReportCommands, AReportIsWrittenAsHtmlWithTheSystemValuesAndShownInTheVie
     EXPECT_EQ(view->GetPath(), UTF8ToWString(ReportFile("roads.html")));
     bool loaded = false;
     view->GetWebView()->Bind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent&) { loaded = true; });
-    ASSERT_TRUE(RunLoopUntil([&] { return loaded; }, 30000));
+    ASSERT_TRUE(RunEventsUntil([&] { return loaded; }, 30000));
     EXPECT_TRUE(view->GetWebView()->GetPageSource().Contains(wxS("Северная")))
         << view->GetWebView()->GetPageSource().utf8_string().substr(0, 300);
     // Without a window manager nothing maximises the frame.
@@ -318,7 +318,7 @@ TEST_F(ReportCommands, ACancelEndsTheCommandAFailureOnlyItsTemplate) {
     SetProgressWindowFactory([&](uint64_t, const wchar_t*, bool) { return new CancellingProgress(++made == 3); });
     testing_support::LogCapture log;
     AnswerSelection(names);
-    Command(*frame, ID_REPORTS);
+    SendCommand(*frame, ID_REPORTS);
     EXPECT_EQ(made, 3);
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(fs::exists(ReportFile("t" + std::to_string(i) + ".html")), i <= 2) << i;
     EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{L"Построение ведомости прервано пользователем"});
@@ -328,7 +328,7 @@ TEST_F(ReportCommands, ACancelEndsTheCommandAFailureOnlyItsTemplate) {
     for (int i = 1; i <= 5; ++i) fs::remove(ReportFile("t" + std::to_string(i) + ".html"));
     AnswerSelection(names);
     ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_REPORTS);
+    SendCommand(*frame, ID_REPORTS);
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(fs::exists(ReportFile("t" + std::to_string(i) + ".html")), i != 4) << i;
     const auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 2u);
@@ -349,7 +349,7 @@ TEST_F(ReportCommands, ExportWritesXmlAndOffersTheDialogAgain) {
         EXPECT_TRUE(dialog && dialog->GetSelectedReports().size() == 1);
         return int(wxID_CANCEL);
     });
-    Command(*frame, ID_EXPORT_XML);
+    SendCommand(*frame, ID_EXPORT_XML);
     const std::string xml = testing_support::ReadBytes(ReportFile("roads-export.xml"));
     EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << xml.substr(0, 80);
     EXPECT_NE(xml.find("<road code=\"01\" name=\"Северная\"/>"), std::string::npos);
@@ -389,7 +389,7 @@ TEST_F(ReportCommands, ImportRunsTheCommandsUncommittedAndReloads) {
     };
     chooseFile(broken);
     try {
-        Command(*frame, ID_IMPORT_XML);
+        SendCommand(*frame, ID_IMPORT_XML);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Ошибка при загрузке XML: " + broken, 0), 0u) << e.what();
@@ -402,7 +402,7 @@ TEST_F(ReportCommands, ImportRunsTheCommandsUncommittedAndReloads) {
     ModalAnswers().Answer(wxID_YES);
     ModalAnswers().Answer(wxID_NO);
     ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_IMPORT_XML);
+    SendCommand(*frame, ID_IMPORT_XML);
     const auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[1].caption, wxS("Подтверждение"));
@@ -444,7 +444,7 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
     VDBGrid* periods = frame->GetGrid(185);
     ways->SetGridCursor(1, 0);
     ways->SetGridCursor(0, 0);
-    ASSERT_TRUE(RunLoopUntil([&] { return periods->GetNumberRows() == 1; }, 10000));
+    ASSERT_TRUE(RunEventsUntil([&] { return periods->GetNumberRows() == 1; }, 10000));
     VIBTransaction& transaction = *frame->GetTransaction();
     const wxString period = wxString(periods->GetCellText(0, 0)), end = wxString(periods->GetCellText(0, 1));
     const std::string curves =
@@ -463,7 +463,7 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
         return int(wxID_OK);
     });
     ModalAnswers().Answer(wxID_NO);
-    Command(*frame, ID_FILL_APR_CURVES);
+    SendCommand(*frame, ID_FILL_APR_CURVES);
     auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].caption, wxS("Выберите поездки"));
@@ -484,7 +484,7 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
         return int(wxID_OK);
     });
     ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_FILL_APR_CURVES);
+    SendCommand(*frame, ID_FILL_APR_CURVES);
     seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].message, wxS("Необходимо выбрать хотя бы одну поездку"));
@@ -502,7 +502,7 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
         return int(wxID_OK);
     });
     ModalAnswers().Answer(wxID_YES);
-    Command(*frame, ID_FILL_APR_CURVES);
+    SendCommand(*frame, ID_FILL_APR_CURVES);
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 2u);
     EXPECT_EQ(UiRows(*frame, curves), (Lines{"100|1520", "110|1520", "120|1520"}));
     EXPECT_TRUE(transaction.changed);
@@ -512,13 +512,13 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
     frame->GetDatabase()->ExecuteImmediate(transaction, "delete from APR_CURVE where crv_start_km = 110");
     ModalAnswers().Answer(wxID_OK);
     ModalAnswers().Answer(wxID_YES);
-    Command(*frame, ID_FILL_APR_CURVES);
+    SendCommand(*frame, ID_FILL_APR_CURVES);
     ModalAnswers().TakeSeen();
     EXPECT_EQ(UiRows(*frame, curves), (Lines{"100|1520", "110|1535", "120|1520", "130|1535"}));
 
     // The break points of the zero line from the curves.
     ModalAnswers().Answer(wxID_NO);
-    Command(*frame, ID_CONVERT_APR_CURVES_TO_POINTS);
+    SendCommand(*frame, ID_CONVERT_APR_CURVES_TO_POINTS);
     seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, wxS("Сейчас будет произведен перенос данных из таблиц априорных кривых\nв формате "
@@ -526,13 +526,13 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
                                    "удалены.\nНаправление 100 путь 1.\nПродолжить?"));
     EXPECT_EQ(UiRows(*frame, "select count(*) from APR_CRV_POINTS"), Lines{"0"});
     ModalAnswers().Answer(wxID_YES);
-    Command(*frame, ID_CONVERT_APR_CURVES_TO_POINTS);
+    SendCommand(*frame, ID_CONVERT_APR_CURVES_TO_POINTS);
     ModalAnswers().TakeSeen();
     EXPECT_NE(UiRows(*frame, "select count(*) from APR_CRV_POINTS where ptype = 0"), Lines{"0"});
     EXPECT_EQ(frame->GetGrid(230)->GetNumberRows() > 0, true);
 
     ModalAnswers().Answer(wxID_YES);
-    Command(*frame, ID_UPDATE_APR_CURVE_WEAR);
+    SendCommand(*frame, ID_UPDATE_APR_CURVE_WEAR);
     seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, wxString::Format(wxS("Сейчас будет произведено обновление износа априорных кривых.\n"
@@ -542,9 +542,9 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
     // A way without rides: a warning and no dialog.
     frame->GetDatabase()->Rollback(transaction);
     ways->SetGridCursor(1, 0);
-    ASSERT_TRUE(RunLoopUntil([&] { return periods->GetNumberRows() == 1; }, 10000));
+    ASSERT_TRUE(RunEventsUntil([&] { return periods->GetNumberRows() == 1; }, 10000));
     ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_FILL_APR_CURVES);
+    SendCommand(*frame, ID_FILL_APR_CURVES);
     seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, wxS("В базе данных не обнаружены паспортные кривые на пути 2 направления 100"));
@@ -552,10 +552,10 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
 
     // A way without periods: 57 and 82 refuse, 91 needs none.
     ways->SetGridCursor(2, 0);
-    ASSERT_TRUE(RunLoopUntil([&] { return periods->GetNumberRows() == 0; }, 10000));
+    ASSERT_TRUE(RunEventsUntil([&] { return periods->GetNumberRows() == 0; }, 10000));
     for (const int id : {ID_FILL_APR_CURVES, ID_UPDATE_APR_CURVE_WEAR}) {
         ModalAnswers().Answer(wxID_OK);
-        Command(*frame, id);
+        SendCommand(*frame, id);
         seen = ModalAnswers().TakeSeen();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].message, wxS("Необходимо выделить направление, путь и период действия"));
@@ -563,7 +563,7 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
         EXPECT_TRUE(seen[0].style & wxICON_ERROR);
     }
     ModalAnswers().Answer(wxID_NO);
-    Command(*frame, ID_CONVERT_APR_CURVES_TO_POINTS);
+    SendCommand(*frame, ID_CONVERT_APR_CURVES_TO_POINTS);
     seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].message.Find(wxS("путь 3.")), wxNOT_FOUND);

@@ -35,7 +35,7 @@ using testing_support::LogCapture;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 using ui_testing::ModalAnswers;
-using Lines = std::vector<std::wstring>;
+using WideLines = std::vector<std::wstring>;
 
 const std::string kDescriptionPath = "/software/quarvex/development/x64-windows/latest.xml";
 
@@ -114,7 +114,7 @@ TEST(UpdateDescription, VersionsAreWholeThirtyTwoBitNumbers) {
         if (c.version.empty()) {
             EXPECT_FALSE(info.version.IsNotDefault());
             EXPECT_EQ(info.url, L"");
-            EXPECT_EQ(log.Lines(4), Lines{c.line});
+            EXPECT_EQ(log.Lines(4), WideLines{c.line});
         } else {
             EXPECT_EQ(info.version.ToString(), c.version);
             EXPECT_TRUE(log.Lines(4).empty());
@@ -190,11 +190,11 @@ TEST(UpdateFiles, TheChecksumLineMustBeDigestTwoBlanksAndName) {
         WriteBytes(checksum, c.line);
         LogCapture log;
         EXPECT_EQ(VerifySha1File(StringToWString(installer), StringToWString(checksum)), c.ok);
-        EXPECT_EQ(log.Lines(1), c.ok ? Lines{} : Lines{c.error});
+        EXPECT_EQ(log.Lines(1), c.ok ? WideLines{} : WideLines{c.error});
     }
     LogCapture log;
     EXPECT_FALSE(VerifySha1File(StringToWString(installer), StringToWString(folder.File("none.sha1"))));
-    EXPECT_EQ(log.Lines(1), Lines{L"Не удалось проверить контрольную сумму файла."});
+    EXPECT_EQ(log.Lines(1), WideLines{L"Не удалось проверить контрольную сумму файла."});
 }
 
 TEST(UpdateStart, OnlyAnInstalledDevelopmentProgramWithTheTuningValueChecks) {
@@ -309,7 +309,7 @@ const std::wstring kReady = L"Обновление ПО|Обновление з�
 TEST_F(UpdateCheck, TheDescriptionIsAskedForOnTheChannelsPathAndFailuresAreLogged) {
     LogCapture log;
     EXPECT_FALSE(RequestLatestVersion(environment_.server, "development").version.IsNotDefault());
-    EXPECT_EQ(log.Lines(4), Lines{L"Не удалось проверить обновления. Не найден файл. " + StringToWString(kDescriptionPath)});
+    EXPECT_EQ(log.Lines(4), WideLines{L"Не удалось проверить обновления. Не найден файл. " + StringToWString(kDescriptionPath)});
     EXPECT_EQ(server_.Requests(), std::vector<std::string>{kDescriptionPath});
 
     Publish("3.78.100");
@@ -321,12 +321,12 @@ TEST_F(UpdateCheck, TheDescriptionIsAskedForOnTheChannelsPathAndFailuresAreLogge
     server_.Serve(kDescriptionPath, LoopbackServer::Status("302 Found", "Location: /elsewhere.xml\r\n"));
     LogCapture redirected;
     EXPECT_FALSE(RequestLatestVersion(environment_.server, "development").version.IsNotDefault());
-    EXPECT_EQ(redirected.Lines(4), Lines{L"Не удалось проверить обновления. Некорректный документ xml."});
+    EXPECT_EQ(redirected.Lines(4), WideLines{L"Не удалось проверить обновления. Некорректный документ xml."});
     EXPECT_EQ(server_.Requests().back(), kDescriptionPath);
 
     LogCapture unknown;
     EXPECT_FALSE(RequestLatestVersion({"no-such-host.invalid", 80}, "development").version.IsNotDefault());
-    EXPECT_EQ(unknown.Lines(4), Lines{L"Не удалось проверить обновления. Нет соединения с сервером. no-such-host.invalid"});
+    EXPECT_EQ(unknown.Lines(4), WideLines{L"Не удалось проверить обновления. Нет соединения с сервером. no-such-host.invalid"});
 }
 
 TEST_F(UpdateCheck, FilesComeThroughAPartFileAndAShortBodyIsAFailure) {
@@ -336,7 +336,7 @@ TEST_F(UpdateCheck, FilesComeThroughAPartFileAndAShortBodyIsAFailure) {
     EXPECT_TRUE(FetchFile(LoopbackServer::Url("/files/a.bin"), StringToWString(target), server_.Port()));
     EXPECT_EQ(ReadBytes(target), "whole body");
     EXPECT_FALSE(Exists(target + ".part"));
-    EXPECT_EQ(log.Lines(4), (Lines{L"Загружается файл: " + StringToWString(target),
+    EXPECT_EQ(log.Lines(4), (WideLines{L"Загружается файл: " + StringToWString(target),
                                    L"Файл успешно загружен: " + StringToWString(target)}));
 
     // Already there: not written again.
@@ -367,7 +367,7 @@ TEST_F(UpdateCheck, FilesComeThroughAPartFileAndAShortBodyIsAFailure) {
         LogCapture failed;
         EXPECT_FALSE(FetchFile(c.address, StringToWString(c.target), server_.Port()));
         EXPECT_FALSE(Exists(c.target));
-        const Lines lines = failed.Lines(4);
+        const WideLines lines = failed.Lines(4);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), c.line);
     }
@@ -386,7 +386,7 @@ TEST_F(UpdateCheck, ANewerVersionIsOfferedAndASkippedOneIsNot) {
         Publish(c.version);
         LogCapture log;
         UpdateCheckThread(environment_);
-        EXPECT_EQ(log.Lines(4), Lines{c.line});
+        EXPECT_EQ(log.Lines(4), WideLines{c.line});
     }
     EXPECT_TRUE(questions_.Seen().empty());
 
@@ -398,11 +398,11 @@ TEST_F(UpdateCheck, ANewerVersionIsOfferedAndASkippedOneIsNot) {
     questions_.Answer(2);
     UpdateCheckThread(environment_);
     EXPECT_EQ(ReadBytes(File(".checked")), "3.78.100");
-    EXPECT_EQ(questions_.Seen(), (Lines{kOffer, kOffer}));
+    EXPECT_EQ(questions_.Seen(), (WideLines{kOffer, kOffer}));
 
     LogCapture log;
     UpdateCheckThread(environment_);
-    EXPECT_EQ(log.Lines(2), Lines{L"Используется устаревшая версия ПО. Доступно обновление 3.78.100."});
+    EXPECT_EQ(log.Lines(2), WideLines{L"Используется устаревшая версия ПО. Доступно обновление 3.78.100."});
     EXPECT_EQ(questions_.Seen().size(), 2u) << "the skipped version is not offered";
 
     Publish("3.78.101");
@@ -416,7 +416,7 @@ TEST_F(UpdateCheck, AVerifiedInstallerStartsWithoutAShellOrOpensItsFolder) {
     ServeInstaller();
     questions_.Answer(0);
     UpdateFetchThread(Info(), environment_);
-    EXPECT_EQ(questions_.Seen(), Lines{kReady});
+    EXPECT_EQ(questions_.Seen(), WideLines{kReady});
     EXPECT_TRUE(Appears(File("setup.sh.started"))) << "the installer ran";
     EXPECT_TRUE(Exists(File("setup.sh.sha1")));
 
@@ -455,7 +455,7 @@ TEST_F(UpdateCheck, AFailedVerificationRemovesTheFetchedFilesAndAsksNothing) {
     // An address without a file name fetches nothing.
     LogCapture log;
     UpdateFetchThread(Info(""), environment_);
-    EXPECT_EQ(log.Lines(4), Lines{L"Некорректный url: " + StringToWString(LoopbackServer::Url("/files/"))});
+    EXPECT_EQ(log.Lines(4), WideLines{L"Некорректный url: " + StringToWString(LoopbackServer::Url("/files/"))});
     EXPECT_TRUE(questions_.Seen().empty());
     EXPECT_FALSE(Exists(File("setup.sh.started")));
 }

@@ -18,7 +18,7 @@ using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
 namespace {
-std::wstring W(const std::string& s) { return StringToWString(s); }
+using testing_support::W;
 
 std::vector<std::wstring> Names(const std::vector<VFilePath>& paths) {
     std::vector<std::wstring> names;

@@ -14,12 +14,13 @@
 #include "baselib/rounding.h"
 #include "baselib/trackquality.h"
 #include "baselib/trackunits.h"
+#include "common/test_support.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kMax = std::numeric_limits<double>::max();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kMax;
+using testing_support::kNaN;
 
 void ExpectLine(const line_t& l, double a, double b, double c, double tolerance = 1e-9) {
     EXPECT_NEAR(l.GetA(), a, tolerance);

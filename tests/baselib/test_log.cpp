@@ -22,7 +22,7 @@ const VTime kStamp(2024, 3, 5, 14, 7, 9, 42);
 
 VLogRecord Stamped(const std::wstring& text, int level) { return VLogRecord(text, level, kStamp, false); }
 
-std::wstring W(const std::string& s) { return StringToWString(s); }
+using testing_support::W;
 }  // namespace
 
 TEST(Log, MultiLineRecordWritesExactLines) {

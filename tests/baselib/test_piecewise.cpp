@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "baselib/piecewise.h"
+#include "common/test_support.h"
 
 namespace {
 
-constexpr double kMax = std::numeric_limits<double>::max();
+using testing_support::kMax;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 // Expects std::runtime_error "<text> [piecewise.cpp:<line>]".
 template <class F>

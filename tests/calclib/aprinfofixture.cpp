@@ -24,6 +24,14 @@ VAprinfoCrvLabel Mark(double coord, float value) {
     return label;
 }
 
+VAprinfoPkRecord Picket(std::int32_t km, std::int32_t pk, float len) {
+    VAprinfoPkRecord picket;
+    picket.km = km;
+    picket.pk = pk;
+    picket.len = len;
+    return picket;
+}
+
 VAprinfoPlanRadius Radius(double radius, double width, double wear) {
     VAprinfoPlanRadius record;
     record.radius = radius;

@@ -19,6 +19,9 @@ class VTagStore;
 
 namespace calctest {
 
+// One degree in radians.
+constexpr double kDegree = 3.14159265358979323846 / 180;
+
 // Sets one option of a process-wide option set for the test's scope the way
 // the program gets it: the set's file in the config folder (of the test's
 // temporary home) is written with the value, and the set is loaded from it

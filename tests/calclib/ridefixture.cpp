@@ -10,6 +10,12 @@ void WriteChannel(RideWriter& ride, std::int32_t code, const std::vector<float>&
     ride.Values<float>(static_cast<std::uint32_t>(GetParameterBlockType(code)), values);
 }
 
+void FillParameter(VDataSet& data, std::int32_t code, const std::vector<float>& values) {
+    VParameter& parameter = data.GetParameter(code);
+    parameter.Create(values.size(), 0, 0);
+    for (std::size_t i = 0; i < values.size(); ++i) parameter.At(i) = values[i];
+}
+
 RideFixture::RideFixture(const std::vector<double>& coords, const std::function<void(RideWriter&, VAprinfo&)>& more) {
     RideWriter ride(path);
     ride.Coordinates(coords);

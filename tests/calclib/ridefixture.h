@@ -29,6 +29,14 @@ public:
     VDataSet data;
 };
 
+// A parameter of n samples of one value.
+struct Filled : VParameter {
+    Filled(std::size_t n, float value) { Create(n, 0, value); }
+};
+
+// The data set's parameter of the code made anew with the values.
+void FillParameter(VDataSet& data, std::int32_t code, const std::vector<float>& values);
+
 // Marks sample i of a loaded parameter corrupt, sizing a mask it lacks.
 void MarkCorrupt(VParameter& parameter, std::size_t i);
 

@@ -39,14 +39,6 @@ VAprinfoKmRecord Km(std::int32_t km, double base, float start_m = 0) {
     return record;
 }
 
-VAprinfoPkRecord Picket(std::int32_t km, std::int32_t pk, float len) {
-    VAprinfoPkRecord picket;
-    picket.km = km;
-    picket.pk = pk;
-    picket.len = len;
-    return picket;
-}
-
 VAprinfoIndexRecord Index(double base, double end, std::int32_t value) {
     return IndexRecordOver<VAprinfoIndexRecord>(base, end, value);
 }

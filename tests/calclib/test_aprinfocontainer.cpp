@@ -59,7 +59,7 @@ TEST(AprinfoContainer, DefaultKmLengthFromTheTuningFile) {
 }
 
 // A container with something in every kind of member.
-VAprinfo Filled() {
+VAprinfo FilledAprinfo() {
     VAprinfo aprinfo(1);
     aprinfo.SetLoaded(2);
     aprinfo.message.clear();
@@ -116,7 +116,7 @@ void ExpectFilled(const VAprinfo& aprinfo) {
 }
 
 TEST(AprinfoContainer, ClearingACopyLeavesTheOriginal) {
-    const VAprinfo original = Filled();
+    const VAprinfo original = FilledAprinfo();
     VAprinfo copy(1);
     copy = original;
     ExpectFilled(copy);
@@ -128,7 +128,7 @@ TEST(AprinfoContainer, ClearingACopyLeavesTheOriginal) {
     EXPECT_TRUE(copy.crvPassport.curvePlanList.IsEmpty());
     ExpectFilled(original);
 
-    VAprinfo same = Filled();
+    VAprinfo same = FilledAprinfo();
     VAprinfo& alias = same;
     same = alias;
     ExpectFilled(same);

@@ -38,14 +38,6 @@ void FillLog() {
     (void)filled;
 }
 
-VAprinfoPkRecord Picket(std::int32_t km, std::int32_t pk, float len) {
-    VAprinfoPkRecord picket;
-    picket.km = km;
-    picket.pk = pk;
-    picket.len = len;
-    return picket;
-}
-
 std::string Version2Fixture() {
     const VAprinfo way = MakeWay();
     Bytes b = Bytes::Version(2);

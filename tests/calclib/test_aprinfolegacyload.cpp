@@ -12,27 +12,27 @@ using namespace calctest;
 
 namespace {
 
-const VTime kRide(2021, 6, 1, 8, 30, 0);
+const VTime kLegacyRide(2021, 6, 1, 8, 30, 0);
 
 // A block of the header, the items and the end code.
-bool Load(VAprinfo& a, const Bytes& items, Bytes header = Version1Header()) {
+bool LoadLegacy(VAprinfo& a, const Bytes& items, Bytes header = Version1Header()) {
     header.Raw(items.Get()).U32(255);
     VDataBlock block;
     MakeDataBlock(block, header.Get());
-    return a.LoadFromBlock(block, kRide);
+    return a.LoadFromBlock(block, kLegacyRide);
 }
 
 // An item: the code, the count and the records.
-Bytes Item(std::uint32_t code, std::uint32_t count, const Bytes& records) {
+Bytes LegacyItem(std::uint32_t code, std::uint32_t count, const Bytes& records) {
     return Bytes().U32(code).U32(count).Raw(records.Get());
 }
 
-Bytes Section(double base, double end) { return Bytes().F64(base).F64(end); }
+Bytes LegacySection(double base, double end) { return Bytes().F64(base).F64(end); }
 
 // A curve pair of 48-byte marks: plan coordinate and value, level coordinate
 // and value, 24 reserved bytes.
 Bytes CurvePair(bool present, const std::vector<float>& plan, const std::vector<float>& level) {
-    Bytes b = Section(10100, 10400);
+    Bytes b = LegacySection(10100, 10400);
     b.U8(present).Zeros(8).U32(static_cast<std::uint32_t>(plan.size()));
     for (std::size_t i = 0; i < plan.size(); ++i)
         b.F64(10100 + 100.0 * i).F32(plan[i]).F64(10100 + 100.0 * i + 1).F32(level[i]).Zeros(24);
@@ -41,7 +41,7 @@ Bytes CurvePair(bool present, const std::vector<float>& plan, const std::vector<
 
 TEST(AprinfoLegacyLoad, HeaderOnly) {
     VAprinfo a(1);
-    ASSERT_TRUE(Load(a, Bytes()));
+    ASSERT_TRUE(LoadLegacy(a, Bytes()));
     EXPECT_TRUE(a.IsLoaded());
     EXPECT_EQ(a.message, L"");
     EXPECT_EQ(a.speedStatus, 3);
@@ -86,7 +86,7 @@ TEST(AprinfoLegacyLoad, HeaderTexts) {
         header.RawTime(VTime(2009, 3, 14)).Field(c.dirCode, 8).Zeros(48);
         ASSERT_EQ(header.Size(), 256u);
         VAprinfo a(1);
-        ASSERT_TRUE(Load(a, Bytes(), header));
+        ASSERT_TRUE(LoadLegacy(a, Bytes(), header));
         EXPECT_EQ(a.dirName, c.expectedDirName);
         EXPECT_EQ(a.wayName, c.expectedWay);
         EXPECT_EQ(a.dirCode, c.expectedDirCode);
@@ -95,21 +95,21 @@ TEST(AprinfoLegacyLoad, HeaderTexts) {
 
 TEST(AprinfoLegacyLoad, KilometresDistancesStationsSwitches) {
     Bytes items;
-    items.Raw(Item(100, 1, Bytes().Zeros(4).Raw(Section(10000, 11000).Get()).I32(10).I32(1000)).Get());
-    items.Raw(Item(129, 1, Bytes().Zeros(4).Raw(Section(11000, 12000).Get()).I32(11).F32(999.5f)).Get());
-    items.Raw(Item(105, 1, Section(10000, 11000).I32(17)).Get());
-    items.Raw(Item(128, 1, Section(11000, 11500).I32(18).I32(4)).Get());
-    items.Raw(Item(140, 1,
-                   Section(11500, 12000).I32(19).I32(5).Field(WStringToCP1251(L"Тверская"), 80).Field(
+    items.Raw(LegacyItem(100, 1, Bytes().Zeros(4).Raw(LegacySection(10000, 11000).Get()).I32(10).I32(1000)).Get());
+    items.Raw(LegacyItem(129, 1, Bytes().Zeros(4).Raw(LegacySection(11000, 12000).Get()).I32(11).F32(999.5f)).Get());
+    items.Raw(LegacyItem(105, 1, LegacySection(10000, 11000).I32(17)).Get());
+    items.Raw(LegacyItem(128, 1, LegacySection(11000, 11500).I32(18).I32(4)).Get());
+    items.Raw(LegacyItem(140, 1,
+                   LegacySection(11500, 12000).I32(19).I32(5).Field(WStringToCP1251(L"Тверская"), 80).Field(
                        WStringToUTF8(L"Октябрьская"), 80))
                   .Get());
-    items.Raw(Item(107, 1, Section(100, 300).U8(1).U32(4).Raw(WStringToCP1251(L"Клин")).Field("Klin", 4)).Get());
-    items.Raw(Item(127, 1, Section(400, 600).U8(0).I32(2001).F64(450).U32(3).Raw("Abc").Raw("Cba")).Get());
-    items.Raw(Item(108, 1, Section(1, 2).U8(0)).Get());
-    items.Raw(Item(139, 1, Section(1, 2).U8(0).I32(1).F64(100).F64(7).Field("12", 80).Field("1/11", 80)).Get());
-    items.Raw(Item(106, 1, Section(10000, 12000).I32(1)).Get());
+    items.Raw(LegacyItem(107, 1, LegacySection(100, 300).U8(1).U32(4).Raw(WStringToCP1251(L"Клин")).Field("Klin", 4)).Get());
+    items.Raw(LegacyItem(127, 1, LegacySection(400, 600).U8(0).I32(2001).F64(450).U32(3).Raw("Abc").Raw("Cba")).Get());
+    items.Raw(LegacyItem(108, 1, LegacySection(1, 2).U8(0)).Get());
+    items.Raw(LegacyItem(139, 1, LegacySection(1, 2).U8(0).I32(1).F64(100).F64(7).Field("12", 80).Field("1/11", 80)).Get());
+    items.Raw(LegacyItem(106, 1, LegacySection(10000, 12000).I32(1)).Get());
     VAprinfo a(1);
-    ASSERT_TRUE(Load(a, items));
+    ASSERT_TRUE(LoadLegacy(a, items));
 
     ASSERT_EQ(a.kmList.Size(), 2u);
     EXPECT_EQ(a.kmList.At(0).len, 1000.0f);
@@ -163,20 +163,20 @@ TEST(AprinfoLegacyLoad, Speeds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         VAprinfo a(1);
-        ASSERT_TRUE(Load(a, Item(c.code, 1, Section(0, 1000).Raw(c.speeds.Get()))));
+        ASSERT_TRUE(LoadLegacy(a, LegacyItem(c.code, 1, LegacySection(0, 1000).Raw(c.speeds.Get()))));
         ASSERT_EQ(a.speedList.Size(), 1u);
         EXPECT_EQ(a.speedList.At(0).spd.GetSpeeds(), c.expected);
     }
 
     // Temporary restrictions get their reason texts; planned speeds their list;
     // two items of a code append.
-    Bytes items = Item(102, 1, Section(0, 100).U8(25).U8(25));
-    items.Raw(Item(142, 1, Section(100, 200).Packed(MakeSpeeds(40, 40))).Get());
-    items.Raw(Item(123, 1, Section(0, 1000).I32(160).I32(90).I32(-1)).Get());
-    items.Raw(Item(101, 1, Section(0, 500).U8(60).U8(50)).Get());
-    items.Raw(Item(101, 1, Section(500, 1000).U8(80).U8(70)).Get());
+    Bytes items = LegacyItem(102, 1, LegacySection(0, 100).U8(25).U8(25));
+    items.Raw(LegacyItem(142, 1, LegacySection(100, 200).Packed(MakeSpeeds(40, 40))).Get());
+    items.Raw(LegacyItem(123, 1, LegacySection(0, 1000).I32(160).I32(90).I32(-1)).Get());
+    items.Raw(LegacyItem(101, 1, LegacySection(0, 500).U8(60).U8(50)).Get());
+    items.Raw(LegacyItem(101, 1, LegacySection(500, 1000).U8(80).U8(70)).Get());
     VAprinfo a(1);
-    ASSERT_TRUE(Load(a, items));
+    ASSERT_TRUE(LoadLegacy(a, items));
     ASSERT_EQ(a.speedTmpList.Size(), 2u);
     EXPECT_EQ(a.speedTmpList.At(0).reason_full, L"Не определён");
     EXPECT_EQ(a.speedTmpList.At(0).reason_short, L"НО");
@@ -210,7 +210,7 @@ TEST(AprinfoLegacyLoad, CurvePairs) {
         VAprinfo a(1);
         Bytes records = CurvePair(true, c.plan, c.level);
         records.Raw(c.widths.Get());
-        ASSERT_TRUE(Load(a, Item(c.code, 1, records)));
+        ASSERT_TRUE(LoadLegacy(a, LegacyItem(c.code, 1, records)));
         const VAprinfoPlanCurve* plan = nullptr;
         for (const auto& curve : a.crvPassport.curvePlanList.records)
             if (curve.isThere) plan = &curve;
@@ -236,32 +236,32 @@ TEST(AprinfoLegacyLoad, CurvePairs) {
 
     // A pair whose present byte is 0 adds no curve.
     VAprinfo a(1);
-    ASSERT_TRUE(Load(a, Item(109, 1, CurvePair(false, {0, 100, 100, 0}, {0, 1, 1, 0}))));
+    ASSERT_TRUE(LoadLegacy(a, LegacyItem(109, 1, CurvePair(false, {0, 100, 100, 0}, {0, 1, 1, 0}))));
     for (const auto& curve : a.crvPassport.curvePlanList.records) EXPECT_TRUE(curve.label.empty());
 }
 
 TEST(AprinfoLegacyLoad, CurvesRailStringsAndTheRest) {
-    Bytes plan = Section(10100, 10400).I32(-7).F64(0.05).F64(0.9).F64(0.6).F64(0.91).F64(0.61);
+    Bytes plan = LegacySection(10100, 10400).I32(-7).F64(0.05).F64(0.9).F64(0.6).F64(0.91).F64(0.61);
     plan.U32(2).F64(10100).F32(0).F64(10400).F32(0.5f);
     plan.U32(1).F64(650).F64(1530).F64(2).F64(0.9).F64(0.6).F64(0.91).F64(0.61);
-    Bytes level = Section(10100, 10400).U32(2).F64(10100).F32(0).F64(10400).F32(0).U32(1).F64(75);
-    Bytes items = Item(132, 1, plan);
-    items.Raw(Item(133, 1, level).Get());
-    Bytes strings = Section(0, 500).U8(1).Zeros(16).U32(2).F64(0).I32(20).F64(500).I32(25);
-    strings.Raw(Section(500, 900).U8(0).Zeros(16).U32(3).F64(500).I32(1).F64(600).I32(2).F64(900).I32(3).Get());
-    items.Raw(Item(114, 2, strings).Get());
-    items.Raw(Item(116, 1, Section(0, 500).U8(1).Zeros(16).U32(1).F64(0).I32(20).I32(-40).I32(60)).Get());
-    items.Raw(Item(112, 1, Bytes().F64(300).F32(1.5f)).Get());
-    items.Raw(Item(113, 1, Section(5, 6)).Get());
-    items.Raw(Item(138, 0, Bytes().Field(WStringToCP1251(L"Проверка"), 256)).Get());
-    items.Raw(Item(120, 1, Bytes().Zeros(8).Raw(Section(0, 100).I32(1524).Get())).Get());
-    items.Raw(Item(125, 1, Section(0, 100).I32(3)).Get());
-    items.Raw(Item(144, 1,
-                   Section(0, 100).U8(1).I32(4).Packed(MakeSpeeds(60, 40)).RawTime(VTime(2020, 1, 2)).RawTime(
+    Bytes level = LegacySection(10100, 10400).U32(2).F64(10100).F32(0).F64(10400).F32(0).U32(1).F64(75);
+    Bytes items = LegacyItem(132, 1, plan);
+    items.Raw(LegacyItem(133, 1, level).Get());
+    Bytes strings = LegacySection(0, 500).U8(1).Zeros(16).U32(2).F64(0).I32(20).F64(500).I32(25);
+    strings.Raw(LegacySection(500, 900).U8(0).Zeros(16).U32(3).F64(500).I32(1).F64(600).I32(2).F64(900).I32(3).Get());
+    items.Raw(LegacyItem(114, 2, strings).Get());
+    items.Raw(LegacyItem(116, 1, LegacySection(0, 500).U8(1).Zeros(16).U32(1).F64(0).I32(20).I32(-40).I32(60)).Get());
+    items.Raw(LegacyItem(112, 1, Bytes().F64(300).F32(1.5f)).Get());
+    items.Raw(LegacyItem(113, 1, LegacySection(5, 6)).Get());
+    items.Raw(LegacyItem(138, 0, Bytes().Field(WStringToCP1251(L"Проверка"), 256)).Get());
+    items.Raw(LegacyItem(120, 1, Bytes().Zeros(8).Raw(LegacySection(0, 100).I32(1524).Get())).Get());
+    items.Raw(LegacyItem(125, 1, LegacySection(0, 100).I32(3)).Get());
+    items.Raw(LegacyItem(144, 1,
+                   LegacySection(0, 100).U8(1).I32(4).Packed(MakeSpeeds(60, 40)).RawTime(VTime(2020, 1, 2)).RawTime(
                        VTime(2020, 1, 3)))
                   .Get());
     VAprinfo a(1);
-    ASSERT_TRUE(Load(a, items));
+    ASSERT_TRUE(LoadLegacy(a, items));
 
     const VAprinfoPlanCurve* fact = nullptr;
     for (const auto& curve : a.crvFact.curvePlanList.records)
@@ -309,22 +309,22 @@ TEST(AprinfoLegacyLoad, ReadsThatFail) {
         Bytes items;
         bool end;
     } cases[] = {
-        {"item code 130", Item(130, 0, Bytes()), true},
-        {"item code 99", Item(99, 0, Bytes()), true},
-        {"a count beyond the data", Item(103, 1000, Section(0, 1).I32(1)), true},
-        {"a record cut", Item(103, 2, Section(0, 1).I32(1).F64(1)), true},
-        {"no end code", Item(103, 1, Section(0, 1).I32(1)), false},
-        {"a mark count beyond the data", Item(133, 1, Section(0, 1).U32(0xFFFFFFF)), true},
+        {"item code 130", LegacyItem(130, 0, Bytes()), true},
+        {"item code 99", LegacyItem(99, 0, Bytes()), true},
+        {"a count beyond the data", LegacyItem(103, 1000, LegacySection(0, 1).I32(1)), true},
+        {"a record cut", LegacyItem(103, 2, LegacySection(0, 1).I32(1).F64(1)), true},
+        {"no end code", LegacyItem(103, 1, LegacySection(0, 1).I32(1)), false},
+        {"a mark count beyond the data", LegacyItem(133, 1, LegacySection(0, 1).U32(0xFFFFFFF)), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes block = Version1Header();
-        block.Raw(Item(110, 1, Section(5, 6).I32(1)).Get()).Raw(c.items.Get());
+        block.Raw(LegacyItem(110, 1, LegacySection(5, 6).I32(1)).Get()).Raw(c.items.Get());
         if (c.end) block.U32(255);
         VDataBlock data;
         MakeDataBlock(data, block.Get());
         VAprinfo a(1);
-        EXPECT_FALSE(a.LoadFromBlock(data, kRide));
+        EXPECT_FALSE(a.LoadFromBlock(data, kLegacyRide));
         EXPECT_FALSE(a.IsLoaded());
         EXPECT_EQ(a.message, L"Неожиданный конец блока");
         EXPECT_EQ(a.bridgeList.Size(), 1u);  // appended before, stays
@@ -333,19 +333,19 @@ TEST(AprinfoLegacyLoad, ReadsThatFail) {
     VDataBlock shortHeader;
     MakeDataBlock(shortHeader, Version1Header().Get().substr(0, 200));
     VAprinfo a(1);
-    EXPECT_FALSE(a.LoadFromBlock(shortHeader, kRide));
+    EXPECT_FALSE(a.LoadFromBlock(shortHeader, kLegacyRide));
     EXPECT_EQ(a.message, L"Неожиданный конец блока");
 }
 
 TEST(AprinfoLegacyLoad, NormalisedTwiceIsNormalisedOnce) {
-    Bytes items = Item(100, 2,
+    Bytes items = LegacyItem(100, 2,
                        Bytes()
                            .Zeros(4)
-                           .Raw(Section(10000, 11000).I32(10).I32(1000).Get())
-                           .Raw(Section(11000, 12000).I32(11).I32(1000).Get()));
-    items.Raw(Item(109, 1, CurvePair(true, {0, 100, 100, 0}, {0, 60, 80, 0})).Get());
+                           .Raw(LegacySection(10000, 11000).I32(10).I32(1000).Get())
+                           .Raw(LegacySection(11000, 12000).I32(11).I32(1000).Get()));
+    items.Raw(LegacyItem(109, 1, CurvePair(true, {0, 100, 100, 0}, {0, 60, 80, 0})).Get());
     VAprinfo a(1);
-    ASSERT_TRUE(Load(a, items));
+    ASSERT_TRUE(LoadLegacy(a, items));
     VAprinfo again = a;
     again.Normalize();
     EXPECT_EQ(Describe(again), Describe(a));

@@ -15,7 +15,7 @@
 
 namespace {
 
-VAprinfoKmRecord Km(std::int32_t km, double base, double end, float len, float start_m) {
+VAprinfoKmRecord KmRecord(std::int32_t km, double base, double end, float len, float start_m) {
     VAprinfoKmRecord record;
     record.km = km;
     record.base = base;
@@ -54,7 +54,7 @@ TEST(AprinfoRecords, PicketLists) {
     calctest::Deadline deadline(calctest::kQueryLimit, "BuildPkList");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VAprinfoKmRecord km = Km(7, 5000, 6000, c.len, c.start_m);
+        VAprinfoKmRecord km = KmRecord(7, 5000, 6000, c.len, c.start_m);
         km.pk.resize(3);  // replaced, not appended to
         km.BuildPkList();
         std::vector<std::int32_t> numbers;
@@ -75,7 +75,7 @@ TEST(AprinfoRecords, PicketLists) {
 }
 
 TEST(AprinfoRecords, PicketStartMetres) {
-    VAprinfoKmRecord km = Km(1, 0, 940, 940, 60);
+    VAprinfoKmRecord km = KmRecord(1, 0, 940, 940, 60);
     km.BuildPkList();
     ASSERT_EQ(km.pk.size(), 9u);
     // The joined picket keeps its own start.
@@ -83,7 +83,7 @@ TEST(AprinfoRecords, PicketStartMetres) {
     EXPECT_EQ(km.pk[1].start_m, 201.0f);
     EXPECT_DOUBLE_EQ(km.pk.back().end, 940);
 
-    VAprinfoKmRecord falling = Km(1, 0, 1000, -1000, 1);
+    VAprinfoKmRecord falling = KmRecord(1, 0, 1000, -1000, 1);
     falling.BuildPkList();
     EXPECT_EQ(falling.pk.front().pk, 10);
     EXPECT_EQ(falling.pk.front().start_m, 901.0f);
@@ -91,8 +91,8 @@ TEST(AprinfoRecords, PicketStartMetres) {
 }
 
 TEST(AprinfoRecords, WayAndAbsoluteCoordinates) {
-    const VAprinfoKmRecord rising = Km(5, 5000, 6000, 1000, 0);
-    const VAprinfoKmRecord falling = Km(5, 5000, 6000, -1000, 0);
+    const VAprinfoKmRecord rising = KmRecord(5, 5000, 6000, 1000, 0);
+    const VAprinfoKmRecord falling = KmRecord(5, 5000, 6000, -1000, 0);
     const struct {
         double x;
         float risingMetre, fallingMetre;
@@ -104,7 +104,7 @@ TEST(AprinfoRecords, WayAndAbsoluteCoordinates) {
         EXPECT_EQ(falling.GetWayCoord(p.x).m, p.fallingMetre);
     }
     // A metre inside the kilometre rounds to single precision.
-    EXPECT_EQ(Km(5, 5000.25, 6000, 1000, 0.5f).GetWayCoord(5100.0000001).m, 100.25f);
+    EXPECT_EQ(KmRecord(5, 5000.25, 6000, 1000, 0.5f).GetWayCoord(5100.0000001).m, 100.25f);
 
     const struct {
         const VAprinfoKmRecord* km;
@@ -123,7 +123,7 @@ TEST(AprinfoRecords, WayAndAbsoluteCoordinates) {
 }
 
 TEST(AprinfoRecords, PicketPieces) {
-    VAprinfoKmRecord km = Km(12, 5000, 6000, 1000, 1);
+    VAprinfoKmRecord km = KmRecord(12, 5000, 6000, 1000, 1);
     km.BuildPkList();
     km.pk[4].len = 0;  // a picket without length gives no piece
     const std::vector<VAprinfoPkRange> pieces = km.GetPkRanges();

@@ -9,14 +9,15 @@
 
 #include "aprinfofixture.h"
 #include "calclib/aprinfo.h"
+#include "common/test_support.h"
 #include "deadline.h"
 
 using namespace calctest;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using testing_support::kNaN;
+using testing_support::kInf;
 const double kOddPoints[] = {kNaN, kInf, -kInf, 1e30, -1e30, 1e300, -1e300, 2.5e12, -2.5e12, 1e11};
 const float kOddMetres[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -3e38f,
                             3e38f, 10};

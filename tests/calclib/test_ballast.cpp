@@ -11,6 +11,7 @@
 #include "calclib/extwear.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
+#include "ridefixture.h"
 #include "ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
@@ -18,12 +19,13 @@
 using namespace z7test;
 using calctest::CalcOption;
 using calctest::RideWriter;
+using calctest::WriteChannel;
 
 namespace {
 
-class Ride {
+class BallastRide {
 public:
-    Ride(const std::vector<double>& coords, const std::function<void(RideWriter&)>& more) {
+    BallastRide(const std::vector<double>& coords, const std::function<void(RideWriter&)>& more) {
         RideWriter ride(path);
         ride.Coordinates(coords);
         ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(coords.size(), 0));
@@ -38,10 +40,6 @@ public:
     VDataSet data;
 };
 
-void Channel(RideWriter& ride, std::int32_t code, const std::vector<float>& values) {
-    ride.Values<float>(GetParameterBlockType(code), values);
-}
-
 const std::vector<double> kCoords = {0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5, 6.01, 6.5, 7.0, 8.5};
 // A run of 1.0 m, one exactly at the threshold, one of 1.01 m and one
 // reaching the last sample.
@@ -50,7 +48,7 @@ const std::vector<float> kArm = {500, 500, 399.9f, 399.9f, 399.9f, 500, 400,    
 
 TEST(BallastArm, RunsLongerThanOneMetreBelowTheThreshold) {
     const CalcOption threshold(L"BALLAST_ARM_THRESHOLD", L"400");
-    Ride ride(kCoords, [](RideWriter& r) { Channel(r, 229, kArm); });
+    BallastRide ride(kCoords, [](RideWriter& r) { WriteChannel(r, 229, kArm); });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(152)) << data.GetErrorText();
     const auto& oversteps = data.GetSideOversteps(152).oversteps;
@@ -73,7 +71,7 @@ TEST(BallastDepth, PercentFromEitherChannelAndItsOversteps) {
     // 230 mm of depth gives (180 + 50) x 100 / 230 = 100 %; 460 mm 50 %.
     std::vector<float> depth(kCoords.size(), 230);
     for (std::size_t i = 10; i < 13; ++i) depth[i] = 460;
-    Ride ride(kCoords, [&](RideWriter& r) { Channel(r, 232, depth); });
+    BallastRide ride(kCoords, [&](RideWriter& r) { WriteChannel(r, 232, depth); });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(232));
     data.GetParameter(232).GetCorrupt()->Set(1, true);
@@ -91,7 +89,7 @@ TEST(BallastDepth, PercentFromEitherChannelAndItsOversteps) {
     EXPECT_EQ(oversteps[0]->norma, 75);
     EXPECT_EQ(oversteps[0]->value, 50);
 
-    Ride none(kCoords, [](RideWriter&) {});
+    BallastRide none(kCoords, [](RideWriter&) {});
     EXPECT_FALSE(none.Open().Load(138));
 }
 
@@ -109,11 +107,11 @@ TEST(SleeperList, InnerSleepersOnly) {
     for (const auto& c : cases) {
         std::vector<double> coords(16);
         for (std::size_t i = 0; i < 16; ++i) coords[i] = 10000 + static_cast<double>(i);
-        Ride ride(coords, [&](RideWriter& r) {
+        BallastRide ride(coords, [&](RideWriter& r) {
             VAprinfo way = calctest::MakeWay();
             r.List(way, 10);
             r.Values<std::uint32_t>(211, std::vector<std::uint32_t>(16, 3));
-            Channel(r, 229, std::vector<float>(16, 350));
+            WriteChannel(r, 229, std::vector<float>(16, 350));
             VUgonList sleepers;
             for (std::int64_t i : c.sleepers) sleepers.Add(VUgon{i, 0, false});
             EXPECT_TRUE(sleepers.Save(r.File(), 277));
@@ -140,7 +138,7 @@ TEST(SleeperList, SleepersInOrderOfTheirCoordinates) {
     for (std::size_t i = 0; i < 16; ++i) coords[i] = 10000 + static_cast<double>(i);
     coords[10] = 10002.5;
     coords[12] = 10005;
-    Ride ride(coords, [&](RideWriter& r) {
+    BallastRide ride(coords, [&](RideWriter& r) {
         VAprinfo way = calctest::MakeWay();
         r.List(way, 10);
         r.Values<std::uint32_t>(211, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
@@ -159,7 +157,7 @@ TEST(SleeperList, SleepersInOrderOfTheirCoordinates) {
 TEST(SideWear, RunsAtTheThresholdAcrossCorruptSamples) {
     const CalcOption threshold(L"EXT_WEAR_THRESHOLD", L"15");
     const std::vector<double> coords = {0, 1, 2, 3, 4, 5, 6, 7};
-    Ride ride(coords, [&](RideWriter& r) { Channel(r, 73, {15, 2, 16, 3, 17, 14, 10, 16}); });
+    BallastRide ride(coords, [&](RideWriter& r) { WriteChannel(r, 73, {15, 2, 16, 3, 17, 14, 10, 16}); });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(73));
     // Sample 3 corrupt: neither closes nor extends the run 2 .. 4.
@@ -180,7 +178,7 @@ TEST(SideWear, RunsAtTheThresholdAcrossCorruptSamples) {
 TEST(SideWear, UnreadableThresholdIsReported) {
     const CalcOption threshold(L"EXT_WEAR_THRESHOLD", L"15 мм");
     const std::vector<double> coords = {0, 1, 2};
-    Ride ride(coords, [&](RideWriter& r) { Channel(r, 73, {15, 16, 17}); });
+    BallastRide ride(coords, [&](RideWriter& r) { WriteChannel(r, 73, {15, 16, 17}); });
     VDataSet& data = ride.Open();
     try {
         data.Load(151);

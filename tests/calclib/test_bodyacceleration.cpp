@@ -13,11 +13,13 @@
 #include "calclib/paramprocessing.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
+#include "ridefixture.h"
 #include "ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
 
 using namespace z7test;
+using calctest::FillParameter;
 using calctest::WriteChannel;
 using calctest::MarkCorrupt;
 using calctest::RideWriter;
@@ -26,11 +28,6 @@ using Ride = calctest::RideFixture;
 namespace {
 
 // A parameter of the data set set by hand, as if computed.
-void Fill(VDataSet& data, std::int32_t code, const std::vector<float>& values) {
-    VParameter& parameter = data.GetParameter(code);
-    parameter.Create(values.size(), 0, 0);
-    for (std::size_t i = 0; i < values.size(); ++i) parameter.At(i) = values[i];
-}
 
 const std::wstring kMissing = L"Необходимый параметр не загружен";
 
@@ -103,7 +100,7 @@ TEST(BodyAcceleration, MissingInputFailsAndALaterLoadSucceeds) {
     EXPECT_FALSE(data.Load(185));
     EXPECT_FALSE(data.GetComfortOversteps().loaded);
 
-    Fill(data, 50, {4, 8, 0});
+    FillParameter(data, 50, {4, 8, 0});
     ASSERT_TRUE(data.Load(181)) << data.GetErrorText();
     EXPECT_EQ(data.GetParameter(181).At(1), 10);
     EXPECT_TRUE(data.Load(182)) << data.GetErrorText();
@@ -160,7 +157,7 @@ TEST(ComfortOversteps, RunsAboveTenInWholeNumbers) {
     Ride ride(coords, [](RideWriter&, VAprinfo&) {});
     VDataSet& data = ride.Open();
     // 10.4 rounds to 10 and starts nothing; 10.6 rounds to 11.
-    Fill(data, 184, {10, 11, 12, 10, 10.4f, 10.6f, 3, 10.6f, 11});
+    FillParameter(data, 184, {10, 11, 12, 10, 10.4f, 10.6f, 3, 10.6f, 11});
     ASSERT_TRUE(data.Load(185)) << data.GetErrorText();
     const auto& oversteps = data.GetComfortOversteps().oversteps;
     ASSERT_EQ(oversteps.size(), 3u);
@@ -187,7 +184,7 @@ TEST(SummaryAccelerationOversteps, RunsLongerThanOneMetreByDegree) {
     const std::vector<double> coords = calctest::CoordinatesFrom(12000, values.size(), 1);
     Ride ride(coords, [](RideWriter&, VAprinfo&) {});
     VDataSet& data = ride.Open();
-    Fill(data, 181, values);
+    FillParameter(data, 181, values);
     ASSERT_TRUE(data.Load(182)) << data.GetErrorText();
     const auto& oversteps = data.GetSummaryAccelerationOversteps().oversteps;
     // Two samples of 2.5 are 1 m long and dropped.

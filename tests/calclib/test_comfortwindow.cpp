@@ -23,6 +23,8 @@
 #include "ridewriter.h"
 #include "z7flib/abscoord.h"
 
+using calctest::FillParameter;
+
 namespace {
 
 // The reference window: as VComfortWindow reads, a sliding form while the
@@ -118,8 +120,8 @@ struct VComfortRide {
     std::vector<float> acceleration;
 };
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+const float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
+const float kFloatInf = std::numeric_limits<float>::infinity();
 
 std::vector<float> RandomValues(std::size_t n, std::uint32_t seed, float low, float high) {
     std::mt19937 random(seed);
@@ -169,13 +171,13 @@ std::vector<VComfortRide> Rides() {
         return v;
     };
     std::vector<float> gaps = zeroEnds(Acceleration(n, 5));
-    for (std::size_t i : {700, 2000, 2001, 2100}) gaps[i] = kNaN;
+    for (std::size_t i : {700, 2000, 2001, 2100}) gaps[i] = kFloatNaN;
     std::vector<float> fastSaw(n);
     for (std::size_t i = 0; i < n; ++i) fastSaw[i] = 300 - static_cast<float>(i % 90) * 3;
     add("NaN values", even(n), fastSaw, gaps);
     add("NaN values, forward only", even(n), std::vector<float>(n, 300), gaps);
     std::vector<float> wild = zeroEnds(Acceleration(n, 6));
-    wild[2000] = kInf, wild[2200] = -kInf, wild[1200] = 3e38f, wild[1201] = 3e38f, wild[1500] = -1e30f;
+    wild[2000] = kFloatInf, wild[2200] = -kFloatInf, wild[1200] = 3e38f, wild[1201] = 3e38f, wild[1500] = -1e30f;
     wild[1800] = 1e-40f;
     add("infinities and huge values", even(n), jitter, wild);
     add("infinities, forward only", even(n), std::vector<float>(n, 300), wild);
@@ -218,19 +220,14 @@ std::vector<VComfortRide> Rides() {
 }
 
 // A parameter of the data set set by hand, as if computed.
-void Fill(VDataSet& data, std::int32_t code, const std::vector<float>& values) {
-    VParameter& parameter = data.GetParameter(code);
-    parameter.Create(values.size(), 0, 0);
-    for (std::size_t i = 0; i < values.size(); ++i) parameter.At(i) = values[i];
-}
 
 TEST(ComfortWindow, EverySampleKeepsTheBitsOfTheWholeRideForm) {
     for (const VComfortRide& ride : Rides()) {
         SCOPED_TRACE(ride.name);
         calctest::RideFixture fixture(ride.coords, [](calctest::RideWriter&, VAprinfo&) {});
         VDataSet& data = fixture.Open();
-        Fill(data, 7, ride.speed);
-        Fill(data, 183, ride.acceleration);
+        FillParameter(data, 7, ride.speed);
+        FillParameter(data, 183, ride.acceleration);
         ASSERT_TRUE(data.Load(184)) << data.GetErrorText();
         const std::vector<float> expected =
             ReferenceComfort(data.GetAbsCoord(), data.GetParameter(7), data.GetParameter(183));

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::int32_t> Codes(const VJointCodeTexts& table) {
+std::vector<std::int32_t> JointCodes(const VJointCodeTexts& table) {
     std::vector<std::int32_t> codes;
     for (const auto& [code, text] : table) codes.push_back(code);
     return codes;
@@ -70,7 +70,7 @@ TEST(ConstantTexts, JointTablesKeepTheirStoredOrder) {
         {"defects B", JOINT_DEFECT_TEXTS_B, {0, 1}},
         {"defects C", JOINT_DEFECT_TEXTS_C, {0, 1}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Codes(c.table), c.codes) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(JointCodes(c.table), c.codes) << c.name;
     EXPECT_EQ(Find(JOINT_BOLT_TEXTS, 0), nullptr);
     EXPECT_EQ(Find(JOINT_BALLAST_TEXTS, 0), nullptr);
     EXPECT_EQ(*Find(JOINT_TYPE_TEXTS, 2), L"Сварной");

@@ -38,7 +38,7 @@ VControlSectionData Collected(std::int32_t parameter, std::int32_t mean, std::in
     return data;
 }
 
-std::vector<double> Same(std::size_t n, double value) { return std::vector<double>(n, value); }
+std::vector<double> Repeated(std::size_t n, double value) { return std::vector<double>(n, value); }
 
 FilledSituation Norms(float mean, float deviation) {
     FilledSituation situation;
@@ -66,7 +66,7 @@ TEST(ControlSectionCodes, MeanAndDeviationSets) {
 }
 
 TEST(ControlSections, EnoughPoints) {
-    VControlSectionData data = Collected(31, 29, 44, Same(11, 1520));
+    VControlSectionData data = Collected(31, 29, 44, Repeated(11, 1520));
     EXPECT_TRUE(data.HasEnoughPoints());
     data.points[4].IsCorrupt() = true;
     EXPECT_FALSE(data.HasEnoughPoints());  // 10 good ones
@@ -82,7 +82,7 @@ TEST(ControlSections, MeanAndDeviationResults) {
     TempFolder folder;
     // A gauge section: the mean 1520.6 against 1520, the deviation 0.1
     // against 0.5; a corrupt sample counts in neither.
-    std::vector<double> gauge = Same(12, 1520.6);
+    std::vector<double> gauge = Repeated(12, 1520.6);
     gauge[0] = 1520.3, gauge[1] = 1520.9;
     VControlSectionData data = Collected(31, 29, 44, gauge);
     data.AddPoint(Sample(104, 1600, 0, true));
@@ -157,17 +157,17 @@ TEST(ControlSections, VerdictAndValueTexts) {
         const wchar_t* type;
         std::int32_t severity;
     } cases[] = {
-        {"gauge 1520.6 against 1520", 31, 29, 44, Same(11, 1520.6), 1520, 1520.6,
+        {"gauge 1520.6 against 1520", 31, 29, 44, Repeated(11, 1520.6), 1520, 1520.6,
          L"МО шаблон в норме! (1520.6/1520)", 3},
-        {"gauge 1521.2 against 1520", 31, 29, 44, Same(11, 1521.2), 1520, 1521.2,
+        {"gauge 1521.2 against 1520", 31, 29, 44, Repeated(11, 1521.2), 1520, 1521.2,
          L"МО шаблон не в норме! (1521.2/1520)", 4},
-        {"level 12 against 10", 29, 30, 45, Same(11, 12), 10, 12, L"МО уровень в норме! (12/10)", 3},
-        {"level 14 against 10", 29, 30, 45, Same(11, 14), 10, 14, L"МО уровень не в норме! (14/10)", 4},
+        {"level 12 against 10", 29, 30, 45, Repeated(11, 12), 10, 12, L"МО уровень в норме! (12/10)", 3},
+        {"level 14 against 10", 29, 30, 45, Repeated(11, 14), 10, 14, L"МО уровень не в норме! (14/10)", 4},
         // Head width from wear: the mean to tenths plus 72.5; the norm to tenths.
-        {"head width from a wear of 3.04", 46, 10055, 10070, Same(11, 3.04), 75.46f, 75.5,
+        {"head width from a wear of 3.04", 46, 10055, 10070, Repeated(11, 3.04), 75.46f, 75.5,
          L"МО ШГР СТД лв. в норме! (75.5/75.5)", 3},
         // Cant in radians: the mean over 100 to hundredths, the norm too.
-        {"cant mean 4.96", 68, 10051, 10053, Same(11, 4.96), 0.054f, 0.05, L"МО Пу.лв. в норме! (0.05/0.05)", 3},
+        {"cant mean 4.96", 68, 10051, 10053, Repeated(11, 4.96), 0.054f, 0.05, L"МО Пу.лв. в норме! (0.05/0.05)", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +212,7 @@ TEST(ControlSections, ParameterWithoutSectionType) {
         EXPECT_EQ(e.GetMessage() + L"|" + e.GetDescription() + L"|" + e.GetLocation(),
                   L"неверный тип контрольной секции|имя типа контрольной секции|");
     }
-    const VControlSectionData data = Collected(7, 29, 44, Same(11, 1));
+    const VControlSectionData data = Collected(7, 29, 44, Repeated(11, 1));
     EXPECT_THROW(data.Evaluate(situation), VSimpleException);
 }
 

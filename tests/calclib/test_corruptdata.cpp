@@ -21,7 +21,7 @@ const std::vector<std::int32_t> kExtCodes = {65,  66,  67,  68,  69,  70,  71,  
 
 void SaveWords(VBaseDataFile& file, std::uint32_t type, const std::vector<std::uint32_t>& words,
                std::uint32_t userValue = 1) {
-    ASSERT_TRUE(SaveRecords(file, type, 5, Bytes(words), words.size(), 4, userValue)) << type;
+    ASSERT_TRUE(SaveRecords(file, type, 5, ValueBytes(words), words.size(), 4, userValue)) << type;
 }
 
 // The codes whose mask is set at the sample.
@@ -64,7 +64,7 @@ TEST(CorruptMasks, AdditionalBlock) {
 TEST(CorruptMasks, SixteenBitWords) {
     RideFile ride;
     const std::vector<std::uint16_t> words = {0xFFFF};
-    ASSERT_TRUE(SaveRecords(ride.file, 13, 9, Bytes(words), 1, 2, 1));
+    ASSERT_TRUE(SaveRecords(ride.file, 13, 9, ValueBytes(words), 1, 2, 1));
     SaveWords(ride.file, 216, {0xFFFFFFFF});
     VCorruptData data;
     ASSERT_TRUE(data.Load(ride.file));

@@ -20,7 +20,7 @@ namespace {
 using Span = std::pair<double, double>;
 
 template <class T>
-std::vector<Span> Spans(const VAprinfoList<T>& list) {
+std::vector<Span> SpansOf(const VAprinfoList<T>& list) {
     std::vector<Span> spans;
     for (const T& r : list.records) spans.emplace_back(r.base, r.end);
     return spans;
@@ -42,7 +42,7 @@ std::vector<Coded> Codes(const std::vector<VAprinfoIndexRecord>& records) {
     return codes;
 }
 
-VAprinfoLevelCurve LevelCurve(std::initializer_list<std::pair<double, float>> marks) {
+VAprinfoLevelCurve MarkedLevelCurve(std::initializer_list<std::pair<double, float>> marks) {
     VAprinfoLevelCurve curve;
     curve.isThere = true;
     for (const auto& [coord, value] : marks) curve.label.push_back(Mark(coord, value));
@@ -99,7 +99,7 @@ TEST(CurveSets, FillersBetweenCurves) {
             set.curveLevelList.Add(curve);
         }
         EXPECT_EQ(set.FillLevelCurveGaps(c.a, c.b), c.messages);
-        EXPECT_EQ(Spans(set.curveLevelList), c.after);
+        EXPECT_EQ(SpansOf(set.curveLevelList), c.after);
         for (const VAprinfoLevelCurve& curve : set.curveLevelList.records) {
             if (curve.isThere) continue;
             EXPECT_EQ(curve.id, -1);
@@ -118,12 +118,12 @@ TEST(CurveSets, FillersBetweenCurves) {
 TEST(CurveSets, BuildingTwiceAddsZeroLengthFillersOnly) {
     const VAprinfo aprinfo(1);
     VAprinfoCurveSet set;
-    set.curveLevelList.Add(LevelCurve({{100, 0}, {300, 0}}));
-    set.curveLevelList.Add(LevelCurve({{300, 0}, {400, 0}}));
+    set.curveLevelList.Add(MarkedLevelCurve({{100, 0}, {300, 0}}));
+    set.curveLevelList.Add(MarkedLevelCurve({{300, 0}, {400, 0}}));
     set.BuildLevel(0, 1000, aprinfo);
-    EXPECT_EQ(Spans(set.curveLevelList), (std::vector<Span>{{0, 100}, {100, 300}, {300, 300}, {300, 400}, {400, 1000}}));
+    EXPECT_EQ(SpansOf(set.curveLevelList), (std::vector<Span>{{0, 100}, {100, 300}, {300, 300}, {300, 400}, {400, 1000}}));
     set.BuildLevel(0, 1000, aprinfo);
-    EXPECT_EQ(Spans(set.curveLevelList), (std::vector<Span>{{0, 100}, {100, 100}, {100, 300}, {300, 300}, {300, 300},
+    EXPECT_EQ(SpansOf(set.curveLevelList), (std::vector<Span>{{0, 100}, {100, 100}, {100, 300}, {300, 300}, {300, 300},
                                                             {300, 300}, {300, 400}, {400, 400}, {400, 1000}}));
 }
 
@@ -131,12 +131,12 @@ TEST(CurveSets, LevelZeroLine) {
     VAprinfo aprinfo(1);
     VAprinfoCurveSet empty;
     EXPECT_TRUE(empty.BuildLevel(0, 5000, aprinfo).empty());
-    EXPECT_EQ(Spans(empty.curveLevelList), (std::vector<Span>{{0, 5000}}));
+    EXPECT_EQ(SpansOf(empty.curveLevelList), (std::vector<Span>{{0, 5000}}));
     EXPECT_EQ(Pieces(empty.zlLevelList), (std::vector<Piece>{{0, 5000, 0, 0, 0}}));
 
     aprinfo.nlevelStraightList.Add(IndexRecordOver<VAprinfoIndexRecord>(0, 1000, 0));
     VAprinfoCurveSet set;
-    set.curveLevelList.Add(LevelCurve({{100, 0}, {150, 120}, {250, 120}, {300, 0}}));
+    set.curveLevelList.Add(MarkedLevelCurve({{100, 0}, {150, 120}, {250, 120}, {300, 0}}));
     set.BuildLevel(0, 1000, aprinfo);
     EXPECT_EQ(Pieces(set.zlLevelList), (std::vector<Piece>{{0, 100, 1, 0, 0},
                                                            {100, 150, 2, 0, 120},
@@ -171,8 +171,8 @@ TEST(CurveSets, OverlappingPiecesMeetHalfWay) {
     aprinfo.absCoordEnd = 1000;
     aprinfo.kmList.Add(KmOver(5, 0, 1000, 1000));
     VAprinfoCurveSet set;
-    set.curveLevelList.Add(LevelCurve({{0, 0}, {110, 0}}));
-    set.curveLevelList.Add(LevelCurve({{100, 0}, {200, 0}}));
+    set.curveLevelList.Add(MarkedLevelCurve({{0, 0}, {110, 0}}));
+    set.curveLevelList.Add(MarkedLevelCurve({{100, 0}, {200, 0}}));
     EXPECT_EQ(set.BuildLevelZeroLine(0, 200, aprinfo),
               std::vector<std::wstring>{L"Перекрывающиеся элементы паспортной линии на уровне в районе 5 км 100 м - 5 км 110 м\n"});
     std::vector<Span> curvePieces;

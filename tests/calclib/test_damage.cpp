@@ -24,8 +24,7 @@ using namespace z7test;
 
 namespace {
 
-constexpr std::uint32_t kHistory = 132, kKeyedGaps = 113, kPlainGaps = 117, kPictures = 228;
-constexpr std::size_t kChecksumField = 76;
+constexpr std::uint32_t kKeyedGaps = 113, kPlainGaps = 117, kPictures = 228;
 
 // The file closed and read back with every block's checksum cleared.
 std::string WithoutChecksums(RideFile& ride) {
@@ -51,7 +50,7 @@ std::string MakeFixture(RideFile& ride) {
     for (std::uint64_t i : {4, 9, 30}) gaps.Add({i, 2.5f, i == 9});
     EXPECT_TRUE(gaps.Save(ride.file, kKeyedGaps));
     const std::vector<float> samples = {-1, 2, 2, -1, 3, 3, 3, -1};
-    EXPECT_TRUE(SaveRecords(ride.file, kPlainGaps, 0, Bytes(samples), samples.size(), 4));
+    EXPECT_TRUE(SaveRecords(ride.file, kPlainGaps, 0, ValueBytes(samples), samples.size(), 4));
     VPictureList pictures;
     for (std::uint32_t i : {1, 2}) {
         VPicture picture;
@@ -65,7 +64,7 @@ std::string MakeFixture(RideFile& ride) {
 }
 
 // Loads every list the file holds; the number that loaded.
-int Exercise(const std::string& path) {
+int ExerciseRideLists(const std::string& path) {
     VBaseDataFile file;
     if (!OpenForReading(file, path)) return 0;
     int loaded = 0;
@@ -87,10 +86,10 @@ TEST(DamagedLists, CutAtEveryOffset) {
     const std::string bytes = MakeFixture(ride);
     for (std::size_t n = kFileHeaderSize; n < bytes.size(); ++n) {
         WriteNew(ride.path, bytes.substr(0, n));
-        Exercise(ride.path);
+        ExerciseRideLists(ride.path);
     }
     WriteNew(ride.path, bytes);
-    EXPECT_EQ(Exercise(ride.path), 4);
+    EXPECT_EQ(ExerciseRideLists(ride.path), 4);
 }
 
 TEST(DamagedLists, FlippedBits) {
@@ -101,12 +100,12 @@ TEST(DamagedLists, FlippedBits) {
             std::string damaged = bytes;
             damaged[at] ^= static_cast<char>(1 << bit);
             WriteNew(ride.path, damaged);
-            Exercise(ride.path);
+            ExerciseRideLists(ride.path);
         }
     }
 }
 
-constexpr std::uint32_t kKeyedOversteps = 210, kFixedOversteps = 211, kSideways = 131;
+constexpr std::uint32_t kKeyedOversteps = 210, kFixedOversteps = 211;
 
 // One stored overstep in the keyed form without compression and in the fixed
 // form, and three side-way ranges.
@@ -123,7 +122,7 @@ std::string MakeOverstepFixture(RideFile& ride) {
     fixed.Real(0, 812.4).Int(1760, 3, 8).Packed(1152, MakeSpeeds(120, 80)).Text(576, L"дз\t?").Text(1088, L"Суж");
     EXPECT_TRUE(SaveRecords(ride.file, kFixedOversteps, 10, fixed.bytes, 1, kOverstepRecordSize));
     const std::vector<std::uint32_t> ranges = {10, 20, 1, 30, 40, 2, 50, 60, 1};
-    EXPECT_TRUE(SaveRecords(ride.file, kSideways, 10, Bytes(ranges), 3, 12, 1));
+    EXPECT_TRUE(SaveRecords(ride.file, kSideways, 10, ValueBytes(ranges), 3, 12, 1));
     return WithoutChecksums(ride);
 }
 

@@ -19,15 +19,15 @@ using calctest::RideWriter;
 
 namespace {
 
-constexpr std::size_t kSamples = 400;
+constexpr std::size_t kCurveSamples = 400;
 
 // A ride of 400 samples 1 m apart from 10000 m, on the fixture's way unless
 // told otherwise, with what the test writes besides.
-class Ride {
+class CurvesRide {
 public:
-    explicit Ride(const std::function<void(RideWriter&)>& more = {}, bool aprinfo = true) {
+    explicit CurvesRide(const std::function<void(RideWriter&)>& more = {}, bool aprinfo = true) {
         RideWriter ride(path);
-        ride.Coordinates(calctest::CoordinatesFrom(10000, kSamples));
+        ride.Coordinates(calctest::CoordinatesFrom(10000, kCurveSamples));
         if (aprinfo) {
             VAprinfo way = calctest::MakeWay();
             ride.List(way, 10);
@@ -45,7 +45,7 @@ public:
     VDataSet data;
 };
 
-VCurve MarkedCurve() {
+VCurve CurveWithMarks() {
     VCurve curve;
     const std::uint64_t at[] = {100, 150, 250, 300};
     const double plan[] = {0, 40, 40, 0}, level[] = {0, 60, 60, 0};
@@ -58,7 +58,7 @@ VCurve MarkedCurve() {
 
 void WriteCurves(RideWriter& r, std::uint32_t block) {
     VCurveList curves;
-    curves.Add(MarkedCurve());
+    curves.Add(CurveWithMarks());
     r.List(curves, block);
 }
 
@@ -72,7 +72,7 @@ protected:
 // The situation loads the a-priori data first: a file that holds them
 // always gives a situation.
 TEST_F(DataSetCurves, SituationLoadsItsAprinfo) {
-    Ride ride;
+    CurvesRide ride;
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(3)) << WStringToUTF8(data.GetErrorText());
     EXPECT_TRUE(data.IsLoaded(1));
@@ -80,7 +80,7 @@ TEST_F(DataSetCurves, SituationLoadsItsAprinfo) {
     EXPECT_EQ(data.GetSituation().GetKmIndex(11500), 1u);
     EXPECT_EQ(data.GetSituation().GetDirCode(), L"10301");
 
-    Ride bare({}, false);
+    CurvesRide bare({}, false);
     VDataSet& none = bare.Open();
     EXPECT_FALSE(none.Load(3));
     EXPECT_FALSE(none.IsLoaded(3));
@@ -88,7 +88,7 @@ TEST_F(DataSetCurves, SituationLoadsItsAprinfo) {
 }
 
 TEST_F(DataSetCurves, StoredMarkingsAndZeroLines) {
-    Ride ride([](RideWriter& r) {
+    CurvesRide ride([](RideWriter& r) {
         WriteCurves(r, 15);
         WriteCurves(r, 154);
         VLineMarkList marks;
@@ -126,7 +126,7 @@ TEST_F(DataSetCurves, StoredMarkingsAndZeroLines) {
 }
 
 TEST_F(DataSetCurves, PlanElementsAndStraights) {
-    Ride ride([](RideWriter& r) {
+    CurvesRide ride([](RideWriter& r) {
         WriteCurves(r, 15);
         VLineMarkList marks;
         marks.Add({50});
@@ -151,10 +151,10 @@ TEST_F(DataSetCurves, PlanElementsAndStraights) {
 }
 
 TEST_F(DataSetCurves, LevelFromTheCurveMarks) {
-    Ride ride([](RideWriter& r) {
+    CurvesRide ride([](RideWriter& r) {
         WriteCurves(r, 15);
-        r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSamples, 0));
-        r.Values<float>(GetParameterBlockType(29), std::vector<float>(kSamples, 70));
+        r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kCurveSamples, 0));
+        r.Values<float>(GetParameterBlockType(29), std::vector<float>(kCurveSamples, 70));
     });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(124));
@@ -171,7 +171,7 @@ TEST_F(DataSetCurves, LevelFromTheCurveMarks) {
     EXPECT_FLOAT_EQ(zero.At(100), 5);
     EXPECT_FLOAT_EQ(zero.At(200), 60);
 
-    Ride bare;
+    CurvesRide bare;
     VDataSet& unmarked = bare.Open();
     testing_support::LogCapture log;
     ASSERT_TRUE(unmarked.Load(104));

@@ -20,18 +20,17 @@ using namespace z7test;
 
 namespace {
 
-constexpr std::size_t kChecksumField = 76;
-constexpr std::size_t kSamples = 8;
+constexpr std::size_t kDamageSamples = 8;
 
 // A ride with one block of every reader here, its checksums cleared.
-std::string MakeFixture(const std::string& path) {
+std::string MakeDataSetFixture(const std::string& path) {
     {
         calctest::RideWriter ride(path);
-        ride.Coordinates(calctest::CoordinatesFrom(100, kSamples));
+        ride.Coordinates(calctest::CoordinatesFrom(100, kDamageSamples));
         ride.Values<std::uint32_t>(13, {1, 2, 4, 8, 1u << 15, 1u << 22, 0, 0xFFFFFFFF});
-        ride.Values<std::uint32_t>(216, std::vector<std::uint32_t>(kSamples, 0x10001));
-        EXPECT_TRUE(SaveRecords(ride.File(), 158, 5, Bytes(std::vector<std::uint32_t>{1u << 31, 2}), 2, 4, 0));
-        ride.Values<std::uint32_t>(217, std::vector<std::uint32_t>(kSamples, 3));
+        ride.Values<std::uint32_t>(216, std::vector<std::uint32_t>(kDamageSamples, 0x10001));
+        EXPECT_TRUE(SaveRecords(ride.File(), 158, 5, ValueBytes(std::vector<std::uint32_t>{1u << 31, 2}), 2, 4, 0));
+        ride.Values<std::uint32_t>(217, std::vector<std::uint32_t>(kDamageSamples, 3));
         VOpMarkList marks;
         marks.Add({1});
         marks.Add({6});
@@ -46,7 +45,7 @@ std::string MakeFixture(const std::string& path) {
         keyed.Add({4, 1.5f, true});
         keyed.Add({1, 2.5f, false});
         ride.List(keyed, 19);
-        EXPECT_TRUE(SaveRecords(ride.File(), 20, 10, Bytes(std::vector<std::uint32_t>{5, 0x3F800000, 7, 0}), 2, 8, 1));
+        EXPECT_TRUE(SaveRecords(ride.File(), 20, 10, ValueBytes(std::vector<std::uint32_t>{5, 0x3F800000, 7, 0}), 2, 8, 1));
         VControlAreaList areas;
         areas.Add(VControlArea());
         areas.Add(VControlArea());
@@ -85,23 +84,23 @@ int Counted(L& list, bool loaded) {
 }
 
 // Loads every reader of the file; the number that loaded.
-int Exercise(const std::string& path) {
+int ExerciseDataSetLists(const std::string& path) {
     VBaseDataFile file;
     if (!OpenForReading(file, path)) return 0;
     int loaded = 0;
     VCorruptData masks;
     if (masks.Load(file)) ++loaded;
     VOpMarkList marks;
-    loaded += Counted(marks, marks.Load(file, 21, kSamples));
+    loaded += Counted(marks, marks.Load(file, 21, kDamageSamples));
     VMagZazorList mag;
-    loaded += Counted(mag, mag.Load(file, 130, kSamples));
+    loaded += Counted(mag, mag.Load(file, 130, kDamageSamples));
     VSpalaMarkerList spala;
-    loaded += Counted(spala, spala.Load(file, 159, kSamples));
+    loaded += Counted(spala, spala.Load(file, 159, kDamageSamples));
     VUgonList keyed, records;
-    loaded += Counted(keyed, keyed.Load(file, 19, kSamples));
-    loaded += Counted(records, records.Load(file, 20, kSamples));
+    loaded += Counted(keyed, keyed.Load(file, 19, kDamageSamples));
+    loaded += Counted(records, records.Load(file, 20, kDamageSamples));
     VControlAreaList areas;
-    loaded += Counted(areas, areas.Load(file, 157, kSamples));
+    loaded += Counted(areas, areas.Load(file, 157, kDamageSamples));
     VRaRailgapList gaps;
     if (gaps.Load(file)) ++loaded;
     VHeaderAddon header;
@@ -112,13 +111,13 @@ int Exercise(const std::string& path) {
 TEST(DamagedRideMembers, CutAtEveryOffset) {
     testing_support::TempFolder folder;
     const std::string path = folder.File("ride.z7f");
-    const std::string bytes = MakeFixture(path);
+    const std::string bytes = MakeDataSetFixture(path);
     for (std::size_t n = kFileHeaderSize; n < bytes.size(); ++n) {
         WriteNew(path, bytes.substr(0, n));
-        Exercise(path);
+        ExerciseDataSetLists(path);
     }
     WriteNew(path, bytes);
-    EXPECT_EQ(Exercise(path), 9);
+    EXPECT_EQ(ExerciseDataSetLists(path), 9);
 }
 
 // Every bit of the header fields the readers go by (stored size, type,
@@ -127,7 +126,7 @@ TEST(DamagedRideMembers, CutAtEveryOffset) {
 TEST(DamagedRideMembers, FlippedBits) {
     testing_support::TempFolder folder;
     const std::string path = folder.File("ride.z7f");
-    const std::string bytes = MakeFixture(path);
+    const std::string bytes = MakeDataSetFixture(path);
     std::vector<bool> allBits(bytes.size(), false);
     {
         VBaseDataFile file;
@@ -144,7 +143,7 @@ TEST(DamagedRideMembers, FlippedBits) {
             std::string damaged = bytes;
             damaged[at] ^= static_cast<char>(1 << bit);
             WriteNew(path, damaged);
-            Exercise(path);
+            ExerciseDataSetLists(path);
         }
     }
 }
@@ -154,7 +153,7 @@ TEST(DamagedRideMembers, FlippedBits) {
 TEST(DamagedRideMembers, DataSetOnCutFiles) {
     testing_support::TempFolder folder;
     const std::string path = folder.File("ride.z7f");
-    const std::string bytes = MakeFixture(path);
+    const std::string bytes = MakeDataSetFixture(path);
     const std::int32_t codes[] = {4, 6, 156, 157, 158, 159, 14, 15, 16, 17, 18, 25, 191, 264, 29, 65};
     for (std::size_t n = kFileHeaderSize; n <= bytes.size(); n += 7) {
         WriteNew(path, bytes.substr(0, n));

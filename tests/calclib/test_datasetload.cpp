@@ -18,14 +18,14 @@ using calctest::RideWriter;
 
 namespace {
 
-constexpr std::size_t kSamples = 10;
+constexpr std::size_t kLoadSamples = 10;
 
 // A ride of ten samples, with what the test writes besides.
-class Ride {
+class LoadRide {
 public:
-    explicit Ride(const std::function<void(RideWriter&)>& more = {}) {
+    explicit LoadRide(const std::function<void(RideWriter&)>& more = {}) {
         RideWriter ride(path);
-        ride.Coordinates(calctest::CoordinatesFrom(500, kSamples));
+        ride.Coordinates(calctest::CoordinatesFrom(500, kLoadSamples));
         if (more) more(ride);
     }
     // A data set on the ride, opened for reading.
@@ -41,8 +41,8 @@ public:
 };
 
 std::vector<float> Floats(float first) {
-    std::vector<float> v(kSamples);
-    for (std::size_t i = 0; i < kSamples; ++i) v[i] = first + static_cast<float>(i);
+    std::vector<float> v(kLoadSamples);
+    for (std::size_t i = 0; i < kLoadSamples; ++i) v[i] = first + static_cast<float>(i);
     return v;
 }
 
@@ -55,7 +55,7 @@ TEST(DataSetLoad, FrameFailures) {
     EXPECT_FALSE(closed.Load(4));
     EXPECT_EQ(closed.GetErrorText(), L"Не загружен файл.");
 
-    Ride ride;
+    LoadRide ride;
     VDataSet& data = ride.Open();
     for (std::int32_t code : {0, 5, 11, 188, 259, 267, -3}) {
         EXPECT_FALSE(data.Load(code)) << code;
@@ -73,7 +73,7 @@ TEST(DataSetLoad, FrameFailures) {
 
 // A broken ABS_COORD ends every request with its own text.
 TEST(DataSetLoad, BrokenCoordinatesEndEveryRequest) {
-    Ride ride([](RideWriter& r) {
+    LoadRide ride([](RideWriter& r) {
         EXPECT_TRUE(SaveRecords(r.File(), 11, 1, std::string(12, '\0'), 3, 4));
         r.Values<float>(100, Floats(1));
     });
@@ -89,8 +89,8 @@ TEST(DataSetLoad, BrokenCoordinatesEndEveryRequest) {
 // A channel of the corrupt words holds the very mask object of code 6; 242
 // takes its mask without loading code 6, 257 takes none.
 TEST(DataSetLoad, ChannelsShareTheirMasks) {
-    Ride ride([](RideWriter& r) {
-        MaskWords(r, std::vector<std::uint32_t>(kSamples, 1u << 2 | 1u << 19 | 1u << 24));
+    LoadRide ride([](RideWriter& r) {
+        MaskWords(r, std::vector<std::uint32_t>(kLoadSamples, 1u << 2 | 1u << 19 | 1u << 24));
         r.Values<float>(GetParameterBlockType(29), Floats(0));
         r.Values<float>(279, {-1, 2, 2, 3, -1, -1, -1, -1, -1, -1});
         r.Values<float>(295, {-1, 2, 2, 3, -1, -1, -1, -1, -1, -1});
@@ -119,7 +119,7 @@ TEST(DataSetLoad, ChannelsShareTheirMasks) {
 // Codes 1 and 2 load the one a-priori member, from block 229 when there is
 // one; the code asked for is the one loaded.
 TEST(DataSetLoad, AprinfoCodesShareAMember) {
-    Ride ride([](RideWriter& r) {
+    LoadRide ride([](RideWriter& r) {
         VAprinfo way = calctest::MakeWay();
         r.List(way, 10);
     });
@@ -132,7 +132,7 @@ TEST(DataSetLoad, AprinfoCodesShareAMember) {
     EXPECT_TRUE(data.Load(1));
     EXPECT_TRUE(data.IsLoaded(1));
 
-    Ride bare;
+    LoadRide bare;
     VDataSet& none = bare.Open();
     EXPECT_FALSE(none.Load(1));
     EXPECT_EQ(none.GetErrorText(), L"Не загружен параметр: Априорная информация (Отсутствует блок данных в файле)");
@@ -141,8 +141,8 @@ TEST(DataSetLoad, AprinfoCodesShareAMember) {
 // 262 and 263 load the chosen gap channel and answer false; 265 and 266
 // answer its result; none of them counts as loaded.
 TEST(DataSetLoad, GapAliases) {
-    Ride ride([](RideWriter& r) {
-        MaskWords(r, std::vector<std::uint32_t>(kSamples, 0));
+    LoadRide ride([](RideWriter& r) {
+        MaskWords(r, std::vector<std::uint32_t>(kLoadSamples, 0));
         r.Values<float>(113, {-1, 2, 2, 3, -1, -1, -1, -1, -1, -1});
     });
     calctest::DetectOption source(L"ZAZOR_SOURCE", L"стандарт");
@@ -176,9 +176,9 @@ TEST(DataSetLoad, StoredMembers) {
          [](VDataSet& d) { EXPECT_EQ(d.GetComment().GetText(), L"заметка"); }},
         {9, [](RideWriter& r) { VTextData t; t.SetText(L"// Инструкция\r\nINSTRUCTION=ЦП-617\r\n"); r.List(t, 221); },
          [](VDataSet& d) { EXPECT_TRUE(d.GetRideOptions().IsCP617()); }},
-        {10, [](RideWriter& r) { r.Values<std::uint32_t>(211, std::vector<std::uint32_t>(kSamples, 7)); },
+        {10, [](RideWriter& r) { r.Values<std::uint32_t>(211, std::vector<std::uint32_t>(kLoadSamples, 7)); },
          [](VDataSet& d) { EXPECT_EQ(d.GetUlongParameter(10).At(9), 7u); }},
-        {14, [](RideWriter& r) { VOpMarkList l; l.Add({3}); l.Add({kSamples}); r.List(l, 21); },
+        {14, [](RideWriter& r) { VOpMarkList l; l.Add({3}); l.Add({kLoadSamples}); r.List(l, 21); },
          [](VDataSet& d) { EXPECT_EQ(d.GetOpMarks().GetCount(), 1u); }},
         {15, [](RideWriter& r) { VMagZazorList l; l.Add({3, true, true}); r.List(l, 130); },
          [](VDataSet& d) { EXPECT_TRUE(d.GetMagZazor().At(0).flagB); }},
@@ -193,27 +193,27 @@ TEST(DataSetLoad, StoredMembers) {
         {21, [](RideWriter& r) { VHistory h; h.Add(VOperationRecord()); EXPECT_TRUE(h.Save(r.File())); },
          [](VDataSet& d) { EXPECT_EQ(d.GetHistory().GetCount(), 1u); }},
         {25, [](RideWriter& r) { VControlAreaList l; l.Add(VControlArea()); r.List(l, 157); },
-         [](VDataSet& d) { EXPECT_EQ(d.GetControlAreas().GetFrameCount(), static_cast<std::int64_t>(kSamples)); }},
-        {59, [](RideWriter& r) { r.Values<double>(201, std::vector<double>(kSamples, 37.5)); },
+         [](VDataSet& d) { EXPECT_EQ(d.GetControlAreas().GetFrameCount(), static_cast<std::int64_t>(kLoadSamples)); }},
+        {59, [](RideWriter& r) { r.Values<double>(201, std::vector<double>(kLoadSamples, 37.5)); },
          [](VDataSet& d) { EXPECT_EQ(d.GetDoubleParameter(59).At(0), 37.5); }},
-        {156, [](RideWriter& r) { r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSamples, 4)); },
+        {156, [](RideWriter& r) { r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kLoadSamples, 4)); },
          [](VDataSet& d) { EXPECT_EQ(d.GetCorruptData().GetWords(156)->At(2), 4u); }},
         {166, [](RideWriter& r) { VPictureList l; VPicture p; p.image = {1}; l.Add(p); r.List(l, 228); },
          [](VDataSet& d) { EXPECT_EQ(d.GetPictureList(166).GetCount(), 1u); }},
-        {178, [](RideWriter& r) { r.Values<std::uint16_t>(235, std::vector<std::uint16_t>(kSamples, 3)); },
+        {178, [](RideWriter& r) { r.Values<std::uint16_t>(235, std::vector<std::uint16_t>(kLoadSamples, 3)); },
          [](VDataSet& d) { EXPECT_EQ(d.GetGpsStatus().At(0), 3u); }},
-        {222, [](RideWriter& r) { r.Values<std::uint32_t>(260, std::vector<std::uint32_t>(kSamples, 5)); },
+        {222, [](RideWriter& r) { r.Values<std::uint32_t>(260, std::vector<std::uint32_t>(kLoadSamples, 5)); },
          [](VDataSet& d) { EXPECT_EQ(d.GetUlongParameter(222).At(0), 5u); }},
         {228, [](RideWriter& r) { VTagStore s; s.SetInt64(L"оценка", 4); r.List(s, 266); },
          [](VDataSet& d) { EXPECT_EQ(d.GetRepairEstimation().GetInt64(L"оценка", 0), 4); }},
-        {245, [](RideWriter& r) { r.Values<std::uint32_t>(283, std::vector<std::uint32_t>(kSamples, 1)); },
+        {245, [](RideWriter& r) { r.Values<std::uint32_t>(283, std::vector<std::uint32_t>(kLoadSamples, 1)); },
          [](VDataSet& d) { EXPECT_TRUE(d.GetUlongParameter(245).IsLoaded()); }},
         {264, [](RideWriter& r) { VRaRailgapList l; l.Add({VTagStore(), 6}); EXPECT_TRUE(l.Save(r.File())); },
          [](VDataSet& d) { EXPECT_EQ(d.GetRailgaps().At(0).index, 6); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        Ride ride(c.write);
+        LoadRide ride(c.write);
         VDataSet& data = ride.Open();
         ASSERT_TRUE(data.Load(c.code)) << WStringToUTF8(data.GetErrorText());
         EXPECT_TRUE(data.IsLoaded(c.code));
@@ -225,7 +225,7 @@ TEST(DataSetLoad, StoredMembers) {
 
 // The failure texts of the members that report their own.
 TEST(DataSetLoad, MemberFailureTexts) {
-    Ride ride;
+    LoadRide ride;
     VDataSet& data = ride.Open();
     const std::wstring missing = L" (Отсутствует блок данных в файле)";
     const struct {

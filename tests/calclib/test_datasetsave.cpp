@@ -24,8 +24,8 @@ using testing_support::GeneratedRide;
 namespace {
 
 // A generated ride of 3 km in a folder of the test's own.
-struct Ride {
-    explicit Ride(double length = 3000) { testing_support::WriteGeneratedRide(path, length); }
+struct SavedRide {
+    explicit SavedRide(double length = 3000) { testing_support::WriteGeneratedRide(path, length); }
     VDataSet& Open(int mode = 1) {
         EXPECT_TRUE(data.Open(VFilePath(StringToWString(path)), mode)) << WStringToUTF8(data.GetErrorText());
         return data;
@@ -38,14 +38,12 @@ struct Ride {
 
 std::set<std::int32_t> Set(std::initializer_list<std::int32_t> codes) { return codes; }
 
-bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+using testing_support::Contains;
 
 // --- Unloading ---------------------------------------------------------------
 
 TEST(DataSetUnload, EachCodeTakesItsOwnStep) {
-    Ride ride;
+    SavedRide ride;
     VDataSet& data = ride.Open();
     for (std::int32_t code : {1, 2, 10, 14, 29, 57}) ASSERT_TRUE(data.Load(code)) << code;
     const std::set<std::int32_t> loaded = data.GetLoadedCodes();
@@ -83,7 +81,7 @@ TEST(DataSetUnload, EachCodeTakesItsOwnStep) {
 }
 
 TEST(DataSetUnload, SpeedRightAfterOpen) {
-    Ride ride;
+    SavedRide ride;
     VDataSet& data = ride.Open();
     EXPECT_FALSE(data.IsLoaded(7));
     EXPECT_EQ(data.GetDirection(), 1);
@@ -91,7 +89,7 @@ TEST(DataSetUnload, SpeedRightAfterOpen) {
 }
 
 TEST(DataSetUnload, EveryCodeEmptiesEveryStepAndKeepsTheRest) {
-    Ride ride;
+    SavedRide ride;
     VDataSet& data = ride.Open();
     for (std::int32_t code : {4, 6, 7, 8, 10, 13, 14, 18, 29, 42, 57, 237}) data.Load(code);
     ASSERT_TRUE(data.IsLoaded(42));
@@ -116,7 +114,7 @@ TEST(DataSetUnload, EveryCodeEmptiesEveryStepAndKeepsTheRest) {
 
 // A changed member is not emptied: its edits would be lost to the next save.
 TEST(DataSetUnload, AChangedMemberIsKeptAndLogged) {
-    Ride ride;
+    SavedRide ride;
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(29));
     data.GetParameter(29).At(0) = 42;
@@ -142,7 +140,7 @@ TEST(DataSetUnload, AChangedMemberIsKeptAndLogged) {
 TEST(DataSetUnload, TheIdealPlanIsEmptied) {
     const calctest::DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
     const calctest::CalcOption convergence(L"USE_CONVERGENCE", L"Нет");
-    Ride ride;
+    SavedRide ride;
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(93)) << WStringToUTF8(data.GetErrorText());
     const std::size_t points = data.GetIdealPlan(93).GetCount();
@@ -159,14 +157,14 @@ TEST(DataSetUnload, TheIdealPlanIsEmptied) {
 // --- Saving ----------------------------------------------------------------
 
 // The header of the file as a data set opened on it reads it.
-VRideHeader HeaderOf(const std::string& path) {
+VRideHeader HeaderOfFile(const std::string& path) {
     VDataSet data;
     data.Open(VFilePath(StringToWString(path)), 1);
     return data.GetHeader();
 }
 
 TEST(DataSetSave, AnEmptyChangedSetStillRefreshesTheHeader) {
-    Ride ride(2500);
+    SavedRide ride(2500);
     {
         // A header that says nothing of the samples, the time or the way.
         VMainFile file;
@@ -183,7 +181,7 @@ TEST(DataSetSave, AnEmptyChangedSetStillRefreshesTheHeader) {
     EXPECT_TRUE(data.Save(L""));
     EXPECT_EQ(data.GetErrorText(), L"");
     EXPECT_EQ(data.GetMode(), 1);
-    const VRideHeader header = HeaderOf(ride.path);
+    const VRideHeader header = HeaderOfFile(ride.path);
     EXPECT_EQ(header.GetSampleCount(), GeneratedRide::SampleCount(2500));
     EXPECT_GE(header.GetSaveTime().year, 2020);
     const VKmRange section = header.GetWaySection();
@@ -225,7 +223,7 @@ private:
 };
 
 TEST(DataSetSave, TargetFileFailures) {
-    Ride ride;
+    SavedRide ride;
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(29));
     data.SetChanged(29);
@@ -248,7 +246,7 @@ TEST(DataSetSave, TargetFileFailures) {
 }
 
 TEST(DataSetSave, ADerivedCodeIsNotWrittenAndNamed) {
-    Ride ride;
+    SavedRide ride;
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(7));
     data.SetChanged(91);
@@ -263,7 +261,7 @@ TEST(DataSetSave, ADerivedCodeIsNotWrittenAndNamed) {
 // A code marked changed whose member never loaded would write an empty
 // member over the file's block (or a new empty block): it is refused.
 TEST(DataSetSave, AMemberThatIsNotLoadedIsNeverWritten) {
-    Ride ride;
+    SavedRide ride;
     VDataSet& data = ride.Open();
     data.SetChanged(29);   // in the file, not loaded
     data.SetChanged(40);   // not in the file
@@ -291,14 +289,14 @@ TEST(DataSetSave, AMemberThatIsNotLoadedIsNeverWritten) {
 TEST(DataSetSave, OnlyCode1UpdatesTheStoredAprinfoAndTheHeader) {
     for (std::int32_t code : {2, 1}) {
         SCOPED_TRACE(code);
-        Ride ride;
+        SavedRide ride;
         VDataSet& data = ride.Open();
         ASSERT_TRUE(data.Load(code));
         data.GetAprinfo().wayName = L"5";
         data.SetChanged(code);
         EXPECT_TRUE(data.Save(L"")) << WStringToUTF8(data.GetErrorText());
         EXPECT_TRUE(data.GetChangedCodes().empty());
-        const VRideHeader header = HeaderOf(ride.path);
+        const VRideHeader header = HeaderOfFile(ride.path);
         EXPECT_EQ(header.GetBytes()[VRideHeader::kDirTypeSet], code == 1 ? 1 : 0);
         EXPECT_EQ(header.GetBytes()[VRideHeader::kDirType], code == 1 ? 1 : 0);
         EXPECT_EQ(data.GetStoredAprinfo().wayName, code == 1 ? L"5" : L"1");
@@ -312,7 +310,7 @@ TEST(DataSetSave, OnlyCode1UpdatesTheStoredAprinfoAndTheHeader) {
 // Every member the generated ride carries, changed, saved and read back by
 // a second data set.
 TEST(DataSetSave, SaveReopenAndReloadGiveEqualMembers) {
-    Ride ride(1000);
+    SavedRide ride(1000);
     VDataSet& data = ride.Open();
     const std::size_t n = data.GetKadrCount();
     ASSERT_EQ(n, GeneratedRide::SampleCount(1000));

@@ -28,16 +28,16 @@ using calctest::RideWriter;
 
 namespace {
 
-constexpr std::size_t kSamples = 41;
+constexpr std::size_t kWidthSamples = 41;
 
 class GaugeRide {
 public:
     explicit GaugeRide(std::initializer_list<std::pair<std::int32_t, float>> channels) {
         RideWriter ride(path);
-        ride.Coordinates(calctest::CoordinatesFrom(0, kSamples));
-        ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSamples, 0));
+        ride.Coordinates(calctest::CoordinatesFrom(0, kWidthSamples));
+        ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kWidthSamples, 0));
         for (const auto& [code, value] : channels)
-            ride.Values<float>(GetParameterBlockType(code), std::vector<float>(kSamples, value));
+            ride.Values<float>(GetParameterBlockType(code), std::vector<float>(kWidthSamples, value));
     }
     VDataSet& Open() {
         data.Open(VFilePath(W(path)), 1);

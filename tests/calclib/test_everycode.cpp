@@ -45,8 +45,8 @@ GeneratedRideContent Without(std::set<std::int32_t> codes) {
     return content;
 }
 
-struct Ride {
-    explicit Ride(GeneratedRideContent content = {}) {
+struct CodesRide {
+    explicit CodesRide(GeneratedRideContent content = {}) {
         content.everyCode = true;
         testing_support::WriteGeneratedRide(path, kLength, content);
     }
@@ -68,13 +68,11 @@ std::wstring NotLoaded(std::int32_t code, const std::wstring& status) { return V
 
 const wchar_t kNoBlock[] = L"Отсутствует блок данных в файле";
 
-bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+using testing_support::Contains;
 
 // What a request answers: its result, whether the code is in the loaded set
 // afterwards, and the last error text of a failure.
-struct Outcome {
+struct CodeOutcome {
     bool result = true;
     bool loaded = true;
     std::wstring text;
@@ -83,8 +81,8 @@ struct Outcome {
 // The answer of every computed code on the generated ride, with the options
 // above. The codes of the alias and deviation rows never enter the loaded
 // set.
-std::map<std::int32_t, Outcome> Expected() {
-    std::map<std::int32_t, Outcome> expected;
+std::map<std::int32_t, CodeOutcome> Expected() {
+    std::map<std::int32_t, CodeOutcome> expected;
     for (std::int32_t code = 78; code <= 155; ++code) expected[code] = {};
     for (std::int32_t code : {3, 171, 174, 175, 176, 177, 179, 180, 181, 182, 183, 184, 185, 198, 199, 200, 201, 202,
                               203, 204, 205, 206, 207, 208, 240, 256})
@@ -99,9 +97,9 @@ std::map<std::int32_t, Outcome> Expected() {
 
 // One request on a data set: its outcome. A failure that sets no text of
 // its own leaves the text of an unknown code.
-Outcome Request(VDataSet& data, std::int32_t code, std::uint16_t category = 0) {
+CodeOutcome Request(VDataSet& data, std::int32_t code, std::uint16_t category = 0) {
     data.Load(0);
-    Outcome outcome;
+    CodeOutcome outcome;
     outcome.result = data.Load(code, category);
     outcome.loaded = data.IsLoaded(code);
     const std::wstring before = NotLoaded(0, L"Неизвестный параметр");
@@ -109,7 +107,7 @@ Outcome Request(VDataSet& data, std::int32_t code, std::uint16_t category = 0) {
     return outcome;
 }
 
-void ExpectOutcome(const Outcome& actual, const Outcome& expected) {
+void ExpectOutcome(const CodeOutcome& actual, const CodeOutcome& expected) {
     EXPECT_EQ(actual.result, expected.result);
     EXPECT_EQ(actual.loaded, expected.loaded);
     EXPECT_EQ(WStringToUTF8(actual.text), WStringToUTF8(expected.text));
@@ -117,7 +115,7 @@ void ExpectOutcome(const Outcome& actual, const Outcome& expected) {
 
 // The values of a code whose member is a parameter array; none for the
 // lists and other members.
-const std::vector<float>* Values(VDataSet& data, std::int32_t code) {
+const std::vector<float>* ValuesOf(VDataSet& data, std::int32_t code) {
     try {
         return &data.GetParameter(code).GetValues();
     } catch (...) {
@@ -136,14 +134,14 @@ void ExpectSource(VDataSet& data, std::int32_t code, std::int32_t read, std::int
 // data set: the answers agree, whatever was loaded before.
 TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
     Options options;
-    Ride ride;
-    const std::map<std::int32_t, Outcome> expected = Expected();
+    CodesRide ride;
+    const std::map<std::int32_t, CodeOutcome> expected = Expected();
     std::map<std::int32_t, std::vector<float>> alone;
     for (const auto& [code, outcome] : expected) {
         SCOPED_TRACE(code);
         VDataSet& data = ride.Open();
         ExpectOutcome(Request(data, code), outcome);
-        if (const std::vector<float>* values = Values(data, code)) alone[code] = *values;
+        if (const std::vector<float>* values = ValuesOf(data, code)) alone[code] = *values;
     }
     // A mean or AWMA that an earlier code loaded answers false, and keeps
     // its values.
@@ -152,11 +150,11 @@ TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
     for (const auto& [code, outcome] : expected) {
         SCOPED_TRACE("in turn " + std::to_string(code));
         const bool again = means.count(code) != 0 && shared.IsLoaded(code);
-        ExpectOutcome(Request(shared, code), again ? Outcome{false, true, L""} : outcome);
+        ExpectOutcome(Request(shared, code), again ? CodeOutcome{false, true, L""} : outcome);
     }
     // The same values, bit for bit, whatever was loaded before.
     for (const auto& [code, values] : alone) {
-        const std::vector<float>* inTurn = Values(shared, code);
+        const std::vector<float>* inTurn = ValuesOf(shared, code);
         ASSERT_NE(inTurn, nullptr) << code;
         EXPECT_TRUE(inTurn->size() == values.size() &&
                     std::memcmp(inTurn->data(), values.data(), values.size() * sizeof(float)) == 0)
@@ -183,7 +181,7 @@ TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
 // course keeps the text of the course it needs.
 TEST(EveryComputedCode, CourseTexts) {
     Options options;
-    Ride ride(Without({26, 38, 39}));
+    CodesRide ride(Without({26, 38, 39}));
     const std::pair<std::int32_t, std::wstring> cases[] = {
         {114, L"Не удалось загрузить скорректированный курс"},
         {115, L"Не удалось загрузить курс по левой рихтовке"},
@@ -202,8 +200,8 @@ TEST(EveryComputedCode, CourseTexts) {
 // leaves its exact text.
 TEST(EveryComputedCode, WithoutAprioriData) {
     Options options;
-    Ride ride(Without({1}));
-    std::map<std::int32_t, Outcome> expected = Expected();
+    CodesRide ride(Without({1}));
+    std::map<std::int32_t, CodeOutcome> expected = Expected();
     const std::wstring noAprinfo = NotLoaded(1, kNoBlock);
     // The codes that must have the a-priori data, the situation among them.
     for (std::int32_t code : {3, 91, 104, 105, 106, 107, 108, 109, 120, 121, 122, 123, 130, 142, 143, 144, 145, 149})
@@ -235,7 +233,7 @@ TEST(EveryComputedCode, MissingInputs) {
     struct Case {
         std::set<std::int32_t> without;
         std::int32_t code;
-        Outcome outcome;
+        CodeOutcome outcome;
     };
     const std::wstring missing = L"Необходимый параметр не загружен";
     const Case cases[] = {
@@ -251,7 +249,7 @@ TEST(EveryComputedCode, MissingInputs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        Ride ride(Without(c.without));
+        CodesRide ride(Without(c.without));
         ExpectOutcome(Request(ride.Open(), c.code), c.outcome);
     }
 }
@@ -260,7 +258,7 @@ TEST(EveryComputedCode, MissingInputs) {
 // from the a-priori data alone.
 TEST(EveryComputedCode, LevelZeroLineWithoutCurveMarks) {
     Options options;
-    Ride ride(Without({22}));
+    CodesRide ride(Without({22}));
     VDataSet& data = ride.Open();
     testing_support::LogCapture log;
     ASSERT_TRUE(data.Load(104)) << WStringToUTF8(data.GetErrorText());
@@ -271,7 +269,7 @@ TEST(EveryComputedCode, LevelZeroLineWithoutCurveMarks) {
 // does not carry it.
 TEST(EveryComputedCode, EveryServedCodeIsReadOrComputed) {
     Options options;
-    Ride ride;
+    CodesRide ride;
     VDataSet& data = ride.Open();
     for (std::int32_t code = 1; code <= 266; ++code) {
         data.Load(code);
@@ -282,12 +280,12 @@ TEST(EveryComputedCode, EveryServedCodeIsReadOrComputed) {
 // 149 is computed on every request and answers false without a text.
 TEST(EveryComputedCode, MarkerDeviationsAreComputedEveryTime) {
     Options options;
-    Ride ride;
+    CodesRide ride;
     VDataSet& data = ride.Open();
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         data.GetCoordinatesCorrection().Clear();
-        const Outcome outcome = Request(data, 149);
+        const CodeOutcome outcome = Request(data, 149);
         EXPECT_FALSE(outcome.result);
         EXPECT_FALSE(outcome.loaded);
         EXPECT_EQ(outcome.text, L"");
@@ -298,7 +296,7 @@ TEST(EveryComputedCode, MarkerDeviationsAreComputedEveryTime) {
 // 262 answers false though the chosen channel loaded; 265 answers its load.
 TEST(EveryComputedCode, GapAliasesLoadTheChosenChannel) {
     Options options;
-    Ride ride;
+    CodesRide ride;
     VDataSet& data = ride.Open();
     EXPECT_FALSE(data.Load(262));
     EXPECT_TRUE(data.IsLoaded(42));
@@ -307,7 +305,7 @@ TEST(EveryComputedCode, GapAliasesLoadTheChosenChannel) {
     EXPECT_TRUE(data.IsLoaded(43));
     EXPECT_FALSE(data.IsLoaded(266));
 
-    Ride without(Without({42}));
+    CodesRide without(Without({42}));
     VDataSet& none = without.Open();
     EXPECT_FALSE(none.Load(265));
     // A gap list whose block is missing keeps its status.
@@ -319,7 +317,7 @@ TEST(EveryComputedCode, GapAliasesLoadTheChosenChannel) {
 // logging both at level 2, and step through their progress lines.
 TEST(EveryComputedCode, StatisticsWithoutLeftVersineAndGauge) {
     Options options;
-    Ride ride(Without({38, 31}));
+    CodesRide ride(Without({38, 31}));
     VDataSet& data = ride.Open();
     testing_support::LogCapture log;
     ASSERT_TRUE(data.Load(91)) << WStringToUTF8(data.GetErrorText());
@@ -343,7 +341,7 @@ TEST(EveryComputedCode, StatisticsWithoutLeftVersineAndGauge) {
 // channels the impulse and short-irregularity codes fail.
 TEST(EveryComputedCode, ImpulseSourceByOption) {
     Options options;
-    Ride ride;
+    CodesRide ride;
     ExpectSource(ride.Open(), 203, 163, 217);
     CalcOption ppr(L"IMPULSE_SOURCE", L"ППР");
     VDataSet& data = ride.Open();
@@ -361,10 +359,10 @@ TEST(EveryComputedCode, ImpulseSourceByOption) {
 // missing; without both it fails with the text of the right one.
 TEST(EveryComputedCode, BallastDepthFallsBackToTheRightChannel) {
     Options options;
-    Ride ride;
+    CodesRide ride;
     ExpectSource(ride.Open(), 138, 232, 231);
 
-    Ride without(Without({232}));
+    CodesRide without(Without({232}));
     VDataSet& none = without.Open();
     EXPECT_FALSE(none.Load(138));
     EXPECT_EQ(none.GetErrorText(), NotLoaded(232, kNoBlock));

@@ -104,7 +104,7 @@ const std::vector<Fixture>& Fixtures() {
     return fixtures;
 }
 
-void Make(VParameter& p, const Fixture& fixture, std::mt19937& random) {
+void MakeParameter(VParameter& p, const Fixture& fixture, std::mt19937& random) {
     std::vector<float> values(kCount);
     for (std::size_t i = 0; i < kCount; ++i) values[i] = fixture.value(i, random);
     p.SetValues(values);
@@ -134,7 +134,7 @@ TEST(ExactWindowMeans, EveryWindowHasTheBitsOfTheDirectSum) {
     std::mt19937 random(20261213);
     for (const Fixture& fixture : Fixtures()) {
         VParameter p;
-        Make(p, fixture, random);
+        MakeParameter(p, fixture, random);
         const VExactWindowMeans means(p);
         std::size_t inSpan = 0, exact = 0;
         for (const auto& [a, b] : Windows(random)) {

@@ -30,15 +30,15 @@ std::string Utf16Record(const std::wstring& text) {
     return record;
 }
 
-using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
+using TextPairs = std::vector<std::pair<std::wstring, std::wstring>>;
 
-std::string PairRecords(const Pairs& pairs) {
+std::string PairRecords(const TextPairs& pairs) {
     std::string bytes;
     for (const auto& [key, value] : pairs) bytes += Utf8Record(key) + Utf8Record(value);
     return bytes;
 }
 
-Pairs Values(const VHeaderAddon& addon) { return Pairs(addon.GetValues().begin(), addon.GetValues().end()); }
+TextPairs AddonValues(const VHeaderAddon& addon) { return TextPairs(addon.GetValues().begin(), addon.GetValues().end()); }
 
 TEST(HeaderAddon, OlderKeysDuplicatesAndUtf16) {
     RideFile ride;
@@ -50,7 +50,7 @@ TEST(HeaderAddon, OlderKeysDuplicatesAndUtf16) {
     VHeaderAddon addon;
     EXPECT_EQ(addon.GetValue(L"CHIEF"), L"");
     ASSERT_TRUE(addon.Load(ride.file, 239));
-    EXPECT_EQ(Values(addon), (Pairs{{L"ACCOMPANIED", L"Петров"},
+    EXPECT_EQ(AddonValues(addon), (TextPairs{{L"ACCOMPANIED", L"Петров"},
                                     {L"CHIEF", L"Иванов"},
                                     {L"PROG_VERSION", L"3.2"},
                                     {L"VPS", L"ЦНИИ-4"},
@@ -72,7 +72,7 @@ TEST(HeaderAddon, BrokenRecordsAndRepeatedLoads) {
     ASSERT_TRUE(SaveRecords(ride.file, 239, 10, data, 2, 0, 1));
     VHeaderAddon addon;
     EXPECT_FALSE(addon.Load(ride.file, 239));
-    EXPECT_EQ(Values(addon), (Pairs{{L"VPS", L"первый"}}));
+    EXPECT_EQ(AddonValues(addon), (TextPairs{{L"VPS", L"первый"}}));
     EXPECT_EQ(addon.GetErrorText(), L"Отсутствует блок данных в файле");
     std::string wrongMarker = PairRecords({{L"VPS", L"x"}});
     PutU32(wrongMarker, 0, 0xABECAE02);
@@ -80,7 +80,7 @@ TEST(HeaderAddon, BrokenRecordsAndRepeatedLoads) {
     EXPECT_FALSE(addon.Load(ride.file, 239));
     ASSERT_TRUE(SaveRecords(ride.file, 239, 10, PairRecords({{L"VPS", L"второй"}, {L"RIDE_ID", L"7"}}), 2, 0, 1));
     ASSERT_TRUE(addon.Load(ride.file, 239));
-    EXPECT_EQ(Values(addon), (Pairs{{L"RIDE_ID", L"7"}, {L"VPS", L"первый"}}));
+    EXPECT_EQ(AddonValues(addon), (TextPairs{{L"RIDE_ID", L"7"}, {L"VPS", L"первый"}}));
     // A count beyond the records fails at the first missing one.
     ASSERT_TRUE(SaveRecords(ride.file, 239, 10, PairRecords({{L"DFX_PATH", L"p"}}), 1000000, 0, 1));
     EXPECT_FALSE(addon.Load(ride.file, 239));
@@ -108,7 +108,7 @@ TEST(HeaderAddon, SaveWritesUtf8InKeyOrder) {
     EXPECT_FALSE(block.IsCompressed());
     VHeaderAddon read;
     ASSERT_TRUE(read.Load(ride.file, 239));
-    EXPECT_EQ(Values(read), Values(addon));
+    EXPECT_EQ(AddonValues(read), AddonValues(addon));
 }
 
 // Characters above U+FFFF sort as their surrogate pairs do: after U+D7FF and

@@ -14,10 +14,8 @@ using namespace z7test;
 
 namespace {
 
-constexpr std::uint32_t kHistory = 132;
-
 // One record in its stored form.
-std::string Record(std::int32_t code, const std::string& text, const std::string& data) {
+std::string HistoryRecord(std::int32_t code, const std::string& text, const std::string& data) {
     std::string bytes(kTimeBytes + 8, '\0');
     StoreTime(reinterpret_cast<std::uint8_t*>(bytes.data()), VTime(2024, 1, 2, 3, 4, 5, 6));
     PutU32(bytes, kTimeBytes, static_cast<std::uint32_t>(code));
@@ -54,7 +52,7 @@ TEST(History, TwoRecordsIn71Bytes) {
     EXPECT_EQ(block.GetElementType(), kStructuredElements);
     EXPECT_EQ(block.GetUserValue(), 1u);
     EXPECT_FALSE(block.IsCompressed());
-    std::string expected = Record(7, WStringToUTF8(L"Правка"), "") + Record(-5, "", "\x01\x02\x03");
+    std::string expected = HistoryRecord(7, WStringToUTF8(L"Правка"), "") + HistoryRecord(-5, "", "\x01\x02\x03");
     StoreTime(reinterpret_cast<std::uint8_t*>(expected.data()), first.time);
     StoreTime(reinterpret_cast<std::uint8_t*>(expected.data()) + 40, second.time);
     EXPECT_EQ(DataOf(block), expected);
@@ -83,7 +81,7 @@ TEST(History, TwoRecordsIn71Bytes) {
 
 TEST(History, Windows1251TextAndEmptyHistory) {
     RideFile ride;
-    ASSERT_TRUE(SaveHistoryBlock(ride.file, Record(1, WStringToCP1251(L"Ручная правка"), ""), 1));
+    ASSERT_TRUE(SaveHistoryBlock(ride.file, HistoryRecord(1, WStringToCP1251(L"Ручная правка"), ""), 1));
     VHistory loaded;
     ASSERT_TRUE(loaded.Load(ride.file));
     ASSERT_EQ(loaded.GetCount(), 1u);
@@ -111,7 +109,7 @@ TEST(History, MissingBlockOrClosedFileFailSilently) {
 // Every length is checked against the block: a record that runs past it
 // fails the load and no record is kept.
 TEST(History, OverrunsFailTheLoad) {
-    const std::string whole = Record(1, "ok", "xy");
+    const std::string whole = HistoryRecord(1, "ok", "xy");
     std::string longText = whole;
     PutU32(longText, kTimeBytes + 4, 0xFFFFFFF0u);
     std::string longData = whole;
@@ -127,7 +125,7 @@ TEST(History, OverrunsFailTheLoad) {
         {"a record missing", whole, 2},
         {"a billion records", whole, 1000000000},
         {"cut in the time", whole.substr(0, 10), 1},
-        {"text no code page has", Record(1, "a\x98", ""), 1},
+        {"text no code page has", HistoryRecord(1, "a\x98", ""), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* Name(std::partial_ordering order) {
+const char* OrderName(std::partial_ordering order) {
     if (order == std::partial_ordering::less) return "less";
     if (order == std::partial_ordering::greater) return "greater";
     if (order == std::partial_ordering::equivalent) return "equivalent";
@@ -43,7 +43,7 @@ TEST(Intervals, CompareByTheirEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_STREQ(Name(c.a <=> c.b), Name(c.order));
+        EXPECT_STREQ(OrderName(c.a <=> c.b), OrderName(c.order));
         EXPECT_EQ(c.a < c.b, c.order == std::partial_ordering::less);
     }
 }

@@ -23,7 +23,7 @@ using calctest::RideWriter;
 namespace {
 
 // 50 m of samples 1 cm apart: sample i lies at i / 100 m, its DPP is i.
-constexpr std::size_t kSamples = 5001;
+constexpr std::size_t kJointSamples = 5001;
 
 VZazorList Gaps(std::initializer_list<std::uint64_t> indexes) {
     VZazorList list;
@@ -38,14 +38,14 @@ public:
     // the fourth, taken by the third) and 41.99 m (1.99 m from the fifth).
     explicit JointRide(const std::function<void(RideWriter&)>& more = {}, bool withDpp = true) {
         RideWriter ride(path);
-        ride.Coordinates(calctest::CoordinatesFrom(0, kSamples, 0.01));
-        ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSamples, 0));
-        std::vector<std::uint32_t> dpp(kSamples, 0);
+        ride.Coordinates(calctest::CoordinatesFrom(0, kJointSamples, 0.01));
+        ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kJointSamples, 0));
+        std::vector<std::uint32_t> dpp(kJointSamples, 0);
         if (withDpp)
-            for (std::size_t i = 0; i < kSamples; ++i) dpp[i] = static_cast<std::uint32_t>(i);
+            for (std::size_t i = 0; i < kJointSamples; ++i) dpp[i] = static_cast<std::uint32_t>(i);
         ride.Values<std::uint32_t>(211, dpp);
-        std::vector<float> temperature(kSamples);
-        for (std::size_t i = 0; i < kSamples; ++i) temperature[i] = static_cast<float>(i) / 1000;
+        std::vector<float> temperature(kJointSamples);
+        for (std::size_t i = 0; i < kJointSamples; ++i) temperature[i] = static_cast<float>(i) / 1000;
         ride.Values<float>(GetParameterBlockType(41), temperature);
         VZazorList left = Gaps({1000, 2000, 3000, 3050, 4000}), right = Gaps({998, 2200, 3030, 4199});
         ride.List(left, 113).List(right, 117);
@@ -160,7 +160,7 @@ TEST(JointAssessment, PairingOneSidedJointsAndStoredOversteps) {
 }
 
 // Pit channels shaped by linear pieces between sample indexes.
-std::vector<float> Pieces(std::size_t n, std::initializer_list<std::pair<std::size_t, float>> corners) {
+std::vector<float> PiecewiseValues(std::size_t n, std::initializer_list<std::pair<std::size_t, float>> corners) {
     std::vector<float> values(n);
     auto it = corners.begin();
     for (std::size_t i = 0; i < n; ++i) {
@@ -182,9 +182,9 @@ TEST(JointAssessment, PitsFromThePitChannelWhereNoneIsStored) {
         StoredAssessment(r);
         calctest::SavePlain(r.File(), 210, calctest::KeyedStore({Stored(5, 1005, 990, 0, 10, 1)}));
         // Left: a dip of 6 mm from 18 m to 20 m, back up by 5 mm at 22 m.
-        r.Values<float>(GetParameterBlockType(34), Pieces(kSamples, {{0, 0}, {1800, 0}, {2000, -6}, {2200, -1}}));
+        r.Values<float>(GetParameterBlockType(34), PiecewiseValues(kJointSamples, {{0, 0}, {1800, 0}, {2000, -6}, {2200, -1}}));
         // Right, 30.40 m long: a dip of 8 mm from 26 m to 30 m.
-        r.Values<float>(GetParameterBlockType(35), Pieces(3040, {{0, 0}, {2600, 0}, {3000, -8}, {3039, -7}}));
+        r.Values<float>(GetParameterBlockType(35), PiecewiseValues(3040, {{0, 0}, {2600, 0}, {3000, -8}, {3039, -7}}));
     });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(35));

@@ -326,7 +326,7 @@ TEST(MarkLists, IndexBeyond32BitsIsNotWritten) {
     EXPECT_EQ(read.GetCount(), 1u);
 }
 
-VControlArea Area(std::int32_t startKm, std::int32_t endKm) {
+VControlArea ControlArea(std::int32_t startKm, std::int32_t endKm) {
     VControlArea area;
     area.value1 = -5;
     area.value2 = 1.25;
@@ -341,8 +341,8 @@ VControlArea Area(std::int32_t startKm, std::int32_t endKm) {
 TEST(ControlAreas, RoundTripThroughAFile) {
     RideFile ride;
     VControlAreaList areas;
-    areas.Add(Area(120, -25536));
-    areas.Add(Area(-32768, 32767));
+    areas.Add(ControlArea(120, -25536));
+    areas.Add(ControlArea(-32768, 32767));
     ASSERT_TRUE(areas.Save(ride.file, 157));
     // The record: 128 bytes, zero after offset 40.
     const std::string data = LoadData(ride.file, 157);
@@ -375,12 +375,12 @@ TEST(ControlAreas, RoundTripThroughAFile) {
 TEST(ControlAreas, KmBeyond16BitsIsNotWritten) {
     RideFile ride;
     VControlAreaList areas;
-    areas.Add(Area(1, 2));
+    areas.Add(ControlArea(1, 2));
     ASSERT_TRUE(areas.Save(ride.file, 157));
     for (std::int32_t km : {40000, -32769}) {
         VControlAreaList wide;
-        wide.Add(Area(1, 2));
-        wide.Add(Area(km, 2));
+        wide.Add(ControlArea(1, 2));
+        wide.Add(ControlArea(km, 2));
         EXPECT_FALSE(wide.Save(ride.file, 157)) << km;
         EXPECT_EQ(wide.GetStatus(), kNotWritten);
     }
@@ -399,13 +399,13 @@ TEST(ControlAreas, RefusedBlocksEmptyListsAndSecondLoads) {
     EXPECT_EQ(refused.GetCount(), 0u);
 
     VControlAreaList first;
-    first.Add(Area(1, 2));
+    first.Add(ControlArea(1, 2));
     ASSERT_TRUE(first.Save(ride.file, 157));
     VControlAreaList loaded;
     ASSERT_TRUE(loaded.Load(ride.file, 157, 1));
     VControlAreaList other;
-    other.Add(Area(3, 4));
-    other.Add(Area(5, 6));
+    other.Add(ControlArea(3, 4));
+    other.Add(ControlArea(5, 6));
     ASSERT_TRUE(other.Save(ride.file, 157));
     ASSERT_TRUE(loaded.Load(ride.file, 157, 1));
     EXPECT_EQ(loaded.GetCount(), 1u);  // the first list stays

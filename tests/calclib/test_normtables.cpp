@@ -55,16 +55,16 @@ std::string Key(const VLengthDegreeNorm& r) { return Bands(r) + " " + Text(r.len
 std::string Key(const VNominalRadiusDegreeNorm& r) {
     return Bands(r) + " " + Number(r.nominal) + " " + Text(r.radius);
 }
-std::vector<VInterval> Values(const VDegreeNorm& r) { return {r.value}; }
-std::vector<VInterval> Values(const VNominalDegreeNorm& r) { return {r.value}; }
-std::vector<VInterval> Values(const VLengthDegreeNorm& r) { return {r.value}; }
-std::vector<VInterval> Values(const VNominalRadiusDegreeNorm& r) { return {r.value}; }
-std::vector<VInterval> Values(const VTripleDegreeNorm& r) { return {r.value1, r.value2, r.value3}; }
+std::vector<VInterval> NormValues(const VDegreeNorm& r) { return {r.value}; }
+std::vector<VInterval> NormValues(const VNominalDegreeNorm& r) { return {r.value}; }
+std::vector<VInterval> NormValues(const VLengthDegreeNorm& r) { return {r.value}; }
+std::vector<VInterval> NormValues(const VNominalRadiusDegreeNorm& r) { return {r.value}; }
+std::vector<VInterval> NormValues(const VTripleDegreeNorm& r) { return {r.value1, r.value2, r.value3}; }
 
 template <class Row>
 std::string Text(const Row& r) {
     std::string text = std::to_string(r.degree) + " " + Key(r);
-    for (const VInterval& v : Values(r)) text += " " + Text(v);
+    for (const VInterval& v : NormValues(r)) text += " " + Text(v);
     return text;
 }
 
@@ -85,7 +85,7 @@ int CheckLayout(std::span<const Row> rows, const Layout& layout) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE("row " + std::to_string(i) + ": " + Text(row));
-        const std::vector<VInterval> values = Values(row);
+        const std::vector<VInterval> values = NormValues(row);
         const bool first = i == 0 || Key(rows[i - 1]) != Key(row);
         if (first) {
             ++groups;

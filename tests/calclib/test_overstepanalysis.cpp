@@ -18,8 +18,6 @@ using namespace z7test;
 
 namespace {
 
-constexpr std::uint32_t kOversteps = 210;
-
 // An overstep class with results and a value text of its own.
 class OwnClass : public VBasicOverstep {
 public:

@@ -42,7 +42,7 @@ Make Impulse(std::int32_t base, std::int32_t speed) {
     };
 }
 
-Make Summary(std::int64_t level) {
+Make SummaryCondition(std::int64_t level) {
     return [level] {
         auto condition = std::make_unique<VSummmaryAccelerationCondition>();
         condition->level = level;
@@ -124,16 +124,16 @@ TEST(OverstepConditions, Rules) {
         {"impulse base 10, 2.1 above the threshold 2", Impulse(10, 100), 2.1, true,
          Option{L"IMPULSE_THRESHOLD10", L"2"}},
 
-        {"summary 1.1 at level 1", Summary(1), 1.1, true},
-        {"summary 1.1 at level 2", Summary(2), 1.1, false},
-        {"summary 2.3 at level 2", Summary(2), 2.3, true},
-        {"summary 2.3 at level 3", Summary(3), 2.3, false},
-        {"summary 3.0 at level 3", Summary(3), 3.0, true},
-        {"summary 3.0 at level 4", Summary(4), 3.0, false},
-        {"summary 3.01 at level 4", Summary(4), 3.01, true},
-        {"summary 3.01 at level 3", Summary(3), 3.01, false},
-        {"summary 1.0 at level 7, read as 1", Summary(7), 1.0, true},
-        {"summary 1.2 at level 0, read as 1", Summary(0), 1.2, false},
+        {"summary 1.1 at level 1", SummaryCondition(1), 1.1, true},
+        {"summary 1.1 at level 2", SummaryCondition(2), 1.1, false},
+        {"summary 2.3 at level 2", SummaryCondition(2), 2.3, true},
+        {"summary 2.3 at level 3", SummaryCondition(3), 2.3, false},
+        {"summary 3.0 at level 3", SummaryCondition(3), 3.0, true},
+        {"summary 3.0 at level 4", SummaryCondition(4), 3.0, false},
+        {"summary 3.01 at level 4", SummaryCondition(4), 3.01, true},
+        {"summary 3.01 at level 3", SummaryCondition(3), 3.01, false},
+        {"summary 1.0 at level 7, read as 1", SummaryCondition(7), 1.0, true},
+        {"summary 1.2 at level 0, read as 1", SummaryCondition(0), 1.2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

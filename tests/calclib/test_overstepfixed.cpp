@@ -16,7 +16,6 @@ using namespace z7test;
 
 namespace {
 
-constexpr std::uint32_t kOversteps = 210;
 constexpr std::int64_t kBeyond32Bits = 4294967296;
 
 FixedRecord Example() {

@@ -21,8 +21,6 @@ using namespace z7test;
 
 namespace {
 
-constexpr std::uint32_t kOversteps = 210;
-
 VOverstepAnalysis Record(double at, std::int32_t row, std::uint64_t hash, double value = 0) {
     VOverstepAnalysis r;
     r.absCoord = at;
@@ -32,10 +30,10 @@ VOverstepAnalysis Record(double at, std::int32_t row, std::uint64_t hash, double
     return r;
 }
 
-using Key = std::tuple<double, std::int32_t, std::uint64_t, double>;
+using OverstepKey = std::tuple<double, std::int32_t, std::uint64_t, double>;
 
-std::vector<Key> Keys(const std::vector<VOverstepList::Record>& records) {
-    std::vector<Key> keys;
+std::vector<OverstepKey> Keys(const std::vector<VOverstepList::Record>& records) {
+    std::vector<OverstepKey> keys;
     for (const auto& r : records) keys.emplace_back(r->absCoord, r->number_in_row, r->hash, r->value);
     return keys;
 }
@@ -55,7 +53,7 @@ TEST(OverstepLists, RepeatsOfOneDescription) {
     const struct {
         const char* what;
         std::vector<VOverstepAnalysis> records;
-        std::vector<Key> kept;
+        std::vector<OverstepKey> kept;
     } cases[] = {
         {"a pair keeps both", {Record(1, 0, 5), Record(2, -3, 5)}, {{1, 0, 5, 0}, {2, -1, 5, 0}}},
         {"a pair of repeats become leads", {Record(1, 3, 5), Record(2, 4, 5)}, {{1, 0, 5, 0}, {2, 0, 5, 0}}},
@@ -86,10 +84,10 @@ TEST(OverstepLists, SortedByRoundedCoordinateRowAndHash) {
     const std::vector<VOverstepList::Record>& records = loaded.list.GetRecords();
     ASSERT_EQ(records.size(), 7u);
     // The keyed form holds the coordinates rounded.
-    const std::vector<Key> front = {{100, -1, 7, 0}, {100, 0, 3, 1}, {100, 0, 3, 2}, {100, 0, 7, 0},
+    const std::vector<OverstepKey> front = {{100, -1, 7, 0}, {100, 0, 3, 1}, {100, 0, 3, 2}, {100, 0, 7, 0},
                                     {100, 0, 0x8000000000000000ULL, 0}, {120, 0, 1, 0}};
-    const std::vector<Key> keys = Keys(records);
-    EXPECT_EQ(std::vector<Key>(keys.begin(), keys.begin() + 6), front);
+    const std::vector<OverstepKey> keys = Keys(records);
+    EXPECT_EQ(std::vector<OverstepKey>(keys.begin(), keys.begin() + 6), front);
     EXPECT_TRUE(std::isnan(records[6]->absCoord));
     EXPECT_EQ(Keys(loaded.list.GetLeads()).size(), 6u);
     EXPECT_EQ(loaded.list.GetLeads().front(), records[1]);
@@ -98,7 +96,7 @@ TEST(OverstepLists, SortedByRoundedCoordinateRowAndHash) {
 
     // Records equal in all three keys keep the order they were read in.
     Loaded reversed({Record(100, 0, 3, 2), Record(100, 0, 3, 1)});
-    EXPECT_EQ(Keys(reversed.list.GetRecords()), (std::vector<Key>{{100, 0, 3, 2}, {100, 0, 3, 1}}));
+    EXPECT_EQ(Keys(reversed.list.GetRecords()), (std::vector<OverstepKey>{{100, 0, 3, 2}, {100, 0, 3, 1}}));
 }
 
 TEST(OverstepLists, LoadSaveAndDelete) {

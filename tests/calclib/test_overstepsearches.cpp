@@ -32,9 +32,9 @@ using Values = std::vector<float>;
 
 // A ride of n samples at the step from 10000 m on the way given, read with
 // the rules of ЦДИ-436/р.
-class Ride {
+class SearchRide {
 public:
-    Ride(std::size_t n, double step, const VAprinfo& way, const std::function<void(RideWriter&)>& more = {})
+    SearchRide(std::size_t n, double step, const VAprinfo& way, const std::function<void(RideWriter&)>& more = {})
         : samples(n) {
         RideWriter ride(path);
         ride.Coordinates(calctest::CoordinatesFrom(10000, n, step));
@@ -111,9 +111,9 @@ void WriteCurveMarks(RideWriter& ride, std::initializer_list<VCurve> list) {
 // 400 samples 1 m apart: a curve of 500 m over the samples 101 to 199
 // (with the distance gap at 150 and 151), one of 1250 m over 251 to 349 and
 // one of 500 m from 371 to the end.
-class FasteningRide : public Ride {
+class FasteningRide : public SearchRide {
 public:
-    FasteningRide() : Ride(400, 1, WayWithDistanceGap(), [](RideWriter& r) {
+    FasteningRide() : SearchRide(400, 1, WayWithDistanceGap(), [](RideWriter& r) {
         WriteCurveMarks(r, {MarkedCurve({{100, 0}, {110, 100}, {190, 100}, {200, 0}}),
                             MarkedCurve({{250, 0}, {260, 40}, {340, 40}, {350, 0}}),
                             MarkedCurve({{370, 0}, {375, 100}, {420, 100}, {430, 0}})});
@@ -180,7 +180,7 @@ TEST(WeakenedFastenings, StraightTrackCheck) {
     EXPECT_EQ(LinesFrom(log, 2, L"Средние"), std::vector<std::wstring>{warning});
 
     // No sample on straight track: no mean, no check, no line.
-    Ride curved(20, 1, WayWithDistanceGap(), [](RideWriter& r) {
+    SearchRide curved(20, 1, WayWithDistanceGap(), [](RideWriter& r) {
         WriteCurveMarks(r, {MarkedCurve({{0, 100}, {5, 100}, {15, 100}, {30, 100}})});
     });
     VDataSet& data = curved.Open();
@@ -197,7 +197,7 @@ TEST(WeakenedFastenings, StraightTrackCheck) {
 TEST(EquivalentConicity, RunsAboveTheThresholdInsideTrackDistances) {
     const CalcOption threshold(L"EQUIVALENT_CONICITY_THRESHOLD", L"0.4");
     const CalcOption length(L"EQUIVALENT_CONICITY_LENGTH", L"5");
-    Ride ride(400, 1, WayWithDistanceGap(), [](RideWriter& r) {
+    SearchRide ride(400, 1, WayWithDistanceGap(), [](RideWriter& r) {
         Values values(400, 0.3f);
         auto set = [&values](std::size_t first, std::size_t last, float v) {
             std::fill(values.begin() + first, values.begin() + last + 1, v);
@@ -249,7 +249,7 @@ VAprinfo CantingWay() {
 
 TEST(RailCanting, RunsOutsideTheNormAndTheMedianOnSwitches) {
     // 800 samples 0.25 m apart from 10000 m; the normal canting is 5 (1/20).
-    Ride shape(800, 0.25, CantingWay());
+    SearchRide shape(800, 0.25, CantingWay());
     const Values left = shape.Channel(5, {{40, 56, 10},     // 4 m steeper than 1/11
                                           {80, 97, 10},     // 4.25 m
                                           {180, 200, 3},    // 90 mm, but the raised rail's side
@@ -258,7 +258,7 @@ TEST(RailCanting, RunsOutsideTheNormAndTheMedianOnSwitches) {
     const Values right = shape.Channel(5, {{180, 200, 3},     // 90 mm on the inner rail: below 1/31
                                            {340, 360, 3},     // 80 mm: not below 1/61
                                            {608, 632, 12}});  // on the switch
-    Ride ride(800, 0.25, CantingWay(), [&](RideWriter& r) {
+    SearchRide ride(800, 0.25, CantingWay(), [&](RideWriter& r) {
         WriteChannel(r, 68, left);
         WriteChannel(r, 69, right);
     });
@@ -315,7 +315,7 @@ VAprinfo SectionWay() {
 TEST(ControlSectionResults, SectionsEvaluatedWhenTheRideLeavesThem) {
     const DetectOption source(L"WIDTH_SOURCE", L"стандарт");
     // 400 samples 0.25 m apart from 10000 m.
-    Ride ride(400, 0.25, SectionWay(), [](RideWriter& r) {
+    SearchRide ride(400, 0.25, SectionWay(), [](RideWriter& r) {
         WriteChannel(r, 31, Values(400, 1520));
         WriteChannel(r, 29, Values(400, 10));
     });

@@ -24,7 +24,7 @@ using calctest::DetectOption;
 namespace {
 
 // The overstep of the description example.
-VBasicOverstep Example() {
+VBasicOverstep ExampleOverstep() {
     VBasicOverstep overstep;
     overstep.wayCoord = VWayCoord(123, 456.6f);
     overstep.absCoord = 812.4;
@@ -58,7 +58,7 @@ private:
 
 TEST(OverstepTexts, Description) {
     DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
-    VBasicOverstep overstep = Example();
+    VBasicOverstep overstep = ExampleOverstep();
     EXPECT_EQ(overstep.GetDescription(), L"123 км 457 м (812.00) Пр.лв 2 15 7.5   дз");
     EXPECT_EQ(overstep.FormatM(), L"457");
     EXPECT_EQ(overstep.FormatMetre(), L"457");
@@ -76,7 +76,7 @@ TEST(OverstepTexts, Description) {
 }
 
 TEST(OverstepTexts, TypeDegreeAndPenalty) {
-    VBasicOverstep overstep = Example();
+    VBasicOverstep overstep = ExampleOverstep();
     overstep.type = 0x1000005;
     EXPECT_EQ(overstep.FormatType(), L"Пр.лв. м ");
     overstep.type = 5;

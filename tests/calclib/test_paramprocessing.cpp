@@ -22,14 +22,14 @@
 
 namespace {
 
-void Fill(VAbsCoordData& coords, std::size_t n, double start, double step) {
+void FillSamples(VAbsCoordData& coords, std::size_t n, double start, double step) {
     std::vector<double> x(n);
     for (std::size_t i = 0; i < n; ++i) x[i] = start + step * static_cast<double>(i);
     coords.SetValues(x);
 }
 
 template <class F>
-void Fill(VParameter& p, std::size_t n, F value) {
+void FillSamples(VParameter& p, std::size_t n, F value) {
     std::vector<float> v(n);
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<float>(value(i));
     p.SetValues(v);
@@ -46,9 +46,9 @@ void ExpectError(const std::function<void()>& call, const std::string& text) {
 
 TEST(ParameterMean, CentredWindowOfTheBase) {
     VAbsCoordData coords;
-    Fill(coords, 400, 0, 0.25);
+    FillSamples(coords, 400, 0, 0.25);
     VParameter input, output;
-    Fill(input, 400, [](std::size_t i) { return i; });
+    FillSamples(input, 400, [](std::size_t i) { return i; });
     output.Create(400, 0, 0);
     output.GetCorrupt()->Set(3, true);
     CalcParameterMean(input, output, coords, 48);
@@ -64,9 +64,9 @@ TEST(ParameterProcessing, MissingAndMismatchedArrays) {
     const std::string mismatch =
         "Не удалось выполнить расчет параметра. Не совпадают размеры входного и выходного массивов.";
     VAbsCoordData coords, noCoords;
-    Fill(coords, 10, 0, 1);
+    FillSamples(coords, 10, 0, 1);
     VParameter input, empty, output, shorter;
-    Fill(input, 10, [](std::size_t) { return 1; });
+    FillSamples(input, 10, [](std::size_t) { return 1; });
     output.Create(10, 0, 0);
     shorter.Create(9, 0, 0);
     ExpectError([&] { CalcParameterMean(empty, output, coords, 4); }, notLoaded);
@@ -96,13 +96,13 @@ VAprinfo SpeedStep() {
 
 TEST(ParameterAWMA, BaseFollowsTheSpeedAroundTheSample) {
     VAbsCoordData coords;
-    Fill(coords, 201, 900, 1);  // sample 100 at 1000 m
+    FillSamples(coords, 201, 900, 1);  // sample 100 at 1000 m
     const VAprinfo way = SpeedStep();
     // A corrupt sample 27 m behind lies within half of 56.67 m, one 30 m
     // ahead does not: the base lies between 54 and 60 m.
     for (const auto& [corruptAt, inWindow] : {std::pair{73, true}, std::pair{130, false}}) {
         VParameter input, output;
-        Fill(input, 201, [](std::size_t) { return 3; });
+        FillSamples(input, 201, [](std::size_t) { return 3; });
         input.GetCorrupt()->Set(corruptAt, true);
         output.Create(201, 0, 7);
         CalcParameterAWMA(input, output, coords, way, VAwmaSpeed::kPassenger);
@@ -156,7 +156,7 @@ void DirectAWMA(VParameter& input, VParameter& output, const VAbsCoordData& coor
 TEST(ParameterAWMA, EqualToTheDirectDefinitionBitForBit) {
     constexpr std::size_t n = 8000;
     VAbsCoordData coords;
-    Fill(coords, n, 990, 0.25);
+    FillSamples(coords, n, 990, 0.25);
     VAprinfo way(1);
     way.absCoordBase = 0;
     way.absCoordEnd = 4000;
@@ -193,9 +193,9 @@ TEST(ParameterAWMA, EqualToTheDirectDefinitionBitForBit) {
 
 TEST(ParameterSlope, LinearInputAndSingleSampleWindow) {
     VAbsCoordData coords;
-    Fill(coords, 100, 10, 0.5);
+    FillSamples(coords, 100, 10, 0.5);
     VParameter input, output;
-    Fill(input, 100, [&](std::size_t i) { return i < 2 ? 0.0 : 2 * coords.At(i) + 5; });
+    FillSamples(input, 100, [&](std::size_t i) { return i < 2 ? 0.0 : 2 * coords.At(i) + 5; });
     input.GetCorrupt()->Set(50, true);
     output.Create(100, 0, -1);
     CalcParameterSlope(input, output, coords, 4);
@@ -220,9 +220,9 @@ TEST(ParameterFFT, AlignedWithItsInputAndBounded) {
     ASSERT_EQ(filter->GetCount(), 101u);
     ASSERT_EQ(filter->GetSize(), 125u);
     VAbsCoordData coords;
-    Fill(coords, 300, 0, 0.25);
+    FillSamples(coords, 300, 0, 0.25);
     VParameter input, output;
-    Fill(input, 300, [](std::size_t i) { return std::sin(i * 0.2); });
+    FillSamples(input, 300, [](std::size_t i) { return std::sin(i * 0.2); });
     output.Create(300, 0, 9);
     CalcParameterFFT(input, output, coords, filter);
     // Eight blocks of 24 outputs fill samples 50 .. 241.
@@ -247,9 +247,9 @@ TEST(ParameterFFT, AlignedWithItsInputAndBounded) {
 
 TEST(ParameterModule, MagnitudesAndCorruptFlags) {
     VParameter a, b, c, out3, out2;
-    Fill(a, 3, [](std::size_t) { return 12; });
-    Fill(b, 3, [](std::size_t) { return 3; });
-    Fill(c, 3, [](std::size_t) { return 4; });
+    FillSamples(a, 3, [](std::size_t) { return 12; });
+    FillSamples(b, 3, [](std::size_t) { return 3; });
+    FillSamples(c, 3, [](std::size_t) { return 4; });
     b.GetCorrupt()->Set(1, true);
     out3.Create(3, 0, 0);
     out2.Create(3, 0, 0);
@@ -264,7 +264,7 @@ TEST(ParameterModule, MagnitudesAndCorruptFlags) {
 
 TEST(CurvatureFromRich, FlatBelowOneMillimetreAndSigned) {
     VParameter rich, out;
-    Fill(rich, 3, [](std::size_t i) { return i == 0 ? 0.5 : i == 1 ? -20 : 20; });
+    FillSamples(rich, 3, [](std::size_t i) { return i == 0 ? 0.5 : i == 1 ? -20 : 20; });
     rich.GetCorrupt()->Set(2, true);
     out.Create(3, 0, 0);
     CalcCurvatureFromRich(rich, out);

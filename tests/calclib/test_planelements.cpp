@@ -32,7 +32,7 @@ Shape ShapeOf(const VPlanElemList& list) {
     return shape;
 }
 
-VCurve PlanCurve(std::initializer_list<std::uint64_t> marks) {
+VCurve MarkedPlanCurve(std::initializer_list<std::uint64_t> marks) {
     VCurve curve;
     double v = 0;
     for (std::uint64_t index : marks) curve.AddPlanMark(index, v = 40 - v);
@@ -68,7 +68,7 @@ protected:
 TEST_F(PlanElements, CurvesStraightsAndMarks) {
     EXPECT_EQ(ShapeOf(Build(false, true)), (Shape{{0, 0, 599}}));
 
-    curves.Add(PlanCurve({100, 150, 250, 300}));
+    curves.Add(MarkedPlanCurve({100, 150, 250, 300}));
     VPlanElemList whole = Build(false, true);
     EXPECT_TRUE(whole.IsLoaded());
     EXPECT_EQ(whole.GetStatus(), L"");
@@ -100,7 +100,7 @@ TEST_F(PlanElements, CurvesStraightsAndMarks) {
 // Elements that touch share their sample and get no straight of no length
 // between them; neither does a curve that starts at the first sample.
 TEST_F(PlanElements, TouchingElementsHaveNoStraightBetween) {
-    curves.Add(PlanCurve({0, 50, 250, 300}));
+    curves.Add(MarkedPlanCurve({0, 50, 250, 300}));
     sideways.Add({300, 350, 1});
     EXPECT_EQ(ShapeOf(Build(false, true)), (Shape{{3, 0, 300}, {5, 300, 350}, {0, 350, 599}}));
 }
@@ -108,7 +108,7 @@ TEST_F(PlanElements, TouchingElementsHaveNoStraightBetween) {
 // The queries answer for the first element in list order that holds the
 // point: at a shared sample, the earlier one.
 TEST_F(PlanElements, Queries) {
-    curves.Add(PlanCurve({100, 150, 250, 300}));
+    curves.Add(MarkedPlanCurve({100, 150, 250, 300}));
     sideways.Add({450, 500, 1});
     const VPlanElemList list = Build(false, true);
     struct Case {
@@ -133,15 +133,15 @@ TEST_F(PlanElements, Queries) {
 }
 
 TEST_F(PlanElements, Failures) {
-    curves.Add(PlanCurve({100, 150, 250, 300}));
-    curves.Add(PlanCurve({250, 280, 380, 400}));
+    curves.Add(MarkedPlanCurve({100, 150, 250, 300}));
+    curves.Add(MarkedPlanCurve({250, 280, 380, 400}));
     VPlanElemList crossing = Build(false, true);
     EXPECT_FALSE(crossing.IsLoaded());
     EXPECT_EQ(crossing.GetStatus(), L"Элементы плана пересекаются: кривая (конец 5 км 300 м) и кривая (начало 5 км 250 м)");
     EXPECT_EQ(ShapeOf(crossing), (Shape{{0, 0, 100}, {3, 100, 300}, {3, 250, 400}}));
 
     VCurveList beyond;
-    beyond.Add(PlanCurve({500, 550, 650, 700}));
+    beyond.Add(MarkedPlanCurve({500, 550, 650, 700}));
     VPlanElemList past;
     EXPECT_FALSE(past.Build(beyond, marks, sideways, way, absCoord, false, true));
     EXPECT_EQ(past.GetStatus(), L"Элемент плана пересекается с концом пути");
@@ -163,7 +163,7 @@ protected:
 
 TEST_F(PlanElementsAtZero, MeetingAtZeroKmZeroM) {
     sideways.Add({0, 0, 1});
-    curves.Add(PlanCurve({0, 50, 150, 200}));
+    curves.Add(MarkedPlanCurve({0, 50, 150, 200}));
     const VPlanElemList list = Build(false, true);
     EXPECT_EQ(list.GetStatus(),
               L"Элементы плана пересекаются: боковой путь (конец 0 км 0 м) и кривая (начало 0 км 0 м)");
@@ -263,8 +263,8 @@ protected:
 };
 
 TEST_F(Lines, NumberedWithinTheUndividedStraight) {
-    curves.Add(PlanCurve({50, 60, 90, 100}));
-    curves.Add(PlanCurve({500, 520, 580, 600}));
+    curves.Add(MarkedPlanCurve({50, 60, 90, 100}));
+    curves.Add(MarkedPlanCurve({500, 520, 580, 600}));
     marks.Add({200});
     marks.Add({350});
     VLineList lines;
@@ -275,8 +275,8 @@ TEST_F(Lines, NumberedWithinTheUndividedStraight) {
                        {0, 50, 0}, {100, 200, 0}, {200, 350, 1}, {350, 500, 2}, {600, 699, 0}}));
 
     VCurveList crossing;
-    crossing.Add(PlanCurve({100, 150, 250, 300}));
-    crossing.Add(PlanCurve({250, 280, 380, 400}));
+    crossing.Add(MarkedPlanCurve({100, 150, 250, 300}));
+    crossing.Add(MarkedPlanCurve({250, 280, 380, 400}));
     VLineList failed;
     EXPECT_FALSE(failed.Load(crossing, marks, sideways, way, absCoord));
     EXPECT_EQ(failed.GetStatus().rfind(L"Элементы плана пересекаются: ", 0), 0u);
@@ -326,9 +326,9 @@ struct LiteralQueries {
 // Queries that sweep forward, step back, jump and leave the ride answer as
 // a search of the whole list does, whatever the last query was.
 TEST_F(PlanElements, QueriesInAnyOrderAnswerAsAWholeSearch) {
-    curves.Add(PlanCurve({40, 60, 90, 100}));
-    curves.Add(PlanCurve({100, 130, 170, 200}));  // touches the first
-    curves.Add(PlanCurve({320, 330, 360, 380}));
+    curves.Add(MarkedPlanCurve({40, 60, 90, 100}));
+    curves.Add(MarkedPlanCurve({100, 130, 170, 200}));  // touches the first
+    curves.Add(MarkedPlanCurve({320, 330, 360, 380}));
     sideways.Add({450, 500, 1});
     sideways.Add({520, 540, 2});
     marks.Add({250});
@@ -373,9 +373,9 @@ TEST_F(PlanElements, QueriesInAnyOrderAnswerAsAWholeSearch) {
 TEST_F(PlanElements, CursorAnswersAsAWholeSearch) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
-    curves.Add(PlanCurve({40, 60, 90, 100}));
-    curves.Add(PlanCurve({100, 130, 170, 200}));
-    curves.Add(PlanCurve({320, 330, 360, 380}));
+    curves.Add(MarkedPlanCurve({40, 60, 90, 100}));
+    curves.Add(MarkedPlanCurve({100, 130, 170, 200}));
+    curves.Add(MarkedPlanCurve({320, 330, 360, 380}));
     sideways.Add({450, 500, 1});
     sideways.Add({520, 540, 2});
     marks.Add({250});

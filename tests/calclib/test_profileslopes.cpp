@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::uint32_t kMarksBlock = 17;
 
-VProfileMark Mark(std::uint64_t index, double value, bool arc = false) {
+VProfileMark SlopeMark(std::uint64_t index, double value, bool arc = false) {
     return VProfileMark{index, static_cast<double>(index), value, arc};
 }
 
@@ -177,7 +177,7 @@ TEST(ProfileMarks, OddBlocks) {
 
 TEST(SlopeLists, StraightBetweenMarksAndSharedEnds) {
     Profile ride(301, [](double) { return 0; });
-    VSlopeList slopes = ride.Slopes(105, {Mark(100, 10.4), Mark(300, 30.6)});
+    VSlopeList slopes = ride.Slopes(105, {SlopeMark(100, 10.4), SlopeMark(300, 30.6)});
     ASSERT_EQ(slopes.GetCount(), 1u);
     EXPECT_EQ(slopes.At(0).startValue, 10);
     EXPECT_EQ(slopes.At(0).endValue, 31);
@@ -185,7 +185,7 @@ TEST(SlopeLists, StraightBetweenMarksAndSharedEnds) {
     EXPECT_EQ(slopes.GetValue(99.9), 0);
     EXPECT_EQ(slopes.GetValue(300.1), 0);
     // Fewer than two marks: no element and not loaded, yet a success.
-    VSlopeList none = ride.Slopes(105, {Mark(100, 1)});
+    VSlopeList none = ride.Slopes(105, {SlopeMark(100, 1)});
     EXPECT_EQ(none.GetCount(), 0u);
     EXPECT_FALSE(none.IsLoaded());
 
@@ -243,8 +243,8 @@ TEST(SlopeLists, KilometresPicketsAndHalfPickets) {
 // plain marks dropped, a closing element of no length after a last curve.
 TEST(SlopeLists, FictionKeepsTheCurves) {
     Profile ride(601, [](double x) { return -(x - 300) * (x - 300) / 2000; });
-    VSlopeList fiction = ride.Slopes(109, {Mark(0, 0), Mark(100, 0, true), Mark(200, 0), Mark(300, 0),
-                                           Mark(400, 0, true), Mark(500, 0)});
+    VSlopeList fiction = ride.Slopes(109, {SlopeMark(0, 0), SlopeMark(100, 0, true), SlopeMark(200, 0), SlopeMark(300, 0),
+                                           SlopeMark(400, 0, true), SlopeMark(500, 0)});
     std::vector<std::tuple<std::uint64_t, std::uint64_t, bool>> elements;
     for (const VSlope& s : fiction.GetItems()) elements.emplace_back(s.startIndex, s.endIndex, s.isArc);
     const std::vector<std::tuple<std::uint64_t, std::uint64_t, bool>> expected = {
@@ -259,7 +259,7 @@ TEST(SlopeLists, VerticalCurves) {
     Profile ride(1301, [r](double x) {
         return 100 * (std::sqrt(r * r - (x - 1100) * (x - 1100)) - std::sqrt(r * r - 100 * 100));
     });
-    VSlopeList arc = ride.Slopes(105, {Mark(1000, 0, true), Mark(1200, 0)});
+    VSlopeList arc = ride.Slopes(105, {SlopeMark(1000, 0, true), SlopeMark(1200, 0)});
     ASSERT_EQ(arc.GetCount(), 1u);
     ASSERT_TRUE(arc.At(0).isArc);
     EXPECT_NEAR(arc.At(0).GetRadius(), r, 1e-6 * r);
@@ -271,7 +271,7 @@ TEST(SlopeLists, VerticalCurves) {
 
     // Three marks on one line make a straight element, not an exception.
     Profile line(301, [](double x) { return x / 10; });
-    VSlopeList straight = line.Slopes(105, {Mark(0, 0, true), Mark(300, 30)});
+    VSlopeList straight = line.Slopes(105, {SlopeMark(0, 0, true), SlopeMark(300, 30)});
     ASSERT_EQ(straight.GetCount(), 1u);
     EXPECT_FALSE(straight.At(0).isArc);
     EXPECT_EQ(straight.At(0).GetRadius(), 0);
@@ -297,8 +297,8 @@ TEST(IdealProfile, JointsAreSmoothed) {
         double atJoint, atMiddle;  // t = 1/2 at the middle
     };
     const Case cases[] = {
-        {"200 m and 100 m", {Mark(0, 0), Mark(200, 200), Mark(300, 200)}, 165, 200, 235, 191.25, 191.25},
-        {"40 m and 20 m", {Mark(0, 0), Mark(40, 40), Mark(60, 40)}, 20, 40, 50, 340.0 / 9, 35},
+        {"200 m and 100 m", {SlopeMark(0, 0), SlopeMark(200, 200), SlopeMark(300, 200)}, 165, 200, 235, 191.25, 191.25},
+        {"40 m and 20 m", {SlopeMark(0, 0), SlopeMark(40, 40), SlopeMark(60, 40)}, 20, 40, 50, 340.0 / 9, 35},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +322,7 @@ TEST(IdealProfile, DegenerateJointsAndDeviations) {
     Profile ride(301, [](double x) { return x == 150 ? 7.5 : 3; });
     // Three marks at one sample make two elements of no length in a row:
     // nothing to smooth between them, no NaN.
-    VSlopeList slopes = ride.Slopes(105, {Mark(100, 2), Mark(100, 2), Mark(100, 2), Mark(200, 2)});
+    VSlopeList slopes = ride.Slopes(105, {SlopeMark(100, 2), SlopeMark(100, 2), SlopeMark(100, 2), SlopeMark(200, 2)});
     VAproxProfile ideal;
     ASSERT_TRUE(ideal.Load(ride.p, ride.x, slopes));
     for (float v : ideal.GetValues()) ASSERT_FALSE(std::isnan(v));

@@ -10,10 +10,12 @@
 #include "calclib/dataset.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
+#include "ridefixture.h"
 #include "ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
 
+using calctest::Filled;
 using calctest::RideWriter;
 
 namespace {
@@ -42,10 +44,6 @@ VAprinfoIndexDescrRecord Brace(double base, double end, const wchar_t* descr, st
     r.descr = descr;
     return r;
 }
-
-struct Filled : VParameter {
-    Filled(std::size_t n, float value) { Create(n, 0, value); }
-};
 
 }  // namespace
 
@@ -307,9 +305,9 @@ TEST(RailSwitches, WearOverTheMovedStretch) {
 
 namespace {
 
-class Ride {
+class AreasRide {
 public:
-    explicit Ride(const std::function<void(RideWriter&)>& more) {
+    explicit AreasRide(const std::function<void(RideWriter&)>& more) {
         RideWriter ride(path);
         ride.Coordinates(calctest::CoordinatesFrom(10000, kSamples));
         ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSamples, 0));
@@ -328,16 +326,16 @@ public:
     VDataSet data;
 };
 
-void Channel(RideWriter& r, std::int32_t code, float value) {
-    r.Values<float>(GetParameterBlockType(code), std::vector<float>(Ride::kSamples, value));
+void ConstantChannel(RideWriter& r, std::int32_t code, float value) {
+    r.Values<float>(GetParameterBlockType(code), std::vector<float>(AreasRide::kSamples, value));
 }
 
 }  // namespace
 
 TEST(RailCodes, AreasCreepAndSwitchesThroughTheDataSet) {
     const calctest::DetectOption tolerance(L"MAX_SWITCH_CORRECTION_DISTANCE", L"30");
-    Ride ride([](RideWriter& r) {
-        for (std::int32_t code : {68, 69, 66, 67, 74, 75}) Channel(r, code, 3);
+    AreasRide ride([](RideWriter& r) {
+        for (std::int32_t code : {68, 69, 66, 67, 74, 75}) ConstantChannel(r, code, 3);
         VUgonList left = Marks({100, 300}, 1), right = Marks({103, 310}, 2);
         EXPECT_TRUE(left.Save(r.File(), 275));
         EXPECT_TRUE(right.Save(r.File(), 276));
@@ -380,8 +378,8 @@ TEST(RailCodes, SwitchNameInEitherEncoding) {
         {std::string("A\x98", 2), L"A?"},
     };
     for (const auto& c : cases) {
-        Ride ride([&](RideWriter& r) {
-            for (std::int32_t code : {74, 75}) Channel(r, code, 3);
+        AreasRide ride([&](RideWriter& r) {
+            for (std::int32_t code : {74, 75}) ConstantChannel(r, code, 3);
             OpMarks({{5, 1u}}).Save(r.File(), 21);
             std::copy(c.bytes.begin(), c.bytes.end(), r.Header().GetBytes() + VRideHeader::kText);
         });
@@ -390,7 +388,7 @@ TEST(RailCodes, SwitchNameInEitherEncoding) {
         EXPECT_EQ(data.GetRailSwitches().GetName(), c.name);
     }
     // Without the wear channels: the must's own text.
-    Ride bare([](RideWriter& r) { OpMarks({{5, 1u}}).Save(r.File(), 21); });
+    AreasRide bare([](RideWriter& r) { OpMarks({{5, 1u}}).Save(r.File(), 21); });
     VDataSet& data = bare.Open();
     EXPECT_FALSE(data.Load(171));
     EXPECT_FALSE(data.IsLoaded(171));

@@ -37,7 +37,7 @@ ReferenceOf(const VBasicOverstep& o) {
     return {o.dpp, o.start_dpp, o.end_dpp, o.pprFileCode, o.pprKadrCode, o.latitude, o.longitude, o.altitude, o.time};
 }
 
-FilledSituation Situation() {
+FilledSituation MakeSituation() {
     FilledSituation situation;
     situation.name = L"поездка";
     situation.wayCoord = VWayCoord(10, 101.4f);
@@ -69,7 +69,7 @@ TEST(CantOversteps, ValueNormAndTypeBySideAndLevel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FilledSituation situation = Situation();
+        FilledSituation situation = MakeSituation();
         situation.normLevel = c.level;
         situation.raisedRailSide = c.raisedRail;
         const VCantingOverstep cant(c.run, c.side, situation);
@@ -90,7 +90,7 @@ TEST(CantOversteps, ValueNormAndTypeBySideAndLevel) {
 
 TEST(CantOversteps, RunPlaceAndWhatItAsks) {
     DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
-    FilledSituation situation = Situation();
+    FilledSituation situation = MakeSituation();
     situation.normLevel = 100;
     const VExcess run = SampleRun({{100.2, 3.0}, {101.4, 2.0}, {102.4, 2.5}, {110.6, 2.2}});
     const VCantingOverstep cant(run, -1, situation);
@@ -139,7 +139,7 @@ TEST(CantOversteps, SubgradeCommentUnderItsInstructionOnly) {
     };
     for (const auto& c : cases) {
         DetectOption instruction(L"INSTRUCTION", c.instruction);
-        FilledSituation situation = Situation();
+        FilledSituation situation = MakeSituation();
         situation.subgrade = c.subgrade;
         const VCantingOverstep cant(run, 1, situation);
         EXPECT_EQ(Texts(cant.comments.begin(), cant.comments.end()), c.comments) << c.subgrade;
@@ -149,7 +149,7 @@ TEST(CantOversteps, SubgradeCommentUnderItsInstructionOnly) {
 TEST(CantOversteps, TextsAndStoredForm) {
     DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
     DetectOption degreeOne(L"SHOW_DEGREE1_GEOMETRY", L"Нет");
-    FilledSituation situation = Situation();
+    FilledSituation situation = MakeSituation();
     situation.normLevel = 100;
     situation.raisedRailSide = 1;
     const auto cant = boost::make_shared<VCantingOverstep>(SampleRun({{100, 3.0}, {110, 2.0}}), -1, situation);
@@ -179,7 +179,7 @@ TEST(CantOversteps, TextsAndStoredForm) {
 TEST(DiffWidthAndConicityOversteps, PeakValueAndPlace) {
     DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
     CalcOption threshold(L"EQUIVALENT_CONICITY_THRESHOLD", L"0.4");
-    FilledSituation situation = Situation();
+    FilledSituation situation = MakeSituation();
     const VExcess widths = SampleRun({{100.2, 2.0}, {100.6, 6.0}, {101.1, -7.6}, {103.4, 1.0}});
     const VDiffWidthOverstep width(widths, situation);
     EXPECT_EQ(width.GetValue(), 8);
@@ -219,7 +219,7 @@ TEST(DiffWidthAndConicityOversteps, PeakValueAndPlace) {
 
 TEST(DiffWidthAndConicityOversteps, ThresholdThatIsNoNumber) {
     CalcOption threshold(L"EQUIVALENT_CONICITY_THRESHOLD", L"-");
-    const FilledSituation situation = Situation();
+    const FilledSituation situation = MakeSituation();
     EXPECT_THROW(VEquivalentConicityOverstep(SampleRun({{1, 0.5}}), situation), std::runtime_error);
 }
 
@@ -232,7 +232,7 @@ VExtremum Extremum(const VPoint& point, std::int32_t kind, double windowFrom, do
 }
 
 TEST(PitOversteps, FromAWaveOrACoordinate) {
-    FilledSituation situation = Situation();
+    FilledSituation situation = MakeSituation();
     const VPoint top = Sample(200, 3.0, 1), bottom = Sample(202.2, -1.2, 2);
     const VWave wave(Extremum(top, VExtremum::kMaximum, 199, 201),
                      Extremum(bottom, VExtremum::kMinimum, 199.7, 202.7));

@@ -17,18 +17,16 @@ using namespace z7test;
 
 namespace {
 
-constexpr std::uint32_t kSideways = 131;
-
 struct Range {
     std::uint64_t start, end;
     std::int32_t kind;
     bool operator==(const Range&) const = default;
 };
 
-std::string Records(const std::vector<Range>& ranges) {
+std::string SidewayRecords(const std::vector<Range>& ranges) {
     std::string data;
     for (const Range& r : ranges)
-        data += Bytes(std::vector<std::uint32_t>{static_cast<std::uint32_t>(r.start), static_cast<std::uint32_t>(r.end),
+        data += ValueBytes(std::vector<std::uint32_t>{static_cast<std::uint32_t>(r.start), static_cast<std::uint32_t>(r.end),
                                                  static_cast<std::uint32_t>(r.kind)});
     return data;
 }
@@ -42,7 +40,7 @@ std::vector<Range> Ranges(const VSidewayList& list) {
 TEST(SidewayLists, KeepRangesInsideTheRide) {
     RideFile ride;
     const std::vector<Range> stored = {{10, 20, 1}, {20, 20, 1}, {30, 25, 1}, {990, 1000, 1}, {5, 999, 2}};
-    ASSERT_TRUE(SaveRecords(ride.file, kSideways, 10, Records(stored), stored.size(), 12, 1));
+    ASSERT_TRUE(SaveRecords(ride.file, kSideways, 10, SidewayRecords(stored), stored.size(), 12, 1));
     VSidewayList list;
     EXPECT_EQ(list.GetStatus(), L"Загрузка не производилась");
     ASSERT_TRUE(list.Load(ride.file, kSideways, 1000));
@@ -74,8 +72,8 @@ TEST(SidewayLists, RefuseRecordsThatDoNotFit) {
         std::uint64_t count, size;
     } cases[] = {
         {"record size 16", std::string(32, '\1'), 2, 16},
-        {"a count beyond the data", Records({{1, 2, 1}}), 2, 12},
-        {"data between records", Records({{1, 2, 1}}) + "x", 1, 12},
+        {"a count beyond the data", SidewayRecords({{1, 2, 1}}), 2, 12},
+        {"data between records", SidewayRecords({{1, 2, 1}}) + "x", 1, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,14 +106,14 @@ TEST(SidewayLists, WrittenAsTwelveByteRecords) {
     EXPECT_EQ(std::make_tuple(block.GetRecordCount(), block.GetRecordSize(), block.GetUserValue(),
                               block.GetElementType(), block.HasExtraValue(), block.IsCompressed()),
               std::make_tuple(std::uint64_t{2}, std::uint64_t{12}, 1u, 10, false, false));
-    EXPECT_EQ(DataOf(block), Records({{7, 9, 1}, {0xFFFFFFFF, 3, -2}}));
+    EXPECT_EQ(DataOf(block), SidewayRecords({{7, 9, 1}, {0xFFFFFFFF, 3, -2}}));
 
     // A sample number beyond 32 bits is not cut: nothing is written.
     VSidewayList far;
     far.Add({1, std::uint64_t{1} << 32, 1});
     EXPECT_FALSE(far.Save(ride.file, kSideways));
     EXPECT_EQ(far.GetStatus(), L"Не удалось записать блок в файл");
-    EXPECT_EQ(LoadData(ride.file, kSideways), Records({{7, 9, 1}, {0xFFFFFFFF, 3, -2}}));
+    EXPECT_EQ(LoadData(ride.file, kSideways), SidewayRecords({{7, 9, 1}, {0xFFFFFFFF, 3, -2}}));
 
     // An empty loaded list deletes the block.
     VSidewayList emptied;

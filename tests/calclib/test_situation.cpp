@@ -50,7 +50,7 @@ void AddCurve(VAprinfo& way, double base, double radius, float level = 0) {
 }
 
 // Kilometres 1 to 4 over [0, 5000), the data section.
-VAprinfo MakeWay() {
+VAprinfo MakeSituationWay() {
     VAprinfo way(1);
     way.loadState = 2;
     way.dirCode = L"10301";
@@ -116,7 +116,7 @@ class Situation : public testing::Test {
 protected:
     calctest::DetectOption instruction{L"INSTRUCTION", L"ЦП-617"};
     calctest::DetectOption prj{L"ENABLE_PRJ", L"Да"};
-    VAprinfo way = MakeWay();
+    VAprinfo way = MakeSituationWay();
     VSituation situation{way};
 };
 

@@ -13,19 +13,21 @@
 #include "calclib/dataset.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
+#include "ridefixture.h"
 #include "ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
 
+using calctest::Filled;
 using calctest::RideWriter;
 
 namespace {
 
 // A channel as a function of the coordinate and the sample number.
-using Shape = std::function<float(double, std::size_t)>;
+using SampleShape = std::function<float(double, std::size_t)>;
 
 // Samples every step metres from first to last, both included.
-std::vector<double> Span(double first, double last, double step = 0.5) {
+std::vector<double> CoordSpan(double first, double last, double step = 0.5) {
     std::vector<double> x;
     for (std::size_t i = 0;; ++i) {
         const double c = first + step * static_cast<double>(i);
@@ -46,9 +48,9 @@ VAprinfo Km10() {
     return way;
 }
 
-class Ride {
+class StatisticsRide {
 public:
-    Ride(const std::vector<double>& coords, const VAprinfo& way, const std::map<std::int32_t, Shape>& channels) {
+    StatisticsRide(const std::vector<double>& coords, const VAprinfo& way, const std::map<std::int32_t, SampleShape>& channels) {
         RideWriter ride(path);
         ride.Coordinates(coords);
         ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(coords.size(), 0));
@@ -70,12 +72,12 @@ public:
     VDataSet data;
 };
 
-Shape Constant(float v) {
+SampleShape Constant(float v) {
     return [v](double, std::size_t) { return v; };
 }
 
 // The channels the statistics need, all flat.
-std::map<std::int32_t, Shape> Flat() {
+std::map<std::int32_t, SampleShape> Flat() {
     return {{29, Constant(0)}, {34, Constant(0)}, {35, Constant(0)}, {31, Constant(1520)}};
 }
 
@@ -109,7 +111,7 @@ TEST_F(Statistics, PicketWindowsAndTheirReach) {
         {9990, 10090, -1},
     };
     for (const auto& c : cases) {
-        Ride ride(Span(c.first, c.last), Km10(), Flat());
+        StatisticsRide ride(CoordSpan(c.first, c.last), Km10(), Flat());
         VDataSet& data = ride.Open();
         ASSERT_TRUE(data.Load(91)) << c.first << " " << WStringToUTF8(data.GetErrorText());
         const VStatData* picket = FindPicket(data, 10000);
@@ -134,7 +136,7 @@ TEST_F(Statistics, NoKilometreOnTheRideGivesEmptyLists) {
     VAprinfo way = Km10();
     way.kmList.Clear();
     way.kmList.Add(calctest::KmOver(50, 50000, 51000, 1000));
-    Ride ride(Span(9900, 10200), way, Flat());
+    StatisticsRide ride(CoordSpan(9900, 10200), way, Flat());
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(91)) << WStringToUTF8(data.GetErrorText());
     EXPECT_EQ(data.GetStatistics().GetPickets().GetCount(), 0u);
@@ -145,7 +147,7 @@ TEST_F(Statistics, NoKilometreOnTheRideGivesEmptyLists) {
 // ballast and rail inclination, and no left alignment.
 TEST_F(Statistics, WindowValuesAssessmentAndKilometre) {
     const auto alternate = [](double, std::size_t i) { return i % 2 ? -2.1f : 2.1f; };
-    std::map<std::int32_t, Shape> channels = {
+    std::map<std::int32_t, SampleShape> channels = {
         {29, Constant(5)},
         {34, alternate},
         {35, alternate},
@@ -158,7 +160,7 @@ TEST_F(Statistics, WindowValuesAssessmentAndKilometre) {
         {66, Constant(1)},
         {67, Constant(1)},
     };
-    Ride ride(Span(9900, 10200), Km10(), channels);
+    StatisticsRide ride(CoordSpan(9900, 10200), Km10(), channels);
     VDataSet& data = ride.Open();
     testing_support::LogCapture log;
     ASSERT_TRUE(data.Load(91)) << WStringToUTF8(data.GetErrorText());
@@ -237,14 +239,6 @@ TEST_F(Statistics, WindowValuesAssessmentAndKilometre) {
     EXPECT_NE(std::find(debug.begin(), debug.end(), L"Статистика: Подуклонка"), debug.end());
 }
 
-namespace {
-
-struct Filled : VParameter {
-    Filled(std::size_t n, float value) { Create(n, 0, value); }
-};
-
-}  // namespace
-
 // A gap in the coordinates puts both ends of a 10 m picket on one sample
 // (FindIndex answers a point inside a gap with the sample after it):
 // its lengths are 0, not a division by zero.
@@ -264,8 +258,8 @@ TEST(StatisticsLengths, PicketOnOneSampleHasZeroLengths) {
         picket.start_m = static_cast<float>(picket.base - 10000);
         km.pk.push_back(picket);
     }
-    std::vector<double> x = Span(9900, 10100);
-    for (double c : Span(10115, 10300)) x.push_back(c);
+    std::vector<double> x = CoordSpan(9900, 10100);
+    for (double c : CoordSpan(10115, 10300)) x.push_back(c);
     VAbsCoordData coords;
     coords.SetValues(x);
     const std::size_t n = x.size();
@@ -313,7 +307,7 @@ TEST(InclinationClass, BoundsOfTheFiveClasses) {
 
 TEST_F(Statistics, MissingInputsFailWithTheirText) {
     // Without pits the sequence stops at their load, keeping its text.
-    Ride noPits(Span(9900, 10200), Km10(), {{29, Constant(0)}, {31, Constant(1520)}});
+    StatisticsRide noPits(CoordSpan(9900, 10200), Km10(), {{29, Constant(0)}, {31, Constant(1520)}});
     VDataSet& data = noPits.Open();
     EXPECT_FALSE(data.Load(91));
     EXPECT_FALSE(data.IsLoaded(91));

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180;
+using calctest::kDegree;
 
-VWayMarker Marker(std::int32_t type, std::int64_t id, double abscoord, double latitude = 0, double longitude = 0) {
+VWayMarker PlacedMarker(std::int32_t type, std::int64_t id, double abscoord, double latitude = 0, double longitude = 0) {
     VWayMarker marker = calctest::WayMarker(type, id, abscoord);
     marker.latitude = latitude;
     marker.longitude = longitude;
@@ -33,24 +33,24 @@ TEST(WayMarker, Matches) {
         const char* what;
     };
     const Case cases[] = {
-        {Marker(1, 12, 100), Marker(1, 12, 5000), true, "kilometre posts by id, wherever they are"},
-        {Marker(1, 12, 100), Marker(1, 13, 100), false, "kilometre posts of other ids"},
-        {Marker(5, 77, 100), Marker(5, 77, 900), true, "RFID labels by id"},
-        {Marker(5, 77, 100), Marker(5, 78, 100), false, "RFID labels of other ids"},
-        {Marker(2, 1000, 100), Marker(2, 1200, 190), true, "curve starts 18 % and 90 m apart"},
-        {Marker(3, 1000, 100), Marker(3, 1200, 190), true, "curve ends 18 % and 90 m apart"},
-        {Marker(2, 1000, 100), Marker(2, 1300, 190), false, "curve starts 26 % apart"},
-        {Marker(2, 1000, 100), Marker(2, -1000, 100), false, "curves of opposite turns"},
-        {Marker(2, -1000, 100), Marker(2, -1200, 100), true, "left curves 18 % apart"},
-        {Marker(2, 1000, 100), Marker(2, 1000, 200), false, "curve starts 100 m apart"},
-        {Marker(2, 1000, 100), Marker(2, 1000, 199.9), true, "curve starts just under 100 m apart"},
-        {Marker(2, 1000, 100), Marker(3, 1000, 100), false, "a start and an end"},
-        {Marker(8, 9, 0, kLat, kLon), Marker(8, 9, 500, kLat + 20 * kMetre, kLon), true, "GNSS points 20 m apart"},
-        {Marker(8, 9, 0, kLat, kLon), Marker(8, 9, 0, kLat + 40 * kMetre, kLon), false, "GNSS points 40 m apart"},
-        {Marker(8, 9, 0, kLat, kLon), Marker(8, 10, 0, kLat, kLon), false, "GNSS points of other ids"},
-        {Marker(6, 9, 0, kLat, kLon), Marker(6, 9, 0, kLat, kLon), true, "latitudes"},
-        {Marker(4, 1, 0), Marker(4, 1, 0), false, "switches never"},
-        {Marker(0, 1, 0), Marker(0, 1, 0), false, "no type never"},
+        {PlacedMarker(1, 12, 100), PlacedMarker(1, 12, 5000), true, "kilometre posts by id, wherever they are"},
+        {PlacedMarker(1, 12, 100), PlacedMarker(1, 13, 100), false, "kilometre posts of other ids"},
+        {PlacedMarker(5, 77, 100), PlacedMarker(5, 77, 900), true, "RFID labels by id"},
+        {PlacedMarker(5, 77, 100), PlacedMarker(5, 78, 100), false, "RFID labels of other ids"},
+        {PlacedMarker(2, 1000, 100), PlacedMarker(2, 1200, 190), true, "curve starts 18 % and 90 m apart"},
+        {PlacedMarker(3, 1000, 100), PlacedMarker(3, 1200, 190), true, "curve ends 18 % and 90 m apart"},
+        {PlacedMarker(2, 1000, 100), PlacedMarker(2, 1300, 190), false, "curve starts 26 % apart"},
+        {PlacedMarker(2, 1000, 100), PlacedMarker(2, -1000, 100), false, "curves of opposite turns"},
+        {PlacedMarker(2, -1000, 100), PlacedMarker(2, -1200, 100), true, "left curves 18 % apart"},
+        {PlacedMarker(2, 1000, 100), PlacedMarker(2, 1000, 200), false, "curve starts 100 m apart"},
+        {PlacedMarker(2, 1000, 100), PlacedMarker(2, 1000, 199.9), true, "curve starts just under 100 m apart"},
+        {PlacedMarker(2, 1000, 100), PlacedMarker(3, 1000, 100), false, "a start and an end"},
+        {PlacedMarker(8, 9, 0, kLat, kLon), PlacedMarker(8, 9, 500, kLat + 20 * kMetre, kLon), true, "GNSS points 20 m apart"},
+        {PlacedMarker(8, 9, 0, kLat, kLon), PlacedMarker(8, 9, 0, kLat + 40 * kMetre, kLon), false, "GNSS points 40 m apart"},
+        {PlacedMarker(8, 9, 0, kLat, kLon), PlacedMarker(8, 10, 0, kLat, kLon), false, "GNSS points of other ids"},
+        {PlacedMarker(6, 9, 0, kLat, kLon), PlacedMarker(6, 9, 0, kLat, kLon), true, "latitudes"},
+        {PlacedMarker(4, 1, 0), PlacedMarker(4, 1, 0), false, "switches never"},
+        {PlacedMarker(0, 1, 0), PlacedMarker(0, 1, 0), false, "no type never"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.listed.Matches(c.added), c.matches) << c.what;
 }
@@ -61,15 +61,15 @@ TEST(WayMarker, Descriptions) {
         std::wstring text;
     };
     const Case cases[] = {
-        {Marker(1, 12, 12345.6), L"км столб 0xc с координатой 12346 м"},
-        {Marker(2, -1000, 100.2), L"начало кривой 0xfffffffffffffc18 с координатой 100 м"},
-        {Marker(3, 1000, 99.7), L"конец кривой 0x3e8 с координатой 100 м"},
-        {Marker(4, 1, 5), L"стрелка"},
-        {Marker(5, (std::int64_t(1) << 40) + 255, 7), L"Метка RFID 0x100000000ff с координатой 7 м"},
-        {Marker(6, 1, 5, 0.5, 0.25), L"Широта 0x1 с координатой 5 м [0.500000 0.250000]"},
-        {Marker(7, 2, 5, 0.5, 0.25), L"Долгота 0x2 с координатой 5 м [0.500000 0.250000]"},
-        {Marker(8, 3, 5, 0.5, -0.25), L"ГНСС 0x3 с координатой 5 м [0.500000 -0.250000]"},
-        {Marker(9, 3, 5), L""},
+        {PlacedMarker(1, 12, 12345.6), L"км столб 0xc с координатой 12346 м"},
+        {PlacedMarker(2, -1000, 100.2), L"начало кривой 0xfffffffffffffc18 с координатой 100 м"},
+        {PlacedMarker(3, 1000, 99.7), L"конец кривой 0x3e8 с координатой 100 м"},
+        {PlacedMarker(4, 1, 5), L"стрелка"},
+        {PlacedMarker(5, (std::int64_t(1) << 40) + 255, 7), L"Метка RFID 0x100000000ff с координатой 7 м"},
+        {PlacedMarker(6, 1, 5, 0.5, 0.25), L"Широта 0x1 с координатой 5 м [0.500000 0.250000]"},
+        {PlacedMarker(7, 2, 5, 0.5, 0.25), L"Долгота 0x2 с координатой 5 м [0.500000 0.250000]"},
+        {PlacedMarker(8, 3, 5, 0.5, -0.25), L"ГНСС 0x3 с координатой 5 м [0.500000 -0.250000]"},
+        {PlacedMarker(9, 3, 5), L""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.marker.GetDescription(), c.text) << WStringToUTF8(c.text);
 }
@@ -102,9 +102,9 @@ TEST(WayMarkerList, AddTakesAcceptedNewMarkers) {
         calctest::DetectOption gps(L"COORDINATES_CORRECTION_GPS", c.gps);
         VWayMarkerList list;
         for (const VWayMarker& marker :
-             {Marker(1, 12, 100), Marker(1, 12, 900), Marker(2, 1000, 100), Marker(3, 1000, 300),
-              Marker(2, 1100, 150), Marker(4, 1, 0), Marker(5, 7, 10), Marker(5, 7, 10), Marker(6, 1, 0),
-              Marker(7, 1, 0), Marker(8, 1, 0), Marker(8, 1, 0)})
+             {PlacedMarker(1, 12, 100), PlacedMarker(1, 12, 900), PlacedMarker(2, 1000, 100), PlacedMarker(3, 1000, 300),
+              PlacedMarker(2, 1100, 150), PlacedMarker(4, 1, 0), PlacedMarker(5, 7, 10), PlacedMarker(5, 7, 10), PlacedMarker(6, 1, 0),
+              PlacedMarker(7, 1, 0), PlacedMarker(8, 1, 0), PlacedMarker(8, 1, 0)})
             list.Add(marker);
         EXPECT_EQ(list.markers.size(), c.expected) << c.what;
         EXPECT_EQ(list.markers[0].abscoord, 100) << "the first of equal markers stays";
@@ -125,7 +125,7 @@ TEST(WayMarkerIndex, FindsTheFirstMatchOfTheList) {
     const auto randomMarker = [&] {
         const std::int32_t type = static_cast<std::int32_t>(next(9));
         const std::int64_t id = (type == 2 || type == 3) ? std::int64_t(next(600)) - 300 : next(6);
-        return Marker(type, id, next(2000), kLat + next(60) * kMetre, kLon);
+        return PlacedMarker(type, id, next(2000), kLat + next(60) * kMetre, kLon);
     };
     for (int i = 0; i < 300; ++i) list.push_back(randomMarker());
     const VWayMarkerIndex index(list);
@@ -139,5 +139,5 @@ TEST(WayMarkerIndex, FindsTheFirstMatchOfTheList) {
         matched += walked.has_value();
     }
     EXPECT_GT(matched, 200) << "the queries hardly ever match: the comparison shows little";
-    EXPECT_FALSE(VWayMarkerIndex().FindFirstMatch(Marker(1, 1, 0)));
+    EXPECT_FALSE(VWayMarkerIndex().FindFirstMatch(PlacedMarker(1, 1, 0)));
 }

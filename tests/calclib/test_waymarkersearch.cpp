@@ -22,9 +22,9 @@ using calctest::RideWriter;
 
 namespace {
 
-constexpr std::size_t kSamples = 4000;
+constexpr std::size_t kSearchSamples = 4000;
 constexpr double kStart = 10000;
-constexpr double kDegree = 3.14159265358979323846 / 180;
+using calctest::kDegree;
 
 // Kilometres 10 and 11 of 1000 m, 12 of 1099 m and 13 of 1000 m from 10000 m,
 // with what the test adds.
@@ -41,11 +41,11 @@ VAprinfo MakeKms(const std::function<void(VAprinfo&)>& more = {}) {
 }
 
 // A ride of 4000 samples 1 m apart from 10000 m.
-class Ride {
+class MarkerRide {
 public:
-    explicit Ride(const std::function<void(RideWriter&)>& more, bool aprinfo = true) {
+    explicit MarkerRide(const std::function<void(RideWriter&)>& more, bool aprinfo = true) {
         RideWriter ride(path);
-        ride.Coordinates(calctest::CoordinatesFrom(kStart, kSamples));
+        ride.Coordinates(calctest::CoordinatesFrom(kStart, kSearchSamples));
         if (aprinfo) {
             VAprinfo way = MakeKms();
             ride.List(way, 10);
@@ -92,10 +92,10 @@ struct Curve {
     float curvature, angle;
 };
 
-void WriteCurves(RideWriter& r, const std::vector<Curve>& curves) {
-    std::vector<float> curv(kSamples, 0), kurs(kSamples, 0);
+void WriteMarkedCurves(RideWriter& r, const std::vector<Curve>& curves) {
+    std::vector<float> curv(kSearchSamples, 0), kurs(kSearchSamples, 0);
     float course = 0;
-    for (std::size_t i = 0; i < kSamples; ++i) {
+    for (std::size_t i = 0; i < kSearchSamples; ++i) {
         for (const Curve& c : curves)
             if (i >= c.from && i < c.to) {
                 curv[i] = c.curvature;
@@ -104,7 +104,7 @@ void WriteCurves(RideWriter& r, const std::vector<Curve>& curves) {
         kurs[i] = course;
     }
     // The channels carry the corrupt-sample words' masks: no sample is corrupt.
-    r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSamples, 0));
+    r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSearchSamples, 0));
     r.Values<float>(GetParameterBlockType(30), curv);
     r.Values<float>(GetParameterBlockType(26), kurs);
 }
@@ -121,14 +121,14 @@ protected:
 // A post takes the nearer kilometre start within 500 m; one farther from
 // both is none, and a second post of one kilometre adds nothing.
 TEST_F(WayMarkerSearch, KilometrePosts) {
-    Ride ride([](RideWriter& r) {
+    MarkerRide ride([](RideWriter& r) {
         VOpMarkList marks;
         for (const VOpMark& mark : {KmPostMark(700),     // 700 m after km 10, 300 m before km 11
                                     KmPostMark(2450),    // 450 m after km 12
                                     KmPostMark(2499),    // km 12 again
                                     KmPostMark(2550),    // 550 m after km 12, 549 m before km 13
                                     KmPostMark(3000, 5), // not a kilometre post
-                                    KmPostMark(kSamples + 5)})
+                                    KmPostMark(kSearchSamples + 5)})
             marks.Add(mark);
         r.List(marks, 21);
     });
@@ -145,7 +145,7 @@ TEST_F(WayMarkerSearch, KilometrePosts) {
 // kilometre; 500 m is still near enough; halfway gives the next one.
 TEST_F(WayMarkerSearch, KilometrePostNearerStart) {
     for (const auto& [index, id] : {std::pair<std::uint64_t, std::int64_t>{2499, 12}, {2599, 13}, {500, 11}}) {
-        Ride ride([index = index](RideWriter& r) {
+        MarkerRide ride([index = index](RideWriter& r) {
             VOpMarkList marks;
             marks.Add(KmPostMark(index));
             r.List(marks, 21);
@@ -159,7 +159,7 @@ TEST_F(WayMarkerSearch, KilometrePostNearerStart) {
 // Without kilometres in the a-priori data no kilometre can follow a post:
 // the post is left out and the search ends.
 TEST_F(WayMarkerSearch, KilometrePostWithoutKilometres) {
-    Ride ride(
+    MarkerRide ride(
         [](RideWriter& r) {
             VOpMarkList marks;
             marks.Add(KmPostMark(700));
@@ -172,7 +172,7 @@ TEST_F(WayMarkerSearch, KilometrePostWithoutKilometres) {
 // The a-priori data are loaded for the search when it is the first request:
 // the kilometre posts do not depend on what was asked before.
 TEST_F(WayMarkerSearch, LoadsTheAprioriData) {
-    Ride ride([](RideWriter& r) {
+    MarkerRide ride([](RideWriter& r) {
         VOpMarkList marks;
         marks.Add(KmPostMark(700));
         r.List(marks, 21);
@@ -185,8 +185,8 @@ TEST_F(WayMarkerSearch, LoadsTheAprioriData) {
 // with them) and longer than 25 m give a start and an end with the signed
 // angle; a curve still open at the end of the ride gives nothing.
 TEST_F(WayMarkerSearch, CurveEnds) {
-    Ride ride([](RideWriter& r) {
-        WriteCurves(r, {{1000, 1400, 40, 0.1f},
+    MarkerRide ride([](RideWriter& r) {
+        WriteMarkedCurves(r, {{1000, 1400, 40, 0.1f},
                         {1600, 1900, -40, -0.05f},
                         {2000, 2100, 40, 0.005f},    // 17', too little
                         {2200, 2220, 40, 0.05f},     // 19 m, too short
@@ -210,7 +210,7 @@ TEST_F(WayMarkerSearch, CurveEnds) {
 TEST_F(WayMarkerSearch, RfidLabels) {
     for (const wchar_t* use : {L"Да", L"Нет"}) {
         DetectOption rfid(L"COORDINATES_CORRECTION_RFID", use);
-        Ride ride([](RideWriter& r) {
+        MarkerRide ride([](RideWriter& r) {
             VSpalaMarkerList labels;
             labels.Add({300, 77});
             labels.Add({900, -5});
@@ -229,8 +229,8 @@ namespace {
 // GPS or BINS coordinates whose longitude crosses 37 degrees at sample 500
 // and latitude 56 degrees at sample 3000, at 60 km/h forward.
 void WritePositions(RideWriter& r, bool gps) {
-    std::vector<double> latitude(kSamples), longitude(kSamples);
-    for (std::size_t i = 0; i < kSamples; ++i) {
+    std::vector<double> latitude(kSearchSamples), longitude(kSearchSamples);
+    for (std::size_t i = 0; i < kSearchSamples; ++i) {
         latitude[i] = (i < 3000 ? 55 + 54 / 60.0 + 0.5 / 3600 : 56.1) * kDegree;
         longitude[i] = (i < 500 ? 36.9 : 37.1) * kDegree;
     }
@@ -241,7 +241,7 @@ void WritePositions(RideWriter& r, bool gps) {
         r.Values<float>(GetParameterBlockType(52), std::vector<float>(latitude.begin(), latitude.end()));
         r.Values<float>(GetParameterBlockType(53), std::vector<float>(longitude.begin(), longitude.end()));
     }
-    r.Values<float>(100, std::vector<float>(kSamples, 60));
+    r.Values<float>(100, std::vector<float>(kSearchSamples, 60));
     r.Header().GetBytes()[VRideHeader::kSign] = 1;
     VTime date;
     date.year = 2024;
@@ -259,7 +259,7 @@ TEST_F(WayMarkerSearch, DegreeCrossings) {
     for (const bool gps : {true, false}) {
         SCOPED_TRACE(gps ? "GPS" : "BINS");
         DetectOption source(L"COORDINATES_CORRECTION_SOURCE", gps ? L"GPS" : L"БИНС");
-        Ride ride([gps](RideWriter& r) { WritePositions(r, gps); });
+        MarkerRide ride([gps](RideWriter& r) { WritePositions(r, gps); });
         VDataSet& data = ride.Open();
         if (!gps) {
             ASSERT_TRUE(data.Load(52));
@@ -296,7 +296,7 @@ TEST_F(WayMarkerSearch, DegreeCrossingsTurnedOff) {
     for (const Case& c : {Case{L"Нет", L"GPS"}, Case{L"Да", L"БИНС"}}) {
         DetectOption use(L"COORDINATES_CORRECTION_GPS", c.use);
         DetectOption source(L"COORDINATES_CORRECTION_SOURCE", c.source);
-        Ride ride([](RideWriter& r) { WritePositions(r, true); });
+        MarkerRide ride([](RideWriter& r) { WritePositions(r, true); });
         EXPECT_TRUE(ride.Markers().empty()) << WStringToUTF8(c.use) << WStringToUTF8(c.source);
     }
 }
@@ -306,8 +306,8 @@ TEST_F(WayMarkerSearch, DegreeCrossingsTurnedOff) {
 TEST_F(WayMarkerSearch, RunningAlongADegree) {
     DetectOption use(L"COORDINATES_CORRECTION_GPS", L"Да");
     DetectOption source(L"COORDINATES_CORRECTION_SOURCE", L"GPS");
-    Ride ride([](RideWriter& r) {
-        std::vector<double> latitude(kSamples, 55.5 * kDegree), longitude(kSamples, 37.5 * kDegree);
+    MarkerRide ride([](RideWriter& r) {
+        std::vector<double> latitude(kSearchSamples, 55.5 * kDegree), longitude(kSearchSamples, 37.5 * kDegree);
         for (std::size_t i = 1000; i < 1020; ++i) latitude[i] = (i % 2 ? 55.99999 : 56.00001) * kDegree;
         r.Values<double>(GetParameterBlockType(58), latitude);
         r.Values<double>(GetParameterBlockType(59), longitude);
@@ -325,7 +325,7 @@ TEST_F(WayMarkerSearch, RunningAlongADegree) {
 // was emptied, give the same markers.
 TEST_F(WayMarkerSearch, SecondLoadAddsNothing) {
     DetectOption rfid(L"COORDINATES_CORRECTION_RFID", L"Да");
-    Ride ride([](RideWriter& r) {
+    MarkerRide ride([](RideWriter& r) {
         VSpalaMarkerList labels;
         labels.Add({300, 77});
         labels.Add({900, 78});
@@ -358,7 +358,7 @@ TEST_F(WayMarkerSearch, KilometreListsWithGaps) {
         {{calctest::KmOver(13, 10000, 11000, 1000), calctest::KmOver(12, 11000, 12000, 1000)}, 0, 0, "down"},
     };
     for (const Case& c : cases) {
-        Ride ride([&c](RideWriter& r) {
+        MarkerRide ride([&c](RideWriter& r) {
             VAprinfo way(1);
             way.absCoordBase = kStart;
             way.absCoordEnd = 12000;
@@ -380,21 +380,21 @@ TEST_F(WayMarkerSearch, KilometreListsWithGaps) {
 // shorter than the ride. Nothing breaks; only what can be placed is found.
 TEST_F(WayMarkerSearch, DamagedChannels) {
     DetectOption use(L"COORDINATES_CORRECTION_GPS", L"Да");
-    Ride ride([](RideWriter& r) {
-        std::vector<double> latitude(kSamples, 55.5 * kDegree), longitude(kSamples, 37.5 * kDegree);
+    MarkerRide ride([](RideWriter& r) {
+        std::vector<double> latitude(kSearchSamples, 55.5 * kDegree), longitude(kSearchSamples, 37.5 * kDegree);
         latitude[100] = NAN;
         longitude[200] = INFINITY;
         longitude[300] = 1e300;
-        for (std::size_t i = 400; i < kSamples; ++i) latitude[i] = 56.5 * kDegree;
+        for (std::size_t i = 400; i < kSearchSamples; ++i) latitude[i] = 56.5 * kDegree;
         longitude.resize(3000);
         r.Values<double>(GetParameterBlockType(58), latitude);
         r.Values<double>(GetParameterBlockType(59), longitude);
-        std::vector<float> speed(kSamples, 60);
+        std::vector<float> speed(kSearchSamples, 60);
         speed[400] = NAN;
         r.Values<float>(100, speed);
         // A curve whose course channel ends before it does.
-        r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSamples, 0));
-        std::vector<float> curv(kSamples, 0);
+        r.Values<std::uint32_t>(13, std::vector<std::uint32_t>(kSearchSamples, 0));
+        std::vector<float> curv(kSearchSamples, 0);
         for (std::size_t i = 1000; i < 1400; ++i) curv[i] = 40;
         r.Values<float>(GetParameterBlockType(30), curv);
         r.Values<float>(GetParameterBlockType(26), std::vector<float>(1200, 0.5f));

@@ -10,6 +10,7 @@
 #include "calclib/dataset.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
+#include "ridefixture.h"
 #include "ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
@@ -18,6 +19,7 @@ using namespace z7test;
 using calctest::CalcOption;
 using calctest::DetectOption;
 using calctest::RideWriter;
+using calctest::WriteChannel;
 
 namespace {
 
@@ -42,11 +44,7 @@ public:
     VDataSet data;
 };
 
-void Channel(RideWriter& ride, std::int32_t code, const std::vector<float>& values) {
-    ride.Values<float>(GetParameterBlockType(code), values);
-}
-
-std::vector<float> Values(VDataSet& data, std::int32_t code) { return data.GetParameter(code).GetValues(); }
+std::vector<float> ParameterValues(VDataSet& data, std::int32_t code) { return data.GetParameter(code).GetValues(); }
 
 std::vector<bool> Corrupt(VDataSet& data, std::int32_t code) {
     std::vector<bool> flags;
@@ -59,25 +57,25 @@ TEST(DerivedWear, SourcesBySideCorrectionAndFloor) {
     const DetectOption source(L"WEAR_SOURCE", L"ППР");
     const DetectOption p50(L"USE_P50_CORRECTION", L"Да");
     WearRide ride([](RideWriter& r) {
-        Channel(r, 70, {1, 4, 6, 9});
-        Channel(r, 71, {2, 3, 7, 4.7f});
-        Channel(r, 76, {0, 0, 4, 0});
+        WriteChannel(r, 70, {1, 4, 6, 9});
+        WriteChannel(r, 71, {2, 3, 7, 4.7f});
+        WriteChannel(r, 76, {0, 0, 4, 0});
     });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(84)) << data.GetErrorText();
     ASSERT_TRUE(data.Load(85)) << data.GetErrorText();
     // Loaded thread: the right rail (71) on side -1, the left (70) on +1;
     // type 5 subtracts 5 (7 -> 2), and 4.7 - 5 = -0.3 becomes 0.
-    EXPECT_EQ(Values(data, 84), (std::vector<float>{0, 4, 2, 0}));
-    EXPECT_EQ(Values(data, 85), (std::vector<float>{0, 3, 1, 4}));
+    EXPECT_EQ(ParameterValues(data, 84), (std::vector<float>{0, 4, 2, 0}));
+    EXPECT_EQ(ParameterValues(data, 85), (std::vector<float>{0, 3, 1, 4}));
     EXPECT_EQ(Corrupt(data, 84), (std::vector<bool>{false, false, false, false}));
     // The outer edge (72, 73) is missing: curve samples 0 and corrupt.
     ASSERT_TRUE(data.Load(87));
-    EXPECT_EQ(Values(data, 87), (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(ParameterValues(data, 87), (std::vector<float>{0, 0, 0, 0}));
     EXPECT_EQ(Corrupt(data, 87), (std::vector<bool>{false, true, true, true}));
     // Reduced wear: vertical 4 + half of summary 6.
     ASSERT_TRUE(data.Load(89));
-    EXPECT_EQ(Values(data, 89)[2], 7);
+    EXPECT_EQ(ParameterValues(data, 89)[2], 7);
     EXPECT_FALSE(data.Load(90));
     EXPECT_EQ(data.GetErrorText(),
               L"Не загружен параметр: Приведенный износ правый (Необходимый параметр не загружен)");
@@ -87,26 +85,26 @@ TEST(DerivedWear, WithoutCorrectionTheMeasuredValue) {
     const DetectOption source(L"WEAR_SOURCE", L"ППР");
     const DetectOption p50(L"USE_P50_CORRECTION", L"Нет");
     WearRide ride([](RideWriter& r) {
-        Channel(r, 70, {1, 4, 6, 9});
-        Channel(r, 71, {2, 3, 7, 4.7f});
+        WriteChannel(r, 70, {1, 4, 6, 9});
+        WriteChannel(r, 71, {2, 3, 7, 4.7f});
     });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(86));
-    EXPECT_EQ(Values(data, 86), (std::vector<float>{0, 4, 7, 4.7f}));
+    EXPECT_EQ(ParameterValues(data, 86), (std::vector<float>{0, 4, 7, 4.7f}));
 }
 
 TEST(DerivedWear, GaugeCorrectionFallsBackOnTheStandardSensors) {
     const CalcOption source(L"WIDTH_CORRECTION_WEAR_SOURCE", L"ППР");
     const DetectOption p50(L"USE_P50_CORRECTION", L"Нет");
     WearRide ride([](RideWriter& r) {
-        Channel(r, 46, {1, 2, 3, 4});
-        Channel(r, 47, {5, 6, 7, 8});
-        Channel(r, 70, {9, 9, 9, 9});
+        WriteChannel(r, 46, {1, 2, 3, 4});
+        WriteChannel(r, 47, {5, 6, 7, 8});
+        WriteChannel(r, 70, {9, 9, 9, 9});
     });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(88)) << data.GetErrorText();
     // Side -1 takes WEAR_RIGHT, side +1 WEAR_LEFT.
-    EXPECT_EQ(Values(data, 88), (std::vector<float>{0, 2, 7, 8}));
+    EXPECT_EQ(ParameterValues(data, 88), (std::vector<float>{0, 2, 7, 8}));
 
     WearRide bare([](RideWriter&) {});
     VDataSet& none = bare.Open();
@@ -117,10 +115,10 @@ TEST(DerivedWear, GaugeCorrectionFallsBackOnTheStandardSensors) {
 
 TEST(DerivedWear, ActiveGaugeCopiesTheChosenChannel) {
     const DetectOption width(L"WIDTH_SOURCE", L"стандарт");
-    WearRide ride([](RideWriter& r) { Channel(r, 31, {1520, 1521, 1522, 1523}); });
+    WearRide ride([](RideWriter& r) { WriteChannel(r, 31, {1520, 1521, 1522, 1523}); });
     VDataSet& data = ride.Open();
     ASSERT_TRUE(data.Load(240));
-    EXPECT_EQ(Values(data, 240), (std::vector<float>{1520, 1521, 1522, 1523}));
+    EXPECT_EQ(ParameterValues(data, 240), (std::vector<float>{1520, 1521, 1522, 1523}));
     const DetectOption front(L"WIDTH_SOURCE", L"спереди");
     data.GetParameter(240).Unload();
     EXPECT_FALSE(data.Load(240));
@@ -135,7 +133,7 @@ TEST(SlidingMeans, SecondRequestAnswersFalseAndKeepsTheMember) {
         RideWriter ride(path);
         ride.Coordinates(calctest::CoordinatesFrom(500, 10));
         ride.Values<std::uint32_t>(13, std::vector<std::uint32_t>(10, 0));
-        Channel(ride, 29, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        WriteChannel(ride, 29, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
         VAprinfo way = calctest::MakeWay();
         ride.List(way, 10);
     }

@@ -17,7 +17,7 @@ namespace {
 
 // A mask with runs, lone bits at word edges, long clear stretches and the
 // last sample set.
-void MarkCorrupt(VParameter& p) {
+void MarkEdgeSamplesCorrupt(VParameter& p) {
     const std::size_t n = p.GetCount();
     for (std::size_t i : {std::size_t{0}, std::size_t{31}, std::size_t{32}, std::size_t{63}, std::size_t{64},
                           std::size_t{95}, n - 1})
@@ -31,7 +31,7 @@ void MarkCorrupt(VParameter& p) {
 TEST(CorruptWindow, AnswersAsTheCorruptCountForEveryWindow) {
     VParameter p;
     p.Create(3000, 0, 1);
-    MarkCorrupt(p);
+    MarkEdgeSamplesCorrupt(p);
     VCorruptWindow window(p);
     auto check = [&](std::size_t a, std::size_t b) {
         ASSERT_EQ(window.Any(a, b), p.GetCorruptCount(a, b) > 0) << a << ".." << b;
@@ -90,7 +90,7 @@ TEST(CorruptWindow, WindowsOverTheCoordinatesAsTheParameterCountsThem) {
     coords.SetValues(x);
     VParameter p;
     p.Create(x.size(), 0, 1);
-    MarkCorrupt(p);
+    MarkEdgeSamplesCorrupt(p);
     for (double length : {0.0, 1.0, 10.0, 37.5}) {
         VCorruptWindow window(p);
         for (std::size_t i = 0; i < x.size(); ++i)

@@ -17,15 +17,15 @@ namespace {
 
 constexpr std::uint32_t kGaps = 113;
 
-struct Item {
+struct GapItem {
     std::uint64_t index;
     float value;
     bool corrupt;
-    bool operator==(const Item&) const = default;
+    bool operator==(const GapItem&) const = default;
 };
 
-std::vector<Item> Items(const VZazorList& list) {
-    std::vector<Item> items;
+std::vector<GapItem> Items(const VZazorList& list) {
+    std::vector<GapItem> items;
     for (const VZazor& z : list.GetItems()) items.push_back({z.index, z.value, z.corrupt});
     return items;
 }
@@ -34,7 +34,7 @@ TEST(GapLists, PlainArraysGiveAnItemPerChange) {
     struct Case {
         const char* what;
         std::vector<float> samples;
-        std::vector<Item> items;
+        std::vector<GapItem> items;
     };
     const std::vector<Case> cases = {
         {"gaps between no-gap marks", {-1, -1, 2.5f, 2.5f, 2.5f, -1, 3, 3}, {{2, 2.5f, false}, {6, 3, false}}},
@@ -45,7 +45,7 @@ TEST(GapLists, PlainArraysGiveAnItemPerChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RideFile ride;
-        ASSERT_TRUE(SaveRecords(ride.file, kGaps, 0, Bytes(c.samples), c.samples.size(), 4));
+        ASSERT_TRUE(SaveRecords(ride.file, kGaps, 0, ValueBytes(c.samples), c.samples.size(), 4));
         VZazorList list;
         ASSERT_TRUE(list.Load(ride.file, kGaps));
         EXPECT_EQ(Items(list), c.items);
@@ -58,13 +58,13 @@ TEST(GapLists, PlainArraysGiveAnItemPerChange) {
 TEST(GapLists, PlainArraysTakeTheMasksBits) {
     RideFile ride;
     const std::vector<float> samples = {1, 2, 3, 4};
-    ASSERT_TRUE(SaveRecords(ride.file, kGaps, 0, Bytes(samples), samples.size(), 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kGaps, 0, ValueBytes(samples), samples.size(), 4));
     boost::shared_ptr<VParameterCorrupt> mask(new VParameterCorrupt);
     mask->Resize(3);
     mask->Set(1, true);
     VZazorList list;
     ASSERT_TRUE(list.Load(ride.file, kGaps, mask));
-    EXPECT_EQ(Items(list), (std::vector<Item>{{0, 1, false}, {1, 2, true}, {2, 3, false}, {3, 4, false}}));
+    EXPECT_EQ(Items(list), (std::vector<GapItem>{{0, 1, false}, {1, 2, true}, {2, 3, false}, {3, 4, false}}));
     EXPECT_TRUE(list.IsCorrupt(1));
     EXPECT_FALSE(list.IsCorrupt(4));
 }
@@ -96,7 +96,7 @@ TEST(GapLists, KeyedBlockSkipsAnInvalidItem) {
     LogCapture log;
     VZazorList list;
     ASSERT_TRUE(list.Load(ride.file, kGaps));
-    EXPECT_EQ(Items(list), (std::vector<Item>{{10, 4.5f, false}, {30, 7, true}}));
+    EXPECT_EQ(Items(list), (std::vector<GapItem>{{10, 4.5f, false}, {30, 7, true}}));
     EXPECT_EQ(list.GetFrameCount(), 500);
     EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Некорректная величина зазора. [VZazor:25]"});
     EXPECT_FALSE(IsMapped(ride.file, kGaps));
@@ -122,7 +122,7 @@ TEST(GapLists, KeyedBlockClaimingABillionItems) {
 TEST(GapLists, KeyedRoundTrip) {
     RideFile ride;
     const std::vector<float> samples = {-1, 1.25f, 1.25f, -1, 0.1f, 3, 3, -1};
-    ASSERT_TRUE(SaveRecords(ride.file, kGaps, 0, Bytes(samples), samples.size(), 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kGaps, 0, ValueBytes(samples), samples.size(), 4));
     VZazorList plain;
     ASSERT_TRUE(plain.Load(ride.file, kGaps));
     ASSERT_TRUE(plain.Save(ride.file, kGaps + 1));

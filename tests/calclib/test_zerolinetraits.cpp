@@ -27,13 +27,13 @@ VZeroLineElement Points(std::initializer_list<std::pair<double, double>> xy) {
     return e;
 }
 
-std::vector<std::pair<double, double>> Pairs(const VZeroLineElement& e) {
+std::vector<std::pair<double, double>> ElementPairs(const VZeroLineElement& e) {
     std::vector<std::pair<double, double>> out;
     for (const point_t& p : e) out.emplace_back(p.x, p.y);
     return out;
 }
 
-const VZeroLineElement kNone;
+const VZeroLineElement kNoElement;
 const VZeroLineElement kPassport = Points({{0, 0}});
 
 bool HasLineStartingWith(const std::vector<std::wstring>& lines, const std::wstring& start) {
@@ -53,10 +53,10 @@ TEST(ZeroLineTraits, BaseHasNoRules) {
     const VZeroLineTraits base;
     VZeroLineElement e = Points({{0, 0}, {10, 50}, {20, 50}, {30, 52}, {40, 0}});
     const VZeroLineElement before = e;
-    EXPECT_FALSE(base.ClearBelowThreshold(e, kNone, At(200), true));
-    EXPECT_FALSE(base.CheckElements(e, kNone, At(200), kNone, 0));
+    EXPECT_FALSE(base.ClearBelowThreshold(e, kNoElement, At(200), true));
+    EXPECT_FALSE(base.CheckElements(e, kNoElement, At(200), kNoElement, 0));
     EXPECT_FALSE(base.CheckDeviation(e, Points({{5, 1000}})));
-    EXPECT_EQ(Pairs(e), Pairs(before));
+    EXPECT_EQ(ElementPairs(e), ElementPairs(before));
     EXPECT_DOUBLE_EQ(base.GetTransitionWeight(), 1.0);
     EXPECT_DOUBLE_EQ(base.GetConstant5(), 0.005);
     EXPECT_DOUBLE_EQ(base.GetConstant6(), 50);
@@ -90,16 +90,16 @@ TEST_F(LevelTraits, SmallChangeThresholds) {
             Points({{0, 0}, {10, c.from}, {60, c.from}, {70, c.to}, {120, c.to}, {130, 0}});
         const VZeroLineElement before = e;
         testing_support::LogCapture log;
-        const bool changed = traits.CheckElements(e, kNone, At(c.kmh), c.passport ? kPassport : kNone, 1);
+        const bool changed = traits.CheckElements(e, kNoElement, At(c.kmh), c.passport ? kPassport : kNoElement, 1);
         const std::string what = std::to_string(c.kmh) + (c.passport ? " passport " : " ") +
                                  std::to_string(c.from) + "->" + std::to_string(c.to);
         EXPECT_EQ(changed, c.merged) << what;
         if (!c.merged) {
-            EXPECT_EQ(Pairs(e), Pairs(before)) << what;
+            EXPECT_EQ(ElementPairs(e), ElementPairs(before)) << what;
             continue;
         }
         const double v = (c.from + c.to) / 2;
-        EXPECT_EQ(Pairs(e), Pairs(Points({{0, 0}, {10, v}, {120, v}, {130, 0}}))) << what;
+        EXPECT_EQ(ElementPairs(e), ElementPairs(Points({{0, 0}, {10, v}, {120, v}, {130, 0}}))) << what;
         const std::wstring change = c.to - c.from == 9 ? L"9.00" : c.to - c.from == 4 ? L"4.00" : L"";
         if (!change.empty()) {
             EXPECT_TRUE(HasLineStartingWith(log.Lines(4), L"Изменение возвышения меньше порога: " + change +
@@ -113,12 +113,12 @@ TEST_F(LevelTraits, SmallChangeThresholds) {
 // changes the one nearer the front.
 TEST_F(LevelTraits, SmallestChangeFirst) {
     VZeroLineElement e = Points({{0, 0}, {10, 60}, {60, 60}, {70, 68}, {120, 68}, {130, 74}, {180, 74}, {190, 0}});
-    ASSERT_TRUE(traits.CheckElements(e, kNone, At(120), kNone, 1));
-    EXPECT_EQ(Pairs(e), Pairs(Points({{0, 0}, {10, 60}, {60, 60}, {70, 71}, {180, 71}, {190, 0}})));
+    ASSERT_TRUE(traits.CheckElements(e, kNoElement, At(120), kNoElement, 1));
+    EXPECT_EQ(ElementPairs(e), ElementPairs(Points({{0, 0}, {10, 60}, {60, 60}, {70, 71}, {180, 71}, {190, 0}})));
 
     VZeroLineElement equal = Points({{0, 0}, {10, 60}, {60, 60}, {70, 68}, {120, 68}, {130, 76}, {180, 76}, {190, 0}});
-    ASSERT_TRUE(traits.CheckElements(equal, kNone, At(120), kNone, 1));
-    EXPECT_EQ(Pairs(equal), Pairs(Points({{0, 0}, {10, 64}, {120, 64}, {130, 76}, {180, 76}, {190, 0}})));
+    ASSERT_TRUE(traits.CheckElements(equal, kNoElement, At(120), kNoElement, 1));
+    EXPECT_EQ(ElementPairs(equal), ElementPairs(Points({{0, 0}, {10, 64}, {120, 64}, {130, 76}, {180, 76}, {190, 0}})));
 }
 
 // With the radius checks on, a transition on one radius whose part beside it
@@ -148,14 +148,14 @@ TEST_F(LevelTraits, RadiusChecks) {
     for (const Case& c : cases) {
         VZeroLineElement e = element;
         testing_support::LogCapture log;
-        EXPECT_EQ(traits.CheckElements(e, c.plan, At(120), c.passport ? kPassport : kNone, c.flag), c.merged)
+        EXPECT_EQ(traits.CheckElements(e, c.plan, At(120), c.passport ? kPassport : kNoElement, c.flag), c.merged)
             << c.what;
         if (c.merged) EXPECT_EQ(e.size(), 4u) << c.what;
-        else EXPECT_EQ(Pairs(e), Pairs(element)) << c.what;
+        else EXPECT_EQ(ElementPairs(e), ElementPairs(element)) << c.what;
     }
     VZeroLineElement e = element;
     calctest::DetectOption off(L"ZERO_LINE_CHECK_RADIUS_FOR_LEVEL", L"Нет");
-    EXPECT_FALSE(traits.CheckElements(e, oneRadius, At(120), kNone, 0));
+    EXPECT_FALSE(traits.CheckElements(e, oneRadius, At(120), kNoElement, 0));
 }
 
 // A step is removed when its area lies strictly below 800 (200 with passport
@@ -177,23 +177,23 @@ TEST_F(LevelTraits, SmallAreaSteps) {
     };
     for (const Case& c : cases) {
         VZeroLineElement e = c.element;
-        EXPECT_EQ(traits.CheckElements(e, kNone, At(120), c.passport ? kPassport : kNone, 1), c.removed) << c.what;
+        EXPECT_EQ(traits.CheckElements(e, kNoElement, At(120), c.passport ? kPassport : kNoElement, 1), c.removed) << c.what;
         EXPECT_EQ(e.size(), c.removed ? c.element.size() - 2 : c.element.size()) << c.what;
     }
     testing_support::LogCapture log;
     VZeroLineElement e = half;
-    ASSERT_TRUE(traits.CheckElements(e, kNone, At(120), kNone, 1));
-    EXPECT_EQ(Pairs(e), Pairs(Points({{0, 0}, {15, 400}, {20, 400}})));
+    ASSERT_TRUE(traits.CheckElements(e, kNoElement, At(120), kNoElement, 1));
+    EXPECT_EQ(ElementPairs(e), ElementPairs(Points({{0, 0}, {15, 400}, {20, 400}})));
     EXPECT_TRUE(HasLineStartingWith(log.Lines(4), L"Элементы нулевой линии по уровню могут быть удалены. Площадь: 400.00"));
 
     // Two steps: the shorter constant part goes first.
     VZeroLineElement two = Points({{0, 0}, {5, 200}, {15, 200}, {20, 400}, {22, 400}, {27, 600}, {40, 600}});
-    ASSERT_TRUE(traits.CheckElements(two, kNone, At(120), kNone, 1));
-    EXPECT_EQ(Pairs(two), Pairs(Points({{0, 0}, {5, 200}, {15, 200}, {27, 600}, {40, 600}})));
+    ASSERT_TRUE(traits.CheckElements(two, kNoElement, At(120), kNoElement, 1));
+    EXPECT_EQ(ElementPairs(two), ElementPairs(Points({{0, 0}, {5, 200}, {15, 200}, {27, 600}, {40, 600}})));
 
     calctest::DetectOption off(L"ZERO_LINE_CHECK_DIFF_LEVEL", L"Нет");
     e = half;
-    EXPECT_FALSE(traits.CheckElements(e, kNone, At(120), kNone, 1));
+    EXPECT_FALSE(traits.CheckElements(e, kNoElement, At(120), kNoElement, 1));
 }
 
 // Elements that never leave the small levels are emptied: 9 mm without
@@ -214,7 +214,7 @@ TEST_F(LevelTraits, SmallElementsEmptied) {
     };
     for (const Case& c : cases) {
         VZeroLineElement e = c.element;
-        EXPECT_EQ(traits.CheckElements(e, kNone, At(120), c.passport ? kPassport : kNone, 1), c.emptied)
+        EXPECT_EQ(traits.CheckElements(e, kNoElement, At(120), c.passport ? kPassport : kNoElement, 1), c.emptied)
             << c.element.size() << (c.passport ? " passport" : "");
         EXPECT_EQ(e.empty(), c.emptied);
     }
@@ -234,13 +234,13 @@ TEST_F(LevelTraits, ClearAgainstThePlanSide) {
         {"three opposite", Points({{10, -1}, {30, -1}, {60, -1}}), true},
         {"one of three agrees", Points({{10, 1}, {30, -1}, {60, -1}}), false},
         {"two opposite: a third of two is none", Points({{20, -1}, {30, -1}}), false},
-        {"no side points", kNone, false},
+        {"no side points", kNoElement, false},
     };
     for (const Case& c : cases) {
         VZeroLineElement e = element;
         EXPECT_EQ(traits.ClearBelowThreshold(e, c.sides, At(120), false), c.changed) << c.what;
-        if (c.changed) EXPECT_EQ(Pairs(e), Pairs(Points({{10, 0}, {60, 0}, {70, 30}, {80, 0}}))) << c.what;
-        else EXPECT_EQ(Pairs(e), Pairs(element)) << c.what;
+        if (c.changed) EXPECT_EQ(ElementPairs(e), ElementPairs(Points({{10, 0}, {60, 0}, {70, 30}, {80, 0}}))) << c.what;
+        else EXPECT_EQ(ElementPairs(e), ElementPairs(element)) << c.what;
     }
     VZeroLineElement four = Points({{10, 50}, {60, 50}, {70, 0}, {80, 0}});
     EXPECT_FALSE(traits.ClearBelowThreshold(four, Points({{20, -1}, {30, -1}, {40, -1}}), At(120), false));
@@ -280,14 +280,14 @@ TEST(ZeroLineTraitsPlan, ClearBelowThreshold) {
     };
     for (const Case& c : cases) {
         VZeroLineElement e = element;
-        const bool changed = VZeroLineTraitsPlan(c.versine).ClearBelowThreshold(e, kNone, At(c.kmh), c.flag);
+        const bool changed = VZeroLineTraitsPlan(c.versine).ClearBelowThreshold(e, kNoElement, At(c.kmh), c.flag);
         std::vector<double> ys;
         for (const point_t& p : e) ys.push_back(p.y);
         EXPECT_EQ(ys, c.ys) << c.kmh << c.versine << c.flag;
         EXPECT_EQ(changed, ys != std::vector<double>({0, 3.8, -3.9, 7, 7.2, -2})) << c.kmh << c.versine << c.flag;
     }
     VZeroLineElement four = Points({{0, 1}, {1, 1}, {2, 1}, {3, 1}});
-    EXPECT_FALSE(VZeroLineTraitsPlan(false).ClearBelowThreshold(four, kNone, At(160), false));
+    EXPECT_FALSE(VZeroLineTraitsPlan(false).ClearBelowThreshold(four, kNoElement, At(160), false));
 }
 
 // Angle checks: a transition across which the plan turns by less than the
@@ -299,9 +299,9 @@ TEST(ZeroLineTraitsPlan, AngleChecks) {
 
     VZeroLineElement e = Points({{0, 0}, {100, 10}, {200, 10}, {210, 11}, {300, 11}, {400, 0}});
     testing_support::LogCapture log;
-    ASSERT_TRUE(plan.CheckElements(e, kNone, At(100), kNone, 0));
+    ASSERT_TRUE(plan.CheckElements(e, kNoElement, At(100), kNoElement, 0));
     const double v = (100 * 10 + 90 * 11) / 190.0;
-    EXPECT_EQ(Pairs(e), Pairs(Points({{0, 0}, {100, v}, {300, v}, {400, 0}})));
+    EXPECT_EQ(ElementPairs(e), ElementPairs(Points({{0, 0}, {100, v}, {300, v}, {400, 0}})));
     const std::vector<std::wstring> lines = log.Lines(4);
     ASSERT_TRUE(HasLineStartingWith(lines, L"Изменение угла поворота меньше порога. "));
     const auto line = std::find_if(lines.begin(), lines.end(), [](const std::wstring& l) {
@@ -312,21 +312,21 @@ TEST(ZeroLineTraitsPlan, AngleChecks) {
     // A large turn stays: 10 -> 400 over 100 m parts.
     VZeroLineElement large = Points({{0, 0}, {100, 10}, {200, 10}, {210, 400}, {300, 400}, {400, 0}});
     const VZeroLineElement largeBefore = large;
-    EXPECT_FALSE(plan.CheckElements(large, kNone, At(100), kNone, 0));
-    EXPECT_EQ(Pairs(large), Pairs(largeBefore));
+    EXPECT_FALSE(plan.CheckElements(large, kNoElement, At(100), kNoElement, 0));
+    EXPECT_EQ(ElementPairs(large), ElementPairs(largeBefore));
 
     // Short arcs between long steep transitions: the arc of 2 m at 150
     // between 0 and 300 turns little, the transitions a lot.
     const VZeroLineElement rising = Points({{0, 0}, {50, 150}, {52, 150}, {102, 300}, {300, 300}});
     VZeroLineElement arc = rising;
     log = testing_support::LogCapture();
-    ASSERT_TRUE(plan.CheckElements(arc, kNone, At(100), kNone, 0));
-    EXPECT_EQ(Pairs(arc), Pairs(Points({{0, 0}, {102, 300}, {300, 300}})));
+    ASSERT_TRUE(plan.CheckElements(arc, kNoElement, At(100), kNoElement, 0));
+    EXPECT_EQ(ElementPairs(arc), ElementPairs(Points({{0, 0}, {102, 300}, {300, 300}})));
     EXPECT_TRUE(HasLineStartingWith(log.Lines(4), L"Изменение угла поворота меньше порога. "));
     VZeroLineElement hump = Points({{0, 0}, {50, 150}, {52, 150}, {102, 0}, {300, 0}});
     const VZeroLineElement humpBefore = hump;
-    EXPECT_FALSE(plan.CheckElements(hump, kNone, At(100), kNone, 0));
-    EXPECT_EQ(Pairs(hump), Pairs(humpBefore));
+    EXPECT_FALSE(plan.CheckElements(hump, kNoElement, At(100), kNoElement, 0));
+    EXPECT_EQ(ElementPairs(hump), ElementPairs(humpBefore));
 }
 
 // Length checks: a step shorter than 15 m (5 m with passport points) goes; a
@@ -336,17 +336,17 @@ TEST(ZeroLineTraitsPlan, LengthChecks) {
     const VZeroLineTraitsPlan plan(true);
     const VZeroLineElement step = Points({{0, 0}, {20, 20}, {32, 20}, {52, 40}, {100, 40}});
     VZeroLineElement e = step;
-    ASSERT_TRUE(plan.CheckElements(e, kNone, At(100), kNone, 0));
-    EXPECT_EQ(Pairs(e), Pairs(Points({{0, 0}, {52, 40}, {100, 40}})));
+    ASSERT_TRUE(plan.CheckElements(e, kNoElement, At(100), kNoElement, 0));
+    EXPECT_EQ(ElementPairs(e), ElementPairs(Points({{0, 0}, {52, 40}, {100, 40}})));
     e = step;
-    EXPECT_FALSE(plan.CheckElements(e, kNone, At(100), kPassport, 0));
-    EXPECT_EQ(Pairs(e), Pairs(step));
+    EXPECT_FALSE(plan.CheckElements(e, kNoElement, At(100), kPassport, 0));
+    EXPECT_EQ(ElementPairs(e), ElementPairs(step));
 
     // 1000 m against 1050 m (versines 35.67 and 33.97): 4.8 % < 20 %.
     const double f1000 = 50000 / 1000.0 / 1.4017381553125878, f1050 = 50000 / 1050.0 / 1.4017381553125878;
     VZeroLineElement close =
         Points({{0, 0}, {50, f1000}, {150, f1000}, {160, f1050}, {260, f1050}, {300, 0}});
-    ASSERT_TRUE(plan.CheckElements(close, kNone, At(100), kNone, 0));
+    ASSERT_TRUE(plan.CheckElements(close, kNoElement, At(100), kNoElement, 0));
     EXPECT_EQ(close.size(), 4u);
     EXPECT_NEAR(close[1].y, (f1000 + f1050) / 2, 1e-9);
 }
@@ -354,7 +354,7 @@ TEST(ZeroLineTraitsPlan, LengthChecks) {
 TEST(ZeroLineTraitsPlan, Deviation) {
     const VZeroLineTraitsPlan plan(false);
     const VZeroLineElement element = Points({{0, 0}, {100, 0}});
-    EXPECT_FALSE(plan.CheckDeviation(element, kNone));
+    EXPECT_FALSE(plan.CheckDeviation(element, kNoElement));
     VZeroLineElement small, large;
     for (int x = 0; x <= 100; ++x) {
         small.push_back(point_t(x, 1));   // area 100: 0.11 degrees
@@ -369,7 +369,7 @@ TEST(ZeroLineTraitsPlan, Deviation) {
     // of the growing list are smaller (36.7 and 60).
     const VZeroLineElement alternating = Points({{0, 10}, {10, 10}, {11, -10}, {12, 10}});
     EXPECT_DOUBLE_EQ(MaxCurvatureDeviation(alternating, element), 100);
-    EXPECT_DOUBLE_EQ(MaxCurvatureDeviation(kNone, element), 0);
+    EXPECT_DOUBLE_EQ(MaxCurvatureDeviation(kNoElement, element), 0);
     EXPECT_DOUBLE_EQ(MaxCurvatureDeviation(small, Points({{0, 0}})), 0);
     // Outside the extended element the line has no section.
     EXPECT_THROW(MaxCurvatureDeviation(Points({{5000, 1}}), element), std::runtime_error);
@@ -390,5 +390,5 @@ TEST(ZeroLineGeometry, AreasRadiiAndEnds) {
 
     VZeroLineElement grows = Points({{0, 1}, {10, 2}});
     ExtendElementEnds(grows, 1000);
-    EXPECT_EQ(Pairs(grows), Pairs(Points({{-999, 1}, {0, 1}, {10, 2}, {1011, 2}})));
+    EXPECT_EQ(ElementPairs(grows), ElementPairs(Points({{-999, 1}, {0, 1}, {10, 2}, {1011, 2}})));
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Helpers shared by every test executable.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include "baselib/text.h"
 
 namespace testing_support {
 
@@ -59,6 +63,21 @@ private:
     bool hadValue_ = false;
     std::string saved_;
 };
+
+// A narrow text in the C run-time locale's encoding, widened.
+inline std::wstring W(const std::string& s) { return StringToWString(s); }
+
+// A wide text as UTF-8.
+inline std::string Utf8(const std::wstring& text) { return WStringToUTF8(text); }
+
+// Whether the lines hold the line.
+inline bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+constexpr double kMax = std::numeric_limits<double>::max();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 
 // Whole-file helpers working on raw bytes.
 std::string ReadBytes(const std::string& path);

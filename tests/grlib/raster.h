@@ -11,6 +11,9 @@
 
 namespace raster {
 
+// Pixels per centimetre at 96 dots per inch.
+constexpr double kPixelsPerCm = 96.0 / 2.54;
+
 struct Rgb {
     int r = 0;
     int g = 0;

@@ -10,10 +10,11 @@
 
 #include "grlib/axes.h"
 #include "grlib/scalesteps.h"
+#include "raster.h"
 
 namespace {
 
-constexpr double kPixelsPerCm = 96.0 / 2.54;
+using raster::kPixelsPerCm;
 
 std::shared_ptr<VAxes> MakeAxes(double width, double height) {
     auto area = std::make_shared<VArea>();

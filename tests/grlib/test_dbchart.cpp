@@ -27,7 +27,7 @@ using charttest::kGreenFill;
 using raster::Near;
 using raster::OverWhite;
 
-constexpr double kPixelsPerCm = 96.0 / 2.54;
+using raster::kPixelsPerCm;
 constexpr std::uint32_t kRed = 0xFF0000FF;
 constexpr std::uint32_t kBlue = 0x0000FFFF;
 

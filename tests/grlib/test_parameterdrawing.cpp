@@ -35,9 +35,9 @@ struct PaintRecord {
     double position;
 };
 
-class RecordingElement : public VElement {
+class RecordingDrawingElement : public VElement {
 public:
-    RecordingElement(const VParameterDrawing& drawing, std::shared_ptr<std::uint64_t> page)
+    RecordingDrawingElement(const VParameterDrawing& drawing, std::shared_ptr<std::uint64_t> page)
         : drawing_(drawing), page_(std::move(page)) {}
     void Paint(cairo_t*) override { paints.push_back({page_ ? *page_ : 0, drawing_.GetPosition()}); }
     std::vector<PaintRecord> paints;
@@ -61,14 +61,14 @@ std::shared_ptr<VAprinfo> AprinfoOver(double start, double end) {
 }
 
 // A folder of the test's own, removed afterwards.
-struct TempFolder {
-    TempFolder() {
+struct DrawingFolder {
+    DrawingFolder() {
         path = fs::temp_directory_path() / ("trelvik-pardraw-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path);
         fs::create_directories(path);
     }
-    ~TempFolder() { fs::remove_all(path); }
+    ~DrawingFolder() { fs::remove_all(path); }
     std::string File(const char* name) const { return (path / name).string(); }
     fs::path path;
 };
@@ -113,9 +113,9 @@ struct PagedDrawing {
     std::shared_ptr<VArea> area = std::make_shared<VArea>();
     std::shared_ptr<VAxes> axes;
     std::shared_ptr<std::uint64_t> page = std::make_shared<std::uint64_t>(0);
-    std::shared_ptr<RecordingElement> chart = std::make_shared<RecordingElement>(*drawing, page);
-    std::shared_ptr<RecordingElement> dynamic = std::make_shared<RecordingElement>(*drawing, page);
-    std::shared_ptr<RecordingElement> numbers = std::make_shared<RecordingElement>(*drawing, page);
+    std::shared_ptr<RecordingDrawingElement> chart = std::make_shared<RecordingDrawingElement>(*drawing, page);
+    std::shared_ptr<RecordingDrawingElement> dynamic = std::make_shared<RecordingDrawingElement>(*drawing, page);
+    std::shared_ptr<RecordingDrawingElement> numbers = std::make_shared<RecordingDrawingElement>(*drawing, page);
 };
 
 // The range 100..1600 of two rides 200..800 and 500..1500.
@@ -213,7 +213,7 @@ TEST(ParameterDrawingPages, NothingToPageGivesNoPages) {
 }
 
 TEST(ParameterDrawingOutput, PdfPagesAreNumberedAndThePositionComesBack) {
-    TempFolder folder;
+    DrawingFolder folder;
     PagedDrawing paged = TwoRides();
     paged.drawing->SetPosition(700);
     // Visible before: hidden after all the same.
@@ -232,7 +232,7 @@ TEST(ParameterDrawingOutput, PdfPagesAreNumberedAndThePositionComesBack) {
 }
 
 TEST(ParameterDrawingOutput, PagesOfAFallingRideOrWithoutPageLengthWriteNothing) {
-    TempFolder folder;
+    DrawingFolder folder;
     PagedDrawing falling({{1500, 500}});
     PagedDrawing flat = TwoRides();
     flat.area->SetSize(0, 300);
@@ -248,7 +248,7 @@ TEST(ParameterDrawingOutput, PagesOfAFallingRideOrWithoutPageLengthWriteNothing)
 }
 
 TEST(ParameterDrawingOutput, SvgPagesAreOneLongPictureAtThePageScale) {
-    TempFolder folder;
+    DrawingFolder folder;
     PagedDrawing paged = TwoRides();
     paged.drawing->SetPosition(700);
     const std::string file = folder.File("pages.svg");
@@ -268,7 +268,7 @@ TEST(ParameterDrawingOutput, SvgPagesAreOneLongPictureAtThePageScale) {
 }
 
 TEST(ParameterDrawingOutput, DynamicLayerIsHiddenWhileWritingAndComesBack) {
-    TempFolder folder;
+    DrawingFolder folder;
     PagedDrawing paged = TwoRides();
     auto dynamic = paged.drawing->GetLayer(kDynamicLayer);
     for (bool before : {true, false}) {
@@ -305,7 +305,7 @@ TEST(ParameterDrawingOutput, DynamicLayerIsHiddenWhileWritingAndComesBack) {
 }
 
 TEST(ParameterDrawingOutput, MissingLayersFailBeforeAnythingIsWritten) {
-    TempFolder folder;
+    DrawingFolder folder;
     const std::string file = folder.File("out.pdf");
     VParameterDrawing bare;
     bare.AddLayer(kDynamicLayer);
@@ -336,7 +336,7 @@ TEST(ParameterDrawingSettings, NameAndGroupComeFromTheSettings) {
     EXPECT_EQ(drawing.GetGroup(), L"Геометрия");
     EXPECT_EQ(drawing.GetFilter(), L"main");
 
-    TempFolder folder;
+    DrawingFolder folder;
     VGraphSettings file;
     file.SetName(L"Уровень");
     file.SetFilter(L"side");

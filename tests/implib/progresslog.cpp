@@ -1,5 +1,7 @@
 #include "progresslog.h"
 
+#include <regex>
+
 #include "baselib/text.h"
 
 namespace implibtest {
@@ -33,5 +35,14 @@ ProgressWindows::ProgressWindows() {
 }
 
 ProgressWindows::~ProgressWindows() { SetProgressWindowFactory(nullptr); }
+
+std::string Timeless(const std::string& text) {
+    return std::regex_replace(text, std::regex("за [0-9]{2,}:[0-9]{2}:[0-9]{2}"), "за ЧЧ:ММ:СС");
+}
+
+std::vector<std::string> Timeless(std::vector<std::string> texts) {
+    for (std::string& text : texts) text = Timeless(text);
+    return texts;
+}
 
 }  // namespace implibtest

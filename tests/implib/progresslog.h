@@ -43,4 +43,8 @@ private:
     std::shared_ptr<std::vector<std::string>> calls_ = std::make_shared<std::vector<std::string>>();
 };
 
+// The text with each elapsed time "за HH:MM:SS" written "за ЧЧ:ММ:СС".
+std::string Timeless(const std::string& text);
+std::vector<std::string> Timeless(std::vector<std::string> texts);
+
 }  // namespace implibtest

@@ -19,7 +19,7 @@ const char* const kMeasureNames[] = {
 };
 
 // A section of way 1001 - 1 with its statistics and, when asked, every measure 7.
-PackageRow Section(const std::string& id, const PackageRow& given, bool measures = true) {
+PackageRow CheckSection(const std::string& id, const PackageRow& given, bool measures = true) {
     PackageRow row = {{"SITEID", "17"}, {"CTRLUCHID", id},  {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
                       {"BEGIN_KM", id}, {"BEGIN_M", "0"},   {"END_KM", id},     {"END_M", "900"},
                       {"SH_MO", "1520"}, {"UR_MO", "2"},    {"SH_SKO", "1,5"},  {"UR_SKO", "0,5"},
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(CheckSections, DecimalCommasScalesAndSinglePrecision) {
-    WriteFile("CTRLUCH", {Section("1", {{"SH_MO", "1520,456"},
+    WriteFile("CTRLUCH", {CheckSection("1", {{"SH_MO", "1520,456"},
                                         {"UR_MO", "0,1"},
                                         {"SH_SKO", "2.005"},
                                         {"UR_SKO", "1,5"},
@@ -67,11 +67,11 @@ TEST_F(CheckSections, DecimalCommasScalesAndSinglePrecision) {
 
 TEST_F(CheckSections, MissingMeasuresAreEachReportedAndNullWhileBadStatisticsRefuseTheRow) {
     WriteFile("CTRLUCH", {
-                             Section("1", {}),
-                             Section("2", {{"ROWSTAMP", "x"}}, false),
-                             Section("3", {{"SH_MO", "1,520,4"}}),
-                             Section("4", {{"UR_SKO", "NULL"}}),
-                             Section("5", {{"BEGIN_M", "100.5"}}, false),
+                             CheckSection("1", {}),
+                             CheckSection("2", {{"ROWSTAMP", "x"}}, false),
+                             CheckSection("3", {{"SH_MO", "1,520,4"}}),
+                             CheckSection("4", {{"UR_SKO", "NULL"}}),
+                             CheckSection("5", {{"BEGIN_M", "100.5"}}, false),
                          });
     RunWorker(ImportCheckSections);
     std::wstring measures;

@@ -12,6 +12,7 @@
 #include "baselib/text.h"
 #include "common/dbfixture.h"
 #include "common/dbsupport.h"
+#include "common/test_support.h"
 #include "dblib/service.h"
 #include "implib/ekasuicodescsv.h"
 #include "importfixture.h"
@@ -21,7 +22,7 @@ namespace {
 
 using Table = std::vector<std::vector<std::wstring>>;
 
-const std::string kHeader = "Код дороги;Идентификатор главного пути в ЕКАСУИ;Код направления;Номер пути";
+const std::string kCodesHeader = "Код дороги;Идентификатор главного пути в ЕКАСУИ;Код направления;Номер пути";
 
 // Runs the import tool; its exit status, its output in `out`.
 int RunTool(const std::vector<std::string>& args, const std::string& out) {
@@ -41,9 +42,7 @@ int RunTool(const std::vector<std::string>& args, const std::string& out) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+using testing_support::Contains;
 
 std::wstring Summary(int rows, int roads, int ways, int failed, int added) {
     return L"Из " + std::to_wstring(rows) + L" записей пропущено (отсутствующая дорога) " + std::to_wstring(roads) +
@@ -96,9 +95,9 @@ TEST_F(EkasuiCodesCsv, FileShapesThatStopBeforeTheDatabase) {
         std::string bytes;
         std::wstring log;
     } cases[] = {
-        {"header only, no final line feed", kHeader, L"Таблица кодов путей ЕКАСУИ пуста"},
+        {"header only, no final line feed", kCodesHeader, L"Таблица кодов путей ЕКАСУИ пуста"},
         {"empty file", "", L"Таблица кодов путей ЕКАСУИ пуста"},
-        {"trailing semicolon in the header", kHeader + ";\n17;X;1001;1\n", L"Неверный формат кодов путей ЕКАСУИ"},
+        {"trailing semicolon in the header", kCodesHeader + ";\n17;X;1001;1\n", L"Неверный формат кодов путей ЕКАСУИ"},
         {"three header cells", "Код дороги;Код направления;Номер пути\n17;1001;1\n",
          L"Неверный формат кодов путей ЕКАСУИ"},
     };
@@ -125,7 +124,7 @@ TEST_F(EkasuiCodesCsv, UnreadableFileIsLoggedAndChangesNothing) {
 // runs, takes the EKASUI curves with it, and nothing is committed.
 TEST_F(EkasuiCodesCsv, HeaderWithLineFeedEmptiesTheTableAndItsCurvesUncommitted) {
     dbtest::LogCapture log;
-    Import(kHeader + "\r\n");
+    Import(kCodesHeader + "\r\n");
     EXPECT_TRUE(log.Lines(1).empty());
     EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(1, 0, 0, 0, 0)});
     EXPECT_TRUE(Contains(log.Lines(2), L"Вместе с кодами путей ЕКАСУИ удалены кривые ЕКАСУИ: 1 (до сохранения изменений)"));
@@ -141,7 +140,7 @@ TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
     AddWay(L"20'0", L"2'");
     Renew();
     dbtest::LogCapture log;
-    Import(kHeader + "\n" +
+    Import(kCodesHeader + "\n" +
            " 17 ; ЕК-1 ;\t1001 ; 1 \r\n"  // trimmed, Cyrillic identifier
            "\n"                            // blank: skipped, yet counted
            "17;X;1001;1;\n"                // five cells: row 3
@@ -164,7 +163,7 @@ TEST_F(EkasuiCodesCsv, RefusedDeleteIsCountedAndTheInsertsRun) {
     Exec(L"create trigger T_KEEP_CODES for ADM_EKASUI_CODE before delete as begin exception E_KEEP_CODES; end");
     Renew();
     dbtest::LogCapture log;
-    Import(kHeader + "\n17;NEW;1001;1\n");
+    Import(kCodesHeader + "\n17;NEW;1001;1\n");
     // The statement, then the server's text (the log keeps a line a record).
     const auto errors = log.Lines(1);
     ASSERT_EQ(errors.size(), 2u);
@@ -177,7 +176,7 @@ TEST_F(EkasuiCodesCsv, RefusedDeleteIsCountedAndTheInsertsRun) {
 // The development tool takes such a file and commits what the import did.
 TEST_F(EkasuiCodesCsv, ImportToolLoadsTheFile) {
     const std::string csv = files_.File("коды.csv"), out = files_.File("out.txt");
-    testing_support::WriteBytes(csv, kHeader + "\n17;NEW;1001;1\n99;X;1001;1\n");
+    testing_support::WriteBytes(csv, kCodesHeader + "\n17;NEW;1001;1\n99;X;1001;1\n");
     const std::string database = db_->GetDatabasePath();
     // The embedded engine lets one process at a time have the file.
     db_->Rollback(*ui_);
@@ -204,7 +203,7 @@ TEST(EkasuiCodesCsvLookups, UnknownRoadAsksNoWay) {
         db->ExecuteImmediate(t, sql);
         db->Commit(t);
     }
-    testing_support::WriteBytes(folder.File("codes.csv"), kHeader + "\n99;NEW;1001;1");
+    testing_support::WriteBytes(folder.File("codes.csv"), kCodesHeader + "\n99;NEW;1001;1");
     auto ui = std::make_shared<VIBTransaction>(db->StartTransaction());
     dbtest::LogCapture log;
     ImportEKASUICodesCSV(db, ui, UTF8ToWString(folder.File("codes.csv")));
@@ -244,7 +243,7 @@ TEST(EkasuiCodesCsvLookups, FailedLookUpKeepsTheTable) {
             run("insert into adm_road(id, code) values(1, '17')");
         }
         run("insert into adm_ekasui_code values(1, 1, 'OLD')");
-        testing_support::WriteBytes(folder.File("codes.csv"), kHeader + "\n17;NEW;1001;1\n");
+        testing_support::WriteBytes(folder.File("codes.csv"), kCodesHeader + "\n17;NEW;1001;1\n");
         auto ui = std::make_shared<VIBTransaction>(db->StartTransaction());
 
         dbtest::LogCapture log;

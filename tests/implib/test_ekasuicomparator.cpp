@@ -22,7 +22,7 @@ namespace {
 using implibtest::PackageRow;
 using testing_support::LogCapture;
 
-VEKASUIKmRecord Km(std::int32_t km, std::int32_t start, std::int32_t end, std::int32_t length = -1) {
+VEKASUIKmRecord ComparedKm(std::int32_t km, std::int32_t start, std::int32_t end, std::int32_t length = -1) {
     VEKASUIKmRecord record;
     record.km = km;
     record.startM = start;
@@ -48,14 +48,14 @@ TEST(EKASUIComparison, KmsAreEqualOnlyWithTheSameMetresAndLengths) {
         VEKASUIKmRecord a, b;
         bool same;
     } cases[] = {
-        {Km(5, 0, 900, 900), Km(5, 0, 900, 900), true},
-        {Km(5, 0, 900), Km(5, 0, 900), true},
-        {Km(5, 0, 900), Km(5, 0, 900, 900), false},
-        {Km(5, 0, 900, 900), Km(5, 0, 900, 901), false},
-        {Km(5, 1, 900, 900), Km(5, 0, 900, 900), false},
-        {Km(5, 0, 70000), Km(5, 0, 4464), false},
+        {ComparedKm(5, 0, 900, 900), ComparedKm(5, 0, 900, 900), true},
+        {ComparedKm(5, 0, 900), ComparedKm(5, 0, 900), true},
+        {ComparedKm(5, 0, 900), ComparedKm(5, 0, 900, 900), false},
+        {ComparedKm(5, 0, 900, 900), ComparedKm(5, 0, 900, 901), false},
+        {ComparedKm(5, 1, 900, 900), ComparedKm(5, 0, 900, 900), false},
+        {ComparedKm(5, 0, 70000), ComparedKm(5, 0, 4464), false},
         // Absent lengths compare by their flag, whatever the length field holds.
-        {Km(5, 0, 900), [] { auto k = Km(5, 0, 900); k.length = 7; return k; }(), true},
+        {ComparedKm(5, 0, 900), [] { auto k = ComparedKm(5, 0, 900); k.length = 7; return k; }(), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SameKm(c.a, c.b), c.same) << c.a.startM << " " << c.a.endM << " " << c.a.length;
@@ -78,8 +78,8 @@ TEST(EKASUIComparison, PairsNeedOneSideAndKeysFollowUtf16Order) {
     // U+10400 comes before U+FF21 in UTF-16 (a surrogate pair), after it in UTF-32.
     const std::wstring deseret(1, wchar_t(0x10400)), fullwidth(1, wchar_t(0xFF21));
     VEKASUIKmLists database, package;
-    database[fullwidth][L"1"] = {Km(1, 0, 900, 900)};
-    package[deseret][L"1"] = {Km(2, 0, 900, 900)};
+    database[fullwidth][L"1"] = {ComparedKm(1, 0, 900, 900)};
+    package[deseret][L"1"] = {ComparedKm(2, 0, 900, 900)};
     MergeKmLists(database, package, result);
     ASSERT_EQ(result.pairs.size(), 2u);
     EXPECT_EQ(result.pairs.begin()->first, deseret);

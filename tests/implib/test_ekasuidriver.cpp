@@ -88,13 +88,7 @@ private:
 };
 
 // The elapsed time of a summary as "ЧЧ:ММ:СС".
-std::string Timeless(const std::string& text) {
-    return std::regex_replace(text, std::regex("за [0-9]{2,}:[0-9]{2}:[0-9]{2}"), "за ЧЧ:ММ:СС");
-}
-std::vector<std::string> Timeless(std::vector<std::string> texts) {
-    for (std::string& text : texts) text = Timeless(text);
-    return texts;
-}
+using implibtest::Timeless;
 
 std::atomic<int> g_ranLater{0};
 

@@ -14,7 +14,7 @@ namespace {
 
 using Table = std::vector<std::vector<std::wstring>>;
 
-PackageRow Unit(const char* type, const PackageRow& values) {
+PackageRow ConvertedUnit(const char* type, const PackageRow& values) {
     return Merged({{"H_ID_TYPE", type}, {"NPCH", "5"}, {"MEX", "1"}, {"NPD", "3"}, {"NPDB", "9"}}, values);
 }
 
@@ -57,13 +57,13 @@ protected:
 
 TEST_F(KvlpConvertAdmin, UnitsAndWidenedSectionsOfTheChosenRoad) {
     WriteRowset("kv_podr.xml",
-                {Unit("3", {{"PUTGL_ID", "100"}, {"KMN", "10"}, {"MN", "0"}, {"KMK", "12"}, {"MK", "500"}}),
-                 Unit("1", {{"FIO_PODR", "Иванов"}}), Unit("1", {{"FIO_PODR", "Петров"}}),
-                 Unit("1", {{"MEX", "2"}}), Unit("4", {{"FIO_PODR", "O'Brien"}}),
-                 Unit("3", {{"PUTGL_ID", "100"}, {"KMN", "12"}, {"MN", "100"}, {"KMK", "15"}, {"MK", "0"}}),
-                 Unit("3", {{"PUTGL_ID", "300"}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "99"}, {"MK", "0"}}),
-                 Unit("3", {{"PUTGL_ID", "100"}, {"KMN", "11"}, {"MN", "0"}, {"KMK", "1x"}, {"MK", "0"}}),
-                 Unit("2", {{"MEX", "7"}})});
+                {ConvertedUnit("3", {{"PUTGL_ID", "100"}, {"KMN", "10"}, {"MN", "0"}, {"KMK", "12"}, {"MK", "500"}}),
+                 ConvertedUnit("1", {{"FIO_PODR", "Иванов"}}), ConvertedUnit("1", {{"FIO_PODR", "Петров"}}),
+                 ConvertedUnit("1", {{"MEX", "2"}}), ConvertedUnit("4", {{"FIO_PODR", "O'Brien"}}),
+                 ConvertedUnit("3", {{"PUTGL_ID", "100"}, {"KMN", "12"}, {"MN", "100"}, {"KMK", "15"}, {"MK", "0"}}),
+                 ConvertedUnit("3", {{"PUTGL_ID", "300"}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "99"}, {"MK", "0"}}),
+                 ConvertedUnit("3", {{"PUTGL_ID", "100"}, {"KMN", "11"}, {"MN", "0"}, {"KMK", "1x"}, {"MK", "0"}}),
+                 ConvertedUnit("2", {{"MEX", "7"}})});
     ProgressWindows windows;
     dbtest::LogCapture log;
     Load();
@@ -101,7 +101,7 @@ TEST_F(KvlpConvertAdmin, UnreadableOrMissingFilesChangeNothing) {
         SCOPED_TRACE(c.name);
         if (c.putgl) files_.Write("kv_putgl.xml", c.putgl);
         if (c.podr)
-            files_.Write("kv_podr.xml", *c.podr ? c.podr : RowsetXml({Unit("1", {})}));
+            files_.Write("kv_podr.xml", *c.podr ? c.podr : RowsetXml({ConvertedUnit("1", {})}));
         dbtest::LogCapture log;
         if (c.throws) {
             try {

@@ -19,7 +19,7 @@ const PackageRow kWay = {{"PUTGL_ID", "100"}};
 // A row of the way with the attributes.
 PackageRow OfWay(const PackageRow& attributes) { return Merged(kWay, attributes); }
 
-PackageRow Stretch(const char* startKm, const PackageRow& values = {}) {
+PackageRow SpeedStretch(const char* startKm, const PackageRow& values = {}) {
     return Merged(OfWay({{"KMN", startKm}, {"MN", "0"}, {"KMK", startKm}, {"MK", "500"}}), values);
 }
 
@@ -53,37 +53,37 @@ TEST_F(KvlpConvertLoaders, StoredValuesOfEachKind) {
         const wchar_t* query;
         Table expected;
     } cases[] = {
-        {3, "kv_vus.xml", Stretch("1", {{"VPASS", "80"}, {"VGR", "70"}, {"VPOR", "60"}}), L"APR_SPEED",
+        {3, "kv_vus.xml", SpeedStretch("1", {{"VPASS", "80"}, {"VGR", "70"}, {"VPOR", "60"}}), L"APR_SPEED",
          L"select start_km, start_m, end_km, end_m, speed1, speed2, speed3 from APR_SPEED",
          {{L"1", L"0", L"1", L"500", L"80", L"70", L"60"}}},
-        {3, "kv_vus.xml", Stretch("1", {{"VPASS", "80"}, {"VGR", "70"}}), L"APR_SPEED",
+        {3, "kv_vus.xml", SpeedStretch("1", {{"VPASS", "80"}, {"VGR", "70"}}), L"APR_SPEED",
          L"select speed1, speed2, speed3 from APR_SPEED", {{L"80", L"70", L"NULL"}}},
-        {4, "kv_gb.xml", Stretch("1", {{"GOD", "1"}}), L"APR_CROSSTIE",
+        {4, "kv_gb.xml", SpeedStretch("1", {{"GOD", "1"}}), L"APR_CROSSTIE",
          L"select t.name from APR_CROSSTIE c join ENU_CROSSTIE_TYPE t on t.id = c.enu_crosstie_type_id",
          {{L"ЖБ (до 96)"}}},
-        {4, "kv_gb.xml", Stretch("1", {{"GOD", "1996"}}), L"APR_CROSSTIE",
+        {4, "kv_gb.xml", SpeedStretch("1", {{"GOD", "1996"}}), L"APR_CROSSTIE",
          L"select t.name from APR_CROSSTIE c join ENU_CROSSTIE_TYPE t on t.id = c.enu_crosstie_type_id", {{L"ЖБ"}}},
-        {4, "kv_gb.xml", Stretch("1"), L"APR_CROSSTIE",
+        {4, "kv_gb.xml", SpeedStretch("1"), L"APR_CROSSTIE",
          L"select t.name from APR_CROSSTIE c join ENU_CROSSTIE_TYPE t on t.id = c.enu_crosstie_type_id", {{L"ЖБ"}}},
-        {5, "kv_ku.xml", Stretch("1", {{"MO_S", "1520.5"}, {"MO_U", "-2.25"}, {"SKO_S", "1.5"}}),
+        {5, "kv_ku.xml", SpeedStretch("1", {{"MO_S", "1520.5"}, {"MO_U", "-2.25"}, {"SKO_S", "1.5"}}),
          L"APR_CHECK_SECTIONS",
          L"select cast(avg_width as varchar(20)), avg_level, sko_width, sko_level from APR_CHECK_SECTIONS",
          {{L"1520.50", L"-2.25", L"1.50", L"NULL"}}},
         {6, "kv_ups.xml", OfWay({{"KMN", "3"}, {"MN", "100"}, {"KMK", "3"}, {"MK", "125"}}), L"APR_CHAM_JOINT",
          L"select start_km, start_m, end_km, end_m from APR_CHAM_JOINT", {{L"3", L"100", L"3", L"125"}}},
-        {10, "kv_nsk.xml", Stretch("1", {{"NORMA", "1524"}}), L"APR_NORMA_WIDTH",
+        {10, "kv_nsk.xml", SpeedStretch("1", {{"NORMA", "1524"}}), L"APR_NORMA_WIDTH",
          L"select enu_norma_width_id from APR_NORMA_WIDTH", {{L"2"}}},
-        {10, "kv_nsk.xml", Stretch("1", {{"NORMA", "1999"}}), L"APR_NORMA_WIDTH",
+        {10, "kv_nsk.xml", SpeedStretch("1", {{"NORMA", "1999"}}), L"APR_NORMA_WIDTH",
          L"select enu_norma_width_id from APR_NORMA_WIDTH", {{L"NULL"}}},
-        {11, "kv_uvn.xml", Stretch("1", {{"ID_NIT", "-1"}}), L"APR_NORMA_LEVEL",
+        {11, "kv_uvn.xml", SpeedStretch("1", {{"ID_NIT", "-1"}}), L"APR_NORMA_LEVEL",
          L"select enu_norma_level_id from APR_NORMA_LEVEL", {{L"1"}}},
-        {11, "kv_uvn.xml", Stretch("1", {{"ID_NIT", "1"}}), L"APR_NORMA_LEVEL",
+        {11, "kv_uvn.xml", SpeedStretch("1", {{"ID_NIT", "1"}}), L"APR_NORMA_LEVEL",
          L"select enu_norma_level_id from APR_NORMA_LEVEL", {{L"3"}}},
-        {11, "kv_uvn.xml", Stretch("1", {{"ID_NIT", "0"}}), L"APR_NORMA_LEVEL",
+        {11, "kv_uvn.xml", SpeedStretch("1", {{"ID_NIT", "0"}}), L"APR_NORMA_LEVEL",
          L"select enu_norma_level_id from APR_NORMA_LEVEL", {{L"2"}}},
-        {11, "kv_uvn.xml", Stretch("1"), L"APR_NORMA_LEVEL", L"select enu_norma_level_id from APR_NORMA_LEVEL",
+        {11, "kv_uvn.xml", SpeedStretch("1"), L"APR_NORMA_LEVEL", L"select enu_norma_level_id from APR_NORMA_LEVEL",
          {{L"2"}}},
-        {12, "kv_ril.xml", Stretch("1"), L"APR_STRAIGHT_SIDE", L"select enu_side_id from APR_STRAIGHT_SIDE", {{L"-1"}}},
+        {12, "kv_ril.xml", SpeedStretch("1"), L"APR_STRAIGHT_SIDE", L"select enu_side_id from APR_STRAIGHT_SIDE", {{L"-1"}}},
         {0, "kv_kmnest.xml", OfWay({{"KM", "125"}, {"L", "1080"}}), L"TPL_NST_KM",
          L"select km, len, start_m, end_m from TPL_NST_KM", {{L"125", L"1080", L"0", L"1080"}}},
         {2, "kv_p_kriv.xml",
@@ -122,9 +122,9 @@ TEST_F(KvlpConvertLoaders, SwitchesMappedAndMatched) {
 
 TEST_F(KvlpConvertLoaders, OneChangedValueReplacesOneRow) {
     auto speeds = [](const char* freight) {
-        return std::vector<PackageRow>{Stretch("1", {{"VPASS", "80"}, {"VGR", "70"}, {"VPOR", "60"}}),
-                                       Stretch("2", {{"VPASS", "80"}, {"VGR", freight}, {"VPOR", "60"}}),
-                                       Stretch("3", {{"VPASS", "80"}, {"VGR", "70"}, {"VPOR", "60"}})};
+        return std::vector<PackageRow>{SpeedStretch("1", {{"VPASS", "80"}, {"VGR", "70"}, {"VPOR", "60"}}),
+                                       SpeedStretch("2", {{"VPASS", "80"}, {"VGR", freight}, {"VPOR", "60"}}),
+                                       SpeedStretch("3", {{"VPASS", "80"}, {"VGR", "70"}, {"VPOR", "60"}})};
     };
     WriteRowset("kv_vus.xml", speeds("70"));
     Convert({3});
@@ -142,8 +142,8 @@ TEST_F(KvlpConvertLoaders, OneChangedValueReplacesOneRow) {
 }
 
 TEST_F(KvlpConvertLoaders, FilesWithoutRowsOrWithoutRowsOfTheWay) {
-    WriteRowset("kv_vus.xml", {Stretch("1", {{"VPASS", "80"}}),
-                               Merged(Stretch("1", {{"VPASS", "90"}}), {{"PUTGL_ID", "200"}})});
+    WriteRowset("kv_vus.xml", {SpeedStretch("1", {{"VPASS", "80"}}),
+                               Merged(SpeedStretch("1", {{"VPASS", "90"}}), {{"PUTGL_ID", "200"}})});
     Convert({3});
     const auto ids = Column(L"select ID from APR_SPEED order by ID");
     ASSERT_EQ(ids.size(), 2u);
@@ -154,7 +154,7 @@ TEST_F(KvlpConvertLoaders, FilesWithoutRowsOrWithoutRowsOfTheWay) {
     EXPECT_EQ(Column(L"select ID from APR_SPEED order by ID"), ids);
 
     // Rows only of another way empty this way's period.
-    WriteRowset("kv_vus.xml", {Merged(Stretch("1", {{"VPASS", "90"}}), {{"PUTGL_ID", "200"}})});
+    WriteRowset("kv_vus.xml", {Merged(SpeedStretch("1", {{"VPASS", "90"}}), {{"PUTGL_ID", "200"}})});
     Convert({3});
     EXPECT_EQ(Column(L"select s.ID from APR_SPEED s join APR_SPEED_PERIOD p on p.id = s.apr_speed_period_id join "
                      L"ADM_WAY w on w.id = p.adm_way_id order by w.code"),
@@ -162,14 +162,14 @@ TEST_F(KvlpConvertLoaders, FilesWithoutRowsOrWithoutRowsOfTheWay) {
 }
 
 TEST_F(KvlpConvertLoaders, ABadValueKeepsTheTableAndTheRunGoesOn) {
-    WriteRowset("kv_vus.xml", {Stretch("1", {{"VPASS", "80"}}), Stretch("2", {{"VPASS", "80"}})});
-    WriteRowset("kv_gb.xml", {Stretch("1", {{"GOD", "1"}})});
+    WriteRowset("kv_vus.xml", {SpeedStretch("1", {{"VPASS", "80"}}), SpeedStretch("2", {{"VPASS", "80"}})});
+    WriteRowset("kv_gb.xml", {SpeedStretch("1", {{"GOD", "1"}})});
     Convert({3});
     const auto stored = Column(L"select ID from APR_SPEED order by start_km");
 
     // The second row's speed is not a number, the third row is new.
     WriteRowset("kv_vus.xml",
-                {Stretch("1", {{"VPASS", "80"}}), Stretch("2", {{"VPASS", "8O"}}), Stretch("3", {{"VPASS", "80"}})});
+                {SpeedStretch("1", {{"VPASS", "80"}}), SpeedStretch("2", {{"VPASS", "8O"}}), SpeedStretch("3", {{"VPASS", "80"}})});
     dbtest::LogCapture log;
     Convert({3, 4});
     EXPECT_EQ(Rows(L"select start_km, speed1 from APR_SPEED order by start_km"),
@@ -242,7 +242,7 @@ TEST_F(KvlpConvertLoaders, CurveFilesPlanFirst) {
 }
 
 TEST_F(KvlpConvertLoaders, LeftRailDeleteCoversTheWholePeriod) {
-    WriteRowset("kv_ril.xml", {Stretch("1")});
+    WriteRowset("kv_ril.xml", {SpeedStretch("1")});
     Convert({12});
     Exec(L"insert into APR_STRAIGHT_SIDE(apr_straight_side_period_id, start_km, start_m, end_km, end_m, enu_side_id) "
          L"select apr_straight_side_period_id, 7, 0, 8, 0, 1 from APR_STRAIGHT_SIDE");

@@ -38,9 +38,7 @@ public:
 };
 
 // The elapsed time of a summary as "ЧЧ:ММ:СС".
-std::string Timeless(const std::string& text) {
-    return std::regex_replace(text, std::regex("за [0-9]{2,}:[0-9]{2}:[0-9]{2}"), "за ЧЧ:ММ:СС");
-}
+using implibtest::Timeless;
 
 // A progress window whose calls a worker thread may wait for.
 class WatchedProgress : public VProgressInterface {
@@ -121,7 +119,7 @@ void LargeWorker(VKVLPImportContext&, VKVLPWorkerCells& cells) {
 }
 
 // Ends long after the driver has given up waiting for its start.
-void LateWorker(VKVLPImportContext&, VKVLPWorkerCells& cells) {
+void LateKVLPWorker(VKVLPImportContext&, VKVLPWorkerCells& cells) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     g_workerDone = true;
     cells.done = true;
@@ -151,10 +149,6 @@ protected:
         KVLP_ImportPackage(context, prompt_, kinds);
         EXPECT_EQ(db_->GetOpenTransactionCount(), 1u) << "only the user-interface transaction is open";
         EXPECT_TRUE(ui_->IsActive());
-    }
-    std::vector<std::string> Timeless(std::vector<std::string> texts) {
-        for (std::string& text : texts) text = ::Timeless(text);
-        return texts;
     }
 
     RecordingPrompt prompt_;
@@ -278,7 +272,7 @@ TEST_F(KVLPImportDriver, AWorkerThatEndsBeforeItStartedEndsTheImport) {
 TEST_F(KVLPImportDriver, AWorkerThatDoesNotStartIsWaitedFor) {
     auto context = Choose({0});
     VKVLPKindTable kinds = KVLPKinds();
-    kinds[0].worker = LateWorker;
+    kinds[0].worker = LateKVLPWorker;
     dbtest::LogCapture log;
     Run(*context, kinds);
     EXPECT_TRUE(g_workerDone) << "the driver returned while its worker still ran";

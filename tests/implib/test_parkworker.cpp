@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 PackageRow Row(const PackageRow& given) { return implibtest::Merged({{"SITEID", "17"}}, given); }
 
-PackageRow Switch(const std::string& id, const std::string& way, const PackageRow& given = {}) {
+PackageRow ParkSwitch(const std::string& id, const std::string& way, const PackageRow& given = {}) {
     return implibtest::Merged({{"SITEID", "17"},
                                {"UP_NOM", "12345601"},
                                {"PUT_NOM", way},
@@ -68,9 +68,9 @@ protected:
                           Row({{"UP_NOM", "123456"}, {"NOM", "3"}, {"TYPE", "приемо-отп."}, {"ROWSTAMP", "13"}}),
                           Row({{"UP_NOM", "12345601"}, {"NOM", ""}, {"ROWSTAMP", "14"}}),
                           Row({{"UP_NOM", "77777701"}, {"NOM", "1"}, {"ROWSTAMP", "15"}})});
-        WriteFile("STR", {Switch("1", "1"), Switch("2", "2'", {{"NOM", "11"}}),
-                          Switch("3", "1", {{"OTB", "5"}, {"POSH", "1"}, {"M", "300"}}), Switch("4", "1", {{"POSH", "0"}}),
-                          Switch("x", "1"), Switch("6", "9"), Switch("7", "1", {{"UP_NOM", "1001"}})});
+        WriteFile("STR", {ParkSwitch("1", "1"), ParkSwitch("2", "2'", {{"NOM", "11"}}),
+                          ParkSwitch("3", "1", {{"OTB", "5"}, {"POSH", "1"}, {"M", "300"}}), ParkSwitch("4", "1", {{"POSH", "0"}}),
+                          ParkSwitch("x", "1"), ParkSwitch("6", "9"), ParkSwitch("7", "1", {{"UP_NOM", "1001"}})});
         WriteFile("ISO", {Row({{"UP_NOM", "12345601"}, {"PUT_NOM", "1"}, {"ISOID", "21"}, {"KM", "10"}, {"M", "200"},
                                {"ROWSTAMP", "41"}}),
                           Row({{"UP_NOM", "12345601"}, {"PUT_NOM", "1"}, {"ISOID", "22"}, {"KM", "10"}, {"M", "a"},
@@ -173,8 +173,8 @@ TEST_F(Parks, AnUpdateDeletesObjectsByIdentityUnlessTheRowIsOlder) {
     Exec(L"update SRV_EKASUI set ekasui_ver = '2024-06-01 00:00' where entity = 'stw_str'");
     for (const char* stem : {"UP", "WAY", "ISO", "ISSOEXT"}) std::filesystem::remove(package_.File(std::string(stem) + ".xml"));
     WriteFile("UP", {Row({{"UP_NOM", "1001"}, {"ISDELETE", "0"}})});
-    WriteFile("STR", {Switch("1", "1", {{"ISDELETE", "1"}, {"HRONODATE", "2024-05-01 00:00"}}),
-                      Switch("3", "1", {{"ISDELETE", "1"}, {"HRONODATE", "2024-07-01 00:00"}})});
+    WriteFile("STR", {ParkSwitch("1", "1", {{"ISDELETE", "1"}, {"HRONODATE", "2024-05-01 00:00"}}),
+                      ParkSwitch("3", "1", {{"ISDELETE", "1"}, {"HRONODATE", "2024-07-01 00:00"}})});
     RunWorker(ImportPark);
     EXPECT_EQ(Rows(L"select bpd_id from STW_OBJECT where enu_object_type_id = 1 order by bpd_id"), (Table{{L"1"}}))
         << "the older row is passed over";

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kHeader = "ПЧ-7\nНаправление: Москва - Петушки (12345);Путь 1\n";
+const std::string kPassportHeader = "ПЧ-7\nНаправление: Москва - Петушки (12345);Путь 1\n";
 
 class PassportCsvDatabase : public implibtest::PassportSuite {
 protected:
@@ -72,27 +72,27 @@ TEST_F(PassportCsvDatabase, FilesOfEveryKindTwiceLeaveEachRowOnceAndNothingCommi
     AddSections(way1_, L"'1980-01-01'", {L"100, 0, 110, 0", L"120, 0, 130, 0"});
     AddSections(way2_, L"'1980-01-01'", {L"100, 0, 130, 0"});
     const std::pair<const char*, std::string> files[] = {
-        {"structures.csv", "Мосты и тоннели\n" + kHeader +
+        {"structures.csv", "Мосты и тоннели\n" + kPassportHeader +
                                "x;1;105;990;40;б/б;x\nx;1;107;990;40;б;x\nx;1;103;500;20;тоннель;x\n"
                                "x;1;109;500;10;переезд;x\n"},
         {"кривые участки.csv",
-         "Кривые участки пути\n" + kHeader + "120;350;121;40;600;x;50;60;120;400;121;10;80;20;20;1524;3;прав;x\n"},
-        {"km.csv", "Нестандартные километры\n" + kHeader + "x;1;105;1100;x\n"},
-        {"missing.csv", "Несуществующие километры\r\n" + kHeader + "x;1;108;\r\n"},
-        {"stations.csv", "Раздельные пункты\n" + kHeader + "1;Петушки;Станция;120;300;x\n"},
-        {"speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kHeader +
+         "Кривые участки пути\n" + kPassportHeader + "120;350;121;40;600;x;50;60;120;400;121;10;80;20;20;1524;3;прав;x\n"},
+        {"km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\n"},
+        {"missing.csv", "Несуществующие километры\r\n" + kPassportHeader + "x;1;108;\r\n"},
+        {"stations.csv", "Раздельные пункты\n" + kPassportHeader + "1;Петушки;Станция;120;300;x\n"},
+        {"speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
                            "x;1;101;200;102;300;60;60;120;90;80;x\n1;103.200;104.300;250;0;0;200;120;90;80;x\n"},
-        {"switches.csv", "Стрелочные переводы\n" + kHeader + "x;x;3';123;456;1/11П;пш;Влево;x\n"},
-        {"cham.csv", "Уравнительные приборы\n" + kHeader + "x;1;101;100;101;200;УП;x\n"},
-        {"crosstie.csv", "Участки пути с железобетонными шпалами\n" + kHeader + "x;1;102.100;102.900;до 1996;x\n"},
-        {"width.csv", "Содержание прямых участков пути по шаблону\n" + kHeader + "x;1;103;100;103;900;1520;x\n"},
-        {"level.csv", "Прямые участки пути с \"возвышенной\" нитью\n" + kHeader + "x;1;104;100;104;900;лев;x\n"},
-        {"straight.csv", "Прямые участки пути с левой рихтовочной нитью\n" + kHeader + "x;1;105;100;105;900;x\n"},
-        {"check.csv", "Контрольные участки\n" + kHeader + "x;1;106;100;106;900;3,5;0,25;1520,5;1,25;контрольный;x\n"},
-        {"joints.csv", "Изостыки\n" + kHeader + ";2;105.12;x\n"},
-        {"repairs.csv", "Виды ремонта\n" + kHeader + ";1;107.100;109.200;Средний ремонт пути;01.03.2021;x\n"},
-        {"bolts.csv", "Стыковые скрепления\n" + kHeader + ";;101.100;102.0;болт 36мм;x\n"},
-        {"waycat.csv", "Категория пути\n" + kHeader + ";;121.100;122.0;3;x\n"},
+        {"switches.csv", "Стрелочные переводы\n" + kPassportHeader + "x;x;3';123;456;1/11П;пш;Влево;x\n"},
+        {"cham.csv", "Уравнительные приборы\n" + kPassportHeader + "x;1;101;100;101;200;УП;x\n"},
+        {"crosstie.csv", "Участки пути с железобетонными шпалами\n" + kPassportHeader + "x;1;102.100;102.900;до 1996;x\n"},
+        {"width.csv", "Содержание прямых участков пути по шаблону\n" + kPassportHeader + "x;1;103;100;103;900;1520;x\n"},
+        {"level.csv", "Прямые участки пути с \"возвышенной\" нитью\n" + kPassportHeader + "x;1;104;100;104;900;лев;x\n"},
+        {"straight.csv", "Прямые участки пути с левой рихтовочной нитью\n" + kPassportHeader + "x;1;105;100;105;900;x\n"},
+        {"check.csv", "Контрольные участки\n" + kPassportHeader + "x;1;106;100;106;900;3,5;0,25;1520,5;1,25;контрольный;x\n"},
+        {"joints.csv", "Изостыки\n" + kPassportHeader + ";2;105.12;x\n"},
+        {"repairs.csv", "Виды ремонта\n" + kPassportHeader + ";1;107.100;109.200;Средний ремонт пути;01.03.2021;x\n"},
+        {"bolts.csv", "Стыковые скрепления\n" + kPassportHeader + ";;101.100;102.0;болт 36мм;x\n"},
+        {"waycat.csv", "Категория пути\n" + kPassportHeader + ";;121.100;122.0;3;x\n"},
     };
     std::vector<std::string> names;
     for (const auto& [name, bytes] : files) {
@@ -153,7 +153,7 @@ TEST_F(PassportCsvDatabase, FilesOfEveryKindTwiceLeaveEachRowOnceAndNothingCommi
 
 TEST_F(PassportCsvDatabase, EachFailingInsertIsLoggedAndCounted) {
     AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
-    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kHeader +
+    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
                             "x;1;101;200;102;300;60;60;120;90;80;x\nx;1;103;200;104;300;60;60;200;90;80;x\n"
                             "x;1;105;200;106;300;60;60;100;90;80;x\n");
     dbtest::LogCapture log;
@@ -195,10 +195,10 @@ TEST_F(PassportCsvDatabase, PeriodsOfTodayAreFoundAndNoRowLandsUnderNoPeriod) {
     Exec(L"insert into apr_speed_tr_period (adm_way_id, start_date, end_date, enu_type_train_id) values (" + way1_ +
          L", '2000-01-01', '2099-12-31', 7)");
 
-    Write("structures.csv", "Мосты и тоннели\n" + kHeader + "x;1;101;1090;20;переезд;x\n");
-    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kHeader +
+    Write("structures.csv", "Мосты и тоннели\n" + kPassportHeader + "x;1;101;1090;20;переезд;x\n");
+    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
                             "1;103.200;104.300;250;0;0;200;120;90;80;x\n");
-    Write("switches.csv", "Стрелочные переводы\n" + kHeader + "x;x;1;123;456;1/9;пш;Влево;x\n"
+    Write("switches.csv", "Стрелочные переводы\n" + kPassportHeader + "x;x;1;123;456;1/9;пш;Влево;x\n"
                                                                 "x;x;2;124;456;1/9;пш;Влево;x\n");
     dbtest::LogCapture log;
     Import({"switches.csv", "speeds.csv", "structures.csv"});
@@ -225,8 +225,8 @@ TEST_F(PassportCsvDatabase, PeriodsOfTodayAreFoundAndNoRowLandsUnderNoPeriod) {
 
 TEST_F(PassportCsvDatabase, AnExceptionWhileReadingEndsTheRunBeforeAnyStatement) {
     AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
-    Write("km.csv", "Нестандартные километры\n" + kHeader + "x;1;105;1100;x\n");
-    Write("check.csv", "Контрольные участки\n" + kHeader + "x;1;106;100;106;900;2147483648;0;1520;1;контрольный;x\n");
+    Write("km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\n");
+    Write("check.csv", "Контрольные участки\n" + kPassportHeader + "x;1;106;100;106;900;2147483648;0;1520;1;контрольный;x\n");
     t_.changed = false;
     const implibtest::ProgressWindows progress;
     EXPECT_THROW(Import({"km.csv", "check.csv"}), std::out_of_range);
@@ -238,7 +238,7 @@ TEST_F(PassportCsvDatabase, AnExceptionWhileReadingEndsTheRunBeforeAnyStatement)
 
 TEST_F(PassportCsvDatabase, WithoutATransactionEveryStepFailsAloud) {
     AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
-    Write("km.csv", "Нестандартные километры\n" + kHeader + "x;1;105;1100;x\n");
+    Write("km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\n");
     dbtest::LogCapture log;
     ImportPassportCSV(db_, std::make_shared<VIBTransaction>(), {UTF8ToWString(folder_.File("km.csv"))});
     const std::vector<std::wstring> errors = log.Lines(1);

@@ -6,6 +6,7 @@
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
+#include "common/test_support.h"
 #include "implib/pointimport.h"
 #include "importfixture.h"
 
@@ -15,16 +16,14 @@ using implibtest::PackageRow;
 using Table = std::vector<std::vector<std::wstring>>;
 
 // One row of a point file, the attributes given replacing the defaults.
-PackageRow Point(const std::string& idName, const std::string& id, const PackageRow& given) {
+PackageRow NamedPoint(const std::string& idName, const std::string& id, const PackageRow& given) {
     return implibtest::Merged({{idName, id}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "12"}, {"M", "5"}},
                               given);
 }
-PackageRow Rfid(const std::string& id, PackageRow given = {}) { return Point("RFIDID", id, std::move(given)); }
-PackageRow Gnss(const std::string& id, PackageRow given = {}) { return Point("GNSSID", id, std::move(given)); }
+PackageRow Rfid(const std::string& id, PackageRow given = {}) { return NamedPoint("RFIDID", id, std::move(given)); }
+PackageRow Gnss(const std::string& id, PackageRow given = {}) { return NamedPoint("GNSSID", id, std::move(given)); }
 
-bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+using testing_support::Contains;
 
 class PointImport : public implibtest::ImportTest {
 protected:

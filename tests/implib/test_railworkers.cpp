@@ -13,7 +13,7 @@ using implibtest::PackageRow;
 using Table = std::vector<std::vector<std::wstring>>;
 using Lines = std::vector<std::string>;
 
-PackageRow Section(const std::string& id, const std::string& type) {
+PackageRow RailSection(const std::string& id, const std::string& type) {
     PackageRow row = {{"SITEID", "17"}, {"NAKLID", id},  {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
                       {"BEGIN_KM", id}, {"BEGIN_M", "0"}, {"END_KM", id},     {"END_M", "700"},
                       {"ROWSTAMP", id}};
@@ -35,8 +35,8 @@ protected:
 };
 
 TEST_F(RailSections, TheTypeSplitsTheRowsBetweenTheTwoWorkers) {
-    WriteFile("NAKL", {Section("1", "0"), Section("2", "1"), Section("3", "2"), Section("4", "02"),
-                       Section("5", "3"), Section("6", "absent")});
+    WriteFile("NAKL", {RailSection("1", "0"), RailSection("2", "1"), RailSection("3", "2"), RailSection("4", "02"),
+                       RailSection("5", "3"), RailSection("6", "absent")});
     const auto bolts = RunWorker(ImportBoltslot);
     const auto rails = RunWorker(ImportLongRails);
     EXPECT_EQ(Rows(L"select bpd_id, enu_norma_diameter_id from APR_BOLTSLOT order by bpd_id"),
@@ -60,7 +60,7 @@ TEST_F(RailSections, AJointlessSectionIsWrittenForBothRailsOrNeither) {
     Exec(L"create exception RIGHT_RAIL_REFUSED 'right rail refused'");
     Exec(L"create trigger APR_LONG_RAILS_RIGHT for APR_LONG_RAILS before insert as begin if (new.enu_side_id = 1 "
          L"and new.bpd_id = 2) then exception RIGHT_RAIL_REFUSED; end");
-    WriteFile("NAKL", {Section("1", "2"), Section("2", "2"), Section("3", "2")});
+    WriteFile("NAKL", {RailSection("1", "2"), RailSection("2", "2"), RailSection("3", "2")});
     auto context = MakeContext();
     // Interval 1: two inserts a row, so a commit after the second row only.
     context->m_commitInterval = 1;
@@ -87,7 +87,7 @@ TEST_F(RailSections, AJointlessPeriodNotFoundIsLoggedWithItsOwnSpelling) {
     for (const wchar_t* start : {L"'1970-01-01'", L"'2000-01-01'"})
         Exec(std::wstring(L"insert into APR_LONG_RAILS_PERIOD(adm_way_id, start_date, end_date) select id, ") +
              start + L", '9999-12-31' from ADM_WAY");
-    WriteFile("NAKL", {Section("1", "2"), Section("2", "2")});
+    WriteFile("NAKL", {RailSection("1", "2"), RailSection("2", "2")});
     dbtest::LogCapture log;
     RunWorker(ImportLongRails);
     EXPECT_EQ(Report("nakl_lr"),

@@ -51,7 +51,7 @@ TEST(SectionTypeIds, TypeTextsToEnumerationIds) {
     for (const auto& c : cases) EXPECT_EQ(c.convert(c.text), c.id) << WStringToUTF8(c.text);
 }
 
-PackageRow Section(const std::string& idName, const std::string& id, const PackageRow& given) {
+PackageRow TypedSection(const std::string& idName, const std::string& id, const PackageRow& given) {
     return implibtest::Merged({{idName, id},
                                {"UP_NOM", "1001"},
                                {"PUT_NOM", "1"},
@@ -79,10 +79,10 @@ protected:
 
 TEST_F(SectionTypes, SleepersTakeType1OrElse2AndNeverFail) {
     WriteFile("GB", {
-                        Section("GBID", "1", {{"SITEID", "17"}, {"TYPE", "1"}}),
-                        Section("GBID", "2", {{"BEGIN_KM", "20"}, {"TYPE", "2"}}),
-                        Section("GBID", "3", {{"BEGIN_KM", "30"}, {"TYPE", "01"}}),
-                        Section("GBID", "4", {{"BEGIN_KM", "40"}}),
+                        TypedSection("GBID", "1", {{"SITEID", "17"}, {"TYPE", "1"}}),
+                        TypedSection("GBID", "2", {{"BEGIN_KM", "20"}, {"TYPE", "2"}}),
+                        TypedSection("GBID", "3", {{"BEGIN_KM", "30"}, {"TYPE", "01"}}),
+                        TypedSection("GBID", "4", {{"BEGIN_KM", "40"}}),
                     });
     const auto context = RunWorker(ImportCrosstie);
     EXPECT_EQ(Sections(L"APR_CROSSTIE", L"enu_crosstie_type_id"),
@@ -97,16 +97,16 @@ TEST_F(SectionTypes, SleepersTakeType1OrElse2AndNeverFail) {
 
 TEST_F(SectionTypes, FasteningsMapTheirTypesAndKeepReversedSections) {
     WriteFile("SCR", {
-                         Section("SCRID", "1", {{"SITEID", "17"}, {"TYPE", "0"}}),
-                         Section("SCRID", "2", {{"BEGIN_KM", "12"}, {"TYPE", "3"}}),
+                         TypedSection("SCRID", "1", {{"SITEID", "17"}, {"TYPE", "0"}}),
+                         TypedSection("SCRID", "2", {{"BEGIN_KM", "12"}, {"TYPE", "3"}}),
                          // An end before the start, and a metre of 5000, go in unchanged.
-                         Section("SCRID", "3",
+                         TypedSection("SCRID", "3",
                                  {{"BEGIN_KM", "14"}, {"BEGIN_M", "5000"}, {"END_KM", "13"}, {"TYPE", "10"}}),
-                         Section("SCRID", "4", {{"TYPE", "11"}}),
-                         Section("SCRID", "5", {{"TYPE", "-1"}}),
+                         TypedSection("SCRID", "4", {{"TYPE", "11"}}),
+                         TypedSection("SCRID", "5", {{"TYPE", "-1"}}),
                          // A bad type and a bad row stamp: only the type is reported.
-                         Section("SCRID", "6", {{"TYPE", "x"}, {"ROWSTAMP", "abc"}}),
-                         Section("SCRID", "7", {{"BEGIN_M", "1.5"}, {"TYPE", "x"}}),
+                         TypedSection("SCRID", "6", {{"TYPE", "x"}, {"ROWSTAMP", "abc"}}),
+                         TypedSection("SCRID", "7", {{"BEGIN_M", "1.5"}, {"TYPE", "x"}}),
                      });
     dbtest::LogCapture log;
     RunWorker(ImportRailsBrace);
@@ -128,9 +128,9 @@ TEST_F(SectionTypes, FasteningsMapTheirTypesAndKeepReversedSections) {
 
 TEST_F(SectionTypes, RailsSkipId3) {
     WriteFile("RLT", {
-                         Section("RLTID", "1", {{"SITEID", "17"}, {"TYPE", "0"}}),
-                         Section("RLTID", "2", {{"BEGIN_KM", "12"}, {"END_KM", "12"}, {"TYPE", "3"}}),
-                         Section("RLTID", "3", {{"TYPE", "4"}}),
+                         TypedSection("RLTID", "1", {{"SITEID", "17"}, {"TYPE", "0"}}),
+                         TypedSection("RLTID", "2", {{"BEGIN_KM", "12"}, {"END_KM", "12"}, {"TYPE", "3"}}),
+                         TypedSection("RLTID", "3", {{"TYPE", "4"}}),
                      });
     RunWorker(ImportRailsSections);
     EXPECT_EQ(Sections(L"APR_RAILS_SECTIONS", L"enu_rails_type_id"),
@@ -144,12 +144,12 @@ TEST_F(SectionTypes, RailsSkipId3) {
 }
 
 TEST_F(SectionTypes, WayCategoriesReportAndLogTheRowStampDifferently) {
-    std::vector<PackageRow> rows = {Section("CATID", "1", {{"SITEID", "17"}, {"CAT", "3"}})};
+    std::vector<PackageRow> rows = {TypedSection("CATID", "1", {{"SITEID", "17"}, {"CAT", "3"}})};
     for (int km = 2; km <= 5; ++km)
         rows.push_back(
-            Section("CATID", std::to_string(km), {{"BEGIN_KM", std::to_string(km * 10)}, {"CAT", "1"}}));
-    rows.push_back(Section("CATID", "6", {}));
-    rows.push_back(Section("CATID", "7", {{"BEGIN_KM", "70"}, {"CAT", "2"}, {"ROWSTAMP", "abc"}}));
+            TypedSection("CATID", std::to_string(km), {{"BEGIN_KM", std::to_string(km * 10)}, {"CAT", "1"}}));
+    rows.push_back(TypedSection("CATID", "6", {}));
+    rows.push_back(TypedSection("CATID", "7", {{"BEGIN_KM", "70"}, {"CAT", "2"}, {"ROWSTAMP", "abc"}}));
     rows[4][0].second = "x";
     WriteFile("CAT", rows);
     dbtest::LogCapture log;
@@ -184,12 +184,12 @@ TEST_F(SectionTypes, WayClassesKeepTheirVersionUnderTheEntityClass) {
     WriteFile(
         "FRAGS",
         {
-            Section("FRAGSID", "1",
+            TypedSection("FRAGSID", "1",
                     {{"SITEID", "17"}, {"ISDELETE", "0"}, {"CLASS", "0"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
             // The worker writes any whole number; the database refuses an unknown class.
-            Section("FRAGSID", "2", {{"BEGIN_KM", "20"}, {"CLASS", "-5"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
-            Section("FRAGSID", "3", {{"BEGIN_KM", "30"}, {"CLASS", "1.0"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
-            Section("FRAGSID", "4",
+            TypedSection("FRAGSID", "2", {{"BEGIN_KM", "20"}, {"CLASS", "-5"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
+            TypedSection("FRAGSID", "3", {{"BEGIN_KM", "30"}, {"CLASS", "1.0"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
+            TypedSection("FRAGSID", "4",
                     {{"BEGIN_KM", "40"}, {"CLASS", "0"}, {"ROWSTAMP", "r"}, {"HRONODATE", "2024-02-01T00:00:00"}}),
         },
         "2024-02-02 00:00");
@@ -225,8 +225,8 @@ TEST_F(SectionTypes, AFailedDeleteIsReportedExceptForWayCategories) {
     Exec(
         L"insert into APR_WAYCAT(apr_waycat_period_id, start_km, start_m, end_km, end_m, enu_waycat_id, bpd_id) "
         L"values((select id from APR_WAYCAT_PERIOD), 1, 0, 2, 0, 1, 9)");
-    WriteFile("GB", {Section("GBID", "9", {{"SITEID", "17"}, {"ISDELETE", "1"}})});
-    WriteFile("CAT", {Section("CATID", "9", {{"SITEID", "17"}, {"ISDELETE", "1"}})});
+    WriteFile("GB", {TypedSection("GBID", "9", {{"SITEID", "17"}, {"ISDELETE", "1"}})});
+    WriteFile("CAT", {TypedSection("CATID", "9", {{"SITEID", "17"}, {"ISDELETE", "1"}})});
     dbtest::LogCapture log;
     RunWorker(ImportCrosstie);
     RunWorker(ImportWayCat);

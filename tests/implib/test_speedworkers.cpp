@@ -37,7 +37,7 @@ PackageRow Stretch(const std::string& id, const std::string& km, const PackageRo
 }
 
 // The row without the named attributes.
-PackageRow Without(PackageRow row, std::initializer_list<std::string> names) {
+PackageRow WithoutAny(PackageRow row, std::initializer_list<std::string> names) {
     std::erase_if(row, [&](const auto& a) { return std::find(names.begin(), names.end(), a.first) != names.end(); });
     return row;
 }
@@ -64,7 +64,7 @@ TEST_F(Speeds, OrdinaryAndFastSpeedsGoToTheirTablesAndBothCount) {
     WriteFile("VUS", {
                          Stretch("1", "10", {{"VSAPS", "200"}}),
                          Stretch("2", "11", {{"VSAPS", "220"}, {"VPASS", ""}, {"VLAST", "x"}}),
-                         Without(Stretch("3", "12", {{"VSTRIJ", "180"}, {"VALLEGRO", ""}}), {"VGR", "VALLEGRO_NK"}),
+                         WithoutAny(Stretch("3", "12", {{"VSTRIJ", "180"}, {"VALLEGRO", ""}}), {"VGR", "VALLEGRO_NK"}),
                          Stretch("4", "13", {{"VPOR", "6.5"}, {"VALLEGRO_NK", "150"}, {"ROWSTAMP", "r"}}),
                      });
     dbtest::LogCapture log;
@@ -99,7 +99,7 @@ TEST_F(Speeds, AFileWithoutFastSpeedsLeavesTheStoredOnesAlone) {
     Exec(
         L"insert into APR_SPEED_TR(apr_speed_tr_period_id, start_km, start_m, end_km, end_m, speed, bpd_id) "
         L"values((select id from APR_SPEED_TR_PERIOD), 1, 0, 2, 0, 250, 77)");
-    WriteFile("VUS", {Without(Stretch("1", "10", {}), {"VSAPS", "VLAST", "VSTRIJ", "VALLEGRO", "VALLEGRO_NK"})});
+    WriteFile("VUS", {WithoutAny(Stretch("1", "10", {}), {"VSAPS", "VLAST", "VSTRIJ", "VALLEGRO", "VALLEGRO_NK"})});
     RunWorker(ImportSpeeds);
     EXPECT_EQ(Fast(), (Table{{L"4", L"1", L"0", L"2", L"0", L"250", L"NULL", L"77"}}));
     EXPECT_EQ(Report("vus"), (Lines{"I|-1|Скорости: полный импорт||0|0|",

@@ -12,22 +12,22 @@
 namespace {
 
 // One SRV_REPORT row as text, in the reporter's column order.
-struct Row {
+struct ReportRow {
     std::wstring admWayId, importNum, description, type, code, version, sql, entity, km, m, rowstamp, updateMode;
 };
 
 class Reporter : public implibtest::PassportSuite {
 protected:
-    std::vector<Row> Report() {
-        std::vector<Row> rows;
+    std::vector<ReportRow> Report() {
+        std::vector<ReportRow> rows;
         for (const auto& r : Rows(L"select adm_way_id, import_num, description, type_bug, code_bug, version_bd, "
                                   L"sql_string, entity, km, m, rowstamp, update_mode from SRV_REPORT order by id"))
             rows.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]});
         return rows;
     }
-    Row Last() {
+    ReportRow Last() {
         const auto rows = Report();
-        return rows.empty() ? Row{} : rows.back();
+        return rows.empty() ? ReportRow{} : rows.back();
     }
     std::unique_ptr<VSrvReporter> Make(bool update = false, std::int32_t number = 3) {
         return std::make_unique<VSrvReporter>(update, number, "km", db_, &t_, &ways_);
@@ -89,7 +89,7 @@ TEST_F(Reporter, RowsOfTheCases) {
         SCOPED_TRACE(c.what);
         dbtest::LogCapture log;
         ASSERT_TRUE(reporter->Report(c.type, c.code, c.description, c.direction, c.way, c.sql, c.rowstamp));
-        const Row row = Last();
+        const ReportRow row = Last();
         EXPECT_EQ(row.type, std::wstring(1, wchar_t(c.type)));
         EXPECT_EQ(row.code, c.code_);
         EXPECT_EQ(row.description, c.description_);
@@ -114,7 +114,7 @@ TEST_F(Reporter, RowsOfTheCases) {
 TEST_F(Reporter, InfoRowsAndTheFixedValues) {
     auto reporter = Make(false, -2);
     ASSERT_TRUE(reporter->ReportInfo(L"Импорт выполнен: «ёлка» №5"));
-    const Row row = Last();
+    const ReportRow row = Last();
     EXPECT_EQ(row.type, L"I");
     EXPECT_EQ(row.code, L"-1");
     EXPECT_EQ(row.description, L"Импорт выполнен: «ёлка» №5");  // Cyrillic round trip
@@ -153,7 +153,7 @@ TEST_F(Reporter, CoordinatesOfTheRows) {
     ASSERT_TRUE(reporter->ReportInfo(L"g"));
 
     std::vector<std::wstring> seen;
-    for (const Row& row : Report())
+    for (const ReportRow& row : Report())
         seen.push_back(row.description + L":" + row.km + L":" + row.m + L":" + row.code);
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"a:12:300:-7", L"b:NULL:NULL:-7", L"c:5:40:-1", L"d:6:40:-1",
                                                L"e:1:2:-15", L"f:6:40:-1", L"g:6:NULL:-1"}));

@@ -27,7 +27,7 @@ PackageRow Station(const std::string& code, const std::string& km, const std::st
                               given);
 }
 
-PackageRow Switch(const std::string& station, const std::string& way, const std::string& km, const std::string& m,
+PackageRow StationSwitch(const std::string& station, const std::string& way, const std::string& km, const std::string& m,
                   const std::string& direction = "1001") {
     return {{"SITEID", "17"}, {"ST_KOD", station}, {"UP_NOM", direction}, {"PUT_NOM", way},
             {"KM", km},       {"M", m},            {"ROWSTAMP", "7"}};
@@ -60,11 +60,11 @@ protected:
 TEST_F(Stations, TheOutermostSwitchesOfEachWayBoundTheStation) {
     WriteFile("STANKM", {Station("123456", "10", "300"), Station("222222", "30", "0"), Station("333333", "40", "5"),
                          Station("x1", "1", "1")});
-    WriteFile("STR", {Switch("123456", "1", "10", "560"), Switch("123456", "1", "11", "80,6"),
-                      Switch("123456", "1", "10", "120.4"), Switch("123456", "2", "12", "7"),
-                      Switch("123456", "2", "12", "3"), Switch("123456", "1", "1", "1", "2002"),
-                      Switch("222222", "1", "30", "1"), Switch("y", "1", "1", "1"), Switch("123456", "1", "z", "1"),
-                      Switch("123456", "1", "1", "1.5.")});
+    WriteFile("STR", {StationSwitch("123456", "1", "10", "560"), StationSwitch("123456", "1", "11", "80,6"),
+                      StationSwitch("123456", "1", "10", "120.4"), StationSwitch("123456", "2", "12", "7"),
+                      StationSwitch("123456", "2", "12", "3"), StationSwitch("123456", "1", "1", "1", "2002"),
+                      StationSwitch("222222", "1", "30", "1"), StationSwitch("y", "1", "1", "1"), StationSwitch("123456", "1", "z", "1"),
+                      StationSwitch("123456", "1", "1", "1.5.")});
     auto context = Context();
     RunWorker(ImportStationsSW, *context);
     EXPECT_EQ(Sections(), (Table{{L"1", L"123456", L"10", L"120", L"11", L"81", L"10", L"300", L"50", L"5", L"100"},
@@ -90,8 +90,8 @@ TEST_F(Stations, TheOutermostSwitchesOfEachWayBoundTheStation) {
 
 TEST_F(Stations, OneSwitchPositionIsMirroredAboutTheAxisOrReported) {
     WriteFile("STANKM", {Station("123456", "10", "300"), Station("333333", "20", "500", {{"STANKMID", "6"}})});
-    WriteFile("STR", {Switch("123456", "1", "10", "100"), Switch("123456", "1", "10", "100.0"),
-                      Switch("333333", "1", "20", "500")});
+    WriteFile("STR", {StationSwitch("123456", "1", "10", "100"), StationSwitch("123456", "1", "10", "100.0"),
+                      StationSwitch("333333", "1", "20", "500")});
     auto context = Context();
     RunWorker(ImportStationsSW, *context);
     EXPECT_EQ(Sections(), (Table{{L"1", L"123456", L"10", L"100", L"10", L"500", L"10", L"300", L"50", L"5", L"100"}}));
@@ -120,7 +120,7 @@ TEST_F(Stations, AFullLoadReplacesTheWaysItReachesAndAnUpdateOnlyAdds) {
              L"p.adm_way_id = " + way + L" and s.code = '999'");
     }
     WriteFile("STANKM", {Station("123456", "10", "300")});
-    WriteFile("STR", {Switch("123456", "1", "10", "100"), Switch("123456", "1", "10", "900")});
+    WriteFile("STR", {StationSwitch("123456", "1", "10", "100"), StationSwitch("123456", "1", "10", "900")});
     RunWorker(ImportStationsSW, *Context());
     EXPECT_EQ(Rows(L"select w.code, s.code from TPL_STATION_SECTION t join ADM_STATION s on s.id = t.adm_station_id "
                    L"join TPL_STATION_SECTION_PERIOD p on p.id = t.tpl_station_section_period_id join ADM_WAY w on "
@@ -163,7 +163,7 @@ TEST_F(Stations, PackageAndRoadProblemsEndTheWorker) {
                 package_.Write(file, "<a");
             else
                 WriteFile(stem, {stem == "STANKM" ? Station("123456", "10", "300", {{"SITEID", content.empty() ? "17" : content}})
-                                                  : Switch("123456", "1", "10", "1")});
+                                                  : StationSwitch("123456", "1", "10", "1")});
         }
         RunWorker(ImportStationsSW, *Context());
         EXPECT_EQ(Report("stankm").back(), c.report);

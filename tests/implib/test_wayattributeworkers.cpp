@@ -13,7 +13,7 @@ using implibtest::PackageRow;
 using Table = std::vector<std::vector<std::wstring>>;
 using Lines = std::vector<std::string>;
 
-PackageRow Section(const std::string& idName, const std::string& id, const PackageRow& given = {}) {
+PackageRow AttributeSection(const std::string& idName, const std::string& id, const PackageRow& given = {}) {
     return implibtest::Merged({{"SITEID", "17"},
                                {idName, id},
                                {"UP_NOM", "1001"},
@@ -41,8 +41,8 @@ TEST_F(WayAttributes, LeftRailStretchesAreAllOnTheLeftSide) {
         Exec(std::wstring(L"insert into APR_STRAIGHT_SIDE_PERIOD(adm_way_id, start_date, end_date) select w.id, ") +
              start + L", '9999-12-31' from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code "
                      L"= '1002'");
-    WriteFile("LRR", {Section("LRRID", "1", {{"SIDE", "1"}}), Section("LRRID", "2", {{"BEGIN_M", "10.5"}}),
-                      Section("LRRID", "3", {{"UP_NOM", "1002"}}), Section("LRRID", "4", {{"UP_NOM", "1002"}})});
+    WriteFile("LRR", {AttributeSection("LRRID", "1", {{"SIDE", "1"}}), AttributeSection("LRRID", "2", {{"BEGIN_M", "10.5"}}),
+                      AttributeSection("LRRID", "3", {{"UP_NOM", "1002"}}), AttributeSection("LRRID", "4", {{"UP_NOM", "1002"}})});
     dbtest::LogCapture log;
     RunWorker(ImportLSide);
     EXPECT_EQ(Rows(L"select bpd_id, enu_side_id from APR_STRAIGHT_SIDE"), (Table{{L"1", L"-1"}}));
@@ -61,9 +61,9 @@ TEST_F(WayAttributes, LeftRailStretchesAreAllOnTheLeftSide) {
 }
 
 TEST_F(WayAttributes, ADeformationWithoutANameHasNoComment) {
-    PackageRow unnamed = Section("DZPID", "3");
-    WriteFile("DZP", {Section("DZPID", "1", {{"NAME", "Пучина"}}), Section("DZPID", "2", {{"NAME", ""}}), unnamed,
-                      Section("DZPID", "4", {{"NAME", "NULL"}, {"ROWSTAMP", "q"}}), Section("DZPID", "x")});
+    PackageRow unnamed = AttributeSection("DZPID", "3");
+    WriteFile("DZP", {AttributeSection("DZPID", "1", {{"NAME", "Пучина"}}), AttributeSection("DZPID", "2", {{"NAME", ""}}), unnamed,
+                      AttributeSection("DZPID", "4", {{"NAME", "NULL"}, {"ROWSTAMP", "q"}}), AttributeSection("DZPID", "x")});
     dbtest::LogCapture log;
     RunWorker(ImportSubgrade);
     EXPECT_EQ(Rows(L"select bpd_id, coalesce(comment, '-'), coalesce(rowstamp, 0) from APR_DEFORM_SUBGRADE "

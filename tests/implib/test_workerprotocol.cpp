@@ -37,7 +37,7 @@ void CountingWorker(VEKASUIImportContext* context) {
 
 // A thread that is late to report: it reaches its gate only once the driver
 // has given it up.
-void LateWorker(VEKASUIImportContext* context) {
+void LateCountedWorker(VEKASUIImportContext* context) {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(context->m_gateMutex);
@@ -77,7 +77,7 @@ TEST_F(WorkerProtocol, TheDriverOpensTheGateShowsProgressAndJoins) {
 TEST_F(WorkerProtocol, AWorkerThatNeverReportsIsCancelledAndJoined) {
     dbtest::LogCapture log;
     VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
-    EXPECT_FALSE(RunWorkerThread(context_, LateWorker, poll));
+    EXPECT_FALSE(RunWorkerThread(context_, LateCountedWorker, poll));
     EXPECT_EQ(g_bodies, 0) << "the worker left at its gate";
     EXPECT_FALSE(context_.m_workerRunning);
     EXPECT_TRUE(window_.Calls().empty());

@@ -15,7 +15,7 @@ struct ParseCase {
     VDatabaseEntry expected;
 };
 
-VDatabaseEntry Entry(std::wstring name, std::wstring server, std::wstring path, std::wstring rides,
+VDatabaseEntry MakeEntry(std::wstring name, std::wstring server, std::wstring path, std::wstring rides,
                      int32_t backup, int32_t check) {
     VDatabaseEntry e(name, server, path, rides);
     e.daysWithoutBackup = backup;
@@ -28,20 +28,20 @@ const int32_t NEVER = VDatabaseEntry::NEVER;
 TEST(DatabaseEntry, ParsesFourFiveAndSixFields) {
     const ParseCase cases[] = {
         {L"Участок;localhost;D:\\base\\road.fdb;D:\\rides;7;2147483647",
-         Entry(L"Участок", L"localhost", L"D:\\base\\road.fdb", L"D:\\rides", 7, NEVER)},
-        {L"a;b;c;d", Entry(L"a", L"b", L"c", L"d", 7, NEVER)},
-        {L"a;b;c;d;10", Entry(L"a", L"b", L"c", L"d", 10, NEVER)},
-        {L"a;b;c;d;;", Entry(L"a", L"b", L"c", L"d", 0, 0)},
-        {L";;;", Entry(L"", L"", L"", L"", 7, NEVER)},
-        {L"", Entry(L"", L"", L"", L"", 7, NEVER)},
-        {L"n; localhost ;p;r;3;30", Entry(L"n", L" localhost ", L"p", L"r", 3, 30)},
+         MakeEntry(L"Участок", L"localhost", L"D:\\base\\road.fdb", L"D:\\rides", 7, NEVER)},
+        {L"a;b;c;d", MakeEntry(L"a", L"b", L"c", L"d", 7, NEVER)},
+        {L"a;b;c;d;10", MakeEntry(L"a", L"b", L"c", L"d", 10, NEVER)},
+        {L"a;b;c;d;;", MakeEntry(L"a", L"b", L"c", L"d", 0, 0)},
+        {L";;;", MakeEntry(L"", L"", L"", L"", 7, NEVER)},
+        {L"", MakeEntry(L"", L"", L"", L"", 7, NEVER)},
+        {L"n; localhost ;p;r;3;30", MakeEntry(L"n", L" localhost ", L"p", L"r", 3, 30)},
         // Numbers as the C library reads them.
-        {L"n;s;p;r; 7;7 дней", Entry(L"n", L"s", L"p", L"r", 7, 7)},
-        {L"n;s;p;r;-1;x", Entry(L"n", L"s", L"p", L"r", -1, 0)},
-        {L"n;s;p;r; ;+5", Entry(L"n", L"s", L"p", L"r", 0, 5)},
+        {L"n;s;p;r; 7;7 дней", MakeEntry(L"n", L"s", L"p", L"r", 7, 7)},
+        {L"n;s;p;r;-1;x", MakeEntry(L"n", L"s", L"p", L"r", -1, 0)},
+        {L"n;s;p;r; ;+5", MakeEntry(L"n", L"s", L"p", L"r", 0, 5)},
         // Beyond 32 bits: held at the ends of the range.
         {L"n;s;p;r;99999999999;-99999999999",
-         Entry(L"n", L"s", L"p", L"r", 2147483647, -2147483647 - 1)},
+         MakeEntry(L"n", L"s", L"p", L"r", 2147483647, -2147483647 - 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "record " << c.text);
@@ -116,7 +116,7 @@ TEST_F(DatabaseListFile, ReadingStopsAtTheFirstGap) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].name, L"a");
     // A key with an empty value is a row of four empty texts.
-    EXPECT_EQ(list[1], Entry(L"", L"", L"", L"", 7, NEVER));
+    EXPECT_EQ(list[1], MakeEntry(L"", L"", L"", L"", 7, NEVER));
 }
 
 TEST_F(DatabaseListFile, ValuesSurviveTheFileUnchanged) {

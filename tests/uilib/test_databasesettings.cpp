@@ -22,7 +22,7 @@ using ui_testing::ModalAnswers;
 
 const std::int32_t Never = VDatabaseEntry::NEVER;
 
-std::vector<wxString> Items(wxComboBox* box) {
+std::vector<wxString> ComboItems(wxComboBox* box) {
     std::vector<wxString> items;
     for (unsigned i = 0; i < box->GetCount(); ++i) items.push_back(box->GetString(i));
     return items;
@@ -156,9 +156,9 @@ TEST_F(DatabaseSettings, TheDialogShowsTheLimitsAndStoredValuesAndOKStoresThem) 
         VDatabaseDirDialog dialog(nullptr, Db(), wxS("Настройка базы"), entry);
         EXPECT_EQ(dialog.GetTitle(), wxS("Настройка базы"));
         EXPECT_EQ(dialog.GetBackupLimitField()->GetValue(), wxS("4"));
-        EXPECT_EQ(Items(dialog.GetBackupLimitField()).size(), 8u);
+        EXPECT_EQ(ComboItems(dialog.GetBackupLimitField()).size(), 8u);
         EXPECT_EQ(dialog.GetCheckLimitField()->GetValue(), wxS("Не предупреждать"));
-        EXPECT_EQ(Items(dialog.GetCheckLimitField()).size(), 7u);
+        EXPECT_EQ(ComboItems(dialog.GetCheckLimitField()).size(), 7u);
         EXPECT_EQ(dialog.GetKmLengthField()->GetValue(), wxS("999"));
         EXPECT_EQ(dialog.GetFolderField()->GetPath(), wxString(StringToWString(folder_->Path())));
         EXPECT_EQ(dialog.GetCommentField()->GetValue(), wxS("North"));

@@ -11,7 +11,7 @@ namespace {
 
 using Texts = std::vector<std::wstring>;
 
-std::string Utf8(const std::wstring& text) { return WStringToUTF8(text); }
+using testing_support::Utf8;
 
 class GridFiles : public gridtest::GridTest {
 protected:

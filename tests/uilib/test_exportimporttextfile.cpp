@@ -15,7 +15,7 @@ using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
 std::wstring Wide(const std::string& path) { return StringToWString(path); }
-std::string Utf8(const std::wstring& text) { return WStringToUTF8(text); }
+using testing_support::Utf8;
 
 // The list separator the file uses under the test's locale.
 std::string Sep() { return Utf8(GetListSeparator()); }

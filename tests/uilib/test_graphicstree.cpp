@@ -20,7 +20,7 @@ namespace {
 
 using ui_testing::ModalAnswers;
 
-VGraphSettings Chart(const std::vector<std::pair<int, int>>& layout, int graphsEach = 0) {
+VGraphSettings ChartOf(const std::vector<std::pair<int, int>>& layout, int graphsEach = 0) {
     VGraphSettings settings;
     settings.name = L"Диаграмма";
     for (const auto& [pos, size] : layout) {
@@ -127,7 +127,7 @@ protected:
 };
 
 TEST_F(GraphicsTree, ItemsFollowTheConfigurationWithLevelsAndIndexes) {
-    Make(Chart({{0, 50}, {50, 50}}, 2));
+    Make(ChartOf({{0, 50}, {50, 50}}, 2));
     EXPECT_EQ(tree_->GetItemText(tree_->GetRootId()), wxS("Диаграмма"));
     EXPECT_EQ(Items(), (std::vector<std::string>{"a0:0", "-a0g0:0/1", "-a0g1:1/1", "a1:1", "-a1g0:0/1",
                                                  "-a1g1:1/1"}));
@@ -146,7 +146,7 @@ TEST_F(GraphicsTree, ItemsFollowTheConfigurationWithLevelsAndIndexes) {
 }
 
 TEST_F(GraphicsTree, AddAreaAppendsAfterTheRootOrInsertsAfterTheSelectedArea) {
-    Make(Chart({{0, 30}, {30, 30}, {60, 40}}));
+    Make(ChartOf({{0, 30}, {30, 30}, {60, 40}}));
     tree_->SelectItem(Area(0));
     Menu(ID_GRAPHICS_ADD_AREA);
     EXPECT_EQ(Items(), (std::vector<std::string>{"a0:0", "Область:1", "a1:2", "a2:3"}));
@@ -164,7 +164,7 @@ TEST_F(GraphicsTree, AddAreaAppendsAfterTheRootOrInsertsAfterTheSelectedArea) {
 }
 
 TEST_F(GraphicsTree, GraphsAreAddedToTheSelectedAreaAndDeletedWithAQuestion) {
-    Make(Chart({{0, 100}}, 2));
+    Make(ChartOf({{0, 100}}, 2));
     tree_->SelectItem(Area(0));
     Menu(ID_GRAPHICS_ADD_GRAPH);
     EXPECT_TRUE(tree_->IsExpanded(Area(0)));
@@ -191,7 +191,7 @@ TEST_F(GraphicsTree, GraphsAreAddedToTheSelectedAreaAndDeletedWithAQuestion) {
 }
 
 TEST_F(GraphicsTree, DeletingTheMiddleAreaRenumbersTheRest) {
-    Make(Chart({{0, 30}, {30, 30}, {60, 40}}, 1));
+    Make(ChartOf({{0, 30}, {30, 30}, {60, 40}}, 1));
     tree_->SelectItem(Area(1));
     Expect("Удаление", "Удалить область?", wxID_YES);
     Key(WXK_DELETE);
@@ -213,7 +213,7 @@ TEST_F(GraphicsTree, DeletingTheMiddleAreaRenumbersTheRest) {
 }
 
 TEST_F(GraphicsTree, EmptyAreasShareTheFreeSpaceAfterTheLastArea) {
-    Make(Chart({}));
+    Make(ChartOf({}));
     AnswerCount(wxS("3"));
     Menu(ID_GRAPHICS_ADD_EMPTY_AREAS);
     EXPECT_EQ(Items(), (std::vector<std::string>{"Область:0", "Область:1", "Область:2"}));
@@ -239,7 +239,7 @@ TEST_F(GraphicsTree, EmptyAreasShareTheFreeSpaceAfterTheLastArea) {
 }
 
 TEST_F(GraphicsTree, BadCountsAndAFullChartAreRefused) {
-    Make(Chart({{0, 50}}));
+    Make(ChartOf({{0, 50}}));
     for (const wxString text : {wxS("-1"), wxS(""), wxS("+"), wxS("abc"), wxS("99999999999"), wxS("101")}) {
         SCOPED_TRACE(text.utf8_string());
         AnswerCount(text);
@@ -253,7 +253,7 @@ TEST_F(GraphicsTree, BadCountsAndAFullChartAreRefused) {
         expected_.clear();
     }
     // One area up to 100 (a single "Добавить область" on an empty chart): no room.
-    Make(Chart({}));
+    Make(ChartOf({}));
     Menu(ID_GRAPHICS_ADD_AREA);
     Expect("Ошибка", "Недостаточно места для добавления областей", wxID_OK);
     Menu(ID_GRAPHICS_ADD_EMPTY_AREAS);
@@ -262,7 +262,7 @@ TEST_F(GraphicsTree, BadCountsAndAFullChartAreRefused) {
 }
 
 TEST_F(GraphicsTree, RightClickEnablesTheCommandsOfTheHitItem) {
-    Make(Chart({{0, 100}}, 1));
+    Make(ChartOf({{0, 100}}, 1));
     wxMenu* menu = tree_->GetContextMenu();
     ASSERT_EQ(menu->GetMenuItemCount(), 7u);
     const int ids[] = {ID_GRAPHICS_ADD_AREA, ID_GRAPHICS_ADD_EMPTY_AREAS, ID_GRAPHICS_DELETE_AREA,
@@ -281,14 +281,14 @@ TEST_F(GraphicsTree, RightClickEnablesTheCommandsOfTheHitItem) {
     EXPECT_EQ(enabled(tree_->GetRootId()), "110100");
     EXPECT_EQ(enabled(wxTreeItemId()), "110100");
     // Without areas "Удалить все области" stays off.
-    Make(Chart({}));
+    Make(ChartOf({}));
     menu = tree_->GetContextMenu();
     EXPECT_EQ(enabled(wxTreeItemId()), "110000");
     EXPECT_EQ(enabled(tree_->GetRootId()), "110000");
 }
 
 TEST_F(GraphicsTree, KeysWithoutASelectionChangeNothing) {
-    Make(Chart({{0, 100}}, 1));
+    Make(ChartOf({{0, 100}}, 1));
     tree_->Unselect();
     ASSERT_FALSE(tree_->GetSelection().IsOk());
     Key(WXK_DELETE);

@@ -38,7 +38,7 @@ using testing_support::TempFolder;
 using ui_testing::ModalAnswers;
 
 // What a user does to a control, with the event the toolkit sends for it.
-void Send(wxWindow* control, wxCommandEvent& event) {
+void SendTo(wxWindow* control, wxCommandEvent& event) {
     event.SetEventObject(control);
     event.SetId(control->GetId());
     control->GetEventHandler()->ProcessEvent(event);
@@ -47,39 +47,39 @@ void Type(wxTextCtrl* text, const wxString& value) { text->SetValue(value); }
 void Spin(wxSpinCtrl* spin, int value) {
     spin->SetValue(value);
     wxCommandEvent event(wxEVT_TEXT);
-    Send(spin, event);
+    SendTo(spin, event);
 }
-void Choose(wxComboBox* combo, int item) {
+void ChooseItem(wxComboBox* combo, int item) {
     combo->SetSelection(item);
     wxCommandEvent event(wxEVT_COMBOBOX);
     event.SetInt(item);
-    Send(combo, event);
+    SendTo(combo, event);
 }
 void Tick(wxCheckBox* box, bool on) {
     box->SetValue(on);
     wxCommandEvent event(wxEVT_CHECKBOX);
     event.SetInt(on);
-    Send(box, event);
+    SendTo(box, event);
 }
 void Pick(wxRadioButton* radio) {
     radio->SetValue(true);
     wxCommandEvent event(wxEVT_RADIOBUTTON);
     event.SetInt(1);
-    Send(radio, event);
+    SendTo(radio, event);
 }
-void Press(wxButton* button) {
+void PressButton(wxButton* button) {
     wxCommandEvent event(wxEVT_BUTTON);
-    Send(button, event);
+    SendTo(button, event);
 }
 void Colour(wxColourPickerCtrl* picker, const wxColour& colour) {
     picker->SetColour(colour);
     wxColourPickerEvent event(picker, picker->GetId(), colour);
-    Send(picker, event);
+    SendTo(picker, event);
 }
 void Slide(wxSlider* slider, int value) {
     slider->SetValue(value);
     wxScrollEvent event(wxEVT_SCROLL_CHANGED, slider->GetId(), value);
-    Send(slider, event);
+    SendTo(slider, event);
 }
 
 VAreaSettings FixtureArea(const std::wstring& name, int pos, int size) {
@@ -179,12 +179,12 @@ TEST_F(GraphSetupDialog, EveryControlWritesIntoTheChartThatOkSaves) {
         Type(d.ChartGroupText, wxS("Г2"));
         Spin(d.LeftMarginSpin, 20);
         Spin(d.BottomMarginSpin, 3);
-        Choose(d.AprinfoSourceCombo, 1);
+        ChooseItem(d.AprinfoSourceCombo, 1);
         // Typing into the editable combo box changes nothing.
         d.AprinfoSourceCombo->SetValue(wxS("База данных"));
         Type(d.ScaleXText, wxS("200"));
-        Choose(d.WayBoundsCombo, 1);
-        Choose(d.DateCombo, 0);
+        ChooseItem(d.WayBoundsCombo, 1);
+        ChooseItem(d.DateCombo, 0);
 
         SelectArea(d, 0);
         EXPECT_EQ(d.GetCurrentLevel(), 1);
@@ -236,10 +236,10 @@ TEST_F(GraphSetupDialog, EveryControlWritesIntoTheChartThatOkSaves) {
         Type(d.DataTypeText, wxS("QUERY(X)"));
         Type(d.LineWidthText, wxS("1,5"));  // a decimal comma is ignored
         Type(d.LineWidthText, wxS("1.5"));
-        Choose(d.GraphTypeCombo, 4);
+        ChooseItem(d.GraphTypeCombo, 4);
         Colour(d.ColorPickers[2], wxColour(0, 0, 255));
         Slide(d.ColorAlphaSlider, 128);
-        Press(d.DefaultFillButton);
+        PressButton(d.DefaultFillButton);
         Tick(d.ClipCheck, true);
         Tick(d.ShowLabelsCheck, true);
         Tick(d.TrackMouseCheck, false);
@@ -248,9 +248,9 @@ TEST_F(GraphSetupDialog, EveryControlWritesIntoTheChartThatOkSaves) {
         // The bottom area's graph: a choice from the list reaches data_type.
         SelectGraph(d, 1, 0);
         EXPECT_EQ(d.GetCurrentArea(), 1);
-        Choose(d.DataSourceCombo, 5);
+        ChooseItem(d.DataSourceCombo, 5);
         EXPECT_EQ(d.DataTypeText->GetValue(), wxS("PARAMETER(LEVEL)"));
-        Press(d.OkButton);
+        PressButton(d.OkButton);
     });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_TRUE(Seen().empty());
@@ -316,7 +316,7 @@ TEST_F(GraphSetupDialog, ANewChartStartsFromTheDefaultsAndIsSavedUnderItsName) {
                   EXPECT_EQ(d.Notebook->GetPageText(1), wxS("Дополнительные настройки"));
                   EXPECT_TRUE(d.ChartExtraPage->GetChildren().empty());
                   Type(d.ChartNameText, wxS("a/b"));
-                  Press(d.OkButton);
+                  PressButton(d.OkButton);
               }),
               wxID_OK);
     EXPECT_EQ(dialog.GetSettings().filter, L"station");
@@ -332,15 +332,15 @@ TEST_F(GraphSetupDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
     Run(dialog, [&](VGraphSetupDialog& d) {
         Type(d.ChartNameText, wxS("x"));
         ModalAnswers().Answer(wxID_NO);
-        Press(d.OkButton);
+        PressButton(d.OkButton);
         EXPECT_TRUE(d.IsModal());
         EXPECT_EQ(ReadBytes(folder_.File("x.xml")), "kept");
         // Still new: OK asks again, and after renaming writes the new name.
         ModalAnswers().Answer(wxID_NO);
-        Press(d.OkButton);
+        PressButton(d.OkButton);
         EXPECT_TRUE(d.IsModal());
         Type(d.ChartNameText, wxS("y"));
-        Press(d.OkButton);
+        PressButton(d.OkButton);
         EXPECT_FALSE(d.IsModal());
     });
     EXPECT_EQ(Seen(), (std::vector<std::string>{"Сохранение графика|График с заданным именем уже существует. Заменить?",
@@ -353,7 +353,7 @@ TEST_F(GraphSetupDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
                   [](VGraphSetupDialog& d) {
                       Type(d.ChartNameText, wxS("x"));
                       ModalAnswers().Answer(wxID_YES);
-                      Press(d.OkButton);
+                      PressButton(d.OkButton);
                   }),
               wxID_OK);
     EXPECT_EQ(Read(folder_.File("x.xml")).name, L"x");
@@ -372,11 +372,11 @@ TEST_F(GraphSetupDialog, OnlyTheLastAreaIsCheckedAgainstTheBottom) {
                       SelectArea(d, 1);
                       Type(d.AreaNameText, wxS("changed"));
                       ModalAnswers().Answer(wxID_OK);
-                      Press(d.OkButton);
+                      PressButton(d.OkButton);
                       EXPECT_TRUE(d.IsModal());
                       EXPECT_EQ(ReadBytes(path), before);
                       Spin(d.AreaPositionSpin, 50);  // 50 + 50 = 100 passes
-                      Press(d.OkButton);
+                      PressButton(d.OkButton);
                   }),
               wxID_OK);
     const auto seen = ModalAnswers().TakeSeen();
@@ -448,11 +448,11 @@ TEST_F(GraphSetupDialog, ColoursFromSliderPickersDefaultsAndShift) {
 
         Slide(d.ColorAlphaSlider, 255);
         const std::wstring fill = d.GetSettings().areas[0].axes.graphs[1].GetFillColor();
-        Press(d.DefaultColorButton);
+        PressButton(d.DefaultColorButton);
         EXPECT_EQ(d.GetSettings().areas[0].axes.graphs[1].GetColor(),
                   L"0x3333ffff;0x33ff33ff;0xff00ffff;0x999900ff;0x3399ccff;0x993366ff;0xffcc33ff;0x339933ff;"
                   L"0x33ffffff;0x000000ff");
-        Press(d.ColorShiftButton);
+        PressButton(d.ColorShiftButton);
         EXPECT_EQ(d.ColorPickers[0]->GetColour().GetRGB(), wxColour(0, 0, 0).GetRGB());
         EXPECT_EQ(d.ColorPickers[1]->GetColour().GetRGB(), wxColour(51, 51, 255).GetRGB());
         EXPECT_EQ(d.GetSettings().areas[0].axes.graphs[1].GetColor(),
@@ -460,7 +460,7 @@ TEST_F(GraphSetupDialog, ColoursFromSliderPickersDefaultsAndShift) {
                   L"0x339933ff;0x33ffffff");
         EXPECT_EQ(d.GetSettings().areas[0].axes.graphs[1].GetFillColor(), fill);
         Colour(d.FillPickers[9], wxColour(1, 2, 3));
-        Press(d.FillShiftButton);
+        PressButton(d.FillShiftButton);
         EXPECT_EQ(d.GetSettings().areas[0].axes.graphs[1].GetFillColor().substr(0, 11), L"0x010203ff;");
         EXPECT_EQ(d.GetSettings().areas[0].axes.graphs[1].GetColor().substr(0, 10), L"0x000000ff");
     });
@@ -506,8 +506,8 @@ TEST_F(GraphSetupDialog, PagesFollowTheTreeAfterDeletionsAndStaleIndexesStoreNot
         Colour(d.ColorPickers[0], wxColour(1, 1, 1));
         Colour(d.FillPickers[0], wxColour(1, 1, 1));
         Slide(d.ColorAlphaSlider, 3);
-        Press(d.DefaultColorButton);
-        Press(d.FillShiftButton);
+        PressButton(d.DefaultColorButton);
+        PressButton(d.FillShiftButton);
         Type(d.AreaNameText, wxS("gone"));
         Tick(d.ShowFrameCheck, false);
         Pick(d.ScaleRadio);
@@ -535,10 +535,10 @@ TEST_F(GraphSetupDialog, ADamagedFileIsNotWrittenOverUnasked) {
         // Named from its name in the folder given: that is the damaged file,
         // so the user is asked first.
         ModalAnswers().Answer(wxID_NO);
-        Press(d.OkButton);
+        PressButton(d.OkButton);
         EXPECT_TRUE(d.IsModal());
         Type(d.ChartNameText, wxS("repaired"));
-        Press(d.OkButton);
+        PressButton(d.OkButton);
     });
     EXPECT_EQ(ReadBytes(damaged), before);
     EXPECT_EQ(Read(folder_.File("repaired.xml")).areas.size(), 1u);
@@ -552,7 +552,7 @@ TEST_F(GraphSetupDialog, ADamagedFileIsNotWrittenOverUnasked) {
                   [](VGraphSetupDialog& d) {
                       EXPECT_EQ(d.GraphicsTree->GetItemText(d.GraphicsTree->GetRootId()), wxS(""));
                       EXPECT_EQ(d.GetSettings().filter, L"main");
-                      Press(d.OkButton);
+                      PressButton(d.OkButton);
                   }),
               wxID_OK);
     EXPECT_EQ(ReadBytes(garbage), "not xml at all");
@@ -567,7 +567,7 @@ TEST_F(GraphSetupDialog, AFailedSaveIsShownAndTheDialogStaysOpen) {
     EXPECT_EQ(Run(dialog,
                   [](VGraphSetupDialog& d) {
                       ModalAnswers().Answer(wxID_OK);
-                      Press(d.OkButton);
+                      PressButton(d.OkButton);
                       EXPECT_TRUE(d.IsModal());
                       EXPECT_TRUE(d.GetFilePath().HasNoName());
                   }),

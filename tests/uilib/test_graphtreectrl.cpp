@@ -23,7 +23,7 @@ namespace fs = boost::filesystem;
 using testing_support::TempFolder;
 using ui_testing::ModalAnswers;
 
-void Chart(const std::string& path, const std::wstring& name, const std::wstring& group, const std::wstring& filter) {
+void WriteChart(const std::string& path, const std::wstring& name, const std::wstring& group, const std::wstring& filter) {
     fs::create_directories(fs::path(path).parent_path());
     VGraphSettings chart;
     chart.name = name;
@@ -112,13 +112,13 @@ protected:
 };
 
 TEST_F(GraphTree, FillsByFilterWordsUnderGroupsAndLogsWhatItLeavesOut) {
-    Chart(program_.File("a.xml"), L"A", L"Группа", L"main; station");
-    Chart(program_.File("b.xml"), L"B", L"", L"station");
-    Chart(program_.File("c.xml"), L"C", L"Группа", L"");
-    Chart(program_.File("d.xml"), L"D", L"Группа", L"Station");
-    Chart(program_.File("notes.txt"), L"T", L"Группа", L"station");
-    Chart(user_.File("sub/e.xml"), L"A", L"Другая", L"x, station");
-    Chart(user_.File(".hidden.xml"), L"H", L"Группа", L"station");
+    WriteChart(program_.File("a.xml"), L"A", L"Группа", L"main; station");
+    WriteChart(program_.File("b.xml"), L"B", L"", L"station");
+    WriteChart(program_.File("c.xml"), L"C", L"Группа", L"");
+    WriteChart(program_.File("d.xml"), L"D", L"Группа", L"Station");
+    WriteChart(program_.File("notes.txt"), L"T", L"Группа", L"station");
+    WriteChart(user_.File("sub/e.xml"), L"A", L"Другая", L"x, station");
+    WriteChart(user_.File(".hidden.xml"), L"H", L"Группа", L"station");
     Broken(user_.File("broken.xml"));
     testing_support::LogCapture log;
     tree_->Update();
@@ -139,15 +139,15 @@ TEST_F(GraphTree, FillsByFilterWordsUnderGroupsAndLogsWhatItLeavesOut) {
 }
 
 TEST_F(GraphTree, ABrokenProgramFileEndsTheFill) {
-    Chart(program_.File("a.xml"), L"A", L"G", L"station");
+    WriteChart(program_.File("a.xml"), L"A", L"G", L"station");
     Broken(program_.File("z.xml"));
-    Chart(user_.File("u.xml"), L"U", L"G", L"station");
+    WriteChart(user_.File("u.xml"), L"U", L"G", L"station");
     EXPECT_THROW(tree_->Update(), std::exception);
     EXPECT_EQ(Items(), (std::vector<std::string>{"G/A:1"}));
 }
 
 TEST_F(GraphTree, OnlyChartsCanBeSelected) {
-    Chart(program_.File("a.xml"), L"A", L"G", L"station");
+    WriteChart(program_.File("a.xml"), L"A", L"G", L"station");
     tree_->Update();
     tree_->SelectItem(Find(wxS("G"), wxS("A")));
     EXPECT_TRUE(tree_->IsGraphSelected());
@@ -158,7 +158,7 @@ TEST_F(GraphTree, OnlyChartsCanBeSelected) {
 }
 
 TEST_F(GraphTree, NewAndEditSaveInTheUserFolderAndReselectTheChart) {
-    Chart(program_.File("a.xml"), L"A", L"G", L"station");
+    WriteChart(program_.File("a.xml"), L"A", L"G", L"station");
     tree_->Update();
     AnswerSetup(wxS("Новый"), wxS("G2"));
     tree_->NewGraph();
@@ -184,7 +184,7 @@ TEST_F(GraphTree, NewAndEditSaveInTheUserFolderAndReselectTheChart) {
 }
 
 TEST_F(GraphTree, DeleteExportAndImportAsk) {
-    Chart(user_.File("u.xml"), L"U", L"G", L"station");
+    WriteChart(user_.File("u.xml"), L"U", L"G", L"station");
     tree_->Update();
     tree_->SelectItem(Find(wxS("G"), wxS("U")));
 
@@ -205,7 +205,7 @@ TEST_F(GraphTree, DeleteExportAndImportAsk) {
     EXPECT_EQ(testing_support::ReadBytes(elsewhere.File("out.xml")), testing_support::ReadBytes(user_.File("u.xml")));
 
     // Import into the user folder: a file of that name is replaced only on Yes.
-    Chart(elsewhere.File("u.xml"), L"Imported", L"G", L"station");
+    WriteChart(elsewhere.File("u.xml"), L"Imported", L"G", L"station");
     AnswerFile(elsewhere.File("u.xml"));
     ModalAnswers().Answer(wxID_NO);
     tree_->ImportGraph();

@@ -10,7 +10,7 @@ namespace {
 
 using Table = std::vector<std::vector<std::wstring>>;
 
-std::optional<VCellPosition> Find(const Table& table, int cursorRow, const std::wstring& text, bool down = true,
+std::optional<VCellPosition> FindText(const Table& table, int cursorRow, const std::wstring& text, bool down = true,
                                   bool wholeWord = false, bool matchCase = false) {
     VFindRequest request{text, down, wholeWord, matchCase};
     const int cols = table.empty() ? 0 : int(table.front().size());
@@ -40,21 +40,21 @@ TEST(GridFind, RowsAfterTheCursorFirstWrappingBothWays) {
         {L"3", L"кривая 7"},  // 2
         {L"4", L"мост"},      // 3
     };
-    EXPECT_EQ(Find(table, 0, L"кривая"), (VCellPosition{2, 1}));
+    EXPECT_EQ(FindText(table, 0, L"кривая"), (VCellPosition{2, 1}));
     // Down from the last row wraps to the first; the cursor row comes last.
-    EXPECT_EQ(Find(table, 3, L"кривая"), (VCellPosition{0, 1}));
-    EXPECT_EQ(Find(table, 2, L"кривая 7"), (VCellPosition{2, 1}));
+    EXPECT_EQ(FindText(table, 3, L"кривая"), (VCellPosition{0, 1}));
+    EXPECT_EQ(FindText(table, 2, L"кривая 7"), (VCellPosition{2, 1}));
     // Up from the first row continues at the last.
-    EXPECT_EQ(Find(table, 0, L"кривая", false), (VCellPosition{2, 1}));
-    EXPECT_EQ(Find(table, 2, L"кривая", false), (VCellPosition{0, 1}));
+    EXPECT_EQ(FindText(table, 0, L"кривая", false), (VCellPosition{2, 1}));
+    EXPECT_EQ(FindText(table, 2, L"кривая", false), (VCellPosition{0, 1}));
     // Columns from the first: "3" is found in column 0 before column 1.
-    EXPECT_EQ(Find(table, 1, L"3"), (VCellPosition{2, 0}));
-    // Find next never stops twice in the row it stands on.
-    EXPECT_EQ(Find(table, 2, L"кривая"), (VCellPosition{0, 1}));
-    EXPECT_EQ(Find(table, 0, L"мост", true, true), (VCellPosition{3, 1}));
-    EXPECT_EQ(Find(table, 0, L"мос", true, true), std::nullopt);
-    EXPECT_EQ(Find(table, 1, L""), (VCellPosition{2, 0}));
-    EXPECT_EQ(Find({}, 0, L"x"), std::nullopt);
+    EXPECT_EQ(FindText(table, 1, L"3"), (VCellPosition{2, 0}));
+    // FindText next never stops twice in the row it stands on.
+    EXPECT_EQ(FindText(table, 2, L"кривая"), (VCellPosition{0, 1}));
+    EXPECT_EQ(FindText(table, 0, L"мост", true, true), (VCellPosition{3, 1}));
+    EXPECT_EQ(FindText(table, 0, L"мос", true, true), std::nullopt);
+    EXPECT_EQ(FindText(table, 1, L""), (VCellPosition{2, 0}));
+    EXPECT_EQ(FindText({}, 0, L"x"), std::nullopt);
 }
 
 }  // namespace

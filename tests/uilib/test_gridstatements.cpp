@@ -12,18 +12,18 @@ namespace {
 std::string Narrow(const std::wstring& text) { return wxString(text).utf8_string(); }
 
 // Eleven columns, so that the two-digit column numbers are reached.
-const std::vector<std::wstring> Names = {L"T.ID",   L"T.NAME", L"T.A",   L"T.AB", L"T.X4", L"T.X5",
+const std::vector<std::wstring> kColumnNames = {L"T.ID",   L"T.NAME", L"T.A",   L"T.AB", L"T.X4", L"T.X5",
                                          L"T.X6",   L"T.X7",   L"T.X8",  L"T.X9", L"T.TEN"};
 
-std::vector<std::wstring> Row(std::initializer_list<std::pair<size_t, std::wstring>> cells) {
-    std::vector<std::wstring> row(Names.size());
+std::vector<std::wstring> RowOf(std::initializer_list<std::pair<size_t, std::wstring>> cells) {
+    std::vector<std::wstring> row(kColumnNames.size());
     for (const auto& [column, text] : cells) row[column] = text;
     return row;
 }
 
 TEST(RowStatements, PlaceholdersOfEveryForm) {
-    const auto fresh = Row({{0, L"5"}, {1, L"Кривая"}, {2, L"  "}, {3, L"ab"}, {10, L"десять"}, {4, L"0"}});
-    const auto old = Row({{0, L"4"}, {1, L"Старое"}, {3, L"7"}, {10, L"ten"}});
+    const auto fresh = RowOf({{0, L"5"}, {1, L"Кривая"}, {2, L"  "}, {3, L"ab"}, {10, L"десять"}, {4, L"0"}});
+    const auto old = RowOf({{0, L"4"}, {1, L"Старое"}, {3, L"7"}, {10, L"ten"}});
     struct Case {
         const wchar_t* name;
         std::wstring statement;
@@ -54,7 +54,7 @@ TEST(RowStatements, PlaceholdersOfEveryForm) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.name));
         VRowStatementTexts texts;
-        texts.names = &Names;
+        texts.names = &kColumnNames;
         texts.newTexts = c.withNew ? &fresh : nullptr;
         texts.oldTexts = c.withOld ? &old : nullptr;
         texts.bareOld = c.bareOld;
@@ -63,10 +63,10 @@ TEST(RowStatements, PlaceholdersOfEveryForm) {
 }
 
 TEST(RowStatements, SubstitutedTextsAreDoubledAndNeverScannedAgain) {
-    const auto fresh = Row({{0, L"O'Brien"}, {1, L"'$NEW_#0'"}, {2, L"'$OLD_#0'"}});
-    const auto old = Row({{0, L"it's"}, {1, L"'$NEW_#2'"}});
+    const auto fresh = RowOf({{0, L"O'Brien"}, {1, L"'$NEW_#0'"}, {2, L"'$OLD_#0'"}});
+    const auto old = RowOf({{0, L"it's"}, {1, L"'$NEW_#2'"}});
     VRowStatementTexts texts;
-    texts.names = &Names;
+    texts.names = &kColumnNames;
     texts.newTexts = &fresh;
     texts.oldTexts = &old;
     EXPECT_EQ(Narrow(FillRowStatement(L"set A='$NEW_#0', B='$NEW_#1', C='$NEW_#2' where A='$OLD_#0' and B='$OLD_#1'",
@@ -76,16 +76,16 @@ TEST(RowStatements, SubstitutedTextsAreDoubledAndNeverScannedAgain) {
 
 TEST(RowStatements, BareOldValueMustBeANumber) {
     VRowStatementTexts texts;
-    texts.names = &Names;
+    texts.names = &kColumnNames;
     texts.bareOld = true;
     for (const wchar_t* number : {L"12", L"-3", L"+4.5", L".5", L"1e3", L"2.5E-2"}) {
-        const auto old = Row({{0, number}});
+        const auto old = RowOf({{0, number}});
         texts.oldTexts = &old;
         EXPECT_EQ(FillRowStatement(L"ID=$OLD_T.ID", texts), std::wstring(L"ID=") + number);
     }
     for (const wchar_t* text : {L"", L"1 or 1=1", L"1;", L"abc", L"1e", L"-", L"1.2.3"}) {
         SCOPED_TRACE(Narrow(text));
-        const auto old = Row({{0, text}});
+        const auto old = RowOf({{0, text}});
         texts.oldTexts = &old;
         try {
             FillRowStatement(L"delete from T where ID=$OLD_T.ID", texts);

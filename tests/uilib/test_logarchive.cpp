@@ -33,14 +33,14 @@ std::string MakeFile(const std::string& folder, const std::string& name, double 
     return path;
 }
 
-struct Entry {
+struct ArchiveEntry {
     std::string name;
     std::string content;
 };
 
 // The entries of an archive, by their stored names.
-std::vector<Entry> ReadArchive(const std::string& path) {
-    std::vector<Entry> entries;
+std::vector<ArchiveEntry> ReadArchive(const std::string& path) {
+    std::vector<ArchiveEntry> entries;
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive) {
@@ -48,7 +48,7 @@ std::vector<Entry> ReadArchive(const std::string& path) {
         return entries;
     }
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        Entry entry{zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW), ""};
+        ArchiveEntry entry{zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW), ""};
         zip_stat_t stat;
         zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
         if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
@@ -62,7 +62,7 @@ std::vector<Entry> ReadArchive(const std::string& path) {
     return entries;
 }
 
-std::set<std::string> Names(const std::vector<Entry>& entries) {
+std::set<std::string> EntryNames(const std::vector<ArchiveEntry>& entries) {
     std::set<std::string> names;
     for (const auto& entry : entries) names.insert(entry.name);
     return names;
@@ -104,7 +104,7 @@ TEST(LogArchive, HoldsTheLogFilesOfThePeriodAndEveryConfigFile) {
         // The two folders come first.
         EXPECT_EQ(entries[0].name, "log/");
         EXPECT_EQ(entries[1].name, "config/");
-        const auto names = Names(entries);
+        const auto names = EntryNames(entries);
         for (const auto& name : c.in) EXPECT_TRUE(names.count(name)) << name;
         for (const auto& name : c.out) EXPECT_FALSE(names.count(name)) << name;
         // Config files whatever their age, names with a dot only ("*.*").
@@ -127,13 +127,13 @@ TEST(LogArchive, AFileThatCannotBeReadIsLoggedAndLeftOut) {
     const VLogArchiveOutcome outcome =
         WriteLogArchive(UTF8ToWString(path), {VFilePath(UTF8ToWString(gone)), VFilePath(UTF8ToWString(kept))});
     EXPECT_EQ(outcome.status, VLogArchiveOutcome::Written);
-    EXPECT_EQ(Names(ReadArchive(path)), (std::set<std::string>{"log/", "config/", "log/kept.log"}));
+    EXPECT_EQ(EntryNames(ReadArchive(path)), (std::set<std::string>{"log/", "config/", "log/kept.log"}));
     EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Не удалось добавить в архив файл " + UTF8ToWString(gone)});
 
     // Nothing to archive: the two folders all the same.
     const std::string empty = folder.File("empty.zip");
     EXPECT_EQ(WriteLogArchive(UTF8ToWString(empty), {}).status, VLogArchiveOutcome::Written);
-    EXPECT_EQ(Names(ReadArchive(empty)), (std::set<std::string>{"log/", "config/"}));
+    EXPECT_EQ(EntryNames(ReadArchive(empty)), (std::set<std::string>{"log/", "config/"}));
 }
 
 TEST(LogArchive, FailuresAreShownAndNoArchiveIsLostSilently) {

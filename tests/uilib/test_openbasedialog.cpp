@@ -28,7 +28,7 @@ using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 using ui_testing::ModalAnswers;
 
-const std::wstring NEVER = L"2147483647";
+const std::wstring kNeverText = L"2147483647";
 
 TEST(DatabaseEntryCheck, RefusalsComeInTheirOrder) {
     struct Case {
@@ -254,7 +254,7 @@ TEST_F(DatabaseDialogs, TheEntryDialogTriesTheConnectionOnlyForAFileSeenHere) {
     EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
     EXPECT_EQ(dialog.GetReturnCode(), wxID_SAVE);
     EXPECT_EQ(dialog.GetEntry().ToString(), L"Б;far;/srv/far/b.fdb;" + StringToWString(folder_.Path()) + L";" +
-                                                NEVER + L";" + NEVER);
+                                                kNeverText + L";" + kNeverText);
 }
 
 TEST_F(DatabaseDialogs, TheEntryDialogRefusesAndMakesTheRideFolderOnRequest) {

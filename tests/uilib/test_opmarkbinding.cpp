@@ -37,7 +37,7 @@ VOpMarkRecord Mark(const std::wstring& id, const std::wstring& name, double coor
     return mark;
 }
 
-VChosenObject Chosen(const std::wstring& object, float height = 0, float heightApr = 0) {
+VChosenObject ChosenObject(const std::wstring& object, float height = 0, float heightApr = 0) {
     return VChosenObject{object, height, heightApr};
 }
 
@@ -85,8 +85,8 @@ TEST(OpMarkTexts, HeightsAndMarkRows) {
 TEST(OpMarkTexts, BindingTwiceOnTwoWaysPairsEveryObjectWithBothWays) {
     VOpMarkBinding binding(nullptr, L"trail.s4f", L"1", L"1", {Mark(L"10", L"М1", 5), Mark(L"11", L"М2", 9)});
     EXPECT_EQ(binding.GetExclusion(), L"");
-    binding.Bind(0, Chosen(L"Стрелочный перевод 12", 12.5f, 0), L"1");
-    binding.Bind(0, Chosen(L"Мост 'Старый'", 0, 3.25f), L"2");
+    binding.Bind(0, ChosenObject(L"Стрелочный перевод 12", 12.5f, 0), L"1");
+    binding.Bind(0, ChosenObject(L"Мост 'Старый'", 0, 3.25f), L"2");
 
     const VOpMarkRecord& mark = binding.GetMarks()[0];
     EXPECT_EQ(mark.wayText, L"1;2");
@@ -102,7 +102,7 @@ TEST(OpMarkTexts, BindingTwiceOnTwoWaysPairsEveryObjectWithBothWays) {
     EXPECT_EQ(binding.GetPending()[1],
               std::wstring(kInsertHead) + L"1 and (ot.stype || ' ' || so.name)='Мост ''Старый''' and sw.code='2'),10)");
 
-    binding.Bind(1, Chosen(L"Изолирующий стык 3Ч"), L"1");
+    binding.Bind(1, ChosenObject(L"Изолирующий стык 3Ч"), L"1");
     EXPECT_EQ(binding.GetExclusion(),
               L"'Стрелочный перевод 12 1;2','Мост ''Старый'' 1;2','Изолирующий стык 3Ч 1'");
     EXPECT_EQ(binding.GetMarks()[1].height, 0);
@@ -118,8 +118,8 @@ TEST(OpMarkTexts, BindingTwiceOnTwoWaysPairsEveryObjectWithBothWays) {
 
 TEST(OpMarkTexts, UnbindingTheTrailQuotesItsFileName) {
     VOpMarkBinding binding(nullptr, L"O'Brien.s4f", L"1", L"1", {Mark(L"1", L"М1", 0), Mark(L"2", L"М2", 0)});
-    binding.Bind(0, Chosen(L"A", 1, 1), L"1");
-    binding.Bind(1, Chosen(L"B"), L"2");
+    binding.Bind(0, ChosenObject(L"A", 1, 1), L"1");
+    binding.Bind(1, ChosenObject(L"B"), L"2");
     binding.UnbindAll();
     EXPECT_EQ(binding.GetPending().back(),
               L"delete from STW_OPMARK_TO_POINT where STW_OPMARK_ID in (select sm.id from STW_OPMARK sm inner join "
@@ -133,7 +133,7 @@ TEST(OpMarkTexts, IdsThatAreNotNumbersNeverReachTheStatements) {
     for (const wchar_t* bad : {L"", L"1 or 1=1", L"1);delete from STW_OPMARK", L"abc", L"1,5"}) {
         SCOPED_TRACE(WStringToUTF8(bad));
         VOpMarkBinding badMark(nullptr, L"t", L"1", L"1", {Mark(bad, L"М1", 0)});
-        EXPECT_EQ(Thrown([&] { badMark.Bind(0, Chosen(L"A", 5), L"1"); }),
+        EXPECT_EQ(Thrown([&] { badMark.Bind(0, ChosenObject(L"A", 5), L"1"); }),
                   std::wstring(L"Идентификатор метки не является числом: ") + bad);
         EXPECT_EQ(Thrown([&] { badMark.Unbind(0); }), std::wstring(L"Идентификатор метки не является числом: ") + bad);
         // Nothing changed and nothing was queued.
@@ -142,7 +142,7 @@ TEST(OpMarkTexts, IdsThatAreNotNumbersNeverReachTheStatements) {
         EXPECT_TRUE(badMark.GetPending().empty());
 
         VOpMarkBinding badPark(nullptr, L"t", bad, L"1", {Mark(L"1", L"М1", 0)});
-        EXPECT_EQ(Thrown([&] { badPark.Bind(0, Chosen(L"A"), L"1"); }),
+        EXPECT_EQ(Thrown([&] { badPark.Bind(0, ChosenObject(L"A"), L"1"); }),
                   std::wstring(L"Идентификатор парка не является числом: ") + bad);
         EXPECT_TRUE(badPark.GetPending().empty());
         EXPECT_EQ(Thrown([&] { ObjectListSql(L"1", bad, L""); }),
@@ -303,9 +303,9 @@ TEST_F(StationBinding, AFailedObjectQueryRollsItsTransactionBack) {
 
 TEST_F(StationBinding, QueuedStatementsAreStoredTogether) {
     VOpMarkBinding binding(database_, L"trail'1.s4f", L"1", L"1", TrailMarks());
-    binding.Bind(0, Chosen(L"Стрелочный перевод 12"), L"1");
-    binding.Bind(0, Chosen(L"Искусственное сооружение Мост 'Старый'"), L"1");
-    binding.Bind(1, Chosen(L"Стрелочный перевод 12"), L"2");
+    binding.Bind(0, ChosenObject(L"Стрелочный перевод 12"), L"1");
+    binding.Bind(0, ChosenObject(L"Искусственное сооружение Мост 'Старый'"), L"1");
+    binding.Bind(1, ChosenObject(L"Стрелочный перевод 12"), L"2");
     binding.Store();
     EXPECT_TRUE(binding.GetPending().empty());
     EXPECT_EQ(Links(), (Texts{L"1:1", L"1:3", L"2:4", L"3:1"}));
@@ -321,9 +321,9 @@ TEST_F(StationBinding, QueuedStatementsAreStoredTogether) {
 
 TEST_F(StationBinding, AFailingStatementRollsBackTheWholeQueueAndKeepsIt) {
     VOpMarkBinding binding(database_, L"trail'1.s4f", L"1", L"1", TrailMarks());
-    binding.Bind(0, Chosen(L"Стрелочный перевод 12"), L"1");
+    binding.Bind(0, ChosenObject(L"Стрелочный перевод 12"), L"1");
     // No such object on the way: the insert gets no point and is refused.
-    binding.Bind(1, Chosen(L"Стрелочный перевод 99"), L"1");
+    binding.Bind(1, ChosenObject(L"Стрелочный перевод 99"), L"1");
     const std::deque<std::wstring> queued = binding.GetPending();
     EXPECT_NE(Thrown([&] { binding.Store(); }), L"");
     EXPECT_EQ(Links(), (Texts{L"3:1"}));
@@ -475,8 +475,8 @@ TEST_F(StationBinding, BindingDialogStoresOnOKAndDropsOnCancel) {
 
 TEST_F(StationBinding, BindingDialogStaysOpenWhenTheBindingsAreRolledBack) {
     VOpMarkBindingDialog dialog(nullptr, database_, L"trail'1.s4f", L"1", L"1", TrailMarks());
-    dialog.GetBinding().Bind(0, Chosen(L"Стрелочный перевод 12"), L"1");
-    dialog.GetBinding().Bind(1, Chosen(L"Стрелочный перевод 99"), L"1");
+    dialog.GetBinding().Bind(0, ChosenObject(L"Стрелочный перевод 12"), L"1");
+    dialog.GetBinding().Bind(1, ChosenObject(L"Стрелочный перевод 99"), L"1");
     dialog.Show();
     dialog.SetReturnCode(0);
     ModalAnswers().Answer(wxID_OK);

@@ -23,7 +23,7 @@ namespace {
 using testing_support::ReadBytes;
 using ui_testing::ModalAnswers;
 
-void Press(VOptionsDialog* dialog, int id) {
+void PressOn(VOptionsDialog* dialog, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(dialog->FindWindow(id));
     dialog->GetEventHandler()->ProcessEvent(click);
@@ -101,7 +101,7 @@ TEST_F(OptionsDialog, CancelKeepsTheLiveSetAndItsFileApplyWritesAtOnce) {
     EXPECT_EQ(Run([](VOptionsDialog* d) {
                   Set(d, "OPEN_COMMAND", L"  xdg-open %f\t");
                   Set(d, "REPORT_FILE_FORMAT", L"XML");
-                  Press(d, wxID_APPLY);
+                  PressOn(d, wxID_APPLY);
                   EXPECT_EQ(d->GetReturnCode(), 0);
                   Set(d, "OPEN_COMMAND", L"later");
                   return int(wxID_CANCEL);
@@ -121,7 +121,7 @@ TEST_F(OptionsDialog, DefaultsReachTheLiveSetOnlyWhenSaved) {
     const std::string mine = ReadBytes(File());
 
     EXPECT_EQ(Run([](VOptionsDialog* d) {
-                  Press(d, ID_OPTIONS_DEFAULTS);
+                  PressOn(d, ID_OPTIONS_DEFAULTS);
                   EXPECT_EQ(Shown(d, "OPEN_COMMAND"), L"");
                   return int(wxID_CANCEL);
               }),
@@ -130,9 +130,9 @@ TEST_F(OptionsDialog, DefaultsReachTheLiveSetOnlyWhenSaved) {
     EXPECT_EQ(live_.GetOption(L"OPEN_COMMAND").GetValue(), L"mine");
 
     EXPECT_EQ(Run([](VOptionsDialog* d) {
-                  Press(d, ID_OPTIONS_DEFAULTS);
+                  PressOn(d, ID_OPTIONS_DEFAULTS);
                   EXPECT_TRUE(AllCollapsed(d));
-                  Press(d, wxID_OK);
+                  PressOn(d, wxID_OK);
                   return d->GetReturnCode();
               }),
               wxID_OK);
@@ -160,7 +160,7 @@ TEST_F(OptionsDialog, ImportFillsTheWorkingCopyFromAPartialFile) {
         Set(d, "REPORT_FILE_FORMAT", L"XML");
         d->GetGrid()->Expand(wxS("Ведомости"));
         AnswerFileDialog(Path("part"));
-        Press(d, ID_OPTIONS_IMPORT);
+        PressOn(d, ID_OPTIONS_IMPORT);
         EXPECT_EQ(Shown(d, "OPEN_MODE"), L"Произвольная команда");
         EXPECT_EQ(Shown(d, "CHART_IMAGE_FORMAT"), L"PNG");
         EXPECT_EQ(Shown(d, "OPEN_COMMAND"), L"before");
@@ -177,7 +177,7 @@ TEST_F(OptionsDialog, ExportWritesTheShownValuesAndLeavesTheLiveSet) {
         Set(d, "OPEN_COMMAND", L" typed ");
         Set(d, "UI_THEME", L"тёмная");
         AnswerFileDialog(Path("exported"));
-        Press(d, ID_OPTIONS_EXPORT);
+        PressOn(d, ID_OPTIONS_EXPORT);
         return int(wxID_CANCEL);
     });
     const std::string exported = ReadBytes(Path("exported"));
@@ -194,14 +194,14 @@ TEST_F(OptionsDialog, UnwritableFilesAreShownAndTheDialogStaysOpen) {
     Run(nowhere, [&](VOptionsDialog* d) {
         Set(d, "OPEN_COMMAND", L"a");
         ModalAnswers().Answer(wxID_OK);
-        Press(d, wxID_OK);
+        PressOn(d, wxID_OK);
         EXPECT_EQ(d->GetReturnCode(), 0);
         ModalAnswers().TakeSeen();
         // A folder of that name: not even root can write the file.
         boost::filesystem::create_directories(Path("taken"));
         AnswerFileDialog(Path("taken"));
         ModalAnswers().Answer(wxID_OK);
-        Press(d, ID_OPTIONS_EXPORT);
+        PressOn(d, ID_OPTIONS_EXPORT);
         const auto seen = ModalAnswers().TakeSeen();
         EXPECT_EQ(seen.size(), 2u);
         if (!seen.empty()) {
@@ -229,7 +229,7 @@ TEST_F(OptionsDialog, TheEkasuiWagonIdentifierIsChecked) {
         const int result = Run(detect, [&](VOptionsDialog* d) {
             Set(d, "VPS_EKASUI", c.typed);
             if (!c.accepted) ModalAnswers().Answer(wxID_OK);
-            Press(d, wxID_OK);
+            PressOn(d, wxID_OK);
             return d->GetReturnCode() ? d->GetReturnCode() : int(wxID_CANCEL);
         });
         const auto seen = ModalAnswers().TakeSeen();

@@ -28,7 +28,7 @@ VDataSourceEntry Section() {
 
 // A list named "Мой список" with the first `count` of three sections, added
 // in reverse of their sorted order.
-VDataSourceList List(size_t count) {
+VDataSourceList SourceList(size_t count) {
     VDataSourceEntry entries[3] = {Section(), Section(), Section()};
     entries[1].way_code = L"2";
     entries[1].range = VKmRange(3, 999.9f, 4, 0);
@@ -241,7 +241,7 @@ TEST(RailwayTexts, EachLevelGivesItsQueriesAndCaption) {
         L"t.date_trail)) or t.end_abs < (select abscoord from get_abscoord_fast(w.id, ds.start_km, ds.start_m, "
         L"t.date_trail))) order by t.date_trail descending",
         L"24601-1 100 км 126 м - 200 км 0 м"},
-    {"empty list", [] { return SectionListQueries(List(0)); },
+    {"empty list", [] { return SectionListQueries(SourceList(0)); },
         L"select ADM_DIRECTION.code as direction_code, ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, "
         L"0 as start_km, 0 as start_m, 0 as end_km, 0 as end_m, 0 as start_abs, 0 as end_abs  from ADM_WAY "
         L"inner join ADM_DIRECTION on ADM_WAY.ADM_DIRECTION_ID=ADM_DIRECTION.id where 1<0 ",
@@ -252,7 +252,7 @@ TEST(RailwayTexts, EachLevelGivesItsQueriesAndCaption) {
         L"ADM_WAY w on w.id=t.ADM_WAY_ID inner join ADM_DIRECTION d on d.id=w.ADM_DIRECTION_ID where "
         L"1<0",
         L"Мой список"},
-    {"list of three", [] { return SectionListQueries(List(3)); },
+    {"list of three", [] { return SectionListQueries(SourceList(3)); },
         L"select ADM_DIRECTION.code as direction_code, ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, "
         L"100 as start_km, 125 as start_m, 200 as end_km, 0 as end_m, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, "
         L"100, 125, current_date)) as integer) as start_abs, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, "

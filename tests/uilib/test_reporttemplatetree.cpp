@@ -35,7 +35,7 @@ void Write(const std::string& folder, const std::string& name, const std::string
 }
 
 // The tree as "group/name" lines, groups and templates in tree order.
-std::vector<std::string> Items(const VReportTemplateTree& tree) {
+std::vector<std::string> TreeItems(const VReportTemplateTree& tree) {
     std::vector<std::string> items;
     wxTreeItemIdValue groups, names;
     for (wxTreeItemId g = tree.GetFirstChild(tree.GetRootId(), groups); g.IsOk();
@@ -46,7 +46,7 @@ std::vector<std::string> Items(const VReportTemplateTree& tree) {
     return items;
 }
 
-wxTreeItemId Find(const VReportTemplateTree& tree, const wxString& text) {
+wxTreeItemId FindItem(const VReportTemplateTree& tree, const wxString& text) {
     wxTreeItemIdValue groups, names;
     for (wxTreeItemId g = tree.GetFirstChild(tree.GetRootId(), groups); g.IsOk();
          g = tree.GetNextChild(tree.GetRootId(), groups)) {
@@ -58,7 +58,7 @@ wxTreeItemId Find(const VReportTemplateTree& tree, const wxString& text) {
 }
 
 // A left click as the mouse gives it: on the item's icon or on its label.
-void Click(VReportTemplateTree& tree, const wxTreeItemId& item, bool onIcon) {
+void ClickItem(VReportTemplateTree& tree, const wxTreeItemId& item, bool onIcon) {
     wxRect label;
     tree.GetBoundingRect(item, label, true);
     const wxPoint at = onIcon ? wxPoint(label.x - 8, label.y + label.height / 2)
@@ -98,7 +98,7 @@ TEST_F(TemplateFolders, LoadsBothFoldersInOrderAndLogsWhatItLeavesOut) {
     tree->Load(UTF8ToWString(Program()), UTF8ToWString(User()), L"", false);
 
     // By group, then name, in UTF-16 code units: Ё before А, capitals first.
-    EXPECT_EQ(Items(*tree), (std::vector<std::string>{"Ёлки/Скрытый", "Группа/Альфа", "Группа/Бета", "Другая/Бета",
+    EXPECT_EQ(TreeItems(*tree), (std::vector<std::string>{"Ёлки/Скрытый", "Группа/Альфа", "Группа/Бета", "Другая/Бета",
                                                       "Остальные/Без группы", "группа/Заглавный"}));
     // The parser's own messages about the broken file come first.
     auto errors = log.Lines(1);
@@ -147,7 +147,7 @@ TEST_F(TemplateFolders, TheFilterIsASubstringInAnyCase) {
                  {L"", {"Остальные/База", "Остальные/Всё", "Остальные/Станции"}}};
     for (const auto& c : cases) {
         tree->Load(UTF8ToWString(Program()), L"", c.filter, false);
-        EXPECT_EQ(Items(*tree), c.items) << WStringToUTF8(c.filter);
+        EXPECT_EQ(TreeItems(*tree), c.items) << WStringToUTF8(c.filter);
         EXPECT_EQ(tree->GetTemplates().size(), 3u);
     }
 }
@@ -161,30 +161,30 @@ TEST_F(TemplateFolders, ClicksTickTemplatesAndToggleGroups) {
     auto* tree = new VReportTemplateTree(&frame, wxID_ANY);
     tree->Load(UTF8ToWString(Program()), L"", L"", false);
     frame.Show();
-    const wxTreeItemId group = Find(*tree, wxS("Г1")), first = Find(*tree, wxS("Первый")),
-                       second = Find(*tree, wxS("Второй"));
+    const wxTreeItemId group = FindItem(*tree, wxS("Г1")), first = FindItem(*tree, wxS("Первый")),
+                       second = FindItem(*tree, wxS("Второй"));
 
     // The group's icon opens and closes it; its label does nothing.
     EXPECT_FALSE(tree->IsExpanded(group));
-    Click(*tree, group, false);
+    ClickItem(*tree, group, false);
     EXPECT_FALSE(tree->IsExpanded(group));
     EXPECT_FALSE(tree->GetSelection().IsOk() && tree->GetSelection() == group);
-    Click(*tree, group, true);
+    ClickItem(*tree, group, true);
     EXPECT_TRUE(tree->IsExpanded(group));
     EXPECT_EQ(tree->GetItemImage(group), VReportTemplateTree::IMAGE_EXPANDED);
     EXPECT_FALSE(tree->GetSelection().IsOk() && tree->GetSelection() == group);
 
     // The label selects without ticking; the check box ticks and selects.
-    Click(*tree, first, false);
+    ClickItem(*tree, first, false);
     EXPECT_EQ(tree->GetSelection(), first);
     EXPECT_EQ(tree->GetCurrentReport()->GetName(), L"Первый");
     EXPECT_FALSE(tree->HasCheckedReports());
-    Click(*tree, second, true);
+    ClickItem(*tree, second, true);
     EXPECT_EQ(tree->GetItemImage(second), VReportTemplateTree::IMAGE_TICKED);
     EXPECT_EQ(tree->GetCurrentReport()->GetName(), L"Второй");
     ASSERT_EQ(tree->GetCheckedReports().size(), 1u);
     EXPECT_EQ(tree->GetCheckedReports()[0]->GetName(), L"Второй");
-    Click(*tree, second, true);
+    ClickItem(*tree, second, true);
     EXPECT_EQ(tree->GetItemImage(second), VReportTemplateTree::IMAGE_UNTICKED);
     EXPECT_FALSE(tree->HasCheckedReports());
     EXPECT_EQ(tree->GetCurrentReport()->GetName(), L"Второй");
@@ -198,7 +198,7 @@ TEST_F(TemplateFolders, ClicksTickTemplatesAndToggleGroups) {
     tree->GetEventHandler()->ProcessEvent(space);
     EXPECT_FALSE(tree->HasCheckedReports());
 
-    Click(*tree, group, true);
+    ClickItem(*tree, group, true);
     EXPECT_FALSE(tree->IsExpanded(group));
     EXPECT_EQ(tree->GetItemImage(group), VReportTemplateTree::IMAGE_COLLAPSED);
 }
@@ -247,7 +247,7 @@ TEST_F(ReportSelection, ExecuteFollowsTheTicksAndValuesSurviveSwitching) {
         return execute->IsEnabled();
     };
     EXPECT_FALSE(updated());
-    const wxTreeItemId first = Find(*tree, wxS("Первый")), second = Find(*tree, wxS("Второй"));
+    const wxTreeItemId first = FindItem(*tree, wxS("Первый")), second = FindItem(*tree, wxS("Второй"));
     tree->Expand(tree->GetItemParent(first));
 
     tree->SelectItem(first);
@@ -279,11 +279,11 @@ TEST_F(ReportSelection, ExecuteFollowsTheTicksAndValuesSurviveSwitching) {
     EXPECT_EQ(grid->GetCellValue(0, 0), wxS("три"));
     EXPECT_EQ(tree->GetCurrentReport()->GetParameterValue(0), L"три");
 
-    Click(*tree, second, true);
+    ClickItem(*tree, second, true);
     EXPECT_TRUE(updated());
-    Click(*tree, second, true);
+    ClickItem(*tree, second, true);
     EXPECT_FALSE(updated());
-    Click(*tree, first, true);
+    ClickItem(*tree, first, true);
     ASSERT_EQ(dialog.GetSelectedReports().size(), 1u);
     EXPECT_EQ(dialog.GetSelectedReports()[0]->GetName(), L"Первый");
     dialog.Hide();

@@ -25,7 +25,7 @@ wxGrid* Grid(wxWindow* dialog) {
     return Find<wxGrid>(dialog, [](wxGrid*) { return true; });
 }
 
-std::vector<std::wstring> Row(wxGrid* grid, int row) {
+std::vector<std::wstring> GridRow(wxGrid* grid, int row) {
     std::vector<std::wstring> cells;
     for (int column = 0; column < grid->GetNumberCols(); ++column)
         cells.push_back(grid->GetCellValue(row, column).ToStdWstring());
@@ -60,11 +60,11 @@ TEST_F(ExportConfirmation, OneRowPerFileWithARedCellForACyrillicCarId) {
     for (int column = 0; column < 7; ++column) labels.push_back(grid->GetColLabelValue(column).ToStdWstring());
     EXPECT_EQ(labels, (std::vector<std::wstring>{L"Имя файла", L"Производитель", L"Название ВПС", L"ID вагона",
                                                  L"Источник ШК", L"Источник зазоров", L"Источник температуры"}));
-    EXPECT_EQ(Row(grid, 0), (std::vector<std::wstring>{L"ride1.z7f", L"ВЕЛОРН", L"ЦНИИ-4", L"ДС17", L"спереди", L"ППР",
+    EXPECT_EQ(GridRow(grid, 0), (std::vector<std::wstring>{L"ride1.z7f", L"ВЕЛОРН", L"ЦНИИ-4", L"ДС17", L"спереди", L"ППР",
                                                        L"Радиоавионика"}));
-    EXPECT_EQ(Row(grid, 1), (std::vector<std::wstring>{L"ride2.z7f", L"РАДИОАВИОНИКА", L"ЭРА-2", L"X42", L"спереди",
+    EXPECT_EQ(GridRow(grid, 1), (std::vector<std::wstring>{L"ride2.z7f", L"РАДИОАВИОНИКА", L"ЭРА-2", L"X42", L"спереди",
                                                        L"ППР", L"Радиоавионика"}));
-    EXPECT_EQ(Row(grid, 2), (std::vector<std::wstring>{L"missing.z7f", L"РАДИОАВИОНИКА", L"ЭРА-2", L"7781",
+    EXPECT_EQ(GridRow(grid, 2), (std::vector<std::wstring>{L"missing.z7f", L"РАДИОАВИОНИКА", L"ЭРА-2", L"7781",
                                                        L"спереди", L"ППР", L"Радиоавионика"}));
     EXPECT_EQ(grid->GetCellBackgroundColour(0, 3), wxColour(255, 0, 0));
     for (auto [row, column] : {std::pair{1, 3}, {2, 3}, {0, 2}})
@@ -115,7 +115,7 @@ TEST_F(ExportConfirmation, ExportDialogEndsAsTheConfirmationAnswered) {
         ui_testing::ModalAnswers().Answer(wxID_NONE);  // the export dialog itself
         ui_testing::ModalAnswers().Answer([&shown, answer](wxDialog* confirmation) {
             wxGrid* grid = Grid(confirmation);
-            for (int row = 0; grid && row < grid->GetNumberRows(); ++row) shown.push_back(Row(grid, row)[0]);
+            for (int row = 0; grid && row < grid->GetNumberRows(); ++row) shown.push_back(GridRow(grid, row)[0]);
             return answer;
         });
         dialog.CallAfter([&] { Click(&dialog, wxID_OK); });

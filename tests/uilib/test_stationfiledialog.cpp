@@ -27,7 +27,7 @@ using Texts = std::vector<std::wstring>;
 
 namespace {
 
-wxComboBox* List(wxWindow* dialog, int id) { return dynamic_cast<wxComboBox*>(dialog->FindWindow(id)); }
+wxComboBox* ComboList(wxWindow* dialog, int id) { return dynamic_cast<wxComboBox*>(dialog->FindWindow(id)); }
 
 // The read-only text controls: the station file name first, the INM path second.
 wxTextCtrl* Text(wxWindow* dialog, int index) {
@@ -37,8 +37,8 @@ wxTextCtrl* Text(wxWindow* dialog, int index) {
     return nullptr;
 }
 
-void Choose(wxWindow* dialog, int id, const std::wstring& entry) {
-    wxComboBox* box = List(dialog, id);
+void ChooseEntry(wxWindow* dialog, int id, const std::wstring& entry) {
+    wxComboBox* box = ComboList(dialog, id);
     ASSERT_NE(box, nullptr) << id;
     const int index = box->FindString(entry, true);
     ASSERT_NE(index, wxNOT_FOUND) << WStringToUTF8(entry);
@@ -89,7 +89,7 @@ protected:
         ui_testing::ModalAnswers().Clear();
     }
 
-    Texts Entries(int id) { return Items(List(dialog_.get(), id)); }
+    Texts Entries(int id) { return Items(ComboList(dialog_.get(), id)); }
     std::wstring FileNameText() { return Text(dialog_.get(), 0)->GetValue().ToStdWstring(); }
     const VStationFileName& Record() { return dialog_->GetStationFileName(); }
     // Answers the INM file dialog with the file (created) or cancels it
@@ -134,18 +134,18 @@ TEST_F(StationFileDialog, ChoosingARoadFillsEveryListAndProposesAName) {
     EXPECT_EQ(Entries(ID_STATION_FILE_ROAD), (Texts{L"11 - Беспарковая", L"10 - Октябрьская", L"9' - Северная"}));
     for (int id : {ID_STATION_FILE_STATION, ID_STATION_FILE_PARK, ID_STATION_FILE_WAY}) {
         EXPECT_TRUE(Entries(id).empty());
-        EXPECT_FALSE(List(dialog_.get(), id)->IsEnabled());
+        EXPECT_FALSE(ComboList(dialog_.get(), id)->IsEnabled());
     }
     ExpectNoName();
 
-    Choose(dialog_.get(), ID_STATION_FILE_ROAD, L"10 - Октябрьская");
+    ChooseEntry(dialog_.get(), ID_STATION_FILE_ROAD, L"10 - Октябрьская");
     // Only the stations that have parks; each list's first entry chosen.
     EXPECT_EQ(Entries(ID_STATION_FILE_STATION), (Texts{L"S1 - Бологое", L"S4 - Депо"}));
     EXPECT_EQ(Entries(ID_STATION_FILE_PARK), (Texts{L"Парк А", L"Парк Б"}));
     EXPECT_EQ(Entries(ID_STATION_FILE_WAY), (Texts{L"1п", L"2п"}));
     for (int id : {ID_STATION_FILE_STATION, ID_STATION_FILE_PARK, ID_STATION_FILE_WAY}) {
-        EXPECT_TRUE(List(dialog_.get(), id)->IsEnabled());
-        EXPECT_EQ(List(dialog_.get(), id)->GetSelection(), 0);
+        EXPECT_TRUE(ComboList(dialog_.get(), id)->IsEnabled());
+        EXPECT_EQ(ComboList(dialog_.get(), id)->GetSelection(), 0);
     }
     EXPECT_EQ(Record().roadCode, L"10");
     EXPECT_EQ(Record().stationCode, L"S1");
@@ -157,7 +157,7 @@ TEST_F(StationFileDialog, ChoosingARoadFillsEveryListAndProposesAName) {
     EXPECT_EQ(Record().path.GetFullPath(), stationFolder_ + L"/" + name);
     EXPECT_FALSE(CreateEnabled(dialog_.get())) << "no INM file yet";
 
-    Choose(dialog_.get(), ID_STATION_FILE_WAY, L"2п");
+    ChooseEntry(dialog_.get(), ID_STATION_FILE_WAY, L"2п");
     EXPECT_EQ(FileNameText().rfind(L"StS1_2п_", 0), 0u);
     AnswerInm("source.inm");
     EXPECT_EQ(Text(dialog_.get(), 1)->GetValue().ToStdWstring(), stationFolder_ + L"/source.inm");
@@ -165,13 +165,13 @@ TEST_F(StationFileDialog, ChoosingARoadFillsEveryListAndProposesAName) {
     EXPECT_TRUE(CreateEnabled(dialog_.get()));
 
     // Another station whose park has no ways: what lay below is emptied.
-    Choose(dialog_.get(), ID_STATION_FILE_STATION, L"S4 - Депо");
+    ChooseEntry(dialog_.get(), ID_STATION_FILE_STATION, L"S4 - Депо");
     EXPECT_EQ(Entries(ID_STATION_FILE_PARK), (Texts{L"Парк В"}));
     EXPECT_TRUE(Entries(ID_STATION_FILE_WAY).empty());
-    EXPECT_FALSE(List(dialog_.get(), ID_STATION_FILE_WAY)->IsEnabled());
+    EXPECT_FALSE(ComboList(dialog_.get(), ID_STATION_FILE_WAY)->IsEnabled());
     ExpectNoName();
     // The first station again: a name, and with the INM file kept, "Создать".
-    Choose(dialog_.get(), ID_STATION_FILE_STATION, L"S1 - Бологое");
+    ChooseEntry(dialog_.get(), ID_STATION_FILE_STATION, L"S1 - Бологое");
     EXPECT_EQ(FileNameText().rfind(L"StS1_1п_", 0), 0u);
     EXPECT_TRUE(CreateEnabled(dialog_.get()));
 
@@ -186,7 +186,7 @@ TEST_F(StationFileDialog, ChoosingARoadFillsEveryListAndProposesAName) {
 // The road of the texts with apostrophes: every text goes into the
 // statements quoted, so nothing fails and no error is shown.
 TEST_F(StationFileDialog, TextsWithApostrophesAreQuoted) {
-    Choose(dialog_.get(), ID_STATION_FILE_ROAD, L"9' - Северная");
+    ChooseEntry(dialog_.get(), ID_STATION_FILE_ROAD, L"9' - Северная");
     EXPECT_EQ(Entries(ID_STATION_FILE_STATION), (Texts{L"S'2 - Ап'ост"}));
     EXPECT_EQ(Entries(ID_STATION_FILE_PARK), (Texts{L"П'арк"}));
     EXPECT_EQ(Entries(ID_STATION_FILE_WAY), (Texts{L"3'"}));
@@ -202,13 +202,13 @@ TEST_F(StationFileDialog, CreateNeedsBothNamesInEitherOrder) {
     EXPECT_EQ(Text(dialog_.get(), 1)->GetValue(), wxString());
     AnswerInm("first.inm");
     EXPECT_FALSE(CreateEnabled(dialog_.get())) << "no station file name yet";
-    Choose(dialog_.get(), ID_STATION_FILE_ROAD, L"10 - Октябрьская");
+    ChooseEntry(dialog_.get(), ID_STATION_FILE_ROAD, L"10 - Октябрьская");
     EXPECT_TRUE(CreateEnabled(dialog_.get()));
     // A road whose stations have no parks: an empty, disabled station list.
-    Choose(dialog_.get(), ID_STATION_FILE_ROAD, L"11 - Беспарковая");
+    ChooseEntry(dialog_.get(), ID_STATION_FILE_ROAD, L"11 - Беспарковая");
     EXPECT_TRUE(Entries(ID_STATION_FILE_STATION).empty());
-    EXPECT_FALSE(List(dialog_.get(), ID_STATION_FILE_STATION)->IsEnabled());
-    EXPECT_FALSE(List(dialog_.get(), ID_STATION_FILE_PARK)->IsEnabled());
+    EXPECT_FALSE(ComboList(dialog_.get(), ID_STATION_FILE_STATION)->IsEnabled());
+    EXPECT_FALSE(ComboList(dialog_.get(), ID_STATION_FILE_PARK)->IsEnabled());
     ExpectNoName();
 }
 
@@ -272,7 +272,7 @@ TEST_F(StationFileErrors, TheDialogShowsAFailedRoadList) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, wxString(L"Ошибка"));
     EXPECT_TRUE(seen[0].message.Contains(L"ADM_ROAD")) << seen[0].message.utf8_string();
-    EXPECT_TRUE(Items(List(&dialog, ID_STATION_FILE_ROAD)).empty());
+    EXPECT_TRUE(Items(ComboList(&dialog, ID_STATION_FILE_ROAD)).empty());
     EXPECT_FALSE(dialog.FindWindow(wxID_OK)->IsEnabled());
 }
 

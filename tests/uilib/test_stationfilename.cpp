@@ -11,7 +11,7 @@
 
 namespace {
 
-VStationFileName Chosen(const std::wstring& road, const std::wstring& station, const std::wstring& way) {
+VStationFileName ChosenName(const std::wstring& road, const std::wstring& station, const std::wstring& way) {
     VStationFileName record;
     record.roadCode = road;
     record.stationCode = station;
@@ -25,7 +25,7 @@ VStationFileName Chosen(const std::wstring& road, const std::wstring& station, c
 TEST(StationFileName, TakesTheFirstNumberWithoutAFile) {
     testing_support::TempFolder folder;
     const std::wstring path = UTF8ToWString(folder.Path());
-    VStationFileName record = Chosen(L"10", L"S1", L"1п");
+    VStationFileName record = ChosenName(L"10", L"S1", L"1п");
     record.Build(path, 1700000000);
     EXPECT_EQ(record.path.GetFullPath(), path + L"/StS1_1п_s44we8.s4f");
 
@@ -45,7 +45,7 @@ TEST(StationFileName, NothingWithoutRoadStationAndWayCodes) {
     const std::wstring path = UTF8ToWString(folder.Path());
     const VStationFileName fresh;
     for (const VStationFileName& chosen :
-         {Chosen(L"", L"S1", L"1"), Chosen(L"10", L"", L"1"), Chosen(L"10", L"S1", L"")}) {
+         {ChosenName(L"", L"S1", L"1"), ChosenName(L"10", L"", L"1"), ChosenName(L"10", L"S1", L"")}) {
         VStationFileName record = chosen;
         record.Build(path, 1700000000);
         EXPECT_EQ(record.path.GetFullPath(), fresh.path.GetFullPath());
@@ -54,14 +54,14 @@ TEST(StationFileName, NothingWithoutRoadStationAndWayCodes) {
 }
 
 TEST(StationFileName, AnEmptyFolderGivesABareName) {
-    VStationFileName record = Chosen(L"10", L"S1", L"2");
+    VStationFileName record = ChosenName(L"10", L"S1", L"2");
     record.Build(L"", 1700000000);
     EXPECT_EQ(record.path.GetFullPath(), L"StS1_2_s44we8.s4f");
 }
 
 TEST(StationFileName, NumberIsTheCurrentTimeInSeconds) {
     testing_support::TempFolder folder;
-    VStationFileName record = Chosen(L"10", L"S1", L"2");
+    VStationFileName record = ChosenName(L"10", L"S1", L"2");
     const std::uint32_t before = StationFileTimeNumber();
     record.Build(UTF8ToWString(folder.Path()));
     const std::uint32_t after = StationFileTimeNumber();
@@ -75,7 +75,7 @@ TEST(StationFileName, NumberIsTheCurrentTimeInSeconds) {
 }
 
 TEST(StationFileName, ResetEmptiesTheCodesAndTakesTheHomeFolder) {
-    VStationFileName record = Chosen(L"10", L"S1", L"2");
+    VStationFileName record = ChosenName(L"10", L"S1", L"2");
     record.Build(L"/tmp", 1700000000);
     record.Reset();
     for (const std::wstring* text :

@@ -29,12 +29,6 @@ namespace {
 
 constexpr std::size_t kFirst = 1088;  // the first block header
 
-std::string U32(std::uint32_t v) {
-    std::string bytes(4, '\0');
-    PutU32(bytes, 0, v);
-    return bytes;
-}
-
 // The block header the writer makes, times (bytes 40 to 71) left zero.
 std::string Header(std::uint32_t stored, std::uint32_t type, std::uint32_t flags, std::uint32_t count,
                    std::uint32_t size, std::uint32_t element, std::uint32_t user, std::uint32_t crc,

@@ -20,12 +20,6 @@ using namespace z7test;
 
 namespace {
 
-std::string U32(std::uint32_t v) {
-    std::string bytes(4, '\0');
-    PutU32(bytes, 0, v);
-    return bytes;
-}
-
 std::string NewFileHeader() {
     std::string bytes = std::string("Z7F\0", 4) + U32(3) + U32(64) + U32(1) + U32(1) + U32(0) + U32(0) + U32(1020);
     return bytes + std::string(1088 - bytes.size(), '\0');

@@ -69,7 +69,7 @@ std::uint64_t EntrySize(const Entry& e) {
 
 // The block as another writer may leave it (a key at least); cut short by
 // `cut` bytes, at most all but one.
-void MakeBlock(VDataBlock& block, const std::vector<Entry>& entries, std::uint64_t cut = 0) {
+void MakeKeyedBlock(VDataBlock& block, const std::vector<Entry>& entries, std::uint64_t cut = 0) {
     std::uint64_t size = 0;
     for (const Entry& e : entries) size += EntrySize(e);
     ASSERT_TRUE(block.Create(19, kStructuredElements, size, entries.size(), 0, 0, true, false));
@@ -130,7 +130,7 @@ void ExpectSameAsStore(const VTagStore& store, const VKeyedRecords& keyed, std::
 void ExpectSameReading(const std::vector<Entry>& entries, std::uint64_t records, std::uint64_t cut = 0,
                        const std::vector<std::wstring>& fields = kFields) {
     VDataBlock block;
-    MakeBlock(block, entries, cut);
+    MakeKeyedBlock(block, entries, cut);
     VTagStore store;
     VKeyedRecords keyed(fields, kSingles);
     const bool parsed = store.Parse(block);

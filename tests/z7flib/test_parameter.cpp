@@ -92,19 +92,19 @@ TEST(ParameterArrays, RefusedBlocksKeepNothing) {
 
 TEST(ParameterArrays, ElementCodeIsNotLookedAt) {
     RideFile ride;
-    ASSERT_TRUE(SaveRecords(ride.file, kType, 3, Bytes(std::vector<std::uint32_t>{0x3FC00000u}), 1, 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 3, ValueBytes(std::vector<std::uint32_t>{0x3FC00000u}), 1, 4));
     VParameter p;
     ASSERT_TRUE(p.Load(ride.file, kType));
     EXPECT_EQ(p.At(0), 1.5f);
     // A loaded array is not read again.
-    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(std::vector<float>{2, 3}), 2, 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, ValueBytes(std::vector<float>{2, 3}), 2, 4));
     EXPECT_TRUE(p.Load(ride.file, kType));
     EXPECT_EQ(p.GetCount(), 1u);
 }
 
 TEST(ParameterArrays, LoadWithMaskSharesTheMask) {
     RideFile ride;
-    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(std::vector<float>{1, 2, 3}), 3, 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, ValueBytes(std::vector<float>{1, 2, 3}), 3, 4));
     boost::shared_ptr<VParameterCorrupt> mask(new VParameterCorrupt);
     mask->Resize(10);
     VParameter a, b;
@@ -129,9 +129,9 @@ TEST(ParameterArrays, LoadWithMaskSharesTheMask) {
 
 TEST(ParameterArrays, LoadOrConvertTakesSigned16BitSamples) {
     RideFile ride;
-    ASSERT_TRUE(SaveRecords(ride.file, kType, 8, Bytes(std::vector<std::int16_t>{-5, 0, 120}), 3, 2));
-    ASSERT_TRUE(SaveRecords(ride.file, kType + 1, 9, Bytes(std::vector<std::uint16_t>{5}), 1, 2));
-    ASSERT_TRUE(SaveRecords(ride.file, kType + 2, 0, Bytes(std::vector<float>{7.5f}), 1, 4, 3));
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 8, ValueBytes(std::vector<std::int16_t>{-5, 0, 120}), 3, 2));
+    ASSERT_TRUE(SaveRecords(ride.file, kType + 1, 9, ValueBytes(std::vector<std::uint16_t>{5}), 1, 2));
+    ASSERT_TRUE(SaveRecords(ride.file, kType + 2, 0, ValueBytes(std::vector<float>{7.5f}), 1, 4, 3));
     VParameter speed;
     ASSERT_TRUE(speed.LoadOrConvert(ride.file, kType));
     EXPECT_EQ(speed.GetValues(), (std::vector<float>{-5, 0, 120}));
@@ -160,8 +160,8 @@ TEST(ParameterArrays, UncompressedBlocksLoadWithoutACopy) {
     RideFile ride;
     const std::vector<float> values(1 << 20, 2.5f);
     const std::size_t bytes = values.size() * sizeof(float);
-    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(values), values.size(), 4));
-    ASSERT_TRUE(SaveRecords(ride.file, kType + 1, 0, Bytes(values), values.size(), 4, 0, true));
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, ValueBytes(values), values.size(), 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kType + 1, 0, ValueBytes(values), values.size(), 4, 0, true));
     VParameter plain, compressed;
     std::size_t plainBytes = 0, compressedBytes = 0;
     {
@@ -189,7 +189,7 @@ TEST(ParameterArrays, ValuesReadFromTheFilePassTheChecksum) {
     std::vector<float> values(200000);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.5f;
     RideFile ride;
-    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(values), values.size(), 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, ValueBytes(values), values.size(), 4));
     ride.file.Close();
     const std::string intact = testing_support::ReadBytes(ride.path);
     const std::string damaged = ride.folder.File("damaged.z7f");
@@ -225,7 +225,7 @@ TEST(ParameterArrays, ValuesReadFromTheFilePassTheChecksum) {
 TEST(ParameterArrays, AFailedReadKeepsNothing) {
     const std::vector<float> values(300000, 1.25f);
     RideFile ride;
-    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, Bytes(values), values.size(), 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, ValueBytes(values), values.size(), 4));
     ride.file.Close();
     auto platform = std::make_shared<FaultyPlatform>();
     VBaseDataFile file(platform);

@@ -30,8 +30,8 @@ namespace {
 void Fill(VParameter& p, std::vector<float> values) { p.SetValues(std::move(values)); }
 
 // Samples every step metres from 0.
-struct Coords : VAbsCoordData {
-    Coords(std::size_t n, double step) {
+struct StepCoords : VAbsCoordData {
+    StepCoords(std::size_t n, double step) {
         std::vector<double> values(n);
         for (std::size_t i = 0; i < n; ++i) values[i] = i * step;
         SetValues(std::move(values));
@@ -137,7 +137,7 @@ TEST(ParameterStatistics, SlidingWindowMeansMatchRecomputation) {
 }
 
 TEST(ParameterStatistics, Windows) {
-    const Coords coords(21, 1);
+    const StepCoords coords(21, 1);
     VParameter cubes, fourth;
     Fill(cubes, Powers(21, 3));
     Fill(fourth, Powers(21, 4));
@@ -149,7 +149,7 @@ TEST(ParameterStatistics, Windows) {
 
     VParameter p;
     Fill(p, {1, 2, 6, 4, 5});
-    const Coords five(5, 1);
+    const StepCoords five(5, 1);
     EXPECT_EQ(p.GetWindowMean(2, 2, five), 4.0);
     EXPECT_EQ(p.GetDeviationFromWindowMean(2, 2, five), 2.0);
     EXPECT_EQ(p.GetWindowMax(0, 4, five), 2.0);  // samples 0 and 1: the end is left out
@@ -323,7 +323,7 @@ namespace {
 // The bits of a value, every NaN alike: which NaN an operation on two NaNs
 // gives depends on the operand order the compiler chose, which no source
 // fixes.
-std::uint64_t Bits(double v) {
+std::uint64_t CanonicalBits(double v) {
     return std::isnan(v) ? std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN())
                          : std::bit_cast<std::uint64_t>(v);
 }
@@ -425,11 +425,11 @@ TEST(ParameterStatistics, SideBySideMeansAndDeviationsAreThePlainLoopsToTheBit) 
             VParameter::GetStdDevs(params, a, b, means, sds);
             for (std::size_t i = 0; i < params.size(); ++i) {
                 const double mean = PlainValidMean(*params[i], a, b);
-                EXPECT_EQ(Bits(means[i]), Bits(mean)) << "seed " << seed << " channel " << i << " " << a << ".." << b;
-                EXPECT_EQ(Bits(params[i]->GetValidMean(a, b)), Bits(mean)) << i << " " << a << ".." << b;
+                EXPECT_EQ(CanonicalBits(means[i]), CanonicalBits(mean)) << "seed " << seed << " channel " << i << " " << a << ".." << b;
+                EXPECT_EQ(CanonicalBits(params[i]->GetValidMean(a, b)), CanonicalBits(mean)) << i << " " << a << ".." << b;
                 const double sd = PlainStdDev(*params[i], a, b, mean);
-                EXPECT_EQ(Bits(sds[i]), Bits(sd)) << "seed " << seed << " channel " << i << " " << a << ".." << b;
-                EXPECT_EQ(Bits(params[i]->GetStdDev(a, b, -0.0)), Bits(PlainStdDev(*params[i], a, b, -0.0)));
+                EXPECT_EQ(CanonicalBits(sds[i]), CanonicalBits(sd)) << "seed " << seed << " channel " << i << " " << a << ".." << b;
+                EXPECT_EQ(CanonicalBits(params[i]->GetStdDev(a, b, -0.0)), CanonicalBits(PlainStdDev(*params[i], a, b, -0.0)));
             }
         }
     }
@@ -489,9 +489,9 @@ TEST(ParameterStatistics, MeansSideBySideAreEachGetMeanToTheBit) {
             for (std::size_t i = 0; i < count; ++i) {
                 const VParameter& p = *group[i];
                 const double expected = &p == &extra[5] ? twin.GetMean(a, b) : LiteralMean(p.GetValues(), a, b);
-                ASSERT_EQ(Bits(means[i]), Bits(expected)) << count << " together, " << i << " at " << a << ".." << b;
+                ASSERT_EQ(CanonicalBits(means[i]), CanonicalBits(expected)) << count << " together, " << i << " at " << a << ".." << b;
                 if (&p != &extra[5]) {
-                    ASSERT_EQ(Bits(group[i]->GetMean(a, b)), Bits(expected)) << i << " at " << a << ".." << b;
+                    ASSERT_EQ(CanonicalBits(group[i]->GetMean(a, b)), CanonicalBits(expected)) << i << " at " << a << ".." << b;
                 }
             }
         }
@@ -521,8 +521,8 @@ TEST(ParameterStatistics, SideBySideMomentsAreTheAccumulatorsToTheBit) {
                 EXPECT_EQ(moments[i].count, expected.count) << i << " " << a << ".." << b;
                 EXPECT_EQ(single.count, expected.count);
                 for (const VParameterMoments& m : {moments[i], single}) {
-                    EXPECT_EQ(Bits(m.mean), Bits(expected.mean)) << i << " " << a << ".." << b;
-                    EXPECT_EQ(Bits(m.variance), Bits(expected.variance)) << i << " " << a << ".." << b;
+                    EXPECT_EQ(CanonicalBits(m.mean), CanonicalBits(expected.mean)) << i << " " << a << ".." << b;
+                    EXPECT_EQ(CanonicalBits(m.variance), CanonicalBits(expected.variance)) << i << " " << a << ".." << b;
                 }
             }
         }
@@ -546,10 +546,10 @@ TEST(ParameterStatistics, PercentsInRangesAreEachRangesPercentToTheBit) {
                 p->GetPercentsInRanges(a, b, ranges, *excluded, percents);
                 for (std::size_t i = 0; i < std::size(ranges); ++i) {
                     const double expected = PlainPercentInRange(*p, a, b, ranges[i], *excluded);
-                    EXPECT_EQ(Bits(percents[i]), Bits(expected)) << i << " " << a << ".." << b;
+                    EXPECT_EQ(CanonicalBits(percents[i]), CanonicalBits(expected)) << i << " " << a << ".." << b;
                     const double single =
                         p->GetPercentInRange(a, b, ranges[i], [&](std::size_t k) { return !(*excluded)[k]; });
-                    EXPECT_EQ(Bits(single), Bits(expected)) << i << " " << a << ".." << b;
+                    EXPECT_EQ(CanonicalBits(single), CanonicalBits(expected)) << i << " " << a << ".." << b;
                 }
             }
 }
@@ -569,7 +569,7 @@ TEST(ParameterStatistics, SideBySideReadingThrowsPastAShortMask) {
     EXPECT_THROW(VParameter::GetValidMoments(params, 900, 1100, none, moments), std::out_of_range);
     EXPECT_THROW(PlainValidMean(ch.p[5], 900, 1100), std::out_of_range);
     VParameter::GetValidMeans(params, 100, 999, out);
-    EXPECT_EQ(Bits(out[1]), Bits(PlainValidMean(ch.p[5], 100, 999)));
+    EXPECT_EQ(CanonicalBits(out[1]), CanonicalBits(PlainValidMean(ch.p[5], 100, 999)));
 }
 
 // The slope and the second difference as they searched both window ends
@@ -636,7 +636,7 @@ TEST(ParameterStatistics, WindowEndsAreThoseOfTheSearch) {
                 SCOPED_TRACE(testing::Message() << "ride " << ride << " sample " << i << " length " << length);
                 const auto bitsOf = [](auto&& f) {
                     try {
-                        return std::optional<std::uint64_t>(Bits(f()));
+                        return std::optional<std::uint64_t>(CanonicalBits(f()));
                     } catch (const std::exception&) {
                         return std::optional<std::uint64_t>();
                     }
@@ -656,7 +656,7 @@ TEST(ParameterStatistics, LargestWaveInAWindow) {
     // A sine of amplitude 5 and wavelength 20 m, sampled every 0.25 m: its
     // waves run from a crest to a trough, 10 m apart.
     const std::size_t n = 401;
-    const Coords coords(n, 0.25);
+    const StepCoords coords(n, 0.25);
     std::vector<float> values(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = i * 0.25;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::uint32_t kStoreType = 157;
 
-VPicture Picture() {
+VPicture EmptyPicture() {
     VPicture picture;
     picture.sampleIndex = 42;
     picture.camera = 1;
@@ -46,7 +46,7 @@ VTagStore FullStore() {
     store.SetSpeeds(L"speeds", MakeSpeeds(120, 80));
     store.SetTime(L"time", VTime(2024, 2, 29, 23, 59, 58, 7));
     store.SetWayCoord(L"way", VWayCoord(-3, 999.5f));
-    store.SetPicture(L"picture", Picture());
+    store.SetPicture(L"picture", EmptyPicture());
     store.SetRecCount(4);
     return store;
 }
@@ -89,7 +89,7 @@ TEST(TagStore, EveryTypeRoundTripsThroughAFile) {
     EXPECT_EQ(read.GetWayCoord(L"way").m, 999.5f);
     const VPicture& picture = read.GetPicture(L"picture");
     EXPECT_EQ(picture.GetName(), L"Снимок <1>");
-    EXPECT_EQ(picture.image, Picture().image);
+    EXPECT_EQ(picture.image, EmptyPicture().image);
     EXPECT_EQ(picture.sampleIndex, 42u);
     EXPECT_EQ(read.GetRecCount(), 4);
     EXPECT_EQ(read.Find(L"speeds").type, TAG_SPEEDS);

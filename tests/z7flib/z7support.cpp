@@ -132,4 +132,10 @@ void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i));
 }
 
+std::string U32(std::uint32_t v) {
+    std::string bytes(4, '\0');
+    PutU32(bytes, 0, v);
+    return bytes;
+}
+
 }  // namespace z7test

@@ -16,6 +16,13 @@
 
 namespace z7test {
 
+// Block types of the ride file that the tests write or damage, and the offset
+// of the checksum field in a block header.
+constexpr std::uint32_t kSideways = 131;
+constexpr std::uint32_t kHistory = 132;
+constexpr std::uint32_t kOversteps = 210;
+constexpr std::size_t kChecksumField = 76;
+
 inline std::wstring W(const std::string& path) { return StringToWString(path); }
 
 // The message of the VSimpleException that the call throws; "" when it
@@ -92,7 +99,7 @@ bool SaveRecords(VBaseDataFile& file, std::uint32_t type, std::int32_t elementTy
                  bool compress = false);
 // Little-endian values as block data.
 template <class T>
-std::string Bytes(const std::vector<T>& values) {
+std::string ValueBytes(const std::vector<T>& values) {
     return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
 }
 // Whether the first block of the type is mapped in the file.
@@ -119,6 +126,8 @@ std::string DataOf(const VDataBlock& block);
 
 // Little-endian numbers in a byte string.
 std::uint32_t GetU32(const std::string& bytes, std::size_t at);
+// Four little-endian bytes of the value.
+std::string U32(std::uint32_t v);
 void PutU32(std::string& bytes, std::size_t at, std::uint32_t value);
 
 }  // namespace z7test
