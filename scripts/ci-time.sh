@@ -25,7 +25,8 @@ started=$SECONDS
 status=0
 (cd "$work/clone" && CCACHE_DIR="$work/ccache" TRELVIK_BUILD_DIR= bash .ci/run) >"$work/run.log" 2>&1 || status=$?
 elapsed=$((SECONDS - started))
-grep -E '^test: |tests passed|tests failed' "$work/run.log" || true
+# The report lines of the test run and the ten slowest entries under them.
+grep -E '^test: |^  +[0-9]+\.[0-9]+  |tests passed|tests failed' "$work/run.log" || true
 echo "ci-time: .ci/run took $((elapsed / 60)) min $((elapsed % 60)) s and ended with code $status"
 if [ "$status" != 0 ]; then
   echo "ci-time: the last lines of its output:"
