@@ -173,23 +173,8 @@ TEST_F(DbChart, ABarLabelIsCentredOnThePartOfTheBarInsideTheArea) {
     EXPECT_NEAR(ink.back() - ink.front() + 1, TextWidth(L"БББББ"), 2);
 }
 
-// The height of a legend row: the font's, at the base size, as a window
-// rendering measures it.
-cairo_font_extents_t FontExtents() {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* cr = cairo_create(surface);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-    cairo_set_font_face(cr, GetNormalFontFace());
-    cairo_set_font_size(cr, 0.25 * kPixelsPerCm);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return extents;
-}
+// The extents of the normal face at the base size, which set a legend row's height.
+cairo_font_extents_t FontExtents() { return raster::WindowFontExtents(GetNormalFontFace(), 0.25 * kPixelsPerCm); }
 
 // The rows (y) of the page's band 50..150 × 50..350 that hold the colour.
 std::vector<int> ColourRows(const VRGBImage& image, std::uint32_t colour) {
