@@ -28,3 +28,18 @@ endforeach()
 # A resource folder that appears later is found by the next configuration
 # (scripts/test.sh and scripts/run.sh always configure before they build).
 add_custom_target(trelvik_resources ALL DEPENDS ${_trelvik_resource_outputs})
+
+# The installed layout is the build's: the program and its resource folders
+# side by side in one folder under the prefix.
+set(TRELVIK_INSTALL_DIR "lib/trelvik" CACHE STRING
+  "Folder of the installed program and its resource folders, relative to the prefix")
+foreach(_folder IN LISTS TRELVIK_RESOURCE_FOLDERS)
+  if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${_folder}")
+    install(DIRECTORY "${PROJECT_SOURCE_DIR}/${_folder}" DESTINATION "${TRELVIK_INSTALL_DIR}" COMPONENT resources)
+  endif()
+endforeach()
+foreach(_program trelvik trelvik-firstdb)
+  if(TARGET ${_program})
+    install(TARGETS ${_program} RUNTIME DESTINATION "${TRELVIK_INSTALL_DIR}" COMPONENT program)
+  endif()
+endforeach()

@@ -10,7 +10,8 @@
 void VBarGraph::Paint(cairo_t* cr) {
     if (series_->GetCount() == 0) return;
     const VAxes& axes = *axes_;
-    VAreaClip clip(cr, *axes.GetArea(), clip_);
+    const std::shared_ptr<VArea> area = axes.GetArea();
+    VAreaClip clip(cr, *area, clip_);
     size_t first = 0, last = 0;
     if (!GetVisiblePoints(first, last)) return;
     cairo_new_path(cr);
@@ -30,6 +31,11 @@ void VBarGraph::Paint(cairo_t* cr) {
         cairo_path_extents(cr, &left, &top, &right, &bottom);
         cairo_stroke(cr);
         if (showLabels_) {
+            // Centred on the part of the bar that the clip lets show.
+            if (clip_ & kClipLeft) left = std::max(left, 0.0);
+            if (clip_ & kClipWidth) right = std::min(right, area->GetWidth());
+            if (clip_ & kClipTop) top = std::max(top, 0.0);
+            if (clip_ & kClipHeight) bottom = std::min(bottom, area->GetHeight());
             cairo_save(cr);
             cairo_text_extents_t extents;
             const std::wstring label = PrepareLabel(cr, i, extents);

@@ -6,7 +6,8 @@
 #include "grlib/graph.h"
 
 // Bars from x to x + size_x, from the zero line to y, in the outline colour
-// and the fill (second) colour; labels read upwards, centred on the bar.
+// and the fill (second) colour; labels read upwards, centred on the part of
+// the bar that the clip flags let show.
 class VBarGraph : public VStyledGraph {
 public:
     using VStyledGraph::VStyledGraph;

@@ -2,11 +2,14 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 
+#include <algorithm>
+
 #include "baselib/exceptions.h"
 #include "grlib/areaframe.h"
 #include "grlib/axes.h"
 #include "grlib/background.h"
 #include "grlib/bargraphs.h"
+#include "grlib/cairoutil.h"
 #include "grlib/gridlines.h"
 #include "grlib/header.h"
 #include "grlib/legend.h"
@@ -29,7 +32,7 @@ std::shared_ptr<VElement> MakeGraph(const VDBChartSeries& description, const std
     const std::uint32_t color = description.color;
     const std::uint32_t fill = description.fillColor;
     if (type == L"BARCHART")
-        return std::make_shared<VBarGraph>(series, axes, color, fill, kLineWidthMm, kClipNone, true);
+        return std::make_shared<VBarGraph>(series, axes, color, fill, kLineWidthMm, kClipAll, true);
     if (type == L"SQUARE")
         return std::make_shared<VSquareGraph>(series, axes, color, fill, kLineWidthMm, kClipAll, true);
     if (type == L"XTEXT") return std::make_shared<VTextGraph>(series, axes, kLabelVertical, kLabelOutsideBottom);
@@ -38,6 +41,26 @@ std::shared_ptr<VElement> MakeGraph(const VDBChartSeries& description, const std
     if (type == L"STICK")
         return std::make_shared<VStickGraph>(series, axes, color, fill, kLineWidthMm, kClipAll, true);
     throw V_RUNTIME_ERROR(L"Тип графика " + description.type + L" не поддерживается");
+}
+
+// The band below the graph area grows to hold the texts along its bottom
+// edge below the value labels of the x grid lines, up to half the page under
+// the header; the area gives up that height and the Y scale is fitted anew.
+// Texts longer than the band are cut.
+void MakeRoomForBottomTexts(VArea& area, VAxes& axes, const VGridLinesXElement* grid,
+                            const std::vector<std::shared_ptr<VTextGraph>>& texts, double width, double height) {
+    if (texts.empty()) return;
+    VCairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+    VCairoContext cr(cairo_create(surface.get()));
+    const double values = grid ? grid->GetLabelDepth(cr.get()) : 0;
+    double longest = 0;
+    for (const auto& text : texts) longest = std::max(longest, text->GetLabelLength(cr.get()));
+    const double distance = axes.CmToDeviceY(0.1);
+    const double most = std::max(kLabelBand, (height - kHeaderHeight) / 2);
+    const double band = std::clamp(values + longest + 2 * distance, kLabelBand, most);
+    area.SetSize(width - kLabelBand, height - kHeaderHeight - band);
+    axes.FitY();
+    for (const auto& text : texts) text->SetBottomRoom(values, band - values - 2 * distance);
 }
 
 }  // namespace
@@ -78,11 +101,18 @@ void VDBChart::Build(const std::wstring& title, double width, double height) {
     if (showYLines_)
         GetLayer(L"GridLines")
             ->AddElement(std::make_shared<VGridLinesYElement>(axes, showYCoord_, VGridLinesYElement::kLabelsLeft));
-    if (showXLines_) GetLayer(L"GridLines")->AddElement(std::make_shared<VGridLinesXElement>(axes, showXCoord_));
+    std::shared_ptr<VGridLinesXElement> gridX;
+    if (showXLines_) {
+        gridX = std::make_shared<VGridLinesXElement>(axes, showXCoord_);
+        GetLayer(L"GridLines")->AddElement(gridX);
+    }
 
+    std::vector<std::shared_ptr<VTextGraph>> bottomTexts;
     for (const VDBChartSeries& description : series_) {
         auto series = std::make_shared<VQueryData>(database_, transaction_, description.query);
-        GetLayer(L"Graph")->AddElement(MakeGraph(description, series, axes));
+        const std::shared_ptr<VElement> graph = MakeGraph(description, series, axes);
+        if (auto text = std::dynamic_pointer_cast<VTextGraph>(graph)) bottomTexts.push_back(text);
+        GetLayer(L"Graph")->AddElement(graph);
         if (!description.legend.empty()) {
             series->SetName(description.legend);
             legend->AddItem(series, description.color);
@@ -91,4 +121,5 @@ void VDBChart::Build(const std::wstring& title, double width, double height) {
     }
     axes->FitX();
     axes->FitY();
+    MakeRoomForBottomTexts(*graphArea, *axes, gridX.get(), bottomTexts, width, height);
 }

@@ -39,7 +39,9 @@ public:
     const VDBChartSeries& GetSeries(size_t index) const;
 
     // Lays the page out at 96 dots per inch, runs every series' query and fits
-    // the scales to all data. A type outside the five throws "Тип графика %1%
+    // the scales to all data. Every graph is clipped to the graph area; the
+    // band below the area grows to hold the texts of XTEXT series below the
+    // x value labels (up to half the page under the header). A type outside the five throws "Тип графика %1%
     // не поддерживается" (the series before it are built); query errors pass
     // through.
     void Build(const std::wstring& title, double width, double height);

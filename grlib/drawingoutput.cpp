@@ -78,9 +78,17 @@ void VDrawing::RenderRGB(VRGBImage& image) {
     image.data = std::move(data);
 }
 
+// An SVG page states its size in pixels, the unit of the drawing, so that it
+// shows as large as the same page written as PNG (cairo writes points
+// otherwise, which a browser shows 4/3 larger).
+static void MeasureInPixels(cairo_surface_t* surface) {
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+}
+
 void VDrawing::SaveSVG(const char* fileName) {
     VCairoSurface surface(
         cairo_svg_surface_create(fileName, double(std::lround(GetWidth())), double(std::lround(GetHeight()))));
+    MeasureInPixels(surface.get());
     PaintDocument(*this, surface.get());
 }
 
@@ -110,5 +118,6 @@ void VDrawing::WritePNG(std::ostream& stream) {
 
 void VDrawing::WriteSVG(std::ostream& stream) {
     VCairoSurface surface(cairo_svg_surface_create_for_stream(WriteToStream, &stream, GetWidth(), GetHeight()));
+    MeasureInPixels(surface.get());
     PaintDocument(*this, surface.get());
 }

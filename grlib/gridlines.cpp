@@ -1,5 +1,6 @@
 #include "grlib/gridlines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <numbers>
@@ -59,49 +60,83 @@ void VGridLinesXElement::PaintLabel(cairo_t* cr, const std::wstring& text, doubl
     cairo_restore(cr);
 }
 
-void VGridLinesXElement::Paint(cairo_t* cr) {
+VGridLinesXElement::Lines VGridLinesXElement::GetLines() const {
     const VAxes& axes = *axes_;
     const double minX = axes.GetMinX();
     const double maxX = axes.GetMaxX();
     const double range = std::fabs(maxX - minX);
     const double step = LineStep(axes.GetStepX(), axes.XToCm(range));
+    const std::shared_ptr<VArea> area = axes.GetArea();
+    const double w = area->GetWidth();
+    const double h = area->GetHeight();
 
+    Lines lines;
+    const double zero = axes.XToDevice(0);
+    if (zero > 0 && zero < w) lines.zero = Line{zero, h + 2, FormatValue(L"%0.0f", 0.0)};
+    const wchar_t* format = LineFormat(range);
+    const double labelY = h + axes.CmToDeviceX(0.1);
+    const auto collect = [&](std::vector<Line>* into) {
+        return [&, into](double x) {
+            const double d = axes.XToDevice(x);
+            if (d > 0 && d < w) into->push_back(Line{d, labelY, FormatValue(format, x)});
+        };
+    };
+    // x = S, 2S, ... below the right edge, from the first inside the window.
+    ForEachMultiple(std::max(1.0, std::ceil(minX / step) - 1), 1, step, [&](double x) { return maxX > x; },
+                    collect(&lines.positive));
+    // x = -S, -2S, ... above the left edge, from the first inside the window.
+    ForEachMultiple(std::min(-1.0, std::floor(maxX / step) + 1), -1, step, [&](double x) { return minX < x; },
+                    collect(&lines.negative));
+    return lines;
+}
+
+void VGridLinesXElement::Paint(cairo_t* cr) {
+    const VAxes& axes = *axes_;
+    const Lines lines = GetLines();
     const std::shared_ptr<VArea> area = axes.GetArea();
     VAreaClip clip(cr, *area, kClipLeftRight);
-    const double w = area->GetWidth();
     const double h = area->GetHeight();
     SetLineWidth(cr, axes.CmToDeviceY(0.02));
     SetFont(cr, GetNormalFontFace(), axes.GetBaseFontSize());
     SetDash(cr, axes.CmToDeviceX(0.25), axes.CmToDeviceX(0.25));
 
-    const double zero = axes.XToDevice(0);
-    if (zero > 0 && zero < w) {
+    if (lines.zero) {
         SetSourceColor(cr, kZeroLineX);
-        cairo_move_to(cr, zero, 1);
-        cairo_line_to(cr, zero, h - 2);
+        cairo_move_to(cr, lines.zero->position, 1);
+        cairo_line_to(cr, lines.zero->position, h - 2);
         cairo_stroke(cr);
-        if (showLabels_) PaintLabel(cr, FormatValue(L"%0.0f", 0.0), zero, h + 2);
+        if (showLabels_) PaintLabel(cr, lines.zero->label, lines.zero->position, lines.zero->labelTop);
     }
 
     SetDash(cr, axes.CmToDeviceX(0.5), axes.CmToDeviceX(0.125));
-    const wchar_t* format = LineFormat(range);
-    const double labelY = h + axes.CmToDeviceX(0.1);
-    const auto line = [&](double x) {
-        const double d = axes.XToDevice(x);
-        if (d <= 0 || d >= w) return;
-        cairo_move_to(cr, d, 1);
-        cairo_line_to(cr, d, h - 2);
-        if (showLabels_) PaintLabel(cr, FormatValue(format, x), d, labelY);
+    for (const std::vector<Line>* pass : {&lines.positive, &lines.negative}) {
+        for (const Line& line : *pass) {
+            cairo_move_to(cr, line.position, 1);
+            cairo_line_to(cr, line.position, h - 2);
+            if (showLabels_) PaintLabel(cr, line.label, line.position, line.labelTop);
+        }
+        SetSourceColor(cr, kLineX);
+        cairo_stroke(cr);
+    }
+}
+
+double VGridLinesXElement::GetLabelDepth(cairo_t* cr) const {
+    if (!showLabels_) return 0;
+    const Lines lines = GetLines();
+    const double h = axes_->GetAreaHeight();
+    cairo_save(cr);
+    SetFont(cr, GetNormalFontFace(), axes_->GetBaseFontSize());
+    double depth = 0;
+    const auto reach = [&](const Line& line) {
+        cairo_text_extents_t extents;
+        GetTextExtents(cr, line.label, &extents);
+        depth = std::max(depth, line.labelTop - h + extents.width);
     };
-    // x = S, 2S, ... below the right edge, from the first inside the window.
-    ForEachMultiple(std::max(1.0, std::ceil(minX / step) - 1), 1, step, [&](double x) { return maxX > x; }, line);
-    SetSourceColor(cr, kLineX);
-    cairo_stroke(cr);
-    // x = -S, -2S, ... above the left edge, from the first inside the window.
-    ForEachMultiple(std::min(-1.0, std::floor(maxX / step) + 1), -1, step, [&](double x) { return minX < x; },
-                    line);
-    SetSourceColor(cr, kLineX);
-    cairo_stroke(cr);
+    if (lines.zero) reach(*lines.zero);
+    for (const Line& line : lines.positive) reach(line);
+    for (const Line& line : lines.negative) reach(line);
+    cairo_restore(cr);
+    return depth;
 }
 
 VGridLinesYElement::VGridLinesYElement(std::shared_ptr<VAxes> axes, bool showLabels, int labelSide)

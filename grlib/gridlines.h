@@ -1,7 +1,9 @@
 #pragma once
 // Dashed grid lines at the multiples of the scale step, with value labels.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "grlib/axes.h"
 #include "grlib/element.h"
@@ -12,8 +14,27 @@ public:
     // Throws "Null pointer" for empty axes.
     VGridLinesXElement(std::shared_ptr<VAxes> axes, bool showLabels);
     void Paint(cairo_t* cr) override;
+    // How far below the area's bottom edge the value labels reach, in
+    // device units; 0 with labels off.
+    double GetLabelDepth(cairo_t* cr) const;
 
 private:
+    // One line inside the area: its x, where its label starts below the
+    // area's top and its label.
+    struct Line {
+        double position;
+        double labelTop;
+        std::wstring label;
+    };
+    // The zero line when it lies inside the area, then the lines of the
+    // positive and of the negative multiples of the step, each pass stroked
+    // at once.
+    struct Lines {
+        std::optional<Line> zero;
+        std::vector<Line> positive;
+        std::vector<Line> negative;
+    };
+    Lines GetLines() const;
     void PaintLabel(cairo_t* cr, const std::wstring& text, double x, double y) const;
 
     std::shared_ptr<VAxes> axes_;

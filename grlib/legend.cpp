@@ -20,23 +20,24 @@ void VLegendElement::Paint(cairo_t* cr) {
     const double left = axes_->CmToDeviceX(0.1);
     VAreaClip clip(cr, *axes_->GetArea(), kClipAll);
     SetFont(cr, GetNormalFontFace(), axes_->GetBaseFontSize());
+    // Every row is as tall as the font, whatever the ink of its text, so
+    // that no row reaches into the next.
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    const double pitch = font.ascent + font.descent + gap;
+    const auto baseline = [&](int row) { return font.ascent + gap + pitch * (row - 1); };
     int row = 1;
     if (showTitle_) {
-        cairo_text_extents_t extents;
-        GetTextExtents(cr, axes_->GetTitle(), &extents);
         SetSourceColor(cr, kColorBlack);
-        cairo_move_to(cr, left, extents.height + gap);
+        cairo_move_to(cr, left, baseline(row));
         ShowText(cr, axes_->GetTitle());
         row = 2;
     }
     for (size_t i = 0; i < series_.size(); ++i) {
         SetSourceColor(cr, colors_[i]);
         if (series_[i]->GetCount() == 0) continue;
-        const std::wstring name = series_[i]->GetName();
-        cairo_text_extents_t extents;
-        GetTextExtents(cr, name, &extents);
-        cairo_move_to(cr, left, (extents.height + gap) * row);
-        ShowText(cr, name);
+        cairo_move_to(cr, left, baseline(row));
+        ShowText(cr, series_[i]->GetName());
         ++row;
     }
 }

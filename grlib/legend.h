@@ -16,7 +16,8 @@ public:
     VLegendElement(std::shared_ptr<VAxes> axes, bool showTitle);
     // Throws "Null pointer" for an empty series.
     void AddItem(std::shared_ptr<VQueryData> series, std::uint32_t color);
-    // A series without points takes no row.
+    // One row a font height and 0.01 cm apart; a series without points
+    // takes no row.
     void Paint(cairo_t* cr) override;
 
 private:

@@ -31,9 +31,10 @@ std::optional<point_t> GetLabelAnchor(int position, int orientation, double x, d
                                       double dx, double dy, double areaHeight);
 
 // Measures the label, moves to its anchor and shows it; a vertical label is
-// rotated to read upwards. The distance is in centimetres.
+// rotated to read upwards. The distance is in centimetres; a label outside
+// the bottom edge stands bottomOffset device units further down.
 void PlaceLabel(cairo_t* cr, const VAxes& axes, double x, double y, const std::wstring& label, int orientation,
-                int position, double distance);
+                int position, double distance, double bottomOffset = 0);
 
 class VTextGraph : public VGraphElement {
 public:
@@ -42,7 +43,19 @@ public:
     // 4 to 7) are pushed right so that they never overlap.
     void Paint(cairo_t* cr) override;
 
+    // The room of the labels outside the bottom edge, in device units: they
+    // start `offset` below the edge (below the axis's value labels), and a
+    // vertical one longer than `length` is cut and ends with "…" (0: no cut).
+    void SetBottomRoom(double offset, double length);
+    // The largest extent of a label across the edge: a vertical label's
+    // width, a horizontal one's height.
+    double GetLabelLength(cairo_t* cr) const;
+
 private:
+    std::wstring FitToBottomRoom(cairo_t* cr, const std::wstring& label) const;
+
     int orientation_;
     int position_;
+    double bottomOffset_ = 0;
+    double bottomLength_ = 0;
 };

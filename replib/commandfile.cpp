@@ -38,29 +38,65 @@ void VXMLCommandFile::Execute(std::shared_ptr<VIBDatabase> database, std::shared
     ExecuteNode(GetRootElement(document_));
 }
 
+namespace {
+
+// The statements an element would run with everything inside it.
+std::size_t CountCommandStatements(VXmlNodePtr element) {
+    std::size_t count = 0;
+    if (IsElementNamedNoCase(element, L"command")) {
+        if (HasAttribute(element, L"sql")) ++count;
+    } else if (IsElementNamedNoCase(element, L"command_part_1") && HasAttribute(element, L"sql")) {
+        for (VXmlNodePtr part = element->children; part; part = part->next)
+            if (IsElementNamedExactly(part, L"command_part_2") && HasAttribute(part, L"sql")) ++count;
+    }
+    for (VXmlNodePtr child = element->children; child; child = child->next)
+        if (IsElement(child)) count += CountCommandStatements(child);
+    return count;
+}
+
+// The statements of the elements inside it.
+std::size_t CountStatementsInside(VXmlNodePtr element) {
+    std::size_t count = 0;
+    for (VXmlNodePtr child = element->children; child; child = child->next)
+        if (IsElement(child)) count += CountCommandStatements(child);
+    return count;
+}
+
+}  // namespace
+
 void VXMLCommandFile::ExecuteNode(VXmlNodePtr element) {
     if (!element) throw V_NULL_POINTER();
     StepOrCancel(progress_);
+    // What a failure leaves undone: the failing statement, the parts after
+    // it and every statement inside the element.
+    std::size_t undone = 1;
     try {
         if (IsElementNamedNoCase(element, L"command")) {
             if (!Confirmed(element)) return;
-            if (const std::optional<std::wstring> sql = GetAttribute(element, L"sql")) RunStatement(*sql, element);
+            if (const std::optional<std::wstring> sql = GetAttribute(element, L"sql")) {
+                undone = 1 + CountStatementsInside(element);
+                RunStatement(*sql, element);
+            }
         } else if (IsElementNamedNoCase(element, L"command_part_1")) {
             if (!Confirmed(element)) return;
             if (const std::optional<std::wstring> head = GetAttribute(element, L"sql")) {
-                for (VXmlNodePtr part = element->children; part; part = part->next) {
-                    if (!IsElementNamedExactly(part, L"command_part_2")) continue;
-                    if (const std::optional<std::wstring> tail = GetAttribute(part, L"sql"))
-                        RunStatement(*head + *tail, part);
+                std::vector<VXmlNodePtr> parts;
+                for (VXmlNodePtr part = element->children; part; part = part->next)
+                    if (IsElementNamedExactly(part, L"command_part_2") && HasAttribute(part, L"sql"))
+                        parts.push_back(part);
+                for (size_t i = 0; i < parts.size(); ++i) {
+                    undone = parts.size() - i + CountStatementsInside(element);
+                    RunStatement(*head + GetAttribute(parts[i], L"sql", L""), parts[i]);
                 }
             }
         }
+        undone = 1;
         for (VXmlNodePtr child = element->children; child; child = child->next)
             if (IsElement(child)) ExecuteNode(child);
     } catch (const VException& e) {
-        RecordFailure(e.GetFullText());
+        RecordFailure(e.GetFullText(), undone);
     } catch (const std::exception& e) {
-        RecordFailure(StringToWString(e.what()));
+        RecordFailure(StringToWString(e.what()), undone);
     }
 }
 
@@ -83,7 +119,8 @@ void VXMLCommandFile::RunStatement(const std::wstring& sql, VXmlNodePtr element)
     database_->ExecuteImmediateRow(*transaction_, sql, parameters);
 }
 
-void VXMLCommandFile::RecordFailure(const std::wstring& text) {
+void VXMLCommandFile::RecordFailure(const std::wstring& text, std::size_t undone) {
     VLogStream(1) << text;
-    if (failures_++ == 0) firstFailure_ = text;
+    if (failures_ == 0) firstFailure_ = text;
+    failures_ += undone;
 }

@@ -40,7 +40,9 @@ public:
     void Execute(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                  VProgressInterface* progress);
 
-    // The statements of the last Execute that failed, and the text of the first.
+    // The statements of the last Execute that did not run for a failure: the
+    // failing ones with the parts and the statements inside their elements
+    // that were skipped with them. The text of the first failure.
     std::size_t GetFailureCount() const { return failures_; }
     const std::wstring& GetFirstFailure() const { return firstFailure_; }
 
@@ -50,7 +52,8 @@ private:
     bool Confirmed(VXmlNodePtr element);
     // The statement with the element's `blob` as its parameter, when it has one.
     void RunStatement(const std::wstring& sql, VXmlNodePtr element);
-    void RecordFailure(const std::wstring& text);
+    // Logs the failure that left the given number of statements undone.
+    void RecordFailure(const std::wstring& text, std::size_t undone);
 
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;

@@ -5,6 +5,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "dblib/helperqueries.h"
 #include "replib/keyvaluelist.h"
 
@@ -22,6 +23,19 @@ std::locale GetUserLocale() {
 
 }  // namespace
 
+int ReadWholeNumber(VXmlNodePtr element, const std::wstring& name, int fallback) {
+    const std::optional<std::wstring> text = GetAttribute(element, name);
+    if (!text) return fallback;
+    try {
+        return boost::lexical_cast<int>(*text);
+    } catch (const boost::bad_lexical_cast& e) {
+        throw V_RUNTIME_ERROR((boost::wformat(L"Неправильно составлен шаблон. Атрибут %1% элемента %2% не является "
+                                              L"целым числом: \"%3%\" (%4%)") %
+                               name % QualifiedName(element) % *text % StringToWString(e.what()))
+                                  .str());
+    }
+}
+
 VXMLReportBuilder::VXMLReportBuilder(bool protect) : protect_(protect) {
     userLocale_ = GetUserLocale();
     valueLocale_ = std::locale(userLocale_, std::locale::classic(), std::locale::numeric);
@@ -35,8 +49,7 @@ void VXMLReportBuilder::LoadTemplate(const std::wstring& path) {
     if (!doc) throw V_RUNTIME_ERROR((boost::wformat(L"Ошибка загрузки XML: %1%") % path).str());
     const VXmlNodePtr report = FindElement(GetRootElement(doc), L"report");
     if (!report) throw V_RUNTIME_ERROR((boost::wformat(L"Файл не является шаблоном ведомости: %1%") % path).str());
-    const std::optional<std::wstring> order = GetAttribute(report, L"order");
-    const int orderNumber = order ? boost::lexical_cast<int>(*order) : 0;
+    const int orderNumber = ReadWholeNumber(report, L"order", 0);
 
     templatePath_ = path;
     callerValues_.clear();

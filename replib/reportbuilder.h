@@ -38,8 +38,8 @@ public:
 
     // Loads a template file: "Ошибка загрузки XML: %1%" when it cannot be
     // read or parsed, "Файл не является шаблоном ведомости: %1%" without a
-    // `report` element, the number reader's error for an `order` that is not
-    // a whole number. Empties the caller's values. out_file, out_folder and
+    // `report` element, ReadWholeNumber's error for an `order` that is not a
+    // whole number. Empties the caller's values. out_file, out_folder and
     // open_command keep their values when the template has none.
     void LoadTemplate(const std::wstring& path);
 
@@ -89,12 +89,17 @@ public:
     // the name of out_file with the extension "html"), any other mode writes
     // XML. Lines end with CR LF. Throws "Не удалось открыть файл (%1%)" (a
     // plain text) when the file cannot be opened; nothing is written when the
-    // build or the transformation fails.
+    // build or the transformation fails. Every failure but a cancel comes
+    // with "Отчетная форма "<name>": " before its message, of the same kind
+    // (VException or std::runtime_error).
     void WriteReport(const std::wstring& folder, const std::wstring& openCommand,
                      std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                      VProgressInterface* progress, int mode);
 
 private:
+    // WriteReport without the template's name in its errors.
+    void Write(const std::wstring& folder, const std::wstring& openCommand, std::shared_ptr<VIBDatabase> database,
+               std::shared_ptr<VIBTransaction> transaction, VProgressInterface* progress, int mode);
     VXmlNodePtr GetParameterElement(size_t index, const char* source, int line) const;
     // The folder where this build's files go: out_folder, else the default.
     std::wstring GetOutputFolder() const;
@@ -147,6 +152,13 @@ private:
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;
 };
+
+// The element's attribute as a whole number, the fallback when it is absent.
+// A text that is not one throws the runtime error "Неправильно составлен
+// шаблон. Атрибут %1% элемента %2% не является целым числом: "%3%" (%4%)"
+// with the attribute's and the element's names, the text and the number
+// reader's error, in the "%1% [%2%:%3%]" form.
+int ReadWholeNumber(VXmlNodePtr element, const std::wstring& name, int fallback);
 
 // The file extension of a picture's MIME type: "png", "jpeg", "svg"; empty
 // for any other type.

@@ -1,7 +1,6 @@
 // The report builder's CHART instruction.
 #include <libxml/tree.h>
 
-#include <boost/lexical_cast.hpp>
 #include <sstream>
 
 #include "baselib/exceptions.h"
@@ -18,11 +17,6 @@ namespace {
 const std::uint32_t kDefaultLineColor = 0x00FF00FF;  // opaque green
 const std::uint32_t kDefaultFillColor = 0x00FF0050;  // translucent green
 
-int WholeNumber(VXmlNodePtr node, const std::wstring& name, int fallback) {
-    const std::optional<std::wstring> text = GetAttribute(node, name);
-    return text ? boost::lexical_cast<int>(*text) : fallback;
-}
-
 std::uint32_t Color(VXmlNodePtr node, const std::wstring& name, std::uint32_t fallback) {
     const std::optional<std::wstring> text = GetAttribute(node, name);
     return text ? ParseColor(*text) : fallback;
@@ -35,8 +29,8 @@ void VXMLReportBuilder::ProcessChart(VXmlNodePtr node) {
     VDBChart chart(database_, transaction_);
     const bool svg = RequireInitialized(GetSystemOptions()).GetOption(L"CHART_IMAGE_FORMAT").ValueIs(L"SVG");
     const std::wstring mimeType = svg ? L"image/svg+xml" : L"image/png";
-    const int width = WholeNumber(node, L"width", 800);
-    const int height = WholeNumber(node, L"height", 600);
+    const int width = ReadWholeNumber(node, L"width", 800);
+    const int height = ReadWholeNumber(node, L"height", 600);
     const std::wstring title = GetAttribute(node, L"title", L"");
     const struct {
         const wchar_t* name;

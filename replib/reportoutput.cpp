@@ -21,6 +21,20 @@ void VXMLReportBuilder::WriteReport(const std::wstring& folder, const std::wstri
                                     std::shared_ptr<VIBDatabase> database,
                                     std::shared_ptr<VIBTransaction> transaction, VProgressInterface* progress,
                                     int mode) {
+    // Of several templates built in turn, the failing one names itself.
+    const std::wstring culprit = (boost::wformat(L"Отчетная форма \"%1%\": ") % name_).str();
+    try {
+        Write(folder, openCommand, std::move(database), std::move(transaction), progress, mode);
+    } catch (const VException& e) {
+        throw VException(culprit + e.GetMessage(), e.GetDescription(), e.GetLocation());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(WStringToString(culprit) + e.what());
+    }
+}
+
+void VXMLReportBuilder::Write(const std::wstring& folder, const std::wstring& openCommand,
+                              std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                              VProgressInterface* progress, int mode) {
     const bool html =
         mode == 1 && RequireInitialized(GetSystemOptions()).GetOption(L"REPORT_FILE_FORMAT").ValueIs(L"HTML");
     // Once, for the report and for every picture the build writes beside it.

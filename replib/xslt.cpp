@@ -5,6 +5,9 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -33,19 +36,69 @@ Doc Parse(const std::string& text) {
 
 const wchar_t* const kNotMade = L"Не удалось сформировать html-документ.";
 
+// The messages of the libraries during one transformation, on this thread.
+thread_local std::string* transformMessages = nullptr;
+
+void KeepMessage(const std::string& text) {
+    if (transformMessages) *transformMessages += text;
+}
+
+// Collects what libxml2 and libxslt say while it lives; libxml2's messages
+// still go on to the handler it found.
+class XsltMessages {
+public:
+    XsltMessages() : previous_(xmlStructuredError), previousContext_(xmlStructuredErrorContext) {
+        transformMessages = &text_;
+        xmlSetStructuredErrorFunc(this, &XsltMessages::Take);
+    }
+    ~XsltMessages() {
+        xmlSetStructuredErrorFunc(previousContext_, previous_);
+        transformMessages = nullptr;
+    }
+    XsltMessages(const XsltMessages&) = delete;
+    XsltMessages& operator=(const XsltMessages&) = delete;
+
+    // The specified text, then the libraries' reasons, one a sentence, in
+    // the order they came.
+    std::wstring Failure(const wchar_t* message) const {
+        std::wstring text = message;
+        std::vector<std::string> lines;
+        boost::algorithm::split(lines, text_, boost::algorithm::is_any_of("\n"));
+        std::wstring reasons;
+        for (std::string& line : lines) {
+            boost::algorithm::trim(line);
+            if (line.empty()) continue;
+            reasons += (reasons.empty() ? L"" : L"; ") + UTF8ToWString(line);
+        }
+        return reasons.empty() ? text : text + L" Причина: " + reasons;
+    }
+
+private:
+    static void Take(void* self, xmlErrorPtr error) {
+        auto* messages = static_cast<XsltMessages*>(self);
+        if (error && error->message) messages->text_ += std::string(error->message) + "\n";
+        if (messages->previous_) messages->previous_(messages->previousContext_, error);
+    }
+
+    std::string text_;
+    xmlStructuredErrorFunc previous_;
+    void* previousContext_;
+};
+
 }  // namespace
 
 std::string TransformXslt(const std::string& xml, const std::string& stylesheet) {
     xsltSetGenericErrorFunc(nullptr, XsltErrorSink);
+    const XsltMessages messages;
     Doc document = Parse(xml);
     Doc styleDocument = Parse(stylesheet);
-    if (!document || !styleDocument) throw V_RUNTIME_ERROR(kNotMade);
+    if (!document || !styleDocument) throw V_RUNTIME_ERROR(messages.Failure(kNotMade));
     // The compiled stylesheet owns its document; a failed compile leaves it with us.
     Stylesheet style(xsltParseStylesheetDoc(styleDocument.get()));
-    if (!style) throw V_RUNTIME_ERROR(kNotMade);
+    if (!style) throw V_RUNTIME_ERROR(messages.Failure(kNotMade));
     styleDocument.release();
     Doc result(xsltApplyStylesheet(style.get(), document.get(), nullptr));
-    if (!result) throw V_RUNTIME_ERROR(kNotMade);
+    if (!result) throw V_RUNTIME_ERROR(messages.Failure(kNotMade));
     xmlChar* bytes = nullptr;
     int length = 0;
     const int written = xsltSaveResultToString(&bytes, &length, result.get(), style.get());
@@ -71,5 +124,6 @@ void XsltErrorSink(void*, const char* format, ...) {
         text.assign(buffer.data(), size_t(length));
     }
     va_end(args);
+    KeepMessage(text);
     if (!text.empty()) VLogStream(1) << UTF8ToWString(text);
 }

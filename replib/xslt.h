@@ -10,9 +10,11 @@
 // сформировать html-документ." when a text does not parse, the stylesheet
 // does not compile or the transformation gives no result, and "Не удалось
 // сохранить html-документ." when the result writes as nothing; both in the
-// "%1% [%2%:%3%]" form. The libraries' messages go to the log.
+// "%1% [%2%:%3%]" form; the first names the reasons libxml2 and libxslt gave
+// after "Причина: ". The libraries' messages go to the log as well.
 std::string TransformXslt(const std::string& xml, const std::string& stylesheet);
 
 // libxslt's generic error function: the printf-style message, formatted by
-// the C library, as one record at error level.
+// the C library, as one record at error level (and kept as a reason while a
+// transformation runs on this thread).
 void XsltErrorSink(void* context, const char* format, ...);

@@ -3,6 +3,8 @@
 // answered through the modal hook.
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include <set>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
@@ -258,9 +260,18 @@ TEST_F(ReportCommands, AReportIsWrittenAsHtmlWithTheSystemValuesAndShownInTheVie
         auto* dialog = dynamic_cast<VReportSelectDialog*>(shown);
         if (!dialog) return int(wxID_CANCEL);
         EXPECT_EQ(dialog->GetTitle(), wxS("Отчеты"));
-        // Only the templates for the database are listed.
-        EXPECT_EQ(dialog->GetTree()->GetTemplates().size(), 2u);
-        EXPECT_EQ(dialog->GetTree()->GetCount(), 2u);
+        // Only the templates for the database are listed, the shipped ones
+        // beside the user's.
+        VReportTemplateTree* tree = dialog->GetTree();
+        std::set<std::wstring> listed;
+        wxTreeItemIdValue groups, items;
+        for (wxTreeItemId g = tree->GetFirstChild(tree->GetRootId(), groups); g.IsOk();
+             g = tree->GetNextChild(tree->GetRootId(), groups))
+            for (wxTreeItemId t = tree->GetFirstChild(g, items); t.IsOk(); t = tree->GetNextChild(g, items))
+                listed.insert(tree->GetItemText(t).ToStdWstring());
+        EXPECT_TRUE(listed.count(L"Дороги"));
+        EXPECT_FALSE(listed.count(L"Станции"));
+        EXPECT_TRUE(listed.count(L"Паспорт главного пути"));
         return int(wxID_CANCEL);
     });
     SendCommand(*frame, ID_REPORTS);

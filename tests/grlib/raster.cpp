@@ -73,7 +73,10 @@ std::vector<std::pair<int, int>> InkRows(const VRGBImage& image, int x0, int y0,
     return Runs(ink, y0);
 }
 
-cairo_text_extents_t WindowTextExtents(cairo_font_face_t* face, double size, const std::wstring& text) {
+// Calls measure with a context set up as a window rendering is (no
+// anti-aliasing, which changes the hinting) and the face at the size.
+template <class Measure>
+void MeasureAsWindow(cairo_font_face_t* face, double size, const Measure& measure) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(surface);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -81,10 +84,20 @@ cairo_text_extents_t WindowTextExtents(cairo_font_face_t* face, double size, con
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
     SetFont(cr, face, size);
-    cairo_text_extents_t extents;
-    GetTextExtents(cr, text, &extents);
+    measure(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+cairo_text_extents_t WindowTextExtents(cairo_font_face_t* face, double size, const std::wstring& text) {
+    cairo_text_extents_t extents;
+    MeasureAsWindow(face, size, [&](cairo_t* cr) { GetTextExtents(cr, text, &extents); });
+    return extents;
+}
+
+cairo_font_extents_t WindowFontExtents(cairo_font_face_t* face, double size) {
+    cairo_font_extents_t extents;
+    MeasureAsWindow(face, size, [&](cairo_t* cr) { cairo_font_extents(cr, &extents); });
     return extents;
 }
 

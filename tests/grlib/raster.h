@@ -42,6 +42,8 @@ std::vector<std::pair<int, int>> InkRows(const VRGBImage& image, int x0, int y0,
 // Extents of a text as a window rendering measures it (no anti-aliasing,
 // which changes the hinting).
 cairo_text_extents_t WindowTextExtents(cairo_font_face_t* face, double size, const std::wstring& text);
+// The face's ascent, descent and line height measured the same way.
+cairo_font_extents_t WindowFontExtents(cairo_font_face_t* face, double size);
 
 // A page of the size with a white layer "Background" and an empty layer "Test".
 std::unique_ptr<VDrawing> WhitePage(double width, double height);

@@ -123,23 +123,69 @@ TEST_F(DbChart, PixelsOfBarsAndALineOnTheFramedArea) {
     }
 }
 
-TEST_F(DbChart, OnlyAClippedGraphStaysInsideTheArea) {
+TEST_F(DbChart, EveryGraphStaysInsideTheArea) {
     // Far too wide for the largest step: the graph runs over every edge.
     const wchar_t* query =
-        L"select 0 as x, 100000 as y, 100000 as size_x, -100000 as size_y from rdb$database";
-    struct Case {
-        const wchar_t* type;
-        bool outside;
-    };
-    for (const Case& c : {Case{L"SQUARE", false}, Case{L"BARCHART", true}}) {
-        auto chart = Build({{query, c.type, L"", kGreen, kGreenFill}});
+        L"select 0 as x, 100000 as y, 100000 as size_x, -100000 as size_y, 'метка' as label from rdb$database";
+    for (const wchar_t* type : {L"SQUARE", L"BARCHART"}) {
+        auto chart = Build({{query, type, L"", kGreen, kGreenFill}});
         const VRGBImage image = raster::Render(*chart);
-        const std::string what = WStringToUTF8(c.type);
+        const std::string what = WStringToUTF8(type);
         EXPECT_TRUE(Near(image, 400, 300, OverWhite(kGreenFill), 0, 1)) << what;
-        EXPECT_EQ(raster::AllWhite(image, 0, 0, 800, 47), !c.outside) << what << ": header band";
-        EXPECT_EQ(raster::AllWhite(image, 0, 53, 47, 600), !c.outside) << what << ": left band";
-        EXPECT_EQ(raster::AllWhite(image, 53, 553, 800, 600), !c.outside) << what << ": bottom band";
+        EXPECT_TRUE(raster::AllWhite(image, 0, 0, 800, 47)) << what << ": header band";
+        EXPECT_TRUE(raster::AllWhite(image, 0, 53, 47, 600)) << what << ": left band";
+        EXPECT_TRUE(raster::AllWhite(image, 53, 553, 800, 600)) << what << ": bottom band";
     }
+}
+
+TEST_F(DbChart, ABarLabelIsCentredOnThePartOfTheBarInsideTheArea) {
+    // The scale fits 300 to 1000: the zero line, where the bars stand, lies
+    // far below the area.
+    auto chart = Build({{L"select 10 as x, 20 as size_x, 300 as y, 'ААА' as label from rdb$database union all "
+                         L"select 40, 20, 1000, 'БББББ' from rdb$database order by 1",
+                         L"BARCHART", L"", kGreen, kGreenFill}});
+    const VRGBImage image = raster::Render(*chart);
+    // The second bar: its columns and rows of fill.
+    const auto filled = [&](int x, int y) { return raster::At(image, x, y) == OverWhite(kGreenFill); };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int x = 51; x < 799; ++x)
+        if (filled(x, 100)) {
+            if (!left) left = x;
+            right = x;
+        }
+    ASSERT_GT(right, left);
+    const int middle = (left + right) / 2;
+    for (int y = 51; y < 600; ++y)
+        if (filled(middle - 1, y) || filled(left + 1, y)) {
+            if (!top) top = y;
+            bottom = y;
+        }
+    EXPECT_LE(bottom, 550) << "the bar ends at the frame";
+    std::vector<int> ink;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left + 1; x < right; ++x)
+            if (raster::At(image, x, y) == raster::kBlack) {
+                ink.push_back(y);
+                break;
+            }
+    ASSERT_FALSE(ink.empty()) << "no label";
+    EXPECT_NEAR((ink.front() + ink.back()) / 2.0, (top + bottom) / 2.0, 2);
+    EXPECT_NEAR(ink.back() - ink.front() + 1, TextWidth(L"БББББ"), 2);
+}
+
+// The extents of the normal face at the base size, which set a legend row's height.
+cairo_font_extents_t FontExtents() { return raster::WindowFontExtents(GetNormalFontFace(), 0.25 * kPixelsPerCm); }
+
+// The rows (y) of the page's band 50..150 × 50..350 that hold the colour.
+std::vector<int> ColourRows(const VRGBImage& image, std::uint32_t colour) {
+    std::vector<int> rows;
+    for (int y = 50; y < 150; ++y)
+        for (int x = 50; x < 350; ++x)
+            if (raster::At(image, x, y) == OverWhite(colour)) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
 }
 
 TEST_F(DbChart, LegendRowsSkipSeriesWithoutPoints) {
@@ -148,20 +194,63 @@ TEST_F(DbChart, LegendRowsSkipSeriesWithoutPoints) {
         {L"select 1 as x, 1 as y, 'a' as label from rdb$database", L"XTEXT", L"Синий", kBlue, kBlue},
     });
     const VRGBImage image = raster::Render(*chart);
-    std::vector<int> blueRows;
-    size_t red = 0;
-    for (int y = 50; y < 120; ++y) {
-        bool blue = false;
-        for (int x = 50; x < 250; ++x) {
-            if (raster::At(image, x, y) == OverWhite(kRed)) ++red;
-            if (raster::At(image, x, y) == OverWhite(kBlue)) blue = true;
-        }
-        if (blue) blueRows.push_back(y);
-    }
-    EXPECT_EQ(red, 0u) << "the empty series has no row";
+    EXPECT_TRUE(ColourRows(image, kRed).empty()) << "the empty series has no row";
+    const std::vector<int> blueRows = ColourRows(image, kBlue);
     ASSERT_FALSE(blueRows.empty());
-    // Row 1: the baseline one text height and a gap below the area's top.
-    EXPECT_NEAR(blueRows.back() + 1, 50 + TextExtents(L"Синий").height + 0.01 * kPixelsPerCm, 1);
+    // Row 1: the baseline the font's ascent and a gap below the area's top.
+    EXPECT_NEAR(blueRows.back() + 1, 50 + FontExtents().ascent + 0.01 * kPixelsPerCm, 1);
+}
+
+TEST_F(DbChart, LegendRowsAreAFontHeightApartAndDoNotOverlap) {
+    // Rows spaced by the ink of each text would put the second, whose ink is
+    // short, over the first, whose "ц" reaches below the baseline.
+    const wchar_t* point = L"select 1 as x, 1 as y, 'a' as label from rdb$database";
+    auto chart = Build({
+        {point, L"XTEXT", L"Станции", kRed, kRed},
+        {point, L"XTEXT", L"Возвышение", kBlue, kBlue},
+    });
+    const VRGBImage image = raster::Render(*chart);
+    const std::vector<int> first = ColourRows(image, kRed);
+    const std::vector<int> second = ColourRows(image, kBlue);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_LT(first.back(), second.front()) << "the rows overlap";
+    // Both begin with a capital: their tops are a row apart.
+    const cairo_font_extents_t font = FontExtents();
+    EXPECT_NEAR(second.front() - first.front(), font.ascent + font.descent + 0.01 * kPixelsPerCm, 1.5);
+}
+
+TEST_F(DbChart, TextsAlongTheBottomStayOnThePageBelowTheValueLabels) {
+    // The text stands at x = 0, where the zero line has its value label "0".
+    const std::wstring line = L"select -10 as x, 0 as y from rdb$database union all select 10, 5 from rdb$database";
+    struct Case {
+        std::wstring label;
+        bool whole;  // shown whole, else cut to the room
+    };
+    for (const Case& c : {Case{L"Москва-Пассажирская", true}, Case{std::wstring(120, L'Ж'), false}}) {
+        SCOPED_TRACE(c.whole ? "short" : "long");
+        VDBChart chart(Database(), transaction_);
+        chart.AddSeries({line, L"LINE", L"", kGreen, kGreenFill});
+        chart.AddSeries({L"select 0 as x, 2 as y, '" + c.label + L"' as label from rdb$database", L"XTEXT", L"",
+                         kGreen, kGreenFill});
+        ASSERT_NO_VEXCEPTION(chart.Build(L"", 800, 600));
+        const VRGBImage image = raster::Render(chart);
+        // The frame's bottom edge: the lowest black pixel of a column free of labels.
+        int frame = 0;
+        for (int y = 51; y < 600; ++y)
+            if (raster::At(image, 60, y) == raster::kBlack) frame = y;
+        EXPECT_LT(frame, 550) << "the band below the area grows";
+        EXPECT_GE(frame, 324) << "at most half the page under the header";
+        // Below the frame at x = 425: the value label "0", a gap, the text
+        // (its letters, stacked, leave gaps of their own).
+        const auto runs = raster::InkRows(image, 419, frame + 2, 432, 600);
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_LT(runs.back().second, 599) << "the text ends on the page";
+        EXPECT_GT(runs[1].first, runs[0].second + 1) << "the text starts below the value label";
+        EXPECT_NEAR(runs[0].second - runs[0].first + 1, TextWidth(L"0"), 1) << "the value label is whole";
+        const int length = runs.back().second - runs[1].first + 1;
+        if (c.whole) EXPECT_NEAR(length, TextWidth(c.label), 2);
+    }
 }
 
 TEST_F(DbChart, VerticalLabelsAlongAnEdgeArePushedApart) {

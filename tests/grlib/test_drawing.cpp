@@ -181,6 +181,8 @@ TEST(Drawing, SaveWritesTheFormatOfItsCode) {
     }
 }
 
+// An SVG page states its size in pixels, so that a browser shows it as large
+// as the PNG of the same page.
 TEST(Drawing, VectorPagesKeepOrRoundTheWidth) {
     TempFolder folder;
     auto drawing = raster::WhitePage(100.5, 50);
@@ -192,15 +194,15 @@ TEST(Drawing, VectorPagesKeepOrRoundTheWidth) {
     std::smatch m;
     const std::string svg = ReadBytes(folder.File("page.svg"));
     ASSERT_TRUE(std::regex_search(svg, m, std::regex(R"re(<svg[^>]* width="([^"]+)" height="([^"]+)")re"))) << svg;
-    EXPECT_EQ(m[1].str(), "101pt");
-    EXPECT_EQ(m[2].str(), "50pt");
+    EXPECT_EQ(m[1].str(), "101px");
+    EXPECT_EQ(m[2].str(), "50px");
     const std::string pdf = ReadBytes(folder.File("page.pdf"));
     ASSERT_TRUE(std::regex_search(pdf, m, std::regex(R"re(/MediaBox \[ 0 0 ([0-9.]+) ([0-9.]+) \])re")));
     EXPECT_EQ(m[1].str(), "100.5");
     EXPECT_EQ(m[2].str(), "50");
     const std::string streamed = stream.str();
     ASSERT_TRUE(std::regex_search(streamed, m, std::regex(R"re(<svg[^>]* width="([^"]+)")re")));
-    EXPECT_EQ(m[1].str(), "100.5pt");
+    EXPECT_EQ(m[1].str(), "100.5px");
     EXPECT_NE(streamed.find("</svg>"), std::string::npos) << "the document is finished";
 }
 

@@ -2,6 +2,8 @@
 // picture format and its switches.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <regex>
 #include <sstream>
 
@@ -95,11 +97,13 @@ TEST_F(DatabaseChart, SwitchesAreOnOnlyForExactlyOne) {
 }
 
 TEST_F(DatabaseChart, BadSizesAndGraphTypesFail) {
-    try {
-        BuildBody("<report><CHART width='wide'/></report>");
-        ADD_FAILURE() << "no error";
-    } catch (const std::bad_cast& e) {
-        EXPECT_STREQ(e.what(), "bad lexical cast: source type value could not be interpreted as target");
+    for (const char* attribute : {"width='wide'", "height='12.5'"}) {
+        const std::string name = std::string(attribute).substr(0, std::string(attribute).find('='));
+        const std::string value = std::string(attribute).substr(name.size() + 2, std::strlen(attribute) - name.size() - 3);
+        EXPECT_RUNTIME_ERROR(BuildBody(std::string("<report><CHART ") + attribute + "/></report>"),
+                             "Неправильно составлен шаблон. Атрибут " + name + " элемента CHART не является целым "
+                             "числом: \"" + value + "\" (bad lexical cast: source type value could not be "
+                             "interpreted as target) [reportbuilder.cpp:");
     }
     EXPECT_RUNTIME_ERROR(BuildBody(std::string("<report><CHART><graph type='PIE' sql='") + kLine +
                                    "'/></CHART></report>"),

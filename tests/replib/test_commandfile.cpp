@@ -93,11 +93,51 @@ TEST_F(DatabaseCommands, AFailingStatementIsLoggedCountedAndTheNextOnesRun) {
                              "<command sql=\"insert into COMMAND_ROWS (ID) values (null)\"/>"
                              "<command sql=\"insert into COMMAND_ROWS (ID, TXT) values (22, 'после')\"/></r>"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"20 до", "22 после"}));
-    EXPECT_EQ(file_.GetFailureCount(), 2u);
+    // Not run: the failing statement, the one inside it, the null id.
+    EXPECT_EQ(file_.GetFailureCount(), 3u);
     const std::vector<std::wstring> errors = log.Lines(1);
     ASSERT_GE(errors.size(), 2u);
     EXPECT_EQ(file_.GetFirstFailure(), errors[0]);
     EXPECT_NE(errors[0].find(L"NO_SUCH_TABLE"), std::wstring::npos);
+}
+
+// A failing part skips the parts after it and what lies inside its element;
+// the count says how many statements did not run, one log record a failure.
+TEST_F(DatabaseCommands, StatementsSkippedAfterAFailingPartCount) {
+    const struct {
+        const char* what;
+        std::string text;
+        size_t undone;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"first of three parts fails",
+         "<r><command_part_1 sql='insert into COMMAND_ROWS (ID, TXT) values '>"
+         "<command_part_2 sql=\"(null, 'a')\"/><command_part_2 sql=\"(30, 'b')\"/>"
+         "<command_part_2 sql=\"(31, 'c')\"/></command_part_1></r>",
+         3, {}},
+        {"second part fails, a command inside",
+         "<r><command_part_1 sql='insert into COMMAND_ROWS (ID, TXT) values '>"
+         "<command_part_2 sql=\"(32, 'a')\"/><command_part_2 sql=\"(null, 'b')\"/>"
+         "<command_part_2 sql=\"(33, 'c')\"/><command_part_2/>"
+         "<command sql=\"insert into COMMAND_ROWS (ID, TXT) values (34, 'd')\"/></command_part_1>"
+         "<command sql=\"insert into COMMAND_ROWS (ID, TXT) values (35, 'e')\"/></r>",
+         3, {"32 a", "35 e"}},
+        {"a command with two levels inside",
+         "<r><command sql='insert into NO_SUCH_TABLE values (1)'><g>"
+         "<command sql=\"insert into COMMAND_ROWS (ID, TXT) values (36, 'a')\">"
+         "<command sql=\"insert into COMMAND_ROWS (ID, TXT) values (37, 'b')\"/></command>"
+         "<command/></g></command></r>",
+         3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LogCapture log;
+        ASSERT_NO_VEXCEPTION(Run(c.text));
+        EXPECT_EQ(file_.GetFailureCount(), c.undone);
+        EXPECT_EQ(log.Lines(1).size(), 1u);
+        EXPECT_EQ(Rows(), c.rows);
+        Database()->ExecuteSQL(*transaction_, "delete from COMMAND_ROWS");
+    }
 }
 
 TEST_F(DatabaseCommands, PicturesLoseTheirDataUriPrefixInAnyCase) {

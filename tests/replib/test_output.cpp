@@ -107,8 +107,9 @@ TEST_F(DatabaseOutput, AMissingOutputFolderIsMadeForTheReportAndItsPictures) {
 }
 
 TEST_F(DatabaseOutput, NothingIsWrittenWhenTheBuildOrTheTransformationFails) {
-    const auto notStylesheet = Load("<report/>");
-    EXPECT_RUNTIME_ERROR(Write(*notStylesheet, 1), "Не удалось сформировать html-документ. [xslt.cpp:");
+    const auto notStylesheet = Load("<report name='Дороги'/>");
+    EXPECT_RUNTIME_ERROR(Write(*notStylesheet, 1),
+                         "Отчетная форма \"Дороги\": Не удалось сформировать html-документ. Причина: ");
     const auto cancelled = Load("<report><a/></report>");
     CountingProgress progress(1);
     EXPECT_THROW(cancelled->WriteReport(UTF8ToWString(folder_.Path()), L"", Database(), transaction_, &progress, 2),
@@ -124,7 +125,43 @@ TEST_F(DatabaseOutput, AFileThatCannotBeOpenedIsNamedPlainly) {
         Write(*builder, 2);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Не удалось открыть файл (" + folder_.File("taken") + ")");
+        EXPECT_EQ(std::string(e.what()), "Отчетная форма \"" + folder_.File("template.xml") +
+                                             "\": Не удалось открыть файл (" + folder_.File("taken") + ")");
+    }
+}
+
+// Of several templates built in turn the box must say which one failed and
+// why: the libraries' and the server's reasons come with the template's name.
+TEST_F(DatabaseOutput, FailuresNameTheTemplateAndTheReason) {
+    const ScopedSystemOption html(L"REPORT_FILE_FORMAT", L"HTML");
+    const std::string open = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>";
+    struct Case {
+        std::string text;
+        std::string message;  // the start of the message
+        std::string reason;   // a part of the full text
+    } cases[] = {
+        {open + "<xsl:variable name='d'><report name='Кривые'/></xsl:variable>"
+                "<xsl:template match='/'><xsl:value-of select='(('/></xsl:template></xsl:stylesheet>",
+         "Отчетная форма \"Кривые\": Не удалось сформировать html-документ. Причина: ",
+         "could not compile select expression '(('"},
+        {"<report name='Станции'><QUERY sql='select * from NO_SUCH_TABLE'/></report>",
+         "Отчетная форма \"Станции\": ", "NO_SUCH_TABLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto builder = Load(c.text);
+        std::string full;
+        try {
+            Write(*builder, 1);
+            ADD_FAILURE() << "no error";
+        } catch (const VException& e) {
+            EXPECT_EQ(WStringToUTF8(e.GetMessage()).rfind(c.message, 0), 0u) << reptest::Describe(e);
+            full = reptest::Describe(e);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+            full = e.what();
+        }
+        EXPECT_NE(full.find(c.reason), std::string::npos) << full;
     }
 }
 

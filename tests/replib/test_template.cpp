@@ -62,12 +62,13 @@ TEST_F(TemplateLoad, OrderIsASignedWholeNumber) {
             EXPECT_EQ(Load(text)->GetOrder(), c.value);
             continue;
         }
-        try {
-            Load(text);
-            ADD_FAILURE() << "no error";
-        } catch (const std::bad_cast& e) {
-            EXPECT_STREQ(e.what(), "bad lexical cast: source type value could not be interpreted as target");
-        }
+        // In Russian, with the attribute, its element and its text; the
+        // number reader's own words stay at the end.
+        EXPECT_RUNTIME_ERROR(Load(text), std::string("Неправильно составлен шаблон. Атрибут order элемента report не "
+                                                      "является целым числом: \"") +
+                                             c.order +
+                                             "\" (bad lexical cast: source type value could not be interpreted as "
+                                             "target) [reportbuilder.cpp:");
     }
 }
 

@@ -48,7 +48,16 @@ TEST(Xslt, TextsThatGiveNoDocumentFailAndTheLibrariesSayWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const LogCapture log;
-        EXPECT_RUNTIME_ERROR(SelfTransform(c.text), "Не удалось сформировать html-документ. [xslt.cpp:");
+        try {
+            SelfTransform(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            // The specified text, then the reason; the log has it too.
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("Не удалось сформировать html-документ. Причина: ", 0), 0u) << what;
+            EXPECT_NE(what.find(WStringToUTF8(c.logged)), std::string::npos) << what;
+            EXPECT_NE(what.find("[xslt.cpp:"), std::string::npos) << what;
+        }
         EXPECT_TRUE(Logged(log, c.logged));
     }
 }

@@ -10,6 +10,7 @@
 #include <boost/filesystem.hpp>
 #include <set>
 
+#include "baselib/folders.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "replib/reportbuilder.h"
@@ -291,6 +292,39 @@ TEST_F(ReportSelection, ExecuteFollowsTheTicksAndValuesSurviveSwitching) {
     // The close box gives cancel, as "Закрыть" does.
     EXPECT_EQ(ui_testing::RunModal(dialog, [&] { dialog.Close(); }), wxID_CANCEL);
     ui_testing::ModalAnswers().TakeSeen();
+}
+
+// A fresh install: the templates shipped beside the program and an empty
+// user folder. The dialogs of the reports and the export commands, opened as
+// those commands open them, list the shipped templates and log no error.
+TEST(ShippedTemplates, FillTheTreesOfAFreshInstall) {
+    const VFolders& folders = VFolders::Instance();
+    const struct {
+        const wchar_t* title;
+        const VFilePath& program;
+        const VFilePath& user;
+        const wchar_t* filter;
+        bool protect;
+        std::vector<std::string> items;
+    } cases[] = {
+        {L"Отчеты", folders.GetProgramTemplateFolder(), folders.GetUserTemplateFolder(), L"database", true,
+         {"Паспорт/Паспорт главного пути", "Паспорт/Структура дороги"}},
+        {L"Экспорт", folders.GetProgramExportFolder(), folders.GetUserExportFolder(), L"", false,
+         {"Паспорт/Паспорт главного пути (команды XML)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WStringToUTF8(c.title));
+        const testing_support::LogCapture log;
+        VReportSelectDialog dialog(nullptr, c.title, c.program.GetFullPath(), c.user.GetFullPath(), nullptr, c.filter,
+                                   c.protect);
+        dialog.Show();
+        ui_testing::PumpEvents(2);
+        EXPECT_EQ(TreeItems(*dialog.GetTree()), c.items);
+        EXPECT_TRUE(log.Lines(1).empty()) << WStringToUTF8(log.Lines(1).front());
+        for (const auto& report : dialog.GetTree()->GetTemplates())
+            EXPECT_GT(report->GetParameterCount(), 0u) << WStringToUTF8(report->GetName());
+        dialog.Hide();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,472 @@
+// The templates that ship beside the program, run as a user runs them on a
+// passport database holding a small road: each report writes well-formed
+// HTML whose tables hold the database's rows and whose chart is a picture;
+// the passport export, run by the XML import of a second database, leaves
+// the same rows there; the installed layout carries the same folders.
+#include <gtest/gtest.h>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/xpath.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "baselib/detectoptions.h"
+#include "baselib/filepath.h"
+#include "baselib/folders.h"
+#include "baselib/systemoptions.h"
+#include "common/dbsupport.h"
+#include "dblib/blob.h"
+#include "dblib/datahandler.h"
+#include "replib/commandfile.h"
+#include "report_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reptest::ScopedSystemOption;
+using reptest::ScriptedConfirm;
+using reptest::TemplateTest;
+
+// A road with a direction of two main ways: the first with a passport of
+// every kind (an older kilometre period among them), the second with one
+// kilometre only; units down to a ПДБ and two stations.
+const std::vector<std::wstring> kRoad = {
+    L"insert into ADM_ROAD (code, name) values ('17', 'Московская')",
+    L"insert into ADM_NOD (ADM_ROAD_ID, code, name) values ((select id from ADM_ROAD where code = '17'), '1', 'Окский')",
+    L"insert into ADM_DISTANTION (ADM_ROAD_ID, ADM_NOD_ID, code, name, ENU_DIST_NAME_ID, fio) values "
+    L"((select id from ADM_ROAD where code = '17'), (select id from ADM_NOD where code = '1'), '5', 'Окская', 1, "
+    L"'Иванов И. И.')",
+    L"insert into ADM_PCHU (ADM_DISTANTION_ID, code, fio) values ((select id from ADM_DISTANTION where code = '5'), "
+    L"'2', 'Петров П. П.')",
+    L"insert into ADM_PD (ADM_PCHU_ID, code, fio) values ((select id from ADM_PCHU where code = '2'), '3', 'Сидоров')",
+    L"insert into ADM_PDB (ADM_PD_ID, code, fio) values ((select id from ADM_PD where code = '3'), '4', 'Кузнецов')",
+    L"insert into ADM_STATION (ADM_ROAD_ID, ADM_NOD_ID, code, name, ENU_STATION_TYPE_ID) values "
+    L"((select id from ADM_ROAD where code = '17'), (select id from ADM_NOD where code = '1'), '190005', 'Ока', 1)",
+    L"insert into ADM_STATION (ADM_ROAD_ID, code, name, ENU_STATION_TYPE_ID) values "
+    L"((select id from ADM_ROAD where code = '17'), '190010', 'Береговая', 1)",
+    L"insert into ADM_DIRECTION (code, name) values ('12345', 'Москва - Ока')",
+    L"insert into ADM_WAY (ADM_DIRECTION_ID, code) values ((select id from ADM_DIRECTION where code = '12345'), '1')",
+    L"insert into ADM_WAY (ADM_DIRECTION_ID, code) values ((select id from ADM_DIRECTION where code = '12345'), '2')",
+    L"insert into TPL_DIST_SECTION_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY where code = '1'",
+    L"insert into TPL_DIST_SECTION (TPL_DIST_SECTION_PERIOD_ID, ADM_DISTANTION_ID, ENU_DIST_NAME_ID, start_km, "
+    L"start_m, end_km, end_m) values ((select id from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION), 1, "
+    L"100, 0, 110, 0)",
+    // Kilometres: an older period and the one in force, and way 2.
+    L"insert into TPL_NST_KM_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '2000-01-01' "
+    L"from ADM_WAY where code = '1'",
+    L"insert into TPL_NST_KM_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '2000-01-01', '9999-12-31' "
+    L"from ADM_WAY where code = '1'",
+    L"insert into TPL_NST_KM_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY where code = '2'",
+    L"insert into TPL_NST_KM (TPL_NST_KM_PERIOD_ID, km, start_m, end_m, len) select p.id, 100, 1, 999, 998 "
+    L"from TPL_NST_KM_PERIOD p where p.end_date = '2000-01-01'",
+    L"insert into TPL_NST_KM (TPL_NST_KM_PERIOD_ID, km, start_m, end_m, len) select p.id, 100, 1, 1001, 1000 "
+    L"from TPL_NST_KM_PERIOD p where p.start_date = '2000-01-01'",
+    L"insert into TPL_NST_KM (TPL_NST_KM_PERIOD_ID, km, start_m, end_m, len) select p.id, 101, 1, 1101, 1100 "
+    L"from TPL_NST_KM_PERIOD p where p.start_date = '2000-01-01'",
+    L"insert into TPL_NST_KM (TPL_NST_KM_PERIOD_ID, km, start_m, end_m, len) select p.id, 102, 1, 951, 950 "
+    L"from TPL_NST_KM_PERIOD p where p.start_date = '2000-01-01'",
+    L"insert into TPL_NST_KM (TPL_NST_KM_PERIOD_ID, km, start_m, end_m, len) select p.id, 7, 1, 1001, 1000 "
+    L"from TPL_NST_KM_PERIOD p inner join ADM_WAY w on w.id = p.ADM_WAY_ID where w.code = '2'",
+    // Curves with their elements.
+    L"insert into APR_CURVE_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY where code = '1'",
+    L"insert into APR_CURVE (APR_CURVE_PERIOD_ID, ENU_SIDE_ID, angle, crv_start_km, crv_start_m, crv_end_km, "
+    L"crv_end_m, lvl_start_km, lvl_start_m, lvl_end_km, lvl_end_m) values ((select id from APR_CURVE_PERIOD), -1, 0, "
+    L"100, 200, 100, 800, 100, 150, 100, 850)",
+    L"insert into APR_CURVE (APR_CURVE_PERIOD_ID, ENU_SIDE_ID, angle, crv_start_km, crv_start_m, crv_end_km, "
+    L"crv_end_m, lvl_start_km, lvl_start_m, lvl_end_km, lvl_end_m) values ((select id from APR_CURVE_PERIOD), 1, 0, "
+    L"102, 100, 102, 500, 102, 50, 102, 550)",
+    L"insert into APR_ELCURVE (APR_CURVE_ID, radius_number, radius, lvl, wear, width, crv_start_km, crv_start_m, "
+    L"crv_len, lvl_start_km, lvl_start_m, lvl_len) select id, 1, 650.5, 80, 2, 1530, 100, 200, 600, 100, 150, 700 "
+    L"from APR_CURVE where crv_start_km = 100",
+    L"insert into APR_ELCURVE (APR_CURVE_ID, radius_number, radius, lvl, wear, width, crv_start_km, crv_start_m, "
+    L"crv_len, lvl_start_km, lvl_start_m, lvl_len) select id, 1, 1200, 40, 0, 1520, 102, 100, 400, 102, 50, 500 "
+    L"from APR_CURVE where crv_start_km = 102",
+    L"insert into APR_SPEED_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY where code = '1'",
+    L"insert into APR_SPEED (APR_SPEED_PERIOD_ID, start_km, start_m, end_km, end_m, speed1, speed2, speed3) values "
+    L"((select id from APR_SPEED_PERIOD), 100, 0, 101, 500, 120, 80, 70)",
+    L"insert into APR_SPEED (APR_SPEED_PERIOD_ID, start_km, start_m, end_km, end_m, speed1, speed2, speed3) values "
+    L"((select id from APR_SPEED_PERIOD), 101, 500, 103, 0, 140, 90, 80)",
+    L"insert into TPL_SWITCH_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY where code = '1'",
+    L"insert into TPL_SWITCH (TPL_SWITCH_PERIOD_ID, km, m, ENU_CROSS_MARK_ID, ENU_SIDE_ID, ENU_SWITCH_DIR_ID, num, "
+    L"ENU_POINT_OBJECT_TYPE_ID) values ((select id from TPL_SWITCH_PERIOD), 101, 300, 3, 1, 1, '12', 100)",
+    L"insert into BLD_BRIDGE_SECTION_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', "
+    L"'9999-12-31' from ADM_WAY where code = '1'",
+    L"insert into BLD_BRIDGE_SECTION (BLD_BRIDGE_SECTION_PERIOD_ID, name, start_km, start_m, end_km, end_m, "
+    L"ENU_POINT_OBJECT_TYPE_ID, ENU_BRIDGE_TYPE_ID) values ((select id from BLD_BRIDGE_SECTION_PERIOD), "
+    L"'Мост через О''ку', 100, 900, 101, 50, 100, 1)",
+    L"insert into BLD_BRIDGE_SECTION (BLD_BRIDGE_SECTION_PERIOD_ID, name, axis_km, axis_m, brlength, "
+    L"ENU_POINT_OBJECT_TYPE_ID, ENU_BRIDGE_TYPE_ID) values ((select id from BLD_BRIDGE_SECTION_PERIOD), '', 102, "
+    L"600, 33, 37, 1)",
+    L"insert into APR_CROSSINGS_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY where code = '1'",
+    L"insert into APR_CROSSINGS (APR_CROSSINGS_PERIOD_ID, start_km, start_m, end_km, end_m, len, name, ENU_SIDE_ID, "
+    L"ENU_POINT_OBJECT_TYPE_ID) values ((select id from APR_CROSSINGS_PERIOD), 101, 700, 101, 720, 20, "
+    L"'Переезд 101 км', 0, 41)",
+};
+
+dbtest::PassportDatabaseWithRows roadDatabase("shipped_templates.fdb", kRoad);
+
+// The values a user picks for the shipped templates' parameters.
+const std::map<std::wstring, std::wstring> kChoices = {
+    {L"WAY", L"12345 - 1"}, {L"ROAD", L"17 - Московская"}, {L"DATE", L""}};
+
+using CellRows = std::vector<std::vector<std::string>>;
+
+// The data rows (rows of td cells) of every table of a report, by its id.
+using CellTables = std::map<std::string, CellRows>;
+
+// What each shipped report's tables hold for the road above, and how many
+// pictures it has.
+struct ShippedReport {
+    CellTables tables;
+    size_t pictures;
+};
+const std::map<std::string, ShippedReport> kExpected = {
+    {"way_passport.xml",
+     {{{"km", {{"100", "1", "1001", "1000"}, {"101", "1", "1101", "1100"}, {"102", "1", "951", "950"}}},
+       {"curves", {{"100", "200", "100", "800", "Левая", "650.5"}, {"102", "100", "102", "500", "Правая", "1200"}}},
+       {"elements",
+        {{"100", "200", "600", "650.5", "80", "1530", "2"}, {"102", "100", "400", "1200", "40", "1520", "0"}}},
+       {"speeds", {{"100", "0", "101", "500", "120", "80", "70"}, {"101", "500", "103", "0", "140", "90", "80"}}},
+       {"switches", {{"101", "300", "12", "1/9", "Правая", "прш"}}},
+       {"bridges",
+        {{"Мост через О'ку", "100", "900", "101", "50", "", "", ""}, {"", "", "", "", "", "102", "600", "33"}}},
+       {"crossings", {{"Переезд 101 км", "101", "700", "101", "720", "", "", "20"}}}},
+      1}},
+    {"road_structure.xml",
+     {{{"units",
+        {{"НОД", "1 - Окский", ""},
+         {"ПЧ", "5 - Окская", "Иванов И. И."},
+         {"ПЧУ", "5: ПЧУ-2", "Петров П. П."},
+         {"ПД", "5: ПЧУ-2/ПД-3", "Сидоров"},
+         {"ПДБ", "5: ПЧУ-2/ПД-3/ПДБ-4", "Кузнецов"}}},
+       {"sections", {{"12345", "Москва - Ока", "1", "5 - Окская", "100", "0", "110", "0"}}},
+       {"stations", {{"190010", "Береговая", "Станция", ""}, {"190005", "Ока", "Станция", "Окский"}}}},
+      0}},
+};
+
+// Two cell texts mean the same: equal, or equal numbers (650.5 and 650.50000).
+bool SameCell(const std::string& shown, const std::string& expected) {
+    if (shown == expected) return true;
+    char* end1 = nullptr;
+    char* end2 = nullptr;
+    const double a = std::strtod(shown.c_str(), &end1);
+    const double b = std::strtod(expected.c_str(), &end2);
+    return !shown.empty() && !expected.empty() && *end1 == 0 && *end2 == 0 && a == b;
+}
+
+bool SameRows(const CellRows& shown, const CellRows& expected) {
+    if (shown.size() != expected.size()) return false;
+    for (size_t r = 0; r < shown.size(); ++r) {
+        if (shown[r].size() != expected[r].size()) return false;
+        for (size_t c = 0; c < shown[r].size(); ++c)
+            if (!SameCell(shown[r][c], expected[r][c])) return false;
+    }
+    return true;
+}
+
+std::string ShowRows(const CellRows& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+        for (const auto& cell : row) text += cell + "|";
+        text += "\n";
+    }
+    return text;
+}
+
+// The "*.xml" files of a folder and its subfolders, by name.
+std::vector<std::string> TemplateFiles(const VFilePath& folder) {
+    std::vector<std::string> files;
+    const fs::path root(WStringToUTF8(folder.GetFullPath()));
+    if (!fs::is_directory(root)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && entry.path().extension() == ".xml") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Trimmed(const xmlChar* text) {
+    std::string s = text ? reinterpret_cast<const char*>(text) : "";
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+// An HTML page as libxml2's HTML parser reads it, with the number of errors
+// the parser reported.
+class HtmlPage {
+public:
+    explicit HtmlPage(const std::string& html) {
+        xmlStructuredErrorFunc previous = xmlStructuredError;
+        void* previousContext = xmlStructuredErrorContext;
+        xmlSetStructuredErrorFunc(this, [](void* self, xmlErrorPtr error) {
+            auto* page = static_cast<HtmlPage*>(self);
+            page->errors.push_back(error && error->message ? Trimmed(BAD_CAST error->message) : "?");
+        });
+        doc_ = htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8", HTML_PARSE_NONET);
+        xmlSetStructuredErrorFunc(previousContext, previous);
+    }
+    ~HtmlPage() { xmlFreeDoc(doc_); }
+    HtmlPage(const HtmlPage&) = delete;
+    HtmlPage& operator=(const HtmlPage&) = delete;
+
+    bool Parsed() const { return doc_ != nullptr; }
+
+    // The texts (or one attribute) of the nodes an XPath expression selects.
+    std::vector<std::string> Select(const std::string& path) const {
+        std::vector<std::string> texts;
+        xmlXPathContextPtr context = xmlXPathNewContext(doc_);
+        xmlXPathObjectPtr found = xmlXPathEvalExpression(BAD_CAST path.c_str(), context);
+        if (found && found->nodesetval) {
+            for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
+                xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
+                texts.push_back(Trimmed(text));
+                xmlFree(text);
+            }
+        }
+        xmlXPathFreeObject(found);
+        xmlXPathFreeContext(context);
+        return texts;
+    }
+
+    CellTables GetTables() const {
+        CellTables tables;
+        for (const std::string& id : Select("//table/@id")) {
+            CellRows& rows = tables[id];
+            const size_t count = Select("//table[@id='" + id + "']//tr[td]").size();
+            for (size_t r = 1; r <= count; ++r)
+                rows.push_back(Select("(//table[@id='" + id + "']//tr[td])[" + std::to_string(r) + "]/td"));
+        }
+        return tables;
+    }
+
+    std::vector<std::string> errors;
+
+private:
+    xmlDocPtr doc_ = nullptr;
+};
+
+// Width and height of a PNG from its header.
+std::pair<int, int> PngSize(const std::string& png) {
+    if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    const auto number = [&](size_t at) {
+        return int(std::uint8_t(png[at])) << 24 | int(std::uint8_t(png[at + 1])) << 16 |
+               int(std::uint8_t(png[at + 2])) << 8 | int(std::uint8_t(png[at + 3]));
+    };
+    return {number(16), number(20)};
+}
+
+// Sets every parameter to the user's pick, each pick one of its choices
+// when the template offers choices.
+void ChooseParameters(VXMLReportBuilder& builder, const std::shared_ptr<VIBDatabase>& database) {
+    for (size_t i = 0; i < builder.GetParameterCount(); ++i) {
+        const std::wstring name = builder.GetParameterName(i);
+        const auto pick = kChoices.find(name);
+        ASSERT_NE(pick, kChoices.end()) << "a parameter the test has no value for: " << WStringToUTF8(name);
+        const std::vector<std::wstring> choices = builder.GetParameterChoices(i, database);
+        if (!choices.empty())
+            EXPECT_NE(std::find(choices.begin(), choices.end(), pick->second), choices.end()) << WStringToUTF8(name);
+        builder.SetParameterValueAt(i, pick->second);
+    }
+}
+
+class DatabaseShippedTemplates : public TemplateTest {
+protected:
+    void SetUp() override {
+        SetInitialized<VSystemOptions>();
+        SetInitialized<VDetectOptions>();
+        database_ = roadDatabase.Get();
+        ASSERT_TRUE(database_);
+        transaction_ = std::make_shared<VIBTransaction>(database_->StartTransaction());
+    }
+    void TearDown() override {
+        if (transaction_ && transaction_->IsActive()) database_->Rollback(*transaction_);
+    }
+
+    std::shared_ptr<VIBDatabase> database_;
+    std::shared_ptr<VIBTransaction> transaction_;
+};
+
+TEST_F(DatabaseShippedTemplates, ReportsWriteWellFormedHtmlHoldingTheRowsOfTheDatabase) {
+    const ScopedSystemOption html(L"REPORT_FILE_FORMAT", L"HTML");
+    const std::vector<std::string> files = TemplateFiles(VFolders::Instance().GetProgramTemplateFolder());
+    std::set<std::string> built;
+    for (const std::string& file : files) {
+        const std::string name = fs::path(file).filename().string();
+        SCOPED_TRACE(name);
+        const auto expected = kExpected.find(name);
+        ASSERT_NE(expected, kExpected.end()) << "a shipped template the test does not know";
+        VXMLReportBuilder builder(true);
+        ASSERT_NO_VEXCEPTION(builder.LoadTemplate(UTF8ToWString(file)));
+        ASSERT_NO_VEXCEPTION(ChooseParameters(builder, database_));
+        ASSERT_NO_VEXCEPTION(builder.WriteReport(UTF8ToWString(folder_.Path()), L"", database_, transaction_, nullptr, 1));
+        const std::wstring written = VFilePath(builder.GetOutFolder(), builder.GetOutFile()).GetFullPath();
+        EXPECT_EQ(fs::path(WStringToUTF8(written)).extension(), ".html");
+        const std::string text = testing_support::ReadBytes(WStringToUTF8(written));
+        testing_support::WriteBytes(
+            testing_support::ArtifactFolder() + "/" + fs::path(name).stem().string() + ".html", text);
+
+        const HtmlPage page(text);
+        ASSERT_TRUE(page.Parsed());
+        EXPECT_TRUE(page.errors.empty()) << page.errors.front();
+        const CellTables tables = page.GetTables();
+        EXPECT_EQ(tables.size(), expected->second.tables.size());
+        for (const auto& [id, rows] : expected->second.tables) {
+            const auto shown = tables.find(id);
+            ASSERT_NE(shown, tables.end()) << "no table " << id;
+            EXPECT_TRUE(SameRows(shown->second, rows)) << id << ":\n" << ShowRows(shown->second) << "expected:\n" << ShowRows(rows);
+        }
+        const std::vector<std::string> pictures = page.Select("//img/@src");
+        EXPECT_EQ(pictures.size(), expected->second.pictures);
+        for (const std::string& src : pictures) {
+            const std::string prefix = "data:image/png;base64,";
+            ASSERT_EQ(src.rfind(prefix, 0), 0u) << src.substr(0, 40);
+            VIBBlob png;
+            png.FromBase64(src.substr(prefix.size()));
+            EXPECT_EQ(PngSize(png.ToBytes()), std::make_pair(900, 450));
+        }
+        built.insert(name);
+    }
+    for (const auto& [name, tables] : kExpected) EXPECT_TRUE(built.count(name)) << name << " is not shipped";
+}
+
+// The rows of a query on the way 12345 - 1, as texts.
+CellRows WayCellRows(VIBDatabase& database, const std::wstring& sql) {
+    VIBTransaction t = database.StartTransaction();
+    VIBDataHandlerParameter result;
+    database.Query(t, sql, result);
+    database.Commit(t);
+    CellRows rows;
+    for (size_t r = 0; r < result.GetRowCount(); ++r) {
+        rows.emplace_back();
+        for (size_t c = 0; c < result.GetColumnCount(); ++c) {
+            const VIBValue& value = result.GetValue(r, c);
+            rows.back().push_back(value.IsNull() ? "NULL" : WStringToUTF8(value.AsString(std::locale::classic())));
+        }
+    }
+    return rows;
+}
+
+const wchar_t* const kWayJoin =
+    L" inner join ADM_WAY w on w.id = p.ADM_WAY_ID inner join ADM_DIRECTION d on d.id = w.ADM_DIRECTION_ID"
+    L" where d.code = '12345' and w.code = '1'";
+
+// Every row of the way's passport that the export carries, without ids.
+std::vector<std::wstring> PassportQueries() {
+    const std::wstring j = kWayJoin;
+    return {
+        L"select d.code, d.name, d.ENU_DIR_TYPE_ID, w.code from ADM_WAY w inner join ADM_DIRECTION d on "
+        L"d.id = w.ADM_DIRECTION_ID where d.code = '12345' and w.code = '1'",
+        L"select p.start_date, p.end_date, k.km, k.start_m, k.end_m, k.len from TPL_NST_KM_PERIOD p left join "
+        L"TPL_NST_KM k on k.TPL_NST_KM_PERIOD_ID = p.id" + j + L" order by p.start_date, k.km",
+        L"select p.start_date, p.end_date, c.ENU_SIDE_ID, c.angle, c.crv_start_km, c.crv_start_m, c.crv_end_km, "
+        L"c.crv_end_m, c.lvl_start_km, c.lvl_start_m, c.lvl_end_km, c.lvl_end_m, e.radius_number, e.radius, e.lvl, "
+        L"e.wear, e.width, e.crv_start_km, e.crv_start_m, e.crv_len, e.lvl_start_km, e.lvl_start_m, e.lvl_len from "
+        L"APR_CURVE_PERIOD p left join APR_CURVE c on c.APR_CURVE_PERIOD_ID = p.id left join APR_ELCURVE e on "
+        L"e.APR_CURVE_ID = c.id" + j + L" order by p.start_date, c.crv_start_km, c.crv_start_m, e.crv_start_km",
+        L"select p.start_date, p.end_date, s.start_km, s.start_m, s.end_km, s.end_m, s.speed1, s.speed2, s.speed3 "
+        L"from APR_SPEED_PERIOD p left join APR_SPEED s on s.APR_SPEED_PERIOD_ID = p.id" + j +
+            L" order by p.start_date, s.start_km, s.start_m",
+        L"select p.start_date, p.end_date, s.km, s.m, s.ENU_CROSS_MARK_ID, s.ENU_SIDE_ID, s.ENU_SWITCH_DIR_ID, s.num, "
+        L"s.ENU_POINT_OBJECT_TYPE_ID from TPL_SWITCH_PERIOD p left join TPL_SWITCH s on s.TPL_SWITCH_PERIOD_ID = p.id" +
+            j + L" order by p.start_date, s.km, s.m",
+        L"select p.start_date, p.end_date, b.name, b.start_km, b.start_m, b.end_km, b.end_m, b.axis_km, b.axis_m, "
+        L"b.brlength, b.ENU_POINT_OBJECT_TYPE_ID, b.ENU_BRIDGE_TYPE_ID from BLD_BRIDGE_SECTION_PERIOD p left join "
+        L"BLD_BRIDGE_SECTION b on b.BLD_BRIDGE_SECTION_PERIOD_ID = p.id" + j +
+            L" order by p.start_date, b.start_km, b.axis_km",
+        L"select p.start_date, p.end_date, c.start_km, c.start_m, c.end_km, c.end_m, c.km, c.m, c.len, c.name, "
+        L"c.ENU_SIDE_ID, c.ENU_POINT_OBJECT_TYPE_ID from APR_CROSSINGS_PERIOD p left join APR_CROSSINGS c on "
+        L"c.APR_CROSSINGS_PERIOD_ID = p.id" + j + L" order by p.start_date, c.start_km",
+    };
+}
+
+TEST_F(DatabaseShippedTemplates, TheWayPassportExportMovesTheWayIntoAnotherDatabase) {
+    const std::vector<std::string> files = TemplateFiles(VFolders::Instance().GetProgramExportFolder());
+    const auto file = std::find_if(files.begin(), files.end(),
+                                   [](const std::string& f) { return fs::path(f).filename() == "way_passport.xml"; });
+    ASSERT_NE(file, files.end()) << "the passport export is not shipped";
+    VXMLReportBuilder builder(false);
+    ASSERT_NO_VEXCEPTION(builder.LoadTemplate(UTF8ToWString(*file)));
+    ASSERT_NO_VEXCEPTION(ChooseParameters(builder, database_));
+    ASSERT_NO_VEXCEPTION(builder.WriteReport(UTF8ToWString(folder_.Path()), L"", database_, transaction_, nullptr, 2));
+    const std::wstring written = VFilePath(builder.GetOutFolder(), builder.GetOutFile()).GetFullPath();
+
+    // The second database already has the way, with a kilometre the export
+    // does not know in a period it carries: the period's rows are replaced.
+    const dbtest::ServerFolder folder;
+    std::shared_ptr<VIBDatabase> target;
+    ASSERT_NO_VEXCEPTION(target = dbtest::NewPassportDatabase("", folder.File("target.fdb")));
+    {
+        VIBTransaction t = target->StartTransaction();
+        for (const wchar_t* sql :
+             {L"insert into ADM_DIRECTION (code, name) values ('12345', 'Старое имя')",
+              L"insert into ADM_WAY (ADM_DIRECTION_ID, code) select id, '1' from ADM_DIRECTION",
+              L"insert into TPL_NST_KM_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '2000-01-01', "
+              L"'9999-12-31' from ADM_WAY",
+              L"insert into TPL_NST_KM (TPL_NST_KM_PERIOD_ID, km, start_m, end_m, len) select id, 150, 1, 501, 500 "
+              L"from TPL_NST_KM_PERIOD"})
+            ASSERT_NO_VEXCEPTION(target->ExecuteSQL(t, sql));
+        target->Commit(t);
+    }
+    const std::vector<std::wstring> queries = PassportQueries();
+    const CellRows before = WayCellRows(*target, queries[1]);
+
+    // Refused: nothing changes. Agreed: the same rows as in the source.
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "agreed" : "refused");
+        auto confirm = std::make_shared<ScriptedConfirm>(std::vector<std::wstring>{});
+        if (!agree) confirm = std::make_shared<ScriptedConfirm>(std::vector<std::wstring>{
+                        L"Загрузить паспорт пути 12345 - 1? Строки его периодов будут заменены."});
+        auto t = std::make_shared<VIBTransaction>(target->StartTransaction());
+        VXMLCommandFile commands;
+        ASSERT_NO_THROW(commands.Load(written));
+        commands.SetConfirm(confirm);
+        ASSERT_NO_VEXCEPTION(commands.Execute(target, t, nullptr));
+        target->Commit(*t);
+        EXPECT_EQ(commands.GetFailureCount(), 0u) << WStringToUTF8(commands.GetFirstFailure());
+        EXPECT_EQ(confirm->asked.size(), 1u);
+        if (!agree) {
+            EXPECT_EQ(WayCellRows(*target, queries[1]), before);
+            continue;
+        }
+        for (const std::wstring& query : queries) {
+            const CellRows expected = WayCellRows(*database_, query);
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(WayCellRows(*target, query), expected) << WStringToUTF8(query);
+        }
+    }
+    target.reset();
+}
+
+TEST(InstalledLayout, HoldsTheResourceFoldersBesideTheProgram) {
+    const testing_support::TempFolder prefix("trelvik-install");
+    const std::string command = std::string("\"") + TRELVIK_CMAKE + "\" --install \"" + TRELVIK_BUILD_DIR +
+                                "\" --component resources --prefix \"" + prefix.Path() + "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string installed = prefix.Path() + "/" + TRELVIK_INSTALL_DIR;
+    const VFolders& folders = VFolders::Instance();
+    for (const VFilePath* folder :
+         {&folders.GetProgramTemplateFolder(), &folders.GetProgramExportFolder(), &folders.GetProgramGraphicsFolder()}) {
+        const std::vector<std::string> built = TemplateFiles(*folder);
+        EXPECT_FALSE(built.empty()) << WStringToUTF8(folder->GetFullPath());
+        fs::path name = fs::path(WStringToUTF8(folder->GetFullPath()));
+        if (!name.has_filename()) name = name.parent_path();
+        name = name.filename();
+        for (const std::string& file : built) {
+            const fs::path relative = fs::relative(file, WStringToUTF8(folder->GetFullPath()));
+            const fs::path copy = fs::path(installed) / name / relative;
+            EXPECT_EQ(testing_support::ReadBytes(copy.string()), testing_support::ReadBytes(file)) << copy;
+        }
+    }
+}
+
+}  // namespace
