@@ -58,7 +58,7 @@ public:
     XsltMessages(const XsltMessages&) = delete;
     XsltMessages& operator=(const XsltMessages&) = delete;
 
-    // The specified text, then the libraries' reasons, one a sentence, in
+    // The given message, then the libraries' reasons, one a sentence, in
     // the order they came.
     std::wstring Failure(const wchar_t* message) const {
         std::wstring text = message;

@@ -52,7 +52,7 @@ TEST(Xslt, TextsThatGiveNoDocumentFailAndTheLibrariesSayWhy) {
             SelfTransform(c.text);
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
-            // The specified text, then the reason; the log has it too.
+            // The fixed message, then the reason; the log has it too.
             const std::string what = e.what();
             EXPECT_EQ(what.rfind("Не удалось сформировать html-документ. Причина: ", 0), 0u) << what;
             EXPECT_NE(what.find(WStringToUTF8(c.logged)), std::string::npos) << what;
