@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -69,6 +70,52 @@ VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& 
         if (std::next(part) == target.end() && (rights & 02) == 0) return VServerWrite::Refused;
     }
     return VServerWrite::Allowed;
+}
+
+namespace {
+
+// Whether the system user may search every folder above the file and read it.
+VServerWrite ServerCanReadFile(const std::string& file, const std::string& systemUser) {
+    SystemUser user;
+    if (!FindSystemUser(systemUser, user)) return VServerWrite::Unknown;
+    const boost::filesystem::path target = boost::filesystem::absolute(file).lexically_normal();
+    boost::filesystem::path walked;
+    for (auto part = target.begin(); part != target.end(); ++part) {
+        if (part->string() == ".") continue;
+        walked /= *part;
+        struct stat info;
+        if (stat(walked.string().c_str(), &info) != 0) return VServerWrite::Unknown;
+        const bool last = std::next(part) == target.end();
+        if ((RightsOf(user, info) & (last ? 04 : 01)) == 0) return VServerWrite::Refused;
+    }
+    return VServerWrite::Allowed;
+}
+
+}  // namespace
+
+VServerReadableFile::VServerReadableFile(const std::string& path, const std::string& systemUser) : path_(path) {
+    if (ServerCanReadFile(path, systemUser) != VServerWrite::Refused) return;
+    namespace fs = boost::filesystem;
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path("trelvik-restore-%%%%-%%%%");
+    boost::system::error_code error;
+    fs::create_directory(folder, error);
+    if (error) throw std::runtime_error("Не удалось создать папку " + folder.string() + ": " + error.message());
+    folder_ = folder.string();
+    fs::permissions(folder, fs::owner_all | fs::group_read | fs::group_exe | fs::others_read | fs::others_exe, error);
+    const fs::path copy = folder / fs::path(path).filename();
+    fs::copy_file(path, copy, error);
+    if (!error) fs::permissions(copy, fs::owner_read | fs::owner_write | fs::group_read | fs::others_read, error);
+    if (error) {
+        fs::remove_all(folder);
+        throw std::runtime_error("Не удалось скопировать файл " + path + ": " + error.message());
+    }
+    path_ = copy.string();
+}
+
+VServerReadableFile::~VServerReadableFile() {
+    if (folder_.empty()) return;
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(folder_, ignored);
 }
 
 std::wstring ServerWriteRefusal(const std::wstring& filePath, const std::string& systemUser) {
