@@ -116,7 +116,7 @@ int Run(int rows) {
     });
     const std::string target = std::string(LocalServer) + ":" + database;
     const double gfixCheck = BestOf([&](int) {
-        RunTool(Tool("gfix", {"-shut", "full", "-force", "0", target}));
+        RunTool(Tool("gfix", {"-shut", "single", "-force", "0", target}));
         RunTool(Tool("gfix", {"-v", "-full", target}));
         RunTool(Tool("gfix", {"-online", target}));
     });
