@@ -50,51 +50,40 @@ unsigned RightsOf(const SystemUser& user, const struct stat& info) {
     return info.st_mode & 07;
 }
 
-}  // namespace
-
-VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser) {
+// Walks the path from the root as the system user: every part but the last
+// must be a folder it may search, and the last must grant the rights asked
+// (of 07), a folder where one is asked. A part that cannot be found gives
+// `missing`.
+VServerWrite WalkAsServer(const std::string& path, const std::string& systemUser, unsigned lastRights,
+                          bool lastIsFolder, VServerWrite missing) {
     SystemUser user;
     if (!FindSystemUser(systemUser, user)) return VServerWrite::Unknown;
-    const boost::filesystem::path target = boost::filesystem::absolute(folder).lexically_normal();
+    const boost::filesystem::path target = boost::filesystem::absolute(path).lexically_normal();
     boost::filesystem::path walked;
     for (auto part = target.begin(); part != target.end(); ++part) {
         if (part->string() == ".") continue;
         walked /= *part;
         struct stat info;
         if (stat(walked.string().c_str(), &info) != 0) {
-            return errno == ENOENT || errno == ENOTDIR ? VServerWrite::Refused : VServerWrite::Unknown;
+            return errno == ENOENT || errno == ENOTDIR ? missing : VServerWrite::Unknown;
         }
-        if (!S_ISDIR(info.st_mode)) return VServerWrite::Refused;
-        const unsigned rights = RightsOf(user, info);
-        if ((rights & 01) == 0) return VServerWrite::Refused;
-        if (std::next(part) == target.end() && (rights & 02) == 0) return VServerWrite::Refused;
-    }
-    return VServerWrite::Allowed;
-}
-
-namespace {
-
-// Whether the system user may search every folder above the file and read it.
-VServerWrite ServerCanReadFile(const std::string& file, const std::string& systemUser) {
-    SystemUser user;
-    if (!FindSystemUser(systemUser, user)) return VServerWrite::Unknown;
-    const boost::filesystem::path target = boost::filesystem::absolute(file).lexically_normal();
-    boost::filesystem::path walked;
-    for (auto part = target.begin(); part != target.end(); ++part) {
-        if (part->string() == ".") continue;
-        walked /= *part;
-        struct stat info;
-        if (stat(walked.string().c_str(), &info) != 0) return VServerWrite::Unknown;
         const bool last = std::next(part) == target.end();
-        if ((RightsOf(user, info) & (last ? 04 : 01)) == 0) return VServerWrite::Refused;
+        if ((!last || lastIsFolder) && !S_ISDIR(info.st_mode)) return VServerWrite::Refused;
+        const unsigned wanted = last ? lastRights : 01;
+        if ((RightsOf(user, info) & wanted) != wanted) return VServerWrite::Refused;
     }
     return VServerWrite::Allowed;
 }
 
 }  // namespace
 
+VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser) {
+    return WalkAsServer(folder, systemUser, 03, true, VServerWrite::Refused);
+}
+
 VServerReadableFile::VServerReadableFile(const std::string& path, const std::string& systemUser) : path_(path) {
-    if (ServerCanReadFile(path, systemUser) != VServerWrite::Refused) return;
+    // A file that cannot be found is the server's to report.
+    if (WalkAsServer(path, systemUser, 04, false, VServerWrite::Unknown) != VServerWrite::Refused) return;
     namespace fs = boost::filesystem;
     const fs::path folder = fs::temp_directory_path() / fs::unique_path("trelvik-restore-%%%%-%%%%");
     boost::system::error_code error;
