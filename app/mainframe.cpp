@@ -9,6 +9,8 @@
 
 #include "app/appicon.h"
 #include "app/gridlinks.h"
+#include "app/mainlayout.h"
+#include "app/pagelist.h"
 #include "baselib/exceptions.h"
 #include "baselib/filepath.h"
 #include "baselib/folders.h"
@@ -59,6 +61,13 @@ VTrelvikMainFrame::VTrelvikMainFrame(wxWindow* parent, wxWindowID id, const wxSt
     CreateMenuBar();
     CreateToolBar();
     CreateStatusBar(2);
+    if (size == wxDefaultSize) {
+        // Without a window manager to maximise it, the window would keep the
+        // toolkit's small default size.
+        const wxRect area = wxGetClientDisplayRect();
+        const VScreenRect rect = NewMainWindowRect({area.x, area.y, area.width, area.height});
+        SetSize(rect.x, rect.y, rect.width, rect.height);
+    }
     Centre(wxBOTH);
     logViewer_ = new VLogViewer(this, wxID_ANY);
     CreateLayout();
@@ -67,7 +76,8 @@ VTrelvikMainFrame::VTrelvikMainFrame(wxWindow* parent, wxWindowID id, const wxSt
     mainWaysLayout_ = settings_->Read(wxString(KEY_MAIN_WAYS_LAYOUT), wxEmptyString);
     stWaysLayout_ = settings_->Read(wxString(KEY_ST_WAYS_LAYOUT), wxEmptyString);
     SwitchPerspective(static_cast<int>(settings_->ReadLong(wxString(KEY_CUR_PERSPECTIVE), 0)));
-    RestoreNotebookPages(settings_->Read(wxString(KEY_NOTEBOOK), wxEmptyString));
+    // A new user's notebook opens with the pages "Показать все" opens.
+    RestoreNotebookPages(settings_->Read(wxString(KEY_NOTEBOOK), wxString(MakeShowAllPageList())));
     auiManager_.Update();
     GetGrid(ID_ROADS_GRID)->SetFocus();
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mainlayout.h"
 #include "uilib/databaselist.h"
 
 class VDBGrid;
@@ -150,6 +151,9 @@ private:
     void CreateLayout();
     // The window of a page table entry with everything inside it.
     wxWindow* CreatePageWindow(const VPageWindowSpec& page, wxWindow* parent);
+    // The best size of a docked pane's window in a new user's layout: rows
+    // to see in a grid or the log, and the left dock's width.
+    wxSize NewPaneSize(wxWindow* window, VPaneDock dock) const;
     void CreatePanes();
     // Adds or removes one page as the saved page list says.
     void SyncNotebookPage(const wxString& list, const VPageSpec& page);

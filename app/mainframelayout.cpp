@@ -2,6 +2,7 @@
 // perspectives and the pages of the objects notebook.
 #include <wx/aui/auibook.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/splitter.h>
 
 #include <algorithm>
@@ -128,10 +129,26 @@ void VTrelvikMainFrame::CreatePanes() {
         wxAuiPaneInfo pane;
         pane.Name(entry.name).Caption(entry.name).Floatable(false).Dockable(true).Movable(true).CloseButton(false);
         Dock(pane, entry.dock).Position(entry.position);
+        // A saved layout replaces these sizes; a new user's shows rows.
+        if (entry.dock != VPaneDock::Centre) pane.BestSize(NewPaneSize(window, entry.dock));
         auiManager_.AddPane(window, pane);
     }
     for (const wchar_t* name : GetDefaultPaneNames(0)) mainWaysDefaultPanes_.push_back(name);
     for (const wchar_t* name : GetDefaultPaneNames(1)) stWaysDefaultPanes_.push_back(name);
+}
+
+wxSize VTrelvikMainFrame::NewPaneSize(wxWindow* window, VPaneDock dock) const {
+    const int scrollBar = std::max(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, window), 0);
+    int height = 0;
+    if (auto* grid = dynamic_cast<wxGrid*>(window)) {
+        height = PaneHeightForRows(kNewPaneRows, grid->GetDefaultRowSize(), grid->GetColLabelSize(), scrollBar);
+    } else {
+        // A list row: the text with the padding the toolkit's lists give it.
+        const int row = window->GetCharHeight() + 10;
+        height = PaneHeightForRows(kNewPaneRows, row, row + 4, scrollBar);
+    }
+    const int width = dock == VPaneDock::Left ? kNewLeftDockWidth : window->GetBestSize().GetWidth();
+    return wxSize(width, height);
 }
 
 void VTrelvikMainFrame::SwitchPerspective(int target) {

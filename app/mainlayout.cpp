@@ -129,3 +129,16 @@ bool HasSplitter3DStyle(int splitterId) {
     }
     return false;
 }
+
+VScreenRect NewMainWindowRect(const VScreenRect& workArea) {
+    VScreenRect rect;
+    rect.width = int(workArea.width * kNewWindowScreenShare);
+    rect.height = int(workArea.height * kNewWindowScreenShare);
+    rect.x = workArea.x + (workArea.width - rect.width) / 2;
+    rect.y = workArea.y + (workArea.height - rect.height) / 2;
+    return rect;
+}
+
+int PaneHeightForRows(int rows, int rowHeight, int headerHeight, int scrollBarHeight) {
+    return headerHeight + rows * rowHeight + scrollBarHeight + 4;
+}

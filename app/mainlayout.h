@@ -57,3 +57,22 @@ const std::vector<VPageSpec>& GetPageSpecs();
 bool HasSplitter3DStyle(int splitterId);
 // The minimum pane size of every splitter, in pixels.
 constexpr int SPLITTER_MINIMUM_PANE_SIZE = 100;
+
+// A new user's window, before any layout is saved: the share of the screen's
+// work area it covers, centred in it; the rows every grid pane and the log
+// show at least; the width of the left dock's grids.
+constexpr double kNewWindowScreenShare = 0.9;
+constexpr int kNewPaneRows = 6;
+constexpr int kNewLeftDockWidth = 360;
+
+struct VScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+VScreenRect NewMainWindowRect(const VScreenRect& workArea);
+
+// The height a pane window needs to show the rows of that height under its
+// header, with room for a horizontal scroll bar.
+int PaneHeightForRows(int rows, int rowHeight, int headerHeight, int scrollBarHeight);

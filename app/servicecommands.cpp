@@ -22,6 +22,7 @@
 #include "uilib/databasedirdialog.h"
 #include "uilib/repairdatabasedialog.h"
 #include "uilib/restoredatabasedialog.h"
+#include "uilib/serverfolder.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ void VTrelvikMainFrame::OnRestoreDatabase(wxCommandEvent&) {
     ShowFailureOf([&] {
         WithService([&](VIBService& service) {
             AttachRestoreService(service, dialog.GetBackupVersionClass());
-            RestoreDatabase(service, WStringToString(dialog.GetBackupPath()), WStringToString(dialog.GetDatabasePath()));
+            // A backup in the user's own folder goes to the server as a copy it may read.
+            const VServerReadableFile backup(WStringToString(dialog.GetBackupPath()));
+            RestoreDatabase(service, backup.Path(), WStringToString(dialog.GetDatabasePath()));
         });
     });
 }

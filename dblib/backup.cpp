@@ -1,7 +1,9 @@
 #include "dblib/backup.h"
 
 #include <boost/format.hpp>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 #include "baselib/exceptions.h"
@@ -54,12 +56,38 @@ ActionOutput RunAction(VIBService& service, VProgressInterface* window) {
 }  // namespace
 
 void BackupDatabase(VIBService& service, std::string databasePath, std::string backupPath) {
+    const auto started = std::chrono::steady_clock::now();
     StartServiceRequest(service, MakeBackupRequest(databasePath, backupPath));
     VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
     const ActionOutput output = RunAction(service, window.get());
     window.reset();
     if (output.output.failed) ThrowOutputError(L"Резервное копирование прервано с ошибкой: ", output, __FILE__, __LINE__);
     CheckWrittenBackup(service.server, backupPath);
+    LogServiceDone(L"Резервное копирование БД выполнено", std::chrono::steady_clock::now() - started);
+}
+
+void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath) {
+    const auto started = std::chrono::steady_clock::now();
+    std::ofstream file(backupPath, std::ios::binary | std::ios::trunc);
+    if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
+    try {
+        StartServiceRequest(service, MakeClientBackupRequest(databasePath));
+        VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
+        const VServiceOutput output = RunServiceStream(service, window.get(), [&file](const std::string& bytes) {
+            file.write(bytes.data(), std::streamsize(bytes.size()));
+        });
+        window.reset();
+        file.close();
+        if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
+        if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
+        if (GetBackupVersionClass(backupPath.c_str()) == SV_NULL)
+            throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(backupPath));
+    } catch (...) {
+        if (file.is_open()) file.close();
+        std::remove(backupPath.c_str());
+        throw;
+    }
+    LogServiceDone(L"Резервное копирование БД выполнено", std::chrono::steady_clock::now() - started);
 }
 
 void CheckWrittenBackup(const std::string& server, const std::string& backupPath) {
@@ -94,6 +122,7 @@ bool CheckRestoreVersions(VServerVersion backupClass, VServerVersion serverClass
 }
 
 void RestoreDatabase(VIBService& service, std::string backupPath, std::string databasePath) {
+    const auto started = std::chrono::steady_clock::now();
     const VServerVersion backupClass = GetBackupVersionClass(backupPath.c_str());
     const VServerVersion serverClass = GetServerVersionClass("localhost");
     const bool fixCharset = CheckRestoreVersions(backupClass, serverClass);
@@ -105,6 +134,7 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     window.reset();
     if (output.output.failed) ThrowOutputError(L"Восстановление прервано с ошибкой: ", output, __FILE__, __LINE__);
     VerifyDatabaseOpens(service, databasePath);
+    LogServiceDone(L"Восстановление БД выполнено", std::chrono::steady_clock::now() - started);
 }
 
 void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath) {

@@ -13,6 +13,15 @@
 // CheckWrittenBackup refuses the written file.
 void BackupDatabase(VIBService& service, std::string databasePath, std::string backupPath);
 
+// Backs the database up into a file this process writes, the server sending
+// the backup as its output: the file may lie where the server may not write
+// (a home folder), and a remote server's backup lands on this machine. The
+// progress window "Резервное копирование БД" says how much arrived. A file
+// that cannot be written, a failure of the server or a file that does not
+// read as a backup afterwards throws std::runtime_error, and the file is
+// removed.
+void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath);
+
 // Judges a backup file that the server reported as written. Where this
 // machine can see it (the server is the local one and this process can open
 // the file) the file must read as a backup, std::runtime_error

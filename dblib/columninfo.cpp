@@ -10,6 +10,8 @@ VIBColumnInfo GetColumnInfo(const VIBSqlda* area, std::size_t column) {
     VIBColumnInfo info;
     info.sqltype = var.sqltype;
     info.sqlsubtype = var.sqlsubtype;
+    info.sqlscale = var.sqlscale;
+    info.sqllen = var.sqllen;
     info.sqlname = ibapi::FieldName(var.sqlname, var.sqlname_length);
     info.relname = ibapi::FieldName(var.relname, var.relname_length);
     info.aliasname = ibapi::FieldName(var.aliasname, var.aliasname_length);

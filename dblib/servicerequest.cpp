@@ -37,15 +37,26 @@ VServiceRequest& VServiceRequest::AddNumber(unsigned char item, std::uint32_t va
     return *this;
 }
 
-VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup) {
+namespace {
+
+VServiceRequest BackupRequest(const std::string& database, const std::string& backup, bool verbose) {
     if (database.size() > MaxBackupDatabasePath) {
         throw V_RUNTIME_ERROR(L"Резервное копирование не поддерживает путь к базе данных длиннее 255 байт: " +
                               StringToWString(database));
     }
     VServiceRequest r(isc_action_svc_backup);
-    r.AddText(isc_spb_dbname, database).AddText(isc_spb_bkp_file, backup).AddFlag(isc_spb_verbose);
+    r.AddText(isc_spb_dbname, database).AddText(isc_spb_bkp_file, backup);
+    if (verbose) r.AddFlag(isc_spb_verbose);
     return r;
 }
+
+}  // namespace
+
+VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup) {
+    return BackupRequest(database, backup, true);
+}
+
+VServiceRequest MakeClientBackupRequest(const std::string& database) { return BackupRequest(database, "stdout", false); }
 
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup) {
     VServiceRequest r = MakeBackupRequest(database, backup);

@@ -54,6 +54,9 @@ constexpr size_t MaxBackupDatabasePath = 255;
 // Verbose backup of a database into a backup file. A database path longer
 // than MaxBackupDatabasePath throws std::runtime_error "%1% [%2%:%3%]".
 VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup);
+// A backup sent to the service's client as the action's output (the backup
+// file "stdout"), which then holds no verbose lines.
+VServiceRequest MakeClientBackupRequest(const std::string& database);
 // Backup of a damaged database: checksum errors ignored, no garbage collection.
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup);
 // Verbose restore; with fixCharset the text data and metadata of an old backup

@@ -147,6 +147,7 @@ std::string ErrorCountLine(const std::string& serverLine) {
 }
 
 void ValidateDatabase(VIBService& service, std::string databasePath, std::string& result, bool withoutShutdown) {
+    const auto started = std::chrono::steady_clock::now();
     VProgressPtr window = MakeProgressWindow(1, L"Проверка БД", false);
     window->Update();
     if (!withoutShutdown) StartServiceRequest(service, MakeShutdownRequest(databasePath));
@@ -169,6 +170,7 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
     }
     const std::string fromReport = report.LogCountLines();
     result += fromOutput.empty() ? fromReport : fromOutput;
+    LogServiceDone(L"Проверка БД выполнена", std::chrono::steady_clock::now() - started);
 }
 
 void RepairDatabase(VIBService& service, std::string databasePath, std::string temporaryBackupPath,
@@ -176,6 +178,7 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     if (FileExists(newDatabasePath)) {
         throw V_RUNTIME_ERROR(L"Файл исправленной БД уже существует: " + StringToWString(newDatabasePath));
     }
+    const auto started = std::chrono::steady_clock::now();
     VProgressPtr window = MakeProgressWindow(1, L"Исправление БД", false);
     window->Update();
     StartServiceRequest(service, MakeShutdownRequest(databasePath));
@@ -209,4 +212,5 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
         WaitOneSecond();
         BringOnline(service, databasePath);
     });
+    LogServiceDone(L"Исправление БД выполнено", std::chrono::steady_clock::now() - started);
 }

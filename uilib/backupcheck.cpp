@@ -92,9 +92,7 @@ bool BackupDatabaseInteractive(wxWindow* parent, VIBDatabase& database, const st
     wxFileDialog dialog(parent, wxS("Резервное копирование"), wxString(folder), wxString(name),
                         wxString(BACKUP_FILES_WILDCARD), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return false;
-    const std::wstring path = dialog.GetPath().ToStdWstring();
-    if (ShowServerWriteRefusal(path)) return false;
-    return BackupDatabaseToFile(database, path);
+    return BackupDatabaseToFile(database, dialog.GetPath().ToStdWstring());
 }
 
 bool BackupDatabaseToFile(VIBDatabase& database, const std::wstring& backupPath) {
@@ -102,7 +100,7 @@ bool BackupDatabaseToFile(VIBDatabase& database, const std::wstring& backupPath)
     const bool written = ShowFailureOf([&] {
         try {
             service.Attach(database.GetServer().c_str(), DefaultAdminUser, DefaultAdminPassword);
-            BackupDatabase(service, database.GetDatabasePath(), WStringToString(backupPath));
+            BackupDatabaseToClient(service, database.GetDatabasePath(), WStringToString(backupPath));
         } catch (...) {
             service.Detach();
             throw;

@@ -45,10 +45,11 @@ std::wstring ReadSavedBackupFolder();
 bool ShowServerWriteRefusal(const std::wstring& filePath);
 
 // Asks for the backup file (the default name in the folder) and backs the
-// connection's database up into it through the server, then records the
-// backup. True when the file was written (the recording may have failed,
-// which is shown); false when the user cancelled, the server may not write
-// into the chosen folder, or the backup failed (shown). A remote server
+// connection's database up into it, then records the backup. The server
+// sends the backup and this process writes the file, so any folder the user
+// may write will do. True when the file was written (the recording may have
+// failed, which is shown); false when the user cancelled or the backup
+// failed (shown). A remote server
 // throws std::runtime_error "Резервное копирование удаленных баз данных не
 // поддерживается." before any dialog.
 bool BackupDatabaseInteractive(wxWindow* parent, VIBDatabase& database, const std::wstring& folder);

@@ -42,3 +42,17 @@ bool ShowDatabaseError(std::shared_ptr<VIBDatabase> database, VIBTransaction* tr
     LogAndShow(message + L" " + text, message + L" " + text, parent);
     return true;
 }
+
+std::wstring DatabaseErrorText(std::shared_ptr<VIBDatabase> database, VIBTransaction* transaction,
+                               const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const VException& e) {
+        const std::wstring text = LookUp(std::move(database), transaction, e.GetDescription());
+        return text.empty() ? e.GetText() : e.GetMessage() + L" " + text;
+    } catch (const std::exception& e) {
+        const std::wstring message = StringToWString(e.what());
+        const std::wstring text = LookUp(std::move(database), transaction, message);
+        return text.empty() ? message : message + L" " + text;
+    }
+}

@@ -19,3 +19,10 @@ bool ShowDatabaseError(std::shared_ptr<VIBDatabase> database, VIBTransaction* tr
 // The same with the exception's text as description and message.
 bool ShowDatabaseError(std::shared_ptr<VIBDatabase> database, VIBTransaction* transaction,
                        const std::exception& error, wxWindow* parent);
+
+// The text the user reads for an error of the grid's statements: the
+// database's own text where it has one (as ShowDatabaseError shows it), else
+// the error's text. Other exceptions than VException and standard ones are
+// thrown on.
+std::wstring DatabaseErrorText(std::shared_ptr<VIBDatabase> database, VIBTransaction* transaction,
+                               const std::exception_ptr& error);

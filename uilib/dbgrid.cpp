@@ -45,7 +45,7 @@ public:
             const VIBColumnInfo info = GetColumnInfo(out, i);
             grid_->SetColLabelValue(int(i), DbTextToWString(info.aliasname).substr(0, MaxCaption));
             grid_->columnNames_.push_back(DbTextToWString(info.relname) + L"." + DbTextToWString(info.sqlname));
-            grid_->columnTypes_.push_back(info.sqltype);
+            grid_->columnTypes_.push_back({info.sqltype, info.sqlscale, info.sqlsubtype, info.sqllen});
             textBlob_[i] = info.IsTextBlob();
         }
     }
@@ -217,7 +217,7 @@ std::vector<int> VDBGrid::GetSelectedRows() const {
 const std::wstring& VDBGrid::GetCellText(int row, int col) const { return Table().GetText(row, col); }
 
 std::int16_t VDBGrid::GetColumnType(int column) const {
-    return column >= 0 && size_t(column) < columnTypes_.size() ? columnTypes_[size_t(column)] : 0;
+    return column >= 0 && size_t(column) < columnTypes_.size() ? columnTypes_[size_t(column)].sqltype : 0;
 }
 
 void VDBGrid::ReportError(const VException& error) {

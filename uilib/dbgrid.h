@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "uilib/cellcheck.h"
+
 class VException;
 class VIBDatabase;
 class VDBGridTable;
+class VGridFindDialog;
 struct VIBTransaction;
 class wxMenu;
 
@@ -75,21 +78,26 @@ public:
     // store or it was stored, false after an error, which is shown.
     bool SaveInsert();
     bool SaveUpdate();
+    // What SaveInsert does in insert mode, its error thrown, not shown.
+    void InsertCurrentRow();
     void ReportError(const VException& error);
     void ReportError(const std::exception& error);
     void ReportError(const std::exception_ptr& error);
 
     // The delimited-text file of the grid's rows and the import of one. Both
-    // show their errors; the import stops at the first row it cannot store.
+    // show their errors. The import stops at the first row it cannot store,
+    // naming its line of the file and the reason, and the grid then shows
+    // what the database holds.
     void SaveToFile(const std::wstring& path);
     void LoadFromFile(const std::wstring& path);
 
-    // The find window, and one find or find-next request from it (flags of
-    // wxFindReplaceData): the cursor goes to the match, or a message says
-    // "Поиск завершён"; true when it found a cell.
+    // The find window (Ctrl+F and the context menu), and one find or
+    // find-next request from it (flags of wxFindReplaceData): the cursor goes
+    // to the match, or a message says "Поиск завершён"; true when it found a
+    // cell.
     void OnFindCommand();
     bool Find(int flags, const wxString& text);
-    wxFindReplaceDialog* GetFindWindow() const { return findWindow_; }
+    VGridFindDialog* GetFindWindow() const { return findWindow_; }
     wxFindReplaceData& GetFindSettings() { return findSettings_; }
 
     // The context menu, its items enabled for a right click at the cell (a
@@ -135,6 +143,12 @@ private:
     void ExecuteRowStatement(const std::wstring& sql, bool update);
     std::wstring MakeStatement(const std::wstring& statement, const std::vector<std::wstring>* newTexts,
                                const std::vector<std::wstring>* oldTexts, bool bareOld) const;
+    // The statement filled from the row's texts, after every text that goes
+    // into a NEW placeholder was checked against its column (CheckCellText);
+    // the first that does not fit throws VSimpleException "Запись не
+    // сохранена." with the reason, and nothing is sent.
+    std::wstring MakeCheckedStatement(const std::wstring& statement, const std::vector<std::wstring>& newTexts,
+                                      const std::vector<std::wstring>* oldTexts) const;
     // Runs an INSERT, or an UPDATE through ExecuteRowStatement, starting the
     // transaction when needed; false after an error, which is shown.
     bool Store(const std::wstring& sql, bool update);
@@ -157,7 +171,7 @@ private:
     VDBGridTable* table_ = nullptr;
     std::vector<std::wstring> columnNames_;
     std::vector<std::wstring> cachedRow_;
-    std::vector<std::int16_t> columnTypes_;
+    std::vector<VCellType> columnTypes_;
     int insertRow_ = 0;
     int currentRow_ = 0;
     std::wstring select_;
@@ -175,7 +189,7 @@ private:
     int savedCol_ = 0;
     std::unique_ptr<wxMenu> contextMenu_;
     std::map<unsigned, std::wstring> lookupQueries_;
-    wxFindReplaceDialog* findWindow_ = nullptr;
+    VGridFindDialog* findWindow_ = nullptr;
     wxFindReplaceData findSettings_;
 
     wxDECLARE_EVENT_TABLE();

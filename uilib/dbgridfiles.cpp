@@ -6,6 +6,7 @@
 
 #include "baselib/log.h"
 #include "uilib/dbgrid.h"
+#include "uilib/dberror.h"
 #include "uilib/dbgridtable.h"
 #include "uilib/exportimporttextfile.h"
 #include "uilib/messages.h"
@@ -60,7 +61,23 @@ void VDBGrid::LoadFromFile(const std::wstring& path) {
         for (int col = 0; col < file.GetColumnCount(); ++col) SetCellValue(row, col, file.GetCell(col, row));
         currentRow_ = insertRow_ = row;
         mode_ = MODE_INSERT;
-        if (!SaveInsert()) break;
+        HideCellEditControl();
+        try {
+            InsertCurrentRow();
+        } catch (...) {
+            const std::wstring reason = DatabaseErrorText(database_, transaction_.get(), std::current_exception());
+            const std::wstring text =
+                (boost::wformat(L"Загрузка остановлена на строке %1% файла: %2%\nСохранено строк: %3%.") %
+                 file.GetLineNumber(row) % reason % row)
+                    .str();
+            GetLog().Write(VLogRecord(text + L" " + path, 1));
+            // The rows on screen are the file's texts up to here: the stored
+            // ones take their place again.
+            mode_ = MODE_BROWSE;
+            Reload();
+            wxMessageBox(text, L"Загрузить...", wxOK | wxICON_ERROR, this);
+            break;
+        }
     }
     if (file.GetSkippedCount() > 0) {
         const std::wstring text =

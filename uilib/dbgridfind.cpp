@@ -3,10 +3,11 @@
 
 #include "uilib/dbgrid.h"
 #include "uilib/gridfind.h"
+#include "uilib/gridfinddialog.h"
 
 void VDBGrid::OnFindCommand() {
     if (findWindow_) findWindow_->Destroy();
-    findWindow_ = new wxFindReplaceDialog(this, &findSettings_, L"Поиск", 0);
+    findWindow_ = new VGridFindDialog(this, findSettings_);
     findWindow_->Show();
 }
 

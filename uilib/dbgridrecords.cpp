@@ -32,6 +32,24 @@ std::wstring VDBGrid::MakeStatement(const std::wstring& statement, const std::ve
     return FillRowStatement(statement, texts);
 }
 
+std::wstring VDBGrid::MakeCheckedStatement(const std::wstring& statement, const std::vector<std::wstring>& newTexts,
+                                           const std::vector<std::wstring>* oldTexts) const {
+    std::vector<size_t> filled;
+    VRowStatementTexts texts;
+    texts.names = &columnNames_;
+    texts.newTexts = &newTexts;
+    texts.oldTexts = oldTexts;
+    texts.filledNew = &filled;
+    const std::wstring sql = FillRowStatement(statement, texts);
+    for (const size_t column : filled) {
+        if (column >= columnTypes_.size()) continue;
+        const auto reason =
+            CheckCellText(columnTypes_[column], GetColLabelValue(int(column)).ToStdWstring(), newTexts[column]);
+        if (reason) throw V_SIMPLE_EXCEPTION(L"Запись не сохранена.", *reason);
+    }
+    return sql;
+}
+
 void VDBGrid::MakeWorkingUpdate() {
     workingUpdate_ = update_;
     workingOld_ = CurrentRowTexts();
@@ -185,19 +203,25 @@ std::vector<std::wstring> VDBGrid::CurrentRowTexts() const {
     return currentRow_ >= 0 && currentRow_ < GetNumberRows() ? Table().GetRow(currentRow_) : std::vector<std::wstring>();
 }
 
+void VDBGrid::InsertCurrentRow() {
+    const std::vector<std::wstring> texts = CurrentRowTexts();
+    const std::wstring sql = MakeCheckedStatement(insert_, texts, nullptr);
+    EnsureTransaction();
+    database_->ExecuteSQL(*transaction_, sql);
+    CacheCurrentRow();
+    mode_ = MODE_BROWSE;
+    SetGridCursor(insertRow_, 0);
+}
+
 bool VDBGrid::SaveInsert() {
     if (mode_ != MODE_INSERT) return true;
     HideCellEditControl();
     try {
-        const std::vector<std::wstring> texts = CurrentRowTexts();
-        if (!Store(MakeStatement(insert_, &texts, nullptr, false), false)) return false;
+        InsertCurrentRow();
     } catch (...) {
         ReportError(std::current_exception());
         return false;
     }
-    CacheCurrentRow();
-    mode_ = MODE_BROWSE;
-    SetGridCursor(insertRow_, 0);
     return true;
 }
 
@@ -206,7 +230,7 @@ bool VDBGrid::SaveUpdate() {
     HideCellEditControl();
     try {
         const std::vector<std::wstring> texts = CurrentRowTexts();
-        return Store(MakeStatement(workingUpdate_, &texts, &workingOld_, false), true);
+        return Store(MakeCheckedStatement(workingUpdate_, texts, &workingOld_), true);
     } catch (...) {
         ReportError(std::current_exception());
     }

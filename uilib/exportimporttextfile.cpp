@@ -53,11 +53,17 @@ public:
     // False at the end of the text.
     bool Next(std::vector<std::wstring>& fields) {
         if (at_ >= text_.size()) return false;
+        const size_t start = at_;
         // A quote that is never closed has no meaning: its line is read as
         // it stands.
         if (!Parse(true, fields)) Parse(false, fields);
+        recordLine_ = nextLine_;
+        nextLine_ += size_t(std::count(text_.begin() + std::ptrdiff_t(start), text_.begin() + std::ptrdiff_t(at_), L'\n'));
         return true;
     }
+
+    // The line of the text, from 1, on which the record read last begins.
+    size_t RecordLine() const { return recordLine_; }
 
 private:
     bool Parse(bool quotes, std::vector<std::wstring>& fields) {
@@ -113,6 +119,8 @@ private:
     std::wstring text_;
     wchar_t separator_;
     size_t at_ = 0;
+    size_t recordLine_ = 0;
+    size_t nextLine_ = 1;
 };
 
 std::wstring Decode(std::string bytes) {
@@ -182,12 +190,14 @@ bool VExportImportTextFile::Read() {
     std::vector<std::wstring> fields;
     if (!reader.Next(fields) || fields != headers_) return false;
     columns_.assign(headers_.size(), {});
+    lines_.clear();
     while (reader.Next(fields)) {
         if (fields.size() != headers_.size()) {
             ++skipped_;
             continue;
         }
         for (size_t i = 0; i < fields.size(); ++i) columns_[i].push_back(std::move(fields[i]));
+        lines_.push_back(int(reader.RecordLine()));
     }
     return true;
 }

@@ -37,6 +37,9 @@ public:
     const std::wstring& GetCell(int column, int row) const;
     // The lines the last Read skipped.
     int GetSkippedCount() const { return skipped_; }
+    // The line of the file, from 1 for the header line, on which a row read
+    // by Read begins; 0 for a row that AddRow added.
+    int GetLineNumber(int row) const { return row >= 0 && size_t(row) < lines_.size() ? lines_[size_t(row)] : 0; }
 
 private:
     std::wstring separator_;
@@ -46,4 +49,5 @@ private:
     std::vector<std::wstring> headers_;
     std::vector<std::vector<std::wstring>> columns_;
     int skipped_ = 0;
+    std::vector<int> lines_;
 };

@@ -70,6 +70,7 @@ std::wstring FillRowStatement(const std::wstring& s, const VRowStatementTexts& t
             if (found) {
                 if (const std::wstring* value = text(list, found->column)) {
                     out += isNew ? NewValue(*value) : SqlTextLiteral(*value);
+                    if (isNew && texts.filledNew) texts.filledNew->push_back(found->column);
                     i = at + found->length;
                     continue;
                 }

@@ -19,6 +19,9 @@ struct VRowStatementTexts {
     const std::vector<std::wstring>* oldTexts = nullptr;
     // Whether the unquoted "$OLD_NAME" form is filled (DELETE templates).
     bool bareOld = false;
+    // Where given, receives the column of every NEW placeholder filled, in
+    // the order of the statement.
+    std::vector<size_t>* filledNew = nullptr;
 };
 
 // Fills the placeholders of a template in one pass from left to right:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -49,26 +50,61 @@ unsigned RightsOf(const SystemUser& user, const struct stat& info) {
     return info.st_mode & 07;
 }
 
-}  // namespace
-
-VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser) {
+// Walks the path from the root as the system user: every part but the last
+// must be a folder it may search, and the last must grant the rights asked
+// (of 07), a folder where one is asked. A part that cannot be found gives
+// `missing`.
+VServerWrite WalkAsServer(const std::string& path, const std::string& systemUser, unsigned lastRights,
+                          bool lastIsFolder, VServerWrite missing) {
     SystemUser user;
     if (!FindSystemUser(systemUser, user)) return VServerWrite::Unknown;
-    const boost::filesystem::path target = boost::filesystem::absolute(folder).lexically_normal();
+    const boost::filesystem::path target = boost::filesystem::absolute(path).lexically_normal();
     boost::filesystem::path walked;
     for (auto part = target.begin(); part != target.end(); ++part) {
         if (part->string() == ".") continue;
         walked /= *part;
         struct stat info;
         if (stat(walked.string().c_str(), &info) != 0) {
-            return errno == ENOENT || errno == ENOTDIR ? VServerWrite::Refused : VServerWrite::Unknown;
+            return errno == ENOENT || errno == ENOTDIR ? missing : VServerWrite::Unknown;
         }
-        if (!S_ISDIR(info.st_mode)) return VServerWrite::Refused;
-        const unsigned rights = RightsOf(user, info);
-        if ((rights & 01) == 0) return VServerWrite::Refused;
-        if (std::next(part) == target.end() && (rights & 02) == 0) return VServerWrite::Refused;
+        const bool last = std::next(part) == target.end();
+        if ((!last || lastIsFolder) && !S_ISDIR(info.st_mode)) return VServerWrite::Refused;
+        const unsigned wanted = last ? lastRights : 01;
+        if ((RightsOf(user, info) & wanted) != wanted) return VServerWrite::Refused;
     }
     return VServerWrite::Allowed;
+}
+
+}  // namespace
+
+VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser) {
+    return WalkAsServer(folder, systemUser, 03, true, VServerWrite::Refused);
+}
+
+VServerReadableFile::VServerReadableFile(const std::string& path, const std::string& systemUser) : path_(path) {
+    // A file that cannot be found is the server's to report.
+    if (WalkAsServer(path, systemUser, 04, false, VServerWrite::Unknown) != VServerWrite::Refused) return;
+    namespace fs = boost::filesystem;
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path("trelvik-restore-%%%%-%%%%");
+    boost::system::error_code error;
+    fs::create_directory(folder, error);
+    if (error) throw std::runtime_error("Не удалось создать папку " + folder.string() + ": " + error.message());
+    folder_ = folder.string();
+    fs::permissions(folder, fs::owner_all | fs::group_read | fs::group_exe | fs::others_read | fs::others_exe, error);
+    const fs::path copy = folder / fs::path(path).filename();
+    fs::copy_file(path, copy, error);
+    if (!error) fs::permissions(copy, fs::owner_read | fs::owner_write | fs::group_read | fs::others_read, error);
+    if (error) {
+        fs::remove_all(folder);
+        throw std::runtime_error("Не удалось скопировать файл " + path + ": " + error.message());
+    }
+    path_ = copy.string();
+}
+
+VServerReadableFile::~VServerReadableFile() {
+    if (folder_.empty()) return;
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(folder_, ignored);
 }
 
 std::wstring ServerWriteRefusal(const std::wstring& filePath, const std::string& systemUser) {

@@ -23,6 +23,25 @@ extern const char* const SERVER_SYSTEM_USER;  // "firebird"
 // does not exist is Refused.
 VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser = SERVER_SYSTEM_USER);
 
+// A backup file as the local server may read it for a restore: the file
+// itself when the server may search every folder above it and read it (or
+// that is unknown), else a copy in a temporary folder open to the server,
+// removed with this object. Copy failures throw std::runtime_error.
+class VServerReadableFile {
+public:
+    explicit VServerReadableFile(const std::string& path, const std::string& systemUser = SERVER_SYSTEM_USER);
+    ~VServerReadableFile();
+    VServerReadableFile(const VServerReadableFile&) = delete;
+    VServerReadableFile& operator=(const VServerReadableFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    bool IsCopy() const { return !folder_.empty(); }
+
+private:
+    std::string path_;
+    std::string folder_;
+};
+
 // The plain-words refusal for a file that the server is to write, or an empty
 // text when the server may write into the file's folder (or that is unknown).
 std::wstring ServerWriteRefusal(const std::wstring& filePath, const std::string& systemUser = SERVER_SYSTEM_USER);

@@ -17,6 +17,10 @@
 #include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/display.h>
 #include <wx/utils.h>
 
 #include <boost/filesystem.hpp>
@@ -472,6 +476,8 @@ TEST_F(MainWindow, ARoadAWayAndAPeriodFillTheGridsBelowThemAndTheWayInformation)
 }
 
 TEST_F(MainWindow, EveryLayoutWindowHasItsIdParentAndStyle) {
+    // Pages in the objects notebook are its children: none is open here.
+    testing_support::WriteBytes(ConfigFile(L".trelvik"), "Notebook=\n");
     VTrelvikMainFrame* frame = OpenMainWindow();
     struct Container {
         int id;
@@ -759,6 +765,69 @@ TEST_F(MainWindow, PerspectiveLayoutsRoundTripAndAltDOnlyStoresTheLayout) {
     EXPECT_EQ(ShownPanes(*frame), stationPanes);
     SendCommand(*frame, ID_MAIN_WAYS_VIEW);
     EXPECT_EQ(ShownPanes(*frame), shown);
+    frame->Close(true);
+}
+
+// What a docked grid shows: the rows that fit under its header.
+int VisibleRows(wxGrid& grid) { return grid.GetGridWindow()->GetClientSize().GetHeight() / grid.GetDefaultRowSize(); }
+
+// The window as the screen shows it, kept beside the test's results (or in
+// the temporary folder) for a person to look at.
+void KeepScreenshot(wxWindow& window, const std::string& name) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const wxSize size = window.GetClientSize();
+    wxBitmap picture(size);
+    {
+        wxClientDC screen(&window);
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    std::string folder = fs::temp_directory_path().string();
+    const std::string output = GTEST_FLAG_GET(output);
+    if (output.rfind("xml:", 0) == 0) folder = fs::path(output.substr(4)).parent_path().string();
+    picture.SaveFile(wxString::FromUTF8(folder + "/" + name), wxBITMAP_TYPE_PNG);
+}
+
+// A new user's first window covers most of the screen, and every docked grid
+// and the log show at least five rows, the objects notebook its pages; a
+// layout the user saved still decides the sizes.
+TEST_F(MainWindow, ANewUsersFirstWindowShowsRowsAndASavedLayoutWins) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ui_testing::PumpEvents(20);
+    KeepScreenshot(*frame, "first-start.png");
+    const wxRect area = wxGetClientDisplayRect();
+    EXPECT_GE(frame->GetSize().GetWidth(), area.width * 8 / 10);
+    EXPECT_GE(frame->GetSize().GetHeight(), area.height * 8 / 10);
+    wxAuiPaneInfoArray& panes = frame->GetLayoutManager().GetAllPanes();
+    int grids = 0;
+    for (size_t i = 0; i < panes.GetCount(); ++i) {
+        const wxAuiPaneInfo& pane = panes.Item(i);
+        auto* grid = dynamic_cast<VDBGrid*>(pane.window);
+        if (!pane.IsShown() || !grid) continue;
+        ++grids;
+        EXPECT_GE(VisibleRows(*grid), 5) << pane.name.utf8_string() << " " << grid->GetSize().GetHeight();
+    }
+    EXPECT_EQ(grids, 8);
+    EXPECT_GE(frame->GetLogViewer()->GetCountPerPage(), 5);
+    wxAuiNotebook* notebook = frame->GetObjectsNotebook();
+    EXPECT_EQ(frame->GetNotebookPageList().ToStdWstring(), MakeShowAllPageList());
+    ASSERT_GE(notebook->GetSelection(), 0);
+    // The selected page's two grids share what the notebook has.
+    for (const int id : {128, 129}) EXPECT_GE(VisibleRows(*frame->GetGrid(id)), 5) << id;
+
+    // The user makes the log small; the saved layout brings it back small.
+    const int newUsersLog = frame->GetLogViewer()->GetSize().GetHeight();
+    frame->Close(true);
+    ASSERT_TRUE(RunUntilNoWindowIsLeft(20));
+    std::string saved = testing_support::ReadBytes(ConfigFile(L".trelvik"));
+    const size_t dock = saved.find("dock_size(3,0,0)=");
+    ASSERT_NE(dock, std::string::npos) << saved;
+    const size_t value = dock + std::string("dock_size(3,0,0)=").size();
+    saved.replace(value, saved.find('|', value) - value, "60");
+    testing_support::WriteBytes(ConfigFile(L".trelvik"), saved);
+    frame = OpenMainWindow();
+    ui_testing::PumpEvents(20);
+    EXPECT_LT(frame->GetLogViewer()->GetSize().GetHeight(), newUsersLog / 2);
     frame->Close(true);
 }
 

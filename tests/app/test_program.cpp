@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/pagelist.h"
 #include "app/installcommand.h"
 #include "app/program_runner.h"
 #include "app/server_database.h"
@@ -125,7 +126,8 @@ TEST_F(Program, FirstStartWritesLogSettingsAndOptionFiles) {
     EXPECT_EQ(Key(settings, "Backup_directory"), Root() + "/backup/");
     EXPECT_EQ(Key(settings, "log_debug"), "0");
     EXPECT_EQ(Key(settings, "CurPerspective"), "0");
-    EXPECT_EQ(Key(settings, "Notebook"), "");
+    // A new user's notebook opened with the pages "Показать все" opens.
+    EXPECT_EQ(Key(settings, "Notebook"), WStringToUTF8(MakeShowAllPageList()));
     EXPECT_EQ(Key(settings, "MainWaysPerspective_3_1_7").rfind("layout2|", 0), 0u) << settings;
     EXPECT_EQ(Key(settings, "StWaysPerspective_3_2_0"), "");
 

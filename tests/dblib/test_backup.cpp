@@ -181,25 +181,52 @@ private:
     size_t next_ = 0;
 };
 
-std::string Line(const std::string& text, char next = '\x01') {
-    return std::string(1, '\x3E') + char(text.size() & 0xFF) + char(text.size() >> 8) + text + next;
+// An answer of the output query: the bytes, then the mark that follows them
+// (2: more output, 1: the end).
+std::string Piece(const std::string& bytes, char next = '\x02') {
+    return std::string(1, '\x3F') + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) + bytes + next + '\x01';
 }
-const std::string EndOfOutput = std::string("\x3E\x00\x00\x01", 4);
 
-TEST(ServiceOutput, LogsEveryLineAndPulses) {
+TEST(ServiceOutput, LinesCutBetweenPiecesAreLoggedWholeAndTheLastIsTheMessage) {
     dbtest::ProgressRecorder recorder;
     dbtest::LogCapture log;
-    ScriptedOutput output({Line("gbak: one"), Line("gbak: two", '\x02'), Line("gbak: three"), EndOfOutput});
+    ScriptedOutput output({Piece("gbak: one\ngbak: t"), Piece("wo\r\n\n"), Piece("gbak: three\ngbak: fo", '\x01')});
     VProgressPtr window = MakeProgressWindow(1, L"Окно", false);
     std::vector<std::string> seen;
     const VServiceOutput result =
         RunServiceOutput(output.Query(), window.get(), [&seen](const std::string& line) { seen.push_back(line); });
-    EXPECT_EQ(result.lines, 3u);
+    EXPECT_EQ(result.lines, 4u);
     EXPECT_FALSE(result.failed);
-    EXPECT_EQ(seen, (std::vector<std::string>{"gbak: one", "gbak: two", "gbak: three"}));
-    EXPECT_EQ(log.Lines(4), (std::vector<std::wstring>{L"gbak: one", L"gbak: two", L"gbak: three", L"Завершение операции"}));
-    EXPECT_EQ(recorder.Windows().at(0)->pulses, 3);
-    EXPECT_EQ(output.Calls(), 4u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"gbak: one", "gbak: two", "gbak: three", "gbak: fo"}));
+    EXPECT_EQ(log.Lines(4),
+              (std::vector<std::wstring>{L"gbak: one", L"gbak: two", L"gbak: three", L"gbak: fo", L"Завершение операции"}));
+    const auto& shown = *recorder.Windows().at(0);
+    ASSERT_FALSE(shown.messages.empty());
+    EXPECT_EQ(shown.messages.back(), L"gbak: fo") << "the service's current step";
+    EXPECT_GE(shown.pulses, 1);
+    EXPECT_EQ(output.Calls(), 3u);
+}
+
+// Thousands of lines move the window a few times a second, not once a line.
+TEST(ServiceOutput, TheWindowHearsOfTheOutputAFewTimesASecond) {
+    dbtest::ProgressRecorder recorder;
+    dbtest::LogCapture log;
+    std::vector<std::string> answers;
+    for (int piece = 0; piece < 80; ++piece) {
+        std::string bytes;
+        for (int line = 0; line < 100; ++line) bytes += "gbak:writing data for table T" + std::to_string(piece) + "\n";
+        answers.push_back(Piece(bytes, piece == 79 ? '\x01' : '\x02'));
+    }
+    ScriptedOutput output(answers);
+    VProgressPtr window = MakeProgressWindow(1, L"Окно", false);
+    const auto started = std::chrono::steady_clock::now();
+    const VServiceOutput result = RunServiceOutput(output.Query(), window.get());
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.lines, 8000u);
+    const auto& shown = *recorder.Windows().at(0);
+    EXPECT_GE(shown.pulses, 1);
+    EXPECT_LE(shown.pulses, 2 + elapsed / ServiceProgressInterval) << "one pulse a line would be 8000";
+    EXPECT_EQ(shown.messages.back(), L"gbak:writing data for table T79");
 }
 
 TEST(ServiceOutput, ErrorMarksEndTheLoopAndAreReported) {
@@ -210,11 +237,12 @@ TEST(ServiceOutput, ErrorMarksEndTheLoopAndAreReported) {
         bool failed;
     };
     const Case cases[] = {
-        {"mark after a line", {Line("x", '\x03')}, {L"x", L"Ошибка ... <3>"}, true},
-        {"negative mark", {Line("x", '\xF0')}, {L"x", L"Ошибка ... <-16>"}, true},
-        {"mark of an empty line", {std::string("\x3E\x00\x00\x05", 4)}, {L"Ошибка ... <5>"}, true},
-        {"line longer than the answer", {std::string("\x3E\xFF\xFF", 3)}, {L"Ошибка ... <2>"}, true},
+        {"mark after a piece", {Piece("x\n", '\x03')}, {L"x", L"Ошибка ... <3>"}, true},
+        {"negative mark", {Piece("x", '\xF0')}, {L"x", L"Ошибка ... <-16>"}, true},
+        {"mark of an empty piece", {Piece("", '\x05')}, {L"Ошибка ... <5>"}, true},
+        {"piece longer than the answer", {std::string("\x3F\xFF\xFF", 3)}, {L"Ошибка ... <2>"}, true},
         {"no output item", {std::string("\x01", 1)}, {}, false},
+        {"nothing ready yet, then the end", {Piece("", '\x04'), Piece("y", '\x01')}, {L"y", L"Завершение операции"}, false},
     };
     for (const Case& c : cases) {
         dbtest::LogCapture log;
@@ -270,7 +298,9 @@ TEST_F(LocalBackup, BackupThenRestoreGivesTheSameRows) {
     dbtest::ProgressRecorder recorder;
     dbtest::LogCapture log;
     const std::string backup = folder_->File("копия.fbk");
+    const auto started = std::chrono::steady_clock::now();
     BackupDatabase(service_, source_, backup);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(GetBackupVersionClass(backup.c_str()), SV_30);
     EXPECT_NE(ReadBackupHeader(backup.c_str()).find("Версия бэкапа: 10\n"), std::string::npos);
     ASSERT_EQ(recorder.Windows().size(), 1u);
@@ -282,7 +312,18 @@ TEST_F(LocalBackup, BackupThenRestoreGivesTheSameRows) {
     const auto lines = log.Lines(4);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), L"Завершение операции");
-    EXPECT_EQ(size_t(backupWindow.pulses), lines.size() - 1);
+    ASSERT_GE(lines.size(), 2u);
+    // The window shows the service's last step and moves a few times a
+    // second, not once a line.
+    ASSERT_FALSE(backupWindow.messages.empty());
+    EXPECT_EQ(backupWindow.messages.back(), lines[lines.size() - 2]);
+    EXPECT_GE(backupWindow.pulses, 1);
+    EXPECT_LE(backupWindow.pulses, 2 + elapsed / ServiceProgressInterval);
+    EXPECT_LT(size_t(backupWindow.pulses), lines.size() - 1);
+    // The end in one line, with its time.
+    const auto info = log.Lines(3);
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(info.back().rfind(L"Резервное копирование БД выполнено за 00:00:", 0), 0u) << info.back();
 
     const std::string restored = folder_->File("восстановленная.fdb");
     RestoreDatabase(service_, backup, restored);

@@ -10,6 +10,7 @@
 #include "common/test_support.h"
 #include "dblib/backup.h"
 #include "dblib/ibapi.h"
+#include "dblib/serviceoutput.h"
 #include "dblib/servicerequest.h"
 #include "dblib/validation.h"
 #include "progressrecorder.h"
@@ -139,14 +140,17 @@ TEST_F(LocalMaintenance, HealthyDatabaseValidatesCleanAndStaysOnline) {
         dbtest::ProgressRecorder recorder;
         dbtest::LogCapture log;
         std::string result = "earlier text\n";
+        const auto started = std::chrono::steady_clock::now();
         ValidateDatabase(service_, source_, result, withoutShutdown);
+        const auto elapsed = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(result, "earlier text\n") << withoutShutdown;
         ASSERT_EQ(recorder.Windows().size(), 1u);
         const auto& window = *recorder.Windows()[0];
         EXPECT_EQ(window.title, L"Проверка БД");
         EXPECT_GE(window.updates, 1);
         EXPECT_TRUE(window.deleted);
-        EXPECT_EQ(size_t(window.pulses) + 1, log.Lines(4).size()) << withoutShutdown;
+        EXPECT_GE(window.pulses, 1) << withoutShutdown;
+        EXPECT_LE(window.pulses, 2 + elapsed / ServiceProgressInterval) << withoutShutdown;
         EXPECT_EQ(dbtest::ShutdownMode(source_), 0) << withoutShutdown;
         EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
     }

@@ -1,6 +1,6 @@
 // The interactive backup and check against the local server: the local-server
 // rule, the backup file's name and its recording by structure version, the
-// refusal of a folder the server may not write, the check's answers and the
+// backup into a folder the server may not write, the check's answers and the
 // recording of the check date.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -102,7 +102,7 @@ TEST_F(BackupAndCheck, ABackupIsWrittenAndRecordedAsTheVersionSays) {
     EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
 }
 
-TEST_F(BackupAndCheck, TheFileDialogProposesTheNamedFileAndAFolderTheServerCannotWriteIsRefused) {
+TEST_F(BackupAndCheck, TheFileDialogProposesTheNamedFileWhichEnterWritesEvenWhereTheServerCannot) {
     const std::wstring folder = StringToWString(db_->Folder().MakeFolder("предложенная"));
     const std::wstring expectedName =
         (L"участок[1400_" + VTime::Now().DateWString() + L"].fbk");
@@ -139,21 +139,34 @@ TEST_F(BackupAndCheck, TheFileDialogProposesTheNamedFileAndAFolderTheServerCanno
     EXPECT_EQ(db_->Value("select FILENAME from srv_backup"), chosen);
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
 
-    // A folder only its owner may enter: said in plain words, no backup.
+    // A folder only its owner may enter, as a home folder on Debian: Enter
+    // takes the proposed file, which this program writes as the user, and
+    // the file restores.
     testing_support::TempFolder closed("trelvik-closed");
     chmod(closed.Path().c_str(), 0700);
-    if (ServerCanWriteFolder(closed.Path()) == VServerWrite::Unknown) GTEST_SKIP() << "no firebird system user";
-    const std::wstring refused = StringToWString(closed.File("копия.fbk"));
-    ModalAnswers().Answer(choose(refused));
-    ModalAnswers().Answer(wxID_OK);
-    EXPECT_FALSE(BackupDatabaseInteractive(nullptr, db_->Db(), folder));
-    const auto seen = ModalAnswers().TakeSeen();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].caption, wxS("Ошибка"));
-    EXPECT_NE(seen[1].message.Find(wxString(StringToWString(closed.Path()))), wxNOT_FOUND);
-    EXPECT_NE(seen[1].message.Find(wxS("не может записать файл")), wxNOT_FOUND);
-    EXPECT_FALSE(fs::exists(WStringToString(refused)));
-    EXPECT_EQ(db_->Value("select count(*) from srv_backup"), L"1");
+    const std::wstring home = StringToWString(closed.Path());
+    ModalAnswers().Answer([&](wxDialog* dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (!files) return int(wxID_CANCEL);
+        chosen = ui_testing::ChooseFilePath(*files, files->GetDirectory() + wxS("/") + files->GetFilename())
+                     .ToStdWstring();
+        return int(wxID_OK);
+    });
+    EXPECT_TRUE(BackupDatabaseInteractive(nullptr, db_->Db(), home));
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "no error box";
+    ASSERT_EQ(chosen, home + L"/" + expectedName);
+    const std::string written = WStringToString(chosen);
+    EXPECT_EQ(GetBackupVersionClass(written.c_str()), SV_30);
+    EXPECT_EQ(db_->Value("select count(*) from srv_backup"), L"2");
+
+    const VServerReadableFile readable(written);
+    if (ServerCanWriteFolder(closed.Path()) != VServerWrite::Unknown) EXPECT_TRUE(readable.IsCopy());
+    const std::string restored = db_->Folder().File("восстановленная.fdb");
+    VIBService service;
+    service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+    EXPECT_NO_THROW(RestoreDatabase(service, readable.Path(), restored));
+    service.Detach();
+    EXPECT_TRUE(fs::exists(restored));
 }
 
 TEST_F(BackupAndCheck, RemoteServersAreRefusedBeforeAnyDialog) {

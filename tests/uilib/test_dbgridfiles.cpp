@@ -1,11 +1,15 @@
 // A grid's rows to a delimited-text file and back, and the find command.
-#include <wx/fdrepdlg.h>
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
 
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "dblib/database.h"
 #include "grid_test_support.h"
 #include "uilib/exportimporttextfile.h"
+#include "uilib/gridfinddialog.h"
+#include "uilib/ids.h"
 
 namespace {
 
@@ -81,22 +85,39 @@ TEST_F(GridFiles, ImportOverwritesTheFirstRowsOnScreenAndInsertsEachRecord) {
     EXPECT_EQ(grid_->GetNumberRows(), 8);
 }
 
-TEST_F(GridFiles, ImportStopsAtTheFirstFailedRowWhichDeleteThenRemovesFromTheGridOnly) {
+// A load that stops names the file's line and the reason, and the grid then
+// shows the stored rows, the ones loaded before the line among them.
+TEST_F(GridFiles, ImportStopsAtTheFirstRefusedLineNamesItAndShowsTheStoredRows) {
     LoadImp();
     const std::string s = Sep();
-    ui_testing::ModalAnswers().Answer(wxID_OK);
-    grid_->LoadFromFile(File({"21" + s + "x", "1" + s + "duplicate", "22" + s + "y"}));
-    ASSERT_EQ(TakeDialogs().size(), 1u);
-    EXPECT_EQ(grid_->GetMode(), VDBGrid::MODE_INSERT);
-    EXPECT_EQ(Column(1), (Texts{L"x", L"duplicate", L"n3", L"n4", L"n5"}));
-    EXPECT_EQ(Stored(L"select ID from IMP where ID > 10"), Texts{L"21"});
-
-    ui_testing::ModalAnswers().Answer(wxID_YES);
-    grid_->DeleteRecords();
-    EXPECT_EQ(TakeDialogs().size(), 1u) << "no statement, no error";
-    EXPECT_EQ(grid_->GetMode(), VDBGrid::MODE_BROWSE);
-    EXPECT_EQ(Stored(L"select count(*) from IMP"), Texts{L"6"});
-    EXPECT_EQ(Column(0), (Texts{L"1", L"2", L"3", L"4", L"5", L"21"}));
+    struct Case {
+        std::vector<std::string> lines;
+        const wchar_t* start;   // the message's beginning
+        const wchar_t* reason;  // a piece of its reason
+        Texts ids;              // the grid's first column afterwards
+        int boxes;              // the skipped lines' warning follows
+    };
+    const Case cases[] = {
+        // The server's refusal: a repeated key on line 3.
+        {{"21" + s + "x", "1" + s + "duplicate", "22" + s + "y"}, L"Загрузка остановлена на строке 3 файла: ",
+         L"PRIMARY", {L"1", L"2", L"3", L"4", L"5", L"21"}, 1},
+        // A refusal of this side, after a skipped line: file line 4.
+        {{"23" + s + "z", "only one field", "x1" + s + "y", "24" + s + "w"},
+         L"Загрузка остановлена на строке 4 файла: Запись не сохранена. В столбце \"ID\" должно быть число, а не \"x1\".",
+         L"", {L"1", L"2", L"3", L"4", L"5", L"21", L"23"}, 2},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.boxes; ++i) ui_testing::ModalAnswers().Answer(wxID_OK);
+        grid_->LoadFromFile(File(c.lines));
+        const auto dialogs = TakeDialogs();
+        ASSERT_EQ(dialogs.size(), size_t(c.boxes));
+        const std::wstring message = dialogs[0].message.ToStdWstring();
+        EXPECT_EQ(message.find(c.start), 0u) << message;
+        EXPECT_NE(message.find(c.reason), std::wstring::npos) << message;
+        EXPECT_EQ(grid_->GetMode(), VDBGrid::MODE_BROWSE);
+        EXPECT_EQ(Column(0), c.ids) << "the stored rows, not the file's texts";
+        EXPECT_EQ(Stored(L"select count(*) from IMP"), Texts{std::to_wstring(c.ids.size())});
+    }
 }
 
 TEST_F(GridFiles, FilesThatCannotBeReadOrWrittenAreErrorsAndOtherHeadersDoNothing) {
@@ -120,42 +141,63 @@ TEST_F(GridFiles, FilesThatCannotBeReadOrWrittenAreErrorsAndOtherHeadersDoNothin
     EXPECT_EQ(Stored(L"select count(*) from IMP"), Texts{L"5"});
 }
 
-TEST_F(GridFiles, FindMovesTheCursorAndSaysWhenNothingIsFound) {
+// The find window as the user reaches it: Ctrl+F or the context menu's item,
+// the text typed, the flags ticked and "Найти" pressed.
+TEST_F(GridFiles, FindWindowFromTheKeyAndTheMenuMovesTheCursor) {
     grid_->SetQueries(gridtest::ItemsSelect, L"", L"", L"");
     grid_->SetGridCursor(0, 0);
-    auto request = [&](wxEventType type, int flags, const wxString& text) {
-        wxFindDialogEvent event(type, wxID_ANY);
-        event.SetFlags(flags);
-        event.SetFindString(text);
-        grid_->GetEventHandler()->ProcessEvent(event);
+    gridtest::Key(*grid_, 'F', wxMOD_CONTROL);
+    VGridFindDialog* window = grid_->GetFindWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    // Its own texts are Russian.
+    EXPECT_EQ(window->GetTitle(), L"Поиск");
+    EXPECT_EQ(window->FindWindow(wxID_FIND)->GetLabel(), L"Найти");
+    EXPECT_EQ(window->FindWindow(wxID_CANCEL)->GetLabel(), L"Закрыть");
+    EXPECT_EQ(window->GetMatchCaseBox()->GetLabel(), L"С учётом регистра");
+    EXPECT_EQ(window->GetDirectionBox()->GetString(1), L"Вниз");
+
+    auto find = [&](const wxString& text, bool down, bool wholeCell = false, bool matchCase = false) {
+        window->GetFindText()->SetValue(text);
+        window->GetDirectionBox()->SetSelection(down ? 1 : 0);
+        window->GetWholeCellBox()->SetValue(wholeCell);
+        window->GetMatchCaseBox()->SetValue(matchCase);
+        gridtest::Press(*window, wxID_FIND);
     };
-    request(wxEVT_FIND, wxFR_DOWN, L"МОСТ");
+    find(L"МОСТ", true);
     EXPECT_EQ(grid_->GetGridCursorRow(), 2);
     EXPECT_EQ(grid_->GetGridCursorCol(), 1);
     EXPECT_EQ(grid_->GetSelectedRowValue(0), L"3");
-    request(wxEVT_FIND_NEXT, 0, L"кривая");
+    // Up from row 2, the same text again: the next match, wrapping.
+    find(L"кривая", false);
     EXPECT_EQ(grid_->GetGridCursorRow(), 0);
+    find(L"Кривая", true, false, true);
+    EXPECT_EQ(grid_->GetGridCursorRow(), 0) << "the only match is the cursor row, visited last";
 
     ui_testing::ModalAnswers().Answer(wxID_OK);
-    request(wxEVT_FIND_NEXT, wxFR_DOWN | wxFR_WHOLEWORD, L"Кривая");
-    const auto dialogs = TakeDialogs();
+    find(L"Кривая", true, true);
+    auto dialogs = TakeDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].message, L"Поиск завершён");
     EXPECT_EQ(dialogs[0].caption, L"");
     EXPECT_EQ(grid_->GetGridCursorRow(), 0) << "the cursor stays";
 
-    // A second opening replaces the window; what was entered stays.
-    grid_->OnFindCommand();
-    wxFindReplaceDialog* first = grid_->GetFindWindow();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetTitle(), L"Поиск");
-    grid_->GetFindSettings().SetFindString(L"мост");
-    grid_->GetFindSettings().SetFlags(wxFR_DOWN | wxFR_MATCHCASE);
-    grid_->OnFindCommand();
+    // The context menu's item replaces the window; what was entered stays.
+    grid_->PrepareContextMenu(1, 0);
+    wxCommandEvent item(wxEVT_MENU, ID_GRID_FIND);
+    grid_->GetEventHandler()->ProcessEvent(item);
     ui_testing::PumpEvents(2);
-    EXPECT_NE(grid_->GetFindWindow(), nullptr);
-    EXPECT_EQ(grid_->GetFindWindow()->GetData()->GetFindString(), L"мост");
-    EXPECT_EQ(grid_->GetFindWindow()->GetData()->GetFlags(), wxFR_DOWN | wxFR_MATCHCASE);
+    VGridFindDialog* second = grid_->GetFindWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetFindText()->GetValue(), L"Кривая");
+    EXPECT_TRUE(second->GetWholeCellBox()->GetValue());
+    EXPECT_FALSE(second->GetMatchCaseBox()->GetValue());
+    EXPECT_EQ(second->GetDirectionBox()->GetSelection(), 1);
+    second->GetFindText()->SetValue(L"мост");
+    second->GetWholeCellBox()->SetValue(false);
+    gridtest::Press(*second, wxID_FIND);
+    EXPECT_EQ(grid_->GetGridCursorRow(), 2);
+    EXPECT_TRUE(TakeDialogs().empty());
 }
 
 }  // namespace

@@ -107,6 +107,52 @@ TEST_F(GridRecords, AddWithoutChangeOrWithAFailedInsertLeavesNothing) {
     EXPECT_EQ(grid_->GetMode(), VDBGrid::MODE_BROWSE);
 }
 
+// A text the column cannot hold is refused before anything is sent, in
+// Russian, naming the column by its caption; the editor stays for a fix.
+TEST_F(GridRecords, TextsTheColumnCannotHoldAreRefusedNamingTheColumn) {
+    struct Case {
+        int row;
+        std::wstring text;
+        std::wstring message;
+    };
+    const Case cases[] = {
+        {2, L"1x1", L"Запись не сохранена. В столбце \"Цена\" должно быть число, а не \"1x1\"."},
+        {1, std::wstring(41, L'ж'), L"Запись не сохранена. Текст в столбце \"Название\" длиннее допустимого (знаков: 41, допустимо: 40)."},
+    };
+    for (const Case& c : cases) {
+        grid_->SetQueries(ThreeColumns, Insert, Update, L"");
+        AnswerRowEditor([&](Editor& editor) {
+            Type(editor, 0, L"30");
+            Type(editor, c.row, c.text);
+            Press(editor, wxID_OK);
+            EXPECT_TRUE(editor.IsShown()) << "the editor stays for a fix";
+            Press(editor, wxID_CANCEL);
+            return int(wxID_CANCEL);
+        });
+        ui_testing::ModalAnswers().Answer(wxID_OK);
+        grid_->AddRecord();
+        const auto dialogs = TakeDialogs();
+        ASSERT_EQ(dialogs.size(), 2u);
+        EXPECT_EQ(dialogs[1].message, c.message);
+        EXPECT_EQ(Stored(L"select count(*) from ITEMS where ID = 30"), Texts{L"0"});
+
+        // A change is checked the same way.
+        grid_->SetGridCursor(2, 0);
+        AnswerRowEditor([&](Editor& editor) {
+            Type(editor, c.row, c.text);
+            Press(editor, wxID_OK);
+            Press(editor, wxID_CANCEL);
+            return int(wxID_CANCEL);
+        });
+        ui_testing::ModalAnswers().Answer(wxID_OK);
+        grid_->EditRecord();
+        const auto changeDialogs = TakeDialogs();
+        ASSERT_EQ(changeDialogs.size(), 2u);
+        EXPECT_EQ(changeDialogs[1].message, c.message);
+        EXPECT_EQ(Stored(L"select NAME, PRICE from ITEMS where ID = 3"), Texts{L"мост|0.00"});
+    }
+}
+
 TEST_F(GridRecords, ChangeStoresNewTextsWhereTheOldOnesWere) {
     grid_->SetQueries(ThreeColumns, L"", Update, L"");
     grid_->SetGridCursor(2, 1);

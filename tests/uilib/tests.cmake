@@ -17,7 +17,7 @@ set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
 trelvik_test_suites(uilib_tests ENVIRONMENT "${_uilib_env}" OWN "ChartFrame.*" DATABASE_ALL)
 # The grid's texts once more under the Russian locale and under the fallback
 # the program takes when the user's locale is missing.
-set(_grid_suites "GridLoad.*:GridRecords.*:GridFiles.*:RowEditor.*:CellDates.*:TextFile.*:GridFind.*")
+set(_grid_suites "GridLoad.*:GridRecords.*:GridFiles.*:RowEditor.*:CellDates.*:TextFile.*:GridFind.*:CellCheck.*")
 foreach(_locale ru_RU.UTF-8 xx_XX.UTF-8)
   set(_name "uilib/GridTexts.${_locale}")
   trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_name}")

@@ -1,0 +1,163 @@
+// Database care through the program's own layer against the server's own
+// tools on the same database in the same run: backup and restore against
+// gbak, validation against gfix, each through the local server's service
+// manager. The program's side runs under its real progress window, as the
+// user sees it.
+//
+//   bench_databasecare [rows]   (filler rows, default 60000: about 13 MB)
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/platform.h"
+#include "common/dbsupport.h"
+#include "dblib/backup.h"
+#include "dblib/database.h"
+#include "dblib/service.h"
+#include "dblib/transaction.h"
+#include "dblib/validation.h"
+#include "timing.h"
+#include "uilib/progresswindow.h"
+
+namespace {
+
+// Runs a tool of the server, its output thrown away; throws when it fails.
+void RunTool(const std::vector<std::string>& args) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
+}
+
+std::vector<std::string> Tool(const char* name, std::vector<std::string> args) {
+    std::vector<std::string> all{name, "-user", DefaultAdminUser, "-password", DefaultAdminPassword};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+void Fill(VIBDatabase& database, int rows) {
+    VIBTransaction t = database.StartTransaction();
+    database.ExecuteImmediate(t, "create table BENCH_FILL (ID integer not null primary key, NAME varchar(120), "
+                                 "KM integer, M numeric(9,2))");
+    database.Commit(t);
+    t = database.StartTransaction();
+    database.ExecuteImmediate(
+        t, L"execute block as declare i integer = 0; begin while (i < " + std::to_wstring(rows) +
+               L") do begin insert into BENCH_FILL values (:i, 'Кривая на перегоне ' || :i || ' ' || "
+               L"lpad('', mod(:i, 80), 'ж'), 100 + :i / 1000, mod(:i, 1000) + 0.25); i = i + 1; end end");
+    database.Commit(t);
+}
+
+long long FileBytes(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
+// The best of the runs, each on fresh output files named by the run.
+double BestOf(const std::function<void(int run)>& work) {
+    double best = 1e9;
+    for (int run = 0; run < kBenchRuns; ++run) best = std::min(best, Seconds([&] { work(run); }));
+    return best;
+}
+
+int Run(int rows) {
+    dbtest::ServerFolder folder;
+    const std::string database = folder.File("care.fdb");
+    {
+        auto created = dbtest::NewPassportDatabase(LocalServer, database);
+        Fill(*created, rows);
+        created->Disconnect();
+    }
+    const std::string server = std::string(LocalServer) + ":service_mgr";
+    const auto file = [&](const char* kind, const char* side, int run) {
+        return folder.File(std::string(kind) + "-" + side + "-" + std::to_string(run));
+    };
+
+    VIBService service;
+    service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+    const double ownBackup = BestOf([&](int run) { BackupDatabase(service, database, file("backup", "own", run)); });
+    const double gbakBackup = BestOf([&](int run) {
+        RunTool(Tool("gbak", {"-b", "-v", "-se", server, database, file("backup", "gbak", run)}));
+    });
+    const std::string backup = file("backup", "own", 0);
+    const double ownRestore =
+        BestOf([&](int run) { RestoreDatabase(service, backup, file("restored", "own", run) + ".fdb"); });
+    const double gbakRestore = BestOf([&](int run) {
+        RunTool(Tool("gbak", {"-c", "-v", "-se", server, backup, file("restored", "gbak", run) + ".fdb"}));
+    });
+    // The check as the user runs it: the database shut down, validated and
+    // brought back; gfix takes the same three steps.
+    const double ownCheck = BestOf([&](int) {
+        std::string result;
+        ValidateDatabase(service, database, result, false);
+    });
+    const std::string target = std::string(LocalServer) + ":" + database;
+    const double gfixCheck = BestOf([&](int) {
+        RunTool(Tool("gfix", {"-shut", "single", "-force", "0", target}));
+        RunTool(Tool("gfix", {"-v", "-full", target}));
+        RunTool(Tool("gfix", {"-online", target}));
+    });
+    service.Detach();
+
+    std::printf("database %.1f MB, backup %.1f MB, filler rows %d\n", FileBytes(database) / 1048576.0,
+                FileBytes(backup) / 1048576.0, rows);
+    std::printf("backup: program %.3f s, gbak %.3f s\n", ownBackup, gbakBackup);
+    std::printf("restore: program %.3f s, gbak %.3f s\n", ownRestore, gbakRestore);
+    std::printf("check: program %.3f s, gfix %.3f s\n", ownCheck, gfixCheck);
+    Ratio("backup_vs_gbak", ownBackup / gbakBackup, "<=", 1.5);
+    Ratio("restore_vs_gbak", ownRestore / gbakRestore, "<=", 1.5);
+    Ratio("check_vs_gfix", ownCheck / gfixCheck, "<=", 1.5);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60000;
+    wxApp::SetInstance(new wxApp);
+    int toolkitArgc = 1;  // the row count is not the toolkit's
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "bench_databasecare: the toolkit did not start; is there a display (xvfb-run)?\n");
+        return 1;
+    }
+    platform::SetProgramLocale();
+    RegisterProgressWindowFactory();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, L"bench", wxPoint(0, 0), wxSize(1200, 800));
+    frame->Show();
+    SetProgressMainWindow(frame);
+    int result = 1;
+    try {
+        result = Run(rows);
+    } catch (const VException& e) {
+        std::fprintf(stderr, "bench_databasecare: %ls\n", e.GetFullText().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_databasecare: %s\n", e.what());
+    }
+    frame->Destroy();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
