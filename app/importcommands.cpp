@@ -41,11 +41,12 @@ bool ChooseFolder(wxWindow* parent, std::wstring& folder) {
 
 }  // namespace
 
-void VTrelvikMainFrame::RunEKASUIImport(const std::wstring& folder, const std::wstring& packageName) {
+bool VTrelvikMainFrame::RunEKASUIImport(const std::wstring& folder, const std::wstring& packageName) {
     VImportFromEKASUIDialog dialog(this, database_, transaction_, folder, packageName);
-    if (dialog.ShowModal() != ID_EKASUI_IMPORT_FULL) return;
+    if (dialog.ShowModal() != ID_EKASUI_IMPORT_FULL) return false;
     VMessageBoxPrompt prompt(&dialog);
     ImportEKASUIPackage(dialog.GetContext(), prompt);
+    return true;
 }
 
 void VTrelvikMainFrame::ReconnectAndReload() {
@@ -62,8 +63,10 @@ void VTrelvikMainFrame::OnImportEKASUI(wxCommandEvent&) {
     // The driver commits the user-interface transaction: the user settles
     // uncommitted edits first.
     if (!ConfirmOpenTransaction(kImportCaption)) return;
-    RunEKASUIImport(folder, PackageFolderName(folder));
+    const bool imported = RunEKASUIImport(folder, PackageFolderName(folder));
     ReconnectAndReload();
+    // An import that stopped shows no box: the log says why.
+    if (imported) ShowLogTail();
 }
 
 void VTrelvikMainFrame::OnImportEKASUIZip(wxCommandEvent&) {
@@ -73,10 +76,14 @@ void VTrelvikMainFrame::OnImportEKASUIZip(wxCommandEvent&) {
     if (!ConfirmOpenTransaction(kImportCaption)) return;
     const std::wstring target = VFolders::Instance().GetEkasuiFolder().GetFullPath() + L"/";
     if (EmptyPackageFolder(target) == VFolderEmptying::Missing) return;
-    if (!UnpackPackageZip(chooser.GetPath().ToStdWstring(), target)) return;
-    RunEKASUIImport(target, chooser.GetFilename().ToStdWstring());
+    if (!UnpackPackageZip(chooser.GetPath().ToStdWstring(), target)) {
+        ShowLogTail();
+        return;
+    }
+    const bool imported = RunEKASUIImport(target, chooser.GetFilename().ToStdWstring());
     ReconnectAndReload();
     EmptyPackageFolder(target);
+    if (imported) ShowLogTail();
 }
 
 void VTrelvikMainFrame::OnCompareWithEKASUI(wxCommandEvent&) {
@@ -114,14 +121,17 @@ void VTrelvikMainFrame::OnImportKVLPPackage(wxCommandEvent&) {
     if (!ChooseFolder(this, folder)) return;
     // The driver commits the user-interface transaction, as the EKASUI one does.
     if (!ConfirmOpenTransaction(L"Импорт из БПД КВЛП")) return;
+    bool imported = false;
     {
         VImportFromBPDKVLP dialog(this, database_, transaction_, folder);
         if (dialog.ShowModal() == ID_KVLP_IMPORT) {
             VMessageBoxPrompt prompt(&dialog);
             KVLP_ImportPackage(dialog.GetContext(), prompt);
+            imported = true;
         }
     }
     ReconnectAndReload();
+    if (imported) ShowLogTail();
 }
 
 void VTrelvikMainFrame::OnImportKVLPCsv(wxCommandEvent&) {

@@ -138,6 +138,9 @@ private:
     void OnShowAllPages(wxCommandEvent& event);
     void OnHideAllPages(wxCommandEvent& event);
     void OnToggleLog(wxCommandEvent& event);
+    // The log pane shown, scrolled to its newest lines: where a package
+    // import that stopped tells why.
+    void ShowLogTail();
 
     // Tools, settings and About (mainframetools.cpp).
     void OnShowQueryWindow(wxCommandEvent& event);
@@ -201,8 +204,9 @@ private:
     void OnImportKVLPPackage(wxCommandEvent& event);
     void OnImportKVLPCsv(wxCommandEvent& event);
     void OnImportEKASUICodesCsv(wxCommandEvent& event);
-    // The import dialog over the package folder and, when it says so, the import.
-    void RunEKASUIImport(const std::wstring& folder, const std::wstring& packageName);
+    // The import dialog over the package folder and, when it says so, the
+    // import; true when the import ran.
+    bool RunEKASUIImport(const std::wstring& folder, const std::wstring& packageName);
     // Closes the connection, connects it again silently and reloads the top
     // grids; a failed connection propagates.
     void ReconnectAndReload();

@@ -1,9 +1,10 @@
-// The View menu's page toggles of the objects notebook and the log pane.
+// The View menu's page toggles of the objects notebook, and the log pane.
 #include <wx/aui/auibook.h>
 
 #include "app/mainframe.h"
 #include "app/mainlayout.h"
 #include "app/pagelist.h"
+#include "uilib/logviewer.h"
 
 namespace {
 
@@ -47,4 +48,13 @@ void VTrelvikMainFrame::OnToggleLog(wxCommandEvent&) {
     wxAuiPaneInfo& pane = auiManager_.GetPane(wxString(kLogPane));
     pane.Show(!pane.IsShown());
     auiManager_.Update();
+}
+
+void VTrelvikMainFrame::ShowLogTail() {
+    wxAuiPaneInfo& pane = auiManager_.GetPane(wxString(kLogPane));
+    if (!pane.IsShown()) {
+        pane.Show();
+        auiManager_.Update();
+    }
+    logViewer_->ShowNewest();
 }

@@ -1,13 +1,14 @@
 // The EKASUI import against plain prepared inserts. A generated package of
 // RFID marks and way categories, spread over some tens of ways, is imported
-// by the import driver into a fresh passport database; in the same run the
-// same rows go into another fresh database through one prepared insert per
-// table in one transaction. Both rates are in rows per second of the rows'
-// own work: the workers' time for the import (the driver's one-off steps
-// apart), the insert loop and its commit for the baseline. Run on the
-// embedded engine and on the local server, in rounds that take turns at
-// going first; the goal line holds the median of the rounds' ratios, so that
-// a busy machine in one round does not decide.
+// by the import driver, with the program's own waits, into a fresh passport
+// database; in the same run the same rows go into another fresh database
+// through one prepared insert per table in one transaction. Both rates are
+// in rows per second: of the whole driver call for the import (its checks,
+// the steps between the kinds and the hand-over to each worker included), of
+// the insert loop and its commit for the baseline. Run on the embedded
+// engine and on the local server, in rounds that take turns at going first;
+// the goal line holds the median of the rounds' ratios, so that a busy
+// machine in one round does not decide.
 //
 //   bench_ekasui_import [ROWS] [--rounds N] [--no-log-file]
 //
@@ -114,8 +115,6 @@ double ImportRate(std::shared_ptr<VIBDatabase> database, const std::string& pack
     context.m_dataKinds.fill(false);
     context.m_dataKinds[kRfidKind] = true;
     context.m_dataKinds[kWayCatKind] = true;
-    context.m_threadPollMs = std::chrono::milliseconds(1);
-    context.m_pollMs = std::chrono::milliseconds(1);
     VEKASUIKindTable kinds = EKASUIKinds();
     kinds[kRfidKind].steps[0].worker = Timed<ImportRFID, VEKASUIImportContext*>;
     kinds[kWayCatKind].steps[0].worker = Timed<ImportWayCat, VEKASUIImportContext*>;

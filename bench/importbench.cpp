@@ -88,10 +88,10 @@ std::atomic<long long>& WorkerMicroseconds() {
 
 double ImportedRate(size_t rows, long long stored, double driverSeconds) {
     const double workers = double(WorkerMicroseconds().load()) / 1e6;
-    std::cout << "  import:   " << stored << " of " << rows << " rows stored; workers " << workers
-              << " s (driver in all " << driverSeconds << " s)\n";
+    std::cout << "  import:   " << stored << " of " << rows << " rows stored in " << driverSeconds
+              << " s (workers " << workers << " s)\n";
     if (stored != (long long)rows) std::cout << "  the import did not store every row\n";
-    return double(rows) / workers;
+    return double(rows) / driverSeconds;
 }
 
 double InsertedRate(VIBDatabase& database, size_t rows, const std::function<void(VIBTransaction&)>& insert) {

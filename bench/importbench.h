@@ -41,7 +41,8 @@ void AddBenchWays(VIBDatabase& database);
 // table, committed: per way the ids in the order of the tables.
 std::vector<std::vector<int>> AddBenchPeriods(VIBDatabase& database, const std::vector<std::string>& tables);
 
-// The workers' own time, from their start to their end, summed over a run.
+// The workers' own time, from their start to their end, summed over a run
+// (shown beside the import's whole time).
 std::atomic<long long>& WorkerMicroseconds();
 template <auto worker, class... Args>
 void Timed(Args... args) {
@@ -51,7 +52,8 @@ void Timed(Args... args) {
                                 std::chrono::steady_clock::now() - start)
                                 .count();
 }
-// The import's rate over the workers' time; prints what it stored.
+// The import's rate over the whole driver call, waits between the kinds
+// included, as the user waits for it; prints what it stored.
 double ImportedRate(size_t rows, long long stored, double driverSeconds);
 // The baseline's rate: the inserts in one transaction and its commit.
 double InsertedRate(VIBDatabase& database, size_t rows, const std::function<void(VIBTransaction&)>& insert);

@@ -3,12 +3,12 @@
 // 50,000 rows, spread over some tens of ways, is imported by the import
 // driver into a fresh passport database without a window; in the same run
 // the same rows go into another fresh database through one prepared insert
-// per table in one transaction. Both rates are in rows per second of the
-// rows' own work: the workers' time for the import (the driver's start
-// waits, polls, maps and index statistics apart), the insert loop and its
-// commit for the baseline. Run on the embedded engine and on the local
-// server, in rounds that take turns at going first; the goal line holds the
-// median of the rounds' ratios.
+// per table in one transaction. Both rates are in rows per second: of the
+// whole driver call with the program's own waits for the import (the
+// hand-over to each worker, its polls, the maps and the index statistics
+// included), of the insert loop and its commit for the baseline. Run on the
+// embedded engine and on the local server, in rounds that take turns at
+// going first; the goal line holds the median of the rounds' ratios.
 //
 //   bench_kvlp_import [ROWS] [--rounds N] [--no-log-file]
 //

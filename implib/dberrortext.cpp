@@ -18,3 +18,15 @@ std::wstring CurrentDatabaseErrorText(const std::string& statement) {
         return L"Неизвестная ошибка";
     }
 }
+
+std::wstring ForeignKeyTable(const std::wstring& serverText) {
+    const size_t violation = serverText.find(L"FOREIGN KEY");
+    if (violation == std::wstring::npos) return L"";
+    const std::wstring onTable = L"on table \"";
+    const size_t start = serverText.find(onTable, violation);
+    if (start == std::wstring::npos) return L"";
+    const size_t name = start + onTable.size();
+    const size_t end = serverText.find(L'"', name);
+    if (end == std::wstring::npos || end == name) return L"";
+    return serverText.substr(name, end - name);
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The text of a failed database call for a log line.
+// The text of a failed database call for a log line, and what a server text
+// names.
 #include <string>
 
 // Called in a handler: the text of the exception being handled, thrown by a
@@ -9,3 +10,8 @@
 // server ("Нет активной транзакции.": the description is then empty or the
 // statement itself); for a standard exception its text.
 std::wstring CurrentDatabaseErrorText(const std::string& statement);
+
+// The table of a foreign-key violation in the server's text (the NAME of
+// 'on table "NAME"' after "FOREIGN KEY"): the table whose rows refer to the
+// ones a statement meant to change. Empty for any other text.
+std::wstring ForeignKeyTable(const std::wstring& serverText);

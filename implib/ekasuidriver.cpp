@@ -10,6 +10,7 @@
 #include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
+#include "dblib/owntransaction.h"
 #include "implib/ekasuixmlreader.h"
 #include "implib/importprompt.h"
 #include "implib/importvalues.h"
@@ -314,8 +315,13 @@ private:
         reporter_->ReportInfo(L"Импортировано:\\" + joined);
         db_.CommitRetaining(own_);
 
-        const long directions = CountOf(c_.m_database, own_, "select count(id) from adm_direction");
-        const long ways = CountOf(c_.m_database, own_, "select count(id) from adm_way");
+        // The own transaction's snapshot is older than the workers' commits:
+        // the counts come from a transaction that sees them.
+        long directions = -1, ways = -1;
+        RunInOwnTransaction(db_, [&](VIBTransaction& transaction) {
+            directions = CountOf(c_.m_database, transaction, "select count(id) from adm_direction");
+            ways = CountOf(c_.m_database, transaction, "select count(id) from adm_way");
+        });
         const std::wstring statistics =
             StatisticsText(directions, static_cast<unsigned long>(c_.m_directionNames.size()), ways, wayRows_);
         VLogStream(3) << statistics;

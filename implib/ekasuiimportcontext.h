@@ -5,6 +5,7 @@
 // choices; the driver and the workers run on it without a display.
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,6 +62,9 @@ public:
     std::wstring m_packageVersion;
     std::wstring m_roadCode;
     std::uint16_t m_commitInterval = 10000;
+    // The driver's longest wait between two progress polls, and the longest
+    // of one wait for a started worker to report; a worker that reports or
+    // leaves ends the wait at once.
     std::chrono::milliseconds m_pollMs{50};
     std::chrono::milliseconds m_threadPollMs{500};
     bool m_updateMode = false;
@@ -84,6 +88,8 @@ public:
     VDirectionWayList m_directionWays;
 
     // The worker protocol: each field under its own mutex, never two held.
+    // A change of the running flag is signalled on m_runningChanged, one of
+    // the start gate or the cancel flag on m_gateChanged.
     std::uint32_t m_processedRows = 0;
     std::uint32_t m_totalRows = 0;
     std::uint8_t m_parkPhase = 0;
@@ -98,4 +104,6 @@ public:
     std::mutex m_runningMutex;
     std::mutex m_gateMutex;
     std::mutex m_summaryMutex;
+    std::condition_variable m_runningChanged;
+    std::condition_variable m_gateChanged;
 };

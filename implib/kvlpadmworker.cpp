@@ -118,7 +118,7 @@ protected:
         roadId_ = ReadKVLPInteger(roadIdText_).value_or(0);
         // Both tables are read whole before the first row is written: the
         // driver may poll from here on.
-        cells_.started.exchange(true);
+        cells_.MarkStarted();
 
         ReadUnits();
         reader_ = OpenTable(L"PODRGR.00.xml", L"podrgr");

@@ -1,5 +1,6 @@
 #include "implib/kvlpdirectionworkers.h"
 
+#include <cwctype>
 #include <locale>
 #include <map>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/statement.h"
+#include "implib/dberrortext.h"
 #include "implib/kvlpimportcontext.h"
 #include "implib/kvlpsrvreporter.h"
 
@@ -30,13 +32,49 @@ const VKVLPWorkerProfile kWayProfile = {
     .summary = L"путей: %d из %d",
 };
 
-class VDirWorker : public VKVLPWorker {
+// Directions and ways are emptied, table by table, before the rows when the
+// import is told to clear them. A table that cannot be emptied (other data
+// still refers to its rows) keeps what it held and gets no rows: its stage
+// says why in the report and the summary, and writes nothing.
+class VClearingWorker : public VKVLPWorker {
+protected:
+    // `items` names the table's rows for the user ("Направления").
+    VClearingWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells, const VKVLPWorkerProfile& profile,
+                    const wchar_t* clearSql, const wchar_t* items)
+        : VKVLPWorker(context, cells, profile), clearSql_(clearSql), items_(items) {}
+
+    // False after a refusal was logged, reported and put into the summary.
+    bool Clear() override {
+        if (!context_.m_clearDirectionsAndWays) return true;
+        try {
+            ExecuteImmediate(clearSql_);
+            return true;
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            const std::wstring table = ForeignKeyTable(e.GetDescription());
+            std::wstring cause = table.empty() ? e.GetDescription() : L"на них ссылаются данные таблицы " + table;
+            while (!cause.empty() && std::iswspace(cause.back())) cause.pop_back();
+            const std::wstring text =
+                std::wstring(items_) + L" не удалены: " + cause + L". " + items_ + L" не загружены.";
+            VLogStream(1) << text;
+            reporter_->Report('E', kDbError, text, L"", L"", "", L"");
+            AddSummaryLine(text);
+            return false;
+        }
+    }
+
+private:
+    const wchar_t* clearSql_;
+    const wchar_t* items_;
+};
+
+class VDirWorker : public VClearingWorker {
 public:
-    VDirWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kDirProfile) {}
+    VDirWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VClearingWorker(context, cells, kDirProfile, L"delete from adm_direction", L"Направления") {}
 
 protected:
     void Prepare() override {
-        if (context_.m_clearDirectionsAndWays) ExecuteImmediate(L"delete from adm_direction");
         insert_ = &NewInsert("ADM_DIRECTION");
         insert_->AddLongParam("enu_dir_type_id", VIBStatement::Input);
         insert_->AddVarcharParam("code", VIBStatement::Input, 16);
@@ -61,13 +99,13 @@ private:
     VIBStatement* insert_ = nullptr;
 };
 
-class VWayWorker : public VKVLPWorker {
+class VWayWorker : public VClearingWorker {
 public:
-    VWayWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kWayProfile) {}
+    VWayWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VClearingWorker(context, cells, kWayProfile, L"delete from adm_way", L"Пути") {}
 
 protected:
     void Prepare() override {
-        if (context_.m_clearDirectionsAndWays) ExecuteImmediate(L"delete from adm_way");
         ReadDirections();
         insert_ = &NewInsert("ADM_WAY");
         insert_->AddVarcharParam("code", VIBStatement::Input, 16);

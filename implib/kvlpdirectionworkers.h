@@ -2,7 +2,8 @@
 // The first two kinds of a KVL-P package import: the package's directions,
 // stations and parks (table UP) into ADM_DIRECTION, and their main ways
 // (table WAY) into ADM_WAY. Both empty their table first when the context
-// clears directions and ways.
+// clears directions and ways; a table that other data still refers to keeps
+// its rows, and its kind writes nothing and says so.
 #include <cstdint>
 #include <string>
 

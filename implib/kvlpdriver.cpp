@@ -21,7 +21,6 @@
 #include "implib/importvalues.h"
 #include "implib/kvlpsrvreporter.h"
 #include "implib/workerprogress.h"
-#include "implib/workerprotocol.h"
 
 namespace {
 
@@ -221,35 +220,38 @@ private:
         if (!WaitForStart(*cells)) {
             VLogStream(1) << L"Не удалось запустить поточную функцию импорта";
             // A worker that has not started may still be checking its files.
-            while (!cells->done.load()) Sleep(c_.m_pollInterval);
+            while (!cells->WaitForEnd(c_.m_pollInterval)) continue;
             return false;
         }
         ShowProgress(k.progress, *cells);
         return true;
     }
 
-    bool WaitForStart(const VKVLPWorkerCells& cells) {
+    // Up to kKVLPStartAttempts checks, each failed one followed by a wait of
+    // at most the start-wait interval that the worker's start or end cuts short.
+    bool WaitForStart(VKVLPWorkerCells& cells) {
         for (int attempt = 0; attempt < kKVLPStartAttempts; ++attempt) {
-            if (cells.started.load()) return true;
-            if (cells.done.load()) {
+            if (cells.Started()) return true;
+            if (cells.Done()) {
                 VLogStream(1) << L"Поточная функция импорта остановлена при попытке запуска";
                 return false;
             }
             VLogStream(4) << L"WAITING FOR THE THREAD... : " << attempt << L" (" << __FILE__ << L":" << __LINE__
                           << L")";
-            Sleep(c_.m_startWaitInterval);
+            cells.WaitForStart(c_.m_startWaitInterval);
         }
         return false;
     }
 
-    // Polls the worker until it is done. The first pass that finds rows sets
-    // the range and shows nothing else; later ones show the counts.
-    void ShowProgress(const std::wstring& prefix, const VKVLPWorkerCells& cells) {
+    // Polls the worker a poll interval apart until it is done; its end cuts
+    // the last interval short. The first pass that finds rows sets the range
+    // and shows nothing else; later ones show the counts.
+    void ShowProgress(const std::wstring& prefix, VKVLPWorkerCells& cells) {
         bool ranged = false;
         unsigned shift = 0;
         std::uint32_t range = 0;
         do {
-            Sleep(c_.m_pollInterval);
+            cells.WaitForEnd(c_.m_pollInterval);
             const std::uint32_t total = cells.total.load(std::memory_order_relaxed);
             if (!ranged) {
                 if (total == 0) continue;
@@ -262,7 +264,7 @@ private:
             progress_->SetMessage(0, (prefix + FormatRowProgress(processed, total)).c_str());
             // A worker whose rows are not all its own counts past its total.
             progress_->SetPosition(0, std::min(processed >> shift, range));
-        } while (!cells.done.load(std::memory_order_relaxed));
+        } while (!cells.Done());
     }
 
     void Finish() {

@@ -56,8 +56,9 @@ public:
     bool SelectWayItem(int item);
     bool HasChosenDataKind() const;
 
-    // The driver's sleeps: between two polls of a running worker, and
-    // between two checks whether a started worker runs.
+    // The driver's longest waits: between two polls of a running worker, and
+    // between two checks whether a started worker runs. The worker's start
+    // and its end cut them short.
     std::chrono::milliseconds m_pollInterval{100};
     std::chrono::milliseconds m_startWaitInterval{500};
     // A worker commits retaining after more inserts than this since its last commit.

@@ -207,10 +207,23 @@ private:
 };
 
 // Repairs and curve break points are held by their way, found in the
-// context's way map.
+// context's way map. With the clearing of data chosen, the package's rows of
+// a way replace what the table held for it.
 class VWayHeldWorker : public VKVLPWorker {
 protected:
-    using VKVLPWorker::VKVLPWorker;
+    VWayHeldWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells, const VKVLPWorkerProfile& profile,
+                   const char* table)
+        : VKVLPWorker(context, cells, profile), table_(table) {}
+
+    // The insert into the worker's table.
+    VIBStatement& NewTableInsert() { return NewInsert(table_); }
+
+    // The way's old rows go before its first new one, once a run.
+    void ClearWay(std::int32_t way) {
+        if (context_.m_clearData && cleared_.insert(way).second)
+            ExecuteImmediate(L"DELETE FROM " + StringToWString(table_) + L" where adm_way_id = " +
+                             std::to_wstring(way));
+    }
 
     // The row's way id; none after E -17 (logged with `logTail`).
     std::optional<std::int32_t> WayId(const std::wstring& logTail) {
@@ -221,16 +234,20 @@ protected:
         reporter_->Report('E', -17, text, direction_, way_, "", L"");
         return std::nullopt;
     }
+
+private:
+    const char* table_;
+    std::set<std::int32_t> cleared_;
 };
 
 class VKVLPRepairsWorker : public VWayHeldWorker {
 public:
     VKVLPRepairsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VWayHeldWorker(context, cells, kKVLPRepairsProfile) {}
+        : VWayHeldWorker(context, cells, kKVLPRepairsProfile, "REPAIR_PROJECT") {}
 
 protected:
     void Prepare() override {
-        insert_ = &NewInsert("REPAIR_PROJECT");
+        insert_ = &NewTableInsert();
         insert_->AddLongParam("adm_way_id", VIBStatement::Input);
         insert_->AddLongParam("enu_repair_type_id", VIBStatement::Input);
         insert_->AddDateParam("start_date", VIBStatement::Input);
@@ -251,9 +268,7 @@ protected:
         if (!PassesDirectionFilter()) return;
         const std::optional<std::int32_t> way = WayId(L". Ремонты этого пути не загружены.");
         if (!way) return;
-        // The way's old repairs go before its first new one, once a run.
-        if (context_.m_clearData && cleared_.insert(*way).second)
-            ExecuteImmediate(L"DELETE FROM REPAIR_PROJECT where adm_way_id = " + std::to_wstring(*way));
+        ClearWay(*way);
         insert_->SetLong("adm_way_id", *way);
 
         static const std::int32_t kTypes[] = {0, 1, 2, 7, 6, 8, 10, 11, 16, 0, 26, 3};
@@ -279,17 +294,16 @@ protected:
 
 private:
     VIBStatement* insert_ = nullptr;
-    std::set<std::int32_t> cleared_;
 };
 
 class VKVLPCrvPointsWorker : public VWayHeldWorker {
 public:
     VKVLPCrvPointsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VWayHeldWorker(context, cells, kKVLPCrvPointsProfile) {}
+        : VWayHeldWorker(context, cells, kKVLPCrvPointsProfile, "APR_CRV_POINTS") {}
 
 protected:
     void Prepare() override {
-        insert_ = &NewInsert("APR_CRV_POINTS");
+        insert_ = &NewTableInsert();
         for (const char* column : {"adm_way_id", "km", "m"}) insert_->AddLongParam(column, VIBStatement::Input);
         for (const char* column : {"izn", "riht", "shab"}) insert_->AddLongParam(column, VIBStatement::NullableInput);
         insert_->AddLongParam("ptype", VIBStatement::Input);
@@ -305,6 +319,7 @@ protected:
         if (!PassesDirectionFilter()) return;
         const std::optional<std::int32_t> way = WayId(L"");
         if (!way) return;
+        ClearWay(*way);
         insert_->SetLong("adm_way_id", *way);
         const std::wstring typeText = Value(L"type");
         const std::optional<std::int32_t> type = ReadKVLPInteger(typeText);

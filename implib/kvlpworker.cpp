@@ -26,6 +26,26 @@ namespace {
 const std::wstring kNullText = L"NULL";
 }  // namespace
 
+void VKVLPWorkerCells::Mark(std::atomic<bool>& flag) {
+    {
+        // Under the lock, so that a driver between its check and its wait
+        // cannot miss the mark.
+        std::lock_guard<std::mutex> lock(mutex_);
+        flag.exchange(true);
+    }
+    marked_.notify_all();
+}
+
+bool VKVLPWorkerCells::WaitForStart(std::chrono::milliseconds interval) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return marked_.wait_for(lock, interval, [this] { return started_.load() || done_.load(); });
+}
+
+bool VKVLPWorkerCells::WaitForEnd(std::chrono::milliseconds interval) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return marked_.wait_for(lock, interval, [this] { return done_.load(); });
+}
+
 bool VCommitCounter::Attempted(std::uint16_t attempts) {
     // The count before the row's last attempt decides.
     const bool due = count_ + attempts - 1 > interval_;
@@ -61,15 +81,17 @@ void VKVLPWorker::Run() noexcept {
         reporter_.reset();
         reader_.reset();
     }
-    cells_.done.exchange(true);
+    cells_.MarkDone();
 }
 
 void VKVLPWorker::Work() {
     if (!Open()) return;
     CountRows();
-    Prepare();
-    ImportRows();
-    RowsDone();
+    if (Clear()) {
+        Prepare();
+        ImportRows();
+        RowsDone();
+    }
     Finish();
 }
 
@@ -135,7 +157,7 @@ void VKVLPWorker::CountRows() {
         if (Counted()) ++count;
     } while (reader_->Next());
     cells_.total.exchange(count);
-    cells_.started.exchange(true);
+    cells_.MarkStarted();
     if (!reader_->Open() || !reader_->IsLoaded())
         throw V_SIMPLE_EXCEPTION(L"Ошибка!", FormatText(L"Файл %s не загружен", {profile_.file}));
 }
@@ -274,11 +296,13 @@ void VKVLPWorker::Finish(std::int64_t imported, std::int64_t total) {
     const std::wstring text = L"Импортировано " + summary;
     reporter_->ReportInfo(text);
     VLogStream(3) << text;
-    {
-        std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
-        context_.m_summary += L" • " + summary + L"\n";
-    }
+    AddSummaryLine(summary);
     context_.m_database->Commit(transaction_);
+}
+
+void VKVLPWorker::AddSummaryLine(const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+    context_.m_summary += L" • " + text + L"\n";
 }
 
 void VKVLPWorker::Fail(const std::wstring& text, const std::wstring& description) {

@@ -8,9 +8,12 @@
 // SRV_REPORT rows. It sets its done flag last of all, once it has finished
 // with the connection, on every way out.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,13 +26,33 @@ class VKVLPPackageReader;
 class VKVLPSrvReporter;
 
 // Shared by the driver and one worker. The worker increments `processed`,
-// stores `total` once counted, sets `started` once its checks passed (so a
-// kind that counts no row still runs) and `done` as its very last act.
-struct VKVLPWorkerCells {
+// stores `total` once counted, marks its start once its checks passed (so a
+// kind that counts no row still runs) and its end as its very last act. Each
+// mark wakes the driver where it waits for one.
+class VKVLPWorkerCells {
+public:
     std::atomic<std::uint32_t> processed{0};
     std::atomic<std::uint32_t> total{0};
-    std::atomic<bool> started{false};
-    std::atomic<bool> done{false};
+
+    // Worker side.
+    void MarkStarted() { Mark(started_); }
+    void MarkDone() { Mark(done_); }
+
+    // Driver side.
+    bool Started() const { return started_.load(); }
+    bool Done() const { return done_.load(); }
+    // Wait at most `interval` for the start or the end (WaitForStart), or
+    // for the end alone (WaitForEnd); true when it came.
+    bool WaitForStart(std::chrono::milliseconds interval);
+    bool WaitForEnd(std::chrono::milliseconds interval);
+
+private:
+    void Mark(std::atomic<bool>& flag);
+
+    std::atomic<bool> started_{false};
+    std::atomic<bool> done_{false};
+    std::mutex mutex_;
+    std::condition_variable marked_;
 };
 
 using VKVLPWorkerFunction = void (*)(VKVLPImportContext& context, VKVLPWorkerCells& cells);
@@ -75,12 +98,15 @@ public:
     void Run() noexcept;
 
 protected:
-    // The run after the start: the table counted, the statements prepared,
-    // the rows, the summary. Workers that collect before they write take it
-    // over.
+    // The run after the start: the table counted, the clearing, the
+    // statements prepared, the rows, the summary. Workers that collect
+    // before they write take it over.
     virtual void Work();
     // Whether the current row counts in the total.
     virtual bool Counted() { return true; }
+    // A clearing of its own before the statements; false (after its report)
+    // leaves every row out, and the run goes on to the summary.
+    virtual bool Clear() { return true; }
     // The worker's statements, after the count.
     virtual void Prepare() {}
     // One row, after the processed counter took it.
@@ -153,6 +179,8 @@ protected:
     // The summary (with the profile's format), its report and log lines and
     // the final commit.
     void Finish(std::int64_t imported, std::int64_t total);
+    // A line of the import's summary: " • " + text.
+    void AddSummaryLine(const std::wstring& text);
     void Finish() { Finish(imported_, std::int64_t(cells_.total.load()) + extraRows_); }
 
     VKVLPImportContext& context_;

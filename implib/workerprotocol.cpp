@@ -1,5 +1,6 @@
 #include "implib/workerprotocol.h"
 
+#include <chrono>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -15,6 +16,31 @@ bool IsRunning(VEKASUIImportContext& context) {
     return context.m_workerRunning;
 }
 
+// Waits at most `interval` for the running flag to become `wanted`; the flag
+// as it is then.
+bool WaitForRunning(VEKASUIImportContext& context, bool wanted, std::chrono::milliseconds interval) {
+    std::unique_lock<std::mutex> lock(context.m_runningMutex);
+    context.m_runningChanged.wait_for(lock, interval, [&] { return context.m_workerRunning == wanted; });
+    return context.m_workerRunning;
+}
+
+void SetRunning(VEKASUIImportContext& context, bool running) {
+    {
+        std::lock_guard<std::mutex> lock(context.m_runningMutex);
+        context.m_workerRunning = running;
+    }
+    context.m_runningChanged.notify_all();
+}
+
+// Sets a flag of the start gate's mutex and wakes the worker at its gate.
+void SetGateFlag(VEKASUIImportContext& context, bool VEKASUIImportContext::*flag) {
+    {
+        std::lock_guard<std::mutex> lock(context.m_gateMutex);
+        context.*flag = true;
+    }
+    context.m_gateChanged.notify_all();
+}
+
 // Joins the worker on every way out of the driver's side; a worker still at
 // its gate is cancelled first.
 class VCancellingThread {
@@ -25,13 +51,9 @@ public:
     VCancellingThread(const VCancellingThread&) = delete;
     VCancellingThread& operator=(const VCancellingThread&) = delete;
 
-    void Cancel() {
-        std::lock_guard<std::mutex> lock(context_.m_gateMutex);
-        context_.m_cancelWorker = true;
-    }
     void Join() {
         if (!thread_.joinable()) return;
-        Cancel();
+        SetGateFlag(context_, &VEKASUIImportContext::m_cancelWorker);
         thread_.join();
     }
 
@@ -43,24 +65,13 @@ private:
 }  // namespace
 
 bool EnterWorker(VEKASUIImportContext& context) {
-    {
-        std::lock_guard<std::mutex> lock(context.m_runningMutex);
-        context.m_workerRunning = true;
-    }
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(context.m_gateMutex);
-            if (context.m_cancelWorker) return false;
-            if (context.m_startGate) return true;
-        }
-        Sleep(context.m_threadPollMs);
-    }
+    SetRunning(context, true);
+    std::unique_lock<std::mutex> lock(context.m_gateMutex);
+    context.m_gateChanged.wait(lock, [&] { return context.m_cancelWorker || context.m_startGate; });
+    return !context.m_cancelWorker;
 }
 
-void LeaveWorker(VEKASUIImportContext& context) {
-    std::lock_guard<std::mutex> lock(context.m_runningMutex);
-    context.m_workerRunning = false;
-}
+void LeaveWorker(VEKASUIImportContext& context) { SetRunning(context, false); }
 
 bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker, VWorkerProgress& progress) {
     // No worker runs yet: the fields need no lock.
@@ -87,7 +98,7 @@ bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker
         running = IsRunning(context);
         if (running) break;
         VLogStream(4) << L"WAITING FOR THE THREAD... : " << check << L" (" << __FILE__ << L":" << __LINE__ << L")";
-        Sleep(context.m_threadPollMs);
+        WaitForRunning(context, true, context.m_threadPollMs);
     }
     if (!running) {
         VLogStream(1) << L"Не удалось запустить поточную функцию импорта";
@@ -95,15 +106,9 @@ bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker
         return false;
     }
 
-    {
-        std::lock_guard<std::mutex> lock(context.m_gateMutex);
-        context.m_startGate = true;
-    }
-    Sleep(context.m_pollMs);
-    while (IsRunning(context)) {
-        progress.Poll();
-        Sleep(context.m_pollMs);
-    }
+    SetGateFlag(context, &VEKASUIImportContext::m_startGate);
+    // A poll interval apart while the worker runs; its leaving ends the wait.
+    while (WaitForRunning(context, false, context.m_pollMs)) progress.Poll();
     thread.Join();
     return true;
 }

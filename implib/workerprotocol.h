@@ -4,24 +4,17 @@
 // context as its only argument; the driver on the user-interface thread
 // starts it, waits until it reports that it runs, opens its start gate,
 // shows its progress until it ends and joins it. Each protocol field of the
-// context has a mutex of its own, and neither side holds two at once.
-#include <chrono>
-#include <cstdint>
-#include <thread>
-
+// context has a mutex of its own, and neither side holds two at once. Every
+// change of a protocol flag wakes the side that waits for it: nobody sleeps
+// out a fixed step once the other side has spoken.
 class VEKASUIImportContext;
 class VWorkerProgress;
 
 using VEKASUIWorkerFunction = void (*)(VEKASUIImportContext* context);
 
-// Waits the interval on the calling thread; no wait for zero or less.
-inline void Sleep(std::chrono::milliseconds interval) {
-    if (interval.count() > 0) std::this_thread::sleep_for(interval);
-}
-
-// Worker side: sets the running flag, then waits at the start gate, one
-// start-wait step at a time. False when the driver cancelled the start: the
-// worker then does nothing but leave.
+// Worker side: sets the running flag, then waits at the start gate until the
+// driver opens it or cancels the start. False when the driver cancelled the
+// start: the worker then does nothing but leave.
 bool EnterWorker(VEKASUIImportContext& context);
 // Worker side, its last act on every way out: clears the running flag.
 void LeaveWorker(VEKASUIImportContext& context);
@@ -31,9 +24,11 @@ void LeaveWorker(VEKASUIImportContext& context);
 constexpr int kWorkerStartChecks = 200;
 
 // Driver side, one worker: resets the protocol fields, starts the thread,
-// checks the running flag up to kWorkerStartChecks times a start-wait step
-// apart, opens the gate, polls the progress every poll interval until the
-// flag drops and joins the thread. A worker that never reports that it runs
-// is logged ("Не удалось запустить поточную функцию импорта"), cancelled at
-// its gate and joined, and the result is false. No thread outlives the call.
+// checks the running flag up to kWorkerStartChecks times, waiting after each
+// failed check at most one start-wait step for the worker to report, opens
+// the gate, polls the progress a poll interval apart until the flag drops
+// (its drop ends the wait at once) and joins the thread. A worker that never
+// reports that it runs is logged ("Не удалось запустить поточную функцию
+// импорта"), cancelled at its gate and joined, and the result is false. No
+// thread outlives the call.
 bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker, VWorkerProgress& progress);

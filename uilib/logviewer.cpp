@@ -90,6 +90,14 @@ void VLogViewer::Update() {
     wxListCtrl::Update();
 }
 
+void VLogViewer::ShowNewest() {
+    Update();
+    const long count = GetItemCount();
+    if (count == 0) return;
+    EnsureVisible(count - 1);
+    SetItemState(count - 1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
 wxString VLogViewer::OnGetItemText(long item, long column) const {
     try {
         const VLogRecord record = GetLog().GetRecord(size_t(item));

@@ -21,6 +21,9 @@ public:
     // list keeps its count while its records move on. The view follows the
     // newest row while it is empty or its last row has the focus.
     void Update() override;
+    // Brings the rows up to date and scrolls to the newest, which the view
+    // follows from then on.
+    void ShowNewest();
 
     // Writes the archive of the last days' logs and the configuration files,
     // showing its failures: a box "Не удалось создать ZIP-файл!" when the

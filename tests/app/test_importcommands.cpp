@@ -4,6 +4,7 @@
 // reconnection and the reload; the KVL-P package import and the two CSV
 // imports.
 #include <gtest/gtest.h>
+#include <wx/aui/framemanager.h>
 #include <wx/checklst.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -32,6 +33,7 @@
 #include "uilib/kvlpconvertadmindialog.h"
 #include "uilib/kvlpconvertdialog.h"
 #include "uilib/kvlpimportdialog.h"
+#include "uilib/logviewer.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -529,6 +531,49 @@ TEST_F(ImportCommands, TheCsvImportsWriteUncommittedAndACancelledChooserDoesNoth
     Run("delete from ADM_WAY where adm_direction_id = (select id from ADM_DIRECTION where code = 'C" +
         std::to_string(serial_) + "')");
     Run("delete from ADM_DIRECTION where code = 'C" + std::to_string(serial_) + "'");
+}
+
+TEST_F(ImportCommands, AnImportThatStopsShowsTheLogPaneAtItsLastLines) {
+    // Each stops at its first file with no box: the log alone says why.
+    const std::string ekasui = PackageFolder();
+    fs::remove(ekasui + "/UP.xml");
+    const struct {
+        int command;
+        std::string folder;
+        std::wstring line;
+    } cases[] = {
+        {ID_IMPORT_EKASUI, ekasui, L"Файл UP.xml не существует."},
+        {ID_IMPORT_KVLP_PACKAGE, package_.Path(), L"Не удалось запустить поточную функцию импорта"},
+    };
+    VLogViewer& viewer = *frame_->GetLogViewer();
+    // A window and a pane with room for some lines (a layout's business).
+    frame_->SetSize(1200, 900);
+    wxAuiManager::GetManager(&viewer)->GetPane(&viewer).MinSize(-1, 150);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        // The user has closed the pane.
+        if (viewer.IsShown()) Command(*frame_, ID_TOGGLE_LOG);
+        ASSERT_FALSE(viewer.IsShown());
+        AnswerFolder(c.folder);
+        if (c.command == ID_IMPORT_EKASUI)
+            AnswerImportDialog(ID_EKASUI_IMPORT_FULL);
+        else
+            ModalAnswers().Answer(int(ID_KVLP_IMPORT));
+        Command(*frame_, c.command);
+        EXPECT_EQ(ModalAnswers().TakeSeen().size(), 2u) << "the chooser and the dialog, no box";
+        ui_testing::PumpEvents();
+
+        EXPECT_TRUE(viewer.IsShown());
+        const long last = viewer.GetItemCount() - 1;
+        ASSERT_GE(last, 0);
+        EXPECT_EQ(viewer.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), last) << "the view follows the log";
+        ASSERT_GT(viewer.GetCountPerPage(), 0);
+        EXPECT_LE(viewer.GetTopItem(), last);
+        EXPECT_GE(viewer.GetTopItem() + viewer.GetCountPerPage(), last + 1) << "the last line in view";
+        bool told = false;
+        for (long row = 0; row <= last; ++row) told = told || viewer.GetItemText(row, 2).ToStdWstring() == c.line;
+        EXPECT_TRUE(told) << WStringToUTF8(c.line);
+    }
 }
 
 }  // namespace

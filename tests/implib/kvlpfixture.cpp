@@ -65,9 +65,9 @@ KvlpCells KvlpImportTest::RunKvlpWorker(VKVLPWorkerFunction worker, VKVLPImportC
     *ui_ = db_->StartTransaction();
     VKVLPWorkerCells cells;
     worker(context, cells);
-    EXPECT_TRUE(cells.done.load()) << "the done flag is set";
+    EXPECT_TRUE(cells.Done()) << "the done flag is set";
     EXPECT_EQ(db_->GetOpenTransactionCount(), 1u) << "the worker's transaction has ended";
-    return {cells.processed.load(), cells.total.load(), cells.started.load()};
+    return {cells.processed.load(), cells.total.load(), cells.Started()};
 }
 
 }  // namespace implibtest

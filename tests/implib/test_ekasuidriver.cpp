@@ -238,6 +238,31 @@ TEST_F(EKASUIDriver, AKilometrePackageFromEndToEnd) {
     EXPECT_EQ(calls.back(), "closed");
 }
 
+TEST_F(EKASUIDriver, TheStatisticsCountWhatTheWorkersCommitted) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteFile("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}}, {{"UP_NOM", "1001"}, {"NOM", "2"}},
+                      {{"UP_NOM", "3001"}, {"NOM", "1"}}});
+    // The kilometres bring one direction and one way; the structures, after
+    // the driver's transaction began anew, the station and two more ways.
+    const PackageRow site = {{"SITEID", "17"}, {"ROWSTAMP", "1"}};
+    WriteFile("KM", {implibtest::Merged(site, {{"KMID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"},
+                                               {"LENGTH", "900"}, {"BEGIN_M", "0"}, {"END_M", "900"}})});
+    const PackageRow section = {{"BEGIN_KM", "10"}, {"BEGIN_M", "0"}, {"END_KM", "10"}, {"END_M", "500"},
+                                {"TYPE", "0"}};
+    WriteFile("ISSOEXT",
+              {implibtest::Merged(implibtest::Merged(site, section),
+                                  {{"ISSOEXTID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "2"}}),
+               implibtest::Merged(implibtest::Merged(site, section),
+                                  {{"ISSOEXTID", "2"}, {"UP_NOM", "3001"}, {"PUT_NOM", "1"}})});
+    auto context = Choose({0, 2});
+    Run(*context);
+    EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION") + L" " + Value(L"select count(*) from ADM_WAY"), L"2 3");
+    const auto report = Report();
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "I|-1|Использовано направлений (включая станции и парки): 2 из 2; путей: 3 из 3||||");
+}
+
 TEST_F(EKASUIDriver, ThePackageKindMustMatchTheButton) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteWay();
@@ -421,8 +446,14 @@ TEST_F(EKASUIDriver, EveryPointAndSectionKindFromEndToEnd) {
                            false));
     WriteFile("PLAN", plan);
     auto context = Choose({2, 4, 5, 6, 8, 9, 10, 11, 12, 15, 16, 18, 21});
+    // A worker's report and its leaving wake the driver, the open gate the
+    // worker: no kind sits out a wait.
+    context->m_threadPollMs = context->m_pollMs = std::chrono::minutes(1);
     implibtest::ProgressWindows windows;
+    const auto start = std::chrono::steady_clock::now();
     Run(*context);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1))
+        << "fourteen workers in less than one of the protocol's waits";
     // One line per worker in the order of the kinds, then the driver's time line.
     const std::wstring& summary = context->m_importSummary;
     EXPECT_EQ(summary.substr(0, summary.find(L"\n\n")) + L"\n",

@@ -2,6 +2,7 @@
 // section kinds, and on a ZIP package through the program's unpacking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -128,6 +129,12 @@ TEST_F(EKASUIImportTool, ImportsAPackageOfEveryKind) {
     };
     for (const auto& [table, count] : counts)
         EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
+    // The statistics line names what the database holds after every kind.
+    const std::string statistics = "I|-1|Использовано направлений (включая станции и парки): " +
+                                   WStringToUTF8(Value(L"select count(*) from ADM_DIRECTION")) + " из 3; путей: " +
+                                   WStringToUTF8(Value(L"select count(*) from ADM_WAY")) + " из 3||||";
+    const auto report = Report();
+    EXPECT_NE(std::find(report.begin(), report.end(), statistics), report.end()) << statistics;
 }
 
 TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {

@@ -87,16 +87,19 @@ TEST_F(KVLPImportDirections, ClearingEmptiesTheTablesWhateverTheMode) {
     context->m_importMode = KVLP_ONE_WAY;
     context->m_chosenDirection = L"1";
 
-    // The directions are still in use by a way: the delete is refused and reported.
+    // The directions are still in use by a way: the delete is refused and
+    // told, and no direction is written.
     dbtest::LogCapture log;
     auto cells = RunKvlpWorker(KVLP_ImportDir, *context);
     EXPECT_TRUE(cells.started);
     EXPECT_EQ(Rows(L"select code from ADM_DIRECTION"), (Table{{L"7"}}));
-    auto report = Report("up");
-    ASSERT_EQ(report.size(), 1u);
-    EXPECT_EQ(report[0].rfind("E|-32766|", 0), 0u) << report[0];
-    EXPECT_TRUE(context->m_summary.empty());
+    const std::string refusal =
+        "Направления не удалены: на них ссылаются данные таблицы ADM_WAY. Направления не загружены.";
+    EXPECT_EQ(Report("up"), (std::vector<std::string>{"E|-32766|" + refusal + "||||",
+                                                      "I|-1|Импортировано направлений: 0 из 2||||"}));
+    EXPECT_EQ(WStringToUTF8(context->m_summary), " • " + refusal + "\n • направлений: 0 из 2\n");
     EXPECT_FALSE(log.Lines(1).empty());
+    context->m_summary.clear();
 
     RunKvlpWorker(KVLP_ImportWay, *context);
     EXPECT_EQ(Value(L"select count(*) from ADM_WAY"), L"0");

@@ -89,40 +89,40 @@ std::vector<std::string> g_seenByWorkers;
 
 void SummaryWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     cells.total = 2;
-    cells.started = true;
+    cells.MarkStarted();
     cells.processed = 2;
     {
         std::lock_guard<std::mutex> lock(context.m_summaryMutex);
         context.m_summary += L" • направлений: 2 из 2\n";
     }
-    cells.done = true;
+    cells.MarkDone();
 }
 
 // Writes down what the maps hold when it runs.
 void MapsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
-    cells.started = true;
+    cells.MarkStarted();
     g_seenByWorkers.push_back("ways " + std::to_string(context.m_wayMap.size()) + ", types " +
                               std::to_string(context.m_directionTypes.size()) + ", names " +
                               std::to_string(context.m_directionNames.size()));
-    cells.done = true;
+    cells.MarkDone();
 }
 
 void LargeWorker(VKVLPImportContext&, VKVLPWorkerCells& cells) {
     cells.total = 2500;
-    cells.started = true;
+    cells.MarkStarted();
     WaitFor([] { return WatchedProgress::ranged.load(); });
     for (std::uint32_t processed : {1000u, 2600u}) {
         cells.processed = processed;
         WaitFor([processed] { return WatchedProgress::shown == processed; });
     }
-    cells.done = true;
+    cells.MarkDone();
 }
 
 // Ends long after the driver has given up waiting for its start.
 void LateKVLPWorker(VKVLPImportContext&, VKVLPWorkerCells& cells) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     g_workerDone = true;
-    cells.done = true;
+    cells.MarkDone();
 }
 
 class KVLPImportDriver : public implibtest::KvlpImportTest {
@@ -330,8 +330,13 @@ TEST_F(KVLPImportDriver, APackageOfEveryKind) {
     WriteTable("PLAN", {implibtest::Merged(way, {{"type", "0"}, {"km", "3"}, {"m", "100"}, {"izn", "1"}, {"riht", "2"},
                                                  {"shab", "3"}, {"urov", ""}})});
     auto context = MakeKvlpContext();
+    // Each worker's start and end wake the driver: no kind sits out a wait.
+    context->m_startWaitInterval = context->m_pollInterval = std::chrono::minutes(1);
     implibtest::ProgressWindows windows;
+    const auto start = std::chrono::steady_clock::now();
     Run(*context);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1))
+        << "seventeen kinds in less than one of the driver's waits";
 
     const std::string summary =
         " • направлений: 2 из 2\n • путей: 1 из 1\n • нестандартных километров: 1 из 1\n"
@@ -354,6 +359,77 @@ TEST_F(KVLPImportDriver, APackageOfEveryKind) {
     const auto& calls = windows.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 17) << "line 1 ends at 17 of 17";
     EXPECT_EQ(Value(L"select count(*) from TPL_STATION_SECTION"), L"1");
+}
+
+TEST_F(KVLPImportDriver, APackageImportedTwiceWithItsDataClearedHoldsOneCopy) {
+    const PackageRow way = {{"up_nom", "1001"}, {"put_nom", "1"}};
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    std::vector<PackageRow> points;
+    for (const char* km : {"3", "4", "5"})
+        for (const char* type : {"0", "1"})
+            points.push_back(implibtest::Merged(way, {{"type", type}, {"km", km}, {"m", "100"}, {"izn", "1"},
+                                                      {"riht", "2"}, {"shab", "3"}, {"urov", "4,5"}}));
+    WriteTable("PLAN", points);
+    WriteTable("REM", {implibtest::Merged(way, {{"type", "1"}, {"daterem", "2021-06-15"}, {"begin_km", "3"},
+                                                {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "500"}})});
+    // Another way's points are none of the package's business.
+    auto context = Choose({});
+    const std::int32_t other = AddKvlpWay(*context, L"2002", L"1");
+    Exec(L"insert into APR_CRV_POINTS(adm_way_id, ptype, km, m) values(" + std::to_wstring(other) + L", 0, 9, 0)");
+
+    const std::wstring pointsQuery = L"select d.code || ' - ' || w.code, p.km, p.ptype, p.urov from APR_CRV_POINTS p "
+                                 L"join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                                 L"w.adm_direction_id order by 1, 2, 3";
+    Table first;
+    for (const bool clear : {true, true, false}) {
+        SCOPED_TRACE(clear ? "data cleared" : "data kept");
+        context = Choose({0, 1, 15, 16});
+        context->m_clearData = clear;
+        Run(*context);
+        if (first.empty()) {
+            first = Rows(pointsQuery);
+            ASSERT_EQ(first.size(), 7u);
+            EXPECT_EQ(first.back(), (std::vector<std::wstring>{L"2002 - 1", L"9", L"0", L"NULL"}));
+        } else if (clear) {
+            EXPECT_EQ(Rows(pointsQuery), first) << "the way's points replaced, the other way's kept";
+            EXPECT_EQ(Value(L"select count(*) from REPAIR_PROJECT"), L"1");
+        } else {
+            EXPECT_EQ(Rows(pointsQuery).size(), 13u) << "without the clearing the points come again";
+        }
+    }
+}
+
+TEST_F(KVLPImportDriver, ARefusedClearingOfDirectionsAndWaysIsToldAndChangesNothing) {
+    // Data of the way: directions and ways cannot go.
+    auto context = Choose({0, 1});
+    const std::int32_t way = AddKvlpWay(*context, L"1001", L"1");
+    AddPeriod(L"TPL_NST_KM_PERIOD", way, L"1970-01-01", L"9999-12-31");
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}},
+                      {{"up_nom", "2002"}, {"type", "Направление"}, {"name", "Клин - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}, {{"up_nom", "1001"}, {"nom", "2"}}});
+    const std::wstring all = L"select d.code, d.name, w.code from ADM_DIRECTION d left join ADM_WAY w on "
+                             L"w.adm_direction_id = d.id order by 1, 3";
+    const Table before = Rows(all);
+    context->m_clearDirectionsAndWays = true;
+    dbtest::LogCapture log;
+    Run(*context);
+
+    const std::string directions =
+        "Направления не удалены: на них ссылаются данные таблицы ADM_WAY. Направления не загружены.";
+    const std::string ways = "Пути не удалены: на них ссылаются данные таблицы TPL_NST_KM_PERIOD. Пути не загружены.";
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • " + directions +
+                                        "\n • направлений: 0 из 2\n • " + ways +
+                                        "\n • путей: 0 из 2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"}));
+    EXPECT_EQ(Report("up"), (std::vector<std::string>{"E|-32766|" + directions + "||||",
+                                                      "I|-1|Импортировано направлений: 0 из 2||||"}));
+    EXPECT_EQ(Report("way"), (std::vector<std::string>{"E|-32766|" + ways + "||||",
+                                                       "I|-1|Импортировано путей: 0 из 2||||"}));
+    const auto errors = log.Lines(1);
+    for (const std::string& text : {directions, ways})
+        EXPECT_NE(std::find(errors.begin(), errors.end(), UTF8ToWString(text)), errors.end()) << text;
+    EXPECT_EQ(Rows(all), before) << "the database as it was";
 }
 
 }  // namespace

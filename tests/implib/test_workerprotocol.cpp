@@ -74,6 +74,16 @@ TEST_F(WorkerProtocol, TheDriverOpensTheGateShowsProgressAndJoins) {
     EXPECT_EQ(window_.Calls().front(), "range 0 625");
 }
 
+TEST_F(WorkerProtocol, EachSideWakesTheOtherInsteadOfItsWaitRunningOut) {
+    context_.m_threadPollMs = context_.m_pollMs = std::chrono::minutes(1);
+    VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(RunWorkerThread(context_, CountingWorker, poll));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(g_bodies, 1);
+    EXPECT_FALSE(context_.m_workerRunning);
+}
+
 TEST_F(WorkerProtocol, AWorkerThatNeverReportsIsCancelledAndJoined) {
     dbtest::LogCapture log;
     VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);

@@ -203,11 +203,11 @@ std::atomic<bool> g_shotTaken{false};
 void StandingWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     cells.total = 2500;
     cells.processed = 1000;
-    cells.started = true;
+    cells.MarkStarted();
     for (int i = 0; i < 30000 && !g_shotTaken; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
     context.m_summary += L" • скоростей: 1000 из 2500\n";
-    cells.done = true;
+    cells.MarkDone();
 }
 
 TEST_F(KVLPImportDialog, AnImportUnderTheProgressWindow) {
