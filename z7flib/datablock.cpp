@@ -22,7 +22,6 @@ constexpr std::size_t kUserValueField = 36;
 constexpr std::size_t kFirstTimeField = 40;
 constexpr std::size_t kSecondTimeField = 56;
 constexpr std::size_t kElementTypeField = 28;
-constexpr std::size_t kChecksumField = 76;
 constexpr std::size_t kExtraValueField = 88;
 constexpr std::size_t kMethodField = 92;
 constexpr std::size_t kVersionField = 93;
