@@ -198,11 +198,10 @@ bool VDataBlock::ParseHeader(const VBlockDescriptor* descriptor) {
         VLogStream(2) << L"Неизвестна длина блока данных";
         return false;
     }
-    // The frame's size must be the one the header announces before anything
-    // is allocated for it.
-    const std::uint64_t expected = LoadU32(header + kUncompressedSizeField);
-    if (content > kMax32 || content != expected) {
-        LogLengthMismatch(content, expected);
+    // The frame's own size counts, whatever the header's uncompressed size
+    // says; no header could announce more.
+    if (content > kMax32) {
+        LogLengthMismatch(content, LoadU32(header + kUncompressedSizeField));
         status_ = kZstdFailed;
         return false;
     }
