@@ -340,10 +340,6 @@ bool VDataBlock::TryLoad(VBaseDataFile& file, std::uint32_t blockType, bool copy
     return Guarded([&] { return Load(file, blockType, copy); });
 }
 
-bool VDataBlock::TryLoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place) {
-    return Guarded([&] { return LoadInto(file, blockType, place); });
-}
-
 bool VDataBlock::TrySave(VBaseDataFile& file) {
     try {
         return Save(file);
