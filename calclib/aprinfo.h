@@ -154,10 +154,15 @@ public:
     // Loading from the a-priori block of a ride file (aprinfoblockload.cpp).
     // True at once when loaded. A block with the extra-value flag holds the
     // keyed form: parsed and read by LoadTags (false when it does not parse),
-    // nothing else. Any other holds the binary form: "APRINFO " and version 1
-    // or 2 (else "Некорректная версия или размер записи" and false); after a
+    // nothing else. Any other holds the binary form: "APRINFO " and a version
+    // (else "Некорректная версия или размер записи" and false); a version
+    // other than 1 and 2 gives false and leaves the message. After a
     // successful read dateRide becomes the ride date, the data is normalised,
-    // marked loaded, its message emptied and speedStatus set to 3.
+    // marked loaded, its message emptied and speedStatus set to 3. A block
+    // that claims more than it can hold (counts beyond its keys, a kilometre
+    // longer than kMaxKmMetres, more pickets for a kilometre than
+    // kMaxKmPickets) is refused before anything large is made: the container
+    // is cleared, "Некорректная запись в файле" and false.
     bool LoadFromBlock(VDataBlock& block, const VTime& rideDate);
     // The a-priori block of a ride data file (aprinfofile.cpp). LoadFromFile
     // is true at once when loaded; otherwise it empties the container, loads

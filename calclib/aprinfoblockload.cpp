@@ -3,6 +3,7 @@
 // sequence of items each led by a u32 code: list items (code, record count,
 // byte size, the records' binary forms), two header items and the end item.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "baselib/log.h"
 #include "calclib/aprinfo.h"
 #include "calclib/aprinfofields.h"
+#include "calclib/aprinfolist.h"
 #include "z7flib/parameterproto.h"
 #include "z7flib/tagstore.h"
 
@@ -218,15 +220,30 @@ bool ReadHeader(Version2Read& item) {
     return true;
 }
 
+// A block that claims more than it can hold: nothing of it is kept.
+bool RefuseDamagedBlock(VAprinfo& a, const std::wstring& why) {
+    VLogStream(1) << why;
+    a.Clear();
+    a.message = kBadRecordText;
+    return false;
+}
+
 // The pickets go to every kilometre of their number, in the order read, and
 // get their start metres one after the other from the kilometre's start_m.
-void GivePickets(VAprinfo& a, const VAprinfoList<VAprinfoPkRecord>& pickets) {
+// More pickets for one number than a kilometre can have refuse the block.
+bool GivePickets(VAprinfo& a, const VAprinfoList<VAprinfoPkRecord>& pickets) {
     if (pickets.IsEmpty() && !a.kmList.IsEmpty()) {
         GetLog().Write(VLogRecord(kDefaultPickets, 2));
-        return;
+        return true;
     }
     std::unordered_map<std::int32_t, std::vector<std::size_t>> kilometres;
     for (std::size_t i = 0; i < a.kmList.Size(); ++i) kilometres[a.kmList.records[i].km].push_back(i);
+    std::unordered_map<std::int32_t, std::size_t> given;
+    for (const VAprinfoPkRecord& picket : pickets.records) {
+        if (kilometres.count(picket.km) != 0 && ++given[picket.km] > kMaxKmPickets)
+            return RefuseDamagedBlock(a, L"Пикетов километра " + std::to_wstring(picket.km) +
+                                             L" больше, чем может быть на километре");
+    }
     for (const VAprinfoPkRecord& picket : pickets.records) {
         const auto found = kilometres.find(picket.km);
         if (found == kilometres.end()) continue;
@@ -239,6 +256,17 @@ void GivePickets(VAprinfo& a, const VAprinfoList<VAprinfoPkRecord>& pickets) {
             start = picket.start_m + picket.len;
         }
     }
+    return true;
+}
+
+// A kilometre longer than a way can have refuses the block.
+bool KilometresHold(VAprinfo& a) {
+    for (const VAprinfoKmRecord& km : a.kmList.records) {
+        if (std::fabs(km.len) > kMaxKmMetres)
+            return RefuseDamagedBlock(a, L"Длина километра " + std::to_wstring(km.km) +
+                                             L" больше наибольшей длины километра");
+    }
+    return true;
 }
 
 // A passport level curve with four marks or more starts and ends at level 0;
@@ -260,17 +288,23 @@ bool VAprinfo::LoadFromBlock(VDataBlock& block, const VTime& rideDate) {
     if (block.HasExtraValue()) {
         VTagStore store;
         if (!store.Parse(block)) return false;
-        return LoadTags(store);
+        if (!CountsFitKeys(store))
+            return RefuseDamagedBlock(*this, L"Списки априорной информации заявляют больше записей, чем ключей в блоке");
+        LoadTags(store);
+        return KilometresHold(*this);
     }
     std::uint64_t position = 0;
     char start[sizeof kBinaryStart - 1];
     std::uint32_t version = 0;
     if (!block.GetBytes(start, sizeof start, position) || std::memcmp(start, kBinaryStart, sizeof start) != 0 ||
-        !GetField(block, position, version) || (version != 1 && version != 2)) {
+        !GetField(block, position, version)) {
         message = kWrongVersion;
         return false;
     }
+    // A version of another layout leaves the message as it was.
+    if (version != 1 && version != 2) return false;
     if (!(version == 1 ? ReadVersion1(block, position) : ReadVersion2(block, position))) return false;
+    if (!KilometresHold(*this)) return false;
     dateRide = rideDate;
     Normalize();
     SetLoaded(2);
@@ -307,7 +341,7 @@ bool VAprinfo::ReadVersion2(VDataBlock& block, std::uint64_t& position, const DE
             VLogStream(1) << list->failure;
         }
     }
-    GivePickets(*this, item.pickets);
+    if (!GivePickets(*this, item.pickets)) return false;
     CompleteCurves(*this, crvPassport);
     CompleteCurves(*this, crvFact);
     return true;

@@ -9,7 +9,7 @@ bool VAprinfoKmRecord::IsValidTag() const {
 
 void VAprinfoKmRecord::BuildPkList() {
     std::vector<VAprinfoPkRecord> pickets;
-    const bool buildable = std::isfinite(len) && std::isfinite(start_m) && std::fabs(len) <= kMaxPicketMetres &&
+    const bool buildable = std::isfinite(len) && std::isfinite(start_m) && std::fabs(len) <= kMaxKmMetres &&
                            std::fabs(start_m) <= kMaxPicketMetres;
     if (buildable) {
         // One picket per 100 metres begun, and one more for a start inside a picket.

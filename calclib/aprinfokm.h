@@ -2,6 +2,7 @@
 // Kilometres and their pickets: the conversion between absolute coordinates
 // and the metres of a kilometre, and the picket pieces of a kilometre.
 // Metre arithmetic is single precision, as the metres are stored.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,7 +56,8 @@ public:
 
     // Rebuilds pk from base, km, len and start_m: pickets of 100 m from metre
     // 1, an end piece of 50 m or less joined to its neighbour. A kilometre
-    // whose len or start_m is not finite or beyond kMaxPicketMetres gets none.
+    // whose len or start_m is not finite, longer than kMaxKmMetres or
+    // starting beyond kMaxPicketMetres gets none.
     void BuildPkList();
     // The way coordinate of x; a point beyond the kilometre gets its nearer
     // end metre.
@@ -67,5 +69,11 @@ public:
     std::vector<VAprinfoPkRange> GetPkRanges() const;
 };
 
-// The largest |len| and |start_m| for which pickets are built.
+// The longest kilometre a way can have, in metres: a block that holds a
+// longer one is damaged.
+constexpr float kMaxKmMetres = 5000.0f;
+// The pickets of the longest kilometre: one per 100 m and a piece at either
+// end.
+constexpr std::size_t kMaxKmPickets = static_cast<std::size_t>(kMaxKmMetres / 100.0f) + 2;
+// The largest |start_m| for which pickets are built.
 constexpr float kMaxPicketMetres = 1.0e6f;

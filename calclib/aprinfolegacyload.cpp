@@ -22,13 +22,6 @@ namespace {
 constexpr std::uint32_t kEndCode = 255;
 constexpr std::uint8_t kNoByteSpeed = 255;
 
-// Text bytes up to the first zero byte: UTF-8 when well-formed, else
-// Windows-1251 with its one undefined byte read as "?".
-std::wstring DecodeField(const std::string& field) {
-    if (const auto text = DecodeStoredText(field)) return *text;
-    return CP1251ToWString(field, L'?');
-}
-
 // Reads version-1 fields at the running position. After the first field
 // that would run past the end of the data every read gives zero and Ok()
 // is false; a count is refused unless the bytes left can hold that many
@@ -62,7 +55,7 @@ public:
     }
     // A text field of n bytes, of which the first `counted` count.
     std::wstring Text(std::uint64_t n, std::uint64_t counted) {
-        return DecodeField(Bytes(n).substr(0, static_cast<std::size_t>(counted)));
+        return DecodeStoredText(Bytes(n).substr(0, static_cast<std::size_t>(counted)));
     }
     std::wstring Text(std::uint64_t n) { return Text(n, n); }
     // The eight 16-bit fields of a VTime.
@@ -482,7 +475,8 @@ bool ReadHeader(VAprinfo& a, Cursor& c) {
     c.Skip(48);
     if (!c.Ok()) return false;
     // The way name when its first three bytes are those of the way code.
-    a.wayName = DecodeField(wayCode.compare(0, 3, wayName, 0, 3) == 0 ? wayName.substr(0, 31) : wayCode.substr(0, 3));
+    a.wayName =
+        DecodeStoredText(wayCode.compare(0, 3, wayName, 0, 3) == 0 ? wayName.substr(0, 31) : wayCode.substr(0, 3));
     a.dirCode = dirNumber != 0 ? std::to_wstring(dirNumber) : dirCode;
     return true;
 }

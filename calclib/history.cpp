@@ -49,16 +49,15 @@ bool VOperationRecord::Read(const std::uint8_t* bytes, std::uint64_t size, std::
     const std::uint8_t* dataLength = textBytes ? Take(bytes, size, at, 4) : nullptr;
     const std::uint8_t* data = dataLength ? Take(bytes, size, at, LoadU32(dataLength)) : nullptr;
     if (!data) return false;
-    std::optional<std::wstring> decoded;
+    std::wstring decoded;
     try {
         decoded = DecodeStoredText(std::string(reinterpret_cast<const char*>(textBytes), textLength));
     } catch (const std::bad_alloc&) {
         throw std::runtime_error(FormatNullPointer("VHistory", 78));
     }
-    if (!decoded) return false;
     time = LoadTime(head);
     code = static_cast<std::int32_t>(LoadU32(head + kTimeBytes));
-    text = std::move(*decoded);
+    text = std::move(decoded);
     SetData(data, LoadU32(dataLength));
     position = at;
     return true;

@@ -26,7 +26,7 @@ public:
     // The record at the position of the block's bytes: 16 bytes of time, the
     // code, the text's length and UTF-8 (else Windows-1251) bytes, the data's
     // length and bytes. False, reading nothing beyond the end, when a length
-    // runs past the end or the text decodes to nothing.
+    // runs past the end.
     bool Read(const std::uint8_t* bytes, std::uint64_t size, std::uint64_t& position);
     // The record in that form, appended.
     void Write(std::string& out) const;

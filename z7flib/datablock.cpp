@@ -22,7 +22,6 @@ constexpr std::size_t kUserValueField = 36;
 constexpr std::size_t kFirstTimeField = 40;
 constexpr std::size_t kSecondTimeField = 56;
 constexpr std::size_t kElementTypeField = 28;
-constexpr std::size_t kChecksumField = 76;
 constexpr std::size_t kExtraValueField = 88;
 constexpr std::size_t kMethodField = 92;
 constexpr std::size_t kVersionField = 93;
@@ -199,11 +198,10 @@ bool VDataBlock::ParseHeader(const VBlockDescriptor* descriptor) {
         VLogStream(2) << L"Неизвестна длина блока данных";
         return false;
     }
-    // The frame's size must be the one the header announces before anything
-    // is allocated for it.
-    const std::uint64_t expected = LoadU32(header + kUncompressedSizeField);
-    if (content > kMax32 || content != expected) {
-        LogLengthMismatch(content, expected);
+    // The frame's own size counts, whatever the header's uncompressed size
+    // says; no header could announce more.
+    if (content > kMax32) {
+        LogLengthMismatch(content, LoadU32(header + kUncompressedSizeField));
         status_ = kZstdFailed;
         return false;
     }
@@ -340,10 +338,6 @@ bool VDataBlock::Guarded(const std::function<bool()>& load) {
 
 bool VDataBlock::TryLoad(VBaseDataFile& file, std::uint32_t blockType, bool copy) {
     return Guarded([&] { return Load(file, blockType, copy); });
-}
-
-bool VDataBlock::TryLoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place) {
-    return Guarded([&] { return LoadInto(file, blockType, place); });
 }
 
 bool VDataBlock::TrySave(VBaseDataFile& file) {

@@ -71,7 +71,6 @@ public:
     // for a damaged or missing block: an exception of the file becomes the
     // failure (its message the status text of a load).
     bool TryLoad(VBaseDataFile& file, std::uint32_t blockType, bool copy);
-    bool TryLoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place);
     bool TrySave(VBaseDataFile& file);
     // Unmaps the first block of the type in the file; data borrowed from it
     // is invalid afterwards.

@@ -1,12 +1,17 @@
 #include "z7flib/datafile.h"
 
+#include <zstd.h>
+
 #include <boost/format.hpp>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "z7flib/bytes.h"
+#include "z7flib/checksum.h"
 
 const char kBlockSignature[8] = {'D', 'A', 'T', 'A', 'B', 'L', 'K', '\0'};
 
@@ -14,6 +19,10 @@ namespace {
 
 // The longest view of the block list's walk and scan.
 constexpr std::uint64_t kScanViewLength = 0x1000000;
+// The bytes read at a time when a block's checksum is tested.
+constexpr std::uint64_t kCheckPiece = 256 * 1024;
+// The largest data a block header can announce.
+constexpr std::uint64_t kLargestBlockData = 0xFFFFFFFF;
 
 // The seven letters; the byte after them is not looked at.
 bool HasSignature(const std::uint8_t* header) {
@@ -53,18 +62,18 @@ public:
         return view_.At(offset);
     }
 
-    // The first offset at or after `from` that holds a block signature at
-    // byte 120, or the file size when there is none; false when a view cannot
-    // be mapped. Every offset from `from` to the size less 129 is looked at
-    // once: consecutive views overlap by a block header.
-    bool Scan(std::uint64_t from, std::uint64_t& found) {
-        found = size_;
+    // The first offset at or after `from` whose header, ending before
+    // limit, holds a block signature at byte 120; limit when there is none.
+    // False when a view cannot be mapped. Every offset from `from` to limit
+    // less 129 is looked at once: consecutive views overlap by a block header.
+    bool Scan(std::uint64_t from, std::uint64_t limit, std::uint64_t& found) {
+        found = limit;
         std::uint64_t i = from;
-        while (i + kBlockHeaderSize < size_) {
-            if (!MapFrom(i)) return false;
-            const std::uint64_t end = view_.offset + view_.length;
+        while (i + kBlockHeaderSize < limit) {
+            if (!view_.Covers(i, limit - i) && !MapFrom(i)) return false;
+            const std::uint64_t end = std::min(view_.offset + view_.length, limit);
             // A header at h needs h + 128 < end: its signature ends two bytes
-            // before the end of the view at the latest.
+            // before the end at the latest.
             if (end >= i + kBlockHeaderSize + 1) {
                 const std::uint8_t* first = view_.At(i + kSignatureField);
                 const auto* hit = static_cast<const std::uint8_t*>(
@@ -74,7 +83,7 @@ public:
                     return true;
                 }
             }
-            if (end == size_) break;
+            if (end == limit) break;
             i = end - kBlockHeaderSize;
         }
         return true;
@@ -201,20 +210,109 @@ void VBaseDataFile::TakeBlock(std::uint64_t offset, const std::uint8_t* header) 
     blocks_.push_back(block);
 }
 
+bool VBaseDataFile::StoredSizeHolds(std::uint64_t offset, const std::uint8_t* header) {
+    const std::uint32_t flags = LoadU32(header + kFlagsField);
+    const std::uint64_t stored = LoadU32(header + kStoredSizeField);
+    if (flags & kFlagCompressed) {
+        const std::uint64_t start = offset + kBlockHeaderSize;
+        VMappedView view = file_.MapRange(start, start + stored);
+        if (!view) return false;
+        const std::size_t frame = ZSTD_findFrameCompressedSize(view.At(start), stored);
+        file_.UnmapView(view);
+        return !ZSTD_isError(frame) && frame == stored;
+    }
+    const std::uint64_t recordSize = LoadU32(header + kRecordSizeField);
+    const std::uint64_t recordCount = LoadU32(header + kRecordCountField);
+    return (flags & (kFlagRecordCount | kFlagRecordSize)) && recordSize != 0 && recordCount != 0 &&
+           recordSize * recordCount == stored;
+}
+
+bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* header) {
+    const std::uint32_t checksum = LoadU32(header + kChecksumField);
+    const std::uint64_t stored = LoadU32(header + kStoredSizeField);
+    if (checksum == 0 || stored == 0) return false;
+    const bool compressed = (LoadU32(header + kFlagsField) & kFlagCompressed) != 0;
+    std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> unpacker(compressed ? ZSTD_createDCtx() : nullptr,
+                                                                  ZSTD_freeDCtx);
+    if (compressed && !unpacker) return false;
+    std::vector<std::uint8_t> piece(std::min(stored, kCheckPiece));
+    std::vector<std::uint8_t> unpacked(compressed ? ZSTD_DStreamOutSize() : 0);
+    std::uint32_t crc = 0;
+    std::uint64_t produced = 0;
+    // zstd's hint of what the frame still holds; 0 once it has ended.
+    std::size_t frameLeft = 1;
+    for (std::uint64_t done = 0; done < stored;) {
+        const std::uint64_t n = std::min(kCheckPiece, stored - done);
+        if (!file_.Read(offset + kBlockHeaderSize + done, piece.data(), n)) return false;
+        done += n;
+        if (!compressed) {
+            crc = BlockChecksum(crc, piece.data(), n);
+            continue;
+        }
+        // The frame must end with the stored bytes, and unpack to no more
+        // than a header can announce.
+        if (frameLeft == 0) return false;
+        ZSTD_inBuffer in{piece.data(), static_cast<std::size_t>(n), 0};
+        for (;;) {
+            ZSTD_outBuffer out{unpacked.data(), unpacked.size(), 0};
+            frameLeft = ZSTD_decompressStream(unpacker.get(), &out, &in);
+            if (ZSTD_isError(frameLeft)) return false;
+            produced += out.pos;
+            if (produced > kLargestBlockData) return false;
+            crc = BlockChecksum(crc, unpacked.data(), out.pos);
+            if (frameLeft == 0 || (in.pos == in.size && out.pos < out.size)) break;
+        }
+        if (frameLeft == 0 && in.pos != in.size) return false;
+    }
+    return (!compressed || frameLeft == 0) && crc == checksum;
+}
+
 // The list follows the stored sizes from block to block while each header is
 // sound (its signature in place, its bytes inside the file), so that a
-// signature inside a block's data is never taken for a block. Where the chain
-// breaks, the file is scanned for signatures from just after the last block's
-// header, as far as the next one; what the scan finds is compared with the
-// stored size before it and logged. A file whose blocks lie back to back is
-// thus listed without a scan, and any other gives the blocks and log lines of
-// a scan of the whole file.
+// signature inside a block's data is never taken for a block. A stored size
+// that the block's own header does not bear out may be damaged and jump over
+// blocks: such a block is searched for signatures, and unless its own
+// checksum holds, every block found inside whose header and checksum hold is
+// listed too. Where the chain breaks, the file is scanned for signatures from
+// just after the last block's header, as far as the next one; what the scan
+// finds is compared with the stored size before it and logged. A file whose
+// blocks lie back to back is thus listed without reading their data, and any
+// other gives the blocks and log lines of a scan of the whole file.
 bool VBaseDataFile::InitBlockList() {
     UnloadAll();
     blocks_.clear();
     const std::uint64_t size = file_.GetSize();
     if (size <= kFileHeaderSize) return true;
     VScanWindow window(file_);
+    // The sound blocks inside [start, end), the stored bytes of the last
+    // block listed.
+    auto takeHidden = [&](std::uint64_t start, std::uint64_t end) {
+        const std::array<std::uint8_t, kBlockHeaderSize> outer = blocks_.back().headerCopy;
+        if (StoredSizeHolds(blocks_.back().offset, outer.data())) return true;
+        bool outerChecked = false;
+        for (std::uint64_t from = start; from + kBlockHeaderSize < end;) {
+            std::uint64_t found;
+            if (!window.Scan(from, end, found)) return false;
+            if (found == end) break;
+            if (!outerChecked) {
+                if (ChecksumHolds(blocks_.back().offset, outer.data())) return true;
+                outerChecked = true;
+            }
+            const std::uint8_t* at = window.Get(found, kBlockHeaderSize);
+            if (!at) return false;
+            std::array<std::uint8_t, kBlockHeaderSize> inner;
+            std::memcpy(inner.data(), at, kBlockHeaderSize);
+            const std::uint64_t innerEnd = found + kBlockHeaderSize + LoadU32(inner.data() + kStoredSizeField);
+            if (LoadU32(inner.data() + kHeaderSizeField) == kBlockHeaderSize && inner[kSignatureField + 7] == 0 &&
+                innerEnd <= end && ChecksumHolds(found, inner.data())) {
+                TakeBlock(found, inner.data());
+                from = innerEnd;
+            } else {
+                from = found + 1;
+            }
+        }
+        return true;
+    };
     std::uint64_t position = kFileHeaderSize;
     while (position + kBlockHeaderSize < size) {
         const std::uint8_t* header = window.Get(position, kBlockHeaderSize);
@@ -224,6 +322,7 @@ bool VBaseDataFile::InitBlockList() {
             TakeBlock(position, header);
             const std::uint64_t end = position + kBlockHeaderSize + LoadU32(header + kStoredSizeField);
             if (end <= size) {
+                if (!takeHidden(position + kBlockHeaderSize, end)) return false;
                 position = end;
                 continue;
             }
@@ -231,7 +330,7 @@ bool VBaseDataFile::InitBlockList() {
         } else {
             from = blocks_.empty() ? kFileHeaderSize : blocks_.back().offset + 1;
         }
-        if (!window.Scan(from, position)) return false;
+        if (!window.Scan(from, size, position)) return false;
     }
     return true;
 }

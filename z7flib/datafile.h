@@ -26,6 +26,7 @@ constexpr std::size_t kBlockTypeField = 8;
 constexpr std::size_t kFlagsField = 12;
 constexpr std::size_t kRecordCountField = 16;
 constexpr std::size_t kRecordSizeField = 20;
+constexpr std::size_t kChecksumField = 76;
 constexpr std::size_t kUncompressedSizeField = 84;
 constexpr std::size_t kSignatureField = 120;
 // "DATABLK" and its terminating zero.
@@ -138,6 +139,13 @@ private:
     std::uint64_t BlockRange(std::size_t index) const;
     // Logs what the list can tell of a block found at offset and appends it.
     void TakeBlock(std::uint64_t offset, const std::uint8_t* header);
+    // Whether the stored size in the header is borne out without reading
+    // the data: the zstd frame of a compressed block ends exactly there, the
+    // records of a plain block fill it.
+    bool StoredSizeHolds(std::uint64_t offset, const std::uint8_t* header);
+    // Whether the header carries a checksum and the block's data (unpacked,
+    // when compressed) has it. The data is read a piece at a time.
+    bool ChecksumHolds(std::uint64_t offset, const std::uint8_t* header);
 
     VMappedFile file_;
     std::deque<VBlockDescriptor> blocks_;

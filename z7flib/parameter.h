@@ -48,11 +48,12 @@ public:
     // As Load, but a block of no records is taken too, and on success the
     // parameter holds the given mask itself (shared, not resized). When the
     // parameter is loaded already, or the load fails, the mask is not taken.
+    // Throws as Load.
     bool LoadWithMask(VBaseDataFile& file, std::uint32_t blockType, const boost::shared_ptr<VParameterCorrupt>& mask);
     // Load, else a block of signed 16-bit samples (element code 8, 2-byte
     // records) converted to floats with tag 1. "Блок данных в файле
     // недоступен" when the block does not load, "Некорректный блок данных"
-    // when it holds anything else.
+    // when it holds anything else. The exception of Load passes.
     bool LoadOrConvert(VBaseDataFile& file, std::uint32_t blockType);
     // n values equal to fill, the tag, n clear bits of the mask; loaded.
     bool Create(std::size_t n, std::int32_t tag, float fill);

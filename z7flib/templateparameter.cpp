@@ -91,7 +91,7 @@ bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockTy
         return reinterpret_cast<std::uint8_t*>(values_.data());
     };
     VDataBlock block;
-    if (!block.TryLoadInto(file, blockType, place)) {
+    if (!block.LoadInto(file, blockType, place)) {
         Unload();
         this->status_ = block.GetStatus();
         return false;

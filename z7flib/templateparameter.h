@@ -54,9 +54,11 @@ public:
     // block must hold n > 0 records of sizeof(T) bytes and n * sizeof(T)
     // bytes of data, whatever its element-type code; a refused block is
     // unmapped and gives "Некорректная запись в файле", a missing or broken
-    // one the block's own status text. An uncompressed block is copied once,
-    // from the file's view into the values. Loading resets the tag to 0 and
-    // the mask to n clear bits.
+    // one the block's own status text. The VSimpleException of
+    // VBaseDataFile::LoadBlock for a block that cannot be mapped or lacks
+    // its signature passes to the caller; the values are then empty. An
+    // uncompressed block is copied once, from the file's view into the
+    // values. Loading resets the tag to 0 and the mask to n clear bits.
     bool Load(VBaseDataFile& file, std::uint32_t blockType);
     // Writes the values as a block of the type (replacing the first one):
     // element code of T, the tag as user value, zstd-compressed when the
@@ -83,7 +85,7 @@ public:
 protected:
     // Load without the mask: fills the values from the block when it holds
     // records of T (no records accepted when acceptEmpty), else sets the
-    // status and returns false. Loaded stays false.
+    // status and returns false. Loaded stays false. Throws as Load.
     bool ReadBlock(VBaseDataFile& file, std::uint32_t blockType, bool acceptEmpty);
 
     std::vector<T> values_;

@@ -11,13 +11,9 @@ constexpr std::int32_t kCharElements = 6;
 constexpr std::uint32_t kTextUserValue = 1;
 }  // namespace
 
-std::optional<std::wstring> DecodeStoredText(const std::string& bytes) {
+std::wstring DecodeStoredText(const std::string& bytes) {
     const std::string text = bytes.substr(0, bytes.find('\0'));
-    try {
-        return StringToWStringAuto(text);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return IsUTF8(text) ? UTF8ToWString(text) : CP1251ToWString(text, L'?');
 }
 
 bool VTextData::Load(VBaseDataFile& file, std::uint32_t blockType) {
@@ -27,15 +23,10 @@ bool VTextData::Load(VBaseDataFile& file, std::uint32_t blockType) {
         status_ = block.GetStatus();
         return false;
     }
-    const std::optional<std::wstring> text = DecodeStoredText(
+    text_ = DecodeStoredText(
         std::string(reinterpret_cast<const char*>(block.GetData()), static_cast<std::size_t>(block.GetDataSize())));
     VDataBlock::Unload(file, blockType);
     block.Clear();
-    if (!text) {
-        status_ = kBadRecordText;
-        return false;
-    }
-    text_ = *text;
     status_.clear();
     return true;
 }

@@ -140,15 +140,18 @@ TEST(AprinfoBinaryLoad, ItemsFillTheContainer) {
 }
 
 TEST(AprinfoBinaryLoad, StartTextAndVersion) {
+    const std::wstring kWrong = L"Некорректная версия или размер записи";
+    // A version of another layout leaves the message as it was.
     const struct {
         const char* what;
         std::string bytes;
+        std::wstring message;
     } refused[] = {
-        {"a zero byte for the blank", std::string("APRINFO\0", 8) + Bytes().U32(2).End().Get()},
-        {"version 3", Bytes::Version(3).End().Get()},
-        {"version 0", Bytes::Version(0).End().Get()},
-        {"no version", "APRINFO "},
-        {"shorter than the start text", "APRI"},
+        {"a zero byte for the blank", std::string("APRINFO\0", 8) + Bytes().U32(2).End().Get(), kWrong},
+        {"version 3", Bytes::Version(3).End().Get(), L"прежнее"},
+        {"version 0", Bytes::Version(0).End().Get(), L"прежнее"},
+        {"no version", "APRINFO ", kWrong},
+        {"shorter than the start text", "APRI", kWrong},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
@@ -156,7 +159,7 @@ TEST(AprinfoBinaryLoad, StartTextAndVersion) {
         a.message = L"прежнее";
         LogCapture log;
         EXPECT_FALSE(Load(a, Bytes(c.bytes)));
-        EXPECT_EQ(a.message, L"Некорректная версия или размер записи");
+        EXPECT_EQ(a.message, c.message);
         EXPECT_FALSE(a.IsLoaded());
         EXPECT_TRUE(log.Lines().empty());
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "aprinfobytes.h"
 #include "aprinfofixture.h"
@@ -26,6 +27,12 @@ constexpr std::size_t kAllocationFactor = 16;
 constexpr std::size_t kFixedTexts = 4096;
 
 std::size_t Bound(std::size_t dataSize) { return kAllocationFactor * dataSize + kFixedTexts; }
+
+// All the requests of a load together: the store's keys as wide texts in a
+// hash table take several times their bytes before any record is made.
+constexpr std::size_t kTotalFactor = 64;
+
+std::size_t TotalBound(std::size_t dataSize) { return kTotalFactor * dataSize + kFixedTexts; }
 
 // The log keeps its most recent lines in lists whose index grows with the
 // number of lines: filled to its budget with the shortest lines first, it
@@ -155,24 +162,162 @@ TEST(DamagedAprinfoBlock, KeyedFlipped) {
     FlipBits(data, true, false, records);
 }
 
-// A count that claims more records than the data holds builds no more than
-// the data can.
-TEST(DamagedAprinfoBlock, CountsBeyondTheData) {
-    FillLog();
-    VTagStore store;
-    store.SetInt64(L"divisionList.recCount", 1LL << 40);
-    store.SetInt64(L"crvFact.curvePlanList.recCount", 1LL << 40);
-    store.SetInt64(L"crvFact.curvePlanList.0.label.recCount", 1LL << 40);
-    VDataBlock block;
-    store.Serialize(block, 10, 0);
+// What a load of a block made and asked for.
+struct Refusal {
+    bool loaded;
+    std::wstring message;
+    std::size_t kilometres;
+    // Every byte requested, all requests together.
+    std::size_t requested;
+};
+
+Refusal LoadCounting(VDataBlock& block) {
     VAprinfo a(1);
     AllocationCounter allocations;
+    const bool loaded = a.LoadFromBlock(block, VTime(2021, 6, 1));
+    const std::size_t requested = allocations.Bytes();
+    EXPECT_EQ(loaded, a.IsLoaded());
+    return {loaded, a.message, a.kmList.Size(), requested};
+}
+
+const std::wstring kDamaged = L"Некорректная запись в файле";
+
+// Counts that claim more records than the store has keys refuse the block
+// before the records are made: six hundred curves of six hundred and one
+// marks each with the keys of the curves alone, a list of 2^40 records.
+TEST(DamagedAprinfoBlock, CountsBeyondTheKeysRefuseTheBlock) {
+    FillLog();
+    VTagStore curves;
+    curves.SetInt64(L"crvPassport.curvePlanList.recCount", 600);
+    for (int i = 0; i < 600; ++i) {
+        curves.SetInt64(MakeRecordKey(L"crvPassport.curvePlanList", i, L"id"), i);
+        curves.SetInt64(MakeRecordKey(L"crvPassport.curvePlanList", i, L"label.recCount"), 601);
+    }
+    VTagStore huge;
+    huge.SetInt64(L"divisionList.recCount", 1LL << 40);
+    huge.SetInt64(L"crvFact.curvePlanList.0.label.recCount", 1LL << 40);
+    for (const VTagStore* store : {&curves, &huge}) {
+        VDataBlock block;
+        store->Serialize(block, 10, 0);
+        const Refusal r = LoadCounting(block);
+        EXPECT_FALSE(r.loaded);
+        EXPECT_EQ(r.message, kDamaged);
+        EXPECT_LE(r.requested, TotalBound(block.GetDataSize()));
+    }
+    // Counts up to the number of keys load; one more is refused.
+    VTagStore sound;
+    sound.SetInt64(L"bridgeList.recCount", 2);
+    sound.SetDouble(MakeRecordKey(L"bridgeList", 0, L"base"), 1);
+    VDataBlock block;
+    sound.Serialize(block, 10, 0);
+    VAprinfo a(1);
     ASSERT_TRUE(a.LoadFromBlock(block, VTime()));
-    EXPECT_EQ(a.divisionList.Size(), store.GetCount());
-    EXPECT_LE(allocations.Largest(), Bound(block.GetDataSize()));
+    EXPECT_EQ(a.bridgeList.Size(), 2u);
+    sound.SetInt64(L"bridgeList.recCount", 3);
+    sound.Serialize(block, 10, 0);
+    EXPECT_FALSE(VAprinfo(1).LoadFromBlock(block, VTime()));
 
     const std::string binary = Bytes::Version(2).U32(0xAC7FF03).U32(40).U32(40).Zeros(40).End().Get();
     EXPECT_LE(Exercise(binary, false).largest, Bound(binary.size()));
+}
+
+// Twenty kilometres of one length in each form of the block.
+void KeyedKilometres(VDataBlock& block, float len) {
+    VTagStore store;
+    store.SetInt64(L"kmList.recCount", 20);
+    for (int i = 0; i < 20; ++i) {
+        const double base = 10000.0 + i * std::fabs(double(len));
+        store.SetDouble(MakeRecordKey(L"kmList", i, L"base"), base);
+        store.SetDouble(MakeRecordKey(L"kmList", i, L"end"), base + std::fabs(double(len)));
+        store.SetInt64(MakeRecordKey(L"kmList", i, L"km"), 10 + i);
+        store.SetDouble(MakeRecordKey(L"kmList", i, L"len"), len);
+    }
+    store.Serialize(block, 10, 0);
+}
+
+std::vector<VAprinfoKmRecord> Kilometres(float len) {
+    std::vector<VAprinfoKmRecord> kms;
+    for (int i = 0; i < 20; ++i) {
+        const double base = 10000.0 + i * std::fabs(double(len));
+        kms.push_back(KmOver(10 + i, base, base + std::fabs(double(len)), len));
+    }
+    return kms;
+}
+
+void Version2Kilometres(VDataBlock& block, float len) {
+    MakeDataBlock(block, Bytes::Version(2).Item(0xAC7FF01, Kilometres(len)).End().Get());
+}
+
+void Version1Kilometres(VDataBlock& block, float len) {
+    Bytes b = Version1Header();
+    b.U32(129).U32(20).Zeros(4);
+    for (const VAprinfoKmRecord& km : Kilometres(len)) b.F64(km.base).F64(km.end).I32(km.km).F32(km.len);
+    MakeDataBlock(block, b.U32(255).Get());
+}
+
+// A kilometre longer than a way can have refuses the block in every form
+// before its pickets are made; the longest one a way can have loads.
+TEST(DamagedAprinfoBlock, KilometresLongerThanAWayCanHaveRefuseTheBlock) {
+    FillLog();
+    const struct {
+        float len;
+        bool loads;
+    } lengths[] = {{1000, true}, {kMaxKmMetres, true}, {-kMaxKmMetres, true}, {5000.5f, false}, {-6000, false},
+                   {1.0e6f, false}};
+    const struct {
+        const char* name;
+        void (*make)(VDataBlock&, float);
+    } forms[] = {{"keyed", KeyedKilometres}, {"version 2", Version2Kilometres}, {"version 1", Version1Kilometres}};
+    for (const auto& form : forms) {
+        for (const auto& c : lengths) {
+            SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(c.len) + " m");
+            VDataBlock block;
+            form.make(block, c.len);
+            const Refusal r = LoadCounting(block);
+            EXPECT_EQ(r.loaded, c.loads);
+            EXPECT_EQ(r.kilometres, c.loads ? 20u : 0u);
+            if (!c.loads) {
+                EXPECT_EQ(r.message, kDamaged);
+                EXPECT_LE(r.requested, TotalBound(block.GetDataSize()));
+            }
+        }
+    }
+}
+
+// Every kilometre of a number gets every picket of that number: more than a
+// kilometre can have refuses the block before they are copied. Two hundred
+// kilometres of one number with two hundred pickets would make forty
+// thousand.
+TEST(DamagedAprinfoBlock, PicketsBeyondAKilometreRefuseTheBlock) {
+    FillLog();
+    const struct {
+        std::size_t kilometres, pickets;
+        bool loads;
+    } cases[] = {{1, kMaxKmPickets, true}, {2, kMaxKmPickets, true}, {1, kMaxKmPickets + 1, false},
+                 {200, 200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kilometres) + " kilometres, " + std::to_string(c.pickets) + " pickets");
+        std::vector<VAprinfoKmRecord> kms;
+        for (std::size_t i = 0; i < c.kilometres; ++i)
+            kms.push_back(KmOver(7, 10000.0 + i * 1000.0, 11000.0 + i * 1000.0, 1000));
+        std::vector<VAprinfoPkRecord> pickets;
+        for (std::size_t i = 0; i < c.pickets; ++i)
+            pickets.push_back(Picket(7, static_cast<std::int32_t>(i + 1), 10));
+        const std::string data = Bytes::Version(2).Item(0xAC7FF01, kms).Item(0xAC7FF31, pickets).End().Get();
+        VDataBlock block;
+        MakeDataBlock(block, data);
+        VAprinfo a(1);
+        AllocationCounter allocations;
+        EXPECT_EQ(a.LoadFromBlock(block, VTime()), c.loads);
+        if (c.loads) {
+            ASSERT_EQ(a.kmList.Size(), c.kilometres);
+            for (const VAprinfoKmRecord& km : a.kmList.records) EXPECT_EQ(km.pk.size(), c.pickets);
+        } else {
+            EXPECT_EQ(a.message, kDamaged);
+            EXPECT_TRUE(a.kmList.IsEmpty());
+            EXPECT_LE(allocations.Bytes(), TotalBound(data.size()));
+        }
+    }
 }
 
 }  // namespace

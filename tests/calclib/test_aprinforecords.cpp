@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ TEST(AprinfoRecords, PicketLists) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<float> tenOf100(10, 100.0f);
+    std::vector<std::int32_t> oneToFifty(50);
+    std::iota(oneToFifty.begin(), oneToFifty.end(), 1);
     const Case cases[] = {
         {"1000 from metre 0", 1000, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {100, 100, 100, 100, 100, 100, 100, 100, 100, 99}},
         {"1000 from metre 1", 1000, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, tenOf100},
@@ -46,6 +49,8 @@ TEST(AprinfoRecords, PicketLists) {
         {"no length", 0, 0, {}, {}},
         {"NaN length", nan, 0, {}, {}},
         {"NaN start", 1000, nan, {}, {}},
+        {"the longest kilometre", kMaxKmMetres, 1, oneToFifty, std::vector<float>(50, 100.0f)},
+        {"longer than a kilometre can be", kMaxKmMetres + 1, 1, {}, {}},
         {"huge length", 1e30f, 0, {}, {}},
         {"huge negative length", -1e30f, 0, {}, {}},
         {"infinite length", inf, 0, {}, {}},

@@ -149,7 +149,8 @@ TEST(DamagedRideMembers, FlippedBits) {
 }
 
 // The data set opens what is left of a cut file, or refuses it through the
-// file layer, and every stored code loads or fails with a text.
+// file layer, and every stored code loads, fails with a text or passes on the
+// file's exception for a block it cannot map.
 TEST(DamagedRideMembers, DataSetOnCutFiles) {
     testing_support::TempFolder folder;
     const std::string path = folder.File("ride.z7f");
@@ -163,10 +164,17 @@ TEST(DamagedRideMembers, DataSetOnCutFiles) {
         } catch (const VSimpleException&) {
             continue;
         }
-        for (std::int32_t code : codes)
-            if (!data.Load(code)) {
+        for (std::int32_t code : codes) {
+            // A parameter array passes on the file's exception for a block
+            // that runs past the cut; any other failure answers with a text.
+            bool loaded = false;
+            const std::wstring thrown = ThrownMessage([&] { loaded = data.Load(code); });
+            if (!thrown.empty()) {
+                EXPECT_EQ(thrown, L"Не удалось загрузить блок данных") << code;
+            } else if (!loaded) {
                 EXPECT_FALSE(data.GetErrorText().empty()) << code;
             }
+        }
     }
 }
 

@@ -81,11 +81,22 @@ TEST(History, TwoRecordsIn71Bytes) {
 
 TEST(History, Windows1251TextAndEmptyHistory) {
     RideFile ride;
-    ASSERT_TRUE(SaveHistoryBlock(ride.file, HistoryRecord(1, WStringToCP1251(L"Ручная правка"), ""), 1));
+    // Byte 0x98, which the code page leaves undefined, reads as "?" and
+    // costs no record.
+    const std::string undefined = WStringToCP1251(L"Правка") + "\x98" + WStringToCP1251(L"пути");
+    ASSERT_TRUE(SaveHistoryBlock(ride.file,
+                                 HistoryRecord(1, WStringToCP1251(L"Ручная правка"), "") +
+                                     HistoryRecord(2, undefined, "z") + HistoryRecord(3, "\x98", ""),
+                                 3));
     VHistory loaded;
     ASSERT_TRUE(loaded.Load(ride.file));
-    ASSERT_EQ(loaded.GetCount(), 1u);
+    EXPECT_EQ(loaded.GetStatus(), L"");
+    ASSERT_EQ(loaded.GetCount(), 3u);
     EXPECT_EQ(loaded.At(0).text, L"Ручная правка");
+    EXPECT_EQ(loaded.At(1).text, L"Правка?пути");
+    EXPECT_EQ(loaded.At(1).GetData(), (std::vector<std::uint8_t>{'z'}));
+    EXPECT_EQ(loaded.At(2).text, L"?");
+    EXPECT_EQ(loaded.At(2).code, 3);
 
     const std::size_t blocks = ride.file.GetBlockCount();
     const std::uint64_t size = ride.file.GetFileSize();
@@ -125,7 +136,6 @@ TEST(History, OverrunsFailTheLoad) {
         {"a record missing", whole, 2},
         {"a billion records", whole, 1000000000},
         {"cut in the time", whole.substr(0, 10), 1},
-        {"text no code page has", HistoryRecord(1, "a\x98", ""), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

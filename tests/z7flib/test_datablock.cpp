@@ -203,8 +203,9 @@ TEST(DataBlock, DamagedBlocksGiveTheirStatusAndLogLines) {
              PutU32(b, kFirst + 76, 0);
          },
          false, kZstd, {corrupted}, {}},
-        {"frame size unlike the header's", packed, [](std::string& b) { PutU32(b, kFirst + 84, 4); }, false, kZstd,
-         {L"Размер разархивированного блока [3] не совпадает с ожидаемым [4]"}, {}},
+        // The frame's own size counts.
+        {"frame size unlike the header's", packed, [](std::string& b) { PutU32(b, kFirst + 84, 4); }, true, L"", {},
+         {}},
         {"not a frame", packed, [](std::string& b) { b[kFirst + 128] ^= 1; }, false, kZstd, {}, {}},
         {"frame size beyond 32 bits", packed,
          [](std::string& b) {
@@ -235,6 +236,27 @@ TEST(DataBlock, DamagedBlocksGiveTheirStatusAndLogLines) {
         if (!c.loads) {
             EXPECT_EQ(block.GetData(), nullptr);
         }
+    }
+}
+
+// A compressed block unpacks to the size its frame records, whatever the
+// header's uncompressed size says; the checksum still decides.
+TEST(DataBlock, TheFrameGivesTheUnpackedSize) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    WriteRideFile(path, {{100, "abc", true}});
+    const std::string packed = ReadBytes(path);
+    for (const std::uint32_t announced : {0u, 1u, 3u, 4u, 1000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(announced);
+        std::string bytes = packed;
+        PutU32(bytes, kFirst + 84, announced);
+        WriteBytes(path, bytes);
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 1));
+        VDataBlock block;
+        ASSERT_TRUE(block.Load(file, 100, false));
+        EXPECT_EQ(block.GetDataSize(), 3u);
+        EXPECT_EQ(DataOf(block), "abc");
     }
 }
 

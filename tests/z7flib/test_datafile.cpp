@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -33,6 +35,15 @@ std::vector<std::uint64_t> Offsets(const VBaseDataFile& file) {
 
 std::wstring HeaderLine(std::uint32_t type) {
     return L"Некорректные данные заголовка блока данных для типа данных " + std::to_wstring(type);
+}
+
+// A block header with its signature and nothing else, as block data may
+// hold one.
+std::string FalseHeader() {
+    std::string header(kBlockHeaderSize, '\0');
+    PutU32(header, kHeaderSizeField, kBlockHeaderSize);
+    std::memcpy(&header[kSignatureField], kBlockSignature, sizeof kBlockSignature);
+    return header;
 }
 
 // A file whose validity test says no.
@@ -124,9 +135,7 @@ TEST(DataFile, BlocksBackToBackAreListedWithoutPhantoms) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     // Data that holds a whole block header with its signature.
-    std::string inner(128, '\0');
-    PutU32(inner, 0, 128);
-    std::memcpy(&inner[120], "DATABLK", 8);
+    const std::string inner = FalseHeader();
     WriteRideFile(path, {{100, "x" + inner + "y"}, {200, inner}, {300, "tail"}});
     LogCapture log;
     VBaseDataFile file;
@@ -134,6 +143,74 @@ TEST(DataFile, BlocksBackToBackAreListedWithoutPhantoms) {
     EXPECT_EQ(Offsets(file), (std::vector<std::uint64_t>{1088, 1088 + 128 + 130, 1088 + 128 + 130 + 128 + 128}));
     EXPECT_EQ(log.Lines(), std::vector<std::wstring>{});
     EXPECT_EQ(LoadData(file, 200), inner);
+}
+
+// A stored size damaged so that it lands exactly on a later header jumps the
+// blocks in between: each one whose own header and checksum hold is listed
+// all the same. A signature inside the data of a block whose checksum holds
+// stays data, and so does one in damaged data that no sound block follows.
+TEST(DataFile, ADamagedSizeHidesNoSoundBlock) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    const std::string inner = FalseHeader();
+    const std::map<std::uint32_t, std::string> data = {
+        {100, "aaaa"}, {200, "bbbb"}, {201, std::string(300, 'c') + "packed"}, {202, "x" + inner + "y"}, {300, "tail"}};
+    {
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 3));
+        EXPECT_TRUE(SaveBlock(file, {100, data.at(100)}));
+        EXPECT_TRUE(SaveBlock(file, {200, data.at(200)}));
+        EXPECT_TRUE(SaveBlock(file, {201, data.at(201), true}));
+        // Records of no fixed size: the header cannot bear its size out.
+        EXPECT_TRUE(SaveRecords(file, 202, kStructuredElements, data.at(202), 2, 0));
+        EXPECT_TRUE(SaveBlock(file, {300, data.at(300)}));
+    }
+    const std::string good = ReadBytes(path);
+    std::vector<std::uint64_t> offsets;
+    {
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 1));
+        offsets = Offsets(file);
+    }
+    ASSERT_EQ(offsets.size(), 5u);
+    // The stored size of block `from` reaches the header of block `to`.
+    auto reach = [&](std::string& bytes, std::size_t from, std::size_t to) {
+        PutU32(bytes, offsets[from] + kStoredSizeField,
+               static_cast<std::uint32_t>(offsets[to] - offsets[from] - kBlockHeaderSize));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        std::vector<std::size_t> listed;
+        std::vector<std::uint32_t> sound;
+    };
+    const Case cases[] = {
+        {"intact", [](std::string&) {}, {0, 1, 2, 3, 4}, {100, 200, 201, 202, 300}},
+        {"a plain block over three", [&](std::string& b) { reach(b, 0, 4); }, {0, 1, 2, 3, 4}, {200, 201, 202, 300}},
+        {"a compressed block over one", [&](std::string& b) { reach(b, 2, 4); }, {0, 1, 2, 3, 4},
+         {100, 200, 202, 300}},
+        {"over a block without checksum",
+         [&](std::string& b) {
+             reach(b, 0, 4);
+             PutU32(b, offsets[1] + kChecksumField, 0);
+         },
+         {0, 2, 3, 4}, {201, 202, 300}},
+        {"a false header in damaged data", [&](std::string& b) { b[offsets[3] + kBlockHeaderSize] ^= 1; },
+         {0, 1, 2, 3, 4}, {100, 200, 201, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        c.damage(bytes);
+        WriteBytes(path, bytes);
+        LogCapture log;
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 1));
+        std::vector<std::uint64_t> listed;
+        for (std::size_t i : c.listed) listed.push_back(offsets[i]);
+        EXPECT_EQ(Offsets(file), listed);
+        for (std::uint32_t type : c.sound) EXPECT_EQ(LoadData(file, type), data.at(type)) << type;
+    }
 }
 
 TEST(DataFile, StraySizesAndBytesAreLoggedAsTheScanFindsThem) {

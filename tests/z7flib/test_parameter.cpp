@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,49 @@ TEST(ParameterArrays, RefusedBlocksKeepNothing) {
     ride.file.Close();
     EXPECT_FALSE(p.Load(ride.file, kType));
     EXPECT_EQ(p.GetStatus(), L"Файл данных не загружен");
+}
+
+// A block that the file cannot map (its signature's terminating byte is
+// damaged, or its bytes run past the end of the file) makes every load throw
+// the file's exception; the array keeps nothing and loads a sound block
+// afterwards.
+TEST(ParameterArrays, BlocksTheFileCannotMapThrowOutOfTheLoads) {
+    RideFile ride;
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 0, ValueBytes(std::vector<float>{1, 2}), 2, 4));
+    ASSERT_TRUE(SaveRecords(ride.file, kType + 1, 0, ValueBytes(std::vector<float>{3}), 1, 4));
+    ride.file.Close();
+    const std::string good = testing_support::ReadBytes(ride.path);
+    std::string byte127 = good;
+    byte127[kFileHeaderSize + 127] = 'X';
+    std::string pastEnd = good.substr(0, kFileHeaderSize + 128 + 8 + 128 + 4);
+    PutU32(pastEnd, kFileHeaderSize + 128 + 8 + 4, 400);
+    const std::uint32_t damaged[] = {kType, kType + 1};
+    const std::function<bool(VParameter&, VBaseDataFile&, std::uint32_t,
+                             const boost::shared_ptr<VParameterCorrupt>&)>
+        loads[] = {
+            [](VParameter& p, VBaseDataFile& f, std::uint32_t t, const auto&) { return p.Load(f, t); },
+            [](VParameter& p, VBaseDataFile& f, std::uint32_t t, const auto& m) { return p.LoadWithMask(f, t, m); },
+            [](VParameter& p, VBaseDataFile& f, std::uint32_t t, const auto&) { return p.LoadOrConvert(f, t); },
+        };
+    int n = 0;
+    for (const std::string* bytes : {&byte127, &pastEnd}) {
+        const std::uint32_t type = damaged[n++];
+        WriteNew(ride.path, *bytes);
+        for (std::size_t i = 0; i < std::size(loads); ++i) {
+            SCOPED_TRACE("case " + std::to_string(n) + ", load " + std::to_string(i));
+            VBaseDataFile file;
+            ASSERT_TRUE(OpenForReading(file, ride.path));
+            boost::shared_ptr<VParameterCorrupt> mask(new VParameterCorrupt);
+            VParameter p;
+            EXPECT_EQ(ThrownMessage([&] { loads[i](p, file, type, mask); }), L"Не удалось загрузить блок данных");
+            EXPECT_FALSE(p.IsLoaded());
+            EXPECT_EQ(p.GetCount(), 0u);
+            EXPECT_NE(p.GetCorrupt(), mask);
+            const std::uint32_t sound = type == kType ? kType + 1 : kType;
+            ASSERT_TRUE(p.Load(file, sound));
+            EXPECT_EQ(p.GetCount(), sound == kType ? 2u : 1u);
+        }
+    }
 }
 
 TEST(ParameterArrays, ElementCodeIsNotLookedAt) {

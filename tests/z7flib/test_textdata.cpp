@@ -58,18 +58,20 @@ TEST(TextBlocks, EmptyCommentIsOneZeroByte) {
     EXPECT_EQ(loaded.GetText(), L"новый");
 }
 
-TEST(TextBlocks, Windows1251AndUndecodableBytes) {
+TEST(TextBlocks, Windows1251AndItsUndefinedByte) {
     RideFile ride;
     const std::string stored = WStringToCP1251(L"Путь 2") + '\0' + "tail";
     ASSERT_TRUE(SaveRecords(ride.file, kComment, 6, stored, stored.size(), 1));
     VTextData text;
     ASSERT_TRUE(text.Load(ride.file, kComment));
     EXPECT_EQ(text.GetText(), L"Путь 2");
-    // 0x98 is no character of Windows-1251 and no UTF-8.
-    ASSERT_TRUE(SaveRecords(ride.file, kOptionsText, 6, "a\x98", 2, 1));
+    // 0x98 is no character of Windows-1251 and no UTF-8: it reads as "?".
+    const std::string undefined = WStringToCP1251(L"Путь") + "\x98" + WStringToCP1251(L"Ё") + '\0';
+    ASSERT_TRUE(SaveRecords(ride.file, kOptionsText, 6, undefined, undefined.size(), 1));
     VTextData undecodable;
-    EXPECT_FALSE(undecodable.Load(ride.file, kOptionsText));
-    EXPECT_EQ(undecodable.GetStatus(), L"Некорректная запись в файле");
+    EXPECT_TRUE(undecodable.Load(ride.file, kOptionsText));
+    EXPECT_EQ(undecodable.GetText(), L"Путь?Ё");
+    EXPECT_EQ(undecodable.GetStatus(), L"");
     EXPECT_FALSE(IsMapped(ride.file, kOptionsText));
     VTextData missing;
     EXPECT_FALSE(missing.Load(ride.file, 5));

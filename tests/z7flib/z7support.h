@@ -16,12 +16,10 @@
 
 namespace z7test {
 
-// Block types of the ride file that the tests write or damage, and the offset
-// of the checksum field in a block header.
+// Block types of the ride file that the tests write or damage.
 constexpr std::uint32_t kSideways = 131;
 constexpr std::uint32_t kHistory = 132;
 constexpr std::uint32_t kOversteps = 210;
-constexpr std::size_t kChecksumField = 76;
 
 inline std::wstring W(const std::string& path) { return StringToWString(path); }
 
