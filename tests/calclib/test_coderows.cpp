@@ -109,17 +109,27 @@ struct RowOptions {
     calctest::UnboundProfileOptions profile;
 };
 
+// A generated ride of 1500 m with every block (long enough for a marked
+// curve), opened by a data set, with the options its curves read.
+struct EveryBlockRide {
+    EveryBlockRide() {
+        testing_support::GeneratedRideContent content;
+        content.everyCode = true;
+        testing_support::WriteGeneratedRide(path, 1500, content);
+        EXPECT_TRUE(data.Open(VFilePath(StringToWString(path)), 1)) << WStringToUTF8(data.GetErrorText());
+    }
+
+    RowOptions options;
+    testing_support::TempFolder folder;
+    std::string path = folder.File("ride.z7f");
+    VDataSet data;
+};
+
 // On a ride with every block: every code loaded, then everything unloaded:
 // nothing stays loaded, and what was loaded loads again to the same values.
 TEST(CodeRows, UnloadingEveryCodeLeavesNothingLoaded) {
-    RowOptions options;
-    testing_support::TempFolder folder;
-    const std::string path = folder.File("ride.z7f");
-    testing_support::GeneratedRideContent content;
-    content.everyCode = true;
-    testing_support::WriteGeneratedRide(path, 1500, content);
-    VDataSet data;
-    ASSERT_TRUE(data.Open(VFilePath(StringToWString(path)), 1)) << WStringToUTF8(data.GetErrorText());
+    EveryBlockRide ride;
+    VDataSet& data = ride.data;
     for (const VCodeRow* row : GetCodeRows()) data.Load(row->code);
     const std::vector<float> level = data.GetParameter(pcode::MID_LEVEL).GetValues();
     ASSERT_FALSE(level.empty());
@@ -143,15 +153,8 @@ TEST(CodeRows, UnloadingEveryCodeLeavesNothingLoaded) {
 // Every member read from its block, loaded and changed, is written: the
 // save leaves nothing in the changed set.
 TEST(CodeRows, EveryChangedStoredMemberIsWritten) {
-    RowOptions options;
-    testing_support::TempFolder folder;
-    const std::string path = folder.File("ride.z7f");
-    testing_support::GeneratedRideContent content;
-    content.everyCode = true;
-    // Long enough for a marked curve.
-    testing_support::WriteGeneratedRide(path, 1500, content);
-    VDataSet data;
-    ASSERT_TRUE(data.Open(VFilePath(StringToWString(path)), 1)) << WStringToUTF8(data.GetErrorText());
+    EveryBlockRide ride;
+    VDataSet& data = ride.data;
     std::set<std::int32_t> changed;
     for (const VCodeRow* row : GetCodeRows())
         if (row->source != VStoredSource::kNone && data.Load(row->code)) {

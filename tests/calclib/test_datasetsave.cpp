@@ -481,11 +481,13 @@ namespace {
 // made the start of a vertical curve, one added; saved, reopened by a new
 // data set and read back as edited, in the order written.
 TEST(DataSetSave, EditedProfileMarksReadBackAfterReopening) {
+    // The curves of the ride read the instruction.
+    const calctest::DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
     testing_support::TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     testing_support::GeneratedRideContent content;
     content.everyCode = true;
-    testing_support::WriteGeneratedRide(path, 7000, content);
+    testing_support::WriteGeneratedRide(path, 3500, content);
     VDataSet data;
     ASSERT_TRUE(data.Open(VFilePath(StringToWString(path)), 1)) << WStringToUTF8(data.GetErrorText());
     ASSERT_TRUE(data.Load(24)) << WStringToUTF8(data.GetErrorText());
