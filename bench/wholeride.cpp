@@ -45,7 +45,7 @@
 #include "baselib/detectoptions.h"
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "calclib/computedcodes.h"
+#include "calclib/coderows.h"
 #include "calclib/dataset.h"
 #include "common/ridegenerator.h"
 #include "timing.h"
@@ -64,8 +64,8 @@ constexpr std::size_t kSlowest = 20;
 // The codes that the data set computes rather than reads.
 std::vector<std::int32_t> ComputedCodes() {
     std::vector<std::int32_t> codes;
-    for (std::int32_t code = 1; code < VDataSet::kAllCodes; ++code)
-        if (FindComputedCode(code)) codes.push_back(code);
+    for (const VCodeRow* row : GetCodeRows())
+        if (row->calculate) codes.push_back(row->code);
     return codes;
 }
 

@@ -68,7 +68,6 @@ struct VAnpInputs {
 // None when a channel does not load.
 std::optional<VAnpInputs> LoadAnpInputs(VDataSet& data, std::uint16_t category) {
     const std::int32_t curvCode = AnpCurvatureCode(category), levelCode = AnpLevelCode(category);
-    // A smoothed channel that holds data answers a second request false.
     auto ready = [&](std::int32_t code) { return data.IsLoaded(code) || data.Load(code); };
     if (!ready(curvCode) || !ready(levelCode)) return std::nullopt;
     data.Load(kAprinfo);

@@ -5,31 +5,16 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/options.h"
-#include "calclib/wear.h"
-#include "calclib/jaggyprofile.h"
-#include "calclib/profile.h"
-#include "calclib/course.h"
-#include "calclib/curvesections.h"
-#include "calclib/jaggyplan.h"
+#include "calclib/coderows.h"
+#include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/speeds.h"
 
 namespace {
 
 constexpr int kLeftSide = -1;
-constexpr std::int32_t kAbsCoord = 4;
-constexpr std::int32_t kSpeed = 7;
-constexpr std::int32_t kHeaderAddon = 191;
-constexpr std::int32_t kAprinfo = 1;
-constexpr std::int32_t kAprinfoKeyed = 2;
 constexpr std::uint32_t kAprinfoBlock = 10;
 constexpr std::uint32_t kAprinfoKeyedBlock = 229;
-constexpr std::int32_t kAnpReal = 99;
-constexpr std::int32_t kPsiReal = 147;
-constexpr std::int32_t kTimestamp = 179;
-constexpr std::int32_t kLevelZeroLine = 104, kDiffLevel = 124, kDiffLevelModel = 125;
-constexpr std::int32_t kDpp = 10, kPprFileCode = 168, kPprKadrCode = 169;
-constexpr std::int32_t kLatitude = 58, kLongitude = 59, kAltitude = 60;
 
 const VOptionRecord& DetectOption(const wchar_t* key) { return RequireInitialized(GetDetectOptions()).GetOption(key); }
 
@@ -65,17 +50,17 @@ const std::int32_t VDataSet::kZeroLineCodes[4] = {224, 225, 226, 227};
 
 std::int32_t GetZazorParameterCode(int side) {
     const VOptionRecord& source = DetectOption(L"ZAZOR_SOURCE");
-    const std::int32_t right = side == kLeftSide ? 0 : 1;
-    if (source.ValueIs(L"стандарт")) return 42 + right;
-    if (source.ValueIs(L"ППР")) return 242 + right;
-    if (source.ValueIs(L"Радиоавионика")) return 257 + right;
+    const bool left = side == kLeftSide;
+    if (source.ValueIs(L"стандарт")) return left ? pcode::ZAZOR_LEFT : pcode::ZAZOR_RIGHT;
+    if (source.ValueIs(L"ППР")) return left ? pcode::PPR_ZAZOR_LEFT : pcode::PPR_ZAZOR_RIGHT;
+    if (source.ValueIs(L"Радиоавионика")) return left ? pcode::RA_ZAZOR_LEFT : pcode::RA_ZAZOR_RIGHT;
     return 0;
 }
 
 std::int32_t GetPictureParameterCode() {
     const VOptionRecord& source = DetectOption(L"PICTURE_SOURCE");
-    if (source.ValueIs(L"стандарт")) return 166;
-    if (source.ValueIs(L"Радиоавионика")) return 261;
+    if (source.ValueIs(L"стандарт")) return pcode::PICTURES;
+    if (source.ValueIs(L"Радиоавионика")) return pcode::RA_PICTURES;
     return 0;
 }
 
@@ -83,55 +68,28 @@ int ParseDigit(std::string_view text) {
     return !text.empty() && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : -1;
 }
 
-VDataSet::VDataSet() : aprinfo_(kAprinfo), storedAprinfo_(kAprinfo), errorText_(kNotLoadedText) {
-    for (std::int32_t code : kFloatCodes) floats_[code].reset(new VParameter);
-    for (std::int32_t code : kFixedFloatCodes)
-        if (code != kAnpReal && code != kPsiReal) fixedFloats_[code].reset(new VParameter);
-    fixedFloats_[kLevelZeroLine].reset(new VZLine);
-    for (std::int32_t code : {kDiffLevel, kDiffLevelModel}) fixedFloats_[code].reset(new VDiffLevel);
-    for (std::int32_t code : kZeroLineCodes) zeroLines_.emplace(code, VZeroLine());
-    for (std::int32_t code : {84, 85, 86, 87}) fixedFloats_[code].reset(new VWear);
-    fixedFloats_[88].reset(new VWidthCorrectionWear);
-    for (std::int32_t code : {89, 90}) fixedFloats_[code].reset(new VReducedWear);
-    fixedFloats_[240].reset(new VWidth);
-    fixedFloats_[138].reset(new VBallastDepthPercent);
-    fixedFloats_[83].reset(new VProfile);
-    fixedFloats_[95].reset(new VDiffProfile);
-    fixedFloats_[113].reset(new VAproxProfile);
-    fixedFloats_[103].reset(new VJaggyProfile);
-    fixedFloats_[102].reset(new VAccelerationVertical);
-    for (std::int32_t code = 105; code <= 109; ++code) slopeLists_[code];
-    for (std::int32_t code : kDoubleCodes) doubles_[code].reset(new VTemplateParameter<double>);
-    ulongs_[kDpp].reset(new VTemplateParameter<std::uint32_t>);
-    for (std::int32_t code : kUnsignedCodes) ulongs_[code].reset(new VTemplateParameter<std::uint32_t>);
-    for (std::int32_t code : {42, 43, 242, 243, 44, 45, 257, 258, 172, 173}) zazorLists_[code];
-    for (std::int32_t code : {16, 17, 237, 238, 239}) ugonLists_[code];
-    for (std::int32_t code : {166, 261, 167, 209}) pictures_[code];
-    fixedFloats_[180].reset(new VTilt);
-    fixedFloats_[181].reset(new VSummaryAcceleration);
-    fixedFloats_[183].reset(new VIntegralAcceleration);
-    fixedFloats_[184].reset(new VComfortIndicatorDiscrete);
-    fixedFloats_[114].reset(new VCourse);
-    for (std::int32_t code : {115, 116}) fixedFloats_[code].reset(new VCourseRich);
-    fixedFloats_[117].reset(new VIdealCourse(1));
-    fixedFloats_[118].reset(new VCurvFromKurs);
-    fixedFloats_[97].reset(new VPlanOffsetReal);
-    fixedFloats_[110].reset(new VPlanOffsetModel);
-    fixedFloats_[112].reset(new VJaggyPlan);
-    fixedFloats_[101].reset(new VAccelerationHorizontal);
-    fixedFloats_[146].reset(new VClimbingSpeed);
-    fixedFloats_[139].reset(new VCurveSections);
-    fixedFloats_[140].reset(new VLevelWeight);
-    fixedFloats_[141].reset(new VWeightedLevel);
-    for (std::int32_t code : {134, 135}) fixedFloats_[code].reset(new VKrivSDMI);
-    for (std::int32_t code : {136, 137}) fixedFloats_[code].reset(new VKrivFSDMI);
-    for (const auto* members : {&fixedFloats_, &floats_})
-        for (const auto& [code, member] : *members)
-            if (code >= 0 && code < kAllCodes) parameterByCode_[static_cast<std::size_t>(code)] = member.get();
-    pointChannels_ = {ulongs_.at(kDpp).get(),           ulongs_.at(kPprKadrCode).get(),
-                      ulongs_.at(kPprFileCode).get(),   doubles_.at(kLatitude).get(),
-                      doubles_.at(kLongitude).get(),    doubles_.at(kAltitude).get(),
-                      fixedFloats_.at(kTimestamp).get()};
+VDataSet::VDataSet() : aprinfo_(pcode::APRINFO), storedAprinfo_(pcode::APRINFO), errorText_(kNotLoadedText) {
+    for (const VCodeRow* row : GetCodeRows()) {
+        const std::int32_t code = row->code;
+        switch (row->member) {
+            case VCodeMember::kFloat: parameters_[code].reset(row->make ? row->make() : new VParameter); break;
+            case VCodeMember::kDouble: doubles_[code].reset(new VTemplateParameter<double>); break;
+            case VCodeMember::kUnsigned: ulongs_[code].reset(new VTemplateParameter<std::uint32_t>); break;
+            case VCodeMember::kGaps: zazorLists_[code]; break;
+            case VCodeMember::kUgon: ugonLists_[code]; break;
+            case VCodeMember::kPictures: pictures_[code]; break;
+            case VCodeMember::kSlopes: slopeLists_[code]; break;
+            case VCodeMember::kZeroLine: zeroLines_.emplace(code, VZeroLine()); break;
+            case VCodeMember::kNamed:
+            case VCodeMember::kPerCategory: break;
+        }
+    }
+    for (const auto& [code, member] : parameters_)
+        if (code >= 0 && code < kAllCodes) parameterByCode_[static_cast<std::size_t>(code)] = member.get();
+    pointChannels_ = {ulongs_.at(pcode::DPP).get(),           ulongs_.at(pcode::PPR_KADR_CODE).get(),
+                      ulongs_.at(pcode::PPR_FILE_CODE).get(),   doubles_.at(pcode::GPS_LATITUDE).get(),
+                      doubles_.at(pcode::GPS_LONGITUDE).get(),    doubles_.at(pcode::GPS_ALTITUDE).get(),
+                      parameters_.at(pcode::TIMESTAMP).get()};
 }
 
 VDataSet::~VDataSet() {
@@ -152,12 +110,12 @@ bool VDataSet::Open(const VFilePath& path, int mode) {
     // The direction of movement from the sign of the speed, which is not
     // kept.
     direction_ = 0;
-    if (Load(kSpeed)) {
-        direction_ = fixedFloats_.at(kSpeed)->GetSign();
-        Unload(kSpeed);
+    if (Load(pcode::SPEED)) {
+        direction_ = parameters_.at(pcode::SPEED)->GetSign();
+        Unload(pcode::SPEED);
     }
-    Load(kHeaderAddon);
-    if (HasBlock(kAprinfoKeyed) && storedAprinfo_.LoadFromFile(file_, header_, kAprinfoKeyedBlock)) {
+    Load(pcode::HEADER_ADDON);
+    if (HasBlock(pcode::APRINFO_2) && storedAprinfo_.LoadFromFile(file_, header_, kAprinfoKeyedBlock)) {
         errorText_.clear();
         return true;
     }
@@ -165,7 +123,7 @@ bool VDataSet::Open(const VFilePath& path, int mode) {
         errorText_.clear();
         return true;
     }
-    errorText_ = FormatLoadError(kAprinfo, storedAprinfo_.message);
+    errorText_ = FormatLoadError(pcode::APRINFO, storedAprinfo_.message);
     return false;
 }
 
@@ -190,11 +148,11 @@ std::wstring VDataSet::FormatLoadError(std::int32_t code, const std::wstring& st
 }
 
 VParameter& VDataSet::GetParameter(std::int32_t code, std::uint16_t category) {
-    if (code == kAnpReal || code == kPsiReal) {
-        auto& byCategory = code == kAnpReal ? anpReal_ : psiReal_;
+    if (code == pcode::ANP_REAL || code == pcode::PSI_REAL) {
+        auto& byCategory = code == pcode::ANP_REAL ? anpReal_ : psiReal_;
         const auto it = byCategory.find(category);
         if (it == byCategory.end()) {
-            const wchar_t* format = code == kAnpReal ? L"Фактическое Анп для скорости %s"
+            const wchar_t* format = code == pcode::ANP_REAL ? L"Фактическое Анп для скорости %s"
                                                      : L"Скорость нарастания Анп для скорости %s";
             throw VSimpleException(L"Некорректный код параметра",
                                    (boost::wformat(format) % SpeedCategoryName(category)).str());
@@ -217,8 +175,8 @@ VTemplateParameter<std::uint32_t>& VDataSet::GetUlongParameter(std::int32_t code
 }
 
 VZazorList& VDataSet::GetZazorList(std::int32_t code) {
-    if (code == 262) code = GetZazorParameterCode(kLeftSide);
-    else if (code == 263) code = GetZazorParameterCode(1);
+    if (code == pcode::JOINTS_LEFT) code = GetZazorParameterCode(kLeftSide);
+    else if (code == pcode::JOINTS_RIGHT) code = GetZazorParameterCode(1);
     if (const auto it = zazorLists_.find(code); it != zazorLists_.end()) return it->second;
     ThrowNotServed(code, L"VZazorList");
 }
@@ -236,14 +194,14 @@ VUgonList& VDataSet::GetUgonList(std::int32_t code) {
 }
 
 VCurveList& VDataSet::GetCurveList(std::int32_t code) {
-    if (code == 22) return curveMarks_;
-    if (code == 23) return modelCurves_;
+    if (code == pcode::CURVE_MARKS) return curveMarks_;
+    if (code == pcode::MODEL_CURVES) return modelCurves_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1062);
 }
 
 VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code) {
-    if (code == 94) return planElems_;
-    if (code == 98) return modelPlanElems_;
+    if (code == pcode::PLAN_ELEM_LIST) return planElems_;
+    if (code == pcode::MODEL_PLAN_ELEM_LIST) return modelPlanElems_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1315);
 }
 
@@ -252,12 +210,18 @@ VZeroLine& VDataSet::GetZeroLine(std::int32_t code) {
     ThrowNotServed(code, L"VZeroLine");
 }
 
+VRailList& VDataSet::GetRailList(std::int32_t code) {
+    if (code == pcode::RAILS_LEFT) return railsLeft_;
+    if (code == pcode::RAILS_RIGHT) return railsRight_;
+    throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
+}
+
 VSideOverstepList& VDataSet::GetSideOversteps(std::int32_t code) {
     switch (code) {
-        case 150: return extWearLeft_;
-        case 151: return extWearRight_;
-        case 152: return ballastArmLeft_;
-        case 153: return ballastArmRight_;
+        case pcode::EXT_WEAR_LEFT_OVERSTEPS: return extWearLeft_;
+        case pcode::EXT_WEAR_RIGHT_OVERSTEPS: return extWearRight_;
+        case pcode::BALLAST_ARM_LEFT_OVERSTEPS: return ballastArmLeft_;
+        case pcode::BALLAST_ARM_RIGHT_OVERSTEPS: return ballastArmRight_;
         default:
             throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
     }
@@ -269,21 +233,22 @@ VSlopeList& VDataSet::GetSlopeList(std::int32_t code) {
 }
 
 VSideOverstepList& VDataSet::GetImpulseOversteps(std::int32_t code) {
-    if (code >= 200 && code <= 207) return impulses_[code - 200];
+    if (code >= pcode::IMPULSE_LEFT_OVERSTEP02 && code <= pcode::IMPULSE_RIGHT_OVERSTEP15)
+        return impulses_[code - pcode::IMPULSE_LEFT_OVERSTEP02];
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 
 VCantingOverstepList& VDataSet::GetCantingOversteps(std::int32_t code) {
     switch (code) {
-        case 142: return cantingLeft_;
-        case 143: return cantingRight_;
+        case pcode::CANTING_LEFT_OVERSTEPS: return cantingLeft_;
+        case pcode::CANTING_RIGHT_OVERSTEPS: return cantingRight_;
         default:
             throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
     }
 }
 
 std::size_t VDataSet::GetKadrCount() {
-    if (!IsLoaded(kAbsCoord) && !Load(kAbsCoord)) return 0;
+    if (!IsLoaded(pcode::ABS_COORD) && !Load(pcode::ABS_COORD)) return 0;
     return absCoord_.GetCount();
 }
 
@@ -313,7 +278,7 @@ VPoint VDataSet::GetPoint(std::int32_t code, std::size_t index) {
 
 VKmRange VDataSet::GetWaySection() {
     const VKmRange none;
-    if (!Load(kAbsCoord) || absCoord_.GetCount() == 0) return none;
+    if (!Load(pcode::ABS_COORD) || absCoord_.GetCount() == 0) return none;
     const double first = absCoord_.At(0), last = absCoord_.At(absCoord_.GetCount() - 1);
     if ((first == 0 && last == 0) || !IsUsableCoordinate(first) || !IsUsableCoordinate(last)) return none;
     if (aprinfo_.IsLoaded()) return aprinfo_.GetKmRange(VAbsRange(first, last));
@@ -330,15 +295,15 @@ VKmRange VDataSet::GetWaySection() {
 
 std::int32_t VDataSet::GetWidthParameterCode() const {
     const VOptionRecord& source = DetectOption(L"WIDTH_SOURCE");
-    if (source.ValueIs(L"ППР")) return 65;
-    if (source.ValueIs(L"спереди")) return 32;
-    if (source.ValueIs(L"сзади")) return 33;
-    if (source.ValueIs(L"стандарт")) return 31;
-    return direction_ > 0 ? 33 : direction_ < 0 ? 32 : 31;
+    if (source.ValueIs(L"ППР")) return pcode::PPR_WIDTH;
+    if (source.ValueIs(L"спереди")) return pcode::WIDTH_FRONT;
+    if (source.ValueIs(L"сзади")) return pcode::WIDTH_BACK;
+    if (source.ValueIs(L"стандарт")) return pcode::WIDTH;
+    return direction_ > 0 ? pcode::WIDTH_BACK : direction_ < 0 ? pcode::WIDTH_FRONT : pcode::WIDTH;
 }
 
 std::int32_t VDataSet::GetSpareWidthParameterCode() const {
-    for (std::int32_t code : {65, 32, 33, 32})
+    for (std::int32_t code : {pcode::PPR_WIDTH, pcode::WIDTH_FRONT, pcode::WIDTH_BACK, pcode::WIDTH_FRONT})
         if (HasBlock(code)) return code;
     return 0;
 }
@@ -353,16 +318,16 @@ std::wstring VDataSet::GetVPSVendor() const {
 }
 
 VIdealPlan& VDataSet::GetIdealPlan(std::int32_t code) {
-    if (code == 93) return idealPlan_;
-    if (code == 96) return modelIdealPlan_;
+    if (code == pcode::IDEAL_PLAN) return idealPlan_;
+    if (code == pcode::MODEL_IDEAL_PLAN) return modelIdealPlan_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1183);
 }
 
 VParameter& VDataSet::ProvideCategoryParameter(std::int32_t code, std::uint16_t category) {
-    auto& byCategory = code == kAnpReal ? anpReal_ : psiReal_;
+    auto& byCategory = code == pcode::ANP_REAL ? anpReal_ : psiReal_;
     boost::shared_ptr<VParameter>& member = byCategory[category];
     if (!member) {
-        if (code == kAnpReal)
+        if (code == pcode::ANP_REAL)
             member.reset(new VAnpReal);
         else
             member.reset(new VPsiReal);

@@ -2,10 +2,12 @@
 // The data set of one ride: its ride data file with a copy of the ride
 // header record, and a member for each parameter code, empty until Load
 // reads it from its block or computes it. Load is the one way in for every
-// request (dataset.cpp holds the life, the getters and the samples;
-// datasetload.cpp the loading frame and the stored parameters;
-// computedcodes.* the table of computed codes). One thread uses a data set
-// at a time.
+// request. What the data set knows of a code is its row (coderows.h): the
+// constructor makes the members, and Load, Unload and Save go by the rows
+// (dataset.cpp holds the life, the getters and the samples; datasetload.cpp
+// the loading frame and the stored sources; datasetunload.cpp and
+// datasetsave.cpp the other two frames). One thread uses a data set at a
+// time.
 #include <array>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
@@ -60,7 +62,7 @@
 #include "z7flib/tagstore.h"
 #include "z7flib/textdata.h"
 
-struct VComputedCode;
+struct VCodeRow;
 
 // The code of the rail-gap list of a side (-1 left, anything else right)
 // that the detection option ZAZOR_SOURCE chooses: "стандарт" 42,
@@ -76,10 +78,10 @@ int ParseDigit(std::string_view text);
 
 class VDataSet {
 public:
-    // The code lists of the data set.
-    // Measured float channels, one member each, made by the constructor.
+    // The code lists of the data set, which its rows are made from.
+    // Measured float channels, in the order of writing.
     static const std::int32_t kFloatCodes[84];
-    // The float members answered by name (147 twice).
+    // The computed float members (147 twice).
     static const std::int32_t kFixedFloatCodes[58];
     static const std::int32_t kDoubleCodes[4];
     static const std::int32_t kUnsignedCodes[10];
@@ -117,12 +119,13 @@ public:
     const std::set<std::int32_t>& GetChangedCodes() const { return changed_; }
     const std::wstring& GetErrorText() const { return errorText_; }
     // Empties the member of the code, or of every code for kAllCodes, and
-    // takes the codes out of the loaded set; the result holds the codes
-    // handled (whether or not their members held data). Codes that no step
-    // names keep their members. A member whose code is in the changed set is
-    // kept, loaded, and a level-1 line says so: its changes are not lost.
+    // takes the codes out of the loaded set (both codes of the a-priori
+    // data, which share a member); the result holds the codes handled
+    // (whether or not their members held data). A member whose code is in
+    // the changed set is kept, loaded, and a level-1 line says so: its
+    // changes are not lost.
     std::set<std::int32_t> Unload(std::int32_t code);
-    // Drops the entry of the speed category from the map of 99 or 147.
+    // Drops the entry of the speed category from the map of 99, 100 or 147.
     void UnloadSpeedCategory(std::int32_t code, std::uint16_t category);
     // Writes every changed member into its block, refreshes the ride header
     // record and opens the written file again for reading (mode 1). The
@@ -197,8 +200,9 @@ public:
     // 190 and 176.
     VJointDefectList& GetJointDefects() { return jointDefects_; }
     VJointAssessmentList& GetJointAssessment() { return jointAssessment_; }
-    // 174 the left thread, any other code the right one.
-    VRailList& GetRailList(std::int32_t code) { return code == 174 ? railsLeft_ : railsRight_; }
+    // 174 the left thread, 175 the right one; other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VRailList& GetRailList(std::int32_t code);
     // 150, 151 the side wear, 152, 153 the ballast arm; other codes throw
     // VSimpleException "Некорректный код параметра".
     VSideOverstepList& GetSideOversteps(std::int32_t code);
@@ -288,17 +292,15 @@ public:
     std::wstring GetVPSVendor() const;
 
 private:
-    // The stored parameters (datasetload.cpp): none when the code has no
-    // stored row; false with the last error text set on failure.
-    std::optional<bool> LoadStored(std::int32_t code, std::uint64_t sampleCount);
-    bool LoadComputed(const VComputedCode& row, std::int32_t code, std::uint16_t category);
+    // A stored code read by its row's source (datasetload.cpp); false with
+    // the last error text set on failure.
+    bool LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t sampleCount);
+    bool LoadComputed(const VCodeRow& row, std::int32_t code, std::uint16_t category);
     // False with the load error of the code and the status.
     bool Fail(std::int32_t code, const std::wstring& status);
-    // Unload's step for one code: false when the code is not the one asked
-    // for; else the member emptied (kept when changed), the code out of the
-    // loaded set and into the handled set.
-    void UnloadStep(std::int32_t asked, std::int32_t code, const std::function<void()>& empty,
-                    std::set<std::int32_t>& handled);
+    // Unload's step for one row: the member emptied (kept when changed),
+    // its codes out of the loaded set and the row's into the handled set.
+    void UnloadRow(const VCodeRow& row, std::set<std::int32_t>& handled);
     // Save's first step: the file opened for writing, or created; its name.
     std::optional<std::wstring> OpenForSaving(const std::wstring& path);
     // Save's member rows; false when any member was not written.
@@ -323,14 +325,11 @@ private:
     VCurveList modelCurves_;  // 23
     std::map<std::int32_t, VUgonList> ugonLists_;
     VSpalaMarkerList spalaMarkers_;
-    // The measured float channels, by code.
-    std::map<std::int32_t, boost::shared_ptr<VParameter>> floats_;
-    // The fixed float members but 99 and 147 (7 the speed, 179 the time
-    // stamps, the means and sums); a member of a class of its own holds an
-    // object of that class.
-    std::map<std::int32_t, boost::shared_ptr<VParameter>> fixedFloats_;
-    // The float members of both maps by code (floats_ first), filled once at
-    // construction: GetParameter is asked per sample.
+    // The float members but 99 and 147, by code; a member of a class of its
+    // own holds an object of that class.
+    std::map<std::int32_t, boost::shared_ptr<VParameter>> parameters_;
+    // The same by code, filled once at construction: GetParameter is asked
+    // per sample.
     std::array<VParameter*, kAllCodes> parameterByCode_{};
     // Per speed category: 99 and 147.
     std::map<std::uint16_t, boost::shared_ptr<VParameter>> anpReal_;

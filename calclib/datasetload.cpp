@@ -1,126 +1,29 @@
-// Loading by parameter code: the frame of every request and the parameters
-// read from their blocks.
-#include <map>
+// Loading by parameter code: the frame of every request and the sources of
+// the parameters read from their blocks.
+#include <exception>
 
 #include "baselib/exceptions.h"
-#include "calclib/computedcodes.h"
+#include "baselib/text.h"
+#include "calclib/coderows.h"
 #include "calclib/dataset.h"
 #include "z7flib/optionsblock.h"
+#include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
 
 namespace {
 
-constexpr std::int32_t kAbsCoord = 4;
-constexpr std::int32_t kCorrupt = 6;
-constexpr std::int32_t kHighestCode = 266;
-
 const wchar_t kNoFile[] = L"Не загружен файл.";
 const wchar_t kUnknown[] = L"Неизвестный параметр";
-// The codes of members whose reading or calculation this program does not
-// carry.
-const wchar_t kNotCarried[] = L"Параметр в этой версии программы недоступен";
 // The status of a zero line that does not load.
 const wchar_t kZeroLineNotRead[] = L"Не удалось загрузить параметр из файла: ";
 
-bool IsServed(std::int32_t code) {
-    switch (code) {
-        case 5: case 11: case 12: case 54: case 55: case 56: case 64: case 188: case 189: case 259: case 260:
-            return false;
-        default:
-            return code >= 1 && code <= kHighestCode;
-    }
-}
-
-// How a stored code is read.
-enum class Source {
-    kAprinfo,
-    kAbsCoord,
-    kCorrupt,
-    kFloat,        // a float channel
-    kMaskedFloat,  // a float channel with its corrupt mask, after code 6
-    kComment,
-    kOptions,
-    kUnsigned,
-    kDouble,
-    kGpsStatus,
-    kOversteps,
-    kOpMarks,
-    kMagZazor,
-    kUgon,
-    kSpala,
-    kSideways,
-    kHistory,
-    kControlAreas,
-    kMaskedGaps,   // with the code's mask, after code 6
-    kGapsOwnMask,  // with the code's mask as it is, code 6 not loaded
-    kGaps,         // without a mask
-    kMaskWords,
-    kPictures,
-    kHeaderAddon,
-    kRepairEstimation,
-    kRailgaps,
-    kLineMarks,
-    kCurves,
-    kZeroLine,
-    kJointDefects,
-    kProfileMarks,
-};
-
-struct StoredRow {
-    Source source;
-    std::uint32_t block;
-};
-
-// The stored codes with their blocks.
-const std::map<std::int32_t, StoredRow>& StoredRows() {
-    static const std::map<std::int32_t, StoredRow> rows = [] {
-        std::map<std::int32_t, StoredRow> r = {
-            {1, {Source::kAprinfo, 0}},          {2, {Source::kAprinfo, 0}},
-            {4, {Source::kAbsCoord, 11}},        {6, {Source::kCorrupt, 0}},
-            {7, {Source::kFloat, 100}},          {8, {Source::kComment, 133}},
-            {9, {Source::kOptions, 221}},        {10, {Source::kUnsigned, 211}},
-            {13, {Source::kOversteps, 210}},     {14, {Source::kOpMarks, 21}},
-            {15, {Source::kMagZazor, 130}},      {16, {Source::kUgon, 19}},
-            {17, {Source::kUgon, 20}},           {18, {Source::kSpala, 159}},
-            {20, {Source::kSideways, 131}},      {21, {Source::kHistory, 132}},
-            {25, {Source::kControlAreas, 157}},  {42, {Source::kMaskedGaps, 113}},
-            {43, {Source::kMaskedGaps, 117}},    {44, {Source::kMaskedGaps, 205}},
-            {45, {Source::kMaskedGaps, 206}},    {156, {Source::kMaskWords, 13}},
-            {157, {Source::kMaskWords, 158}},    {158, {Source::kMaskWords, 216}},
-            {159, {Source::kMaskWords, 217}},    {166, {Source::kPictures, 228}},
-            {167, {Source::kPictures, 285}},     {209, {Source::kPictures, 246}},
-            {261, {Source::kPictures, 299}},     {168, {Source::kUnsigned, 230}},
-            {169, {Source::kUnsigned, 231}},     {170, {Source::kUnsigned, 232}},
-            {172, {Source::kMaskedGaps, 233}},   {173, {Source::kMaskedGaps, 234}},
-            {178, {Source::kGpsStatus, 235}},    {191, {Source::kHeaderAddon, 239}},
-            {228, {Source::kRepairEstimation, 266}}, {237, {Source::kUgon, 275}},
-            {238, {Source::kUgon, 276}},         {239, {Source::kUgon, 277}},
-            {241, {Source::kUnsigned, 278}},     {242, {Source::kGapsOwnMask, 279}},
-            {243, {Source::kGapsOwnMask, 280}},  {245, {Source::kUnsigned, 283}},
-            {246, {Source::kUnsigned, 284}},     {257, {Source::kGaps, 295}},
-            {258, {Source::kGaps, 296}},         {264, {Source::kRailgaps, 300}},
-            {19, {Source::kLineMarks, 22}},      {22, {Source::kCurves, 15}},
-            {23, {Source::kCurves, 154}},
-            {190, {Source::kJointDefects, 238}},
-            {24, {Source::kProfileMarks, 17}},
-        };
-        for (std::int32_t code : VDataSet::kZeroLineCodes)
-            r.emplace(code, StoredRow{Source::kZeroLine, static_cast<std::uint32_t>(GetParameterBlockType(code))});
-        for (std::int32_t code : VDataSet::kDoubleCodes)
-            r.emplace(code, StoredRow{Source::kDouble, static_cast<std::uint32_t>(GetParameterBlockType(code))});
-        for (std::int32_t code : {220, 221, 222, 223})
-            r.emplace(code, StoredRow{Source::kUnsigned, static_cast<std::uint32_t>(GetParameterBlockType(code))});
-        // The float channels; those of the corrupt-sample words carry their mask.
-        const std::int32_t unmasked[] = {27,  40,  41,  49,  50,  51,  52,  53,  61,  62,  63,  160, 161, 162,
-                                         163, 164, 165, 186, 187, 192, 193, 194, 195, 196, 197, 233, 234, 235,
-                                         236, 247, 248, 249, 250, 251, 252, 253, 254, 255};
-        for (std::int32_t code : unmasked)
-            r.emplace(code, StoredRow{Source::kFloat, static_cast<std::uint32_t>(GetParameterBlockType(code))});
-        for (std::int32_t code : VDataSet::kFloatCodes)
-            r.emplace(code, StoredRow{Source::kMaskedFloat, static_cast<std::uint32_t>(GetParameterBlockType(code))});
-        return r;
-    }();
-    return rows;
+// The text of a standard exception without the place that the program's
+// runtime errors end with (" [file:line]").
+std::wstring StandardExceptionText(const std::exception& e) {
+    std::wstring text = StringToWString(e.what());
+    const std::size_t place = text.rfind(L" [");
+    if (place != std::wstring::npos && !text.empty() && text.back() == L']') text.erase(place);
+    return text;
 }
 
 }  // namespace
@@ -135,20 +38,37 @@ bool VDataSet::Load(std::int32_t code, std::uint16_t category) {
         errorText_ = kNoFile;
         return false;
     }
-    if (code != kAbsCoord && !Load(kAbsCoord)) return false;
-    const std::uint64_t sampleCount = absCoord_.GetCount();
-    if (!IsServed(code)) return Fail(code, kUnknown);
-    if (const VComputedCode* row = FindComputedCode(code)) return LoadComputed(*row, code, category);
-    const std::optional<bool> stored = LoadStored(code, sampleCount);
-    if (!stored) return Fail(code, kNotCarried);
-    if (*stored) loaded_.insert(code);
-    return *stored;
+    if (code != pcode::ABS_COORD && !Load(pcode::ABS_COORD)) return false;
+    const VCodeRow* row = FindCodeRow(code);
+    if (!row || !row->IsServed()) return Fail(code, kUnknown);
+    // No input makes a load throw past here: a calculation or a reader that
+    // does answers false with its text, and the member is emptied, so that
+    // the next request starts afresh.
+    std::wstring thrown;
+    try {
+        for (std::int32_t must : row->must)
+            if (!Load(must)) return false;
+        for (std::int32_t also : row->also) Load(also);
+        if (row->calculate) return LoadComputed(*row, code, category);
+        const bool ok = LoadStored(*row, code, absCoord_.GetCount());
+        if (ok) loaded_.insert(code);
+        return ok;
+    } catch (const VException& e) {
+        thrown = e.GetDescription().empty() ? e.GetMessage() : e.GetText();
+    } catch (const std::exception& e) {
+        thrown = StandardExceptionText(e);
+    }
+    if (!IsChanged(code)) {
+        if (row->member == VCodeMember::kPerCategory)
+            UnloadSpeedCategory(code, category);
+        else
+            row->empty(*this, code);
+        loaded_.erase(code);
+    }
+    return Fail(code, thrown);
 }
 
-bool VDataSet::LoadComputed(const VComputedCode& row, std::int32_t code, std::uint16_t category) {
-    for (std::int32_t must : row.must)
-        if (!Load(must)) return false;
-    for (std::int32_t also : row.also) Load(also);
+bool VDataSet::LoadComputed(const VCodeRow& row, std::int32_t code, std::uint16_t category) {
     if (row.calculate(*this, code, category)) {
         if (row.entersLoadedSet) loaded_.insert(code);
         return true;
@@ -157,16 +77,17 @@ bool VDataSet::LoadComputed(const VComputedCode& row, std::int32_t code, std::ui
     return false;
 }
 
-std::optional<bool> VDataSet::LoadStored(std::int32_t code, std::uint64_t sampleCount) {
-    const auto found = StoredRows().find(code);
-    if (found == StoredRows().end()) return std::nullopt;
-    const std::uint32_t block = found->second.block;
+bool VDataSet::LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t sampleCount) {
+    using Source = VStoredSource;
+    const std::uint32_t block = row.block;
     // The member's result, and its status text for a failure.
     bool ok = false;
     std::wstring status;
-    switch (found->second.source) {
+    switch (row.source) {
+        case Source::kNone:
+            return Fail(code, kUnknown);
         case Source::kAprinfo:
-            ok = aprinfo_.LoadFromFile(file_, header_, HasBlock(2) ? 229 : 10);
+            ok = aprinfo_.LoadFromFile(file_, header_, HasBlock(pcode::APRINFO_2) ? 229 : 10);
             status = aprinfo_.message;
             break;
         case Source::kAbsCoord:
@@ -178,7 +99,6 @@ std::optional<bool> VDataSet::LoadStored(std::int32_t code, std::uint64_t sample
             status = corrupt_.GetStatus();
             break;
         case Source::kMaskedFloat:
-            if (!Load(kCorrupt)) return false;
             ok = GetParameter(code).LoadWithMask(file_, block, corrupt_.GetCorrupt(code));
             status = GetParameter(code).GetStatus();
             break;
@@ -242,8 +162,6 @@ std::optional<bool> VDataSet::LoadStored(std::int32_t code, std::uint64_t sample
             status = controlAreas_.GetStatus();
             break;
         case Source::kMaskedGaps:
-        case Source::kGapsOwnMask:
-            if (found->second.source == Source::kMaskedGaps && !Load(kCorrupt)) return false;
             ok = GetZazorList(code).Load(file_, block, corrupt_.GetCorrupt(code));
             status = GetZazorList(code).GetStatus();
             break;

@@ -48,8 +48,8 @@ double VWindowSums::DeviationFromWindowMean(std::size_t i, double length, const 
 bool VCorruptWindow::Any(std::size_t a, std::size_t b) {
     const VParameterCorrupt& mask = *parameter_.GetCorrupt();
     if (!(a <= b && b < parameter_.GetCount()) || mask.IsEmpty()) return false;
-    // A window past the mask: the parameter's own refusal.
-    if (b >= mask.GetSize()) return parameter_.GetCorruptCount(a, b) > 0;
+    // A window past the mask holds its corrupt tail.
+    if (b >= mask.GetSize()) return true;
     if (!(from_ <= a && a <= next_)) {
         from_ = a;
         next_ = mask.FindSet(a);

@@ -2,7 +2,9 @@
 // The corrupt-sample mask of a parameter: one bit per sample, set when the
 // sample's measurement failed. Kept as 32-bit words and a bit count. Several
 // parameters may hold one mask through shared pointers and then see and
-// change the same bits.
+// change the same bits. A mask shorter than its parameter (a damaged file)
+// counts every sample past its end as corrupt; an empty mask marks nothing,
+// which its users ask by IsEmpty.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,16 +17,17 @@ public:
     bool IsEmpty() const { return bits_ == 0; }
     // n bits, all clear.
     void Resize(std::size_t n);
-    // Both throw std::out_of_range "invalid vector<bool> subscript" for an
-    // index not below the bit count.
-    bool Get(std::size_t index) const {
-        if (index >= bits_) ThrowInvalidBitSubscript();
-        return (words_[index / 32] >> (index % 32)) & 1u;
-    }
+    // True past the end.
+    bool Get(std::size_t index) const { return index >= bits_ || ((words_[index / 32] >> (index % 32)) & 1u); }
+    // Past the end a corrupt sample is one already; a sound one extends the
+    // mask, the samples between staying corrupt. An empty mask is sized to
+    // the first sample marked corrupt.
     void Set(std::size_t index, bool corrupt);
-    // The set bits of [a, b]; the caller keeps a <= b < the bit count.
+    // The set bits of [a, b], each sample past the end one of them; the
+    // caller keeps a <= b.
     std::size_t CountSet(std::size_t a, std::size_t b) const;
-    // The first set bit at or after from; the bit count when there is none.
+    // The first set bit at or after from: the bit count when none is set
+    // below it, from itself past the end.
     std::size_t FindSet(std::size_t from) const;
 
 private:

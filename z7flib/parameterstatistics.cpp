@@ -29,8 +29,8 @@ std::size_t AsIndex(std::int64_t found) { return static_cast<std::size_t>(found)
 double SpeedDistance(double speed, double seconds) { return std::fabs(speed * seconds * 1000 / 3600); }
 
 // Whether a..b holds no corrupt sample of the parameter, so that its loops
-// need not ask sample by sample. Not for a mask shorter than b: IsCorrupt
-// throws there as it reads.
+// need not ask sample by sample. A mask shorter than b has corrupt samples
+// there.
 bool NoCorruptIn(const VParameter& p, std::size_t a, std::size_t b) {
     const VParameterCorrupt& mask = *p.GetCorrupt();
     return mask.IsEmpty() || (b < mask.GetSize() && mask.CountSet(a, b) == 0);
@@ -287,7 +287,6 @@ double VParameter::GetDifference(std::size_t a, std::size_t b) const {
 
 std::uint64_t VParameter::GetCorruptCount(std::size_t a, std::size_t b) const {
     if (!(a <= b && b < values_.size()) || corrupt_->IsEmpty()) return 0;
-    if (b >= corrupt_->GetSize()) ThrowInvalidBitSubscript();
     return corrupt_->CountSet(a, b);
 }
 

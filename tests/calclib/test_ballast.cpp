@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "aprinfofixture.h"
+#include "baselib/text.h"
 #include "calclib/dataset.h"
 #include "calclib/extwear.h"
 #include "common/test_support.h"
@@ -65,6 +66,33 @@ TEST(BallastArm, RunsLongerThanOneMetreBelowTheThreshold) {
     // The missing channel's own text stays.
     EXPECT_EQ(data.GetErrorText(), std::wstring(L"Не загружен параметр: ") + GetParameterDescription(230) +
                                        L" (Отсутствует блок данных в файле)");
+}
+
+// The arm's oversteps are placed on the a-priori way whether or not the
+// a-priori data were loaded before: on the 1030 m kilometre 12, a run about
+// 13 011 m is 12 km 1011 m, with the speeds of that place.
+TEST(BallastArm, PlacedOnTheWayWhateverWasLoadedBefore) {
+    const CalcOption threshold(L"BALLAST_ARM_THRESHOLD", L"400");
+    std::vector<double> coords;
+    for (double x = 13000; x <= 13020; x += 0.5) coords.push_back(x);
+    std::vector<float> arm(coords.size(), 500);
+    for (std::size_t i = 20; i < 26; ++i) arm[i] = 300;
+    auto write = [&](RideWriter& r, VAprinfo&) { WriteChannel(r, 229, arm); };
+    calctest::RideFixture alone(coords, write), after(coords, write);
+    VDataSet& first = alone.Open();
+    ASSERT_TRUE(first.Load(152)) << first.GetErrorText();
+    VDataSet& second = after.Open();
+    ASSERT_TRUE(second.Load(1)) << second.GetErrorText();
+    ASSERT_TRUE(second.Load(152)) << second.GetErrorText();
+    const auto& a = first.GetSideOversteps(152).oversteps;
+    const auto& b = second.GetSideOversteps(152).oversteps;
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0]->wayCoord.km, 12);
+    EXPECT_EQ(a[0]->wayCoord.m, b[0]->wayCoord.m);
+    EXPECT_EQ(a[0]->GetDescription(), b[0]->GetDescription());
+    EXPECT_EQ(a[0]->spdPrk.GetMax(), 70);
+    EXPECT_EQ(a[0]->spdPrk.GetMax(), b[0]->spdPrk.GetMax());
 }
 
 TEST(BallastDepth, PercentFromEitherChannelAndItsOversteps) {
@@ -180,13 +208,12 @@ TEST(SideWear, UnreadableThresholdIsReported) {
     const std::vector<double> coords = {0, 1, 2};
     BallastRide ride(coords, [&](RideWriter& r) { WriteChannel(r, 73, {15, 16, 17}); });
     VDataSet& data = ride.Open();
-    try {
-        data.Load(151);
-        ADD_FAILURE() << "the load read no threshold";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("Некорректное значение 15 мм"), std::string::npos) << e.what();
-    }
+    EXPECT_FALSE(data.Load(151));
+    const std::string text = WStringToUTF8(data.GetErrorText());
+    EXPECT_EQ(text.rfind("Не загружен параметр: " + WStringToUTF8(GetParameterDescription(151)), 0), 0u) << text;
+    EXPECT_NE(text.find("Некорректное значение 15 мм"), std::string::npos) << text;
     EXPECT_FALSE(data.IsLoaded(151));
+    EXPECT_FALSE(data.GetSideOversteps(151).loaded);
 }
 
 }  // namespace

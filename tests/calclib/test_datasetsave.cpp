@@ -52,32 +52,36 @@ TEST(DataSetUnload, EachCodeTakesItsOwnStep) {
         std::int32_t code;
         std::set<std::int32_t> handled;
     };
-    // 2 shares the a-priori member with 1 and is no step of its own; 10 is
-    // no step at all; 24 is handled although nothing was loaded.
-    const Case cases[] = {{24, {24}}, {2, {}}, {10, {}}, {7, {7}}, {99, {99}}, {14, {14}}, {57, {57}}};
+    // Every code empties its own member; 24 is handled although nothing
+    // was loaded.
+    const Case cases[] = {{24, {24}}, {10, {10}}, {7, {7}}, {99, {99}}, {14, {14}}, {57, {57}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(data.Unload(c.code), c.handled);
     }
     EXPECT_TRUE(data.GetAprinfo().IsLoaded());
-    EXPECT_TRUE(data.IsLoaded(2));
-    EXPECT_TRUE(data.GetUlongParameter(10).IsLoaded());
+    EXPECT_FALSE(data.GetUlongParameter(10).IsLoaded());
     EXPECT_FALSE(data.GetOpMarks().IsLoaded());
     EXPECT_EQ(data.GetOpMarks().GetStatus(), L"Загрузка не производилась");
     EXPECT_FALSE(data.GetDoubleParameter(57).IsLoaded());
     EXPECT_TRUE(data.GetParameter(29).IsLoaded());
     std::set<std::int32_t> expected = loaded;
-    expected.erase(14);
-    expected.erase(57);
+    for (std::int32_t code : {10, 14, 57}) expected.erase(code);
     EXPECT_EQ(data.GetLoadedCodes(), expected);
     // The per-category map holds nothing afterwards.
     EXPECT_THROW(data.GetParameter(99, 0), VSimpleException);
 
-    // 1 empties the a-priori data; 2 stays in the loaded set.
-    EXPECT_EQ(data.Unload(1), Set({1}));
-    EXPECT_FALSE(data.GetAprinfo().IsLoaded());
-    EXPECT_TRUE(data.IsLoaded(2));
-    EXPECT_FALSE(data.IsLoaded(1));
+    // 1 and 2 share the a-priori data: unloading either empties them and
+    // takes both out of the loaded set.
+    for (std::int32_t code : {1, 2}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(data.Load(1));
+        ASSERT_TRUE(data.Load(2));
+        EXPECT_EQ(data.Unload(code), Set({code}));
+        EXPECT_FALSE(data.GetAprinfo().IsLoaded());
+        EXPECT_FALSE(data.IsLoaded(1));
+        EXPECT_FALSE(data.IsLoaded(2));
+    }
 }
 
 TEST(DataSetUnload, SpeedRightAfterOpen) {
@@ -88,17 +92,18 @@ TEST(DataSetUnload, SpeedRightAfterOpen) {
     EXPECT_EQ(data.Unload(7), Set({7}));
 }
 
-TEST(DataSetUnload, EveryCodeEmptiesEveryStepAndKeepsTheRest) {
+TEST(DataSetUnload, EveryCodeEmptiesItsMember) {
     SavedRide ride;
     VDataSet& data = ride.Open();
     for (std::int32_t code : {4, 6, 7, 8, 10, 13, 14, 18, 29, 42, 57, 237}) data.Load(code);
     ASSERT_TRUE(data.IsLoaded(42));
     const std::set<std::int32_t> handled = data.Unload(VDataSet::kAllCodes);
-    for (std::int32_t code : {4, 1, 6, 7, 29, 26, 63, 240, 99, 147, 57, 60, 13, 42, 173, 22, 24, 109, 91, 9, 149, 184})
+    for (std::int32_t code : {4, 1, 2, 6, 7, 10, 25, 29, 26, 63, 240, 99, 147, 57, 60, 13, 42, 173, 22, 24, 109, 91,
+                              9, 111, 126, 149, 166, 176, 184, 190, 191, 224, 228, 237, 264})
         EXPECT_EQ(handled.count(code), 1u) << code;
-    for (std::int32_t code : {2, 10, 25, 111, 126, 166, 176, 190, 191, 224, 228, 237, 264})
-        EXPECT_EQ(handled.count(code), 0u) << code;
-    EXPECT_EQ(data.GetLoadedCodes(), Set({10, 237}));
+    // Codes that no code reads have no member to empty.
+    for (std::int32_t code : {0, 5, 188}) EXPECT_EQ(handled.count(code), 0u) << code;
+    EXPECT_EQ(data.GetLoadedCodes(), Set({}));
     EXPECT_FALSE(data.GetAbsCoord().IsLoaded());
     EXPECT_EQ(data.GetAbsCoord().GetCount(), 0u);
     EXPECT_FALSE(data.GetCorruptData().IsLoaded());
@@ -106,7 +111,8 @@ TEST(DataSetUnload, EveryCodeEmptiesEveryStepAndKeepsTheRest) {
     EXPECT_EQ(data.GetParameter(29).GetCount(), 0u);
     EXPECT_FALSE(data.GetZazorList(42).IsLoaded());
     EXPECT_FALSE(data.GetStoredOversteps().IsLoaded());
-    EXPECT_TRUE(data.GetUgonList(237).IsLoaded());
+    EXPECT_FALSE(data.GetUgonList(237).IsLoaded());
+    EXPECT_FALSE(data.GetUlongParameter(10).IsLoaded());
     // The file stays open; what was unloaded loads again.
     EXPECT_TRUE(data.Load(29));
     EXPECT_EQ(data.GetParameter(29).GetCount(), GeneratedRide::SampleCount(3000));
@@ -465,6 +471,44 @@ TEST(DataSetSave, SaveReopenAndReloadGiveEqualMembers) {
     ASSERT_TRUE(reread.Load(1));
     EXPECT_EQ(reread.GetAprinfo().dirName, L"Другое направление");
     EXPECT_EQ(reread.GetAprinfo().kmList.records.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The profile marks as the user edits them: a mark moved in height and
+// made the start of a vertical curve, one added; saved, reopened by a new
+// data set and read back as edited, in the order written.
+TEST(DataSetSave, EditedProfileMarksReadBackAfterReopening) {
+    // The curves of the ride read the instruction.
+    const calctest::DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
+    testing_support::TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    testing_support::GeneratedRideContent content;
+    content.everyCode = true;
+    testing_support::WriteGeneratedRide(path, 3500, content);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(VFilePath(StringToWString(path)), 1)) << WStringToUTF8(data.GetErrorText());
+    ASSERT_TRUE(data.Load(24)) << WStringToUTF8(data.GetErrorText());
+    VProfileMarkList& marks = data.GetProfileMarks();
+    ASSERT_GE(marks.GetCount(), 3u);
+    marks.At(1).value = 250.5;
+    marks.At(1).isArc = true;
+    VProfileMark added = marks.At(1);
+    added.index += 400;
+    added.coord = data.GetAbsCoord().At(added.index);
+    added.value = -3.25;
+    added.isArc = false;
+    marks.Add(added);
+    const std::vector<VProfileMark> edited = marks.GetItems();
+    data.SetChanged(24);
+    ASSERT_TRUE(data.Save(L"")) << WStringToUTF8(data.GetErrorText());
+
+    VDataSet reread;
+    ASSERT_TRUE(reread.Open(VFilePath(StringToWString(path)), 1)) << WStringToUTF8(reread.GetErrorText());
+    ASSERT_TRUE(reread.Load(24)) << WStringToUTF8(reread.GetErrorText());
+    EXPECT_EQ(reread.GetProfileMarks().GetItems(), edited);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "baselib/text.h"
+#include "calclib/coderows.h"
 #include "calclib/dataset.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
@@ -113,14 +115,56 @@ void ExpectOutcome(const CodeOutcome& actual, const CodeOutcome& expected) {
     EXPECT_EQ(WStringToUTF8(actual.text), WStringToUTF8(expected.text));
 }
 
-// The values of a code whose member is a parameter array; none for the
-// lists and other members.
-const std::vector<float>* ValuesOf(VDataSet& data, std::int32_t code) {
-    try {
-        return &data.GetParameter(code).GetValues();
-    } catch (...) {
-        return nullptr;
+// What a code's member holds, as text to compare: the values of a
+// parameter array bit for bit with its corrupt samples, the oversteps of a
+// result list by their descriptions, the elements of a slope list, the
+// switches of a ride; empty for the other members.
+std::string Fingerprint(VDataSet& data, std::int32_t code) {
+    std::ostringstream out;
+    auto oversteps = [&](const auto& list) {
+        out << list.loaded << ':' << list.oversteps.size();
+        for (const auto& o : list.oversteps) out << '|' << WStringToUTF8(o->GetDescription());
+    };
+    auto floats = [&](const VParameter& p) {
+        out << p.IsLoaded() << ':' << p.GetCount() << ':';
+        for (float v : p.GetValues()) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            out << std::hex << bits << ',';
+        }
+        out << std::dec << ':' << (p.GetCount() ? p.GetCorruptCount(0, p.GetCount() - 1) : 0);
+    };
+    switch (code) {
+        case 126: oversteps(data.GetJaggyProfileOversteps()); break;
+        case 127: oversteps(data.GetJaggyPlanOversteps()); break;
+        case 128: oversteps(data.GetAccelerationHorizontalOversteps()); break;
+        case 129: oversteps(data.GetAccelerationVerticalOversteps()); break;
+        case 130: oversteps(data.GetDiffWidthOversteps()); break;
+        case 142: case 143: oversteps(data.GetCantingOversteps(code)); break;
+        case 144: oversteps(data.GetConicityOversteps()); break;
+        case 150: case 151: case 152: case 153: oversteps(data.GetSideOversteps(code)); break;
+        case 154: oversteps(data.GetBallastDepthOversteps()); break;
+        case 155: oversteps(data.GetControlSectionOversteps()); break;
+        case 182: oversteps(data.GetSummaryAccelerationOversteps()); break;
+        case 185: oversteps(data.GetComfortOversteps()); break;
+        case 171:
+            out << data.GetRailSwitches().GetSwitches().size() << ':' << data.GetRailSwitches().GetEntries().size();
+            break;
+        default:
+            if (code >= 200 && code <= 207) {
+                oversteps(data.GetImpulseOversteps(code));
+            } else if (code >= 105 && code <= 109) {
+                for (const VSlope& slope : data.GetSlopeList(code).GetItems())
+                    out << slope.startIndex << '-' << slope.endIndex << ':' << slope.startValue << ','
+                        << slope.endValue << ';';
+            } else {
+                try {
+                    floats(data.GetParameter(code));
+                } catch (const VSimpleException&) {
+                }
+            }
     }
+    return out.str();
 }
 
 // Loads the code, which reads the one source channel and not the other.
@@ -131,35 +175,36 @@ void ExpectSource(VDataSet& data, std::int32_t code, std::int32_t read, std::int
 }
 
 // Each code on a data set of its own, and then all of them in turn on one
-// data set: the answers agree, whatever was loaded before.
+// data set, by ascending and by descending code: the answers and what the
+// members hold agree bit for bit, whatever was loaded before.
 TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
     Options options;
     CodesRide ride;
     const std::map<std::int32_t, CodeOutcome> expected = Expected();
-    std::map<std::int32_t, std::vector<float>> alone;
+    std::map<std::int32_t, std::string> alone;
     for (const auto& [code, outcome] : expected) {
         SCOPED_TRACE(code);
         VDataSet& data = ride.Open();
         ExpectOutcome(Request(data, code), outcome);
-        if (const std::vector<float>* values = ValuesOf(data, code)) alone[code] = *values;
+        alone[code] = Fingerprint(data, code);
+        // What the code must have first is loaded.
+        if (outcome.loaded)
+            for (std::int32_t must : FindCodeRow(code)->must)
+                if (FindCodeRow(must)->entersLoadedSet) EXPECT_TRUE(data.IsLoaded(must)) << must;
     }
-    // A mean or AWMA that an earlier code loaded answers false, and keeps
-    // its values.
-    const std::set<std::int32_t> means = {78, 79, 80, 81, 82, 119, 120, 121, 122, 123};
-    VDataSet& shared = ride.Open();
-    for (const auto& [code, outcome] : expected) {
-        SCOPED_TRACE("in turn " + std::to_string(code));
-        const bool again = means.count(code) != 0 && shared.IsLoaded(code);
-        ExpectOutcome(Request(shared, code), again ? CodeOutcome{false, true, L""} : outcome);
+    std::vector<std::int32_t> order;
+    for (const auto& entry : expected) order.push_back(entry.first);
+    for (const bool descending : {false, true}) {
+        if (descending) std::reverse(order.begin(), order.end());
+        VDataSet& shared = ride.Open();
+        for (std::int32_t code : order) {
+            SCOPED_TRACE((descending ? "descending " : "ascending ") + std::to_string(code));
+            ExpectOutcome(Request(shared, code), expected.at(code));
+        }
+        // Every member as its code alone left it, after all the others.
+        for (std::int32_t code : order) EXPECT_EQ(Fingerprint(shared, code), alone.at(code)) << code;
     }
-    // The same values, bit for bit, whatever was loaded before.
-    for (const auto& [code, values] : alone) {
-        const std::vector<float>* inTurn = ValuesOf(shared, code);
-        ASSERT_NE(inTurn, nullptr) << code;
-        EXPECT_TRUE(inTurn->size() == values.size() &&
-                    std::memcmp(inTurn->data(), values.data(), values.size() * sizeof(float)) == 0)
-            << code;
-    }
+    VDataSet& shared = *ride.data;
     // The per-category codes, for categories 0 and 1, each its own entry.
     for (std::int32_t code : {99, 100, 147})
         for (std::uint16_t category : {0, 1}) {
@@ -170,10 +215,14 @@ TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
         }
     EXPECT_ANY_THROW(shared.GetParameter(99, 2));
     // What the ride holds reaches the members: kilometre posts among the
-    // markers, the stored joints in the assessment.
+    // markers, the stored joints in the assessment, the switch of the
+    // a-priori data, the fiction slopes between the profile marks, the
+    // ballast arm's oversteps with their speeds.
     const auto& markers = shared.GetWayMarkers().markers;
     EXPECT_TRUE(std::any_of(markers.begin(), markers.end(), [](const VWayMarker& m) { return m.type == 1; }));
     EXPECT_FALSE(shared.GetJointAssessment().GetJoints().empty());
+    EXPECT_EQ(shared.GetRailSwitches().GetSwitches().size(), 1u);
+    EXPECT_NE(shared.GetSlopeList(109).GetCount(), 0u);
     EXPECT_EQ(shared.GetParameter(78).GetCount(), testing_support::GeneratedRide::SampleCount(kLength));
 }
 

@@ -124,8 +124,8 @@ TEST(DerivedWear, ActiveGaugeCopiesTheChosenChannel) {
     EXPECT_FALSE(data.Load(240));
 }
 
-// A mean that holds data answers false, keeps its values and sets no text.
-TEST(SlidingMeans, SecondRequestAnswersFalseAndKeepsTheMember) {
+// A mean that holds data answers true and keeps its values.
+TEST(SlidingMeans, SecondRequestKeepsTheMember) {
     const DetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
     testing_support::TempFolder folder;
     const std::string path = folder.File("ride.z7f");
@@ -143,14 +143,15 @@ TEST(SlidingMeans, SecondRequestAnswersFalseAndKeepsTheMember) {
     // A 48 m window holds the whole ride of ten metres.
     EXPECT_FLOAT_EQ(data.GetParameter(78).At(3), 4.5);
     data.GetParameter(78).At(3) = 100;
-    EXPECT_FALSE(data.Load(0));
-    const std::wstring text = data.GetErrorText();
-    EXPECT_FALSE(data.Load(78));
-    EXPECT_EQ(data.GetErrorText(), text);
+    // The member is usable: a second request answers so, whatever filled
+    // it, and keeps its values.
+    EXPECT_TRUE(data.Load(78));
     EXPECT_EQ(data.GetParameter(78).At(3), 100);
     EXPECT_TRUE(data.IsLoaded(78));
     ASSERT_TRUE(data.Load(121));
-    EXPECT_FALSE(data.Load(121));
+    data.GetParameter(121).At(2) = 7;
+    EXPECT_TRUE(data.Load(121));
+    EXPECT_EQ(data.GetParameter(121).At(2), 7);
     EXPECT_TRUE(data.Load(123));
 }
 

@@ -65,15 +65,16 @@ TEST(CorruptWindow, CleanMasksAndMasksShorterThanTheValues) {
     VCorruptWindow emptyWindow(emptyMask);
     EXPECT_FALSE(emptyWindow.Any(0, 99));
 
-    // Beyond a shorter mask both refuse alike.
+    // Beyond a shorter mask both count its missing tail as corrupt.
     VParameter shortMask;
     shortMask.Create(100, 0, 1);
     shortMask.GetCorrupt()->Resize(50);
     shortMask.GetCorrupt()->Set(49, true);
     VCorruptWindow shortWindow(shortMask);
     EXPECT_TRUE(shortWindow.Any(40, 49));
-    EXPECT_THROW(shortMask.GetCorruptCount(40, 50), std::out_of_range);
-    EXPECT_THROW(shortWindow.Any(40, 50), std::out_of_range);
+    EXPECT_EQ(shortMask.GetCorruptCount(40, 50), 2u);
+    EXPECT_TRUE(shortWindow.Any(40, 50));
+    EXPECT_TRUE(shortWindow.Any(60, 70));
 }
 
 TEST(CorruptWindow, WindowsOverTheCoordinatesAsTheParameterCountsThem) {

@@ -323,14 +323,48 @@ TEST(ParameterArrays, IndexErrors) {
     p.Create(3, 0, 1);
     EXPECT_EQ(OutOfRangeText([&] { p.At(3); }), "invalid vector subscript");
     EXPECT_EQ(OutOfRangeText([&] { std::as_const(p).At(7); }), "invalid vector subscript");
-    EXPECT_EQ(OutOfRangeText([&] { p.GetCorrupt()->Set(3, true); }), "invalid vector<bool> subscript");
-    EXPECT_EQ(OutOfRangeText([&] { p.IsCorrupt(3); }), "invalid vector<bool> subscript");
     p.GetCorrupt()->Set(1, true);
     EXPECT_TRUE(p.IsCorrupt(1));
     EXPECT_FALSE(p.IsCorrupt(0));
     // An empty mask marks nothing, at any index.
     p.GetCorrupt()->Resize(0);
     EXPECT_FALSE(p.IsCorrupt(100));
+}
+
+// A mask shorter than its parameter, as a damaged file leaves it, counts
+// the samples past its end as corrupt and throws nowhere; marking one of
+// them sound extends it and leaves those between corrupt.
+TEST(ParameterArrays, ShortMaskCountsItsMissingTailAsCorrupt) {
+    VParameter p;
+    p.Create(100, 0, 1);
+    VParameterCorrupt& mask = *p.GetCorrupt();
+    mask.Resize(40);
+    mask.Set(10, true);
+    EXPECT_TRUE(p.IsCorrupt(10));
+    EXPECT_FALSE(p.IsCorrupt(39));
+    EXPECT_TRUE(p.IsCorrupt(40));
+    EXPECT_TRUE(p.IsCorrupt(99));
+    EXPECT_EQ(p.GetCorruptCount(0, 99), 61u);
+    EXPECT_EQ(p.GetCorruptCount(50, 59), 10u);
+    EXPECT_EQ(p.GetCorruptCount(11, 39), 0u);
+    EXPECT_EQ(mask.FindSet(11), 40u);
+    EXPECT_EQ(mask.FindSet(70), 70u);
+    mask.Set(70, true);
+    EXPECT_EQ(mask.GetSize(), 40u);
+    mask.Set(70, false);
+    EXPECT_EQ(mask.GetSize(), 71u);
+    EXPECT_FALSE(p.IsCorrupt(70));
+    EXPECT_TRUE(p.IsCorrupt(69));
+    EXPECT_TRUE(p.IsCorrupt(40));
+    EXPECT_TRUE(p.IsCorrupt(71));
+    EXPECT_EQ(p.GetCorruptCount(0, 99), 60u);
+    // An empty mask grows only when a sample is marked corrupt.
+    VParameterCorrupt empty;
+    empty.Set(5, false);
+    EXPECT_TRUE(empty.IsEmpty());
+    empty.Set(5, true);
+    EXPECT_EQ(empty.GetSize(), 6u);
+    EXPECT_EQ(empty.CountSet(0, 5), 1u);
 }
 
 TEST(ParameterArrays, TimeFromSpeed) {
@@ -385,7 +419,7 @@ TEST(ParameterArrays, CorruptMaskFindsTheNextSetBit) {
     for (std::size_t from = 0; from <= 110; ++from) {
         std::size_t expected = from;
         while (expected < mask.GetSize() && !mask.Get(expected)) ++expected;
-        EXPECT_EQ(mask.FindSet(from), std::min(expected, mask.GetSize())) << from;
+        EXPECT_EQ(mask.FindSet(from), expected) << from;
     }
     mask.Set(100, false);
     EXPECT_EQ(mask.FindSet(65), 101u);

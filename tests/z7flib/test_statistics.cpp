@@ -557,17 +557,19 @@ TEST(ParameterStatistics, PercentsInRangesAreEachRangesPercentToTheBit) {
 // A mask shorter than the samples throws as the plain loops do when they
 // read past it; on a clean range the reading is skipped only where the mask
 // covers it.
-TEST(ParameterStatistics, SideBySideReadingThrowsPastAShortMask) {
+TEST(ParameterStatistics, SideBySideReadingSkipsTheTailPastAShortMask) {
     Channels ch(6);
     ch.p[5].GetCorrupt()->Resize(1000);
     const std::vector<const VParameter*> params = {&ch.p[0], &ch.p[5]};
     double out[2], means[2] = {0, 0};
     VParameterMoments moments[2];
     const std::vector<std::uint8_t> none(Channels::n, 0);
-    EXPECT_THROW(VParameter::GetValidMeans(params, 900, 1100, out), std::out_of_range);
-    EXPECT_THROW(VParameter::GetStdDevs(params, 900, 1100, means, out), std::out_of_range);
-    EXPECT_THROW(VParameter::GetValidMoments(params, 900, 1100, none, moments), std::out_of_range);
-    EXPECT_THROW(PlainValidMean(ch.p[5], 900, 1100), std::out_of_range);
+    // The samples past the mask count as corrupt, side by side as alone.
+    VParameter::GetValidMeans(params, 900, 1100, out);
+    EXPECT_EQ(CanonicalBits(out[1]), CanonicalBits(PlainValidMean(ch.p[5], 900, 1100)));
+    EXPECT_EQ(CanonicalBits(out[1]), CanonicalBits(PlainValidMean(ch.p[5], 900, 999)));
+    EXPECT_NO_THROW(VParameter::GetStdDevs(params, 900, 1100, means, out));
+    EXPECT_NO_THROW(VParameter::GetValidMoments(params, 900, 1100, none, moments));
     VParameter::GetValidMeans(params, 100, 999, out);
     EXPECT_EQ(CanonicalBits(out[1]), CanonicalBits(PlainValidMean(ch.p[5], 100, 999)));
 }
