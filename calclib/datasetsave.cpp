@@ -56,7 +56,21 @@ bool VDataSet::Save(const std::wstring& path) {
     // The coordinates are read for the header; the loaded set stays as it
     // was.
     const bool coordinatesInSet = IsLoaded(pcode::ABS_COORD);
-    if (!absCoord_.IsLoaded()) absCoord_.Load(file_, kAbsCoordBlock);
+    if (!absCoord_.IsLoaded()) {
+        try {
+            absCoord_.Load(file_, kAbsCoordBlock);
+        } catch (const VException& e) {
+            // Nothing is written over a file whose coordinates cannot be read.
+            const std::wstring text = FormatLoadError(pcode::ABS_COORD, e.GetMessage());
+            file_.Close();
+            try {
+                Open(VFilePath(*target), 1);
+            } catch (const VException&) {
+            }
+            errorText_ = text;
+            return false;
+        }
+    }
     header_.SetWaySection(GetWaySection());
     if (!coordinatesInSet) loaded_.erase(pcode::ABS_COORD);
     header_.SetSampleCount(static_cast<std::uint32_t>(absCoord_.GetCount()));

@@ -13,9 +13,11 @@
 #include "calclib/railgaplist.h"
 #include "common/test_support.h"
 #include "ridewriter.h"
+#include "z7flib/parametercodes.h"
 #include "z7flib/z7support.h"
 
 using testing_support::ReadBytes;
+using testing_support::Utf8;
 using namespace z7test;
 
 namespace {
@@ -149,13 +151,14 @@ TEST(DamagedRideMembers, FlippedBits) {
 }
 
 // The data set opens what is left of a cut file, or refuses it through the
-// file layer, and every stored code loads, fails with a text or passes on the
-// file's exception for a block it cannot map.
+// file layer, and every stored code loads or answers false with a text; no
+// exception leaves the load, and a block that runs past the cut says so.
 TEST(DamagedRideMembers, DataSetOnCutFiles) {
     testing_support::TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     const std::string bytes = MakeDataSetFixture(path);
     const std::int32_t codes[] = {4, 6, 156, 157, 158, 159, 14, 15, 16, 17, 18, 25, 191, 264, 29, 65};
+    bool blockRefusedSeen = false;
     for (std::size_t n = kFileHeaderSize; n <= bytes.size(); n += 7) {
         WriteNew(path, bytes.substr(0, n));
         VDataSet data;
@@ -165,17 +168,26 @@ TEST(DamagedRideMembers, DataSetOnCutFiles) {
             continue;
         }
         for (std::int32_t code : codes) {
-            // A parameter array passes on the file's exception for a block
-            // that runs past the cut; any other failure answers with a text.
             bool loaded = false;
             const std::wstring thrown = ThrownMessage([&] { loaded = data.Load(code); });
-            if (!thrown.empty()) {
-                EXPECT_EQ(thrown, L"Не удалось загрузить блок данных") << code;
-            } else if (!loaded) {
+            EXPECT_TRUE(thrown.empty()) << code << " at " << n << ": " << Utf8(thrown);
+            if (!loaded) {
                 EXPECT_FALSE(data.GetErrorText().empty()) << code;
+                if (data.GetErrorText().find(L"Не удалось загрузить блок данных") != std::wstring::npos)
+                    blockRefusedSeen = true;
             }
         }
+        // Without its coordinates the ride is not saved over, and says why.
+        if (!data.Load(pcode::ABS_COORD)) {
+            bool saved = true;
+            const std::wstring thrown = ThrownMessage([&] { saved = data.Save(W(path)); });
+            EXPECT_TRUE(thrown.empty()) << "save at " << n << ": " << Utf8(thrown);
+            EXPECT_FALSE(saved);
+            EXPECT_FALSE(data.GetErrorText().empty());
+            EXPECT_EQ(ReadBytes(path), bytes.substr(0, n));
+        }
     }
+    EXPECT_TRUE(blockRefusedSeen) << "some cut runs through a block the file cannot map";
 }
 
 }  // namespace
