@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <tuple>
 
 #include "baselib/text.h"
@@ -159,3 +161,10 @@ std::string VTime::LocalDateTimeString(int kind) const {
 }
 
 std::wstring VTime::LocalDateTimeWString(int kind) const { return StringToWString(LocalDateTimeString(kind)); }
+
+std::wstring DurationText(std::chrono::seconds duration) {
+    const long long total = duration.count();
+    wchar_t text[32];
+    std::swprintf(text, std::size(text), L"%02lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    return text;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Local date and time as eight 16-bit fields, in the order of the Windows
 // system-time record; the all-zero record is the empty time.
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -50,3 +51,6 @@ public:
     std::string LocalDateTimeString(int kind = 2) const;
     std::wstring LocalDateTimeWString(int kind = 2) const;
 };
+
+// A duration as "ЧЧ:ММ:СС" (hours not wrapped at a day).
+std::wstring DurationText(std::chrono::seconds duration);

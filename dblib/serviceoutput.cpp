@@ -15,6 +15,7 @@
 #include "baselib/progress.h"
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
+#include "baselib/vtime.h"
 #include "dblib/errortexts.h"
 #include "dblib/ibapi.h"
 #include "dblib/service.h"
@@ -256,7 +257,5 @@ void FinishServiceAction(VIBService& service) {
 void WaitOneSecond() { std::this_thread::sleep_for(std::chrono::seconds(1)); }
 
 void LogServiceDone(const std::wstring& done, std::chrono::steady_clock::duration elapsed) {
-    const long long total = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-    LogInfo((boost::wformat(L"%1% за %2$02d:%3$02d:%4$02d") % done % (total / 3600) % (total / 60 % 60) % (total % 60))
-                .str());
+    LogInfo(done + L" за " + DurationText(std::chrono::duration_cast<std::chrono::seconds>(elapsed)));
 }

@@ -8,6 +8,7 @@
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
+#include "baselib/vtime.h"
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
 #include "dblib/owntransaction.h"
@@ -384,11 +385,7 @@ std::wstring ImportModeText(const VEKASUIImportContext& context) {
 }
 
 std::wstring ElapsedText(std::chrono::seconds elapsed) {
-    const long long total = elapsed.count();
-    wchar_t text[64];
-    std::swprintf(text, std::size(text), L"Импорт выполнен за %02lld:%02lld:%02lld", total / 3600, total / 60 % 60,
-                  total % 60);
-    return text;
+    return L"Импорт выполнен за " + DurationText(elapsed);
 }
 
 std::wstring StatisticsText(long directions, unsigned long packageDirections, long ways, long packageWays) {
