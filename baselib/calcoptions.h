@@ -20,9 +20,6 @@ public:
 
     // MIN_CURVE_ANGLE minus 10 when lower is true, plus 10 otherwise.
     double GetMinCurveAngle(bool lower) const;
-
-private:
-    void InitTable();
 };
 
 // The process-wide instance, made on first use with the default constructor.

@@ -1,9 +1,191 @@
 #include "baselib/detectoptions.h"
 
-VDetectOptions::VDetectOptions() { InitTable(); }
+namespace detect_options {
+// The groups, as the settings dialog titles its pages.
+constexpr const wchar_t* kModes = L"Режимы расшифровки";
+constexpr const wchar_t* kModesKz = L"Режимы расшифровки (Казахстан)";
+constexpr const wchar_t* kZeroLines = L"Нулевые линии";
+constexpr const wchar_t* kDiagram = L"Графическая диаграмма";
+constexpr const wchar_t* kSources = L"Источники данных";
+constexpr const wchar_t* kChannels = L"Каналы измерений";
+constexpr const wchar_t* kBinding = L"Привязка пикетажа";
+constexpr const wchar_t* kExpress = L"Экспресс оценка";
+constexpr const wchar_t* kMeasuring = L"Измерения";
+constexpr const wchar_t* kCar = L"Параметры ДС";
+constexpr const wchar_t* kExperimental = L"Экспериментальные";
+// Which bands of the diagram are saved or printed.
+constexpr const wchar_t* kBandPolicies =
+    L"все;с отступлениями;с неудовлетворительной оценкой;с ограничениями скорости;нет";
+constexpr const wchar_t* kStandardPprRa = L"стандарт;ППР;Радиоавионика";
+
+// One row an option, in the order of the file and of the dialog.
+constexpr VOptionRow kRows[] = {
+    {L"INSTRUCTION", L"ЦДИ-436/р", kModes, L"Инструкция", L"ЦДИ-436/р;ЦП-617"},
+    {L"SHOW_PASSPORT_WARNINGS", L"Да", kModes, L"Выводить предупреждение об ошибках в паспорте", kYesNo},
+    {L"DISABLE_ALL_DETECTORS", L"Нет", kModes, L"Отключить оценку всех отступлений", kYesNo},
+    {L"DETECT_ZERO_ZAZOR", L"Да", kModes, L"Оценка слитых зазоров", kYesNo},
+    {L"SHOW_WEAR_OVER_15MM", L"Да", kModes, L"Выводить износ более 15 мм как близкий к предельному", kYesNo},
+    {L"APPLY_PLAN_PROFILE_OVERSTEPS", L"Нет", kModes, L"Учитывать ускорения, вызванные длинными неровностями", kYesNo},
+    {L"JAGGY_PLAN_ON_CURVES", L"Нет", kModes, L"Вычислять длинные неровности в плане на кривых", kYesNo},
+    {L"USE_PDB", L"Да", kModes, L"Учитывать участки ПДБ", kYesNo},
+    {L"LST_ANP_NORMA", L"0.7", kModes,
+     L"Норматив Анп для поездов типа Ласточка на кривых радиусом более 400 м (482/р)", L"0.7;0.9"},
+    {L"ENABLE_1291", L"Да", kModes, L"Учитывать распоряжение 1291/р", kYesNo},
+    {L"KM_WEIGHT_KVLP_STYLE", L"Нет", kModes, L"Приводить первый и последний километр к стандартной длине", kYesNo},
+    {L"ENABLE_PRJ", L"Да", kModesKz, L"Ограничения ПРЖ", kYesNo},
+    {L"ENABLE_TPLUS", L"авто", kModesKz, L"Ограничения рихтовки в летний период", kYesNoAuto},
+    {L"PASSPORT", L"автоматический выбор", kZeroLines,
+     L"Паспорт", L"кривые ДИ;кривые ЕКАСУИ;кривые ЗЕМТ-7;автоматический выбор;нет"},
+    {L"PASSPORT_PRIORITY", L"средний", kZeroLines, L"Приоритет паспорта", L"нет;низкий;средний;высокий;безусловный"},
+    {L"ZERO_LINE_CHECK_ANGLE", L"Да", kZeroLines, L"Контроль угла поворота", kYesNo},
+    {L"ZERO_LINE_CHECK_RADIUS_FOR_LEVEL", L"Да", kZeroLines,
+     L"Контроль радиусов на смежных участках постоянного возвышения", kYesNo},
+    {L"ZERO_LINE_CHECK_DIFF_LEVEL", L"Да", kZeroLines, L"Контроль площади под графиком уровня", kYesNo},
+    {L"SAVE_POLICY_GEOMETRY", L"все", kDiagram, L"Сохранять ленты ГРК", kBandPolicies},
+    {L"SAVE_POLICY_EXTRA", L"все", kDiagram, L"Сохранять ленты доп. параметров", kBandPolicies},
+    {L"SAVE_POLICY_EXTRA_2330", L"все", kDiagram, L"Сохранять ленты доп. параметров (ИСХ-2330)", kBandPolicies},
+    {L"SAVE_POLICY_EXTRA_EXPERIMENT", L"нет", kDiagram,
+     L"Сохранять ленты доп. параметров (эксперимент)", kBandPolicies},
+    {L"SAVE_POLICY_R4E", L"Нет", kDiagram, L"Сохранять ленты в r4e", kYesNo},
+    {L"PRINT_POLICY_GEOMETRY", L"все", kDiagram, L"Печатать ленты ГРК", kBandPolicies},
+    {L"PRINT_POLICY_EXTRA", L"все", kDiagram, L"Печатать ленты доп. параметров", kBandPolicies},
+    {L"PRINT_POLICY_EXTRA_2330", L"все", kDiagram, L"Печатать ленты доп. параметров (ИСХ-2330)", kBandPolicies},
+    {L"PRINT_POLICY_EXTRA_EXPERIMENT", L"нет", kDiagram,
+     L"Печатать ленты доп. параметров (эксперимент)", kBandPolicies},
+    {L"FORCE_GREYSCALE_PRINTING", L"Да", kDiagram, L"Печать в оттенках серого", kYesNo},
+    {L"SCALE", L"основной", kDiagram, L"Масштаб", L"основной;дополнительный 1;дополнительный 2"},
+    {L"SHOW_OPERATOR_MARKS", L"Нет", kDiagram, L"Отображать метки оператора", kYesNo},
+    {L"SHOW_DEGREE1_GEOMETRY", L"Нет", kDiagram, L"Отображать отступления 1-й степени на диаграмме ГРК", kYesNo},
+    {L"INVERSE_CANTING", L"Нет", kDiagram, L"Инвертировать ось Y на графике подуклонки", kYesNo},
+    {L"SHOW_INVALID_COORD", L"Нет", kDiagram, L"Показывать участки выходящие за пределы направления", kYesNo},
+    {L"PORTRAIT_ORIENTATION_SPLITTED_PDF", L"Нет", kDiagram, L"Портретная ориентация ГД (по километрам)", kYesNo},
+    {L"PORTRAIT_ORIENTATION_SINGLE_PDF", L"Нет", kDiagram, L"Портретная ориентация ГД (объединенная)", kYesNo},
+    {L"PORTRAIT_ORIENTATION_TMP", L"Да", kDiagram, L"Портретная ориентация ГД (в r4e)", kYesNo},
+    {L"SHOW_PK_CORRUPT", L"Нет", kDiagram,
+     L"Выводить сообщения о сбоях на пикете (если сбойных кадров более 50%)", kYesNo},
+    {L"SHOW_CONTROL_SECTION_VALUES", L"Да", kDiagram, L"Показывать значения на контрольных участках", kYesNo},
+    {L"SHOW_CONTROL_SECTION_SKO", L"Нет", kDiagram, L"Выводить СКО шаблона и уровня на контрольных участках", kYesNo},
+    {L"SHOW_EXCLUDED_ANP_HORIZONTAL", L"Нет", kDiagram,
+     L"Выводить Аг не включенные в оценку из-за наличия Анп с более строгим ограничением", kYesNo},
+    {L"SHOW_ACCELERATION_HORIZONTAL_GRAPH", L"Да", kDiagram,
+     L"Выводить график горизонтальных ускорений, вызванных длинными неровностями", kYesNo},
+    {L"SHOW_FALLBACK_OVERSTEPS", L"Нет", kDiagram, L"Выводить информацию об отключённых каналах измерений", kYesNo},
+    {L"SHOW_CORRUPT_GRAPH", L"Да", kDiagram, L"Отображать график на участках сбоев", kYesNo},
+    {L"SHOW_SECONDARY_WEAR", L"по нерабочей грани", kDiagram,
+     L"Отображать дополнительный график износа", L"суммарный;по нерабочей грани;Нет"},
+    {L"MARK_AS_DUPLICATE", L"Нет", kDiagram, L"Помечать как дубликат", kYesNo},
+    {L"SHOW_EXTRA_PENALTY", L"Да", kDiagram, L"Выводить баллы за дополнительные параметры на основной ГД", kYesNo},
+    {L"PAGE_SORTING", L"на нарастание пикетажа", kDiagram,
+     L"Сортировка страниц в едином документе PDF", L"без сортировки;на нарастание пикетажа;на убывание пикетажа"},
+    {L"LARGE_LEFT_MARGIN", L"Нет", kDiagram, L"Оставлять пустое место слева", kYesNo},
+    {L"WIDTH_SOURCE", L"авто", kSources, L"ШК", L"стандарт;спереди;сзади;ППР;авто"},
+    {L"WEAR_SOURCE", L"ППР по рабочей грани", kSources, L"Износ", kWearSources},
+    {L"ZAZOR_SOURCE", L"стандарт", kSources, L"Зазоры", kStandardPprRa},
+    {L"TEMPERATURE_SOURCE", L"стандарт", kSources, L"Температура", kStandardPprRa},
+    {L"PICTURE_SOURCE", L"стандарт", kSources, L"Изображения подвагонной камеры", L"стандарт;Радиоавионика"},
+    {L"PLAN_TRUSTED_DATA", L"кривизна", kSources,
+     L"Опорный канал для измерений параметров в плане", L"кривизна;уровень;рихтовка левая;рихтовка правая"},
+    {L"USE_CURV", L"Да", kChannels, L"Кривизна", kYesNo},
+    {L"USE_COURSE", L"Да", kChannels, L"Курс", kYesNo},
+    {L"USE_PIT_LEFT", L"Да", kChannels, L"Просадка левая", kYesNo},
+    {L"USE_PIT_RIGHT", L"Да", kChannels, L"Просадка правая", kYesNo},
+    {L"USE_WIDTH", L"Да", kChannels, L"ШК", kYesNo},
+    {L"USE_WIDTH_FRONT", L"Да", kChannels, L"ШК спереди", kYesNo},
+    {L"USE_WIDTH_BACK", L"Да", kChannels, L"ШК сзади", kYesNo},
+    {L"USE_WIDTH_PPR", L"Да", kChannels, L"ШК ППР", kYesNo},
+    {L"USE_RICH_LEFT", L"Да", kChannels, L"Рихтовка левая", kYesNo},
+    {L"USE_RICH_RIGHT", L"Да", kChannels, L"Рихтовка правая", kYesNo},
+    {L"USE_LEVEL", L"Да", kChannels, L"Уровень", kYesNo},
+    {L"USE_WEAR_LEFT", L"Да", kChannels, L"Износ левый", kYesNo},
+    {L"USE_WEAR_RIGHT", L"Да", kChannels, L"Износ правый", kYesNo},
+    {L"USE_WEAR_LEFT_PPR", L"Да", kChannels, L"Износ левый ППР", kYesNo},
+    {L"USE_WEAR_RIGHT_PPR", L"Да", kChannels, L"Износ правый ППР", kYesNo},
+    {L"USE_WEAR_INT_LEFT_PPR", L"Да", kChannels, L"Износ рабочей грани левый ППР", kYesNo},
+    {L"USE_WEAR_INT_RIGHT_PPR", L"Да", kChannels, L"Износ рабочей грани правый ППР", kYesNo},
+    {L"USE_WEAR_EXT_LEFT_PPR", L"Да", kChannels, L"Износ нерабочей грани левый ППР", kYesNo},
+    {L"USE_WEAR_EXT_RIGHT_PPR", L"Да", kChannels, L"Износ нерабочей грани правый ППР", kYesNo},
+    {L"USE_CANTING_LEFT_PPR", L"Да", kChannels, L"Подуклонка левая ППР", kYesNo},
+    {L"USE_CANTING_RIGHT_PPR", L"Да", kChannels, L"Подуклонка правая ППР", kYesNo},
+    {L"USE_NPK_LEFT_PPR", L"Да", kChannels, L"Наклон поверхности катания левый ППР", kYesNo},
+    {L"USE_NPK_RIGHT_PPR", L"Да", kChannels, L"Наклон поверхности катания правый ППР", kYesNo},
+    {L"USE_ZAZOR_LEFT_PPR", L"Да", kChannels, L"Зазор левый ППР", kYesNo},
+    {L"USE_ZAZOR_RIGHT_PPR", L"Да", kChannels, L"Зазор правый ППР", kYesNo},
+    {L"USE_ZAZOR_LEFT", L"Да", kChannels, L"Зазор левый", kYesNo},
+    {L"USE_ZAZOR_RIGHT", L"Да", kChannels, L"Зазор правый", kYesNo},
+    {L"USE_MAG_ZAZOR_LEFT", L"Да", kChannels, L"Зазор левый (магнитный)", kYesNo},
+    {L"USE_MAG_ZAZOR_RIGHT", L"Да", kChannels, L"Зазор правый (магнитный)", kYesNo},
+    {L"USE_ZAZOR_LEFT_RA", L"Да", kChannels, L"Зазор левый РА", kYesNo},
+    {L"USE_ZAZOR_RIGHT_RA", L"Да", kChannels, L"Зазор правый РА", kYesNo},
+    {L"USE_TEMP_LEFT", L"Да", kChannels, L"Температура левая", kYesNo},
+    {L"USE_TEMP_RIGHT", L"Да", kChannels, L"Температура правая", kYesNo},
+    {L"USE_PPR_TEMP_LEFT", L"Да", kChannels, L"Температура левая (ППР)", kYesNo},
+    {L"USE_PPR_TEMP_RIGHT", L"Да", kChannels, L"Температура правая (ППР)", kYesNo},
+    {L"USE_RA_TEMP_LEFT", L"Да", kChannels, L"Температура левая (РА)", kYesNo},
+    {L"USE_RA_TEMP_RIGHT", L"Да", kChannels, L"Температура правая (РА)", kYesNo},
+    {L"USE_RAIL_LENGTH_LEFT", L"Да", kChannels, L"Длина рельса левая", kYesNo},
+    {L"USE_RAIL_LENGTH_RIGHT", L"Да", kChannels, L"Длина рельса правая", kYesNo},
+    {L"USE_RFID", L"Да", kChannels, L"RFID метки", kYesNo},
+    {L"USE_SWITCHES_LEFT", L"Да", kChannels, L"Стрелки левые", kYesNo},
+    {L"USE_SWITCHES_RIGHT", L"Да", kChannels, L"Стрелки правые", kYesNo},
+    {L"USE_SWITCHES_LEFT_PPR", L"Да", kChannels, L"Стрелки левые ППР", kYesNo},
+    {L"USE_SWITCHES_RIGHT_PPR", L"Да", kChannels, L"Стрелки правые ППР", kYesNo},
+    {L"USE_BUTT_STRAP_LEFT", L"Да", kChannels, L"Накладки левые ППР", kYesNo},
+    {L"USE_BUTT_STRAP_RIGHT", L"Да", kChannels, L"Накладки правые ППР", kYesNo},
+    {L"USE_GRADIENT", L"Да", kChannels, L"Уклон", kYesNo},
+    {L"USE_GPS", L"Да", kChannels, L"Координаты GPS", kYesNo},
+    {L"ENABLE_COORDINATES_CORRECTION", L"Да", kBinding, L"Включить привязку пикетажа", kYesNo},
+    {L"COORDINATES_CORRECTION_RFID", L"Нет", kBinding, L"Метки RFID", kYesNo},
+    {L"COORDINATES_CORRECTION_GPS", L"Нет", kBinding, L"Географические координаты", kYesNo},
+    {L"COORDINATES_CORRECTION_SOURCE", L"GPS", kBinding, L"Источник географических координат", kCoordinateSources},
+    {L"MAX_SWITCH_CORRECTION_DISTANCE", L"30", kBinding, L"Порог идентификации стрелки (м)"},
+    {L"SWITCH_SIDE_CORRECTION", L"Да", kBinding, L"Корректировать сторону стрелки", kYesNo},
+    {L"SAVE_CORRECTED_COORDINATE", L"Нет", kBinding, L"Сохранять скорректированную координату (в файл r4e)", kYesNo},
+    {L"NO_CORRECTION_DELAY", L"Да", kBinding, L"Без задержки в начале поездки", kYesNo},
+    {L"NO_ALL_MARKERS", L"Да", kBinding, L"Скользящая коррекция", kYesNo},
+    {L"IDENTIFY_KM_BY_GPS", L"авто", kBinding, L"Идентификация километров по GPS", kYesNoAuto},
+    {L"EXPRESS_WIDEN_THRESHOLD", L"1548.0", kExpress, L"Порог уширений"},
+    {L"EXPRESS_NARROW_THRESHOLD", L"1510.0", kExpress, L"Порог сужений"},
+    {L"EXPRESS_WEAR_THRESHOLD", L"18.0", kExpress, L"Порог износа"},
+    {L"EXPRESS_ZAZOR_THRESHOLD", L"26.0", kExpress, L"Порог зазора"},
+    {L"ZAZOR_CORRUPT_DETECTION", L"Да", kMeasuring, L"Анализ оптических и магнитных зазоров", kYesNo},
+    {L"PPR_SOURCE", L"ПЭВМ-1", kMeasuring, L"Источник ППР", L"ПЭВМ-1;ПЭВМ-ППР"},
+    {L"USE_TRASH_FILTER", L"Да", kMeasuring, L"Фильтр измерений входного потока", kYesNo},
+    {L"SHOW_CONTROL_SECTION_EXTRA", L"Нет", kMeasuring,
+     L"Оценивать дополнительные параметры на контрольных участках", kYesNo},
+    {L"USE_P50_CORRECTION", L"Да", kMeasuring, L"Вносить поправку в величину износа на рельсах р50", kYesNo},
+    {L"GPS_TIME_INTERPOLATION", L"Да", kMeasuring, L"Интерполяция отметок времени GPS", kYesNo},
+    {L"DATE_TIME_SOURCE", L"авто", kMeasuring,
+     L"Источник времени проезда", L"системное время;системное время ПЭВМ-1;время GPS;время начала проезда;авто"},
+    {L"VERIFY_TIME", L"Да", kMeasuring, L"Проверка отметок времени ПЭВМ-1 и GPS", kYesNo},
+    {L"RA_COORD_OFFSET_POSITIVE_SPEED", L"0", kMeasuring, L"Смещение системной координаты для положительной скорости"},
+    {L"RA_COORD_OFFSET_NEGATIVE_SPEED", L"0", kMeasuring, L"Смещение системной координаты для отрицательной скорости"},
+    {L"SAVE_CURVE_MARKS", L"Да", kMeasuring, L"Сохранять разметку кривых после поездки", kYesNo},
+    {L"SAVE_MODEL_CURVES", L"Нет", kMeasuring, L"Сохранять также разметку моделей кривых после поездки", kYesNo},
+    {L"VPS", L"", kCar, L"Название ДС"},
+    {L"VPS_VENDOR", L"ВЕЛОРН", kCar, L"Производитель ДС", L"ВЕЛОРН;РАДИОАВИОНИКА"},
+    {L"VPS_MODEL", L"ЗЕМТ-7", kCar, L"Модель ДС", L"ЗЕМТ-7;МДК;СВДПС"},
+    {L"VPS_NUMBER", L"", kCar, L"Бортовой номер вагона"},
+    {L"VPS_EKASUI", L"", kCar, L"Идентификатор ЕКАСУИ"},
+    {L"CHIEF", L"", kCar, L"Начальник смены"},
+    {L"ACCOMPANIED", L"", kCar, L"Сопровождающие"},
+    {L"APPEND_VPS_TO_FILENAME", L"Да", kCar, L"Добавлять название ДС к имени файла", kYesNo},
+    {L"ENABLE_RST_SIDEWAY_DETECTION", L"Нет", kExperimental, L"Оценивать Рст при съезде на боковой путь", kYesNo},
+    {L"ENABLE_RST_BOTH_SIDES_DETECTION", L"Нет", kExperimental, L"Оценивать Рст по обеим нитям", kYesNo},
+    {L"APPLY_DIFF_WIDTH_OVERSTEPS", L"Нет", kExperimental, L"Вычислять оценку отжатий", kYesNo},
+    {L"FORCE_SUMMARY_WEAR", L"Да", kExperimental, L"Оценивать суммарный износ более 20 мм (2804/р)", kYesNo},
+    {L"JOINT_CALCULATOR", L"Да", kExperimental, L"Экспериментальная фазировка стыков", kYesNo},
+    {L"REQUEST_PPR_DATA", L"Нет", kExperimental, L"Запрос данных с машины ППР", kYesNo},
+    {L"DETECT_LEVEL_ON_STRAIGHT", L"Нет", kExperimental, L"Поиск возвышения на прямых", kYesNo},
+    {L"DETECT_TAP_MISMATCH", L"Нет", kExperimental, L"Оценка несовпадений отводов", kYesNo},
+    {L"EXPAND_VISIBLE_RANGE", L"Да", kExperimental, L"Выводить на ГД участки за границей километра", kYesNo},
+};
+static_assert(IsSoundOptionTable(kRows));
+}  // namespace detect_options
+
+VDetectOptions::VDetectOptions() { AddRows(detect_options::kRows); }
 
 VDetectOptions::VDetectOptions(const std::wstring& path) {
-    InitTable();
+    AddRows(detect_options::kRows);
     Open(path);
 }
 
@@ -24,630 +206,3 @@ bool VDetectOptions::IsCP617() const { return GetOptionByHash(INSTRUCTION_HASH).
 bool VDetectOptions::IsCDI436() const { return GetOptionByHash(INSTRUCTION_HASH).ValueHashIs(CDI436_HASH); }
 bool VDetectOptions::UseGPSCorrection() const { return !GetOption(L"COORDINATES_CORRECTION_GPS").ValueIs(L"Нет"); }
 bool VDetectOptions::UseRFIDCorrection() const { return !GetOption(L"COORDINATES_CORRECTION_RFID").ValueIs(L"Нет"); }
-
-void VDetectOptions::InitTable() {
-    AddGroup(L"Режимы расшифровки");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"INSTRUCTION", L"ЦДИ-436/р", L"Режимы расшифровки",
-                            L"Инструкция")
-                  .AddChoice(L"ЦДИ-436/р")
-                  .AddChoice(L"ЦП-617"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_PASSPORT_WARNINGS", L"Да", L"Режимы расшифровки",
-                            L"Выводить предупреждение об ошибках в паспорте")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"DISABLE_ALL_DETECTORS", L"Нет", L"Режимы расшифровки",
-                            L"Отключить оценку всех отступлений")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"DETECT_ZERO_ZAZOR", L"Да", L"Режимы расшифровки",
-                            L"Оценка слитых зазоров")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_WEAR_OVER_15MM", L"Да", L"Режимы расшифровки",
-                            L"Выводить износ более 15 мм как близкий к предельному")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"APPLY_PLAN_PROFILE_OVERSTEPS", L"Нет", L"Режимы расшифровки",
-                            L"Учитывать ускорения, вызванные длинными неровностями")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"JAGGY_PLAN_ON_CURVES", L"Нет", L"Режимы расшифровки",
-                            L"Вычислять длинные неровности в плане на кривых")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_PDB", L"Да", L"Режимы расшифровки",
-                            L"Учитывать участки ПДБ")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"LST_ANP_NORMA", L"0.7", L"Режимы расшифровки",
-                            L"Норматив Анп для поездов типа Ласточка на кривых радиусом более 400 м (482/р)")
-                  .AddChoice(L"0.7")
-                  .AddChoice(L"0.9"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ENABLE_1291", L"Да", L"Режимы расшифровки",
-                            L"Учитывать распоряжение 1291/р")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"KM_WEIGHT_KVLP_STYLE", L"Нет", L"Режимы расшифровки",
-                            L"Приводить первый и последний километр к стандартной длине")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-
-    AddGroup(L"Режимы расшифровки (Казахстан)");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ENABLE_PRJ", L"Да", L"Режимы расшифровки (Казахстан)",
-                            L"Ограничения ПРЖ")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ENABLE_TPLUS", L"авто", L"Режимы расшифровки (Казахстан)",
-                            L"Ограничения рихтовки в летний период")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет")
-                  .AddChoice(L"авто"));
-
-    AddGroup(L"Нулевые линии");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PASSPORT", L"автоматический выбор", L"Нулевые линии",
-                            L"Паспорт")
-                  .AddChoice(L"кривые ДИ")
-                  .AddChoice(L"кривые ЕКАСУИ")
-                  .AddChoice(L"кривые ЗЕМТ-7")
-                  .AddChoice(L"автоматический выбор")
-                  .AddChoice(L"нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PASSPORT_PRIORITY", L"средний", L"Нулевые линии",
-                            L"Приоритет паспорта")
-                  .AddChoice(L"нет")
-                  .AddChoice(L"низкий")
-                  .AddChoice(L"средний")
-                  .AddChoice(L"высокий")
-                  .AddChoice(L"безусловный"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ZERO_LINE_CHECK_ANGLE", L"Да", L"Нулевые линии",
-                            L"Контроль угла поворота")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ZERO_LINE_CHECK_RADIUS_FOR_LEVEL", L"Да", L"Нулевые линии",
-                            L"Контроль радиусов на смежных участках постоянного возвышения")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ZERO_LINE_CHECK_DIFF_LEVEL", L"Да", L"Нулевые линии",
-                            L"Контроль площади под графиком уровня")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-
-    AddGroup(L"Графическая диаграмма");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_POLICY_GEOMETRY", L"все", L"Графическая диаграмма",
-                            L"Сохранять ленты ГРК")
-                  .AddChoice(L"все")
-                  .AddChoice(L"с отступлениями")
-                  .AddChoice(L"с неудовлетворительной оценкой")
-                  .AddChoice(L"с ограничениями скорости")
-                  .AddChoice(L"нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_POLICY_EXTRA", L"все", L"Графическая диаграмма",
-                            L"Сохранять ленты доп. параметров")
-                  .AddChoice(L"все")
-                  .AddChoice(L"с отступлениями")
-                  .AddChoice(L"с неудовлетворительной оценкой")
-                  .AddChoice(L"с ограничениями скорости")
-                  .AddChoice(L"нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_POLICY_EXTRA_2330", L"все", L"Графическая диаграмма",
-                            L"Сохранять ленты доп. параметров (ИСХ-2330)")
-                  .AddChoice(L"все")
-                  .AddChoice(L"с отступлениями")
-                  .AddChoice(L"с неудовлетворительной оценкой")
-                  .AddChoice(L"с ограничениями скорости")
-                  .AddChoice(L"нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_POLICY_EXTRA_EXPERIMENT", L"нет", L"Графическая диаграмма",
-                            L"Сохранять ленты доп. параметров (эксперимент)")
-                  .AddChoice(L"все")
-                  .AddChoice(L"с отступлениями")
-                  .AddChoice(L"с неудовлетворительной оценкой")
-                  .AddChoice(L"с ограничениями скорости")
-                  .AddChoice(L"нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_POLICY_R4E", L"Нет", L"Графическая диаграмма",
-                            L"Сохранять ленты в r4e")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PRINT_POLICY_GEOMETRY", L"все", L"Графическая диаграмма",
-                            L"Печатать ленты ГРК")
-                  .AddChoice(L"все")
-                  .AddChoice(L"с отступлениями")
-                  .AddChoice(L"с неудовлетворительной оценкой")
-                  .AddChoice(L"с ограничениями скорости")
-                  .AddChoice(L"нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PRINT_POLICY_EXTRA", L"все", L"Графическая диаграмма",
-                            L"Печатать ленты доп. параметров")
-                  .AddChoice(L"все")
-                  .AddChoice(L"с отступлениями")
-                  .AddChoice(L"с неудовлетворительной оценкой")
-                  .AddChoice(L"с ограничениями скорости")
-                  .AddChoice(L"нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PRINT_POLICY_EXTRA_2330", L"все", L"Графическая диаграмма",
-                            L"Печатать ленты доп. параметров (ИСХ-2330)")
-                  .AddChoice(L"все")
-                  .AddChoice(L"с отступлениями")
-                  .AddChoice(L"с неудовлетворительной оценкой")
-                  .AddChoice(L"с ограничениями скорости")
-                  .AddChoice(L"нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PRINT_POLICY_EXTRA_EXPERIMENT", L"нет", L"Графическая диаграмма",
-                            L"Печатать ленты доп. параметров (эксперимент)")
-                  .AddChoice(L"все")
-                  .AddChoice(L"с отступлениями")
-                  .AddChoice(L"с неудовлетворительной оценкой")
-                  .AddChoice(L"с ограничениями скорости")
-                  .AddChoice(L"нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"FORCE_GREYSCALE_PRINTING", L"Да", L"Графическая диаграмма",
-                            L"Печать в оттенках серого")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SCALE", L"основной", L"Графическая диаграмма",
-                            L"Масштаб")
-                  .AddChoice(L"основной")
-                  .AddChoice(L"дополнительный 1")
-                  .AddChoice(L"дополнительный 2"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_OPERATOR_MARKS", L"Нет", L"Графическая диаграмма",
-                            L"Отображать метки оператора")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_DEGREE1_GEOMETRY", L"Нет", L"Графическая диаграмма",
-                            L"Отображать отступления 1-й степени на диаграмме ГРК")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"INVERSE_CANTING", L"Нет", L"Графическая диаграмма",
-                            L"Инвертировать ось Y на графике подуклонки")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_INVALID_COORD", L"Нет", L"Графическая диаграмма",
-                            L"Показывать участки выходящие за пределы направления")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PORTRAIT_ORIENTATION_SPLITTED_PDF", L"Нет", L"Графическая диаграмма",
-                            L"Портретная ориентация ГД (по километрам)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PORTRAIT_ORIENTATION_SINGLE_PDF", L"Нет", L"Графическая диаграмма",
-                            L"Портретная ориентация ГД (объединенная)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PORTRAIT_ORIENTATION_TMP", L"Да", L"Графическая диаграмма",
-                            L"Портретная ориентация ГД (в r4e)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_PK_CORRUPT", L"Нет", L"Графическая диаграмма",
-                            L"Выводить сообщения о сбоях на пикете (если сбойных кадров более 50%)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_CONTROL_SECTION_VALUES", L"Да", L"Графическая диаграмма",
-                            L"Показывать значения на контрольных участках")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_CONTROL_SECTION_SKO", L"Нет", L"Графическая диаграмма",
-                            L"Выводить СКО шаблона и уровня на контрольных участках")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_EXCLUDED_ANP_HORIZONTAL", L"Нет", L"Графическая диаграмма",
-                            L"Выводить Аг не включенные в оценку из-за наличия Анп с более строгим ограничением")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_ACCELERATION_HORIZONTAL_GRAPH", L"Да", L"Графическая диаграмма",
-                            L"Выводить график горизонтальных ускорений, вызванных длинными неровностями")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_FALLBACK_OVERSTEPS", L"Нет", L"Графическая диаграмма",
-                            L"Выводить информацию об отключённых каналах измерений")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_CORRUPT_GRAPH", L"Да", L"Графическая диаграмма",
-                            L"Отображать график на участках сбоев")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_SECONDARY_WEAR", L"по нерабочей грани", L"Графическая диаграмма",
-                            L"Отображать дополнительный график износа")
-                  .AddChoice(L"суммарный")
-                  .AddChoice(L"по нерабочей грани")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"MARK_AS_DUPLICATE", L"Нет", L"Графическая диаграмма",
-                            L"Помечать как дубликат")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_EXTRA_PENALTY", L"Да", L"Графическая диаграмма",
-                            L"Выводить баллы за дополнительные параметры на основной ГД")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PAGE_SORTING", L"на нарастание пикетажа", L"Графическая диаграмма",
-                            L"Сортировка страниц в едином документе PDF")
-                  .AddChoice(L"без сортировки")
-                  .AddChoice(L"на нарастание пикетажа")
-                  .AddChoice(L"на убывание пикетажа"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"LARGE_LEFT_MARGIN", L"Нет", L"Графическая диаграмма",
-                            L"Оставлять пустое место слева")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-
-    AddGroup(L"Источники данных");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"WIDTH_SOURCE", L"авто", L"Источники данных",
-                            L"ШК")
-                  .AddChoice(L"стандарт")
-                  .AddChoice(L"спереди")
-                  .AddChoice(L"сзади")
-                  .AddChoice(L"ППР")
-                  .AddChoice(L"авто"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"WEAR_SOURCE", L"ППР по рабочей грани", L"Источники данных",
-                            L"Износ")
-                  .AddChoice(L"ППР")
-                  .AddChoice(L"ППР по рабочей грани"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ZAZOR_SOURCE", L"стандарт", L"Источники данных",
-                            L"Зазоры")
-                  .AddChoice(L"стандарт")
-                  .AddChoice(L"ППР")
-                  .AddChoice(L"Радиоавионика"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"TEMPERATURE_SOURCE", L"стандарт", L"Источники данных",
-                            L"Температура")
-                  .AddChoice(L"стандарт")
-                  .AddChoice(L"ППР")
-                  .AddChoice(L"Радиоавионика"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PICTURE_SOURCE", L"стандарт", L"Источники данных",
-                            L"Изображения подвагонной камеры")
-                  .AddChoice(L"стандарт")
-                  .AddChoice(L"Радиоавионика"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PLAN_TRUSTED_DATA", L"кривизна", L"Источники данных",
-                            L"Опорный канал для измерений параметров в плане")
-                  .AddChoice(L"кривизна")
-                  .AddChoice(L"уровень")
-                  .AddChoice(L"рихтовка левая")
-                  .AddChoice(L"рихтовка правая"));
-
-    AddGroup(L"Каналы измерений");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_CURV", L"Да", L"Каналы измерений",
-                            L"Кривизна")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_COURSE", L"Да", L"Каналы измерений",
-                            L"Курс")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_PIT_LEFT", L"Да", L"Каналы измерений",
-                            L"Просадка левая")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_PIT_RIGHT", L"Да", L"Каналы измерений",
-                            L"Просадка правая")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WIDTH", L"Да", L"Каналы измерений",
-                            L"ШК")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WIDTH_FRONT", L"Да", L"Каналы измерений",
-                            L"ШК спереди")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WIDTH_BACK", L"Да", L"Каналы измерений",
-                            L"ШК сзади")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WIDTH_PPR", L"Да", L"Каналы измерений",
-                            L"ШК ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_RICH_LEFT", L"Да", L"Каналы измерений",
-                            L"Рихтовка левая")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_RICH_RIGHT", L"Да", L"Каналы измерений",
-                            L"Рихтовка правая")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_LEVEL", L"Да", L"Каналы измерений",
-                            L"Уровень")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WEAR_LEFT", L"Да", L"Каналы измерений",
-                            L"Износ левый")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WEAR_RIGHT", L"Да", L"Каналы измерений",
-                            L"Износ правый")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WEAR_LEFT_PPR", L"Да", L"Каналы измерений",
-                            L"Износ левый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WEAR_RIGHT_PPR", L"Да", L"Каналы измерений",
-                            L"Износ правый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WEAR_INT_LEFT_PPR", L"Да", L"Каналы измерений",
-                            L"Износ рабочей грани левый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WEAR_INT_RIGHT_PPR", L"Да", L"Каналы измерений",
-                            L"Износ рабочей грани правый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WEAR_EXT_LEFT_PPR", L"Да", L"Каналы измерений",
-                            L"Износ нерабочей грани левый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_WEAR_EXT_RIGHT_PPR", L"Да", L"Каналы измерений",
-                            L"Износ нерабочей грани правый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_CANTING_LEFT_PPR", L"Да", L"Каналы измерений",
-                            L"Подуклонка левая ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_CANTING_RIGHT_PPR", L"Да", L"Каналы измерений",
-                            L"Подуклонка правая ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_NPK_LEFT_PPR", L"Да", L"Каналы измерений",
-                            L"Наклон поверхности катания левый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_NPK_RIGHT_PPR", L"Да", L"Каналы измерений",
-                            L"Наклон поверхности катания правый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_ZAZOR_LEFT_PPR", L"Да", L"Каналы измерений",
-                            L"Зазор левый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_ZAZOR_RIGHT_PPR", L"Да", L"Каналы измерений",
-                            L"Зазор правый ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_ZAZOR_LEFT", L"Да", L"Каналы измерений",
-                            L"Зазор левый")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_ZAZOR_RIGHT", L"Да", L"Каналы измерений",
-                            L"Зазор правый")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_MAG_ZAZOR_LEFT", L"Да", L"Каналы измерений",
-                            L"Зазор левый (магнитный)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_MAG_ZAZOR_RIGHT", L"Да", L"Каналы измерений",
-                            L"Зазор правый (магнитный)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_ZAZOR_LEFT_RA", L"Да", L"Каналы измерений",
-                            L"Зазор левый РА")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_ZAZOR_RIGHT_RA", L"Да", L"Каналы измерений",
-                            L"Зазор правый РА")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_TEMP_LEFT", L"Да", L"Каналы измерений",
-                            L"Температура левая")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_TEMP_RIGHT", L"Да", L"Каналы измерений",
-                            L"Температура правая")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_PPR_TEMP_LEFT", L"Да", L"Каналы измерений",
-                            L"Температура левая (ППР)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_PPR_TEMP_RIGHT", L"Да", L"Каналы измерений",
-                            L"Температура правая (ППР)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_RA_TEMP_LEFT", L"Да", L"Каналы измерений",
-                            L"Температура левая (РА)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_RA_TEMP_RIGHT", L"Да", L"Каналы измерений",
-                            L"Температура правая (РА)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_RAIL_LENGTH_LEFT", L"Да", L"Каналы измерений",
-                            L"Длина рельса левая")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_RAIL_LENGTH_RIGHT", L"Да", L"Каналы измерений",
-                            L"Длина рельса правая")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_RFID", L"Да", L"Каналы измерений",
-                            L"RFID метки")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_SWITCHES_LEFT", L"Да", L"Каналы измерений",
-                            L"Стрелки левые")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_SWITCHES_RIGHT", L"Да", L"Каналы измерений",
-                            L"Стрелки правые")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_SWITCHES_LEFT_PPR", L"Да", L"Каналы измерений",
-                            L"Стрелки левые ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_SWITCHES_RIGHT_PPR", L"Да", L"Каналы измерений",
-                            L"Стрелки правые ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_BUTT_STRAP_LEFT", L"Да", L"Каналы измерений",
-                            L"Накладки левые ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_BUTT_STRAP_RIGHT", L"Да", L"Каналы измерений",
-                            L"Накладки правые ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_GRADIENT", L"Да", L"Каналы измерений",
-                            L"Уклон")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_GPS", L"Да", L"Каналы измерений",
-                            L"Координаты GPS")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-
-    AddGroup(L"Привязка пикетажа");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ENABLE_COORDINATES_CORRECTION", L"Да", L"Привязка пикетажа",
-                            L"Включить привязку пикетажа")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"COORDINATES_CORRECTION_RFID", L"Нет", L"Привязка пикетажа",
-                            L"Метки RFID")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"COORDINATES_CORRECTION_GPS", L"Нет", L"Привязка пикетажа",
-                            L"Географические координаты")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"COORDINATES_CORRECTION_SOURCE", L"GPS", L"Привязка пикетажа",
-                            L"Источник географических координат")
-                  .AddChoice(L"GPS")
-                  .AddChoice(L"БИНС"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"MAX_SWITCH_CORRECTION_DISTANCE", L"30", L"Привязка пикетажа",
-                            L"Порог идентификации стрелки (м)"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SWITCH_SIDE_CORRECTION", L"Да", L"Привязка пикетажа",
-                            L"Корректировать сторону стрелки")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_CORRECTED_COORDINATE", L"Нет", L"Привязка пикетажа",
-                            L"Сохранять скорректированную координату (в файл r4e)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"NO_CORRECTION_DELAY", L"Да", L"Привязка пикетажа",
-                            L"Без задержки в начале поездки")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"NO_ALL_MARKERS", L"Да", L"Привязка пикетажа",
-                            L"Скользящая коррекция")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"IDENTIFY_KM_BY_GPS", L"авто", L"Привязка пикетажа",
-                            L"Идентификация километров по GPS")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет")
-                  .AddChoice(L"авто"));
-
-    AddGroup(L"Экспресс оценка");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"EXPRESS_WIDEN_THRESHOLD", L"1548.0", L"Экспресс оценка",
-                            L"Порог уширений"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"EXPRESS_NARROW_THRESHOLD", L"1510.0", L"Экспресс оценка",
-                            L"Порог сужений"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"EXPRESS_WEAR_THRESHOLD", L"18.0", L"Экспресс оценка",
-                            L"Порог износа"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"EXPRESS_ZAZOR_THRESHOLD", L"26.0", L"Экспресс оценка",
-                            L"Порог зазора"));
-
-    AddGroup(L"Измерения");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ZAZOR_CORRUPT_DETECTION", L"Да", L"Измерения",
-                            L"Анализ оптических и магнитных зазоров")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PPR_SOURCE", L"ПЭВМ-1", L"Измерения",
-                            L"Источник ППР")
-                  .AddChoice(L"ПЭВМ-1")
-                  .AddChoice(L"ПЭВМ-ППР"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_TRASH_FILTER", L"Да", L"Измерения",
-                            L"Фильтр измерений входного потока")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SHOW_CONTROL_SECTION_EXTRA", L"Нет", L"Измерения",
-                            L"Оценивать дополнительные параметры на контрольных участках")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"USE_P50_CORRECTION", L"Да", L"Измерения",
-                            L"Вносить поправку в величину износа на рельсах р50")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"GPS_TIME_INTERPOLATION", L"Да", L"Измерения",
-                            L"Интерполяция отметок времени GPS")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"DATE_TIME_SOURCE", L"авто", L"Измерения",
-                            L"Источник времени проезда")
-                  .AddChoice(L"системное время")
-                  .AddChoice(L"системное время ПЭВМ-1")
-                  .AddChoice(L"время GPS")
-                  .AddChoice(L"время начала проезда")
-                  .AddChoice(L"авто"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"VERIFY_TIME", L"Да", L"Измерения",
-                            L"Проверка отметок времени ПЭВМ-1 и GPS")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"RA_COORD_OFFSET_POSITIVE_SPEED", L"0", L"Измерения",
-                            L"Смещение системной координаты для положительной скорости"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"RA_COORD_OFFSET_NEGATIVE_SPEED", L"0", L"Измерения",
-                            L"Смещение системной координаты для отрицательной скорости"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_CURVE_MARKS", L"Да", L"Измерения",
-                            L"Сохранять разметку кривых после поездки")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_MODEL_CURVES", L"Нет", L"Измерения",
-                            L"Сохранять также разметку моделей кривых после поездки")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-
-    AddGroup(L"Параметры ДС");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"VPS", L"", L"Параметры ДС",
-                            L"Название ДС"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"VPS_VENDOR", L"ВЕЛОРН", L"Параметры ДС",
-                            L"Производитель ДС")
-                  .AddChoice(L"ВЕЛОРН")
-                  .AddChoice(L"РАДИОАВИОНИКА"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"VPS_MODEL", L"ЗЕМТ-7", L"Параметры ДС",
-                            L"Модель ДС")
-                  .AddChoice(L"ЗЕМТ-7")
-                  .AddChoice(L"МДК")
-                  .AddChoice(L"СВДПС"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"VPS_NUMBER", L"", L"Параметры ДС",
-                            L"Бортовой номер вагона"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"VPS_EKASUI", L"", L"Параметры ДС",
-                            L"Идентификатор ЕКАСУИ"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"CHIEF", L"", L"Параметры ДС",
-                            L"Начальник смены"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ACCOMPANIED", L"", L"Параметры ДС",
-                            L"Сопровождающие"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"APPEND_VPS_TO_FILENAME", L"Да", L"Параметры ДС",
-                            L"Добавлять название ДС к имени файла")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-
-    AddGroup(L"Экспериментальные");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ENABLE_RST_SIDEWAY_DETECTION", L"Нет", L"Экспериментальные",
-                            L"Оценивать Рст при съезде на боковой путь")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"ENABLE_RST_BOTH_SIDES_DETECTION", L"Нет", L"Экспериментальные",
-                            L"Оценивать Рст по обеим нитям")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"APPLY_DIFF_WIDTH_OVERSTEPS", L"Нет", L"Экспериментальные",
-                            L"Вычислять оценку отжатий")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"FORCE_SUMMARY_WEAR", L"Да", L"Экспериментальные",
-                            L"Оценивать суммарный износ более 20 мм (2804/р)")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"JOINT_CALCULATOR", L"Да", L"Экспериментальные",
-                            L"Экспериментальная фазировка стыков")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"REQUEST_PPR_DATA", L"Нет", L"Экспериментальные",
-                            L"Запрос данных с машины ППР")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"DETECT_LEVEL_ON_STRAIGHT", L"Нет", L"Экспериментальные",
-                            L"Поиск возвышения на прямых")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"DETECT_TAP_MISMATCH", L"Нет", L"Экспериментальные",
-                            L"Оценка несовпадений отводов")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"EXPAND_VISIBLE_RANGE", L"Да", L"Экспериментальные",
-                            L"Выводить на ГД участки за границей километра")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет"));
-}
-

@@ -24,9 +24,6 @@ public:
     // True unless the option's value is "Нет".
     bool UseGPSCorrection() const;
     bool UseRFIDCorrection() const;
-
-private:
-    void InitTable();
 };
 
 // The process-wide instance, made on first use with the default constructor.

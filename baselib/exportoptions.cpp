@@ -1,9 +1,74 @@
 #include "baselib/exportoptions.h"
 
-VExportOptions::VExportOptions() { InitTable(); }
+namespace export_options {
+// The groups, as the settings dialog titles its pages.
+constexpr const wchar_t* kGeneral = L"Общие настройки";
+constexpr const wchar_t* kOverstepsCurvesGaps = L"Экспорт отступлений, кривых и зазоров";
+constexpr const wchar_t* kRails = L"Экспорт рубок и стыков";
+constexpr const wchar_t* kOversteps = L"Экспорт отступлений";
+constexpr const wchar_t* kScores = L"Экспорт балловой оценки";
+constexpr const wchar_t* kCurveWear = L"Экспорт бокового износа в кривых";
+constexpr const wchar_t* kRealtime = L"Экспорт отступлений в РВ для АСУ ВОП";
+constexpr const wchar_t* kSdmi = L"Экспорт в СДМИ";
+
+// The labels of each export's address and FTP rows.
+constexpr const wchar_t* kWebServiceLabel = L"Адрес веб-службы";
+constexpr const wchar_t* kFtpServerLabel = L"Сервер FTP";
+constexpr const wchar_t* kFtpUserLabel = L"Пользователь FTP";
+constexpr const wchar_t* kFtpPasswordLabel = L"Пароль FTP";
+constexpr const wchar_t* kFtpFolderLabel = L"Каталог FTP";
+
+// One row an option, in the order of the file and of the dialog.
+constexpr VOptionRow kRows[] = {
+    {L"SAVE_MODE", L"В пользовательскую папку", kGeneral, L"Сохранять в ...", kSaveModes},
+    {L"SAVE_FOLDER", L"", kGeneral, L"Произвольная папка", nullptr, OPTION_TYPE_FOLDER},
+    {L"UPLOAD_PREVIEW", L"Да", kGeneral, L"Предварительный просмотр", kYesNoAuto},
+    {L"MAX_EXPORT_FILE_SIZE", L"30", kGeneral, L"Максимальный размер файла (Мб)"},
+    {L"HTTP_SERVER", L"", kOverstepsCurvesGaps, kWebServiceLabel},
+    {L"FTP_SERVER", L"", kOverstepsCurvesGaps, kFtpServerLabel},
+    {L"FTP_USER", L"", kOverstepsCurvesGaps, kFtpUserLabel},
+    {L"FTP_PASSWORD", L"", kOverstepsCurvesGaps, kFtpPasswordLabel},
+    {L"FTP_DIRECTORY", L"", kOverstepsCurvesGaps, kFtpFolderLabel},
+    {L"RAILS_HTTP_ADDRESS", L"", kRails, kWebServiceLabel},
+    {L"RAILS_FTP_ADDRESS", L"", kRails, kFtpServerLabel},
+    {L"RAILS_FTP_USER", L"KWTRUL7351", kRails, kFtpUserLabel},
+    {L"RAILS_FTP_PASSWORD", L"4861HZQOVB", kRails, kFtpPasswordLabel},
+    {L"RAILS_FTP_DIRECTORY", L"", kRails, kFtpFolderLabel},
+    {L"OVERSTEPS_HTTP_ADDRESS", L"", kOversteps, kWebServiceLabel},
+    {L"OVERSTEPS_FTP_ADDRESS", L"", kOversteps, kFtpServerLabel},
+    {L"OVERSTEPS_FTP_USER", L"", kOversteps, kFtpUserLabel},
+    {L"OVERSTEPS_FTP_PASSWORD", L"DVNlimo", kOversteps, kFtpPasswordLabel},
+    {L"OVERSTEPS_FTP_DIRECTORY", L"", kOversteps, kFtpFolderLabel},
+    {L"PU32_HTTP_ADDRESS", L"", kScores, kWebServiceLabel},
+    {L"PU32_FTP_ADDRESS", L"", kScores, kFtpServerLabel},
+    {L"PU32_FTP_USER", L"", kScores, kFtpUserLabel},
+    {L"PU32_FTP_PASSWORD", L"DVNlimo", kScores, kFtpPasswordLabel},
+    {L"PU32_FTP_DIRECTORY", L"", kScores, kFtpFolderLabel},
+    {L"CURVE_WEAR_HTTP_ADDRESS", L"", kCurveWear, kWebServiceLabel},
+    {L"CURVE_WEAR_FTP_ADDRESS", L"", kCurveWear, kFtpServerLabel},
+    {L"CURVE_WEAR_FTP_USER", L"QARPELUD", kCurveWear, kFtpUserLabel},
+    {L"CURVE_WEAR_FTP_PASSWORD", L"TEHULVAR8164", kCurveWear, kFtpPasswordLabel},
+    {L"CURVE_WEAR_FTP_DIRECTORY", L"", kCurveWear, kFtpFolderLabel},
+    {L"REALTIME_HTTP_ADDRESS", L"", kRealtime, kWebServiceLabel},
+    {L"REALTIME_FTP_ADDRESS", L"", kRealtime, kFtpServerLabel},
+    {L"REALTIME_FTP_USER", L"", kRealtime, kFtpUserLabel},
+    {L"REALTIME_FTP_PASSWORD", L"DVNlimo", kRealtime, kFtpPasswordLabel},
+    {L"REALTIME_FTP_DIRECTORY", L"", kRealtime, kFtpFolderLabel},
+    {L"REALTIME_LOCAL_DIRECTORY", L"", kRealtime, L"Локальный каталог", nullptr, OPTION_TYPE_FOLDER},
+    {L"SDMI_DEVIATIONS_IGNORE_UNSUPPORTED_BY_SDMI", L"Да", kSdmi, L"Игнорировать отступления, не поддерживаемые СДМИ",
+     kYesNo},
+    {L"SDMI_DEVIATIONS_FORCE_BALL_FOR_ZAZOR_25_30", L"Да", kSdmi, L"Принудительно записывать балл для зазоров 25-30 мм",
+     kYesNo},
+    {L"SDMI_KAPS_RA_RAILGAP", L"Да", kSdmi,
+     L"Экспортировать дополнительные данные по зазорам от Радиоавионики (при наличии)", kYesNo},
+};
+static_assert(IsSoundOptionTable(kRows));
+}  // namespace export_options
+
+VExportOptions::VExportOptions() { AddRows(export_options::kRows); }
 
 VExportOptions::VExportOptions(const std::wstring& path) {
-    InitTable();
+    AddRows(export_options::kRows);
     Open(path);
 }
 
@@ -12,107 +77,3 @@ VExportOptions::~VExportOptions() { WriteOwnFileNoThrow(); }
 V_DEFINE_OPTIONS_INSTANCE(VExportOptions, GetExportOptions)
 
 std::wstring VExportOptions::GetOpenCommand() const { return std::wstring(); }
-
-void VExportOptions::InitTable() {
-    AddGroup(L"Общие настройки");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_MODE", L"В пользовательскую папку", L"Общие настройки",
-                            L"Сохранять в ...")
-                  .AddChoice(L"В пользовательскую папку")
-                  .AddChoice(L"В произвольную папку")
-                  .AddChoice(L"Спрашивать при сохранении"));
-    AddOption(VOptionRecord(OPTION_TYPE_FOLDER, L"SAVE_FOLDER", L"", L"Общие настройки",
-                            L"Произвольная папка"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"UPLOAD_PREVIEW", L"Да", L"Общие настройки",
-                            L"Предварительный просмотр")
-                  .AddChoice(L"Да")
-                  .AddChoice(L"Нет")
-                  .AddChoice(L"авто"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"MAX_EXPORT_FILE_SIZE", L"30", L"Общие настройки",
-                            L"Максимальный размер файла (Мб)"));
-
-    AddGroup(L"Экспорт отступлений, кривых и зазоров");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"HTTP_SERVER", L"", L"Экспорт отступлений, кривых и зазоров",
-                            L"Адрес веб-службы"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"FTP_SERVER", L"", L"Экспорт отступлений, кривых и зазоров",
-                            L"Сервер FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"FTP_USER", L"", L"Экспорт отступлений, кривых и зазоров",
-                            L"Пользователь FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"FTP_PASSWORD", L"", L"Экспорт отступлений, кривых и зазоров",
-                            L"Пароль FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"FTP_DIRECTORY", L"", L"Экспорт отступлений, кривых и зазоров",
-                            L"Каталог FTP"));
-
-    AddGroup(L"Экспорт рубок и стыков");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"RAILS_HTTP_ADDRESS", L"", L"Экспорт рубок и стыков",
-                            L"Адрес веб-службы"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"RAILS_FTP_ADDRESS", L"", L"Экспорт рубок и стыков",
-                            L"Сервер FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"RAILS_FTP_USER", L"KWTRUL7351", L"Экспорт рубок и стыков",
-                            L"Пользователь FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"RAILS_FTP_PASSWORD", L"4861HZQOVB", L"Экспорт рубок и стыков",
-                            L"Пароль FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"RAILS_FTP_DIRECTORY", L"", L"Экспорт рубок и стыков",
-                            L"Каталог FTP"));
-
-    AddGroup(L"Экспорт отступлений");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"OVERSTEPS_HTTP_ADDRESS", L"", L"Экспорт отступлений",
-                            L"Адрес веб-службы"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"OVERSTEPS_FTP_ADDRESS", L"", L"Экспорт отступлений",
-                            L"Сервер FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"OVERSTEPS_FTP_USER", L"", L"Экспорт отступлений",
-                            L"Пользователь FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"OVERSTEPS_FTP_PASSWORD", L"DVNlimo", L"Экспорт отступлений",
-                            L"Пароль FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"OVERSTEPS_FTP_DIRECTORY", L"", L"Экспорт отступлений",
-                            L"Каталог FTP"));
-
-    AddGroup(L"Экспорт балловой оценки");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PU32_HTTP_ADDRESS", L"", L"Экспорт балловой оценки",
-                            L"Адрес веб-службы"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PU32_FTP_ADDRESS", L"", L"Экспорт балловой оценки",
-                            L"Сервер FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PU32_FTP_USER", L"", L"Экспорт балловой оценки",
-                            L"Пользователь FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PU32_FTP_PASSWORD", L"DVNlimo", L"Экспорт балловой оценки",
-                            L"Пароль FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"PU32_FTP_DIRECTORY", L"", L"Экспорт балловой оценки",
-                            L"Каталог FTP"));
-
-    AddGroup(L"Экспорт бокового износа в кривых");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"CURVE_WEAR_HTTP_ADDRESS", L"", L"Экспорт бокового износа в кривых",
-                            L"Адрес веб-службы"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"CURVE_WEAR_FTP_ADDRESS", L"", L"Экспорт бокового износа в кривых",
-                            L"Сервер FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"CURVE_WEAR_FTP_USER", L"QARPELUD", L"Экспорт бокового износа в кривых",
-                            L"Пользователь FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"CURVE_WEAR_FTP_PASSWORD", L"TEHULVAR8164", L"Экспорт бокового износа в кривых",
-                            L"Пароль FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"CURVE_WEAR_FTP_DIRECTORY", L"", L"Экспорт бокового износа в кривых",
-                            L"Каталог FTP"));
-
-    AddGroup(L"Экспорт отступлений в РВ для АСУ ВОП");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"REALTIME_HTTP_ADDRESS", L"", L"Экспорт отступлений в РВ для АСУ ВОП",
-                            L"Адрес веб-службы"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"REALTIME_FTP_ADDRESS", L"", L"Экспорт отступлений в РВ для АСУ ВОП",
-                            L"Сервер FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"REALTIME_FTP_USER", L"", L"Экспорт отступлений в РВ для АСУ ВОП",
-                            L"Пользователь FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"REALTIME_FTP_PASSWORD", L"DVNlimo", L"Экспорт отступлений в РВ для АСУ ВОП",
-                            L"Пароль FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"REALTIME_FTP_DIRECTORY", L"", L"Экспорт отступлений в РВ для АСУ ВОП",
-                            L"Каталог FTP"));
-    AddOption(VOptionRecord(OPTION_TYPE_FOLDER, L"REALTIME_LOCAL_DIRECTORY", L"", L"Экспорт отступлений в РВ для АСУ ВОП",
-                            L"Локальный каталог"));
-
-    AddGroup(L"Экспорт в СДМИ");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SDMI_DEVIATIONS_IGNORE_UNSUPPORTED_BY_SDMI", L"Да", L"Экспорт в СДМИ",
-                            L"Игнорировать отступления, не поддерживаемые СДМИ",
-                            L"Да;Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SDMI_DEVIATIONS_FORCE_BALL_FOR_ZAZOR_25_30", L"Да", L"Экспорт в СДМИ",
-                            L"Принудительно записывать балл для зазоров 25-30 мм",
-                            L"Да;Нет"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SDMI_KAPS_RA_RAILGAP", L"Да", L"Экспорт в СДМИ",
-                            L"Экспортировать дополнительные данные по зазорам от Радиоавионики (при наличии)",
-                            L"Да;Нет"));
-}
-

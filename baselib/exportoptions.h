@@ -20,9 +20,6 @@ public:
 
     // The open command that the XML export hands to the report builder: always empty.
     std::wstring GetOpenCommand() const;
-
-private:
-    void InitTable();
 };
 
 // The process-wide instance, made on first use with the default constructor.

@@ -14,6 +14,15 @@ void VOptions::AddOption(const VOptionRecord& record) {
 
 void VOptions::AddGroup(const std::wstring& group) { groups_.push_back(group); }
 
+void VOptions::AddRows(std::span<const VOptionRow> rows) {
+    const wchar_t* group = nullptr;
+    for (const VOptionRow& row : rows) {
+        if (!group || std::wstring_view(group) != row.group) AddGroup(group = row.group);
+        AddOption(row.choices ? VOptionRecord(row.type, row.key, row.defaultValue, row.group, row.label, row.choices)
+                              : VOptionRecord(row.type, row.key, row.defaultValue, row.group, row.label));
+    }
+}
+
 VOptionRecord& VOptions::GetOptionAt(size_t index) {
     if (index >= options_.size()) throw V_OUT_OF_BOUNDS();
     return options_[index];

@@ -4,13 +4,59 @@
 #include <atomic>
 #include <cstdint>
 #include <istream>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/optionrecord.h"
+
+// One row of an option set's table. The choices are one text with ";"
+// between them; none (nullptr) leaves the value free.
+struct VOptionRow {
+    const wchar_t* key;
+    const wchar_t* defaultValue;
+    const wchar_t* group;
+    const wchar_t* label;
+    const wchar_t* choices = nullptr;
+    int32_t type = OPTION_TYPE_TEXT;
+};
+
+// Choice lists that options of several sets share.
+inline constexpr const wchar_t* kYesNo = L"Да;Нет";
+inline constexpr const wchar_t* kYesNoAuto = L"Да;Нет;авто";
+inline constexpr const wchar_t* kSaveModes = L"В пользовательскую папку;В произвольную папку;Спрашивать при сохранении";
+inline constexpr const wchar_t* kImageFormats = L"SVG;PNG";
+inline constexpr const wchar_t* kCoordinateSources = L"GPS;БИНС";
+inline constexpr const wchar_t* kWearSources = L"ППР;ППР по рабочей грани";
+
+// Whether the choice list (as in a row) holds the text.
+constexpr bool IsOptionChoice(std::wstring_view choices, std::wstring_view text) {
+    for (;;) {
+        const size_t end = choices.find(L';');
+        if (choices.substr(0, end) == text) return true;
+        if (end == std::wstring_view::npos) return false;
+        choices.remove_prefix(end + 1);
+    }
+}
+
+// What a table must be for the set built from it to work: keys differ, the
+// rows of a group stand together, and a default is one of its row's choices.
+constexpr bool IsSoundOptionTable(std::span<const VOptionRow> rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::wstring_view group = rows[i].group;
+        const bool startsGroup = i == 0 || group != rows[i - 1].group;
+        for (size_t j = 0; j < i; ++j) {
+            if (std::wstring_view(rows[j].key) == rows[i].key) return false;
+            if (startsGroup && group == rows[j].group) return false;
+        }
+        if (rows[i].choices && !IsOptionChoice(rows[i].choices, rows[i].defaultValue)) return false;
+    }
+    return true;
+}
 
 class VOptions {
 public:
@@ -22,8 +68,11 @@ public:
 
     // Enters the key hash into the index, then appends a copy of the record.
     void AddOption(const VOptionRecord& record);
-    // Appends a group name; the tables call it when a new group begins.
+    // Appends a group name.
     void AddGroup(const std::wstring& group);
+    // Appends a record for each row, in order, and a group name wherever the
+    // row's group differs from the one before.
+    void AddRows(std::span<const VOptionRow> rows);
 
     size_t GetCount() const { return options_.size(); }
     VOptionRecord& GetOptionAt(size_t index);

@@ -2,10 +2,30 @@
 
 #include "baselib/folders.h"
 
-VSystemOptions::VSystemOptions() { InitTable(); }
+namespace system_options {
+// The groups, as the settings dialog titles its pages.
+constexpr const wchar_t* kLook = L"Вид";
+constexpr const wchar_t* kReports = L"Ведомости";
+
+// One row an option, in the order of the file and of the dialog.
+constexpr VOptionRow kRows[] = {
+    {L"UI_THEME", L"системная", kLook, L"Тема (требует перезапуска)", L"системная;светлая;тёмная"},
+    {L"SAVE_MODE", L"В пользовательскую папку", kReports, L"Сохранять ведомости в ...", kSaveModes},
+    {L"SAVE_FOLDER", L"", kReports, L"Произвольная папка", nullptr, OPTION_TYPE_FOLDER},
+    {L"OPEN_MODE", L"Определяется ОС", kReports, L"Открывать ведомости в ...",
+     L"Встроенный просмотр;Определяется ОС;В Microsoft Internet Explorer;В Microsoft Word;В Microsoft Excel;"
+     L"Произвольная команда"},
+    {L"OPEN_COMMAND", L"", kReports, L"Произвольная команда"},
+    {L"CHART_IMAGE_FORMAT", L"PNG", kReports, L"Формат графиков", kImageFormats},
+    {L"REPORT_FILE_FORMAT", L"HTML", kReports, L"Формат файла", L"HTML;XML"},
+};
+static_assert(IsSoundOptionTable(kRows));
+}  // namespace system_options
+
+VSystemOptions::VSystemOptions() { AddRows(system_options::kRows); }
 
 VSystemOptions::VSystemOptions(const std::wstring& path) {
-    InitTable();
+    AddRows(system_options::kRows);
     Open(path);
 }
 
@@ -30,40 +50,3 @@ std::wstring VSystemOptions::GetSaveFolder() const {
     }
     return GetOption(L"SAVE_FOLDER").GetValue();
 }
-
-void VSystemOptions::InitTable() {
-    AddGroup(L"Вид");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"UI_THEME", L"системная", L"Вид",
-                            L"Тема (требует перезапуска)")
-                  .AddChoice(L"системная")
-                  .AddChoice(L"светлая")
-                  .AddChoice(L"тёмная"));
-
-    AddGroup(L"Ведомости");
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"SAVE_MODE", L"В пользовательскую папку", L"Ведомости",
-                            L"Сохранять ведомости в ...")
-                  .AddChoice(L"В пользовательскую папку")
-                  .AddChoice(L"В произвольную папку")
-                  .AddChoice(L"Спрашивать при сохранении"));
-    AddOption(VOptionRecord(OPTION_TYPE_FOLDER, L"SAVE_FOLDER", L"", L"Ведомости",
-                            L"Произвольная папка"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"OPEN_MODE", L"Определяется ОС", L"Ведомости",
-                            L"Открывать ведомости в ...")
-                  .AddChoice(L"Встроенный просмотр")
-                  .AddChoice(L"Определяется ОС")
-                  .AddChoice(L"В Microsoft Internet Explorer")
-                  .AddChoice(L"В Microsoft Word")
-                  .AddChoice(L"В Microsoft Excel")
-                  .AddChoice(L"Произвольная команда"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"OPEN_COMMAND", L"", L"Ведомости",
-                            L"Произвольная команда"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"CHART_IMAGE_FORMAT", L"PNG", L"Ведомости",
-                            L"Формат графиков")
-                  .AddChoice(L"SVG")
-                  .AddChoice(L"PNG"));
-    AddOption(VOptionRecord(OPTION_TYPE_TEXT, L"REPORT_FILE_FORMAT", L"HTML", L"Ведомости",
-                            L"Формат файла")
-                  .AddChoice(L"HTML")
-                  .AddChoice(L"XML"));
-}
-

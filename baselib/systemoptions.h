@@ -22,9 +22,6 @@ public:
     std::wstring GetOpenCommand() const;
     // Where saved reports go, by SAVE_MODE.
     std::wstring GetSaveFolder() const;
-
-private:
-    void InitTable();
 };
 
 // The process-wide instance, made on first use with the default constructor.

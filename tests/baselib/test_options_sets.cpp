@@ -59,6 +59,28 @@ TEST(OptionTables, CountsGroupsAndKeys) {
     CheckTable(VDetectOptions(), {145, 11, 0, L"Режимы расшифровки", L"Экспериментальные"});
 }
 
+TEST(OptionTables, SoundnessCheckOfARowTable) {
+    constexpr VOptionRow sound[] = {{L"A", L"Нет", L"G", L"a", kYesNo}, {L"B", L"", L"H", L"b"}, {L"C", L"1", L"H", L"c"}};
+    constexpr VOptionRow defaultNotAChoice[] = {{L"A", L"нет", L"G", L"a", kYesNo}};
+    constexpr VOptionRow lastChoice[] = {{L"A", L"авто", L"G", L"a", kYesNoAuto}};
+    constexpr VOptionRow keyTwice[] = {{L"A", L"1", L"G", L"a"}, {L"A", L"2", L"G", L"b"}};
+    constexpr VOptionRow groupSplit[] = {{L"A", L"1", L"G", L"a"}, {L"B", L"1", L"H", L"b"}, {L"C", L"1", L"G", L"c"}};
+    static_assert(IsSoundOptionTable(sound));
+    EXPECT_TRUE(IsSoundOptionTable(sound));
+    EXPECT_TRUE(IsSoundOptionTable(lastChoice));
+    EXPECT_FALSE(IsSoundOptionTable(defaultNotAChoice));
+    EXPECT_FALSE(IsSoundOptionTable(keyTwice));
+    EXPECT_FALSE(IsSoundOptionTable(groupSplit));
+    // The walk: a group name wherever the group changes, choices split at ";".
+    VOptions set;
+    set.AddRows(sound);
+    ASSERT_EQ(set.GetGroupCount(), 2u);
+    EXPECT_EQ(set.GetGroup(1), L"H");
+    EXPECT_EQ(set.GetOption(L"A").GetChoiceCount(), 2u);
+    EXPECT_EQ(set.GetOption(L"B").GetChoiceCount(), 0u);
+    EXPECT_EQ(set.GetOption(L"C").GetType(), OPTION_TYPE_TEXT);
+}
+
 std::vector<std::wstring> Choices(const VOptionRecord& option) {
     std::vector<std::wstring> result;
     for (size_t i = 0; i < option.GetChoiceCount(); ++i) result.push_back(option.GetChoice(i));

@@ -1,11 +1,13 @@
 // Status vectors as texts and the replacement of constraint names.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "baselib/text.h"
 #include "dblib/errortexts.h"
 #include "dblib/ibapi.h"
+#include "common/test_support.h"
 
 namespace {
 
@@ -91,6 +93,24 @@ TEST(ConstraintMessages, TableIsCompleteAndConsistent) {
         // No message contains a name, so the order among equal lengths never matters.
         for (const auto& other : m) EXPECT_EQ(message.find(other.first), std::wstring::npos);
     }
+}
+
+// Every constraint name with its sentence, one "NAME<tab>sentence" line each
+// in the table's order, against the committed list.
+TEST(ConstraintMessages, EveryPairAsCommitted) {
+    std::string text;
+    for (const auto& [name, message] : ConstraintMessages()) text += WStringToUTF8(name + L"\t" + message) + "\n";
+    const std::string expected = testing_support::ReadBytes(testing_support::DataFolder() + "/constraintmessages.txt");
+    if (text != expected) testing_support::WriteBytes(testing_support::ArtifactFolder() + "/constraintmessages.txt", text);
+    size_t line = 0;
+    std::istringstream written(text), committed(expected);
+    for (std::string a, b; std::getline(committed, b);) {
+        ++line;
+        ASSERT_TRUE(std::getline(written, a)) << "missing from line " << line << ": " << b;
+        ASSERT_EQ(a, b) << "line " << line;
+    }
+    std::string extra;
+    EXPECT_FALSE(std::getline(written, extra)) << "more than the list: " << extra;
 }
 
 }  // namespace
