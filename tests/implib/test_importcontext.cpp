@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "baselib/exceptions.h"
@@ -72,7 +73,7 @@ TEST_F(ImportContext, DirectionWayPairsOfThePackageAndTheDatabase) {
     package_.Write("WAY.XML", Utf8Xml(kWayFile));
     const auto context = Make(db_);
     // Listed once each, by direction code and then way code as texts.
-    EXPECT_EQ(context->m_directionWayChoices,
+    EXPECT_EQ(context->m_wayChoices,
               (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"1"}, {L"2", L"10"}, {L"3", L"NULL"}}));
     EXPECT_EQ(context->m_directionKinds, (std::map<std::wstring, std::int16_t>{{L"1", 2}, {L"10", 0}, {L"2", 1}}));
     EXPECT_EQ(context->m_defaultKmLength, L"0");
@@ -84,13 +85,13 @@ TEST_F(ImportContext, DirectionWayPairsOfThePackageAndTheDatabase) {
     // Without Way.xml only the database's pairs.
     PackageFolder empty;
     const VEKASUIImportContext databaseOnly(db_, ui_, empty.WFolder(), L"x");
-    EXPECT_EQ(databaseOnly.m_directionWayChoices, (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"10"}}));
+    EXPECT_EQ(databaseOnly.m_wayChoices, (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"10"}}));
 }
 
 TEST_F(ImportContext, AnEmptyDatabaseWithoutOptions) {
     dbtest::LogCapture log;
     const auto context = Make(bare_);
-    EXPECT_TRUE(context->m_directionWayChoices.empty());
+    EXPECT_TRUE(context->m_wayChoices.empty());
     EXPECT_TRUE(context->m_directionKinds.empty());
     EXPECT_EQ(context->m_defaultKmLength, L"1000");
     EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"В настройках БД отсутствует длина километра по-умолчанию. "
@@ -105,7 +106,7 @@ TEST_F(ImportContext, DatabaseErrorsGoToTheSinkAndThePackageStays) {
     EXPECT_EQ(errors,
               (std::vector<std::wstring>{L"Нет соединения с базой данных.", L"Нет соединения с базой данных."}));
     EXPECT_EQ(context->m_defaultKmLength, L"1000");
-    EXPECT_EQ(context->m_directionWayChoices, (Pairs{{L"10", L"1"}, {L"2", L"1"}, {L"3", L"NULL"}}));
+    EXPECT_EQ(context->m_wayChoices, (Pairs{{L"10", L"1"}, {L"2", L"1"}, {L"3", L"NULL"}}));
 }
 
 TEST_F(ImportContext, StartValuesAndTheWayChoice) {
@@ -142,6 +143,6 @@ TEST_F(ImportContext, StartValuesAndTheWayChoice) {
         EXPECT_EQ(context->m_chosenDirection, c.direction);
         EXPECT_EQ(context->m_chosenWay, c.way);
     }
-    context->m_dataKinds.fill(false);
+    std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
     EXPECT_FALSE(context->HasChosenDataKind());
 }

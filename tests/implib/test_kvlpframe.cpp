@@ -62,13 +62,13 @@ TEST(KVLPValues, DirectionTypesAndModeTexts) {
                                                              {1, L"Частичный импорт (только главные)"},
                                                              {2, L"Частичный импорт (только станционные)"}};
     for (const auto& [mode, text] : modes) {
-        context.m_importMode = mode;
-        EXPECT_EQ(KVLPImportModeText(context), text);
+        context.m_wayMode = mode;
+        EXPECT_EQ(ImportModeText(context), text);
     }
-    context.m_importMode = KVLP_ONE_WAY;
+    context.m_wayMode = ONE_WAY;
     context.m_chosenDirection = L"30320";
     context.m_chosenWay = L"1";
-    EXPECT_EQ(KVLPImportModeText(context), L"Частичный импорт (30320 - 1)");
+    EXPECT_EQ(ImportModeText(context), L"Частичный импорт (30320 - 1)");
 }
 
 class KVLPImportFrame : public implibtest::KvlpImportTest {
@@ -103,7 +103,7 @@ TEST_F(KVLPImportFrame, ATableInPartsIsOneTableWhateverTheCaseOfItsNames) {
     EXPECT_EQ(cells.processed, 3u);
     EXPECT_EQ(Rows(L"select code from ADM_DIRECTION order by code"), (Table{{L"1"}, {L"2"}, {L"3"}}));
     EXPECT_EQ(Report("up"), (std::vector<std::string>{"I|-1|Импортировано направлений: 3 из 3||||"}));
-    EXPECT_EQ(context->m_summary, L" • направлений: 3 из 3\n");
+    EXPECT_EQ(context->m_importSummary, L" • направлений: 3 из 3\n");
     EXPECT_EQ(Value(L"select distinct version_bd from SRV_REPORT"), L"2024.1");
 }
 
@@ -171,7 +171,7 @@ TEST_F(KVLPImportFrame, StartChecksEndTheWorkerBeforeItStarts) {
             EXPECT_NE(std::find(errors.begin(), errors.end(), c.logged), errors.end());
         else
             EXPECT_TRUE(errors.empty()) << WStringToUTF8(errors.front());
-        EXPECT_TRUE(context->m_summary.empty());
+        EXPECT_TRUE(context->m_importSummary.empty());
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(KVLPImportFrame, TheDirectionFilterOfEachMode) {
         SCOPED_TRACE(c.mode);
         Exec(L"delete from APR_CROSSTIE");
         Exec(L"delete from SRV_REPORT");
-        context->m_importMode = c.mode;
+        context->m_wayMode = c.mode;
         context->m_chosenDirection = L"2001";
         context->m_chosenWay = L"7";
         RunKvlpWorker(KVLP_ImportCrossstie, *context);
