@@ -107,6 +107,46 @@ TEST_F(KVLPImportFrame, ATableInPartsIsOneTableWhateverTheCaseOfItsNames) {
     EXPECT_EQ(Value(L"select distinct version_bd from SRV_REPORT"), L"2024.1");
 }
 
+TEST_F(KVLPImportFrame, TheWayChoiceOffersThePackageWays) {
+    // Every part's pairs once each, by direction code and then way code as
+    // texts; a row without a way code is left out.
+    WriteTable("WAY",
+               {{{"up_nom", "2"}, {"nom", "1"}},
+                {{"up_nom", "10"}, {"nom", "1"}},
+                {{"up_nom", "3"}},
+                {{"up_nom", "10"}, {"nom", "1"}},
+                {{"up_nom", "2"}, {"nom", "10"}}},
+               {.rows = {3, 2}});
+    Exec(L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = 0");
+    auto context = MakeKvlpContext();
+    EXPECT_EQ(context->m_wayChoices, (std::vector<std::pair<std::wstring, std::wstring>>{
+                                         {L"10", L"1"}, {L"2", L"1"}, {L"2", L"10"}}));
+    EXPECT_EQ(context->m_defaultKmLength, L"0");
+    EXPECT_EQ(context->m_dataKinds, std::vector<bool>(17, true));
+
+    const struct {
+        int item;
+        bool selected;
+        std::int32_t mode;
+        const wchar_t* direction;
+        const wchar_t* way;
+    } cases[] = {
+        {4, true, ONE_WAY, L"2", L"1"},  {6, false, ONE_WAY, L"2", L"1"}, {1, true, MAIN_WAYS, L"2", L"1"},
+        {-1, false, MAIN_WAYS, L"2", L"1"}, {3, true, ONE_WAY, L"10", L"1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(context->SelectWayItem(c.item), c.selected);
+        EXPECT_EQ(context->m_wayMode, c.mode);
+        EXPECT_EQ(context->m_chosenDirection, c.direction);
+        EXPECT_EQ(context->m_chosenWay, c.way);
+    }
+    EXPECT_EQ(ImportModeText(*context), L"Частичный импорт (10 - 1)");
+    EXPECT_TRUE(context->HasChosenDataKind());
+    std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
+    EXPECT_FALSE(context->HasChosenDataKind());
+}
+
 TEST_F(KVLPImportFrame, AMissingPartEndsTheTableWhereItStops) {
     WriteTable("UP", {Up("1"), Up("2")}, {.rows = {2}, .count = 3});
     auto context = MakeKvlpContext();
