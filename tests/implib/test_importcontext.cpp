@@ -8,6 +8,7 @@
 #include "common/dbsupport.h"
 #include "implib/ekasuiimportcontext.h"
 #include "passportsuite.h"
+#include "waychoicecases.h"
 #include "xmlfixture.h"
 
 using implibtest::PackageFolder;
@@ -125,24 +126,15 @@ TEST_F(ImportContext, StartValuesAndTheWayChoice) {
     EXPECT_EQ(std::wstring(kEKASUIDataKinds[0]), L"Нестандартные километры");
     EXPECT_EQ(std::wstring(kEKASUIDataKinds[26]), L"Парки");
 
-    struct Case {
-        int item;
-        bool selected;
-        std::int32_t mode;
-        const wchar_t* direction;
-        const wchar_t* way;
-    } cases[] = {
-        {1, true, 1, L"", L""},      {2, true, 2, L"", L""},     {3, true, 3, L"1", L"5"},
-        {5, true, 3, L"2", L"10"},   {6, false, 3, L"2", L"10"}, {0, true, 0, L"2", L"10"},
+    implibtest::ExpectWayItems(*context, {
+        {1, true, 1, L"", L""},
+        {2, true, 2, L"", L""},
+        {3, true, 3, L"1", L"5"},
+        {5, true, 3, L"2", L"10"},
+        {6, false, 3, L"2", L"10"},
+        {0, true, 0, L"2", L"10"},
         {-1, false, 0, L"2", L"10"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
-        EXPECT_EQ(context->SelectWayItem(c.item), c.selected);
-        EXPECT_EQ(context->m_wayMode, c.mode);
-        EXPECT_EQ(context->m_chosenDirection, c.direction);
-        EXPECT_EQ(context->m_chosenWay, c.way);
-    }
+    });
     std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
     EXPECT_FALSE(context->HasChosenDataKind());
 }

@@ -15,6 +15,7 @@
 #include "implib/kvlpsectionworkers.h"
 #include "implib/kvlpsrvreporter.h"
 #include "kvlpfixture.h"
+#include "waychoicecases.h"
 
 namespace {
 
@@ -124,23 +125,13 @@ TEST_F(KVLPImportFrame, TheWayChoiceOffersThePackageWays) {
     EXPECT_EQ(context->m_defaultKmLength, L"0");
     EXPECT_EQ(context->m_dataKinds, std::vector<bool>(17, true));
 
-    const struct {
-        int item;
-        bool selected;
-        std::int32_t mode;
-        const wchar_t* direction;
-        const wchar_t* way;
-    } cases[] = {
-        {4, true, ONE_WAY, L"2", L"1"},  {6, false, ONE_WAY, L"2", L"1"}, {1, true, MAIN_WAYS, L"2", L"1"},
-        {-1, false, MAIN_WAYS, L"2", L"1"}, {3, true, ONE_WAY, L"10", L"1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
-        EXPECT_EQ(context->SelectWayItem(c.item), c.selected);
-        EXPECT_EQ(context->m_wayMode, c.mode);
-        EXPECT_EQ(context->m_chosenDirection, c.direction);
-        EXPECT_EQ(context->m_chosenWay, c.way);
-    }
+    implibtest::ExpectWayItems(*context, {
+        {4, true, ONE_WAY, L"2", L"1"},
+        {6, false, ONE_WAY, L"2", L"1"},
+        {1, true, MAIN_WAYS, L"2", L"1"},
+        {-1, false, MAIN_WAYS, L"2", L"1"},
+        {3, true, ONE_WAY, L"10", L"1"},
+    });
     EXPECT_EQ(ImportModeText(*context), L"Частичный импорт (10 - 1)");
     EXPECT_TRUE(context->HasChosenDataKind());
     std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
