@@ -112,7 +112,7 @@ void WritePackage(const std::string& folder, const Rows& rows) {
 double ImportRate(std::shared_ptr<VIBDatabase> database, const std::string& package, size_t rows) {
     auto ui = std::make_shared<VIBTransaction>(database->StartTransaction());
     VEKASUIImportContext context(database, ui, StringToWString(package), L"bpd_17_bench");
-    context.m_dataKinds.fill(false);
+    std::fill(context.m_dataKinds.begin(), context.m_dataKinds.end(), false);
     context.m_dataKinds[kRfidKind] = true;
     context.m_dataKinds[kWayCatKind] = true;
     VEKASUIKindTable kinds = EKASUIKinds();

@@ -95,7 +95,7 @@ double ImportRate(std::shared_ptr<VIBDatabase> database, const std::string& pack
     AddBenchWays(*database);
     auto ui = std::make_shared<VIBTransaction>(database->StartTransaction());
     VKVLPImportContext context(database, ui, StringToWString(package));
-    context.m_dataKinds.fill(false);
+    std::fill(context.m_dataKinds.begin(), context.m_dataKinds.end(), false);
     context.m_dataKinds[kSpeedsKind] = true;
     context.m_dataKinds[kCrosstieKind] = true;
     VKVLPKindTable kinds = KVLPKinds();

@@ -263,7 +263,7 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
         const std::optional<std::int32_t> period = SectionPeriod(level, id, periods, level != AdmDistances);
         if (!period) continue;
         const std::int32_t unit = unitRow->second;
-        if (context_.m_wayMode != EKASUI_ALL_WAYS && cleared.emplace(unit, *period).second)
+        if (context_.m_wayMode != ALL_WAYS && cleared.emplace(unit, *period).second)
             ExecuteImmediate(L"delete from " + StringToWString(table.table) + L" where " +
                              StringToWString(table.unitColumn) + L" = " + std::to_wstring(unit) + L" and " +
                              StringToWString(table.periodColumn) + L" = " + std::to_wstring(*period));

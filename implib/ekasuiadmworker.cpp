@@ -165,7 +165,7 @@ void VAdmWorker::Work() {
 
     nod_ = FindOrCreateDefaultNod(database, ui, road_, *reporter_);
     database->CommitRetaining(ui);
-    if (context_.m_wayMode == EKASUI_ALL_WAYS) {
+    if (context_.m_wayMode == ALL_WAYS) {
         // The units go with their sections; the periods left without a
         // section go afterwards, on every road.
         database->ExecuteImmediate(ui, L"delete from adm_distantion where adm_road_id = " + std::to_wstring(road_));
@@ -324,7 +324,7 @@ void VAdmWorker::WriteDistances() {
 std::optional<std::int32_t> VAdmWorker::ExistingUnit(VAdmLevel level, const VAdmUnit& unit, std::int32_t parentRow,
                                                      const std::optional<VInsertError>& error) {
     const LevelTexts& texts = kLevels[level];
-    const bool partial = context_.m_wayMode != EKASUI_ALL_WAYS;
+    const bool partial = context_.m_wayMode != ALL_WAYS;
     if (partial) {
         const std::wstring code = SqlTextLiteral(DbTextToWString(Cut(unit.code, kCodeBytes)));
         const std::wstring query =

@@ -67,7 +67,7 @@ private:
             remove_ = std::make_unique<VIBParamStatement>(database, &transaction_,
                                                           "delete from APR_EKASUI_CURVE where curve_id = ?",
                                                           std::vector<VIBMarker>{VIBMarker::TextMarker(kKeyBytes)});
-        } else if (context_.m_wayMode == EKASUI_ALL_WAYS) {
+        } else if (context_.m_wayMode == ALL_WAYS) {
             // Only the curves of this road's ways: the other roads keep theirs.
             ExecuteImmediate(L"delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID in (select ID from "
                              L"ADM_EKASUI_CODE where ADM_ROAD_ID = " +
@@ -179,8 +179,8 @@ private:
     // The import mode's choice of the way.
     bool Wanted(std::int32_t way) {
         switch (context_.m_wayMode) {
-            case EKASUI_MAIN_WAYS:
-            case EKASUI_STATION_WAYS: {
+            case MAIN_WAYS:
+            case STATION_WAYS: {
                 const std::wstring direction = DirectionOf(way);
                 if (direction.empty()) return false;
                 const auto kind = context_.m_directionKinds.find(direction);
@@ -191,9 +191,9 @@ private:
                     reporter_->Report('W', -27, text, L"", L"", "", L"");
                     return false;
                 }
-                return context_.m_wayMode == EKASUI_MAIN_WAYS ? kind->second == 0 : kind->second > 0;
+                return context_.m_wayMode == MAIN_WAYS ? kind->second == 0 : kind->second > 0;
             }
-            case EKASUI_ONE_WAY: {
+            case ONE_WAY: {
                 if (chosen_.empty()) {
                     try {
                         chosen_ = QueryValue(

@@ -243,7 +243,7 @@ private:
         progress_->SetRange(1, kLastCountedKind + 1);
         progress_->SetMessage(1, L"Всего:");
         for (size_t kind = 0; kind < kinds_.size(); ++kind) {
-            const bool chosen = c_.m_dataKinds[kind] && !(kind == kParkKind && c_.m_wayMode == EKASUI_MAIN_WAYS);
+            const bool chosen = c_.m_dataKinds[kind] && !(kind == kParkKind && c_.m_wayMode == MAIN_WAYS);
             if (chosen)
                 for (const VEKASUIWorkerStep& step : kinds_[kind].steps)
                     if (!RunStep(kind, step)) {
@@ -372,16 +372,6 @@ std::wstring RoadCodeFromPackageName(const std::wstring& name) {
     const size_t end = rest.find(L'_');
     if (end == std::wstring::npos || end < 1 || end > 2) return L"";
     return rest.substr(0, end);
-}
-
-std::wstring ImportModeText(const VEKASUIImportContext& context) {
-    switch (context.m_wayMode) {
-        case EKASUI_MAIN_WAYS: return L"Частичный импорт (только главные)";
-        case EKASUI_STATION_WAYS: return L"Частичный импорт (только станционные)";
-        case EKASUI_ONE_WAY:
-            return L"Частичный импорт (" + context.m_chosenDirection + L" - " + context.m_chosenWay + L")";
-        default: return L"Полный импорт";
-    }
 }
 
 std::wstring ElapsedText(std::chrono::seconds elapsed) {

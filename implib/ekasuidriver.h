@@ -27,8 +27,6 @@ void ImportEKASUIPackage(VEKASUIImportContext& context, VImportPrompt& prompt, c
 // anything (a folder's name, a ZIP archive's file name); empty for any other
 // name.
 std::wstring RoadCodeFromPackageName(const std::wstring& name);
-// The first report line: what the way choice imports.
-std::wstring ImportModeText(const VEKASUIImportContext& context);
 // "Импорт выполнен за ЧЧ:ММ:СС".
 std::wstring ElapsedText(std::chrono::seconds elapsed);
 // "Использовано направлений (включая станции и парки): …; путей: …".

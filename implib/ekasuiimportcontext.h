@@ -3,41 +3,24 @@
 // constructor read from the database and the package, and the fields that
 // the import driver and its workers share. The import dialog fills the
 // choices; the driver and the workers run on it without a display.
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "baselib/exceptions.h"
 #include "dblib/database.h"
+#include "implib/importcontext.h"
 #include "implib/srvreporter.h"
 
 // The data kinds of a package, in the order of the import.
 constexpr size_t kEKASUIDataKindCount = 27;
 extern const wchar_t* const kEKASUIDataKinds[kEKASUIDataKindCount];
 
-// Import modes (the way choice).
-enum VEKASUIWayMode : std::int32_t {
-    EKASUI_ALL_WAYS = 0,
-    EKASUI_MAIN_WAYS = 1,
-    EKASUI_STATION_WAYS = 2,
-    EKASUI_ONE_WAY = 3,
-};
-
-class VEKASUIImportContext {
+class VEKASUIImportContext : public VImportContext {
 public:
-    // Receives each database error of the constructor; the default writes its
-    // full text to the log at error level.
-    using ErrorSink = std::function<void(const VException&)>;
-    static void LogError(const VException& error);
-
     // Reads, each in a transaction of its own, the default kilometre length
     // ("1000" when SRV_OPTIONS has no row or the query fails), the
     // direction-way pairs of the package's Way.xml and of the database
@@ -47,21 +30,11 @@ public:
     VEKASUIImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
                          const std::wstring& packageFolder, const std::wstring& packageName,
                          const ErrorSink& onError = LogError);
-    VEKASUIImportContext(const VEKASUIImportContext&) = delete;
-    VEKASUIImportContext& operator=(const VEKASUIImportContext&) = delete;
-
-    // The import mode of an item of the way choice: items 0, 1 and 2 are the
-    // modes 0, 1 and 2; item n from 3 on is mode 3 with the pair n - 3 as the
-    // chosen direction and way. False, and nothing changed, for an item
-    // outside the choice.
-    bool SelectWayItem(int item);
-    bool HasChosenDataKind() const;
 
     // Road code to name: the roads the import may create.
     std::map<std::int16_t, std::wstring> m_roads;
     std::wstring m_packageVersion;
     std::wstring m_roadCode;
-    std::uint16_t m_commitInterval = 10000;
     // The driver's longest wait between two progress polls, and the longest
     // of one wait for a started worker to report; a worker that reports or
     // leaves ends the wait at once.
@@ -69,22 +42,10 @@ public:
     std::chrono::milliseconds m_threadPollMs{500};
     bool m_updateMode = false;
     bool m_ignoreHronoDate = false;
-    std::wstring m_packageFolder;
     std::wstring m_packageName;
-    // The chosen data kinds (all at first) and default kilometre length.
-    std::array<bool, kEKASUIDataKindCount> m_dataKinds;
-    std::wstring m_defaultKmLength;
-    std::shared_ptr<VIBDatabase> m_database;
-    std::shared_ptr<VIBTransaction> m_uiTransaction;
-    std::vector<std::pair<std::wstring, std::wstring>> m_directionWayChoices;
-    // Direction code to NAME of UP.xml; to type (0 main direction, 1 station,
-    // 2 park), the first entry kept.
-    std::map<std::wstring, std::wstring> m_directionNames;
+    // Direction code to type (0 main direction, 1 station, 2 park), the first
+    // entry kept; m_directionNames holds the NAME of UP.xml.
     std::map<std::wstring, std::int16_t> m_directionKinds;
-    std::int32_t m_importNumber = 0;
-    std::int32_t m_wayMode = EKASUI_ALL_WAYS;
-    std::wstring m_chosenDirection;
-    std::wstring m_chosenWay;
     VDirectionWayList m_directionWays;
 
     // The worker protocol: each field under its own mutex, never two held.
@@ -99,11 +60,9 @@ public:
     // Set by the driver, under the gate's mutex, when a worker did not report
     // that it runs: the worker then ends at its gate.
     bool m_cancelWorker = false;
-    std::wstring m_importSummary;
     std::mutex m_counterMutex;
     std::mutex m_runningMutex;
     std::mutex m_gateMutex;
-    std::mutex m_summaryMutex;
     std::condition_variable m_runningChanged;
     std::condition_variable m_gateChanged;
 };

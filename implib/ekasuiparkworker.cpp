@@ -103,7 +103,7 @@ private:
     enum class Opened { Ready, Skipped, Failed };
 
     void Work() override {
-        if (context_.m_wayMode == EKASUI_MAIN_WAYS) throw std::runtime_error("MAIN_ONLY");
+        if (context_.m_wayMode == MAIN_WAYS) throw std::runtime_error("MAIN_ONLY");
         Begin();
         VLogStream(4) << L">>>ImportPark(): STW_PARK";
         if (!ImportParks()) return;
@@ -176,7 +176,7 @@ private:
         pair_ = direction + L" - " + way_;
         rowstamp_ = V(L"ROWSTAMP");
         CountRow();
-        return context_.m_wayMode != EKASUI_ONE_WAY || direction.substr(0, 6) == context_.m_chosenDirection;
+        return context_.m_wayMode != ONE_WAY || direction.substr(0, 6) == context_.m_chosenDirection;
     }
 
     void CountRow() {
@@ -244,7 +244,7 @@ private:
             if (direction.size() < 8) continue;
             CountRow();
             const std::wstring code = direction.substr(0, 6);
-            if (context_.m_wayMode == EKASUI_ONE_WAY && code != context_.m_chosenDirection) continue;
+            if (context_.m_wayMode == ONE_WAY && code != context_.m_chosenDirection) continue;
             const std::optional<std::int32_t> station = ReadInteger<std::int32_t>(QueryValue(
                 context_.m_database, transaction_,
                 L"select first 1 id from ADM_STATION s where s.ADM_ROAD_ID = " + road_ + L" and s.CODE = " +

@@ -45,7 +45,7 @@ private:
     // The way in place of a period; a full import of chosen ways replaces
     // their repairs, one of all ways adds to them.
     std::optional<std::int32_t> RowPeriod() override {
-        const bool clear = !IsUpdate() && context_.m_wayMode != EKASUI_ALL_WAYS;
+        const bool clear = !IsUpdate() && context_.m_wayMode != ALL_WAYS;
         return WayOf(ways_,
                      profile_.periodFailure + row_.way + L" направления " + row_.direction + profile_.notImported,
                      L"WROND ADM_WAY ID: ", clear ? profile_.clearSql : L"");

@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "implib/importvalues.h"
 #include "implib/packagefile.h"
 #include "implib/srvreporter.h"
+#include "implib/stationbounds.h"
 #include "implib/wayqueries.h"
 #include "implib/wayresolution.h"
 
@@ -43,13 +43,6 @@ const VEKASUIWorkerProfile kStationProfile = {
 const VWorkerPeriod kStationPeriod = {kStationProfile.periodTable, kStationProfile.clearSql,
                                       kStationProfile.periodFailure, kStationProfile.periodFailure,
                                       kStationProfile.notImported};
-
-bool Before(const VWayCoord& a, const VWayCoord& b) { return std::tie(a.km, a.m) < std::tie(b.km, b.m); }
-std::int32_t WholeMetre(float m) { return std::int32_t(std::lround(m)); }
-
-// Per station code, per (direction code, way code): the lowest and the
-// highest switch.
-using Extents = std::map<std::int32_t, std::map<std::pair<std::wstring, std::wstring>, std::pair<VWayCoord, VWayCoord>>>;
 
 class VStationWorker : public VEKASUIWorker {
 public:
@@ -145,12 +138,7 @@ private:
                 SwitchProblem(L"У стрелки ошибочный метр: " + W(L"M"));
                 continue;
             }
-            const VWayCoord point(*km, float(*m));
-            auto [extent, added] =
-                extents_[*station].try_emplace({row_.direction, row_.way}, std::make_pair(point, point));
-            if (added) continue;
-            if (Before(point, extent->second.first)) extent->second.first = point;
-            if (Before(extent->second.second, point)) extent->second.second = point;
+            AddSwitch(extents_, *station, row_.direction, row_.way, VWayCoord(*km, float(*m)));
         } while (switches_->Next());
     }
 
@@ -163,27 +151,9 @@ private:
     void Prepare() {
         const std::shared_ptr<VIBDatabase>& database = context_.m_database;
         stationInsert_ = std::make_unique<VIBStatement>(database, &transaction_, "ADM_STATION");
-        VIBStatement& station = *stationInsert_;
-        station.AddLongParam("adm_road_id", VIBStatement::Input);
-        station.AddLongParam("adm_nod_id", VIBStatement::NullableInput);
-        station.AddLongParam("enu_station_type_id", VIBStatement::Input);
-        station.AddVarcharParam("code", VIBStatement::Input, 255);
-        station.AddVarcharParam("name", VIBStatement::Input, 255);
-        station.AddLongParam("id", VIBStatement::Output);
-        station.Init();
-        station.SetLong("adm_road_id", road_);
-        station.SetLong("adm_nod_id", nod_);
-        station.SetLong("enu_station_type_id", 1);
-
+        PrepareStationInsert(*stationInsert_, road_, nod_);
         sectionInsert_ = std::make_unique<VIBStatement>(database, &transaction_, "TPL_STATION_SECTION");
-        VIBStatement& section = *sectionInsert_;
-        for (const char* column : {"enu_point_object_type_id", "adm_station_id", "tpl_station_section_period_id",
-                                   "start_km", "start_m", "end_km", "end_m", "axis_km", "axis_m"})
-            section.AddLongParam(column, VIBStatement::Input);
-        section.AddInt64Param("rowstamp", VIBStatement::NullableInput);
-        section.AddLongParam("bpd_id", VIBStatement::NullableInput);
-        section.Init();
-        section.SetLong("enu_point_object_type_id", 100);
+        PrepareSectionInsert(*sectionInsert_, /*withRowIds=*/true);
     }
 
     // Second pass: one station row, its station and its ways.
@@ -271,7 +241,7 @@ private:
     // One way of the station's direction: its section now, or deferred when
     // the station has one switch position on it.
     void WayEntry(std::int32_t station, const std::wstring& code, const std::wstring& direction,
-                  const std::wstring& way, const std::pair<VWayCoord, VWayCoord>& extent) {
+                  const std::wstring& way, const VSwitchExtent& extent) {
         const std::wstring rowstamp = S(L"ROWSTAMP");
         row_.direction = direction;
         row_.way = way;
@@ -308,8 +278,8 @@ private:
         bound.axisKm = *axisKm;
         bound.axisM = *axisM;
         bound.rowId = *rowId;
-        VWayCoord start = extent.first;
-        VWayCoord end = extent.second;
+        VWayCoord start = extent.lowest;
+        VWayCoord end = extent.highest;
         const bool single = SameCoord(start, end);
         if (single) {
             const VWayCoord axis(*axisKm, float(*axisM));
@@ -327,15 +297,12 @@ private:
                 reporter_->ReportForWay('D', -15, *axisKm, *axisM, coords, direction, way, "", rowstamp);
                 return;
             }
-            if (Before(mirror, start))
+            if (CoordBefore(mirror, start))
                 start = mirror;
             else
                 end = mirror;
         }
-        bound.startKm = start.km;
-        bound.startM = WholeMetre(start.m);
-        bound.endKm = end.km;
-        bound.endM = WholeMetre(end.m);
+        SetBounds(bound, start, end);
         if (const std::optional<std::int64_t> stamp = ReadInt64(rowstamp)) {
             bound.rowstamp = *stamp;
         } else {
@@ -375,14 +342,7 @@ private:
 
     void WriteSection(const VEKASUIImportStation& bound, const std::wstring& rowstamp) {
         VIBStatement& insert = *sectionInsert_;
-        insert.SetLong("adm_station_id", bound.stationId);
-        insert.SetLong("tpl_station_section_period_id", bound.periodId);
-        insert.SetLong("start_km", bound.startKm);
-        insert.SetLong("start_m", bound.startM);
-        insert.SetLong("end_km", bound.endKm);
-        insert.SetLong("end_m", bound.endM);
-        insert.SetLong("axis_km", bound.axisKm);
-        insert.SetLong("axis_m", bound.axisM);
+        SetSectionColumns(insert, bound);
         if (bound.rowstamp == VEKASUIImportStation().rowstamp)
             insert.SetNull("rowstamp");
         else
@@ -409,7 +369,7 @@ private:
     std::unique_ptr<VIBStatement> sectionInsert_;
     std::int32_t road_ = 0;
     std::int32_t nod_ = 0;
-    Extents extents_;
+    VSwitchExtents extents_;
     std::map<std::wstring, std::int32_t> periods_;
     std::vector<VEKASUIImportStation> deferred_;
     std::int32_t inserted_ = 0;

@@ -228,8 +228,8 @@ void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
 
 bool VEKASUIWorker::PassesWayFilter() {
     switch (context_.m_wayMode) {
-        case EKASUI_MAIN_WAYS:
-        case EKASUI_STATION_WAYS: {
+        case MAIN_WAYS:
+        case STATION_WAYS: {
             const auto kind = context_.m_directionKinds.find(row_.direction);
             if (kind == context_.m_directionKinds.end()) {
                 const std::wstring text =
@@ -238,9 +238,9 @@ bool VEKASUIWorker::PassesWayFilter() {
                 reporter_->Report('W', -27, text, L"", L"", "", L"");
                 return false;
             }
-            return context_.m_wayMode == EKASUI_MAIN_WAYS ? kind->second == 0 : kind->second > 0;
+            return context_.m_wayMode == MAIN_WAYS ? kind->second == 0 : kind->second > 0;
         }
-        case EKASUI_ONE_WAY:
+        case ONE_WAY:
             return row_.direction == context_.m_chosenDirection && row_.way == context_.m_chosenWay;
         default: return true;
     }

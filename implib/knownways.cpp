@@ -10,19 +10,13 @@
 #include "implib/ekasuixmlreader.h"
 #include "implib/packagefile.h"
 
-namespace {
-
-struct PairLess {
-    bool operator()(const std::pair<std::wstring, std::wstring>& a,
-                    const std::pair<std::wstring, std::wstring>& b) const {
-        const VUtf16Less less;
-        if (less(a.first, b.first)) return true;
-        if (less(b.first, a.first)) return false;
-        return less(a.second, b.second);
-    }
-};
-
-}  // namespace
+bool VWayPairLess::operator()(const std::pair<std::wstring, std::wstring>& a,
+                              const std::pair<std::wstring, std::wstring>& b) const {
+    const VUtf16Less less;
+    if (less(a.first, b.first)) return true;
+    if (less(b.first, a.first)) return false;
+    return less(a.second, b.second);
+}
 
 void ReadInTransaction(VIBDatabase& database, const VDatabaseErrorSink& onError,
                        const std::function<void(VIBTransaction&)>& read) {
@@ -43,7 +37,7 @@ void ReadInTransaction(VIBDatabase& database, const VDatabaseErrorSink& onError,
 }
 
 VKnownWays ReadKnownWays(VIBDatabase& database, const std::wstring& packageFolder, const VDatabaseErrorSink& onError) {
-    std::set<std::pair<std::wstring, std::wstring>, PairLess> pairs;
+    std::set<std::pair<std::wstring, std::wstring>, VWayPairLess> pairs;
     const std::wstring wayFile = FindPackageFile(packageFolder, L"Way.xml");
     if (!wayFile.empty()) {
         VEKASUIXmlReader reader(wayFile, L"WAY_result", L"way", VEKASUIXmlReader::Attributes);

@@ -1,7 +1,7 @@
 #pragma once
-// The direction-way pairs that an EKASUI package dialog offers: those of the
-// package's Way.xml and of the database, ordered by direction code, then way
-// code, as UTF-16 texts; and the database's direction types.
+// The way choice of the package imports: the order of its direction-way
+// pairs, what an item chooses, and the pairs an EKASUI package offers (those
+// of its Way.xml and of the database) with the database's direction types.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,6 +20,12 @@ using VDatabaseErrorSink = std::function<void(const VException&)>;
 // error rolls it back and goes to the sink.
 void ReadInTransaction(VIBDatabase& database, const VDatabaseErrorSink& onError,
                        const std::function<void(VIBTransaction&)>& read);
+
+// Orders direction-way pairs by direction code, then way code, as UTF-16 texts.
+struct VWayPairLess {
+    bool operator()(const std::pair<std::wstring, std::wstring>& a,
+                    const std::pair<std::wstring, std::wstring>& b) const;
+};
 
 struct VKnownWays {
     std::vector<std::pair<std::wstring, std::wstring>> pairs;

@@ -130,7 +130,7 @@ protected:
         cells_.total.exchange(total);
 
         DefaultNode();
-        if (context_.m_importMode == KVLP_ALL_WAYS) DeleteRoadUnits();
+        if (context_.m_wayMode == ALL_WAYS) DeleteRoadUnits();
         VIBDatabase& database = *context_.m_database;
         if (transaction_.IsActive()) database.Commit(transaction_);
         transaction_ = database.StartTransaction();
@@ -366,7 +366,7 @@ private:
     // A refused unit: in a partial import the existing one of its key.
     bool Existing(size_t group, const VKVLPUnitRecord& unit, std::int32_t parent, const VException& error) {
         const Group& g = kGroups[group];
-        if (context_.m_importMode == KVLP_ALL_WAYS) {
+        if (context_.m_wayMode == ALL_WAYS) {
             GetLog().Write(VLogRecord(error.GetFullText(), 1));
             reporter_->Report('E', -32766, error.GetDescription(), L"", L"", "", L"");
             VLogStream(4) << L"No ID returned on insert " << g.debugName << L".";
@@ -434,7 +434,7 @@ private:
                 }
                 std::int32_t period = 0;
                 if (!WayPeriod(g.periodKey, periods, period)) continue;
-                if (context_.m_importMode != KVLP_ALL_WAYS && cleared.emplace(id->second, period).second)
+                if (context_.m_wayMode != ALL_WAYS && cleared.emplace(id->second, period).second)
                     ExecuteImmediate(L"delete from " + Lower(g.sectionTable) + L" where " +
                                      StringToWString(g.unitColumn) + L" = " + std::to_wstring(id->second) + L" and " +
                                      StringToWString(g.periodColumn) + L" = " + std::to_wstring(period));
@@ -470,7 +470,7 @@ private:
         }
         {
             std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
-            context_.m_summary += block;
+            context_.m_importSummary += block;
         }
         context_.m_database->Commit(transaction_);
     }

@@ -85,10 +85,10 @@ protected:
     void ImportRow() override {
         direction_ = Value(L"up_nom");
         way_.clear();
-        if (context_.m_importMode == KVLP_ONE_WAY && direction_ != context_.m_chosenDirection) return;
+        if (context_.m_wayMode == ONE_WAY && direction_ != context_.m_chosenDirection) return;
         const std::int32_t type = KVLPDirectionType(Value(L"type"));
-        if (context_.m_importMode == KVLP_MAIN_WAYS && type != 0) return;
-        if (context_.m_importMode == KVLP_STATION_WAYS && (type == 0 || type == -1)) return;
+        if (context_.m_wayMode == MAIN_WAYS && type != 0) return;
+        if (context_.m_wayMode == STATION_WAYS && (type == 0 || type == -1)) return;
         insert_->SetLong("enu_dir_type_id", type);
         if (!SetText(*insert_, "code", direction_) || !SetText(*insert_, "name", Value(L"name"))) return;
         if (TryInsert(*insert_)) ++imported_;
@@ -124,9 +124,9 @@ protected:
             return;
         }
         const std::int32_t type = listed->second.second;
-        if (context_.m_importMode == KVLP_MAIN_WAYS && type != 0) return;
-        if (context_.m_importMode == KVLP_STATION_WAYS && (type == 0 || type == -1)) return;
-        if (context_.m_importMode == KVLP_ONE_WAY && direction_ != context_.m_chosenDirection) return;
+        if (context_.m_wayMode == MAIN_WAYS && type != 0) return;
+        if (context_.m_wayMode == STATION_WAYS && (type == 0 || type == -1)) return;
+        if (context_.m_wayMode == ONE_WAY && direction_ != context_.m_chosenDirection) return;
         insert_->SetLong("adm_direction_id", listed->second.first);
         if (!SetText(*insert_, "code", Value(L"nom"))) return;
         if (TryInsert(*insert_)) ++imported_;

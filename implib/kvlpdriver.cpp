@@ -62,7 +62,7 @@ public:
         own_ = db_.StartTransaction();
         c_.m_importNumber = NextKVLPImportNumber(c_.m_database, own_);
         NewReporter("import_kvlp");
-        const std::wstring mode = KVLPImportModeText(c_);
+        const std::wstring mode = ImportModeText(c_);
         VLogStream(3) << mode;
         reporter_->ReportInfo(mode);
         StoreDefaultKmLength();
@@ -273,8 +273,8 @@ private:
         std::wstring summary;
         {
             std::lock_guard<std::mutex> lock(c_.m_summaryMutex);
-            c_.m_summary += L"\n\n" + ElapsedText(elapsed);
-            summary = c_.m_summary;
+            c_.m_importSummary += L"\n\n" + ElapsedText(elapsed);
+            summary = c_.m_importSummary;
         }
         prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
         VLogStream(3) << L"Импортировано:\n" << summary;
@@ -309,14 +309,4 @@ void KVLP_ImportPackage(VKVLPImportContext& context, VImportPrompt& prompt) {
 
 void KVLP_ImportPackage(VKVLPImportContext& context, VImportPrompt& prompt, const VKVLPKindTable& kinds) {
     VKVLPDriver(context, prompt, kinds).Run();
-}
-
-std::wstring KVLPImportModeText(const VKVLPImportContext& context) {
-    switch (context.m_importMode) {
-        case KVLP_MAIN_WAYS: return L"Частичный импорт (только главные)";
-        case KVLP_STATION_WAYS: return L"Частичный импорт (только станционные)";
-        case KVLP_ONE_WAY:
-            return L"Частичный импорт (" + context.m_chosenDirection + L" - " + context.m_chosenWay + L")";
-        default: return L"Полный импорт";
-    }
 }

@@ -25,6 +25,3 @@ constexpr int kKVLPStartAttempts = 120;
 void KVLP_ImportPackage(VKVLPImportContext& context, VImportPrompt& prompt);
 // The same with another table of kinds.
 void KVLP_ImportPackage(VKVLPImportContext& context, VImportPrompt& prompt, const VKVLPKindTable& kinds);
-
-// The first report line: what the direction-way choice imports.
-std::wstring KVLPImportModeText(const VKVLPImportContext& context);

@@ -1,6 +1,5 @@
 #include "implib/kvlpstationworker.h"
 
-#include <cmath>
 #include <deque>
 #include <map>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "implib/kvlppackagereader.h"
 #include "implib/kvlpsrvreporter.h"
 #include "implib/packagefile.h"
+#include "implib/stationbounds.h"
 #include "implib/wayresolution.h"
 
 namespace {
@@ -31,16 +31,6 @@ const VKVLPWorkerProfile kStationsProfile = {
     .entity = "stankm",
     .summary = L"границ станций: %d из %d",
 };
-
-bool Less(const VWayCoord& a, const VWayCoord& b) { return a.km < b.km || (a.km == b.km && a.m < b.m); }
-
-// The lowest and highest switch of a station on one way.
-struct Extent {
-    VWayCoord lowest;
-    VWayCoord highest;
-};
-// Station code to (direction code, way code) to the extent of its switches there.
-using VSwitchExtents = std::map<std::int32_t, std::map<std::pair<std::wstring, std::wstring>, Extent>>;
 
 class VStationsWorker : public VKVLPWorker {
 public:
@@ -108,23 +98,9 @@ private:
 
     void PrepareInserts() {
         station_ = &NewInsert("ADM_STATION");
-        station_->AddLongParam("adm_road_id", VIBStatement::Input);
-        station_->AddLongParam("adm_nod_id", VIBStatement::NullableInput);
-        station_->AddLongParam("enu_station_type_id", VIBStatement::Input);
-        station_->AddVarcharParam("code", VIBStatement::Input, 255);
-        station_->AddVarcharParam("name", VIBStatement::Input, 255);
-        station_->AddLongParam("id", VIBStatement::Output);
-        station_->Init();
-        station_->SetLong("adm_road_id", *ReadInteger<std::int32_t>(roadId_));
-        station_->SetLong("adm_nod_id", *ReadInteger<std::int32_t>(nodeId_));
-        station_->SetLong("enu_station_type_id", 1);
-
+        PrepareStationInsert(*station_, *ReadInteger<std::int32_t>(roadId_), *ReadInteger<std::int32_t>(nodeId_));
         section_ = &NewInsert("TPL_STATION_SECTION");
-        for (const char* column : {"enu_point_object_type_id", "adm_station_id", "tpl_station_section_period_id",
-                                   "start_km", "start_m", "end_km", "end_m", "axis_km", "axis_m"})
-            section_->AddLongParam(column, VIBStatement::Input);
-        section_->Init();
-        section_->SetLong("enu_point_object_type_id", 100);
+        PrepareSectionInsert(*section_, /*withRowIds=*/false);
     }
 
     // A value of the row that is not usable: logged and reported (E -7).
@@ -155,11 +131,7 @@ private:
                 Refuse(L"У стрелки ошибочный метр: " + Value(L"m"), direction_, way_);
                 continue;
             }
-            const VWayCoord at(*km, float(*m));
-            const auto [entry, added] = extents_[*station].try_emplace({direction_, way_}, Extent{at, at});
-            if (added) continue;
-            if (Less(at, entry->second.lowest)) entry->second.lowest = at;
-            if (Less(entry->second.highest, at)) entry->second.highest = at;
+            AddSwitch(extents_, *station, direction_, way_, VWayCoord(*km, float(*m)));
         } while (reader_->Next());
     }
 
@@ -219,7 +191,7 @@ private:
             section.axisKm = *axisKm;
             section.axisM = *axisM;
             if (!SameCoord(extent.lowest, extent.highest)) {
-                Bounds(section, extent.lowest, extent.highest);
+                SetBounds(section, extent.lowest, extent.highest);
                 InsertSection(section);
                 continue;
             }
@@ -237,10 +209,10 @@ private:
                 reporter_->ReportForWay('D', -15, *axisKm, *axisM, debug, direction_, way_, "", L"");
                 continue;
             }
-            if (Less(*mirrored, extent.lowest))
-                Bounds(section, *mirrored, extent.lowest);
+            if (CoordBefore(*mirrored, extent.lowest))
+                SetBounds(section, *mirrored, extent.lowest);
             else
-                Bounds(section, extent.lowest, *mirrored);
+                SetBounds(section, extent.lowest, *mirrored);
             // Written after the others, and counted then.
             deferred_.push_back(section);
             cells_.processed.fetch_sub(1);
@@ -280,14 +252,6 @@ private:
         return std::nullopt;
     }
 
-    // The ends of a section; metres rounded half away from zero.
-    static void Bounds(VImportStation& section, const VWayCoord& start, const VWayCoord& end) {
-        section.startKm = start.km;
-        section.startM = std::int32_t(std::lround(start.m));
-        section.endKm = end.km;
-        section.endM = std::int32_t(std::lround(end.m));
-    }
-
     // The switch mirrored across the axis on the row's way, today; none
     // after E -17 when the way is not in the context's map.
     std::optional<VWayCoord> Mirror(const VWayCoord& at, const VWayCoord& axis) {
@@ -305,14 +269,7 @@ private:
     void InsertSection(const VImportStation& section) {
         ++attempts_;
         VIBStatement& s = *section_;
-        s.SetLong("adm_station_id", section.stationId);
-        s.SetLong("tpl_station_section_period_id", section.periodId);
-        s.SetLong("start_km", section.startKm);
-        s.SetLong("start_m", section.startM);
-        s.SetLong("end_km", section.endKm);
-        s.SetLong("end_m", section.endM);
-        s.SetLong("axis_km", section.axisKm);
-        s.SetLong("axis_m", section.axisM);
+        SetSectionColumns(s, section);
         try {
             s.Exec();
             ++imported_;

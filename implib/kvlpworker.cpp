@@ -203,10 +203,10 @@ bool VKVLPWorker::PassesDirectionFilter() {
         reporter_->Report('W', -27, text, L"", L"", "", L"");
         return false;
     }
-    switch (context_.m_importMode) {
-        case KVLP_MAIN_WAYS: return type->second == 0;
-        case KVLP_STATION_WAYS: return type->second != 0 && type->second != -1;
-        case KVLP_ONE_WAY: return direction_ == context_.m_chosenDirection;
+    switch (context_.m_wayMode) {
+        case MAIN_WAYS: return type->second == 0;
+        case STATION_WAYS: return type->second != 0 && type->second != -1;
+        case ONE_WAY: return direction_ == context_.m_chosenDirection;
         default: return true;
     }
 }
@@ -302,7 +302,7 @@ void VKVLPWorker::Finish(std::int64_t imported, std::int64_t total) {
 
 void VKVLPWorker::AddSummaryLine(const std::wstring& text) {
     std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
-    context_.m_summary += L" • " + text + L"\n";
+    context_.m_importSummary += L" • " + text + L"\n";
 }
 
 void VKVLPWorker::Fail(const std::wstring& text, const std::wstring& description) {

@@ -33,7 +33,6 @@
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <boost/filesystem.hpp>
 #include <iostream>
@@ -84,8 +83,8 @@ bool IsKVLPPackage(const std::string& folder) {
 
 // "0,1,7": the kinds at those positions of the dialog's list; false for
 // anything else.
-bool ReadKinds(const std::string& list, std::array<bool, kKVLPDataKindCount>& kinds) {
-    kinds.fill(false);
+bool ReadKinds(const std::string& list, std::vector<bool>& kinds) {
+    std::fill(kinds.begin(), kinds.end(), false);
     size_t start = 0;
     for (;;) {
         const size_t comma = list.find(',', start);
@@ -181,8 +180,7 @@ int main(int argc, char** argv) {
             operands.push_back(arg);
     }
     if (passportCsv ? operands.size() < 2 : operands.size() != 2) return Usage();
-    std::array<bool, kKVLPDataKindCount> kvlpKinds;
-    kvlpKinds.fill(true);
+    std::vector<bool> kvlpKinds(kKVLPDataKindCount, true);
     if (!kinds.empty() && !ReadKinds(kinds, kvlpKinds)) return Usage();
     if (!log.empty()) GetLog().Open(StringToWString(log), 4);
 

@@ -43,7 +43,7 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_p
     auto* kmLabel = new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:");
     // A stored length the choice does not offer selects nothing; the context keeps it.
     m_defaultKmLengthChoice = MakeKmLengthChoice(this, m_context.m_defaultKmLength);
-    m_directionWayChoice = MakeWayChoice(this, m_context.m_directionWayChoices);
+    m_directionWayChoice = MakeWayChoice(this, m_context.m_wayChoices);
 
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
     lengthRow->Add(kmLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kImportDialogBorder);

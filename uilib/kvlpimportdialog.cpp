@@ -38,7 +38,7 @@ VImportFromBPDKVLP::VImportFromBPDKVLP(wxWindow* parent, std::shared_ptr<VIBData
 
     // A stored length the choice does not offer selects nothing; the context keeps it.
     m_defaultKmLengthChoice = MakeKmLengthChoice(this, m_context.m_defaultKmLength);
-    m_directionWayChoice = MakeWayChoice(this, m_context.m_packageWays);
+    m_directionWayChoice = MakeWayChoice(this, m_context.m_wayChoices);
     auto* kmLabel = new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:");
 
     auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);

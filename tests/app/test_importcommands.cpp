@@ -10,9 +10,11 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/mainframe.h"
 #include "app/server_database.h"
@@ -204,8 +206,9 @@ protected:
             dialogName_ = import->GetContext().m_packageName;
             for (const auto& entry : fs::directory_iterator(EkasuiFolder()))
                 folderSeen_.push_back(entry.path().filename().string());
-            import->GetContext().m_dataKinds.fill(false);
-            import->GetContext().m_dataKinds[0] = true;
+            std::vector<bool>& kinds = import->GetContext().m_dataKinds;
+            std::fill(kinds.begin(), kinds.end(), false);
+            kinds[0] = true;
             return answer;
         });
     }

@@ -184,7 +184,7 @@ TEST_F(AdmStructure, PartialImportsReuseTheUnitsAndReplaceTheBoundariesOfEachWay
     WriteFile("PODRGR", {Bound("ПЧУ", "11", "1", 5), Bound("ПЧУ", "11", "2", 6), Bound("ПЧУ", "11", "2", 7),
                          Bound("ПЧУ", "11", "1", 8, {{"UP_NOM", "2002"}}), Bound("ПЧУ", "11", "1", 9, {{"UP_NOM", "3003"}})});
     auto context = MakeContext();
-    context->m_wayMode = EKASUI_MAIN_WAYS;
+    context->m_wayMode = MAIN_WAYS;
     const size_t before = Report("adm").size();
     RunWorker(ImportAdm, *context);
     EXPECT_EQ(Value(L"select count(*) from ADM_PCHU"), L"1") << "the unit is found again, not doubled";
@@ -207,7 +207,7 @@ TEST_F(AdmStructure, PartialImportsReuseTheUnitsAndReplaceTheBoundariesOfEachWay
 
     WriteFile("PODRGR", {Bound("ПЧУ", "11", "2", 10), Bound("ПЧУ", "11", "1", 11)});
     context = MakeContext();
-    context->m_wayMode = EKASUI_ONE_WAY;
+    context->m_wayMode = ONE_WAY;
     context->m_chosenDirection = L"1001";
     context->m_chosenWay = L"2";
     RunWorker(ImportAdm, *context);

@@ -47,7 +47,7 @@ TEST(EKASUIDriverTexts, ModeElapsedAndStatisticsLines) {
         context.m_wayMode = mode;
         EXPECT_EQ(ImportModeText(context), text);
     }
-    context.m_wayMode = EKASUI_ONE_WAY;
+    context.m_wayMode = ONE_WAY;
     context.m_chosenDirection = L"1001";
     context.m_chosenWay = L"2";
     EXPECT_EQ(ImportModeText(context), L"Частичный импорт (1001 - 2)");
@@ -136,7 +136,7 @@ protected:
     std::unique_ptr<VEKASUIImportContext> Choose(std::initializer_list<size_t> kinds,
                                                  const std::wstring& name = L"bpd_17_2023.zip") {
         auto context = MakeContext(name);
-        context->m_dataKinds.fill(false);
+        std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
         for (size_t kind : kinds) context->m_dataKinds[kind] = true;
         return context;
     }
@@ -488,7 +488,7 @@ TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
     WriteUp("17");
     WriteWay();
     auto context = Choose({3, 26});
-    context->m_wayMode = EKASUI_MAIN_WAYS;
+    context->m_wayMode = MAIN_WAYS;
     context->m_defaultKmLength = L"";
     VEKASUIKindTable kinds = EKASUIKinds();
     kinds[3].steps[0].worker = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "baselib/exceptions.h"
@@ -7,6 +8,7 @@
 #include "common/dbsupport.h"
 #include "implib/ekasuiimportcontext.h"
 #include "passportsuite.h"
+#include "waychoicecases.h"
 #include "xmlfixture.h"
 
 using implibtest::PackageFolder;
@@ -72,7 +74,7 @@ TEST_F(ImportContext, DirectionWayPairsOfThePackageAndTheDatabase) {
     package_.Write("WAY.XML", Utf8Xml(kWayFile));
     const auto context = Make(db_);
     // Listed once each, by direction code and then way code as texts.
-    EXPECT_EQ(context->m_directionWayChoices,
+    EXPECT_EQ(context->m_wayChoices,
               (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"1"}, {L"2", L"10"}, {L"3", L"NULL"}}));
     EXPECT_EQ(context->m_directionKinds, (std::map<std::wstring, std::int16_t>{{L"1", 2}, {L"10", 0}, {L"2", 1}}));
     EXPECT_EQ(context->m_defaultKmLength, L"0");
@@ -84,13 +86,13 @@ TEST_F(ImportContext, DirectionWayPairsOfThePackageAndTheDatabase) {
     // Without Way.xml only the database's pairs.
     PackageFolder empty;
     const VEKASUIImportContext databaseOnly(db_, ui_, empty.WFolder(), L"x");
-    EXPECT_EQ(databaseOnly.m_directionWayChoices, (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"10"}}));
+    EXPECT_EQ(databaseOnly.m_wayChoices, (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"10"}}));
 }
 
 TEST_F(ImportContext, AnEmptyDatabaseWithoutOptions) {
     dbtest::LogCapture log;
     const auto context = Make(bare_);
-    EXPECT_TRUE(context->m_directionWayChoices.empty());
+    EXPECT_TRUE(context->m_wayChoices.empty());
     EXPECT_TRUE(context->m_directionKinds.empty());
     EXPECT_EQ(context->m_defaultKmLength, L"1000");
     EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"В настройках БД отсутствует длина километра по-умолчанию. "
@@ -105,7 +107,7 @@ TEST_F(ImportContext, DatabaseErrorsGoToTheSinkAndThePackageStays) {
     EXPECT_EQ(errors,
               (std::vector<std::wstring>{L"Нет соединения с базой данных.", L"Нет соединения с базой данных."}));
     EXPECT_EQ(context->m_defaultKmLength, L"1000");
-    EXPECT_EQ(context->m_directionWayChoices, (Pairs{{L"10", L"1"}, {L"2", L"1"}, {L"3", L"NULL"}}));
+    EXPECT_EQ(context->m_wayChoices, (Pairs{{L"10", L"1"}, {L"2", L"1"}, {L"3", L"NULL"}}));
 }
 
 TEST_F(ImportContext, StartValuesAndTheWayChoice) {
@@ -124,24 +126,15 @@ TEST_F(ImportContext, StartValuesAndTheWayChoice) {
     EXPECT_EQ(std::wstring(kEKASUIDataKinds[0]), L"Нестандартные километры");
     EXPECT_EQ(std::wstring(kEKASUIDataKinds[26]), L"Парки");
 
-    struct Case {
-        int item;
-        bool selected;
-        std::int32_t mode;
-        const wchar_t* direction;
-        const wchar_t* way;
-    } cases[] = {
-        {1, true, 1, L"", L""},      {2, true, 2, L"", L""},     {3, true, 3, L"1", L"5"},
-        {5, true, 3, L"2", L"10"},   {6, false, 3, L"2", L"10"}, {0, true, 0, L"2", L"10"},
+    implibtest::ExpectWayItems(*context, {
+        {1, true, 1, L"", L""},
+        {2, true, 2, L"", L""},
+        {3, true, 3, L"1", L"5"},
+        {5, true, 3, L"2", L"10"},
+        {6, false, 3, L"2", L"10"},
+        {0, true, 0, L"2", L"10"},
         {-1, false, 0, L"2", L"10"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
-        EXPECT_EQ(context->SelectWayItem(c.item), c.selected);
-        EXPECT_EQ(context->m_wayMode, c.mode);
-        EXPECT_EQ(context->m_chosenDirection, c.direction);
-        EXPECT_EQ(context->m_chosenWay, c.way);
-    }
-    context->m_dataKinds.fill(false);
+    });
+    std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
     EXPECT_FALSE(context->HasChosenDataKind());
 }

@@ -131,7 +131,7 @@ TEST_F(KVLPImportAdm, UnitsInTheirHierarchyAndTheirSections) {
         "I|-1|Импортировано ПДБ: 1 из 2 (границ 1 из 1)||||",
     };
     EXPECT_EQ(report, expected);
-    EXPECT_EQ(context_->m_summary,
+    EXPECT_EQ(context_->m_importSummary,
               L" • Элементов адм. структуры:\n     • ИЧ: 1 из 2 (границ 2 из 3)\n     • ПЧ: 1 из 3 (границ 1 из 1)\n"
               L"     • ПЧУ: 1 из 3 (границ 1 из 2)\n     • ПД: 1 из 3 (границ 1 из 2)\n"
               L"     • ПДБ: 1 из 2 (границ 1 из 1)\n");
@@ -167,7 +167,7 @@ TEST_F(KVLPImportAdm, AFullImportReplacesTheRoadsUnitsAPartialOneFindsThem) {
     Exec(L"delete from SRV_REPORT");
     WriteTable("PODRGR", {Section("ИЧ", "1", "1", "300"), Section("ИЧ", "1", "1", "400"),
                           Section("ПЧУ", "10", "2", "103")});
-    context_->m_importMode = KVLP_MAIN_WAYS;
+    context_->m_wayMode = MAIN_WAYS;
     RunKvlpWorker(KVLP_ImportAdm, *context_);
     EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION"), L"1");
     EXPECT_EQ(Sections(), (Table{{L"dist", L"1", L"1", L"300"},

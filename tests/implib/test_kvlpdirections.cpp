@@ -29,16 +29,16 @@ TEST_F(KVLPImportDirections, TypesInAnyCaseAndTheModes) {
         std::int32_t mode;
         Table rows;
     } cases[] = {
-        {KVLP_ALL_WAYS, {{L"1", L"0"}, {L"2", L"1"}, {L"3", L"2"}, {L"4", L"-1"}}},
-        {KVLP_MAIN_WAYS, {{L"1", L"0"}}},
-        {KVLP_STATION_WAYS, {{L"2", L"1"}, {L"3", L"2"}}},
-        {KVLP_ONE_WAY, {{L"3", L"2"}}},
+        {ALL_WAYS, {{L"1", L"0"}, {L"2", L"1"}, {L"3", L"2"}, {L"4", L"-1"}}},
+        {MAIN_WAYS, {{L"1", L"0"}}},
+        {STATION_WAYS, {{L"2", L"1"}, {L"3", L"2"}}},
+        {ONE_WAY, {{L"3", L"2"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         Exec(L"delete from ADM_DIRECTION");
         auto context = MakeKvlpContext();
-        context->m_importMode = c.mode;
+        context->m_wayMode = c.mode;
         context->m_chosenDirection = L"3";
         const auto cells = RunKvlpWorker(KVLP_ImportDir, *context);
         EXPECT_EQ(cells.processed, 4u) << "skipped rows are processed too";
@@ -56,16 +56,16 @@ TEST_F(KVLPImportDirections, WaysOfKnownDirectionsByTheirListedType) {
         std::int32_t mode;
         Table ways;
     } cases[] = {
-        {KVLP_ALL_WAYS, {{L"1 - 1"}, {L"2 - 1"}, {L"2 - 2"}, {L"3 - 1"}}},
-        {KVLP_MAIN_WAYS, {{L"1 - 1"}}},
-        {KVLP_STATION_WAYS, {{L"2 - 1"}, {L"2 - 2"}}},
-        {KVLP_ONE_WAY, {{L"2 - 1"}, {L"2 - 2"}}},
+        {ALL_WAYS, {{L"1 - 1"}, {L"2 - 1"}, {L"2 - 2"}, {L"3 - 1"}}},
+        {MAIN_WAYS, {{L"1 - 1"}}},
+        {STATION_WAYS, {{L"2 - 1"}, {L"2 - 2"}}},
+        {ONE_WAY, {{L"2 - 1"}, {L"2 - 2"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         Exec(L"delete from ADM_WAY where code <> '9'");
         Exec(L"delete from SRV_REPORT");
-        context->m_importMode = c.mode;
+        context->m_wayMode = c.mode;
         context->m_chosenDirection = L"2";
         context->m_chosenWay = L"1";
         RunKvlpWorker(KVLP_ImportWay, *context);
@@ -84,7 +84,7 @@ TEST_F(KVLPImportDirections, ClearingEmptiesTheTablesWhateverTheMode) {
     WriteTable("WAY", {Way("1", "1")});
     auto context = MakeKvlpContext();
     context->m_clearDirectionsAndWays = true;
-    context->m_importMode = KVLP_ONE_WAY;
+    context->m_wayMode = ONE_WAY;
     context->m_chosenDirection = L"1";
 
     // The directions are still in use by a way: the delete is refused and
@@ -97,9 +97,9 @@ TEST_F(KVLPImportDirections, ClearingEmptiesTheTablesWhateverTheMode) {
         "Направления не удалены: на них ссылаются данные таблицы ADM_WAY. Направления не загружены.";
     EXPECT_EQ(Report("up"), (std::vector<std::string>{"E|-32766|" + refusal + "||||",
                                                       "I|-1|Импортировано направлений: 0 из 2||||"}));
-    EXPECT_EQ(WStringToUTF8(context->m_summary), " • " + refusal + "\n • направлений: 0 из 2\n");
+    EXPECT_EQ(WStringToUTF8(context->m_importSummary), " • " + refusal + "\n • направлений: 0 из 2\n");
     EXPECT_FALSE(log.Lines(1).empty());
-    context->m_summary.clear();
+    context->m_importSummary.clear();
 
     RunKvlpWorker(KVLP_ImportWay, *context);
     EXPECT_EQ(Value(L"select count(*) from ADM_WAY"), L"0");
@@ -177,8 +177,8 @@ TEST_F(KVLPImportKm, ClearingOncePerWayAndTheTriggerBackOnAfterAFailure) {
     ASSERT_EQ(report.size(), 1u);
     EXPECT_NE(report[0].find("kilometres kept"), std::string::npos) << report[0];
     EXPECT_EQ(TriggerInactive(), L"0") << "the trigger is on again";
-    EXPECT_TRUE(context->m_summary.find(L"нестандартных километров: 2 из 2") != std::wstring::npos);
-    EXPECT_EQ(context->m_summary.find(L"из 1"), std::wstring::npos) << "the failed run adds no summary line";
+    EXPECT_TRUE(context->m_importSummary.find(L"нестандартных километров: 2 из 2") != std::wstring::npos);
+    EXPECT_EQ(context->m_importSummary.find(L"из 1"), std::wstring::npos) << "the failed run adds no summary line";
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void SummaryWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     cells.processed = 2;
     {
         std::lock_guard<std::mutex> lock(context.m_summaryMutex);
-        context.m_summary += L" • направлений: 2 из 2\n";
+        context.m_importSummary += L" • направлений: 2 из 2\n";
     }
     cells.MarkDone();
 }
@@ -140,7 +140,7 @@ protected:
     // A context with only these kinds chosen.
     std::unique_ptr<VKVLPImportContext> Choose(std::initializer_list<size_t> kinds) {
         auto context = MakeKvlpContext();
-        context->m_dataKinds.fill(false);
+        std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
         for (size_t kind : kinds) context->m_dataKinds[kind] = true;
         return context;
     }
@@ -189,7 +189,7 @@ TEST_F(KVLPImportDriver, AnImportFromStartToEnd) {
     Exec(L"insert into TPL_NST_KM(tpl_nst_km_period_id, km, start_m, end_m) select id, 5, 0, 1000 from "
          L"TPL_NST_KM_PERIOD");
     db_->ExecuteImmediate(*ui_, L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('2001', 'Клин', 1)");
-    context->m_importMode = KVLP_ONE_WAY;
+    context->m_wayMode = ONE_WAY;
     context->m_chosenDirection = L"1001";
     context->m_chosenWay = L"1";
     context->m_defaultKmLength = L"0";

@@ -15,6 +15,7 @@
 #include "implib/kvlpsectionworkers.h"
 #include "implib/kvlpsrvreporter.h"
 #include "kvlpfixture.h"
+#include "waychoicecases.h"
 
 namespace {
 
@@ -62,13 +63,13 @@ TEST(KVLPValues, DirectionTypesAndModeTexts) {
                                                              {1, L"Частичный импорт (только главные)"},
                                                              {2, L"Частичный импорт (только станционные)"}};
     for (const auto& [mode, text] : modes) {
-        context.m_importMode = mode;
-        EXPECT_EQ(KVLPImportModeText(context), text);
+        context.m_wayMode = mode;
+        EXPECT_EQ(ImportModeText(context), text);
     }
-    context.m_importMode = KVLP_ONE_WAY;
+    context.m_wayMode = ONE_WAY;
     context.m_chosenDirection = L"30320";
     context.m_chosenWay = L"1";
-    EXPECT_EQ(KVLPImportModeText(context), L"Частичный импорт (30320 - 1)");
+    EXPECT_EQ(ImportModeText(context), L"Частичный импорт (30320 - 1)");
 }
 
 class KVLPImportFrame : public implibtest::KvlpImportTest {
@@ -103,8 +104,38 @@ TEST_F(KVLPImportFrame, ATableInPartsIsOneTableWhateverTheCaseOfItsNames) {
     EXPECT_EQ(cells.processed, 3u);
     EXPECT_EQ(Rows(L"select code from ADM_DIRECTION order by code"), (Table{{L"1"}, {L"2"}, {L"3"}}));
     EXPECT_EQ(Report("up"), (std::vector<std::string>{"I|-1|Импортировано направлений: 3 из 3||||"}));
-    EXPECT_EQ(context->m_summary, L" • направлений: 3 из 3\n");
+    EXPECT_EQ(context->m_importSummary, L" • направлений: 3 из 3\n");
     EXPECT_EQ(Value(L"select distinct version_bd from SRV_REPORT"), L"2024.1");
+}
+
+TEST_F(KVLPImportFrame, TheWayChoiceOffersThePackageWays) {
+    // Every part's pairs once each, by direction code and then way code as
+    // texts; a row without a way code is left out.
+    WriteTable("WAY",
+               {{{"up_nom", "2"}, {"nom", "1"}},
+                {{"up_nom", "10"}, {"nom", "1"}},
+                {{"up_nom", "3"}},
+                {{"up_nom", "10"}, {"nom", "1"}},
+                {{"up_nom", "2"}, {"nom", "10"}}},
+               {.rows = {3, 2}});
+    Exec(L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = 0");
+    auto context = MakeKvlpContext();
+    EXPECT_EQ(context->m_wayChoices, (std::vector<std::pair<std::wstring, std::wstring>>{
+                                         {L"10", L"1"}, {L"2", L"1"}, {L"2", L"10"}}));
+    EXPECT_EQ(context->m_defaultKmLength, L"0");
+    EXPECT_EQ(context->m_dataKinds, std::vector<bool>(17, true));
+
+    implibtest::ExpectWayItems(*context, {
+        {4, true, ONE_WAY, L"2", L"1"},
+        {6, false, ONE_WAY, L"2", L"1"},
+        {1, true, MAIN_WAYS, L"2", L"1"},
+        {-1, false, MAIN_WAYS, L"2", L"1"},
+        {3, true, ONE_WAY, L"10", L"1"},
+    });
+    EXPECT_EQ(ImportModeText(*context), L"Частичный импорт (10 - 1)");
+    EXPECT_TRUE(context->HasChosenDataKind());
+    std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
+    EXPECT_FALSE(context->HasChosenDataKind());
 }
 
 TEST_F(KVLPImportFrame, AMissingPartEndsTheTableWhereItStops) {
@@ -171,7 +202,7 @@ TEST_F(KVLPImportFrame, StartChecksEndTheWorkerBeforeItStarts) {
             EXPECT_NE(std::find(errors.begin(), errors.end(), c.logged), errors.end());
         else
             EXPECT_TRUE(errors.empty()) << WStringToUTF8(errors.front());
-        EXPECT_TRUE(context->m_summary.empty());
+        EXPECT_TRUE(context->m_importSummary.empty());
     }
 }
 
@@ -212,7 +243,7 @@ TEST_F(KVLPImportFrame, TheDirectionFilterOfEachMode) {
         SCOPED_TRACE(c.mode);
         Exec(L"delete from APR_CROSSTIE");
         Exec(L"delete from SRV_REPORT");
-        context->m_importMode = c.mode;
+        context->m_wayMode = c.mode;
         context->m_chosenDirection = L"2001";
         context->m_chosenWay = L"7";
         RunKvlpWorker(KVLP_ImportCrossstie, *context);

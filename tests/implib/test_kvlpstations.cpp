@@ -99,7 +99,7 @@ TEST_F(KVLPImportStations, BoundsFromTheSwitchesOfEachWay) {
         "I|-1|Импортировано границ станций: 4 из 4||||",
     };
     EXPECT_EQ(report, expected);
-    EXPECT_EQ(context_->m_summary, L" • границ станций: 4 из 4\n");
+    EXPECT_EQ(context_->m_importSummary, L" • границ станций: 4 из 4\n");
 }
 
 TEST_F(KVLPImportStations, EarlyEnds) {

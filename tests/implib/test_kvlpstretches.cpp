@@ -166,11 +166,11 @@ TEST_F(KVLPImportStretches, NaklSplitsIntoBoltHolesAndWeldedRail) {
 
     // A package without welded rail: the worker starts, writes nothing and ends normally.
     WriteTable("NAKL", {Row(1, {{"type", "0"}})});
-    context_->m_summary.clear();
+    context_->m_importSummary.clear();
     cells = RunKvlpWorker(KVLP_ImportLongRails, *context_);
     EXPECT_TRUE(cells.started);
     EXPECT_EQ(cells.total, 0u);
-    EXPECT_EQ(context_->m_summary, L" • бесстыковых путей: 0 из 0\n");
+    EXPECT_EQ(context_->m_importSummary, L" • бесстыковых путей: 0 из 0\n");
 }
 
 }  // namespace

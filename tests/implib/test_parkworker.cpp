@@ -191,7 +191,7 @@ TEST_F(Parks, AnUpdateDeletesObjectsByIdentityUnlessTheRowIsOlder) {
 TEST_F(Parks, OneWayModeTakesTheStationOfTheChosenDirection) {
     WritePackage();
     auto context = MakeContext();
-    context->m_wayMode = EKASUI_ONE_WAY;
+    context->m_wayMode = ONE_WAY;
     context->m_chosenDirection = L"654321";
     context->m_chosenWay = L"1";
     RunWorker(ImportPark, *context);

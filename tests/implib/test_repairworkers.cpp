@@ -84,7 +84,7 @@ TEST_F(Repairs, OnlyAFullImportOfChosenWaysReplacesTheirRepairs) {
     EXPECT_EQ(Report("rem").size(), 3u);
 
     auto context = MakeContext();
-    context->m_wayMode = EKASUI_ONE_WAY;
+    context->m_wayMode = ONE_WAY;
     context->m_chosenDirection = L"1001";
     context->m_chosenWay = L"1";
     RunWorker(ImportRepairs, *context);

@@ -145,14 +145,14 @@ TEST_F(Curves, AFullImportReplacesOnlyTheCurvesOfTheRoadOrOfTheWaysItReaches) {
     WriteFile("CURVES", {Curve("1", "A-1"), Curve("2", "A-1")});
 
     auto context = MakeContext();
-    context->m_wayMode = EKASUI_MAIN_WAYS;
+    context->m_wayMode = MAIN_WAYS;
     context->m_directionKinds[L"1001"] = 0;
     RunWorker(ImportCurves, *context);
     EXPECT_EQ(StoredCurves(), (Table{{L"C1"}, {L"C2"}, {L"OLD-2"}, {L"OTHER-ROAD"}}))
         << "main ways: the way's old curves go once, before its first curve";
 
     context = MakeContext();
-    context->m_wayMode = EKASUI_ONE_WAY;
+    context->m_wayMode = ONE_WAY;
     context->m_chosenDirection = L"1001";
     context->m_chosenWay = L"2";
     WriteFile("CURVES", {Curve("3", "a-2"), Curve("4", "A-1")});
@@ -175,7 +175,7 @@ TEST_F(Curves, TheChosenWayIsMatchedInAnyLetterCaseAndAnUpdateDeletesByCurve) {
     AddCurve(code, L"C1");
     AddCurve(code, L"C2");
     auto context = MakeContext();
-    context->m_wayMode = EKASUI_ONE_WAY;
+    context->m_wayMode = ONE_WAY;
     context->m_chosenDirection = L"1001";
     context->m_chosenWay = L"1";
     WriteFile("CURVES", {Curve("1", "Ab-1", {{"ISDELETE", "1"}, {"HRONODATE", "2024-03-01"}}),

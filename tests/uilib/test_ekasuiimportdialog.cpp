@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
@@ -174,7 +175,7 @@ TEST_F(EKASUIImportDialog, InvertingTheKindsAndImportsWithoutAKind) {
         Click(dialog.get(), ID_EKASUI_IMPORT_UPDATE);
     });
     EXPECT_EQ(chosen, 5000);
-    std::array<bool, 27> only{};
+    std::vector<bool> only(27);
     only[0] = only[26] = true;
     EXPECT_EQ(dialog->GetContext().m_dataKinds, only);
     EXPECT_TRUE(dialog->GetContext().m_updateMode);

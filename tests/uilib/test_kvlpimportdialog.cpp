@@ -7,10 +7,12 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
@@ -146,7 +148,7 @@ TEST_F(KVLPImportDialog, TheChoicesReachTheContext) {
         });
         EXPECT_EQ(result, 5000);
         const VKVLPImportContext& context = dialog->GetContext();
-        EXPECT_EQ(context.m_importMode, c.mode);
+        EXPECT_EQ(context.m_wayMode, c.mode);
         EXPECT_EQ(context.m_chosenDirection, c.direction);
         EXPECT_EQ(context.m_chosenWay, c.way);
         EXPECT_FALSE(context.m_clearDirectionsAndWays);
@@ -187,7 +189,7 @@ TEST_F(KVLPImportDialog, TheChoicesReachTheContext) {
         Click(dialog.get(), ID_KVLP_IMPORT);
     });
     EXPECT_EQ(chosen, 5000);
-    std::array<bool, 17> only{};
+    std::vector<bool> only(17);
     only[0] = only[16] = true;
     const VKVLPImportContext& context = dialog->GetContext();
     EXPECT_EQ(context.m_dataKinds, only);
@@ -206,14 +208,14 @@ void StandingWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     cells.MarkStarted();
     for (int i = 0; i < 30000 && !g_shotTaken; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
-    context.m_summary += L" • скоростей: 1000 из 2500\n";
+    context.m_importSummary += L" • скоростей: 1000 из 2500\n";
     cells.MarkDone();
 }
 
 TEST_F(KVLPImportDialog, AnImportUnderTheProgressWindow) {
     auto dialog = Make();
     VKVLPImportContext& context = dialog->GetContext();
-    context.m_dataKinds.fill(false);
+    std::fill(context.m_dataKinds.begin(), context.m_dataKinds.end(), false);
     context.m_dataKinds[7] = true;
     VKVLPKindTable kinds = KVLPKinds();
     kinds[7].worker = StandingWorker;

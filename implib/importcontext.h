@@ -1,0 +1,76 @@
+#pragma once
+// What the EKASUI and the KVL-P package imports share in their contexts: the
+// database, the package folder, the data kinds and the way the user chose,
+// the default kilometre length, and the fields their drivers and workers
+// fill alike. Each import's context adds its own on top.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "dblib/database.h"
+
+// Import modes (the way choice).
+enum VWayMode : std::int32_t {
+    ALL_WAYS = 0,
+    MAIN_WAYS = 1,
+    STATION_WAYS = 2,
+    ONE_WAY = 3,
+};
+
+class VImportContext {
+public:
+    // Receives each database error of the constructor; the default writes its
+    // full text to the log at error level.
+    using ErrorSink = std::function<void(const VException&)>;
+    static void LogError(const VException& error);
+
+    VImportContext(const VImportContext&) = delete;
+    VImportContext& operator=(const VImportContext&) = delete;
+
+    // The import mode of an item of the way choice: items 0, 1 and 2 are the
+    // modes 0, 1 and 2; item n from 3 on is mode 3 with the pair n - 3 of
+    // m_wayChoices as the chosen direction and way. False, and nothing
+    // changed, for an item outside the choice.
+    bool SelectWayItem(int item);
+    bool HasChosenDataKind() const;
+
+    std::shared_ptr<VIBDatabase> m_database;
+    std::shared_ptr<VIBTransaction> m_uiTransaction;
+    std::wstring m_packageFolder;
+    // The chosen data kinds, one per kind of the import (all at first), and
+    // the default kilometre length (the text of the dialog's choice).
+    std::vector<bool> m_dataKinds;
+    std::wstring m_defaultKmLength;
+    // The direction-way pairs that the way choice offers after its three modes.
+    std::vector<std::pair<std::wstring, std::wstring>> m_wayChoices;
+    std::int32_t m_wayMode = ALL_WAYS;
+    std::wstring m_chosenDirection;
+    std::wstring m_chosenWay;
+    // A worker commits retaining after more inserts than this since its last commit.
+    std::uint16_t m_commitInterval = 10000;
+    std::int32_t m_importNumber = 0;
+    // Filled by the driver: direction code to the direction's name.
+    std::map<std::wstring, std::wstring> m_directionNames;
+    // The workers' summary lines, under their mutex; the driver reads them
+    // once the last worker ended.
+    std::mutex m_summaryMutex;
+    std::wstring m_importSummary;
+
+protected:
+    // Reads the default kilometre length in a transaction of its own ("1000"
+    // when SRV_OPTIONS has no row or the reading fails); a database error
+    // goes to `onError`.
+    VImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
+                   const std::wstring& packageFolder, std::size_t dataKindCount, const ErrorSink& onError);
+    ~VImportContext() = default;
+};
+
+// The first report line: what the way choice imports.
+std::wstring ImportModeText(const VImportContext& context);
