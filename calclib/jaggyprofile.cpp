@@ -232,24 +232,24 @@ void SearchJaggyProfileOversteps(VOverstepResultList& list, VDataSet& data) {
     const VSpeedLookup speed(aprinfo);
     const JAGGY_OTVOD_BASE rampBases;
     double start = coords.At(0);
-    std::optional<double> lowest, highest, steepest;
-    double lowestAt = 0, highestAt = 0;
+    std::optional<double> lowest, highest;
+    double lowestAt = 0, highestAt = 0, steepest = 0;
     const auto signOf = [](double v) { return v >= 0 ? 1 : -1; };
     int previousSign = signOf(jaggy.At(0));
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i), v = jaggy.At(i);
+        const double slope = std::fabs(jaggy.GetWindowSlope(i, rampBases.GetBase(speed.Highest(x)), coords));
+        // A half-wave starts where no lowest value is held yet.
+        steepest = lowest ? std::max(steepest, slope) : slope;
         if (!lowest || v < *lowest) lowest = v, lowestAt = x;
         if (!highest || v > *highest) highest = v, highestAt = x;
-        const double slope = std::fabs(jaggy.GetWindowSlope(i, rampBases.GetBase(speed.Highest(x)), coords));
-        steepest = steepest ? std::max(*steepest, slope) : slope;
         const int sign = signOf(v);
         if (sign != previousSign) {
             const bool low = std::fabs(*lowest) > std::fabs(*highest);
             AddJaggyProfileOversteps(list, start, x, low ? lowestAt : highestAt, low ? *lowest : *highest,
-                                     *steepest, aprinfo);
+                                     steepest, aprinfo);
             lowest.reset();
             highest.reset();
-            steepest.reset();
             start = x;
         }
         previousSign = sign;
