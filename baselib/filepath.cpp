@@ -3,7 +3,11 @@
 #include <boost/filesystem.hpp>
 #include <ctime>
 #include <optional>
+// GCC 12 with the sanitizers warns falsely inside <regex> about std::function moves.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include "baselib/platform.h"
 #include "baselib/text.h"

@@ -232,24 +232,25 @@ void SearchJaggyProfileOversteps(VOverstepResultList& list, VDataSet& data) {
     const VSpeedLookup speed(aprinfo);
     const JAGGY_OTVOD_BASE rampBases;
     double start = coords.At(0);
-    std::optional<double> lowest, highest, steepest;
-    double lowestAt = 0, highestAt = 0;
+    // The extremes and the steepest slope of the half-wave since start; fresh
+    // while it has no sample yet.
+    bool fresh = true;
+    double lowest = 0, highest = 0, lowestAt = 0, highestAt = 0, steepest = 0;
     const auto signOf = [](double v) { return v >= 0 ? 1 : -1; };
     int previousSign = signOf(jaggy.At(0));
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i), v = jaggy.At(i);
-        if (!lowest || v < *lowest) lowest = v, lowestAt = x;
-        if (!highest || v > *highest) highest = v, highestAt = x;
+        if (fresh || v < lowest) lowest = v, lowestAt = x;
+        if (fresh || v > highest) highest = v, highestAt = x;
         const double slope = std::fabs(jaggy.GetWindowSlope(i, rampBases.GetBase(speed.Highest(x)), coords));
-        steepest = steepest ? std::max(*steepest, slope) : slope;
+        steepest = fresh ? slope : std::max(steepest, slope);
+        fresh = false;
         const int sign = signOf(v);
         if (sign != previousSign) {
-            const bool low = std::fabs(*lowest) > std::fabs(*highest);
-            AddJaggyProfileOversteps(list, start, x, low ? lowestAt : highestAt, low ? *lowest : *highest,
-                                     *steepest, aprinfo);
-            lowest.reset();
-            highest.reset();
-            steepest.reset();
+            const bool low = std::fabs(lowest) > std::fabs(highest);
+            AddJaggyProfileOversteps(list, start, x, low ? lowestAt : highestAt, low ? lowest : highest, steepest,
+                                     aprinfo);
+            fresh = true;
             start = x;
         }
         previousSign = sign;

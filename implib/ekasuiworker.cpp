@@ -454,6 +454,7 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
         }
         bool converted = true;
         switch (field.type) {
+            case VFieldType::Fixed: break;  // set above
             case VFieldType::Text: insert.SetVarchar(field.column, WStringToDbText(text)); break;
             case VFieldType::Decimal: {
                 const std::optional<double> value = ReadDecimal(ReplaceFirstComma(text));

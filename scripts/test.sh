@@ -3,6 +3,7 @@
 #   --sanitize  the same run, built with the sanitizers in a folder of its own
 #   --quick     only the tests that need neither Firebird nor a display
 #               (CTest label "quick"), run without a display
+# TRELVIK_WERROR=ON in the environment builds with warnings as errors (CI).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mode="${1:-}"
@@ -14,10 +15,10 @@ started=$SECONDS
 "$top/scripts/setup.sh"
 build="${TRELVIK_BUILD_DIR:-$top/build}"
 jobs="$(nproc)"
-configure=()
+configure=(-DTRELVIK_WERROR="${TRELVIK_WERROR:-OFF}")
 if [ "$mode" = "--sanitize" ]; then
   build="$build-sanitize"
-  configure=(-DTRELVIK_SANITIZE=ON)
+  configure+=(-DTRELVIK_SANITIZE=ON)
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
   export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 fi

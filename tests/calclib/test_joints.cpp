@@ -359,7 +359,7 @@ TEST(JointRecords, DamagedBlocksReadNothingPastTheirData) {
         VJointAssessmentList list;
         EXPECT_EQ(list.Load(file), c.loads) << c.what;
         EXPECT_EQ(list.GetRecords().size(), c.kept) << c.what;
-        if (!c.loads) EXPECT_EQ(list.GetErrorText(), L"Ошибка чтения записи комплексной оценки стыка") << c.what;
+        if (!c.loads) { EXPECT_EQ(list.GetErrorText(), L"Ошибка чтения записи комплексной оценки стыка") << c.what; }
         file.Close();
     }
     const struct {

@@ -205,8 +205,8 @@ TEST(OverstepTexts, NumbersAsTheClassicStreamFormatWrites) {
         ASSERT_EQ(o.FormatKm(), StreamForm(L"%1%", o.GetWayCoord().km)) << k;
         ASSERT_EQ(o.FormatPenalty(), o.penalty == 0 ? L"" : StreamForm(L"%1%", o.penalty)) << k;
         ASSERT_EQ(o.FormatLocationIndex(), StreamForm(L"%1%", o.locationIndex)) << k;
-        if (v != 0) ASSERT_EQ(o.FormatBPDLevel(), StreamForm(L"%1%", v)) << k;
-        if (v >= 1 && v < 50000) ASSERT_EQ(o.FormatBPDRadius(), StreamForm(L"%1%", v)) << k;
+        if (v != 0) { ASSERT_EQ(o.FormatBPDLevel(), StreamForm(L"%1%", v)) << k; }
+        if (v >= 1 && v < 50000) { ASSERT_EQ(o.FormatBPDRadius(), StreamForm(L"%1%", v)) << k; }
     }
 }
 

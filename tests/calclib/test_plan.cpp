@@ -289,12 +289,13 @@ TEST_F(PlanCalc, ConvergenceOfAPassEqualsTheLiteralOne) {
             const double expected = literal(i);
             ASSERT_EQ(std::bit_cast<std::uint64_t>(convergence.At(i)), std::bit_cast<std::uint64_t>(expected)) << i;
             ASSERT_EQ(std::bit_cast<std::uint64_t>(GetMeridianConvergence(data, i)), std::bit_cast<std::uint64_t>(expected));
-            if (first <= i && i <= last)
+            if (first <= i && i <= last) {
                 ASSERT_EQ(course.At(i), static_cast<float>(kurs.At(i) + expected * 3.14159265358979323846 / 180)) << i;
+            }
             nonZero += expected != 0;
         }
         EXPECT_EQ(nonZero > 0, on && (c.gps || c.plain));
         // Past the samples, as the lookup of a sample does.
-        if (on && c.gps) EXPECT_THROW(convergence.At(file.ride.x.size()), std::exception);
+        if (on && c.gps) { EXPECT_THROW(convergence.At(file.ride.x.size()), std::exception); }
     }
 }
