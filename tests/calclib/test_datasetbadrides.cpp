@@ -76,7 +76,9 @@ void ExpectEveryCodeAnswers(VDataSet& data) {
         EXPECT_NO_THROW(loaded = data.Load(code)) << code;
         if (!loaded && FindCodeRow(code) && FindCodeRow(code)->IsServed()) {
             const bool aliasOrEveryTime = !FindCodeRow(code)->entersLoadedSet;
-            if (!aliasOrEveryTime) EXPECT_FALSE(data.GetErrorText().empty()) << code;
+            if (!aliasOrEveryTime) {
+                EXPECT_FALSE(data.GetErrorText().empty()) << code;
+            }
         }
     }
 }

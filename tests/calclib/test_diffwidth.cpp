@@ -213,9 +213,10 @@ TEST(GaugeDifference, ZshpEqualsTheLiteralWindowMeans) {
         for (std::size_t i = 0; i < n; ++i) {
             // Two NaNs count as equal: which NaN's sign and payload a sum of
             // two of them keeps is the compiler's choice of operand order.
-            if (!(std::isnan(zshp.At(i)) && std::isnan(expected[i])))
+            if (!(std::isnan(zshp.At(i)) && std::isnan(expected[i]))) {
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(zshp.At(i)), std::bit_cast<std::uint32_t>(expected[i]))
                     << i << ": " << zshp.At(i) << " " << expected[i];
+            }
             ASSERT_EQ(zshp.IsCorrupt(i), corrupt[i]) << i;
             flagged += corrupt[i];
         }

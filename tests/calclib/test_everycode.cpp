@@ -188,9 +188,13 @@ TEST(EveryComputedCode, LoadsOnAGeneratedRide) {
         ExpectOutcome(Request(data, code), outcome);
         alone[code] = Fingerprint(data, code);
         // What the code must have first is loaded.
-        if (outcome.loaded)
-            for (std::int32_t must : FindCodeRow(code)->must)
-                if (FindCodeRow(must)->entersLoadedSet) EXPECT_TRUE(data.IsLoaded(must)) << must;
+        if (outcome.loaded) {
+            for (std::int32_t must : FindCodeRow(code)->must) {
+                if (FindCodeRow(must)->entersLoadedSet) {
+                    EXPECT_TRUE(data.IsLoaded(must)) << must;
+                }
+            }
+        }
     }
     std::vector<std::int32_t> order;
     for (const auto& entry : expected) order.push_back(entry.first);

@@ -249,7 +249,9 @@ TEST_F(DbChart, TextsAlongTheBottomStayOnThePageBelowTheValueLabels) {
         EXPECT_GT(runs[1].first, runs[0].second + 1) << "the text starts below the value label";
         EXPECT_NEAR(runs[0].second - runs[0].first + 1, TextWidth(L"0"), 1) << "the value label is whole";
         const int length = runs.back().second - runs[1].first + 1;
-        if (c.whole) EXPECT_NEAR(length, TextWidth(c.label), 2);
+        if (c.whole) {
+            EXPECT_NEAR(length, TextWidth(c.label), 2);
+        }
     }
 }
 

@@ -57,7 +57,7 @@ TEST_F(InsertRowStatements, RowsOfOneTextShareAStatementAndLongerValuesFitToo) {
 TEST_F(InsertRowStatements, EachRowFailsOnItsOwnWithTheServersText) {
     VInsertRow first = Switch(L"1", L"1");
     statements_->Exec(first);
-    for (const std::wstring& km : {L"1", L"x"}) {
+    for (const wchar_t* km : {L"1", L"x"}) {
         VInsertRow row = Switch(L"2", km);
         try {
             statements_->Exec(row);

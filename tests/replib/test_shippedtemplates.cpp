@@ -273,8 +273,9 @@ void ChooseParameters(VXMLReportBuilder& builder, const std::shared_ptr<VIBDatab
         const auto pick = kChoices.find(name);
         ASSERT_NE(pick, kChoices.end()) << "a parameter the test has no value for: " << WStringToUTF8(name);
         const std::vector<std::wstring> choices = builder.GetParameterChoices(i, database);
-        if (!choices.empty())
+        if (!choices.empty()) {
             EXPECT_NE(std::find(choices.begin(), choices.end(), pick->second), choices.end()) << WStringToUTF8(name);
+        }
         builder.SetParameterValueAt(i, pick->second);
     }
 }

@@ -160,7 +160,9 @@ TEST_F(BackupAndCheck, TheFileDialogProposesTheNamedFileWhichEnterWritesEvenWher
     EXPECT_EQ(db_->Value("select count(*) from srv_backup"), L"2");
 
     const VServerReadableFile readable(written);
-    if (ServerCanWriteFolder(closed.Path()) != VServerWrite::Unknown) EXPECT_TRUE(readable.IsCopy());
+    if (ServerCanWriteFolder(closed.Path()) != VServerWrite::Unknown) {
+        EXPECT_TRUE(readable.IsCopy());
+    }
     const std::string restored = db_->Folder().File("восстановленная.fdb");
     VIBService service;
     service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);

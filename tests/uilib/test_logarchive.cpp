@@ -113,7 +113,9 @@ TEST(LogArchive, HoldsTheLogFilesOfThePeriodAndEveryConfigFile) {
         EXPECT_FALSE(names.count("config/archive-nodot-config"));
         EXPECT_FALSE(names.count("log/archive-nodot"));
         for (const auto& entry : entries) {
-            if (entry.name == "log/archive-hour.log") EXPECT_EQ(entry.content, "содержимое archive-hour.log");
+            if (entry.name == "log/archive-hour.log") {
+                EXPECT_EQ(entry.content, "содержимое archive-hour.log");
+            }
         }
     }
 }
