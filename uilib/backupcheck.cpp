@@ -85,9 +85,6 @@ bool ShowServerWriteRefusal(const std::wstring& filePath) {
 }
 
 bool BackupDatabaseInteractive(wxWindow* parent, VIBDatabase& database, const std::wstring& folder) {
-    if (!IsLocalServerText(database.GetServer())) {
-        throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование удаленных баз данных не поддерживается."));
-    }
     const std::wstring name = MakeBackupFileName(database.GetDatabasePath(), database.GetDatabaseVersion(), VTime::Now());
     wxFileDialog dialog(parent, wxS("Резервное копирование"), wxString(folder), wxString(name),
                         wxString(BACKUP_FILES_WILDCARD), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

@@ -47,11 +47,9 @@ bool ShowServerWriteRefusal(const std::wstring& filePath);
 // Asks for the backup file (the default name in the folder) and backs the
 // connection's database up into it, then records the backup. The server
 // sends the backup and this process writes the file, so any folder the user
-// may write will do. True when the file was written (the recording may have
-// failed, which is shown); false when the user cancelled or the backup
-// failed (shown). A remote server
-// throws std::runtime_error "Резервное копирование удаленных баз данных не
-// поддерживается." before any dialog.
+// may write will do, and a remote server's backup lands on this machine.
+// True when the file was written (the recording may have failed, which is
+// shown); false when the user cancelled or the backup failed (shown).
 bool BackupDatabaseInteractive(wxWindow* parent, VIBDatabase& database, const std::wstring& folder);
 // The same after the file has been chosen: the backup and its recording.
 bool BackupDatabaseToFile(VIBDatabase& database, const std::wstring& backupPath);

@@ -22,6 +22,8 @@
 #include <wx/image.h>
 #include <wx/display.h>
 #include <wx/utils.h>
+#include <wx/uiaction.h>
+#include <wx/button.h>
 
 #include <boost/filesystem.hpp>
 #include <functional>
@@ -56,6 +58,7 @@
 #include "uilib/dbgrid.h"
 #include "uilib/dbgrideditrow.h"
 #include "uilib/grid_test_support.h"
+#include "uilib/gridfinddialog.h"
 #include "uilib/ids.h"
 #include "uilib/logviewer.h"
 #include "uilib/openbasedialog.h"
@@ -426,6 +429,80 @@ TEST_F(MainWindow, StartsConnectedWithTheTopGridsFilledAndARoadFillsItsChildren)
     frame->Disconnect();
     roads->Reload();
     EXPECT_TRUE(RowTexts(*frame->GetGrid(ID_NOD_GRID)).empty());
+    frame->Close(true);
+}
+
+// Real input through the X server (its test extension): the pointer, the
+// keys and the menu a user works with, each only once the toolkit shows it.
+class RealInput {
+public:
+    // Pumps the toolkit until the condition holds, at most for the seconds given.
+    static bool Until(const std::function<bool()>& condition, int seconds = 10) {
+        for (int i = 0; i < seconds * 50; ++i) {
+            if (condition()) return true;
+            ui_testing::PumpEvents(1);
+            wxMilliSleep(15);
+        }
+        return condition();
+    }
+    // Moves the pointer over the middle of a grid cell and clicks the button.
+    void ClickCell(wxGrid& grid, int row, int col, int button = wxMOUSE_BTN_LEFT) {
+        const wxRect cell = grid.CellToRect(row, col);
+        const wxPoint middle = grid.CalcScrolledPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
+        ClickAt(grid.GetGridWindow()->ClientToScreen(middle), button);
+    }
+    void ClickWindow(wxWindow& window) {
+        ClickAt(window.ClientToScreen(wxPoint(window.GetClientSize().x / 2, window.GetClientSize().y / 2)));
+    }
+    void Key(int key, int modifiers = wxMOD_NONE) {
+        simulator_.Char(key, modifiers);
+        ui_testing::PumpEvents(5);
+    }
+
+private:
+    void ClickAt(const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
+        simulator_.MouseMove(point);
+        ui_testing::PumpEvents(5);
+        simulator_.MouseClick(button);
+        ui_testing::PumpEvents(5);
+    }
+    wxUIActionSimulator simulator_;
+};
+
+// Ctrl+F pressed over the roads grid of the running window opens the find
+// window; the text typed into it and its "Найти", clicked, move the grid's
+// cursor to the match.
+TEST_F(MainWindow, FindThroughTheKeyAndTheButtonMovesTheCursor) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    frame->SetSize(820, 0, 1100, 1000);
+    frame->Raise();
+    ui_testing::PumpEvents(30);
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    ASSERT_EQ(RowTexts(*roads), (Lines{"01|Северная", "02|Южная"}));
+    RealInput input;
+    input.ClickCell(*roads, 0, 0);
+    ASSERT_TRUE(RealInput::Until([&] { return roads->GetGridWindow()->HasFocus(); })) << "the click gives the grid the keys";
+
+    input.Key('F', wxMOD_CONTROL);
+    ASSERT_TRUE(RealInput::Until([&] { return roads->GetFindWindow() && roads->GetFindWindow()->IsShown(); }))
+        << "Ctrl+F opens the find window";
+    VGridFindDialog* window = roads->GetFindWindow();
+    ASSERT_TRUE(RealInput::Until([&] { return window->GetFindText()->HasFocus(); }));
+    // Without a window manager nobody hands the new window the keys: the
+    // test does what one would.
+    window->Raise();
+    input.ClickWindow(*window->GetFindText());
+    for (const char letter : std::string("02")) input.Key(letter);
+    ASSERT_TRUE(RealInput::Until([&] { return window->GetFindText()->GetValue() == wxS("02"); }))
+        << window->GetFindText()->GetValue();
+    input.ClickWindow(*window->FindWindow(wxID_FIND));
+    EXPECT_TRUE(RealInput::Until([&] { return roads->GetGridCursorRow() == 1; })) << "\"Найти\" moves the cursor";
+    EXPECT_TRUE(ModalAnswers().TakeSeen().empty()) << "the text is found";
+    // The cursor row comes last: the next request goes round to the same row.
+    input.ClickWindow(*window->FindWindow(wxID_FIND));
+    ui_testing::PumpEvents(20);
+    EXPECT_EQ(roads->GetGridCursorRow(), 1);
+
     frame->Close(true);
 }
 

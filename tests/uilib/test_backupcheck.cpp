@@ -13,6 +13,8 @@
 #include "baselib/vtime.h"
 #include "common/test_support.h"
 #include "dblib/backup.h"
+#include "dblib/database.h"
+#include "dblib/service.h"
 #include "uilib/backupcheck.h"
 #include "uilib/server_passport.h"
 #include "uilib/serverfolder.h"
@@ -171,23 +173,40 @@ TEST_F(BackupAndCheck, TheFileDialogProposesTheNamedFileWhichEnterWritesEvenWher
     EXPECT_TRUE(fs::exists(restored));
 }
 
-TEST_F(BackupAndCheck, RemoteServersAreRefusedBeforeAnyDialog) {
-    for (const char* server : {"srv01", "10.1.2.3"}) {
-        VIBDatabase remote(server, "/srv/road.fdb", "ZEMT7", "KULMA");
-        try {
-            BackupDatabaseInteractive(nullptr, remote, L"/tmp");
-            ADD_FAILURE() << "backup of " << server;
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Резервное копирование удаленных баз данных не поддерживается. [", 0), 0u);
-        }
-        try {
-            RunCheckInteractive(remote, true);
-            ADD_FAILURE() << "check of " << server;
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Проверка удаленных баз данных не поддерживается. [", 0), 0u);
-        }
+// The server addressed as a remote one ("127.1" is this machine's
+// 127.0.0.1, but no name the program reads as local): its backup arrives
+// through the service manager and lands in the user's own folder, recorded
+// in the database; the check, which needs the server's own file access, is
+// refused before anything is asked.
+TEST_F(BackupAndCheck, ARemoteServersBackupLandsHereAndItsCheckIsRefused) {
+    const char* const remoteName = "127.1";
+    ASSERT_FALSE(IsLocalServerText(remoteName));
+    VIBDatabase remote(remoteName, db_->Db().GetDatabasePath().c_str(), ProgramUser, ProgramPassword);
+    try {
+        RunCheckInteractive(remote, true);
+        ADD_FAILURE() << "check of a remote server";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Проверка удаленных баз данных не поддерживается. [", 0), 0u);
     }
     EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
+
+    remote.Connect(true);
+    testing_support::TempFolder home("trelvik-remote-home");
+    chmod(home.Path().c_str(), 0700);
+    std::wstring chosen;
+    ModalAnswers().Answer([&](wxDialog* dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (!files) return int(wxID_CANCEL);
+        chosen = ui_testing::ChooseFilePath(*files, files->GetDirectory() + wxS("/") + files->GetFilename())
+                     .ToStdWstring();
+        return int(wxID_OK);
+    });
+    EXPECT_TRUE(BackupDatabaseInteractive(nullptr, remote, StringToWString(home.Path())));
+    remote.Disconnect();
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "no error box";
+    ASSERT_EQ(chosen.rfind(StringToWString(home.Path()) + L"/участок[1400_", 0), 0u) << WStringToUTF8(chosen);
+    EXPECT_EQ(GetBackupVersionClass(WStringToString(chosen).c_str()), SV_30);
+    EXPECT_EQ(db_->Value("select FILENAME from srv_backup"), chosen);
 }
 
 TEST_F(BackupAndCheck, AHealthyDatabaseChecksWithoutErrorsAndAFailedCheckSaysItDidNotRun) {
