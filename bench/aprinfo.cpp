@@ -13,7 +13,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "calclib/aprinfo.h"
+#include "calclib/aprinfo/aprinfo.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "calclib/aprinfo.h"
+#include "calclib/aprinfo/aprinfo.h"
 #include "z7flib/datablock.h"
 #include "z7flib/tagstore.h"
 

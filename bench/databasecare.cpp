@@ -30,7 +30,7 @@
 #include "dblib/transaction.h"
 #include "dblib/validation.h"
 #include "timing.h"
-#include "uilib/progresswindow.h"
+#include "uilib/dialogs/progresswindow.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
 #include "dblib/statement.h"
-#include "implib/ekasuidriver.h"
-#include "implib/ekasuiimportcontext.h"
-#include "implib/pointimport.h"
-#include "implib/sectiontypeimport.h"
+#include "implib/ekasui/ekasuidriver.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/pointimport.h"
+#include "implib/common/sectiontypeimport.h"
 #include "importbench.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "dblib/database.h"
 #include "dblib/transaction.h"
 #include "timing.h"
-#include "uilib/dbgrid.h"
+#include "uilib/grid/dbgrid.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "dblib/database.h"
-#include "implib/importprompt.h"
+#include "implib/common/importprompt.h"
 
 // Answers every question with its default button; prints errors, drops the rest.
 class VDefaultAnswers : public VImportPrompt {

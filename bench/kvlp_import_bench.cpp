@@ -29,8 +29,8 @@
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
 #include "dblib/statement.h"
-#include "implib/kvlpdriver.h"
-#include "implib/kvlpsectionworkers.h"
+#include "implib/kvlp/kvlpdriver.h"
+#include "implib/kvlp/kvlpsectionworkers.h"
 #include "importbench.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "calclib/oversteplist.h"
+#include "calclib/oversteps/oversteplist.h"
 #include "timing.h"
 #include "z7flib/datafile.h"
 #include "z7flib/tagstore.h"

@@ -35,8 +35,8 @@
 #include "dblib/paramstatement.h"
 #include "dblib/service.h"
 #include "importbench.h"
-#include "implib/passportcsvimport.h"
-#include "implib/passportcsvperiods.h"
+#include "implib/passportcsv/passportcsvimport.h"
+#include "implib/passportcsv/passportcsvperiods.h"
 
 namespace {
 

@@ -45,8 +45,8 @@
 #include "baselib/detectoptions.h"
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "calclib/coderows.h"
-#include "calclib/dataset.h"
+#include "calclib/dataset/coderows.h"
+#include "calclib/dataset/dataset.h"
 #include "common/ridegenerator.h"
 #include "timing.h"
 

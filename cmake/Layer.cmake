@@ -1,11 +1,54 @@
-# A layer is one static library made of every source in its folder.
+# A layer is one static library made of every source in its folder and its
+# topic folders. PUBLIC_HEADERS, where given, are the only headers of the
+# layer that other layers may include; without it every header is public.
 function(trelvik_layer name)
-  cmake_parse_arguments(L "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  file(GLOB _headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  cmake_parse_arguments(L "" "" "DEPENDS;PRIVATE_DEPENDS;PUBLIC_HEADERS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE _headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${name} STATIC ${_sources} ${_headers})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${L_DEPENDS} PRIVATE ${L_PRIVATE_DEPENDS})
+  trelvik_layer_rules(${name} DEPENDS ${L_DEPENDS} PUBLIC_HEADERS ${L_PUBLIC_HEADERS})
+endfunction()
+
+# Records what a layer may include of the others: the layers it depends on
+# (other targets are ignored) and its own public headers, paths from the
+# project's root. The test "LayerIncludes" holds every source to them.
+function(trelvik_layer_rules name)
+  cmake_parse_arguments(R "" "" "DEPENDS;PUBLIC_HEADERS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TRELVIK_LAYERS ${name})
+  set_property(GLOBAL PROPERTY TRELVIK_LAYER_DEPENDS_${name} ${R_DEPENDS})
+  set(_public "")
+  foreach(_header IN LISTS R_PUBLIC_HEADERS)
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${name}/${_header}")
+      message(FATAL_ERROR "${name}: the public header ${_header} does not exist")
+    endif()
+    list(APPEND _public "${name}/${_header}")
+  endforeach()
+  set_property(GLOBAL PROPERTY TRELVIK_LAYER_PUBLIC_${name} ${_public})
+endfunction()
+
+# Writes the recorded rules where the include check reads them and registers
+# the check, with a test that shows it catches a fault of each kind.
+function(trelvik_layer_include_tests)
+  get_property(_layers GLOBAL PROPERTY TRELVIK_LAYERS)
+  set(_text "set(LAYERS ${_layers})\n")
+  foreach(_layer IN LISTS _layers)
+    get_property(_depends GLOBAL PROPERTY TRELVIK_LAYER_DEPENDS_${_layer})
+    get_property(_public GLOBAL PROPERTY TRELVIK_LAYER_PUBLIC_${_layer})
+    string(APPEND _text "set(DEPENDS_${_layer} ${_depends})\nset(PUBLIC_${_layer} ${_public})\n")
+  endforeach()
+  set(_rules "${CMAKE_BINARY_DIR}/layer-rules.cmake")
+  file(WRITE "${_rules}" "${_text}")
+  set(_check "${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake")
+  add_test(NAME LayerIncludes COMMAND "${CMAKE_COMMAND}" "-DRULES=${_rules}"
+    "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" -P "${_check}")
+  set(_fixture "${PROJECT_SOURCE_DIR}/tests/layerrules")
+  add_test(NAME LayerIncludesFaults COMMAND "${CMAKE_COMMAND}" "-DRULES=${_fixture}/rules.cmake"
+    "-DSOURCE_DIR=${_fixture}" -P "${_check}")
+  set_tests_properties(LayerIncludes LayerIncludesFaults PROPERTIES LABELS quick)
+  set_tests_properties(LayerIncludesFaults PROPERTIES PASS_REGULAR_EXPRESSION
+    "lower/lower\\.cpp includes \"upper/upper\\.h\": lower does not depend on upper.*upper/upper\\.cpp includes \"lower/internal\\.h\", internal to lower")
 endfunction()
 
 # One test executable per layer, from every source in tests/<layer>/, its
@@ -13,7 +56,7 @@ endfunction()
 # the GROUPS, DATABASE and DATABASE_ALL given here.
 function(trelvik_layer_tests layer)
   cmake_parse_arguments(T "DATABASE_ALL" "" "DEPENDS;GROUPS;DATABASE" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp")
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp")
   set(_exe ${layer}_tests)
   add_executable(${_exe} ${_sources})
   target_link_libraries(${_exe} PRIVATE ${layer} testcommon ${T_DEPENDS} GTest::gtest GTest::gmock)

@@ -9,8 +9,8 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "calclib/aprinfo.h"
-#include "calclib/dataset.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/dataset/dataset.h"
 #include "dblib/database.h"
 #include "dblib/transaction.h"
 

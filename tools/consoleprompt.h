@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "implib/importprompt.h"
+#include "implib/common/importprompt.h"
 
 class VConsolePrompt : public VImportPrompt {
 public:

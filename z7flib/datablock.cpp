@@ -14,7 +14,7 @@
 #include "z7flib/bytes.h"
 #include "z7flib/checksum.h"
 #include "z7flib/datafile.h"
-#include "z7flib/hugepages.h"
+#include "baselib/hugepages.h"
 
 namespace {
 

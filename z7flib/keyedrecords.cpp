@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "z7flib/datablock.h"
-#include "z7flib/hugepages.h"
+#include "baselib/hugepages.h"
 
 namespace {
 // How many keys a table place is fetched ahead of its filling.

@@ -7,7 +7,7 @@
 #include "baselib/debugoptions.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
-#include "z7flib/hugepages.h"
+#include "baselib/hugepages.h"
 
 namespace {
 

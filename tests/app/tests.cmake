@@ -1,7 +1,7 @@
 # The program's tests: its start-up pieces in process, and the built program
 # run as a child process under the X display of the test run.
 find_package(X11 REQUIRED)
-file(GLOB _app_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp")
+file(GLOB_RECURSE _app_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp")
 # The main window's questions are answered by the user-interface tests' hook.
 add_executable(app_tests ${_app_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/uilib/ui_test_support.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/uilib/grid_test_support.cpp")

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "calclib/aprinfo.h"
+#include "calclib/aprinfo/aprinfo.h"
 #include "z7flib/datablock.h"
 
 namespace calctest {

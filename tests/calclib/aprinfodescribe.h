@@ -5,7 +5,7 @@
 // fields here on their own, not through the stored forms they check.
 #include <string>
 
-#include "calclib/aprinfo.h"
+#include "calclib/aprinfo/aprinfo.h"
 
 namespace calctest {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "calclib/aprinfo.h"
+#include "calclib/aprinfo/aprinfo.h"
 
 namespace calctest {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A-priori containers of the ride-file tests.
-#include "calclib/aprinfo.h"
+#include "calclib/aprinfo/aprinfo.h"
 
 namespace calctest {
 

@@ -2,7 +2,7 @@
 // Way markers of the marker and correction tests.
 #include <cstdint>
 
-#include "calclib/waymarkers.h"
+#include "calclib/aprinfo/waymarkers.h"
 
 namespace calctest {
 

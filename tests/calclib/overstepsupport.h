@@ -9,8 +9,8 @@
 
 #include "baselib/calcoptions.h"
 #include "baselib/detectoptions.h"
-#include "calclib/overstepanalysis.h"
-#include "calclib/situationlookups.h"
+#include "calclib/oversteps/overstepanalysis.h"
+#include "calclib/aprinfo/situationlookups.h"
 #include "z7flib/excess.h"
 #include "z7flib/speeds.h"
 

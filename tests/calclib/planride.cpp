@@ -4,7 +4,7 @@
 
 #include "aprinfofixture.h"
 #include "baselib/trackunits.h"
-#include "calclib/curvelist.h"
+#include "calclib/plan/curvelist.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calclib/dataset.h"
+#include "calclib/dataset/dataset.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
 #include "ridewriter.h"

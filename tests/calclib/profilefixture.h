@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "calclib/aprinfo.h"
-#include "calclib/dataset.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/dataset/dataset.h"
 #include "common/test_support.h"
 #include "overstepsupport.h"
 #include "ridewriter.h"

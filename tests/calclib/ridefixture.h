@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "calclib/dataset.h"
+#include "calclib/dataset/dataset.h"
 #include "common/ridewriter.h"
 #include "common/test_support.h"
 

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "calclib/aprinfo.h"
-#include "calclib/curvelist.h"
-#include "calclib/joints.h"
-#include "calclib/marklists.h"
-#include "calclib/profilemarks.h"
-#include "calclib/zazorlist.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/plan/curvelist.h"
+#include "calclib/track/joints.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/profile/profilemarks.h"
+#include "calclib/track/zazorlist.h"
 #include "common/ridewriter.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameterregistry.h"

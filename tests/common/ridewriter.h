@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "calclib/mainfile.h"
-#include "calclib/rideheader.h"
+#include "calclib/dataset/mainfile.h"
+#include "calclib/dataset/rideheader.h"
 #include "z7flib/templateparameter.h"
 
 namespace calctest {

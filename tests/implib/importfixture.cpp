@@ -4,7 +4,7 @@
 
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
-#include "implib/importvalues.h"
+#include "implib/common/importvalues.h"
 #include "passportsuite.h"
 
 namespace implibtest {

@@ -12,8 +12,8 @@
 
 #include "common/dbsupport.h"
 #include "dblib/database.h"
-#include "implib/ekasuiimportcontext.h"
-#include "implib/workerprotocol.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/workerprotocol.h"
 #include "xmlfixture.h"
 
 namespace implibtest {

@@ -1,6 +1,6 @@
 #include "kvlpconvertfixture.h"
 
-#include "implib/kvlpconvertdriver.h"
+#include "implib/kvlpconvert/kvlpconvertdriver.h"
 
 namespace implibtest {
 

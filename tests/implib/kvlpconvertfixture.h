@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "implib/kvlpconvertcontext.h"
+#include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "importfixture.h"
 #include "passportsuite.h"
 #include "xmlfixture.h"

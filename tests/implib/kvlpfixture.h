@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "implib/kvlpimportcontext.h"
-#include "implib/kvlpworker.h"
+#include "implib/kvlp/kvlpimportcontext.h"
+#include "implib/kvlp/kvlpworker.h"
 #include "importfixture.h"
 
 namespace implibtest {

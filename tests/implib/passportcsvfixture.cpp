@@ -1,8 +1,8 @@
 #include "passportcsvfixture.h"
 
 #include "dblib/dbtext.h"
-#include "implib/csvlines.h"
-#include "implib/passportcsvconditions.h"
+#include "implib/common/csvlines.h"
+#include "implib/passportcsv/passportcsvconditions.h"
 
 namespace implibtest {
 

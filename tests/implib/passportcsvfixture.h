@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "implib/passportcsvimport.h"
+#include "implib/passportcsv/passportcsvimport.h"
 
 namespace implibtest {
 

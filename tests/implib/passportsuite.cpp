@@ -2,7 +2,7 @@
 
 #include "dblib/datahandler.h"
 #include "dblib/helperqueries.h"
-#include "implib/importvalues.h"
+#include "implib/common/importvalues.h"
 
 namespace implibtest {
 

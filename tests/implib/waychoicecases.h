@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "implib/importcontext.h"
+#include "implib/common/importcontext.h"
 
 namespace implibtest {
 

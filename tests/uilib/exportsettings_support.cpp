@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calclib/headeraddon.h"
+#include "calclib/dataset/headeraddon.h"
 #include "common/ridewriter.h"
 #include "z7flib/blockrecords.h"
 #include "z7flib/datablock.h"

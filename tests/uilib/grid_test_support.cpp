@@ -8,8 +8,8 @@
 
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
-#include "uilib/celltext.h"
-#include "uilib/dbgrideditrow.h"
+#include "uilib/grid/celltext.h"
+#include "uilib/grid/dbgrideditrow.h"
 
 namespace gridtest {
 

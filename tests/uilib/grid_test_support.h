@@ -13,7 +13,7 @@
 
 #include "common/dbfixture.h"
 #include "dblib/transaction.h"
-#include "uilib/dbgrid.h"
+#include "uilib/grid/dbgrid.h"
 #include "uilib/ui_test_support.h"
 
 namespace gridtest {

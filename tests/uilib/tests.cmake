@@ -1,7 +1,7 @@
 # The user-interface tests start the toolkit themselves, so they have a main
 # of their own; the shared support files come from testcommon.
 # The chart frame test shows the grlib tests' chart, made from a passport database.
-file(GLOB _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/uilib/*.cpp")
+file(GLOB_RECURSE _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/uilib/*.cpp")
 add_executable(uilib_tests ${_uilib_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/grlib/chart_fixture.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/grlib/graphsettings_compare.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/dblib/progressrecorder.cpp")

@@ -1,0 +1,404 @@
+#pragma once
+// The data set of one ride: its ride data file with a copy of the ride
+// header record, and a member for each parameter code, empty until Load
+// reads it from its block or computes it. Load is the one way in for every
+// request. What the data set knows of a code is its row (coderows.h): the
+// constructor makes the members, and Load, Unload and Save go by the rows
+// (dataset.cpp holds the life, the getters and the samples; datasetload.cpp
+// the loading frame and the stored sources; datasetunload.cpp and
+// datasetsave.cpp the other two frames). One thread uses a data set at a
+// time.
+#include <array>
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "baselib/detectoptions.h"
+#include "baselib/filepath.h"
+#include "baselib/waycoord.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/track/controlarealist.h"
+#include "calclib/dataset/coordinatescorrection.h"
+#include "calclib/dataset/corruptdata.h"
+#include "calclib/plan/curvelist.h"
+#include "calclib/plan/curvelevel.h"
+#include "calclib/dataset/headeraddon.h"
+#include "calclib/dataset/history.h"
+#include "calclib/plan/linemarks.h"
+#include "calclib/track/jointdefects.h"
+#include "calclib/track/joints.h"
+#include "calclib/track/rails.h"
+#include "calclib/track/ballast.h"
+#include "calclib/oversteps/overstepresults.h"
+#include "calclib/dataset/mainfile.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/oversteps/oversteplist.h"
+#include "calclib/plan/planelements.h"
+#include "calclib/profile/profileslopes.h"
+#include "calclib/track/railgaplist.h"
+#include "calclib/dataset/rideheader.h"
+#include "calclib/track/sidewaylist.h"
+#include "calclib/aprinfo/situation.h"
+#include "calclib/plan/zeroline.h"
+#include "calclib/track/zazorlist.h"
+#include "calclib/track/bodyacceleration.h"
+#include "calclib/track/railjaggy.h"
+#include "calclib/track/prngrareas.h"
+#include "calclib/track/railcreep.h"
+#include "calclib/track/railswitches.h"
+#include "calclib/track/trackstatistics.h"
+#include "calclib/norms/anp.h"
+#include "calclib/plan/plan.h"
+#include "z7flib/abscoord.h"
+#include "z7flib/parameter.h"
+#include "z7flib/picturelist.h"
+#include "z7flib/point.h"
+#include "z7flib/tagstore.h"
+#include "z7flib/textdata.h"
+
+struct VCodeRow;
+
+// The code of the rail-gap list of a side (-1 left, anything else right)
+// that the detection option ZAZOR_SOURCE chooses: "стандарт" 42,
+// "ППР" 242, "Радиоавионика" 257, one more for the right side; 0 for any
+// other value.
+std::int32_t GetZazorParameterCode(int side);
+// The picture list that PICTURE_SOURCE chooses: "стандарт" 166,
+// "Радиоавионика" 261, any other value 0.
+std::int32_t GetPictureParameterCode();
+// The value of the text's first character when it is a decimal digit, else
+// -1 (also for an empty text).
+int ParseDigit(std::string_view text);
+
+class VDataSet {
+public:
+    // The code lists of the data set, which its rows are made from.
+    // Measured float channels, in the order of writing.
+    static const std::int32_t kFloatCodes[84];
+    // The computed float members (147 twice).
+    static const std::int32_t kFixedFloatCodes[58];
+    static const std::int32_t kDoubleCodes[4];
+    static const std::int32_t kUnsignedCodes[10];
+    static const std::int32_t kZeroLineCodes[4];
+
+    // No file; every member empty; "Загрузка не производилась".
+    VDataSet();
+    // Closes the file when it is open.
+    ~VDataSet();
+    VDataSet(const VDataSet&) = delete;
+    VDataSet& operator=(const VDataSet&) = delete;
+
+    // --- Life and state -------------------------------------------------
+    // True at once when a file is open. Otherwise opens the file (mode 1
+    // read, 2 read and write, 3 create; the file layer's exceptions pass),
+    // copies the ride header record, takes the movement direction from the
+    // speed (unloaded again), loads the ride header strings and the stored
+    // a-priori data: block 229, else block 10. False with "Не удалось
+    // открыть файл для чтения (path)" when the file is not open, and with the
+    // load error of code 1 when neither block gives a-priori data (the file
+    // stays open).
+    bool Open(const VFilePath& path, int mode);
+    // Closes the file; the members keep their contents.
+    void Close();
+    // Makes the member of the code usable: reads its block or computes it
+    // after its prerequisites. False with the last error text on failure.
+    // The category matters for the per-category codes and the gap aliases.
+    bool Load(std::int32_t code, std::uint16_t category = 0);
+    bool IsLoaded(std::int32_t code) const { return loaded_.count(code) != 0; }
+    bool IsChanged(std::int32_t code) const { return changed_.count(code) != 0; }
+    // Into the changed set and the loaded set.
+    void SetChanged(std::int32_t code);
+    void ClearChanged(std::int32_t code) { changed_.erase(code); }
+    const std::set<std::int32_t>& GetLoadedCodes() const { return loaded_; }
+    const std::set<std::int32_t>& GetChangedCodes() const { return changed_; }
+    const std::wstring& GetErrorText() const { return errorText_; }
+    // Empties the member of the code, or of every code for kAllCodes, and
+    // takes the codes out of the loaded set (both codes of the a-priori
+    // data, which share a member); the result holds the codes handled
+    // (whether or not their members held data). A member whose code is in
+    // the changed set is kept, loaded, and a level-1 line says so: its
+    // changes are not lost.
+    std::set<std::int32_t> Unload(std::int32_t code);
+    // Drops the entry of the speed category from the map of 99, 100 or 147.
+    void UnloadSpeedCategory(std::int32_t code, std::uint16_t category);
+    // Writes every changed member into its block, refreshes the ride header
+    // record and opens the written file again for reading (mode 1). The
+    // file is the open one (opened for writing first in mode 1); the path is
+    // used only when the data set was never opened, to create the file.
+    // False, with the last error text, when the file cannot be opened or
+    // created or when any member is not written; "Следующие параметры не
+    // были записаны:" lists, a line each, what stays in the changed set. A
+    // member that is not loaded is never written.
+    bool Save(const std::wstring& path);
+    // The code that Unload takes for every code.
+    static constexpr std::int32_t kAllCodes = 267;
+
+    // The file is open and holds a block of the code's registry block type.
+    bool HasBlock(std::int32_t code) const;
+    // "Не загружен параметр: " and the code's description, then " (status)"
+    // unless the status is empty.
+    static std::wstring FormatLoadError(std::int32_t code, const std::wstring& status);
+
+    // --- Members by code (nothing is loaded; other codes throw
+    // VSimpleException "Параметр <identifier> не может быть возвращен как
+    // ...") ---------------------------------------------------------------
+    // The float channels and the fixed float members; 99 and 147 by speed
+    // category ("Некорректный код параметра" for a category not loaded).
+    VParameter& GetParameter(std::int32_t code, std::uint16_t category = 0);
+    VTemplateParameter<double>& GetDoubleParameter(std::int32_t code);
+    VTemplateParameter<std::uint32_t>& GetUlongParameter(std::int32_t code);
+    // 42 to 45, 172, 173, 242, 243, 257, 258; 262 and 263 the list that
+    // GetZazorParameterCode gives for side -1 and +1.
+    VZazorList& GetZazorList(std::int32_t code);
+    VZazorList& GetChosenZazorList(int side);
+    VPictureList& GetPictureList(std::int32_t code);
+    // 16, 17, 237, 238, 239.
+    VUgonList& GetUgonList(std::int32_t code);
+    // 22 the marked curves, 23 the model curves; any other code throws
+    // VSimpleException "Некорректный код параметра" with "(code)".
+    VCurveList& GetCurveList(std::int32_t code);
+    // 94 from the marked curves, 98 from the model curves.
+    VPlanElemList& GetPlanElemList(std::int32_t code);
+    // 224, 225, 226, 227.
+    VZeroLine& GetZeroLine(std::int32_t code);
+
+    // --- Named members --------------------------------------------------
+    VMainFile& GetFile() { return file_; }
+    int GetMode() const { return mode_; }
+    const VFilePath& GetPath() const { return path_; }
+    VRideHeader& GetHeader() { return header_; }
+    VHeaderAddon& GetHeaderAddon() { return headerAddon_; }
+    VAbsCoordData& GetAbsCoord() { return absCoord_; }
+    VCorruptData& GetCorruptData() { return corrupt_; }
+    // Codes 1 and 2.
+    VAprinfo& GetAprinfo() { return aprinfo_; }
+    // The a-priori data as the file holds them, read by Open.
+    VAprinfo& GetStoredAprinfo() { return storedAprinfo_; }
+    VTextData& GetComment() { return comment_; }
+    VOverstepList& GetStoredOversteps() { return storedOversteps_; }
+    VOpMarkList& GetOpMarks() { return opMarks_; }
+    VMagZazorList& GetMagZazor() { return magZazor_; }
+    VSpalaMarkerList& GetSpalaMarkers() { return spalaMarkers_; }
+    VSidewayList& GetSideways() { return sideways_; }
+    VControlAreaList& GetControlAreas() { return controlAreas_; }
+    VHistory& GetHistory() { return history_; }
+    VTextData& GetOptionsText() { return optionsText_; }
+    VDetectOptions& GetRideOptions() { return rideOptions_; }
+    VTemplateParameter<std::uint16_t>& GetGpsStatus() { return gpsStatus_; }
+    VTagStore& GetRepairEstimation() { return repairEstimation_; }
+    VRaRailgapList& GetRailgaps() { return railgaps_; }
+    // Code 3, loaded from the a-priori data of code 1.
+    VSituation& GetSituation() { return situation_; }
+    VLineMarkList& GetLineMarks() { return lineMarks_; }
+    VLineList& GetLines() { return lines_; }
+    // 190 and 176.
+    VJointDefectList& GetJointDefects() { return jointDefects_; }
+    VJointAssessmentList& GetJointAssessment() { return jointAssessment_; }
+    // 174 the left thread, 175 the right one; other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VRailList& GetRailList(std::int32_t code);
+    // 150, 151 the side wear, 152, 153 the ballast arm; other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VSideOverstepList& GetSideOversteps(std::int32_t code);
+    // 154.
+    VOverstepResultList& GetBallastDepthOversteps() { return ballastDepthOversteps_; }
+    // 177.
+    VSleeperList& GetSleeperList() { return sleepers_; }
+    // 148, the way markers of the ride.
+    VWayMarkerList& GetWayMarkers() { return wayMarkers_; }
+    // 149, their offsets from the a-priori markers.
+    VCoordinatesCorrection& GetCoordinatesCorrection() { return coordinatesCorrection_; }
+    // 24.
+    VProfileMarkList& GetProfileMarks() { return profileMarks_; }
+    // 105 to 109; other codes throw VSimpleException "Некорректный код
+    // параметра" with "(code)".
+    VSlopeList& GetSlopeList(std::int32_t code);
+    // 126 and 129.
+    VOverstepResultList& GetJaggyProfileOversteps() { return jaggyProfileOversteps_; }
+    VOverstepResultList& GetAccelerationVerticalOversteps() { return accelerationVerticalOversteps_; }
+    // 200 to 207 (side and base as the code names them); other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VSideOverstepList& GetImpulseOversteps(std::int32_t code);
+    // 208, 182, 185.
+    VRailJaggyKmList& GetRailJaggyKmList() { return railJaggy_; }
+    VSummaryAccelerationOverstepList& GetSummaryAccelerationOversteps() { return summaryOversteps_; }
+    VComfortOverstepList& GetComfortOversteps() { return comfortOversteps_; }
+    // 91, 145, 256 and 171.
+    VStatistics& GetStatistics() { return statistics_; }
+    VPrNgrAreas& GetPrNgrAreas() { return prNgrAreas_; }
+    VUgonPairList& GetRailMovement() { return railMovement_; }
+    VRailSwitchList& GetRailSwitches() { return railSwitches_; }
+    // 92, the plan.
+    VPlan& GetPlan() { return plan_; }
+    // 93 the ideal plan, 96 the one of the model curves; any other code throws
+    // VSimpleException "Некорректный код параметра" with "(code)".
+    VIdealPlan& GetIdealPlan(std::int32_t code);
+    // 99 and 147 of a speed category, made empty when the category has none.
+    VParameter& ProvideCategoryParameter(std::int32_t code, std::uint16_t category);
+    // 100 of a speed category, made empty when missing.
+    VAnpModel& GetAnpModel(std::uint16_t category) { return anpModel_[category]; }
+    // 127 and 128.
+    VOverstepResultList& GetJaggyPlanOversteps() { return jaggyPlanOversteps_; }
+    VOverstepResultList& GetAccelerationHorizontalOversteps() { return accelerationHorizontalOversteps_; }
+    // 130.
+    VDiffWidthOverstepList& GetDiffWidthOversteps() { return diffWidthOversteps_; }
+    // 142 the left rail, 143 the right one; other codes throw
+    // VSimpleException "Некорректный код параметра".
+    VCantingOverstepList& GetCantingOversteps(std::int32_t code);
+    // 144.
+    VOverstepResultList& GetConicityOversteps() { return conicityOversteps_; }
+    // 155.
+    VOverstepResultList& GetControlSectionOversteps() { return controlSectionOversteps_; }
+
+    // --- Samples ----------------------------------------------------------
+    // The sample count of ABS_COORD, loaded first when it is not; 0 when
+    // that fails.
+    std::size_t GetKadrCount();
+    // The sample of a float parameter at the index, with the ride's other
+    // channels at it (0 where not loaded). Throws VSimpleException
+    // "Координта не загружена" before ABS_COORD is loaded, "Параметр
+    // <identifier> не загружен" for a parameter not loaded, and the
+    // members' range errors for an index past their ends.
+    VPoint GetPoint(std::int32_t code, std::size_t index);
+    // The way section from the first to the last coordinate, through the
+    // a-priori data, else the stored ones, else by whole kilometres of 1000
+    // m; {20, 0, 0, 0, 0} when ABS_COORD does not load or its ends are 0,
+    // NaN or beyond [-500000, 30000000].
+    VKmRange GetWaySection();
+    double GetCentralMeridian() const { return header_.GetCentralMeridian(); }
+    // +1, -1 or 0, from the speed at Open.
+    int GetDirection() const { return direction_; }
+    // The factor of the pitch-integrated profile: the ride header's signed
+    // factor times the movement direction.
+    double GetProfileFactor() const { return double(header_.GetSign()) * double(direction_); }
+
+    // --- Channel choices --------------------------------------------------
+    // WIDTH_SOURCE: "ППР" 65, "спереди" 32, "сзади" 33, "стандарт" 31, else
+    // by the direction: +1 33, -1 32, 0 31.
+    std::int32_t GetWidthParameterCode() const;
+    // The first of 65, 32, 33, 32 whose block the file holds; 0 for none.
+    std::int32_t GetSpareWidthParameterCode() const;
+
+    // --- Ride header strings ----------------------------------------------
+    std::wstring GetVPS() const;
+    std::wstring GetVPSEkasui() const;
+    // Else the detection option VPS_VENDOR.
+    std::wstring GetVPSVendor() const;
+
+private:
+    // A stored code read by its row's source (datasetload.cpp); false with
+    // the last error text set on failure.
+    bool LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t sampleCount);
+    bool LoadComputed(const VCodeRow& row, std::int32_t code, std::uint16_t category);
+    // False with the load error of the code and the status.
+    bool Fail(std::int32_t code, const std::wstring& status);
+    // Unload's step for one row: the member emptied (kept when changed),
+    // its codes out of the loaded set and the row's into the handled set.
+    void UnloadRow(const VCodeRow& row, std::set<std::int32_t>& handled);
+    // Save's first step: the file opened for writing, or created; its name.
+    std::optional<std::wstring> OpenForSaving(const std::wstring& path);
+    // Save's member rows; false when any member was not written.
+    bool SaveMembers();
+
+    VMainFile file_;
+    int mode_ = 0;
+    VFilePath path_;
+    VRideHeader header_;
+    int direction_ = 0;
+    VHeaderAddon headerAddon_;
+    VAbsCoordData absCoord_;
+    VCorruptData corrupt_;
+    VAprinfo aprinfo_;
+    VAprinfo storedAprinfo_;
+    VTextData comment_;
+    VOverstepList storedOversteps_;
+    VOpMarkList opMarks_;
+    VMagZazorList magZazor_;
+    std::map<std::int32_t, VZazorList> zazorLists_;
+    VCurveList curveMarks_;   // 22
+    VCurveList modelCurves_;  // 23
+    std::map<std::int32_t, VUgonList> ugonLists_;
+    VSpalaMarkerList spalaMarkers_;
+    // The float members but 99 and 147, by code; a member of a class of its
+    // own holds an object of that class.
+    std::map<std::int32_t, boost::shared_ptr<VParameter>> parameters_;
+    // The same by code, filled once at construction: GetParameter is asked
+    // per sample.
+    std::array<VParameter*, kAllCodes> parameterByCode_{};
+    // Per speed category: 99 and 147.
+    std::map<std::uint16_t, boost::shared_ptr<VParameter>> anpReal_;
+    std::map<std::uint16_t, boost::shared_ptr<VParameter>> psiReal_;
+    std::map<std::int32_t, std::unique_ptr<VTemplateParameter<double>>> doubles_;
+    VTemplateParameter<std::uint16_t> gpsStatus_;
+    std::map<std::int32_t, std::unique_ptr<VTemplateParameter<std::uint32_t>>> ulongs_;
+    // The channels that every GetPoint reads, found once at construction.
+    struct VPointChannels {
+        const VTemplateParameter<std::uint32_t>* dpp;
+        const VTemplateParameter<std::uint32_t>* pprKadr;
+        const VTemplateParameter<std::uint32_t>* pprFile;
+        const VTemplateParameter<double>* latitude;
+        const VTemplateParameter<double>* longitude;
+        const VTemplateParameter<double>* altitude;
+        const VParameter* time;
+    } pointChannels_{};
+    VSidewayList sideways_;
+    VControlAreaList controlAreas_;
+    VHistory history_;
+    VTextData optionsText_;
+    VDetectOptions rideOptions_;
+    std::map<std::int32_t, VPictureList> pictures_;
+    VTagStore repairEstimation_;
+    VRaRailgapList railgaps_;
+    VSituation situation_;
+    VLineMarkList lineMarks_;  // 19
+    VLineList lines_;          // 111
+    VPlanElemList planElems_;       // 94
+    VPlanElemList modelPlanElems_;  // 98
+    std::map<std::int32_t, VZeroLine> zeroLines_;
+    VJointDefectList jointDefects_;
+    VJointAssessmentList jointAssessment_;
+    VRailList railsLeft_;
+    VRailList railsRight_;
+    VSideOverstepList extWearLeft_{-1};
+    VSideOverstepList extWearRight_{1};
+    VSideOverstepList ballastArmLeft_{-1};
+    VSideOverstepList ballastArmRight_{1};
+    VOverstepResultList ballastDepthOversteps_;
+    VSleeperList sleepers_;
+    VWayMarkerList wayMarkers_;
+    VCoordinatesCorrection coordinatesCorrection_;
+    VProfileMarkList profileMarks_;
+    std::map<std::int32_t, VSlopeList> slopeLists_;
+    VOverstepResultList jaggyProfileOversteps_;
+    VOverstepResultList accelerationVerticalOversteps_;
+    VSideOverstepList impulses_[8] = {VSideOverstepList{-1, 2},  VSideOverstepList{1, 2},  VSideOverstepList{-1, 7},
+                                      VSideOverstepList{1, 7},   VSideOverstepList{-1, 10}, VSideOverstepList{1, 10},
+                                      VSideOverstepList{-1, 15}, VSideOverstepList{1, 15}};
+    VRailJaggyKmList railJaggy_;
+    VSummaryAccelerationOverstepList summaryOversteps_;
+    VComfortOverstepList comfortOversteps_;
+    VStatistics statistics_;
+    VPrNgrAreas prNgrAreas_;
+    VUgonPairList railMovement_;
+    VRailSwitchList railSwitches_;
+    VPlan plan_;
+    VIdealPlanReal idealPlan_;
+    VIdealPlanModel modelIdealPlan_;
+    std::map<std::uint16_t, VAnpModel> anpModel_;
+    VOverstepResultList jaggyPlanOversteps_;
+    VOverstepResultList accelerationHorizontalOversteps_;
+    VDiffWidthOverstepList diffWidthOversteps_;
+    VCantingOverstepList cantingLeft_{-1};
+    VCantingOverstepList cantingRight_{1};
+    VOverstepResultList conicityOversteps_;
+    VOverstepResultList controlSectionOversteps_;
+    std::set<std::int32_t> loaded_;
+    std::set<std::int32_t> changed_;
+    std::wstring errorText_;
+};

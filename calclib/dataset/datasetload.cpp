@@ -1,0 +1,217 @@
+// Loading by parameter code: the frame of every request and the sources of
+// the parameters read from their blocks.
+#include <exception>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "calclib/dataset/coderows.h"
+#include "calclib/dataset/dataset.h"
+#include "z7flib/optionsblock.h"
+#include "z7flib/parametercodes.h"
+#include "z7flib/parameterregistry.h"
+
+namespace {
+
+const wchar_t kNoFile[] = L"Не загружен файл.";
+const wchar_t kUnknown[] = L"Неизвестный параметр";
+// The status of a zero line that does not load.
+const wchar_t kZeroLineNotRead[] = L"Не удалось загрузить параметр из файла: ";
+
+// The text of a standard exception without the place that the program's
+// runtime errors end with (" [file:line]").
+std::wstring StandardExceptionText(const std::exception& e) {
+    std::wstring text = StringToWString(e.what());
+    const std::size_t place = text.rfind(L" [");
+    if (place != std::wstring::npos && !text.empty() && text.back() == L']') text.erase(place);
+    return text;
+}
+
+}  // namespace
+
+bool VDataSet::Fail(std::int32_t code, const std::wstring& status) {
+    errorText_ = FormatLoadError(code, status);
+    return false;
+}
+
+bool VDataSet::Load(std::int32_t code, std::uint16_t category) {
+    if (!file_.IsOpen()) {
+        errorText_ = kNoFile;
+        return false;
+    }
+    if (code != pcode::ABS_COORD && !Load(pcode::ABS_COORD)) return false;
+    const VCodeRow* row = FindCodeRow(code);
+    if (!row || !row->IsServed()) return Fail(code, kUnknown);
+    // No input makes a load throw past here: a calculation or a reader that
+    // does answers false with its text, and the member is emptied, so that
+    // the next request starts afresh.
+    std::wstring thrown;
+    try {
+        for (std::int32_t must : row->must)
+            if (!Load(must)) return false;
+        for (std::int32_t also : row->also) Load(also);
+        if (row->calculate) return LoadComputed(*row, code, category);
+        const bool ok = LoadStored(*row, code, absCoord_.GetCount());
+        if (ok) loaded_.insert(code);
+        return ok;
+    } catch (const VException& e) {
+        thrown = e.GetDescription().empty() ? e.GetMessage() : e.GetText();
+    } catch (const std::exception& e) {
+        thrown = StandardExceptionText(e);
+    }
+    if (!IsChanged(code)) {
+        if (row->member == VCodeMember::kPerCategory)
+            UnloadSpeedCategory(code, category);
+        else
+            row->empty(*this, code);
+        loaded_.erase(code);
+    }
+    return Fail(code, thrown);
+}
+
+bool VDataSet::LoadComputed(const VCodeRow& row, std::int32_t code, std::uint16_t category) {
+    if (row.calculate(*this, code, category)) {
+        if (row.entersLoadedSet) loaded_.insert(code);
+        return true;
+    }
+    if (const std::optional<std::wstring> text = row.failure(*this, code)) errorText_ = *text;
+    return false;
+}
+
+bool VDataSet::LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t sampleCount) {
+    using Source = VStoredSource;
+    const std::uint32_t block = row.block;
+    // The member's result, and its status text for a failure.
+    bool ok = false;
+    std::wstring status;
+    switch (row.source) {
+        case Source::kNone:
+            return Fail(code, kUnknown);
+        case Source::kAprinfo:
+            ok = aprinfo_.LoadFromFile(file_, header_, HasBlock(pcode::APRINFO_2) ? 229 : 10);
+            status = aprinfo_.message;
+            break;
+        case Source::kAbsCoord:
+            ok = absCoord_.Load(file_, block);
+            status = absCoord_.GetStatus();
+            break;
+        case Source::kCorrupt:
+            ok = corrupt_.Load(file_);
+            status = corrupt_.GetStatus();
+            break;
+        case Source::kMaskedFloat:
+            ok = GetParameter(code).LoadWithMask(file_, block, corrupt_.GetCorrupt(code));
+            status = GetParameter(code).GetStatus();
+            break;
+        case Source::kFloat:
+            ok = GetParameter(code).Load(file_, block);
+            status = GetParameter(code).GetStatus();
+            break;
+        case Source::kComment:
+            ok = comment_.Load(file_, block);
+            status = comment_.GetStatus();
+            break;
+        case Source::kOptions:
+            ok = optionsText_.Load(file_, block) &&
+                 LoadFromDataFile(rideOptions_, file_, static_cast<std::int32_t>(block));
+            status = optionsText_.GetStatus();
+            break;
+        case Source::kUnsigned:
+            ok = GetUlongParameter(code).Load(file_, block);
+            status = GetUlongParameter(code).GetStatus();
+            break;
+        case Source::kDouble:
+            ok = GetDoubleParameter(code).Load(file_, block);
+            status = GetDoubleParameter(code).GetStatus();
+            break;
+        case Source::kGpsStatus:
+            ok = gpsStatus_.Load(file_, block);
+            status = gpsStatus_.GetStatus();
+            break;
+        case Source::kOversteps:
+            ok = storedOversteps_.Load(file_, block, sampleCount);
+            status = storedOversteps_.GetStatus();
+            break;
+        case Source::kOpMarks:
+            ok = opMarks_.Load(file_, block, sampleCount);
+            status = opMarks_.GetStatus();
+            break;
+        case Source::kMagZazor:
+            ok = magZazor_.Load(file_, block, sampleCount);
+            status = magZazor_.GetStatus();
+            break;
+        case Source::kUgon:
+            ok = GetUgonList(code).Load(file_, block, sampleCount);
+            if (ok) GetUgonList(code).SortByIndex();
+            status = GetUgonList(code).GetStatus();
+            break;
+        case Source::kSpala:
+            ok = spalaMarkers_.Load(file_, block, sampleCount);
+            status = spalaMarkers_.GetStatus();
+            break;
+        case Source::kSideways:
+            ok = sideways_.Load(file_, block, sampleCount);
+            if (ok) sideways_.SortByStart();
+            status = sideways_.GetStatus();
+            break;
+        case Source::kHistory:
+            ok = history_.Load(file_);
+            status = history_.GetStatus();
+            break;
+        case Source::kControlAreas:
+            ok = controlAreas_.Load(file_, block, sampleCount);
+            status = controlAreas_.GetStatus();
+            break;
+        case Source::kMaskedGaps:
+            ok = GetZazorList(code).Load(file_, block, corrupt_.GetCorrupt(code));
+            status = GetZazorList(code).GetStatus();
+            break;
+        case Source::kGaps:
+            ok = GetZazorList(code).Load(file_, block);
+            status = GetZazorList(code).GetStatus();
+            break;
+        case Source::kMaskWords:
+            ok = corrupt_.GetWords(code)->Load(file_, block);
+            status = corrupt_.GetWords(code)->GetStatus();
+            break;
+        case Source::kPictures:
+            ok = GetPictureList(code).Load(file_, block);
+            status = GetPictureList(code).GetStatus();
+            break;
+        case Source::kHeaderAddon:
+            ok = headerAddon_.Load(file_, block);
+            status = headerAddon_.GetErrorText();
+            break;
+        case Source::kRepairEstimation:
+            try {
+                ok = repairEstimation_.Load(file_, block);
+            } catch (const VException&) {
+            }
+            status = MissingBlockText();
+            break;
+        case Source::kRailgaps:
+            ok = railgaps_.Load(file_);
+            status = railgaps_.GetErrorText();
+            break;
+        case Source::kLineMarks:
+            ok = lineMarks_.Load(file_, block, absCoord_, storedAprinfo_);
+            status = lineMarks_.GetStatus();
+            break;
+        case Source::kCurves:
+            ok = GetCurveList(code).Load(file_, block, absCoord_);
+            status = GetCurveList(code).GetStatus();
+            break;
+        case Source::kZeroLine:
+            ok = GetZeroLine(code).Load(file_, code);
+            status = kZeroLineNotRead;
+            break;
+        case Source::kJointDefects:
+            ok = jointDefects_.Load(file_);
+            status = kBadRecordText;
+            break;
+        case Source::kProfileMarks:
+            ok = profileMarks_.Load(file_, block, absCoord_, storedAprinfo_);
+            status = profileMarks_.GetStatus();
+            break;
+    }
+    return ok || Fail(code, status);
+}

@@ -1,0 +1,50 @@
+# Holds every source of every layer to the layers' rules (RULES, written by
+# trelvik_layer_include_tests): a layer includes only the layers it depends
+# on, directly or through others, and of a layer that names its public
+# headers only those. Sources of the tests and benchmarks are not held.
+#   cmake -DRULES=<file> -DSOURCE_DIR=<root> -P CheckLayerIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+include("${RULES}")
+
+# What each layer may include: itself and everything it depends on.
+foreach(_layer IN LISTS LAYERS)
+  set(_reach "")
+  set(_todo ${DEPENDS_${_layer}})
+  while(_todo)
+    list(POP_FRONT _todo _next)
+    if(_next IN_LIST LAYERS AND NOT _next IN_LIST _reach)
+      list(APPEND _reach ${_next})
+      list(APPEND _todo ${DEPENDS_${_next}})
+    endif()
+  endwhile()
+  set(REACH_${_layer} ${_reach})
+endforeach()
+
+set(_faults "")
+foreach(_layer IN LISTS LAYERS)
+  file(GLOB_RECURSE _files "${SOURCE_DIR}/${_layer}/*.h" "${SOURCE_DIR}/${_layer}/*.cpp")
+  list(SORT _files)
+  foreach(_file IN LISTS _files)
+    file(RELATIVE_PATH _name "${SOURCE_DIR}" "${_file}")
+    file(STRINGS "${_file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(_line IN LISTS _lines)
+      string(REGEX MATCH "\"([^\"]+)\"" _ "${_line}")
+      set(_path "${CMAKE_MATCH_1}")
+      string(REGEX MATCH "^[^/]+" _other "${_path}")
+      if(_other STREQUAL _layer OR NOT _other IN_LIST LAYERS)
+        continue()
+      endif()
+      if(NOT _other IN_LIST REACH_${_layer})
+        string(APPEND _faults "${_name} includes \"${_path}\": ${_layer} does not depend on ${_other}\n")
+      elseif(PUBLIC_${_other} AND NOT _path IN_LIST PUBLIC_${_other})
+        string(APPEND _faults "${_name} includes \"${_path}\", internal to ${_other}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(_faults)
+  message(FATAL_ERROR "Includes across the layers that their rules do not allow:\n${_faults}")
+endif()
+list(LENGTH LAYERS _count)
+message(STATUS "The includes of ${_count} layers keep to their rules")

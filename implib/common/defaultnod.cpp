@@ -1,0 +1,40 @@
+#include "implib/common/defaultnod.h"
+
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+#include "baselib/log.h"
+#include "dblib/helperqueries.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/srvreporter.h"
+
+std::int32_t FindOrCreateDefaultNod(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                                    std::int32_t roadId, VSrvReporter& reporter) {
+    const std::wstring query =
+        L"select id from adm_nod where name='По умолчанию' and adm_road_id=" + std::to_wstring(roadId);
+    std::wstring id = QueryValue(database, transaction, query);
+    if (id.empty()) {
+        const std::wstring last = QueryValue(database, transaction, "select first 1 code from adm_nod order by code desc");
+        std::int32_t code = 1;
+        if (!last.empty()) {
+            const std::optional<std::int32_t> number = ReadInteger<std::int32_t>(last);
+            if (number && *number < std::numeric_limits<std::int32_t>::max()) {
+                code = *number + 1;
+            } else {
+                const std::wstring text = L"ОШИБКА: Некорректный код НОД: " + last;
+                VLogStream(1) << text;
+                VLogStream(4) << L"bad lexical cast: source type value could not be interpreted as target";
+                reporter.Report('E', -9, text, L"", L"", "", L"");
+                code = std::numeric_limits<std::int32_t>::min() + 1;
+            }
+        }
+        database->ExecuteImmediate(transaction, L"insert into adm_nod(code, name, adm_road_id) values(" +
+                                                    std::to_wstring(code) + L", 'По умолчанию', " +
+                                                    std::to_wstring(roadId) + L")");
+        id = QueryValue(database, transaction, query);
+    }
+    const std::optional<std::int32_t> nod = ReadInteger<std::int32_t>(id);
+    if (!nod) throw std::runtime_error("bad lexical cast: source type value could not be interpreted as target");
+    return *nod;
+}

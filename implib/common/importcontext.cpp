@@ -1,0 +1,60 @@
+#include "implib/common/importcontext.h"
+
+#include <algorithm>
+#include <locale>
+
+#include "baselib/log.h"
+#include "dblib/datahandler.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/knownways.h"
+
+void VImportContext::LogError(const VException& error) { GetLog().Write(VLogRecord(error.GetFullText(), 1)); }
+
+VImportContext::VImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
+                               const std::wstring& packageFolder, std::size_t dataKindCount,
+                               const ErrorSink& onError)
+    : m_database(std::move(database)),
+      m_uiTransaction(std::move(uiTransaction)),
+      m_packageFolder(packageFolder),
+      m_dataKinds(dataKindCount, true),
+      m_defaultKmLength(kDefaultKmLength) {
+    const auto failed = [&](const VException& error) {
+        m_defaultKmLength = kDefaultKmLength;
+        onError(error);
+    };
+    ReadInTransaction(*m_database, failed, [&](VIBTransaction& transaction) {
+        VIBDataHandlerParameter rows;
+        m_database->Query(transaction, "select default_km_length from srv_options", rows);
+        if (rows.GetRowCount() > 0) {
+            m_defaultKmLength = rows.GetValue(0, 0).AsString(std::locale::classic());
+            return;
+        }
+        GetLog().Write(VLogRecord(std::wstring(L"В настройках БД отсутствует длина километра по-умолчанию. "
+                                               L"Установлено значение ") +
+                                      kDefaultKmLength + L" м.",
+                                  1));
+    });
+}
+
+bool VImportContext::SelectWayItem(int item) {
+    VWayChoice choice{m_wayMode, m_chosenDirection, m_chosenWay};
+    if (!choice.Select(item, m_wayChoices)) return false;
+    m_wayMode = choice.mode;
+    m_chosenDirection = choice.direction;
+    m_chosenWay = choice.way;
+    return true;
+}
+
+std::wstring ImportModeText(const VImportContext& context) {
+    switch (context.m_wayMode) {
+        case MAIN_WAYS: return L"Частичный импорт (только главные)";
+        case STATION_WAYS: return L"Частичный импорт (только станционные)";
+        case ONE_WAY:
+            return L"Частичный импорт (" + context.m_chosenDirection + L" - " + context.m_chosenWay + L")";
+        default: return L"Полный импорт";
+    }
+}
+
+bool VImportContext::HasChosenDataKind() const {
+    return std::find(m_dataKinds.begin(), m_dataKinds.end(), true) != m_dataKinds.end();
+}

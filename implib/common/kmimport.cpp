@@ -1,0 +1,136 @@
+#include "implib/common/kmimport.h"
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "dblib/database.h"
+#include "dblib/statement.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/srvreporter.h"
+
+const wchar_t* const kKmTriggerOff = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE";
+const wchar_t* const kKmTriggerOn = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE";
+
+// The kilometres' report rows of a refused identity, delete or period carry
+// neither way codes nor a row stamp, and the reporter takes the kilometre and
+// start metre only from the statements on (the trigger is off by then).
+const VEKASUIWorkerProfile kKmProfile = {
+    .name = "ImportKm",
+    .stem = L"KM",
+    .entity = "km",
+    .kindLabel = L"Нестандартные километры",
+    .table = "TPL_NST_KM",
+    .deleteSql = "delete from tpl_nst_km where bpd_id = ?",
+    .periodTable = L"TPL_NST_KM_PERIOD",
+    .periodColumn = "tpl_nst_km_period_id",
+    .clearSql = L"DELETE FROM TPL_NST_KM where tpl_nst_km_period_id = %s",
+    .periodFailure = L"Не удалось определить период километров пути ",
+    .notImported = L". Километры этого пути не загружены.",
+    .rowstampLog = nullptr,
+    .rowstampReport = L"KM: ROWSTAMP не является целым числом: ",
+    .summary = L"нестандартных километров: %d из %d",
+    .coordinates = VWorkerCoordinates::None,
+    .bareRowReports = true,
+    .bareIdentityRowstamp = true,
+    .spacedIdentityLog = true,
+    .coordinateFromStart = false,
+};
+
+namespace {
+
+class VKmWorker : public VEKASUIWorker {
+public:
+    explicit VKmWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kKmProfile) {}
+
+protected:
+    // A full load runs with the trigger off, committed before the first row.
+    void ModeChosen() override {
+        if (!IsUpdate()) {
+            triggerOff_ = true;
+            ExecuteImmediate(kKmTriggerOff);
+            context_.m_database->Commit(transaction_);
+            transaction_ = context_.m_database->StartTransaction();
+        }
+        AttachCoordinate();
+    }
+
+    void DeclareFields(VIBStatement& insert) override {
+        for (const char* column : {"km", "start_m", "end_m", "len"})
+            insert.AddLongParam(column, VIBStatement::Input);
+    }
+
+    // KM, LENGTH, BEGIN_M and END_M in this order; the first that is not a
+    // whole number refuses the row. KM and BEGIN_M are the report's
+    // kilometre and metre.
+    bool SetFields(VIBStatement& insert) override {
+        struct Column {
+            const wchar_t* attribute;
+            const char* column;
+            const wchar_t* failureText;
+            std::int32_t Row::*coordinate;
+        };
+        static const Column columns[] = {
+            {L"KM", "km", L"Ошибочный номер километра: ", &Row::km},
+            {L"LENGTH", "len", L"Ошибочная длина километра: ", nullptr},
+            {L"BEGIN_M", "start_m", L"Ошибочный начальный метр: ", &Row::m},
+            {L"END_M", "end_m", L"Ошибочный конечный метр: ", nullptr},
+        };
+        const std::wstring way = L". Путь " + row_.way + L", направление " + row_.direction;
+        for (const Column& c : columns) {
+            const std::wstring text = Value(c.attribute);
+            const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
+            if (!value) {
+                // Past the kilometre itself the log line names it.
+                const std::wstring which = &c == &columns[0] ? L"" : L", километр №" + Value(L"KM");
+                return Refuse(c.failureText + text, way + which + L". Данный километр не загружен.");
+            }
+            if (c.coordinate) row_.*c.coordinate = *value;
+            insert.SetLong(c.column, *value);
+        }
+        return true;
+    }
+
+    void RowsDone() override {
+        if (!IsUpdate()) ExecuteImmediate(kKmTriggerOn);
+    }
+
+    void Committed() override { triggerOff_ = false; }
+
+    // A run that ended before its final commit turns the trigger on again in
+    // a transaction of its own.
+    void Recover() override {
+        if (!triggerOff_) return;
+        VIBDatabase& database = *context_.m_database;
+        VIBTransaction transaction;
+        try {
+            transaction = database.StartTransaction();
+            database.ExecuteImmediate(transaction, kKmTriggerOn);
+            database.Commit(transaction);
+            triggerOff_ = false;
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        } catch (const std::exception& e) {
+            VLogStream(1) << e.what();
+        }
+        if (transaction.IsActive()) {
+            try {
+                database.Rollback(transaction);
+            } catch (...) {
+            }
+        }
+    }
+
+private:
+    bool Refuse(const std::wstring& description, const std::wstring& logTail) {
+        VLogStream(1) << description << logTail;
+        VLogStream(4) << L"RS: " << Value(L"ROWSTAMP");
+        reporter_->Report('E', -7, description, row_.direction, row_.way, "", L"");
+        return false;
+    }
+
+    bool triggerOff_ = false;
+};
+
+}  // namespace
+
+void ImportKm(VEKASUIImportContext* context) { VKmWorker(*context).Run(); }

@@ -1,0 +1,233 @@
+#include "implib/common/wayresolution.h"
+
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/datahandler.h"
+#include "dblib/helperqueries.h"
+#include "implib/common/currentfailure.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/isodatequery.h"
+#include "implib/common/wayqueries.h"
+
+namespace {
+
+std::wstring WayText(const std::wstring& directionCode, const std::wstring& wayCode) {
+    return directionCode + L"-" + wayCode;
+}
+
+void LogWayError(const std::wstring& directionCode, const std::wstring& wayCode) {
+    VLogStream(1) << L"Ошибка при обработке пути " << WayText(directionCode, wayCode);
+}
+
+// The way's current period ids; a standard exception is logged and gives none.
+std::vector<std::wstring> CurrentPeriods(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                                         const std::wstring& query, const wchar_t* failure) {
+    std::vector<std::wstring> ids;
+    try {
+        QueryColumn(std::move(database), transaction, query, ids);
+    } catch (const std::exception& e) {
+        VLogStream(4) << failure << e.what();
+        ids.clear();
+    }
+    return ids;
+}
+
+// "YYYY-MM-DD" of the latest end before today; empty when there is none or
+// the query fails (logged).
+std::wstring LoggedLastEnd(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& query) {
+    try {
+        return QueryIsoDate(database, transaction, query);
+    } catch (const VException& e) {
+        VLogStream(4) << L"PeriodProcessing.GetSingleField: VException: " << e.GetFullText();
+    } catch (const std::exception& e) {
+        VLogStream(1) << L"PeriodProcessing.GetSingleField: " << e.what();
+    }
+    return L"";
+}
+
+// The text of the exception being handled; empty for one that carries none.
+std::wstring CurrentExceptionText() { return CurrentFailure().text; }
+
+// The one id of the list; false (logged when there are several) otherwise.
+bool SingleId(const std::vector<std::wstring>& ids, std::wstring& id, const std::wstring& table,
+              const std::wstring& directionCode, const std::wstring& wayCode) {
+    if (ids.size() == 1 && !ids.front().empty()) {
+        id = ids.front();
+        return true;
+    }
+    if (ids.size() > 1)
+        VLogStream(1) << L"PeriodProcessing: у пути " << WayText(directionCode, wayCode)
+                      << L" несколько текущих периодов в " << table << L"; период не выбран.";
+    return false;
+}
+
+}  // namespace
+
+VWayCoord NotSetWayCoord() { return VWayCoord(INT32_MIN, -2147483648.0f); }
+
+bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
+                      const std::wstring& wayCode, VIBTransaction& transaction) {
+    if (directionCode.empty()) {
+        VLogStream(1) << L"AdmWayProcessing(): пустое направление";
+        return false;
+    }
+    if (wayCode.empty()) {
+        VLogStream(1) << L"AdmWayProcessing(): пустой путь";
+        return false;
+    }
+    const std::shared_ptr<VIBDatabase>& database = context.m_database;
+    const std::wstring wayQuery = AdmWayIdQuery(directionCode, wayCode);
+    std::wstring found;
+    try {
+        found = QueryValue(database, transaction, wayQuery);
+    } catch (const std::exception& e) {
+        LogWayError(directionCode, wayCode);
+        VLogStream(4) << e.what();
+        return false;
+    }
+    if (!found.empty()) {
+        wayId = found;
+        return true;
+    }
+
+    std::wstring directionId = QueryValue(database, transaction, DirectionIdQuery(directionCode));
+    if (directionId.empty()) {
+        const auto name = context.m_directionNames.find(directionCode);
+        if (name == context.m_directionNames.end() || name->second.empty()) {
+            VLogStream(1) << L"ADM_DIRECTION.CODE " << directionCode
+                          << L" не существует. Создать невозможно - нет имени в ЕКАСУИ.";
+            return false;
+        }
+        const auto kind = context.m_directionKinds.find(directionCode);
+        const std::int32_t type = kind == context.m_directionKinds.end() ? -1 : kind->second;
+        database->ExecuteImmediate(transaction, InsertDirectionSql(directionCode, name->second, type));
+        directionId = QueryValue(database, transaction, DirectionIdQuery(directionCode));
+        VLogStream(4) << L"Создано новое направление: id = '" << directionId << L"', code ='" << directionCode
+                      << L"', name ='" << name->second << L"'.";
+    }
+    // The id goes into the statement unquoted.
+    if (!IsInteger(directionId)) {
+        LogWayError(directionCode, wayCode);
+        return false;
+    }
+    database->ExecuteImmediate(transaction, InsertWaySql(wayCode, directionId));
+    found = QueryValue(database, transaction, wayQuery);
+    if (!IsInteger(found)) {
+        LogWayError(directionCode, wayCode);
+        return false;
+    }
+    wayId = found;
+    context.m_directionWays.emplace(directionCode + L" - " + wayCode, *ReadInteger<std::int32_t>(found));
+    return true;
+}
+
+bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId,
+                           const std::wstring& directionCode, const std::wstring& wayCode, const std::wstring& key,
+                           VIBTransaction& transaction) {
+    periodId.clear();
+    VIBDatabase& database = *context.m_database;
+    const VPeriodTable period = ResolvePeriodKey(key);
+    const std::wstring current = CurrentPeriodQuery(period, directionCode, wayCode);
+    std::vector<std::wstring> ids =
+        CurrentPeriods(context.m_database, transaction, current, L"PeriodProcessing.GetRowID.1: ");
+    if (!ids.empty()) return SingleId(ids, periodId, period.table, directionCode, wayCode);
+
+    std::wstring wayId;
+    if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
+
+    const std::wstring start = PeriodStartExpression(
+        LoggedLastEnd(database, transaction, LastEndedPeriodQuery(period, directionCode, wayCode)));
+    try {
+        database.ExecuteImmediate(transaction, InsertPeriodSql(period, wayId, start));
+    } catch (const VException& e) {
+        VLogStream(4) << L"PeriodProcessing.CreatePeriod: VException: " << e.GetFullText();
+    } catch (const std::exception& e) {
+        VLogStream(1) << L"PeriodProcessing.CreatePeriod: " << e.what();
+    }
+    ids = CurrentPeriods(context.m_database, transaction, current, L"PeriodProcessing.GetRowID.2: ");
+    return SingleId(ids, periodId, period.table, directionCode, wayCode);
+}
+
+bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& periodId,
+                             const std::wstring& directionCode, const std::wstring& wayCode,
+                             const std::wstring& table, const std::wstring& startDate, const std::wstring& endDate,
+                             VIBTransaction& transaction) {
+    periodId.clear();
+    const std::shared_ptr<VIBDatabase>& database = context.m_database;
+    const std::wstring query = DatedPeriodQuery(table, directionCode, wayCode, startDate, endDate);
+    try {
+        periodId = QueryValue(database, transaction, query);
+    } catch (const std::exception& e) {
+        VLogStream(4) << L"PeriodProcessing.GetRowID.1: " << e.what();
+        periodId.clear();
+    }
+    if (!periodId.empty()) return true;
+
+    std::wstring wayId;
+    if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
+    try {
+        database->ExecuteImmediate(transaction, InsertDatedPeriodSql(table, wayId, startDate, endDate));
+    } catch (const std::exception& e) {
+        VLogStream(4) << L"PeriodProcessing.Insert: " << e.what();
+    }
+    try {
+        periodId = QueryValue(database, transaction, query);
+    } catch (const std::exception& e) {
+        VLogStream(4) << L"PeriodProcessing.GetRowID.2: " << e.what();
+        periodId.clear();
+    }
+    return !periodId.empty();
+}
+
+void GetMirrorCoord(VEKASUIImportContext& context, VWayCoord& result, VIBTransaction& transaction,
+                    const std::wstring& directionCode, const std::wstring& wayCode, const VWayCoord& a,
+                    const VWayCoord& b) {
+    std::wstring wayId;
+    AdmWayProcessing(context, wayId, directionCode, wayCode, transaction);
+    result = MirrorWayCoord(context.m_database, transaction, wayId, directionCode, wayCode, a, b);
+}
+
+VWayCoord MirrorWayCoord(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                         const std::wstring& wayId, const std::wstring& directionCode, const std::wstring& wayCode,
+                         const VWayCoord& a, const VWayCoord& b) {
+    double absA = 0, absB = 0;
+    try {
+        absA = GetAbsCoord(database, transaction, wayId, a);
+        absB = GetAbsCoord(database, transaction, wayId, b);
+    } catch (...) {
+        const std::wstring text = CurrentExceptionText();
+        VLogStream(1) << L"Невозможно получить симметричную координату для " << a.Format() << L" относительно "
+                      << b.Format() << L" на пути " << wayCode << L" направления " << directionCode;
+        if (!text.empty()) VLogStream(1) << text;
+        return NotSetWayCoord();
+    }
+    if (absA == absB) return NotSetWayCoord();
+    try {
+        return GetRealCoord(database, transaction, wayId, 2 * absB - absA);
+    } catch (...) {
+        const std::wstring text = CurrentExceptionText();
+        if (text.empty())
+            VLogStream(1) << L"GetMirrorCoord unknown exception";
+        else
+            VLogStream(1) << L"GetMirrorCoord: " << text;
+        return NotSetWayCoord();
+    }
+}
+
+void GetSectionMidCoord(VEKASUIImportContext& context, VWayCoord& result, VIBTransaction& transaction,
+                        std::int32_t length, const std::wstring& directionCode, const std::wstring& wayCode,
+                        const VWayCoord& start, const VWayCoord& end) {
+    std::wstring wayId;
+    if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction))
+        throw V_SIMPLE_EXCEPTION(L"AdmWayProcessing error", L"ERROR");
+    const double absStart = GetAbsCoord(context.m_database, transaction, wayId, start);
+    result = GetRealCoord(context.m_database, transaction, wayId, absStart + length / 2);
+}

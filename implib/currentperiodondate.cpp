@@ -1,8 +1,0 @@
-#include "implib/currentperiodondate.h"
-
-#include "dblib/sqltext.h"
-
-std::string CurrentPeriodOnDate(const std::string& prefix, const std::string& date) {
-    const std::string literal = SqlTextLiteral(date);
-    return prefix + "start_date <= " + literal + " and " + prefix + "end_date >= " + literal;
-}

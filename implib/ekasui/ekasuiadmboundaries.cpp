@@ -1,0 +1,402 @@
+// The boundaries of the administrative units (PODRGR.xml): read and written
+// after the units in a full import, applied row by row in an update.
+#include <mutex>
+#include <set>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/dbtext.h"
+#include "dblib/paramstatement.h"
+#include "dblib/statement.h"
+#include "implib/ekasui/ekasuiadmworker.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuixmlreader.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/packageversion.h"
+#include "implib/common/srvreporter.h"
+#include "implib/common/wayresolution.h"
+
+namespace {
+
+// A level's section table, its unit column and its period table.
+struct LevelTable {
+    const char* table;
+    const char* unitColumn;
+    const wchar_t* periodTable;
+    const char* periodColumn;
+};
+const LevelTable kTables[kAdmLevelCount] = {
+    {"tpl_dist_section", "adm_distantion_id", L"TPL_DIST_SECTION_PERIOD", "tpl_dist_section_period_id"},
+    {"tpl_pchu_section", "adm_pchu_id", L"TPL_PCHU_SECTION_PERIOD", "tpl_pchu_section_period_id"},
+    {"tpl_pd_section", "adm_pd_id", L"TPL_PD_SECTION_PERIOD", "tpl_pd_section_period_id"},
+    {"tpl_pdb_section", "adm_pdb_id", L"TPL_PDB_SECTION_PERIOD", "tpl_pdb_section_period_id"},
+};
+
+// The words of a level's messages: its unit as the subject ("дистанции") and
+// the sentence that its boundaries are not loaded.
+struct LevelWords {
+    const wchar_t* unit;
+    const wchar_t* missing;
+    const wchar_t* notLoaded;
+    // The update's form of the sentence (the ПДБ's differs).
+    const wchar_t* notLoadedUpdate;
+    const wchar_t* deleteFailure;
+};
+const LevelWords kWords[kAdmLevelCount] = {
+    {L"дистанции", L"Дистанция", L". Границы этой дистанции не загружены.", L". Границы этой дистанции не загружены.",
+     L"Ошибка удаления границы дистанции с ROWSTAMP = "},
+    {L"ПЧУ", L"ПЧУ", L". Границы этого ПЧУ не загружены.", L". Границы этого ПЧУ не загружены.",
+     L"Ошибка удаления границы ПЧУ с ROWSTAMP = "},
+    {L"ПД", L"ПД", L". Границы этого ПД не загружены.", L". Границы этого ПД не загружены.",
+     L"Ошибка удаления границы ПД с ROWSTAMP = "},
+    {L"ПДБ", L"ПДБ", L". Границы этого ПДБ не загружены.", L". Границы этой ПДБ не загружены.",
+     L"Ошибка удаления границы ПДБ с ROWSTAMP = "},
+};
+
+const char* const kUpdateDistances =
+    "insert into tpl_dist_section(enu_dist_name_id, adm_distantion_id, tpl_dist_section_period_id, start_km, "
+    "start_m, end_km, end_m, rowstamp, bpd_id) values(?, (select first 1 id from adm_distantion where ekasui_id = ?), "
+    "?, ?, ?, ?, ?, ?, ?)";
+const char* const kUpdatePDBs =
+    "insert into tpl_pdb_section(adm_pdb_id, tpl_pdb_section_period_id, start_km, start_m, end_km, end_m, rowstamp, "
+    "bpd_id) values((select first 1 id from adm_pdb where ekasui_id = ?), ?, ?, ?, ?, ?, ?, ?)";
+const char* const kFullDistances =
+    "insert into tpl_dist_section(adm_distantion_id, tpl_dist_section_period_id, start_km, start_m, end_km, end_m, "
+    "rowstamp, bpd_id) values(?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kFullPDBs =
+    "insert into tpl_pdb_section(adm_pdb_id, tpl_pdb_section_period_id, start_km, start_m, end_km, end_m, rowstamp, "
+    "bpd_id) values(?, ?, ?, ?, ?, ?, ?, ?)";
+
+// The markers of a section insert: `longs` 32-bit integers, the row stamp, bpd_id.
+std::vector<VIBMarker> SectionMarkers(size_t longs) {
+    std::vector<VIBMarker> markers(longs, VIBMarker::LongMarker());
+    markers.push_back(VIBMarker::Int64Marker());
+    markers.push_back(VIBMarker::LongMarker());
+    return markers;
+}
+
+// The coordinates, the row stamp and bpd_id from `first` on.
+void SetSection(VIBParamStatement& insert, size_t first, const VAdmSection& section) {
+    insert.SetLong(first, section.startKm);
+    insert.SetLong(first + 1, section.startM);
+    insert.SetLong(first + 2, section.endKm);
+    insert.SetLong(first + 3, section.endM);
+    if (section.rowstampMissing)
+        insert.SetNull(first + 4);
+    else
+        insert.SetInt64(first + 4, section.rowstamp);
+    insert.SetLong(first + 5, section.podrgrId);
+}
+
+const wchar_t* const kCoordinateAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM", L"END_M"};
+const wchar_t* const kCoordinateWords[] = {L"начальный километр: ", L"начальный метр: ", L"конечный километр: ",
+                                           L"конечный метр: "};
+
+}  // namespace
+
+void VAdmWorker::ReadRowstamp(VAdmSection& section, const std::wstring& rowstamp) {
+    if (const std::optional<std::int64_t> stamp = ReadInt64(rowstamp)) {
+        section.rowstamp = *stamp;
+        return;
+    }
+    const std::wstring text = L"PODRGR: ROWSTAMP не является целым числом: " + rowstamp;
+    VLogStream(1) << text;
+    reporter_->Report('W', -7, text, row_.direction, row_.way, "", L"");
+    section.rowstampMissing = -1;
+}
+
+void VAdmWorker::ReadBoundaries(VEKASUIXmlReader& reader) {
+    reader.First();
+    do {
+        auto value = [&](const wchar_t* name) { return reader.GetValue(name, L"NULL"); };
+        row_.direction = value(L"UP_NOM");
+        row_.way = value(L"PUT_NOM");
+        row_.key = row_.direction + L" - " + row_.way;
+        if (!PassesWayFilter()) continue;
+        const std::optional<VAdmType> type = AdmTypeOf(value(L"TYPE"));
+        if (!type) continue;
+        ++counts_[*type].boundsFound;
+        const std::wstring rowstamp = value(L"ROWSTAMP");
+        const std::wstring unit = L"У " + std::wstring(AdmTypeName(*type)) + L" ";
+        auto reject = [&](std::int16_t code, const std::wstring& log, const std::wstring& report, bool codes) {
+            VLogStream(1) << log;
+            reporter_->Report('E', code, report, codes ? row_.direction : L"", codes ? row_.way : L"", "", L"");
+        };
+
+        VAdmSection section;
+        section.directionCode = row_.direction;
+        section.wayCode = row_.way;
+        std::int32_t* coordinates[] = {&section.startKm, &section.startM, &section.endKm, &section.endM};
+        bool read = true;
+        for (size_t i = 0; i < 4 && read; ++i) {
+            const std::wstring text = value(kCoordinateAttributes[i]);
+            const std::optional<std::int32_t> number = ReadInteger<std::int32_t>(text);
+            if (number) {
+                *coordinates[i] = *number;
+                continue;
+            }
+            const std::wstring problem = unit + L"некорректный " + kCoordinateWords[i] + text;
+            reject(-7, problem + RowstampPart(rowstamp), problem, true);
+            read = false;
+        }
+        if (!read) continue;
+        ReadRowstamp(section, rowstamp);
+        const std::wstring podrgrText = value(L"PODRGRID");
+        const std::optional<std::int32_t> podrgr = ReadInteger<std::int32_t>(podrgrText);
+        if (!podrgr) {
+            const std::wstring log = L"Некорректный PODRGRID: " + podrgrText + RowstampPart(rowstamp);
+            if (*type == AdmICh || *type == AdmPCh)
+                reject(-4, log, L"Некорректный PODRGRID: " + podrgrText, true);
+            else
+                reject(-4, log, L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp, false);
+            continue;
+        }
+        section.podrgrId = *podrgr;
+        const std::wstring idText = value(L"ID");
+        const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(idText);
+        if (!id) {
+            const std::wstring problem = unit + L"некорректный ID: " + idText;
+            reject(-7, problem + RowstampPart(rowstamp), problem, true);
+            continue;
+        }
+        sections_[AdmTypeLevel(*type)].emplace(*id, section);
+        if (*type == AdmICh) ++ichBounds_;
+    } while (reader.Next());
+    VLogStream(4) << L"В PODRGR.xml найдено: " << ichBounds_ << L" границ ИЧ; "
+                  << std::int64_t(sections_[AdmDistances].size()) - ichBounds_ << L" границ ПЧ; "
+                  << counts_[AdmPChU].boundsFound << L" границ ПЧУ; " << counts_[AdmPD].boundsFound
+                  << L" границ ПД; " << counts_[AdmPDB].boundsFound << L" границ ПДБ.";
+}
+
+void VAdmWorker::WriteBoundaries(const std::wstring& version) {
+    SetEKASUIVersion(context_, transaction_, siteId_, L"podrgr", version);
+    for (VAdmLevel level : {AdmDistances, AdmPChUs, AdmPDs, AdmPDBs}) {
+        WriteLevelBoundaries(level);
+        if (level == AdmDistances) context_.m_database->CommitRetaining(transaction_);
+    }
+}
+
+std::optional<std::int32_t> VAdmWorker::SectionPeriod(VAdmLevel level, std::int32_t id,
+                                                      std::unordered_map<std::wstring, std::int32_t>& cache,
+                                                      bool logOnly) {
+    const auto cached = cache.find(row_.key);
+    if (cached != cache.end()) {
+        if (cached->second == -1) return std::nullopt;
+        return cached->second;
+    }
+    const LevelWords& words = kWords[level];
+    const wchar_t* notLoaded = update_ ? words.notLoadedUpdate : words.notLoaded;
+    std::wstring periodText;
+    bool found = false;
+    try {
+        found = FindOrCreateWayPeriod(context_, periodText, row_.direction, row_.way, kTables[level].periodTable,
+                                      transaction_);
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+    }
+    if (!found) {
+        const std::wstring text = L"Не удалось определить период границ " + std::wstring(words.unit) + L" (id = " +
+                                  std::to_wstring(id) + L")" + notLoaded;
+        VLogStream(1) << text;
+        if (!logOnly) reporter_->Report('E', -6, text, row_.direction, row_.way, "", L"");
+        cache.emplace(row_.key, -1);
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> period = ReadInteger<std::int32_t>(periodText);
+    if (!period) {
+        const std::wstring head = L"Ошибочный период границ " + std::wstring(words.unit);
+        const std::wstring text = head + L": " + periodText + notLoaded;
+        VLogStream(1) << text;
+        // The update reports the head alone; nothing is cached.
+        if (!logOnly) reporter_->Report('E', -6, update_ ? head : text, row_.direction, row_.way, "", L"");
+        return std::nullopt;
+    }
+    cache.emplace(row_.key, *period);
+    return period;
+}
+
+void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
+    const LevelTable& table = kTables[level];
+    const LevelWords& words = kWords[level];
+    // The distances and the ПДБ through their statement texts, the ПЧУ and
+    // the ПД through statements that give their text with the values.
+    std::unique_ptr<VIBParamStatement> raw;
+    std::unique_ptr<VIBStatement> named;
+    if (level == AdmDistances || level == AdmPDBs) {
+        raw = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_,
+                                                  level == AdmDistances ? kFullDistances : kFullPDBs, SectionMarkers(6));
+    } else {
+        named = std::make_unique<VIBStatement>(context_.m_database, &transaction_,
+                                               level == AdmPChUs ? "TPL_PCHU_SECTION" : "TPL_PD_SECTION");
+        for (const char* column : {table.unitColumn, table.periodColumn, "start_km", "start_m", "end_km", "end_m"})
+            named->AddLongParam(column, VIBStatement::Input);
+        named->AddInt64Param("rowstamp", VIBStatement::NullableInput);
+        named->AddLongParam("bpd_id", VIBStatement::Input);
+        named->Init();
+    }
+    std::unordered_map<std::wstring, std::int32_t> periods;
+    // The (unit, period) pairs whose old boundaries are deleted already.
+    std::set<std::pair<std::int32_t, std::int32_t>> cleared;
+
+    for (const auto& [id, section] : sections_[level]) {
+        {
+            std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+            ++context_.m_processedRows;
+        }
+        row_.direction = section.directionCode;
+        row_.way = section.wayCode;
+        row_.key = row_.direction + L" - " + row_.way;
+        const auto unitRow = rows_[level].find(id);
+        if (unitRow == rows_[level].end() || unitRow->second < 1) {
+            const std::wstring text = std::wstring(words.missing) + L" отсутствует в базе (id = " +
+                                      std::to_wstring(id) + L")" + words.notLoaded;
+            VLogStream(1) << text;
+            if (level == AdmDistances) reporter_->Report('E', -11, text, row_.direction, row_.way, "", L"");
+            continue;
+        }
+        const VAdmType type = level == AdmDistances
+                                  ? (units_[AdmDistances][id].parentOrKind == 2 ? AdmICh : AdmPCh)
+                                  : VAdmType(level + 1);
+        const std::optional<std::int32_t> period = SectionPeriod(level, id, periods, level != AdmDistances);
+        if (!period) continue;
+        const std::int32_t unit = unitRow->second;
+        if (context_.m_wayMode != ALL_WAYS && cleared.emplace(unit, *period).second)
+            ExecuteImmediate(L"delete from " + StringToWString(table.table) + L" where " +
+                             StringToWString(table.unitColumn) + L" = " + std::to_wstring(unit) + L" and " +
+                             StringToWString(table.periodColumn) + L" = " + std::to_wstring(*period));
+        bool written = false;
+        if (raw) {
+            raw->SetLong(0, unit);
+            raw->SetLong(1, *period);
+            SetSection(*raw, 2, section);
+            try {
+                raw->Exec();
+                written = true;
+            } catch (const VException& e) {
+                GetLog().Write(VLogRecord(e.GetFullText(), 1));
+                reporter_->Report('E', -32766, e.GetDescription(), L"", L"", "", L"");
+                VLogStream(4) << L"ROWSTAMP: "
+                              << (section.rowstampMissing ? L"NULL" : std::to_wstring(section.rowstamp));
+            }
+        } else {
+            named->SetLong(table.unitColumn, unit);
+            named->SetLong(table.periodColumn, *period);
+            named->SetLong("start_km", section.startKm);
+            named->SetLong("start_m", section.startM);
+            named->SetLong("end_km", section.endKm);
+            named->SetLong("end_m", section.endM);
+            named->SetInt64("rowstamp", section.rowstamp, section.rowstampMissing != 0);
+            named->SetLong("bpd_id", section.podrgrId);
+            if (const std::optional<VInsertFailure> failure = ExecLogged(*named))
+                reporter_->Report('E', -32766, failure->description, row_.direction, row_.way, failure->sql, L"");
+            else
+                written = true;
+        }
+        if (written) ++counts_[type].boundsImported;
+        CountInserts(1);
+    }
+}
+
+void VAdmWorker::UpdateBoundaries(VEKASUIXmlReader& reader) {
+    const std::shared_ptr<VIBDatabase>& database = context_.m_database;
+    VIBParamStatement distances(database, &transaction_, kUpdateDistances, SectionMarkers(7));
+    VIBParamStatement pdbs(database, &transaction_, kUpdatePDBs, SectionMarkers(6));
+    std::array<std::unique_ptr<VIBParamStatement>, 4> deletes;
+    for (int level = 0; level < kAdmLevelCount; ++level)
+        deletes[level] = std::make_unique<VIBParamStatement>(
+            database, &transaction_, "delete from " + std::string(kTables[level].table) + " where bpd_id = ?");
+    do {
+        UpdateBoundary(reader, deletes, distances, pdbs);
+    } while (reader.Next());
+}
+
+void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBParamStatement>, 4>& deletes,
+                                VIBParamStatement& distances, VIBParamStatement& pdbs) {
+    auto value = [&](const wchar_t* name) { return reader.GetValue(name, L"NULL"); };
+    row_.direction = value(L"UP_NOM");
+    row_.way = value(L"PUT_NOM");
+    row_.key = row_.direction + L" - " + row_.way;
+    const std::wstring rowstamp = value(L"ROWSTAMP");
+    if (!PassesWayFilter()) return;
+    const std::wstring typeText = value(L"TYPE");
+    const std::optional<VAdmType> type = AdmTypeOf(typeText);
+    if (!type) {
+        reporter_->Report('E', -18, L"Неверный тип единицы административной структуры: " + typeText, row_.direction,
+                          row_.way, "", rowstamp);
+        return;
+    }
+    const VAdmLevel level = AdmTypeLevel(*type);
+    const std::wstring podrgrText = value(L"PODRGRID");
+    const std::optional<std::int32_t> podrgr = ReadInteger<std::int32_t>(podrgrText);
+    if (value(L"ISDELETE") == L"1") {
+        if (!podrgr) {
+            VLogStream(1) << L"Ошибочное значение PODRGRID: " << podrgrText << L" RS: " << rowstamp;
+            reporter_->Report('E', -4, L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp, L"", L"", "", rowstamp);
+            return;
+        }
+        try {
+            deletes[level]->SetLong(0, *podrgr);
+            deletes[level]->Exec();
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            reporter_->Report('W', -5, kWords[level].deleteFailure + rowstamp, L"", L"", "", rowstamp);
+        }
+        return;
+    }
+    ++counts_[*type].boundsFound;
+    VAdmSection section;
+    std::int32_t* coordinates[] = {&section.startKm, &section.startM, &section.endKm, &section.endM};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::wstring text = value(kCoordinateAttributes[i]);
+        const std::optional<std::int32_t> number = ReadInteger<std::int32_t>(text);
+        if (!number) {
+            VLogStream(1) << L"Некорректный " << kCoordinateWords[i] << text << RowstampPart(rowstamp);
+            reporter_->Report('E', -7, L"Ошибочный " + std::wstring(kCoordinateWords[i]) + text, row_.direction,
+                              row_.way, "", rowstamp);
+            return;
+        }
+        *coordinates[i] = *number;
+    }
+    ReadRowstamp(section, rowstamp);
+    if (!podrgr) {
+        VLogStream(1) << L"Некорректный PODRGRID: " << podrgrText << RowstampPart(rowstamp);
+        reporter_->Report('E', -4, L"Ошибочный PODRGRID у записи с ROWSTAMP = " + rowstamp, L"", L"", "", rowstamp);
+        return;
+    }
+    section.podrgrId = *podrgr;
+    const std::wstring idText = value(L"ID");
+    const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(idText);
+    if (!id) {
+        VLogStream(1) << L"Некорректный ID: " << idText << RowstampPart(rowstamp);
+        reporter_->Report('E', -7, L"Некорректный ID (PDRGR.xml): " + idText, row_.direction, row_.way, "", rowstamp);
+        return;
+    }
+    // A ПЧУ or ПД has no EKASUI identifier in the database: the package's
+    // ID names no row, so its boundary has no unit to go to.
+    if (level == AdmPChUs || level == AdmPDs) {
+        const std::wstring text = std::wstring(kWords[level].missing) + L" с ID ЕКАСУИ " + std::to_wstring(*id) +
+                                  L" не определяется в базе: граница не загружена при обновлении.";
+        VLogStream(1) << text;
+        reporter_->Report('E', -11, text, row_.direction, row_.way, "", rowstamp);
+        return;
+    }
+    const std::optional<std::int32_t> period = SectionPeriod(level, *id, updatePeriods_[level], false);
+    if (!period) return;
+    VIBParamStatement& insert = level == AdmDistances ? distances : pdbs;
+    size_t marker = 0;
+    // A distance's boundary names the distance's kind: 2 ИЧ, 1 ПЧ.
+    if (level == AdmDistances) insert.SetLong(marker++, *type == AdmICh ? 2 : 1);
+    insert.SetLong(marker++, *id);
+    insert.SetLong(marker++, *period);
+    SetSection(insert, marker, section);
+    try {
+        insert.Exec();
+        ++counts_[*type].boundsImported;
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        reporter_->Report('E', -32766, e.GetDescription(), row_.direction, row_.way, "", L"");
+    }
+}

@@ -1,0 +1,472 @@
+#include "implib/ekasui/ekasuiadmworker.h"
+
+#include <mutex>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "dblib/dbtext.h"
+#include "dblib/helperqueries.h"
+#include "dblib/paramstatement.h"
+#include "dblib/sqltext.h"
+#include "implib/common/defaultnod.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuixmlreader.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/packagefile.h"
+#include "implib/common/packageversion.h"
+#include "implib/common/srvreporter.h"
+
+namespace {
+
+const VEKASUIWorkerProfile kAdmProfile = {
+    .name = "ImportAdm",
+    .stem = L"PODR",
+    .entity = "adm",
+    .kindLabel = L"Административная структура",
+    .coordinateFromStart = false,
+};
+
+// Bytes of a unit's own code and of a distance code in a look-up, of the
+// ПЧУ and ПД codes of a look-up, and of a chief's name (Windows-1251).
+constexpr size_t kCodeBytes = 17;
+constexpr size_t kParentCodeBytes = 14;
+constexpr size_t kNameBytes = 256;
+
+std::string Cut(const std::wstring& text, size_t bytes) { return WStringToDbText(text).substr(0, bytes); }
+
+// The level's insert (with its returned id) and, in the partial modes, the
+// look-up of a unit that is there already.
+struct LevelTexts {
+    const wchar_t* insert;
+    const wchar_t* existing;
+    const wchar_t* noId;
+    const wchar_t* notFound;
+    const wchar_t* notInserted;
+};
+const LevelTexts kLevels[kAdmLevelCount] = {
+    {L"insert into adm_distantion(enu_dist_name_id, code, adm_road_id, name, adm_nod_id, start_date, end_date, fio, "
+     L"enu_climate_id, rowstamp, ekasui_id, bpd_id) values(?, ?, ?, 'Не определено', ?, '01.01.1970', '31.12.9999', "
+     L"?, ?, ?, ?, ?) RETURNING id",
+     L"", L"No ID returned on insert dist.", L"Не найден ID дистанции при частичном импорте",
+     L"Not inserted dist count: "},
+    {L"insert into adm_pchu(adm_distantion_id, code, fio, enu_climate_id, rowstamp, bpd_id) values(?, ?, ?, ?, ?, ?) "
+     L"RETURNING id",
+     L"select id from ADM_PCHU p where p.code = %s and p.adm_distantion_id = %d", L"No ID returned on insert PChU.",
+     L"Не найден ID ПЧУ при частичном импорте", L"Not inserted PChU count: "},
+    {L"insert into adm_pd(adm_pchu_id, code, fio, enu_climate_id, rowstamp, bpd_id) values(?, ?, ?, ?, ?, ?) "
+     L"RETURNING id",
+     L"select id from ADM_PD p where p.code = %s and p.adm_pchu_id = %d", L"No ID returned on insert PD.",
+     L"Не найден ID ПД при частичном импорте", L"Not inserted PD count: "},
+    {L"insert into adm_pdb(adm_pd_id, code, fio, enu_climate_id, rowstamp, ekasui_id, bpd_id) values(?, ?, ?, ?, ?, ?, "
+     L"?) RETURNING id",
+     L"select id from ADM_PDB p where p.code = %s and p.adm_pd_id = %d", L"No ID returned on insert PDB.",
+     L"Не найден ID ПДБ при частичном импорте", L"Not inserted PDB count: "},
+};
+
+// The parent look-ups of the ПЧУ, ПД and ПДБ levels.
+const char* const kParentLookups[kAdmLevelCount] = {
+    "",
+    "select first 1 id from adm_distantion where adm_road_id = ? and code = ?",
+    "select first 1 u.id from adm_pchu u inner join adm_distantion d on d.id = u.adm_distantion_id where "
+    "d.adm_road_id = ? and d.code = ? and u.code = ?",
+    "select first 1 pd.id from adm_pd pd inner join adm_pchu u on u.id=pd.adm_pchu_id inner join adm_distantion d on "
+    "d.id=u.adm_distantion_id where d.adm_road_id = ? and d.code = ? and u.code = ? and pd.code = ?",
+};
+
+}  // namespace
+
+const wchar_t* AdmTypeName(VAdmType type) {
+    static const wchar_t* const names[kAdmTypeCount] = {L"ИЧ", L"ПЧ", L"ПЧУ", L"ПД", L"ПДБ"};
+    return names[type];
+}
+
+std::optional<VAdmType> AdmTypeOf(const std::wstring& text) {
+    for (int type = 0; type < kAdmTypeCount; ++type)
+        if (text == AdmTypeName(VAdmType(type))) return VAdmType(type);
+    return std::nullopt;
+}
+
+VAdmLevel AdmTypeLevel(VAdmType type) {
+    static const VAdmLevel levels[kAdmTypeCount] = {AdmDistances, AdmDistances, AdmPChUs, AdmPDs, AdmPDBs};
+    return levels[type];
+}
+
+VAdmWorker::VAdmWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kAdmProfile) {}
+
+VAdmWorker::~VAdmWorker() = default;
+
+void VAdmWorker::Recover() {
+    insert_.reset();
+    parent_.reset();
+}
+
+void VAdmWorker::Work() {
+    Begin();
+    const std::wstring boundsPath = FindPackageFile(context_.m_packageFolder, L"PODRGR.xml");
+    if (boundsPath.empty()) {
+        EndEarly(-2, L"Не существует XML-файл PODRGR.xml; Административная структура не загружена.");
+        return;
+    }
+    VEKASUIXmlReader bounds(boundsPath, L"PODRGR_result", L"podrgr", VEKASUIXmlReader::Attributes);
+    if (!bounds.IsLoaded()) {
+        EndEarly(-3, L"Некорректный XML-файл PODRGR.xml; Административная структура не загружена.");
+        return;
+    }
+    update_ = bounds.GetValue(L"ISDELETE", L"NULL") != L"NULL";
+    const std::wstring mode =
+        update_ ? L"Административная структура: обновление" : L"Административная структура: полный импорт";
+    VLogStream(3) << mode;
+    reporter_->ReportInfo(mode);
+    if (update_) {
+        UpdateBoundaries(bounds);
+        Summary(true);
+        return;
+    }
+
+    const std::wstring unitsPath = FindPackageFile(context_.m_packageFolder, L"PODR.xml");
+    if (unitsPath.empty()) {
+        EndEarly(-2, L"Файл PODR.xml не существует.");
+        return;
+    }
+    VEKASUIXmlReader units(unitsPath, L"PODR_result", L"podr", VEKASUIXmlReader::Attributes);
+    if (!units.IsLoaded()) {
+        EndEarly(-3, L"Некорректный XML-файл PODR.xml; Административная структура не загружена.");
+        return;
+    }
+    siteId_ = units.GetValue(L"SITEID", L"NULL");
+    const std::shared_ptr<VIBDatabase>& database = context_.m_database;
+    VIBTransaction& ui = *context_.m_uiTransaction;
+    // The code goes into the query unquoted: only a whole number may.
+    const std::optional<std::int32_t> road =
+        ReadInt64(siteId_) ? ReadInteger<std::int32_t>(QueryValue(
+                                 database, ui, L"select first 1 id from adm_road where code = " + siteId_))
+                           : std::nullopt;
+    if (!road) {
+        EndEarly(-8, L"Неверный код дороги: " + siteId_);
+        return;
+    }
+    road_ = *road;
+    const std::wstring unitsVersion = units.GetVersionDate();
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        context_.m_totalRows = 0;
+        context_.m_processedRows = 0;
+    }
+    ReadUnits(units);
+    const std::wstring boundsVersion = bounds.GetVersionDate();
+    ReadBoundaries(bounds);
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        std::int64_t total = 0;
+        for (const auto& level : units_) total += std::int64_t(level.size());
+        for (const auto& level : sections_) total += std::int64_t(level.size());
+        context_.m_totalRows = std::uint32_t(total);
+    }
+
+    nod_ = FindOrCreateDefaultNod(database, ui, road_, *reporter_);
+    database->CommitRetaining(ui);
+    if (context_.m_wayMode == ALL_WAYS) {
+        // The units go with their sections; the periods left without a
+        // section go afterwards, on every road.
+        database->ExecuteImmediate(ui, L"delete from adm_distantion where adm_road_id = " + std::to_wstring(road_));
+        for (const char* level : {"pdb", "pd", "pchu", "dist"})
+            database->ExecuteImmediate(ui, ("delete from tpl_" + std::string(level) +
+                                            "_section_period p where not exists (select s.id from tpl_" + level +
+                                            "_section s where s.tpl_" + level + "_section_period_id = p.id)")
+                                               .c_str());
+        database->CommitRetaining(ui);
+    }
+    // A transaction of its own that sees the default unit and the deletions.
+    if (transaction_.IsActive()) database->Commit(transaction_);
+    transaction_ = database->StartTransaction();
+
+    SetEKASUIVersion(context_, transaction_, siteId_, L"podr", unitsVersion);
+    WriteDistances();
+    for (VAdmLevel level : {AdmPChUs, AdmPDs, AdmPDBs}) {
+        WriteSubUnits(level);
+        database->CommitRetaining(transaction_);
+    }
+    WriteBoundaries(boundsVersion);
+    Summary(false);
+}
+
+void VAdmWorker::ReadUnits(VEKASUIXmlReader& reader) {
+    const std::wstring firstSite = reader.GetValue(L"SITEID", L"NULL");
+    do {
+        ReadUnit(reader, firstSite);
+    } while (reader.Next());
+    const std::wstring text = L"В PODR.xml найдено: " + std::to_wstring(ichRows_) + L" ИЧ; " +
+                              std::to_wstring(std::int64_t(units_[AdmDistances].size()) - ichRows_) + L" ПЧ; " +
+                              std::to_wstring(units_[AdmPChUs].size()) + L" ПЧУ; " +
+                              std::to_wstring(units_[AdmPDs].size()) + L" ПД; " +
+                              std::to_wstring(units_[AdmPDBs].size()) + L" ПДБ.";
+    VLogStream(4) << text;
+    reporter_->Report('D', -32768, text, L"", L"", "", L"");
+}
+
+bool VAdmWorker::ReadUnit(VEKASUIXmlReader& reader, const std::wstring& firstSite) {
+    auto value = [&](const wchar_t* name) { return reader.GetValue(name, L"NULL"); };
+    const std::wstring rowstamp = value(L"ROWSTAMP");
+    auto reject = [&](std::int16_t code, const std::wstring& log, const std::wstring& report) {
+        VLogStream(1) << log;
+        reporter_->Report('E', code, report, L"", L"", "", L"");
+        return false;
+    };
+    const std::wstring typeText = value(L"TYPE");
+    const std::optional<VAdmType> type = AdmTypeOf(typeText);
+    if (!type) {
+        const std::wstring text = L"Неизвестный тип единицы адм. структуры: " + typeText;
+        VLogStream(1) << text;
+        reporter_->Report('E', -18, text, L"", L"", "", rowstamp);
+        return false;
+    }
+    ++counts_[*type].unitsFound;
+    const std::wstring site = value(L"SITEID");
+    if (site != firstSite)
+        return reject(-8,
+                      L"Ошибочный код дороги: " + site + L"( Ожидается код " + firstSite + L")" + RowstampPart(rowstamp),
+                      L"Ошибочный код дороги: " + site);
+    VAdmUnit unit;
+    unit.code = value(L"NUM");
+    // The column keeps a signed byte: a number beyond it is refused, not wrapped.
+    const std::wstring climateText = value(L"CLIMATE");
+    const std::optional<std::int8_t> climate = ReadInteger<std::int8_t>(climateText);
+    if (!climate)
+        return reject(-7, L"Ошибочный номер климата: " + climateText + RowstampPart(rowstamp),
+                      L"Ошибочный номер климата: " + climateText);
+    unit.climate = *climate;
+    unit.chiefName = value(L"CHIEF_NAME");
+    const std::wstring idText = value(L"ID");
+    const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(idText);
+    if (!id)
+        return reject(-7, L"Некорректный ID: " + idText + RowstampPart(rowstamp), L"Некорректный ID (PODR.xml): " + idText);
+    if (const std::optional<std::int64_t> stamp = ReadInt64(rowstamp)) {
+        unit.rowstamp = *stamp;
+    } else {
+        VLogStream(1) << L"PODR: ROWSTAMP не является целым числом: " << rowstamp;
+        reporter_->Report('W', -7, L"PODR: Некорректный ROWSTAMP: " + rowstamp, L"", L"", "", L"");
+        unit.rowstampMissing = -1;
+    }
+    const std::wstring podrText = value(L"PODRID");
+    const std::optional<std::int32_t> podr = ReadInteger<std::int32_t>(podrText);
+    if (!podr)
+        return reject(-4, L"Некорректный PODRID: " + podrText + RowstampPart(rowstamp),
+                      L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp);
+    unit.podrId = *podr;
+    if (*type == AdmICh || *type == AdmPCh) {
+        unit.parentOrKind = *type == AdmICh ? 2 : 1;
+        if (*type == AdmICh) ++ichRows_;
+    } else {
+        const std::wstring parentText = value(L"PARENT_ID");
+        const std::optional<std::int32_t> parent = ReadInteger<std::int32_t>(parentText);
+        if (!parent) {
+            const std::wstring text = L"У " + std::wstring(AdmTypeName(*type)) + L" некорректный PARENT_ID: " + parentText;
+            return reject(-7, text + RowstampPart(rowstamp), text);
+        }
+        unit.parentOrKind = *parent;
+    }
+    // The first row of an ID wins.
+    units_[AdmTypeLevel(*type)].emplace(*id, unit);
+    return true;
+}
+
+const VAdmUnit& VAdmWorker::UnitOf(VAdmLevel level, std::int32_t id) const {
+    static const VAdmUnit none;
+    const auto unit = units_[level].find(id);
+    return unit == units_[level].end() ? none : unit->second;
+}
+
+void VAdmWorker::WriteDistances() {
+    insert_ = std::make_unique<VIBParamStatement>(
+        context_.m_database, &transaction_, WStringToDbText(kLevels[AdmDistances].insert),
+        std::vector<VIBMarker>{VIBMarker::LongMarker(), VIBMarker::TextMarker(kCodeBytes), VIBMarker::LongMarker(),
+                               VIBMarker::LongMarker(), VIBMarker::TextMarker(kNameBytes), VIBMarker::LongMarker(),
+                               VIBMarker::Int64Marker(), VIBMarker::LongMarker(), VIBMarker::LongMarker()});
+    VIBParamStatement& insert = *insert_;
+    insert.SetLong(2, road_);
+    insert.SetLong(3, nod_);
+    std::int64_t notInserted = 0;
+    for (const auto& [id, unit] : units_[AdmDistances]) {
+        {
+            std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+            ++context_.m_processedRows;
+        }
+        insert.SetLong(0, unit.parentOrKind);
+        insert.SetText(1, Cut(unit.code, kCodeBytes));
+        insert.SetText(4, Cut(unit.chiefName, kNameBytes));
+        insert.SetLong(5, unit.climate);
+        if (unit.rowstampMissing)
+            insert.SetNull(6);
+        else
+            insert.SetInt64(6, unit.rowstamp);
+        insert.SetLong(7, id);
+        insert.SetLong(8, unit.podrId);
+        std::optional<VInsertError> error;
+        std::optional<std::int32_t> row;
+        try {
+            insert.Exec();
+            ++counts_[unit.parentOrKind == 2 ? AdmICh : AdmPCh].unitsImported;
+            if (!insert.IsNull(0)) row = insert.GetLong(0);
+        } catch (const VException& e) {
+            error = VInsertError{e.GetFullText(), e.GetDescription()};
+        }
+        CountInserts(1);
+        if (!row) row = ExistingUnit(AdmDistances, unit, 0, error);
+        if (row)
+            rows_[AdmDistances][id] = *row;
+        else
+            ++notInserted;
+    }
+    insert_.reset();
+    VLogStream(4) << kLevels[AdmDistances].notInserted << notInserted;
+}
+
+std::optional<std::int32_t> VAdmWorker::ExistingUnit(VAdmLevel level, const VAdmUnit& unit, std::int32_t parentRow,
+                                                     const std::optional<VInsertError>& error) {
+    const LevelTexts& texts = kLevels[level];
+    const bool partial = context_.m_wayMode != ALL_WAYS;
+    if (partial) {
+        const std::wstring code = SqlTextLiteral(DbTextToWString(Cut(unit.code, kCodeBytes)));
+        const std::wstring query =
+            level == AdmDistances
+                ? L"select id from ADM_DISTANTION d where d.enu_dist_name_id = " + std::to_wstring(unit.parentOrKind) +
+                      L" and d.code = " + code + L" and d.adm_road_id = " + std::to_wstring(road_)
+                : FormatText(texts.existing, {code, std::to_wstring(parentRow)});
+        if (const std::optional<std::int32_t> row =
+                ReadInteger<std::int32_t>(QueryValue(context_.m_database, transaction_, query)))
+            return row;
+    }
+    if (error) {
+        GetLog().Write(VLogRecord(error->fullText, 1));
+        reporter_->Report('E', -32766, error->description, L"", L"", "", L"");
+        VLogStream(4) << L"ROWSTAMP: " << (unit.rowstampMissing ? L"NULL" : std::to_wstring(unit.rowstamp));
+    }
+    if (partial) {
+        VLogStream(4) << texts.notFound;
+    } else if (level == AdmPDBs) {
+        const std::wstring text = texts.noId + std::wstring(L" cpp.line:") + std::to_wstring(__LINE__);
+        VLogStream(4) << text;
+        reporter_->Report('D', -32768, text, L"", L"", "", L"");
+    } else {
+        VLogStream(4) << texts.noId;
+    }
+    return std::nullopt;
+}
+
+void VAdmWorker::WriteSubUnits(VAdmLevel level) {
+    const bool pdbs = level == AdmPDBs;
+    std::vector<VIBMarker> markers = {VIBMarker::LongMarker(), VIBMarker::TextMarker(kCodeBytes),
+                                      VIBMarker::TextMarker(kNameBytes), VIBMarker::LongMarker(),
+                                      VIBMarker::Int64Marker(), VIBMarker::LongMarker()};
+    if (pdbs) markers.insert(markers.end() - 1, VIBMarker::LongMarker());
+    insert_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_,
+                                                  WStringToDbText(kLevels[level].insert), markers);
+    std::vector<VIBMarker> lookup = {VIBMarker::LongMarker(), VIBMarker::TextMarker(kCodeBytes)};
+    for (int parent = AdmPChUs; parent < level; ++parent) lookup.push_back(VIBMarker::TextMarker(kParentCodeBytes));
+    parent_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_, kParentLookups[level], lookup);
+    VIBParamStatement& insert = *insert_;
+    VIBParamStatement& parent = *parent_;
+    std::int64_t notInserted = 0;
+    const std::wstring road = L"На дороге №" + siteId_;
+
+    for (const auto& [id, unit] : units_[level]) {
+        {
+            std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+            ++context_.m_processedRows;
+        }
+        // The chain of parents in the file, up to the distance (an empty
+        // record for a parent the file lacks).
+        const VAdmUnit& pd = level == AdmPDBs ? UnitOf(AdmPDs, unit.parentOrKind) : unit;
+        const VAdmUnit& pchu = level == AdmPDBs ? UnitOf(AdmPChUs, pd.parentOrKind)
+                               : level == AdmPDs ? UnitOf(AdmPChUs, unit.parentOrKind)
+                                                 : unit;
+        const VAdmUnit& dist = UnitOf(AdmDistances, level == AdmPChUs ? unit.parentOrKind : pchu.parentOrKind);
+        parent.SetLong(0, road_);
+        parent.SetText(1, Cut(dist.code, kCodeBytes));
+        if (level != AdmPChUs) parent.SetText(2, Cut(pchu.code, kParentCodeBytes));
+        if (pdbs) parent.SetText(3, Cut(pd.code, kParentCodeBytes));
+        std::optional<std::int32_t> parentRow;
+        try {
+            if (parent.Exec() && !parent.IsNull(0)) parentRow = parent.GetLong(0);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            if (!pdbs) reporter_->Report('E', -32766, e.GetDescription(), L"", L"", "", L"");
+        }
+        if (!parentRow) {
+            std::wstring text, ids;
+            const std::wstring own = std::to_wstring(id);
+            if (level == AdmPChUs) {
+                text = road + L" нет дистанции №" + dist.code + L". ПЧУ №" + unit.code + L" не загружен.";
+                ids = L"dist.id = " + std::to_wstring(unit.parentOrKind) + L"; PChU.id = " + own;
+            } else if (level == AdmPDs) {
+                text = road + L" дист. №" + dist.code + L" нет ПЧУ №" + pchu.code + L". ПД №" + unit.code +
+                       L" не загружен.";
+                ids = L"dist.id = " + std::to_wstring(pchu.parentOrKind) + L"; PChU.id = " +
+                      std::to_wstring(unit.parentOrKind) + L"; PD.id = " + own;
+            } else {
+                text = road + L" дист. №" + dist.code + L" ПЧУ №" + pchu.code + L" нет ПД №" + pd.code + L". ПДБ №" +
+                       unit.code + L" не загружен.";
+                ids = L"dist.id = " + std::to_wstring(pchu.parentOrKind) + L"; PChU.id = " +
+                      std::to_wstring(pd.parentOrKind) + L"; PD.id = " + std::to_wstring(unit.parentOrKind) +
+                      L"; PDB.id = " + own;
+            }
+            VLogStream(1) << text;
+            reporter_->Report('E', -11, text, L"", L"", "", L"");
+            VLogStream(4) << ids;
+            reporter_->Report('D', -32768, ids, L"", L"", "", L"");
+            ++notInserted;
+            continue;
+        }
+
+        size_t marker = 0;
+        insert.SetLong(marker++, *parentRow);
+        insert.SetText(marker++, Cut(unit.code, kCodeBytes));
+        insert.SetText(marker++, Cut(unit.chiefName, kNameBytes));
+        insert.SetLong(marker++, unit.climate);
+        if (unit.rowstampMissing)
+            insert.SetNull(marker++);
+        else
+            insert.SetInt64(marker++, unit.rowstamp);
+        if (pdbs) insert.SetLong(marker++, id);
+        insert.SetLong(marker, unit.podrId);
+        std::optional<VInsertError> error;
+        std::optional<std::int32_t> row;
+        try {
+            insert.Exec();
+            ++counts_[level == AdmPChUs ? AdmPChU : level == AdmPDs ? AdmPD : AdmPDB].unitsImported;
+            if (!insert.IsNull(0)) row = insert.GetLong(0);
+        } catch (const VException& e) {
+            error = VInsertError{e.GetFullText(), e.GetDescription()};
+        }
+        CountInserts(1);
+        if (!row) row = ExistingUnit(level, unit, *parentRow, error);
+        if (row)
+            rows_[level][id] = *row;
+        else
+            ++notInserted;
+    }
+    insert_.reset();
+    parent_.reset();
+    VLogStream(4) << kLevels[level].notInserted << notInserted;
+}
+
+void VAdmWorker::Summary(bool update) {
+    std::wstring lines[kAdmTypeCount];
+    for (int type = 0; type < kAdmTypeCount; ++type) {
+        const Counts& c = counts_[type];
+        const std::wstring bounds = std::to_wstring(c.boundsImported) + L" из " + std::to_wstring(c.boundsFound);
+        if (update && type > AdmPCh)
+            lines[type] = L"границ " + std::wstring(AdmTypeName(VAdmType(type))) + L": " + bounds;
+        else
+            lines[type] = std::wstring(AdmTypeName(VAdmType(type))) + L": " + std::to_wstring(c.unitsImported) + L" из " +
+                          std::to_wstring(c.unitsFound) + L" (границ " + bounds + L")";
+        const std::wstring text = L"Импортировано " + lines[type];
+        reporter_->ReportInfo(text);
+        VLogStream(3) << text;
+    }
+    std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+    context_.m_importSummary += L" • Элементов адм. структуры:\n";
+    for (const std::wstring& line : lines) context_.m_importSummary += L"     • " + line + L"\n";
+}
+
+void ImportAdm(VEKASUIImportContext* context) { VAdmWorker(*context).Run(); }

@@ -1,0 +1,117 @@
+#pragma once
+// The EKASUI administrative structure: the road's units (PODR.xml) in their
+// four levels (distances ИЧ and ПЧ, ПЧУ, ПД, ПДБ) and their boundaries on
+// the ways (PODRGR.xml) in the section tables of the levels. PODRGR.xml
+// decides whether the package is a full import (the units rebuilt, then
+// their boundaries) or an update (boundaries only). The run and the units
+// are in ekasuiadmworker.cpp, the boundaries in ekasuiadmboundaries.cpp.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "implib/ekasui/ekasuiworker.h"
+
+void ImportAdm(VEKASUIImportContext* context);
+
+// " (ROWSTAMP: <rowstamp>)", the end of a rejected row's message.
+inline std::wstring RowstampPart(const std::wstring& rowstamp) { return L" (ROWSTAMP: " + rowstamp + L")"; }
+
+// The unit types as PODR.xml and PODRGR.xml name them, and their levels.
+enum VAdmType { AdmICh, AdmPCh, AdmPChU, AdmPD, AdmPDB, kAdmTypeCount };
+enum VAdmLevel { AdmDistances, AdmPChUs, AdmPDs, AdmPDBs, kAdmLevelCount };
+// "ИЧ", "ПЧ", "ПЧУ", "ПД", "ПДБ"; the type of such a text (compared exactly).
+const wchar_t* AdmTypeName(VAdmType type);
+std::optional<VAdmType> AdmTypeOf(const std::wstring& text);
+VAdmLevel AdmTypeLevel(VAdmType type);
+
+// One unit of PODR.xml.
+struct VAdmUnit {
+    // ИЧ 2 and ПЧ 1 (the distance's kind); the parent's ID for the others.
+    std::int32_t parentOrKind = 0;
+    std::wstring code;
+    std::int8_t climate = 0;
+    std::wstring chiefName;
+    std::int64_t rowstamp = 0;
+    // 0 present, -1 when ROWSTAMP was not a whole number.
+    std::int16_t rowstampMissing = 0;
+    std::int32_t podrId = 0;
+};
+
+// One boundary of PODRGR.xml.
+struct VAdmSection {
+    std::int32_t startKm = 0;
+    std::int32_t startM = 0;
+    std::int32_t endKm = 0;
+    std::int32_t endM = 0;
+    std::wstring directionCode;
+    std::wstring wayCode;
+    std::int64_t rowstamp = 0;
+    std::int16_t rowstampMissing = 0;
+    std::int32_t podrgrId = 0;
+};
+
+class VIBParamStatement;
+
+class VAdmWorker : public VEKASUIWorker {
+public:
+    explicit VAdmWorker(VEKASUIImportContext& context);
+    ~VAdmWorker() override;
+
+private:
+    // A refused insert: the error's full text and its description.
+    struct VInsertError {
+        std::wstring fullText;
+        std::wstring description;
+    };
+    struct Counts {
+        std::int64_t unitsFound = 0, unitsImported = 0, boundsFound = 0, boundsImported = 0;
+    };
+
+    void Work() override;
+    void Recover() override;
+
+    // Units (ekasuiadmworker.cpp).
+    void ReadUnits(VEKASUIXmlReader& reader);
+    bool ReadUnit(VEKASUIXmlReader& reader, const std::wstring& firstSite);
+    void WriteDistances();
+    void WriteSubUnits(VAdmLevel level);
+    // The row id of a unit whose insert gave none: looked up in the partial
+    // modes; none after the reports.
+    std::optional<std::int32_t> ExistingUnit(VAdmLevel level, const VAdmUnit& unit, std::int32_t parentRow,
+                                             const std::optional<VInsertError>& error);
+    const VAdmUnit& UnitOf(VAdmLevel level, std::int32_t id) const;
+    void Summary(bool update);
+
+    // Boundaries (ekasuiadmboundaries.cpp).
+    void ReadBoundaries(VEKASUIXmlReader& reader);
+    // A row stamp that is not a whole number: the warning; the section's stamp is missing.
+    void ReadRowstamp(VAdmSection& section, const std::wstring& rowstamp);
+    void WriteBoundaries(const std::wstring& version);
+    void WriteLevelBoundaries(VAdmLevel level);
+    void UpdateBoundaries(VEKASUIXmlReader& reader);
+    void UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBParamStatement>, 4>& deletes,
+                        VIBParamStatement& distances, VIBParamStatement& pdbs);
+    // The period of the row's way in the level's table through the cache;
+    // none after the level's messages (reported unless `logOnly`).
+    std::optional<std::int32_t> SectionPeriod(VAdmLevel level, std::int32_t id,
+                                              std::unordered_map<std::wstring, std::int32_t>& cache, bool logOnly);
+
+    std::int32_t road_ = 0;
+    std::int32_t nod_ = 0;
+    std::array<std::map<std::int32_t, VAdmUnit>, kAdmLevelCount> units_;
+    // Unit ID to its row id, per level, as the units are written.
+    std::array<std::map<std::int32_t, std::int32_t>, kAdmLevelCount> rows_;
+    std::array<std::multimap<std::int32_t, VAdmSection>, kAdmLevelCount> sections_;
+    std::array<Counts, kAdmTypeCount> counts_;
+    // The update's period caches, one per level for the whole run.
+    std::array<std::unordered_map<std::wstring, std::int32_t>, kAdmLevelCount> updatePeriods_;
+    std::int64_t ichRows_ = 0;
+    std::int64_t ichBounds_ = 0;
+    std::unique_ptr<VIBParamStatement> insert_;
+    std::unique_ptr<VIBParamStatement> parent_;
+};

@@ -1,0 +1,243 @@
+#include "implib/ekasui/ekasuicodescsv.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/progress.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/datahandler.h"
+#include "dblib/sqltext.h"
+
+namespace {
+
+using Row = std::vector<std::wstring>;
+
+const wchar_t* const kHeader[] = {L"Код дороги", L"Идентификатор главного пути в ЕКАСУИ", L"Код направления",
+                                  L"Номер пути"};
+const wchar_t* const kRoadCodesQuery = L"select code from adm_road;";
+const wchar_t* const kDeleteCodes = L"delete from adm_ekasui_code;";
+const wchar_t* const kCountCurves = L"select count(*) from apr_ekasui_curve;";
+
+// White space as the "C" locale classifies it.
+bool IsCSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+
+std::wstring Trimmed(const std::wstring& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsCSpace(text[begin])) ++begin;
+    while (end > begin && IsCSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// Every piece between semicolons, empty ones included, trimmed.
+Row SplitCells(const std::wstring& line) {
+    Row cells;
+    size_t start = 0;
+    for (;;) {
+        const size_t semicolon = line.find(L';', start);
+        cells.push_back(Trimmed(line.substr(start, semicolon - start)));
+        if (semicolon == std::wstring::npos) break;
+        start = semicolon + 1;
+    }
+    return cells;
+}
+
+bool ReadRows(const std::wstring& path, std::vector<Row>& rows) {
+    std::ifstream file(WStringToUTF8(path), std::ios::binary);
+    if (!file.is_open()) return false;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t lineFeed = bytes.find('\n', start);
+        rows.push_back(SplitCells(UTF8ToWString(bytes.substr(start, lineFeed - start))));
+        if (lineFeed == std::string::npos) break;
+        start = lineFeed + 1;
+    }
+    return true;
+}
+
+bool IsHeader(const Row& row) {
+    return row.size() == std::size(kHeader) && std::equal(row.begin(), row.end(), std::begin(kHeader));
+}
+
+std::wstring ServerText(const VException& e) { return e.GetDescription(); }
+std::wstring ServerText(const std::exception& e) { return StringToWString(e.what()); }
+
+// Runs the query into the handler; a failure is logged as "Ошибка БД: ",
+// the query and the server's text, and answered false.
+bool TryQuery(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& sql,
+              VIBDataHandlerParameter& rows) {
+    std::wstring error;
+    try {
+        database.Query(transaction, sql, rows);
+        return true;
+    } catch (const VException& e) {
+        error = ServerText(e);
+    } catch (const std::exception& e) {
+        error = ServerText(e);
+    }
+    GetLog().Write(VLogRecord(L"Ошибка БД: " + sql + L"\n\n" + error, 1));
+    return false;
+}
+
+class VEkasuiCodesImport {
+public:
+    VEkasuiCodesImport(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction)
+        : database_(std::move(database)), transaction_(std::move(transaction)) {}
+
+    void Run(const std::wstring& path);
+
+private:
+    bool ReadRoadCodes();
+    // The insert of one four-cell row, or a count of a missing road or way.
+    void BuildInsert(const Row& row);
+    // The number of EKASUI curves that the delete takes with it; -1 when unknown.
+    std::int64_t CountCurves();
+    void ExecuteStatements();
+    void Message(const wchar_t* text) { progress_->SetMessage(0, text); }
+
+    std::shared_ptr<VIBDatabase> database_;
+    std::shared_ptr<VIBTransaction> transaction_;
+    VProgressPtr progress_;
+    std::vector<std::wstring> roads_;
+    std::vector<std::wstring> statements_;
+    bool lookupFailed_ = false;
+    std::uint64_t missingRoads_ = 0, missingWays_ = 0, failed_ = 0, added_ = 0;
+};
+
+void VEkasuiCodesImport::Run(const std::wstring& path) {
+    progress_ = MakeProgressWindow(1, L"Загрузка идентификаторов путей ЕКАСУИ (CSV)", false);
+    Message(L"Подготовка данных");
+    std::vector<Row> rows;
+    if (!ReadRows(path, rows)) {
+        GetLog().Write(VLogRecord(L"Не удалось прочитать файл: " + path, 1));
+        return;
+    }
+    if (rows.size() < 2) {
+        GetLog().Write(VLogRecord(L"Таблица кодов путей ЕКАСУИ пуста", 1));
+        return;
+    }
+    if (!IsHeader(rows[0])) {
+        GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ", 1));
+        return;
+    }
+    Message(L"Подготовка запросов");
+    // Without the roads every row would count as missing and the delete
+    // would empty the table: nothing runs.
+    if (!ReadRoadCodes()) lookupFailed_ = true;
+    statements_.push_back(kDeleteCodes);
+    for (size_t i = 1; i < rows.size() && !lookupFailed_; ++i) {
+        const Row& row = rows[i];
+        if (row.empty() || (row.size() == 1 && row[0].empty())) continue;
+        if (row.size() == 4)
+            BuildInsert(row);
+        else
+            GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ: строка " + std::to_wstring(i), 1));
+    }
+    if (lookupFailed_) {
+        GetLog().Write(VLogRecord(
+            L"Идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, таблица кодов путей не изменена", 1));
+        return;
+    }
+    ExecuteStatements();
+    Message(L"Завершение");
+    GetLog().Write(VLogRecord(L"Из " + std::to_wstring(rows.size() - 1) + L" записей " +
+                                  L"пропущено (отсутствующая дорога) " + std::to_wstring(missingRoads_) + L", " +
+                                  L"пропущено (отсутствующий путь) " + std::to_wstring(missingWays_) + L", " +
+                                  L"ошибка при занесении " + std::to_wstring(failed_) + L", " + L"добавлено " +
+                                  std::to_wstring(added_),
+                              3));
+}
+
+bool VEkasuiCodesImport::ReadRoadCodes() {
+    VIBDataHandlerParameter result;
+    if (!TryQuery(*database_, *transaction_, kRoadCodesQuery, result)) return false;
+    for (size_t i = 0; i < result.GetRowCount(); ++i) roads_.push_back(result.GetValue(i, 0).AsString());
+    return true;
+}
+
+void VEkasuiCodesImport::BuildInsert(const Row& row) {
+    const std::wstring& road = row[0];
+    const std::wstring& ekasuiId = row[1];
+    const std::wstring& direction = row[2];
+    const std::wstring& way = row[3];
+    if (std::find(roads_.begin(), roads_.end(), road) == roads_.end()) {
+        ++missingRoads_;
+        return;
+    }
+    const std::wstring query = L"select id from adm_way where code = " + SqlTextLiteral(way) + L" and " +
+                               L"adm_direction_id = (select id from adm_direction where code = " +
+                               SqlTextLiteral(direction) + L");";
+    VIBDataHandlerParameter ways;
+    if (!TryQuery(*database_, *transaction_, query, ways)) {
+        ++missingWays_;
+        lookupFailed_ = true;
+        return;
+    }
+    if (ways.GetRowCount() == 0) {
+        ++missingWays_;
+        return;
+    }
+    statements_.push_back(L"insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (" +
+                          std::to_wstring(ways.GetValue(0, 0).AsInt64()) + L", " +
+                          L"(select id from adm_road where code = " + SqlTextLiteral(road) + L"), " + L"(" +
+                          SqlTextLiteral(ekasuiId) + L"));");
+}
+
+std::int64_t VEkasuiCodesImport::CountCurves() {
+    // Only for the notice: a database that cannot count them gets none.
+    try {
+        VIBDataHandlerParameter count;
+        database_->Query(*transaction_, kCountCurves, count);
+        if (count.GetRowCount() > 0) return count.GetValue(0, 0).AsInt64();
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 4));
+    } catch (const std::exception& e) {
+        VLogStream(4) << e.what();
+    }
+    return -1;
+}
+
+void VEkasuiCodesImport::ExecuteStatements() {
+    Message(L"Импорт данных");
+    progress_->SetPosition(0, 0);
+    progress_->SetRange(0, statements_.size());
+    const std::int64_t curves = CountCurves();
+    for (size_t i = 0; i < statements_.size(); ++i) {
+        const std::wstring& sql = statements_[i];
+        bool done = false;
+        std::wstring error;
+        try {
+            database_->ExecuteImmediate(*transaction_, sql);
+            done = true;
+        } catch (const VException& e) {
+            error = ServerText(e);
+        } catch (const std::exception& e) {
+            error = ServerText(e);
+        }
+        if (!done) {
+            GetLog().Write(VLogRecord(sql + L"\n\n" + error, 1));
+            ++failed_;
+        } else if (i > 0) {
+            ++added_;
+        } else if (curves > 0) {
+            GetLog().Write(VLogRecord(L"Вместе с кодами путей ЕКАСУИ удалены кривые ЕКАСУИ: " +
+                                          std::to_wstring(curves) + L" (до сохранения изменений)",
+                                      2));
+        }
+        progress_->Step(0);
+    }
+}
+
+}  // namespace
+
+void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                          const std::wstring& path) {
+    VEkasuiCodesImport(std::move(database), std::move(transaction)).Run(path);
+}

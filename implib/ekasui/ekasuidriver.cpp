@@ -1,0 +1,387 @@
+#include "implib/ekasui/ekasuidriver.h"
+
+#include <cwchar>
+#include <optional>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/progress.h"
+#include "baselib/text.h"
+#include "baselib/vtime.h"
+#include "dblib/database.h"
+#include "dblib/helperqueries.h"
+#include "dblib/owntransaction.h"
+#include "implib/ekasui/ekasuixmlreader.h"
+#include "implib/common/importprompt.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/logcapture.h"
+#include "implib/common/packagefile.h"
+#include "implib/common/packageversion.h"
+#include "implib/common/srvreporter.h"
+#include "implib/common/wayqueries.h"
+
+namespace {
+
+// Line 1 of the progress window steps after each kind up to this one.
+constexpr size_t kLastCountedKind = 24;
+
+const wchar_t* const kNoRoadPrefix = L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером ";
+
+// The whole number a count query gives; -1 without a row or for another value.
+long CountOf(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const char* sql) {
+    std::vector<std::wstring> column;
+    QueryColumn(database, transaction, sql, column);
+    if (column.empty()) return -1;
+    return long(ReadInt64(column.front()).value_or(-1));
+}
+
+class VDriver {
+public:
+    VDriver(VEKASUIImportContext& context, VImportPrompt& prompt, const VEKASUIKindTable& kinds)
+        : c_(context), prompt_(prompt), kinds_(kinds), db_(*context.m_database) {}
+
+    // What is still open when the run leaves early or by an exception: the
+    // reporter, the driver's transaction (committed, else rolled back) and
+    // the progress window.
+    ~VDriver() {
+        reporter_.reset();
+        if (own_.IsActive()) {
+            try {
+                db_.Commit(own_);
+            } catch (...) {
+                try {
+                    db_.Rollback(own_);
+                } catch (...) {
+                }
+            }
+        }
+        progress_.reset();
+    }
+
+    void Run() {
+        if (Prepare() && RunKinds()) Finish();
+    }
+
+private:
+    // Steps up to the default kilometre length; false when the import ends.
+    bool Prepare() {
+        start_ = std::chrono::steady_clock::now();
+        own_ = db_.StartTransaction();
+        c_.m_importNumber = NextEKASUIImportNumber(c_.m_database, own_);
+        NewReporter();
+        const std::wstring mode = ImportModeText(c_);
+        VLogStream(3) << mode;
+        reporter_->ReportInfo(mode);
+
+        c_.m_roadCode = RoadCodeFromPackageName(c_.m_packageName);
+        if (c_.m_roadCode.empty()) {
+            const std::wstring text =
+                L"Ошибка определения номера дороги по имени ZIP. Импорт может быть завершен с ошибками.";
+            VLogStream(2) << text;
+            reporter_->Report('W', -26, text, L"", L"", "", L"");
+        }
+
+        const std::wstring upPath = FindPackageFile(c_.m_packageFolder, L"UP.xml");
+        if (upPath.empty()) return EndWithError(-2, L"Файл UP.xml не существует.");
+        bool packageUpdate = true;
+        {
+            const VLogCapture capture;
+            VEKASUIXmlReader up(upPath, L"UP_result", L"up", VEKASUIXmlReader::Attributes);
+            c_.m_packageVersion = up.GetVersionDate();
+            if (!up.IsLoaded()) {
+                if (!c_.m_updateMode) return KeyFileNotLoaded(L"UP.xml", capture);
+            } else {
+                if (!CheckRoad(up)) return false;
+                packageUpdate = up.GetValue(L"ISDELETE", L"NULL") != L"NULL";
+                if (packageUpdate && c_.m_updateMode && !c_.m_ignoreHronoDate && !IsNewerThanStored())
+                    return false;
+                ReadDirections(up);
+            }
+        }
+        if (packageUpdate != bool(c_.m_updateMode)) {
+            const std::wstring text = packageUpdate
+                                          ? L"Выбранные файлы являются файлами обновления БПД (UPDATE)!"
+                                          : L"Выбранные файлы являются файлами полного среза БПД (FULL)!";
+            VLogStream(1) << text;
+            reporter_->Report('E', -24, text, L"", L"", "", L"");
+            prompt_.ShowError(text);
+            db_.Commit(own_);
+            return false;
+        }
+
+        const std::wstring wayPath = FindPackageFile(c_.m_packageFolder, L"WAY.xml");
+        if (wayPath.empty()) return EndWithError(-2, L"Файл WAY.xml не существует.");
+        {
+            const VLogCapture capture;
+            VEKASUIXmlReader way(wayPath, L"WAY_result", L"way", VEKASUIXmlReader::Attributes);
+            if (way.IsLoaded()) {
+                do {
+                    ++wayRows_;
+                } while (way.Next());
+            } else if (!c_.m_updateMode) {
+                return KeyFileNotLoaded(L"WAY.xml", capture);
+            }
+        }
+
+        // Only a whole number goes into the statement.
+        if (const std::optional<std::int32_t> length = ReadInteger<std::int32_t>(c_.m_defaultKmLength)) {
+            db_.ExecuteImmediate(own_, L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = " + std::to_wstring(*length));
+            db_.CommitRetaining(own_);
+        } else {
+            const std::wstring text = L"Длина километра по умолчанию не является целым числом: \"" +
+                                      c_.m_defaultKmLength + L"\". Значение в БД не изменено.";
+            VLogStream(1) << text;
+            reporter_->Report('W', -7, text, L"", L"", "", L"");
+        }
+        ResetKmAbsStart(c_.m_database, own_);
+        return true;
+    }
+
+    // The database's roads against the package's (steps 9 to 11): the
+    // questions, and the road created from the built-in table.
+    bool CheckRoad(const VEKASUIXmlReader& up) {
+        std::vector<std::wstring> roads;
+        QueryColumn(c_.m_database, own_, "select ID from ADM_ROAD", roads);
+        if (roads.size() > 1 &&
+            !prompt_.Ask(L"В БД ЗЕМТ-7 более одной дороги.\nВы действительно хотите импортировать БПД ЕКАСУИ?",
+                         L"Продолжить импорт?", false)) {
+            db_.Commit(own_);
+            return false;
+        }
+        if (c_.m_roadCode.empty()) c_.m_roadCode = up.GetValue(L"SITEID", L"NULL");
+        const std::wstring& code = c_.m_roadCode;
+        if (!QueryValue(c_.m_database, own_, RoadCheckQuery(code)).empty()) return true;
+
+        const std::optional<std::wstring> name = BuiltInRoadName(code);
+        if (!name) {
+            db_.Commit(own_);
+            prompt_.ShowError(kNoRoadPrefix + code);
+            VLogStream(1) << L"В БД ЗЕМТ-7 отсутствуют дорога с номером " << code;
+            return false;
+        }
+        if (!roads.empty()) {
+            if (!prompt_.Ask(FormatText(L"В БД ЗЕМТ-7 уже есть другая дорога.\nВы действительно хотите добавить "
+                                        L"дорогу %s (%s) и импортировать БПД ЕКАСУИ?",
+                                        {code, *name}),
+                             L"Создать дорогу?", false)) {
+                db_.Commit(own_);
+                return false;
+            }
+        } else if (!prompt_.Ask(FormatText(L"Дорога с номером %s (%s) отсутствует в БД ЗЕМТ-7.\nСоздать её и "
+                                           L"продолжить импорт?",
+                                           {code, *name}),
+                                L"Создать дорогу?", true)) {
+            db_.Commit(own_);
+            VLogStream(2) << kNoRoadPrefix << code;
+            return false;
+        }
+        db_.ExecuteImmediate(own_, InsertRoadSql(code, *name));
+        return true;
+    }
+
+    // The built-in road of a whole-number code (its low 16 bits).
+    std::optional<std::wstring> BuiltInRoadName(const std::wstring& code) const {
+        const std::optional<std::int32_t> number = ReadInteger<std::int32_t>(code);
+        if (!number) return std::nullopt;
+        const auto road = c_.m_roads.find(std::int16_t(std::uint16_t(std::uint32_t(*number) & 0xFFFF)));
+        if (road == c_.m_roads.end()) return std::nullopt;
+        return road->second;
+    }
+
+    // An update older than the stored "up" version ends the import.
+    bool IsNewerThanStored() {
+        const std::wstring stored = GetEKASUIVersion(c_, own_, c_.m_roadCode, L"up");
+        if (IsHronoDateNewer(c_.m_packageVersion, stored)) return true;
+        const std::wstring text =
+            L"Версия данного обновления БПД ЕКАСУИ более старая, чем версия уже импортированной БПД.";
+        reporter_->Report('E', -25, text, L"", L"", "", L"");
+        db_.Commit(own_);
+        prompt_.ShowError(
+            L"Версия данного обновления БПД ЕКАСУИ более старая,\nчем версия уже импортированной "
+            L"БПД.\nОбновление БПД невозможно.");
+        VLogStream(1) << text;
+        return false;
+    }
+
+    // The package's directions: names, and types where UP.xml says one of
+    // the three; what the context holds already stays.
+    void ReadDirections(VEKASUIXmlReader& up) {
+        static const std::pair<const wchar_t*, std::int16_t> types[] = {
+            {L"Направление", 0}, {L"Станция", 1}, {L"Парк", 2}};
+        do {
+            const std::wstring direction = up.GetValue(L"UP_NOM", L"NULL");
+            c_.m_directionNames.emplace(direction, up.GetValue(L"NAME", L"NULL"));
+            const std::wstring type = up.GetValue(L"TYPE", L"NULL");
+            for (const auto& [text, kind] : types)
+                if (type == text) c_.m_directionKinds.emplace(direction, kind);
+        } while (up.Next());
+    }
+
+    bool EndWithError(std::int16_t code, const std::wstring& text) {
+        VLogStream(1) << text;
+        reporter_->Report('E', code, text, L"", L"", "", L"");
+        db_.Commit(own_);
+        return false;
+    }
+
+    bool KeyFileNotLoaded(const std::wstring& file, const VLogCapture& capture) {
+        prompt_.ShowError(L"Не загружен критически важный файл " + file + L"\nИмпорт БПД невозможен.");
+        const std::wstring text = L"Не загружен критически важный файл " + file;
+        VLogStream(1) << text;
+        reporter_->Report('E', -3, text, L"", L"", "", L"");
+        const std::wstring captured = StringToWString(capture.GetText());
+        VLogStream(4) << L"WXLOG: " << captured;
+        reporter_->Report('D', -3, file + L" wxLOG: " + captured, L"", L"", "", L"");
+        db_.Commit(own_);
+        return false;
+    }
+
+    // The kinds in order; false when a worker did not start.
+    bool RunKinds() {
+        progress_ = MakeProgressWindow(2, L"Импорт данных из ЕКАСУИ", false);
+        progress_->SetRange(1, kLastCountedKind + 1);
+        progress_->SetMessage(1, L"Всего:");
+        for (size_t kind = 0; kind < kinds_.size(); ++kind) {
+            const bool chosen = c_.m_dataKinds[kind] && !(kind == kParkKind && c_.m_wayMode == MAIN_WAYS);
+            if (chosen)
+                for (const VEKASUIWorkerStep& step : kinds_[kind].steps)
+                    if (!RunStep(kind, step)) {
+                        db_.Commit(own_);
+                        return false;
+                    }
+            if (kind == kKmKind) {
+                RestartTransactions();
+                progress_->Step(1);
+            } else if (kind == kAdmKind) {
+                progress_->Step(1);
+                UpdateKmStarts();
+            } else if (kind <= kLastCountedKind) {
+                progress_->Step(1);
+            }
+        }
+        return true;
+    }
+
+    bool RunStep(size_t kind, const VEKASUIWorkerStep& step) {
+        progress_->SetMessage(0, step.preparing);
+        if (!step.worker) {
+            VLogStream(1) << L"Импорт вида данных \"" << kEKASUIDataKinds[kind]
+                          << L"\" отсутствует в программе: данные этого вида не загружены.";
+            return true;
+        }
+        VWorkerProgress poller(c_, *progress_, step.progress, step.form);
+        return RunWorkerThread(c_, step.worker, poller);
+    }
+
+    // After the kilometres: every transaction ends before the statistics
+    // reconnect the database, then the user-interface transaction starts
+    // again in the same object.
+    void RestartTransactions() {
+        VIBTransaction* ui = c_.m_uiTransaction.get();
+        if (ui && ui->IsActive()) db_.Commit(*ui);
+        db_.Commit(own_);
+        reporter_.reset();
+        RecomputeIndexStatistics(c_.m_database);
+        if (ui) *ui = db_.StartTransaction();
+        own_ = db_.StartTransaction();
+        NewReporter();
+    }
+
+    void UpdateKmStarts() {
+        VIBTransaction transaction = db_.StartTransaction();
+        try {
+            UpdateKmAbsStart(c_.m_database, transaction);
+            db_.Commit(transaction);
+        } catch (...) {
+            try {
+                db_.Rollback(transaction);
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+
+    void Finish() {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
+        // Every worker has been joined: the summary needs no lock.
+        std::wstring& summary = c_.m_importSummary;
+        summary += L"\n\n" + ElapsedText(elapsed);
+        prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
+        VLogStream(3) << L"Импортировано:\n" << summary;
+        std::wstring joined = summary;
+        for (wchar_t& c : joined)
+            if (c == L'\n') c = L'\\';
+        reporter_->ReportInfo(L"Импортировано:\\" + joined);
+        db_.CommitRetaining(own_);
+
+        // The own transaction's snapshot is older than the workers' commits:
+        // the counts come from a transaction that sees them.
+        long directions = -1, ways = -1;
+        RunInOwnTransaction(db_, [&](VIBTransaction& transaction) {
+            directions = CountOf(c_.m_database, transaction, "select count(id) from adm_direction");
+            ways = CountOf(c_.m_database, transaction, "select count(id) from adm_way");
+        });
+        const std::wstring statistics =
+            StatisticsText(directions, static_cast<unsigned long>(c_.m_directionNames.size()), ways, wayRows_);
+        VLogStream(3) << statistics;
+        reporter_->ReportInfo(statistics);
+
+        VIBTransaction* ui = c_.m_uiTransaction.get();
+        if (directions >= 1 && ui &&
+            IsHronoDateNewer(c_.m_packageVersion, GetEKASUIVersion(c_, own_, c_.m_roadCode, L"up")))
+            SetEKASUIVersion(c_, *ui, c_.m_roadCode, L"up", c_.m_packageVersion);
+
+        db_.Commit(own_);
+        if (ui && ui->IsActive()) db_.CommitRetaining(*ui);
+        reporter_.reset();
+        progress_.reset();
+    }
+
+    void NewReporter() {
+        reporter_ = std::make_unique<VSrvReporter>(c_.m_updateMode, c_.m_importNumber, "import", c_.m_database,
+                                                   &own_, &c_.m_directionWays);
+    }
+
+    VEKASUIImportContext& c_;
+    VImportPrompt& prompt_;
+    const VEKASUIKindTable& kinds_;
+    VIBDatabase& db_;
+    std::chrono::steady_clock::time_point start_;
+    VIBTransaction own_;
+    std::unique_ptr<VSrvReporter> reporter_;
+    VProgressPtr progress_;
+    long wayRows_ = 0;
+};
+
+}  // namespace
+
+void ImportEKASUIPackage(VEKASUIImportContext& context, VImportPrompt& prompt) {
+    ImportEKASUIPackage(context, prompt, EKASUIKinds());
+}
+
+void ImportEKASUIPackage(VEKASUIImportContext& context, VImportPrompt& prompt, const VEKASUIKindTable& kinds) {
+    VDriver(context, prompt, kinds).Run();
+}
+
+std::wstring RoadCodeFromPackageName(const std::wstring& name) {
+    const std::wstring prefix = L"bpd_";
+    if (name.compare(0, prefix.size(), prefix) != 0) return L"";
+    const std::wstring rest = name.substr(prefix.size());
+    const size_t end = rest.find(L'_');
+    if (end == std::wstring::npos || end < 1 || end > 2) return L"";
+    return rest.substr(0, end);
+}
+
+std::wstring ElapsedText(std::chrono::seconds elapsed) {
+    return L"Импорт выполнен за " + DurationText(elapsed);
+}
+
+std::wstring StatisticsText(long directions, unsigned long packageDirections, long ways, long packageWays) {
+    wchar_t text[256];
+    std::swprintf(text, std::size(text),
+                  L"Использовано направлений (включая станции и парки): %ld из %lu; путей: %ld из %ld", directions,
+                  packageDirections, ways, packageWays);
+    return text;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The context of one EKASUI package import: what the user chose, what the
+// constructor read from the database and the package, and the fields that
+// the import driver and its workers share. The import dialog fills the
+// choices; the driver and the workers run on it without a display.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "dblib/database.h"
+#include "implib/common/importcontext.h"
+#include "implib/common/srvreporter.h"
+
+// The data kinds of a package, in the order of the import.
+constexpr size_t kEKASUIDataKindCount = 27;
+extern const wchar_t* const kEKASUIDataKinds[kEKASUIDataKindCount];
+
+class VEKASUIImportContext : public VImportContext {
+public:
+    // Reads, each in a transaction of its own, the default kilometre length
+    // ("1000" when SRV_OPTIONS has no row or the query fails), the
+    // direction-way pairs of the package's Way.xml and of the database
+    // (ordered by direction code, then way code, as UTF-16 texts) and the
+    // database's direction types. A database error goes to `onError`, and
+    // what was read so far is kept.
+    VEKASUIImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
+                         const std::wstring& packageFolder, const std::wstring& packageName,
+                         const ErrorSink& onError = LogError);
+
+    // Road code to name: the roads the import may create.
+    std::map<std::int16_t, std::wstring> m_roads;
+    std::wstring m_packageVersion;
+    std::wstring m_roadCode;
+    // The driver's longest wait between two progress polls, and the longest
+    // of one wait for a started worker to report; a worker that reports or
+    // leaves ends the wait at once.
+    std::chrono::milliseconds m_pollMs{50};
+    std::chrono::milliseconds m_threadPollMs{500};
+    bool m_updateMode = false;
+    bool m_ignoreHronoDate = false;
+    std::wstring m_packageName;
+    // Direction code to type (0 main direction, 1 station, 2 park), the first
+    // entry kept; m_directionNames holds the NAME of UP.xml.
+    std::map<std::wstring, std::int16_t> m_directionKinds;
+    VDirectionWayList m_directionWays;
+
+    // The worker protocol: each field under its own mutex, never two held.
+    // A change of the running flag is signalled on m_runningChanged, one of
+    // the start gate or the cancel flag on m_gateChanged.
+    std::uint32_t m_processedRows = 0;
+    std::uint32_t m_totalRows = 0;
+    std::uint8_t m_parkPhase = 0;
+    std::uint8_t m_phaseRestart = 0;
+    bool m_workerRunning = false;
+    bool m_startGate = false;
+    // Set by the driver, under the gate's mutex, when a worker did not report
+    // that it runs: the worker then ends at its gate.
+    bool m_cancelWorker = false;
+    std::mutex m_counterMutex;
+    std::mutex m_runningMutex;
+    std::mutex m_gateMutex;
+    std::condition_variable m_runningChanged;
+    std::condition_variable m_gateChanged;
+};

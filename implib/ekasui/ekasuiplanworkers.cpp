@@ -1,0 +1,269 @@
+#include "implib/ekasui/ekasuiplanworkers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/statement.h"
+#include "dblib/database.h"
+#include "dblib/helperqueries.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuixmlreader.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/srvreporter.h"
+#include "implib/common/wayresolution.h"
+
+namespace {
+
+const VEKASUIWorkerProfile kCrvPointsProfile = {
+    .name = "ImportCrvPoints",
+    .stem = L"PLAN",
+    .entity = "plan",
+    .kindLabel = L"Точки излома кривых",
+    .table = "APR_CRV_POINTS",
+    .deleteSql = "delete from APR_CRV_POINTS where bpd_id = ?",
+    .periodTable = L"",
+    .periodColumn = "adm_way_id",
+    .clearSql = L"delete from APR_CRV_POINTS where ADM_WAY_ID = %s",
+    .periodFailure = L"",
+    .notImported = L"",
+    .rowstampLog = L"PLAN: ROWSTAMP не является целым числом: ",
+    .rowstampReport = L"PLAN: ROWSTAMP не является целым числом: ",
+    .summary = L"точек излома кривых: %d из %d",
+    .coordinates = VWorkerCoordinates::WholePoint,
+};
+
+// The measures of a point: a value that does not convert is NULL, silently.
+const char* const kWholeMeasures[][2] = {{"IZN", "izn"}, {"RIHT", "riht"}, {"SHAB", "shab"}};
+
+class VCrvPointsWorker : public VEKASUIWorker {
+public:
+    explicit VCrvPointsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kCrvPointsProfile) {}
+
+private:
+    // The way's id in place of a period.
+    std::optional<std::int32_t> RowPeriod() override {
+        return WayOf(ways_,
+                     L"Не удалось определить ID пути. Точки излома кривых на этом пути загружены не будут. "
+                     L"Направление-путь: " + row_.key,
+                     L"Ошибочный ID в базе: ", IsUpdate() ? L"" : profile_.clearSql);
+    }
+
+    void DeclareFields(VIBStatement& insert) override {
+        DeclareCoordinates(insert);
+        for (const auto& measure : kWholeMeasures) insert.AddLongParam(measure[1], VIBStatement::NullableInput);
+        insert.AddLongParam("ptype", VIBStatement::Input);
+        insert.AddFloatParam("urov", VIBStatement::NullableInput);
+    }
+
+    bool SetFields(VIBStatement& insert) override {
+        if (!SetCoordinates(insert)) return false;
+        for (const auto& measure : kWholeMeasures) {
+            if (const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(Value(StringToWString(measure[0]))))
+                insert.SetLong(measure[1], *value);
+            else
+                insert.SetNull(measure[1]);
+        }
+        const std::wstring type = Value(L"TYPE");
+        const std::optional<std::int32_t> ptype = ReadInteger<std::int32_t>(type);
+        if (!ptype) {
+            VLogStream(1) << L"Неверное значение типа: " << type;
+            VLogStream(4) << L"RS: " << Value(L"ROWSTAMP");
+            return false;
+        }
+        insert.SetLong("ptype", *ptype);
+        if (const std::optional<double> level = ReadDecimal(ReplaceFirstComma(Value(L"UROV"))))
+            insert.SetFloat("urov", float(*level));
+        else
+            insert.SetNull("urov");
+        return true;
+    }
+
+    std::map<std::wstring, std::int32_t> ways_;
+};
+
+const VEKASUIWorkerProfile kNormaLevelProfile = {
+    .name = "ImportNormaLevel",
+    .stem = L"PLAN",
+    .entity = "plan_nl",
+    .kindLabel = L"Нормы уровня",
+    .table = "APR_NORMA_LEVEL",
+    .deleteSql = "",
+    .periodTable = L"APR_NORMA_LEVEL_PERIOD",
+    .periodColumn = "apr_norma_level_period_id",
+    .clearSql = L"DELETE FROM APR_NORMA_LEVEL where apr_norma_level_period_id = %s",
+    .periodFailure = L"Не удалось определить период норм уровня пути ",
+    .notImported = L". Нормы уровня этого пути не загружены.",
+    .rowstampLog = nullptr,
+    .rowstampReport = L"",
+    .summary = L"норм уровня: %d из %d",
+    .coordinates = VWorkerCoordinates::None,
+    .coordinateFromStart = false,
+};
+
+struct LevelPoint {
+    std::int32_t km;
+    std::int32_t m;
+    std::int32_t level;
+};
+
+// The level that opens a section and the kind of the section it closes.
+struct NormKind {
+    std::int32_t level;
+    std::int32_t id;
+};
+const NormKind kNormKinds[] = {{6, 3}, {-6, 2}};
+
+// The level norm sections between consecutive points of level 6 (or -6) of
+// each way's plan points of type 1; a full import only.
+class VNormaLevelWorker : public VEKASUIWorker {
+public:
+    explicit VNormaLevelWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kNormaLevelProfile) {}
+
+private:
+    using Group = std::pair<std::wstring, std::wstring>;
+
+    void ImportRows(const std::wstring& version) override {
+        if (IsUpdate()) {
+            reporter_->Report('D', -32768, L"Обновление норм уровня пока не поддерживается", L"", L"", "", L"");
+            return;
+        }
+        if (!RoadHasDefaultUnit()) return;
+        std::map<Group, std::vector<LevelPoint>> groups;
+        Collect(groups);
+        insert_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, profile_.table);
+        insert_->AddLongParam("enu_norma_level_id", VIBStatement::Input);
+        insert_->AddLongParam(profile_.periodColumn, VIBStatement::Input);
+        for (const char* column : {"start_km", "start_m", "end_km", "end_m"})
+            insert_->AddLongParam(column, VIBStatement::Input);
+        insert_->Init();
+        for (auto& [group, points] : groups) {
+            if (points.size() < 4) continue;
+            std::stable_sort(points.begin(), points.end(), [](const LevelPoint& a, const LevelPoint& b) {
+                return std::tie(a.km, a.m) < std::tie(b.km, b.m);
+            });
+            row_.direction = group.first;
+            row_.way = group.second;
+            row_.key = group.first + L" - " + group.second;
+            Pair(points);
+        }
+        Finish(version, inserted_, found_);
+    }
+
+    // The road's id by its code, and its regional unit "По умолчанию", in
+    // the user interface's transaction.
+    bool RoadHasDefaultUnit() {
+        VIBTransaction& ui = *context_.m_uiTransaction;
+        const std::wstring site = SiteId();
+        // The code goes into the query unquoted: only a number may.
+        const std::wstring road =
+            ReadInt64(site) ? QueryValue(context_.m_database, ui, L"select ID from ADM_ROAD where CODE = " + site)
+                            : L"";
+        if (road.empty()) {
+            Stop(-8, L"Дорога с номером " + site + L" отсутствует в БД ЗЕМТ-7");
+            return false;
+        }
+        if (QueryValue(context_.m_database, ui,
+                       L"select id from adm_nod where name='По умолчанию' and adm_road_id = " + road)
+                .empty()) {
+            Stop(-9, L"НОД отсутствует в БД ЗЕМТ-7");
+            return false;
+        }
+        return true;
+    }
+
+    void Stop(std::int16_t code, const std::wstring& text) {
+        VLogStream(1) << text;
+        reporter_->Report('E', code, text, L"", L"", "", L"");
+    }
+
+    void Collect(std::map<Group, std::vector<LevelPoint>>& groups) {
+        VEKASUIXmlReader& reader = Reader();
+        reader.First();
+        do {
+            if (Value(L"TYPE") != L"1") continue;
+            row_.direction = Value(L"UP_NOM");
+            row_.way = Value(L"PUT_NOM");
+            row_.key = row_.direction + L" - " + row_.way;
+            if (!PassesWayFilter()) continue;
+            const std::wstring levelText = Value(L"UROV");
+            const std::optional<double> level = ReadDecimal(ReplaceFirstComma(levelText));
+            if (!level || std::fabs(*level) > 2147483647.0) {
+                Refuse(L"Ошибочное значение уровня: " + levelText);
+                continue;
+            }
+            const std::wstring kmText = Value(L"KM");
+            const std::optional<std::int32_t> km = ReadInteger<std::int32_t>(kmText);
+            if (!km) {
+                Refuse(L"Ошибочный километр: " + kmText);
+                continue;
+            }
+            const std::wstring mText = Value(L"M");
+            const std::optional<std::int32_t> m = ReadInteger<std::int32_t>(mText);
+            if (!m) {
+                Refuse(L"Ошибочный метр: " + mText);
+                continue;
+            }
+            groups[{row_.direction, row_.way}].push_back({*km, *m, std::int32_t(std::lround(*level))});
+        } while (reader.Next());
+    }
+
+    void Refuse(const std::wstring& text) {
+        const std::wstring rowstamp = Value(L"ROWSTAMP");
+        VLogStream(1) << text << L" RS: " << rowstamp;
+        reporter_->Report('E', -7, text, row_.direction, row_.way, "", rowstamp);
+    }
+
+    void Pair(const std::vector<LevelPoint>& points) {
+        const NormKind* open = nullptr;
+        LevelPoint start{};
+        std::optional<std::int32_t> period;
+        for (const LevelPoint& point : points) {
+            if (!open) {
+                for (const NormKind& kind : kNormKinds)
+                    if (point.level == kind.level) open = &kind;
+                start = point;
+                continue;
+            }
+            const NormKind& kind = *open;
+            open = nullptr;
+            if (point.level != kind.level) {
+                reporter_->ReportForWay('W', -16, point.km, point.m, L"Нет конечной точки нормы уровня",
+                                        row_.direction, row_.way, "", L"");
+                VLogStream(2) << L"Нет конечной точки нормы уровня. Направление " << row_.direction << L" путь "
+                              << row_.way << L". " << point.km << L" км " << point.m << L" м.";
+                continue;
+            }
+            if (!period) {
+                std::map<std::wstring, std::int32_t> once;
+                const VWorkerPeriod table = {profile_.periodTable, profile_.clearSql, profile_.periodFailure,
+                                             profile_.periodFailure, profile_.notImported};
+                period = PeriodOf(table, once);
+                if (!period) return;
+            }
+            insert_->SetLong("enu_norma_level_id", kind.id);
+            insert_->SetLong(profile_.periodColumn, *period);
+            insert_->SetLong("start_km", start.km);
+            insert_->SetLong("start_m", start.m);
+            insert_->SetLong("end_km", point.km);
+            insert_->SetLong("end_m", point.m);
+            ++found_;
+            if (TryInsert(*insert_)) ++inserted_;
+        }
+    }
+
+    void Recover() override { insert_.reset(); }
+
+    std::unique_ptr<VIBStatement> insert_;
+    std::int32_t found_ = 0;
+    std::int32_t inserted_ = 0;
+};
+
+}  // namespace
+
+void ImportCrvPoints(VEKASUIImportContext* context) { VCrvPointsWorker(*context).Run(); }
+void ImportNormaLevel(VEKASUIImportContext* context) { VNormaLevelWorker(*context).Run(); }

@@ -1,0 +1,81 @@
+#include "implib/ekasui/ekasuiwaycodeworker.h"
+
+#include <map>
+
+#include "baselib/log.h"
+#include "dblib/dbtext.h"
+#include "dblib/statement.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/srvreporter.h"
+
+namespace {
+
+const VEKASUIWorkerProfile kWayCodeProfile = {
+    .name = "ImportEkasuiCode",
+    .stem = L"WAY",
+    .entity = "ekasui_code",
+    .kindLabel = L"Коды путей ЕКАСУИ",
+    .table = "ADM_EKASUI_CODE",
+    .deleteSql = "delete from ADM_EKASUI_CODE where bpd_id = ?",
+    .periodColumn = "adm_way_id",
+    .summary = L"кодов пути ЕКАСУИ: %d из %d",
+    .spacedIdentityLog = true,
+    .coordinateFromStart = false,
+    .notLoadedReport = L"Коды путей ЕКАСУИ: Файл WAY.xml не загружен.",
+    .wayAttribute = L"NOM",
+    .rowstamp = false,
+};
+
+class VWayCodeWorker : public VEKASUIWorker {
+public:
+    explicit VWayCodeWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kWayCodeProfile) {}
+
+private:
+    void ImportRows(const std::wstring& version) override {
+        const std::optional<std::int32_t> road = RoadIdInUiTransaction();
+        if (!road) return;
+        road_ = *road;
+        VEKASUIWorker::ImportRows(version);
+    }
+
+    // The way itself; a full import only adds identifiers.
+    std::optional<std::int32_t> RowPeriod() override {
+        return WayOf(ways_,
+                     L"Не удалось определить ID пути. Идентификатор пути ЕКАСУИ не загружен. Направление-путь: " +
+                         row_.key,
+                     L"Ошибочный ID в базе: ", L"");
+    }
+
+    void DeclareFields(VIBStatement& insert) override {
+        insert.AddLongParam("adm_road_id", VIBStatement::Input);
+        insert.AddVarcharParam("ekasui_id", VIBStatement::Input, std::int16_t(kEKASUIIdentifierBytes));
+    }
+
+    // A missing identifier is refused as an empty one.
+    bool SetFields(VIBStatement& insert) override {
+        insert.SetLong("adm_road_id", road_);
+        const std::wstring identifier = Value(L"ASSETNUM", L"");
+        if (identifier.empty()) {
+            const std::wstring text = L"Пустой идентификатор пути ЕКАСУИ. Направление-путь: " + row_.key;
+            const std::wstring rowstamp = Value(L"ROWSTAMP");
+            VLogStream(1) << text;
+            VLogStream(4) << L"RS: " << rowstamp;
+            reporter_->Report('E', -20, text, row_.direction, row_.way, "", rowstamp);
+            return false;
+        }
+        const std::string bytes = WStringToDbText(identifier);
+        if (bytes.size() > kEKASUIIdentifierBytes) {
+            ReportValue('E', L"Идентификатор пути ЕКАСУИ длиннее 40 байт: " + identifier);
+            return false;
+        }
+        insert.SetVarchar("ekasui_id", bytes);
+        return true;
+    }
+
+    std::int32_t road_ = 0;
+    std::map<std::wstring, std::int32_t> ways_;
+};
+
+}  // namespace
+
+void ImportEkasuiCode(VEKASUIImportContext* context) { VWayCodeWorker(*context).Run(); }

@@ -1,0 +1,622 @@
+#include "implib/ekasui/ekasuiworker.h"
+
+#include <cmath>
+#include <cwctype>
+#include <limits>
+#include <mutex>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/dbtext.h"
+#include "dblib/helperqueries.h"
+#include "dblib/paramstatement.h"
+#include "dblib/statement.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuixmlreader.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/logcapture.h"
+#include "implib/common/packagefile.h"
+#include "implib/common/packageversion.h"
+#include "implib/common/srvreporter.h"
+#include "implib/common/wayqueries.h"
+#include "implib/common/wayresolution.h"
+#include "implib/common/workerprotocol.h"
+
+namespace {
+
+// The metre fits the two-decimal column when its hundredths are a 32-bit number.
+bool FitsHundredths(double metre) {
+    const double hundredths = std::round(metre * 100);
+    return hundredths >= double(std::numeric_limits<std::int32_t>::min()) &&
+           hundredths <= double(std::numeric_limits<std::int32_t>::max());
+}
+
+struct SectionColumn {
+    const wchar_t* attribute;
+    const char* column;
+    const wchar_t* failureText;
+};
+const SectionColumn kSection[] = {
+    {L"BEGIN_KM", "start_km", L"Ошибочный начальный километр: "},
+    {L"BEGIN_M", "start_m", L"Ошибочный начальный метр: "},
+    {L"END_KM", "end_km", L"Ошибочный конечный километр: "},
+    {L"END_M", "end_m", L"Ошибочный конечный метр: "},
+};
+
+}  // namespace
+
+VEKASUIWorker::VEKASUIWorker(VEKASUIImportContext& context, const VEKASUIWorkerProfile& profile)
+    : context_(context), profile_(profile) {}
+
+VEKASUIWorker::~VEKASUIWorker() = default;
+
+void VEKASUIWorker::Run() noexcept {
+    if (EnterWorker(context_)) {
+        const VXmlSilence silence;
+        try {
+            Work();
+        } catch (const VException& e) {
+            Fail(e.GetFullText(), e.GetDescription());
+        } catch (const std::exception& e) {
+            Fail(StringToWString(e.what()), StringToWString(e.what()));
+        } catch (...) {
+            Fail(L"Unknown error", L"Unknown error");
+        }
+        EndTransaction();
+        try {
+            Recover();
+        } catch (...) {
+            VLogStream(1) << profile_.name << L": Unknown error";
+        }
+        // The statements are freed on the connection before the driver may use it again.
+        insert_.reset();
+        delete_.reset();
+        reporter_.reset();
+        reader_.reset();
+    }
+    LeaveWorker(context_);
+}
+
+void VEKASUIWorker::Begin() {
+    VIBDatabase& database = *context_.m_database;
+    transaction_ = database.StartTransaction();
+    reporter_ = std::make_unique<VSrvReporter>(context_.m_updateMode, context_.m_importNumber, profile_.entity,
+                                               context_.m_database, &transaction_, &context_.m_directionWays);
+    if (profile_.coordinateFromStart) AttachCoordinate();
+    VLogStream(4) << L">>>" << profile_.name << L"()";
+}
+
+void VEKASUIWorker::Work() {
+    Begin();
+    const std::wstring stem = profile_.stem;
+    const std::wstring fileName = stem + L".xml";
+    const std::wstring path = FindPackageFile(context_.m_packageFolder, fileName);
+    if (path.empty()) {
+        EndEarly(-2, L"Файл " + fileName + L" не существует.");
+        return;
+    }
+    reader_ =
+        std::make_unique<VEKASUIXmlReader>(path, stem + L"_result", Lower(stem), VEKASUIXmlReader::Attributes);
+    if (!reader_->IsLoaded()) {
+        const std::wstring text = L"Файл " + fileName + L" не загружен";
+        if (profile_.notLoadedReport)
+            EndEarly(-3, profile_.notLoadedReport,
+                     profile_.notLoadedLog ? profile_.notLoadedLog : profile_.notLoadedReport);
+        else
+            EndEarly(-3, text + L".", profile_.notLoadedLogStop ? text + L"." : text);
+        return;
+    }
+    const std::wstring version = reader_->GetVersionDate();
+    reporter_->SetVersionBD(version);
+
+    siteId_ = Value(L"SITEID");
+    if (QueryValue(context_.m_database, transaction_, RoadCheckQuery(siteId_)).empty()) {
+        EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствуют дорога с номером %s", {siteId_}));
+        return;
+    }
+    CountRows();
+
+    update_ = Value(L"ISDELETE") != L"NULL";
+    const std::wstring mode = std::wstring(profile_.kindLabel) + L": " + (update_ ? profile_.updateMode : profile_.fullMode);
+    VLogStream(3) << mode;
+    reporter_->ReportInfo(mode);
+    ImportRows(version);
+}
+
+void VEKASUIWorker::ImportRows(const std::wstring& version) {
+    ModeChosen();
+
+    if (update_)
+        delete_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_, profile_.deleteSql);
+    storedVersion_ = GetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity));
+    insert_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, profile_.table);
+    VIBStatement& insert = *insert_;
+    insert.AddLongParam(profile_.periodColumn, VIBStatement::Input);
+    DeclareFields(insert);
+    if (profile_.rowstamp) insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+    DeclareTrailingFields(insert);
+    insert.Init();
+
+    do {
+        ImportRow(insert);
+    } while (reader_->Next());
+    RowsDone();
+    Finish(version);
+}
+
+void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text) { EndEarly(code, text, text); }
+
+void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text, const std::wstring& logText) {
+    VLogStream(1) << logText;
+    reporter_->Report('E', code, text, L"", L"", "", L"");
+}
+
+std::optional<std::int32_t> VEKASUIWorker::RoadIdInUiTransaction(bool firstRowstamp) {
+    const std::wstring rowstamp = firstRowstamp ? Value(L"ROWSTAMP") : L"";
+    // The code goes into the query unquoted: only a whole number may.
+    const std::wstring id =
+        ReadInt64(siteId_) ? QueryValue(context_.m_database, *context_.m_uiTransaction,
+                                        L"select ID from ADM_ROAD where CODE = " + siteId_)
+                           : L"";
+    if (id.empty()) {
+        const std::wstring text = L"Дорога с номером " + siteId_ + L" отсутствует в БД ЗЕМТ-7";
+        VLogStream(1) << text;
+        reporter_->Report('E', -8, text, L"", L"", "", rowstamp);
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> road = ReadInteger<std::int32_t>(id);
+    if (!road) {
+        const std::wstring text = L"Ошибочный код дороги: " + siteId_;
+        reporter_->Report('E', -7, text, L"", L"", "", rowstamp);
+        VLogStream(1) << text;
+        VLogStream(4) << L"RS: " << rowstamp;
+    }
+    return road;
+}
+
+void VEKASUIWorker::CountRows() {
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        context_.m_totalRows = 0;
+        context_.m_processedRows = 0;
+        do {
+            ++context_.m_totalRows;
+        } while (reader_->Next());
+    }
+    reader_->First();
+}
+
+void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        ++context_.m_processedRows;
+    }
+    if (!RowWanted()) return;
+    row_.direction = Value(L"UP_NOM");
+    row_.way = Value(profile_.wayAttribute);
+    row_.key = row_.direction + L" - " + row_.way;
+    if (!PassesWayFilter()) return;
+    VIBStatement* chosen = RowInsert(profileInsert);
+    if (!chosen) return;
+    VIBStatement& insert = *chosen;
+    if (!ReadIdentity(insert)) return;
+    if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(Value(L"HRONODATE"), storedVersion_)) return;
+    if (update_ && Value(L"ISDELETE") == L"1") {
+        DeleteRow(*RowDelete(delete_.get()));
+        Deleted();
+        return;
+    }
+    if (!ResolvePeriod(insert)) return;
+    try {
+        if (!SetFields(insert)) return;
+    } catch (const VException& e) {
+        // A value the statement refuses (a text longer than its column) fails its row only.
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        const std::wstring rowstamp = Value(L"ROWSTAMP");
+        VLogStream(4) << L"RS: " << rowstamp;
+        reporter_->Report('E', -7, e.GetDescription(), row_.direction, row_.way, "", rowstamp);
+        return;
+    }
+    if (profile_.rowstamp) SetRowstamp(insert);
+    SetTrailingFields(insert);
+    InsertRow(insert);
+    Inserted();
+}
+
+bool VEKASUIWorker::PassesWayFilter() {
+    switch (context_.m_wayMode) {
+        case MAIN_WAYS:
+        case STATION_WAYS: {
+            const auto kind = context_.m_directionKinds.find(row_.direction);
+            if (kind == context_.m_directionKinds.end()) {
+                const std::wstring text =
+                    L"Не удалось определить тип направления " + row_.direction + L". Направление не загружено.";
+                VLogStream(1) << text;
+                reporter_->Report('W', -27, text, L"", L"", "", L"");
+                return false;
+            }
+            return context_.m_wayMode == MAIN_WAYS ? kind->second == 0 : kind->second > 0;
+        }
+        case ONE_WAY:
+            return row_.direction == context_.m_chosenDirection && row_.way == context_.m_chosenWay;
+        default: return true;
+    }
+}
+
+bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
+    const std::wstring text = Value(std::wstring(profile_.stem) + L"ID");
+    const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(text);
+    if (!id) {
+        const std::wstring rowstamp = Value(L"ROWSTAMP");
+        const std::wstring description = L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp;
+        if (profile_.reportBadIdentity && profile_.bareRowReports)
+            reporter_->Report('E', -4, description, L"", L"", "", profile_.bareIdentityRowstamp ? L"" : rowstamp);
+        else if (profile_.reportBadIdentity)
+            reporter_->Report('E', -4, description, row_.direction, row_.way, "", rowstamp);
+        VLogStream(1) << L"Ошибочный ID: " << text << L" Направление-путь: " << row_.key
+                      << (profile_.spacedIdentityLog ? L" RS: " : L"RS: ") << rowstamp;
+        return false;
+    }
+    row_.bpdId = *id;
+    insert.SetLong("bpd_id", *id);
+    return true;
+}
+
+void VEKASUIWorker::DeleteRow(VIBParamStatement& statement) {
+    try {
+        statement.SetLong(0, row_.bpdId);
+        statement.Exec();
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        const std::wstring rowstamp = Value(L"ROWSTAMP");
+        if (profile_.logDeleteRowstamp) VLogStream(4) << L"ROWSTAMP: " << rowstamp;
+        if (!profile_.reportDeleteFailure) return;
+        const std::wstring description = L"Ошибка удаления записи с ROWSTAMP = " + rowstamp;
+        if (profile_.bareRowReports)
+            reporter_->Report('W', -5, description, L"", L"", "", profile_.bareIdentityRowstamp ? L"" : rowstamp);
+        else
+            reporter_->Report('W', -5, description, row_.direction, row_.way, "", rowstamp);
+    }
+}
+
+std::optional<std::int32_t> VEKASUIWorker::RowPeriod() {
+    const VWorkerPeriod period = {profile_.periodTable, profile_.clearSql, profile_.periodFailure,
+                                  profile_.periodFailure, profile_.notImported};
+    return PeriodOf(period, periods_);
+}
+
+bool VEKASUIWorker::ResolvePeriod(VIBStatement& insert) {
+    const std::optional<std::int32_t> id = RowPeriod();
+    if (!id) return false;
+    row_.periodId = *id;
+    insert.SetLong(RowPeriodColumn(), row_.periodId);
+    return true;
+}
+
+std::optional<std::int32_t> VEKASUIWorker::PeriodOf(const VWorkerPeriod& period,
+                                                    std::map<std::wstring, std::int32_t>& cache) {
+    auto cached = cache.find(row_.key);
+    if (cached == cache.end()) {
+        std::wstring idText;
+        bool found = false;
+        // A server error of the resolution is its failure.
+        try {
+            found = FindOrCreateWayPeriod(context_, idText, row_.direction, row_.way, period.table, transaction_);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        } catch (const std::exception& e) {
+            VLogStream(1) << e.what();
+        }
+        const std::optional<std::int32_t> id = found ? ReadInteger<std::int32_t>(idText) : std::nullopt;
+        if (!id) {
+            const std::wstring place = row_.way + L" направления " + row_.direction;
+            if (found && period.wrongIdLogFailure)
+                VLogStream(1) << period.wrongIdLogFailure << place << period.wrongIdNotImported;
+            else
+                VLogStream(1) << period.logFailure << place << period.notImported;
+            const std::wstring text = period.reportFailure + place;
+            if (profile_.bareRowReports)
+                reporter_->Report('E', -6, text, L"", L"", "", L"");
+            else
+                reporter_->Report('E', -6, text, row_.direction, row_.way, "", L"");
+            if (found && profile_.logWrongPeriodId) VLogStream(4) << L"WROND PERIOD ID: " << idText;
+            cache.emplace(row_.key, -1);
+            return std::nullopt;
+        }
+        cached = cache.emplace(row_.key, *id).first;
+        if (!update_) ExecuteImmediate(FormatText(period.clearSql, {std::to_wstring(*id)}));
+    }
+    if (cached->second == -1) return std::nullopt;
+    return cached->second;
+}
+
+std::optional<std::int32_t> VEKASUIWorker::WayOf(std::map<std::wstring, std::int32_t>& cache,
+                                                 const std::wstring& failureLog, const wchar_t* wrongIdLog,
+                                                 const std::wstring& clearSql) {
+    auto cached = cache.find(row_.key);
+    if (cached == cache.end()) {
+        std::wstring idText;
+        bool found = false;
+        // A server error of the look-up is its failure.
+        try {
+            found = AdmWayProcessing(context_, idText, row_.direction, row_.way, transaction_);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        } catch (const std::exception& e) {
+            VLogStream(1) << e.what();
+        }
+        const std::optional<std::int32_t> id = found ? ReadInteger<std::int32_t>(idText) : std::nullopt;
+        if (!id) {
+            VLogStream(1) << failureLog;
+            reporter_->Report('E', -17, L"Не удалось определить ID пути " + row_.way + L" направления " + row_.direction,
+                              row_.direction, row_.way, "", L"");
+            if (found) VLogStream(4) << wrongIdLog << idText;
+            cache.emplace(row_.key, -1);
+            return std::nullopt;
+        }
+        cached = cache.emplace(row_.key, *id).first;
+        if (!clearSql.empty()) ExecuteImmediate(FormatText(clearSql, {std::to_wstring(*id)}));
+    }
+    if (cached->second == -1) return std::nullopt;
+    return cached->second;
+}
+
+void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
+    DeclareCoordinates(insert);
+    for (const VWorkerField& field : profile_.fields) {
+        const std::int32_t kind = field.optional ? VIBStatement::NullableInput : VIBStatement::Input;
+        switch (field.type) {
+            case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
+            case VFieldType::Decimal: insert.AddDoubleParam(field.column, kind); break;
+            case VFieldType::Integer:
+            case VFieldType::Fixed: insert.AddLongParam(field.column, kind); break;
+        }
+    }
+}
+
+void VEKASUIWorker::DeclareCoordinates(VIBStatement& insert) {
+    switch (profile_.coordinates) {
+        case VWorkerCoordinates::Point:
+            insert.AddLongParam("km", VIBStatement::Input);
+            insert.AddNumericParam("m", VIBStatement::Input, 2);
+            break;
+        case VWorkerCoordinates::WholePoint:
+            insert.AddLongParam("km", VIBStatement::Input);
+            insert.AddLongParam("m", VIBStatement::Input);
+            break;
+        case VWorkerCoordinates::Section:
+            for (const SectionColumn& c : kSection) insert.AddLongParam(c.column, VIBStatement::Input);
+            break;
+        case VWorkerCoordinates::None: break;
+    }
+}
+
+bool VEKASUIWorker::SetFields(VIBStatement& insert) { return SetCoordinates(insert) && SetKindFields(insert); }
+
+bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
+    if (profile_.coordinates == VWorkerCoordinates::Point ||
+        profile_.coordinates == VWorkerCoordinates::WholePoint) {
+        const std::wstring kmText = Value(L"KM");
+        const std::optional<std::int32_t> km = ReadInteger<std::int32_t>(kmText);
+        if (!km) {
+            ReportValue('E', L"Ошибочный километр: " + kmText);
+            return false;
+        }
+        row_.km = *km;
+        insert.SetLong("km", *km);
+        const std::wstring mText = Value(L"M");
+        if (profile_.coordinates == VWorkerCoordinates::WholePoint) {
+            const std::optional<std::int32_t> m = ReadInteger<std::int32_t>(mText);
+            if (!m) {
+                ReportValue('E', L"Ошибочный метр: " + mText);
+                return false;
+            }
+            row_.m = *m;
+            insert.SetLong("m", *m);
+            return true;
+        }
+        const std::optional<double> m = ReadDecimal(ReplaceFirstComma(mText));
+        if (!m || !FitsHundredths(*m)) {
+            ReportValue('E', L"Ошибочный метр: " + mText);
+            return false;
+        }
+        row_.m = std::int32_t(std::lround(*m));
+        insert.SetNumeric("m", *m);
+    } else if (profile_.coordinates == VWorkerCoordinates::Section) {
+        for (const SectionColumn& c : kSection) {
+            const std::wstring text = Value(c.attribute);
+            const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
+            if (!value) {
+                ReportValue('E', c.failureText + text);
+                return false;
+            }
+            if (&c == &kSection[0]) row_.km = *value;
+            if (&c == &kSection[1]) row_.m = *value;
+            insert.SetLong(c.column, *value);
+        }
+    }
+    return true;
+}
+
+bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
+    for (const VWorkerField& field : profile_.fields) {
+        if (field.type == VFieldType::Fixed) {
+            insert.SetLong(field.column, field.fixed);
+            continue;
+        }
+        const std::wstring text = Value(field.attribute);
+        if (field.optional && ((field.emptyIsNull && text.empty()) || (field.absentIsNull && !Has(field.attribute)))) {
+            insert.SetNull(field.column);
+            continue;
+        }
+        bool converted = true;
+        switch (field.type) {
+            case VFieldType::Fixed: break;  // set above
+            case VFieldType::Text: insert.SetVarchar(field.column, WStringToDbText(text)); break;
+            case VFieldType::Decimal: {
+                const std::optional<double> value = ReadDecimal(ReplaceFirstComma(text));
+                converted = value.has_value();
+                if (converted) insert.SetDouble(field.column, *value);
+                break;
+            }
+            case VFieldType::Integer: {
+                const std::optional<std::int32_t> value =
+                    field.convert ? field.convert(text) : ReadInteger<std::int32_t>(text);
+                converted = value.has_value();
+                if (converted) insert.SetLong(field.column, *value);
+                break;
+            }
+        }
+        if (converted) continue;
+        if (!field.optional) {
+            ReportValue('E', field.failureText + text);
+            return false;
+        }
+        ReportValue(field.optionalType, field.failureText + text);
+        insert.SetNull(field.column);
+    }
+    return true;
+}
+
+void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {
+    const std::wstring text = Value(L"ROWSTAMP");
+    if (const std::optional<std::int64_t> stamp = ReadInt64(text)) {
+        insert.SetInt64("rowstamp", *stamp);
+        return;
+    }
+    insert.SetNull("rowstamp");
+    if (profile_.rowstampLog)
+        VLogStream(1) << profile_.rowstampLog << text;
+    else
+        VLogStream(4) << L"RS: " << text;
+    reporter_->Report('W', -7, profile_.rowstampReport + text, row_.direction, row_.way, "", L"");
+}
+
+void VEKASUIWorker::ExecInsert(VIBStatement& insert) {
+    if (TryInsert(insert)) ++imported_;
+    CountInserts(1);
+}
+
+bool VEKASUIWorker::TryInsert(VIBStatement& insert) {
+    const std::optional<VInsertFailure> failure = ExecLogged(insert);
+    if (failure) ReportInsertFailure(*failure);
+    return !failure;
+}
+
+std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatement& insert) {
+    std::wstring description;
+    try {
+        insert.Exec();
+        return std::nullopt;
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        description = e.GetDescription();
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+        description = StringToWString(e.what());
+    }
+    const std::string sql = insert.GetQueryText();
+    VLogStream(4) << DbTextToWString(sql);
+    return VInsertFailure{description, sql};
+}
+
+void VEKASUIWorker::ReportInsertFailure(const VInsertFailure& failure) {
+    reporter_->Report('E', kDbError, failure.description, row_.direction, row_.way, failure.sql, L"");
+}
+
+void VEKASUIWorker::CountInserts(std::uint16_t inserts) {
+    // The value before this row's last insert decides, so the first commit
+    // follows row interval + 2.
+    const bool due = commitCounter_ + inserts - 1 > context_.m_commitInterval;
+    commitCounter_ = std::uint16_t(commitCounter_ + inserts);
+    if (due) {
+        context_.m_database->CommitRetaining(transaction_);
+        commitCounter_ = 0;
+    }
+}
+
+void VEKASUIWorker::Finish(const std::wstring& version) {
+    std::uint32_t total = 0;
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        total = context_.m_totalRows;
+    }
+    Finish(version, imported_, total + extraRows_);
+}
+
+void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, std::int64_t total) {
+    std::wstring counts;
+    {
+        std::lock_guard<std::mutex> lock(context_.m_counterMutex);
+        counts = FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)});
+    }
+    const std::wstring text = L"Импортировано " + counts;
+    reporter_->ReportInfo(text);
+    VLogStream(3) << text;
+    {
+        std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+        context_.m_importSummary += L" • " + counts + L"\n";
+    }
+    SetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity), version);
+    context_.m_database->Commit(transaction_);
+    Committed();
+    delete_.reset();
+}
+
+void VEKASUIWorker::Fail(const std::wstring& text, const std::wstring& description) {
+    try {
+        GetLog().Write(VLogRecord(text, 1));
+        if (reporter_ && transaction_.IsActive()) reporter_->Report('E', kDbError, description, L"", L"", "", L"");
+    } catch (...) {
+        // The report is written where it can be; the transaction still ends.
+    }
+}
+
+void VEKASUIWorker::EndTransaction() {
+    if (!transaction_.IsActive()) return;
+    VIBDatabase& database = *context_.m_database;
+    try {
+        database.Commit(transaction_);
+        return;
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    }
+    try {
+        database.Rollback(transaction_);
+    } catch (...) {
+        transaction_ = VIBTransaction();
+    }
+}
+
+std::wstring VEKASUIWorker::Value(const std::wstring& name) const { return reader_->GetValue(name, L"NULL"); }
+
+std::wstring VEKASUIWorker::Value(const std::wstring& name, const std::wstring& fallback) const {
+    return reader_->GetValue(name, fallback);
+}
+
+bool VEKASUIWorker::Has(const std::wstring& name) const {
+    return !reader_->GetValue(name, L"").empty() || reader_->GetValue(name, L"NULL").empty();
+}
+
+void VEKASUIWorker::AttachCoordinate() { reporter_->SetCoordinate(&row_.km, &row_.m); }
+
+void VEKASUIWorker::ReportValue(char type, const std::wstring& text) {
+    const std::wstring description = text + L" Направление-путь: " + row_.key;
+    const std::wstring rowstamp = Value(L"ROWSTAMP");
+    VLogStream(1) << description;
+    VLogStream(4) << L"RS: " << rowstamp;
+    reporter_->Report(type, -7, description, row_.direction, row_.way, "", rowstamp);
+}
+
+void VEKASUIWorker::ExecuteImmediate(const std::wstring& sql) {
+    context_.m_database->ExecuteImmediate(transaction_, sql);
+}
+
+void RunEKASUIWorker(VEKASUIImportContext* context, const VEKASUIWorkerProfile& profile) {
+    VEKASUIWorker(*context, profile).Run();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// One file of an EKASUI passport package (STEM.xml): a root STEM_result with
+// the package version in its VersionDate attribute, and one child per table
+// row. Rows carry their fields as attributes (mode 1, what every importer
+// uses) or as child elements (mode 2).
+#include <map>
+#include <string>
+
+#include "implib/common/xmldocument.h"
+
+class VEKASUIXmlReader {
+public:
+    enum Mode { Attributes = 1, ChildElements = 2 };
+
+    // Parses the file and stands on its first row. Never throws: a missing or
+    // malformed file, a wrong root name or a root without a first row leave
+    // the reader not loaded; the parser's message goes to the thread's
+    // libxml2 message handler.
+    VEKASUIXmlReader(const std::wstring& path, const std::wstring& rootName, const std::wstring& rowName,
+                     int mode);
+    VEKASUIXmlReader(const VEKASUIXmlReader&) = delete;
+    VEKASUIXmlReader& operator=(const VEKASUIXmlReader&) = delete;
+
+    bool IsLoaded() const { return loaded_; }
+    // Back to the first row; reads VersionDate again once the root matched.
+    bool First();
+    // The next sibling of the current row, whatever its name or kind; false
+    // at the end and on every call after it.
+    bool Next();
+    // Mode 1: the attribute of exactly that name, or the default when the row
+    // lacks it or there is no current row. Mode 2: the row's child element of
+    // that name; std::out_of_range when the row has none (the default is not
+    // used).
+    std::wstring GetValue(const std::wstring& name, const std::wstring& defaultValue) const;
+    // GetValue with its first "," (only the first) replaced by ".".
+    std::wstring GetDecimal(const std::wstring& name, const std::wstring& defaultValue) const;
+    std::wstring GetVersionDate() const { return versionDate_; }
+
+private:
+    void FillValues();
+
+    int mode_;
+    std::wstring rootName_;
+    std::wstring rowName_;
+    VXmlDocument document_;
+    VXmlNode* current_ = nullptr;
+    std::map<std::wstring, std::wstring> values_;
+    std::wstring versionDate_;
+    bool loaded_ = false;
+};

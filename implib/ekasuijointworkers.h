@@ -1,7 +1,0 @@
-#pragma once
-// The EKASUI rail joints: insulated joints (ISO.xml) at a point, chamfered
-// joints (UPSEXT.xml) over a section, on the way's current period.
-#include "implib/ekasuiworker.h"
-
-void ImportInsJoints(VEKASUIImportContext* context);
-void ImportChamferedJoints(VEKASUIImportContext* context);

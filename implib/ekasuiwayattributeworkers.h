@@ -1,8 +1,0 @@
-#pragma once
-// EKASUI attributes of sections of a way on its current period: the
-// stretches aligned by the left rail (LRR.xml) and the subgrade
-// deformations (DZP.xml).
-#include "implib/ekasuiworker.h"
-
-void ImportLSide(VEKASUIImportContext* context);
-void ImportSubgrade(VEKASUIImportContext* context);

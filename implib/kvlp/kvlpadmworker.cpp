@@ -1,0 +1,491 @@
+#include "implib/kvlp/kvlpadmworker.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/helperqueries.h"
+#include "dblib/sqltext.h"
+#include "dblib/statement.h"
+#include "implib/common/defaultnod.h"
+#include "implib/common/importrecords.h"
+#include "implib/common/importvalues.h"
+#include "implib/kvlp/kvlpimportcontext.h"
+#include "implib/kvlp/kvlpnumbers.h"
+#include "implib/kvlp/kvlppackagereader.h"
+#include "implib/kvlp/kvlpsrvreporter.h"
+
+namespace {
+
+const VKVLPWorkerProfile kKVLPAdmProfile = {
+    .name = "KVLP_ImportAdm",
+    .file = L"PODR.00.xml",
+    .table = L"podr",
+    .entity = "adm",
+    .summary = L"",
+};
+
+// The kinds of units, in the order of the package's TYPE check and of the report.
+enum AdmKind { kIch, kPch, kPchu, kPd, kPdb, kKindCount };
+const wchar_t* const kKindNames[kKindCount] = {L"ИЧ", L"ПЧ", L"ПЧУ", L"ПД", L"ПДБ"};
+
+// The unit groups, in the order they are written: distances (ИЧ and ПЧ), ПЧУ, ПД, ПДБ.
+constexpr size_t kGroupCount = 4;
+
+struct Group {
+    const char* unitTable;
+    // The column of the parent's id; none for the distances.
+    const char* parentColumn;
+    const wchar_t* debugName;
+    // The partial import's look-up of an existing unit: its code and parent follow.
+    const wchar_t* existing;
+    const wchar_t* notFound;
+    const char* sectionTable;
+    const char* unitColumn;
+    const char* periodColumn;
+    const wchar_t* periodKey;
+    const wchar_t* noUnit;
+    const wchar_t* noUnitTail;
+};
+
+const Group kGroups[kGroupCount] = {
+    {"ADM_DISTANTION", nullptr, L"dist", nullptr, L"Не найден ID ИЧ/ПЧ при частичном импорте", "TPL_DIST_SECTION",
+     "adm_distantion_id", "tpl_dist_section_period_id", L"TPL_DIST_SECTION", L"Дистанция отсутствует в базе (id = ",
+     L"). Границы этой дистанции не загружены."},
+    {"ADM_PCHU", "adm_distantion_id", L"PChU", L"select id from ADM_PCHU p where p.code = ",
+     L"Не найден ID ПЧУ при частичном импорте", "TPL_PCHU_SECTION", "adm_pchu_id", "tpl_pchu_section_period_id",
+     L"TPL_PCHU_SECTION", L"ПЧУ отсутствует в базе (id = ", L"). Границы этого ПЧУ не загружены."},
+    {"ADM_PD", "adm_pchu_id", L"PD", L"select id from ADM_PD p where p.code = ",
+     L"Не найден ID ПД при частичном импорте", "TPL_PD_SECTION", "adm_pd_id", "tpl_pd_section_period_id",
+     L"TPL_PD_SECTION", L"ПД отсутствует в базе (id = ", L"). Границы этого ПД не загружены."},
+    {"ADM_PDB", "adm_pd_id", L"PDB", L"select id from ADM_PDB p where p.code = ",
+     L"Не найден ID ПДБ при частичном импорте", "TPL_PDB_SECTION", "adm_pdb_id", "tpl_pdb_section_period_id",
+     L"TPL_PDB_SECTION", L"ПДБ отсутствует в базе (id = ", L"). Границы этого ПДБ не загружены."},
+};
+
+size_t GroupOf(AdmKind kind) { return kind <= kPch ? 0 : size_t(kind) - 1; }
+
+// The periods of the four section tables that no section uses any more.
+const wchar_t* const kEmptyPeriods[] = {
+    L"delete from tpl_pdb_section_period p where not exists (select s.id from tpl_pdb_section s where "
+    L"s.tpl_pdb_section_period_id = p.id)",
+    L"delete from tpl_pd_section_period p where not exists (select s.id from tpl_pd_section s where "
+    L"s.tpl_pd_section_period_id = p.id)",
+    L"delete from tpl_pchu_section_period p where not exists (select s.id from tpl_pchu_section s where "
+    L"s.tpl_pchu_section_period_id = p.id)",
+    L"delete from tpl_dist_section_period p where not exists (select s.id from tpl_dist_section s where "
+    L"s.tpl_dist_section_period_id = p.id)",
+};
+
+struct Counters {
+    std::int32_t units = 0;
+    std::int32_t rows = 0;
+    std::int32_t sections = 0;
+    std::int32_t sectionRows = 0;
+};
+
+// Switches the context's clear-data flag off while it lives: the sections
+// clear their units' old rows themselves.
+class VClearDataOff {
+public:
+    explicit VClearDataOff(bool& flag) : flag_(flag), saved_(flag) { flag_ = false; }
+    ~VClearDataOff() { flag_ = saved_; }
+    VClearDataOff(const VClearDataOff&) = delete;
+    VClearDataOff& operator=(const VClearDataOff&) = delete;
+
+private:
+    bool& flag_;
+    bool saved_;
+};
+
+class VKVLPAdmWorker : public VKVLPWorker {
+public:
+    VKVLPAdmWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kKVLPAdmProfile) {}
+
+protected:
+    void Work() override {
+        Begin();
+        if (!FileExists(L"PODR.00.xml") || !FileExists(L"PODRGR.00.xml")) return;
+        reader_ = OpenTable(L"PODR.00.xml", L"podr");
+        if (!reader_) return;
+        TakeVersion(*reader_);
+        if (!CheckRoad(*reader_, roadIdText_)) return;
+        roadId_ = ReadKVLPInteger(roadIdText_).value_or(0);
+        // Both tables are read whole before the first row is written: the
+        // driver may poll from here on.
+        cells_.MarkStarted();
+
+        ReadUnits();
+        reader_ = OpenTable(L"PODRGR.00.xml", L"podrgr");
+        if (!reader_) return;
+        ReadSections();
+        std::uint32_t total = 0;
+        for (size_t group = 0; group < kGroupCount; ++group)
+            total += std::uint32_t(units_[group].size() + sections_[group].size());
+        cells_.total.exchange(total);
+
+        DefaultNode();
+        if (context_.m_wayMode == ALL_WAYS) DeleteRoadUnits();
+        VIBDatabase& database = *context_.m_database;
+        if (transaction_.IsActive()) database.Commit(transaction_);
+        transaction_ = database.StartTransaction();
+        WriteUnits();
+        WriteSections();
+        ReportAndCommit();
+    }
+
+private:
+    // A row of PODR or PODRGR refused: logged (with `logText`) and reported.
+    void Refuse(std::int16_t code, const std::wstring& text, const std::wstring& logText,
+                const std::wstring& direction = L"", const std::wstring& way = L"") {
+        VLogStream(1) << logText;
+        reporter_->Report('E', code, text, direction, way, "", L"");
+    }
+    void Refuse(std::int16_t code, const std::wstring& text) { Refuse(code, text, text); }
+    void Debug(const std::wstring& text) {
+        VLogStream(4) << text;
+        reporter_->Report('D', -32768, text, L"", L"", "", L"");
+    }
+
+    static std::optional<AdmKind> KindOf(const std::wstring& type) {
+        for (int kind = 0; kind < kKindCount; ++kind)
+            if (type == kKindNames[kind]) return AdmKind(kind);
+        return std::nullopt;
+    }
+
+    void ReadUnits() {
+        do {
+            VKVLPUnitRecord unit;
+            const std::wstring type = Value(L"type");
+            const std::optional<AdmKind> kind = KindOf(type);
+            if (!kind) {
+                Refuse(-18, L"Неизвестный тип единицы адм. структуры: " + type);
+                continue;
+            }
+            ++counters_[*kind].rows;
+            if (*kind <= kPch) unit.parentId = *kind == kIch ? 2 : 1;
+            if (!Has(L"num")) {
+                Refuse(-7, L"Отсутствует атрибут NUM");
+                continue;
+            }
+            unit.number = Value(L"num");
+            const std::wstring climateText = Value(L"climate");
+            const std::optional<std::int32_t> climate = ReadKVLPInteger(climateText);
+            // A climate the column's 8 bits cannot hold is refused, not cut.
+            if (!climate || *climate < INT8_MIN || *climate > INT8_MAX) {
+                Refuse(-7, L"Ошибочный номер климата: " + climateText);
+                continue;
+            }
+            unit.climate = std::int8_t(*climate);
+            unit.chiefName = Has(L"chief_name") ? Value(L"chief_name") : L"";
+            const std::wstring idText = Value(L"id");
+            const std::optional<std::int32_t> id = ReadKVLPInteger(idText);
+            if (!id) {
+                Refuse(-4, L"Ошибочный ID: " + idText, L"Некорректный ID: " + idText);
+                continue;
+            }
+            unit.id = *id;
+            if (*kind <= kPch) {
+                if (*kind == kIch) ++ichUnits_;
+                units_[0].emplace(*id, unit);
+                continue;
+            }
+            const std::wstring parentText = Value(L"parent_id");
+            const std::optional<std::int32_t> parent = ReadKVLPInteger(parentText);
+            if (!parent) {
+                Refuse(-7, std::wstring(L"У ") + kKindNames[*kind] + L" некорректный PARENT_ID: " + parentText);
+                continue;
+            }
+            unit.parentId = *parent;
+            units_[GroupOf(*kind)].emplace(*id, unit);
+        } while (reader_->Next());
+
+        wchar_t summary[256];
+        std::swprintf(summary, std::size(summary), L"В PODR.xml найдено: %ld ИЧ; %ld ПЧ; %zu ПЧУ; %zu ПД; %zu ПДБ.",
+                      long(ichUnits_), long(units_[0].size()) - long(ichUnits_), units_[1].size(), units_[2].size(),
+                      units_[3].size());
+        Debug(summary);
+    }
+
+    void ReadSections() {
+        static const struct {
+            const wchar_t* attribute;
+            const wchar_t* word;
+            std::int32_t VKVLPAdmSection::*field;
+        } numbers[] = {
+            {L"begin_km", L"начальный километр", &VKVLPAdmSection::startKm},
+            {L"begin_m", L"начальный метр", &VKVLPAdmSection::startM},
+            {L"end_km", L"конечный километр", &VKVLPAdmSection::endKm},
+            {L"end_m", L"конечный метр", &VKVLPAdmSection::endM},
+            {L"id", L"ID", &VKVLPAdmSection::unitId},
+        };
+        do {
+            direction_ = Value(L"up_nom");
+            if (!PassesDirectionFilter()) continue;
+            const std::optional<AdmKind> kind = KindOf(Value(L"type"));
+            if (!kind) continue;
+            ++counters_[*kind].sectionRows;
+            VKVLPAdmSection section;
+            section.directionCode = direction_;
+            section.wayCode = Value(L"put_nom");
+            bool valid = true;
+            for (const auto& number : numbers) {
+                const std::wstring text = Value(number.attribute);
+                const std::optional<std::int32_t> value = ReadKVLPInteger(text);
+                if (!value) {
+                    const std::wstring refused =
+                        std::wstring(L"У ") + kKindNames[*kind] + L" некорректный " + number.word + L": " + text;
+                    Refuse(-7, refused, refused, section.directionCode, section.wayCode);
+                    valid = false;
+                    break;
+                }
+                section.*number.field = *value;
+            }
+            if (!valid) continue;
+            if (*kind == kIch) ++ichSections_;
+            sections_[GroupOf(*kind)].emplace(section.unitId, section);
+        } while (reader_->Next());
+
+        wchar_t summary[256];
+        std::swprintf(summary, std::size(summary),
+                      L"В PODRGR.xml найдено: %ld границ ИЧ; %ld границ ПЧ; %zu границ ПЧУ; %zu границ ПД; %zu границ "
+                      L"ПДБ.",
+                      long(ichSections_), long(sections_[0].size()) - long(ichSections_), sections_[1].size(),
+                      sections_[2].size(), sections_[3].size());
+        VLogStream(4) << summary;
+    }
+
+    VIBTransaction& UiTransaction() {
+        VIBTransaction* ui = context_.m_uiTransaction.get();
+        if (!ui || !ui->IsActive()) throw V_SIMPLE_EXCEPTION(L"Нет активной транзакции.", L"");
+        return *ui;
+    }
+
+    // The road's node "По умолчанию", made when missing, in the
+    // user-interface transaction.
+    void DefaultNode() {
+        VIBTransaction& ui = UiTransaction();
+        nodeId_ = FindOrCreateDefaultNod(context_.m_database, ui, roadId_, reporter_->Rows());
+        context_.m_database->CommitRetaining(ui);
+    }
+
+    // A full import replaces the road's units (their sections go with them)
+    // and drops the section periods left empty, of every road.
+    void DeleteRoadUnits() {
+        VIBDatabase& database = *context_.m_database;
+        VIBTransaction& ui = UiTransaction();
+        database.ExecuteImmediate(ui, L"delete from adm_distantion where adm_road_id = " + roadIdText_);
+        for (const wchar_t* sql : kEmptyPeriods) database.ExecuteImmediate(ui, sql);
+        database.CommitRetaining(ui);
+    }
+
+    AdmKind UnitKind(size_t group, const VKVLPUnitRecord& unit) const {
+        if (group == 0) return unit.parentId == 2 ? kIch : kPch;
+        return AdmKind(group + 1);
+    }
+
+    void WriteUnits() {
+        for (size_t group = 0; group < kGroupCount; ++group) {
+            const Group& g = kGroups[group];
+            VIBStatement& insert = NewInsert(g.unitTable);
+            if (group == 0) {
+                insert.AddLongParam("enu_dist_name_id", VIBStatement::Input);
+                insert.AddVarcharParam("code", VIBStatement::Input, 16);
+                insert.AddVarcharParam("name", VIBStatement::Input, 255);
+                insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
+                insert.AddLongParam("adm_nod_id", VIBStatement::NullableInput);
+                insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
+                insert.AddLongParam("adm_road_id", VIBStatement::Input);
+            } else {
+                insert.AddLongParam(g.parentColumn, VIBStatement::Input);
+                insert.AddVarcharParam("code", VIBStatement::Input, 16);
+                insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
+                insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
+            }
+            insert.AddLongParam("id", VIBStatement::Output);
+            insert.Init();
+            if (group == 0) {
+                insert.SetLong("adm_nod_id", nodeId_);
+                insert.SetLong("adm_road_id", roadId_);
+            }
+            std::int32_t notWritten = 0;
+            commits_.Restart();
+            for (const auto& [id, unit] : units_[group]) {
+                cells_.processed.fetch_add(1);
+                if (!WriteUnit(group, insert, unit)) ++notWritten;
+            }
+            VLogStream(4) << L"Not inserted " << g.debugName << L" count: " << notWritten;
+            if (group > 0) context_.m_database->CommitRetaining(transaction_);
+        }
+    }
+
+    // False when the unit got no database id.
+    bool WriteUnit(size_t group, VIBStatement& insert, const VKVLPUnitRecord& unit) {
+        const Group& g = kGroups[group];
+        const std::wstring number = unit.number;
+        std::int32_t parent = 0;
+        if (group > 0) {
+            const auto found = ids_[group - 1].find(unit.parentId);
+            if (found == ids_[group - 1].end()) {
+                NoParent(group, unit);
+                return false;
+            }
+            parent = found->second;
+            insert.SetLong(g.parentColumn, parent);
+        } else {
+            insert.SetLong("enu_dist_name_id", unit.parentId);
+        }
+        direction_.clear();
+        way_.clear();
+        if (!SetText(insert, "code", number)) return false;
+        if (group == 0 && !SetText(insert, "name", unit.name.empty() ? L"Не определено" : unit.name)) return false;
+        if (unit.chiefName.empty())
+            insert.SetNull("fio");
+        else if (!SetText(insert, "fio", unit.chiefName))
+            return false;
+        insert.SetLong("enu_climate_id", unit.climate);
+
+        bool written = false;
+        try {
+            insert.Exec();
+            ++counters_[UnitKind(group, unit)].units;
+            ids_[group].emplace(unit.id, insert.GetLong("id"));
+            written = true;
+        } catch (const VException& e) {
+            written = Existing(group, unit, parent, e);
+        }
+        CountAttempts();
+        return written;
+    }
+
+    // A refused unit: in a partial import the existing one of its key.
+    bool Existing(size_t group, const VKVLPUnitRecord& unit, std::int32_t parent, const VException& error) {
+        const Group& g = kGroups[group];
+        if (context_.m_wayMode == ALL_WAYS) {
+            GetLog().Write(VLogRecord(error.GetFullText(), 1));
+            reporter_->Report('E', -32766, error.GetDescription(), L"", L"", "", L"");
+            VLogStream(4) << L"No ID returned on insert " << g.debugName << L".";
+            return false;
+        }
+        const std::wstring query =
+            group == 0 ? L"select id from ADM_DISTANTION d where d.enu_dist_name_id = " +
+                             std::to_wstring(unit.parentId) + L" and d.code = " + SqlTextLiteral(unit.number) +
+                             L" and d.adm_road_id = " + std::to_wstring(roadId_)
+                       : g.existing + SqlTextLiteral(unit.number) + L" and p." + StringToWString(g.parentColumn) +
+                             L" = " + std::to_wstring(parent);
+        const std::wstring found = QueryValue(context_.m_database, transaction_, query);
+        if (const std::optional<std::int32_t> id = ReadKVLPInteger(found)) {
+            ids_[group].emplace(unit.id, *id);
+            return true;
+        }
+        if (found.empty()) {
+            GetLog().Write(VLogRecord(error.GetFullText(), 1));
+            reporter_->Report('E', -32766, error.GetDescription(), L"", L"", "", L"");
+        }
+        VLogStream(4) << g.notFound;
+        return false;
+    }
+
+    void NoParent(size_t group, const VKVLPUnitRecord& unit) {
+        const std::wstring parent = std::to_wstring(unit.parentId);
+        const std::wstring id = std::to_wstring(unit.id);
+        switch (group) {
+            case 1:
+                Refuse(-11, L"Нет ПЧ ID" + parent + L". ПЧУ №" + unit.number + L" не загружен.");
+                Debug(L"dist.id = " + parent + L"; PChU.id = " + id);
+                break;
+            case 2: {
+                const auto pchu = units_[1].find(unit.parentId);
+                const std::int32_t distance = pchu == units_[1].end() ? 0 : pchu->second.parentId;
+                Refuse(-11, L"Нет ПЧУ №" + parent + L". ПД №" + unit.number + L" не загружен.");
+                Debug(L"dist.id = " + std::to_wstring(distance) + L"; PChU.id = " + parent + L"; PD.id = " + id);
+                break;
+            }
+            default: Refuse(-11, L"Нет ПД №" + parent + L". ПДБ №" + unit.number + L" не загружен."); break;
+        }
+    }
+
+    void WriteSections() {
+        const VClearDataOff clearDataOff(context_.m_clearData);
+        for (size_t group = 0; group < kGroupCount; ++group) {
+            const Group& g = kGroups[group];
+            VIBStatement& insert = NewInsert(g.sectionTable);
+            for (const char* column : {g.unitColumn, g.periodColumn, "start_km", "start_m", "end_km", "end_m"})
+                insert.AddLongParam(column, VIBStatement::Input);
+            insert.Init();
+            VKVLPPeriodCache periods;
+            std::set<std::pair<std::int32_t, std::int32_t>> cleared;
+            for (const auto& [unitId, section] : sections_[group]) {
+                cells_.processed.fetch_add(1);
+                direction_ = section.directionCode;
+                way_ = section.wayCode;
+                key_ = direction_ + L" - " + way_;
+                const auto id = ids_[group].find(unitId);
+                if (id == ids_[group].end() || id->second <= 0) {
+                    const std::wstring text = g.noUnit + std::to_wstring(unitId) + g.noUnitTail;
+                    VLogStream(1) << text;
+                    if (group == 0) reporter_->Report('E', -11, text, L"", L"", "", L"");
+                    continue;
+                }
+                std::int32_t period = 0;
+                if (!WayPeriod(g.periodKey, periods, period)) continue;
+                if (context_.m_wayMode != ALL_WAYS && cleared.emplace(id->second, period).second)
+                    ExecuteImmediate(L"delete from " + Lower(g.sectionTable) + L" where " +
+                                     StringToWString(g.unitColumn) + L" = " + std::to_wstring(id->second) + L" and " +
+                                     StringToWString(g.periodColumn) + L" = " + std::to_wstring(period));
+                insert.SetLong(g.unitColumn, id->second);
+                insert.SetLong(g.periodColumn, period);
+                insert.SetLong("start_km", section.startKm);
+                insert.SetLong("start_m", section.startM);
+                insert.SetLong("end_km", section.endKm);
+                insert.SetLong("end_m", section.endM);
+                if (TryInsert(insert)) ++counters_[UnitKind(group, units_[group].at(unitId))].sections;
+                CountAttempts();
+            }
+        }
+    }
+
+    static std::wstring Lower(const char* text) {
+        std::wstring lower;
+        for (const char* c = text; *c; ++c) lower += wchar_t(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+        return lower;
+    }
+
+    // The five kinds' lines, their summary block and the final commit.
+    void ReportAndCommit() {
+        std::wstring block = L" • Элементов адм. структуры:\n";
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            const Counters& c = counters_[kind];
+            const std::wstring line = FormatText(std::wstring(kKindNames[kind]) + L": %d из %d (границ %d из %d)",
+                                                 {std::to_wstring(c.units), std::to_wstring(c.rows),
+                                                  std::to_wstring(c.sections), std::to_wstring(c.sectionRows)});
+            reporter_->ReportInfo(L"Импортировано " + line);
+            VLogStream(3) << L"Импортировано " << line;
+            block += L"     • " + line + L"\n";
+        }
+        {
+            std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+            context_.m_importSummary += block;
+        }
+        context_.m_database->Commit(transaction_);
+    }
+
+    std::map<std::int32_t, VKVLPUnitRecord> units_[kGroupCount];
+    std::map<std::int32_t, std::int32_t> ids_[kGroupCount];
+    std::multimap<std::int32_t, VKVLPAdmSection> sections_[kGroupCount];
+    Counters counters_[kKindCount];
+    std::int32_t ichUnits_ = 0;
+    std::int32_t ichSections_ = 0;
+    std::wstring roadIdText_;
+    std::int32_t roadId_ = 0;
+    std::int32_t nodeId_ = 0;
+};
+
+}  // namespace
+
+void KVLP_ImportAdm(VKVLPImportContext& context, VKVLPWorkerCells& cells) { RunKVLPWorker<VKVLPAdmWorker>(context, cells); }

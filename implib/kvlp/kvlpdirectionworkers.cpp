@@ -1,0 +1,176 @@
+#include "implib/kvlp/kvlpdirectionworkers.h"
+
+#include <cwctype>
+#include <locale>
+#include <map>
+#include <utility>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/datahandler.h"
+#include "dblib/statement.h"
+#include "implib/common/dberrortext.h"
+#include "implib/kvlp/kvlpimportcontext.h"
+#include "implib/kvlp/kvlpsrvreporter.h"
+
+namespace {
+
+const VKVLPWorkerProfile kDirProfile = {
+    .name = "KVLP_ImportDir",
+    .file = L"UP.00.xml",
+    .table = L"up",
+    .entity = "up",
+    .summary = L"направлений: %d из %d",
+};
+
+const VKVLPWorkerProfile kWayProfile = {
+    .name = "KVLP_ImportWay",
+    .file = L"WAY.00.xml",
+    .table = L"way",
+    .entity = "way",
+    .summary = L"путей: %d из %d",
+};
+
+// Directions and ways are emptied, table by table, before the rows when the
+// import is told to clear them. A table that cannot be emptied (other data
+// still refers to its rows) keeps what it held and gets no rows: its stage
+// says why in the report and the summary, and writes nothing.
+class VClearingWorker : public VKVLPWorker {
+protected:
+    // `items` names the table's rows for the user ("Направления").
+    VClearingWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells, const VKVLPWorkerProfile& profile,
+                    const wchar_t* clearSql, const wchar_t* items)
+        : VKVLPWorker(context, cells, profile), clearSql_(clearSql), items_(items) {}
+
+    // False after a refusal was logged, reported and put into the summary.
+    bool Clear() override {
+        if (!context_.m_clearDirectionsAndWays) return true;
+        try {
+            ExecuteImmediate(clearSql_);
+            return true;
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            const std::wstring table = ForeignKeyTable(e.GetDescription());
+            std::wstring cause = table.empty() ? e.GetDescription() : L"на них ссылаются данные таблицы " + table;
+            while (!cause.empty() && std::iswspace(cause.back())) cause.pop_back();
+            const std::wstring text =
+                std::wstring(items_) + L" не удалены: " + cause + L". " + items_ + L" не загружены.";
+            VLogStream(1) << text;
+            reporter_->Report('E', kDbError, text, L"", L"", "", L"");
+            AddSummaryLine(text);
+            return false;
+        }
+    }
+
+private:
+    const wchar_t* clearSql_;
+    const wchar_t* items_;
+};
+
+class VDirWorker : public VClearingWorker {
+public:
+    VDirWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VClearingWorker(context, cells, kDirProfile, L"delete from adm_direction", L"Направления") {}
+
+protected:
+    void Prepare() override {
+        insert_ = &NewInsert("ADM_DIRECTION");
+        insert_->AddLongParam("enu_dir_type_id", VIBStatement::Input);
+        insert_->AddVarcharParam("code", VIBStatement::Input, 16);
+        insert_->AddVarcharParam("name", VIBStatement::Input, 255);
+        insert_->Init();
+    }
+
+    void ImportRow() override {
+        direction_ = Value(L"up_nom");
+        way_.clear();
+        if (context_.m_wayMode == ONE_WAY && direction_ != context_.m_chosenDirection) return;
+        const std::int32_t type = KVLPDirectionType(Value(L"type"));
+        if (context_.m_wayMode == MAIN_WAYS && type != 0) return;
+        if (context_.m_wayMode == STATION_WAYS && (type == 0 || type == -1)) return;
+        insert_->SetLong("enu_dir_type_id", type);
+        if (!SetText(*insert_, "code", direction_) || !SetText(*insert_, "name", Value(L"name"))) return;
+        if (TryInsert(*insert_)) ++imported_;
+        CountAttempts();
+    }
+
+private:
+    VIBStatement* insert_ = nullptr;
+};
+
+class VWayWorker : public VClearingWorker {
+public:
+    VWayWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VClearingWorker(context, cells, kWayProfile, L"delete from adm_way", L"Пути") {}
+
+protected:
+    void Prepare() override {
+        ReadDirections();
+        insert_ = &NewInsert("ADM_WAY");
+        insert_->AddVarcharParam("code", VIBStatement::Input, 16);
+        insert_->AddLongParam("adm_direction_id", VIBStatement::Input);
+        insert_->Init();
+    }
+
+    void ImportRow() override {
+        direction_ = Value(L"up_nom");
+        way_.clear();
+        const auto listed = directions_.find(direction_);
+        if (listed == directions_.end()) {
+            const std::wstring text = L"Направление " + direction_ + L" отсутствует в БД";
+            VLogStream(1) << text;
+            reporter_->Report('E', -32, text, direction_, L"", "", L"");
+            return;
+        }
+        const std::int32_t type = listed->second.second;
+        if (context_.m_wayMode == MAIN_WAYS && type != 0) return;
+        if (context_.m_wayMode == STATION_WAYS && (type == 0 || type == -1)) return;
+        if (context_.m_wayMode == ONE_WAY && direction_ != context_.m_chosenDirection) return;
+        insert_->SetLong("adm_direction_id", listed->second.first);
+        if (!SetText(*insert_, "code", Value(L"nom"))) return;
+        if (TryInsert(*insert_)) ++imported_;
+        CountAttempts();
+    }
+
+private:
+    // Direction code to (id, type), the first row of a code kept. A database
+    // error is logged and reported; the list keeps what was read.
+    void ReadDirections() {
+        VIBDataHandlerParameter rows;
+        try {
+            context_.m_database->Query(transaction_,
+                                       "select d.code, d.ENU_DIR_TYPE_ID, d.id from ADM_DIRECTION d order by d.code",
+                                       rows);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            reporter_->Report('E', -32766, e.GetDescription(), L"", L"", "", L"");
+        }
+        const std::locale classic = std::locale::classic();
+        for (size_t row = 0; row < rows.GetRowCount(); ++row)
+            directions_.emplace(rows.GetValue(row, 0).AsString(classic),
+                                std::make_pair(std::int32_t(rows.GetValue(row, 2).AsInt64()),
+                                               std::int32_t(rows.GetValue(row, 1).AsInt64())));
+    }
+
+    VIBStatement* insert_ = nullptr;
+    std::map<std::wstring, std::pair<std::int32_t, std::int32_t>> directions_;
+};
+
+}  // namespace
+
+std::int32_t KVLPDirectionType(const std::wstring& type) {
+    static const std::pair<const wchar_t*, std::int32_t> types[] = {
+        {L"Направление", 0}, {L"Станция", 1}, {L"Парк", 2}};
+    for (const auto& [text, value] : types)
+        if (EqualsIgnoringCase(type, text)) return value;
+    return -1;
+}
+
+void KVLP_ImportDir(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
+    RunKVLPWorker<VDirWorker>(context, cells);
+}
+
+void KVLP_ImportWay(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
+    RunKVLPWorker<VWayWorker>(context, cells);
+}

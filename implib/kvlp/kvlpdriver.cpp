@@ -1,0 +1,312 @@
+#include "implib/kvlp/kvlpdriver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <locale>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/progress.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/datahandler.h"
+#include "dblib/helperqueries.h"
+#include "dblib/owntransaction.h"
+#include "implib/ekasui/ekasuidriver.h"
+#include "implib/common/importprompt.h"
+#include "implib/common/importvalues.h"
+#include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/common/workerprogress.h"
+
+namespace {
+
+// Joins the worker's thread on every way out of the driver's side.
+class VJoinedThread {
+public:
+    explicit VJoinedThread(std::thread thread) : thread_(std::move(thread)) {}
+    ~VJoinedThread() {
+        if (thread_.joinable()) thread_.join();
+    }
+    VJoinedThread(const VJoinedThread&) = delete;
+    VJoinedThread& operator=(const VJoinedThread&) = delete;
+
+private:
+    std::thread thread_;
+};
+
+class VKVLPDriver {
+public:
+    VKVLPDriver(VKVLPImportContext& context, VImportPrompt& prompt, const VKVLPKindTable& kinds)
+        : c_(context), prompt_(prompt), kinds_(kinds), db_(*context.m_database) {}
+
+    // What is still open when the run leaves early or by an exception: the
+    // reporter, the driver's transaction (committed, else rolled back) and
+    // the progress window.
+    ~VKVLPDriver() {
+        reporter_.reset();
+        if (own_.IsActive()) {
+            try {
+                db_.TryCommit(own_);
+            } catch (...) {
+            }
+        }
+        progress_.reset();
+    }
+
+    void Run() {
+        start_ = std::chrono::steady_clock::now();
+        own_ = db_.StartTransaction();
+        c_.m_importNumber = NextKVLPImportNumber(c_.m_database, own_);
+        NewReporter("import_kvlp");
+        const std::wstring mode = ImportModeText(c_);
+        VLogStream(3) << mode;
+        reporter_->ReportInfo(mode);
+        StoreDefaultKmLength();
+
+        progress_ = MakeProgressWindow(2, L"Импорт данных из БПД КВЛП", false);
+        progress_->SetRange(1, kKVLPDataKindCount);
+        progress_->SetMessage(1, L"Всего:");
+        for (size_t kind = 0; kind < kinds_.size(); ++kind) {
+            if (c_.m_dataKinds[kind] && !RunKind(kind)) return;
+            if (kind == kKVLPWayKind) {
+                progress_->Step(1);
+                FillMaps();
+                ResetKmStarts();
+            } else if (kind == kKVLPKmKind) {
+                RestartTransactions();
+                progress_->Step(1);
+            } else if (kind == kKVLPAdmKind) {
+                progress_->Step(1);
+                UpdateKmStarts();
+            } else {
+                progress_->Step(1);
+            }
+        }
+        Finish();
+    }
+
+private:
+    // Only a whole number goes into the statement.
+    void StoreDefaultKmLength() {
+        const std::optional<std::int32_t> length = ReadInteger<std::int32_t>(c_.m_defaultKmLength);
+        if (!length) {
+            const std::wstring text = L"Длина километра по умолчанию не является целым числом: \"" +
+                                      c_.m_defaultKmLength + L"\". Значение в БД не изменено.";
+            VLogStream(1) << text;
+            reporter_->Report('W', -7, text, L"", L"", "", L"");
+            return;
+        }
+        try {
+            db_.ExecuteImmediate(own_, L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = " + std::to_wstring(*length));
+            db_.CommitRetaining(own_);
+        } catch (const VException& e) {
+            StepFailed(e);
+        }
+    }
+
+    // A failed step between the kinds: logged and reported; the import goes on.
+    void StepFailed(const VException& e) { StepFailed(e.GetFullText(), e.GetDescription()); }
+    void StepFailed(const std::wstring& text, const std::wstring& description) {
+        GetLog().Write(VLogRecord(text, 1));
+        if (reporter_ && own_.IsActive()) reporter_->Report('E', -32766, description, L"", L"", "", L"");
+    }
+
+    // The way map and the direction maps from the database, the first entry
+    // of a key kept; a database error is shown and the maps keep what they hold.
+    void FillMaps() {
+        try {
+            RunInOwnTransaction(db_, [this](VIBTransaction& transaction) { ReadMaps(transaction); });
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            prompt_.ShowError(e.GetText());
+        }
+    }
+
+    void ReadMaps(VIBTransaction& transaction) {
+        const std::locale classic = std::locale::classic();
+        VIBDataHandlerParameter ways;
+        db_.Query(transaction,
+                  "select d.code, w.code, w.id from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = "
+                  "d.id order by d.code, w.code",
+                  ways);
+        for (size_t row = 0; row < ways.GetRowCount(); ++row)
+            c_.m_wayMap.emplace(
+                ways.GetValue(row, 0).AsString(classic) + L" - " + ways.GetValue(row, 1).AsString(classic),
+                std::int32_t(ways.GetValue(row, 2).AsInt64()));
+        VIBDataHandlerParameter directions;
+        db_.Query(transaction, "select d.code, d.enu_dir_type_id, d.name from ADM_DIRECTION d", directions);
+        for (size_t row = 0; row < directions.GetRowCount(); ++row) {
+            const std::wstring code = directions.GetValue(row, 0).AsString(classic);
+            c_.m_directionTypes.emplace(code, std::int32_t(directions.GetValue(row, 1).AsInt64()));
+            c_.m_directionNames.emplace(code, directions.GetValue(row, 2).AsString(classic));
+        }
+    }
+
+    void ResetKmStarts() {
+        try {
+            ResetKmAbsStart(c_.m_database, own_);
+        } catch (const VException& e) {
+            StepFailed(e);
+        }
+    }
+
+    // After the kilometres: every transaction ends before the statistics
+    // reconnect the database, then both start again, the user-interface
+    // transaction in the same object.
+    void RestartTransactions() {
+        std::vector<std::pair<std::wstring, std::wstring>> failures;
+        auto end = [&](VIBTransaction& transaction) {
+            if (!transaction.IsActive()) return;
+            try {
+                db_.Commit(transaction);
+            } catch (const VException& e) {
+                failures.emplace_back(e.GetFullText(), e.GetDescription());
+                try {
+                    db_.Rollback(transaction);
+                } catch (...) {
+                    transaction = VIBTransaction();
+                }
+            }
+        };
+        VIBTransaction* ui = c_.m_uiTransaction.get();
+        if (ui) end(*ui);
+        end(own_);
+        reporter_.reset();
+        try {
+            RecomputeIndexStatistics(c_.m_database);
+        } catch (const VException& e) {
+            failures.emplace_back(e.GetFullText(), e.GetDescription());
+        } catch (const std::exception& e) {
+            failures.emplace_back(StringToWString(e.what()), StringToWString(e.what()));
+        }
+        if (ui) *ui = db_.StartTransaction();
+        own_ = db_.StartTransaction();
+        NewReporter("import");
+        for (const auto& [text, description] : failures) StepFailed(text, description);
+    }
+
+    void UpdateKmStarts() {
+        try {
+            RunInOwnTransaction(db_, [this](VIBTransaction& t) { UpdateKmAbsStart(c_.m_database, t); });
+        } catch (const VException& e) {
+            StepFailed(e);
+        }
+    }
+
+    // One kind; false when its worker did not start, which ends the import.
+    bool RunKind(size_t kind) {
+        const VKVLPKind& k = kinds_[kind];
+        progress_->SetMessage(0, k.preparing);
+        if (!k.worker) {
+            VLogStream(1) << L"Импорт вида данных \"" << kKVLPDataKinds[kind]
+                          << L"\" отсутствует в программе: данные этого вида не загружены.";
+            return true;
+        }
+        // The cells live as long as either side uses them.
+        const auto cells = std::make_shared<VKVLPWorkerCells>();
+        std::thread started;
+        try {
+            started = std::thread([&context = c_, worker = k.worker, cells] { worker(context, *cells); });
+        } catch (const std::system_error& e) {
+            VLogStream(1) << L"Не удалось запустить поточную функцию импорта: " << e.what();
+            return false;
+        }
+        const VJoinedThread thread(std::move(started));
+
+        if (!WaitForStart(*cells)) {
+            VLogStream(1) << L"Не удалось запустить поточную функцию импорта";
+            // A worker that has not started may still be checking its files.
+            while (!cells->WaitForEnd(c_.m_pollInterval)) continue;
+            return false;
+        }
+        ShowProgress(k.progress, *cells);
+        return true;
+    }
+
+    // Up to kKVLPStartAttempts checks, each failed one followed by a wait of
+    // at most the start-wait interval that the worker's start or end cuts short.
+    bool WaitForStart(VKVLPWorkerCells& cells) {
+        for (int attempt = 0; attempt < kKVLPStartAttempts; ++attempt) {
+            if (cells.Started()) return true;
+            if (cells.Done()) {
+                VLogStream(1) << L"Поточная функция импорта остановлена при попытке запуска";
+                return false;
+            }
+            VLogStream(4) << L"WAITING FOR THE THREAD... : " << attempt << L" (" << __FILE__ << L":" << __LINE__
+                          << L")";
+            cells.WaitForStart(c_.m_startWaitInterval);
+        }
+        return false;
+    }
+
+    // Polls the worker a poll interval apart until it is done; its end cuts
+    // the last interval short. The first pass that finds rows sets the range
+    // and shows nothing else; later ones show the counts.
+    void ShowProgress(const std::wstring& prefix, VKVLPWorkerCells& cells) {
+        bool ranged = false;
+        unsigned shift = 0;
+        std::uint32_t range = 0;
+        do {
+            cells.WaitForEnd(c_.m_pollInterval);
+            const std::uint32_t total = cells.total.load(std::memory_order_relaxed);
+            if (!ranged) {
+                if (total == 0) continue;
+                range = FitRange(total, shift);
+                progress_->SetRange(0, range);
+                ranged = true;
+                continue;
+            }
+            const std::uint32_t processed = cells.processed.load(std::memory_order_relaxed);
+            progress_->SetMessage(0, (prefix + FormatRowProgress(processed, total)).c_str());
+            // A worker whose rows are not all its own counts past its total.
+            progress_->SetPosition(0, std::min(processed >> shift, range));
+        } while (!cells.Done());
+    }
+
+    void Finish() {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
+        std::wstring summary;
+        {
+            std::lock_guard<std::mutex> lock(c_.m_summaryMutex);
+            c_.m_importSummary += L"\n\n" + ElapsedText(elapsed);
+            summary = c_.m_importSummary;
+        }
+        prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
+        VLogStream(3) << L"Импортировано:\n" << summary;
+        std::replace(summary.begin(), summary.end(), L'\n', L'\\');
+        reporter_->ReportInfo(L"Импортировано:\\" + summary);
+        db_.Commit(own_);
+        VIBTransaction* ui = c_.m_uiTransaction.get();
+        if (ui && ui->IsActive()) db_.CommitRetaining(*ui);
+        reporter_.reset();
+        progress_.reset();
+    }
+
+    void NewReporter(const char* entity) {
+        reporter_ = std::make_unique<VKVLPSrvReporter>(c_.m_importNumber, entity, c_.m_database, &own_, &c_.m_wayMap);
+    }
+
+    VKVLPImportContext& c_;
+    VImportPrompt& prompt_;
+    const VKVLPKindTable& kinds_;
+    VIBDatabase& db_;
+    std::chrono::steady_clock::time_point start_;
+    VIBTransaction own_;
+    std::unique_ptr<VKVLPSrvReporter> reporter_;
+    VProgressPtr progress_;
+};
+
+}  // namespace
+
+void KVLP_ImportPackage(VKVLPImportContext& context, VImportPrompt& prompt) {
+    KVLP_ImportPackage(context, prompt, KVLPKinds());
+}
+
+void KVLP_ImportPackage(VKVLPImportContext& context, VImportPrompt& prompt, const VKVLPKindTable& kinds) {
+    VKVLPDriver(context, prompt, kinds).Run();
+}

@@ -1,0 +1,57 @@
+#include "implib/kvlp/kvlpimportcontext.h"
+
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "implib/common/knownways.h"
+#include "implib/kvlp/kvlppackagereader.h"
+#include "implib/common/packagefile.h"
+
+const wchar_t* const kKVLPDataKinds[kKVLPDataKindCount] = {
+    L"Направления",
+    L"Пути",
+    L"Нестандартные километры",
+    L"Административная структура",
+    L"Искусственные сооружения",
+    L"Станции",
+    L"Стрелки",
+    L"Скорости",
+    L"Тип шпал",
+    L"Участки с левой рихтовочной нитью",
+    L"Категория пути",
+    L"Тип скреплений",
+    L"Диаметр отверстий в рельсах",
+    L"Бесстыковой путь",
+    L"Тип рельсов",
+    L"Ремонты",
+    L"Точки излома кривых",
+};
+
+namespace {
+
+// The WAY table's pairs, every part; rows without both codes are left out.
+std::vector<std::pair<std::wstring, std::wstring>> ReadPackageWays(const std::wstring& folder) {
+    std::set<std::pair<std::wstring, std::wstring>, VWayPairLess> pairs;
+    if (PackageFileExists(folder, L"Way.00.xml")) {
+        VKVLPPackageReader reader(folder, L"way");
+        if (reader.IsLoaded()) {
+            do {
+                try {
+                    pairs.emplace(reader.GetValue(L"up_nom", L"NULL", true), reader.GetValue(L"nom", L"NULL", true));
+                } catch (const std::out_of_range&) {
+                }
+            } while (reader.Next());
+        }
+    }
+    return {pairs.begin(), pairs.end()};
+}
+
+}  // namespace
+
+VKVLPImportContext::VKVLPImportContext(std::shared_ptr<VIBDatabase> database,
+                                       std::shared_ptr<VIBTransaction> uiTransaction,
+                                       const std::wstring& packageFolder, const ErrorSink& onError)
+    : VImportContext(std::move(database), std::move(uiTransaction), packageFolder, kKVLPDataKindCount, onError) {
+    m_wayChoices = ReadPackageWays(m_packageFolder);
+}

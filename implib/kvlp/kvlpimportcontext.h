@@ -1,0 +1,45 @@
+#pragma once
+// The context of one KVL-P package import: what the user chose in the
+// import dialog, what its constructor read from the database and the
+// package, and the fields that the import driver and its workers share. The
+// dialog fills the choices; the driver and the workers run on it without a
+// display.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dblib/database.h"
+#include "implib/common/importcontext.h"
+#include "implib/common/srvreporter.h"
+
+// The data kinds of a package, in the order of the import.
+constexpr size_t kKVLPDataKindCount = 17;
+extern const wchar_t* const kKVLPDataKinds[kKVLPDataKindCount];
+
+class VKVLPImportContext : public VImportContext {
+public:
+    // Reads the default kilometre length in a transaction of its own ("1000"
+    // when SRV_OPTIONS has no row or the query fails) and the distinct
+    // direction-way pairs of the package's WAY table, all its parts
+    // (ordered by direction code, then way code, as UTF-16 texts; a row
+    // without one of the two codes is left out). A database error goes to
+    // `onError`.
+    VKVLPImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
+                       const std::wstring& packageFolder, const ErrorSink& onError = LogError);
+
+    // The driver's longest waits: between two polls of a running worker, and
+    // between two checks whether a started worker runs. The worker's start
+    // and its end cut them short.
+    std::chrono::milliseconds m_pollInterval{100};
+    std::chrono::milliseconds m_startWaitInterval{500};
+    bool m_clearDirectionsAndWays = false;
+    bool m_clearData = false;
+    // Filled by the driver after the ways: direction code to the type of
+    // its ADM_DIRECTION row (0 main direction, 1 station, 2 park, -1 any
+    // other; m_directionNames holds its name), and direction code + " - " +
+    // way code to ADM_WAY.ID.
+    std::map<std::wstring, std::int32_t> m_directionTypes;
+    VDirectionWayList m_wayMap;
+};

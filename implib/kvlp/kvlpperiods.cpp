@@ -1,0 +1,123 @@
+#include "implib/kvlp/kvlpperiods.h"
+
+#include <cwctype>
+#include <stdexcept>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "dblib/helperqueries.h"
+#include "implib/common/importvalues.h"
+#include "implib/common/isodatequery.h"
+#include "implib/kvlp/kvlpimportcontext.h"
+#include "implib/kvlp/kvlpnumbers.h"
+#include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/common/wayqueries.h"
+
+namespace {
+
+// The ids of the way's current periods; a standard exception of the query
+// is logged and gives none.
+bool ReadCurrentPeriods(VKVLPImportContext& context, VIBTransaction& transaction, const std::wstring& query,
+                    const wchar_t* failure, std::vector<std::wstring>& ids) {
+    ids.clear();
+    try {
+        QueryColumn(context.m_database, transaction, query, ids);
+        return true;
+    } catch (const std::exception& e) {
+        VLogStream(4) << failure << e.what();
+        return false;
+    }
+}
+
+bool SinglePeriodId(const std::vector<std::wstring>& ids, std::wstring& id, const std::wstring& key,
+              const std::wstring& directionCode, const std::wstring& wayCode) {
+    if (ids.size() == 1 && !ids.front().empty()) {
+        id = ids.front();
+        return true;
+    }
+    if (ids.size() > 1)
+        VLogStream(1) << L"PeriodProcessing: у пути " << directionCode << L" - " << wayCode
+                      << L" несколько текущих периодов в " << key << L"; период не выбран.";
+    return false;
+}
+
+// The period table of a key; the fast-train keys keep their train type.
+VPeriodTable PeriodTableOf(const std::wstring& key) {
+    VPeriodTable period = ResolvePeriodKey(key);
+    if (!period.trainType) period.table = key + L"_PERIOD";
+    return period;
+}
+
+}  // namespace
+
+bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& periodId,
+                                    const std::wstring& directionCode, const std::wstring& wayCode,
+                                    const std::wstring& key, VIBTransaction& transaction) {
+    periodId.clear();
+    const VPeriodTable period = PeriodTableOf(key);
+    const std::wstring current = CurrentPeriodQuery(period, directionCode, wayCode);
+    std::vector<std::wstring> ids;
+    if (!ReadCurrentPeriods(context, transaction, current, L"PeriodProcessing.GetRowID.1: ", ids)) return false;
+    if (!ids.empty()) return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
+
+    const auto way = context.m_wayMap.find(directionCode + L" - " + wayCode);
+    if (way == context.m_wayMap.end()) return false;
+
+    std::wstring lastEnd;
+    try {
+        lastEnd = QueryIsoDate(*context.m_database, transaction, LastEndedPeriodQuery(period, directionCode, wayCode));
+    } catch (const VException& e) {
+        VLogStream(4) << L"PeriodDB.GetSingleField: VException: " << e.GetFullText();
+        return false;
+    } catch (const std::exception& e) {
+        VLogStream(1) << L"PeriodDB.GetSingleField: " << e.what();
+        return false;
+    }
+    context.m_database->ExecuteImmediate(
+        transaction, InsertPeriodSql(period, std::to_wstring(way->second), PeriodStartExpression(lastEnd)));
+    if (!ReadCurrentPeriods(context, transaction, current, L"PeriodDB.GetRowID.2: ", ids)) return false;
+    return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
+}
+
+bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, const std::wstring& directionCode,
+                       const std::wstring& wayCode, const std::wstring& key, VIBTransaction& transaction,
+                       VKVLPPeriodCache& cache, VKVLPSrvReporter& reporter) {
+    const std::wstring wayKey = directionCode + L" - " + wayCode;
+    if (const auto cached = cache.find(wayKey); cached != cache.end()) {
+        if (cached->second == -1) return false;
+        periodId = cached->second;
+        return true;
+    }
+    // The fast-train keys stand for APR_SPEED_TR and its period table.
+    const VPeriodTable period = PeriodTableOf(key);
+    const std::wstring& periodTable = period.table;
+    const std::wstring dataTable = period.trainType ? L"APR_SPEED_TR" : key;
+
+    std::wstring idText;
+    const bool found = KVLP_FindOrCreateCurrentPeriod(context, idText, directionCode, wayCode, key, transaction);
+    const std::optional<std::int32_t> id = found ? ReadKVLPInteger(idText) : std::nullopt;
+    if (!id) {
+        std::wstring text;
+        if (found) {
+            text = FormatText(L"Не удалось определить период %s_id = %s пути %s направления %s. Данные этого пути не "
+                              L"загружены в таблицу %s",
+                              {Lower(periodTable), idText, wayCode, directionCode, key});
+            VLogStream(4) << L"WROND PERIOD ID: " << idText;
+        } else {
+            text = FormatText(L"Не удалось определить период %s_id пути %s направления %s. Данные этого пути не "
+                              L"загружены в таблицу %s",
+                              {Lower(periodTable), wayCode, directionCode, key});
+            VLogStream(1) << text;
+        }
+        reporter.Report('E', -6, text, L"", L"", "", L"");
+        cache.emplace(wayKey, -1);
+        return false;
+    }
+    cache.emplace(wayKey, *id);
+    if (context.m_clearData)
+        context.m_database->ExecuteImmediate(transaction, L"delete from " + dataTable + L" where " + periodTable +
+                                                              L"_ID = " + std::to_wstring(*id));
+    periodId = *id;
+    return true;
+}

@@ -1,0 +1,393 @@
+#include "implib/kvlp/kvlppointworkers.h"
+
+#include <set>
+
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/statement.h"
+#include "implib/common/importvalues.h"
+#include "implib/kvlp/kvlpimportcontext.h"
+#include "implib/kvlp/kvlpnumbers.h"
+#include "implib/kvlp/kvlpsrvreporter.h"
+
+namespace {
+
+const VKVLPWorkerProfile kIssoProfile = {
+    .name = "KVLP_ImportISSO",
+    .file = L"ISSOEXT.00.xml",
+    .table = L"issoext",
+    .entity = "isso",
+    .summary = L"искусственных сооружений: %d из %d",
+};
+const VKVLPWorkerProfile kSwitchesProfile = {
+    .name = "KVLP_ImportSwitches",
+    .file = L"STR.00.xml",
+    .table = L"str",
+    .entity = "str",
+    .summary = L"стрелок: %d из %d",
+};
+const VKVLPWorkerProfile kKVLPRepairsProfile = {
+    .name = "KVLP_ImportRepairs",
+    .file = L"REM.00.xml",
+    .table = L"rem",
+    .entity = "rem",
+    .summary = L"ремонтов: %d из %d",
+};
+const VKVLPWorkerProfile kKVLPCrvPointsProfile = {
+    .name = "KVLP_ImportCrvPoints",
+    .file = L"PLAN.00.xml",
+    .table = L"plan",
+    .entity = "plan",
+    .summary = L"точек излома кривых: %d из %d",
+};
+
+// The kinds of structure of ISSOEXT, each with its table and the end of the
+// log line of a refused coordinate; a tunnel reports only the value.
+struct Structure {
+    const char* table;
+    const char* periodColumn;
+    const wchar_t* key;
+    const wchar_t* logTail;
+    bool reportTail;
+};
+const Structure kBridge = {"BLD_BRIDGE_SECTION", "bld_bridge_section_period_id", L"BLD_BRIDGE_SECTION",
+                           L". Данный мост не загружен.", true};
+const Structure kTunnel = {"BLD_TUNNEL_SECTION", "bld_tunnel_section_period_id", L"BLD_TUNNEL_SECTION", L".",
+                           false};
+const Structure kCrossing = {"APR_CROSSINGS", "apr_crossings_period_id", L"APR_CROSSINGS",
+                             L". Данный переезд не загружен.", true};
+const Structure* const kPointStructures[] = {&kBridge, &kTunnel, &kCrossing};
+
+// The structure of an ISSOEXT type, compared as text; none for any other.
+const Structure* StructureOf(const std::wstring& type) {
+    if (type == L"0" || type == L"1" || type == L"2" || type == L"4" || type == L"6") return &kBridge;
+    if (type == L"3") return &kTunnel;
+    if (type == L"5") return &kCrossing;
+    return nullptr;
+}
+
+class VIssoWorker : public VKVLPWorker {
+public:
+    VIssoWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kIssoProfile) {}
+
+protected:
+    // Names, types and sides are fixed: the package gives none.
+    void Prepare() override {
+        for (size_t i = 0; i < std::size(kPointStructures); ++i) {
+            const Structure& s = *kPointStructures[i];
+            VIBStatement& insert = NewInsert(s.table);
+            insert.AddLongParam(s.periodColumn, VIBStatement::Input);
+            for (const char* column : {"start_km", "start_m", "end_km", "end_m"})
+                insert.AddLongParam(column, VIBStatement::Input);
+            if (&s == &kCrossing) {
+                insert.AddVarcharParam("name", VIBStatement::Input, 255);
+                insert.AddLongParam("enu_side_id", VIBStatement::Input);
+            } else {
+                insert.AddVarcharParam("name", VIBStatement::NullableInput, 255);
+            }
+            if (&s == &kBridge) insert.AddLongParam("enu_bridge_type_id", VIBStatement::Input);
+            insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+            insert.Init();
+            if (&s == &kCrossing) {
+                insert.SetVarchar("name", "");
+                insert.SetLong("enu_side_id", 0);
+                insert.SetLong("enu_point_object_type_id", 41);
+            } else {
+                insert.SetNull("name");
+                insert.SetLong("enu_point_object_type_id", 100);
+            }
+            if (&s == &kBridge) insert.SetLong("enu_bridge_type_id", 1);
+            inserts_[i] = &insert;
+        }
+        reporter_->SetCoordinate(&stretch_.startKm, &stretch_.startM);
+    }
+
+    void ImportRow() override {
+        ReadCodes();
+        if (!PassesDirectionFilter()) return;
+        const Structure* structure = StructureOf(Value(L"type"));
+        if (!structure) {
+            CountAttempts();
+            return;
+        }
+        const size_t index = size_t(std::find(std::begin(kPointStructures), std::end(kPointStructures), structure) -
+                                    std::begin(kPointStructures));
+        VIBStatement& insert = *inserts_[index];
+        std::int32_t period = 0;
+        if (!WayPeriod(structure->key, periods_[index], period)) return;
+        insert.SetLong(structure->periodColumn, period);
+        const bool set = SetStretch(insert, [&](const std::wstring& text, const std::wstring& value) {
+            const std::wstring logged =
+                text + value + L". Путь " + way_ + L", направление " + direction_ + structure->logTail;
+            ReportValue(structure->reportTail ? logged : text + value, logged);
+        });
+        if (!set) return;
+        if (TryInsert(insert)) ++imported_;
+        CountAttempts();
+    }
+
+private:
+    VIBStatement* inserts_[std::size(kPointStructures)] = {};
+    VKVLPPeriodCache periods_[std::size(kPointStructures)];
+};
+
+class VSwitchesWorker : public VKVLPWorker {
+public:
+    VSwitchesWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VKVLPWorker(context, cells, kSwitchesProfile) {}
+
+protected:
+    void Prepare() override {
+        insert_ = &NewInsert("TPL_SWITCH");
+        for (const char* column : {"tpl_switch_period_id", "enu_side_id", "enu_switch_dir_id", "km", "m"})
+            insert_->AddLongParam(column, VIBStatement::Input);
+        insert_->AddVarcharParam("num", VIBStatement::NullableInput, 16);
+        insert_->AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+        insert_->AddLongParam("enu_cross_mark_id", VIBStatement::Input);
+        insert_->Init();
+    }
+
+    void ImportRow() override {
+        ReadCodes();
+        if (!PassesDirectionFilter()) return;
+        std::int32_t period = 0;
+        if (!WayPeriod(L"TPL_SWITCH", periods_, period)) return;
+        insert_->SetLong("tpl_switch_period_id", period);
+
+        std::int32_t otb = 0, posh = 0, type = 0, km = 0, m = 0;
+        if (!Read(L"otb", L"Ошибочный признак отвода: ", otb)) return;
+        const std::int32_t side = otb == 2 ? -1 : otb == 3 ? 1 : 0;
+        insert_->SetLong("enu_side_id", side);
+        if (!Read(L"posh", L"Ошибочное положение: ", posh)) return;
+        if (posh == 1 || posh == 2) {
+            // Point-object types by side -1, 0 and 1.
+            static const std::int32_t types[2][3] = {{12, 10, 14}, {11, 9, 13}};
+            insert_->SetLong("enu_switch_dir_id", posh == 1 ? -1 : 1);
+            insert_->SetLong("enu_point_object_type_id", types[posh - 1][side + 1]);
+        } else {
+            insert_->SetLong("enu_switch_dir_id", 0);
+            insert_->SetLong("enu_point_object_type_id", 100);
+            Warn(-18, L"Положение стрелки не определено.");
+        }
+        if (!Read(L"type", L"Ошибочный тип: ", type)) return;
+        insert_->SetLong("enu_cross_mark_id", type);
+        if (!Read(L"km", L"Ошибочный километр: ", km) || !Read(L"m", L"Ошибочный метр: ", m)) return;
+        insert_->SetLong("km", km);
+        insert_->SetLong("m", m);
+        if (Has(L"nom")) {
+            if (!SetText(*insert_, "num", Value(L"nom"))) return;
+        } else {
+            Warn(-22, L"Номер стрелки не существует.");
+            insert_->SetVarchar("num", "");
+        }
+        if (TryInsert(*insert_)) ++imported_;
+        CountAttempts();
+    }
+
+private:
+    // A whole number of the row; false after its E -7.
+    bool Read(const wchar_t* attribute, const std::wstring& failure, std::int32_t& value) {
+        const std::wstring text = Value(attribute);
+        const std::optional<std::int32_t> number = ReadKVLPInteger(text);
+        if (number) {
+            value = *number;
+            return true;
+        }
+        ReportValue(failure + text, failure + text + Where());
+        return false;
+    }
+    void Warn(std::int16_t code, const std::wstring& text) {
+        VLogStream(2) << text.substr(0, text.size() - 1) << Where();
+        reporter_->Report('W', code, text, direction_, way_, "", L"");
+    }
+    std::wstring Where() const { return L". Путь " + way_ + L", направление " + direction_ + L"."; }
+
+    VIBStatement* insert_ = nullptr;
+    VKVLPPeriodCache periods_;
+};
+
+// Repairs and curve break points are held by their way, found in the
+// context's way map. With the clearing of data chosen, the package's rows of
+// a way replace what the table held for it.
+class VWayHeldWorker : public VKVLPWorker {
+protected:
+    VWayHeldWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells, const VKVLPWorkerProfile& profile,
+                   const char* table)
+        : VKVLPWorker(context, cells, profile), table_(table) {}
+
+    // The insert into the worker's table.
+    VIBStatement& NewTableInsert() { return NewInsert(table_); }
+
+    // The way's old rows go before its first new one, once a run.
+    void ClearWay(std::int32_t way) {
+        if (context_.m_clearData && cleared_.insert(way).second)
+            ExecuteImmediate(L"DELETE FROM " + StringToWString(table_) + L" where adm_way_id = " +
+                             std::to_wstring(way));
+    }
+
+    // The row's way id; none after E -17 (logged with `logTail`).
+    std::optional<std::int32_t> WayId(const std::wstring& logTail) {
+        const auto way = context_.m_wayMap.find(key_);
+        if (way != context_.m_wayMap.end()) return way->second;
+        const std::wstring text = L"Не удалось определить ID пути " + way_ + L" направления " + direction_;
+        VLogStream(1) << text << logTail;
+        reporter_->Report('E', -17, text, direction_, way_, "", L"");
+        return std::nullopt;
+    }
+
+private:
+    const char* table_;
+    std::set<std::int32_t> cleared_;
+};
+
+class VKVLPRepairsWorker : public VWayHeldWorker {
+public:
+    VKVLPRepairsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VWayHeldWorker(context, cells, kKVLPRepairsProfile, "REPAIR_PROJECT") {}
+
+protected:
+    void Prepare() override {
+        insert_ = &NewTableInsert();
+        insert_->AddLongParam("adm_way_id", VIBStatement::Input);
+        insert_->AddLongParam("enu_repair_type_id", VIBStatement::Input);
+        insert_->AddDateParam("start_date", VIBStatement::Input);
+        insert_->AddDateParam("end_date", VIBStatement::Input);
+        for (const char* column : {"category_br", "category_ar", "speed_br", "start_km", "start_m", "end_km", "end_m"})
+            insert_->AddLongParam(column, VIBStatement::Input);
+        insert_->AddInt64Param("rowstamp", VIBStatement::NullableInput);
+        insert_->AddLongParam("bpd_id", VIBStatement::Input);
+        insert_->Init();
+        insert_->SetLong("category_br", 0);
+        insert_->SetLong("category_ar", 0);
+        insert_->SetLong("speed_br", -1);
+        reporter_->SetCoordinate(&stretch_.startKm, &stretch_.startM);
+    }
+
+    void ImportRow() override {
+        ReadCodes();
+        if (!PassesDirectionFilter()) return;
+        const std::optional<std::int32_t> way = WayId(L". Ремонты этого пути не загружены.");
+        if (!way) return;
+        ClearWay(*way);
+        insert_->SetLong("adm_way_id", *way);
+
+        static const std::int32_t kTypes[] = {0, 1, 2, 7, 6, 8, 10, 11, 16, 0, 26, 3};
+        const std::wstring typeText = Value(L"type");
+        const std::optional<std::int32_t> type = ReadKVLPInteger(typeText);
+        if (!type || *type < 0 || *type >= std::int32_t(std::size(kTypes))) {
+            ReportRowValue(L"Ошибочный тип ремонта: ", typeText, type ? -18 : -7);
+            return;
+        }
+        insert_->SetLong("enu_repair_type_id", kTypes[*type]);
+        const std::wstring dateText = Value(L"daterem");
+        std::int32_t day = 0;
+        if (!ParseIscDate(dateText, day)) {
+            ReportRowValue(L"Ошибочная дата ремонта: ", dateText, -19);
+            return;
+        }
+        insert_->SetDate("start_date", day);
+        insert_->SetDate("end_date", day);
+        if (!SetStretch(*insert_)) return;
+        if (TryInsert(*insert_)) ++imported_;
+        CountAttempts();
+    }
+
+private:
+    VIBStatement* insert_ = nullptr;
+};
+
+class VKVLPCrvPointsWorker : public VWayHeldWorker {
+public:
+    VKVLPCrvPointsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
+        : VWayHeldWorker(context, cells, kKVLPCrvPointsProfile, "APR_CRV_POINTS") {}
+
+protected:
+    void Prepare() override {
+        insert_ = &NewTableInsert();
+        for (const char* column : {"adm_way_id", "km", "m"}) insert_->AddLongParam(column, VIBStatement::Input);
+        for (const char* column : {"izn", "riht", "shab"}) insert_->AddLongParam(column, VIBStatement::NullableInput);
+        insert_->AddLongParam("ptype", VIBStatement::Input);
+        insert_->AddFloatParam("urov", VIBStatement::NullableInput);
+        insert_->AddInt64Param("rowstamp", VIBStatement::NullableInput);
+        insert_->AddLongParam("bpd_id", VIBStatement::Input);
+        insert_->Init();
+        reporter_->SetCoordinate(&km_, &m_);
+    }
+
+    void ImportRow() override {
+        ReadCodes();
+        if (!PassesDirectionFilter()) return;
+        const std::optional<std::int32_t> way = WayId(L"");
+        if (!way) return;
+        ClearWay(*way);
+        insert_->SetLong("adm_way_id", *way);
+        const std::wstring typeText = Value(L"type");
+        const std::optional<std::int32_t> type = ReadKVLPInteger(typeText);
+        if (!type) {
+            BadType(-7, typeText);
+            return;
+        }
+        insert_->SetLong("ptype", *type);
+        const std::wstring kmText = Value(L"km");
+        const std::optional<std::int32_t> km = ReadKVLPInteger(kmText);
+        if (!km) {
+            ReportRowValue(L"Ошибочный километр: ", kmText);
+            return;
+        }
+        km_ = *km;
+        insert_->SetLong("km", *km);
+        const std::wstring mText = Value(L"m");
+        const std::optional<std::int32_t> m = ReadKVLPInteger(mText);
+        if (!m) {
+            ReportRowValue(L"Ошибочный метр: ", mText);
+            return;
+        }
+        m_ = *m;
+        insert_->SetLong("m", *m);
+        if (*type == 0) {
+            // A plan point's values; one that is not a number is NULL.
+            for (const char* column : {"izn", "riht", "shab"}) {
+                const std::optional<std::int32_t> value = ReadKVLPInteger(Value(StringToWString(column)));
+                insert_->SetLong(column, value.value_or(0), !value);
+            }
+            insert_->SetNull("urov");
+        } else if (*type == 1) {
+            const std::optional<double> level = ReadKVLPDecimal(Decimal(L"urov"));
+            insert_->SetFloat("urov", float(level.value_or(0)), !level);
+            for (const char* column : {"izn", "riht", "shab"}) insert_->SetNull(column);
+        } else {
+            BadType(-18, typeText);
+            return;
+        }
+        if (TryInsert(*insert_)) ++imported_;
+        CountAttempts();
+    }
+
+private:
+    void BadType(std::int16_t code, const std::wstring& text) {
+        VLogStream(1) << L"Неверное значение типа: " << text;
+        reporter_->Report('E', code, L"Неверное значение типа точки излома: " + text, L"", L"", "", L"");
+    }
+
+    VIBStatement* insert_ = nullptr;
+    std::int32_t km_ = 0;
+    std::int32_t m_ = 0;
+};
+
+}  // namespace
+
+void KVLP_ImportISSO(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
+    RunKVLPWorker<VIssoWorker>(context, cells);
+}
+
+void KVLP_ImportSwitches(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
+    RunKVLPWorker<VSwitchesWorker>(context, cells);
+}
+
+void KVLP_ImportRepairs(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
+    RunKVLPWorker<VKVLPRepairsWorker>(context, cells);
+}
+
+void KVLP_ImportCrvPoints(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
+    RunKVLPWorker<VKVLPCrvPointsWorker>(context, cells);
+}

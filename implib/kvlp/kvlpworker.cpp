@@ -1,0 +1,324 @@
+#include "implib/kvlp/kvlpworker.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+#include "dblib/dbtext.h"
+#include "dblib/helperqueries.h"
+#include "dblib/statement.h"
+#include "implib/common/currentfailure.h"
+#include "implib/common/importvalues.h"
+#include "implib/kvlp/kvlpimportcontext.h"
+#include "implib/kvlp/kvlpnumbers.h"
+#include "implib/kvlp/kvlppackagereader.h"
+#include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/common/logcapture.h"
+#include "implib/common/packagefile.h"
+#include "implib/common/srvreporter.h"
+#include "implib/common/wayqueries.h"
+
+namespace {
+// The default of a missing attribute.
+const std::wstring kNullText = L"NULL";
+}  // namespace
+
+void VKVLPWorkerCells::Mark(std::atomic<bool>& flag) {
+    {
+        // Under the lock, so that a driver between its check and its wait
+        // cannot miss the mark.
+        std::lock_guard<std::mutex> lock(mutex_);
+        flag.exchange(true);
+    }
+    marked_.notify_all();
+}
+
+bool VKVLPWorkerCells::WaitForStart(std::chrono::milliseconds interval) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return marked_.wait_for(lock, interval, [this] { return started_.load() || done_.load(); });
+}
+
+bool VKVLPWorkerCells::WaitForEnd(std::chrono::milliseconds interval) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return marked_.wait_for(lock, interval, [this] { return done_.load(); });
+}
+
+bool VCommitCounter::Attempted(std::uint16_t attempts) {
+    // The count before the row's last attempt decides.
+    const bool due = count_ + attempts - 1 > interval_;
+    count_ = due ? 0 : count_ + attempts;
+    return due;
+}
+
+VKVLPWorker::VKVLPWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells, const VKVLPWorkerProfile& profile)
+    : context_(context), cells_(cells), profile_(profile), commits_(context.m_commitInterval) {}
+
+VKVLPWorker::~VKVLPWorker() = default;
+
+void VKVLPWorker::Run() noexcept {
+    {
+        const VXmlSilence silence;
+        try {
+            Work();
+        } catch (...) {
+            const VFailure failure = CurrentFailure();
+            if (failure.text.empty())
+                Fail(L"Unknown error", L"Unknown error");
+            else
+                Fail(failure.text, failure.description);
+        }
+        EndTransaction();
+        try {
+            Recover();
+        } catch (...) {
+            VLogStream(1) << profile_.name << L": Unknown error";
+        }
+        // Everything that holds a handle on the connection goes before the done flag.
+        statements_.clear();
+        reporter_.reset();
+        reader_.reset();
+    }
+    cells_.MarkDone();
+}
+
+void VKVLPWorker::Work() {
+    if (!Open()) return;
+    CountRows();
+    if (Clear()) {
+        Prepare();
+        ImportRows();
+        RowsDone();
+    }
+    Finish();
+}
+
+bool VKVLPWorker::Open() {
+    Begin();
+    if (profile_.missingFile && !PackageFileExists(context_.m_packageFolder, profile_.file)) {
+        EndEarly(-2, profile_.missingFile, true);
+        return false;
+    }
+    if (!FileExists(profile_.file)) return false;
+    reader_ = OpenTable(profile_.file, profile_.table);
+    if (!reader_) return false;
+    TakeVersion(*reader_);
+    std::wstring road;
+    return CheckRoad(*reader_, road);
+}
+
+void VKVLPWorker::Begin() {
+    transaction_ = context_.m_database->StartTransaction();
+    reporter_ = std::make_unique<VKVLPSrvReporter>(context_.m_importNumber, profile_.entity, context_.m_database,
+                                                   &transaction_, &context_.m_wayMap);
+    VLogStream(4) << L">>>" << profile_.name << L"()";
+}
+
+bool VKVLPWorker::FileExists(const std::wstring& file) {
+    if (PackageFileExists(context_.m_packageFolder, file)) return true;
+    EndEarly(-2, L"Файл " + file + L" не существует.", false);
+    return false;
+}
+
+std::unique_ptr<VKVLPPackageReader> VKVLPWorker::OpenTable(const std::wstring& file, const std::wstring& table) {
+    auto reader = std::make_unique<VKVLPPackageReader>(context_.m_packageFolder, table);
+    if (reader->IsLoaded()) return reader;
+    EndEarly(-3, FormatText(L"Файл %s не загружен", {file}), true);
+    return nullptr;
+}
+
+void VKVLPWorker::TakeVersion(const VKVLPPackageReader& reader) {
+    try {
+        reporter_->SetVersionBD(reader.GetVersion());
+    } catch (const VException& e) {
+        // A version the report cannot hold leaves the rows without one.
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    }
+}
+
+bool VKVLPWorker::CheckRoad(const VKVLPPackageReader& reader, std::wstring& roadId) {
+    const std::wstring& road = reader.GetRoadCode();
+    roadId = QueryValue(context_.m_database, transaction_, RoadCheckQuery(road));
+    if (!roadId.empty()) return true;
+    EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствует дорога с номером %s", {road}), true);
+    return false;
+}
+
+void VKVLPWorker::EndEarly(std::int16_t code, const std::wstring& text, bool log) {
+    if (log) VLogStream(1) << text;
+    reporter_->Report('E', code, text, L"", L"", "", L"");
+}
+
+void VKVLPWorker::CountRows() {
+    std::uint32_t count = 0;
+    do {
+        if (Counted()) ++count;
+    } while (reader_->Next());
+    cells_.total.exchange(count);
+    cells_.MarkStarted();
+    if (!reader_->Open() || !reader_->IsLoaded())
+        throw V_SIMPLE_EXCEPTION(L"Ошибка!", FormatText(L"Файл %s не загружен", {profile_.file}));
+}
+
+void VKVLPWorker::ImportRows() {
+    do {
+        cells_.processed.fetch_add(1);
+        ImportRow();
+    } while (reader_->Next());
+}
+
+std::wstring VKVLPWorker::Value(const std::wstring& name) const {
+    try {
+        return reader_->GetValue(name, kNullText, true);
+    } catch (const std::out_of_range&) {
+        return kNullText;
+    }
+}
+
+std::wstring VKVLPWorker::Decimal(const std::wstring& name) const { return ReplaceFirstComma(Value(name)); }
+
+bool VKVLPWorker::Has(const std::wstring& name) const {
+    try {
+        reader_->GetValue(name, kNullText, true);
+        return true;
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+}
+
+void VKVLPWorker::ReadCodes() {
+    direction_ = Value(L"up_nom");
+    way_ = Value(L"put_nom");
+    key_ = direction_ + L" - " + way_;
+}
+
+bool VKVLPWorker::PassesDirectionFilter() {
+    const auto type = context_.m_directionTypes.find(direction_);
+    if (type == context_.m_directionTypes.end()) {
+        const std::wstring text =
+            L"Не удалось определить тип направления " + direction_ + L". Направление не загружено.";
+        VLogStream(1) << text;
+        reporter_->Report('W', -27, text, L"", L"", "", L"");
+        return false;
+    }
+    switch (context_.m_wayMode) {
+        case MAIN_WAYS: return type->second == 0;
+        case STATION_WAYS: return type->second != 0 && type->second != -1;
+        case ONE_WAY: return direction_ == context_.m_chosenDirection;
+        default: return true;
+    }
+}
+
+bool VKVLPWorker::WayPeriod(const std::wstring& key, VKVLPPeriodCache& cache, std::int32_t& periodId) {
+    return KVLP_GetWayPeriod(context_, periodId, direction_, way_, key, transaction_, cache, *reporter_);
+}
+
+VIBStatement& VKVLPWorker::NewInsert(const std::string& table) {
+    statements_.push_back(std::make_unique<VIBStatement>(context_.m_database, &transaction_, table));
+    return *statements_.back();
+}
+
+bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const std::wstring& text) {
+    try {
+        insert.SetVarchar(column, WStringToDbText(text));
+        return true;
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        ReportValue(e.GetDescription() + L": " + text);
+        return false;
+    }
+}
+
+bool VKVLPWorker::TryInsert(VIBStatement& insert) {
+    try {
+        insert.Exec();
+        return true;
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        const std::string sql = insert.GetQueryText();
+        VLogStream(4) << DbTextToWString(sql);
+        reporter_->Report('E', kDbError, e.GetDescription(), direction_, way_, sql, L"");
+        return false;
+    }
+}
+
+void VKVLPWorker::CountAttempts(std::uint16_t attempts) {
+    if (commits_.Attempted(attempts)) context_.m_database->CommitRetaining(transaction_);
+}
+
+bool VKVLPWorker::SetStretch(VIBStatement& insert, const VRefusal& refuse) {
+    const struct {
+        const wchar_t* attribute;
+        const char* column;
+        const wchar_t* failure;
+        std::int32_t Stretch::*field;
+    } coordinates[] = {
+        {L"begin_km", "start_km", L"Ошибочный начальный километр: ", &Stretch::startKm},
+        {L"begin_m", "start_m", L"Ошибочный начальный метр: ", &Stretch::startM},
+        {L"end_km", "end_km", L"Ошибочный конечный километр: ", &Stretch::endKm},
+        {L"end_m", "end_m", L"Ошибочный конечный метр: ", &Stretch::endM},
+    };
+    for (const auto& c : coordinates) {
+        const std::wstring text = Value(c.attribute);
+        const std::optional<std::int32_t> value = ReadKVLPInteger(text);
+        if (!value) {
+            if (refuse)
+                refuse(c.failure, text);
+            else
+                ReportRowValue(c.failure, text);
+            return false;
+        }
+        stretch_.*c.field = *value;
+        insert.SetLong(c.column, *value);
+    }
+    return true;
+}
+
+void VKVLPWorker::ReportRowValue(const std::wstring& text, const std::wstring& value, std::int16_t code) {
+    const std::wstring description = text + value + L" Направление-путь: " + key_;
+    VLogStream(1) << description;
+    reporter_->Report('E', code, description, direction_, way_, "", L"");
+}
+
+void VKVLPWorker::ReportValue(const std::wstring& text, const std::wstring& logText) {
+    VLogStream(1) << logText;
+    reporter_->Report('E', -7, text, direction_, way_, "", L"");
+}
+
+void VKVLPWorker::ExecuteImmediate(const std::wstring& sql) {
+    context_.m_database->ExecuteImmediate(transaction_, sql);
+}
+
+void VKVLPWorker::Finish(std::int64_t imported, std::int64_t total) {
+    const std::wstring summary = FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)});
+    const std::wstring text = L"Импортировано " + summary;
+    reporter_->ReportInfo(text);
+    VLogStream(3) << text;
+    AddSummaryLine(summary);
+    context_.m_database->Commit(transaction_);
+}
+
+void VKVLPWorker::AddSummaryLine(const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+    context_.m_importSummary += L" • " + text + L"\n";
+}
+
+void VKVLPWorker::Fail(const std::wstring& text, const std::wstring& description) {
+    try {
+        GetLog().Write(VLogRecord(text, 1));
+        if (reporter_ && transaction_.IsActive()) reporter_->Report('E', kDbError, description, L"", L"", "", L"");
+    } catch (...) {
+        // The report is written where it can be; the transaction still ends.
+    }
+}
+
+void VKVLPWorker::EndTransaction() {
+    if (!transaction_.IsActive()) return;
+    try {
+        context_.m_database->TryCommit(transaction_);
+    } catch (...) {
+        transaction_ = VIBTransaction();
+    }
+}

@@ -1,0 +1,146 @@
+// Kind 4: curves, each line with up to two parts, the curve on the plan
+// (apr_zline_plan) and the superelevation on the level (apr_zline_level).
+#include "baselib/log.h"
+#include "dblib/dbtext.h"
+#include "implib/passportcsv/passportcsvcells.h"
+#include "implib/passportcsv/passportcsvkinds.h"
+
+namespace {
+
+struct Curve {
+    std::wstring planStartKm, planStartM, planEndKm, planEndM, radius, planLength1, planLength2;
+    std::wstring levelStartKm, levelStartM, levelEndKm, levelEndM, elevation, levelLength1, levelLength2;
+    std::wstring width, wear, side;
+};
+
+bool IsSide(const std::wstring& cell) { return cell == L"прав" || cell == L"лев"; }
+
+// A kilometre-metre text into its two parts; both stay empty when it does not split.
+void SplitCoord(const std::wstring& cell, std::wstring& km, std::wstring& m) {
+    if (!SplitKmMText(cell, &km, &m)) {
+        km.clear();
+        m.clear();
+    }
+}
+
+bool ReadCurve(const VCsvRow& c, Curve& curve) {
+    if (c.size() == 19 && IsSide(c[17]) && (CellsAreDigits(c, 0, 4) || CellsAreDigits(c, 8, 12))) {
+        curve = {c[0],  c[1],  c[2],  c[3],  c[4],  c[6],  c[7],  c[8], c[9],
+                 c[10], c[11], c[12], c[13], c[14], c[15], c[16], c[17]};
+        return true;
+    }
+    if (c.size() == 15 && IsSide(c[13]) &&
+        ((SplitKmMText(c[0]) && SplitKmMText(c[1]) && IsDigitsOnly(c[2])) ||
+         (SplitKmMText(c[6]) && SplitKmMText(c[7]) && IsDigitsOnly(c[8])))) {
+        SplitCoord(c[0], curve.planStartKm, curve.planStartM);
+        SplitCoord(c[1], curve.planEndKm, curve.planEndM);
+        curve.radius = c[2];
+        curve.planLength1 = c[4];
+        curve.planLength2 = c[5];
+        if (!c[6].empty()) SplitCoord(c[6], curve.levelStartKm, curve.levelStartM);
+        if (!c[7].empty()) SplitCoord(c[7], curve.levelEndKm, curve.levelEndM);
+        curve.elevation = c[8];
+        curve.levelLength1 = c[9];
+        curve.levelLength2 = c[10];
+        curve.width = c[11];
+        curve.wear = c[12];
+        curve.side = c[13];
+        return true;
+    }
+    return false;
+}
+
+bool AllDigits(std::initializer_list<const std::wstring*> cells) {
+    for (const std::wstring* cell : cells)
+        if (!IsDigitsOnly(*cell)) return false;
+    return true;
+}
+
+// The cell as text when it is digits only, else 0.
+void SetDigitsOrZero(VInsertRow& row, const std::string& column, const std::wstring& cell) {
+    if (IsDigitsOnly(cell))
+        row.SetWString(column, cell);
+    else
+        row.SetInt64(column, 0);
+}
+
+}  // namespace
+
+void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells) {
+    if (run.m_wayNumber.empty() || run.m_pchNumber.empty()) return;
+    Curve curve;
+    if (!ReadCurve(cells, curve)) {
+        run.ReportBadFormat(table, cells,
+                            L": Неизвестный формат таблицы CSV с кривыми. Просьба предоставить файл разработчику: ");
+        return;
+    }
+    const bool plan =
+        AllDigits({&curve.planStartKm, &curve.planStartM, &curve.planEndKm, &curve.planEndM, &curve.radius});
+    const bool level =
+        AllDigits({&curve.levelStartKm, &curve.levelStartM, &curve.levelEndKm, &curve.levelEndM, &curve.elevation});
+    if (!plan && !level) {
+        VLogStream(1) << table.fileName << L": Таблица не содержит информации о кривой ни на плане, ни на уровне. "
+                      << JoinWithSemicolons(cells);
+        return;
+    }
+    VPchSection* section = run.FindSection();
+    if (!section) return;
+
+    const std::string reference = run.PeriodReference(*section, "apr_zline_period");
+    if (run.IsNewDeletion(*section, "curves")) {
+        run.AddDeletion("apr_zline_plan", "apr_zline_period_id", reference,
+                        "(" + run.RangesCondition(*section, "crv_start_km", "crv_start_m") + " or " +
+                            run.RangesCondition(*section, "crv_end_km", "crv_end_m") + ")");
+        run.AddDeletion("apr_zline_level", "apr_zline_period_id", reference,
+                        "(" + run.RangesCondition(*section, "lvl_start_km", "lvl_start_m") + " or " +
+                            run.RangesCondition(*section, "lvl_end_km", "lvl_end_m") + ")");
+    }
+    run.RegisterPeriod("apr_zline_period", *section);
+
+    if (plan) {
+        VKmRange range;
+        range.start = CellCoord(curve.planStartKm, curve.planStartM);
+        range.end = CellCoord(curve.planEndKm, curve.planEndM);
+        if (range.start.km == range.end.km && range.start.m == range.end.m) {
+            VLogStream(1) << run.Describe(*section) << L" пропущен участок кривой на плане нулевой длины в точке "
+                          << range.start.FormatShort();
+            return;
+        }
+        VInsertRow row = VPassportCsvImport::StartRow("apr_zline_plan", "apr_zline_period_id", reference);
+        row.SetWString("crv_start_km", curve.planStartKm);
+        row.SetWString("crv_start_m", curve.planStartM);
+        row.SetWString("crv_end_km", curve.planEndKm);
+        row.SetWString("crv_end_m", curve.planEndM);
+        row.SetWString("radius", curve.radius);
+        SetDigitsOrZero(row, "crv_len_1", curve.planLength1);
+        SetDigitsOrZero(row, "crv_len_2", curve.planLength2);
+        SetDigitsOrZero(row, "width", curve.width);
+        SetDigitsOrZero(row, "wear", curve.wear);
+        row.SetExpression("enu_side_id",
+                          WStringToDbText(curve.side == L"прав" ? L"select id from enu_side where s_name='Л'"
+                                                                : L"select id from enu_side where s_name='П'"));
+        run.AddInsert(std::move(row),
+                      run.Describe(*section) + L" кривая на плане " + range.Format() + L" R=" + curve.radius);
+    }
+    if (level) {
+        VKmRange range;
+        range.start = CellCoord(curve.levelStartKm, curve.levelStartM);
+        range.end = CellCoord(curve.levelEndKm, curve.levelEndM);
+        if (range.start.km == range.end.km && range.start.m == range.end.m) {
+            VLogStream(1) << run.Describe(*section) << L" пропущен участок кривой на уровне нулевой длины в точке "
+                          << range.start.FormatShort();
+            return;
+        }
+        VInsertRow row = VPassportCsvImport::StartRow("apr_zline_level", "apr_zline_period_id", reference);
+        row.SetWString("lvl_start_km", curve.levelStartKm);
+        row.SetWString("lvl_start_m", curve.levelStartM);
+        row.SetWString("lvl_end_km", curve.levelEndKm);
+        row.SetWString("lvl_end_m", curve.levelEndM);
+        const std::int64_t elevation = CellToInt(curve.elevation);
+        row.SetInt64("lvl", curve.side == L"лев" ? elevation : -elevation);
+        SetDigitsOrZero(row, "lvl_len_1", curve.levelLength1);
+        SetDigitsOrZero(row, "lvl_len_2", curve.levelLength2);
+        run.AddInsert(std::move(row),
+                      run.Describe(*section) + L" кривая на уровне " + range.Format() + L" H=" + curve.elevation);
+    }
+}

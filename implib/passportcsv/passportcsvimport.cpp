@@ -1,0 +1,330 @@
+#include "implib/passportcsv/passportcsvimport.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "baselib/vtime.h"
+#include "dblib/datahandler.h"
+#include "dblib/dbtext.h"
+#include "implib/common/currentperiodondate.h"
+#include "implib/common/dberrortext.h"
+#include "implib/common/insertrowstatements.h"
+#include "implib/passportcsv/passportcsvcells.h"
+#include "implib/passportcsv/passportcsvconditions.h"
+#include "implib/passportcsv/passportcsvkinds.h"
+
+namespace {
+
+struct KindEntry {
+    const wchar_t* title;
+    VPassportCsvLineHandler handler;
+};
+
+const KindEntry kKinds[kPassportCsvKindCount] = {
+    {L"Нестандартные километры", CSV_ImportKm},
+    {L"Несуществующие километры", CSV_ImportKm},
+    {L"Мосты и тоннели", CSV_ImportStructures},
+    {L"Кривые участки пути", CSV_ImportCurves},
+    {L"Раздельные пункты", CSV_ImportStations},
+    {L"Установленные по приказу начальника дороги скорости движения", CSV_ImportSpeeds},
+    {L"Стрелочные переводы", CSV_ImportSwitches},
+    {L"Уравнительные приборы", CSV_ImportStretches},
+    {L"Участки пути с железобетонными шпалами", CSV_ImportStretches},
+    {L"Содержание прямых участков пути по шаблону", CSV_ImportStretches},
+    {L"Прямые участки пути с \"возвышенной\" нитью", CSV_ImportStretches},
+    {L"Прямые участки пути с левой рихтовочной нитью", CSV_ImportStretches},
+    {L"Контрольные участки", CSV_ImportStretches},
+    {L"Изостыки", CSV_ImportInsulatedJoints},
+    {L"Виды ремонта", CSV_ImportRepairs},
+    {L"Стыковые скрепления", CSV_ImportStretches},
+    {L"Категория пути", CSV_ImportStretches},
+};
+
+bool StartsWith(const std::wstring& text, std::wstring_view prefix) {
+    return text.size() >= prefix.size() && std::wstring_view(text).substr(0, prefix.size()) == prefix;
+}
+
+void Step(VProgressPtr& progress) {
+    if (progress) progress->Step(0);
+}
+
+// The direction code of a direction cell: from just after its first "(" (or
+// its start without one) to just before its first ")", at least two
+// characters; none without a ")" or with the ")" before the "(".
+std::wstring DirectionCode(const std::wstring& cell) {
+    const size_t open = cell.find(L'(');
+    const size_t start = open == std::wstring::npos ? 0 : open + 1;
+    const size_t close = cell.find(L')');
+    if (close == std::wstring::npos || close < start || close - start < 2) return std::wstring();
+    return cell.substr(start, close - start);
+}
+
+}  // namespace
+
+const wchar_t* PassportCsvTitle(int kind) {
+    return kind >= 1 && kind <= kPassportCsvKindCount ? kKinds[kind - 1].title : nullptr;
+}
+
+int PassportCsvKind(const std::wstring& title) {
+    for (int kind = 1; kind <= kPassportCsvKindCount; ++kind)
+        if (title == kKinds[kind - 1].title) return kind;
+    return 0;
+}
+
+VPassportCsvLineHandler PassportCsvHandler(int kind) {
+    return kind >= 1 && kind <= kPassportCsvKindCount ? kKinds[kind - 1].handler : nullptr;
+}
+
+VPassportCsvImport::VPassportCsvImport(std::shared_ptr<VIBDatabase> database,
+                                       std::shared_ptr<VIBTransaction> transaction, std::string today)
+    : m_database(std::move(database)), m_transaction(std::move(transaction)), m_today(std::move(today)) {}
+
+void VPassportCsvImport::LoadSections() {
+    const std::string query =
+        "select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, \n"
+        "tpl_dist_section.start_km, tpl_dist_section.start_m, tpl_dist_section.end_km, tpl_dist_section.end_m, \n"
+        "tpl_dist_section_period.start_date, tpl_dist_section_period.end_date \n"
+        "from adm_direction inner join adm_way on adm_direction.id = adm_way.adm_direction_id "
+        "inner join tpl_dist_section_period on tpl_dist_section_period.adm_way_id = adm_way.id "
+        "inner join tpl_dist_section on tpl_dist_section.tpl_dist_section_period_id = tpl_dist_section_period.id "
+        "inner join adm_distantion on tpl_dist_section.adm_distantion_id = adm_distantion.id \n"
+        "where " +
+        CurrentPeriodOnDate("tpl_dist_section_period.", m_today) +
+        " "
+        "order by adm_direction.code, adm_way.code, adm_distantion.code;";
+    VIBDataHandlerParameter rows;
+    try {
+        m_database->Query(*m_transaction, query.c_str(), rows);
+    } catch (...) {
+        VLogStream(1) << L"Ошибка БД: " << DbTextToWString(query) << L"\n\n" << CurrentDatabaseErrorText(query);
+        return;
+    }
+    for (size_t r = 0; r < rows.GetRowCount(); ++r) {
+        VPchSection section;
+        section.directionCode = rows.GetValue(r, 0).AsString();
+        section.wayNumber = rows.GetValue(r, 1).AsString();
+        section.pchNumber = rows.GetValue(r, 2).AsString();
+        section.wayId = std::int32_t(rows.GetValue(r, 3).AsInt64());
+        VKmRange range;
+        range.start = VWayCoord(std::int32_t(rows.GetValue(r, 4).AsInt64()), float(rows.GetValue(r, 5).AsDouble()));
+        range.end = VWayCoord(std::int32_t(rows.GetValue(r, 6).AsInt64()), float(rows.GetValue(r, 7).AsDouble()));
+        section.ranges.push_back(range);
+        section.periodStart = VTime::FromTm(rows.GetValue(r, 8).AsTm());
+        section.periodEnd = VTime::FromTm(rows.GetValue(r, 9).AsTm());
+        section.database = m_database;
+        section.transaction = m_transaction;
+        AddSection(std::move(section));
+    }
+}
+
+void VPassportCsvImport::AddSection(VPchSection section) {
+    const VKmRange range = section.ranges.front();
+    VPchSection* target = &section;
+    if (!m_sections.empty() &&
+        VPchSectionKey{section.directionCode, section.wayNumber, section.pchNumber}.Matches(m_sections.back())) {
+        target = &m_sections.back();
+        target->ranges.push_back(range);
+    }
+    if (!target->AddRange(range))
+        VLogStream(1) << target->Describe() << L": участок длиннее " << VPchSection::kMaxGridKilometres
+                      << L" км, его километры не входят в км сетку";
+    if (target == &section) m_sections.push_back(std::move(section));
+}
+
+void VPassportCsvImport::ReadFile(const std::wstring& path) {
+    ProgressSetMessage(m_progress, 0, path);
+    VCsvTable table;
+    table.fileName = path;
+    if (!ReadCsvRows(path, table.rows)) {
+        VLogStream(1) << L"Не удалось прочитать файл: " << path;
+        return;
+    }
+    if (table.rows.empty() || table.rows.front().empty()) return;
+    table.kind = PassportCsvKind(table.rows.front().front());
+    if (table.kind != 0) m_tables.push_back(std::move(table));
+}
+
+void VPassportCsvImport::ProcessTables() {
+    std::stable_sort(m_tables.begin(), m_tables.end(),
+                     [](const VCsvTable& a, const VCsvTable& b) { return a.kind < b.kind; });
+    ProgressSetRange(m_progress, 0, m_tables.size());
+    size_t lines = 0;
+    for (const VCsvTable& table : m_tables) lines += table.rows.size();
+    m_inserts.reserve(m_inserts.size() + lines);
+    for (const VCsvTable& table : m_tables) {
+        ProcessTable(table);
+        Step(m_progress);
+    }
+}
+
+void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
+    const VPassportCsvLineHandler handler = PassportCsvHandler(table.kind);
+    if (!handler) return;
+    const std::wstring title = PassportCsvTitle(table.kind);
+    ProgressSetMessage(m_progress, 0, title);
+    m_directionCode.clear();
+    m_wayNumber.clear();
+    m_pchNumber.clear();
+    for (const VCsvRow& row : table.rows) {
+        if (row.empty()) continue;
+        const std::wstring& first = row.front();
+        if ((first.size() >= 20 && StartsWith(first, L"Направление:")) ||
+            (first.size() >= 6 && StartsWith(first, L"Напр.:"))) {
+            const std::wstring code = DirectionCode(first);
+            if (!code.empty()) m_directionCode = code;
+            if (!m_directionCode.empty() && row.size() >= 2 && row[1].size() >= 6 && StartsWith(row[1], L"Путь"))
+                m_wayNumber = row[1].substr(5);
+        } else if (first.size() >= 8 && StartsWith(first, L"Станция:")) {
+            m_directionCode.clear();
+            m_wayNumber.clear();
+        } else if (first.size() >= 4 && StartsWith(first, L"ПЧ-")) {
+            m_pchNumber = first.substr(3);
+            ProgressSetMessage(m_progress, 0, title + L" ПЧ-" + m_pchNumber);
+        } else if (!m_directionCode.empty()) {
+            handler(*this, table, row);
+        }
+    }
+}
+
+VPchSection* VPassportCsvImport::FindSection() {
+    const VPchSectionKey key{m_directionCode, m_wayNumber, m_pchNumber};
+    for (VPchSection& section : m_sections)
+        if (key.Matches(section)) return &section;
+    VLogStream(1) << MissingPchSectionText(m_directionCode, m_wayNumber, m_pchNumber);
+    return nullptr;
+}
+
+std::string VPassportCsvImport::PeriodReference(const VPchSection& section, const std::string& periodTable) const {
+    return BuildPeriodIdQuery(periodTable, section.wayId, m_today);
+}
+
+const std::string& VPassportCsvImport::RangesCondition(const VPchSection& section, const std::string& km,
+                                                       const std::string& m) {
+    auto [entry, made] = conditions_.try_emplace(std::make_tuple(&section, km, m, false));
+    if (made) entry->second = BuildKmMRangesCondition(km, m, section.ranges);
+    return entry->second;
+}
+
+const std::string& VPassportCsvImport::KmRangesCondition(const VPchSection& section, const std::string& km) {
+    auto [entry, made] = conditions_.try_emplace(std::make_tuple(&section, km, std::string(), true));
+    if (made) entry->second = BuildKmRangesCondition(km, section.ranges);
+    return entry->second;
+}
+
+void VPassportCsvImport::AddDeletion(const std::string& table, const std::string& periodColumn,
+                                     const std::string& periodReference, const std::string& condition) {
+    m_deletions.insert("delete from " + table + " where " + periodColumn + " = (" + periodReference + ") and " +
+                       condition + ";");
+}
+
+bool VPassportCsvImport::IsNewDeletion(const VPchSection& section, const std::string& key) {
+    return deletionKeys_.emplace(&section, key).second;
+}
+
+void VPassportCsvImport::RegisterPeriod(const std::string& periodTable, const VPchSection& section,
+                                        const std::string& trainType) {
+    m_periods.insert(VPeriodKey(periodTable, trainType, section.wayId));
+}
+
+void VPassportCsvImport::ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) const {
+    if (cells.empty() || (cells.size() == 1 && cells.front().empty()) || cells.front() == L"ПЧ") return;
+    VLogStream(1) << table.fileName << message << JoinWithSemicolons(cells);
+}
+
+VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::string& periodColumn,
+                                        const std::string& periodReference) {
+    VInsertRow row;
+    row.Reset(table);
+    row.SetExpression(periodColumn, periodReference);
+    return row;
+}
+
+void VPassportCsvImport::AddInsert(VInsertRow row, const std::wstring& description) {
+    row.SetDescription(description);
+    m_inserts.push_back(std::move(row));
+}
+
+const std::wstring& VPassportCsvImport::Describe(const VPchSection& section) {
+    auto [entry, made] = descriptions_.try_emplace(&section);
+    if (made) entry->second = section.Describe();
+    return entry->second;
+}
+
+void VPassportCsvImport::Execute() {
+    ProgressSetMessage(m_progress, 0, L"Обновление периодов действия");
+    ProgressSetPosition(m_progress, 0, 0);
+    ProgressSetRange(m_progress, 0, m_periods.size());
+    for (const VPeriodKey& key : m_periods) {
+        std::wstring error;
+        if (!EnsureLatestPeriod(m_database, m_transaction, key, m_sections, error, m_today) && !error.empty())
+            VLogStream(1) << DbTextToWString(BuildLatestPeriodQuery(key)) << L"\n" << error;
+        Step(m_progress);
+    }
+
+    ProgressSetMessage(m_progress, 0, L"Удаление устаревших данных");
+    ProgressSetPosition(m_progress, 0, 0);
+    ProgressSetRange(m_progress, 0, m_deletions.size() + m_inserts.size());
+    for (const std::string& deletion : m_deletions) {
+        try {
+            m_database->ExecuteImmediate(*m_transaction, deletion.c_str());
+        } catch (...) {
+            VLogStream(1) << DbTextToWString(deletion) << L"\n\n" << CurrentDatabaseErrorText(deletion);
+        }
+        Step(m_progress);
+    }
+
+    VInsertRowStatements statements(m_database, m_transaction);
+    VLog& log = GetLog();
+    for (VInsertRow& row : m_inserts) {
+        const std::wstring& description = row.GetDescription();
+        ProgressSetMessage(m_progress, 0, description);
+        log.Write(VLogRecord(description, 4));
+        bool failed = false;
+        std::wstring failure;
+        try {
+            statements.Exec(row);
+        } catch (...) {
+            failed = true;
+            failure = CurrentDatabaseErrorText(row.BuildInsertSql());
+        }
+        if (failed) {
+            ++m_failedInserts;
+            std::wstring text = DbTextToWString(row.BuildInsertSql()) + L"\n\n" + failure;
+            if (!description.empty()) text += L"\n\n" + description;
+            log.Write(VLogRecord(std::move(text), 1));
+        } else {
+            log.Write(VLogRecord(L"INSERT OK", 4));
+        }
+        Step(m_progress);
+    }
+
+    if (m_failedInserts > 0)
+        VLogStream(2) << L"При занесении данных неудачей закончились " << m_failedInserts << L" операций из "
+                      << m_inserts.size() << L" [" << m_failedInserts * 100 / m_inserts.size() << L"%]";
+    else
+        VLogStream(3) << L"Всего занесено " << m_inserts.size() << L" записей";
+}
+
+void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                       const std::vector<std::wstring>& paths) {
+    VPassportCsvImport run(std::move(database), std::move(transaction), VTime::Now().DateString());
+    run.m_progress = MakeProgressWindow(1, L"Импорт паспортных данных КВЛП (CSV)", false);
+    ProgressSetMessage(run.m_progress, 0, L"Загрузка административной структуры");
+    run.LoadSections();
+    for (const std::wstring& path : paths) run.ReadFile(path);
+    run.ProcessTables();
+    run.Execute();
+}
+
+bool CellsAreDigits(const VCsvRow& cells, size_t from, size_t to) {
+    for (size_t i = from; i <= to; ++i)
+        if (i >= cells.size() || !IsDigitsOnly(cells[i])) return false;
+    return true;
+}
+
+VWayCoord CellCoord(const std::wstring& km, const std::wstring& m) {
+    return VWayCoord(CellToInt(km), float(CellToInt(m)));
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The import of KVL-P passport tables saved as semicolon-separated files
+// (seventeen kinds, each known by its title) into the period tables of the
+// passport database, PCH section by PCH section. Every file is read and
+// turned into work first (deletions of the rows the new data replaces, the
+// periods that must exist, the rows to insert); then the periods are made
+// sure of, all deletions run and then all inserts, each statement on its
+// own, in the caller's transaction, which the import neither starts, commits
+// nor rolls back. No windows: the progress window goes through its interface.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "baselib/progress.h"
+#include "dblib/database.h"
+#include "implib/common/csvlines.h"
+#include "implib/common/insertrow.h"
+#include "implib/passportcsv/passportcsvperiods.h"
+#include "implib/passportcsv/passportcsvsection.h"
+
+constexpr int kPassportCsvKindCount = 17;
+// The title of a kind from 1 to 17; null for another number.
+const wchar_t* PassportCsvTitle(int kind);
+// The kind whose title is exactly the text; 0 for none.
+int PassportCsvKind(const std::wstring& title);
+
+// One file as the import read it.
+struct VCsvTable {
+    std::vector<VCsvRow> rows;
+    std::wstring fileName;
+    std::int32_t kind = 0;
+};
+
+// The working state of one run and its steps. ImportPassportCSV runs the
+// steps in order; a test may run a step alone on a state it set up.
+class VPassportCsvImport {
+public:
+    // `today` is "YYYY-MM-DD", the date of every comparison of the run.
+    VPassportCsvImport(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                       std::string today);
+    VPassportCsvImport(const VPassportCsvImport&) = delete;
+    VPassportCsvImport& operator=(const VPassportCsvImport&) = delete;
+
+    // The PCH sections whose distance section period is current today, in
+    // the order of the query; a failed query is logged and leaves none.
+    void LoadSections();
+    // A section made of one distance section: its range joins the last
+    // section of the list when that one has the same three texts.
+    void AddSection(VPchSection section);
+    // Reads one file; an unreadable file is logged, a file without one of
+    // the titles dropped silently.
+    void ReadFile(const std::wstring& path);
+    // The files in kind order, each row through its header rules or its kind.
+    void ProcessTables();
+    void ProcessTable(const VCsvTable& table);
+    // Periods, then deletions, then inserts, and the closing log line.
+    void Execute();
+
+    // What the kinds share. The section of the current direction, way and
+    // PCH texts, or null after logging that it is missing.
+    VPchSection* FindSection();
+    // The subquery of the section's current period in the period table.
+    std::string PeriodReference(const VPchSection& section, const std::string& periodTable) const;
+    // The kilometre-metre (or kilometre) condition of the section's ranges,
+    // built once per section and columns.
+    const std::string& RangesCondition(const VPchSection& section, const std::string& km, const std::string& m);
+    const std::string& KmRangesCondition(const VPchSection& section, const std::string& km);
+    // "delete from T where C = (P) and <condition>;".
+    void AddDeletion(const std::string& table, const std::string& periodColumn, const std::string& periodReference,
+                     const std::string& condition);
+    void AddDeletion(std::string text) { m_deletions.insert(std::move(text)); }
+    // True the first time a kind asks for a deletion of this key (a short
+    // text of its own) for the section: the many lines of a section build
+    // their equal deletion texts once.
+    bool IsNewDeletion(const VPchSection& section, const std::string& key);
+    void RegisterPeriod(const std::string& periodTable, const VPchSection& section,
+                        const std::string& trainType = std::string());
+    // The file's path, the kind's message and the cells, at level 1; not for
+    // an empty line or a line whose first cell is "ПЧ".
+    void ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) const;
+    // A row of the table with its period column set to the reference.
+    static VInsertRow StartRow(const std::string& table, const std::string& periodColumn,
+                               const std::string& periodReference);
+    void AddInsert(VInsertRow row, const std::wstring& description);
+    // VPchSection::Describe, made once per section.
+    const std::wstring& Describe(const VPchSection& section);
+
+    std::shared_ptr<VIBDatabase> m_database;
+    std::shared_ptr<VIBTransaction> m_transaction;
+    std::string m_today;
+    std::vector<VPchSection> m_sections;
+    std::vector<VCsvTable> m_tables;
+    std::wstring m_directionCode;
+    std::wstring m_wayNumber;
+    std::wstring m_pchNumber;
+    std::set<std::string> m_deletions;
+    std::set<VPeriodKey> m_periods;
+    std::vector<VInsertRow> m_inserts;
+    // Null: no progress shown.
+    VProgressPtr m_progress;
+    size_t m_failedInserts = 0;
+
+private:
+    std::map<std::tuple<const VPchSection*, std::string, std::string, bool>, std::string> conditions_;
+    std::map<const VPchSection*, std::wstring> descriptions_;
+    std::set<std::pair<const VPchSection*, std::string>> deletionKeys_;
+};
+
+// The command "Импорт паспортных данных КВЛП (CSV)" for the chosen files,
+// under a progress window, in the given transaction. Throws nothing of its
+// own; an exception while the files are read (a value beyond what a column
+// may take) ends the run before any statement and reaches the caller.
+void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                       const std::vector<std::wstring>& paths);

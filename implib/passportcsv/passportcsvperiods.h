@@ -1,0 +1,48 @@
+#pragma once
+// The validity periods that the passport CSV import writes under: the key
+// of one period table of one way, the queries that find a way's current
+// and latest period, and the making of a period when the way has none.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dblib/database.h"
+#include "implib/passportcsv/passportcsvsection.h"
+
+struct VPeriodKey {
+    std::string table;      // the period table, written into SQL unchanged
+    std::string trainType;  // decimal enu_type_train id; empty without a train type
+    std::int64_t wayId = 0;
+
+    VPeriodKey() = default;
+    VPeriodKey(std::string table_, std::int64_t wayId_) : table(std::move(table_)), wayId(wayId_) {}
+    VPeriodKey(std::string table_, std::string trainType_, std::int64_t wayId_)
+        : table(std::move(table_)), trainType(std::move(trainType_)), wayId(wayId_) {}
+
+    // By way id, then table, then train type.
+    bool operator<(const VPeriodKey& other) const;
+};
+
+// The way's latest periods (id, start_date, end_date): those of the key's
+// train type, if it has one, that end on the latest end date of that same
+// train type.
+std::string BuildLatestPeriodQuery(const VPeriodKey& key);
+// The id of the way's period current on the date ("YYYY-MM-DD"), first and
+// last day included.
+std::string BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date);
+// The same for one train type.
+std::string BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
+                                    const std::string& date);
+
+// Makes sure the way has a period in the key's table: with none it inserts
+// one over the dates of the way's first section in the list (1970-01-01 to
+// 9999-12-31 when the list has none) and returns whether the insert
+// succeeded (a failure is logged). With exactly one latest period it inserts
+// nothing and returns true; when that period is not current on `date` (it
+// has ended, or it has not begun) it logs at level 1 that the key's rows
+// find no period. A failed query or more than one latest period give false
+// with the reason in `error`. Starts and commits no transaction.
+bool EnsureLatestPeriod(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                        const VPeriodKey& key, const std::vector<VPchSection>& sections, std::wstring& error,
+                        const std::string& date);

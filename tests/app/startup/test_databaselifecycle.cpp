@@ -1,0 +1,462 @@
+// The database lifecycle in the main window, against the local server: the
+// checks after connecting (structure version, backup and check reminders),
+// the creation commands and the service commands.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/filepicker.h>
+#include <wx/init.h>
+#include <wx/textctrl.h>
+
+#include <wx/time.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/startup/databasechecks.h"
+#include "app/mainwindow/mainframe.h"
+#include "app/program_runner.h"
+#include "app/toolkit_support.h"
+#include "app/server_database.h"
+#include "baselib/exceptions.h"
+#include "baselib/filepath.h"
+#include "baselib/folders.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "common/dbfixture.h"
+#include "common/test_support.h"
+#include "dblib/backup.h"
+#include "dblib/database.h"
+#include "dblib/service.h"
+#include "app/option_files.h"
+#include "uilib/database/createbasefrombackupdialog.h"
+#include "uilib/database/databasedirdialog.h"
+#include "uilib/dialogs/ids.h"
+#include "uilib/ui_test_support.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using ui_testing::ModalAnswers;
+using ui_testing::ModalSeen;
+
+using app_testing::ConfigFile;
+
+// A timestamp the given number of days before today's midnight.
+std::string DaysAgo(int days) { return "cast(current_date - " + std::to_string(days) + " as timestamp)"; }
+
+TEST(DatabaseChecks, VersionsAndRemindersAsTheMainWindowJudgesThem) {
+    const std::pair<std::int32_t, VStructureVerdict> verdicts[] = {
+        {-1, VStructureVerdict::NotConnected}, {0, VStructureVerdict::TooOld},      {999, VStructureVerdict::TooOld},
+        {1000, VStructureVerdict::Outdated},   {1399, VStructureVerdict::Outdated}, {1400, VStructureVerdict::Current},
+        {1401, VStructureVerdict::TooNew}};
+    for (const auto& [version, verdict] : verdicts) EXPECT_EQ(JudgeStructureVersion(version), verdict) << version;
+    EXPECT_EQ(MakeOutdatedText(1300), L"Текущая база данных (версия 1300) устарела.\n");
+
+    dbtest::ServerFolder folder;
+    auto db = dbtest::NewPassportDatabase("", folder.File("reminders.fdb"));
+    const auto run = [&](const std::string& sql) {
+        VIBTransaction t = db->StartTransaction();
+        db->ExecuteImmediate(t, UTF8ToWString(sql));
+        db->Commit(t);
+    };
+    struct Case {
+        const char* name;
+        int version;
+        std::string lastBackup, lastCheck, backupRow;  // SQL expressions; empty: none
+        std::int32_t backupLimit, checkLimit;
+        std::wstring backupQuestion, checkQuestion;  // empty: not due
+    };
+    const std::int32_t never = VDatabaseEntry::NEVER;
+    const Case cases[] = {
+        {"593 never reminds of a backup", 593, DaysAgo(100), "", "", 7, 30, L"", L""},
+        {"594, backup ten days ago, 7 allowed", 594, DaysAgo(10), "", "", 7, 30,
+         L"Выполнить резервное копирование?\nВремя с последнего резервного копирования: 10 дней", L""},
+        {"605, backup five days ago, 7 allowed", 605, DaysAgo(5), "", "", 7, never, L"", L""},
+        {"606 counts from srv_backup", 606, DaysAgo(100), "", DaysAgo(9), 7, never,
+         L"Выполнить резервное копирование?\nВремя с последнего резервного копирования: 10 дней", L""},
+        {"768 records no check", 768, "", DaysAgo(50), "", never, 30, L"", L""},
+        {"769, never checked", 769, "", "", "", never, 30, L"", L"Выполнить проверку БД?\nБД ни разу не проверялась."},
+        {"769, the 1970 placeholder", 769, "", "'01-01-1970'", "", never, 30, L"",
+         L"Выполнить проверку БД?\nБД ни разу не проверялась."},
+        {"1400, checked 31 days ago, 30 allowed", 1400, "", DaysAgo(31), "", never, 30, L"",
+         L"Выполнить проверку БД?\nВремя с последней проверки БД: 31 дней"},
+        {"1400, checked 30 days ago, 30 allowed", 1400, "", DaysAgo(30), "", never, 30, L"", L""},
+        {"1400, never checked, never remind", 1400, "", "", "", never, never, L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("delete from srv_backup");
+        run("update srv_version set version = " + std::to_string(c.version) + ", date_comp = " + DaysAgo(1) +
+            ", last_backup = " + (c.lastBackup.empty() ? "null" : c.lastBackup) +
+            ", last_check = " + (c.lastCheck.empty() ? "null" : c.lastCheck));
+        if (!c.backupRow.empty()) run("insert into srv_backup (time_backup) values (" + c.backupRow + ")");
+        VDatabaseEntry entry(L"x", L"", L"", L"");
+        entry.daysWithoutBackup = c.backupLimit;
+        entry.daysWithoutCheck = c.checkLimit;
+        const VDueReminders due = FindDueReminders(*db, entry);
+        EXPECT_EQ(due.backup ? MakeBackupQuestion(due.daysSinceBackup) : L"", c.backupQuestion);
+        EXPECT_EQ(due.check ? MakeCheckQuestion(due.daysSinceCheck) : L"", c.checkQuestion);
+    }
+}
+
+// The main window in this process with the current database on the local
+// server; every question it asks is answered by the test.
+class Lifecycle : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        toolkit_ = app_testing::StartToolkitOnce();
+    }
+    static void TearDownTestSuite() {
+        if (toolkit_) app_testing::ReleaseToolkit();
+        toolkit_ = false;
+    }
+
+    void SetUp() override {
+        if (!toolkit_) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        fs::create_directories(fs::path(ConfigFile(L".databases")).parent_path());
+        fs::create_directories(WStringToString(VFilePath(VFolders::Instance().GetLogFolder(), L"").GetFullPath()));
+        fs::remove(ConfigFile(L".trelvik"));
+        ModalAnswers().Clear();
+        folder_ = std::make_unique<dbtest::ServerFolder>();
+        path_ = app_testing::CreateServerDatabase(folder_->Path(), {"create table edits (id integer)"});
+        ASSERT_FALSE(path_.empty());
+        ListOnly("Database=Тест;localhost;" + path_ + ";;2147483647;2147483647\nDatabase1=Тест;localhost;" + path_ +
+                 ";;2147483647;2147483647\n");
+    }
+    void TearDown() override {
+        for (wxWindow* window : wxTopLevelWindows) window->Close(true);
+        CloseAll();
+        ModalAnswers().Clear();
+    }
+
+    static void ListOnly(const std::string& text) { testing_support::WriteBytes(ConfigFile(L".databases"), text); }
+
+    // Runs the statement as the administrator on the test's database.
+    void Run(const std::string& sql) {
+        VIBDatabase admin;
+        admin.Open("localhost", path_.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+        VIBTransaction t = admin.StartTransaction();
+        admin.ExecuteImmediate(t, UTF8ToWString(sql));
+        admin.Commit(t);
+    }
+    std::wstring Value(const std::string& sql, const std::string& path = "") {
+        VIBDatabase admin;
+        admin.Open("localhost", (path.empty() ? path_ : path).c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+        VIBTransaction t = admin.StartTransaction();
+        VIBDataHandlerParameter rows;
+        admin.Query(t, UTF8ToWString(sql), rows);
+        admin.Commit(t);
+        return rows.GetRowCount() ? rows.GetValue(0, 0).AsString() : L"<no row>";
+    }
+
+    static VTrelvikMainFrame* Open() {
+        auto* frame = new VTrelvikMainFrame(nullptr, wxID_ANY, wxS("Редактор БД"), wxDefaultPosition, wxDefaultSize,
+                                            wxDEFAULT_FRAME_STYLE);
+        frame->Show(true);
+        return frame;
+    }
+    static void Command(VTrelvikMainFrame& frame, int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(&frame);
+        frame.ProcessWindowEvent(command);
+    }
+    // Closes the windows and lets them go; the settings files are written then.
+    static void CloseAll() {
+        for (wxWindow* window : wxTopLevelWindows) window->Close(true);
+        for (int i = 0; i < 50 && !wxTopLevelWindows.empty(); ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+            wxMilliSleep(5);
+        }
+    }
+    // What was asked, as "caption: message".
+    static std::vector<std::wstring> Asked() {
+        std::vector<std::wstring> asked;
+        for (const ModalSeen& seen : ModalAnswers().TakeSeen()) {
+            asked.push_back((seen.caption + wxS(": ") + seen.message).ToStdWstring());
+        }
+        return asked;
+    }
+    // An answer that clicks the button after the setting.
+    template <class Dialog>
+    static void Fill(std::function<void(Dialog&)> fill, int button) {
+        ModalAnswers().Answer([fill, button](wxDialog* dialog) {
+            auto* typed = dynamic_cast<Dialog*>(dialog);
+            if (!typed) return int(wxID_CANCEL);
+            fill(*typed);
+            wxCommandEvent click(wxEVT_BUTTON, button);
+            dialog->ProcessWindowEvent(click);
+            return dialog->GetReturnCode();
+        });
+    }
+    static void ChooseFile(const std::string& path) {
+        ModalAnswers().Answer([path](wxDialog* dialog) {
+            auto* files = dynamic_cast<wxFileDialog*>(dialog);
+            if (!files) return int(wxID_CANCEL);
+            ui_testing::ChooseFilePath(*files, wxString(StringToWString(path)));
+            return int(wxID_OK);
+        });
+    }
+
+    static bool toolkit_;
+    std::unique_ptr<dbtest::ServerFolder> folder_;
+    std::string path_;
+};
+
+bool Lifecycle::toolkit_ = false;
+
+TEST_F(Lifecycle, TheStructureVersionIsJudgedAfterConnectingAndAnOutdatedOneIsOfferedTheUpdate) {
+    const std::wstring sqlFolder = VFolders::Instance().GetSqlFolder().GetFullPath();
+    struct Case {
+        int version;
+        std::vector<int> answers;
+        std::vector<std::wstring> asked;
+    };
+    const Case cases[] = {
+        {1400, {}, {}},
+        {999, {wxID_OK}, {L"Ошибка: База данных устарела и не может быть использована"}},
+        {1401,
+         {wxID_OK},
+         {L"Требуется обновление программы: Используемая база более новая, чем поддерживает программа.\nНеобходимо "
+          L"обновить программу."}},
+        {1300,
+         {wxID_NO, wxID_OK},
+         {L"Требуется обновление базы данных: ", L"Внимание: Вы используете устаревшую версию базы данных."}},
+        // The program ships no alter scripts: the first one is missing.
+        {1300,
+         {wxID_YES, wxID_OK, wxID_OK},
+         {L"Требуется обновление базы данных: ", L"Ошибка: Отсутствует файл\n" + sqlFolder + L"/alter_1301.sql",
+          L"Внимание: Вы используете устаревшую версию базы данных."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        Run("update srv_version set version = " + std::to_string(c.version));
+        for (const int answer : c.answers) ModalAnswers().Answer(answer);
+        VTrelvikMainFrame* frame = Open();
+        EXPECT_EQ(Asked(), c.asked);
+        EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+        EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
+        EXPECT_EQ(frame->GetDatabase()->GetDatabaseVersion(), c.version);
+        CloseAll();
+    }
+}
+
+TEST_F(Lifecycle, RemindersAskWithTheirDaysAndOnlyACheckThatRanIsRecorded) {
+    Run("insert into srv_backup (time_backup) values (" + DaysAgo(9) + ")");
+    ListOnly("Database=Тест;localhost;" + path_ + ";;7;30\n");
+    // Declined: nothing runs, nothing is recorded.
+    ModalAnswers().Answer(wxID_NO);
+    ModalAnswers().Answer(wxID_NO);
+    VTrelvikMainFrame* frame = Open();
+    EXPECT_EQ(Asked(), (std::vector<std::wstring>{
+                           L"Рекомендуется резервное копирование: Выполнить резервное копирование?\nВремя с последнего "
+                           L"резервного копирования: 10 дней",
+                           L"Рекомендуется проверка БД: Выполнить проверку БД?\nБД ни разу не проверялась."}));
+    EXPECT_EQ(Value("select coalesce(cast(last_check as varchar(30)), 'none') from srv_version"), L"none");
+    CloseAll();
+
+    // Accepted: the window lets go of the database for the check and comes back.
+    ModalAnswers().Answer(wxID_NO);
+    ModalAnswers().Answer(wxID_YES);
+    ModalAnswers().Answer(wxID_YES);
+    ModalAnswers().Answer(wxID_OK);
+    // The window sets the log's level as it opens, which rebuilds the log's
+    // list: the lines are looked for after a mark of this test's own.
+    const std::wstring mark = L"reminders accepted " + std::to_wstring(wxGetUTCTimeMillis().GetValue());
+    GetLog().Write(VLogRecord(mark, 1));
+    frame = Open();
+    const auto asked = Asked();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[2], L"Начать проверку БД?: Проверка БД займет длительное время.\nВо время проверки работа с БД будет "
+                        L"невозможна!\nНе прерывайте операцию!\n\nНачать проверку БД?");
+    EXPECT_EQ(asked[3], L"Проверка завершена: Ошибок БД не обнаружено.");
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(Value("select cast(last_check as date) - current_date from srv_version"), L"0");
+    std::vector<std::wstring> lines;
+    for (size_t i = 0; i < GetLog().GetRecordCount(); ++i) lines.push_back(GetLog().GetRecord(i).GetText());
+    const auto start = std::find(lines.begin(), lines.end(), mark);
+    ASSERT_NE(start, lines.end());
+    const auto began = std::find(start, lines.end(), L"Начало проверки БД");
+    EXPECT_NE(std::find(began, lines.end(), L"Проверка БД завершена"), lines.end());
+}
+
+TEST_F(Lifecycle, CreatingMakesTheDatabaseFromTheScriptsConnectsAndListsIt) {
+    VTrelvikMainFrame* frame = Open();
+    const std::string rides = folder_->MakeFolder("rides");
+    const std::string made = folder_->File("новая база.fdb");
+    const auto fill = [&](const std::string& path) {
+        Fill<VEditBaseDialog>(
+            [path, rides](VEditBaseDialog& dialog) {
+                dialog.GetNameField()->SetValue(wxS("Новая"));
+                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(path)));
+                dialog.GetRideFolderField()->SetPath(wxString(StringToWString(rides)));
+            },
+            wxID_SAVE);
+    };
+
+    // A folder the server may not write: said before anything is made.
+    testing_support::TempFolder closed("trelvik-closed");
+    chmod(closed.Path().c_str(), 0700);
+    fill(closed.File("x.fdb"));
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_CREATE_DATABASE);
+    auto asked = Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].rfind(L"Ошибка: Сервер Firebird работает от имени пользователя firebird", 0), 0u);
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+
+    fill(made);
+    Command(*frame, ID_CREATE_DATABASE);
+    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Новая]"));
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), made);
+    EXPECT_EQ(frame->GetDatabase()->GetDatabaseVersion(), 1400);
+    EXPECT_EQ(Value("select count(*) from ENU_DIR_TYPE", made) != L"0", true);
+    CloseAll();
+    const std::string list = testing_support::ReadBytes(ConfigFile(L".databases"));
+    const std::string entry = "Новая;localhost;" + made + ";" + rides + ";2147483647;2147483647";
+    EXPECT_NE(list.find("Database=" + entry + "\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("Database2=" + entry + "\n"), std::string::npos) << list;
+}
+
+TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreStops) {
+    const std::string backup = folder_->File("копия.fbk");
+    {
+        VIBService service;
+        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+        BackupDatabase(service, path_, backup);
+    }
+    const std::string garbage = folder_->File("мусор.fbk");
+    testing_support::WriteBytes(garbage, "no backup here");
+    const std::string rides = folder_->MakeFolder("rides");
+    const auto fill = [&](const std::string& from, const std::string& to) {
+        Fill<VCreateBaseFromBackupDialog>(
+            [from, to, rides](VCreateBaseFromBackupDialog& dialog) {
+                dialog.GetNameField()->SetValue(wxS("Из копии"));
+                dialog.GetBackupField()->SetPath(wxString(StringToWString(from)));
+                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(to)));
+                dialog.GetRideFolderField()->SetPath(wxString(StringToWString(rides)));
+            },
+            wxID_SAVE);
+    };
+    VTrelvikMainFrame* frame = Open();
+
+    // Not a backup: the restore is refused and nothing else happens.
+    fill(garbage, folder_->File("не будет.fdb"));
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_CREATE_DATABASE_FROM_BACKUP);
+    auto asked = Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].rfind(L"Ошибка: Ошибка Firebird. Невозможно определить версию резервной копии.", 0), 0u)
+        << WStringToUTF8(asked[1]);
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
+
+    // Onto an existing file: the entry dialog refuses it.
+    Fill<VCreateBaseFromBackupDialog>(
+        [&](VCreateBaseFromBackupDialog& dialog) {
+            dialog.GetNameField()->SetValue(wxS("Из копии"));
+            dialog.GetBackupField()->SetPath(wxString(StringToWString(backup)));
+            dialog.GetDatabaseField()->SetPath(wxString(StringToWString(path_)));
+            dialog.GetRideFolderField()->SetPath(wxString(StringToWString(rides)));
+        },
+        wxID_SAVE);
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_CREATE_DATABASE_FROM_BACKUP);
+    asked = Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], L"Ошибка: Файл базы данных с заданным именем уже существует");
+
+    const std::string restored = folder_->File("из копии.fdb");
+    fill(backup, restored);
+    Command(*frame, ID_CREATE_DATABASE_FROM_BACKUP);
+    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), restored);
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Из копии]"));
+    CloseAll();
+    const std::string list = testing_support::ReadBytes(ConfigFile(L".databases"));
+    const std::string entry = "Из копии;localhost;" + restored + ";" + rides + ";2147483647;2147483647";
+    // "Database" and "Database1" make two keys: the new entry is number 2.
+    EXPECT_NE(list.find("Database=" + entry + "\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("Database2=" + entry + "\n"), std::string::npos) << list;
+}
+
+TEST_F(Lifecycle, CheckingTheOpenFileUnderAnotherPathTextLetsGoOfItFirst) {
+    VTrelvikMainFrame* frame = Open();
+    const std::string other = folder_->Path() + "/./" + fs::path(path_).filename().string();
+    ChooseFile(other);
+    ModalAnswers().Answer(wxID_YES);
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_CHECK_DATABASE);
+    const auto asked = Asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], L"Проверка завершена: Ошибок БД не обнаружено.");
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
+    EXPECT_EQ(Value("select cast(last_check as date) - current_date from srv_version"), L"0");
+}
+
+TEST_F(Lifecycle, TheCoordinateCacheCommandsSettlePendingEditsFirst) {
+    VTrelvikMainFrame* frame = Open();
+    auto& transaction = *frame->GetTransaction();
+    VIBDatabase& db = *frame->GetDatabase();
+    for (const int command : {ID_UPDATE_NST_KM_CACHE, ID_CLEAR_NST_KM_CACHE}) {
+        SCOPED_TRACE(command);
+        // Without a UI transaction: one is started for the command.
+        if (transaction.IsActive()) db.Rollback(transaction);
+        Command(*frame, command);
+        EXPECT_TRUE(Asked().empty());
+        EXPECT_TRUE(transaction.IsActive());
+        EXPECT_FALSE(transaction.changed);
+
+        // A pending edit: asked first; Cancel keeps it and does nothing.
+        db.ExecuteImmediate(transaction, L"insert into edits (id) values (" + std::to_wstring(command) + L")");
+        ModalAnswers().Answer(wxID_CANCEL);
+        Command(*frame, command);
+        EXPECT_EQ(Asked(), std::vector<std::wstring>{L": Есть незакрытые транзакции. Подтвердить?"});
+        EXPECT_TRUE(transaction.changed);
+        EXPECT_EQ(Value("select count(*) from edits where id = " + std::to_string(command)), L"0");
+        ModalAnswers().Answer(wxID_YES);
+        Command(*frame, command);
+        EXPECT_EQ(Asked().size(), 1u);
+        EXPECT_FALSE(transaction.changed);
+        EXPECT_EQ(Value("select count(*) from edits where id = " + std::to_string(command)), L"1");
+    }
+}
+
+TEST_F(Lifecycle, SettingsAndInformationOfTheOpenDatabase) {
+    VTrelvikMainFrame* frame = Open();
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_DATABASE_INFO);
+    auto asked = Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind(L"Информация о базе данных: Путь к базе данных: " + StringToWString(path_) +
+                                 L"\nВерсия базы данных: 1400\n",
+                             0),
+              0u)
+        << WStringToUTF8(asked[0]);
+
+    Fill<VDatabaseDirDialog>(
+        [](VDatabaseDirDialog& dialog) {
+            dialog.GetBackupLimitField()->SetStringSelection(wxS("5"));
+            dialog.GetCheckLimitField()->SetStringSelection(wxS("14"));
+        },
+        wxID_OK);
+    Command(*frame, ID_DATABASE_SETTINGS);
+    EXPECT_EQ(Asked(), std::vector<std::wstring>{L"Настройка базы: "});
+    EXPECT_EQ(frame->GetCurrentDatabase().daysWithoutBackup, 5);
+    CloseAll();
+    const std::string list = testing_support::ReadBytes(ConfigFile(L".databases"));
+    EXPECT_NE(list.find("Database=Тест;localhost;" + path_ + ";;5;14\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("Database1=Тест;localhost;" + path_ + ";;5;14\n"), std::string::npos) << list;
+}
+
+}  // namespace

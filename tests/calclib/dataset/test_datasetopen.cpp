@@ -1,0 +1,254 @@
+// Opening a ride as a data set: which files it takes, the movement
+// direction, the header strings and record, and the stored a-priori data
+// from block 229 or 10.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "calclib/aprinfobytes.h"
+#include "calclib/aprinfofixture.h"
+#include "calclib/dataset/dataset.h"
+#include "common/test_support.h"
+#include "calclib/overstepsupport.h"
+#include "calclib/ridewriter.h"
+#include "z7flib/bytes.h"
+#include "z7flib/z7support.h"
+
+using namespace z7test;
+using calctest::RideWriter;
+
+namespace {
+
+const std::wstring kNoAprinfo = L"Не загружен параметр: Априорная информация (Отсутствует блок данных в файле)";
+
+VFilePath PathOf(const std::string& path) { return VFilePath(W(path)); }
+
+// A ride of 12 samples with the speed, when there is one.
+void WriteRide(const std::string& path, std::optional<float> speed) {
+    RideWriter ride(path);
+    ride.Coordinates(calctest::CoordinatesFrom(1000, 12));
+    if (speed) ride.Values<float>(100, std::vector<float>(12, *speed));
+}
+
+TEST(DataSetOpen, MovementDirectionFromTheSpeed) {
+    const struct {
+        const char* what;
+        std::optional<float> speed;
+        int direction;
+    } cases[] = {{"forward", 60.f, 1}, {"backward", -60.f, -1}, {"standing", 0.f, 0}, {"no speed", std::nullopt, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempFolder folder;
+        WriteRide(folder.File("ride.z7f"), c.speed);
+        VDataSet data;
+        // A file without a-priori data opens, and says so.
+        EXPECT_FALSE(data.Open(PathOf(folder.File("ride.z7f")), 1));
+        EXPECT_EQ(data.GetErrorText(), kNoAprinfo);
+        EXPECT_TRUE(data.GetFile().IsOpen());
+        EXPECT_EQ(data.GetDirection(), c.direction);
+        // The speed is not kept.
+        EXPECT_FALSE(data.IsLoaded(7));
+        EXPECT_FALSE(data.GetParameter(7).IsLoaded());
+        EXPECT_TRUE(data.IsLoaded(4));
+        // Channels load all the same.
+        EXPECT_EQ(data.Load(7), c.speed.has_value());
+    }
+}
+
+// The file's validity rule, through the data set: a ride header that names
+// a file without a-priori data, or one with them.
+TEST(DataSetOpen, WhichFilesAreRides) {
+    testing_support::TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    auto write = [&](std::uint32_t fieldA, std::uint32_t fieldC, bool aprinfo) {
+        RideWriter ride(path);
+        ride.Coordinates({1, 2});
+        StoreU32(ride.Header().GetBytes() + VRideHeader::kValidityA, fieldA);
+        StoreU32(ride.Header().GetBytes() + VRideHeader::kValidityC, fieldC);
+        if (aprinfo) {
+            VAprinfo way = calctest::MakeWay();
+            ride.List(way, 10);
+        }
+    };
+    write(1, 0, false);
+    VDataSet refused;
+    EXPECT_EQ(ThrownMessage([&] { refused.Open(PathOf(path), 1); }), L"Неверный тип файла");
+    EXPECT_FALSE(refused.GetFile().IsOpen());
+    write(1, 0, true);
+    VDataSet taken;
+    EXPECT_TRUE(taken.Open(PathOf(path), 1));
+    taken.Close();
+    write(1, 1, true);
+    VDataSet both;
+    EXPECT_EQ(ThrownMessage([&] { both.Open(PathOf(path), 1); }), L"Неверный тип файла");
+    VDataSet missing;
+    EXPECT_EQ(ThrownMessage([&] { missing.Open(PathOf(folder.File("none.z7f")), 1); }), L"Не удалось открыть файл");
+}
+
+TEST(DataSetOpen, SecondOpenKeepsTheFirstFile) {
+    testing_support::TempFolder folder;
+    WriteRide(folder.File("a.z7f"), 10.f);
+    WriteRide(folder.File("b.z7f"), -10.f);
+    VDataSet data;
+    data.Open(PathOf(folder.File("a.z7f")), 1);
+    EXPECT_TRUE(data.Open(PathOf(folder.File("b.z7f")), 2));
+    EXPECT_EQ(data.GetPath().GetFullPath(), W(folder.File("a.z7f")));
+    EXPECT_EQ(data.GetMode(), 1);
+    EXPECT_EQ(data.GetDirection(), 1);
+}
+
+// Block 229 first; a block 229 that does not read is followed by block 10;
+// with neither the file stays open.
+TEST(DataSetOpen, StoredAprinfoFrom229Else10) {
+    const std::string brokenKeyed = calctest::Bytes::Version(3).End().Get();
+    const struct {
+        const char* what;
+        bool keyed229, broken229, block10;
+        std::optional<std::int32_t> code;  // of the block read; none when Open fails
+    } cases[] = {
+        {"block 229", true, false, true, 2},
+        {"block 229 that does not read", false, true, true, 1},
+        {"block 10 alone", false, false, true, 1},
+        {"neither", false, true, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempFolder folder;
+        {
+            RideWriter ride(folder.File("ride.z7f"));
+            ride.Coordinates({1, 2, 3});
+            VAprinfo way = calctest::MakeWay();
+            if (c.block10) ride.List(way, 10);
+            if (c.keyed229) ride.List(way, 229);
+            if (c.broken229) {
+                EXPECT_TRUE(SaveRecords(ride.File(), 229, 10, brokenKeyed, 1, 1));
+            }
+        }
+        VDataSet data;
+        EXPECT_EQ(data.Open(PathOf(folder.File("ride.z7f")), 1), c.code.has_value());
+        EXPECT_TRUE(data.GetFile().IsOpen());
+        if (c.code) {
+            EXPECT_EQ(data.GetErrorText(), L"");
+            EXPECT_TRUE(data.GetStoredAprinfo().IsLoaded());
+            EXPECT_EQ(data.GetStoredAprinfo().paramCode, *c.code);
+            EXPECT_EQ(data.GetStoredAprinfo().dirCode, L"10301");
+        } else {
+            EXPECT_EQ(data.GetErrorText(), kNoAprinfo);
+        }
+        // Open reads the stored data only.
+        EXPECT_FALSE(data.GetAprinfo().IsLoaded());
+        EXPECT_FALSE(data.IsLoaded(1));
+    }
+}
+
+TEST(DataSetOpen, HeaderStringsAndVendor) {
+    testing_support::TempFolder folder;
+    {
+        RideWriter ride(folder.File("ride.z7f"));
+        ride.Coordinates({1, 2});
+    }
+    calctest::DetectOption vendor(L"VPS_VENDOR", L"РАДИОАВИОНИКА");
+    {
+        VDataSet data;
+        data.Open(PathOf(folder.File("ride.z7f")), 1);
+        EXPECT_EQ(data.GetVPS(), L"");
+        EXPECT_EQ(data.GetVPSVendor(), L"РАДИОАВИОНИКА");
+        EXPECT_FALSE(data.IsLoaded(191));
+        EXPECT_FALSE(data.Load(191));
+        EXPECT_EQ(data.GetErrorText(),
+                  L"Не загружен параметр: Дополнительный блок строковых параметров (Отсутствует блок данных в файле)");
+    }
+    {
+        VMainFile file;
+        Z7_NO_THROW(file.Open(W(folder.File("ride.z7f")), 2));
+        std::string pairs;
+        for (const wchar_t* text : {L"VPS", L"ЦНИИ-4", L"VPS_EKASUI", L"123", L"VPS_VENDOR", L"ВЕЛОРН"}) {
+            const std::string utf8 = WStringToUTF8(text);
+            std::string record(8, '\0');
+            PutU32(record, 0, 0xABECAE13);
+            PutU32(record, 4, static_cast<std::uint32_t>(utf8.size()));
+            pairs += record + utf8;
+        }
+        ASSERT_TRUE(SaveRecords(file, 239, 10, pairs, 3, 0, 1));
+    }
+    VDataSet data;
+    data.Open(PathOf(folder.File("ride.z7f")), 1);
+    EXPECT_TRUE(data.IsLoaded(191));
+    EXPECT_EQ(data.GetVPS(), L"ЦНИИ-4");
+    EXPECT_EQ(data.GetVPSEkasui(), L"123");
+    EXPECT_EQ(data.GetVPSVendor(), L"ВЕЛОРН");
+}
+
+// The header record is the 1020 bytes of the file header's area: read and
+// written whole, and nothing beyond it, so the blocks after it stay.
+TEST(DataSetOpen, HeaderRecordIsTheHeaderArea) {
+    testing_support::TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    {
+        RideWriter ride(path);
+        ride.Coordinates({1, 2});
+        std::uint8_t* bytes = ride.Header().GetBytes();
+        for (std::size_t i = 0; i < VRideHeader::kSize; ++i) bytes[i] = static_cast<std::uint8_t>(0x40 + i % 50);
+        StoreU32(bytes + VRideHeader::kValidityA, 0);
+        bytes[VRideHeader::kValidityB] = 0;
+        StoreU32(bytes + VRideHeader::kSampleCount, 2);
+    }
+    const std::string before = testing_support::ReadBytes(path);
+    VDataSet data;
+    data.Open(PathOf(path), 1);
+    ASSERT_TRUE(data.GetFile().IsOpen());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.GetHeader().GetBytes()), VRideHeader::kSize),
+              before.substr(68, 1020));
+    EXPECT_EQ(data.GetHeader().GetSampleCount(), 2u);
+    data.Close();
+    // Written back whole, the record changes the area and nothing after it.
+    VMainFile file;
+    Z7_NO_THROW(file.Open(W(path), 2));
+    VRideHeader header = data.GetHeader();
+    header.SetSampleCount(77);
+    ASSERT_TRUE(header.CopyTo(file));
+    file.Close();
+    const std::string after = testing_support::ReadBytes(path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(GetU32(after, 68), 77u);
+    EXPECT_EQ(after.substr(72, 1016), before.substr(72, 1016));
+    EXPECT_EQ(after.substr(1088), before.substr(1088));
+    VDataSet again;
+    again.Open(PathOf(path), 1);
+    EXPECT_TRUE(again.IsLoaded(4));
+}
+
+TEST(DataSetOpen, HeaderRecordFields) {
+    VRideHeader header;
+    EXPECT_EQ(header.GetWaySection().size, 20);
+    EXPECT_EQ(header.GetCentralMeridian(), 0.0);
+    std::uint8_t* bytes = header.GetBytes();
+    StoreF32(bytes + VRideHeader::kMeridianFloat, 37.5f);
+    EXPECT_EQ(header.GetCentralMeridian(), 37.5);
+    StoreF64(bytes + VRideHeader::kMeridian, NAN);
+    EXPECT_TRUE(std::isnan(header.GetCentralMeridian()));
+    StoreF64(bytes + VRideHeader::kMeridian, 39.0);
+    EXPECT_EQ(header.GetCentralMeridian(), 39.0);
+    bytes[VRideHeader::kSign] = 0xFF;
+    EXPECT_EQ(header.GetSign(), -1);
+    std::memcpy(bytes + VRideHeader::kText, "ВЛ-80", 8);
+    EXPECT_EQ(header.GetText(), "ВЛ-80");
+    // A text without its zero byte ends with the record.
+    std::memset(bytes + VRideHeader::kText, 'x', VRideHeader::kSize - VRideHeader::kText);
+    EXPECT_EQ(header.GetText().size(), VRideHeader::kSize - VRideHeader::kText);
+    VKmRange section;
+    section.start = VWayCoord(12, 345.5f);
+    section.end = VWayCoord(-3, 1.25f);
+    header.SetWaySection(section);
+    EXPECT_EQ(header.GetWaySection().start.m, 345.5f);
+    EXPECT_EQ(header.GetWaySection().end.km, -3);
+    header.SetDirType(2);
+    EXPECT_EQ(bytes[989], 1);
+    EXPECT_EQ(bytes[990], 2);
+    header.SetSaveTime(VTime(2024, 2, 3, 4, 5, 6));
+    EXPECT_EQ(header.GetSaveTime().minute, 5);
+}
+
+}  // namespace

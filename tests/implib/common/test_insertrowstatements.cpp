@@ -1,0 +1,77 @@
+// Inserts of collected rows through prepared statements with text markers.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "baselib/exceptions.h"
+#include "implib/common/insertrowstatements.h"
+#include "implib/passportsuite.h"
+
+namespace {
+
+class InsertRowStatements : public implibtest::PassportSuite {
+protected:
+    void SetUp() override {
+        PassportSuite::SetUp();
+        wayId_ = AddWay(L"12345", L"1");
+        Exec(L"insert into tpl_switch_period (adm_way_id, start_date, end_date) values (" + wayId_ +
+             L", '1970-01-01', '9999-12-31')");
+        statements_ = std::make_unique<VInsertRowStatements>(
+            db_, std::shared_ptr<VIBTransaction>(&t_, [](VIBTransaction*) {}));
+    }
+    VInsertRow Switch(const std::wstring& number, const std::wstring& km, const std::string& side = "-1") {
+        VInsertRow row;
+        row.Reset("tpl_switch");
+        row.SetExpression("tpl_switch_period_id", "select max(id) from tpl_switch_period");
+        row.SetWString("num", number);
+        row.SetWString("km", km);
+        row.SetWString("m", L"456");
+        row.SetExpression("enu_side_id", side);
+        return row;
+    }
+    std::wstring wayId_;
+    std::unique_ptr<VInsertRowStatements> statements_;
+};
+
+}  // namespace
+
+TEST_F(InsertRowStatements, RowsOfOneTextShareAStatementAndLongerValuesFitToo) {
+    const std::wstring longNumber(32, L'Ж');
+    for (const auto& [number, km] : {std::pair<std::wstring, std::wstring>{L"3'", L"1"}, {longNumber, L"2"},
+                                     {L"Стрелка №5", L"3"}, {L"7", L"4.000000"}}) {
+        VInsertRow row = Switch(number, km);
+        statements_->Exec(row);
+    }
+    VInsertRow other = Switch(L"8", L"5", "1");
+    statements_->Exec(other);
+    EXPECT_EQ(statements_->GetPreparedCount(), 2u) << "one statement per statement text, the values apart";
+    EXPECT_EQ(Rows(L"select num, km, enu_side_id from tpl_switch order by km"),
+              (std::vector<std::vector<std::wstring>>{{L"3'", L"1", L"-1"},
+                                                      {longNumber, L"2", L"-1"},
+                                                      {L"Стрелка №5", L"3", L"-1"},
+                                                      {L"7", L"4", L"-1"},
+                                                      {L"8", L"5", L"1"}}))
+        << "texts as they were, numbers converted as their literals would be";
+}
+
+TEST_F(InsertRowStatements, EachRowFailsOnItsOwnWithTheServersText) {
+    VInsertRow first = Switch(L"1", L"1");
+    statements_->Exec(first);
+    for (const wchar_t* km : {L"1", L"x"}) {
+        VInsertRow row = Switch(L"2", km);
+        try {
+            statements_->Exec(row);
+            ADD_FAILURE() << "kilometre " << km << " was stored";
+        } catch (const VException& e) {
+            EXPECT_FALSE(e.GetDescription().empty()) << "the server's text";
+        }
+    }
+    VInsertRow last = Switch(L"3", L"3");
+    statements_->Exec(last);
+    EXPECT_EQ(Value(L"select list(km) from (select km from tpl_switch order by km)"), L"1,3");
+
+    // A text the server cannot prepare runs as it is and fails as it would.
+    VInsertRow broken = Switch(L"4", L"4", "select id from no_such_table");
+    EXPECT_THROW(statements_->Exec(broken), VException);
+    EXPECT_TRUE(t_.IsActive());
+}

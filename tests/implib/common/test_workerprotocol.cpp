@@ -1,0 +1,102 @@
+// The start handshake between the driver and a worker thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "common/dbsupport.h"
+#include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/workerprogress.h"
+#include "implib/common/workerprotocol.h"
+#include "implib/progresslog.h"
+
+namespace {
+
+std::atomic<int> g_bodies{0};
+
+// A worker of 2500 rows that the driver sees run: the counters move while the
+// driver polls.
+void CountingWorker(VEKASUIImportContext* context) {
+    if (EnterWorker(*context)) {
+        ++g_bodies;
+        {
+            std::lock_guard<std::mutex> lock(context->m_counterMutex);
+            context->m_totalRows = 2500;
+        }
+        for (int row = 0; row < 2500; ++row) {
+            {
+                std::lock_guard<std::mutex> lock(context->m_counterMutex);
+                ++context->m_processedRows;
+            }
+            if (row % 250 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    LeaveWorker(*context);
+}
+
+// A thread that is late to report: it reaches its gate only once the driver
+// has given it up.
+void LateCountedWorker(VEKASUIImportContext* context) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(context->m_gateMutex);
+            if (context->m_cancelWorker) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (EnterWorker(*context)) ++g_bodies;
+    LeaveWorker(*context);
+}
+
+class WorkerProtocol : public testing::Test {
+protected:
+    void SetUp() override {
+        g_bodies = 0;
+        context_.m_threadPollMs = std::chrono::milliseconds(1);
+        context_.m_pollMs = std::chrono::milliseconds(1);
+        // Left over from an earlier worker: the driver resets them.
+        context_.m_startGate = true;
+        context_.m_workerRunning = true;
+        context_.m_processedRows = 7;
+    }
+    VEKASUIImportContext context_{std::make_shared<VIBDatabase>(), nullptr, L"", L""};
+    implibtest::ProgressLog window_;
+};
+
+TEST_F(WorkerProtocol, TheDriverOpensTheGateShowsProgressAndJoins) {
+    VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
+    EXPECT_TRUE(RunWorkerThread(context_, CountingWorker, poll));
+    EXPECT_EQ(g_bodies, 1);
+    EXPECT_FALSE(context_.m_workerRunning) << "joined after the worker left";
+    EXPECT_EQ(context_.m_processedRows, 2500u);
+    ASSERT_FALSE(window_.Calls().empty());
+    EXPECT_EQ(window_.Calls().front(), "range 0 625");
+}
+
+TEST_F(WorkerProtocol, EachSideWakesTheOtherInsteadOfItsWaitRunningOut) {
+    context_.m_threadPollMs = context_.m_pollMs = std::chrono::minutes(1);
+    VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(RunWorkerThread(context_, CountingWorker, poll));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(g_bodies, 1);
+    EXPECT_FALSE(context_.m_workerRunning);
+}
+
+TEST_F(WorkerProtocol, AWorkerThatNeverReportsIsCancelledAndJoined) {
+    dbtest::LogCapture log;
+    VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
+    EXPECT_FALSE(RunWorkerThread(context_, LateCountedWorker, poll));
+    EXPECT_EQ(g_bodies, 0) << "the worker left at its gate";
+    EXPECT_FALSE(context_.m_workerRunning);
+    EXPECT_TRUE(window_.Calls().empty());
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Не удалось запустить поточную функцию импорта"});
+    const auto waits = log.Lines(4);
+    ASSERT_EQ(waits.size(), size_t(kWorkerStartChecks));
+    EXPECT_EQ(waits.front().rfind(L"WAITING FOR THE THREAD... : 0 (", 0), 0u) << waits.front();
+    EXPECT_EQ(waits.back().rfind(L"WAITING FOR THE THREAD... : 199 (", 0), 0u) << waits.back();
+    EXPECT_NE(waits.back().find(L"workerprotocol.cpp:"), std::wstring::npos) << waits.back();
+}
+
+}  // namespace

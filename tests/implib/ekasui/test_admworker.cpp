@@ -1,0 +1,269 @@
+// The administrative structure worker: units and their boundaries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "baselib/text.h"
+#include "implib/ekasui/ekasuiadmworker.h"
+#include "implib/importfixture.h"
+
+namespace {
+
+using implibtest::PackageRow;
+using Table = std::vector<std::vector<std::wstring>>;
+using Lines = std::vector<std::string>;
+
+PackageRow Unit(const std::string& type, const std::string& id, const std::string& number,
+                const std::string& parent = "", const PackageRow& given = {}) {
+    PackageRow row = {{"SITEID", "17"},   {"TYPE", type},          {"ID", id},
+                      {"NUM", number},    {"CLIMATE", "1"},        {"CHIEF_NAME", "Начальник " + id},
+                      {"PODRID", "1" + id}, {"ROWSTAMP", "2" + id}};
+    if (!parent.empty()) row.emplace_back("PARENT_ID", parent);
+    return implibtest::Merged(row, given);
+}
+
+PackageRow Bound(const std::string& type, const std::string& id, const std::string& way, int km,
+                 const PackageRow& given = {}) {
+    return implibtest::Merged({{"SITEID", "17"},
+                               {"TYPE", type},
+                               {"ID", id},
+                               {"UP_NOM", "1001"},
+                               {"PUT_NOM", way},
+                               {"BEGIN_KM", std::to_string(km)},
+                               {"BEGIN_M", "0"},
+                               {"END_KM", std::to_string(km)},
+                               {"END_M", "500"},
+                               {"PODRGRID", std::to_string(900 + km)},
+                               {"ROWSTAMP", std::to_string(km)}},
+                              given);
+}
+
+class AdmStructure : public implibtest::ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        road_ = Value(L"select id from ADM_ROAD");
+        AddWay(L"1001", L"1");
+        AddWay(L"1001", L"2");
+        AddWay(L"2002", L"1", 1);
+    }
+    Table Sections(const std::wstring& level, const std::wstring& unitTable, const std::wstring& unitColumn) {
+        return Rows(L"select u.code, d.code || ' - ' || w.code, s.start_km, s.rowstamp, s.bpd_id from tpl_" + level +
+                    L"_section s join " + unitTable + L" u on u.id = s." + unitColumn + L" join tpl_" + level +
+                    L"_section_period p on p.id = s.tpl_" + level + L"_section_period_id join ADM_WAY w on w.id = "
+                    L"p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id order by u.code, 2, s.start_km");
+    }
+    Table PChUSections() { return Sections(L"pchu", L"ADM_PCHU", L"adm_pchu_id"); }
+    std::wstring road_;
+};
+
+TEST_F(AdmStructure, AFullImportOfAllWaysRebuildsTheRoadsUnits) {
+    // What the road had: a distance with a boundary, and a boundary period without boundaries.
+    Exec(L"insert into ADM_NOD(adm_road_id, code, name) values(" + road_ + L", '7', 'Старый')");
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values(" + road_ + L", 'OLD', 'Старая')");
+    Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) select id, '1990-01-01', "
+         L"'1999-12-31' from ADM_WAY where code = '2'");
+    Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         L"end_m) select p.id, d.id, 1, 0, 2, 0 from TPL_DIST_SECTION_PERIOD p, ADM_DISTANTION d");
+    Exec(L"insert into TPL_PCHU_SECTION_PERIOD(adm_way_id, start_date, end_date) select id, '1990-01-01', "
+         L"'1999-12-31' from ADM_WAY where code = '2'");
+
+    WriteFile("PODR", {
+                          Unit("ИЧ", "1", "10"),
+                          Unit("ПЧ", "2", "20", "", {{"CLIMATE", "-128"}}),
+                          Unit("ПЧУ", "11", "1", "2"),
+                          Unit("ПЧУ", "12", "2", "2", {{"ROWSTAMP", "12a"}}),
+                          Unit("ПЧУ", "13", "3", "1"),
+                          Unit("ПЧУ", "14", "4", "99"),
+                          Unit("ПД", "21", "1", "11"),
+                          Unit("ПД", "22", "2", "98"),
+                          Unit("ПДБ", "31", "1", "21"),
+                          Unit("ПДБ", "31", "9", "21"),
+                          Unit("ПДБ", "32", "2", "97"),
+                          Unit("ПЧЧ", "40", "1"),
+                          Unit("ИЧ", "41", "1", "", {{"SITEID", "18"}}),
+                          Unit("ПЧ", "42", "1", "", {{"CLIMATE", "300"}}),
+                          Unit("ПЧ", "x", "1"),
+                          Unit("ИЧ", "44", "1", "", {{"PODRID", "y"}}),
+                          Unit("ПД", "45", "1", "z"),
+                      });
+    std::vector<PackageRow> bounds = {Bound("ИЧ", "1", "1", 1), Bound("ИЧ", "1", "1", 2, {{"PODRGRID", "q"}}),
+                                      Bound("ПЧ", "2", "1", 3), Bound("ПЧ", "3", "1", 4),
+                                      Bound("ПД", "21", "1", 5), Bound("ПДБ", "31", "2", 6, {{"ROWSTAMP", "12a"}})};
+    for (int km = 10; km < 20; ++km)
+        bounds.push_back(Bound("ПЧУ", std::to_string(11 + km % 3), km % 2 ? "1" : "2", km));
+    bounds.push_back(Bound("ПЧУ", "11", "1", 20, {{"BEGIN_KM", "abc"}}));
+    bounds.push_back(Bound("ПЧУ", "14", "1", 21));
+    WriteFile("PODRGR", bounds);
+    dbtest::LogCapture log;
+    const auto context = RunWorker(ImportAdm);
+
+    EXPECT_EQ(Rows(L"select code, name from ADM_NOD where adm_road_id = " + road_ + L" order by code"),
+              (Table{{L"7", L"Старый"}, {L"8", L"По умолчанию"}}))
+        << "the largest code plus one";
+    EXPECT_EQ(Rows(L"select d.enu_dist_name_id, d.code, d.name, n.name, cast(d.start_date as varchar(10)), "
+                   L"cast(d.end_date as varchar(10)), d.fio, "
+                   L"d.enu_climate_id, d.rowstamp, d.ekasui_id, d.bpd_id from ADM_DISTANTION d join ADM_NOD n on n.id = "
+                   L"d.adm_nod_id order by d.code"),
+              (Table{{L"2", L"10", L"Не определено", L"По умолчанию", L"1970-01-01", L"9999-12-31", L"Начальник 1", L"1",
+                      L"21", L"1", L"11"},
+                     {L"1", L"20", L"Не определено", L"По умолчанию", L"1970-01-01", L"9999-12-31", L"Начальник 2",
+                      L"-128", L"22", L"2", L"12"}}))
+        << "the old distance is gone";
+    EXPECT_EQ(Rows(L"select d.code, u.code, u.rowstamp, u.bpd_id from ADM_PCHU u join ADM_DISTANTION d on d.id = "
+                   L"u.adm_distantion_id order by u.code"),
+              (Table{{L"20", L"1", L"211", L"111"}, {L"20", L"2", L"NULL", L"112"}, {L"10", L"3", L"213", L"113"}}));
+    EXPECT_EQ(Rows(L"select u.code, p.code from ADM_PD p join ADM_PCHU u on u.id = p.adm_pchu_id"),
+              (Table{{L"1", L"1"}}));
+    EXPECT_EQ(Rows(L"select p.code, b.code, b.ekasui_id, b.bpd_id from ADM_PDB b join ADM_PD p on p.id = b.adm_pd_id"),
+              (Table{{L"1", L"1", L"31", L"131"}}))
+        << "the first row of an ID wins";
+    EXPECT_EQ(Sections(L"dist", L"ADM_DISTANTION", L"adm_distantion_id"),
+              (Table{{L"10", L"1001 - 1", L"1", L"1", L"901"}, {L"20", L"1001 - 1", L"3", L"3", L"903"}}));
+    EXPECT_EQ(PChUSections().size(), 10u);
+    EXPECT_EQ(Sections(L"pdb", L"ADM_PDB", L"adm_pdb_id"), (Table{{L"1", L"1001 - 2", L"6", L"NULL", L"906"}}));
+    EXPECT_EQ(Value(L"select count(*) from TPL_DIST_SECTION_PERIOD where start_date = '1990-01-01'"), L"0");
+    EXPECT_EQ(Value(L"select count(*) from TPL_PCHU_SECTION_PERIOD where start_date = '1990-01-01'"), L"0")
+        << "boundary periods left without boundaries are gone";
+
+    EXPECT_EQ(Report("adm"),
+              (Lines{
+                  "I|-1|Административная структура: полный импорт||||",
+                  "W|-7|PODR: Некорректный ROWSTAMP: 12a||||",
+                  "E|-18|Неизвестный тип единицы адм. структуры: ПЧЧ||||240",
+                  "E|-8|Ошибочный код дороги: 18||||",
+                  "E|-7|Ошибочный номер климата: 300||||",
+                  "E|-7|Некорректный ID (PODR.xml): x||||",
+                  "E|-4|Ошибочный ID у записи с ROWSTAMP = 244||||",
+                  "E|-7|У ПД некорректный PARENT_ID: z||||",
+                  "D|-32768|В PODR.xml найдено: 1 ИЧ; 1 ПЧ; 4 ПЧУ; 2 ПД; 2 ПДБ.||||",
+                  "E|-4|Некорректный PODRGRID: q|1001 - 1|||",
+                  "W|-7|PODRGR: ROWSTAMP не является целым числом: 12a|1001 - 2|||",
+                  "E|-7|У ПЧУ некорректный начальный километр: abc|1001 - 1|||",
+                  "E|-11|На дороге №17 нет дистанции №. ПЧУ №4 не загружен.||||",
+                  "D|-32768|dist.id = 99; PChU.id = 14||||",
+                  "E|-11|На дороге №17 дист. № нет ПЧУ №. ПД №2 не загружен.||||",
+                  "D|-32768|dist.id = 0; PChU.id = 98; PD.id = 22||||",
+                  "E|-11|На дороге №17 дист. № ПЧУ № нет ПД №. ПДБ №2 не загружен.||||",
+                  "D|-32768|dist.id = 0; PChU.id = 0; PD.id = 97; PDB.id = 32||||",
+                  "E|-11|Дистанция отсутствует в базе (id = 3). Границы этой дистанции не загружены.|1001 - 1|||",
+                  "I|-1|Импортировано ИЧ: 1 из 3 (границ 1 из 2)||||",
+                  "I|-1|Импортировано ПЧ: 1 из 3 (границ 1 из 2)||||",
+                  "I|-1|Импортировано ПЧУ: 3 из 4 (границ 10 из 12)||||",
+                  "I|-1|Импортировано ПД: 1 из 3 (границ 1 из 1)||||",
+                  "I|-1|Импортировано ПДБ: 1 из 3 (границ 1 из 1)||||",
+              }));
+    EXPECT_EQ(context->m_importSummary,
+              L" • Элементов адм. структуры:\n     • ИЧ: 1 из 3 (границ 1 из 2)\n     • ПЧ: 1 из 3 (границ 1 из 2)\n"
+              L"     • ПЧУ: 3 из 4 (границ 10 из 12)\n     • ПД: 1 из 3 (границ 1 из 1)\n"
+              L"     • ПДБ: 1 из 3 (границ 1 из 1)\n");
+    const auto errors = log.Lines(1);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), L"ПЧУ отсутствует в базе (id = 14). Границы этого ПЧУ не загружены."),
+              errors.end())
+        << "a missing ПЧУ's boundaries are only logged";
+    EXPECT_EQ(Rows(L"select entity, ekasui_ver from SRV_EKASUI order by entity"),
+              (Table{{L"podr", L"2024-03-01 10:00"}, {L"podrgr", L"2024-03-01 10:00"}}));
+    EXPECT_EQ(context->m_processedRows, context->m_totalRows);
+}
+
+TEST_F(AdmStructure, PartialImportsReuseTheUnitsAndReplaceTheBoundariesOfEachWayTheyWrite) {
+    // Codes with apostrophes: the look-ups of the units that are there already quote them.
+    WriteFile("PODR", {Unit("ПЧ", "2", "2'0"), Unit("ПЧУ", "11", "1'", "2")});
+    WriteFile("PODRGR", {Bound("ПЧУ", "11", "1", 1), Bound("ПЧУ", "11", "2", 2),
+                         Bound("ПЧУ", "11", "1", 3, {{"UP_NOM", "2002"}}), Bound("ПЧУ", "11", "1", 4, {{"UP_NOM", "3003"}})});
+    RunWorker(ImportAdm);
+    EXPECT_EQ(PChUSections(), (Table{{L"1'", L"1001 - 1", L"1", L"1", L"901"},
+                                     {L"1'", L"1001 - 2", L"2", L"2", L"902"},
+                                     {L"1'", L"2002 - 1", L"3", L"3", L"903"}}))
+        << "all ways; 3003 has no way to make";
+    EXPECT_EQ(Rows(L"select code, name from ADM_NOD"), (Table{{L"1", L"По умолчанию"}})) << "the first unit of all";
+    for (const std::string& line : Report("adm")) EXPECT_EQ(line.find("W|-27"), std::string::npos) << line;
+
+    WriteFile("PODRGR", {Bound("ПЧУ", "11", "1", 5), Bound("ПЧУ", "11", "2", 6), Bound("ПЧУ", "11", "2", 7),
+                         Bound("ПЧУ", "11", "1", 8, {{"UP_NOM", "2002"}}), Bound("ПЧУ", "11", "1", 9, {{"UP_NOM", "3003"}})});
+    auto context = MakeContext();
+    context->m_wayMode = MAIN_WAYS;
+    const size_t before = Report("adm").size();
+    RunWorker(ImportAdm, *context);
+    EXPECT_EQ(Value(L"select count(*) from ADM_PCHU"), L"1") << "the unit is found again, not doubled";
+    EXPECT_EQ(PChUSections(), (Table{{L"1'", L"1001 - 1", L"5", L"5", L"905"},
+                                     {L"1'", L"1001 - 2", L"6", L"6", L"906"},
+                                     {L"1'", L"1001 - 2", L"7", L"7", L"907"},
+                                     {L"1'", L"2002 - 1", L"3", L"3", L"903"}}))
+        << "main ways: the old boundaries of the unit on every way it writes go, once per way";
+    const Lines all = Report("adm");
+    const Lines report(all.begin() + long(before), all.end());
+    EXPECT_EQ(std::count(report.begin(), report.end(),
+                         "W|-27|Не удалось определить тип направления 3003. Направление не загружено.||||"),
+              1);
+    EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                            [](const std::string& line) { return line.rfind("E|-32766", 0) == 0; }),
+              0)
+        << "a refused unit that is there already is taken silently";
+    EXPECT_NE(std::find(report.begin(), report.end(), "I|-1|Импортировано ПЧУ: 0 из 1 (границ 3 из 3)||||"),
+              report.end());
+
+    WriteFile("PODRGR", {Bound("ПЧУ", "11", "2", 10), Bound("ПЧУ", "11", "1", 11)});
+    context = MakeContext();
+    context->m_wayMode = ONE_WAY;
+    context->m_chosenDirection = L"1001";
+    context->m_chosenWay = L"2";
+    RunWorker(ImportAdm, *context);
+    EXPECT_EQ(PChUSections(), (Table{{L"1'", L"1001 - 1", L"5", L"5", L"905"},
+                                     {L"1'", L"1001 - 2", L"10", L"10", L"910"},
+                                     {L"1'", L"2002 - 1", L"3", L"3", L"903"}}))
+        << "one way: only its boundaries";
+}
+
+TEST_F(AdmStructure, AnUpdateAppliesBoundariesByTheirRowsAndUnitsByTheirEKASUIIds) {
+    WriteFile("PODR", {Unit("ИЧ", "1", "10"), Unit("ПЧ", "2", "20"), Unit("ПЧУ", "11", "1", "2"),
+                       Unit("ПД", "21", "1", "11"), Unit("ПДБ", "31", "1", "21")});
+    WriteFile("PODRGR", {Bound("ПЧУ", "11", "1", 1, {{"PODRGRID", "17"}}), Bound("ПД", "21", "1", 2, {{"PODRGRID", "17"}}),
+                         Bound("ПДБ", "31", "1", 3, {{"PODRGRID", "17"}})});
+    RunWorker(ImportAdm);
+    std::filesystem::remove(package_.File("PODR.xml"));
+    const std::wstring pchuRow = Value(L"select id from ADM_PCHU");
+
+    const PackageRow update = {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}};
+    WriteFile("PODRGR", {
+                            Bound("ПД", "21", "1", 1, {{"ISDELETE", "1"}, {"PODRGRID", "17"}}),
+                            Bound("ПД", "21", "1", 1, {{"ISDELETE", "1"}, {"PODRGRID", "abc"}}),
+                            Bound("ПЧ", "2", "1", 4, update),
+                            Bound("ИЧ", "1", "2", 5, update),
+                            Bound("ПДБ", "31", "2", 6, update),
+                            Bound("ПЧУ", WStringToUTF8(pchuRow), "1", 7, update),
+                            Bound("ИЧ", "1", "1", 8, implibtest::Merged(update, {{"UP_NOM", "5005"}})),
+                            Bound("ПЧ", "2", "1", 9, implibtest::Merged(update, {{"UP_NOM", "5005"}})),
+                        });
+    const auto context = RunWorker(ImportAdm);
+    EXPECT_EQ(Value(L"select count(*) from TPL_PD_SECTION"), L"0") << "ПД 17 deleted";
+    EXPECT_EQ(Rows(L"select bpd_id from (select bpd_id from TPL_PCHU_SECTION union all select bpd_id from "
+                   L"TPL_PDB_SECTION) order by 1"),
+              (Table{{L"17"}, {L"17"}, {L"906"}}))
+        << "the other levels' rows of that id stay; the ПЧУ's row is not tied to a unit by its package id";
+    EXPECT_EQ(Rows(L"select d.code, s.enu_dist_name_id, w.code, s.start_km from TPL_DIST_SECTION s join "
+                   L"ADM_DISTANTION d on d.id = s.adm_distantion_id join TPL_DIST_SECTION_PERIOD p on p.id = "
+                   L"s.tpl_dist_section_period_id join ADM_WAY w on w.id = p.adm_way_id order by s.start_km"),
+              (Table{{L"20", L"1", L"1", L"4"}, {L"10", L"2", L"2", L"5"}}))
+        << "each distance found by its EKASUI id and named with its kind";
+    const Lines report = Report("adm");
+    const Lines tail(report.end() - 9, report.end());
+    EXPECT_EQ(tail, (Lines{
+                        "I|-1|Административная структура: обновление||||",
+                        "E|-4|Ошибочный ID у записи с ROWSTAMP = 1||||1",
+                        "E|-11|ПЧУ с ID ЕКАСУИ " + WStringToUTF8(pchuRow) +
+                            " не определяется в базе: граница не загружена при обновлении.|1001 - 1|||7",
+                        "E|-6|Не удалось определить период границ дистанции (id = 1). Границы этой дистанции не "
+                        "загружены.||||",
+                        "I|-1|Импортировано ИЧ: 0 из 0 (границ 1 из 2)||||",
+                        "I|-1|Импортировано ПЧ: 0 из 0 (границ 1 из 2)||||",
+                        "I|-1|Импортировано границ ПЧУ: 0 из 1||||",
+                        "I|-1|Импортировано границ ПД: 0 из 0||||",
+                        "I|-1|Импортировано границ ПДБ: 1 из 1||||",
+                    }));
+    EXPECT_EQ(context->m_importSummary.rfind(L" • Элементов адм. структуры:\n     • ИЧ: 0 из 0 (границ 1 из 2)\n", 0), 0u);
+}
+
+}  // namespace

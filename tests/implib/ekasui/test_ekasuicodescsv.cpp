@@ -1,0 +1,263 @@
+// The EKASUI way identifiers from CSV: what the file's shape does to the
+// table, the rows counted in the summary, texts kept as typed, and the table
+// left alone when the database cannot be asked.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "baselib/text.h"
+#include "common/dbfixture.h"
+#include "common/dbsupport.h"
+#include "common/test_support.h"
+#include "dblib/service.h"
+#include "implib/ekasui/ekasuicodescsv.h"
+#include "implib/importfixture.h"
+#include "implib/passportsuite.h"
+
+namespace {
+
+using Table = std::vector<std::vector<std::wstring>>;
+
+const std::string kCodesHeader = "Код дороги;Идентификатор главного пути в ЕКАСУИ;Код направления;Номер пути";
+
+// Runs the import tool; its exit status, its output in `out`.
+int RunTool(const std::vector<std::string>& args, const std::string& out) {
+    const std::string tool = TRELVIK_EKASUI_IMPORT;
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+using testing_support::Contains;
+
+std::wstring Summary(int rows, int roads, int ways, int failed, int added) {
+    return L"Из " + std::to_wstring(rows) + L" записей пропущено (отсутствующая дорога) " + std::to_wstring(roads) +
+           L", пропущено (отсутствующий путь) " + std::to_wstring(ways) + L", ошибка при занесении " +
+           std::to_wstring(failed) + L", добавлено " + std::to_wstring(added);
+}
+
+class EkasuiCodesCsv : public implibtest::ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        way_ = AddWay(L"1001", L"1");
+        // A committed identifier with an EKASUI curve on it.
+        Exec(L"insert into ADM_EKASUI_CODE(adm_way_id, adm_road_id, ekasui_id) values(" + way_ +
+             L", (select id from ADM_ROAD where code = '17'), 'OLD')");
+        Exec(L"insert into APR_EKASUI_CURVE(adm_ekasui_code_id, curve_id, start_km, start_m, end_km, end_m) "
+             L"values((select id from ADM_EKASUI_CODE), 'C1', 1, 0, 2, 0)");
+        Renew();
+    }
+
+    // The UI transaction anew, seeing what the test committed.
+    void Renew() {
+        db_->Rollback(*ui_);
+        *ui_ = db_->StartTransaction();
+    }
+
+    // Writes the file (the folder's name has Cyrillic letters) and runs the import.
+    void Import(const std::string& bytes) {
+        const std::string path = files_.File("коды.csv");
+        testing_support::WriteBytes(path, bytes);
+        ImportEKASUICodesCSV(db_, ui_, UTF8ToWString(path));
+    }
+
+    // The table as the import's transaction sees it, and as committed.
+    Table Codes() {
+        return implibtest::TextRows(*db_, *ui_,
+                                    L"select w.code, r.code, c.ekasui_id from ADM_EKASUI_CODE c join ADM_WAY w on "
+                                    L"w.id = c.adm_way_id join ADM_ROAD r on r.id = c.adm_road_id order by c.id");
+    }
+    Table CommittedCodes() { return Rows(L"select ekasui_id from ADM_EKASUI_CODE order by id"); }
+
+    std::wstring way_;
+    testing_support::TempFolder files_{"trelvik-коды"};
+};
+
+TEST_F(EkasuiCodesCsv, FileShapesThatStopBeforeTheDatabase) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring log;
+    } cases[] = {
+        {"header only, no final line feed", kCodesHeader, L"Таблица кодов путей ЕКАСУИ пуста"},
+        {"empty file", "", L"Таблица кодов путей ЕКАСУИ пуста"},
+        {"trailing semicolon in the header", kCodesHeader + ";\n17;X;1001;1\n", L"Неверный формат кодов путей ЕКАСУИ"},
+        {"three header cells", "Код дороги;Код направления;Номер пути\n17;1001;1\n",
+         L"Неверный формат кодов путей ЕКАСУИ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbtest::LogCapture log;
+        Import(c.bytes);
+        EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{c.log});
+        EXPECT_TRUE(log.Lines(3).empty());
+        EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"OLD"}}));
+        EXPECT_FALSE(ui_->changed);
+    }
+}
+
+TEST_F(EkasuiCodesCsv, UnreadableFileIsLoggedAndChangesNothing) {
+    dbtest::LogCapture log;
+    const std::wstring missing = UTF8ToWString(files_.File("нет.csv"));
+    ImportEKASUICodesCSV(db_, ui_, missing);
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Не удалось прочитать файл: " + missing});
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"OLD"}}));
+}
+
+// With a final line feed the header is followed by one empty row: the delete
+// runs, takes the EKASUI curves with it, and nothing is committed.
+TEST_F(EkasuiCodesCsv, HeaderWithLineFeedEmptiesTheTableAndItsCurvesUncommitted) {
+    dbtest::LogCapture log;
+    Import(kCodesHeader + "\r\n");
+    EXPECT_TRUE(log.Lines(1).empty());
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(1, 0, 0, 0, 0)});
+    EXPECT_TRUE(Contains(log.Lines(2), L"Вместе с кодами путей ЕКАСУИ удалены кривые ЕКАСУИ: 1 (до сохранения изменений)"));
+    EXPECT_TRUE(Codes().empty());
+    EXPECT_EQ(implibtest::TextRows(*db_, *ui_, L"select count(*) from APR_EKASUI_CURVE"), (Table{{L"0"}}));
+    EXPECT_TRUE(ui_->changed);
+    EXPECT_EQ(CommittedCodes(), (Table{{L"OLD"}}));
+    EXPECT_EQ(Value(L"select count(*) from APR_EKASUI_CURVE"), L"1");
+}
+
+TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
+    Exec(L"insert into ADM_ROAD(code, name) values('7''1', 'Апостроф')");
+    AddWay(L"20'0", L"2'");
+    Renew();
+    dbtest::LogCapture log;
+    Import(kCodesHeader + "\n" +
+           " 17 ; ЕК-1 ;\t1001 ; 1 \r\n"  // trimmed, Cyrillic identifier
+           "\n"                            // blank: skipped, yet counted
+           "17;X;1001;1;\n"                // five cells: row 3
+           "99;Y;1001;1\n"                 // no such road
+           "17;Z;1001;9\n"                 // no such way
+           "7'1;A'B;20'0;2'\n"             // apostrophes stay in the texts
+           "17;\xFF;1001;1\n"              // not UTF-8: U+FFFD
+           "17;W\n");                      // two cells: row 8
+    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Неверный формат кодов путей ЕКАСУИ: строка 3",
+                                                        L"Неверный формат кодов путей ЕКАСУИ: строка 8"}));
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(9, 1, 1, 0, 3)});
+    // U+FFFD has no place in the database's code page: it is stored as "?".
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"ЕК-1"}, {L"2'", L"7'1", L"A'B"}, {L"1", L"17", L"?"}}));
+}
+
+// Each statement runs on its own: a refused delete is counted and the
+// inserts still run.
+TEST_F(EkasuiCodesCsv, RefusedDeleteIsCountedAndTheInsertsRun) {
+    Exec(L"create exception E_KEEP_CODES 'keep'");
+    Exec(L"create trigger T_KEEP_CODES for ADM_EKASUI_CODE before delete as begin exception E_KEEP_CODES; end");
+    Renew();
+    dbtest::LogCapture log;
+    Import(kCodesHeader + "\n17;NEW;1001;1\n");
+    // The statement, then the server's text (the log keeps a line a record).
+    const auto errors = log.Lines(1);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], L"delete from adm_ekasui_code;");
+    EXPECT_NE(errors[1].find(L"E_KEEP_CODES"), std::wstring::npos) << WStringToUTF8(errors[1]);
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(2, 0, 0, 1, 1)});
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"OLD"}, {L"1", L"17", L"NEW"}}));
+}
+
+// The development tool takes such a file and commits what the import did.
+TEST_F(EkasuiCodesCsv, ImportToolLoadsTheFile) {
+    const std::string csv = files_.File("коды.csv"), out = files_.File("out.txt");
+    testing_support::WriteBytes(csv, kCodesHeader + "\n17;NEW;1001;1\n99;X;1001;1\n");
+    const std::string database = db_->GetDatabasePath();
+    // The embedded engine lets one process at a time have the file.
+    db_->Rollback(*ui_);
+    db_->Disconnect();
+    EXPECT_EQ(RunTool({database, csv}, out), 0);
+    db_->Attach(true);
+    EXPECT_NE(testing_support::ReadBytes(out).find(WStringToUTF8(Summary(3, 1, 0, 0, 1))), std::string::npos)
+        << testing_support::ReadBytes(out);
+    EXPECT_EQ(CommittedCodes(), (Table{{L"NEW"}}));
+    EXPECT_EQ(Value(L"select count(*) from APR_EKASUI_CURVE"), L"0");
+}
+
+// A row of an unknown road asks nothing of the ways: a database without a
+// way table imports it as a missing road.
+TEST(EkasuiCodesCsvLookups, UnknownRoadAsksNoWay) {
+    dbtest::ServerFolder folder;
+    const std::string path = folder.File("codes.fdb");
+    dbtest::CreateEmptyDatabase(path);
+    std::shared_ptr<VIBDatabase> db = dbtest::AttachDatabase("", path);
+    for (const char* sql : {"create table adm_road(id integer, code varchar(20))",
+                            "create table adm_ekasui_code(adm_way_id integer, adm_road_id integer, ekasui_id varchar(42))",
+                            "insert into adm_road values(1, '17')", "insert into adm_ekasui_code values(1, 1, 'OLD')"}) {
+        VIBTransaction t = db->StartTransaction();
+        db->ExecuteImmediate(t, sql);
+        db->Commit(t);
+    }
+    testing_support::WriteBytes(folder.File("codes.csv"), kCodesHeader + "\n99;NEW;1001;1");
+    auto ui = std::make_shared<VIBTransaction>(db->StartTransaction());
+    dbtest::LogCapture log;
+    ImportEKASUICodesCSV(db, ui, UTF8ToWString(folder.File("codes.csv")));
+    EXPECT_TRUE(log.Lines(1).empty());
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(1, 1, 0, 0, 0)});
+    EXPECT_TRUE(implibtest::TextRows(*db, *ui, L"select ekasui_id from adm_ekasui_code").empty());
+    db->Rollback(*ui);
+}
+
+// A database without the tables a look-up reads: the look-up fails, its error
+// is logged, and the identifiers already there stay.
+TEST(EkasuiCodesCsvLookups, FailedLookUpKeepsTheTable) {
+    const struct {
+        const char* name;
+        const char* schema;
+        std::wstring query;
+    } cases[] = {
+        {"no road table", "", L"select code from adm_road;"},
+        {"no way table", "create table adm_road(id integer, code varchar(20))",
+         L"select id from adm_way where code = '1' and adm_direction_id = (select id from adm_direction where code = "
+         L"'1001');"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbtest::ServerFolder folder;
+        const std::string path = folder.File("codes.fdb");
+        dbtest::CreateEmptyDatabase(path);
+        std::shared_ptr<VIBDatabase> db = dbtest::AttachDatabase("", path);
+        auto run = [&](const std::string& sql) {
+            VIBTransaction t = db->StartTransaction();
+            db->ExecuteImmediate(t, sql.c_str());
+            db->Commit(t);
+        };
+        run("create table adm_ekasui_code(adm_way_id integer, adm_road_id integer, ekasui_id varchar(42))");
+        if (*c.schema) {
+            run(c.schema);
+            run("insert into adm_road(id, code) values(1, '17')");
+        }
+        run("insert into adm_ekasui_code values(1, 1, 'OLD')");
+        testing_support::WriteBytes(folder.File("codes.csv"), kCodesHeader + "\n17;NEW;1001;1\n");
+        auto ui = std::make_shared<VIBTransaction>(db->StartTransaction());
+
+        dbtest::LogCapture log;
+        ImportEKASUICodesCSV(db, ui, UTF8ToWString(folder.File("codes.csv")));
+        const auto errors = log.Lines(1);
+        ASSERT_GE(errors.size(), 3u);
+        EXPECT_EQ(errors.front(), L"Ошибка БД: " + c.query);
+        EXPECT_EQ(errors.back(),
+                  L"Идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, таблица кодов путей не изменена");
+        EXPECT_TRUE(log.Lines(3).empty());
+        EXPECT_EQ(implibtest::TextRows(*db, *ui, L"select ekasui_id from adm_ekasui_code"), (Table{{L"OLD"}}));
+        EXPECT_FALSE(ui->changed);
+        db->Rollback(*ui);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,567 @@
+// The EKASUI import driver: package checks, the kinds on worker threads, the
+// summary, and every way it ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "baselib/text.h"
+#include "common/dbsupport.h"
+#include "implib/ekasui/ekasuidriver.h"
+#include "implib/common/importprompt.h"
+#include "implib/importfixture.h"
+#include "implib/progresslog.h"
+
+namespace {
+
+using implibtest::PackageRow;
+using Table = std::vector<std::vector<std::wstring>>;
+
+TEST(EKASUIDriverTexts, RoadCodesOfPackageNames) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* code;
+    } cases[] = {
+        {L"bpd_17_2023.zip", L"17"},
+        {L"bpd_5_x", L"5"},
+        {L"bpd_17.zip", L""},
+        {L"bpd_123_x", L""},
+        {L"BPD_17_x", L""},
+        {L"bpd__x", L""},
+        {L"17_x", L""},
+        {L"bpd_1'_x", L"1'"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RoadCodeFromPackageName(c.name), c.code) << WStringToUTF8(c.name);
+}
+
+TEST(EKASUIDriverTexts, ModeElapsedAndStatisticsLines) {
+    VEKASUIImportContext context(std::make_shared<VIBDatabase>(), nullptr, L"", L"");
+    const std::pair<int, const wchar_t*> modes[] = {{0, L"Полный импорт"},
+                                                    {1, L"Частичный импорт (только главные)"},
+                                                    {2, L"Частичный импорт (только станционные)"}};
+    for (const auto& [mode, text] : modes) {
+        context.m_wayMode = mode;
+        EXPECT_EQ(ImportModeText(context), text);
+    }
+    context.m_wayMode = ONE_WAY;
+    context.m_chosenDirection = L"1001";
+    context.m_chosenWay = L"2";
+    EXPECT_EQ(ImportModeText(context), L"Частичный импорт (1001 - 2)");
+
+    EXPECT_EQ(ElapsedText(std::chrono::seconds(0)), L"Импорт выполнен за 00:00:00");
+    EXPECT_EQ(ElapsedText(std::chrono::seconds(3 * 3600 + 25 * 60 + 7)), L"Импорт выполнен за 03:25:07");
+    EXPECT_EQ(ElapsedText(std::chrono::seconds(120 * 3600)), L"Импорт выполнен за 120:00:00");
+    EXPECT_EQ(StatisticsText(-1, 3, 4000000000L, 2),
+              L"Использовано направлений (включая станции и парки): -1 "
+              L"из 3; путей: 4000000000 из 2");
+}
+
+// Answers the driver's questions from a list and writes down every box.
+class ScriptedPrompt : public VImportPrompt {
+public:
+    void Answer(bool yes) { answers_.push_back(yes); }
+    std::vector<std::string> Seen() const { return seen_; }
+
+    void ShowError(const std::wstring& text) override { seen_.push_back("error: " + WStringToUTF8(text)); }
+    void ShowInformation(const std::wstring& text, const std::wstring& caption) override {
+        seen_.push_back("info " + WStringToUTF8(caption) + ": " + WStringToUTF8(text));
+    }
+    bool Ask(const std::wstring& text, const std::wstring& caption, bool yesIsDefault) override {
+        seen_.push_back("ask " + WStringToUTF8(caption) + (yesIsDefault ? " (yes): " : " (no): ") +
+                        WStringToUTF8(text));
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected question: " << seen_.back();
+            return false;
+        }
+        const bool answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+
+private:
+    std::deque<bool> answers_;
+    std::vector<std::string> seen_;
+};
+
+// The elapsed time of a summary as "ЧЧ:ММ:СС".
+using implibtest::Timeless;
+
+std::atomic<int> g_ranLater{0};
+
+// A thread that reaches its gate only once the driver has given it up.
+void LateWorker(VEKASUIImportContext* context) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(context->m_gateMutex);
+            if (context->m_cancelWorker) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EnterWorker(*context);
+    LeaveWorker(*context);
+}
+
+void LaterWorker(VEKASUIImportContext* context) {
+    if (EnterWorker(*context)) ++g_ranLater;
+    LeaveWorker(*context);
+}
+
+// Two workers that write down their turn and the row they reached.
+std::vector<std::string> g_turns;
+template <int N>
+void TurnWorker(VEKASUIImportContext* context) {
+    if (EnterWorker(*context)) {
+        std::lock_guard<std::mutex> lock(context->m_summaryMutex);
+        g_turns.push_back("worker " + std::to_string(N));
+        context->m_importSummary += L" • " + std::to_wstring(N) + L"\n";
+    }
+    LeaveWorker(*context);
+}
+
+class EKASUIDriver : public implibtest::ImportTest {
+protected:
+    void WriteUp(const std::string& siteId, PackageRow extra = {},
+                 const std::string& version = "2024-03-01 10:00") {
+        PackageRow row = {
+            {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}, {"SITEID", siteId}};
+        row.insert(row.end(), extra.begin(), extra.end());
+        WriteFile("UP", {row, {{"UP_NOM", "3001"}, {"NAME", "Клин"}, {"TYPE", "Станция"}}}, version);
+    }
+    void WriteWay() { WriteFile("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}}, {{"UP_NOM", "1001"}, {"NOM", "2"}}}); }
+    // A context with only these kinds chosen.
+    std::unique_ptr<VEKASUIImportContext> Choose(std::initializer_list<size_t> kinds,
+                                                 const std::wstring& name = L"bpd_17_2023.zip") {
+        auto context = MakeContext(name);
+        std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
+        for (size_t kind : kinds) context->m_dataKinds[kind] = true;
+        return context;
+    }
+    // Runs the driver and checks what every way out of it leaves.
+    void Run(VEKASUIImportContext& context, const VEKASUIKindTable& kinds = EKASUIKinds()) {
+        ImportEKASUIPackage(context, prompt_, kinds);
+        EXPECT_FALSE(context.m_workerRunning);
+        EXPECT_EQ(db_->GetOpenTransactionCount(), 1u) << "only the user-interface transaction is open";
+        EXPECT_TRUE(ui_->IsActive());
+    }
+    std::vector<std::string> NewRows(size_t before) {
+        const auto all = Report();
+        return std::vector<std::string>(all.begin() + long(std::min(before, all.size())), all.end());
+    }
+
+    ScriptedPrompt prompt_;
+};
+
+TEST_F(EKASUIDriver, AKilometrePackageFromEndToEnd) {
+    WriteUp("17");
+    WriteWay();
+    WriteFile("KM",
+              {
+                  {{"KMID", "1"},
+                   {"SITEID", "17"},
+                   {"UP_NOM", "1001"},
+                   {"PUT_NOM", "1"},
+                   {"KM", "5"},
+                   {"LENGTH", "900"},
+                   {"BEGIN_M", "0"},
+                   {"END_M", "900"},
+                   {"ROWSTAMP", "1"}},
+                  {{"KMID", "2"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "x"}, {"ROWSTAMP", "2"}},
+                  {{"KMID", "3"},
+                   {"UP_NOM", "1001"},
+                   {"PUT_NOM", "2"},
+                   {"KM", "3"},
+                   {"LENGTH", "1100"},
+                   {"BEGIN_M", "0"},
+                   {"END_M", "1100"},
+                   {"ROWSTAMP", "3"}},
+                  {{"KMID", "4"},
+                   {"UP_NOM", "1001"},
+                   {"PUT_NOM", "1"},
+                   {"KM", "6"},
+                   {"LENGTH", "990"},
+                   {"BEGIN_M", "0"},
+                   {"END_M", "990"},
+                   {"ROWSTAMP", "4"}},
+              },
+              "2024-02-01 00:00");
+    auto context = Choose({0});
+    context->m_defaultKmLength = L"1200";
+    prompt_.Answer(true);
+    implibtest::ProgressWindows windows;
+    Run(*context);
+
+    EXPECT_EQ(Timeless(Report()),
+              (std::vector<std::string>{
+                  "I|-1|Полный импорт||||",
+                  "I|-1|Нестандартные километры: полный импорт||||",
+                  "E|-7|Ошибочный номер километра: x|1001 - 1|5|0|",
+                  "I|-1|Импортировано нестандартных километров: 3 из 4||6|0|",
+                  "I|-1|Импортировано:\\ • нестандартных километров: 3 из 4\\\\\\Импорт выполнен за ЧЧ:ММ:СС||||",
+                  "I|-1|Использовано направлений (включая станции и парки): 1 из 2; путей: 2 из 2||||",
+              }));
+    EXPECT_EQ(Value(L"select list(distinct import_num) from SRV_REPORT"), L"1");
+
+    EXPECT_EQ(Rows(L"select d.code || ' - ' || w.code, k.km, k.len from TPL_NST_KM k join TPL_NST_KM_PERIOD p on "
+                   L"p.id = k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on "
+                   L"d.id = w.adm_direction_id order by 1, 2"),
+              (Table{{L"1001 - 1", L"5", L"900"}, {L"1001 - 1", L"6", L"990"}, {L"1001 - 2", L"3", L"1100"}}));
+    EXPECT_EQ(Value(L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
+                    L"'TRG_AFTERINS_NON_STD_KM'"),
+              L"0");
+    EXPECT_EQ(Rows(L"select entity, ekasui_ver from SRV_EKASUI order by entity"),
+              (Table{{L"km", L"2024-02-01 00:00"}, {L"up", L"2024-03-01 10:00"}}));
+    EXPECT_EQ(Rows(L"select code, name from ADM_ROAD"), (Table{{L"17", L"Московская"}}));
+    EXPECT_EQ(Rows(L"select code, name, enu_dir_type_id from ADM_DIRECTION"),
+              (Table{{L"1001", L"Москва - Тверь", L"0"}}));
+    EXPECT_EQ(Value(L"select default_km_length from SRV_OPTIONS"), L"1200");
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0")
+        << "the absolute starts are computed after the administrative structure";
+
+    EXPECT_EQ(Timeless(prompt_.Seen()),
+              (std::vector<std::string>{
+                  "ask Создать дорогу? (yes): Дорога с номером 17 (Московская) отсутствует в БД ЗЕМТ-7.\n"
+                  "Создать её и продолжить импорт?",
+                  "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 3 из 4\n\n\n"
+                  "Импорт выполнен за ЧЧ:ММ:СС",
+              }));
+
+    const auto& calls = windows.Calls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+              (std::vector<std::string>{"window 2 Импорт данных из ЕКАСУИ", "range 1 25", "message 1 Всего:",
+                                        "message 0 Подготовка к загрузке нестандартных километров..."}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 25);
+    EXPECT_EQ(calls.back(), "closed");
+}
+
+TEST_F(EKASUIDriver, TheStatisticsCountWhatTheWorkersCommitted) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteFile("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}}, {{"UP_NOM", "1001"}, {"NOM", "2"}},
+                      {{"UP_NOM", "3001"}, {"NOM", "1"}}});
+    // The kilometres bring one direction and one way; the structures, after
+    // the driver's transaction began anew, the station and two more ways.
+    const PackageRow site = {{"SITEID", "17"}, {"ROWSTAMP", "1"}};
+    WriteFile("KM", {implibtest::Merged(site, {{"KMID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"},
+                                               {"LENGTH", "900"}, {"BEGIN_M", "0"}, {"END_M", "900"}})});
+    const PackageRow section = {{"BEGIN_KM", "10"}, {"BEGIN_M", "0"}, {"END_KM", "10"}, {"END_M", "500"},
+                                {"TYPE", "0"}};
+    WriteFile("ISSOEXT",
+              {implibtest::Merged(implibtest::Merged(site, section),
+                                  {{"ISSOEXTID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "2"}}),
+               implibtest::Merged(implibtest::Merged(site, section),
+                                  {{"ISSOEXTID", "2"}, {"UP_NOM", "3001"}, {"PUT_NOM", "1"}})});
+    auto context = Choose({0, 2});
+    Run(*context);
+    EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION") + L" " + Value(L"select count(*) from ADM_WAY"), L"2 3");
+    const auto report = Report();
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "I|-1|Использовано направлений (включая станции и парки): 2 из 2; путей: 3 из 3||||");
+}
+
+TEST_F(EKASUIDriver, ThePackageKindMustMatchTheButton) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteWay();
+    struct Case {
+        bool update;
+        PackageRow up;
+        std::string text;
+    } cases[] = {
+        {true, {}, "Выбранные файлы являются файлами полного среза БПД (FULL)!"},
+        {false, {{"ISDELETE", "0"}}, "Выбранные файлы являются файлами обновления БПД (UPDATE)!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteUp("17", c.up);
+        const size_t before = Report().size();
+        auto context = Choose({0});
+        context->m_updateMode = c.update;
+        Run(*context);
+        EXPECT_EQ(NewRows(before),
+                  (std::vector<std::string>{"I|-1|Полный импорт||||", "E|-24|" + c.text + "||||"}));
+        EXPECT_EQ(prompt_.Seen().back(), "error: " + c.text);
+    }
+    EXPECT_EQ(Value(L"select count(*) from SRV_EKASUI"), L"0");
+}
+
+TEST_F(EKASUIDriver, KeyFilesMissingOrUnreadable) {
+    dbtest::LogCapture log;
+    // No UP.xml, and a name without a road code: no box.
+    auto context = Choose({0}, L"package");
+    Run(*context);
+    EXPECT_EQ(Report(), (std::vector<std::string>{
+                            "I|-1|Полный импорт||||",
+                            "W|-26|Ошибка определения номера дороги по имени ZIP. Импорт может быть завершен с "
+                            "ошибками.||||",
+                            "E|-2|Файл UP.xml не существует.||||",
+                        }));
+    EXPECT_TRUE(prompt_.Seen().empty());
+
+    // A full import needs a readable UP.xml.
+    package_.Write("UP.xml", "<UP_result><up");
+    size_t before = Report().size();
+    context = Choose({0});
+    Run(*context);
+    auto rows = NewRows(before);
+    ASSERT_EQ(rows.size(), 3u) << testing::PrintToString(rows);
+    EXPECT_EQ(rows[1], "E|-3|Не загружен критически важный файл UP.xml||||");
+    EXPECT_EQ(rows[2].rfind("D|-3|UP.xml wxLOG: ", 0), 0u) << rows[2];
+    EXPECT_GT(rows[2].size(), std::string("D|-3|UP.xml wxLOG: ||||").size()) << "the parser's message";
+    EXPECT_EQ(prompt_.Seen().back(), "error: Не загружен критически важный файл UP.xml\nИмпорт БПД невозможен.");
+
+    // An update goes on without it; then WAY.xml is missing.
+    before = Report().size();
+    context = Choose({0});
+    context->m_updateMode = true;
+    Run(*context);
+    EXPECT_EQ(NewRows(before),
+              (std::vector<std::string>{"I|-1|Полный импорт||||", "E|-2|Файл WAY.xml не существует.||||"}));
+    EXPECT_EQ(context->m_roadCode, L"17") << "from the package name alone";
+    EXPECT_TRUE(context->m_directionNames.empty());
+    EXPECT_EQ(prompt_.Seen().size(), 1u);
+}
+
+TEST_F(EKASUIDriver, RoadsAreCheckedAndCreatedOnlyFromTheTable) {
+    WriteWay();
+    struct Case {
+        const wchar_t* roads;  // the database's roads before the import
+        std::string siteId;
+        int answer;  // -1: no question expected
+        std::string seen;
+        std::wstring roadsAfter;
+    } cases[] = {
+        {L"'17', '10'", "17", 0,
+         "ask Продолжить импорт? (no): В БД ЗЕМТ-7 более одной дороги.\nВы действительно хотите импортировать БПД "
+         "ЕКАСУИ?",
+         L"10,17"},
+        {L"'10'", "17", 0,
+         "ask Создать дорогу? (no): В БД ЗЕМТ-7 уже есть другая дорога.\nВы действительно хотите добавить дорогу "
+         "17 (Московская) и импортировать БПД ЕКАСУИ?",
+         L"10"},
+        {L"'10'", "99", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 99", L"10"},
+        // Only a whole number names a road of the table.
+        {L"'10'", "17x", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 17x",
+         L"10"},
+        {L"'10'", "1'7", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 1'7",
+         L"10"},
+        {L"", "17", 0,
+         "ask Создать дорогу? (yes): Дорога с номером 17 (Московская) отсутствует в БД ЗЕМТ-7.\nСоздать её и "
+         "продолжить импорт?",
+         L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.siteId);
+        Exec(L"delete from ADM_ROAD");
+        if (*c.roads) {
+            std::wstring list = c.roads;
+            for (size_t start = 0; start < list.size();) {
+                const size_t end = std::min(list.find(L", ", start), list.size());
+                Exec(L"insert into ADM_ROAD(code, name) values(" + list.substr(start, end - start) +
+                     L", 'Дорога')");
+                start = end + 2;
+            }
+        }
+        WriteUp(c.siteId);
+        if (c.answer >= 0) prompt_.Answer(c.answer == 1);
+        const size_t before = Report().size();
+        auto context = Choose({0}, L"package");
+        dbtest::LogCapture log;
+        Run(*context);
+        EXPECT_EQ(prompt_.Seen().back(), c.seen);
+        EXPECT_EQ(NewRows(before).size(), 2u) << "the mode line and the road code warning";
+        EXPECT_EQ(Value(L"select coalesce(list(code, ','), '') from (select code from ADM_ROAD order by code)"),
+                  c.roadsAfter);
+        if (c.answer < 0) {
+            const auto errors = log.Lines(1);
+            EXPECT_NE(std::find(errors.begin(), errors.end(),
+                                L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + UTF8ToWString(c.siteId)),
+                      errors.end());
+        }
+    }
+}
+
+TEST_F(EKASUIDriver, AnOlderUpdateIsRefusedUnlessItsDatesAreIgnored) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(
+        L"insert into SRV_EKASUI(adm_road_id, entity, ekasui_ver) values((select id from ADM_ROAD), 'up', "
+        L"'2024-05-01 00:00')");
+    WriteUp("17", {{"ISDELETE", "0"}}, "2024-04-01 00:00");
+    WriteWay();
+    auto context = Choose({});
+    context->m_updateMode = true;
+    Run(*context);
+    EXPECT_EQ(Report(), (std::vector<std::string>{"I|-1|Полный импорт||||",
+                                                  "E|-25|Версия данного обновления БПД ЕКАСУИ более старая, чем "
+                                                  "версия уже импортированной БПД.||||"}));
+    EXPECT_EQ(prompt_.Seen(),
+              std::vector<std::string>{"error: Версия данного обновления БПД ЕКАСУИ более старая,\n"
+                                       "чем версия уже импортированной БПД.\nОбновление БПД "
+                                       "невозможно."});
+
+    context = Choose({});
+    context->m_updateMode = true;
+    context->m_ignoreHronoDate = true;
+    Run(*context);
+    EXPECT_EQ(Timeless(prompt_.Seen().back()),
+              "info Результаты импорта: Импортировано:\n\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    EXPECT_EQ(Value(L"select ekasui_ver from SRV_EKASUI where entity = 'up'"), L"2024-05-01 00:00")
+        << "without directions in the database the version stays";
+}
+
+TEST_F(EKASUIDriver, EveryPointAndSectionKindFromEndToEnd) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_NOD(adm_road_id, code, name) select id, '1', 'По умолчанию' from ADM_ROAD");
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+    WriteUp("17");
+    WriteWay();
+    const PackageRow way = {{"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"ROWSTAMP", "1"}};
+    const PackageRow section = {{"BEGIN_KM", "10"}, {"BEGIN_M", "0"}, {"END_KM", "10"}, {"END_M", "500"}};
+    const auto row = [&](PackageRow given, bool isSection = true) {
+        return implibtest::Merged(implibtest::Merged(way, isSection ? section : PackageRow{}), given);
+    };
+    WriteFile("ISSOEXT", {row({{"ISSOEXTID", "1"}, {"TYPE", "0"}}), row({{"ISSOEXTID", "2"}, {"TYPE", "5"}})});
+    WriteFile("STR", {row({{"STRID", "1"}, {"KM", "10"}, {"M", "5"}, {"OTB", "3"}, {"POSH", "2"}, {"TYPE", "4"}},
+                          false)});
+    WriteFile("UPSEXT", {row({{"UPSEXTID", "1"}})});
+    WriteFile("VUS", {row({{"VUSID", "1"}, {"VPASS", "120"}, {"VSAPS", "200"}})});
+    WriteFile("CTRLUCH", {row({{"CTRLUCHID", "1"}, {"SH_MO", "1520"}, {"UR_MO", "1"}, {"SH_SKO", "1"},
+                               {"UR_SKO", "1"}})});
+    WriteFile("WRN", {row({{"WRNID", "1"}, {"B_DATE", "2024-05-01"}, {"E_DATE", "2024-05-02"}, {"KOD", "440"},
+                           {"SPEED", "40"}})});
+    WriteFile("LRR", {row({{"LRRID", "1"}})});
+    WriteFile("DZP", {row({{"DZPID", "1"}, {"NAME", "Пучина"}})});
+    WriteFile("ISO", {row({{"ISOID", "1"}, {"KM", "10"}, {"M", "7"}}, false)});
+    WriteFile("NAKL", {row({{"NAKLID", "1"}, {"TYPE", "0"}}),
+                       row({{"NAKLID", "2"}, {"TYPE", "2"}, {"BEGIN_KM", "11"}, {"END_KM", "11"}})});
+    WriteFile("REM", {row({{"REMID", "1"}, {"TYPE", "3"}, {"DATEREM", "2023-07-15"}})});
+    std::vector<PackageRow> plan = {row({{"PLANID", "1"}, {"KM", "10"}, {"M", "1"}, {"TYPE", "0"}}, false)};
+    for (int m = 10; m <= 40; m += 10)
+        plan.push_back(row({{"PLANID", std::to_string(m)}, {"KM", "10"}, {"M", std::to_string(m)}, {"TYPE", "1"},
+                            {"UROV", "6"}},
+                           false));
+    WriteFile("PLAN", plan);
+    auto context = Choose({2, 4, 5, 6, 8, 9, 10, 11, 12, 15, 16, 18, 21});
+    // A worker's report and its leaving wake the driver, the open gate the
+    // worker: no kind sits out a wait.
+    context->m_threadPollMs = context->m_pollMs = std::chrono::minutes(1);
+    implibtest::ProgressWindows windows;
+    const auto start = std::chrono::steady_clock::now();
+    Run(*context);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1))
+        << "fourteen workers in less than one of the protocol's waits";
+    // One line per worker in the order of the kinds, then the driver's time line.
+    const std::wstring& summary = context->m_importSummary;
+    EXPECT_EQ(summary.substr(0, summary.find(L"\n\n")) + L"\n",
+              L" • искусственных сооружений: 2 из 2\n"
+              L" • стрелок: 1 из 1\n"
+              L" • уравнительных приборов: 1 из 1\n"
+              L" • скоростей: 2 из 2\n"
+              L" • контрольных участков: 1 из 1\n"
+              L" • временных ограничений: 1 из 1\n"
+              L" • участков с левой рихтовочной нитью: 1 из 1\n"
+              L" • деформаций земляного полотна: 1 из 1\n"
+              L" • изостыков: 1 из 1\n"
+              L" • диаметров отверстий: 1 из 2\n"
+              L" • бесстыковых путей: 1 из 2\n"
+              L" • ремонтов: 1 из 1\n"
+              L" • точек излома кривых: 5 из 5\n"
+              L" • норм уровня: 2 из 2\n");
+    const std::pair<const wchar_t*, const wchar_t*> counts[] = {
+        {L"BLD_BRIDGE_SECTION", L"1"}, {L"APR_CROSSINGS", L"1"},   {L"TPL_SWITCH", L"1"},
+        {L"APR_CHAM_JOINT", L"1"},     {L"APR_SPEED", L"1"},       {L"APR_SPEED_TR", L"1"},
+        {L"APR_CHECK_SECTIONS", L"1"}, {L"APR_TEMPSPEED", L"1"},   {L"APR_STRAIGHT_SIDE", L"1"},
+        {L"APR_DEFORM_SUBGRADE", L"1"}, {L"APR_INSULATED_JOINT", L"1"}, {L"APR_BOLTSLOT", L"1"},
+        {L"APR_LONG_RAILS", L"2"},     {L"REPAIR_PROJECT", L"1"},  {L"APR_CRV_POINTS", L"5"},
+        {L"APR_NORMA_LEVEL", L"2"},
+    };
+    for (const auto& [table, count] : counts)
+        EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
+}
+
+TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    auto context = Choose({3, 26});
+    context->m_wayMode = MAIN_WAYS;
+    context->m_defaultKmLength = L"";
+    VEKASUIKindTable kinds = EKASUIKinds();
+    kinds[3].steps[0].worker = nullptr;
+    implibtest::ProgressWindows windows;
+    dbtest::LogCapture log;
+    Run(*context, kinds);
+    EXPECT_EQ(Timeless(Report()),
+              (std::vector<std::string>{
+                  "I|-1|Частичный импорт (только главные)||||",
+                  "W|-7|Длина километра по умолчанию не является целым числом: \"\". Значение в БД не "
+                  "изменено.||||",
+                  "I|-1|Импортировано:\\\\\\Импорт выполнен за ЧЧ:ММ:СС||||",
+                  "I|-1|Использовано направлений (включая станции и парки): 0 из 2; путей: 0 из 2||||",
+              }));
+    EXPECT_EQ(Value(L"select default_km_length from SRV_OPTIONS"), L"1000");
+    EXPECT_EQ(Value(L"select count(*) from SRV_EKASUI"), L"0") << "no direction, no stored version";
+    const auto errors = log.Lines(1);
+    EXPECT_EQ(
+        std::count(errors.begin(), errors.end(),
+                   L"Импорт вида данных \"Станции\" отсутствует в программе: данные этого вида не загружены."),
+        1);
+    const auto& calls = windows.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке границ станций..."), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке парков..."), calls.end())
+        << "no parks in the main-ways mode";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 25);
+    const auto info = log.Lines(3);
+    EXPECT_NE(std::find(info.begin(), info.end(), L"Подтверждение транзакции"), info.end())
+        << "the index statistics after the kilometres, whether they ran or not";
+}
+
+TEST_F(EKASUIDriver, TheCurvePointsKindRunsItsTwoWorkersInTurn) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    VEKASUIKindTable kinds = EKASUIKinds();
+    ASSERT_EQ(kinds[21].steps.size(), 2u);
+    kinds[21].steps[0].worker = TurnWorker<1>;
+    kinds[21].steps[1].worker = TurnWorker<2>;
+    g_turns.clear();
+    auto context = Choose({21});
+    implibtest::ProgressWindows windows;
+    Run(*context, kinds);
+    EXPECT_EQ(g_turns, (std::vector<std::string>{"worker 1", "worker 2"}));
+    std::vector<std::string> preparing;
+    for (const std::string& call : windows.Calls())
+        if (call.rfind("message 0 ", 0) == 0) preparing.push_back(call);
+    EXPECT_EQ(preparing, (std::vector<std::string>{"message 0 Подготовка к загрузке точек излома кривых...",
+                                                   "message 0 Подготовка к загрузке норм уровня..."}));
+    EXPECT_EQ(Timeless(prompt_.Seen()),
+              std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • 1\n • 2\n\n\n"
+                                       "Импорт выполнен за ЧЧ:ММ:СС"});
+}
+
+TEST_F(EKASUIDriver, AWorkerThatNeverStartsEndsTheImportCleanly) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    VEKASUIKindTable kinds = EKASUIKinds();
+    kinds[0].steps[0].worker = LateWorker;
+    kinds[7].steps[0].worker = LaterWorker;
+    g_ranLater = 0;
+    auto context = Choose({0, 7});
+    implibtest::ProgressWindows windows;
+    dbtest::LogCapture log;
+    Run(*context, kinds);
+    EXPECT_EQ(g_ranLater, 0) << "no kind runs after it";
+    EXPECT_TRUE(prompt_.Seen().empty()) << "no summary";
+    EXPECT_EQ(Report(), std::vector<std::string>{"I|-1|Полный импорт||||"});
+    EXPECT_EQ(windows.Calls().back(), "closed");
+    const auto errors = log.Lines(1);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), L"Не удалось запустить поточную функцию импорта"),
+              errors.end());
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The import tool on a package of every structure kind beside the point and
+// section kinds, and on a ZIP package through the program's unpacking.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "baselib/folders.h"
+#include "baselib/text.h"
+#include "common/ziparchive.h"
+#include "implib/importfixture.h"
+
+namespace {
+
+using implibtest::PackageRow;
+using Table = std::vector<std::vector<std::wstring>>;
+
+// The output of a command and its exit status.
+std::pair<std::string, int> RunCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {"", -1};
+    std::array<char, 4096> buffer;
+    while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
+    const int status = pclose(pipe);
+    return {output, status};
+}
+
+class EKASUIImportTool : public implibtest::ImportTest {
+protected:
+    // STEM.xml in the package's own folder, named as the road's packages are.
+    void Write(const std::string& stem, const std::vector<PackageRow>& rows) {
+        package_.Write(kFolder + "/" + stem + ".xml", implibtest::PackageFileXml(stem, rows));
+    }
+    const std::string kFolder = "bpd_17_2024";
+};
+
+TEST_F(EKASUIImportTool, ImportsAPackageOfEveryKind) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    std::filesystem::create_directories(package_.File(kFolder));
+    const PackageRow site = {{"SITEID", "17"}, {"ROWSTAMP", "1"}};
+    const auto row = [&](const PackageRow& given) { return implibtest::Merged(site, given); };
+    const PackageRow way = {{"UP_NOM", "1001"}, {"PUT_NOM", "1"}};
+    const PackageRow section = {{"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"BEGIN_KM", "10"},
+                                {"BEGIN_M", "0"},   {"END_KM", "10"},  {"END_M", "500"}};
+    const PackageRow park = {{"UP_NOM", "12345601"}, {"PUT_NOM", "1"}};
+
+    Write("UP", {row({{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}),
+                 row({{"UP_NOM", "123456"}, {"NAME", "Лесная"}, {"TYPE", "Станция"}}),
+                 row({{"UP_NOM", "12345601"}, {"NAME", "Парк 1"}, {"TYPE", "Парк"}})});
+    Write("WAY", {row({{"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"}, {"ASSETNUM", "A-1"}}),
+                  row({{"WAYID", "2"}, {"UP_NOM", "1001"}, {"NOM", "2"}, {"ASSETNUM", "A-2"}}),
+                  row({{"WAYID", "3"}, {"UP_NOM", "12345601"}, {"NOM", "1"}, {"TYPE", "Приемо-отп."},
+                       {"ASSETNUM", "P-1"}})});
+    Write("KM", {row({{"KMID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"}, {"LENGTH", "900"},
+                      {"BEGIN_M", "0"}, {"END_M", "900"}})});
+    Write("PODR", {row({{"TYPE", "ПЧ"}, {"ID", "2"}, {"NUM", "20"}, {"CLIMATE", "1"}, {"PODRID", "2"}}),
+                   row({{"TYPE", "ПЧУ"}, {"ID", "11"}, {"NUM", "1"}, {"CLIMATE", "1"}, {"PODRID", "11"},
+                        {"PARENT_ID", "2"}})});
+    Write("PODRGR", {row(implibtest::Merged(section, {{"TYPE", "ПЧ"}, {"ID", "2"}, {"PODRGRID", "1"}})),
+                     row(implibtest::Merged(section, {{"TYPE", "ПЧУ"}, {"ID", "11"}, {"PODRGRID", "2"}}))});
+    Write("STANKM", {row({{"CODE", "123456"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "30"}, {"M", "500"},
+                          {"STANKMID", "1"}})});
+    const PackageRow switchRow = {{"ST_KOD", "123456"}, {"OTB", "3"}, {"POSH", "2"}, {"TYPE", "4"}};
+    Write("STR", {row(implibtest::Merged(implibtest::Merged(way, switchRow),
+                                         {{"STRID", "1"}, {"NOM", "1"}, {"KM", "30"}, {"M", "100"}})),
+                  row(implibtest::Merged(implibtest::Merged(way, switchRow),
+                                         {{"STRID", "2"}, {"NOM", "2"}, {"KM", "30"}, {"M", "900"}})),
+                  row(implibtest::Merged(implibtest::Merged(park, switchRow),
+                                         {{"STRID", "3"}, {"NOM", "5"}, {"KM", "1"}, {"M", "10"}}))});
+    Write("ISO", {row(implibtest::Merged(way, {{"ISOID", "1"}, {"KM", "10"}, {"M", "7"}})),
+                  row(implibtest::Merged(park, {{"ISOID", "2"}, {"KM", "1"}, {"M", "20"}}))});
+    Write("ISSOEXT", {row(implibtest::Merged(section, {{"ISSOEXTID", "1"}, {"TYPE", "0"}})),
+                      row(implibtest::Merged(park, {{"ISSOEXTID", "2"}, {"TYPE", "4"}, {"BEGIN_KM", "1"},
+                                                    {"BEGIN_M", "100"}, {"END_KM", "1"}, {"END_M", "300"}}))});
+    Write("CURVES", {row({{"CURVEID", "C1"}, {"ASSETNUM", "A-1"}, {"KMN", "10"}, {"MN", "100"}, {"KMK", "10"},
+                          {"MK", "900"}, {"L", "800"}, {"R", "650"}, {"NAPR", "1"}, {"CHANGEDATE", "2023-05-01"}})});
+    Write("CLASS_LINE", {row(implibtest::Merged(section, {{"CLASS_LINEID", "1"}, {"CLASS", "1"}, {"GROUP_CODE", "П"}}))});
+    Write("UPSEXT", {row(implibtest::Merged(section, {{"UPSEXTID", "1"}}))});
+    Write("VUS", {row(implibtest::Merged(section, {{"VUSID", "1"}, {"VPASS", "120"}, {"VSAPS", "200"}}))});
+    Write("REM", {row(implibtest::Merged(section, {{"REMID", "1"}, {"TYPE", "3"}, {"DATEREM", "2023-07-15"}}))});
+
+    // The tool attaches the database itself.
+    db_->Commit(*ui_);
+    db_->Disconnect();
+    const auto [output, status] = RunCommand(std::string("'") + TRELVIK_EKASUI_IMPORT + "' --yes '" +
+                                             db_->GetDatabasePath() + "' '" + package_.File(kFolder) + "' 2>&1");
+    db_->Attach(true);
+    *ui_ = db_->StartTransaction();
+    EXPECT_EQ(status, 0) << output;
+
+    const size_t summary = output.find("[Результаты импорта] (OK)\nИмпортировано:\n\n");
+    ASSERT_NE(summary, std::string::npos) << output;
+    EXPECT_EQ(output.substr(summary, output.find("\n\n\n", summary) - summary),
+              "[Результаты импорта] (OK)\nИмпортировано:\n\n"
+              " • нестандартных километров: 1 из 1\n"
+              " • Элементов адм. структуры:\n"
+              "     • ИЧ: 0 из 0 (границ 0 из 0)\n"
+              "     • ПЧ: 1 из 1 (границ 1 из 1)\n"
+              "     • ПЧУ: 1 из 1 (границ 1 из 1)\n"
+              "     • ПД: 0 из 0 (границ 0 из 0)\n"
+              "     • ПДБ: 0 из 0 (границ 0 из 0)\n"
+              " • искусственных сооружений: 2 из 2\n"
+              " • границ станций: 1 из 1\n"
+              " • стрелок: 3 из 3\n"
+              " • уравнительных приборов: 1 из 1\n"
+              " • скоростей: 2 из 2\n"
+              " • изостыков: 2 из 2\n"
+              " • ремонтов: 1 из 1\n"
+              " • кодов пути ЕКАСУИ: 3 из 3\n"
+              " • кривых ЕКАСУИ: 1 из 1\n"
+              " • классов линий: 1 из 1\n"
+              " • парков: 1 из 1\n"
+              "     • добавлено фиктивных парков: 1 из 1\n"
+              "     • путей: 1 из 1\n"
+              "     • стрелок: 1 из 1\n"
+              "     • изостыков: 1 из 1\n"
+              "     • искусственных сооружений: 1 из 1");
+    const std::pair<const wchar_t*, const wchar_t*> counts[] = {
+        {L"TPL_NST_KM", L"1"},          {L"ADM_DISTANTION", L"1"},  {L"ADM_PCHU", L"1"},
+        {L"TPL_DIST_SECTION", L"1"},    {L"TPL_PCHU_SECTION", L"1"}, {L"ADM_STATION", L"1"},
+        {L"TPL_STATION_SECTION", L"1"}, {L"TPL_SWITCH", L"3"},      {L"BLD_BRIDGE_SECTION", L"2"},
+        {L"APR_INSULATED_JOINT", L"2"}, {L"ADM_EKASUI_CODE", L"3"}, {L"APR_EKASUI_CURVE", L"1"},
+        {L"APR_LINECLASS", L"1"},       {L"STW_PARK", L"2"},        {L"STW_WAY", L"1"},
+        {L"STW_OBJECT", L"3"},          {L"STW_POINT_TO_OBJECT", L"3"},
+    };
+    for (const auto& [table, count] : counts)
+        EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
+    // The statistics line names what the database holds after every kind.
+    const std::string statistics = "I|-1|Использовано направлений (включая станции и парки): " +
+                                   WStringToUTF8(Value(L"select count(*) from ADM_DIRECTION")) + " из 3; путей: " +
+                                   WStringToUTF8(Value(L"select count(*) from ADM_WAY")) + " из 3||||";
+    const auto report = Report();
+    EXPECT_NE(std::find(report.begin(), report.end(), statistics), report.end()) << statistics;
+}
+
+TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
+         L"'7', 'ПЧ-7')");
+    const std::wstring way = AddWay(L"12345", L"1");
+    Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + way +
+         L", '1980-01-01', '9999-12-31')");
+    Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         L"end_m) values((select max(id) from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION where code = "
+         L"'7'), 100, 0, 130, 0)");
+    const std::string header = "ПЧ-7\nНаправление: Москва - Петушки (12345);Путь 1\n";
+    const std::string speeds = package_.Write(
+        "скорости по приказу.csv", "Установленные по приказу начальника дороги скорости движения\n" + header +
+                                       "x;1;101;200;102;300;60;60;120;90;80;x\nx;1;105;0;106;0;60;60;100;90;80;x\n");
+    const std::string switches =
+        package_.Write("стрелки.csv", "Стрелочные переводы\n" + header + "x;x;3';123;456;1/11П;пш;Влево;x\n");
+
+    db_->Commit(*ui_);
+    db_->Disconnect();
+    const auto [output, status] =
+        RunCommand(std::string("'") + TRELVIK_EKASUI_IMPORT + "' --passport-csv '" + db_->GetDatabasePath() + "' '" +
+                   speeds + "' '" + package_.File("нет такого.csv") + "' '" + switches + "' 2>&1");
+    db_->Attach(true);
+    *ui_ = db_->StartTransaction();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("Не удалось прочитать файл: " + package_.File("нет такого.csv") + "\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Всего занесено 3 записей\n"), std::string::npos) << output;
+    EXPECT_EQ(Rows(L"select start_km, speed1 from APR_SPEED order by start_km"),
+              (Table{{L"101", L"120"}, {L"105", L"100"}}))
+        << "committed by the tool, the Cyrillic file names read";
+    EXPECT_EQ(Value(L"select num from TPL_SWITCH"), L"3'");
+}
+
+TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"},
+                                                      {"TYPE", "Направление"}, {"SITEID", "17"}}})},
+        {"WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}}})},
+        {"KM.xml", implibtest::PackageFileXml("KM", {{{"KMID", "1"}, {"SITEID", "17"}, {"UP_NOM", "1001"},
+                                                      {"PUT_NOM", "1"}, {"KM", "5"}, {"LENGTH", "900"},
+                                                      {"BEGIN_M", "0"}, {"END_M", "900"}, {"ROWSTAMP", "1"}}})},
+    };
+    const std::string archive = package_.File("bpd_17_test.zip");
+    testing_support::MakeZipArchive(archive, files);
+    if (HasFatalFailure()) return;
+
+    // The tool attaches the database itself.
+    db_->Commit(*ui_);
+    db_->Disconnect();
+    const std::string command = std::string("'") + TRELVIK_EKASUI_IMPORT + "' --yes '" + db_->GetDatabasePath() +
+                                "' '" + archive + "' 2>&1";
+    const auto [output, status] = RunCommand(command);
+    EXPECT_EQ(status, 0) << output;
+    db_->Attach(true);
+    *ui_ = db_->StartTransaction();
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where km = 5 and len = 900"), L"1");
+    EXPECT_EQ(Value(L"select count(*) from SRV_REPORT where description like 'Импортировано:%'"), L"1");
+    const std::string ekasui = WStringToString(VFolders::Instance().GetEkasuiFolder().GetFullPath());
+    EXPECT_TRUE(std::filesystem::is_empty(ekasui)) << "emptied after the import";
+
+    // An archive that does not unpack imports nothing.
+    db_->Commit(*ui_);
+    db_->Disconnect();
+    testing_support::WriteBytes(archive, "not an archive");
+    const auto [failedOutput, failedStatus] = RunCommand(command);
+    EXPECT_NE(failedStatus, 0) << failedOutput;
+    EXPECT_NE(failedOutput.find("the archive was not unpacked"), std::string::npos) << failedOutput;
+    db_->Attach(true);
+    *ui_ = db_->StartTransaction();
+}
+
+}  // namespace

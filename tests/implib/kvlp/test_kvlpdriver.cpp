@@ -1,0 +1,435 @@
+// The KVL-P package import driver: import numbers, the steps between the
+// kinds, the progress of a running worker, the summary, and every way it
+// ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "baselib/text.h"
+#include "common/dbsupport.h"
+#include "implib/ekasui/ekasuidriver.h"
+#include "implib/common/importprompt.h"
+#include "implib/kvlp/kvlpdriver.h"
+#include "implib/kvlpfixture.h"
+#include "implib/progresslog.h"
+
+namespace {
+
+using implibtest::PackageRow;
+using Table = std::vector<std::vector<std::wstring>>;
+
+// Writes down every box; the KVL-P import asks nothing.
+class RecordingPrompt : public VImportPrompt {
+public:
+    std::vector<std::string> seen;
+
+    void ShowError(const std::wstring& text) override { seen.push_back("error: " + WStringToUTF8(text)); }
+    void ShowInformation(const std::wstring& text, const std::wstring& caption) override {
+        seen.push_back("info " + WStringToUTF8(caption) + ": " + WStringToUTF8(text));
+    }
+    bool Ask(const std::wstring& text, const std::wstring&, bool) override {
+        ADD_FAILURE() << "unexpected question: " << WStringToUTF8(text);
+        return false;
+    }
+};
+
+// The elapsed time of a summary as "ЧЧ:ММ:СС".
+using implibtest::Timeless;
+
+// A progress window whose calls a worker thread may wait for.
+class WatchedProgress : public VProgressInterface {
+public:
+    static std::mutex mutex;
+    static std::vector<std::string> calls;
+    static std::atomic<bool> ranged;
+    static std::atomic<std::uint32_t> shown;
+
+    ~WatchedProgress() override { Add("closed"); }
+    void SetRange(uint64_t line, uint64_t max) override {
+        Add("range " + std::to_string(line) + " " + std::to_string(max));
+        if (line == 0) ranged = true;
+    }
+    void SetPosition(uint64_t line, uint64_t position) override {
+        Add("position " + std::to_string(line) + " " + std::to_string(position));
+    }
+    void Step(uint64_t line) override { Add("step " + std::to_string(line)); }
+    // Lets the waiting worker know which count line 0 shows.
+    void SetMessage(uint64_t line, const wchar_t* text) override {
+        const std::string message = WStringToUTF8(text);
+        Add("message " + std::to_string(line) + " " + message);
+        const size_t open = message.find('(');
+        if (line == 0 && open != std::string::npos) shown = std::uint32_t(std::stoul(message.substr(open + 1)));
+    }
+    void SetTitle(const wchar_t*) override {}
+    bool IsCancelled() override { return false; }
+    void Update() override {}
+
+private:
+    static void Add(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(call);
+    }
+};
+std::mutex WatchedProgress::mutex;
+std::vector<std::string> WatchedProgress::calls;
+std::atomic<bool> WatchedProgress::ranged{false};
+std::atomic<std::uint32_t> WatchedProgress::shown{0};
+
+void WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 20000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Stand-in workers.
+std::atomic<bool> g_workerDone{false};
+std::vector<std::string> g_seenByWorkers;
+
+void SummaryWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
+    cells.total = 2;
+    cells.MarkStarted();
+    cells.processed = 2;
+    {
+        std::lock_guard<std::mutex> lock(context.m_summaryMutex);
+        context.m_importSummary += L" • направлений: 2 из 2\n";
+    }
+    cells.MarkDone();
+}
+
+// Writes down what the maps hold when it runs.
+void MapsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
+    cells.MarkStarted();
+    g_seenByWorkers.push_back("ways " + std::to_string(context.m_wayMap.size()) + ", types " +
+                              std::to_string(context.m_directionTypes.size()) + ", names " +
+                              std::to_string(context.m_directionNames.size()));
+    cells.MarkDone();
+}
+
+void LargeWorker(VKVLPImportContext&, VKVLPWorkerCells& cells) {
+    cells.total = 2500;
+    cells.MarkStarted();
+    WaitFor([] { return WatchedProgress::ranged.load(); });
+    for (std::uint32_t processed : {1000u, 2600u}) {
+        cells.processed = processed;
+        WaitFor([processed] { return WatchedProgress::shown == processed; });
+    }
+    cells.MarkDone();
+}
+
+// Ends long after the driver has given up waiting for its start.
+void LateKVLPWorker(VKVLPImportContext&, VKVLPWorkerCells& cells) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    g_workerDone = true;
+    cells.MarkDone();
+}
+
+class KVLPImportDriver : public implibtest::KvlpImportTest {
+protected:
+    void SetUp() override {
+        KvlpImportTest::SetUp();
+        g_workerDone = false;
+        g_seenByWorkers.clear();
+        std::lock_guard<std::mutex> lock(WatchedProgress::mutex);
+        WatchedProgress::calls.clear();
+        WatchedProgress::ranged = false;
+        WatchedProgress::shown = 0;
+    }
+
+    // A context with only these kinds chosen.
+    std::unique_ptr<VKVLPImportContext> Choose(std::initializer_list<size_t> kinds) {
+        auto context = MakeKvlpContext();
+        std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
+        for (size_t kind : kinds) context->m_dataKinds[kind] = true;
+        return context;
+    }
+    // Runs the driver and checks what every way out of it leaves.
+    void Run(VKVLPImportContext& context, const VKVLPKindTable& kinds = KVLPKinds()) {
+        KVLP_ImportPackage(context, prompt_, kinds);
+        EXPECT_EQ(db_->GetOpenTransactionCount(), 1u) << "only the user-interface transaction is open";
+        EXPECT_TRUE(ui_->IsActive());
+    }
+
+    RecordingPrompt prompt_;
+};
+
+TEST_F(KVLPImportDriver, ImportNumbersCountDownFromTheSmallest) {
+    const struct {
+        const wchar_t* smallest;
+        const wchar_t* number;
+        bool logged;
+    } cases[] = {{nullptr, L"-1", false}, {L"5", L"4", false}, {L"-3", L"-4", false}, {L"-32768", L"-32768", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        Exec(L"delete from SRV_REPORT");
+        if (c.smallest)
+            Exec(std::wstring(L"insert into SRV_REPORT(import_num, description, type_bug, code_bug, version_bd) "
+                              L"values(") +
+                 c.smallest + L", 'x', 'I', -1, '')");
+        auto context = Choose({});
+        dbtest::LogCapture log;
+        Run(*context);
+        EXPECT_EQ(Value(L"select list(distinct import_num) from SRV_REPORT where entity starting with 'import'"),
+                  c.number);
+        const auto errors = log.Lines(1);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), L"VSrvReporter: Не удалось определить номер импорта."),
+                  c.logged ? 1 : 0);
+    }
+}
+
+TEST_F(KVLPImportDriver, AnImportFromStartToEnd) {
+    // What the database holds before: a way and a kilometre, and an edit
+    // the user has not saved yet.
+    auto context = Choose({0, 5});
+    const std::int32_t way = AddKvlpWay(*context, L"1001", L"1");
+    context->m_wayMap.clear();
+    context->m_directionTypes.clear();
+    AddPeriod(L"TPL_NST_KM_PERIOD", way, L"1970-01-01", L"9999-12-31");
+    Exec(L"insert into TPL_NST_KM(tpl_nst_km_period_id, km, start_m, end_m) select id, 5, 0, 1000 from "
+         L"TPL_NST_KM_PERIOD");
+    db_->ExecuteImmediate(*ui_, L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('2001', 'Клин', 1)");
+    context->m_wayMode = ONE_WAY;
+    context->m_chosenDirection = L"1001";
+    context->m_chosenWay = L"1";
+    context->m_defaultKmLength = L"0";
+
+    VKVLPKindTable kinds = KVLPKinds();
+    kinds[0].worker = SummaryWorker;
+    kinds[5].worker = MapsWorker;
+    implibtest::ProgressWindows windows;
+    Run(*context, kinds);
+
+    EXPECT_EQ(g_seenByWorkers, (std::vector<std::string>{"ways 1, types 1, names 1"}))
+        << "the maps are filled after the ways, which did not run, from what is committed";
+    EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"2") << "the user's edit is committed";
+    EXPECT_EQ(Value(L"select default_km_length from SRV_OPTIONS"), L"0");
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0")
+        << "the absolute starts are computed again after the administrative structure";
+
+    const std::string summary = " • направлений: 2 из 2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС";
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n" + summary}));
+    EXPECT_EQ(Timeless(Report()),
+              (std::vector<std::string>{
+                  "I|-1|Частичный импорт (1001 - 1)||||",
+                  "I|-1|Импортировано:\\ • направлений: 2 из 2\\\\\\Импорт выполнен за ЧЧ:ММ:СС||||"}));
+    EXPECT_EQ(Rows(L"select entity from SRV_REPORT order by id"), (Table{{L"import_kvlp"}, {L"import"}}));
+
+    const auto& calls = windows.Calls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+              (std::vector<std::string>{"window 2 Импорт данных из БПД КВЛП", "range 1 17", "message 1 Всего:",
+                                        "message 0 Подготовка к загрузке направлений..."}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 17) << "line 1 ends at 17 of 17";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "message 0 Подготовка к загрузке границ станций..."), 1);
+    EXPECT_EQ(calls.back(), "closed");
+    EXPECT_EQ(ElapsedText(std::chrono::seconds(3725)), L"Импорт выполнен за 01:02:05");
+}
+
+TEST_F(KVLPImportDriver, TheProgressOfARunningKind) {
+    SetProgressWindowFactory([](uint64_t, const wchar_t*, bool) { return new WatchedProgress; });
+    auto context = Choose({12});
+    VKVLPKindTable kinds = KVLPKinds();
+    kinds[12].worker = LargeWorker;
+    Run(*context, kinds);
+    SetProgressWindowFactory(nullptr);
+
+    // Line 0 once each, without the passes before the first rows were processed.
+    std::vector<std::string> line0;
+    for (const std::string& call : WatchedProgress::calls)
+        if (call.find(" 0 ") != std::string::npos && call.find("Подготовка") == std::string::npos &&
+            call.find("(0 из") == std::string::npos && call != "position 0 0" &&
+            std::find(line0.begin(), line0.end(), call) == line0.end())
+            line0.push_back(call);
+    EXPECT_EQ(line0, (std::vector<std::string>{
+                         "range 0 625",
+                         "message 0 Импорт диаметров отверстий в рельсах: 40% (1000 из 2500)",
+                         "position 0 250",
+                         "message 0 Импорт диаметров отверстий в рельсах: 104% (2600 из 2500)",
+                         "position 0 625",
+                     }))
+        << "the gauge never passes its range";
+}
+
+TEST_F(KVLPImportDriver, AWorkerThatEndsBeforeItStartedEndsTheImport) {
+    auto context = Choose({0, 1});
+    dbtest::LogCapture log;
+    implibtest::ProgressWindows windows;
+    Run(*context);
+    EXPECT_TRUE(prompt_.seen.empty()) << "no box";
+    EXPECT_EQ(Report(), (std::vector<std::string>{"I|-1|Полный импорт||||", "E|-2|Файл UP.00.xml не существует.||||"}));
+    const auto errors = log.Lines(1);
+    for (const wchar_t* line : {L"Поточная функция импорта остановлена при попытке запуска",
+                                L"Не удалось запустить поточную функцию импорта"})
+        EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << WStringToUTF8(line);
+    const auto& calls = windows.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "message 0 Подготовка к загрузке путей..."), 0);
+    EXPECT_EQ(calls.back(), "closed");
+}
+
+TEST_F(KVLPImportDriver, AWorkerThatDoesNotStartIsWaitedFor) {
+    auto context = Choose({0});
+    VKVLPKindTable kinds = KVLPKinds();
+    kinds[0].worker = LateKVLPWorker;
+    dbtest::LogCapture log;
+    Run(*context, kinds);
+    EXPECT_TRUE(g_workerDone) << "the driver returned while its worker still ran";
+    const auto errors = log.Lines(1);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), L"Не удалось запустить поточную функцию импорта"),
+              errors.end());
+    EXPECT_TRUE(prompt_.seen.empty());
+}
+
+TEST_F(KVLPImportDriver, AKindWithNothingToWriteFinishesNormally) {
+    WriteTable("NAKL", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"type", "0"}, {"begin_km", "1"}, {"begin_m", "0"},
+                         {"end_km", "1"}, {"end_m", "5"}}});
+    auto context = Choose({13});
+    context->m_defaultKmLength = L"";
+    Run(*context);
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • бесстыковых путей: 0 из "
+                                        "0\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"}));
+    const auto report = Report("import_kvlp");
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[1], "W|-7|Длина километра по умолчанию не является целым числом: \"\". Значение в БД не "
+                         "изменено.||||");
+    EXPECT_EQ(Value(L"select default_km_length from SRV_OPTIONS"), L"1000");
+}
+
+TEST_F(KVLPImportDriver, APackageOfEveryKind) {
+    const PackageRow way = {{"up_nom", "1001"}, {"put_nom", "1"}};
+    auto stretch = [&](const PackageRow& values) {
+        return implibtest::Merged(
+            implibtest::Merged(way, {{"begin_km", "3"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "500"}}),
+            values);
+    };
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}},
+                      {{"up_nom", "500"}, {"type", "Станция"}, {"name", "Кузьминка"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("KM", {implibtest::Merged(way, {{"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}})});
+    WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}});
+    WriteTable("PODRGR", {{{"up_nom", "1001"}, {"type", "ИЧ"}, {"put_nom", "1"}, {"begin_km", "1"}, {"begin_m", "0"},
+                           {"end_km", "9"}, {"end_m", "0"}, {"id", "1"}}});
+    WriteTable("ISSOEXT", {stretch({{"type", "0"}})});
+    WriteTable("STANKM", {{{"code", "500"}, {"up_nom", "1001"}, {"put_nom", "1"}, {"km", "10"}, {"m", "0"}}});
+    WriteTable("STR", {implibtest::Merged(way, {{"st_kod", "500"}, {"otb", "0"}, {"posh", "1"}, {"type", "2"},
+                                                {"km", "9"}, {"m", "500"}, {"nom", "1"}}),
+                       implibtest::Merged(way, {{"st_kod", "500"}, {"otb", "0"}, {"posh", "2"}, {"type", "2"},
+                                                {"km", "10"}, {"m", "500"}, {"nom", "2"}})});
+    WriteTable("VUS", {stretch({{"vpass", "100"}, {"vgr", "80"}, {"vpor", "60"}, {"vsaps", ""}, {"vlast", ""},
+                                {"vstrij", ""}, {"vallegro", ""}, {"vallegro_nk", ""}})});
+    WriteTable("GB", {stretch({{"type", "1"}})});
+    WriteTable("LRR", {stretch({})});
+    WriteTable("CAT", {stretch({{"cat", "2"}})});
+    WriteTable("SCR", {stretch({{"type", "0"}})});
+    WriteTable("NAKL", {stretch({{"type", "0"}}), stretch({{"type", "2"}})});
+    WriteTable("RLT", {stretch({{"type", "0"}})});
+    WriteTable("REM", {stretch({{"type", "1"}, {"daterem", "2021-06-15"}})});
+    WriteTable("PLAN", {implibtest::Merged(way, {{"type", "0"}, {"km", "3"}, {"m", "100"}, {"izn", "1"}, {"riht", "2"},
+                                                 {"shab", "3"}, {"urov", ""}})});
+    auto context = MakeKvlpContext();
+    // Each worker's start and end wake the driver: no kind sits out a wait.
+    context->m_startWaitInterval = context->m_pollInterval = std::chrono::minutes(1);
+    implibtest::ProgressWindows windows;
+    const auto start = std::chrono::steady_clock::now();
+    Run(*context);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1))
+        << "seventeen kinds in less than one of the driver's waits";
+
+    const std::string summary =
+        " • направлений: 2 из 2\n • путей: 1 из 1\n • нестандартных километров: 1 из 1\n"
+        " • Элементов адм. структуры:\n     • ИЧ: 1 из 1 (границ 1 из 1)\n     • ПЧ: 0 из 0 (границ 0 из 0)\n"
+        "     • ПЧУ: 0 из 0 (границ 0 из 0)\n     • ПД: 0 из 0 (границ 0 из 0)\n     • ПДБ: 0 из 0 (границ 0 из 0)\n"
+        " • искусственных сооружений: 1 из 1\n • границ станций: 1 из 1\n • стрелок: 2 из 2\n"
+        " • скоростей: 1 из 1\n • типов шпал: 1 из 1\n • участков с левой рихтовочной нитью: 1 из 1\n"
+        " • категорий пути: 1 из 1\n • типов скреплений: 1 из 1\n • диаметров отверстий: 1 из 1\n"
+        " • бесстыковых путей: 1 из 1\n • типов рельсов: 1 из 1\n • ремонтов: 1 из 1\n"
+        " • точек излома кривых: 1 из 1\n\n\nИмпорт выполнен за ЧЧ:ММ:СС";
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n" + summary}))
+        << "the summary reaches the prompt";
+    std::string joined = summary;
+    std::replace(joined.begin(), joined.end(), '\n', '\\');
+    const auto report = Report("import");
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(::Timeless(report.back()), "I|-1|Импортировано:\\" + joined + "||||");
+    for (const std::string& row : Report()) EXPECT_TRUE(row[0] == 'I' || row[0] == 'D') << "no problem: " << row;
+    const auto& calls = windows.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 17) << "line 1 ends at 17 of 17";
+    EXPECT_EQ(Value(L"select count(*) from TPL_STATION_SECTION"), L"1");
+}
+
+TEST_F(KVLPImportDriver, APackageImportedTwiceWithItsDataClearedHoldsOneCopy) {
+    const PackageRow way = {{"up_nom", "1001"}, {"put_nom", "1"}};
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    std::vector<PackageRow> points;
+    for (const char* km : {"3", "4", "5"})
+        for (const char* type : {"0", "1"})
+            points.push_back(implibtest::Merged(way, {{"type", type}, {"km", km}, {"m", "100"}, {"izn", "1"},
+                                                      {"riht", "2"}, {"shab", "3"}, {"urov", "4,5"}}));
+    WriteTable("PLAN", points);
+    WriteTable("REM", {implibtest::Merged(way, {{"type", "1"}, {"daterem", "2021-06-15"}, {"begin_km", "3"},
+                                                {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "500"}})});
+    // Another way's points are none of the package's business.
+    auto context = Choose({});
+    const std::int32_t other = AddKvlpWay(*context, L"2002", L"1");
+    Exec(L"insert into APR_CRV_POINTS(adm_way_id, ptype, km, m) values(" + std::to_wstring(other) + L", 0, 9, 0)");
+
+    const std::wstring pointsQuery = L"select d.code || ' - ' || w.code, p.km, p.ptype, p.urov from APR_CRV_POINTS p "
+                                 L"join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                                 L"w.adm_direction_id order by 1, 2, 3";
+    Table first;
+    for (const bool clear : {true, true, false}) {
+        SCOPED_TRACE(clear ? "data cleared" : "data kept");
+        context = Choose({0, 1, 15, 16});
+        context->m_clearData = clear;
+        Run(*context);
+        if (first.empty()) {
+            first = Rows(pointsQuery);
+            ASSERT_EQ(first.size(), 7u);
+            EXPECT_EQ(first.back(), (std::vector<std::wstring>{L"2002 - 1", L"9", L"0", L"NULL"}));
+        } else if (clear) {
+            EXPECT_EQ(Rows(pointsQuery), first) << "the way's points replaced, the other way's kept";
+            EXPECT_EQ(Value(L"select count(*) from REPAIR_PROJECT"), L"1");
+        } else {
+            EXPECT_EQ(Rows(pointsQuery).size(), 13u) << "without the clearing the points come again";
+        }
+    }
+}
+
+TEST_F(KVLPImportDriver, ARefusedClearingOfDirectionsAndWaysIsToldAndChangesNothing) {
+    // Data of the way: directions and ways cannot go.
+    auto context = Choose({0, 1});
+    const std::int32_t way = AddKvlpWay(*context, L"1001", L"1");
+    AddPeriod(L"TPL_NST_KM_PERIOD", way, L"1970-01-01", L"9999-12-31");
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}},
+                      {{"up_nom", "2002"}, {"type", "Направление"}, {"name", "Клин - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}, {{"up_nom", "1001"}, {"nom", "2"}}});
+    const std::wstring all = L"select d.code, d.name, w.code from ADM_DIRECTION d left join ADM_WAY w on "
+                             L"w.adm_direction_id = d.id order by 1, 3";
+    const Table before = Rows(all);
+    context->m_clearDirectionsAndWays = true;
+    dbtest::LogCapture log;
+    Run(*context);
+
+    const std::string directions =
+        "Направления не удалены: на них ссылаются данные таблицы ADM_WAY. Направления не загружены.";
+    const std::string ways = "Пути не удалены: на них ссылаются данные таблицы TPL_NST_KM_PERIOD. Пути не загружены.";
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • " + directions +
+                                        "\n • направлений: 0 из 2\n • " + ways +
+                                        "\n • путей: 0 из 2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"}));
+    EXPECT_EQ(Report("up"), (std::vector<std::string>{"E|-32766|" + directions + "||||",
+                                                      "I|-1|Импортировано направлений: 0 из 2||||"}));
+    EXPECT_EQ(Report("way"), (std::vector<std::string>{"E|-32766|" + ways + "||||",
+                                                       "I|-1|Импортировано путей: 0 из 2||||"}));
+    const auto errors = log.Lines(1);
+    for (const std::string& text : {directions, ways})
+        EXPECT_NE(std::find(errors.begin(), errors.end(), UTF8ToWString(text)), errors.end()) << text;
+    EXPECT_EQ(Rows(all), before) << "the database as it was";
+}
+
+}  // namespace

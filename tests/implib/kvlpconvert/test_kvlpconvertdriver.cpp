@@ -1,0 +1,121 @@
+// The KVL-P table conversion as a whole: ways in order under the progress
+// window, every kind on a folder, keeping ids, and the user-interface
+// transaction it leaves pending.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/dbsupport.h"
+#include "implib/kvlpconvert/kvlpconvertdriver.h"
+#include "implib/kvlpconvertfixture.h"
+#include "implib/progresslog.h"
+
+using namespace implibtest;
+
+namespace {
+
+class KvlpConvertDriver : public KvlpConvertTest {
+protected:
+    // Every row id of every converted table, as the transaction sees them.
+    std::map<std::wstring, std::vector<std::wstring>> Ids(VIBTransaction& transaction) {
+        std::map<std::wstring, std::vector<std::wstring>> ids;
+        for (const wchar_t* table : kConvertedTables) {
+            ids[table];
+            for (const auto& row : TextRows(*db_, transaction, L"select ID from " + std::wstring(table) + L" order by ID"))
+                ids[table].push_back(row.at(0));
+        }
+        return ids;
+    }
+    std::map<std::wstring, std::vector<std::wstring>> Ids() { return Ids(t_); }
+};
+
+}  // namespace
+
+TEST_F(KvlpConvertDriver, AllWaysInCodeUnitOrderWithEveryKindStepped) {
+    WriteMainWays({{"1", "2", "1", "Два"}, {"2", "10", "1", "Десять"}, {"3", "2", "2", "Два"}});
+    ProgressWindows windows;
+    Convert({0, 2});
+
+    std::vector<std::string> expected = {"window 2 Загрузка данных КВЛ-П в ЗЕМТ-7", "range 0 3", "range 1 13"};
+    const std::pair<const char*, const char*> ways[] = {{"10 - 1", "3"}, {"2 - 1", "2"}, {"2 - 2", "1"}};
+    for (const auto& [way, left] : ways) {
+        expected.push_back(std::string("message 0 Направление ") + way + " (Осталось " + left + ")");
+        expected.push_back("step 0");
+        expected.push_back("position 1 1");
+        for (size_t kind = 0; kind < 13; ++kind) {
+            if (kind == 0) expected.push_back("message 1 Километры");
+            if (kind == 2) expected.push_back("message 1 Кривые");
+            expected.push_back("step 1");
+        }
+    }
+    expected.push_back("closed");
+    EXPECT_EQ(windows.Calls(), expected);
+    // The curve kind has its period before it looks for its files.
+    EXPECT_EQ(Column(L"select d.code || ' - ' || w.code from APR_ZLINE_PERIOD p join ADM_WAY w on w.id = p.adm_way_id "
+                     L"join ADM_DIRECTION d on d.id = w.adm_direction_id order by p.id"),
+              (std::vector<std::wstring>{L"10 - 1", L"2 - 1", L"2 - 2"}));
+}
+
+TEST_F(KvlpConvertDriver, ConvertingAFolderTwiceKeepsEveryRowId) {
+    WriteEveryKind();
+    Convert({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const auto first = Ids();
+    for (const auto& [table, ids] : first) EXPECT_FALSE(ids.empty()) << table;
+    dbtest::LogCapture log;
+    Convert({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    EXPECT_EQ(Ids(), first);
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{});
+}
+
+TEST_F(KvlpConvertDriver, OneChosenWayOnly) {
+    WriteMainWays({{"1", "2", "1", "Два"}, {"2", "10", "1", "Десять"}});
+    // File names are found in any letter case.
+    WriteRowset("KV_RIL.XML", {{{"PUTGL_ID", "1"}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "2"}, {"MK", "0"}},
+                               {{"PUTGL_ID", "2"}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "2"}, {"MK", "0"}}});
+    auto context = Context();
+    context->m_chosenWay = L"10 - 1";
+    context->m_kinds.fill(false);
+    context->m_kinds[12] = true;
+    KVLP_ConvertTables(*context);
+    EXPECT_EQ(Column(L"select d.code || ' - ' || w.code from APR_STRAIGHT_SIDE s join APR_STRAIGHT_SIDE_PERIOD p on "
+                     L"p.id = s.apr_straight_side_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION "
+                     L"d on d.id = w.adm_direction_id"),
+              std::vector<std::wstring>{L"10 - 1"});
+}
+
+TEST_F(KvlpConvertDriver, MissingDirectionsTakeTheirNameOrSkipTheKind) {
+    WriteRowset("kv_putgl.xml", {{{"PUTGL_ID", "1"}, {"NHAPR", "50"}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"},
+                                  {"NAME", "Новое направление"}},
+                                 {{"PUTGL_ID", "2"}, {"NHAPR", "51"}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"}}});
+    const PackageRow speed = {{"KMN", "1"}, {"MN", "0"}, {"KMK", "2"}, {"MK", "0"}, {"VPASS", "80"}};
+    WriteRowset("kv_vus.xml", {Merged({{"PUTGL_ID", "1"}}, speed), Merged({{"PUTGL_ID", "2"}}, speed)});
+    dbtest::LogCapture log;
+    Convert({3});
+    EXPECT_EQ(Rows(L"select d.code, d.name, count(s.id) from APR_SPEED s join APR_SPEED_PERIOD p on p.id = "
+                   L"s.apr_speed_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                   L"w.adm_direction_id group by d.code, d.name"),
+              (std::vector<std::vector<std::wstring>>{{L"50", L"Новое направление", L"1"}}));
+    EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION where code = '51'"), L"0");
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{
+                                L"ADM_DIRECTION.CODE \"51\" не существует. Создать невозможно - нет имени в БД КВЛ-П."});
+}
+
+TEST_F(KvlpConvertDriver, StartsTheUserInterfaceTransactionAndRollbackRestores) {
+    WriteEveryKind();
+    const auto before = Ids();
+    const std::wstring ways = Value(L"select count(*) from ADM_WAY");
+
+    auto closed = std::make_shared<VIBTransaction>();
+    VKVLPConvertContext context(db_, closed, files_.WFolder());
+    context.ReadMainWays();
+    KVLP_ConvertTables(context);
+    ASSERT_TRUE(closed->IsActive());
+    EXPECT_TRUE(closed->changed);
+    EXPECT_FALSE(Ids(*closed).at(L"APR_SPEED").empty());
+    db_->Rollback(*closed);
+
+    VIBTransaction fresh = db_->StartTransaction();
+    EXPECT_EQ(Ids(fresh), before);
+    EXPECT_EQ(TextRows(*db_, fresh, L"select count(*) from ADM_WAY"), (std::vector<std::vector<std::wstring>>{{ways}}));
+    db_->Rollback(fresh);
+}

@@ -1,0 +1,249 @@
+// The passport CSV import on a passport database made by the creation
+// scripts: fixture sections of the test's own, files of every kind, two runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "baselib/text.h"
+#include "common/test_support.h"
+#include "implib/passportcsv/passportcsvimport.h"
+#include "implib/passportsuite.h"
+#include "implib/progresslog.h"
+
+namespace {
+
+const std::string kPassportHeader = "ПЧ-7\nНаправление: Москва - Петушки (12345);Путь 1\n";
+
+class PassportCsvDatabase : public implibtest::PassportSuite {
+protected:
+    void SetUp() override {
+        PassportSuite::SetUp();
+        Exec(L"insert into adm_road (code, name) values ('17', 'Московская')");
+        Exec(L"insert into adm_distantion (adm_road_id, code, name) values ((select id from adm_road where code = "
+             L"'17'), '7', 'ПЧ-7')");
+        way1_ = AddWay(L"12345", L"1");
+        way2_ = AddWay(L"12345", L"2");
+    }
+    // A distance section period of the way and its sections of ПЧ-7.
+    void AddSections(const std::wstring& way, const std::wstring& start, std::initializer_list<const wchar_t*> ranges) {
+        Exec(L"insert into tpl_dist_section_period (adm_way_id, start_date, end_date) values (" + way + L", " + start +
+             L", '9999-12-31')");
+        for (const wchar_t* range : ranges)
+            Exec(L"insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
+                 L"end_km, end_m) values ((select max(id) from tpl_dist_section_period), (select id from "
+                 L"adm_distantion where code = '7'), " +
+                 std::wstring(range) + L")");
+    }
+    void Import(const std::vector<std::string>& names) {
+        std::vector<std::wstring> paths;
+        for (const std::string& name : names) paths.push_back(UTF8ToWString(folder_.File(name)));
+        ImportPassportCSV(db_, std::shared_ptr<VIBTransaction>(&t_, [](VIBTransaction*) {}), paths);
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        testing_support::WriteBytes(folder_.File(name), bytes);
+    }
+    long Count(const std::wstring& table, const std::wstring& where = L"") {
+        return std::stol(Value(L"select count(*) from " + table + (where.empty() ? L"" : L" where " + where)));
+    }
+    std::wstring Today() { return Value(L"select cast(current_date as varchar(10)) from rdb$database"); }
+
+    std::wstring way1_, way2_;
+    testing_support::TempFolder folder_;
+};
+
+const char* const kTables[] = {
+    "tpl_nst_km",     "bld_bridge_section", "bld_tunnel_section", "apr_crossings",   "apr_zline_plan",
+    "apr_zline_level", "apr_speed",         "apr_speed_tr",       "tpl_switch",      "apr_cham_joint",
+    "apr_crosstie",   "apr_norma_width",    "apr_norma_level",    "apr_straight_side", "apr_check_sections",
+    "apr_insulated_joint", "repair_project", "apr_boltslot",      "apr_waycat",
+};
+
+// The rows the files below bring into a table.
+long Expected(const std::string& table) {
+    for (const char* two : {"tpl_nst_km", "bld_bridge_section", "apr_speed", "apr_speed_tr"})
+        if (table == two) return 2;
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(PassportCsvDatabase, FilesOfEveryKindTwiceLeaveEachRowOnceAndNothingCommitted) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 110, 0", L"120, 0, 130, 0"});
+    AddSections(way2_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    const std::pair<const char*, std::string> files[] = {
+        {"structures.csv", "Мосты и тоннели\n" + kPassportHeader +
+                               "x;1;105;990;40;б/б;x\nx;1;107;990;40;б;x\nx;1;103;500;20;тоннель;x\n"
+                               "x;1;109;500;10;переезд;x\n"},
+        {"кривые участки.csv",
+         "Кривые участки пути\n" + kPassportHeader + "120;350;121;40;600;x;50;60;120;400;121;10;80;20;20;1524;3;прав;x\n"},
+        {"km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\n"},
+        {"missing.csv", "Несуществующие километры\r\n" + kPassportHeader + "x;1;108;\r\n"},
+        {"stations.csv", "Раздельные пункты\n" + kPassportHeader + "1;Петушки;Станция;120;300;x\n"},
+        {"speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
+                           "x;1;101;200;102;300;60;60;120;90;80;x\n1;103.200;104.300;250;0;0;200;120;90;80;x\n"},
+        {"switches.csv", "Стрелочные переводы\n" + kPassportHeader + "x;x;3';123;456;1/11П;пш;Влево;x\n"},
+        {"cham.csv", "Уравнительные приборы\n" + kPassportHeader + "x;1;101;100;101;200;УП;x\n"},
+        {"crosstie.csv", "Участки пути с железобетонными шпалами\n" + kPassportHeader + "x;1;102.100;102.900;до 1996;x\n"},
+        {"width.csv", "Содержание прямых участков пути по шаблону\n" + kPassportHeader + "x;1;103;100;103;900;1520;x\n"},
+        {"level.csv", "Прямые участки пути с \"возвышенной\" нитью\n" + kPassportHeader + "x;1;104;100;104;900;лев;x\n"},
+        {"straight.csv", "Прямые участки пути с левой рихтовочной нитью\n" + kPassportHeader + "x;1;105;100;105;900;x\n"},
+        {"check.csv", "Контрольные участки\n" + kPassportHeader + "x;1;106;100;106;900;3,5;0,25;1520,5;1,25;контрольный;x\n"},
+        {"joints.csv", "Изостыки\n" + kPassportHeader + ";2;105.12;x\n"},
+        {"repairs.csv", "Виды ремонта\n" + kPassportHeader + ";1;107.100;109.200;Средний ремонт пути;01.03.2021;x\n"},
+        {"bolts.csv", "Стыковые скрепления\n" + kPassportHeader + ";;101.100;102.0;болт 36мм;x\n"},
+        {"waycat.csv", "Категория пути\n" + kPassportHeader + ";;121.100;122.0;3;x\n"},
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+        Write(name, bytes);
+        names.push_back(name);
+    }
+    // A repair with estimates survives the deletion; one without goes.
+    Exec(L"insert into repair_project (adm_way_id, start_date, end_date, start_km, start_m, end_km, end_m) values (" +
+         way1_ + L", '2019-01-01', '2019-02-01', 107, 50, 108, 0)");
+    Exec(L"insert into repair_project (adm_way_id, start_date, end_date, start_km, start_m, end_km, end_m) values (" +
+         way1_ + L", '2020-01-01', '2020-02-01', 107, 100, 109, 200)");
+    Exec(L"insert into repair_estim (repair_project_id) values ((select id from repair_project where start_date = "
+         L"'2020-01-01'))");
+    const VIBTransaction before = t_;
+    t_.changed = false;
+
+    for (int run = 1; run <= 2; ++run) {
+        const implibtest::ProgressWindows progress;
+        dbtest::LogCapture log;
+        Import(names);
+        EXPECT_TRUE(log.Lines(1).empty()) << run << ": " << WStringToUTF8(log.Lines(1).front());
+        EXPECT_EQ(log.Lines(3).back(), L"Всего занесено 23 записей") << run;
+        EXPECT_EQ(progress.Calls().front(), "window 1 Импорт паспортных данных КВЛП (CSV)");
+        EXPECT_EQ(progress.Calls()[1], "message 0 Загрузка административной структуры");
+        EXPECT_EQ(progress.Calls().back(), "closed");
+
+        for (const char* table : kTables)
+            EXPECT_EQ(Count(StringToWString(table), table == std::string("repair_project") ? L"start_date > '2021-01-01'"
+                                                                                            : L""),
+                      Expected(table))
+                << run << ": " << table;
+        for (const wchar_t* period : {L"tpl_nst_km_period", L"bld_tunnel_section_period", L"apr_zline_period",
+                                      L"apr_speed_period", L"tpl_switch_period", L"apr_waycat_period"})
+            EXPECT_EQ(Rows(L"select adm_way_id, start_date, end_date from " + std::wstring(period)),
+                      (std::vector<std::vector<std::wstring>>{{way1_, L"01/01/80", L"12/31/99"}}))
+                << run << ": one period a way, over the dates of the way's distance sections";
+        EXPECT_EQ(Count(L"apr_speed_tr_period"), 2) << run;
+        EXPECT_EQ(Count(L"apr_insulated_joint_period", L"adm_way_id = " + way2_), 1) << run;
+    }
+    EXPECT_EQ(Value(L"select num from tpl_switch"), L"3'");
+    EXPECT_EQ(Rows(L"select name, start_km, start_m, end_km, end_m from bld_bridge_section order by start_km"),
+              (std::vector<std::vector<std::wstring>>{{L"12345_1 мост б/б 105 км", L"105", L"970", L"105", L"1010"},
+                                                      {L"12345_1 мост б 107 км", L"107", L"970", L"109", L"10"}}))
+        << "kilometre 105 is 1100 m long and kilometre 108 does not exist";
+    EXPECT_EQ(Rows(L"select lvl, enu_side_id from apr_zline_level, apr_zline_plan"),
+              (std::vector<std::vector<std::wstring>>{{L"-80", L"-1"}}));
+    EXPECT_EQ(Rows(L"select start_date, end_date, enu_repair_type_id from repair_project order by start_date"),
+              (std::vector<std::vector<std::wstring>>{{L"01/01/20", L"02/01/20", L"NULL"},
+                                                      {L"02/28/21", L"03/01/21", L"7"}}));
+    EXPECT_TRUE(t_.changed);
+    EXPECT_EQ(t_.handle, before.handle) << "the import neither ends nor replaces the caller's transaction";
+
+    VIBTransaction other = db_->StartTransaction();
+    const auto committed = implibtest::TextRows(*db_, other, L"select count(*) from apr_speed");
+    db_->Rollback(other);
+    EXPECT_EQ(committed.front().front(), L"0") << "nothing is committed";
+}
+
+TEST_F(PassportCsvDatabase, EachFailingInsertIsLoggedAndCounted) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
+                            "x;1;101;200;102;300;60;60;120;90;80;x\nx;1;103;200;104;300;60;60;200;90;80;x\n"
+                            "x;1;105;200;106;300;60;60;100;90;80;x\n");
+    dbtest::LogCapture log;
+    Import({"speeds.csv"});
+    EXPECT_EQ(Count(L"apr_speed"), 2);
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 1 операций из 3 [33%]");
+    ASSERT_EQ(log.Lines(1).size(), 3u) << "the statement, the server's text and the description";
+    EXPECT_EQ(log.Lines(1)[0].rfind(L"insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, "
+                                    L"speed3, start_km, start_m) values ((select id from apr_speed_period where ",
+                                    0),
+              0u)
+        << log.Lines(1)[0];
+    EXPECT_NE(log.Lines(1)[0].find(L"('104'), ('300'), ('200'), ('90'), ('80'), ('103'), ('200'));"),
+              std::wstring::npos)
+        << "the logged statement shows the row's values";
+    EXPECT_NE(log.Lines(1)[1].find(L"CHECK constraint"), std::wstring::npos) << log.Lines(1)[1];
+    EXPECT_EQ(log.Lines(1)[2], L"12345-1 ПЧ-7 (100:0-130:0) прк. скорости 103:200-104:300 200/90/80");
+}
+
+TEST_F(PassportCsvDatabase, PeriodsOfTodayAreFoundAndNoRowLandsUnderNoPeriod) {
+    const std::wstring today = L"'" + Today() + L"'";
+    // Another import made these periods today: the distance sections of way
+    // 1 and its non-standard kilometres (kilometre 101 is 1100 m long, 102
+    // has no length), and the speeds of way 1.
+    AddSections(way1_, today, {L"100, 0, 130, 0"});
+    Exec(L"insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + way1_ + L", " + today +
+         L", '9999-12-31')");
+    Exec(L"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values ((select max(id) from "
+         L"tpl_nst_km_period), 101, 1, 1101, 1100)");
+    Exec(L"insert into tpl_nst_km (tpl_nst_km_period_id, km) values ((select max(id) from tpl_nst_km_period), 102)");
+    Exec(L"insert into apr_speed_period (adm_way_id, start_date, end_date) values (" + way1_ + L", " + today +
+         L", '9999-12-31')");
+    // The switches of way 1 have a period that ended long ago.
+    Exec(L"insert into tpl_switch_period (adm_way_id, start_date, end_date) values (" + way1_ +
+         L", '1970-01-01', '2000-01-01')");
+    // Sapsan has its period to 9999, Allegro a current one to 2099.
+    Exec(L"insert into apr_speed_tr_period (adm_way_id, start_date, end_date, enu_type_train_id) values (" + way1_ +
+         L", '1970-01-01', '9999-12-31', 4)");
+    Exec(L"insert into apr_speed_tr_period (adm_way_id, start_date, end_date, enu_type_train_id) values (" + way1_ +
+         L", '2000-01-01', '2099-12-31', 7)");
+
+    Write("structures.csv", "Мосты и тоннели\n" + kPassportHeader + "x;1;101;1090;20;переезд;x\n");
+    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
+                            "1;103.200;104.300;250;0;0;200;120;90;80;x\n");
+    Write("switches.csv", "Стрелочные переводы\n" + kPassportHeader + "x;x;1;123;456;1/9;пш;Влево;x\n"
+                                                                "x;x;2;124;456;1/9;пш;Влево;x\n");
+    dbtest::LogCapture log;
+    Import({"switches.csv", "speeds.csv", "structures.csv"});
+
+    EXPECT_EQ(Rows(L"select start_km, start_m, end_km, end_m from apr_crossings"),
+              (std::vector<std::vector<std::wstring>>{{L"101", L"1080", L"102", L"0"}}))
+        << "the lengths of today's period are used; a kilometre without one is 1000 m long";
+    EXPECT_EQ(Count(L"apr_speed"), 1);
+    EXPECT_EQ(Count(L"apr_speed_period"), 1) << "today's period is the way's current one";
+    EXPECT_EQ(Count(L"apr_speed_tr"), 2);
+    EXPECT_EQ(Count(L"apr_speed_tr_period"), 2) << "no second current period for Allegro";
+    EXPECT_EQ(Count(L"tpl_switch"), 0) << "no switch without a period";
+    EXPECT_EQ(Count(L"tpl_switch_period"), 1);
+
+    std::vector<std::wstring> ended;
+    for (const std::wstring& line : log.Lines(1))
+        if (line.rfind(L"Период ", 0) == 0) ended.push_back(line);
+    EXPECT_EQ(ended, std::vector<std::wstring>{L"Период tpl_switch_period пути с id " + way1_ +
+                                               L" действует с 1970-01-01 по 2000-01-01 и не действует на " + Today() +
+                                               L": строки этого периода не будут занесены"})
+        << "logged once for the key";
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 2 операций из 6 [33%]");
+}
+
+TEST_F(PassportCsvDatabase, AnExceptionWhileReadingEndsTheRunBeforeAnyStatement) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\n");
+    Write("check.csv", "Контрольные участки\n" + kPassportHeader + "x;1;106;100;106;900;2147483648;0;1520;1;контрольный;x\n");
+    t_.changed = false;
+    const implibtest::ProgressWindows progress;
+    EXPECT_THROW(Import({"km.csv", "check.csv"}), std::out_of_range);
+    EXPECT_EQ(Count(L"tpl_nst_km"), 0);
+    EXPECT_EQ(Count(L"tpl_nst_km_period"), 0);
+    EXPECT_FALSE(t_.changed);
+    EXPECT_EQ(progress.Calls().back(), "closed");
+}
+
+TEST_F(PassportCsvDatabase, WithoutATransactionEveryStepFailsAloud) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\n");
+    dbtest::LogCapture log;
+    ImportPassportCSV(db_, std::make_shared<VIBTransaction>(), {UTF8ToWString(folder_.File("km.csv"))});
+    const std::vector<std::wstring> errors = log.Lines(1);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), L"Ошибка БД: select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, ");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), L"Нет активной транзакции."), 1);
+    EXPECT_EQ(errors.back(), L"Отсутствует участок ПЧ-7 на направлении 12345 путь 1");
+}

@@ -1,0 +1,3 @@
+#include "lower/lower.h"
+#include "lower/internal.h"
+#include "upper/upper.h"

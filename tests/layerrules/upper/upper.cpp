@@ -1,0 +1,4 @@
+#include "upper/upper.h"
+#include "lower/lower.h"
+#include "lower/internal.h"
+#include <vector>

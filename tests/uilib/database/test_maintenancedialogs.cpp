@@ -1,0 +1,183 @@
+// The restore and repair dialogs: the checks of the chosen files in their
+// order, the confirmation of a repair, and which folders the local server may
+// write its files into.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/filepicker.h>
+
+#include <map>
+
+#include "baselib/text.h"
+#include "common/dbsupport.h"
+#include "common/test_support.h"
+#include "uilib/database/maintenancepaths.h"
+#include "uilib/database/repairdatabasedialog.h"
+#include "uilib/database/restoredatabasedialog.h"
+#include "uilib/database/serverfolder.h"
+#include "uilib/ui_test_support.h"
+
+namespace {
+
+using ui_testing::ModalAnswers;
+using V = VFileVisibility;
+
+TEST(RepairPaths, AreCheckedInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::wstring damaged, temporary, repaired;
+        std::map<std::wstring, V> files;  // every other path is absent
+        std::wstring refusal;
+    };
+    const Case cases[] = {
+        {"all usable", L"/d/a.fdb", L"/d/t.fbk", L"/d/r.fdb", {{L"/d/a.fdb", V::Present}}, L""},
+        {"damaged missing", L"/d/a.fdb", L"/d/t.fbk", L"/d/r.fdb", {}, L"Файл поврежденной БД не существует:\n/d/a.fdb"},
+        {"damaged out of this user's sight passes", L"/d/a.fdb", L"/d/t.fbk", L"/d/r.fdb",
+         {{L"/d/a.fdb", V::Unknown}}, L""},
+        {"temporary exists", L"/d/a.fdb", L"/d/t.fbk", L"/d/r.fdb",
+         {{L"/d/a.fdb", V::Present}, {L"/d/t.fbk", V::Present}, {L"/d/r.fdb", V::Present}},
+         L"Временный файл уже существует:\n/d/t.fbk"},
+        {"repaired exists", L"/d/a.fdb", L"/d/t.fbk", L"/d/r.fdb",
+         {{L"/d/a.fdb", V::Present}, {L"/d/r.fdb", V::Present}}, L"Файл восстановленной БД уже существует:\n/d/r.fdb"},
+        {"temporary equal to damaged: the existence check comes first", L"/d/a.fdb", L"/d/a.fdb", L"/d/r.fdb",
+         {{L"/d/a.fdb", V::Present}}, L"Временный файл уже существует:\n/d/a.fdb"},
+        {"temporary equal to repaired, neither existing", L"/d/a.fdb", L"/d/n.fdb", L"/d/n.fdb",
+         {{L"/d/a.fdb", V::Present}}, L"Все три файла должны быть разными!"},
+        {"letter case makes them differ", L"/d/a.fdb", L"/d/N.fdb", L"/d/n.fdb", {{L"/d/a.fdb", V::Present}}, L""},
+    };
+    for (const auto& c : cases) {
+        const auto look = [&c](const std::wstring& path) {
+            const auto found = c.files.find(path);
+            return found == c.files.end() ? V::Absent : found->second;
+        };
+        EXPECT_EQ(CheckRepairPaths(c.damaged, c.temporary, c.repaired, look), c.refusal) << c.name;
+    }
+    EXPECT_EQ(CheckRestoreTarget(L"/d/x.fdb", [](const std::wstring&) { return V::Present; }),
+              L"Файл базы данных /d/x.fdb уже существует.");
+    for (const V visibility : {V::Absent, V::Unknown}) {
+        EXPECT_EQ(CheckRestoreTarget(L"/d/x.fdb", [visibility](const std::wstring&) { return visibility; }), L"");
+    }
+}
+
+TEST(ServerFolders, TheServerWritesWhereItsUserMay) {
+    const passwd* server = getpwnam(SERVER_SYSTEM_USER);
+    if (!server || getuid() != 0) GTEST_SKIP() << "needs the firebird system user and the rights to hand it folders";
+    testing_support::TempFolder root("trelvik-rights");
+    chmod(root.Path().c_str(), 0755);
+    const auto folder = [&](const std::string& name, mode_t mode, gid_t group) {
+        const std::string path = root.File(name);
+        mkdir(path.c_str(), 0700);
+        if (chown(path.c_str(), 0, group) != 0) ADD_FAILURE() << path;
+        chmod(path.c_str(), mode);
+        return path;
+    };
+    const std::string home = folder("home", 0700, 0);
+    const std::string group = folder("group", 0770, server->pw_gid);
+    const std::string readOnly = folder("read-only", 0755, 0);
+    const std::string open = folder("open", 0777, 0);
+    const std::string insideHome = home + "/backup";
+    mkdir(insideHome.c_str(), 0777);
+    chmod(insideHome.c_str(), 0777);
+    const dbtest::ServerFolder forTests;
+    const std::pair<std::string, VServerWrite> cases[] = {
+        {home, VServerWrite::Refused},         {group, VServerWrite::Allowed},
+        {readOnly, VServerWrite::Refused},     {open, VServerWrite::Allowed},
+        {insideHome, VServerWrite::Refused},   {root.File("missing"), VServerWrite::Refused},
+        {forTests.Path(), VServerWrite::Allowed}};
+    for (const auto& [path, answer] : cases) EXPECT_EQ(ServerCanWriteFolder(path), answer) << path;
+    EXPECT_EQ(ServerCanWriteFolder(home, "no-such-system-user"), VServerWrite::Unknown);
+
+    EXPECT_EQ(ServerWriteRefusal(StringToWString(open + "/копия.fbk")), L"");
+    const std::wstring refusal = ServerWriteRefusal(StringToWString(insideHome + "/копия.fbk"));
+    EXPECT_EQ(refusal.rfind(L"Сервер Firebird работает от имени пользователя firebird и не может записать файл в папку\n" +
+                                StringToWString(insideHome) + L"\n",
+                            0),
+              0u)
+        << WStringToUTF8(refusal);
+}
+
+class MaintenanceDialog : public testing::Test {
+protected:
+    void SetUp() override { ModalAnswers().Clear(); }
+    void TearDown() override { ModalAnswers().Clear(); }
+    static void Press(wxWindow& dialog, int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        dialog.ProcessWindowEvent(click);
+    }
+    dbtest::ServerFolder folder_;
+};
+
+TEST_F(MaintenanceDialog, RestoreRefusesAnExistingTargetAndTakesANewOne) {
+    const std::string backup = folder_.File("копия.fbk");
+    const std::string existing = folder_.File("есть.fdb");
+    testing_support::WriteBytes(backup, "not a backup");
+    testing_support::WriteBytes(existing, "x");
+    VRestoreDatabaseDialog dialog(nullptr, StringToWString(folder_.Path() + "/"));
+    EXPECT_EQ(dialog.GetTitle(), wxS("Восстановление БД"));
+    EXPECT_EQ(dialog.GetBackupVersionClass(), SV_NULL);
+    dialog.GetBackupField()->SetPath(wxString(StringToWString(backup)));
+    dialog.GetDatabaseField()->SetPath(wxString(StringToWString(existing)));
+
+    ModalAnswers().Answer(wxID_OK);
+    Press(dialog, wxID_OK);
+    auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, wxS("Ошибка"));
+    EXPECT_EQ(seen[0].message, wxString(L"Файл базы данных " + StringToWString(existing) + L" уже существует."));
+    EXPECT_NE(dialog.GetReturnCode(), wxID_OK);
+
+    const std::string fresh = folder_.File("новая.fdb");
+    dialog.GetDatabaseField()->SetPath(wxString(StringToWString(fresh)));
+    Press(dialog, wxID_OK);
+    EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog.GetBackupPath(), StringToWString(backup));
+    EXPECT_EQ(dialog.GetDatabasePath(), StringToWString(fresh));
+    // Not a backup: the command decides about it.
+    EXPECT_EQ(dialog.GetBackupVersionClass(), SV_NULL);
+}
+
+TEST_F(MaintenanceDialog, RepairAsksFirstAndStaysOpenUntilTheFilesWillDo) {
+    const std::string damaged = folder_.File("база.fdb");
+    testing_support::WriteBytes(damaged, "x");
+    VRepairDatabaseDialog dialog(nullptr, StringToWString(damaged));
+    EXPECT_EQ(dialog.GetTitle(), wxS("Исправление БД"));
+    dialog.GetDamagedField()->SetPath(wxString(StringToWString(damaged)));
+    dialog.GetTemporaryField()->SetPath(wxString(StringToWString(folder_.File("t.fbk"))));
+    dialog.GetRepairedField()->SetPath(wxString(StringToWString(folder_.File("t.fbk"))));
+    dialog.Show();
+    ui_testing::PumpEvents();
+    ui_testing::SaveWindowScreenshot(&dialog, testing_support::ArtifactFolder() + "/repair-dialog.png");
+
+    // Declined: cancelled.
+    ModalAnswers().Answer(wxID_NO);
+    Press(dialog, wxID_OK);
+    auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, wxS("Начать исправление БД?"));
+    EXPECT_TRUE(seen[0].style & wxNO_DEFAULT);
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_CANCEL);
+
+    // Two equal new names: said, and the dialog stays.
+    dialog.SetReturnCode(0);
+    ModalAnswers().Answer(wxID_YES);
+    ModalAnswers().Answer(wxID_OK);
+    Press(dialog, wxID_OK);
+    seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, wxS("Все три файла должны быть разными!"));
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
+
+    dialog.GetRepairedField()->SetPath(wxString(StringToWString(folder_.File("новая.fdb"))));
+    ModalAnswers().Answer(wxID_YES);
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog.GetDamagedPath(), StringToWString(damaged));
+    EXPECT_EQ(dialog.GetTemporaryPath(), StringToWString(folder_.File("t.fbk")));
+    EXPECT_EQ(dialog.GetRepairedPath(), StringToWString(folder_.File("новая.fdb")));
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+
+#include <boost/filesystem.hpp>
+#include <memory>
+#include <vector>
+
+#include "common/test_support.h"
+#include "uilib/dialogs/progresswindow.h"
+#include "uilib/ui_test_support.h"
+
+using ui_testing::ModalAnswers;
+using ui_testing::PumpEvents;
+
+namespace {
+
+// Counts the updates the window runs, whoever asks for them.
+class CountingProgressWindow : public VProgressWindow {
+public:
+    using VProgressWindow::VProgressWindow;
+    void Update() override {
+        ++updates;
+        VProgressWindow::Update();
+    }
+    int updates = 0;
+};
+
+// The window's controls in the order of its child list.
+struct Controls {
+    std::vector<wxStaticText*> texts;
+    std::vector<wxGauge*> gauges;
+    std::vector<wxButton*> buttons;
+    std::vector<wxWindow*> all;
+};
+
+Controls ControlsOf(wxWindow* window) {
+    Controls controls;
+    for (wxWindow* child : window->GetChildren()) {
+        controls.all.push_back(child);
+        // dynamic_cast rather than wxDynamicCast: the macro first casts the
+        // pointer down unchecked, which is undefined for the other kinds.
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) controls.texts.push_back(text);
+        if (auto* gauge = dynamic_cast<wxGauge*>(child)) controls.gauges.push_back(gauge);
+        if (auto* button = dynamic_cast<wxButton*>(child)) controls.buttons.push_back(button);
+    }
+    return controls;
+}
+
+void ClickCancel(wxWindow* window) {
+    Controls controls = ControlsOf(window);
+    ASSERT_EQ(controls.buttons.size(), 1u);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(controls.buttons[0]);
+    controls.buttons[0]->ProcessWindowEvent(click);
+}
+
+class ProgressWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ModalAnswers().Clear(); }
+    void TearDown() override {
+        EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u) << "a scripted answer was never asked for";
+        ModalAnswers().Clear();
+        SetProgressMainWindow(nullptr);
+        SetProgressWindowFactory(nullptr);
+        PumpEvents(2);
+    }
+};
+
+}  // namespace
+
+TEST_F(ProgressWindowTest, ConstructionBuildsLinesButtonAndSize) {
+    struct Case {
+        uint64_t gauges;
+        bool cancellable;
+        size_t texts;
+        size_t gaugeControls;
+    };
+    for (const Case& c : {Case{0, false, 1, 0}, Case{1, true, 1, 1}, Case{2, false, 2, 2}, Case{5, true, 2, 2}}) {
+        SCOPED_TRACE(testing::Message() << "gauges " << c.gauges);
+        auto window = std::make_unique<VProgressWindow>(c.gauges, L"Резервное копирование БД", c.cancellable);
+        EXPECT_TRUE(window->IsShown());
+        EXPECT_FALSE(window->IsModal());
+        EXPECT_EQ(window->GetTitle(), wxString(L"Резервное копирование БД"));
+        EXPECT_EQ(window->GetSize().GetWidth(), 640);
+        EXPECT_FALSE(window->IsCancelled());
+
+        Controls controls = ControlsOf(window.get());
+        ASSERT_EQ(controls.texts.size(), c.texts);
+        ASSERT_EQ(controls.gauges.size(), c.gaugeControls);
+        ASSERT_EQ(controls.buttons.size(), 1u);
+        for (wxStaticText* text : controls.texts) EXPECT_EQ(text->GetLabel(), wxString());
+        if (c.gaugeControls >= 1) {
+            EXPECT_EQ(controls.gauges[0]->GetRange(), 200);
+        }
+        if (c.gaugeControls >= 2) {
+            EXPECT_EQ(controls.gauges[1]->GetRange(), 0);
+        }
+        wxButton* cancel = controls.buttons[0];
+        EXPECT_EQ(cancel->GetLabel(), wxString(L"Отмена"));
+        EXPECT_EQ(cancel->GetId(), wxID_CANCEL);
+        EXPECT_EQ(cancel->IsEnabled(), c.cancellable);
+
+        // Top to bottom: text 0, gauge 0, text 1, gauge 1, button; the gauges
+        // stretch over the width, the button is centred.
+        for (size_t i = 1; i < controls.all.size(); ++i)
+            EXPECT_GT(controls.all[i]->GetPosition().y, controls.all[i - 1]->GetPosition().y);
+        for (wxGauge* gauge : controls.gauges) EXPECT_GT(gauge->GetSize().GetWidth(), 560);
+        const int buttonCentre = cancel->GetPosition().x + cancel->GetSize().GetWidth() / 2;
+        EXPECT_NEAR(buttonCentre, window->GetClientSize().GetWidth() / 2, 2);
+    }
+}
+
+TEST_F(ProgressWindowTest, OtherWindowsDisabledWhileItExistsAndCloseRefused) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    auto* hidden = new wxFrame(nullptr, wxID_ANY, "hidden");
+    SetProgressMainWindow(frame);
+    {
+        CountingProgressWindow window(1, L"Проверка БД", false);
+        EXPECT_EQ(window.GetParent(), frame);
+        EXPECT_FALSE(frame->IsEnabled());
+        EXPECT_TRUE(hidden->IsEnabled());  // only shown windows are disabled
+        EXPECT_TRUE(window.IsEnabled());
+
+        // The close box is refused whatever the window manager does with it.
+        EXPECT_FALSE(window.Close());
+        PumpEvents(3);
+        EXPECT_TRUE(window.IsShown());
+        window.Update();
+        EXPECT_FALSE(window.IsCancelled());
+    }
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(hidden->IsEnabled());
+    hidden->Destroy();
+    frame->Destroy();
+    PumpEvents(3);
+    // The main window's registration does not outlive the main window.
+    EXPECT_EQ(GetProgressMainWindow(), nullptr);
+}
+
+TEST(ProgressUnitsPerPixel, RangeOverSmallerOfRangeAndWidth) {
+    struct Case {
+        int range, width, expected;
+    };
+    for (const Case& c : {Case{100, 600, 1}, Case{600, 600, 1}, Case{601, 600, 1}, Case{1200, 600, 2},
+                          Case{6000, 600, 10}, Case{6599, 600, 10}, Case{1, 600, 1},
+                          // a gauge not laid out yet and a range of nothing give 1, never a division by zero
+                          Case{6000, 0, 1}, Case{0, 600, 1}, Case{0, 0, 1}}) {
+        EXPECT_EQ(ProgressUnitsPerPixel(c.range, c.width), c.expected) << c.range << " on " << c.width;
+    }
+}
+
+TEST_F(ProgressWindowTest, SetPositionRedrawsOnlyBeyondOnePixel) {
+    struct Case {
+        int range;
+        uint64_t from;       // position shown before
+        uint64_t requested;  // position asked for
+        int shownAfter;
+    };
+    const Case cases[] = {
+        {100, 0, 1, 0},    {100, 0, 2, 2},     {100, 50, 49, 50},  {100, 50, 48, 48},
+        {6000, 0, 10, 0},  {6000, 0, 11, 11},  {6000, 100, 90, 100}, {6000, 100, 89, 89},
+        // beyond the range: the gauge stops at its end
+        {100, 0, 1000, 100}, {6000, 5995, 1ull << 40, 5995},
+    };
+    CountingProgressWindow window(1, L"Построение ведомости", true);
+    PumpEvents();
+    wxGauge* gauge = ControlsOf(&window).gauges.at(0);
+    gauge->SetSize(wxSize(600, gauge->GetSize().GetHeight()));
+    PumpEvents();
+    ASSERT_EQ(gauge->GetSize().GetWidth(), 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "range " << c.range << " from " << c.from << " to " << c.requested);
+        window.SetRange(0, c.range);
+        gauge->SetValue(static_cast<int>(c.from));
+        ASSERT_EQ(gauge->GetSize().GetWidth(), 600);
+        const int before = window.updates;
+        window.SetPosition(0, c.requested);
+        EXPECT_EQ(gauge->GetValue(), c.shownAfter);
+        EXPECT_EQ(window.updates - before, c.shownAfter != static_cast<int>(c.from) ? 1 : 0);
+    }
+}
+
+TEST_F(ProgressWindowTest, LinesStartPulsingAndStepStopsAtRange) {
+    CountingProgressWindow window(2, L"Импорт", false);
+    Controls controls = ControlsOf(&window);
+    wxGauge* gauge1 = controls.gauges.at(1);
+
+    // A fresh line pulses: every SetPosition and Step updates, the value stays.
+    int before = window.updates;
+    window.SetPosition(1, 40);
+    window.Step(1);
+    EXPECT_EQ(window.updates - before, 2);
+    EXPECT_EQ(gauge1->GetValue(), 0);
+
+    window.SetRange(1, 3);
+    EXPECT_EQ(gauge1->GetRange(), 3);
+    for (int i = 0; i < 5; ++i) window.Step(1);
+    EXPECT_EQ(gauge1->GetValue(), 3);  // each step moves by one, never past the range
+
+    // Range 0 makes the line pulse again and keeps the range.
+    window.SetRange(1, 0);
+    EXPECT_EQ(gauge1->GetRange(), 3);
+    before = window.updates;
+    window.SetPosition(1, 1);
+    EXPECT_EQ(window.updates - before, 1);
+    EXPECT_EQ(gauge1->GetValue(), 3);
+
+    // A large range: the position still advances by one on every step.
+    window.SetRange(0, 6000);
+    wxGauge* gauge0 = controls.gauges.at(0);
+    gauge0->SetValue(0);
+    for (int i = 0; i < 25; ++i) window.Step(0);
+    EXPECT_EQ(gauge0->GetValue(), 25);
+}
+
+TEST_F(ProgressWindowTest, LinesWithoutControlsOnlyUpdate) {
+    struct Case {
+        uint64_t gauges;
+        uint64_t line;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{2, 1ull << 33}}) {
+        SCOPED_TRACE(testing::Message() << c.gauges << " gauges, line " << c.line);
+        CountingProgressWindow window(c.gauges, L"Создание БД", false);
+        Controls controls = ControlsOf(&window);
+        std::vector<int> values;
+        for (wxGauge* gauge : controls.gauges) values.push_back(gauge->GetValue());
+
+        int before = window.updates;
+        window.SetPosition(c.line, 5);
+        window.Step(c.line);
+        EXPECT_EQ(window.updates, before) << "SetPosition and Step on a line without a gauge do nothing";
+        window.SetRange(c.line, 10);
+        window.SetMessage(c.line, L"Заполнение справочников...");
+        EXPECT_EQ(window.updates, before + 2) << "SetRange and SetMessage still update";
+        for (size_t i = 0; i < controls.gauges.size(); ++i) EXPECT_EQ(controls.gauges[i]->GetValue(), values[i]);
+        // Only a line's own text control takes the message.
+        for (size_t i = 0; i < controls.texts.size(); ++i)
+            EXPECT_EQ(controls.texts[i]->GetLabel(), i == c.line ? wxString(L"Заполнение справочников...") : wxString());
+    }
+}
+
+TEST_F(ProgressWindowTest, MessagesAndTitle) {
+    CountingProgressWindow window(2, L"Импорт", false);
+    Controls controls = ControlsOf(&window);
+    window.SetMessage(0, L"Создание структуры...");
+    window.SetMessage(1, L"Таблица 2 из 7");
+    EXPECT_EQ(controls.texts.at(0)->GetLabel(), wxString(L"Создание структуры..."));
+    EXPECT_EQ(controls.texts.at(1)->GetLabel(), wxString(L"Таблица 2 из 7"));
+    const int before = window.updates;
+    window.SetTitle(L"Обновление базы 1399 -> 1400");
+    EXPECT_EQ(window.GetTitle(), wxString(L"Обновление базы 1399 -> 1400"));
+    EXPECT_EQ(window.updates, before);
+}
+
+TEST_F(ProgressWindowTest, CancelAsksAndNoGoesOn) {
+    VProgressWindow window(1, L"Экспорт XML", true);
+    wxButton* cancel = ControlsOf(&window).buttons.at(0);
+
+    ModalAnswers().Answer(wxID_NO);
+    ClickCancel(&window);
+    std::vector<ui_testing::ModalSeen> seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, wxString(L"Прервать текущую операцию?"));
+    EXPECT_EQ(seen[0].caption, wxString(L"Вопрос"));
+    EXPECT_EQ(seen[0].style & (wxYES_NO | wxICON_WARNING), wxYES_NO | wxICON_WARNING);
+    EXPECT_TRUE(cancel->IsEnabled());
+    window.Update();
+    EXPECT_FALSE(window.IsCancelled());
+
+    ModalAnswers().Answer(wxID_YES);
+    ClickCancel(&window);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
+    EXPECT_TRUE(window.IsCancelled());
+    EXPECT_FALSE(cancel->IsEnabled());
+    window.Update();
+    EXPECT_TRUE(window.IsCancelled());  // stays cancelled
+    EXPECT_TRUE(window.IsShown());      // until its owner deletes it
+}
+
+TEST_F(ProgressWindowTest, DisabledCancelAsksNothing) {
+    VProgressWindow window(1, L"Восстановление БД из файла", false);
+    ClickCancel(&window);
+    EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
+    window.Update();
+    EXPECT_FALSE(window.IsCancelled());
+}
+
+TEST_F(ProgressWindowTest, HiddenWindowIsCancelledAtNextUpdate) {
+    VProgressWindow window(1, L"Ведомость", false);
+    PumpEvents();  // the toolkit reports the first showing late; let it arrive first
+    window.Hide();
+    EXPECT_FALSE(window.IsCancelled());
+    window.SetMessage(0, L"строка");  // any call that updates
+    EXPECT_TRUE(window.IsCancelled());
+    window.Show();
+    window.Update();
+    EXPECT_TRUE(window.IsCancelled());  // nothing resets it
+}
+
+TEST_F(ProgressWindowTest, FactoryMakesTheWindowOnceRegistered) {
+    RegisterProgressWindowFactory();
+    VProgressPtr progress = MakeProgressWindow(2, L"Импорт пакета", true);
+    auto* window = dynamic_cast<VProgressWindow*>(progress.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(ControlsOf(window).gauges.size(), 2u);
+    ProgressSetRange(progress, 0, 10);
+    ProgressSetPosition(progress, 0, 5);
+    EXPECT_EQ(ControlsOf(window).gauges[0]->GetValue(), 5);
+    progress.reset();  // deleting through the interface closes the window
+    PumpEvents(2);
+    EXPECT_TRUE(wxTopLevelWindows.empty() ||
+                std::none_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                             [](wxWindow* w) { return dynamic_cast<VProgressWindow*>(w) != nullptr; }));
+}
+
+TEST_F(ProgressWindowTest, ScreenshotOfTwoGaugeWindow) {
+    VProgressWindow window(2, L"Импорт пакета КВЛ-П", true);
+    window.SetRange(0, 7);
+    window.SetPosition(0, 3);
+    window.SetMessage(0, L"Загрузка таблиц: 3 из 7");
+    window.SetRange(1, 100);
+    window.SetPosition(1, 64);
+    window.SetMessage(1, L"Записи: 64 из 100");
+    // A place on the screen where no window of an earlier test has been, so
+    // that the picture holds only what this window draws.
+    window.Move(7, 700);
+    PumpEvents(20);
+    window.Refresh();
+    window.Update();
+    PumpEvents(20);
+    const std::string path = testing_support::ArtifactFolder() + "/progress_window.png";
+    boost::filesystem::remove(path);
+    // Text, gauges and button make a picture of many colours, not a blank.
+    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&window, path, 20), 20);
+}

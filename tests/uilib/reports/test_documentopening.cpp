@@ -1,0 +1,172 @@
+// Where documents go and how they open: the command split into arguments
+// without a shell, "%f" replaced inside them, the fallback to xdg-open and
+// the failure of both; the save folder by the option SAVE_MODE.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/dirdlg.h>
+
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "baselib/filepath.h"
+#include "baselib/folders.h"
+#include "baselib/systemoptions.h"
+#include "baselib/text.h"
+#include "common/test_support.h"
+#include "uilib/reports/documentopening.h"
+#include "uilib/ui_test_support.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using Args = std::vector<std::wstring>;
+
+TEST(DocumentOpening, CommandLinesSplitAsAShellWouldWithoutOne) {
+    const struct {
+        const wchar_t* command;
+        Args arguments;
+    } cases[] = {
+        {L"cmd /C start winword /p\"%f\" \"%f\"", {L"cmd", L"/C", L"start", L"winword", L"/p%f", L"%f"}},
+        {L"  viewer   'two words'  \"it's\" ", {L"viewer", L"two words", L"it's"}},
+        {L"a\"b c\"d", {L"ab cd"}},
+        {L"\"\" x", {L"", L"x"}},
+        {L"C:\\Program Files\\x.exe %f", {L"C:\\Program", L"Files\\x.exe", L"%f"}},
+        {L"   ", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.command), c.arguments) << WStringToUTF8(c.command);
+    EXPECT_EQ(MakeOpenArguments(L"cmd /C start winword /p\"%f\" \"%f\"", L"/r/a b.html"),
+              (Args{L"cmd", L"/C", L"start", L"winword", L"/p/r/a b.html", L"/r/a b.html"}));
+    EXPECT_EQ(MakeOpenArguments(L"viewer --no-file", L"/r/x"), (Args{L"viewer", L"--no-file"}));
+}
+
+// Programs in folders of the test's own that write their arguments, a line
+// each, into a file; PATH names only the folders the case gives.
+class OpenWithRecorder : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        Recorder(tools_.File("record"), tools_.File("record.args"));
+        fs::create_directories(fallback_.File("bin"));
+        Recorder(fallback_.File("bin/xdg-open"), fallback_.File("xdg.args"));
+    }
+    void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
+
+    static void Recorder(const std::string& program, const std::string& output) {
+        testing_support::WriteBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + output +
+                                                 ".part'\nmv '" + output + ".part' '" + output + "'\n");
+        chmod(program.c_str(), 0755);
+    }
+    void UsePath(const std::string& folders) { setenv("PATH", folders.c_str(), 1); }
+
+    // The lines the program wrote; empty when it did not run within seconds.
+    static std::vector<std::string> Recorded(const std::string& output) {
+        for (int i = 0; i < 500 && !fs::exists(output); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!fs::exists(output)) return {};
+        std::vector<std::string> lines;
+        std::string all = testing_support::ReadBytes(output), line;
+        for (char c : all) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            lines.push_back(line);
+            line.clear();
+        }
+        return lines;
+    }
+
+    testing_support::TempFolder tools_{"trelvik-open"};
+    testing_support::TempFolder fallback_{"trelvik-xdg"};
+    std::string savedPath_;
+};
+
+TEST_F(OpenWithRecorder, ThePathIsOneArgumentAndNothingRunsFromIt) {
+    UsePath(fallback_.File("bin") + ":/usr/bin:/bin");
+    const std::string witness = tools_.File("ran");
+    const std::string document = tools_.File("отчёт \"1\"; $(touch " + witness + ") `touch " + witness + "`.html");
+    testing_support::LogCapture log;
+    OpenDocument(UTF8ToWString(tools_.File("record") + " %f --file=%f"), UTF8ToWString(document));
+    EXPECT_EQ(Recorded(tools_.File("record.args")), (std::vector<std::string>{document, "--file=" + document}));
+    EXPECT_FALSE(fs::exists(witness));
+    EXPECT_FALSE(fs::exists(fallback_.File("xdg.args")));
+    EXPECT_EQ(log.Lines(4), std::vector<std::wstring>{L"Выполнение команды: " + UTF8ToWString(tools_.File("record")) +
+                                                       L" " + UTF8ToWString(document) + L" --file=" +
+                                                       UTF8ToWString(document)});
+}
+
+// The default command of the options is a Windows line: it cannot start
+// here, and the system's program opens the file.
+TEST_F(OpenWithRecorder, AProgramThatCannotStartGivesWayToXdgOpen) {
+    UsePath(fallback_.File("bin") + ":/usr/bin:/bin");
+    const std::string document = tools_.File("a b.html");
+    for (const wchar_t* command : {L"cmd /C start explorer \"%f\"", L"", L"/no/such/program %f"}) {
+        SCOPED_TRACE(WStringToUTF8(command));
+        fs::remove(fallback_.File("xdg.args"));
+        testing_support::LogCapture log;
+        OpenDocument(command, UTF8ToWString(document));
+        EXPECT_EQ(Recorded(fallback_.File("xdg.args")), std::vector<std::string>{document});
+        const auto lines = log.Lines(4);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind(L"Не удалось выполнить команду \"", 0), 0u);
+        EXPECT_NE(lines[0].find(L"\". Попытка открыть отчетную форму командой по умолчанию..."), std::wstring::npos);
+    }
+}
+
+TEST_F(OpenWithRecorder, BothFailingIsAnError) {
+    UsePath(tools_.File("nothing-here"));
+    const std::string document = tools_.File("a.html");
+    try {
+        OpenDocument(L"cmd /C start explorer \"%f\"", UTF8ToWString(document));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Не удалось выполнить команду по умолчанию. xdg-open \"" + document +
+                                                  "\" [documentopening.cpp:",
+                                              0),
+                  0u)
+            << e.what();
+    }
+}
+
+// The process-wide system set with the mode and folder given, put back afterwards.
+class SaveFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        SetInitialized<VSystemOptions>();
+        ui_testing::ModalAnswers().Clear();
+    }
+    void TearDown() override {
+        GetSystemOptions().GetOption(L"SAVE_MODE").ResetToDefault();
+        GetSystemOptions().GetOption(L"SAVE_FOLDER").ResetToDefault();
+        EXPECT_EQ(ui_testing::ModalAnswers().PendingAnswers(), 0u);
+    }
+    void Options(const wchar_t* mode, const std::string& folder) {
+        GetSystemOptions().GetOption(L"SAVE_MODE").SetValue(mode);
+        GetSystemOptions().GetOption(L"SAVE_FOLDER").SetValue(UTF8ToWString(folder));
+    }
+    testing_support::TempFolder chosen_{"trelvik-chosen"};
+};
+
+TEST_F(SaveFolder, TheModeDecidesAndAskingCanBeCancelled) {
+    Options(L"В пользовательскую папку", "/elsewhere");
+    EXPECT_EQ(GetSaveFolder(nullptr), VFolders::Instance().GetReportFolder().GetFullPath());
+    Options(L"В произвольную папку", "/srv/reports");
+    EXPECT_EQ(GetSaveFolder(nullptr), L"/srv/reports");
+    Options(L"В произвольную папку", "");
+    EXPECT_EQ(GetSaveFolder(nullptr), L"");
+
+    // Asked: the folder dialog's answer; a cancel gives the empty text.
+    Options(L"Спрашивать при сохранении", chosen_.Path());
+    wxString message;
+    ui_testing::ModalAnswers().Answer([&](wxDialog* dialog) {
+        if (auto* folders = dynamic_cast<wxDirDialog*>(dialog)) message = folders->GetMessage();
+        return int(wxID_CANCEL);
+    });
+    EXPECT_EQ(GetSaveFolder(nullptr), L"");
+    EXPECT_EQ(message, wxS("Укажите папку для сохранения документов..."));
+    ui_testing::ModalAnswers().TakeSeen();
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#include "uilib/database/maintenancepaths.h"
+
+std::wstring CheckRestoreTarget(const std::wstring& databasePath, const VFileLookup& look) {
+    if (look(databasePath) != VFileVisibility::Present) return std::wstring();
+    return L"Файл базы данных " + databasePath + L" уже существует.";
+}
+
+std::wstring CheckRepairPaths(const std::wstring& damaged, const std::wstring& temporary, const std::wstring& repaired,
+                              const VFileLookup& look) {
+    if (look(damaged) == VFileVisibility::Absent) return L"Файл поврежденной БД не существует:\n" + damaged;
+    if (look(temporary) == VFileVisibility::Present) return L"Временный файл уже существует:\n" + temporary;
+    if (look(repaired) == VFileVisibility::Present) return L"Файл восстановленной БД уже существует:\n" + repaired;
+    if (damaged == temporary || damaged == repaired || temporary == repaired) {
+        return L"Все три файла должны быть разными!";
+    }
+    return std::wstring();
+}

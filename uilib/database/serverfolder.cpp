@@ -1,0 +1,119 @@
+#include "uilib/database/serverfolder.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include "baselib/text.h"
+
+const char* const SERVER_SYSTEM_USER = "firebird";
+
+namespace {
+
+struct SystemUser {
+    uid_t uid = 0;
+    std::vector<gid_t> groups;
+};
+
+bool FindSystemUser(const std::string& name, SystemUser& user) {
+    const passwd* entry = getpwnam(name.c_str());
+    if (!entry) return false;
+    user.uid = entry->pw_uid;
+    int count = 32;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (getgrouplist(name.c_str(), entry->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<size_t>(count));
+        if (getgrouplist(name.c_str(), entry->pw_gid, groups.data(), &count) < 0) count = 0;
+    }
+    groups.resize(static_cast<size_t>(count));
+    if (std::find(groups.begin(), groups.end(), entry->pw_gid) == groups.end()) groups.push_back(entry->pw_gid);
+    user.groups = groups;
+    return true;
+}
+
+// The permission bits (of 07: read 4, write 2, search 1) that apply to the user.
+unsigned RightsOf(const SystemUser& user, const struct stat& info) {
+    if (user.uid == 0) return 07;
+    if (info.st_uid == user.uid) return (info.st_mode >> 6) & 07;
+    if (std::find(user.groups.begin(), user.groups.end(), info.st_gid) != user.groups.end()) {
+        return (info.st_mode >> 3) & 07;
+    }
+    return info.st_mode & 07;
+}
+
+// Walks the path from the root as the system user: every part but the last
+// must be a folder it may search, and the last must grant the rights asked
+// (of 07), a folder where one is asked. A part that cannot be found gives
+// `missing`.
+VServerWrite WalkAsServer(const std::string& path, const std::string& systemUser, unsigned lastRights,
+                          bool lastIsFolder, VServerWrite missing) {
+    SystemUser user;
+    if (!FindSystemUser(systemUser, user)) return VServerWrite::Unknown;
+    const boost::filesystem::path target = boost::filesystem::absolute(path).lexically_normal();
+    boost::filesystem::path walked;
+    for (auto part = target.begin(); part != target.end(); ++part) {
+        if (part->string() == ".") continue;
+        walked /= *part;
+        struct stat info;
+        if (stat(walked.string().c_str(), &info) != 0) {
+            return errno == ENOENT || errno == ENOTDIR ? missing : VServerWrite::Unknown;
+        }
+        const bool last = std::next(part) == target.end();
+        if ((!last || lastIsFolder) && !S_ISDIR(info.st_mode)) return VServerWrite::Refused;
+        const unsigned wanted = last ? lastRights : 01;
+        if ((RightsOf(user, info) & wanted) != wanted) return VServerWrite::Refused;
+    }
+    return VServerWrite::Allowed;
+}
+
+}  // namespace
+
+VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser) {
+    return WalkAsServer(folder, systemUser, 03, true, VServerWrite::Refused);
+}
+
+VServerReadableFile::VServerReadableFile(const std::string& path, const std::string& systemUser) : path_(path) {
+    // A file that cannot be found is the server's to report.
+    if (WalkAsServer(path, systemUser, 04, false, VServerWrite::Unknown) != VServerWrite::Refused) return;
+    namespace fs = boost::filesystem;
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path("trelvik-restore-%%%%-%%%%");
+    boost::system::error_code error;
+    fs::create_directory(folder, error);
+    if (error) throw std::runtime_error("Не удалось создать папку " + folder.string() + ": " + error.message());
+    folder_ = folder.string();
+    fs::permissions(folder, fs::owner_all | fs::group_read | fs::group_exe | fs::others_read | fs::others_exe, error);
+    const fs::path copy = folder / fs::path(path).filename();
+    fs::copy_file(path, copy, error);
+    if (!error) fs::permissions(copy, fs::owner_read | fs::owner_write | fs::group_read | fs::others_read, error);
+    if (error) {
+        fs::remove_all(folder);
+        throw std::runtime_error("Не удалось скопировать файл " + path + ": " + error.message());
+    }
+    path_ = copy.string();
+}
+
+VServerReadableFile::~VServerReadableFile() {
+    if (folder_.empty()) return;
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(folder_, ignored);
+}
+
+std::wstring ServerWriteRefusal(const std::wstring& filePath, const std::string& systemUser) {
+    const boost::filesystem::path file(WStringToString(filePath));
+    std::string folder = file.parent_path().string();
+    if (folder.empty()) folder = ".";
+    if (ServerCanWriteFolder(folder, systemUser) != VServerWrite::Refused) return std::wstring();
+    return L"Сервер Firebird работает от имени пользователя " + StringToWString(systemUser) +
+           L" и не может записать файл в папку\n" + StringToWString(folder) +
+           L"\nВыберите папку, в которую серверу разрешена запись (например, папку с правами записи для группы " +
+           StringToWString(systemUser) + L").";
+}

@@ -1,0 +1,66 @@
+#include "uilib/database/structureupdate.h"
+
+#include <boost/format.hpp>
+#include <fstream>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/progress.h"
+#include "baselib/text.h"
+#include "dblib/database.h"
+
+namespace {
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string MakeAlterScriptName(std::int32_t version) {
+    return (boost::format("alter_%1%.sql") % version).str();
+}
+
+std::optional<VStructureUpdateFailure> RunAlterScripts(VIBDatabase& database, std::int32_t current,
+                                                       std::int32_t target, const std::string& sqlFolder,
+                                                       VProgressInterface* progress) {
+    for (std::int32_t version = current + 1; version <= target; ++version) {
+        const std::string path = JoinPath(sqlFolder, MakeAlterScriptName(version));
+        const std::wstring message = L"Обновление до версии " + std::to_wstring(version);
+        if (progress) progress->SetMessage(0, message.c_str());
+        LogInfo(message);
+        if (!std::ifstream(path)) return VStructureUpdateFailure{true, path, std::wstring()};
+
+        VIBTransaction transaction = database.StartTransaction();
+        bool failed = true;
+        std::wstring failure;
+        try {
+            database.ExecuteScriptFile(transaction, path.c_str(), true, VScriptCommits::AfterStructureStatements);
+            database.Commit(transaction);
+            failed = false;
+        } catch (const VException& e) {
+            failure = e.GetText();
+        } catch (const std::exception& e) {
+            failure = StringToWString(e.what());
+        }
+        if (failed) {
+            if (transaction.IsActive()) {
+                try {
+                    database.Rollback(transaction);
+                } catch (const VException& e) {
+                    GetLog().Write(VLogRecord(e.GetFullText(), 1));
+                } catch (const std::exception& e) {
+                    GetLog().Write(VLogRecord(StringToWString(e.what()), 1));
+                }
+            }
+            return VStructureUpdateFailure{false, path, failure};
+        }
+        if (progress) {
+            progress->Step(0);
+            progress->Update();
+        }
+        LogInfo(L"Обновление завершено");
+    }
+    return std::nullopt;
+}

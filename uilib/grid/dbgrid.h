@@ -1,0 +1,196 @@
+#pragma once
+// The table editor: a grid that shows the rows of one SELECT and changes its
+// table through INSERT, UPDATE and DELETE templates whose placeholders it
+// fills from the grid rows (see gridstatements.h). Every grid works on the
+// program's one connection and one user-interface transaction.
+#include <wx/fdrepdlg.h>
+#include <wx/grid.h>
+
+#include <cstdint>
+#include <exception>
+#include <locale>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uilib/grid/cellcheck.h"
+
+class VException;
+class VIBDatabase;
+class VDBGridTable;
+class VGridFindDialog;
+struct VIBTransaction;
+class wxMenu;
+
+class VDBGrid : public wxGrid {
+public:
+    class VDBGridEditRow;
+
+    enum Mode { MODE_BROWSE = 1, MODE_EDIT = 2, MODE_INSERT = 3 };
+
+    // Throws std::runtime_error "Null pointer [<file>:<line>]" when the
+    // connection or the transaction is missing.
+    VDBGrid(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction, wxWindow* parent,
+            wxWindowID id, const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+            long style = wxWANTS_CHARS);
+    ~VDBGrid() override;
+
+    // The texts. SetQueries stores the SELECT, reloads at once when the grid
+    // is shown, and only then stores the other three, so that the reload
+    // still has the previous ones.
+    void SetQueries(const std::wstring& select, const std::wstring& insert, const std::wstring& update,
+                    const std::wstring& remove);
+    // The lookup query of a result column, for the row editor's choice lists.
+    void SetColumnCaption(unsigned column, const std::wstring& query);
+    // Whether one grid row stands for a group of stored rows, so that an
+    // UPDATE or DELETE of it may change several records; one that changes
+    // none is an error all the same.
+    void SetGroupedRows(bool grouped) { groupedRows_ = grouped; }
+
+    // Empties the grid, keeping the cursor position for the next Reload.
+    void Clear();
+    // Runs the SELECT, fits columns and rows to their texts and puts the
+    // cursor back (the remembered row while it exists, else row 0), which
+    // raises one cell-selection event.
+    void Reload();
+    // The column widths and row heights fitted to the texts as the toolkit's
+    // own automatic sizing fits them (not as minimum sizes), as Reload does.
+    void FitToContents();
+
+    // The cached texts of the current row; empty past the last column.
+    std::wstring GetSelectedRowValue(unsigned column) const;
+    int GetCurrentRow() const { return currentRow_; }
+    int GetMode() const { return mode_; }
+    bool IsColumnEditable(int column) const;
+    void CacheCurrentRow();
+    // The rows whose first cell is selected, ascending.
+    std::vector<int> GetSelectedRows() const;
+    // The text of a cell as loaded or edited; empty outside the grid.
+    const std::wstring& GetCellText(int row, int col) const;
+
+    // The commands of the context menu and the keys.
+    void AddRecord();
+    void EditRecord();
+    void DeleteRecords();
+    // Store the current row through the INSERT template (insert mode) or the
+    // working UPDATE statement (edit mode); true when there was nothing to
+    // store or it was stored, false after an error, which is shown.
+    bool SaveInsert();
+    bool SaveUpdate();
+    // What SaveInsert does in insert mode, its error thrown, not shown.
+    void InsertCurrentRow();
+    void ReportError(const VException& error);
+    void ReportError(const std::exception& error);
+    void ReportError(const std::exception_ptr& error);
+
+    // The delimited-text file of the grid's rows and the import of one. Both
+    // show their errors. The import stops at the first row it cannot store,
+    // naming its line of the file and the reason, and the grid then shows
+    // what the database holds.
+    void SaveToFile(const std::wstring& path);
+    void LoadFromFile(const std::wstring& path);
+
+    // The find window (Ctrl+F and the context menu), and one find or
+    // find-next request from it (flags of wxFindReplaceData): the cursor goes
+    // to the match, or a message says "Поиск завершён"; true when it found a
+    // cell.
+    void OnFindCommand();
+    bool Find(int flags, const wxString& text);
+    VGridFindDialog* GetFindWindow() const { return findWindow_; }
+    wxFindReplaceData& GetFindSettings() { return findSettings_; }
+
+    // The context menu, its items enabled for a right click at the cell (a
+    // row of -1 for a label), as the menu shows them.
+    wxMenu& PrepareContextMenu(int row, int col);
+
+    const std::map<unsigned, std::wstring>& GetLookupQueries() const { return lookupQueries_; }
+    // The SQL type code of a result column with its nullable bit; 0 past the last.
+    std::int16_t GetColumnType(int column) const;
+    // The working UPDATE statement: the UPDATE template with the current
+    // row's present texts for its OLD placeholders; its NEW ones are filled
+    // when the row is stored.
+    void MakeWorkingUpdate();
+
+    // Runs a lookup query in the shared transaction (without starting one)
+    // and gives the first column of its rows; an error is shown and the rows
+    // read before it are kept.
+    std::vector<std::wstring> LoadChoices(const std::wstring& query);
+
+private:
+    class VIBDataHandlerGRID;
+    friend class VIBDataHandlerGRID;
+
+    VDBGridTable& Table() const { return *table_; }
+    // Inserts or deletes rows; the selection handler leaves the selection
+    // alone meanwhile.
+    template <class Change>
+    void ChangeRows(Change change) {
+        changingRows_ = true;
+        try {
+            change();
+        } catch (...) {
+            changingRows_ = false;
+            throw;
+        }
+        changingRows_ = false;
+    }
+    // Starts the shared transaction when it has no handle.
+    void EnsureTransaction();
+    // Runs an UPDATE or DELETE of one grid row under a savepoint: none
+    // changed, or more than one where rows are not grouped, is undone and
+    // thrown as an error.
+    void ExecuteRowStatement(const std::wstring& sql, bool update);
+    std::wstring MakeStatement(const std::wstring& statement, const std::vector<std::wstring>* newTexts,
+                               const std::vector<std::wstring>* oldTexts, bool bareOld) const;
+    // The statement filled from the row's texts, after every text that goes
+    // into a NEW placeholder was checked against its column (CheckCellText);
+    // the first that does not fit throws VSimpleException "Запись не
+    // сохранена." with the reason, and nothing is sent.
+    std::wstring MakeCheckedStatement(const std::wstring& statement, const std::vector<std::wstring>& newTexts,
+                                      const std::vector<std::wstring>* oldTexts) const;
+    // Runs an INSERT, or an UPDATE through ExecuteRowStatement, starting the
+    // transaction when needed; false after an error, which is shown.
+    bool Store(const std::wstring& sql, bool update);
+    // The texts of the current row; none when it lies outside the grid.
+    std::vector<std::wstring> CurrentRowTexts() const;
+
+    void OnSelectCell(wxGridEvent& event);
+    void OnCellDoubleClick(wxGridEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnShow(wxShowEvent& event);
+    void OnCellRightClick(wxGridEvent& event);
+    void OnLabelRightClick(wxGridEvent& event);
+    void OnFind(wxFindDialogEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnLoad(wxCommandEvent& event);
+
+    std::locale cellLocale_;
+    std::shared_ptr<VIBDatabase> database_;
+    std::shared_ptr<VIBTransaction> transaction_;
+    VDBGridTable* table_ = nullptr;
+    std::vector<std::wstring> columnNames_;
+    std::vector<std::wstring> cachedRow_;
+    std::vector<VCellType> columnTypes_;
+    int insertRow_ = 0;
+    int currentRow_ = 0;
+    std::wstring select_;
+    std::wstring update_;
+    // The UPDATE template and the texts of the row when the change began.
+    std::wstring workingUpdate_;
+    std::vector<std::wstring> workingOld_;
+    std::wstring delete_;
+    std::wstring insert_;
+    int mode_ = MODE_BROWSE;
+    bool appending_ = false;
+    bool changingRows_ = false;
+    bool groupedRows_ = false;
+    int savedRow_ = 0;
+    int savedCol_ = 0;
+    std::unique_ptr<wxMenu> contextMenu_;
+    std::map<unsigned, std::wstring> lookupQueries_;
+    VGridFindDialog* findWindow_ = nullptr;
+    wxFindReplaceData findSettings_;
+
+    wxDECLARE_EVENT_TABLE();
+};

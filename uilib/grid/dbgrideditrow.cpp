@@ -1,0 +1,154 @@
+#include "uilib/grid/dbgrideditrow.h"
+
+#include <wx/button.h>
+#include <wx/generic/gridctrl.h>
+#include <wx/generic/grideditors.h>
+#include <wx/sizer.h>
+
+#include "dblib/value.h"
+#include "uilib/grid/celltext.h"
+#include "uilib/grid/gridstatements.h"
+#include "uilib/dialogs/ids.h"
+
+namespace {
+
+const int EditorColumnWidth = 400;
+const int EditorMargin = 20;
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(VDBGrid::VDBGridEditRow, VBaseDialog)
+    EVT_BUTTON(ID_ROW_EDITOR_PREVIOUS, VDBGrid::VDBGridEditRow::OnPrevious)
+    EVT_BUTTON(ID_ROW_EDITOR_NEXT, VDBGrid::VDBGridEditRow::OnNext)
+    EVT_BUTTON(wxID_OK, VDBGrid::VDBGridEditRow::OnClose)
+    EVT_GRID_SELECT_CELL(VDBGrid::VDBGridEditRow::OnSelectCell)
+    EVT_GRID_CELL_CHANGED(VDBGrid::VDBGridEditRow::OnCellChanged)
+wxEND_EVENT_TABLE()
+
+VDBGrid::VDBGridEditRow::VDBGridEditRow(VDBGrid* grid, const wxString& title, int adding)
+    : VBaseDialog(grid, wxID_ANY, title), grid_(grid), adding_(adding) {
+    editor_ = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    editor_->CreateGrid(grid_->GetNumberCols(), 1);
+    // The editor grid hands every key to the dialog first.
+    editor_->Bind(wxEVT_KEY_DOWN, &VDBGridEditRow::OnKeyDown, this);
+    FillRows();
+    editor_->SetColLabelSize(0);
+    editor_->SetMargins(EditorMargin, EditorMargin);
+    editor_->SetRowLabelSize(wxGRID_AUTOSIZE);
+    editor_->SetColSize(0, EditorColumnWidth);
+
+    mainSizer_ = new wxBoxSizer(wxVERTICAL);
+    buttonSizer_ = new wxBoxSizer(wxHORIZONTAL);
+    previous_ = new wxButton(this, ID_ROW_EDITOR_PREVIOUS, L"<<<");
+    next_ = new wxButton(this, ID_ROW_EDITOR_NEXT, L">>>");
+    const int border = wxSizerFlags::GetDefaultBorder();
+    for (wxButton* button : {previous_, next_, new wxButton(this, wxID_OK, L"Закрыть"),
+                             new wxButton(this, wxID_CANCEL, L"Отмена")})
+        buttonSizer_->Add(button, 0, wxALL, border);
+    mainSizer_->Add(editor_, 1, wxEXPAND | wxALL, border);
+    mainSizer_->Add(buttonSizer_, 0, wxALIGN_RIGHT);
+    FinishLayout(mainSizer_);
+}
+
+void VDBGrid::VDBGridEditRow::FillRows() {
+    const wxString datePattern(GetCellDatePattern());
+    const int row = grid_->GetCurrentRow();
+    for (int i = 0; i < editor_->GetNumberRows(); ++i) {
+        const std::int16_t type = grid_->GetColumnType(i);
+        if (type == VSQL_TIMESTAMP) {
+            editor_->SetCellEditor(i, 0, new wxGridCellDateEditor());
+            editor_->SetCellRenderer(i, 0, new wxGridCellDateTimeRenderer());
+        } else if (type == VSQL_TYPE_DATE) {
+            // The cells' own date form, so that the editor reads their texts.
+            editor_->SetCellEditor(i, 0, new wxGridCellDateEditor(datePattern));
+            editor_->SetCellRenderer(i, 0, new wxGridCellDateRenderer(datePattern));
+        }
+        editor_->SetRowLabelValue(i, grid_->GetColLabelValue(i));
+        editor_->SetCellValue(i, 0, grid_->GetCellText(row, i));
+    }
+    if (!adding_) grid_->MakeWorkingUpdate();
+}
+
+void VDBGrid::VDBGridEditRow::UpdateChoices(int row) {
+    const auto& queries = grid_->GetLookupQueries();
+    const auto found = queries.find(unsigned(row));
+    if (row < 0 || found == queries.end()) return;
+    std::vector<std::wstring> fields;
+    for (int i = 0; i < editor_->GetNumberRows(); ++i) fields.push_back(editor_->GetCellValue(i, 0).ToStdWstring());
+    wxArrayString choices;
+    for (const auto& value : grid_->LoadChoices(FillLookupQuery(found->second, fields))) choices.Add(value);
+    editor_->SetCellEditor(row, 0, new wxGridCellChoiceEditor(choices, false));
+}
+
+bool VDBGrid::VDBGridEditRow::WriteBackAndSave() {
+    // A text still being typed counts as entered.
+    editor_->DisableCellEditControl();
+    if (!changed_) return true;
+    const int row = grid_->GetCurrentRow();
+    for (int i = 0; i < editor_->GetNumberRows(); ++i) {
+        std::wstring text = editor_->GetCellValue(i, 0).ToStdWstring();
+        if (grid_->GetColumnType(i) == VSQL_TYPE_DATE) text = EditorDateToCellText(text);
+        grid_->SetCellValue(row, i, text);
+    }
+    if (!adding_) return grid_->SaveUpdate();
+    // Once the grid has left insert mode the new record is stored, and a
+    // dialog for adding stores nothing more.
+    const bool stores = grid_->GetMode() == MODE_INSERT;
+    if (!grid_->SaveInsert()) return false;
+    if (!stores) needsReload_ = true;
+    previous_->Disable();
+    next_->Disable();
+    return true;
+}
+
+void VDBGrid::VDBGridEditRow::Move(bool down) {
+    if (!WriteBackAndSave()) return;
+    const bool moved = down ? grid_->MoveCursorDown(false) : grid_->MoveCursorUp(false);
+    if (!moved) return;
+    if (adding_) needsReload_ = true;
+    FillRows();
+}
+
+void VDBGrid::VDBGridEditRow::OnPrevious(wxCommandEvent&) { Move(false); }
+
+void VDBGrid::VDBGridEditRow::OnNext(wxCommandEvent&) { Move(true); }
+
+void VDBGrid::VDBGridEditRow::OnClose(wxCommandEvent&) {
+    if (!changed_) {
+        Finish(wxID_CANCEL);
+        return;
+    }
+    if (WriteBackAndSave()) Finish(wxID_OK);
+}
+
+void VDBGrid::VDBGridEditRow::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    const int row = editor_->GetGridCursorRow();
+    const int rows = editor_->GetNumberRows();
+    if (key == WXK_TAB) {
+        const bool back = event.ShiftDown();
+        if (back ? row > 0 : row + 1 < rows) {
+            editor_->SetGridCursor(row + (back ? -1 : 1), 0);
+            return;
+        }
+        editor_->Navigate(back ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+        editor_->SetGridCursor(0, 0);
+        event.Skip();
+        return;
+    }
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        editor_->DisableCellEditControl();
+        return;
+    }
+    event.Skip();
+}
+
+void VDBGrid::VDBGridEditRow::OnSelectCell(wxGridEvent& event) {
+    UpdateChoices(event.GetRow());
+    event.Skip();
+}
+
+void VDBGrid::VDBGridEditRow::OnCellChanged(wxGridEvent& event) {
+    changed_ = true;
+    event.Skip();
+}

@@ -1,0 +1,251 @@
+// The grid's record commands: adding and changing through the row editor,
+// deleting the selected rows, and the statements that store a row.
+#include <wx/msgdlg.h>
+
+#include <boost/format.hpp>
+
+#include "baselib/exceptions.h"
+#include "dblib/database.h"
+#include "dblib/datahandler.h"
+#include "dblib/recordcounts.h"
+#include "dblib/transaction.h"
+#include "uilib/grid/dbgrid.h"
+#include "uilib/grid/dbgrideditrow.h"
+#include "uilib/grid/dbgridtable.h"
+#include "uilib/grid/gridstatements.h"
+
+namespace {
+
+const char* const SavepointName = "VDBGRID_ROW";
+
+std::string Savepoint(const char* command) { return std::string(command) + " " + SavepointName; }
+
+}  // namespace
+
+std::wstring VDBGrid::MakeStatement(const std::wstring& statement, const std::vector<std::wstring>* newTexts,
+                                    const std::vector<std::wstring>* oldTexts, bool bareOld) const {
+    VRowStatementTexts texts;
+    texts.names = &columnNames_;
+    texts.newTexts = newTexts;
+    texts.oldTexts = oldTexts;
+    texts.bareOld = bareOld;
+    return FillRowStatement(statement, texts);
+}
+
+std::wstring VDBGrid::MakeCheckedStatement(const std::wstring& statement, const std::vector<std::wstring>& newTexts,
+                                           const std::vector<std::wstring>* oldTexts) const {
+    std::vector<size_t> filled;
+    VRowStatementTexts texts;
+    texts.names = &columnNames_;
+    texts.newTexts = &newTexts;
+    texts.oldTexts = oldTexts;
+    texts.filledNew = &filled;
+    const std::wstring sql = FillRowStatement(statement, texts);
+    for (const size_t column : filled) {
+        if (column >= columnTypes_.size()) continue;
+        const auto reason =
+            CheckCellText(columnTypes_[column], GetColLabelValue(int(column)).ToStdWstring(), newTexts[column]);
+        if (reason) throw V_SIMPLE_EXCEPTION(L"Запись не сохранена.", *reason);
+    }
+    return sql;
+}
+
+void VDBGrid::MakeWorkingUpdate() {
+    workingUpdate_ = update_;
+    workingOld_ = CurrentRowTexts();
+}
+
+void VDBGrid::ExecuteRowStatement(const std::wstring& sql, bool update) {
+    VIBTransaction& transaction = *transaction_;
+    const bool changed = transaction.changed;
+    const std::string release = Savepoint("RELEASE SAVEPOINT") + " ONLY";
+    database_->ExecuteImmediate(transaction, Savepoint("SAVEPOINT").c_str());
+    VIBRecordCounts counts;
+    try {
+        counts = database_->ExecuteSQLCounted(transaction, sql);
+    } catch (...) {
+        try {
+            database_->ExecuteImmediate(transaction, release.c_str());
+        } catch (...) {
+            // The statement's own failure is the one to report.
+        }
+        transaction.changed = changed;
+        throw;
+    }
+    const std::uint64_t count = update ? counts.updated : counts.deleted;
+    const bool tooMany = count > 1 && !groupedRows_;
+    if (tooMany) database_->ExecuteImmediate(transaction, Savepoint("ROLLBACK TO SAVEPOINT").c_str());
+    database_->ExecuteImmediate(transaction, release.c_str());
+    if (count == 0) {
+        transaction.changed = changed;
+        throw V_SIMPLE_EXCEPTION(update ? L"Запись не сохранена: в таблице нет строки с прежними значениями."
+                                        : L"Запись не удалена: в таблице нет строки с такими значениями.",
+                                 sql);
+    }
+    if (tooMany) {
+        transaction.changed = changed;
+        const wchar_t* text = update ? L"Изменение отменено: оператор изменил бы записей: %1% вместо одной."
+                                     : L"Удаление отменено: оператор удалил бы записей: %1% вместо одной.";
+        throw V_SIMPLE_EXCEPTION((boost::wformat(text) % count).str(), sql);
+    }
+}
+
+void VDBGrid::AddRecord() {
+    if (mode_ != MODE_BROWSE || insert_.empty()) return;
+    int row = 0;
+    if (GetNumberRows() > 0) {
+        row = std::max(GetGridCursorRow(), 0);
+        currentRow_ = std::min(row, GetNumberRows() - 1);
+        CacheCurrentRow();
+        ChangeRows([&] { InsertRows(row); });
+    } else {
+        ChangeRows([&] { InsertRows(0); });
+        CacheCurrentRow();
+    }
+    mode_ = MODE_INSERT;
+    currentRow_ = insertRow_ = row;
+    SetGridCursor(row, 0);
+    int result = wxID_CANCEL;
+    bool reload = false;
+    {
+        VDBGridEditRow editor(this, L"Добавление записи", 1);
+        result = editor.ShowModal();
+        reload = editor.GridNeedsReload();
+    }
+    // A row that was not stored, or texts written into rows that were not,
+    // must not stay in the grid looking stored.
+    if (result != wxID_OK || reload) Reload();
+    mode_ = MODE_BROWSE;
+    if (insertRow_ < GetNumberRows()) AutoSizeRow(insertRow_, false);
+}
+
+void VDBGrid::EditRecord() {
+    if (mode_ != MODE_BROWSE || update_.empty() || GetNumberRows() < 1) return;
+    mode_ = MODE_EDIT;
+    if (GetGridCursorRow() >= 0) currentRow_ = GetGridCursorRow();
+    MakeWorkingUpdate();
+    int result = wxID_CANCEL;
+    {
+        VDBGridEditRow editor(this, L"Изменение записи", 0);
+        result = editor.ShowModal();
+    }
+    if (result != wxID_OK) Reload();
+    mode_ = MODE_BROWSE;
+    if (currentRow_ < 0 || currentRow_ >= GetNumberRows()) currentRow_ = 0;
+    SetGridCursor(currentRow_, 0);
+}
+
+void VDBGrid::DeleteRecords() {
+    if (delete_.empty() || GetNumberRows() < 1) return;
+    wxMessageDialog ask(this, L"Удалить выбранную запись из таблицы?", L"Удалить запись", wxYES_NO);
+    if (ask.ShowModal() != wxID_YES) return;
+    const std::vector<int> rows = GetSelectedRows();
+    if (mode_ == MODE_INSERT) {
+        if (GetGridCursorRow() >= 0) ChangeRows([&] { DeleteRows(GetGridCursorRow()); });
+    } else {
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            try {
+                const std::vector<std::wstring> texts = Table().GetRow(*row);
+                const std::wstring sql = MakeStatement(delete_, nullptr, &texts, true);
+                if (!transaction_->IsActive()) {
+                    try {
+                        EnsureTransaction();
+                    } catch (...) {
+                        // Nothing can be deleted: the command ends here.
+                        ReportError(std::current_exception());
+                        return;
+                    }
+                }
+                ExecuteRowStatement(sql, false);
+            } catch (...) {
+                ReportError(std::current_exception());
+            }
+            ChangeRows([&] { DeleteRows(*row); });
+        }
+    }
+    Reload();
+    mode_ = MODE_BROWSE;
+    if (GetNumberRows() > 0) {
+        currentRow_ = GetGridCursorRow();
+        if (currentRow_ >= 0) CacheCurrentRow();
+        SetGridCursor(std::max(currentRow_, 0), 0);
+        wxGridEvent select(GetId(), wxEVT_GRID_SELECT_CELL, this, currentRow_, 0, -1, -1, true);
+        GetEventHandler()->ProcessEvent(select);
+    }
+    mode_ = MODE_BROWSE;
+}
+
+void VDBGrid::ReportError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const VException& e) {
+        ReportError(e);
+    } catch (const std::exception& e) {
+        ReportError(e);
+    }
+}
+
+bool VDBGrid::Store(const std::wstring& sql, bool update) {
+    try {
+        EnsureTransaction();
+        if (update)
+            ExecuteRowStatement(sql, true);
+        else
+            database_->ExecuteSQL(*transaction_, sql);
+        return true;
+    } catch (...) {
+        ReportError(std::current_exception());
+    }
+    return false;
+}
+
+std::vector<std::wstring> VDBGrid::CurrentRowTexts() const {
+    return currentRow_ >= 0 && currentRow_ < GetNumberRows() ? Table().GetRow(currentRow_) : std::vector<std::wstring>();
+}
+
+void VDBGrid::InsertCurrentRow() {
+    const std::vector<std::wstring> texts = CurrentRowTexts();
+    const std::wstring sql = MakeCheckedStatement(insert_, texts, nullptr);
+    EnsureTransaction();
+    database_->ExecuteSQL(*transaction_, sql);
+    CacheCurrentRow();
+    mode_ = MODE_BROWSE;
+    SetGridCursor(insertRow_, 0);
+}
+
+bool VDBGrid::SaveInsert() {
+    if (mode_ != MODE_INSERT) return true;
+    HideCellEditControl();
+    try {
+        InsertCurrentRow();
+    } catch (...) {
+        ReportError(std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+bool VDBGrid::SaveUpdate() {
+    if (mode_ != MODE_EDIT) return true;
+    HideCellEditControl();
+    try {
+        const std::vector<std::wstring> texts = CurrentRowTexts();
+        return Store(MakeCheckedStatement(workingUpdate_, texts, &workingOld_), true);
+    } catch (...) {
+        ReportError(std::current_exception());
+    }
+    return false;
+}
+
+std::vector<std::wstring> VDBGrid::LoadChoices(const std::wstring& query) {
+    VIBDataHandlerParameter rows;
+    try {
+        database_->Query(*transaction_, query, rows);
+    } catch (...) {
+        ReportError(std::current_exception());
+    }
+    std::vector<std::wstring> values;
+    if (rows.GetColumnCount() == 0) return values;
+    for (size_t row = 0; row < rows.GetRowCount(); ++row) values.push_back(rows.GetValue(row, 0).AsString());
+    return values;
+}

@@ -1,0 +1,111 @@
+#include "uilib/imports/ekasuiimportdialog.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "uilib/dialogs/basedialog.h"
+#include "uilib/dialogs/ids.h"
+#include "uilib/imports/importchoices.h"
+#include "uilib/dialogs/messages.h"
+
+wxBEGIN_EVENT_TABLE(VImportFromEKASUIDialog, wxDialog)
+    EVT_BUTTON(ID_EKASUI_IMPORT_FULL, VImportFromEKASUIDialog::OnImportFull)
+    EVT_BUTTON(ID_EKASUI_IMPORT_UPDATE, VImportFromEKASUIDialog::OnImportUpdate)
+    EVT_BUTTON(ID_EKASUI_IMPORT_WEB, VImportFromEKASUIDialog::OnWeb)
+    EVT_BUTTON(ID_EKASUI_INVERT_SELECTION, VImportFromEKASUIDialog::OnInvertSelection)
+    EVT_CHECKBOX(ID_EKASUI_IGNORE_HRONODATE, VImportFromEKASUIDialog::OnIgnoreHronoDate)
+wxEND_EVENT_TABLE()
+
+VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_ptr<VIBDatabase> database,
+                                                 std::shared_ptr<VIBTransaction> uiTransaction,
+                                                 const std::wstring& packageFolder,
+                                                 const std::wstring& packageName)
+    : wxDialog(parent, wxID_ANY, L"Импорт из ЕКАСУИ", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_context(std::move(database), std::move(uiTransaction), packageFolder, packageName,
+                [this](const VException& e) { ShowException(e, this); }) {
+    auto* full = new wxButton(this, ID_EKASUI_IMPORT_FULL, L"XML-FULL");
+    auto* update = new wxButton(this, ID_EKASUI_IMPORT_UPDATE, L"XML-UPDATE");
+    auto* invert = new wxButton(this, ID_EKASUI_INVERT_SELECTION, L"Инвертировать выделение");
+    auto* cancel = new wxButton(this, wxID_CANCEL, L"Отмена");
+    m_ignoreHronoDateBox = new wxCheckBox(this, ID_EKASUI_IGNORE_HRONODATE, L"Игнорировать даты при обновлении");
+
+    wxArrayString kinds;
+    for (const wchar_t* kind : kEKASUIDataKinds) kinds.Add(kind);
+    m_dataKindList = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(280, 463), kinds);
+    for (unsigned int i = 0; i < m_dataKindList->GetCount(); ++i) m_dataKindList->Check(i);
+
+    auto* kmLabel = new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:");
+    // A stored length the choice does not offer selects nothing; the context keeps it.
+    m_defaultKmLengthChoice = MakeKmLengthChoice(this, m_context.m_defaultKmLength);
+    m_directionWayChoice = MakeWayChoice(this, m_context.m_wayChoices);
+
+    auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
+    lengthRow->Add(kmLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kImportDialogBorder);
+    lengthRow->Add(m_defaultKmLengthChoice, 0, wxALIGN_CENTER_VERTICAL);
+    auto* importRow = new wxBoxSizer(wxHORIZONTAL);
+    importRow->Add(full, 1, wxEXPAND | wxRIGHT, kImportDialogBorder);
+    importRow->Add(update, 1, wxEXPAND);
+    auto* lastRow = new wxBoxSizer(wxHORIZONTAL);
+    lastRow->Add(invert);
+    lastRow->AddSpacer(kImportDialogBorder);
+    lastRow->Add(cancel);
+
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    box->Add(m_dataKindList, 1, wxEXPAND | wxALL, kImportDialogBorder);
+    box->AddSpacer(4);
+    box->Add(m_ignoreHronoDateBox, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(lengthRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(m_directionWayChoice, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(importRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(lastRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    SetSizerAndFit(box);
+    Centre();
+}
+
+VImportFromEKASUIDialog::~VImportFromEKASUIDialog() = default;
+
+bool VImportFromEKASUIDialog::TakeChoices(bool update) {
+    for (unsigned int i = 0; i < m_dataKindList->GetCount() && i < m_context.m_dataKinds.size(); ++i)
+        m_context.m_dataKinds[i] = m_dataKindList->IsChecked(i);
+    if (!m_context.HasChosenDataKind()) {
+        wxMessageBox(L"Необходимо выбрать типы загружаемых данных.", wxMessageBoxCaptionStr, wxOK | wxCENTRE,
+                     this);
+        return false;
+    }
+    if (update) m_context.m_ignoreHronoDate = m_ignoreHronoDateBox->GetValue();
+    m_context.SelectWayItem(m_directionWayChoice->GetSelection());
+    m_context.m_updateMode = update;
+    if (m_defaultKmLengthChoice->GetSelection() != wxNOT_FOUND)
+        m_context.m_defaultKmLength = m_defaultKmLengthChoice->GetStringSelection().ToStdWstring();
+    return true;
+}
+
+void VImportFromEKASUIDialog::OnImportFull(wxCommandEvent&) {
+    if (TakeChoices(false)) EndModal(ID_EKASUI_IMPORT_FULL);
+}
+
+void VImportFromEKASUIDialog::OnImportUpdate(wxCommandEvent&) {
+    if (TakeChoices(true)) EndModal(ID_EKASUI_IMPORT_FULL);
+}
+
+void VImportFromEKASUIDialog::OnWeb(wxCommandEvent&) { EndModal(ID_EKASUI_IMPORT_WEB); }
+
+void VImportFromEKASUIDialog::OnInvertSelection(wxCommandEvent&) {
+    for (unsigned int i = 0; i < m_dataKindList->GetCount(); ++i)
+        m_dataKindList->Check(i, !m_dataKindList->IsChecked(i));
+}
+
+void VImportFromEKASUIDialog::OnIgnoreHronoDate(wxCommandEvent& event) {
+    if (!event.IsChecked()) return;
+    const int answer = wxMessageBox(
+        L"Вы точно уверены, что хотите игнорировать HRONODATE при обновлении БПД ЕКАСУИ?\n"
+        L"Эта настройка - экспериментальная!",
+        L"Вы уверены?", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
+    if (answer != wxYES) m_ignoreHronoDateBox->SetValue(false);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The dialog of the EKASUI import commands: the data kinds to load, full or
+// update load, whether an update ignores the row dates, the default
+// kilometre length and the directions and ways to load. It fills its import
+// context, which the import runs on once the dialog ended with
+// ID_EKASUI_IMPORT_FULL.
+#include <wx/dialog.h>
+
+#include <memory>
+#include <string>
+
+#include "implib/ekasui/ekasuiimportcontext.h"
+
+class wxCheckListBox;
+class wxCheckBox;
+class wxComboBox;
+class wxCommandEvent;
+
+class VImportFromEKASUIDialog : public wxDialog {
+public:
+    // Reads the database and the package folder's Way.xml into the context; a
+    // database error is shown in an error box and the dialog opens with what
+    // it has.
+    VImportFromEKASUIDialog(wxWindow* parent, std::shared_ptr<VIBDatabase> database,
+                            std::shared_ptr<VIBTransaction> uiTransaction, const std::wstring& packageFolder,
+                            const std::wstring& packageName);
+    ~VImportFromEKASUIDialog() override;
+
+    VEKASUIImportContext& GetContext() { return m_context; }
+
+private:
+    void OnImportFull(wxCommandEvent& event);
+    void OnImportUpdate(wxCommandEvent& event);
+    void OnWeb(wxCommandEvent& event);
+    void OnInvertSelection(wxCommandEvent& event);
+    void OnIgnoreHronoDate(wxCommandEvent& event);
+    // The choices into the context; false (and a message) without a data kind.
+    bool TakeChoices(bool update);
+
+    VEKASUIImportContext m_context;
+    wxCheckListBox* m_dataKindList = nullptr;
+    wxCheckBox* m_ignoreHronoDateBox = nullptr;
+    wxComboBox* m_defaultKmLengthChoice = nullptr;
+    wxComboBox* m_directionWayChoice = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
