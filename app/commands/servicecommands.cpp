@@ -23,6 +23,7 @@
 #include "uilib/database/repairdatabasedialog.h"
 #include "uilib/database/restoredatabasedialog.h"
 #include "uilib/database/serverfolder.h"
+#include "uilib/database/userfilerepair.h"
 
 namespace {
 
@@ -103,8 +104,7 @@ void VTrelvikMainFrame::OnRepairDatabase(wxCommandEvent&) {
         Disconnect();
         WithService([&](VIBService& service) {
             service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
-            RepairDatabase(service, WStringToString(dialog.GetDamagedPath()),
-                           WStringToString(dialog.GetTemporaryPath()), WStringToString(dialog.GetRepairedPath()));
+            RepairUserDatabase(service, dialog.GetDamagedPath(), dialog.GetTemporaryPath(), dialog.GetRepairedPath());
         });
         Connect();
         LogInfo(L"Исправление БД завершено");

@@ -40,6 +40,5 @@ void VRepairDatabaseDialog::OnOk(wxCommandEvent&) {
         wxMessageBox(wxString(refusal), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
         return;
     }
-    if (ShowServerWriteRefusal(temporaryPath_) || ShowServerWriteRefusal(repairedPath_)) return;
     Finish(wxID_OK);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -81,31 +82,67 @@ VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& 
     return WalkAsServer(folder, systemUser, 03, true, VServerWrite::Refused);
 }
 
-VServerReadableFile::VServerReadableFile(const std::string& path, const std::string& systemUser) : path_(path) {
-    // A file that cannot be found is the server's to report.
-    if (WalkAsServer(path, systemUser, 04, false, VServerWrite::Unknown) != VServerWrite::Refused) return;
+VServerWorkFolder::VServerWorkFolder(const std::string& systemUser) {
     namespace fs = boost::filesystem;
-    const fs::path folder = fs::temp_directory_path() / fs::unique_path("trelvik-restore-%%%%-%%%%");
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path("trelvik-server-%%%%-%%%%");
     boost::system::error_code error;
     fs::create_directory(folder, error);
     if (error) throw std::runtime_error("Не удалось создать папку " + folder.string() + ": " + error.message());
     folder_ = folder.string();
-    fs::permissions(folder, fs::owner_all | fs::group_read | fs::group_exe | fs::others_read | fs::others_exe, error);
-    const fs::path copy = folder / fs::path(path).filename();
-    fs::copy_file(path, copy, error);
-    if (!error) fs::permissions(copy, fs::owner_read | fs::owner_write | fs::group_read | fs::others_read, error);
-    if (error) {
-        fs::remove_all(folder);
-        throw std::runtime_error("Не удалось скопировать файл " + path + ": " + error.message());
+    const passwd* server = getpwnam(systemUser.c_str());
+    const bool serverGroup = server && chown(folder_.c_str(), uid_t(-1), server->pw_gid) == 0;
+    if (chmod(folder_.c_str(), serverGroup ? 02770 : 02777) != 0) {
+        const std::string reason = std::strerror(errno);
+        fs::remove_all(folder, error);
+        throw std::runtime_error("Не удалось открыть серверу папку " + folder.string() + ": " + reason);
     }
-    path_ = copy.string();
 }
 
-VServerReadableFile::~VServerReadableFile() {
-    if (folder_.empty()) return;
+VServerWorkFolder::~VServerWorkFolder() {
     boost::system::error_code ignored;
     boost::filesystem::remove_all(folder_, ignored);
 }
+
+std::string VServerWorkFolder::CopyIn(const std::string& path, const std::string& name) const {
+    namespace fs = boost::filesystem;
+    const fs::path copy = fs::path(folder_) / name;
+    boost::system::error_code error;
+    fs::copy_file(path, copy, error);
+    if (!error) {
+        fs::permissions(copy, fs::owner_read | fs::owner_write | fs::group_read | fs::group_write | fs::others_read |
+                                  fs::others_write, error);
+    }
+    if (error) {
+        fs::remove(copy, error);
+        throw std::runtime_error("Не удалось скопировать файл " + path + ": " + error.message());
+    }
+    return copy.string();
+}
+
+void CopyOutAsUser(const std::string& from, const std::string& to) {
+    namespace fs = boost::filesystem;
+    const fs::path part = fs::path(to).parent_path() / fs::unique_path(fs::path(to).filename().string() + ".%%%%.part");
+    boost::system::error_code error;
+    fs::copy_file(from, part, error);
+    if (!error) fs::permissions(part, fs::owner_read | fs::owner_write | fs::group_read | fs::others_read, error);
+    // A link, unlike a rename, never replaces a file that is already there.
+    if (!error && link(part.c_str(), to.c_str()) != 0) error.assign(errno, boost::system::system_category());
+    if (error) {
+        boost::system::error_code ignored;
+        fs::remove(part, ignored);
+        throw std::runtime_error("Не удалось записать файл " + to + ": " + error.message());
+    }
+    fs::remove(part, error);
+}
+
+VServerReadableFile::VServerReadableFile(const std::string& path, const std::string& systemUser) : path_(path) {
+    // A file that cannot be found is the server's to report.
+    if (WalkAsServer(path, systemUser, 04, false, VServerWrite::Unknown) != VServerWrite::Refused) return;
+    folder_ = std::make_unique<VServerWorkFolder>(systemUser);
+    path_ = folder_->CopyIn(path, boost::filesystem::path(path).filename().string());
+}
+
+VServerReadableFile::~VServerReadableFile() = default;
 
 std::wstring ServerWriteRefusal(const std::wstring& filePath, const std::string& systemUser) {
     const boost::filesystem::path file(WStringToString(filePath));

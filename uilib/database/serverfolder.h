@@ -4,6 +4,7 @@
 // repair files only where that user may: not into a home folder of mode 0700.
 // The answer is found from the folders' owners and modes, as the desktop user
 // sees them, before the server is asked to start.
+#include <memory>
 #include <string>
 
 enum class VServerWrite {
@@ -23,6 +24,34 @@ extern const char* const SERVER_SYSTEM_USER;  // "firebird"
 // does not exist is Refused.
 VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser = SERVER_SYSTEM_USER);
 
+// A folder of its own in the temporary folder that the local server may read
+// and write, and the desktop user may read what the server writes there: it
+// belongs to the server's group where this user may give it that group (mode
+// 2770), else it stays in the user's group, open to the server as to others
+// (mode 2777), so that the server's files take the user's group. Removed
+// with everything in it with this object. Failures throw std::runtime_error.
+class VServerWorkFolder {
+public:
+    explicit VServerWorkFolder(const std::string& systemUser = SERVER_SYSTEM_USER);
+    ~VServerWorkFolder();
+    VServerWorkFolder(const VServerWorkFolder&) = delete;
+    VServerWorkFolder& operator=(const VServerWorkFolder&) = delete;
+
+    const std::string& Path() const { return folder_; }
+    // A copy of the file in the folder under the name given, that the server
+    // may read and write.
+    std::string CopyIn(const std::string& path, const std::string& name) const;
+
+private:
+    std::string folder_;
+};
+
+// Copies a file that the server wrote in a work folder to where the user
+// chose, as the user: through a temporary name beside the target, so that
+// the target appears only whole, and never over a file that is there.
+// Throws std::runtime_error with the reason.
+void CopyOutAsUser(const std::string& from, const std::string& to);
+
 // A backup file as the local server may read it for a restore: the file
 // itself when the server may search every folder above it and read it (or
 // that is unknown), else a copy in a temporary folder open to the server,
@@ -35,11 +64,11 @@ public:
     VServerReadableFile& operator=(const VServerReadableFile&) = delete;
 
     const std::string& Path() const { return path_; }
-    bool IsCopy() const { return !folder_.empty(); }
+    bool IsCopy() const { return folder_ != nullptr; }
 
 private:
     std::string path_;
-    std::string folder_;
+    std::unique_ptr<VServerWorkFolder> folder_;
 };
 
 // The plain-words refusal for a file that the server is to write, or an empty

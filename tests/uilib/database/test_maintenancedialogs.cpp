@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <wx/filepicker.h>
 
+#include <boost/filesystem/operations.hpp>
 #include <map>
 
 #include "baselib/text.h"
@@ -18,6 +19,9 @@
 #include "uilib/database/restoredatabasedialog.h"
 #include "uilib/database/serverfolder.h"
 #include "uilib/ui_test_support.h"
+#include "uilib/database/userfilerepair.h"
+#include "dblib/database.h"
+#include "dblib/service.h"
 
 namespace {
 
@@ -178,6 +182,92 @@ TEST_F(MaintenanceDialog, RepairAsksFirstAndStaysOpenUntilTheFilesWillDo) {
     EXPECT_EQ(dialog.GetDamagedPath(), StringToWString(damaged));
     EXPECT_EQ(dialog.GetTemporaryPath(), StringToWString(folder_.File("t.fbk")));
     EXPECT_EQ(dialog.GetRepairedPath(), StringToWString(folder_.File("новая.fdb")));
+}
+
+// A database in a folder only its owner may enter, as a home folder on
+// Debian: the repair chosen in the dialog works on a copy in a folder of the
+// server's, the repaired file lands beside it as the user's and opens, and
+// the damaged file is not written. A file that is no database fails with the
+// reason in Russian, and leaves the user's files as they were.
+TEST_F(MaintenanceDialog, RepairTakesFilesFromAFolderTheServerCannotWrite) {
+    if (!getpwnam(SERVER_SYSTEM_USER)) GTEST_SKIP() << "needs the firebird system user";
+    const std::string source = folder_.File("исходная.fdb");
+    dbtest::NewPassportDatabase(LocalServer, source).reset();
+    testing_support::TempFolder home("trelvik-home");
+    chmod(home.Path().c_str(), 0700);
+    ASSERT_EQ(ServerCanWriteFolder(home.Path()), VServerWrite::Refused);
+    const std::string damaged = home.File("база.fdb");
+    const std::string temporary = home.File("t.fbk");
+    const std::string repaired = home.File("новая.fdb");
+    testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
+    const std::string original = testing_support::ReadBytes(damaged);
+
+    VRepairDatabaseDialog dialog(nullptr, StringToWString(damaged));
+    dialog.GetDamagedField()->SetPath(wxString(StringToWString(damaged)));
+    dialog.GetTemporaryField()->SetPath(wxString(StringToWString(temporary)));
+    dialog.GetRepairedField()->SetPath(wxString(StringToWString(repaired)));
+    ModalAnswers().Answer(wxID_YES);
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "only the question: the folder will do";
+    ASSERT_EQ(dialog.GetReturnCode(), wxID_OK);
+
+    VIBService service;
+    service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+    RepairUserDatabase(service, dialog.GetDamagedPath(), dialog.GetTemporaryPath(), dialog.GetRepairedPath());
+    struct stat info;
+    ASSERT_EQ(stat(repaired.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, getuid()) << "the repaired file is the user's";
+    EXPECT_FALSE(boost::filesystem::exists(temporary));
+    EXPECT_EQ(testing_support::ReadBytes(damaged), original);
+    {
+        // The server opens no file in the user's folder: the check opens a copy.
+        const VServerWorkFolder reachable;
+        const std::string copy = reachable.CopyIn(repaired, "проверка.fdb");
+        VIBDatabase opened;
+        opened.Open(LocalServer, copy.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+        VIBTransaction transaction = opened.StartTransaction();
+        VIBDataHandlerParameter rows;
+        opened.Query(transaction, "select count(*) from srv_version", rows);
+        opened.Commit(transaction);
+        EXPECT_GT(rows.GetValue(0, 0).AsInt64(), 0);
+        opened.Disconnect();
+    }
+
+    // Failures: the user's files stay as they were, and no repaired file
+    // appears in place of one that was not there.
+    const std::string broken = home.File("сломанная.fdb");
+    testing_support::WriteBytes(broken, "not a database");
+    const struct {
+        const char* name;
+        std::string damaged, target;
+    } failures[] = {
+        {"a file that is no database", broken, home.File("ещё.fdb")},
+        {"a repaired file that is already there", damaged, repaired},
+    };
+    for (const auto& failure : failures) {
+        const std::string before = testing_support::ReadBytes(failure.damaged);
+        const bool targetThere = boost::filesystem::exists(failure.target);
+        const std::string targetBefore = targetThere ? testing_support::ReadBytes(failure.target) : std::string();
+        try {
+            RepairUserDatabase(service, StringToWString(failure.damaged), StringToWString(temporary),
+                               StringToWString(failure.target));
+            ADD_FAILURE() << failure.name << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "Исправление БД не выполнено, файл " + failure.damaged + " не изменён: ", 0),
+                      0u)
+                << failure.name << ": " << e.what();
+        }
+        EXPECT_EQ(testing_support::ReadBytes(failure.damaged), before) << failure.name;
+        EXPECT_EQ(boost::filesystem::exists(failure.target), targetThere) << failure.name;
+        if (targetThere) {
+            EXPECT_EQ(testing_support::ReadBytes(failure.target), targetBefore) << failure.name;
+        }
+    }
+    service.Detach();
+    for (const auto& entry : boost::filesystem::directory_iterator(home.Path())) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path() << ": a half-written file was left";
+    }
 }
 
 }  // namespace

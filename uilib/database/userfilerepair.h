@@ -1,0 +1,16 @@
+#pragma once
+// The repair of a database file that the user chose, wherever it lies.
+#include <string>
+
+class VIBService;
+
+// Repairs the damaged database into the repaired file through the local
+// server (RepairDatabase). Where the server may write the three files'
+// folders it works on them as they are. Otherwise it works on a copy of the
+// damaged file in a folder of the server's (VServerWorkFolder) and puts the
+// repaired file in place as the user; the user's damaged file is never
+// written then. On failure the repaired file is not there, a temporary
+// backup the server made is kept where the user chose it, and
+// std::runtime_error says why in Russian.
+void RepairUserDatabase(VIBService& service, const std::wstring& damaged, const std::wstring& temporary,
+                        const std::wstring& repaired);
