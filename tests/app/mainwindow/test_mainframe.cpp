@@ -460,11 +460,23 @@ public:
     }
 
 private:
+    // The pointer rests on the target before the press, as a user's does: a
+    // button the toolkit has not yet seen the pointer enter takes a press for
+    // nothing, which a busy machine makes likely.
     void ClickAt(const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
         simulator_.MouseMove(point);
+        Until([&] { return wxGetMousePosition() == point; }, 5);
+        Settle(200);
+        simulator_.MouseDown(button);
+        Settle(50);
+        simulator_.MouseUp(button);
         ui_testing::PumpEvents(5);
-        simulator_.MouseClick(button);
-        ui_testing::PumpEvents(5);
+    }
+    static void Settle(int milliseconds) {
+        for (int waited = 0; waited < milliseconds; waited += 10) {
+            ui_testing::PumpEvents(1);
+            wxMilliSleep(10);
+        }
     }
     wxUIActionSimulator simulator_;
 };
