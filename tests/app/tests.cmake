@@ -18,8 +18,23 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(APP_TEST_LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(LibXml2 REQUIRED)
 target_link_libraries(app_tests PRIVATE PkgConfig::APP_TEST_LIBZIP LibXml2::LibXml2)
+set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
+# The tests that press keys and click through the X server run on an X server
+# of their own (below): windows of tests running beside them would take the input.
+set(_real_input "MainWindow.FindThroughTheKeyAndTheButtonMovesTheCursor")
 # The suites that need the local server, a passport database or the display.
-trelvik_test_suites(app_tests ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data"
+trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}"
   DATABASE "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"
   "ReportCommands.*" "MainWindow.*" "Lifecycle.*" "FirstDatabase.*" "DatabaseChecks.*" "Program.*"
   "ProgramWithoutDisplay.*" "UpdateQuestions.*")
+set(_name "app/${_real_input}")
+trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_name}")
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME "${_name}" COMMAND "${XVFB_RUN}" -a -s "-screen 0 1920x1080x24 -noreset"
+    $<TARGET_FILE:app_tests> "--gtest_filter=${_real_input}" "--gtest_output=xml:${_results}")
+else()
+  add_test(NAME "${_name}" COMMAND app_tests "--gtest_filter=${_real_input}" "--gtest_output=xml:${_results}")
+endif()
+set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${_app_env}" LABELS database
+  ${TRELVIK_DATABASE_TEST_PROPERTIES})
