@@ -38,6 +38,7 @@
 #include "app/mainwindow/querywindow.h"
 #include "app/startup/startup.h"
 #include "app/mainwindow/wayinfo.h"
+#include "app/mainwindow/xmenuchooser.h"
 #include "app/program_runner.h"
 #include "app/toolkit_support.h"
 #include "app/server_database.h"
@@ -481,10 +482,10 @@ private:
     wxUIActionSimulator simulator_;
 };
 
-// Ctrl+F pressed over the roads grid of the running window opens the find
-// window; the text typed into it and its "Найти", clicked, move the grid's
-// cursor to the match.
-TEST_F(MainWindow, FindThroughTheKeyAndTheButtonMovesTheCursor) {
+// Ctrl+F pressed over the roads grid of the running window, and the find
+// item of the grid's context menu, open the find window; the text typed into
+// it and its "Найти", clicked, move the grid's cursor to the match.
+TEST_F(MainWindow, FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     frame->SetSize(820, 0, 1100, 1000);
     frame->Raise();
@@ -492,28 +493,66 @@ TEST_F(MainWindow, FindThroughTheKeyAndTheButtonMovesTheCursor) {
     VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
     ASSERT_EQ(RowTexts(*roads), (Lines{"01|Северная", "02|Южная"}));
     RealInput input;
-    input.ClickCell(*roads, 0, 0);
-    ASSERT_TRUE(RealInput::Until([&] { return roads->GetGridWindow()->HasFocus(); })) << "the click gives the grid the keys";
-
-    input.Key('F', wxMOD_CONTROL);
-    ASSERT_TRUE(RealInput::Until([&] { return roads->GetFindWindow() && roads->GetFindWindow()->IsShown(); }))
-        << "Ctrl+F opens the find window";
-    VGridFindDialog* window = roads->GetFindWindow();
-    ASSERT_TRUE(RealInput::Until([&] { return window->GetFindText()->HasFocus(); }));
-    // Without a window manager nobody hands the new window the keys: the
-    // test does what one would.
-    window->Raise();
-    input.ClickWindow(*window->GetFindText());
-    for (const char letter : std::string("02")) input.Key(letter);
-    ASSERT_TRUE(RealInput::Until([&] { return window->GetFindText()->GetValue() == wxS("02"); }))
-        << window->GetFindText()->GetValue();
-    input.ClickWindow(*window->FindWindow(wxID_FIND));
-    EXPECT_TRUE(RealInput::Until([&] { return roads->GetGridCursorRow() == 1; })) << "\"Найти\" moves the cursor";
-    EXPECT_TRUE(ModalAnswers().TakeSeen().empty()) << "the text is found";
-    // The cursor row comes last: the next request goes round to the same row.
-    input.ClickWindow(*window->FindWindow(wxID_FIND));
-    ui_testing::PumpEvents(20);
-    EXPECT_EQ(roads->GetGridCursorRow(), 1);
+    const auto cellOnScreen = [&](int row, int col) {
+        const wxRect cell = roads->CellToRect(row, col);
+        return roads->GetGridWindow()->ClientToScreen(
+            roads->CalcScrolledPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2)));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        // Whether the find text has the keys at once: after a popup menu,
+        // without a window manager, the toolkit keeps them where they were.
+        bool textTakesTheKeys;
+    } ways[] = {
+        {"Ctrl+F", [&] { input.Key('F', wxMOD_CONTROL); }, true},
+        {"the context menu",
+         [&] {
+             // The popup menu runs its own loop: the clicks and keys come
+             // from another thread while the toolkit waits in it.
+             const wxPoint point = cellOnScreen(0, 1);
+             VXMenuChooser chooser(point.x, point.y);
+             RealInput::Until([&] { return roads->GetFindWindow() && roads->GetFindWindow()->IsShown(); }, 30);
+             const std::string failure = chooser.Finish();
+             EXPECT_EQ(failure, "");
+         },
+         false},
+    };
+    for (const auto& way : ways) {
+        // The find window of the way before stands over the grid.
+        if (VGridFindDialog* shown = roads->GetFindWindow()) shown->Hide();
+        ui_testing::PumpEvents(10);
+        roads->SetGridCursor(0, 0);
+        input.ClickCell(*roads, 0, 0);
+        ASSERT_TRUE(RealInput::Until([&] { return roads->GetGridWindow()->HasFocus(); }))
+            << way.name << ": the click gives the grid the keys";
+        const VGridFindDialog* before = roads->GetFindWindow();
+        way.open();
+        ASSERT_TRUE(RealInput::Until([&] {
+            return roads->GetFindWindow() && roads->GetFindWindow() != before && roads->GetFindWindow()->IsShown();
+        })) << way.name << " opens the find window";
+        VGridFindDialog* window = roads->GetFindWindow();
+        if (way.textTakesTheKeys) {
+            ASSERT_TRUE(RealInput::Until([&] { return window->GetFindText()->HasFocus(); })) << way.name;
+        }
+        // Without a window manager nobody hands the new window the keys: the
+        // test does what one would.
+        window->Raise();
+        input.ClickWindow(*window->GetFindText());
+        // The window keeps the text of the find before: it is typed over.
+        input.Key('A', wxMOD_CONTROL);
+        for (const char letter : std::string("02")) input.Key(letter);
+        ASSERT_TRUE(RealInput::Until([&] { return window->GetFindText()->GetValue() == wxS("02"); }))
+            << way.name << ": " << window->GetFindText()->GetValue();
+        input.ClickWindow(*window->FindWindow(wxID_FIND));
+        EXPECT_TRUE(RealInput::Until([&] { return roads->GetGridCursorRow() == 1; }))
+            << way.name << ": \"Найти\" moves the cursor";
+        EXPECT_TRUE(ModalAnswers().TakeSeen().empty()) << way.name << ": the text is found";
+        // The cursor row comes last: the next request goes round to the same row.
+        input.ClickWindow(*window->FindWindow(wxID_FIND));
+        ui_testing::PumpEvents(20);
+        EXPECT_EQ(roads->GetGridCursorRow(), 1) << way.name;
+    }
 
     frame->Close(true);
 }
