@@ -67,3 +67,23 @@ function(trelvik_test_suites target)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
+
+# trelvik_test_on_own_display(<target> <filter> <width>x<height>
+#   [ENVIRONMENT <var=value>...])
+# One entry "<layer>/<filter>" on an X server of its own (xvfb-run), where no
+# window of a test running beside it covers the screen it reads or takes the
+# input it sends. Name the filter as OWN to trelvik_test_suites as well.
+function(trelvik_test_on_own_display target filter screen)
+  cmake_parse_arguments(D "" "" "ENVIRONMENT" ${ARGN})
+  string(REGEX REPLACE "_tests$" "" _layer "${target}")
+  set(_name "${_layer}/${filter}")
+  trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_name}")
+  set(_command "$<TARGET_FILE:${target}>" "--gtest_filter=${filter}" "--gtest_output=xml:${_results}")
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    list(PREPEND _command "${XVFB_RUN}" -a -s "-screen 0 ${screen}x24 -noreset")
+  endif()
+  add_test(NAME "${_name}" COMMAND ${_command})
+  set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${D_ENVIRONMENT}" LABELS database
+    ${TRELVIK_DATABASE_TEST_PROPERTIES})
+endfunction()

@@ -27,14 +27,4 @@ trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}"
   DATABASE "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"
   "ReportCommands.*" "MainWindow.*" "Lifecycle.*" "FirstDatabase.*" "DatabaseChecks.*" "Program.*"
   "ProgramWithoutDisplay.*" "UpdateQuestions.*")
-set(_name "app/${_real_input}")
-trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_name}")
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME "${_name}" COMMAND "${XVFB_RUN}" -a -s "-screen 0 1920x1080x24 -noreset"
-    $<TARGET_FILE:app_tests> "--gtest_filter=${_real_input}" "--gtest_output=xml:${_results}")
-else()
-  add_test(NAME "${_name}" COMMAND app_tests "--gtest_filter=${_real_input}" "--gtest_output=xml:${_results}")
-endif()
-set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${_app_env}" LABELS database
-  ${TRELVIK_DATABASE_TEST_PROPERTIES})
+trelvik_test_on_own_display(app_tests "${_real_input}" 1920x1080 ENVIRONMENT "${_app_env}")

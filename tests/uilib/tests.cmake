@@ -28,14 +28,4 @@ endforeach()
 # The chart frame test compares what the screen shows with the drawing, so it
 # runs on an X server of its own: windows of tests running beside it would
 # otherwise cover the part of the screen it reads.
-set(_name "uilib/ChartFrame.*")
-trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_name}")
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  add_test(NAME "${_name}" COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24 -noreset"
-    $<TARGET_FILE:uilib_tests> "--gtest_filter=ChartFrame.*" "--gtest_output=xml:${_results}")
-else()
-  add_test(NAME "${_name}" COMMAND uilib_tests "--gtest_filter=ChartFrame.*" "--gtest_output=xml:${_results}")
-endif()
-set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${_uilib_env}" LABELS database
-  ${TRELVIK_DATABASE_TEST_PROPERTIES})
+trelvik_test_on_own_display(uilib_tests "ChartFrame.*" 1280x1024 ENVIRONMENT "${_uilib_env}")
