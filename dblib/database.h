@@ -102,6 +102,8 @@ public:
     void Describe(std::uint32_t* statement, VIBSqlda* out);
     void DescribeBind(std::uint32_t* statement, VIBSqlda* in);
     void ExecuteStatement(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in);
+    // Executes a SELECT for fetching; the transaction's changed flag stays.
+    void OpenCursor(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in);
     void ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in, VIBSqlda* out);
     void FreeStatement(std::uint32_t* statement);
 
@@ -137,6 +139,9 @@ public:
                        VScriptCommits commits = VScriptCommits::None);
 
 private:
+    // Reads the attachment handle for the blobs of the rows it fetches.
+    friend class VIBSqlStatement;
+
     void CheckParameters(const char* server, const char* path, const char* user, const char* password,
                          const wchar_t* passwordMessage, const char* source, int line) const;
     void StoreParameters(const char* server, const char* path, const char* user, const char* password);

@@ -13,7 +13,7 @@
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
-#include "dblib/owntransaction.h"
+#include "dblib/transactionguard.h"
 
 namespace {
 

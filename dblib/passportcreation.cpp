@@ -2,7 +2,7 @@
 
 #include "baselib/progress.h"
 #include "dblib/database.h"
-#include "dblib/owntransaction.h"
+#include "dblib/transactionguard.h"
 #include "dblib/service.h"
 
 const char* const CREATE_SCRIPT_NAME = "create.sql";

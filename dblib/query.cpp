@@ -324,6 +324,16 @@ void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, std::uint32_t* s
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
 }
 
+void VIBDatabase::OpenCursor(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in) {
+    if (!statement || !in) throw DB_NULL_POINTER();
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
+    isc_tr_handle tr = transaction.handle;
+    isc_stmt_handle h = *statement;
+    isc_dsql_execute(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
+    FollowTransaction(transaction, tr, StatementEffect::ReadsOnly);
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+}
+
 void VIBDatabase::ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in,
                                     VIBSqlda* out) {
     if (!statement || !in || !out) throw DB_NULL_POINTER();

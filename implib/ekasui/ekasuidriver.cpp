@@ -11,7 +11,7 @@
 #include "baselib/vtime.h"
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
-#include "dblib/owntransaction.h"
+#include "dblib/transactionguard.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"

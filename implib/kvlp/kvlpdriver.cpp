@@ -15,7 +15,7 @@
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/helperqueries.h"
-#include "dblib/owntransaction.h"
+#include "dblib/transactionguard.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"

@@ -3,7 +3,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "dblib/database.h"
-#include "dblib/owntransaction.h"
+#include "dblib/transactionguard.h"
 #include "dblib/statement.h"
 #include "implib/common/currentfailure.h"
 #include "implib/common/kmimport.h"

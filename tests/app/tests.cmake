@@ -9,7 +9,7 @@ target_link_libraries(app_tests PRIVATE app testcommon X11::X11 X11::Xtst GTest:
 target_include_directories(app_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(app_tests PRIVATE TRELVIK_PROGRAM="$<TARGET_FILE:trelvik>"
   TRELVIK_FIRSTDB="$<TARGET_FILE:trelvik-firstdb>"
-  TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+  TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts" TRELVIK_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
 add_dependencies(app_tests trelvik trelvik-firstdb)
 set_target_properties(app_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 # The import command tests build ZIP packages; the update check tests read
@@ -24,7 +24,7 @@ set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
 set(_real_input "MainWindow.FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor")
 # The suites that need the local server, a passport database or the display.
 trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}"
-  DATABASE "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"
+  DATABASE "AllStatements.*" "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"
   "ReportCommands.*" "MainWindow.*" "Lifecycle.*" "FirstDatabase.*" "DatabaseChecks.*" "Program.*"
   "ProgramWithoutDisplay.*" "UpdateQuestions.*")
 trelvik_test_on_own_display(app_tests "${_real_input}" 1920x1080 ENVIRONMENT "${_app_env}")

@@ -13,7 +13,7 @@
 #include "baselib/vtime.h"
 #include "dblib/backup.h"
 #include "dblib/database.h"
-#include "dblib/owntransaction.h"
+#include "dblib/transactionguard.h"
 #include "dblib/service.h"
 #include "dblib/sqltext.h"
 #include "dblib/validation.h"

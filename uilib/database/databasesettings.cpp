@@ -6,7 +6,7 @@
 #include "baselib/log.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
-#include "dblib/owntransaction.h"
+#include "dblib/transactionguard.h"
 #include "dblib/sqltext.h"
 #include "uilib/database/databaselist.h"
 

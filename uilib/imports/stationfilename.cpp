@@ -5,7 +5,7 @@
 
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
-#include "dblib/owntransaction.h"
+#include "dblib/transactionguard.h"
 #include "dblib/sqltext.h"
 
 VStationFileName::VStationFileName() { Reset(); }

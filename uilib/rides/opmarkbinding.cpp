@@ -7,7 +7,7 @@
 #include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
-#include "dblib/owntransaction.h"
+#include "dblib/transactionguard.h"
 #include "dblib/sqlnumber.h"
 #include "dblib/sqltext.h"
 

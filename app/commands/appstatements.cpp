@@ -1,0 +1,6 @@
+#include "app/commands/appstatements.h"
+
+VSqlTexts AppStatementTexts() {
+    VSqlTexts texts;
+    return texts;
+}

@@ -1,0 +1,6 @@
+#include "dblib/sqlcatalogue.h"
+
+VSqlTexts DbStatementTexts() {
+    VSqlTexts texts;
+    return texts;
+}

@@ -1,0 +1,6 @@
+#include "implib/common/importstatements.h"
+
+VSqlTexts ImportStatementTexts() {
+    VSqlTexts texts;
+    return texts;
+}

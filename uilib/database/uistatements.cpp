@@ -1,0 +1,6 @@
+#include "uilib/database/uistatements.h"
+
+VSqlTexts UiStatementTexts() {
+    VSqlTexts texts;
+    return texts;
+}
