@@ -116,16 +116,19 @@ void VIBStatement::AddVarcharParam(const std::string& name, std::int32_t kind, s
     Add(name, kind, SQL_VARYING, length, 0);
 }
 
+std::string VIBStatement::InsertText() {
+    head_ = "INSERT INTO " + table_ + "(" + Join(in_.names) + ") values(";
+    returning_ = out_.names.empty() ? "" : " RETURNING " + Join(out_.names);
+    return head_ + Join(std::vector<std::string>(in_.names.size(), "?")) + ")" + returning_;
+}
+
 void VIBStatement::Init() {
     if (initialised_) STATEMENT_FAIL(L"VIBStatement: повторная инициализация недопустима!");
     if (table_.empty()) STATEMENT_FAIL(L"VIBStatement: Не установлена таблица");
     if (in_.names.empty()) STATEMENT_FAIL(L"VIBStatement: Нет входных параметров");
     if (!transaction_) throw DB_NULL_POINTER();
 
-    head_ = "INSERT INTO " + table_ + "(" + Join(in_.names) + ") values(";
-    query_ = head_ + Join(std::vector<std::string>(in_.names.size(), "?")) + ")";
-    returning_ = out_.names.empty() ? "" : " RETURNING " + Join(out_.names);
-    query_ += returning_;
+    query_ = InsertText();
 
     in_.area = MakeArea(in_.names.size());
     out_.area = out_.names.empty() ? std::vector<char>() : MakeArea(out_.names.size());

@@ -35,6 +35,10 @@ public:
 
     // Builds, prepares, describes and binds the statement.
     void Init();
+    // The INSERT the declarations make, with a marker for every input; it
+    // needs no connection, so a statement made without database and
+    // transaction gives the text of a declaration for the lists of texts.
+    std::string InsertText();
 
     // Input values. A set null flag makes a nullable parameter NULL; a failed
     // setter changes nothing. Texts are database text (Windows-1251).

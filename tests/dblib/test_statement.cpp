@@ -48,6 +48,11 @@ TEST_F(Statements, InsertReturningGivesTheIdAndExactLogLines) {
     st.Init();
     const std::string query = "INSERT INTO SRV_REPORT(import_num, description) values(?, ?) RETURNING id";
     EXPECT_EQ(st.GetQuery(), query);
+    VIBStatement detached(nullptr, nullptr, "SRV_REPORT");
+    detached.AddLongParam("import_num", VIBStatement::Input);
+    detached.AddVarcharParam("description", VIBStatement::Input, 10);
+    detached.AddLongParam("id", VIBStatement::Output);
+    EXPECT_EQ(detached.InsertText(), query) << "the same text without a connection";
     const std::string hex = Hex(st.GetHandle());
     st.SetLong("import_num", 3);
     st.SetVarchar("description", "ab");
