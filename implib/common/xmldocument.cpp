@@ -5,8 +5,8 @@
 
 #include <climits>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "baselib/text.h"
@@ -70,12 +70,21 @@ bool ReadXmlFile(const std::wstring& path, std::string& bytes, std::string& foun
     foundName = WStringToString(found);
     std::ifstream in(foundName, std::ios::binary);
     if (in) {
-        // Room for the whole file at once, then whatever the stream gives.
+        // The file's size in one read, then whatever the stream still gives
+        // (a file that grew meanwhile).
         in.seekg(0, std::ios::end);
         const std::streamoff size = in.tellg();
         in.seekg(0, std::ios::beg);
-        if (size > 0) bytes.reserve(size_t(size));
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (size > 0) {
+            bytes.resize(size_t(size));
+            in.read(bytes.data(), size);
+            bytes.resize(size_t(in.gcount()));
+        }
+        if (in) {
+            std::ostringstream rest;
+            rest << in.rdbuf();
+            bytes += rest.str();
+        }
     }
     if (!in && !in.eof()) {
         RaiseXmlMessage("cannot read the file", foundName);
