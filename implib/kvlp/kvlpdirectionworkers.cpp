@@ -13,6 +13,7 @@
 #include "implib/common/dberrortext.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/kvlp/kvlpstatements.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ private:
 class VDirWorker : public VClearingWorker {
 public:
     VDirWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VClearingWorker(context, cells, kDirProfile, L"delete from adm_direction", L"Направления") {}
+        : VClearingWorker(context, cells, kDirProfile, kClearDirectionsSql, L"Направления") {}
 
 protected:
     void Prepare() override {
@@ -102,7 +103,7 @@ private:
 class VWayWorker : public VClearingWorker {
 public:
     VWayWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VClearingWorker(context, cells, kWayProfile, L"delete from adm_way", L"Пути") {}
+        : VClearingWorker(context, cells, kWayProfile, kClearWaysSql, L"Пути") {}
 
 protected:
     void Prepare() override {
@@ -139,9 +140,7 @@ private:
     void ReadDirections() {
         VIBDataHandlerParameter rows;
         try {
-            context_.m_database->Query(transaction_,
-                                       "select d.code, d.ENU_DIR_TYPE_ID, d.id from ADM_DIRECTION d order by d.code",
-                                       rows);
+            context_.m_database->Query(transaction_, kKvlpDirectionsSql, rows);
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             reporter_->Report('E', -32766, e.GetDescription(), L"", L"", "", L"");

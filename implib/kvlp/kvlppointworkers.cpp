@@ -4,11 +4,13 @@
 
 #include "baselib/log.h"
 #include "baselib/text.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/kvlp/kvlpstatements.h"
 
 namespace {
 
@@ -220,9 +222,10 @@ protected:
 
     // The way's old rows go before its first new one, once a run.
     void ClearWay(std::int32_t way) {
-        if (context_.m_clearData && cleared_.insert(way).second)
-            ExecuteImmediate(L"DELETE FROM " + StringToWString(table_) + L" where adm_way_id = " +
-                             std::to_wstring(way));
+        if (!context_.m_clearData || !cleared_.insert(way).second) return;
+        if (!clear_) clear_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, WayClearSql(table_));
+        clear_->SetAll(way);
+        clear_->Execute();
     }
 
     // The row's way id; none after E -17 (logged with `logTail`).
@@ -238,6 +241,7 @@ protected:
 private:
     const char* table_;
     std::set<std::int32_t> cleared_;
+    std::unique_ptr<VIBSqlStatement> clear_;
 };
 
 class VKVLPRepairsWorker : public VWayHeldWorker {

@@ -1,0 +1,5 @@
+#pragma once
+// The statement texts of the code the imports share.
+#include "dblib/sqlcatalogue.h"
+
+VSqlTexts ImportCommonStatementTexts();
