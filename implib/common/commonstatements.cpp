@@ -6,23 +6,14 @@
 #include "implib/common/currentperiod.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/importcontext.h"
+#include "implib/common/kmimport.h"
 #include "implib/common/knownways.h"
 #include "implib/common/packageversion.h"
+#include "implib/common/pointimport.h"
+#include "implib/common/sectiontypeimport.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/stationbounds.h"
 #include "implib/common/wayqueries.h"
-
-namespace {
-
-// The INSERT text of a statement's column declarations.
-template <class Declare>
-std::wstring DeclaredInsertText(const char* table, const Declare& declare) {
-    VIBStatement statement(nullptr, nullptr, table);
-    declare(statement);
-    return DbTextToWString(statement.InsertText());
-}
-
-}  // namespace
 
 VSqlTexts ImportCommonStatementTexts() {
     VSqlTexts texts = {
@@ -45,6 +36,11 @@ VSqlTexts ImportCommonStatementTexts() {
         texts.push_back({"DeclareSectionColumns", DeclaredInsertText("TPL_STATION_SECTION", [&](VIBStatement& s) {
                              DeclareSectionColumns(s, withRowIds);
                          })});
+    // The EKASUI kinds whose profiles live here delete a row by its BPD_ID.
+    for (const VEKASUIWorkerProfile* profile : {&kCrosstieProfile, &kRailsBraceProfile, &kRailsSectionsProfile,
+                                                &kWayCatProfile, &kWayClassProfile, &kRFIDProfile, &kGNSSProfile,
+                                                &kKmProfile})
+        texts.push_back({std::string(profile->name) + ".deleteSql", StringToWString(profile->deleteSql)});
     AppendSqlTexts(texts, WayStatementTexts());
     return texts;
 }

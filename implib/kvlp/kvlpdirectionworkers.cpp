@@ -69,6 +69,21 @@ private:
     const wchar_t* items_;
 };
 
+}  // namespace
+
+void DeclareKvlpDirectionColumns(VIBStatement& insert) {
+    insert.AddLongParam("enu_dir_type_id", VIBStatement::Input);
+    insert.AddVarcharParam("code", VIBStatement::Input, 16);
+    insert.AddVarcharParam("name", VIBStatement::Input, 255);
+}
+
+void DeclareKvlpWayColumns(VIBStatement& insert) {
+    insert.AddVarcharParam("code", VIBStatement::Input, 16);
+    insert.AddLongParam("adm_direction_id", VIBStatement::Input);
+}
+
+namespace {
+
 class VDirWorker : public VClearingWorker {
 public:
     VDirWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
@@ -77,9 +92,7 @@ public:
 protected:
     void Prepare() override {
         insert_ = &NewInsert("ADM_DIRECTION");
-        insert_->AddLongParam("enu_dir_type_id", VIBStatement::Input);
-        insert_->AddVarcharParam("code", VIBStatement::Input, 16);
-        insert_->AddVarcharParam("name", VIBStatement::Input, 255);
+        DeclareKvlpDirectionColumns(*insert_);
         insert_->Init();
     }
 
@@ -109,8 +122,7 @@ protected:
     void Prepare() override {
         ReadDirections();
         insert_ = &NewInsert("ADM_WAY");
-        insert_->AddVarcharParam("code", VIBStatement::Input, 16);
-        insert_->AddLongParam("adm_direction_id", VIBStatement::Input);
+        DeclareKvlpWayColumns(*insert_);
         insert_->Init();
     }
 

@@ -1,7 +1,10 @@
 #include "implib/kvlp/kvlpstatements.h"
 
 #include "baselib/text.h"
+#include "implib/common/commonstatements.h"
 #include "implib/kvlp/kvlpadmworker.h"
+#include "implib/kvlp/kvlpdirectionworkers.h"
+#include "implib/kvlp/kvlpkmworker.h"
 #include "implib/kvlp/kvlpperiods.h"
 
 const wchar_t* const kClearDirectionsSql = L"delete from adm_direction";
@@ -29,6 +32,9 @@ VSqlTexts KvlpStatementTexts() {
         {"kSetDefaultKmLengthSql", kSetDefaultKmLengthSql},
         {"kKvlpStationIdSql", kKvlpStationIdSql},
     };
+    texts.push_back({"DeclareKvlpDirectionColumns", DeclaredInsertText("ADM_DIRECTION", DeclareKvlpDirectionColumns)});
+    texts.push_back({"DeclareKvlpWayColumns", DeclaredInsertText("ADM_WAY", DeclareKvlpWayColumns)});
+    texts.push_back({"DeclareKvlpKmColumns", DeclaredInsertText("TPL_NST_KM", DeclareKvlpKmColumns)});
     for (const char* table : {"REPAIR_PROJECT", "APR_CRV_POINTS"}) texts.push_back({"WayClearSql", WayClearSql(table)});
     // The period keys of the kinds with a way period, and a fast-train key.
     for (const wchar_t* key : {L"TPL_NST_KM", L"TPL_SWITCH", L"TPL_STATION_SECTION", L"TPL_DIST_SECTION",
