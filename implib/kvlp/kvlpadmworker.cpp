@@ -12,6 +12,7 @@
 #include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/common/boundquery.h"
+#include "implib/common/commonstatements.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
@@ -75,6 +76,30 @@ const Group kGroups[kGroupCount] = {
 std::wstring SectionClearSql(const Group& g) {
     return L"delete from " + Lower(StringToWString(g.sectionTable)) + L" where " + StringToWString(g.unitColumn) + L" = ? and " +
            StringToWString(g.periodColumn) + L" = ?";
+}
+
+// The unit inserts of a group (the new id out) and the section inserts.
+void DeclareUnitColumns(size_t group, VIBStatement& insert) {
+    if (group == 0) {
+        insert.AddLongParam("enu_dist_name_id", VIBStatement::Input);
+        insert.AddVarcharParam("code", VIBStatement::Input, 16);
+        insert.AddVarcharParam("name", VIBStatement::Input, 255);
+        insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
+        insert.AddLongParam("adm_nod_id", VIBStatement::NullableInput);
+        insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
+        insert.AddLongParam("adm_road_id", VIBStatement::Input);
+    } else {
+        insert.AddLongParam(kGroups[group].parentColumn, VIBStatement::Input);
+        insert.AddVarcharParam("code", VIBStatement::Input, 16);
+        insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
+        insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
+    }
+    insert.AddLongParam("id", VIBStatement::Output);
+}
+
+void DeclareUnitSectionColumns(const Group& g, VIBStatement& insert) {
+    for (const char* column : {g.unitColumn, g.periodColumn, "start_km", "start_m", "end_km", "end_m"})
+        insert.AddLongParam(column, VIBStatement::Input);
 }
 
 const wchar_t* const kDeleteRoadUnitsSql = L"delete from adm_distantion where adm_road_id = ?";
@@ -304,21 +329,7 @@ private:
         for (size_t group = 0; group < kGroupCount; ++group) {
             const Group& g = kGroups[group];
             VIBStatement& insert = NewInsert(g.unitTable);
-            if (group == 0) {
-                insert.AddLongParam("enu_dist_name_id", VIBStatement::Input);
-                insert.AddVarcharParam("code", VIBStatement::Input, 16);
-                insert.AddVarcharParam("name", VIBStatement::Input, 255);
-                insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
-                insert.AddLongParam("adm_nod_id", VIBStatement::NullableInput);
-                insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
-                insert.AddLongParam("adm_road_id", VIBStatement::Input);
-            } else {
-                insert.AddLongParam(g.parentColumn, VIBStatement::Input);
-                insert.AddVarcharParam("code", VIBStatement::Input, 16);
-                insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
-                insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
-            }
-            insert.AddLongParam("id", VIBStatement::Output);
+            DeclareUnitColumns(group, insert);
             insert.Init();
             if (group == 0) {
                 insert.SetLong("adm_nod_id", nodeId_);
@@ -422,8 +433,7 @@ private:
         for (size_t group = 0; group < kGroupCount; ++group) {
             const Group& g = kGroups[group];
             VIBStatement& insert = NewInsert(g.sectionTable);
-            for (const char* column : {g.unitColumn, g.periodColumn, "start_km", "start_m", "end_km", "end_m"})
-                insert.AddLongParam(column, VIBStatement::Input);
+            DeclareUnitSectionColumns(g, insert);
             insert.Init();
             VIBSqlStatement clear(context_.m_database, transaction_, SectionClearSql(g));
             VKVLPPeriodCache periods;
@@ -495,9 +505,16 @@ void KVLP_ImportAdm(VKVLPImportContext& context, VKVLPWorkerCells& cells) { RunK
 VSqlTexts KvlpAdmStatementTexts() {
     VSqlTexts texts = {{"kDeleteRoadUnitsSql", kDeleteRoadUnitsSql}};
     for (const wchar_t* sql : kEmptyPeriods) texts.push_back({"kEmptyPeriods", sql});
-    for (const Group& g : kGroups) {
+    for (size_t group = 0; group < kGroupCount; ++group) {
+        const Group& g = kGroups[group];
         texts.push_back({"Group::existing", g.existing});
         texts.push_back({"SectionClearSql", SectionClearSql(g)});
+        texts.push_back({"DeclareUnitColumns", DeclaredInsertText(g.unitTable, [group](VIBStatement& insert) {
+                             DeclareUnitColumns(group, insert);
+                         })});
+        texts.push_back({"DeclareUnitSectionColumns", DeclaredInsertText(g.sectionTable, [&g](VIBStatement& insert) {
+                             DeclareUnitSectionColumns(g, insert);
+                         })});
     }
     return texts;
 }

@@ -6,6 +6,7 @@
 #include "baselib/text.h"
 #include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
+#include "implib/common/commonstatements.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
@@ -68,6 +69,47 @@ const Structure* StructureOf(const std::wstring& type) {
     return nullptr;
 }
 
+void DeclareStructureColumns(const Structure& s, VIBStatement& insert) {
+    insert.AddLongParam(s.periodColumn, VIBStatement::Input);
+    for (const char* column : {"start_km", "start_m", "end_km", "end_m"}) insert.AddLongParam(column, VIBStatement::Input);
+    if (&s == &kCrossing) {
+        insert.AddVarcharParam("name", VIBStatement::Input, 255);
+        insert.AddLongParam("enu_side_id", VIBStatement::Input);
+    } else {
+        insert.AddVarcharParam("name", VIBStatement::NullableInput, 255);
+    }
+    if (&s == &kBridge) insert.AddLongParam("enu_bridge_type_id", VIBStatement::Input);
+    insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+}
+
+void DeclareSwitchColumns(VIBStatement& insert) {
+    for (const char* column : {"tpl_switch_period_id", "enu_side_id", "enu_switch_dir_id", "km", "m"})
+        insert.AddLongParam(column, VIBStatement::Input);
+    insert.AddVarcharParam("num", VIBStatement::NullableInput, 16);
+    insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+    insert.AddLongParam("enu_cross_mark_id", VIBStatement::Input);
+}
+
+void DeclareRepairColumns(VIBStatement& insert) {
+    insert.AddLongParam("adm_way_id", VIBStatement::Input);
+    insert.AddLongParam("enu_repair_type_id", VIBStatement::Input);
+    insert.AddDateParam("start_date", VIBStatement::Input);
+    insert.AddDateParam("end_date", VIBStatement::Input);
+    for (const char* column : {"category_br", "category_ar", "speed_br", "start_km", "start_m", "end_km", "end_m"})
+        insert.AddLongParam(column, VIBStatement::Input);
+    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+}
+
+void DeclareCrvPointColumns(VIBStatement& insert) {
+    for (const char* column : {"adm_way_id", "km", "m"}) insert.AddLongParam(column, VIBStatement::Input);
+    for (const char* column : {"izn", "riht", "shab"}) insert.AddLongParam(column, VIBStatement::NullableInput);
+    insert.AddLongParam("ptype", VIBStatement::Input);
+    insert.AddFloatParam("urov", VIBStatement::NullableInput);
+    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+}
+
 class VIssoWorker : public VKVLPWorker {
 public:
     VIssoWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kIssoProfile) {}
@@ -78,17 +120,7 @@ protected:
         for (size_t i = 0; i < std::size(kPointStructures); ++i) {
             const Structure& s = *kPointStructures[i];
             VIBStatement& insert = NewInsert(s.table);
-            insert.AddLongParam(s.periodColumn, VIBStatement::Input);
-            for (const char* column : {"start_km", "start_m", "end_km", "end_m"})
-                insert.AddLongParam(column, VIBStatement::Input);
-            if (&s == &kCrossing) {
-                insert.AddVarcharParam("name", VIBStatement::Input, 255);
-                insert.AddLongParam("enu_side_id", VIBStatement::Input);
-            } else {
-                insert.AddVarcharParam("name", VIBStatement::NullableInput, 255);
-            }
-            if (&s == &kBridge) insert.AddLongParam("enu_bridge_type_id", VIBStatement::Input);
-            insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+            DeclareStructureColumns(s, insert);
             insert.Init();
             if (&s == &kCrossing) {
                 insert.SetVarchar("name", "");
@@ -141,11 +173,7 @@ public:
 protected:
     void Prepare() override {
         insert_ = &NewInsert("TPL_SWITCH");
-        for (const char* column : {"tpl_switch_period_id", "enu_side_id", "enu_switch_dir_id", "km", "m"})
-            insert_->AddLongParam(column, VIBStatement::Input);
-        insert_->AddVarcharParam("num", VIBStatement::NullableInput, 16);
-        insert_->AddLongParam("enu_point_object_type_id", VIBStatement::Input);
-        insert_->AddLongParam("enu_cross_mark_id", VIBStatement::Input);
+        DeclareSwitchColumns(*insert_);
         insert_->Init();
     }
 
@@ -252,14 +280,7 @@ public:
 protected:
     void Prepare() override {
         insert_ = &NewTableInsert();
-        insert_->AddLongParam("adm_way_id", VIBStatement::Input);
-        insert_->AddLongParam("enu_repair_type_id", VIBStatement::Input);
-        insert_->AddDateParam("start_date", VIBStatement::Input);
-        insert_->AddDateParam("end_date", VIBStatement::Input);
-        for (const char* column : {"category_br", "category_ar", "speed_br", "start_km", "start_m", "end_km", "end_m"})
-            insert_->AddLongParam(column, VIBStatement::Input);
-        insert_->AddInt64Param("rowstamp", VIBStatement::NullableInput);
-        insert_->AddLongParam("bpd_id", VIBStatement::Input);
+        DeclareRepairColumns(*insert_);
         insert_->Init();
         insert_->SetLong("category_br", 0);
         insert_->SetLong("category_ar", 0);
@@ -308,12 +329,7 @@ public:
 protected:
     void Prepare() override {
         insert_ = &NewTableInsert();
-        for (const char* column : {"adm_way_id", "km", "m"}) insert_->AddLongParam(column, VIBStatement::Input);
-        for (const char* column : {"izn", "riht", "shab"}) insert_->AddLongParam(column, VIBStatement::NullableInput);
-        insert_->AddLongParam("ptype", VIBStatement::Input);
-        insert_->AddFloatParam("urov", VIBStatement::NullableInput);
-        insert_->AddInt64Param("rowstamp", VIBStatement::NullableInput);
-        insert_->AddLongParam("bpd_id", VIBStatement::Input);
+        DeclareCrvPointColumns(*insert_);
         insert_->Init();
         reporter_->SetCoordinate(&km_, &m_);
     }
@@ -394,4 +410,16 @@ void KVLP_ImportRepairs(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
 
 void KVLP_ImportCrvPoints(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     RunKVLPWorker<VKVLPCrvPointsWorker>(context, cells);
+}
+
+VSqlTexts KvlpPointStatementTexts() {
+    VSqlTexts texts;
+    for (const Structure* s : kPointStructures)
+        texts.push_back({"DeclareStructureColumns", DeclaredInsertText(s->table, [s](VIBStatement& insert) {
+                             DeclareStructureColumns(*s, insert);
+                         })});
+    texts.push_back({"DeclareSwitchColumns", DeclaredInsertText("TPL_SWITCH", DeclareSwitchColumns)});
+    texts.push_back({"DeclareRepairColumns", DeclaredInsertText("REPAIR_PROJECT", DeclareRepairColumns)});
+    texts.push_back({"DeclareCrvPointColumns", DeclaredInsertText("APR_CRV_POINTS", DeclareCrvPointColumns)});
+    return texts;
 }

@@ -6,6 +6,7 @@
 #include "implib/kvlp/kvlpdirectionworkers.h"
 #include "implib/kvlp/kvlpkmworker.h"
 #include "implib/kvlp/kvlpperiods.h"
+#include "implib/kvlp/kvlppointworkers.h"
 
 const wchar_t* const kClearDirectionsSql = L"delete from adm_direction";
 const wchar_t* const kClearWaysSql = L"delete from adm_way";
@@ -46,5 +47,6 @@ VSqlTexts KvlpStatementTexts() {
         texts.push_back({"InsertPeriodSql", InsertPeriodSql(period)});
     }
     AppendSqlTexts(texts, KvlpAdmStatementTexts());
+    AppendSqlTexts(texts, KvlpPointStatementTexts());
     return texts;
 }
