@@ -7,7 +7,9 @@
 #include "dblib/datahandler.h"
 #include "dblib/helperqueries.h"
 #include "dblib/sqltext.h"
+#include "implib/common/boundquery.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/isodatequery.h"
 #include "implib/common/wayqueries.h"
 
 namespace {
@@ -20,27 +22,20 @@ std::wstring WayTextCondition(const std::wstring& wayText) {
     return L"where (d.CODE || ' - ' || w.CODE) = " + SqlTextLiteral(wayText);
 }
 
-// The one id of the current-period query; false, logged when there are
+const wchar_t* const kWayTextMarker = L"where (d.CODE || ' - ' || w.CODE) = ?";
+
+// The one id of the current-period statement; false, logged when there are
 // several, otherwise.
-bool SingleCurrentPeriod(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
-                         const std::wstring& query, std::wstring& periodId, const std::wstring& table,
+bool SingleCurrentPeriod(VIBSqlStatement& query, std::wstring& periodId, const std::wstring& table,
                          const std::wstring& wayText, bool& several) {
     std::vector<std::wstring> ids;
-    QueryColumn(database, transaction, query, ids);
+    QueryBoundColumn(query, ids, wayText);
     several = ids.size() > 1;
     if (several)
         VLogStream(1) << L"У пути " << wayText << L" несколько текущих периодов в " << table << L"; период не выбран.";
     if (ids.size() != 1 || !IsInteger(ids.front())) return false;
     periodId = ids.front();
     return true;
-}
-
-// "YYYY-MM-DD" of the latest end before today; empty when there is none.
-std::wstring LastEnd(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& query) {
-    VIBDataHandlerParameter rows;
-    database.Query(transaction, query, rows);
-    if (rows.GetRowCount() == 0 || rows.GetValue(0, 0).IsNull()) return L"";
-    return VTime::FromTm(rows.GetValue(0, 0).AsTm()).DateWString();
 }
 
 }  // namespace
@@ -55,23 +50,37 @@ std::wstring LastEndedPeriodByWayTextQuery(const std::wstring& table, const std:
            L" and a.END_DATE < CURRENT_DATE ORDER BY END_DATE DESC";
 }
 
+std::wstring CurrentPeriodByWayTextSql(const std::wstring& table) {
+    return L"SELECT a.ID FROM " + table + kWayPeriodJoin + L" " + kWayTextMarker + L" and " +
+           kCurrentPeriodCondition;
+}
+
+std::wstring LastEndedPeriodByWayTextSql(const std::wstring& table) {
+    return L"SELECT FIRST 1 a.END_DATE FROM " + table + kWayPeriodJoin + L"\t\t\t   " + kWayTextMarker +
+           L" and a.END_DATE < CURRENT_DATE ORDER BY END_DATE DESC";
+}
+
 bool FindOrCreateCurrentPeriod(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                                std::wstring& periodId, const std::wstring& table, const std::wstring& wayText,
                                const VWayIdSource& wayId) {
     periodId.clear();
-    const std::wstring current = CurrentPeriodByWayTextQuery(table, wayText);
+    VIBSqlStatement current(database, transaction, CurrentPeriodByWayTextSql(table));
     bool several = false;
-    if (SingleCurrentPeriod(database, transaction, current, periodId, table, wayText, several)) return true;
+    if (SingleCurrentPeriod(current, periodId, table, wayText, several)) return true;
     if (several) return false;
 
     std::wstring way;
     if (!wayId(way)) return false;
-    if (!IsInteger(way)) {
+    const std::optional<std::int32_t> wayNumber = ReadInteger<std::int32_t>(way);
+    if (!wayNumber) {
         VLogStream(1) << L"Путь " << wayText << L" без числового идентификатора: \"" << way << L"\".";
         return false;
     }
-    const std::wstring lastEnd = LastEnd(*database, transaction, LastEndedPeriodByWayTextQuery(table, wayText));
-    database->ExecuteImmediate(transaction,
-                               InsertPeriodSql({table, std::nullopt}, way, PeriodStartExpression(lastEnd)));
-    return SingleCurrentPeriod(database, transaction, current, periodId, table, wayText, several);
+    VIBSqlStatement lastEnd(database, transaction, LastEndedPeriodByWayTextSql(table));
+    lastEnd.SetAll(wayText);
+    const VPeriodTable period{table, std::nullopt};
+    VIBSqlStatement insert(database, transaction, InsertPeriodSql(period));
+    BindInsertPeriod(insert, period, *wayNumber, PeriodStart(QueryIsoDate(lastEnd)));
+    insert.Execute();
+    return SingleCurrentPeriod(current, periodId, table, wayText, several);
 }

@@ -8,3 +8,5 @@
 // table name or alias with its full stop, or empty; the date ("YYYY-MM-DD")
 // is quoted with its apostrophes doubled.
 std::string CurrentPeriodOnDate(const std::string& prefix, const std::string& date);
+// The same with a "?" marker in each place of the date: both take the date.
+std::string CurrentPeriodOnDateSql(const std::string& prefix);

@@ -6,16 +6,20 @@
 
 #include "baselib/log.h"
 #include "dblib/helperqueries.h"
+#include "implib/common/boundquery.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/srvreporter.h"
 
+const wchar_t* const kDefaultNodSql = L"select id from adm_nod where name='По умолчанию' and adm_road_id=?";
+const char* const kLastNodCodeSql = "select first 1 code from adm_nod order by code desc";
+const wchar_t* const kInsertDefaultNodSql = L"insert into adm_nod(code, name, adm_road_id) values(?, 'По умолчанию', ?)";
+
 std::int32_t FindOrCreateDefaultNod(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                     std::int32_t roadId, VSrvReporter& reporter) {
-    const std::wstring query =
-        L"select id from adm_nod where name='По умолчанию' and adm_road_id=" + std::to_wstring(roadId);
-    std::wstring id = QueryValue(database, transaction, query);
+    VIBSqlStatement query(database, transaction, kDefaultNodSql);
+    std::wstring id = QueryBoundValue(query, roadId);
     if (id.empty()) {
-        const std::wstring last = QueryValue(database, transaction, "select first 1 code from adm_nod order by code desc");
+        const std::wstring last = QueryValue(database, transaction, kLastNodCodeSql);
         std::int32_t code = 1;
         if (!last.empty()) {
             const std::optional<std::int32_t> number = ReadInteger<std::int32_t>(last);
@@ -29,10 +33,8 @@ std::int32_t FindOrCreateDefaultNod(std::shared_ptr<VIBDatabase> database, VIBTr
                 code = std::numeric_limits<std::int32_t>::min() + 1;
             }
         }
-        database->ExecuteImmediate(transaction, L"insert into adm_nod(code, name, adm_road_id) values(" +
-                                                    std::to_wstring(code) + L", 'По умолчанию', " +
-                                                    std::to_wstring(roadId) + L")");
-        id = QueryValue(database, transaction, query);
+        ExecuteBound(database, transaction, kInsertDefaultNodSql, code, roadId);
+        id = QueryBoundValue(query, roadId);
     }
     const std::optional<std::int32_t> nod = ReadInteger<std::int32_t>(id);
     if (!nod) throw std::runtime_error("bad lexical cast: source type value could not be interpreted as target");

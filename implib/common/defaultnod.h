@@ -10,6 +10,13 @@
 
 class VSrvReporter;
 
+// The id of a road's default unit (marker: the road id).
+extern const wchar_t* const kDefaultNodSql;
+// The largest unit code of every road.
+extern const char* const kLastNodCodeSql;
+// Markers: the code and the road id.
+extern const wchar_t* const kInsertDefaultNodSql;
+
 // The id of the road's default unit, created first when it is missing, in
 // the caller's transaction (not committed). The new unit's code is the
 // largest code of ADM_NOD (over every road) plus 1, or 1 without a unit; a

@@ -8,6 +8,8 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/knownways.h"
 
+const char* const kDefaultKmLengthSql = "select default_km_length from srv_options";
+
 void VImportContext::LogError(const VException& error) { GetLog().Write(VLogRecord(error.GetFullText(), 1)); }
 
 VImportContext::VImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
@@ -24,7 +26,7 @@ VImportContext::VImportContext(std::shared_ptr<VIBDatabase> database, std::share
     };
     ReadInTransaction(*m_database, failed, [&](VIBTransaction& transaction) {
         VIBDataHandlerParameter rows;
-        m_database->Query(transaction, "select default_km_length from srv_options", rows);
+        m_database->Query(transaction, kDefaultKmLengthSql, rows);
         if (rows.GetRowCount() > 0) {
             m_defaultKmLength = rows.GetValue(0, 0).AsString(std::locale::classic());
             return;

@@ -24,6 +24,9 @@ enum VWayMode : std::int32_t {
     ONE_WAY = 3,
 };
 
+// The default kilometre length of the database's options.
+extern const char* const kDefaultKmLengthSql;
+
 class VImportContext {
 public:
     // Receives each database error of the constructor; the default writes its

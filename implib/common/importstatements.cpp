@@ -1,6 +1,11 @@
 #include "implib/common/importstatements.h"
 
+#include "implib/common/commonstatements.h"
+#include "implib/kvlp/kvlpstatements.h"
+
 VSqlTexts ImportStatementTexts() {
     VSqlTexts texts;
+    AppendSqlTexts(texts, ImportCommonStatementTexts());
+    AppendSqlTexts(texts, KvlpStatementTexts());
     return texts;
 }

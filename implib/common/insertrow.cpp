@@ -9,6 +9,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "dblib/dbtext.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/sqltext.h"
 
 namespace {
@@ -43,8 +44,6 @@ void VInsertRow::ForEachColumn(F f) const {
 }
 
 void VInsertRow::Reset(const std::string& table) {
-    placeholders_.clear();
-    parameters_.clear();
     columns_.clear();
     table_ = table;
 }
@@ -55,7 +54,7 @@ bool VInsertRow::HasColumn(const std::string& column) const {
         found = stored.name == column;
         return !found;
     });
-    return found || std::find(placeholders_.begin(), placeholders_.end(), column) != placeholders_.end();
+    return found;
 }
 
 bool VInsertRow::Store(const std::string& column, const std::string& value, Kind kind) {
@@ -101,7 +100,7 @@ bool VInsertRow::SetWString(const std::string& column, const std::wstring& text)
 
 bool VInsertRow::SetInt64(const std::string& column, std::int64_t value) {
     if (HasColumn(column)) return false;
-    return Store(column, std::to_string(value), Kind::Number);
+    return Store(column, std::to_string(value), Kind::Integer);
 }
 
 bool VInsertRow::SetDouble(const std::string& column, double value, int decimals) {
@@ -112,7 +111,7 @@ bool VInsertRow::SetDouble(const std::string& column, double value, int decimals
     char buffer[80];
     const auto result =
         std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, std::clamp(decimals, 0, 20));
-    return Store(column, std::string(buffer, result.ptr), Kind::Number);
+    return Store(column, std::string(buffer, result.ptr), Kind::Decimal);
 }
 
 bool VInsertRow::SetDate(const std::string& column, const VTime& date, bool dateOnly) {
@@ -124,19 +123,11 @@ std::string VInsertRow::Build(bool bound) const {
     std::string columns, values;
     columns.reserve(256);
     values.reserve(256);
-    auto next = [&] {
+    ForEachColumn([&](const Column& column, size_t) {
         if (!columns.empty()) {
             columns += ", ";
             values += ", ";
         }
-    };
-    for (const std::string& column : placeholders_) {
-        next();
-        columns += column;
-        values += '?';
-    }
-    ForEachColumn([&](const Column& column, size_t) {
-        next();
         columns += column.name;
         if (bound && column.kind != Kind::Expression) {
             values += '?';
@@ -155,7 +146,21 @@ std::string VInsertRow::Build(bool bound) const {
 
 std::string VInsertRow::BuildInsertSql() const { return Build(false); }
 
-std::string VInsertRow::BuildBoundInsertSql() const { return placeholders_.empty() ? Build(true) : std::string(); }
+std::string VInsertRow::BuildBoundInsertSql() const { return Build(true); }
+
+void VInsertRow::Bind(VIBSqlStatement& statement) const {
+    size_t marker = 0;
+    ForEachColumn([&](const Column& column, size_t) {
+        if (column.kind == Kind::Integer) {
+            std::int64_t value = 0;
+            std::from_chars(column.value.data(), column.value.data() + column.value.size(), value);
+            statement.SetInt64(marker++, value);
+        } else if (column.kind != Kind::Expression) {
+            statement.SetText(marker++, std::string(column.value));
+        }
+        return true;
+    });
+}
 
 std::vector<std::string> VInsertRow::GetBoundValues() const {
     std::vector<std::string> texts;

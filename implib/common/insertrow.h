@@ -1,14 +1,16 @@
 #pragma once
 // One row to insert, collected column by column before it is written: the
-// target table, the SQL text of each column's value and a description for
-// the log. The first value given for a column wins.
+// target table, each column's value (a text, a number or an SQL expression of
+// the program's own) and a description for the log. The first value given
+// for a column wins. The values reach the server only through markers.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "baselib/vtime.h"
-#include "dblib/value.h"
+
+class VIBSqlStatement;
 
 class VInsertRow {
 public:
@@ -20,8 +22,8 @@ public:
     // Exact, case-sensitive.
     bool HasColumn(const std::string& column) const;
 
-    // Each setter stores "(" + the value's SQL text + ")" and returns true, or
-    // returns false and changes nothing when the column already has a value.
+    // Each setter stores the value and returns true, or returns false and
+    // changes nothing when the column already has a value.
     // An SQL expression as it is (a subquery, a number checked by the caller).
     bool SetExpression(const std::string& column, const std::string& sql);
     bool SetValueText(const std::string& column, const std::string& sql);
@@ -38,29 +40,29 @@ public:
     bool SetDate(const std::string& column, const VTime& date, bool dateOnly);
 
     // "insert into T (columns) values (values);" with the columns in
-    // ascending byte order and every value written out.
+    // ascending byte order and every value written out, as the log shows a
+    // failed row.
     std::string BuildInsertSql() const;
-    // The same statement with each literal value (texts, numbers, dates) as a
-    // "?" marker, the expressions written out; empty for a row with
-    // placeholder columns. GetBoundValues gives the markers' values in order,
-    // as texts the server converts to the columns' types as it converts the
-    // literals of BuildInsertSql.
+    // The statement the row runs as: each value (texts, numbers, dates) a
+    // "?" marker, the expressions written out. Bind gives the markers their
+    // values in order: whole numbers as numbers, the rest as texts that the
+    // server converts to the columns' types as it converts the literals of
+    // BuildInsertSql.
     std::string BuildBoundInsertSql() const;
+    void Bind(VIBSqlStatement& statement) const;
+    // The markers' values as texts, in order.
     std::vector<std::string> GetBoundValues() const;
 
     const std::wstring& GetDescription() const { return description_; }
     void SetDescription(const std::wstring& description) { description_ = description; }
-    // The values of the placeholder columns, bound in order; the passport
-    // import sets none.
-    std::vector<VIBValue>& GetParameters() { return parameters_; }
 
 private:
-    enum class Kind : char { Expression, Text, Number };
+    enum class Kind : char { Expression, Text, Integer, Decimal };
     // One column of columns_.
     struct Column {
         std::string_view name;
         Kind kind;
-        std::string_view value;  // the expression, the unquoted text or the number
+        std::string_view value;  // the expression, the unquoted text or the number's text
     };
     // Calls f for every column in order.
     template <class F>
@@ -69,8 +71,6 @@ private:
     std::string Build(bool bound) const;
 
     std::string table_;
-    std::vector<std::string> placeholders_;
-    std::vector<VIBValue> parameters_;
     // The columns in ascending byte order of their names, packed one after
     // the other into one text (a row holds a handful of short values, and a
     // run holds many rows): the name's length (4 bytes), the name, the kind

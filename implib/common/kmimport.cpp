@@ -4,6 +4,7 @@
 #include "baselib/log.h"
 #include "dblib/database.h"
 #include "dblib/statement.h"
+#include "dblib/transactionguard.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/srvreporter.h"
@@ -101,22 +102,13 @@ protected:
     void Recover() override {
         if (!triggerOff_) return;
         VIBDatabase& database = *context_.m_database;
-        VIBTransaction transaction;
         try {
-            transaction = database.StartTransaction();
-            database.ExecuteImmediate(transaction, kKmTriggerOn);
-            database.Commit(transaction);
+            RunInOwnTransaction(database, [&](VIBTransaction& t) { database.ExecuteImmediate(t, kKmTriggerOn); });
             triggerOff_ = false;
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
         } catch (const std::exception& e) {
             VLogStream(1) << e.what();
-        }
-        if (transaction.IsActive()) {
-            try {
-                database.Rollback(transaction);
-            } catch (...) {
-            }
         }
     }
 

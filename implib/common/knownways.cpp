@@ -6,6 +6,7 @@
 #include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
+#include "dblib/transactionguard.h"
 #include "implib/ekasui/ekasuicomparison.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/packagefile.h"
@@ -20,21 +21,16 @@ bool VWayPairLess::operator()(const std::pair<std::wstring, std::wstring>& a,
 
 void ReadInTransaction(VIBDatabase& database, const VDatabaseErrorSink& onError,
                        const std::function<void(VIBTransaction&)>& read) {
-    VIBTransaction transaction;
     try {
-        transaction = database.StartTransaction();
-        read(transaction);
-        database.Commit(transaction);
+        RunInOwnTransaction(database, read);
     } catch (const VException& e) {
-        if (transaction.IsActive()) {
-            try {
-                database.Rollback(transaction);
-            } catch (...) {
-            }
-        }
         onError(e);
     }
 }
+
+const char* const kKnownWaysSql =
+    "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id";
+const char* const kKnownDirectionKindsSql = "select d.code, d.enu_dir_type_id from ADM_DIRECTION d";
 
 VKnownWays ReadKnownWays(VIBDatabase& database, const std::wstring& packageFolder, const VDatabaseErrorSink& onError) {
     std::set<std::pair<std::wstring, std::wstring>, VWayPairLess> pairs;
@@ -51,12 +47,11 @@ VKnownWays ReadKnownWays(VIBDatabase& database, const std::wstring& packageFolde
     const std::locale classic = std::locale::classic();
     ReadInTransaction(database, onError, [&](VIBTransaction& t) {
         VIBDataHandlerParameter ways;
-        database.Query(t, "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id",
-                       ways);
+        database.Query(t, kKnownWaysSql, ways);
         for (size_t row = 0; row < ways.GetRowCount(); ++row)
             pairs.emplace(ways.GetValue(row, 0).AsString(classic), ways.GetValue(row, 1).AsString(classic));
         VIBDataHandlerParameter directions;
-        database.Query(t, "select d.code, d.enu_dir_type_id from ADM_DIRECTION d", directions);
+        database.Query(t, kKnownDirectionKindsSql, directions);
         for (size_t row = 0; row < directions.GetRowCount(); ++row)
             known.directionKinds.emplace(directions.GetValue(row, 0).AsString(classic),
                                          std::int16_t(directions.GetValue(row, 1).AsInt64()));

@@ -37,6 +37,10 @@ struct VKnownWays {
 // attribute), then, in one transaction of its own, the pairs and direction
 // types of the database. A database error goes to the sink; what was read
 // so far is kept.
+// The direction and way codes of every way, and the type of every direction.
+extern const char* const kKnownWaysSql;
+extern const char* const kKnownDirectionKindsSql;
+
 VKnownWays ReadKnownWays(VIBDatabase& database, const std::wstring& packageFolder, const VDatabaseErrorSink& onError);
 
 // What an item of a way choice ("Все направления-пути", "Только главные",

@@ -2,15 +2,18 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/helperqueries.h"
+#include "implib/common/boundquery.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
 
-namespace {
+// The road's id in both texts comes from its code.
+const wchar_t* const kEkasuiVersionSql =
+    L"select ekasui_ver from SRV_EKASUI where adm_road_id = (select id from adm_road where code = ?) and entity = ?";
+const wchar_t* const kSetEkasuiVersionSql =
+    L"update or insert into srv_ekasui(adm_road_id, entity, ekasui_ver) values((select id from adm_road where code "
+    L"= ?), ?, ?) matching(adm_road_id, entity)";
 
-std::wstring RoadIdQuery(const std::wstring& roadCode) {
-    return L"(select id from adm_road where code = " + SqlTextLiteral(roadCode) + L")";
-}
+namespace {
 
 std::wstring WithSeparatorBlank(std::wstring text) {
     if (text.size() > 10) text[10] = L' ';
@@ -21,18 +24,13 @@ std::wstring WithSeparatorBlank(std::wstring text) {
 
 std::wstring GetEKASUIVersion(VEKASUIImportContext& context, VIBTransaction& transaction,
                               const std::wstring& roadCode, const std::wstring& entity) {
-    const std::wstring sql = L"select ekasui_ver from SRV_EKASUI where adm_road_id = " + RoadIdQuery(roadCode) +
-                             L" and entity = " + SqlTextLiteral(entity);
-    return QueryValue(context.m_database, transaction, sql);
+    return QueryBoundValue(context.m_database, transaction, kEkasuiVersionSql, roadCode, entity);
 }
 
 void SetEKASUIVersion(VEKASUIImportContext& context, VIBTransaction& transaction, const std::wstring& roadCode,
                       const std::wstring& entity, const std::wstring& version) {
-    const std::wstring sql = L"update or insert into srv_ekasui(adm_road_id, entity, ekasui_ver) values(" +
-                             RoadIdQuery(roadCode) + L", " + SqlTextLiteral(entity) + L", " + SqlTextLiteral(version) +
-                             L") matching(adm_road_id, entity)";
     try {
-        context.m_database->ExecuteImmediate(transaction, sql);
+        ExecuteBound(context.m_database, transaction, kSetEkasuiVersionSql, roadCode, entity, version);
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
     }

@@ -7,6 +7,11 @@
 
 class VEKASUIImportContext;
 
+// The stored version (markers: the road's code and the data kind), and its
+// storing (markers: the road's code, the data kind and the version).
+extern const wchar_t* const kEkasuiVersionSql;
+extern const wchar_t* const kSetEkasuiVersionSql;
+
 // The stored version; empty when there is none (also for a road that is not
 // in the database). Server errors throw VSimpleException.
 std::wstring GetEKASUIVersion(VEKASUIImportContext& context, VIBTransaction& transaction,

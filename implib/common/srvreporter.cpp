@@ -8,8 +8,10 @@
 #include "baselib/log.h"
 #include "dblib/dbtext.h"
 #include "dblib/helperqueries.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/boundquery.h"
 #include "implib/common/wayqueries.h"
 
 namespace {
@@ -85,12 +87,9 @@ std::int32_t NextImportNumber(std::shared_ptr<VIBDatabase> database, VIBTransact
 
 }  // namespace
 
-VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, const std::string& entity,
-                           std::shared_ptr<VIBDatabase> database, VIBTransaction* transaction,
-                           VDirectionWayList* directionWays)
-    : database_(std::move(database)), transaction_(transaction), directionWays_(directionWays) {
-    statement_ = std::make_unique<VIBStatement>(database_, transaction_, "SRV_REPORT");
-    VIBStatement& s = *statement_;
+const char* const kSrvReportTable = "SRV_REPORT";
+
+void DeclareSrvReportColumns(VIBStatement& s) {
     s.AddLongParam("adm_way_id", VIBStatement::NullableInput);
     s.AddShortParam("import_num", VIBStatement::Input);
     s.AddVarcharParam("description", VIBStatement::Input, 1000);
@@ -103,6 +102,15 @@ VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, const std
     s.AddLongParam("m", VIBStatement::NullableInput);
     s.AddInt64Param("rowstamp", VIBStatement::NullableInput);
     s.AddShortParam("update_mode", VIBStatement::NullableInput);
+}
+
+VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, const std::string& entity,
+                           std::shared_ptr<VIBDatabase> database, VIBTransaction* transaction,
+                           VDirectionWayList* directionWays)
+    : database_(std::move(database)), transaction_(transaction), directionWays_(directionWays) {
+    statement_ = std::make_unique<VIBStatement>(database_, transaction_, kSrvReportTable);
+    VIBStatement& s = *statement_;
+    DeclareSrvReportColumns(s);
     s.Init();
     s.SetNull("adm_way_id");
     s.SetShort("import_num", std::int16_t(importNumber));
@@ -199,10 +207,10 @@ std::int32_t VSrvReporter::GetAdmWayId(const std::wstring& directionCode, const 
         const auto known = directionWays_->find(key);
         if (known != directionWays_->end()) return known->second;
     }
-    const std::wstring query = AdmWayIdQuery(directionCode, wayCode);
+    std::unique_ptr<VIBSqlStatement> query;
     try {
-        const std::optional<std::int32_t> id =
-            ReadInteger<std::int32_t>(QueryValue(database_, *transaction_, query));
+        query = std::make_unique<VIBSqlStatement>(database_, *transaction_, kAdmWayIdSql);
+        const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(QueryBoundValue(*query, directionCode, wayCode));
         if (id) {
             if (directionWays_) directionWays_->emplace(key, *id);
             return *id;
@@ -210,18 +218,26 @@ std::int32_t VSrvReporter::GetAdmWayId(const std::wstring& directionCode, const 
         LogError(L"VSrvReporter: не удалось определить AdmWay.Id");
     } catch (const std::exception& e) {
         LogError(L"VSrvReporter: не удалось определить AdmWay.Id - ошибка выполнения запроса");
-        VLogStream(4) << L"Query: " << query;
+        VLogStream(4) << L"Query: " << (query ? query->Describe() : std::wstring(kAdmWayIdSql));
         VLogStream(4) << L"std::exception: " << e.what();
+    } catch (const VException& e) {
+        // A code longer than a marker takes.
+        LogError(L"VSrvReporter: не удалось определить AdmWay.Id - ошибка выполнения запроса");
+        VLogStream(4) << L"Query: " << (query ? query->Describe() : std::wstring(kAdmWayIdSql));
+        VLogStream(4) << e.GetFullText();
     }
     return -1;
 }
 
+const char* const kLastEkasuiImportNumberSql = "select first 1 import_num from SRV_REPORT order by import_num desc";
+const char* const kLastKvlpImportNumberSql = "select first 1 import_num from SRV_REPORT order by import_num";
+
 std::int32_t NextEKASUIImportNumber(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction) {
     return NextImportNumber(std::move(database), transaction,
-                            "select first 1 import_num from SRV_REPORT order by import_num desc", 1, 1);
+                            kLastEkasuiImportNumberSql, 1, 1);
 }
 
 std::int32_t NextKVLPImportNumber(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction) {
     return NextImportNumber(std::move(database), transaction,
-                            "select first 1 import_num from SRV_REPORT order by import_num", -1, -1);
+                            kLastKvlpImportNumberSql, -1, -1);
 }

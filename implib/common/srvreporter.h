@@ -75,5 +75,12 @@ private:
 // the EKASUI number stays 32767, before -32768 the KVL-P number stays
 // -32768, with the error line "VSrvReporter: Не удалось определить номер
 // импорта." as for a value that is not a number.
+// The report table and the columns its INSERT declares.
+extern const char* const kSrvReportTable;
+void DeclareSrvReportColumns(VIBStatement& statement);
+// The import numbers of SRV_REPORT, greatest and least first.
+extern const char* const kLastEkasuiImportNumberSql;
+extern const char* const kLastKvlpImportNumberSql;
+
 std::int32_t NextEKASUIImportNumber(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
 std::int32_t NextKVLPImportNumber(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);

@@ -22,20 +22,24 @@ void SetBounds(VImportStation& section, const VWayCoord& start, const VWayCoord&
     section.endM = std::int32_t(std::lround(end.m));
 }
 
-void PrepareStationInsert(VIBStatement& insert, std::int32_t roadId, std::int32_t nodId) {
+void DeclareStationColumns(VIBStatement& insert) {
     insert.AddLongParam("adm_road_id", VIBStatement::Input);
     insert.AddLongParam("adm_nod_id", VIBStatement::NullableInput);
     insert.AddLongParam("enu_station_type_id", VIBStatement::Input);
     insert.AddVarcharParam("code", VIBStatement::Input, 255);
     insert.AddVarcharParam("name", VIBStatement::Input, 255);
     insert.AddLongParam("id", VIBStatement::Output);
+}
+
+void PrepareStationInsert(VIBStatement& insert, std::int32_t roadId, std::int32_t nodId) {
+    DeclareStationColumns(insert);
     insert.Init();
     insert.SetLong("adm_road_id", roadId);
     insert.SetLong("adm_nod_id", nodId);
     insert.SetLong("enu_station_type_id", 1);
 }
 
-void PrepareSectionInsert(VIBStatement& insert, bool withRowIds) {
+void DeclareSectionColumns(VIBStatement& insert, bool withRowIds) {
     for (const char* column : {"enu_point_object_type_id", "adm_station_id", "tpl_station_section_period_id",
                                "start_km", "start_m", "end_km", "end_m", "axis_km", "axis_m"})
         insert.AddLongParam(column, VIBStatement::Input);
@@ -43,6 +47,10 @@ void PrepareSectionInsert(VIBStatement& insert, bool withRowIds) {
         insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
         insert.AddLongParam("bpd_id", VIBStatement::NullableInput);
     }
+}
+
+void PrepareSectionInsert(VIBStatement& insert, bool withRowIds) {
+    DeclareSectionColumns(insert, withRowIds);
     insert.Init();
     insert.SetLong("enu_point_object_type_id", 100);
 }

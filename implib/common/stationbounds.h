@@ -31,6 +31,10 @@ void AddSwitch(VSwitchExtents& extents, std::int32_t station, const std::wstring
 // The ends of a section; metres rounded half away from zero.
 void SetBounds(VImportStation& section, const VWayCoord& start, const VWayCoord& end);
 
+// The columns of the two inserts, declared.
+void DeclareStationColumns(VIBStatement& insert);
+void DeclareSectionColumns(VIBStatement& insert, bool withRowIds);
+
 // Binds the columns of an ADM_STATION insert: the road, its default unit and
 // the station type 1 once for all rows, the code and the name for each row,
 // and the new id out.

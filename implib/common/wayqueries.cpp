@@ -1,22 +1,32 @@
 #include "implib/common/wayqueries.h"
 
+#include <cstdio>
+
+#include "dblib/sqlstatement.h"
 #include "implib/common/importvalues.h"
 
 const wchar_t* const kCurrentPeriodCondition = L"a.START_DATE <= CURRENT_DATE and CURRENT_DATE <= a.END_DATE";
 
+const wchar_t* const kRoadIdSql = L"select first 1 ID from ADM_ROAD where CODE = ?";
+const wchar_t* const kInsertRoadSql = L"insert into ADM_ROAD(code, name) values(?, ?)";
+const wchar_t* const kAdmWayIdSql =
+    L"SELECT FIRST 1 w.ID FROM ADM_WAY w inner join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where "
+    L"(d.CODE =? AND w.CODE = ?)";
+const wchar_t* const kDirectionIdSql = L"select FIRST 1 ID from ADM_DIRECTION where CODE = ?";
+const wchar_t* const kInsertDirectionSql = L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(?, ?, ?)";
+const wchar_t* const kInsertWaySql = L"insert into ADM_WAY(code, adm_direction_id) values(?, ?)";
+
 namespace {
 
-// The period rows of one way: the joins and the codes.
-std::wstring WayPeriodRows(const std::wstring& select, const std::wstring& table,
-                           const std::wstring& directionCode, const std::wstring& wayCode) {
+// The period rows of one way: the joins and the markers of the codes.
+std::wstring WayPeriodRows(const std::wstring& select, const std::wstring& table) {
     return select + L" FROM " + table +
            L" a inner join ADM_WAY w on w.id=a.ADM_WAY_ID inner join ADM_DIRECTION d on "
-           L"d.id=w.ADM_DIRECTION_ID where d.CODE = " +
-           SqlTextLiteral(directionCode) + L" and w.CODE = " + SqlTextLiteral(wayCode);
+           L"d.id=w.ADM_DIRECTION_ID where d.CODE = ? and w.CODE = ?";
 }
 
 std::wstring TrainCondition(const VPeriodTable& period) {
-    return period.trainType ? L" and a.ENU_TYPE_TRAIN_ID = " + std::to_wstring(*period.trainType) : L"";
+    return period.trainType ? L" and a.ENU_TYPE_TRAIN_ID = ?" : L"";
 }
 
 }  // namespace
@@ -27,26 +37,6 @@ std::wstring RoadCheckQuery(const std::wstring& roadCode) {
 
 std::wstring InsertRoadSql(const std::wstring& roadCode, const std::wstring& name) {
     return L"insert into ADM_ROAD(code, name) values(" + SqlTextLiteral(roadCode) + L", " + SqlTextLiteral(name) + L")";
-}
-
-std::wstring AdmWayIdQuery(const std::wstring& directionCode, const std::wstring& wayCode) {
-    return L"SELECT FIRST 1 w.ID FROM ADM_WAY w inner join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where "
-           L"(d.CODE =" +
-           SqlTextLiteral(directionCode) + L" AND w.CODE = " + SqlTextLiteral(wayCode) + L")";
-}
-
-std::wstring DirectionIdQuery(const std::wstring& directionCode) {
-    return L"select FIRST 1 ID from ADM_DIRECTION where CODE = " + SqlTextLiteral(directionCode);
-}
-
-std::wstring InsertDirectionSql(const std::wstring& directionCode, const std::wstring& name, std::int32_t type) {
-    return L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(" + SqlTextLiteral(directionCode) + L", " +
-           SqlTextLiteral(name) + L", " + std::to_wstring(type) + L")";
-}
-
-std::wstring InsertWaySql(const std::wstring& wayCode, const std::wstring& directionId) {
-    return L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlTextLiteral(wayCode) + L", " + directionId +
-           L")";
 }
 
 VPeriodTable ResolvePeriodKey(const std::wstring& key) {
@@ -62,41 +52,75 @@ VPeriodTable ResolvePeriodKey(const std::wstring& key) {
     return {key, std::nullopt};
 }
 
-std::wstring CurrentPeriodQuery(const VPeriodTable& period, const std::wstring& directionCode,
-                                const std::wstring& wayCode) {
-    return WayPeriodRows(L"SELECT a.ID", period.table, directionCode, wayCode) + L" and " +
-           kCurrentPeriodCondition + TrainCondition(period);
+std::wstring CurrentPeriodSql(const VPeriodTable& period) {
+    return WayPeriodRows(L"SELECT a.ID", period.table) + L" and " + kCurrentPeriodCondition + TrainCondition(period);
 }
 
-std::wstring LastEndedPeriodQuery(const VPeriodTable& period, const std::wstring& directionCode,
-                                  const std::wstring& wayCode) {
-    return WayPeriodRows(L"SELECT FIRST 1 a.END_DATE", period.table, directionCode, wayCode) +
-           L" and a.END_DATE < CURRENT_DATE" + TrainCondition(period) + L" ORDER BY END_DATE DESC";
+std::wstring LastEndedPeriodSql(const VPeriodTable& period) {
+    return WayPeriodRows(L"SELECT FIRST 1 a.END_DATE", period.table) + L" and a.END_DATE < CURRENT_DATE" +
+           TrainCondition(period) + L" ORDER BY END_DATE DESC";
 }
 
-std::wstring InsertPeriodSql(const VPeriodTable& period, const std::wstring& wayId,
-                             const std::wstring& startExpression) {
+void BindWayPeriod(VIBSqlStatement& statement, const VPeriodTable& period, const std::wstring& directionCode,
+                   const std::wstring& wayCode) {
     if (period.trainType)
-        return L"insert into APR_SPEED_TR_PERIOD(adm_way_id, start_date, end_date, enu_type_train_id) values(" +
-               wayId + L", " + startExpression + L", '9999-12-31', " + std::to_wstring(*period.trainType) + L")";
-    return L"insert into " + period.table + L"(adm_way_id, start_date, end_date) values(" + wayId + L", " +
-           startExpression + L", '9999-12-31')";
+        statement.SetAll(directionCode, wayCode, *period.trainType);
+    else
+        statement.SetAll(directionCode, wayCode);
 }
 
-std::wstring PeriodStartExpression(const std::wstring& lastEnd) {
-    if (lastEnd.empty()) return L"'1970-01-01'";
-    return L"DATEADD(DAY, 1, CAST(" + SqlTextLiteral(lastEnd) + L" AS DATE))";
+std::wstring InsertPeriodSql(const VPeriodTable& period) {
+    if (period.trainType)
+        return L"insert into APR_SPEED_TR_PERIOD(adm_way_id, start_date, end_date, enu_type_train_id) values(?, ?, "
+               L"'9999-12-31', ?)";
+    return L"insert into " + period.table + L"(adm_way_id, start_date, end_date) values(?, ?, '9999-12-31')";
 }
 
-std::wstring DatedPeriodQuery(const std::wstring& table, const std::wstring& directionCode,
-                              const std::wstring& wayCode, const std::wstring& startDate,
-                              const std::wstring& endDate) {
-    return WayPeriodRows(L"SELECT a.ID", table, directionCode, wayCode) + L" and a.START_DATE = " +
-           SqlTextLiteral(startDate) + L" and a.END_DATE = " + SqlTextLiteral(endDate);
+void BindInsertPeriod(VIBSqlStatement& statement, const VPeriodTable& period, std::int32_t wayId,
+                      const std::tm& start) {
+    statement.SetInt32(0, wayId);
+    statement.SetDate(1, start);
+    if (period.trainType) statement.SetInt32(2, *period.trainType);
 }
 
-std::wstring InsertDatedPeriodSql(const std::wstring& table, const std::wstring& wayId,
-                                  const std::wstring& startDate, const std::wstring& endDate) {
-    return L"insert into " + table + L"(adm_way_id, start_date, end_date) values(" + wayId + L", " +
-           SqlTextLiteral(startDate) + L", " + SqlTextLiteral(endDate) + L")";
+std::tm PeriodStart(const std::wstring& lastEnd) {
+    std::tm day{};
+    day.tm_year = 70;
+    day.tm_mday = 1;
+    int year = 0, month = 0, date = 0;
+    if (std::swscanf(lastEnd.c_str(), L"%d-%d-%d", &year, &month, &date) != 3) return day;
+    day.tm_year = year - 1900;
+    day.tm_mon = month - 1;
+    day.tm_mday = date + 1;
+    // Past the month's last day the calendar carries over.
+    const time_t at = timegm(&day);
+    gmtime_r(&at, &day);
+    return day;
+}
+
+std::wstring DatedPeriodSql(const std::wstring& table) {
+    return WayPeriodRows(L"SELECT a.ID", table) + L" and a.START_DATE = ? and a.END_DATE = ?";
+}
+
+std::wstring InsertDatedPeriodSql(const std::wstring& table) {
+    return L"insert into " + table + L"(adm_way_id, start_date, end_date) values(?, ?, ?)";
+}
+
+VSqlTexts WayStatementTexts() {
+    VSqlTexts texts = {
+        {"kRoadIdSql", kRoadIdSql},
+        {"kInsertRoadSql", kInsertRoadSql},
+        {"kAdmWayIdSql", kAdmWayIdSql},
+        {"kDirectionIdSql", kDirectionIdSql},
+        {"kInsertDirectionSql", kInsertDirectionSql},
+        {"kInsertWaySql", kInsertWaySql},
+    };
+    for (const VPeriodTable& period : {VPeriodTable{L"APR_CROSSTIE_PERIOD", std::nullopt}, ResolvePeriodKey(L"___SPEED_SAPSAN___")}) {
+        texts.push_back({"CurrentPeriodSql", CurrentPeriodSql(period)});
+        texts.push_back({"LastEndedPeriodSql", LastEndedPeriodSql(period)});
+        texts.push_back({"InsertPeriodSql", InsertPeriodSql(period)});
+    }
+    texts.push_back({"DatedPeriodSql", DatedPeriodSql(L"APR_SPEED_PERIOD")});
+    texts.push_back({"InsertDatedPeriodSql", InsertDatedPeriodSql(L"APR_SPEED_PERIOD")});
+    return texts;
 }

@@ -1,25 +1,36 @@
 #pragma once
-// The SQL texts about ways, directions and their periods. Each builder takes
-// the texts as they come and doubles their apostrophes itself. A period is
-// current from its first day to its last day, both included: the one rule of
-// every import (EKASUI, KVL-P, CSV).
+// The SQL texts about ways, directions and their periods, with "?" markers
+// for every value. A period is current from its first day to its last day,
+// both included: the one rule of every import (EKASUI, KVL-P, CSV).
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
+
+#include "dblib/sqlcatalogue.h"
+
+class VIBSqlStatement;
 
 // The condition of a current period of the table aliased "a".
 extern const wchar_t* const kCurrentPeriodCondition;
 
-// The first ADM_ROAD id of a road code: whether the road exists.
+// The first ADM_ROAD id of a road code (marker: the code): whether the road exists.
+extern const wchar_t* const kRoadIdSql;
+// Markers: the code and the name.
+extern const wchar_t* const kInsertRoadSql;
+// The ADM_WAY id of a direction code and a way code (markers: the codes).
+extern const wchar_t* const kAdmWayIdSql;
+// Marker: the direction code.
+extern const wchar_t* const kDirectionIdSql;
+// Markers: the code, the name and the direction type.
+extern const wchar_t* const kInsertDirectionSql;
+// Markers: the way code and the direction id.
+extern const wchar_t* const kInsertWaySql;
+
+// Texts with the road's code written in, for callers that run them
+// directly; the marker forms above are for new code.
 std::wstring RoadCheckQuery(const std::wstring& roadCode);
 std::wstring InsertRoadSql(const std::wstring& roadCode, const std::wstring& name);
-
-// The ADM_WAY id of a direction code and a way code.
-std::wstring AdmWayIdQuery(const std::wstring& directionCode, const std::wstring& wayCode);
-std::wstring DirectionIdQuery(const std::wstring& directionCode);
-std::wstring InsertDirectionSql(const std::wstring& directionCode, const std::wstring& name, std::int32_t type);
-// `directionId` must be an integer text (checked by the caller).
-std::wstring InsertWaySql(const std::wstring& wayCode, const std::wstring& directionId);
 
 // A period key: a period table's name, or one of the speed keys
 // "___SPEED_SAPSAN___" (train type 4), "___SPEED_STRIJ___" (5),
@@ -32,23 +43,28 @@ struct VPeriodTable {
 };
 VPeriodTable ResolvePeriodKey(const std::wstring& key);
 
-// The ids of the way's current periods.
-std::wstring CurrentPeriodQuery(const VPeriodTable& period, const std::wstring& directionCode,
-                                const std::wstring& wayCode);
-// The END_DATE of the way's latest period that ended before today.
-std::wstring LastEndedPeriodQuery(const VPeriodTable& period, const std::wstring& directionCode,
-                                  const std::wstring& wayCode);
-// A period from `startExpression` (an SQL date expression) to 9999-12-31;
-// `wayId` must be an integer text.
-std::wstring InsertPeriodSql(const VPeriodTable& period, const std::wstring& wayId,
-                             const std::wstring& startExpression);
-// The start of a new period: '1970-01-01' without an earlier end, else the
-// day after the ISO date `lastEnd` ("YYYY-MM-DD").
-std::wstring PeriodStartExpression(const std::wstring& lastEnd);
+// The ids of the way's current periods. Markers: the direction code, the way
+// code and, for a train type, the type (BindWayPeriod sets them).
+std::wstring CurrentPeriodSql(const VPeriodTable& period);
+// The END_DATE of the way's latest period that ended before today; the
+// markers of CurrentPeriodSql.
+std::wstring LastEndedPeriodSql(const VPeriodTable& period);
+void BindWayPeriod(VIBSqlStatement& statement, const VPeriodTable& period, const std::wstring& directionCode,
+                   const std::wstring& wayCode);
+// A period from a start day to 9999-12-31. Markers: the way id, the start
+// day and, for a train type, the type (BindInsertPeriod sets them).
+std::wstring InsertPeriodSql(const VPeriodTable& period);
+void BindInsertPeriod(VIBSqlStatement& statement, const VPeriodTable& period, std::int32_t wayId,
+                      const std::tm& start);
+// The start of a new period: 1970-01-01 without an earlier end, else the day
+// after the ISO date `lastEnd` ("YYYY-MM-DD").
+std::tm PeriodStart(const std::wstring& lastEnd);
 
-// The way's period of exactly these dates, and its creation.
-std::wstring DatedPeriodQuery(const std::wstring& table, const std::wstring& directionCode,
-                              const std::wstring& wayCode, const std::wstring& startDate,
-                              const std::wstring& endDate);
-std::wstring InsertDatedPeriodSql(const std::wstring& table, const std::wstring& wayId,
-                                  const std::wstring& startDate, const std::wstring& endDate);
+// The way's period of exactly these dates (markers: the direction code, the
+// way code, the start and end dates), and its creation (markers: the way id,
+// the start and end dates).
+std::wstring DatedPeriodSql(const std::wstring& table);
+std::wstring InsertDatedPeriodSql(const std::wstring& table);
+
+// The texts above, for every period table the imports name.
+VSqlTexts WayStatementTexts();

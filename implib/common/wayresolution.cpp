@@ -16,6 +16,7 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/wayqueries.h"
+#include "implib/common/boundquery.h"
 
 namespace {
 
@@ -28,11 +29,14 @@ void LogWayError(const std::wstring& directionCode, const std::wstring& wayCode)
 }
 
 // The way's current period ids; a standard exception is logged and gives none.
-std::vector<std::wstring> CurrentPeriods(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
-                                         const std::wstring& query, const wchar_t* failure) {
+std::vector<std::wstring> CurrentPeriods(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                         const VPeriodTable& period, const std::wstring& directionCode,
+                                         const std::wstring& wayCode, const wchar_t* failure) {
     std::vector<std::wstring> ids;
     try {
-        QueryColumn(std::move(database), transaction, query, ids);
+        VIBSqlStatement query(database, transaction, CurrentPeriodSql(period));
+        BindWayPeriod(query, period, directionCode, wayCode);
+        QueryBoundColumn(query, ids);
     } catch (const std::exception& e) {
         VLogStream(4) << failure << e.what();
         ids.clear();
@@ -42,9 +46,12 @@ std::vector<std::wstring> CurrentPeriods(std::shared_ptr<VIBDatabase> database, 
 
 // "YYYY-MM-DD" of the latest end before today; empty when there is none or
 // the query fails (logged).
-std::wstring LoggedLastEnd(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& query) {
+std::wstring LoggedLastEnd(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                          const VPeriodTable& period, const std::wstring& directionCode, const std::wstring& wayCode) {
     try {
-        return QueryIsoDate(database, transaction, query);
+        VIBSqlStatement query(database, transaction, LastEndedPeriodSql(period));
+        BindWayPeriod(query, period, directionCode, wayCode);
+        return QueryIsoDate(query);
     } catch (const VException& e) {
         VLogStream(4) << L"PeriodProcessing.GetSingleField: VException: " << e.GetFullText();
     } catch (const std::exception& e) {
@@ -84,10 +91,9 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         return false;
     }
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
-    const std::wstring wayQuery = AdmWayIdQuery(directionCode, wayCode);
     std::wstring found;
     try {
-        found = QueryValue(database, transaction, wayQuery);
+        found = QueryBoundValue(database, transaction, kAdmWayIdSql, directionCode, wayCode);
     } catch (const std::exception& e) {
         LogWayError(directionCode, wayCode);
         VLogStream(4) << e.what();
@@ -98,7 +104,7 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         return true;
     }
 
-    std::wstring directionId = QueryValue(database, transaction, DirectionIdQuery(directionCode));
+    std::wstring directionId = QueryBoundValue(database, transaction, kDirectionIdSql, directionCode);
     if (directionId.empty()) {
         const auto name = context.m_directionNames.find(directionCode);
         if (name == context.m_directionNames.end() || name->second.empty()) {
@@ -108,18 +114,18 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         }
         const auto kind = context.m_directionKinds.find(directionCode);
         const std::int32_t type = kind == context.m_directionKinds.end() ? -1 : kind->second;
-        database->ExecuteImmediate(transaction, InsertDirectionSql(directionCode, name->second, type));
-        directionId = QueryValue(database, transaction, DirectionIdQuery(directionCode));
+        ExecuteBound(database, transaction, kInsertDirectionSql, directionCode, name->second, type);
+        directionId = QueryBoundValue(database, transaction, kDirectionIdSql, directionCode);
         VLogStream(4) << L"Создано новое направление: id = '" << directionId << L"', code ='" << directionCode
                       << L"', name ='" << name->second << L"'.";
     }
-    // The id goes into the statement unquoted.
-    if (!IsInteger(directionId)) {
+    const std::optional<std::int32_t> direction = ReadInteger<std::int32_t>(directionId);
+    if (!direction) {
         LogWayError(directionCode, wayCode);
         return false;
     }
-    database->ExecuteImmediate(transaction, InsertWaySql(wayCode, directionId));
-    found = QueryValue(database, transaction, wayQuery);
+    ExecuteBound(database, transaction, kInsertWaySql, wayCode, *direction);
+    found = QueryBoundValue(database, transaction, kAdmWayIdSql, directionCode, wayCode);
     if (!IsInteger(found)) {
         LogWayError(directionCode, wayCode);
         return false;
@@ -133,26 +139,26 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
                            const std::wstring& directionCode, const std::wstring& wayCode, const std::wstring& key,
                            VIBTransaction& transaction) {
     periodId.clear();
-    VIBDatabase& database = *context.m_database;
+    const std::shared_ptr<VIBDatabase>& database = context.m_database;
     const VPeriodTable period = ResolvePeriodKey(key);
-    const std::wstring current = CurrentPeriodQuery(period, directionCode, wayCode);
     std::vector<std::wstring> ids =
-        CurrentPeriods(context.m_database, transaction, current, L"PeriodProcessing.GetRowID.1: ");
+        CurrentPeriods(database, transaction, period, directionCode, wayCode, L"PeriodProcessing.GetRowID.1: ");
     if (!ids.empty()) return SingleId(ids, periodId, period.table, directionCode, wayCode);
 
     std::wstring wayId;
     if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
 
-    const std::wstring start = PeriodStartExpression(
-        LoggedLastEnd(database, transaction, LastEndedPeriodQuery(period, directionCode, wayCode)));
+    const std::tm start = PeriodStart(LoggedLastEnd(database, transaction, period, directionCode, wayCode));
     try {
-        database.ExecuteImmediate(transaction, InsertPeriodSql(period, wayId, start));
+        VIBSqlStatement insert(database, transaction, InsertPeriodSql(period));
+        BindInsertPeriod(insert, period, ReadInteger<std::int32_t>(wayId).value_or(0), start);
+        insert.Execute();
     } catch (const VException& e) {
         VLogStream(4) << L"PeriodProcessing.CreatePeriod: VException: " << e.GetFullText();
     } catch (const std::exception& e) {
         VLogStream(1) << L"PeriodProcessing.CreatePeriod: " << e.what();
     }
-    ids = CurrentPeriods(context.m_database, transaction, current, L"PeriodProcessing.GetRowID.2: ");
+    ids = CurrentPeriods(database, transaction, period, directionCode, wayCode, L"PeriodProcessing.GetRowID.2: ");
     return SingleId(ids, periodId, period.table, directionCode, wayCode);
 }
 
@@ -162,9 +168,9 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
                              VIBTransaction& transaction) {
     periodId.clear();
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
-    const std::wstring query = DatedPeriodQuery(table, directionCode, wayCode, startDate, endDate);
+    const std::wstring query = DatedPeriodSql(table);
     try {
-        periodId = QueryValue(database, transaction, query);
+        periodId = QueryBoundValue(database, transaction, query, directionCode, wayCode, startDate, endDate);
     } catch (const std::exception& e) {
         VLogStream(4) << L"PeriodProcessing.GetRowID.1: " << e.what();
         periodId.clear();
@@ -174,12 +180,13 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
     std::wstring wayId;
     if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
     try {
-        database->ExecuteImmediate(transaction, InsertDatedPeriodSql(table, wayId, startDate, endDate));
+        ExecuteBound(database, transaction, InsertDatedPeriodSql(table), ReadInteger<std::int32_t>(wayId).value_or(0),
+                     startDate, endDate);
     } catch (const std::exception& e) {
         VLogStream(4) << L"PeriodProcessing.Insert: " << e.what();
     }
     try {
-        periodId = QueryValue(database, transaction, query);
+        periodId = QueryBoundValue(database, transaction, query, directionCode, wayCode, startDate, endDate);
     } catch (const std::exception& e) {
         VLogStream(4) << L"PeriodProcessing.GetRowID.2: " << e.what();
         periodId.clear();

@@ -9,9 +9,10 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/database.h"
-#include "dblib/helperqueries.h"
-#include "dblib/sqltext.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
+#include "implib/common/boundquery.h"
+#include "implib/common/commonstatements.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
@@ -42,7 +43,8 @@ struct Group {
     // The column of the parent's id; none for the distances.
     const char* parentColumn;
     const wchar_t* debugName;
-    // The partial import's look-up of an existing unit: its code and parent follow.
+    // The partial import's look-up of an existing unit. Markers: the code and
+    // the parent's id; for the distances the name's id, the code and the road's id.
     const wchar_t* existing;
     const wchar_t* notFound;
     const char* sectionTable;
@@ -54,19 +56,53 @@ struct Group {
 };
 
 const Group kGroups[kGroupCount] = {
-    {"ADM_DISTANTION", nullptr, L"dist", nullptr, L"Не найден ID ИЧ/ПЧ при частичном импорте", "TPL_DIST_SECTION",
+    {"ADM_DISTANTION", nullptr, L"dist",
+     L"select id from ADM_DISTANTION d where d.enu_dist_name_id = ? and d.code = ? and d.adm_road_id = ?", L"Не найден ID ИЧ/ПЧ при частичном импорте", "TPL_DIST_SECTION",
      "adm_distantion_id", "tpl_dist_section_period_id", L"TPL_DIST_SECTION", L"Дистанция отсутствует в базе (id = ",
      L"). Границы этой дистанции не загружены."},
-    {"ADM_PCHU", "adm_distantion_id", L"PChU", L"select id from ADM_PCHU p where p.code = ",
+    {"ADM_PCHU", "adm_distantion_id", L"PChU", L"select id from ADM_PCHU p where p.code = ? and p.adm_distantion_id = ?",
      L"Не найден ID ПЧУ при частичном импорте", "TPL_PCHU_SECTION", "adm_pchu_id", "tpl_pchu_section_period_id",
      L"TPL_PCHU_SECTION", L"ПЧУ отсутствует в базе (id = ", L"). Границы этого ПЧУ не загружены."},
-    {"ADM_PD", "adm_pchu_id", L"PD", L"select id from ADM_PD p where p.code = ",
+    {"ADM_PD", "adm_pchu_id", L"PD", L"select id from ADM_PD p where p.code = ? and p.adm_pchu_id = ?",
      L"Не найден ID ПД при частичном импорте", "TPL_PD_SECTION", "adm_pd_id", "tpl_pd_section_period_id",
      L"TPL_PD_SECTION", L"ПД отсутствует в базе (id = ", L"). Границы этого ПД не загружены."},
-    {"ADM_PDB", "adm_pd_id", L"PDB", L"select id from ADM_PDB p where p.code = ",
+    {"ADM_PDB", "adm_pd_id", L"PDB", L"select id from ADM_PDB p where p.code = ? and p.adm_pd_id = ?",
      L"Не найден ID ПДБ при частичном импорте", "TPL_PDB_SECTION", "adm_pdb_id", "tpl_pdb_section_period_id",
      L"TPL_PDB_SECTION", L"ПДБ отсутствует в базе (id = ", L"). Границы этого ПДБ не загружены."},
 };
+
+// The partial import's deletion of a unit's sections of one period
+// (markers: the unit's id and the period's id).
+std::wstring SectionClearSql(const Group& g) {
+    return L"delete from " + Lower(StringToWString(g.sectionTable)) + L" where " + StringToWString(g.unitColumn) + L" = ? and " +
+           StringToWString(g.periodColumn) + L" = ?";
+}
+
+// The unit inserts of a group (the new id out) and the section inserts.
+void DeclareUnitColumns(size_t group, VIBStatement& insert) {
+    if (group == 0) {
+        insert.AddLongParam("enu_dist_name_id", VIBStatement::Input);
+        insert.AddVarcharParam("code", VIBStatement::Input, 16);
+        insert.AddVarcharParam("name", VIBStatement::Input, 255);
+        insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
+        insert.AddLongParam("adm_nod_id", VIBStatement::NullableInput);
+        insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
+        insert.AddLongParam("adm_road_id", VIBStatement::Input);
+    } else {
+        insert.AddLongParam(kGroups[group].parentColumn, VIBStatement::Input);
+        insert.AddVarcharParam("code", VIBStatement::Input, 16);
+        insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
+        insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
+    }
+    insert.AddLongParam("id", VIBStatement::Output);
+}
+
+void DeclareUnitSectionColumns(const Group& g, VIBStatement& insert) {
+    for (const char* column : {g.unitColumn, g.periodColumn, "start_km", "start_m", "end_km", "end_m"})
+        insert.AddLongParam(column, VIBStatement::Input);
+}
+
+const wchar_t* const kDeleteRoadUnitsSql = L"delete from adm_distantion where adm_road_id = ?";
 
 size_t GroupOf(AdmKind kind) { return kind <= kPch ? 0 : size_t(kind) - 1; }
 
@@ -279,7 +315,7 @@ private:
     void DeleteRoadUnits() {
         VIBDatabase& database = *context_.m_database;
         VIBTransaction& ui = UiTransaction();
-        database.ExecuteImmediate(ui, L"delete from adm_distantion where adm_road_id = " + roadIdText_);
+        ExecuteBound(context_.m_database, ui, kDeleteRoadUnitsSql, roadId_);
         for (const wchar_t* sql : kEmptyPeriods) database.ExecuteImmediate(ui, sql);
         database.CommitRetaining(ui);
     }
@@ -293,21 +329,7 @@ private:
         for (size_t group = 0; group < kGroupCount; ++group) {
             const Group& g = kGroups[group];
             VIBStatement& insert = NewInsert(g.unitTable);
-            if (group == 0) {
-                insert.AddLongParam("enu_dist_name_id", VIBStatement::Input);
-                insert.AddVarcharParam("code", VIBStatement::Input, 16);
-                insert.AddVarcharParam("name", VIBStatement::Input, 255);
-                insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
-                insert.AddLongParam("adm_nod_id", VIBStatement::NullableInput);
-                insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
-                insert.AddLongParam("adm_road_id", VIBStatement::Input);
-            } else {
-                insert.AddLongParam(g.parentColumn, VIBStatement::Input);
-                insert.AddVarcharParam("code", VIBStatement::Input, 16);
-                insert.AddVarcharParam("fio", VIBStatement::NullableInput, 255);
-                insert.AddLongParam("enu_climate_id", VIBStatement::NullableInput);
-            }
-            insert.AddLongParam("id", VIBStatement::Output);
+            DeclareUnitColumns(group, insert);
             insert.Init();
             if (group == 0) {
                 insert.SetLong("adm_nod_id", nodeId_);
@@ -372,13 +394,9 @@ private:
             VLogStream(4) << L"No ID returned on insert " << g.debugName << L".";
             return false;
         }
-        const std::wstring query =
-            group == 0 ? L"select id from ADM_DISTANTION d where d.enu_dist_name_id = " +
-                             std::to_wstring(unit.parentId) + L" and d.code = " + SqlTextLiteral(unit.number) +
-                             L" and d.adm_road_id = " + std::to_wstring(roadId_)
-                       : g.existing + SqlTextLiteral(unit.number) + L" and p." + StringToWString(g.parentColumn) +
-                             L" = " + std::to_wstring(parent);
-        const std::wstring found = QueryValue(context_.m_database, transaction_, query);
+        VIBSqlStatement query(context_.m_database, transaction_, g.existing);
+        const std::wstring found = group == 0 ? QueryBoundValue(query, unit.parentId, unit.number, roadId_)
+                                              : QueryBoundValue(query, unit.number, parent);
         if (const std::optional<std::int32_t> id = ReadKVLPInteger(found)) {
             ids_[group].emplace(unit.id, *id);
             return true;
@@ -415,9 +433,9 @@ private:
         for (size_t group = 0; group < kGroupCount; ++group) {
             const Group& g = kGroups[group];
             VIBStatement& insert = NewInsert(g.sectionTable);
-            for (const char* column : {g.unitColumn, g.periodColumn, "start_km", "start_m", "end_km", "end_m"})
-                insert.AddLongParam(column, VIBStatement::Input);
+            DeclareUnitSectionColumns(g, insert);
             insert.Init();
+            VIBSqlStatement clear(context_.m_database, transaction_, SectionClearSql(g));
             VKVLPPeriodCache periods;
             std::set<std::pair<std::int32_t, std::int32_t>> cleared;
             for (const auto& [unitId, section] : sections_[group]) {
@@ -434,10 +452,10 @@ private:
                 }
                 std::int32_t period = 0;
                 if (!WayPeriod(g.periodKey, periods, period)) continue;
-                if (context_.m_wayMode != ALL_WAYS && cleared.emplace(id->second, period).second)
-                    ExecuteImmediate(L"delete from " + Lower(g.sectionTable) + L" where " +
-                                     StringToWString(g.unitColumn) + L" = " + std::to_wstring(id->second) + L" and " +
-                                     StringToWString(g.periodColumn) + L" = " + std::to_wstring(period));
+                if (context_.m_wayMode != ALL_WAYS && cleared.emplace(id->second, period).second) {
+                    clear.SetAll(id->second, period);
+                    clear.Execute();
+                }
                 insert.SetLong(g.unitColumn, id->second);
                 insert.SetLong(g.periodColumn, period);
                 insert.SetLong("start_km", section.startKm);
@@ -448,12 +466,6 @@ private:
                 CountAttempts();
             }
         }
-    }
-
-    static std::wstring Lower(const char* text) {
-        std::wstring lower;
-        for (const char* c = text; *c; ++c) lower += wchar_t(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
-        return lower;
     }
 
     // The five kinds' lines, their summary block and the final commit.
@@ -489,3 +501,20 @@ private:
 }  // namespace
 
 void KVLP_ImportAdm(VKVLPImportContext& context, VKVLPWorkerCells& cells) { RunKVLPWorker<VKVLPAdmWorker>(context, cells); }
+
+VSqlTexts KvlpAdmStatementTexts() {
+    VSqlTexts texts = {{"kDeleteRoadUnitsSql", kDeleteRoadUnitsSql}};
+    for (const wchar_t* sql : kEmptyPeriods) texts.push_back({"kEmptyPeriods", sql});
+    for (size_t group = 0; group < kGroupCount; ++group) {
+        const Group& g = kGroups[group];
+        texts.push_back({"Group::existing", g.existing});
+        texts.push_back({"SectionClearSql", SectionClearSql(g)});
+        texts.push_back({"DeclareUnitColumns", DeclaredInsertText(g.unitTable, [group](VIBStatement& insert) {
+                             DeclareUnitColumns(group, insert);
+                         })});
+        texts.push_back({"DeclareUnitSectionColumns", DeclaredInsertText(g.sectionTable, [&g](VIBStatement& insert) {
+                             DeclareUnitSectionColumns(g, insert);
+                         })});
+    }
+    return texts;
+}

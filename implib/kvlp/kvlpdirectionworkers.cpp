@@ -13,6 +13,7 @@
 #include "implib/common/dberrortext.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/kvlp/kvlpstatements.h"
 
 namespace {
 
@@ -68,17 +69,30 @@ private:
     const wchar_t* items_;
 };
 
+}  // namespace
+
+void DeclareKvlpDirectionColumns(VIBStatement& insert) {
+    insert.AddLongParam("enu_dir_type_id", VIBStatement::Input);
+    insert.AddVarcharParam("code", VIBStatement::Input, 16);
+    insert.AddVarcharParam("name", VIBStatement::Input, 255);
+}
+
+void DeclareKvlpWayColumns(VIBStatement& insert) {
+    insert.AddVarcharParam("code", VIBStatement::Input, 16);
+    insert.AddLongParam("adm_direction_id", VIBStatement::Input);
+}
+
+namespace {
+
 class VDirWorker : public VClearingWorker {
 public:
     VDirWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VClearingWorker(context, cells, kDirProfile, L"delete from adm_direction", L"Направления") {}
+        : VClearingWorker(context, cells, kDirProfile, kClearDirectionsSql, L"Направления") {}
 
 protected:
     void Prepare() override {
         insert_ = &NewInsert("ADM_DIRECTION");
-        insert_->AddLongParam("enu_dir_type_id", VIBStatement::Input);
-        insert_->AddVarcharParam("code", VIBStatement::Input, 16);
-        insert_->AddVarcharParam("name", VIBStatement::Input, 255);
+        DeclareKvlpDirectionColumns(*insert_);
         insert_->Init();
     }
 
@@ -102,14 +116,13 @@ private:
 class VWayWorker : public VClearingWorker {
 public:
     VWayWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VClearingWorker(context, cells, kWayProfile, L"delete from adm_way", L"Пути") {}
+        : VClearingWorker(context, cells, kWayProfile, kClearWaysSql, L"Пути") {}
 
 protected:
     void Prepare() override {
         ReadDirections();
         insert_ = &NewInsert("ADM_WAY");
-        insert_->AddVarcharParam("code", VIBStatement::Input, 16);
-        insert_->AddLongParam("adm_direction_id", VIBStatement::Input);
+        DeclareKvlpWayColumns(*insert_);
         insert_->Init();
     }
 
@@ -139,9 +152,7 @@ private:
     void ReadDirections() {
         VIBDataHandlerParameter rows;
         try {
-            context_.m_database->Query(transaction_,
-                                       "select d.code, d.ENU_DIR_TYPE_ID, d.id from ADM_DIRECTION d order by d.code",
-                                       rows);
+            context_.m_database->Query(transaction_, kKvlpDirectionsSql, rows);
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             reporter_->Report('E', -32766, e.GetDescription(), L"", L"", "", L"");

@@ -9,6 +9,10 @@
 
 #include "implib/kvlp/kvlpworker.h"
 
+// The columns of the direction and way inserts.
+void DeclareKvlpDirectionColumns(VIBStatement& insert);
+void DeclareKvlpWayColumns(VIBStatement& insert);
+
 void KVLP_ImportDir(VKVLPImportContext& context, VKVLPWorkerCells& cells);
 void KVLP_ImportWay(VKVLPImportContext& context, VKVLPWorkerCells& cells);
 

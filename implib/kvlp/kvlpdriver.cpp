@@ -20,6 +20,8 @@
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/kvlp/kvlpstatements.h"
+#include "implib/common/boundquery.h"
 #include "implib/common/workerprogress.h"
 
 namespace {
@@ -101,7 +103,7 @@ private:
             return;
         }
         try {
-            db_.ExecuteImmediate(own_, L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = " + std::to_wstring(*length));
+            ExecuteBound(c_.m_database, own_, kSetDefaultKmLengthSql, *length);
             db_.CommitRetaining(own_);
         } catch (const VException& e) {
             StepFailed(e);
@@ -129,16 +131,13 @@ private:
     void ReadMaps(VIBTransaction& transaction) {
         const std::locale classic = std::locale::classic();
         VIBDataHandlerParameter ways;
-        db_.Query(transaction,
-                  "select d.code, w.code, w.id from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = "
-                  "d.id order by d.code, w.code",
-                  ways);
+        db_.Query(transaction, kKvlpWayMapSql, ways);
         for (size_t row = 0; row < ways.GetRowCount(); ++row)
             c_.m_wayMap.emplace(
                 ways.GetValue(row, 0).AsString(classic) + L" - " + ways.GetValue(row, 1).AsString(classic),
                 std::int32_t(ways.GetValue(row, 2).AsInt64()));
         VIBDataHandlerParameter directions;
-        db_.Query(transaction, "select d.code, d.enu_dir_type_id, d.name from ADM_DIRECTION d", directions);
+        db_.Query(transaction, kKvlpDirectionMapsSql, directions);
         for (size_t row = 0; row < directions.GetRowCount(); ++row) {
             const std::wstring code = directions.GetValue(row, 0).AsString(classic);
             c_.m_directionTypes.emplace(code, std::int32_t(directions.GetValue(row, 1).AsInt64()));

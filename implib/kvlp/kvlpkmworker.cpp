@@ -11,6 +11,12 @@
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 
+void DeclareKvlpKmColumns(VIBStatement& insert) {
+    for (const char* column : {"tpl_nst_km_period_id", "km", "start_m", "end_m"})
+        insert.AddLongParam(column, VIBStatement::Input);
+    insert.AddLongParam("len", VIBStatement::NullableInput);
+}
+
 namespace {
 
 const VKVLPWorkerProfile kKmProfile = {
@@ -42,9 +48,7 @@ protected:
 
         reporter_->SetCoordinate(&km_, &startM_);
         insert_ = &NewInsert("TPL_NST_KM");
-        for (const char* column : {"tpl_nst_km_period_id", "km", "start_m", "end_m"})
-            insert_->AddLongParam(column, VIBStatement::Input);
-        insert_->AddLongParam("len", VIBStatement::NullableInput);
+        DeclareKvlpKmColumns(*insert_);
         insert_->Init();
         insert_->SetNull("len");
     }

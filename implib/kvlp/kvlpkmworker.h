@@ -5,4 +5,7 @@
 // run that turned it off.
 #include "implib/kvlp/kvlpworker.h"
 
+// The columns of the kilometres' insert.
+void DeclareKvlpKmColumns(VIBStatement& insert);
+
 void KVLP_ImportKm(VKVLPImportContext& context, VKVLPWorkerCells& cells);

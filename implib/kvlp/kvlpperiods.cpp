@@ -6,7 +6,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/helperqueries.h"
+#include "implib/common/boundquery.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/kvlp/kvlpimportcontext.h"
@@ -18,11 +18,10 @@ namespace {
 
 // The ids of the way's current periods; a standard exception of the query
 // is logged and gives none.
-bool ReadCurrentPeriods(VKVLPImportContext& context, VIBTransaction& transaction, const std::wstring& query,
-                    const wchar_t* failure, std::vector<std::wstring>& ids) {
+bool ReadCurrentPeriods(VIBSqlStatement& query, const wchar_t* failure, std::vector<std::wstring>& ids) {
     ids.clear();
     try {
-        QueryColumn(context.m_database, transaction, query, ids);
+        QueryBoundColumn(query, ids);
         return true;
     } catch (const std::exception& e) {
         VLogStream(4) << failure << e.what();
@@ -42,23 +41,28 @@ bool SinglePeriodId(const std::vector<std::wstring>& ids, std::wstring& id, cons
     return false;
 }
 
-// The period table of a key; the fast-train keys keep their train type.
+}  // namespace
+
 VPeriodTable PeriodTableOf(const std::wstring& key) {
     VPeriodTable period = ResolvePeriodKey(key);
     if (!period.trainType) period.table = key + L"_PERIOD";
     return period;
 }
 
-}  // namespace
+std::wstring ClearPeriodSql(const VPeriodTable& period, const std::wstring& key) {
+    const std::wstring dataTable = period.trainType ? L"APR_SPEED_TR" : key;
+    return L"delete from " + dataTable + L" where " + period.table + L"_ID = ?";
+}
 
 bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& periodId,
                                     const std::wstring& directionCode, const std::wstring& wayCode,
                                     const std::wstring& key, VIBTransaction& transaction) {
     periodId.clear();
     const VPeriodTable period = PeriodTableOf(key);
-    const std::wstring current = CurrentPeriodQuery(period, directionCode, wayCode);
+    VIBSqlStatement current(context.m_database, transaction, CurrentPeriodSql(period));
+    BindWayPeriod(current, period, directionCode, wayCode);
     std::vector<std::wstring> ids;
-    if (!ReadCurrentPeriods(context, transaction, current, L"PeriodProcessing.GetRowID.1: ", ids)) return false;
+    if (!ReadCurrentPeriods(current, L"PeriodProcessing.GetRowID.1: ", ids)) return false;
     if (!ids.empty()) return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
 
     const auto way = context.m_wayMap.find(directionCode + L" - " + wayCode);
@@ -66,7 +70,9 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
 
     std::wstring lastEnd;
     try {
-        lastEnd = QueryIsoDate(*context.m_database, transaction, LastEndedPeriodQuery(period, directionCode, wayCode));
+        VIBSqlStatement query(context.m_database, transaction, LastEndedPeriodSql(period));
+        BindWayPeriod(query, period, directionCode, wayCode);
+        lastEnd = QueryIsoDate(query);
     } catch (const VException& e) {
         VLogStream(4) << L"PeriodDB.GetSingleField: VException: " << e.GetFullText();
         return false;
@@ -74,9 +80,10 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
         VLogStream(1) << L"PeriodDB.GetSingleField: " << e.what();
         return false;
     }
-    context.m_database->ExecuteImmediate(
-        transaction, InsertPeriodSql(period, std::to_wstring(way->second), PeriodStartExpression(lastEnd)));
-    if (!ReadCurrentPeriods(context, transaction, current, L"PeriodDB.GetRowID.2: ", ids)) return false;
+    VIBSqlStatement insert(context.m_database, transaction, InsertPeriodSql(period));
+    BindInsertPeriod(insert, period, way->second, PeriodStart(lastEnd));
+    insert.Execute();
+    if (!ReadCurrentPeriods(current, L"PeriodDB.GetRowID.2: ", ids)) return false;
     return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
 }
 
@@ -92,7 +99,6 @@ bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, cons
     // The fast-train keys stand for APR_SPEED_TR and its period table.
     const VPeriodTable period = PeriodTableOf(key);
     const std::wstring& periodTable = period.table;
-    const std::wstring dataTable = period.trainType ? L"APR_SPEED_TR" : key;
 
     std::wstring idText;
     const bool found = KVLP_FindOrCreateCurrentPeriod(context, idText, directionCode, wayCode, key, transaction);
@@ -115,9 +121,7 @@ bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, cons
         return false;
     }
     cache.emplace(wayKey, *id);
-    if (context.m_clearData)
-        context.m_database->ExecuteImmediate(transaction, L"delete from " + dataTable + L" where " + periodTable +
-                                                              L"_ID = " + std::to_wstring(*id));
+    if (context.m_clearData) ExecuteBound(context.m_database, transaction, ClearPeriodSql(period, key), *id);
     periodId = *id;
     return true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dblib/transaction.h"
+#include "implib/common/wayqueries.h"
 
 class VKVLPImportContext;
 class VKVLPSrvReporter;
@@ -19,6 +20,12 @@ class VKVLPSrvReporter;
 // Direction code + " - " + way code to the period id, or -1 once the look-up
 // failed for the way; one per key and worker run.
 using VKVLPPeriodCache = std::map<std::wstring, std::int32_t>;
+
+// The period table of a key; the fast-train keys keep their train type.
+VPeriodTable PeriodTableOf(const std::wstring& key);
+// The deletion of a period's rows from the key's data table (marker: the
+// period id).
+std::wstring ClearPeriodSql(const VPeriodTable& period, const std::wstring& key);
 
 // The id text of the way's current period (first and last day included).
 // Without one, a period is created from the day after the latest one that

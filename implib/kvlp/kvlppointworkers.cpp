@@ -4,11 +4,14 @@
 
 #include "baselib/log.h"
 #include "baselib/text.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
+#include "implib/common/commonstatements.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/kvlp/kvlpstatements.h"
 
 namespace {
 
@@ -66,6 +69,47 @@ const Structure* StructureOf(const std::wstring& type) {
     return nullptr;
 }
 
+void DeclareStructureColumns(const Structure& s, VIBStatement& insert) {
+    insert.AddLongParam(s.periodColumn, VIBStatement::Input);
+    for (const char* column : {"start_km", "start_m", "end_km", "end_m"}) insert.AddLongParam(column, VIBStatement::Input);
+    if (&s == &kCrossing) {
+        insert.AddVarcharParam("name", VIBStatement::Input, 255);
+        insert.AddLongParam("enu_side_id", VIBStatement::Input);
+    } else {
+        insert.AddVarcharParam("name", VIBStatement::NullableInput, 255);
+    }
+    if (&s == &kBridge) insert.AddLongParam("enu_bridge_type_id", VIBStatement::Input);
+    insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+}
+
+void DeclareSwitchColumns(VIBStatement& insert) {
+    for (const char* column : {"tpl_switch_period_id", "enu_side_id", "enu_switch_dir_id", "km", "m"})
+        insert.AddLongParam(column, VIBStatement::Input);
+    insert.AddVarcharParam("num", VIBStatement::NullableInput, 16);
+    insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+    insert.AddLongParam("enu_cross_mark_id", VIBStatement::Input);
+}
+
+void DeclareRepairColumns(VIBStatement& insert) {
+    insert.AddLongParam("adm_way_id", VIBStatement::Input);
+    insert.AddLongParam("enu_repair_type_id", VIBStatement::Input);
+    insert.AddDateParam("start_date", VIBStatement::Input);
+    insert.AddDateParam("end_date", VIBStatement::Input);
+    for (const char* column : {"category_br", "category_ar", "speed_br", "start_km", "start_m", "end_km", "end_m"})
+        insert.AddLongParam(column, VIBStatement::Input);
+    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+}
+
+void DeclareCrvPointColumns(VIBStatement& insert) {
+    for (const char* column : {"adm_way_id", "km", "m"}) insert.AddLongParam(column, VIBStatement::Input);
+    for (const char* column : {"izn", "riht", "shab"}) insert.AddLongParam(column, VIBStatement::NullableInput);
+    insert.AddLongParam("ptype", VIBStatement::Input);
+    insert.AddFloatParam("urov", VIBStatement::NullableInput);
+    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+}
+
 class VIssoWorker : public VKVLPWorker {
 public:
     VIssoWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kIssoProfile) {}
@@ -76,17 +120,7 @@ protected:
         for (size_t i = 0; i < std::size(kPointStructures); ++i) {
             const Structure& s = *kPointStructures[i];
             VIBStatement& insert = NewInsert(s.table);
-            insert.AddLongParam(s.periodColumn, VIBStatement::Input);
-            for (const char* column : {"start_km", "start_m", "end_km", "end_m"})
-                insert.AddLongParam(column, VIBStatement::Input);
-            if (&s == &kCrossing) {
-                insert.AddVarcharParam("name", VIBStatement::Input, 255);
-                insert.AddLongParam("enu_side_id", VIBStatement::Input);
-            } else {
-                insert.AddVarcharParam("name", VIBStatement::NullableInput, 255);
-            }
-            if (&s == &kBridge) insert.AddLongParam("enu_bridge_type_id", VIBStatement::Input);
-            insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+            DeclareStructureColumns(s, insert);
             insert.Init();
             if (&s == &kCrossing) {
                 insert.SetVarchar("name", "");
@@ -139,11 +173,7 @@ public:
 protected:
     void Prepare() override {
         insert_ = &NewInsert("TPL_SWITCH");
-        for (const char* column : {"tpl_switch_period_id", "enu_side_id", "enu_switch_dir_id", "km", "m"})
-            insert_->AddLongParam(column, VIBStatement::Input);
-        insert_->AddVarcharParam("num", VIBStatement::NullableInput, 16);
-        insert_->AddLongParam("enu_point_object_type_id", VIBStatement::Input);
-        insert_->AddLongParam("enu_cross_mark_id", VIBStatement::Input);
+        DeclareSwitchColumns(*insert_);
         insert_->Init();
     }
 
@@ -220,9 +250,10 @@ protected:
 
     // The way's old rows go before its first new one, once a run.
     void ClearWay(std::int32_t way) {
-        if (context_.m_clearData && cleared_.insert(way).second)
-            ExecuteImmediate(L"DELETE FROM " + StringToWString(table_) + L" where adm_way_id = " +
-                             std::to_wstring(way));
+        if (!context_.m_clearData || !cleared_.insert(way).second) return;
+        if (!clear_) clear_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, WayClearSql(table_));
+        clear_->SetAll(way);
+        clear_->Execute();
     }
 
     // The row's way id; none after E -17 (logged with `logTail`).
@@ -238,6 +269,7 @@ protected:
 private:
     const char* table_;
     std::set<std::int32_t> cleared_;
+    std::unique_ptr<VIBSqlStatement> clear_;
 };
 
 class VKVLPRepairsWorker : public VWayHeldWorker {
@@ -248,14 +280,7 @@ public:
 protected:
     void Prepare() override {
         insert_ = &NewTableInsert();
-        insert_->AddLongParam("adm_way_id", VIBStatement::Input);
-        insert_->AddLongParam("enu_repair_type_id", VIBStatement::Input);
-        insert_->AddDateParam("start_date", VIBStatement::Input);
-        insert_->AddDateParam("end_date", VIBStatement::Input);
-        for (const char* column : {"category_br", "category_ar", "speed_br", "start_km", "start_m", "end_km", "end_m"})
-            insert_->AddLongParam(column, VIBStatement::Input);
-        insert_->AddInt64Param("rowstamp", VIBStatement::NullableInput);
-        insert_->AddLongParam("bpd_id", VIBStatement::Input);
+        DeclareRepairColumns(*insert_);
         insert_->Init();
         insert_->SetLong("category_br", 0);
         insert_->SetLong("category_ar", 0);
@@ -304,12 +329,7 @@ public:
 protected:
     void Prepare() override {
         insert_ = &NewTableInsert();
-        for (const char* column : {"adm_way_id", "km", "m"}) insert_->AddLongParam(column, VIBStatement::Input);
-        for (const char* column : {"izn", "riht", "shab"}) insert_->AddLongParam(column, VIBStatement::NullableInput);
-        insert_->AddLongParam("ptype", VIBStatement::Input);
-        insert_->AddFloatParam("urov", VIBStatement::NullableInput);
-        insert_->AddInt64Param("rowstamp", VIBStatement::NullableInput);
-        insert_->AddLongParam("bpd_id", VIBStatement::Input);
+        DeclareCrvPointColumns(*insert_);
         insert_->Init();
         reporter_->SetCoordinate(&km_, &m_);
     }
@@ -390,4 +410,16 @@ void KVLP_ImportRepairs(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
 
 void KVLP_ImportCrvPoints(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     RunKVLPWorker<VKVLPCrvPointsWorker>(context, cells);
+}
+
+VSqlTexts KvlpPointStatementTexts() {
+    VSqlTexts texts;
+    for (const Structure* s : kPointStructures)
+        texts.push_back({"DeclareStructureColumns", DeclaredInsertText(s->table, [s](VIBStatement& insert) {
+                             DeclareStructureColumns(*s, insert);
+                         })});
+    texts.push_back({"DeclareSwitchColumns", DeclaredInsertText("TPL_SWITCH", DeclareSwitchColumns)});
+    texts.push_back({"DeclareRepairColumns", DeclaredInsertText("REPAIR_PROJECT", DeclareRepairColumns)});
+    texts.push_back({"DeclareCrvPointColumns", DeclaredInsertText("APR_CRV_POINTS", DeclareCrvPointColumns)});
+    return texts;
 }

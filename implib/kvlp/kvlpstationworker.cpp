@@ -10,14 +10,16 @@
 #include "baselib/waycoord.h"
 #include "dblib/database.h"
 #include "dblib/dbtext.h"
-#include "dblib/helperqueries.h"
 #include "dblib/statement.h"
+#include "implib/common/boundquery.h"
+#include "implib/common/defaultnod.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlppackagereader.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/kvlp/kvlpstatements.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/stationbounds.h"
 #include "implib/common/wayresolution.h"
@@ -87,8 +89,7 @@ private:
             EndEarly(-8, L"Дорога с номером " + code + L" отсутствует в БД ЗЕМТ-7", true);
             return false;
         }
-        nodeId_ = QueryValue(context_.m_database, transaction_,
-                             L"select id from adm_nod where name='По умолчанию' and adm_road_id = " + roadId_);
+        nodeId_ = QueryBoundValue(context_.m_database, transaction_, kDefaultNodSql, *ReadInteger<std::int32_t>(roadId_));
         if (!IsInteger(nodeId_)) {
             EndEarly(-9, L"НОД отсутствует в БД ЗЕМТ-7", true);
             return false;
@@ -97,6 +98,7 @@ private:
     }
 
     void PrepareInserts() {
+        stationId_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kKvlpStationIdSql);
         station_ = &NewInsert("ADM_STATION");
         PrepareStationInsert(*station_, *ReadInteger<std::int32_t>(roadId_), *ReadInteger<std::int32_t>(nodeId_));
         section_ = &NewInsert("TPL_STATION_SECTION");
@@ -149,10 +151,8 @@ private:
         const std::wstring kmText = Value(L"km"), mText = Value(L"m");
         const std::optional<std::int32_t> axisKm = ReadKVLPInteger(kmText), axisM = ReadKVLPInteger(mText);
 
-        std::optional<std::int32_t> stationId = ReadInteger<std::int32_t>(
-            QueryValue(context_.m_database, transaction_,
-                       L"select ID from ADM_STATION where code = " + codeText + L" and adm_road_id = " + roadId_ +
-                           L" and adm_nod_id = " + nodeId_));
+        std::optional<std::int32_t> stationId = ReadInteger<std::int32_t>(QueryBoundValue(
+            *stationId_, *code, *ReadInteger<std::int32_t>(roadId_), *ReadInteger<std::int32_t>(nodeId_)));
         if (!stationId) stationId = CreateStation(codeText, stankmDirection, stankmWay, axisKm, axisM);
         if (!stationId) return;
 
@@ -282,6 +282,7 @@ private:
         }
     }
 
+    std::unique_ptr<VIBSqlStatement> stationId_;
     VIBStatement* station_ = nullptr;
     VIBStatement* section_ = nullptr;
     std::wstring roadId_;

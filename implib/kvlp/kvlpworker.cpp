@@ -8,7 +8,7 @@
 #include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/dbtext.h"
-#include "dblib/helperqueries.h"
+#include "implib/common/boundquery.h"
 #include "dblib/statement.h"
 #include "implib/common/currentfailure.h"
 #include "implib/common/importvalues.h"
@@ -140,7 +140,7 @@ void VKVLPWorker::TakeVersion(const VKVLPPackageReader& reader) {
 
 bool VKVLPWorker::CheckRoad(const VKVLPPackageReader& reader, std::wstring& roadId) {
     const std::wstring& road = reader.GetRoadCode();
-    roadId = QueryValue(context_.m_database, transaction_, RoadCheckQuery(road));
+    roadId = QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, road);
     if (!roadId.empty()) return true;
     EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствует дорога с номером %s", {road}), true);
     return false;

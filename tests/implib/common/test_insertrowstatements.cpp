@@ -1,4 +1,4 @@
-// Inserts of collected rows through prepared statements with text markers.
+// Inserts of collected rows through prepared statements with bound markers.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -70,7 +70,7 @@ TEST_F(InsertRowStatements, EachRowFailsOnItsOwnWithTheServersText) {
     statements_->Exec(last);
     EXPECT_EQ(Value(L"select list(km) from (select km from tpl_switch order by km)"), L"1,3");
 
-    // A text the server cannot prepare runs as it is and fails as it would.
+    // A text the server cannot prepare fails its row alone.
     VInsertRow broken = Switch(L"4", L"4", "select id from no_such_table");
     EXPECT_THROW(statements_->Exec(broken), VException);
     EXPECT_TRUE(t_.IsActive());

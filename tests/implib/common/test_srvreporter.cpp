@@ -203,7 +203,7 @@ TEST_F(Reporter, RowsThatAreNotWritten) {
 TEST_F(Reporter, ALookUpThatCannotRunIsLoggedAndTheRowWritten) {
     auto reporter = Make();
     dbtest::LogCapture log;
-    // A statement longer than the database layer sends fails before the server.
+    // A code longer than a text marker takes fails before the server.
     const std::wstring huge(70000, L'1');
     ASSERT_TRUE(reporter->Report('E', -17, L"w", huge, L"1", "", L""));
     EXPECT_EQ(Last().admWayId, L"NULL");
@@ -214,7 +214,7 @@ TEST_F(Reporter, ALookUpThatCannotRunIsLoggedAndTheRowWritten) {
     bool query = false, text = false;
     for (const auto& line : debug) {
         query = query || line.rfind(L"Query: SELECT FIRST 1 w.ID FROM ADM_WAY", 0) == 0;
-        text = text || line.rfind(L"std::exception: Statement too long", 0) == 0;
+        text = text || line.find(L"Текст длиннее параметра запроса.") != std::wstring::npos;
     }
     EXPECT_TRUE(query && text);
 }

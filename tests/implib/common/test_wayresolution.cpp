@@ -58,8 +58,7 @@ TEST_F(WayResolution, AnExistingWayTakesOneQuery) {
     std::wstring found;
     ASSERT_TRUE(AdmWayProcessing(*context_, found, L"1'2", L"3'4", t_));
     EXPECT_EQ(found, wayId);
-    EXPECT_EQ(Statements(log), std::vector<std::wstring>{AdmWayIdQuery(L"1'2", L"3'4")});
-    EXPECT_NE(AdmWayIdQuery(L"1'2", L"3'4").find(L"d.CODE ='1''2' AND w.CODE = '3''4'"), std::wstring::npos);
+    EXPECT_EQ(Statements(log), std::vector<std::wstring>{kAdmWayIdSql}) << "the codes go in as values";
     EXPECT_TRUE(context_->m_directionWays.empty()) << "a found way does not enter the list";
 }
 

@@ -189,6 +189,38 @@ TEST_F(KVLPImportAdm, AFullImportReplacesTheRoadsUnitsAPartialOneFindsThem) {
     EXPECT_TRUE(context_->m_clearData) << "the flag is back after a failure";
 }
 
+TEST_F(KVLPImportAdm, HostileUnitNumbersAndWayCodesReachTheDatabaseAsData) {
+    // Each text is a unit number and a direction code of the package; the
+    // partial import must find the unit by it and the way's period by the code.
+    const std::string texts[] = {"1'0", "x';delete from X;--", "?", "' or '1'='1"};
+    std::vector<PackageRow> units = {Unit("ИЧ", "1", "1")}, sections;
+    Table stored;
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const std::string id = std::to_string(10 + i);
+        const std::wstring text = UTF8ToWString(texts[i]);
+        AddKvlpWay(*context_, text, L"1");
+        units.push_back(Unit("ПЧУ", id, texts[i], "1"));
+        PackageRow section = Section("ПЧУ", id, "1", std::to_string(101 + i));
+        section.front().second = texts[i];
+        sections.push_back(section);
+        stored.push_back({L"pchu", text, L"1", std::to_wstring(101 + i)});
+    }
+    WriteTable("PODR", units);
+    WriteTable("PODRGR", sections);
+    RunKvlpWorker(KVLP_ImportAdm, *context_);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(Sections(), stored);
+
+    Exec(L"delete from SRV_REPORT");
+    context_->m_wayMode = MAIN_WAYS;
+    RunKvlpWorker(KVLP_ImportAdm, *context_);
+    EXPECT_EQ(Value(L"select count(*) from ADM_PCHU"), std::to_wstring(std::size(texts)))
+        << "every unit found again by its number";
+    EXPECT_EQ(Sections(), stored) << "each way's sections replaced in its own period";
+    EXPECT_EQ(Value(L"select count(*) from TPL_PCHU_SECTION_PERIOD"), std::to_wstring(std::size(texts)));
+    for (const std::string& row : Report("adm")) EXPECT_EQ(row.rfind("E|", 0), std::string::npos) << row;
+}
+
 TEST_F(KVLPImportAdm, MissingAndBrokenTables) {
     WriteTable("PODR", {Unit("ИЧ", "1", "1")});
     auto cells = RunKvlpWorker(KVLP_ImportAdm, *context_);

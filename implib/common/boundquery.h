@@ -1,0 +1,53 @@
+#pragma once
+// One value or one column of a statement whose values go in through its
+// markers, read as the direct queries of dblib/helperqueries.h read them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "dblib/datahandler.h"
+#include "dblib/sqlstatement.h"
+
+// The rows of the statement run with these values; without any, with the
+// values already bound to it.
+template <class... Values>
+void QueryBoundRows(VIBSqlStatement& statement, VIBDataHandlerParameter& rows, const Values&... values) {
+    if constexpr (sizeof...(Values) > 0) statement.SetAll(values...);
+    statement.ExecuteInto(rows);
+}
+
+// The only value of a one-row, one-column result; empty otherwise.
+template <class... Values>
+std::wstring QueryBoundValue(VIBSqlStatement& statement, const Values&... values) {
+    VIBDataHandlerParameter rows;
+    QueryBoundRows(statement, rows, values...);
+    if (rows.GetColumnCount() != 1 || rows.GetRowCount() != 1) return L"";
+    return rows.GetValue(0, 0).AsString();
+}
+
+template <class... Values>
+std::wstring QueryBoundValue(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                             const std::wstring& sql, const Values&... values) {
+    VIBSqlStatement statement(database, transaction, sql);
+    return QueryBoundValue(statement, values...);
+}
+
+// Every value of a one-column result, appended; throws "Запрос должен
+// возвращать одно значение" for a result of other columns.
+template <class... Values>
+void QueryBoundColumn(VIBSqlStatement& statement, std::vector<std::wstring>& column, const Values&... values) {
+    VIBDataHandlerParameter rows;
+    QueryBoundRows(statement, rows, values...);
+    if (rows.GetColumnCount() != 1) throw V_RUNTIME_ERROR(std::wstring(L"Запрос должен возвращать одно значение"));
+    for (size_t row = 0; row < rows.GetRowCount(); ++row) column.push_back(rows.GetValue(row, 0).AsString());
+}
+
+// The statement run once with these values.
+template <class... Values>
+void ExecuteBound(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const std::wstring& sql,
+                  const Values&... values) {
+    VIBSqlStatement statement(database, transaction, sql);
+    statement.SetAll(values...);
+    statement.Execute();
+}
