@@ -17,7 +17,7 @@ const VEKASUIWorkerProfile kCheckSectionsProfile = {
     .deleteSql = "delete from apr_check_sections where bpd_id = ?",
     .periodTable = L"APR_CHECK_SECTIONS_PERIOD",
     .periodColumn = "apr_check_sections_period_id",
-    .clearSql = L"DELETE FROM APR_CHECK_SECTIONS where apr_check_sections_period_id = %s",
+    .clearSql = L"DELETE FROM APR_CHECK_SECTIONS where apr_check_sections_period_id = ?",
     .periodFailure = L"Не удалось определить период контрольных участков пути ",
     .notImported = L". Контрольные участки этого пути не загружены.",
     .rowstampLog = L"CTRLUCH: ROWSTAMP не является целым числом: ",
@@ -128,3 +128,9 @@ private:
 }  // namespace
 
 void ImportCheckSections(VEKASUIImportContext* context) { VCheckSectionsWorker(*context).Run(); }
+
+VSqlTexts CheckWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kCheckSectionsProfile));
+    return texts;
+}

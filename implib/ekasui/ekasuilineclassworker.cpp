@@ -117,3 +117,9 @@ std::optional<std::int32_t> LineGroup(const std::wstring& code) {
 }
 
 void ImportLineClass(VEKASUIImportContext* context) { VLineClassWorker(*context).Run(); }
+
+VSqlTexts LineClassWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kLineClassProfile));
+    return texts;
+}

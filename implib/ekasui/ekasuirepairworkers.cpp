@@ -27,7 +27,7 @@ const VEKASUIWorkerProfile kRepairsProfile = {
     .deleteSql = "delete from REPAIR_PROJECT where bpd_id = ?",
     .periodTable = L"",
     .periodColumn = "adm_way_id",
-    .clearSql = L"DELETE FROM REPAIR_PROJECT where adm_way_id = %s",
+    .clearSql = L"DELETE FROM REPAIR_PROJECT where adm_way_id = ?",
     .periodFailure = L"Не удалось определить ID пути ",
     .notImported = L". Ремонты этого пути не загружены.",
     .rowstampLog = L"REM: ROWSTAMP не является целым числом: ",
@@ -100,3 +100,9 @@ std::optional<std::int32_t> RepairType(std::int32_t type) {
 }
 
 void ImportRepairs(VEKASUIImportContext* context) { VRepairsWorker(*context).Run(); }
+
+VSqlTexts RepairWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kRepairsProfile));
+    return texts;
+}

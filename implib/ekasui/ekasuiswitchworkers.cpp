@@ -20,7 +20,7 @@ const VEKASUIWorkerProfile kSwitchProfile = {
     .deleteSql = "delete from tpl_switch where bpd_id = ?",
     .periodTable = L"TPL_SWITCH_PERIOD",
     .periodColumn = "tpl_switch_period_id",
-    .clearSql = L"DELETE FROM TPL_SWITCH where tpl_switch_period_id = %s",
+    .clearSql = L"DELETE FROM TPL_SWITCH where tpl_switch_period_id = ?",
     .periodFailure = L"Не удалось определить период стрелок пути ",
     .notImported = L". Стрелки этого пути не загружены.",
     .rowstampLog = L"STR: ROWSTAMP не является целым числом: ",
@@ -105,3 +105,9 @@ private:
 }  // namespace
 
 void ImportSwitches(VEKASUIImportContext* context) { VSwitchWorker(*context).Run(); }
+
+VSqlTexts SwitchWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kSwitchProfile));
+    return texts;
+}

@@ -16,7 +16,7 @@ const VEKASUIWorkerProfile kLSideProfile = {
     .deleteSql = "delete from apr_straight_side where bpd_id = ?",
     .periodTable = L"APR_STRAIGHT_SIDE_PERIOD",
     .periodColumn = "apr_straight_side_period_id",
-    .clearSql = L"DELETE FROM APR_STRAIGHT_SIDE where apr_straight_side_period_id = %s",
+    .clearSql = L"DELETE FROM APR_STRAIGHT_SIDE where apr_straight_side_period_id = ?",
     .periodFailure = L"Не удалось определить период левой рихтовочной нити пути ",
     .notImported = L"Левая рихтовочная нить этого пути не загружена.",
     .rowstampLog = L"LRR: ROWSTAMP не является целым числом: ",
@@ -47,7 +47,7 @@ const VEKASUIWorkerProfile kSubgradeProfile = {
     .deleteSql = "delete from apr_deform_subgrade where bpd_id = ?",
     .periodTable = L"APR_DEFORM_SUBGRADE_PERIOD",
     .periodColumn = "apr_deform_subgrade_period_id",
-    .clearSql = L"DELETE FROM APR_DEFORM_SUBGRADE where apr_deform_subgrade_period_id = %s",
+    .clearSql = L"DELETE FROM APR_DEFORM_SUBGRADE where apr_deform_subgrade_period_id = ?",
     .periodFailure = L"Не удалось определить период дефектов земляного полотна пути ",
     .notImported = L". Дефекты земляного полотна этого пути не загружены.",
     .rowstampLog = L"DZP: ROWSTAMP не является целым числом: ",
@@ -63,3 +63,10 @@ const VEKASUIWorkerProfile kSubgradeProfile = {
 
 void ImportLSide(VEKASUIImportContext* context) { RunEKASUIWorker(context, kLSideProfile); }
 void ImportSubgrade(VEKASUIImportContext* context) { RunEKASUIWorker(context, kSubgradeProfile); }
+
+VSqlTexts WayAttributeWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kLSideProfile));
+    AppendSqlTexts(texts, ProfileStatementTexts(kSubgradeProfile));
+    return texts;
+}

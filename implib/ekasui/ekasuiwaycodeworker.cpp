@@ -79,3 +79,9 @@ private:
 }  // namespace
 
 void ImportEkasuiCode(VEKASUIImportContext* context) { VWayCodeWorker(*context).Run(); }
+
+VSqlTexts WayCodeWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kWayCodeProfile));
+    return texts;
+}

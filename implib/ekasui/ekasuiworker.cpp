@@ -11,9 +11,10 @@
 #include "dblib/database.h"
 #include "dblib/dbtext.h"
 #include "dblib/helperqueries.h"
-#include "dblib/paramstatement.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/logcapture.h"
@@ -129,7 +130,7 @@ void VEKASUIWorker::ImportRows(const std::wstring& version) {
     ModeChosen();
 
     if (update_)
-        delete_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_, profile_.deleteSql);
+        delete_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, profile_.deleteSql);
     storedVersion_ = GetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity));
     insert_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, profile_.table);
     VIBStatement& insert = *insert_;
@@ -156,18 +157,23 @@ void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text, const 
 
 std::optional<std::int32_t> VEKASUIWorker::RoadIdInUiTransaction(bool firstRowstamp) {
     const std::wstring rowstamp = firstRowstamp ? Value(L"ROWSTAMP") : L"";
-    // The code goes into the query unquoted: only a whole number may.
-    const std::wstring id =
-        ReadInt64(siteId_) ? QueryValue(context_.m_database, *context_.m_uiTransaction,
-                                        L"select ID from ADM_ROAD where CODE = " + siteId_)
-                           : L"";
-    if (id.empty()) {
+    // Only a whole number names a road here.
+    bool found = false;
+    std::optional<std::int32_t> road;
+    if (ReadInt64(siteId_)) {
+        VIBSqlStatement statement(context_.m_database, *context_.m_uiTransaction, kEkasuiRoadIdSql);
+        statement.SetText(0, siteId_);
+        statement.Execute();
+        found = statement.Fetch() && !statement.IsNull(0);
+        if (found) road = ReadInteger<std::int32_t>(statement.GetValue(0).AsString());
+        if (found && statement.Fetch()) found = false;
+    }
+    if (!found) {
         const std::wstring text = L"Дорога с номером " + siteId_ + L" отсутствует в БД ЗЕМТ-7";
         VLogStream(1) << text;
         reporter_->Report('E', -8, text, L"", L"", "", rowstamp);
         return std::nullopt;
     }
-    const std::optional<std::int32_t> road = ReadInteger<std::int32_t>(id);
     if (!road) {
         const std::wstring text = L"Ошибочный код дороги: " + siteId_;
         reporter_->Report('E', -7, text, L"", L"", "", rowstamp);
@@ -265,10 +271,10 @@ bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
     return true;
 }
 
-void VEKASUIWorker::DeleteRow(VIBParamStatement& statement) {
+void VEKASUIWorker::DeleteRow(VIBSqlStatement& statement) {
     try {
-        statement.SetLong(0, row_.bpdId);
-        statement.Exec();
+        statement.SetInt32(0, row_.bpdId);
+        statement.Execute();
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         const std::wstring rowstamp = Value(L"ROWSTAMP");
@@ -327,7 +333,7 @@ std::optional<std::int32_t> VEKASUIWorker::PeriodOf(const VWorkerPeriod& period,
             return std::nullopt;
         }
         cached = cache.emplace(row_.key, *id).first;
-        if (!update_) ExecuteImmediate(FormatText(period.clearSql, {std::to_wstring(*id)}));
+        if (!update_) ExecuteWithId(period.clearSql, *id);
     }
     if (cached->second == -1) return std::nullopt;
     return cached->second;
@@ -358,7 +364,7 @@ std::optional<std::int32_t> VEKASUIWorker::WayOf(std::map<std::wstring, std::int
             return std::nullopt;
         }
         cached = cache.emplace(row_.key, *id).first;
-        if (!clearSql.empty()) ExecuteImmediate(FormatText(clearSql, {std::to_wstring(*id)}));
+        if (!clearSql.empty()) ExecuteWithId(clearSql, *id);
     }
     if (cached->second == -1) return std::nullopt;
     return cached->second;
@@ -615,6 +621,18 @@ void VEKASUIWorker::ReportValue(char type, const std::wstring& text) {
 
 void VEKASUIWorker::ExecuteImmediate(const std::wstring& sql) {
     context_.m_database->ExecuteImmediate(transaction_, sql);
+}
+
+void VEKASUIWorker::ExecuteWithId(const std::wstring& sql, std::int32_t id) {
+    ExecuteBound(context_.m_database, transaction_, sql, id);
+}
+
+VSqlTexts ProfileStatementTexts(const VEKASUIWorkerProfile& profile) {
+    VSqlTexts texts;
+    const std::string name = std::string("ekasui ") + profile.name;
+    if (*profile.deleteSql) texts.push_back({name + " delete", StringToWString(profile.deleteSql)});
+    if (*profile.clearSql) texts.push_back({name + " clear", profile.clearSql});
+    return texts;
 }
 
 void RunEKASUIWorker(VEKASUIImportContext* context, const VEKASUIWorkerProfile& profile) {
