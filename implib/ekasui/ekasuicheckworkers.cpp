@@ -81,18 +81,22 @@ void Declare(VIBStatement& insert, const Measure& measure, std::int32_t kind) {
         insert.AddNumericParam(measure.column, kind, measure.scale);
 }
 
+// The kind's columns of the insert, and its trailing measures.
+void DeclareCheckSectionFields(VIBStatement& insert) {
+    DeclareProfileCoordinates(insert, kCheckSectionsProfile);
+    for (const Measure& m : kStatistics) Declare(insert, m, VIBStatement::Input);
+}
+void DeclareCheckSectionMeasures(VIBStatement& insert) {
+    for (const Measure& m : kMeasures) Declare(insert, m, VIBStatement::NullableInput);
+}
+
 class VCheckSectionsWorker : public VEKASUIWorker {
 public:
     explicit VCheckSectionsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kCheckSectionsProfile) {}
 
 private:
-    void DeclareFields(VIBStatement& insert) override {
-        DeclareCoordinates(insert);
-        for (const Measure& m : kStatistics) Declare(insert, m, VIBStatement::Input);
-    }
-    void DeclareTrailingFields(VIBStatement& insert) override {
-        for (const Measure& m : kMeasures) Declare(insert, m, VIBStatement::NullableInput);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareCheckSectionFields(insert); }
+    void DeclareTrailingFields(VIBStatement& insert) override { DeclareCheckSectionMeasures(insert); }
 
     bool SetFields(VIBStatement& insert) override {
         if (!SetCoordinates(insert)) return false;
@@ -131,6 +135,6 @@ void ImportCheckSections(VEKASUIImportContext* context) { VCheckSectionsWorker(*
 
 VSqlTexts CheckWorkerStatementTexts() {
     VSqlTexts texts;
-    AppendSqlTexts(texts, ProfileStatementTexts(kCheckSectionsProfile));
+    AppendSqlTexts(texts, ProfileStatementTexts(kCheckSectionsProfile, DeclareCheckSectionFields, DeclareCheckSectionMeasures));
     return texts;
 }

@@ -1,5 +1,7 @@
 #include "implib/ekasui/ekasuijointworkers.h"
 
+#include "dblib/statement.h"
+
 namespace {
 
 // Every insulated joint is shown as the point object type 26.
@@ -52,7 +54,7 @@ void ImportChamferedJoints(VEKASUIImportContext* context) { RunEKASUIWorker(cont
 
 VSqlTexts JointWorkerStatementTexts() {
     VSqlTexts texts;
-    AppendSqlTexts(texts, ProfileStatementTexts(kInsJointsProfile));
-    AppendSqlTexts(texts, ProfileStatementTexts(kChamferedJointsProfile));
+    AppendSqlTexts(texts, ProfileStatementTexts(kInsJointsProfile, [](VIBStatement& s) { DeclareProfileFields(s, kInsJointsProfile); }));
+    AppendSqlTexts(texts, ProfileStatementTexts(kChamferedJointsProfile, [](VIBStatement& s) { DeclareProfileFields(s, kChamferedJointsProfile); }));
     return texts;
 }

@@ -40,6 +40,13 @@ const VEKASUIWorkerProfile kCrvPointsProfile = {
 // The measures of a point: a value that does not convert is NULL, silently.
 const char* const kWholeMeasures[][2] = {{"IZN", "izn"}, {"RIHT", "riht"}, {"SHAB", "shab"}};
 
+void DeclareCrvPointFields(VIBStatement& insert) {
+    DeclareProfileCoordinates(insert, kCrvPointsProfile);
+    for (const auto& measure : kWholeMeasures) insert.AddLongParam(measure[1], VIBStatement::NullableInput);
+    insert.AddLongParam("ptype", VIBStatement::Input);
+    insert.AddFloatParam("urov", VIBStatement::NullableInput);
+}
+
 class VCrvPointsWorker : public VEKASUIWorker {
 public:
     explicit VCrvPointsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kCrvPointsProfile) {}
@@ -53,12 +60,7 @@ private:
                      L"Ошибочный ID в базе: ", IsUpdate() ? L"" : profile_.clearSql);
     }
 
-    void DeclareFields(VIBStatement& insert) override {
-        DeclareCoordinates(insert);
-        for (const auto& measure : kWholeMeasures) insert.AddLongParam(measure[1], VIBStatement::NullableInput);
-        insert.AddLongParam("ptype", VIBStatement::Input);
-        insert.AddFloatParam("urov", VIBStatement::NullableInput);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareCrvPointFields(insert); }
 
     bool SetFields(VIBStatement& insert) override {
         if (!SetCoordinates(insert)) return false;
@@ -271,7 +273,7 @@ void ImportNormaLevel(VEKASUIImportContext* context) { VNormaLevelWorker(*contex
 
 VSqlTexts PlanWorkerStatementTexts() {
     VSqlTexts texts;
-    AppendSqlTexts(texts, ProfileStatementTexts(kCrvPointsProfile));
+    AppendSqlTexts(texts, ProfileStatementTexts(kCrvPointsProfile, DeclareCrvPointFields));
     AppendSqlTexts(texts, ProfileStatementTexts(kNormaLevelProfile));
     VIBStatement insert(nullptr, nullptr, kNormaLevelProfile.table);
     DeclareNormaLevelInsert(insert);

@@ -73,6 +73,12 @@ private:
 };
 
 // A jointless section is a record for each rail, written both or neither.
+void DeclareLongRailFields(VIBStatement& insert) {
+    DeclareProfileCoordinates(insert, kLongRailsProfile);
+    insert.AddShortParam("enu_side_id", VIBStatement::Input);
+    insert.AddVarcharParam("num", VIBStatement::Input, 255);
+}
+
 class VLongRailsWorker : public VEKASUIWorker {
 public:
     explicit VLongRailsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kLongRailsProfile) {}
@@ -81,11 +87,7 @@ private:
     bool RowWanted() override { return Value(L"TYPE") == kJointlessType; }
     std::optional<std::int32_t> RowPeriod() override { return PeriodOf(kLongRailsPeriod, periods_); }
 
-    void DeclareFields(VIBStatement& insert) override {
-        DeclareCoordinates(insert);
-        insert.AddShortParam("enu_side_id", VIBStatement::Input);
-        insert.AddVarcharParam("num", VIBStatement::Input, 255);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareLongRailFields(insert); }
     bool SetFields(VIBStatement& insert) override {
         insert.SetVarchar("num", " ");
         return SetCoordinates(insert);
@@ -126,7 +128,8 @@ void ImportLongRails(VEKASUIImportContext* context) { VLongRailsWorker(*context)
 
 VSqlTexts RailWorkerStatementTexts() {
     VSqlTexts texts;
-    AppendSqlTexts(texts, ProfileStatementTexts(kBoltslotProfile));
-    AppendSqlTexts(texts, ProfileStatementTexts(kLongRailsProfile));
+    AppendSqlTexts(texts, ProfileStatementTexts(kBoltslotProfile,
+                                                 [](VIBStatement& s) { DeclareProfileFields(s, kBoltslotProfile); }));
+    AppendSqlTexts(texts, ProfileStatementTexts(kLongRailsProfile, DeclareLongRailFields));
     return texts;
 }

@@ -37,6 +37,15 @@ const VEKASUIWorkerProfile kRepairsProfile = {
     .fields = kRepairFields,
 };
 
+// The type and the dates, the fixed values, then the section.
+void DeclareRepairFields(VIBStatement& insert) {
+    insert.AddLongParam("enu_repair_type_id", VIBStatement::Input);
+    insert.AddDateParam("start_date", VIBStatement::Input);
+    insert.AddDateParam("end_date", VIBStatement::Input);
+    for (const VWorkerField& field : kRepairFields) insert.AddLongParam(field.column, VIBStatement::Input);
+    DeclareProfileCoordinates(insert, kRepairsProfile);
+}
+
 class VRepairsWorker : public VEKASUIWorker {
 public:
     explicit VRepairsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kRepairsProfile) {}
@@ -51,14 +60,7 @@ private:
                      L"WROND ADM_WAY ID: ", clear ? profile_.clearSql : L"");
     }
 
-    // The type and the dates, the fixed values, then the section.
-    void DeclareFields(VIBStatement& insert) override {
-        insert.AddLongParam("enu_repair_type_id", VIBStatement::Input);
-        insert.AddDateParam("start_date", VIBStatement::Input);
-        insert.AddDateParam("end_date", VIBStatement::Input);
-        for (const VWorkerField& field : kRepairFields) insert.AddLongParam(field.column, VIBStatement::Input);
-        DeclareCoordinates(insert);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareRepairFields(insert); }
 
     bool SetFields(VIBStatement& insert) override {
         const std::wstring typeText = Value(L"TYPE");
@@ -103,6 +105,6 @@ void ImportRepairs(VEKASUIImportContext* context) { VRepairsWorker(*context).Run
 
 VSqlTexts RepairWorkerStatementTexts() {
     VSqlTexts texts;
-    AppendSqlTexts(texts, ProfileStatementTexts(kRepairsProfile));
+    AppendSqlTexts(texts, ProfileStatementTexts(kRepairsProfile, DeclareRepairFields));
     return texts;
 }

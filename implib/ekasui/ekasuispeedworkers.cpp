@@ -207,6 +207,12 @@ const char* const kSpeedColumns[] = {"speed1", "speed2", "speed3"};
 // A restriction goes under the way's period of exactly its own dates, looked
 // up for every row; each such period loses its older restrictions once in a
 // full import.
+void DeclareTempSpeedFields(VIBStatement& insert) {
+    insert.AddLongParam("enu_tempspeed_reason_id", VIBStatement::NullableInput);
+    DeclareProfileCoordinates(insert, kTempSpeedProfile);
+    for (const char* column : kSpeedColumns) insert.AddLongParam(column, VIBStatement::NullableInput);
+}
+
 class VTempSpeedWorker : public VEKASUIWorker {
 public:
     explicit VTempSpeedWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kTempSpeedProfile) {}
@@ -244,11 +250,7 @@ private:
         return id;
     }
 
-    void DeclareFields(VIBStatement& insert) override {
-        insert.AddLongParam("enu_tempspeed_reason_id", VIBStatement::NullableInput);
-        DeclareCoordinates(insert);
-        for (const char* column : kSpeedColumns) insert.AddLongParam(column, VIBStatement::NullableInput);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareTempSpeedFields(insert); }
 
     // A bad reason or speed is NULL after its report; the row goes on.
     bool SetFields(VIBStatement& insert) override {
@@ -281,8 +283,8 @@ void ImportTempSpeed(VEKASUIImportContext* context) { VTempSpeedWorker(*context)
 
 VSqlTexts SpeedWorkerStatementTexts() {
     VSqlTexts texts;
-    AppendSqlTexts(texts, ProfileStatementTexts(kSpeedsProfile));
-    AppendSqlTexts(texts, ProfileStatementTexts(kTempSpeedProfile));
+    AppendSqlTexts(texts, ProfileStatementTexts(kSpeedsProfile, [](VIBStatement& s) { DeclareProfileFields(s, kSpeedsProfile); }));
+    AppendSqlTexts(texts, ProfileStatementTexts(kTempSpeedProfile, DeclareTempSpeedFields));
     texts.push_back({"ekasui ImportSpeeds fast clear", kTrClear});
     texts.push_back({"ekasui ImportSpeeds fast delete", kTrDelete});
     VIBStatement fast(nullptr, nullptr, kFastTable);

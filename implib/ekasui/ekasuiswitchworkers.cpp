@@ -31,20 +31,22 @@ const VEKASUIWorkerProfile kSwitchProfile = {
     .logDeleteRowstamp = false,
 };
 
+void DeclareSwitchFields(VIBStatement& insert) {
+    insert.AddLongParam("enu_side_id", VIBStatement::Input);
+    insert.AddLongParam("enu_switch_dir_id", VIBStatement::Input);
+    insert.AddLongParam("km", VIBStatement::Input);
+    insert.AddLongParam("m", VIBStatement::Input);
+    insert.AddVarcharParam("num", VIBStatement::NullableInput, 16);
+    insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+    insert.AddLongParam("enu_cross_mark_id", VIBStatement::Input);
+}
+
 class VSwitchWorker : public VEKASUIWorker {
 public:
     explicit VSwitchWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kSwitchProfile) {}
 
 private:
-    void DeclareFields(VIBStatement& insert) override {
-        insert.AddLongParam("enu_side_id", VIBStatement::Input);
-        insert.AddLongParam("enu_switch_dir_id", VIBStatement::Input);
-        insert.AddLongParam("km", VIBStatement::Input);
-        insert.AddLongParam("m", VIBStatement::Input);
-        insert.AddVarcharParam("num", VIBStatement::NullableInput, 16);
-        insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
-        insert.AddLongParam("enu_cross_mark_id", VIBStatement::Input);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareSwitchFields(insert); }
 
     // The first field that does not convert refuses the row.
     bool SetFields(VIBStatement& insert) override {
@@ -108,6 +110,6 @@ void ImportSwitches(VEKASUIImportContext* context) { VSwitchWorker(*context).Run
 
 VSqlTexts SwitchWorkerStatementTexts() {
     VSqlTexts texts;
-    AppendSqlTexts(texts, ProfileStatementTexts(kSwitchProfile));
+    AppendSqlTexts(texts, ProfileStatementTexts(kSwitchProfile, DeclareSwitchFields));
     return texts;
 }

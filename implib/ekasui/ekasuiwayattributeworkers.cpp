@@ -1,5 +1,7 @@
 #include "implib/ekasui/ekasuiwayattributeworkers.h"
 
+#include "dblib/statement.h"
+
 namespace {
 
 // Every stretch of the file is aligned by the left rail.
@@ -66,7 +68,7 @@ void ImportSubgrade(VEKASUIImportContext* context) { RunEKASUIWorker(context, kS
 
 VSqlTexts WayAttributeWorkerStatementTexts() {
     VSqlTexts texts;
-    AppendSqlTexts(texts, ProfileStatementTexts(kLSideProfile));
-    AppendSqlTexts(texts, ProfileStatementTexts(kSubgradeProfile));
+    AppendSqlTexts(texts, ProfileStatementTexts(kLSideProfile, [](VIBStatement& s) { DeclareProfileFields(s, kLSideProfile); }));
+    AppendSqlTexts(texts, ProfileStatementTexts(kSubgradeProfile, [](VIBStatement& s) { DeclareProfileFields(s, kSubgradeProfile); }));
     return texts;
 }

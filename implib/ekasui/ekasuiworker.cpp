@@ -134,11 +134,9 @@ void VEKASUIWorker::ImportRows(const std::wstring& version) {
     storedVersion_ = GetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity));
     insert_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, profile_.table);
     VIBStatement& insert = *insert_;
-    insert.AddLongParam(profile_.periodColumn, VIBStatement::Input);
-    DeclareFields(insert);
-    if (profile_.rowstamp) insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
-    insert.AddLongParam("bpd_id", VIBStatement::Input);
-    DeclareTrailingFields(insert);
+    DeclareProfileInsert(
+        insert, profile_, [this](VIBStatement& s) { DeclareFields(s); },
+        [this](VIBStatement& s) { DeclareTrailingFields(s); });
     insert.Init();
 
     do {
@@ -158,22 +156,16 @@ void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text, const 
 std::optional<std::int32_t> VEKASUIWorker::RoadIdInUiTransaction(bool firstRowstamp) {
     const std::wstring rowstamp = firstRowstamp ? Value(L"ROWSTAMP") : L"";
     // Only a whole number names a road here.
-    bool found = false;
-    std::optional<std::int32_t> road;
-    if (ReadInt64(siteId_)) {
-        VIBSqlStatement statement(context_.m_database, *context_.m_uiTransaction, kEkasuiRoadIdSql);
-        statement.SetText(0, siteId_);
-        statement.Execute();
-        found = statement.Fetch() && !statement.IsNull(0);
-        if (found) road = ReadInteger<std::int32_t>(statement.GetValue(0).AsString());
-        if (found && statement.Fetch()) found = false;
-    }
-    if (!found) {
+    const std::wstring id =
+        ReadInt64(siteId_) ? QueryText(context_.m_database, *context_.m_uiTransaction, kEkasuiRoadIdSql, siteId_)
+                           : L"";
+    if (id.empty()) {
         const std::wstring text = L"Дорога с номером " + siteId_ + L" отсутствует в БД ЗЕМТ-7";
         VLogStream(1) << text;
         reporter_->Report('E', -8, text, L"", L"", "", rowstamp);
         return std::nullopt;
     }
+    const std::optional<std::int32_t> road = ReadInteger<std::int32_t>(id);
     if (!road) {
         const std::wstring text = L"Ошибочный код дороги: " + siteId_;
         reporter_->Report('E', -7, text, L"", L"", "", rowstamp);
@@ -370,9 +362,20 @@ std::optional<std::int32_t> VEKASUIWorker::WayOf(std::map<std::wstring, std::int
     return cached->second;
 }
 
-void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
-    DeclareCoordinates(insert);
-    for (const VWorkerField& field : profile_.fields) {
+void VEKASUIWorker::DeclareFields(VIBStatement& insert) { DeclareProfileFields(insert, profile_); }
+
+void DeclareProfileInsert(VIBStatement& insert, const VEKASUIWorkerProfile& profile, const VDeclareColumns& fields,
+                          const VDeclareColumns& trailing) {
+    insert.AddLongParam(profile.periodColumn, VIBStatement::Input);
+    fields(insert);
+    if (profile.rowstamp) insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+    if (trailing) trailing(insert);
+}
+
+void DeclareProfileFields(VIBStatement& insert, const VEKASUIWorkerProfile& profile) {
+    DeclareProfileCoordinates(insert, profile);
+    for (const VWorkerField& field : profile.fields) {
         const std::int32_t kind = field.optional ? VIBStatement::NullableInput : VIBStatement::Input;
         switch (field.type) {
             case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
@@ -383,8 +386,10 @@ void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
     }
 }
 
-void VEKASUIWorker::DeclareCoordinates(VIBStatement& insert) {
-    switch (profile_.coordinates) {
+void VEKASUIWorker::DeclareCoordinates(VIBStatement& insert) { DeclareProfileCoordinates(insert, profile_); }
+
+void DeclareProfileCoordinates(VIBStatement& insert, const VEKASUIWorkerProfile& profile) {
+    switch (profile.coordinates) {
         case VWorkerCoordinates::Point:
             insert.AddLongParam("km", VIBStatement::Input);
             insert.AddNumericParam("m", VIBStatement::Input, 2);
@@ -627,11 +632,17 @@ void VEKASUIWorker::ExecuteWithId(const std::wstring& sql, std::int32_t id) {
     ExecuteBound(context_.m_database, transaction_, sql, id);
 }
 
-VSqlTexts ProfileStatementTexts(const VEKASUIWorkerProfile& profile) {
+VSqlTexts ProfileStatementTexts(const VEKASUIWorkerProfile& profile, const VDeclareColumns& fields,
+                                const VDeclareColumns& trailing) {
     VSqlTexts texts;
     const std::string name = std::string("ekasui ") + profile.name;
     if (*profile.deleteSql) texts.push_back({name + " delete", StringToWString(profile.deleteSql)});
     if (*profile.clearSql) texts.push_back({name + " clear", profile.clearSql});
+    if (fields) {
+        VIBStatement insert(nullptr, nullptr, profile.table);
+        DeclareProfileInsert(insert, profile, fields, trailing);
+        texts.push_back({name + " insert", StringToWString(insert.InsertText())});
+    }
     return texts;
 }
 

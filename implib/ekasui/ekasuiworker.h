@@ -6,6 +6,7 @@
 // worker is a profile (file, entity, texts, tables, period table,
 // coordinates, kind columns) and, where its data asks for more, a few hooks.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -316,8 +317,20 @@ private:
     std::uint16_t commitCounter_ = 0;
 };
 
-// The texts of a profile: its update's delete and its full import's clearing.
-VSqlTexts ProfileStatementTexts(const VEKASUIWorkerProfile& profile);
+// Declares columns of an insert.
+using VDeclareColumns = std::function<void(VIBStatement&)>;
+// The insert of a worker's rows: the period column, the kind's columns,
+// "rowstamp" (where the profile writes it), "bpd_id", then the trailing columns.
+void DeclareProfileInsert(VIBStatement& insert, const VEKASUIWorkerProfile& profile, const VDeclareColumns& fields,
+                          const VDeclareColumns& trailing = {});
+// The kind's columns a profile declares by itself: its coordinates, then its fields.
+void DeclareProfileFields(VIBStatement& insert, const VEKASUIWorkerProfile& profile);
+void DeclareProfileCoordinates(VIBStatement& insert, const VEKASUIWorkerProfile& profile);
+
+// The texts of a profile: its update's delete, its full import's clearing
+// and, when the kind's columns are given, the insert of its rows.
+VSqlTexts ProfileStatementTexts(const VEKASUIWorkerProfile& profile, const VDeclareColumns& fields = {},
+                                const VDeclareColumns& trailing = {});
 
 // Runs the worker of a profile on the context: the body of a worker
 // function.
