@@ -24,7 +24,7 @@ const VEKASUIWorkerProfile kKmProfile = {
     .deleteSql = "delete from tpl_nst_km where bpd_id = ?",
     .periodTable = L"TPL_NST_KM_PERIOD",
     .periodColumn = "tpl_nst_km_period_id",
-    .clearSql = L"DELETE FROM TPL_NST_KM where tpl_nst_km_period_id = %s",
+    .clearSql = L"DELETE FROM TPL_NST_KM where tpl_nst_km_period_id = ?",
     .periodFailure = L"Не удалось определить период километров пути ",
     .notImported = L". Километры этого пути не загружены.",
     .rowstampLog = nullptr,

@@ -7,7 +7,7 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/dbtext.h"
-#include "dblib/paramstatement.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuiadmworker.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
@@ -68,25 +68,35 @@ const char* const kFullPDBs =
     "insert into tpl_pdb_section(adm_pdb_id, tpl_pdb_section_period_id, start_km, start_m, end_km, end_m, rowstamp, "
     "bpd_id) values(?, ?, ?, ?, ?, ?, ?, ?)";
 
-// The markers of a section insert: `longs` 32-bit integers, the row stamp, bpd_id.
-std::vector<VIBMarker> SectionMarkers(size_t longs) {
-    std::vector<VIBMarker> markers(longs, VIBMarker::LongMarker());
-    markers.push_back(VIBMarker::Int64Marker());
-    markers.push_back(VIBMarker::LongMarker());
-    return markers;
+// A level's section delete by the package's row id.
+std::string SectionDelete(const LevelTable& table) { return "delete from " + std::string(table.table) + " where bpd_id = ?"; }
+
+// A level's clearing of a unit's sections in a period.
+std::string SectionClear(const LevelTable& table) {
+    return "delete from " + std::string(table.table) + " where " + table.unitColumn + " = ? and " + table.periodColumn +
+           " = ?";
 }
 
+// The section insert of the ПЧУ and ПД levels, from its declarations.
+void DeclareSectionInsert(VIBStatement& insert, const LevelTable& table) {
+    for (const char* column : {table.unitColumn, table.periodColumn, "start_km", "start_m", "end_km", "end_m"})
+        insert.AddLongParam(column, VIBStatement::Input);
+    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+}
+const char* const kSectionTables[kAdmLevelCount] = {"", "TPL_PCHU_SECTION", "TPL_PD_SECTION", ""};
+
 // The coordinates, the row stamp and bpd_id from `first` on.
-void SetSection(VIBParamStatement& insert, size_t first, const VAdmSection& section) {
-    insert.SetLong(first, section.startKm);
-    insert.SetLong(first + 1, section.startM);
-    insert.SetLong(first + 2, section.endKm);
-    insert.SetLong(first + 3, section.endM);
+void SetSection(VIBSqlStatement& insert, size_t first, const VAdmSection& section) {
+    insert.SetInt32(first, section.startKm);
+    insert.SetInt32(first + 1, section.startM);
+    insert.SetInt32(first + 2, section.endKm);
+    insert.SetInt32(first + 3, section.endM);
     if (section.rowstampMissing)
         insert.SetNull(first + 4);
     else
         insert.SetInt64(first + 4, section.rowstamp);
-    insert.SetLong(first + 5, section.podrgrId);
+    insert.SetInt32(first + 5, section.podrgrId);
 }
 
 const wchar_t* const kCoordinateAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM", L"END_M"};
@@ -223,20 +233,19 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
     const LevelWords& words = kWords[level];
     // The distances and the ПДБ through their statement texts, the ПЧУ and
     // the ПД through statements that give their text with the values.
-    std::unique_ptr<VIBParamStatement> raw;
+    std::unique_ptr<VIBSqlStatement> raw;
     std::unique_ptr<VIBStatement> named;
     if (level == AdmDistances || level == AdmPDBs) {
-        raw = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_,
-                                                  level == AdmDistances ? kFullDistances : kFullPDBs, SectionMarkers(6));
+        raw = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_,
+                                                level == AdmDistances ? kFullDistances : kFullPDBs);
     } else {
-        named = std::make_unique<VIBStatement>(context_.m_database, &transaction_,
-                                               level == AdmPChUs ? "TPL_PCHU_SECTION" : "TPL_PD_SECTION");
-        for (const char* column : {table.unitColumn, table.periodColumn, "start_km", "start_m", "end_km", "end_m"})
-            named->AddLongParam(column, VIBStatement::Input);
-        named->AddInt64Param("rowstamp", VIBStatement::NullableInput);
-        named->AddLongParam("bpd_id", VIBStatement::Input);
+        named = std::make_unique<VIBStatement>(context_.m_database, &transaction_, kSectionTables[level]);
+        DeclareSectionInsert(*named, table);
         named->Init();
     }
+    std::unique_ptr<VIBSqlStatement> clear;
+    if (context_.m_wayMode != ALL_WAYS)
+        clear = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, SectionClear(table));
     std::unordered_map<std::wstring, std::int32_t> periods;
     // The (unit, period) pairs whose old boundaries are deleted already.
     std::set<std::pair<std::int32_t, std::int32_t>> cleared;
@@ -263,17 +272,17 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
         const std::optional<std::int32_t> period = SectionPeriod(level, id, periods, level != AdmDistances);
         if (!period) continue;
         const std::int32_t unit = unitRow->second;
-        if (context_.m_wayMode != ALL_WAYS && cleared.emplace(unit, *period).second)
-            ExecuteImmediate(L"delete from " + StringToWString(table.table) + L" where " +
-                             StringToWString(table.unitColumn) + L" = " + std::to_wstring(unit) + L" and " +
-                             StringToWString(table.periodColumn) + L" = " + std::to_wstring(*period));
+        if (clear && cleared.emplace(unit, *period).second) {
+            clear->SetAll(unit, *period);
+            clear->Execute();
+        }
         bool written = false;
         if (raw) {
-            raw->SetLong(0, unit);
-            raw->SetLong(1, *period);
+            raw->SetInt32(0, unit);
+            raw->SetInt32(1, *period);
             SetSection(*raw, 2, section);
             try {
-                raw->Exec();
+                raw->Execute();
                 written = true;
             } catch (const VException& e) {
                 GetLog().Write(VLogRecord(e.GetFullText(), 1));
@@ -302,19 +311,18 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
 
 void VAdmWorker::UpdateBoundaries(VEKASUIXmlReader& reader) {
     const std::shared_ptr<VIBDatabase>& database = context_.m_database;
-    VIBParamStatement distances(database, &transaction_, kUpdateDistances, SectionMarkers(7));
-    VIBParamStatement pdbs(database, &transaction_, kUpdatePDBs, SectionMarkers(6));
-    std::array<std::unique_ptr<VIBParamStatement>, 4> deletes;
+    VIBSqlStatement distances(database, transaction_, kUpdateDistances);
+    VIBSqlStatement pdbs(database, transaction_, kUpdatePDBs);
+    std::array<std::unique_ptr<VIBSqlStatement>, 4> deletes;
     for (int level = 0; level < kAdmLevelCount; ++level)
-        deletes[level] = std::make_unique<VIBParamStatement>(
-            database, &transaction_, "delete from " + std::string(kTables[level].table) + " where bpd_id = ?");
+        deletes[level] = std::make_unique<VIBSqlStatement>(database, transaction_, SectionDelete(kTables[level]));
     do {
         UpdateBoundary(reader, deletes, distances, pdbs);
     } while (reader.Next());
 }
 
-void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBParamStatement>, 4>& deletes,
-                                VIBParamStatement& distances, VIBParamStatement& pdbs) {
+void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBSqlStatement>, 4>& deletes,
+                                VIBSqlStatement& distances, VIBSqlStatement& pdbs) {
     auto value = [&](const wchar_t* name) { return reader.GetValue(name, L"NULL"); };
     row_.direction = value(L"UP_NOM");
     row_.way = value(L"PUT_NOM");
@@ -338,8 +346,8 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
             return;
         }
         try {
-            deletes[level]->SetLong(0, *podrgr);
-            deletes[level]->Exec();
+            deletes[level]->SetInt32(0, *podrgr);
+            deletes[level]->Execute();
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             reporter_->Report('W', -5, kWords[level].deleteFailure + rowstamp, L"", L"", "", rowstamp);
@@ -385,18 +393,37 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
     }
     const std::optional<std::int32_t> period = SectionPeriod(level, *id, updatePeriods_[level], false);
     if (!period) return;
-    VIBParamStatement& insert = level == AdmDistances ? distances : pdbs;
+    VIBSqlStatement& insert = level == AdmDistances ? distances : pdbs;
     size_t marker = 0;
     // A distance's boundary names the distance's kind: 2 ИЧ, 1 ПЧ.
-    if (level == AdmDistances) insert.SetLong(marker++, *type == AdmICh ? 2 : 1);
-    insert.SetLong(marker++, *id);
-    insert.SetLong(marker++, *period);
+    if (level == AdmDistances) insert.SetInt32(marker++, *type == AdmICh ? 2 : 1);
+    insert.SetInt32(marker++, *id);
+    insert.SetInt32(marker++, *period);
     SetSection(insert, marker, section);
     try {
-        insert.Exec();
+        insert.Execute();
         ++counts_[*type].boundsImported;
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         reporter_->Report('E', -32766, e.GetDescription(), row_.direction, row_.way, "", L"");
     }
+}
+
+VSqlTexts AdmBoundaryStatementTexts() {
+    VSqlTexts texts = {{"ekasui ImportAdm update distances", StringToWString(kUpdateDistances)},
+                       {"ekasui ImportAdm update pdbs", StringToWString(kUpdatePDBs)},
+                       {"ekasui ImportAdm full distances", StringToWString(kFullDistances)},
+                       {"ekasui ImportAdm full pdbs", StringToWString(kFullPDBs)}};
+    for (int level = 0; level < kAdmLevelCount; ++level) {
+        const LevelTable& table = kTables[level];
+        const std::string name = std::string("ekasui ImportAdm ") + table.table;
+        texts.push_back({name + " delete", StringToWString(SectionDelete(table))});
+        texts.push_back({name + " clear", StringToWString(SectionClear(table))});
+        if (*kSectionTables[level]) {
+            VIBStatement insert(nullptr, nullptr, kSectionTables[level]);
+            DeclareSectionInsert(insert, table);
+            texts.push_back({name + " insert", StringToWString(insert.InsertText())});
+        }
+    }
+    return texts;
 }

@@ -5,11 +5,10 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "dblib/dbtext.h"
-#include "dblib/helperqueries.h"
-#include "dblib/paramstatement.h"
-#include "dblib/sqltext.h"
+#include "dblib/sqlstatement.h"
 #include "implib/common/defaultnod.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
@@ -47,21 +46,31 @@ const LevelTexts kLevels[kAdmLevelCount] = {
     {L"insert into adm_distantion(enu_dist_name_id, code, adm_road_id, name, adm_nod_id, start_date, end_date, fio, "
      L"enu_climate_id, rowstamp, ekasui_id, bpd_id) values(?, ?, ?, 'Не определено', ?, '01.01.1970', '31.12.9999', "
      L"?, ?, ?, ?, ?) RETURNING id",
-     L"", L"No ID returned on insert dist.", L"Не найден ID дистанции при частичном импорте",
+     L"select id from ADM_DISTANTION d where d.enu_dist_name_id = ? and d.code = ? and d.adm_road_id = ?", L"No ID returned on insert dist.", L"Не найден ID дистанции при частичном импорте",
      L"Not inserted dist count: "},
     {L"insert into adm_pchu(adm_distantion_id, code, fio, enu_climate_id, rowstamp, bpd_id) values(?, ?, ?, ?, ?, ?) "
      L"RETURNING id",
-     L"select id from ADM_PCHU p where p.code = %s and p.adm_distantion_id = %d", L"No ID returned on insert PChU.",
+     L"select id from ADM_PCHU p where p.code = ? and p.adm_distantion_id = ?", L"No ID returned on insert PChU.",
      L"Не найден ID ПЧУ при частичном импорте", L"Not inserted PChU count: "},
     {L"insert into adm_pd(adm_pchu_id, code, fio, enu_climate_id, rowstamp, bpd_id) values(?, ?, ?, ?, ?, ?) "
      L"RETURNING id",
-     L"select id from ADM_PD p where p.code = %s and p.adm_pchu_id = %d", L"No ID returned on insert PD.",
+     L"select id from ADM_PD p where p.code = ? and p.adm_pchu_id = ?", L"No ID returned on insert PD.",
      L"Не найден ID ПД при частичном импорте", L"Not inserted PD count: "},
     {L"insert into adm_pdb(adm_pd_id, code, fio, enu_climate_id, rowstamp, ekasui_id, bpd_id) values(?, ?, ?, ?, ?, ?, "
      L"?) RETURNING id",
-     L"select id from ADM_PDB p where p.code = %s and p.adm_pd_id = %d", L"No ID returned on insert PDB.",
+     L"select id from ADM_PDB p where p.code = ? and p.adm_pd_id = ?", L"No ID returned on insert PDB.",
      L"Не найден ID ПДБ при частичном импорте", L"Not inserted PDB count: "},
 };
+
+const wchar_t* const kRoadDistancesDelete = L"delete from adm_distantion where adm_road_id = ?";
+
+// The periods of a level's sections ("pdb", "pd", "pchu", "dist") left
+// without a section.
+const char* const kSectionLevels[] = {"pdb", "pd", "pchu", "dist"};
+std::string OrphanPeriodsDelete(const std::string& level) {
+    return "delete from tpl_" + level + "_section_period p where not exists (select s.id from tpl_" + level +
+           "_section s where s.tpl_" + level + "_section_period_id = p.id)";
+}
 
 // The parent look-ups of the ПЧУ, ПД and ПДБ levels.
 const char* const kParentLookups[kAdmLevelCount] = {
@@ -136,11 +145,9 @@ void VAdmWorker::Work() {
     siteId_ = units.GetValue(L"SITEID", L"NULL");
     const std::shared_ptr<VIBDatabase>& database = context_.m_database;
     VIBTransaction& ui = *context_.m_uiTransaction;
-    // The code goes into the query unquoted: only a whole number may.
+    // Only a whole number names a road here.
     const std::optional<std::int32_t> road =
-        ReadInt64(siteId_) ? ReadInteger<std::int32_t>(QueryValue(
-                                 database, ui, L"select first 1 id from adm_road where code = " + siteId_))
-                           : std::nullopt;
+        ReadInt64(siteId_) ? QueryId(database, ui, kEkasuiRoadIdSql, siteId_) : std::nullopt;
     if (!road) {
         EndEarly(-8, L"Неверный код дороги: " + siteId_);
         return;
@@ -168,12 +175,8 @@ void VAdmWorker::Work() {
     if (context_.m_wayMode == ALL_WAYS) {
         // The units go with their sections; the periods left without a
         // section go afterwards, on every road.
-        database->ExecuteImmediate(ui, L"delete from adm_distantion where adm_road_id = " + std::to_wstring(road_));
-        for (const char* level : {"pdb", "pd", "pchu", "dist"})
-            database->ExecuteImmediate(ui, ("delete from tpl_" + std::string(level) +
-                                            "_section_period p where not exists (select s.id from tpl_" + level +
-                                            "_section s where s.tpl_" + level + "_section_period_id = p.id)")
-                                               .c_str());
+        ExecuteBound(database, ui, kRoadDistancesDelete, road_);
+        for (const char* level : kSectionLevels) database->ExecuteImmediate(ui, OrphanPeriodsDelete(level).c_str());
         database->CommitRetaining(ui);
     }
     // A transaction of its own that sees the default unit and the deletions.
@@ -277,36 +280,32 @@ const VAdmUnit& VAdmWorker::UnitOf(VAdmLevel level, std::int32_t id) const {
 }
 
 void VAdmWorker::WriteDistances() {
-    insert_ = std::make_unique<VIBParamStatement>(
-        context_.m_database, &transaction_, WStringToDbText(kLevels[AdmDistances].insert),
-        std::vector<VIBMarker>{VIBMarker::LongMarker(), VIBMarker::TextMarker(kCodeBytes), VIBMarker::LongMarker(),
-                               VIBMarker::LongMarker(), VIBMarker::TextMarker(kNameBytes), VIBMarker::LongMarker(),
-                               VIBMarker::Int64Marker(), VIBMarker::LongMarker(), VIBMarker::LongMarker()});
-    VIBParamStatement& insert = *insert_;
-    insert.SetLong(2, road_);
-    insert.SetLong(3, nod_);
+    insert_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kLevels[AdmDistances].insert);
+    VIBSqlStatement& insert = *insert_;
+    insert.SetInt32(2, road_);
+    insert.SetInt32(3, nod_);
     std::int64_t notInserted = 0;
     for (const auto& [id, unit] : units_[AdmDistances]) {
         {
             std::lock_guard<std::mutex> lock(context_.m_counterMutex);
             ++context_.m_processedRows;
         }
-        insert.SetLong(0, unit.parentOrKind);
+        insert.SetInt32(0, unit.parentOrKind);
         insert.SetText(1, Cut(unit.code, kCodeBytes));
         insert.SetText(4, Cut(unit.chiefName, kNameBytes));
-        insert.SetLong(5, unit.climate);
+        insert.SetInt32(5, unit.climate);
         if (unit.rowstampMissing)
             insert.SetNull(6);
         else
             insert.SetInt64(6, unit.rowstamp);
-        insert.SetLong(7, id);
-        insert.SetLong(8, unit.podrId);
+        insert.SetInt32(7, id);
+        insert.SetInt32(8, unit.podrId);
         std::optional<VInsertError> error;
         std::optional<std::int32_t> row;
         try {
-            insert.Exec();
+            insert.Execute();
             ++counts_[unit.parentOrKind == 2 ? AdmICh : AdmPCh].unitsImported;
-            if (!insert.IsNull(0)) row = insert.GetLong(0);
+            if (insert.Fetch() && !insert.IsNull(0)) row = insert.GetInt32(0);
         } catch (const VException& e) {
             error = VInsertError{e.GetFullText(), e.GetDescription()};
         }
@@ -326,15 +325,12 @@ std::optional<std::int32_t> VAdmWorker::ExistingUnit(VAdmLevel level, const VAdm
     const LevelTexts& texts = kLevels[level];
     const bool partial = context_.m_wayMode != ALL_WAYS;
     if (partial) {
-        const std::wstring code = SqlTextLiteral(DbTextToWString(Cut(unit.code, kCodeBytes)));
-        const std::wstring query =
+        const std::string code = Cut(unit.code, kCodeBytes);
+        const std::optional<std::int32_t> row =
             level == AdmDistances
-                ? L"select id from ADM_DISTANTION d where d.enu_dist_name_id = " + std::to_wstring(unit.parentOrKind) +
-                      L" and d.code = " + code + L" and d.adm_road_id = " + std::to_wstring(road_)
-                : FormatText(texts.existing, {code, std::to_wstring(parentRow)});
-        if (const std::optional<std::int32_t> row =
-                ReadInteger<std::int32_t>(QueryValue(context_.m_database, transaction_, query)))
-            return row;
+                ? QueryId(context_.m_database, transaction_, texts.existing, unit.parentOrKind, code, road_)
+                : QueryId(context_.m_database, transaction_, texts.existing, code, parentRow);
+        if (row) return row;
     }
     if (error) {
         GetLog().Write(VLogRecord(error->fullText, 1));
@@ -355,17 +351,10 @@ std::optional<std::int32_t> VAdmWorker::ExistingUnit(VAdmLevel level, const VAdm
 
 void VAdmWorker::WriteSubUnits(VAdmLevel level) {
     const bool pdbs = level == AdmPDBs;
-    std::vector<VIBMarker> markers = {VIBMarker::LongMarker(), VIBMarker::TextMarker(kCodeBytes),
-                                      VIBMarker::TextMarker(kNameBytes), VIBMarker::LongMarker(),
-                                      VIBMarker::Int64Marker(), VIBMarker::LongMarker()};
-    if (pdbs) markers.insert(markers.end() - 1, VIBMarker::LongMarker());
-    insert_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_,
-                                                  WStringToDbText(kLevels[level].insert), markers);
-    std::vector<VIBMarker> lookup = {VIBMarker::LongMarker(), VIBMarker::TextMarker(kCodeBytes)};
-    for (int parent = AdmPChUs; parent < level; ++parent) lookup.push_back(VIBMarker::TextMarker(kParentCodeBytes));
-    parent_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_, kParentLookups[level], lookup);
-    VIBParamStatement& insert = *insert_;
-    VIBParamStatement& parent = *parent_;
+    insert_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kLevels[level].insert);
+    parent_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kParentLookups[level]);
+    VIBSqlStatement& insert = *insert_;
+    VIBSqlStatement& parent = *parent_;
     std::int64_t notInserted = 0;
     const std::wstring road = L"На дороге №" + siteId_;
 
@@ -381,13 +370,14 @@ void VAdmWorker::WriteSubUnits(VAdmLevel level) {
                                : level == AdmPDs ? UnitOf(AdmPChUs, unit.parentOrKind)
                                                  : unit;
         const VAdmUnit& dist = UnitOf(AdmDistances, level == AdmPChUs ? unit.parentOrKind : pchu.parentOrKind);
-        parent.SetLong(0, road_);
+        parent.SetInt32(0, road_);
         parent.SetText(1, Cut(dist.code, kCodeBytes));
         if (level != AdmPChUs) parent.SetText(2, Cut(pchu.code, kParentCodeBytes));
         if (pdbs) parent.SetText(3, Cut(pd.code, kParentCodeBytes));
         std::optional<std::int32_t> parentRow;
         try {
-            if (parent.Exec() && !parent.IsNull(0)) parentRow = parent.GetLong(0);
+            parent.Execute();
+            if (parent.Fetch() && !parent.IsNull(0)) parentRow = parent.GetInt32(0);
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             if (!pdbs) reporter_->Report('E', -32766, e.GetDescription(), L"", L"", "", L"");
@@ -419,22 +409,22 @@ void VAdmWorker::WriteSubUnits(VAdmLevel level) {
         }
 
         size_t marker = 0;
-        insert.SetLong(marker++, *parentRow);
+        insert.SetInt32(marker++, *parentRow);
         insert.SetText(marker++, Cut(unit.code, kCodeBytes));
         insert.SetText(marker++, Cut(unit.chiefName, kNameBytes));
-        insert.SetLong(marker++, unit.climate);
+        insert.SetInt32(marker++, unit.climate);
         if (unit.rowstampMissing)
             insert.SetNull(marker++);
         else
             insert.SetInt64(marker++, unit.rowstamp);
-        if (pdbs) insert.SetLong(marker++, id);
-        insert.SetLong(marker, unit.podrId);
+        if (pdbs) insert.SetInt32(marker++, id);
+        insert.SetInt32(marker, unit.podrId);
         std::optional<VInsertError> error;
         std::optional<std::int32_t> row;
         try {
-            insert.Exec();
+            insert.Execute();
             ++counts_[level == AdmPChUs ? AdmPChU : level == AdmPDs ? AdmPD : AdmPDB].unitsImported;
-            if (!insert.IsNull(0)) row = insert.GetLong(0);
+            if (insert.Fetch() && !insert.IsNull(0)) row = insert.GetInt32(0);
         } catch (const VException& e) {
             error = VInsertError{e.GetFullText(), e.GetDescription()};
         }
@@ -470,3 +460,17 @@ void VAdmWorker::Summary(bool update) {
 }
 
 void ImportAdm(VEKASUIImportContext* context) { VAdmWorker(*context).Run(); }
+
+VSqlTexts AdmWorkerStatementTexts() {
+    VSqlTexts texts = {{"ekasui ImportAdm road distances delete", kRoadDistancesDelete}};
+    for (const char* level : kSectionLevels)
+        texts.push_back({std::string("ekasui ImportAdm orphan periods ") + level, StringToWString(OrphanPeriodsDelete(level))});
+    for (int level = 0; level < kAdmLevelCount; ++level) {
+        const std::string name = "ekasui ImportAdm level " + std::to_string(level);
+        texts.push_back({name + " insert", kLevels[level].insert});
+        texts.push_back({name + " existing", kLevels[level].existing});
+        if (*kParentLookups[level]) texts.push_back({name + " parent", StringToWString(kParentLookups[level])});
+    }
+    AppendSqlTexts(texts, AdmBoundaryStatementTexts());
+    return texts;
+}

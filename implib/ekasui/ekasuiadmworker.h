@@ -55,7 +55,7 @@ struct VAdmSection {
     std::int32_t podrgrId = 0;
 };
 
-class VIBParamStatement;
+class VIBSqlStatement;
 
 class VAdmWorker : public VEKASUIWorker {
 public:
@@ -94,8 +94,8 @@ private:
     void WriteBoundaries(const std::wstring& version);
     void WriteLevelBoundaries(VAdmLevel level);
     void UpdateBoundaries(VEKASUIXmlReader& reader);
-    void UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBParamStatement>, 4>& deletes,
-                        VIBParamStatement& distances, VIBParamStatement& pdbs);
+    void UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBSqlStatement>, 4>& deletes,
+                        VIBSqlStatement& distances, VIBSqlStatement& pdbs);
     // The period of the row's way in the level's table through the cache;
     // none after the level's messages (reported unless `logOnly`).
     std::optional<std::int32_t> SectionPeriod(VAdmLevel level, std::int32_t id,
@@ -112,6 +112,10 @@ private:
     std::array<std::unordered_map<std::wstring, std::int32_t>, kAdmLevelCount> updatePeriods_;
     std::int64_t ichRows_ = 0;
     std::int64_t ichBounds_ = 0;
-    std::unique_ptr<VIBParamStatement> insert_;
-    std::unique_ptr<VIBParamStatement> parent_;
+    std::unique_ptr<VIBSqlStatement> insert_;
+    std::unique_ptr<VIBSqlStatement> parent_;
 };
+
+// The statement texts of the worker, and those of its boundaries.
+VSqlTexts AdmWorkerStatementTexts();
+VSqlTexts AdmBoundaryStatementTexts();

@@ -17,7 +17,7 @@ const VEKASUIWorkerProfile kCheckSectionsProfile = {
     .deleteSql = "delete from apr_check_sections where bpd_id = ?",
     .periodTable = L"APR_CHECK_SECTIONS_PERIOD",
     .periodColumn = "apr_check_sections_period_id",
-    .clearSql = L"DELETE FROM APR_CHECK_SECTIONS where apr_check_sections_period_id = %s",
+    .clearSql = L"DELETE FROM APR_CHECK_SECTIONS where apr_check_sections_period_id = ?",
     .periodFailure = L"Не удалось определить период контрольных участков пути ",
     .notImported = L". Контрольные участки этого пути не загружены.",
     .rowstampLog = L"CTRLUCH: ROWSTAMP не является целым числом: ",
@@ -81,18 +81,22 @@ void Declare(VIBStatement& insert, const Measure& measure, std::int32_t kind) {
         insert.AddNumericParam(measure.column, kind, measure.scale);
 }
 
+// The kind's columns of the insert, and its trailing measures.
+void DeclareCheckSectionFields(VIBStatement& insert) {
+    DeclareProfileCoordinates(insert, kCheckSectionsProfile);
+    for (const Measure& m : kStatistics) Declare(insert, m, VIBStatement::Input);
+}
+void DeclareCheckSectionMeasures(VIBStatement& insert) {
+    for (const Measure& m : kMeasures) Declare(insert, m, VIBStatement::NullableInput);
+}
+
 class VCheckSectionsWorker : public VEKASUIWorker {
 public:
     explicit VCheckSectionsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kCheckSectionsProfile) {}
 
 private:
-    void DeclareFields(VIBStatement& insert) override {
-        DeclareCoordinates(insert);
-        for (const Measure& m : kStatistics) Declare(insert, m, VIBStatement::Input);
-    }
-    void DeclareTrailingFields(VIBStatement& insert) override {
-        for (const Measure& m : kMeasures) Declare(insert, m, VIBStatement::NullableInput);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareCheckSectionFields(insert); }
+    void DeclareTrailingFields(VIBStatement& insert) override { DeclareCheckSectionMeasures(insert); }
 
     bool SetFields(VIBStatement& insert) override {
         if (!SetCoordinates(insert)) return false;
@@ -128,3 +132,9 @@ private:
 }  // namespace
 
 void ImportCheckSections(VEKASUIImportContext* context) { VCheckSectionsWorker(*context).Run(); }
+
+VSqlTexts CheckWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kCheckSectionsProfile, DeclareCheckSectionFields, DeclareCheckSectionMeasures));
+    return texts;
+}

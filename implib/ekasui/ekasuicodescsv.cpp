@@ -12,7 +12,7 @@
 #include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
-#include "dblib/sqltext.h"
+#include "dblib/sqlstatement.h"
 
 namespace {
 
@@ -23,6 +23,11 @@ const wchar_t* const kHeader[] = {L"Код дороги", L"Идентифика
 const wchar_t* const kRoadCodesQuery = L"select code from adm_road;";
 const wchar_t* const kDeleteCodes = L"delete from adm_ekasui_code;";
 const wchar_t* const kCountCurves = L"select count(*) from apr_ekasui_curve;";
+const wchar_t* const kWayLookup =
+    L"select id from adm_way where code = ? and adm_direction_id = (select id from adm_direction where code = ?);";
+const wchar_t* const kInsertCode =
+    L"insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (?, (select id from adm_road where code "
+    L"= ?), ?);";
 
 // White space as the "C" locale classifies it.
 bool IsCSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
@@ -69,13 +74,17 @@ bool IsHeader(const Row& row) {
 std::wstring ServerText(const VException& e) { return e.GetDescription(); }
 std::wstring ServerText(const std::exception& e) { return StringToWString(e.what()); }
 
-// Runs the query into the handler; a failure is logged as "Ошибка БД: ",
-// the query and the server's text, and answered false.
-bool TryQuery(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& sql,
-              VIBDataHandlerParameter& rows) {
+// Runs the query with its values into the handler, prepared at its first
+// use; a failure is logged as "Ошибка БД: ", the query and the server's
+// text, and answered false.
+template <class... Values>
+bool TryQuery(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const std::wstring& sql,
+              std::unique_ptr<VIBSqlStatement>& query, VIBDataHandlerParameter& rows, const Values&... values) {
     std::wstring error;
     try {
-        database.Query(transaction, sql, rows);
+        if (!query) query = std::make_unique<VIBSqlStatement>(database, transaction, sql);
+        query->SetAll(values...);
+        query->ExecuteInto(rows);
         return true;
     } catch (const VException& e) {
         error = ServerText(e);
@@ -95,7 +104,7 @@ public:
 
 private:
     bool ReadRoadCodes();
-    // The insert of one four-cell row, or a count of a missing road or way.
+    // The values of one four-cell row's insert, or a count of a missing road or way.
     void BuildInsert(const Row& row);
     // The number of EKASUI curves that the delete takes with it; -1 when unknown.
     std::int64_t CountCurves();
@@ -106,7 +115,14 @@ private:
     std::shared_ptr<VIBTransaction> transaction_;
     VProgressPtr progress_;
     std::vector<std::wstring> roads_;
-    std::vector<std::wstring> statements_;
+    // The rows to insert after the delete: way id, road code, EKASUI identifier.
+    struct CodeRow {
+        std::int64_t way;
+        std::wstring road;
+        std::wstring ekasuiId;
+    };
+    std::vector<CodeRow> inserts_;
+    std::unique_ptr<VIBSqlStatement> wayLookup_;
     bool lookupFailed_ = false;
     std::uint64_t missingRoads_ = 0, missingWays_ = 0, failed_ = 0, added_ = 0;
 };
@@ -131,7 +147,6 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
     // Without the roads every row would count as missing and the delete
     // would empty the table: nothing runs.
     if (!ReadRoadCodes()) lookupFailed_ = true;
-    statements_.push_back(kDeleteCodes);
     for (size_t i = 1; i < rows.size() && !lookupFailed_; ++i) {
         const Row& row = rows[i];
         if (row.empty() || (row.size() == 1 && row[0].empty())) continue;
@@ -157,7 +172,8 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
 
 bool VEkasuiCodesImport::ReadRoadCodes() {
     VIBDataHandlerParameter result;
-    if (!TryQuery(*database_, *transaction_, kRoadCodesQuery, result)) return false;
+    std::unique_ptr<VIBSqlStatement> query;
+    if (!TryQuery(database_, *transaction_, kRoadCodesQuery, query, result)) return false;
     for (size_t i = 0; i < result.GetRowCount(); ++i) roads_.push_back(result.GetValue(i, 0).AsString());
     return true;
 }
@@ -171,11 +187,8 @@ void VEkasuiCodesImport::BuildInsert(const Row& row) {
         ++missingRoads_;
         return;
     }
-    const std::wstring query = L"select id from adm_way where code = " + SqlTextLiteral(way) + L" and " +
-                               L"adm_direction_id = (select id from adm_direction where code = " +
-                               SqlTextLiteral(direction) + L");";
     VIBDataHandlerParameter ways;
-    if (!TryQuery(*database_, *transaction_, query, ways)) {
+    if (!TryQuery(database_, *transaction_, kWayLookup, wayLookup_, ways, way, direction)) {
         ++missingWays_;
         lookupFailed_ = true;
         return;
@@ -184,10 +197,7 @@ void VEkasuiCodesImport::BuildInsert(const Row& row) {
         ++missingWays_;
         return;
     }
-    statements_.push_back(L"insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (" +
-                          std::to_wstring(ways.GetValue(0, 0).AsInt64()) + L", " +
-                          L"(select id from adm_road where code = " + SqlTextLiteral(road) + L"), " + L"(" +
-                          SqlTextLiteral(ekasuiId) + L"));");
+    inserts_.push_back({ways.GetValue(0, 0).AsInt64(), road, ekasuiId});
 }
 
 std::int64_t VEkasuiCodesImport::CountCurves() {
@@ -207,14 +217,24 @@ std::int64_t VEkasuiCodesImport::CountCurves() {
 void VEkasuiCodesImport::ExecuteStatements() {
     Message(L"Импорт данных");
     progress_->SetPosition(0, 0);
-    progress_->SetRange(0, statements_.size());
+    progress_->SetRange(0, inserts_.size() + 1);
     const std::int64_t curves = CountCurves();
-    for (size_t i = 0; i < statements_.size(); ++i) {
-        const std::wstring& sql = statements_[i];
+    // The delete first, then one insert prepared once for every row.
+    std::unique_ptr<VIBSqlStatement> insert;
+    for (size_t i = 0; i <= inserts_.size(); ++i) {
+        std::wstring sql = i == 0 ? kDeleteCodes : kInsertCode;
         bool done = false;
         std::wstring error;
         try {
-            database_->ExecuteImmediate(*transaction_, sql);
+            if (i == 0) {
+                database_->ExecuteImmediate(*transaction_, sql);
+            } else {
+                if (!insert) insert = std::make_unique<VIBSqlStatement>(database_, *transaction_, kInsertCode);
+                const CodeRow& row = inserts_[i - 1];
+                insert->SetAll(row.way, row.road, row.ekasuiId);
+                sql = insert->Describe();
+                insert->Execute();
+            }
             done = true;
         } catch (const VException& e) {
             error = ServerText(e);
@@ -240,4 +260,12 @@ void VEkasuiCodesImport::ExecuteStatements() {
 void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                           const std::wstring& path) {
     VEkasuiCodesImport(std::move(database), std::move(transaction)).Run(path);
+}
+
+VSqlTexts EkasuiCodesStatementTexts() {
+    return {{"ekasui codes road codes", kRoadCodesQuery},
+            {"ekasui codes delete", kDeleteCodes},
+            {"ekasui codes count curves", kCountCurves},
+            {"ekasui codes way", kWayLookup},
+            {"ekasui codes insert", kInsertCode}};
 }

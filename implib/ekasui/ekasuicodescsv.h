@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "dblib/sqlcatalogue.h"
+
 class VIBDatabase;
 struct VIBTransaction;
 
@@ -20,3 +22,6 @@ struct VIBTransaction;
 // them (the schema cascades); their number is logged.
 void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                           const std::wstring& path);
+
+// The statement texts of this import.
+VSqlTexts EkasuiCodesStatementTexts();

@@ -12,9 +12,9 @@
 #include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
-#include "dblib/helperqueries.h"
 #include "dblib/service.h"
-#include "dblib/sqltext.h"
+#include "dblib/transactionguard.h"
+#include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
@@ -25,6 +25,9 @@ const char* const kNonStandardKmQuery =
     "\t\t\ton w.ADM_DIRECTION_ID = d.ID order by d.code, w.code, k.km";
 
 namespace {
+
+const wchar_t* const kComparedRoadSql = L"select first 1 ID from ADM_ROAD where CODE = ?";
+const wchar_t* const kStoredKmCountSql = L"select count(id) from tpl_nst_km";
 
 const wchar_t* const kNonStandardKmName = L"Нестандартные километры";
 
@@ -159,26 +162,30 @@ void RunNonStandardKm(VEKASUI_Comparator& comparator, VComparisonSlot& slot) {
     }
     if (!database->IsConnected()) return Fail(slot, L"Нет соединения с базой данных.");
 
-    VIBTransaction transaction = database->StartTransaction();
     const std::wstring siteId = reader.GetValue(L"SITEID", L"NULL");
-    if (QueryValue(database, transaction, L"select first 1 ID from ADM_ROAD where CODE = " + SqlTextLiteral(siteId))
-            .empty()) {
-        database->Rollback(transaction);
+    VEKASUIKmLists kept, package;
+    bool roadFound = false;
+    {
+        // Only read: the guard ends the transaction without a commit.
+        VIBTransactionGuard transaction(database);
+        roadFound = !QueryText(database, transaction, kComparedRoadSql, siteId).empty();
+        if (roadFound) {
+            std::int32_t rows = 0;
+            do ++rows;
+            while (reader.Next() && rows < INT32_MAX);
+            reader.First();
+            const std::wstring stored = QueryText(database, transaction, kStoredKmCountSql);
+            slot.current.exchange(0);
+            slot.total.exchange(ReadInteger<std::int32_t>(stored).value_or(0) + rows);
+
+            package = ReadPackageKms(reader);
+            kept = ReadDatabaseKms(*database, transaction);
+        }
+    }
+    if (!roadFound) {
         database->Disconnect();
         return Fail(slot, FormatText(L"В БД ЗЕМТ-7 отсутствует дорога с номером %s", {siteId}));
     }
-
-    std::int32_t rows = 0;
-    do ++rows;
-    while (reader.Next() && rows < INT32_MAX);
-    reader.First();
-    const std::wstring stored = QueryValue(database, transaction, "select count(id) from tpl_nst_km");
-    slot.current.exchange(0);
-    slot.total.exchange(ReadInteger<std::int32_t>(stored).value_or(0) + rows);
-
-    const VEKASUIKmLists package = ReadPackageKms(reader);
-    const VEKASUIKmLists kept = ReadDatabaseKms(*database, transaction);
-    database->Rollback(transaction);
     try {
         database->Disconnect();
     } catch (const VException& e) {
@@ -296,4 +303,10 @@ std::vector<std::wstring> VEKASUI_Comparator::GetFailures() const {
         if (!slots_[i].failure.empty()) failures.push_back(slots_[i].failure);
     }
     return failures;
+}
+
+VSqlTexts ComparatorStatementTexts() {
+    return {{"ekasui comparator non-standard km", StringToWString(kNonStandardKmQuery)},
+            {"ekasui comparator road", kComparedRoadSql},
+            {"ekasui comparator stored km", kStoredKmCountSql}};
 }

@@ -5,6 +5,7 @@
 // a detached governor thread. The caller polls IsFinished and then takes the
 // result. Step 0, the only one, compares the non-standard kilometres of
 // KM.xml with TPL_NST_KM.
+#include "dblib/sqlcatalogue.h"
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -99,3 +100,6 @@ void CompareNonStandardKm(VEKASUI_Comparator& comparator, VComparisonSlot& slot)
 
 // The query of the database side, as the step sends it.
 extern const char* const kNonStandardKmQuery;
+
+// The statement texts of the comparison.
+VSqlTexts ComparatorStatementTexts();

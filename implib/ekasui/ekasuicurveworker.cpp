@@ -8,11 +8,10 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/dbtext.h"
-#include "dblib/helperqueries.h"
-#include "dblib/paramstatement.h"
-#include "dblib/sqltext.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuiwaycodeworker.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
@@ -33,8 +32,17 @@ const VEKASUIWorkerProfile kCurveProfile = {
     .notLoadedLog = L"Кривые ЕКАСУИ: Файл CURVES.xml не загружен.",
 };
 
-// A text marker: the identifiers and a byte beyond them.
-constexpr std::int16_t kKeyBytes = std::int16_t(kEKASUIIdentifierBytes + 1);
+const wchar_t* const kWayCodeLookup = L"select first 1 id from ADM_EKASUI_CODE where ekasui_id = ? and adm_road_id = ?";
+const wchar_t* const kCurveDelete = L"delete from APR_EKASUI_CURVE where curve_id = ?";
+const wchar_t* const kRoadCurvesClear =
+    L"delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID in (select ID from ADM_EKASUI_CODE where ADM_ROAD_ID = ?)";
+const wchar_t* const kWayCurvesClear = L"delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?";
+const wchar_t* const kChosenWayCode =
+    L"select first 1 c.ekasui_id from ADM_EKASUI_CODE c left join adm_way w on w.id = c.ADM_WAY_ID left join "
+    L"ADM_DIRECTION d on d.id = w.ADM_DIRECTION_ID where c.ADM_ROAD_ID = ? and d.CODE = ? and w.code = ?";
+const wchar_t* const kWayCodeDirection =
+    L"select first 1 ad.code from ADM_DIRECTION ad left join ADM_WAY aw on aw.ADM_DIRECTION_ID = ad.ID left join "
+    L"ADM_EKASUI_CODE ec on ec.ADM_WAY_ID = aw.id where ec.ID = ?";
 
 struct Bound {
     const wchar_t* attribute;
@@ -48,6 +56,17 @@ const Bound kBounds[] = {
     {L"MK", "end_m", L"Ошибочный конечный метр: "},
 };
 
+// The insert of a curve.
+void DeclareCurveInsert(VIBStatement& insert) {
+    insert.AddLongParam("adm_ekasui_code_id", VIBStatement::Input);
+    insert.AddVarcharParam("curve_id", VIBStatement::Input, std::int16_t(kEKASUIIdentifierBytes));
+    for (const Bound& bound : kBounds) insert.AddLongParam(bound.column, VIBStatement::Input);
+    insert.AddLongParam("len", VIBStatement::NullableInput);
+    insert.AddLongParam("radius", VIBStatement::NullableInput);
+    insert.AddShortParam("napr", VIBStatement::NullableInput);
+    insert.AddVarcharParam("changedate", VIBStatement::NullableInput, std::int16_t(kEKASUIIdentifierBytes));
+}
+
 class VCurveWorker : public VEKASUIWorker {
 public:
     explicit VCurveWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kCurveProfile) {}
@@ -58,33 +77,21 @@ private:
         if (!road) return;
         road_ = *road;
         const std::shared_ptr<VIBDatabase>& database = context_.m_database;
-        lookup_ = std::make_unique<VIBParamStatement>(
-            database, &transaction_,
-            "select first 1 id from ADM_EKASUI_CODE where ekasui_id = ? and adm_road_id = " + std::to_string(road_),
-            std::vector<VIBMarker>{VIBMarker::TextMarker(kKeyBytes)});
+        lookup_ = std::make_unique<VIBSqlStatement>(database, transaction_, kWayCodeLookup);
+        lookup_->SetInt32(1, road_);
         AttachCoordinate();
         if (update_) {
-            remove_ = std::make_unique<VIBParamStatement>(database, &transaction_,
-                                                          "delete from APR_EKASUI_CURVE where curve_id = ?",
-                                                          std::vector<VIBMarker>{VIBMarker::TextMarker(kKeyBytes)});
+            remove_ = std::make_unique<VIBSqlStatement>(database, transaction_, kCurveDelete);
         } else if (context_.m_wayMode == ALL_WAYS) {
             // Only the curves of this road's ways: the other roads keep theirs.
-            ExecuteImmediate(L"delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID in (select ID from "
-                             L"ADM_EKASUI_CODE where ADM_ROAD_ID = " +
-                             std::to_wstring(road_) + L")");
+            ExecuteWithId(kRoadCurvesClear, road_);
             database->CommitRetaining(transaction_);
         }
         storedVersion_ = GetEKASUIVersion(context_, transaction_, siteId_, L"ekasui_curve");
 
-        curveInsert_ = std::make_unique<VIBStatement>(database, &transaction_, "APR_EKASUI_CURVE");
+        curveInsert_ = std::make_unique<VIBStatement>(database, &transaction_, kCurveProfile.table);
         VIBStatement& insert = *curveInsert_;
-        insert.AddLongParam("adm_ekasui_code_id", VIBStatement::Input);
-        insert.AddVarcharParam("curve_id", VIBStatement::Input, std::int16_t(kEKASUIIdentifierBytes));
-        for (const Bound& bound : kBounds) insert.AddLongParam(bound.column, VIBStatement::Input);
-        insert.AddLongParam("len", VIBStatement::NullableInput);
-        insert.AddLongParam("radius", VIBStatement::NullableInput);
-        insert.AddShortParam("napr", VIBStatement::NullableInput);
-        insert.AddVarcharParam("changedate", VIBStatement::NullableInput, std::int16_t(kEKASUIIdentifierBytes));
+        DeclareCurveInsert(insert);
         insert.Init();
 
         do {
@@ -126,14 +133,14 @@ private:
         const std::optional<std::int32_t> way = WayOf(curve, firstOfWay);
         if (!way || !Wanted(*way)) return;
         if (firstOfWay && !update_)
-            ExecuteImmediate(L"delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = " + std::to_wstring(*way));
+            ExecuteWithId(kWayCurvesClear, *way);
         insert.SetLong("adm_ekasui_code_id", *way);
         insert.SetVarchar("curve_id", curveBytes);
 
         if (update_ && Value(L"ISDELETE") == L"1") {
             try {
                 remove_->SetText(0, curveBytes);
-                remove_->Exec();
+                remove_->Execute();
             } catch (const VException& e) {
                 GetLog().Write(VLogRecord(e.GetFullText(), 1));
                 reporter_->Report('W', -5, L"Ошибка удаления записи c CURVEID = '" + curve + L"'", L"", L"", "", L"");
@@ -160,7 +167,8 @@ private:
             } else {
                 try {
                     lookup_->SetText(0, bytes);
-                    if (lookup_->Exec() && !lookup_->IsNull(0)) id = lookup_->GetLong(0);
+                    lookup_->Execute();
+                    if (lookup_->Fetch() && !lookup_->IsNull(0)) id = lookup_->GetInt32(0);
                     if (id == -1)
                         Problem('E', -21,
                                 L"Идентификатор пути ЕКАСУИ не найден: " + assetnum_ + L". CURVEID: " + curve);
@@ -196,12 +204,8 @@ private:
             case ONE_WAY: {
                 if (chosen_.empty()) {
                     try {
-                        chosen_ = QueryValue(
-                            context_.m_database, transaction_,
-                            L"select first 1 c.ekasui_id from ADM_EKASUI_CODE c left join adm_way w on w.id = "
-                            L"c.ADM_WAY_ID left join ADM_DIRECTION d on d.id = w.ADM_DIRECTION_ID where c.ADM_ROAD_ID = " +
-                                std::to_wstring(road_) + L" and d.CODE = " + SqlTextLiteral(context_.m_chosenDirection) +
-                                L" and w.code = " + SqlTextLiteral(context_.m_chosenWay));
+                        chosen_ = QueryText(context_.m_database, transaction_, kChosenWayCode, road_,
+                                            context_.m_chosenDirection, context_.m_chosenWay);
                     } catch (const std::exception& e) {
                         VLogStream(4) << L"Exception: failed to select ASSETNUM from DB (" << e.what() << L")";
                         return false;
@@ -223,11 +227,7 @@ private:
         if (cached != directions_.end()) return cached->second;
         std::wstring code;
         try {
-            code = QueryValue(context_.m_database, transaction_,
-                              L"select first 1 ad.code from ADM_DIRECTION ad left join ADM_WAY aw on "
-                              L"aw.ADM_DIRECTION_ID = ad.ID left join ADM_EKASUI_CODE ec on ec.ADM_WAY_ID = aw.id "
-                              L"where ec.ID = " +
-                                  std::to_wstring(way));
+            code = QueryText(context_.m_database, transaction_, kWayCodeDirection, way);
         } catch (const std::exception& e) {
             VLogStream(4) << L"Exception: failed to select adm_ekasui_code from DB (" << e.what() << L")";
         } catch (const VException& e) {
@@ -303,8 +303,8 @@ private:
     std::wstring assetnum_;
     // The EKASUI identifier of the chosen way (one direction and way).
     std::wstring chosen_;
-    std::unique_ptr<VIBParamStatement> lookup_;
-    std::unique_ptr<VIBParamStatement> remove_;
+    std::unique_ptr<VIBSqlStatement> lookup_;
+    std::unique_ptr<VIBSqlStatement> remove_;
     std::unique_ptr<VIBStatement> curveInsert_;
     std::map<std::wstring, std::int32_t> ways_;
     std::map<std::int32_t, std::wstring> directions_;
@@ -314,3 +314,15 @@ private:
 }  // namespace
 
 void ImportCurves(VEKASUIImportContext* context) { VCurveWorker(*context).Run(); }
+
+VSqlTexts CurveWorkerStatementTexts() {
+    VIBStatement insert(nullptr, nullptr, kCurveProfile.table);
+    DeclareCurveInsert(insert);
+    return {{"ekasui ImportCurves way code", kWayCodeLookup},
+            {"ekasui ImportCurves delete", kCurveDelete},
+            {"ekasui ImportCurves road clear", kRoadCurvesClear},
+            {"ekasui ImportCurves way clear", kWayCurvesClear},
+            {"ekasui ImportCurves chosen way", kChosenWayCode},
+            {"ekasui ImportCurves direction", kWayCodeDirection},
+            {"ekasui ImportCurves insert", StringToWString(insert.InsertText())}};
+}

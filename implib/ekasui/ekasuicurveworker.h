@@ -5,3 +5,6 @@
 #include "implib/ekasui/ekasuiworker.h"
 
 void ImportCurves(VEKASUIImportContext* context);
+
+// The statement texts of this worker.
+VSqlTexts CurveWorkerStatementTexts();

@@ -12,6 +12,7 @@
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
 #include "dblib/transactionguard.h"
+#include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"
@@ -25,6 +26,11 @@ namespace {
 
 // Line 1 of the progress window steps after each kind up to this one.
 constexpr size_t kLastCountedKind = 24;
+
+const wchar_t* const kDefaultKmLengthSql = L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = ?";
+const char* const kRoadIdsSql = "select ID from ADM_ROAD";
+const char* const kDirectionCountSql = "select count(id) from adm_direction";
+const char* const kWayCountSql = "select count(id) from adm_way";
 
 const wchar_t* const kNoRoadPrefix = L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером ";
 
@@ -126,7 +132,7 @@ private:
 
         // Only a whole number goes into the statement.
         if (const std::optional<std::int32_t> length = ReadInteger<std::int32_t>(c_.m_defaultKmLength)) {
-            db_.ExecuteImmediate(own_, L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = " + std::to_wstring(*length));
+            ExecuteBound(c_.m_database, own_, kDefaultKmLengthSql, *length);
             db_.CommitRetaining(own_);
         } else {
             const std::wstring text = L"Длина километра по умолчанию не является целым числом: \"" +
@@ -142,7 +148,7 @@ private:
     // questions, and the road created from the built-in table.
     bool CheckRoad(const VEKASUIXmlReader& up) {
         std::vector<std::wstring> roads;
-        QueryColumn(c_.m_database, own_, "select ID from ADM_ROAD", roads);
+        QueryColumn(c_.m_database, own_, kRoadIdsSql, roads);
         if (roads.size() > 1 &&
             !prompt_.Ask(L"В БД ЗЕМТ-7 более одной дороги.\nВы действительно хотите импортировать БПД ЕКАСУИ?",
                          L"Продолжить импорт?", false)) {
@@ -289,17 +295,7 @@ private:
     }
 
     void UpdateKmStarts() {
-        VIBTransaction transaction = db_.StartTransaction();
-        try {
-            UpdateKmAbsStart(c_.m_database, transaction);
-            db_.Commit(transaction);
-        } catch (...) {
-            try {
-                db_.Rollback(transaction);
-            } catch (...) {
-            }
-            throw;
-        }
+        RunInOwnTransaction(db_, [&](VIBTransaction& transaction) { UpdateKmAbsStart(c_.m_database, transaction); });
     }
 
     void Finish() {
@@ -320,8 +316,8 @@ private:
         // the counts come from a transaction that sees them.
         long directions = -1, ways = -1;
         RunInOwnTransaction(db_, [&](VIBTransaction& transaction) {
-            directions = CountOf(c_.m_database, transaction, "select count(id) from adm_direction");
-            ways = CountOf(c_.m_database, transaction, "select count(id) from adm_way");
+            directions = CountOf(c_.m_database, transaction, kDirectionCountSql);
+            ways = CountOf(c_.m_database, transaction, kWayCountSql);
         });
         const std::wstring statistics =
             StatisticsText(directions, static_cast<unsigned long>(c_.m_directionNames.size()), ways, wayRows_);
@@ -384,4 +380,11 @@ std::wstring StatisticsText(long directions, unsigned long packageDirections, lo
                   L"Использовано направлений (включая станции и парки): %ld из %lu; путей: %ld из %ld", directions,
                   packageDirections, ways, packageWays);
     return text;
+}
+
+VSqlTexts EkasuiDriverStatementTexts() {
+    return {{"ekasui driver default km length", kDefaultKmLengthSql},
+            {"ekasui driver roads", StringToWString(kRoadIdsSql)},
+            {"ekasui driver direction count", StringToWString(kDirectionCountSql)},
+            {"ekasui driver way count", StringToWString(kWayCountSql)}};
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "dblib/sqlcatalogue.h"
 #include "implib/ekasui/ekasuikinds.h"
 
 class VImportPrompt;
@@ -31,3 +32,6 @@ std::wstring RoadCodeFromPackageName(const std::wstring& name);
 std::wstring ElapsedText(std::chrono::seconds elapsed);
 // "Использовано направлений (включая станции и парки): …; путей: …".
 std::wstring StatisticsText(long directions, unsigned long packageDirections, long ways, long packageWays);
+
+// The statement texts of the driver.
+VSqlTexts EkasuiDriverStatementTexts();

@@ -1,5 +1,7 @@
 #include "implib/ekasui/ekasuijointworkers.h"
 
+#include "dblib/statement.h"
+
 namespace {
 
 // Every insulated joint is shown as the point object type 26.
@@ -16,7 +18,7 @@ const VEKASUIWorkerProfile kInsJointsProfile = {
     .deleteSql = "delete from APR_INSULATED_JOINT where bpd_id = ?",
     .periodTable = L"APR_INSULATED_JOINT_PERIOD",
     .periodColumn = "apr_insulated_joint_period_id",
-    .clearSql = L"DELETE FROM APR_INSULATED_JOINT where apr_insulated_joint_period_id = %s",
+    .clearSql = L"DELETE FROM APR_INSULATED_JOINT where apr_insulated_joint_period_id = ?",
     .periodFailure = L"Не удалось определить период изостыков пути ",
     .notImported = L". Изостыки этого пути не загружены.",
     .rowstampLog = L"ISO: ROWSTAMP не является целым числом: ",
@@ -35,7 +37,7 @@ const VEKASUIWorkerProfile kChamferedJointsProfile = {
     .deleteSql = "delete from apr_cham_joint where bpd_id = ?",
     .periodTable = L"APR_CHAM_JOINT_PERIOD",
     .periodColumn = "apr_cham_joint_period_id",
-    .clearSql = L"DELETE FROM APR_CHAM_JOINT where apr_cham_joint_period_id = %s",
+    .clearSql = L"DELETE FROM APR_CHAM_JOINT where apr_cham_joint_period_id = ?",
     .periodFailure = L"Не удалось определить период уравнительных приборов пути ",
     .notImported = L". Уравнительные приборы этого пути не загружены.",
     .rowstampLog = L"UPSEXT: ROWSTAMP не является целым числом: ",
@@ -49,3 +51,10 @@ const VEKASUIWorkerProfile kChamferedJointsProfile = {
 
 void ImportInsJoints(VEKASUIImportContext* context) { RunEKASUIWorker(context, kInsJointsProfile); }
 void ImportChamferedJoints(VEKASUIImportContext* context) { RunEKASUIWorker(context, kChamferedJointsProfile); }
+
+VSqlTexts JointWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kInsJointsProfile, [](VIBStatement& s) { DeclareProfileFields(s, kInsJointsProfile); }));
+    AppendSqlTexts(texts, ProfileStatementTexts(kChamferedJointsProfile, [](VIBStatement& s) { DeclareProfileFields(s, kChamferedJointsProfile); }));
+    return texts;
+}

@@ -5,3 +5,6 @@
 
 void ImportInsJoints(VEKASUIImportContext* context);
 void ImportChamferedJoints(VEKASUIImportContext* context);
+
+// The statement texts of these workers.
+VSqlTexts JointWorkerStatementTexts();

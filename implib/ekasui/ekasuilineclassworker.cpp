@@ -28,6 +28,12 @@ const VEKASUIWorkerProfile kLineClassProfile = {
     .notLoadedReport = L"Класс линии: Файл CLASS_LINE.xml не загружен.",
 };
 
+void DeclareLineClassFields(VIBStatement& insert) {
+    DeclareProfileCoordinates(insert, kLineClassProfile);
+    insert.AddLongParam("enu_lineclass_id", VIBStatement::Input);
+    insert.AddLongParam("enu_special_lines_id", VIBStatement::Input);
+}
+
 class VLineClassWorker : public VEKASUIWorker {
 public:
     explicit VLineClassWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kLineClassProfile) {}
@@ -47,11 +53,7 @@ private:
                      L"Ошибочный ID в базе: ", L"");
     }
 
-    void DeclareFields(VIBStatement& insert) override {
-        DeclareCoordinates(insert);
-        insert.AddLongParam("enu_lineclass_id", VIBStatement::Input);
-        insert.AddLongParam("enu_special_lines_id", VIBStatement::Input);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareLineClassFields(insert); }
 
     // The section refuses the row; a wrong class or group is stored as 0.
     bool SetFields(VIBStatement& insert) override {
@@ -117,3 +119,9 @@ std::optional<std::int32_t> LineGroup(const std::wstring& code) {
 }
 
 void ImportLineClass(VEKASUIImportContext* context) { VLineClassWorker(*context).Run(); }
+
+VSqlTexts LineClassWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kLineClassProfile, DeclareLineClassFields));
+    return texts;
+}

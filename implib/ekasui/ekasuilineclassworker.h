@@ -12,3 +12,6 @@
 std::optional<std::int32_t> LineGroup(const std::wstring& code);
 
 void ImportLineClass(VEKASUIImportContext* context);
+
+// The statement texts of these workers.
+VSqlTexts LineClassWorkerStatementTexts();

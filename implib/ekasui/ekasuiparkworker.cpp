@@ -15,9 +15,10 @@
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
 #include "dblib/helperqueries.h"
-#include "dblib/sqltext.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
@@ -95,6 +96,55 @@ const wchar_t* const kStructureNames[] = {L"Не определено (возм�
 const wchar_t* const kSameObject =
     L"constraint \"Имя и тип объекта должны быть уникальны в пределах парка\" on table \"STW_OBJECT\"";
 
+const wchar_t* const kParkStation = L"select first 1 id from ADM_STATION s where s.ADM_ROAD_ID = ? and s.CODE = ?";
+const wchar_t* const kStationName = L"select first 1 name from ADM_STATION s where s.id = ?";
+const wchar_t* const kRoadStations = L"select s.id, s.name from ADM_STATION s where s.ADM_ROAD_ID = ?";
+const wchar_t* const kRoadParks =
+    L"select s.code, p.code, p.id from STW_PARK p inner join ADM_STATION s on p.ADM_STATION_ID = s.ID where "
+    L"s.ADM_ROAD_ID = ?";
+const wchar_t* const kObjectDelete = L"delete from stw_object where enu_object_type_id = ? and bpd_id = ?";
+const wchar_t* const kLoadedSwitch =
+    L"select first 1 id from STW_OBJECT where enu_object_type_id = 1 and stw_park_id = ? and name = ?";
+const wchar_t* const kStationWayOfPark = L"select first 1 id from STW_WAY where stw_park_id = ? and code = ?";
+
+const char kParkTable[] = "STW_PARK";
+const char kStationWayTable[] = "STW_WAY";
+const char kObjectTable[] = "STW_OBJECT";
+const char kLinkTable[] = "STW_POINT_TO_OBJECT";
+
+// The inserts of the phases.
+void DeclareParkInsert(VIBStatement& park) {
+    park.AddLongParam("enu_park_type_id", VIBStatement::Input);
+    park.AddLongParam("adm_station_id", VIBStatement::Input);
+    park.AddVarcharParam("name", VIBStatement::Input, 80);
+    park.AddVarcharParam("code", VIBStatement::Input, 16);
+}
+
+void DeclareStationWayInsert(VIBStatement& insert) {
+    insert.AddLongParam("enu_way_type_id", VIBStatement::Input);
+    insert.AddLongParam("adm_way_id", VIBStatement::NullableInput);
+    insert.AddLongParam("stw_park_id", VIBStatement::Input);
+    insert.AddVarcharParam("code", VIBStatement::Input, 80);
+}
+
+void DeclareObjectInsert(VIBStatement& object) {
+    object.AddLongParam("stw_park_id", VIBStatement::Input);
+    object.AddLongParam("enu_object_type_id", VIBStatement::Input);
+    object.AddVarcharParam("name", VIBStatement::Input, 80);
+    object.AddLongParam("len", VIBStatement::NullableInput);
+    object.AddLongParam("bpd_id", VIBStatement::NullableInput);
+    object.AddLongParam("id", VIBStatement::Output);
+}
+
+void DeclareLinkInsert(VIBStatement& link) {
+    for (const char* column : {"stw_way_id", "stw_object_id", "enu_point_object_type_id", "enu_side_id"})
+        link.AddLongParam(column, VIBStatement::Input);
+    link.AddLongParam("km", VIBStatement::NullableInput);
+    link.AddLongParam("m", VIBStatement::NullableInput);
+    link.AddFloatParam("height", VIBStatement::NullableInput);
+    link.AddFloatParam("height_apr", VIBStatement::NullableInput);
+}
+
 class VParkWorker : public VEKASUIWorker {
 public:
     explicit VParkWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kParkProfile) {}
@@ -138,7 +188,7 @@ private:
             PhaseFailure(-23, L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + siteId_);
             return Opened::Failed;
         }
-        if (&phase == &kParks) road_ = road;
+        if (&phase == &kParks) road_ = ReadInteger<std::int32_t>(road).value_or(0);
         {
             std::lock_guard<std::mutex> lock(context_.m_counterMutex);
             if (&phase != &kParks) {
@@ -229,13 +279,12 @@ private:
             PhaseFailure(-2, L"Файл UP.xml не существует.");
             return false;
         }
-        park_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, "STW_PARK");
+        park_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, kParkTable);
         VIBStatement& park = *park_;
-        park.AddLongParam("enu_park_type_id", VIBStatement::Input);
-        park.AddLongParam("adm_station_id", VIBStatement::Input);
-        park.AddVarcharParam("name", VIBStatement::Input, 80);
-        park.AddVarcharParam("code", VIBStatement::Input, 16);
+        DeclareParkInsert(park);
         park.Init();
+        VIBSqlStatement stationOf(context_.m_database, transaction_, kParkStation);
+        stationOf.SetInt32(0, road_);
         park.SetLong("enu_park_type_id", 3);
         std::int32_t parks = 0;
         do {
@@ -245,10 +294,9 @@ private:
             CountRow();
             const std::wstring code = direction.substr(0, 6);
             if (context_.m_wayMode == ONE_WAY && code != context_.m_chosenDirection) continue;
-            const std::optional<std::int32_t> station = ReadInteger<std::int32_t>(QueryValue(
-                context_.m_database, transaction_,
-                L"select first 1 id from ADM_STATION s where s.ADM_ROAD_ID = " + road_ + L" and s.CODE = " +
-                    SqlTextLiteral(code)));
+            stationOf.SetText(1, code);
+            stationOf.Execute();
+            const std::optional<std::int32_t> station = FetchId(stationOf);
             if (!station) {
                 PhaseFailure(-28, L"В БД ЗЕМТ-7 отсутствуют станция с кодом " + code);
                 continue;
@@ -258,10 +306,10 @@ private:
                 const std::wstring text = L"Пустое имя у парка с ROWSTAMP " + V(L"ROWSTAMP");
                 VLogStream(1) << text;
                 reporter_->Report('W', -20, text, L"", L"", "", L"");
-                std::vector<std::wstring> names;
-                QueryColumn(context_.m_database, transaction_,
-                            "select first 1 name from ADM_STATION s where s.id = " + std::to_string(*station), names);
-                if (!names.empty()) name = names.front();
+                VIBSqlStatement names(context_.m_database, transaction_, kStationName);
+                names.SetInt32(0, *station);
+                names.Execute();
+                if (names.Fetch()) name = names.GetWText(0);
             }
             if (Insert(
                     park,
@@ -284,8 +332,9 @@ private:
     // Every station of the road gets its park "00", named as the station.
     void AddFictitiousParks() {
         VIBDataHandlerParameter stations;
-        context_.m_database->Query(transaction_,
-                                   L"select s.id, s.name from ADM_STATION s where s.ADM_ROAD_ID = " + road_, stations);
+        VIBSqlStatement query(context_.m_database, transaction_, kRoadStations);
+        query.SetInt32(0, road_);
+        query.ExecuteInto(stations);
         VIBStatement& park = *park_;
         park.SetLong("enu_park_type_id", 3);
         park.SetVarchar("code", "00");
@@ -313,11 +362,9 @@ private:
     // Station code + park code to the park's id, for every park of the road.
     void ReadParkMap() {
         VIBDataHandlerParameter parks;
-        context_.m_database->Query(transaction_,
-                                   L"select s.code, p.code, p.id from STW_PARK p inner join ADM_STATION s on "
-                                   L"p.ADM_STATION_ID = s.ID where s.ADM_ROAD_ID = " +
-                                       road_,
-                                   parks);
+        VIBSqlStatement query(context_.m_database, transaction_, kRoadParks);
+        query.SetInt32(0, road_);
+        query.ExecuteInto(parks);
         for (size_t row = 0; row < parks.GetRowCount(); ++row) {
             auto text = [&](size_t column) {
                 const VIBValue& value = parks.GetValue(row, column);
@@ -347,11 +394,8 @@ private:
         const Opened opened = Open(kWays, 1);
         if (opened == Opened::Failed) return false;
         if (opened == Opened::Skipped) return true;
-        VIBStatement insert(context_.m_database, &transaction_, "STW_WAY");
-        insert.AddLongParam("enu_way_type_id", VIBStatement::Input);
-        insert.AddLongParam("adm_way_id", VIBStatement::NullableInput);
-        insert.AddLongParam("stw_park_id", VIBStatement::Input);
-        insert.AddVarcharParam("code", VIBStatement::Input, 80);
+        VIBStatement insert(context_.m_database, &transaction_, kStationWayTable);
+        DeclareStationWayInsert(insert);
         insert.Init();
         std::int32_t ways = 0;
         do {
@@ -384,25 +428,13 @@ private:
     }
 
     void PrepareObjects() {
-        object_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, "STW_OBJECT");
-        VIBStatement& object = *object_;
-        object.AddLongParam("stw_park_id", VIBStatement::Input);
-        object.AddLongParam("enu_object_type_id", VIBStatement::Input);
-        object.AddVarcharParam("name", VIBStatement::Input, 80);
-        object.AddLongParam("len", VIBStatement::NullableInput);
-        object.AddLongParam("bpd_id", VIBStatement::NullableInput);
-        object.AddLongParam("id", VIBStatement::Output);
-        object.Init();
-
-        link_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, "STW_POINT_TO_OBJECT");
-        VIBStatement& link = *link_;
-        for (const char* column : {"stw_way_id", "stw_object_id", "enu_point_object_type_id", "enu_side_id"})
-            link.AddLongParam(column, VIBStatement::Input);
-        link.AddLongParam("km", VIBStatement::NullableInput);
-        link.AddLongParam("m", VIBStatement::NullableInput);
-        link.AddFloatParam("height", VIBStatement::NullableInput);
-        link.AddFloatParam("height_apr", VIBStatement::NullableInput);
-        link.Init();
+        object_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, kObjectTable);
+        DeclareObjectInsert(*object_);
+        object_->Init();
+        link_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, kLinkTable);
+        DeclareLinkInsert(*link_);
+        link_->Init();
+        stationWay_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kStationWayOfPark);
     }
 
     // Phases 3 to 5.
@@ -451,8 +483,10 @@ private:
             return false;
         if (update_ && V(L"ISDELETE") == L"1") {
             try {
-                ExecuteImmediate(L"delete from stw_object where enu_object_type_id = " +
-                                 std::to_wstring(phase.objectType) + L" and bpd_id = " + std::to_wstring(*id));
+                if (!objectDelete_)
+                    objectDelete_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kObjectDelete);
+                objectDelete_->SetAll(phase.objectType, *id);
+                objectDelete_->Execute();
             } catch (const VException& e) {
                 GetLog().Write(VLogRecord(e.GetFullText(), 1));
                 reporter_->Report('W', -5, L"Ошибка удаления записи с ROWSTAMP = " + rowstamp_, L"", L"", "",
@@ -483,10 +517,7 @@ private:
         } catch (const VException& e) {
             // The switch was loaded already from another way of its park.
             if (&phase == &kSwitches && e.GetDescription().find(kSameObject) != std::wstring::npos)
-                objectId = ReadInteger<std::int32_t>(QueryValue(
-                    context_.m_database, transaction_,
-                    L"select first 1 id from STW_OBJECT where enu_object_type_id = 1 and stw_park_id = " +
-                        std::to_wstring(item.park) + L" and name = " + SqlTextLiteral(item.name)));
+                objectId = QueryId(context_.m_database, transaction_, kLoadedSwitch, item.park, item.name);
             if (!objectId) {
                 GetLog().Write(VLogRecord(e.GetFullText(), 1));
                 const std::string sql = object.GetQueryText();
@@ -657,10 +688,10 @@ private:
         std::optional<std::int32_t> id;
         std::wstring failure;
         try {
-            id = ReadInteger<std::int32_t>(QueryValue(
-                context_.m_database, transaction_,
-                L"select first 1 id from STW_WAY where stw_park_id = " + std::to_wstring(park) +
-                    L" and code = " + SqlTextLiteral(way_)));
+            stationWay_->SetInt32(0, park);
+            stationWay_->SetText(1, way_);
+            stationWay_->Execute();
+            id = FetchId(*stationWay_);
         } catch (const std::exception& e) {
             failure = L"std::exception: " + StringToWString(e.what());
         } catch (const VException& e) {
@@ -679,6 +710,8 @@ private:
         park_.reset();
         object_.reset();
         link_.reset();
+        stationWay_.reset();
+        objectDelete_.reset();
         file_.reset();
     }
 
@@ -686,10 +719,12 @@ private:
     std::unique_ptr<VIBStatement> park_;
     std::unique_ptr<VIBStatement> object_;
     std::unique_ptr<VIBStatement> link_;
+    std::unique_ptr<VIBSqlStatement> stationWay_;
+    std::unique_ptr<VIBSqlStatement> objectDelete_;
     std::wstring version_;
     std::wstring storedVersion_;
     // The road's ADM_ROAD id (from UP.xml).
-    std::wstring road_;
+    std::int32_t road_ = 0;
     std::uint32_t total_ = 0;
     std::map<std::wstring, std::int32_t> parkIds_;
     // The row in hand: its park key, way code, "UP_NOM - PUT_NOM" and row stamp.
@@ -702,3 +737,20 @@ private:
 }  // namespace
 
 void ImportPark(VEKASUIImportContext* context) { VParkWorker(*context).Run(); }
+
+VSqlTexts ParkWorkerStatementTexts() {
+    VSqlTexts texts = {{"ekasui ImportPark station", kParkStation},
+                       {"ekasui ImportPark station name", kStationName},
+                       {"ekasui ImportPark road stations", kRoadStations},
+                       {"ekasui ImportPark road parks", kRoadParks},
+                       {"ekasui ImportPark object delete", kObjectDelete},
+                       {"ekasui ImportPark loaded switch", kLoadedSwitch},
+                       {"ekasui ImportPark station way", kStationWayOfPark}};
+    for (auto [table, declare] : {std::pair{kParkTable, &DeclareParkInsert}, std::pair{kStationWayTable, &DeclareStationWayInsert},
+                                  std::pair{kObjectTable, &DeclareObjectInsert}, std::pair{kLinkTable, &DeclareLinkInsert}}) {
+        VIBStatement insert(nullptr, nullptr, table);
+        declare(insert);
+        texts.push_back({std::string("ekasui ImportPark insert ") + table, StringToWString(insert.InsertText())});
+    }
+    return texts;
+}

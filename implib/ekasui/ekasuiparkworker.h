@@ -7,3 +7,6 @@
 #include "implib/ekasui/ekasuiworker.h"
 
 void ImportPark(VEKASUIImportContext* context);
+
+// The statement texts of this worker.
+VSqlTexts ParkWorkerStatementTexts();

@@ -10,8 +10,8 @@
 #include "baselib/text.h"
 #include "dblib/statement.h"
 #include "dblib/database.h"
-#include "dblib/helperqueries.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/srvreporter.h"
@@ -28,7 +28,7 @@ const VEKASUIWorkerProfile kCrvPointsProfile = {
     .deleteSql = "delete from APR_CRV_POINTS where bpd_id = ?",
     .periodTable = L"",
     .periodColumn = "adm_way_id",
-    .clearSql = L"delete from APR_CRV_POINTS where ADM_WAY_ID = %s",
+    .clearSql = L"delete from APR_CRV_POINTS where ADM_WAY_ID = ?",
     .periodFailure = L"",
     .notImported = L"",
     .rowstampLog = L"PLAN: ROWSTAMP не является целым числом: ",
@@ -39,6 +39,13 @@ const VEKASUIWorkerProfile kCrvPointsProfile = {
 
 // The measures of a point: a value that does not convert is NULL, silently.
 const char* const kWholeMeasures[][2] = {{"IZN", "izn"}, {"RIHT", "riht"}, {"SHAB", "shab"}};
+
+void DeclareCrvPointFields(VIBStatement& insert) {
+    DeclareProfileCoordinates(insert, kCrvPointsProfile);
+    for (const auto& measure : kWholeMeasures) insert.AddLongParam(measure[1], VIBStatement::NullableInput);
+    insert.AddLongParam("ptype", VIBStatement::Input);
+    insert.AddFloatParam("urov", VIBStatement::NullableInput);
+}
 
 class VCrvPointsWorker : public VEKASUIWorker {
 public:
@@ -53,12 +60,7 @@ private:
                      L"Ошибочный ID в базе: ", IsUpdate() ? L"" : profile_.clearSql);
     }
 
-    void DeclareFields(VIBStatement& insert) override {
-        DeclareCoordinates(insert);
-        for (const auto& measure : kWholeMeasures) insert.AddLongParam(measure[1], VIBStatement::NullableInput);
-        insert.AddLongParam("ptype", VIBStatement::Input);
-        insert.AddFloatParam("urov", VIBStatement::NullableInput);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareCrvPointFields(insert); }
 
     bool SetFields(VIBStatement& insert) override {
         if (!SetCoordinates(insert)) return false;
@@ -95,7 +97,7 @@ const VEKASUIWorkerProfile kNormaLevelProfile = {
     .deleteSql = "",
     .periodTable = L"APR_NORMA_LEVEL_PERIOD",
     .periodColumn = "apr_norma_level_period_id",
-    .clearSql = L"DELETE FROM APR_NORMA_LEVEL where apr_norma_level_period_id = %s",
+    .clearSql = L"DELETE FROM APR_NORMA_LEVEL where apr_norma_level_period_id = ?",
     .periodFailure = L"Не удалось определить период норм уровня пути ",
     .notImported = L". Нормы уровня этого пути не загружены.",
     .rowstampLog = nullptr,
@@ -118,6 +120,13 @@ struct NormKind {
 };
 const NormKind kNormKinds[] = {{6, 3}, {-6, 2}};
 
+// The insert of a level norm section.
+void DeclareNormaLevelInsert(VIBStatement& insert) {
+    insert.AddLongParam("enu_norma_level_id", VIBStatement::Input);
+    insert.AddLongParam(kNormaLevelProfile.periodColumn, VIBStatement::Input);
+    for (const char* column : kSectionColumns) insert.AddLongParam(column, VIBStatement::Input);
+}
+
 // The level norm sections between consecutive points of level 6 (or -6) of
 // each way's plan points of type 1; a full import only.
 class VNormaLevelWorker : public VEKASUIWorker {
@@ -136,10 +145,7 @@ private:
         std::map<Group, std::vector<LevelPoint>> groups;
         Collect(groups);
         insert_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, profile_.table);
-        insert_->AddLongParam("enu_norma_level_id", VIBStatement::Input);
-        insert_->AddLongParam(profile_.periodColumn, VIBStatement::Input);
-        for (const char* column : {"start_km", "start_m", "end_km", "end_m"})
-            insert_->AddLongParam(column, VIBStatement::Input);
+        DeclareNormaLevelInsert(*insert_);
         insert_->Init();
         for (auto& [group, points] : groups) {
             if (points.size() < 4) continue;
@@ -159,17 +165,14 @@ private:
     bool RoadHasDefaultUnit() {
         VIBTransaction& ui = *context_.m_uiTransaction;
         const std::wstring site = SiteId();
-        // The code goes into the query unquoted: only a number may.
-        const std::wstring road =
-            ReadInt64(site) ? QueryValue(context_.m_database, ui, L"select ID from ADM_ROAD where CODE = " + site)
-                            : L"";
-        if (road.empty()) {
+        // Only a number names a road here.
+        const std::optional<std::int32_t> road =
+            ReadInt64(site) ? QueryId(context_.m_database, ui, kEkasuiRoadIdSql, site) : std::nullopt;
+        if (!road) {
             Stop(-8, L"Дорога с номером " + site + L" отсутствует в БД ЗЕМТ-7");
             return false;
         }
-        if (QueryValue(context_.m_database, ui,
-                       L"select id from adm_nod where name='По умолчанию' and adm_road_id = " + road)
-                .empty()) {
+        if (!QueryId(context_.m_database, ui, kEkasuiDefaultNodSql, *road)) {
             Stop(-9, L"НОД отсутствует в БД ЗЕМТ-7");
             return false;
         }
@@ -267,3 +270,13 @@ private:
 
 void ImportCrvPoints(VEKASUIImportContext* context) { VCrvPointsWorker(*context).Run(); }
 void ImportNormaLevel(VEKASUIImportContext* context) { VNormaLevelWorker(*context).Run(); }
+
+VSqlTexts PlanWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kCrvPointsProfile, DeclareCrvPointFields));
+    AppendSqlTexts(texts, ProfileStatementTexts(kNormaLevelProfile));
+    VIBStatement insert(nullptr, nullptr, kNormaLevelProfile.table);
+    DeclareNormaLevelInsert(insert);
+    texts.push_back({"ekasui ImportNormaLevel insert", StringToWString(insert.InsertText())});
+    return texts;
+}

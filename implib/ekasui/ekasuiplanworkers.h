@@ -6,3 +6,6 @@
 
 void ImportCrvPoints(VEKASUIImportContext* context);
 void ImportNormaLevel(VEKASUIImportContext* context);
+
+// The statement texts of these workers.
+VSqlTexts PlanWorkerStatementTexts();

@@ -22,7 +22,7 @@ const VEKASUIWorkerProfile kBoltslotProfile = {
     .deleteSql = "delete from APR_BOLTSLOT where bpd_id = ?",
     .periodTable = L"APR_BOLTSLOT_PERIOD",
     .periodColumn = "apr_boltslot_period_id",
-    .clearSql = L"DELETE FROM APR_BOLTSLOT where apr_boltslot_period_id = %s",
+    .clearSql = L"DELETE FROM APR_BOLTSLOT where apr_boltslot_period_id = ?",
     .periodFailure = L"Не удалось определить период диаметров отверстий пути ",
     .notImported = L". Диаметры отверстий этого пути не загружены.",
     .rowstampLog = L"NAKL: ROWSTAMP не является целым числом: ",
@@ -41,7 +41,7 @@ const VEKASUIWorkerProfile kLongRailsProfile = {
     .deleteSql = "delete from APR_LONG_RAILS where bpd_id = ?",
     .periodTable = L"APR_LONG_RAILS_PERIOD",
     .periodColumn = "apr_long_rails_period_id",
-    .clearSql = L"DELETE FROM APR_LONG_RAILS where apr_long_rails_period_id = %s",
+    .clearSql = L"DELETE FROM APR_LONG_RAILS where apr_long_rails_period_id = ?",
     .periodFailure = L"Не удалось определить период бесстыкового пути ",
     .notImported = L"Бесстыковой путь не загружен.",
     .rowstampLog = L"NAKL_LR: ROWSTAMP не является целым числом: ",
@@ -54,7 +54,7 @@ const VEKASUIWorkerProfile kLongRailsProfile = {
 // the stored logs have always shown them.
 const VWorkerPeriod kLongRailsPeriod = {
     .table = L"APR_LONG_RAILS_PERIOD",
-    .clearSql = L"DELETE FROM APR_LONG_RAILS where apr_long_rails_period_id = %s",
+    .clearSql = L"DELETE FROM APR_LONG_RAILS where apr_long_rails_period_id = ?",
     .logFailure = L"Не удалось определить период бысстыкового пути ",
     .reportFailure = L"Не удалось определить период бесстыкового пути ",
     .notImported = L"Бесстыковой путь не загружены.",
@@ -73,6 +73,12 @@ private:
 };
 
 // A jointless section is a record for each rail, written both or neither.
+void DeclareLongRailFields(VIBStatement& insert) {
+    DeclareProfileCoordinates(insert, kLongRailsProfile);
+    insert.AddShortParam("enu_side_id", VIBStatement::Input);
+    insert.AddVarcharParam("num", VIBStatement::Input, 255);
+}
+
 class VLongRailsWorker : public VEKASUIWorker {
 public:
     explicit VLongRailsWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kLongRailsProfile) {}
@@ -81,11 +87,7 @@ private:
     bool RowWanted() override { return Value(L"TYPE") == kJointlessType; }
     std::optional<std::int32_t> RowPeriod() override { return PeriodOf(kLongRailsPeriod, periods_); }
 
-    void DeclareFields(VIBStatement& insert) override {
-        DeclareCoordinates(insert);
-        insert.AddShortParam("enu_side_id", VIBStatement::Input);
-        insert.AddVarcharParam("num", VIBStatement::Input, 255);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareLongRailFields(insert); }
     bool SetFields(VIBStatement& insert) override {
         insert.SetVarchar("num", " ");
         return SetCoordinates(insert);
@@ -123,3 +125,11 @@ std::optional<std::int32_t> BoltslotDiameter(const std::wstring& text) {
 
 void ImportBoltslot(VEKASUIImportContext* context) { VBoltslotWorker(*context).Run(); }
 void ImportLongRails(VEKASUIImportContext* context) { VLongRailsWorker(*context).Run(); }
+
+VSqlTexts RailWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kBoltslotProfile,
+                                                 [](VIBStatement& s) { DeclareProfileFields(s, kBoltslotProfile); }));
+    AppendSqlTexts(texts, ProfileStatementTexts(kLongRailsProfile, DeclareLongRailFields));
+    return texts;
+}

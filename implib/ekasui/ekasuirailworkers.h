@@ -13,3 +13,6 @@ std::optional<std::int32_t> BoltslotDiameter(const std::wstring& text);
 
 void ImportBoltslot(VEKASUIImportContext* context);
 void ImportLongRails(VEKASUIImportContext* context);
+
+// The statement texts of these workers.
+VSqlTexts RailWorkerStatementTexts();

@@ -27,7 +27,7 @@ const VEKASUIWorkerProfile kRepairsProfile = {
     .deleteSql = "delete from REPAIR_PROJECT where bpd_id = ?",
     .periodTable = L"",
     .periodColumn = "adm_way_id",
-    .clearSql = L"DELETE FROM REPAIR_PROJECT where adm_way_id = %s",
+    .clearSql = L"DELETE FROM REPAIR_PROJECT where adm_way_id = ?",
     .periodFailure = L"Не удалось определить ID пути ",
     .notImported = L". Ремонты этого пути не загружены.",
     .rowstampLog = L"REM: ROWSTAMP не является целым числом: ",
@@ -36,6 +36,15 @@ const VEKASUIWorkerProfile kRepairsProfile = {
     .coordinates = VWorkerCoordinates::Section,
     .fields = kRepairFields,
 };
+
+// The type and the dates, the fixed values, then the section.
+void DeclareRepairFields(VIBStatement& insert) {
+    insert.AddLongParam("enu_repair_type_id", VIBStatement::Input);
+    insert.AddDateParam("start_date", VIBStatement::Input);
+    insert.AddDateParam("end_date", VIBStatement::Input);
+    for (const VWorkerField& field : kRepairFields) insert.AddLongParam(field.column, VIBStatement::Input);
+    DeclareProfileCoordinates(insert, kRepairsProfile);
+}
 
 class VRepairsWorker : public VEKASUIWorker {
 public:
@@ -51,14 +60,7 @@ private:
                      L"WROND ADM_WAY ID: ", clear ? profile_.clearSql : L"");
     }
 
-    // The type and the dates, the fixed values, then the section.
-    void DeclareFields(VIBStatement& insert) override {
-        insert.AddLongParam("enu_repair_type_id", VIBStatement::Input);
-        insert.AddDateParam("start_date", VIBStatement::Input);
-        insert.AddDateParam("end_date", VIBStatement::Input);
-        for (const VWorkerField& field : kRepairFields) insert.AddLongParam(field.column, VIBStatement::Input);
-        DeclareCoordinates(insert);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareRepairFields(insert); }
 
     bool SetFields(VIBStatement& insert) override {
         const std::wstring typeText = Value(L"TYPE");
@@ -100,3 +102,9 @@ std::optional<std::int32_t> RepairType(std::int32_t type) {
 }
 
 void ImportRepairs(VEKASUIImportContext* context) { VRepairsWorker(*context).Run(); }
+
+VSqlTexts RepairWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kRepairsProfile, DeclareRepairFields));
+    return texts;
+}

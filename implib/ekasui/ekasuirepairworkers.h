@@ -10,3 +10,6 @@
 std::optional<std::int32_t> RepairType(std::int32_t type);
 
 void ImportRepairs(VEKASUIImportContext* context);
+
+// The statement texts of these workers.
+VSqlTexts RepairWorkerStatementTexts();

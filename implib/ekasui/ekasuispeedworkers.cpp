@@ -7,7 +7,8 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/paramstatement.h"
+#include "baselib/text.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
@@ -51,7 +52,7 @@ const VEKASUIWorkerProfile kSpeedsProfile = {
     .deleteSql = "delete from apr_speed where bpd_id = ?",
     .periodTable = L"APR_SPEED_PERIOD",
     .periodColumn = "apr_speed_period_id",
-    .clearSql = L"DELETE FROM APR_SPEED where apr_speed_period_id = %s",
+    .clearSql = L"DELETE FROM APR_SPEED where apr_speed_period_id = ?",
     .periodFailure = L"Не удалось определить период скоростей пути ",
     .notImported = L". Скорости этого пути не загружены.",
     .rowstampLog = L"VUS: ROWSTAMP не является целым числом: ",
@@ -62,7 +63,18 @@ const VEKASUIWorkerProfile kSpeedsProfile = {
     .logDeleteRowstamp = false,
 };
 
-const wchar_t kTrClear[] = L"DELETE FROM APR_SPEED_TR where apr_speed_tr_period_id = %s";
+const wchar_t kTrClear[] = L"DELETE FROM APR_SPEED_TR where apr_speed_tr_period_id = ?";
+const wchar_t kTrDelete[] = L"delete from apr_speed_tr where bpd_id = ?";
+const char kFastTable[] = "APR_SPEED_TR";
+
+// The insert of a fast train speed.
+void DeclareFastInsert(VIBStatement& insert) {
+    insert.AddLongParam("apr_speed_tr_period_id", VIBStatement::Input);
+    for (const char* column : kSectionColumns) insert.AddLongParam(column, VIBStatement::Input);
+    insert.AddLongParam("speed", VIBStatement::Input);
+    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+}
 
 // The fast train kinds in the order every row takes them; the speed key
 // carries the train type (4, 6, 5, 7, 8).
@@ -103,22 +115,17 @@ public:
 
 private:
     void ModeChosen() override {
-        fast_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, "APR_SPEED_TR");
-        fast_->AddLongParam("apr_speed_tr_period_id", VIBStatement::Input);
-        for (const char* column : kSectionColumns) fast_->AddLongParam(column, VIBStatement::Input);
-        fast_->AddLongParam("speed", VIBStatement::Input);
-        fast_->AddInt64Param("rowstamp", VIBStatement::NullableInput);
-        fast_->AddLongParam("bpd_id", VIBStatement::Input);
+        fast_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, kFastTable);
+        DeclareFastInsert(*fast_);
         fast_->Init();
         if (IsUpdate())
-            fastDelete_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_,
-                                                              "delete from apr_speed_tr where bpd_id = ?");
+            fastDelete_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kTrDelete);
     }
 
     void Deleted() override {
         try {
-            fastDelete_->SetLong(0, row_.bpdId);
-            fastDelete_->Exec();
+            fastDelete_->SetInt32(0, row_.bpdId);
+            fastDelete_->Execute();
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             const std::wstring rowstamp = Value(L"ROWSTAMP");
@@ -163,7 +170,7 @@ private:
     }
 
     std::unique_ptr<VIBStatement> fast_;
-    std::unique_ptr<VIBParamStatement> fastDelete_;
+    std::unique_ptr<VIBSqlStatement> fastDelete_;
     std::array<std::map<std::wstring, std::int32_t>, std::size(kFastKinds)> periods_;
 };
 
@@ -176,7 +183,7 @@ const VEKASUIWorkerProfile kTempSpeedProfile = {
     .deleteSql = "delete from APR_TEMPSPEED where bpd_id = ?",
     .periodTable = L"APR_TEMPSPEED_PERIOD",
     .periodColumn = "apr_tempspeed_period_id",
-    .clearSql = L"DELETE FROM APR_TEMPSPEED where apr_tempspeed_period_id = %s",
+    .clearSql = L"DELETE FROM APR_TEMPSPEED where apr_tempspeed_period_id = ?",
     .periodFailure = L"Не удалось определить период временных ограничений ",
     .notImported = L". Временные ограничения этого пути не загружены.",
     .rowstampLog = L"TempSpeeds: ROWSTAMP не является целым числом: ",
@@ -200,6 +207,12 @@ const char* const kSpeedColumns[] = {"speed1", "speed2", "speed3"};
 // A restriction goes under the way's period of exactly its own dates, looked
 // up for every row; each such period loses its older restrictions once in a
 // full import.
+void DeclareTempSpeedFields(VIBStatement& insert) {
+    insert.AddLongParam("enu_tempspeed_reason_id", VIBStatement::NullableInput);
+    DeclareProfileCoordinates(insert, kTempSpeedProfile);
+    for (const char* column : kSpeedColumns) insert.AddLongParam(column, VIBStatement::NullableInput);
+}
+
 class VTempSpeedWorker : public VEKASUIWorker {
 public:
     explicit VTempSpeedWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kTempSpeedProfile) {}
@@ -233,15 +246,11 @@ private:
             return std::nullopt;
         }
         if (!IsUpdate() && cleared_.insert(*id).second)
-            ExecuteImmediate(FormatText(profile_.clearSql, {std::to_wstring(*id)}));
+            ExecuteWithId(profile_.clearSql, *id);
         return id;
     }
 
-    void DeclareFields(VIBStatement& insert) override {
-        insert.AddLongParam("enu_tempspeed_reason_id", VIBStatement::NullableInput);
-        DeclareCoordinates(insert);
-        for (const char* column : kSpeedColumns) insert.AddLongParam(column, VIBStatement::NullableInput);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareTempSpeedFields(insert); }
 
     // A bad reason or speed is NULL after its report; the row goes on.
     bool SetFields(VIBStatement& insert) override {
@@ -271,3 +280,15 @@ private:
 
 void ImportSpeeds(VEKASUIImportContext* context) { VSpeedsWorker(*context).Run(); }
 void ImportTempSpeed(VEKASUIImportContext* context) { VTempSpeedWorker(*context).Run(); }
+
+VSqlTexts SpeedWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kSpeedsProfile, [](VIBStatement& s) { DeclareProfileFields(s, kSpeedsProfile); }));
+    AppendSqlTexts(texts, ProfileStatementTexts(kTempSpeedProfile, DeclareTempSpeedFields));
+    texts.push_back({"ekasui ImportSpeeds fast clear", kTrClear});
+    texts.push_back({"ekasui ImportSpeeds fast delete", kTrDelete});
+    VIBStatement fast(nullptr, nullptr, kFastTable);
+    DeclareFastInsert(fast);
+    texts.push_back({"ekasui ImportSpeeds fast insert", StringToWString(fast.InsertText())});
+    return texts;
+}

@@ -7,3 +7,6 @@
 
 void ImportSpeeds(VEKASUIImportContext* context);
 void ImportTempSpeed(VEKASUIImportContext* context);
+
+// The statement texts of these workers.
+VSqlTexts SpeedWorkerStatementTexts();

@@ -14,6 +14,7 @@
 #include "dblib/helperqueries.h"
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
@@ -33,12 +34,15 @@ const VEKASUIWorkerProfile kStationProfile = {
     .table = "TPL_STATION_SECTION",
     .periodTable = L"TPL_STATION_SECTION_PERIOD",
     .periodColumn = "tpl_station_section_period_id",
-    .clearSql = L"DELETE FROM TPL_STATION_SECTION where tpl_station_section_period_id = %s",
+    .clearSql = L"DELETE FROM TPL_STATION_SECTION where tpl_station_section_period_id = ?",
     .periodFailure = L"Не удалось определить период границ станций пути ",
     .notImported = L". Границы станций этого пути не загружены.",
     .summary = L"границ станций: %d из %d",
     .coordinateFromStart = false,
 };
+
+const wchar_t* const kStationByCode =
+    L"select ID from ADM_STATION where code = ? and adm_road_id = ? and adm_nod_id = ?";
 
 const VWorkerPeriod kStationPeriod = {kStationProfile.periodTable, kStationProfile.clearSql,
                                       kStationProfile.periodFailure, kStationProfile.periodFailure,
@@ -92,9 +96,8 @@ private:
 
         const std::optional<std::int32_t> road = RoadIdInUiTransaction(false);
         if (!road) return;
-        const std::optional<std::int32_t> nod = ReadInteger<std::int32_t>(
-            QueryValue(context_.m_database, *context_.m_uiTransaction,
-                       L"select id from adm_nod where name='По умолчанию' and adm_road_id = " + std::to_wstring(*road)));
+        const std::optional<std::int32_t> nod =
+            QueryId(context_.m_database, *context_.m_uiTransaction, kEkasuiDefaultNodSql, *road);
         if (!nod) {
             EndEarly(-9, L"НОД отсутствует в БД ЗЕМТ-7");
             return;
@@ -191,11 +194,8 @@ private:
     // The station's id under the road and its default unit, created when missing.
     std::optional<std::int32_t> StationOf(const std::wstring& code, const std::wstring& direction,
                                           const std::wstring& rowstamp) {
-        // The code is a whole number (checked by the caller).
-        if (const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(QueryValue(
-                context_.m_database, transaction_,
-                L"select ID from ADM_STATION where code = " + code + L" and adm_road_id = " + std::to_wstring(road_) +
-                    L" and adm_nod_id = " + std::to_wstring(nod_))))
+        // The code is a whole number (checked by the caller), compared as the package writes it.
+        if (const std::optional<std::int32_t> id = QueryId(context_.m_database, transaction_, kStationByCode, code, road_, nod_))
             return id;
         const auto name = context_.m_directionNames.find(code);
         if (name == context_.m_directionNames.end()) {
@@ -379,3 +379,9 @@ private:
 }  // namespace
 
 void ImportStationsSW(VEKASUIImportContext* context) { VStationWorker(*context).Run(); }
+
+VSqlTexts StationWorkerStatementTexts() {
+    VSqlTexts texts = ProfileStatementTexts(kStationProfile);
+    texts.push_back({"ekasui ImportStationsSW station", kStationByCode});
+    return texts;
+}

@@ -7,3 +7,6 @@
 #include "implib/ekasui/ekasuiworker.h"
 
 void ImportStationsSW(VEKASUIImportContext* context);
+
+// The statement texts of this worker.
+VSqlTexts StationWorkerStatementTexts();

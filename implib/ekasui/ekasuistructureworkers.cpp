@@ -6,7 +6,8 @@
 #include <string>
 
 #include "baselib/log.h"
-#include "dblib/paramstatement.h"
+#include "baselib/text.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
@@ -32,7 +33,7 @@ const StructureTable kStructureTables[] = {
      "BLD_BRIDGE_SECTION",
      "delete from BLD_BRIDGE_SECTION where bpd_id = ?",
      "bld_bridge_section_period_id",
-     {L"BLD_BRIDGE_SECTION_PERIOD", L"DELETE FROM BLD_BRIDGE_SECTION where bld_bridge_section_period_id = %s",
+     {L"BLD_BRIDGE_SECTION_PERIOD", L"DELETE FROM BLD_BRIDGE_SECTION where bld_bridge_section_period_id = ?",
       L"Не удалось определить период мостов пути ", L"Не удалось определить период мостов пути ",
       L". Мосты этого пути не загружены."},
      L". Данный мост не загружен."},
@@ -40,7 +41,7 @@ const StructureTable kStructureTables[] = {
      "BLD_TUNNEL_SECTION",
      "delete from BLD_TUNNEL_SECTION where bpd_id = ?",
      "bld_tunnel_section_period_id",
-     {L"BLD_TUNNEL_SECTION_PERIOD", L"DELETE FROM BLD_TUNNEL_SECTION where bld_tunnel_section_period_id = %s",
+     {L"BLD_TUNNEL_SECTION_PERIOD", L"DELETE FROM BLD_TUNNEL_SECTION where bld_tunnel_section_period_id = ?",
       L"Не удалось определить период туннелей пути ", L"Не удалось определить период туннелей пути ",
       L". Туннели этого пути не загружены."},
      L"."},
@@ -48,7 +49,7 @@ const StructureTable kStructureTables[] = {
      "APR_CROSSINGS",
      "delete from APR_CROSSINGS where bpd_id = ?",
      "apr_crossings_period_id",
-     {L"APR_CROSSINGS_PERIOD", L"DELETE FROM APR_CROSSINGS where apr_crossings_period_id = %s",
+     {L"APR_CROSSINGS_PERIOD", L"DELETE FROM APR_CROSSINGS where apr_crossings_period_id = ?",
       L"Не удалось определить период переездов пути ", L"Не удалось определить период переездов пути ",
       L". Переезды этого пути не загружены."},
      L". Данный переезд не загружен."},
@@ -63,7 +64,7 @@ const VEKASUIWorkerProfile kISSOProfile = {
     .deleteSql = kStructureTables[Bridge].deleteSql,
     .periodTable = L"BLD_BRIDGE_SECTION_PERIOD",
     .periodColumn = kStructureTables[Bridge].periodColumn,
-    .clearSql = L"DELETE FROM BLD_BRIDGE_SECTION where bld_bridge_section_period_id = %s",
+    .clearSql = kStructureTables[Bridge].period.clearSql,
     .periodFailure = L"Не удалось определить период мостов пути ",
     .notImported = L". Мосты этого пути не загружены.",
     .rowstampLog = L"ISSO: ROWSTAMP не является целым числом: ",
@@ -90,6 +91,14 @@ void DeclareStructure(VIBStatement& insert, StructureClass kind) {
     insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
 }
 
+// The whole insert of a class, as the worker declares it.
+void DeclareStructureInsert(VIBStatement& insert, StructureClass kind) {
+    insert.AddLongParam(kStructureTables[kind].periodColumn, VIBStatement::Input);
+    DeclareStructure(insert, kind);
+    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+}
+
 // Every bridge is of one type; crossings have an empty name, not none.
 void SetFixedValues(VIBStatement& insert, StructureClass kind) {
     if (kind == Crossing) {
@@ -112,16 +121,12 @@ private:
         for (StructureClass kind : {Tunnel, Crossing}) {
             const StructureTable& table = kStructureTables[kind];
             auto insert = std::make_unique<VIBStatement>(context_.m_database, &transaction_, table.table);
-            insert->AddLongParam(table.periodColumn, VIBStatement::Input);
-            DeclareStructure(*insert, kind);
-            insert->AddInt64Param("rowstamp", VIBStatement::NullableInput);
-            insert->AddLongParam("bpd_id", VIBStatement::Input);
+            DeclareStructureInsert(*insert, kind);
             insert->Init();
             SetFixedValues(*insert, kind);
             inserts_[kind] = std::move(insert);
             if (IsUpdate())
-                deletes_[kind] =
-                    std::make_unique<VIBParamStatement>(context_.m_database, &transaction_, table.deleteSql);
+                deletes_[kind] = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, table.deleteSql);
         }
     }
 
@@ -143,7 +148,7 @@ private:
         return nullptr;
     }
 
-    VIBParamStatement* RowDelete(VIBParamStatement* bridges) override {
+    VIBSqlStatement* RowDelete(VIBSqlStatement* bridges) override {
         return class_ == Bridge ? bridges : deletes_[class_].get();
     }
     const char* RowPeriodColumn() const override { return kStructureTables[class_].periodColumn; }
@@ -180,10 +185,26 @@ private:
 
     StructureClass class_ = Bridge;
     std::array<std::unique_ptr<VIBStatement>, 3> inserts_;
-    std::array<std::unique_ptr<VIBParamStatement>, 3> deletes_;
+    std::array<std::unique_ptr<VIBSqlStatement>, 3> deletes_;
     std::array<std::map<std::wstring, std::int32_t>, 3> periods_;
 };
 
 }  // namespace
 
 void ImportISSO(VEKASUIImportContext* context) { VISSOWorker(*context).Run(); }
+
+VSqlTexts StructureWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kISSOProfile));
+    for (StructureClass kind : {Bridge, Tunnel, Crossing}) {
+        const StructureTable& table = kStructureTables[kind];
+        VIBStatement insert(nullptr, nullptr, table.table);
+        DeclareStructureInsert(insert, kind);
+        texts.push_back({std::string("ekasui ImportISSO insert ") + table.table, StringToWString(insert.InsertText())});
+        if (kind != Bridge) {
+            texts.push_back({std::string("ekasui ImportISSO delete ") + table.table, StringToWString(table.deleteSql)});
+            texts.push_back({std::string("ekasui ImportISSO clear ") + table.table, table.period.clearSql});
+        }
+    }
+    return texts;
+}

@@ -5,3 +5,6 @@
 #include "implib/ekasui/ekasuiworker.h"
 
 void ImportISSO(VEKASUIImportContext* context);
+
+// The statement texts of these workers.
+VSqlTexts StructureWorkerStatementTexts();

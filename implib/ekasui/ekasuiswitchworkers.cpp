@@ -20,7 +20,7 @@ const VEKASUIWorkerProfile kSwitchProfile = {
     .deleteSql = "delete from tpl_switch where bpd_id = ?",
     .periodTable = L"TPL_SWITCH_PERIOD",
     .periodColumn = "tpl_switch_period_id",
-    .clearSql = L"DELETE FROM TPL_SWITCH where tpl_switch_period_id = %s",
+    .clearSql = L"DELETE FROM TPL_SWITCH where tpl_switch_period_id = ?",
     .periodFailure = L"Не удалось определить период стрелок пути ",
     .notImported = L". Стрелки этого пути не загружены.",
     .rowstampLog = L"STR: ROWSTAMP не является целым числом: ",
@@ -31,20 +31,22 @@ const VEKASUIWorkerProfile kSwitchProfile = {
     .logDeleteRowstamp = false,
 };
 
+void DeclareSwitchFields(VIBStatement& insert) {
+    insert.AddLongParam("enu_side_id", VIBStatement::Input);
+    insert.AddLongParam("enu_switch_dir_id", VIBStatement::Input);
+    insert.AddLongParam("km", VIBStatement::Input);
+    insert.AddLongParam("m", VIBStatement::Input);
+    insert.AddVarcharParam("num", VIBStatement::NullableInput, 16);
+    insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
+    insert.AddLongParam("enu_cross_mark_id", VIBStatement::Input);
+}
+
 class VSwitchWorker : public VEKASUIWorker {
 public:
     explicit VSwitchWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kSwitchProfile) {}
 
 private:
-    void DeclareFields(VIBStatement& insert) override {
-        insert.AddLongParam("enu_side_id", VIBStatement::Input);
-        insert.AddLongParam("enu_switch_dir_id", VIBStatement::Input);
-        insert.AddLongParam("km", VIBStatement::Input);
-        insert.AddLongParam("m", VIBStatement::Input);
-        insert.AddVarcharParam("num", VIBStatement::NullableInput, 16);
-        insert.AddLongParam("enu_point_object_type_id", VIBStatement::Input);
-        insert.AddLongParam("enu_cross_mark_id", VIBStatement::Input);
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareSwitchFields(insert); }
 
     // The first field that does not convert refuses the row.
     bool SetFields(VIBStatement& insert) override {
@@ -105,3 +107,9 @@ private:
 }  // namespace
 
 void ImportSwitches(VEKASUIImportContext* context) { VSwitchWorker(*context).Run(); }
+
+VSqlTexts SwitchWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kSwitchProfile, DeclareSwitchFields));
+    return texts;
+}

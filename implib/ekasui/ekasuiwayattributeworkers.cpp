@@ -1,5 +1,7 @@
 #include "implib/ekasui/ekasuiwayattributeworkers.h"
 
+#include "dblib/statement.h"
+
 namespace {
 
 // Every stretch of the file is aligned by the left rail.
@@ -16,7 +18,7 @@ const VEKASUIWorkerProfile kLSideProfile = {
     .deleteSql = "delete from apr_straight_side where bpd_id = ?",
     .periodTable = L"APR_STRAIGHT_SIDE_PERIOD",
     .periodColumn = "apr_straight_side_period_id",
-    .clearSql = L"DELETE FROM APR_STRAIGHT_SIDE where apr_straight_side_period_id = %s",
+    .clearSql = L"DELETE FROM APR_STRAIGHT_SIDE where apr_straight_side_period_id = ?",
     .periodFailure = L"Не удалось определить период левой рихтовочной нити пути ",
     .notImported = L"Левая рихтовочная нить этого пути не загружена.",
     .rowstampLog = L"LRR: ROWSTAMP не является целым числом: ",
@@ -47,7 +49,7 @@ const VEKASUIWorkerProfile kSubgradeProfile = {
     .deleteSql = "delete from apr_deform_subgrade where bpd_id = ?",
     .periodTable = L"APR_DEFORM_SUBGRADE_PERIOD",
     .periodColumn = "apr_deform_subgrade_period_id",
-    .clearSql = L"DELETE FROM APR_DEFORM_SUBGRADE where apr_deform_subgrade_period_id = %s",
+    .clearSql = L"DELETE FROM APR_DEFORM_SUBGRADE where apr_deform_subgrade_period_id = ?",
     .periodFailure = L"Не удалось определить период дефектов земляного полотна пути ",
     .notImported = L". Дефекты земляного полотна этого пути не загружены.",
     .rowstampLog = L"DZP: ROWSTAMP не является целым числом: ",
@@ -63,3 +65,10 @@ const VEKASUIWorkerProfile kSubgradeProfile = {
 
 void ImportLSide(VEKASUIImportContext* context) { RunEKASUIWorker(context, kLSideProfile); }
 void ImportSubgrade(VEKASUIImportContext* context) { RunEKASUIWorker(context, kSubgradeProfile); }
+
+VSqlTexts WayAttributeWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kLSideProfile, [](VIBStatement& s) { DeclareProfileFields(s, kLSideProfile); }));
+    AppendSqlTexts(texts, ProfileStatementTexts(kSubgradeProfile, [](VIBStatement& s) { DeclareProfileFields(s, kSubgradeProfile); }));
+    return texts;
+}

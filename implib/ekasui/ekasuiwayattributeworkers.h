@@ -6,3 +6,6 @@
 
 void ImportLSide(VEKASUIImportContext* context);
 void ImportSubgrade(VEKASUIImportContext* context);
+
+// The statement texts of these workers.
+VSqlTexts WayAttributeWorkerStatementTexts();

@@ -26,6 +26,11 @@ const VEKASUIWorkerProfile kWayCodeProfile = {
     .rowstamp = false,
 };
 
+void DeclareWayCodeFields(VIBStatement& insert) {
+    insert.AddLongParam("adm_road_id", VIBStatement::Input);
+    insert.AddVarcharParam("ekasui_id", VIBStatement::Input, std::int16_t(kEKASUIIdentifierBytes));
+}
+
 class VWayCodeWorker : public VEKASUIWorker {
 public:
     explicit VWayCodeWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kWayCodeProfile) {}
@@ -46,10 +51,7 @@ private:
                      L"Ошибочный ID в базе: ", L"");
     }
 
-    void DeclareFields(VIBStatement& insert) override {
-        insert.AddLongParam("adm_road_id", VIBStatement::Input);
-        insert.AddVarcharParam("ekasui_id", VIBStatement::Input, std::int16_t(kEKASUIIdentifierBytes));
-    }
+    void DeclareFields(VIBStatement& insert) override { DeclareWayCodeFields(insert); }
 
     // A missing identifier is refused as an empty one.
     bool SetFields(VIBStatement& insert) override {
@@ -79,3 +81,9 @@ private:
 }  // namespace
 
 void ImportEkasuiCode(VEKASUIImportContext* context) { VWayCodeWorker(*context).Run(); }
+
+VSqlTexts WayCodeWorkerStatementTexts() {
+    VSqlTexts texts;
+    AppendSqlTexts(texts, ProfileStatementTexts(kWayCodeProfile, DeclareWayCodeFields));
+    return texts;
+}

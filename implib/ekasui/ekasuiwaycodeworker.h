@@ -8,3 +8,6 @@
 constexpr size_t kEKASUIIdentifierBytes = 40;
 
 void ImportEkasuiCode(VEKASUIImportContext* context);
+
+// The statement texts of these workers.
+VSqlTexts WayCodeWorkerStatementTexts();

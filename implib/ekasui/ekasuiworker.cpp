@@ -11,9 +11,10 @@
 #include "dblib/database.h"
 #include "dblib/dbtext.h"
 #include "dblib/helperqueries.h"
-#include "dblib/paramstatement.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/logcapture.h"
@@ -129,15 +130,13 @@ void VEKASUIWorker::ImportRows(const std::wstring& version) {
     ModeChosen();
 
     if (update_)
-        delete_ = std::make_unique<VIBParamStatement>(context_.m_database, &transaction_, profile_.deleteSql);
+        delete_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, profile_.deleteSql);
     storedVersion_ = GetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity));
     insert_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, profile_.table);
     VIBStatement& insert = *insert_;
-    insert.AddLongParam(profile_.periodColumn, VIBStatement::Input);
-    DeclareFields(insert);
-    if (profile_.rowstamp) insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
-    insert.AddLongParam("bpd_id", VIBStatement::Input);
-    DeclareTrailingFields(insert);
+    DeclareProfileInsert(
+        insert, profile_, [this](VIBStatement& s) { DeclareFields(s); },
+        [this](VIBStatement& s) { DeclareTrailingFields(s); });
     insert.Init();
 
     do {
@@ -156,10 +155,9 @@ void VEKASUIWorker::EndEarly(std::int16_t code, const std::wstring& text, const 
 
 std::optional<std::int32_t> VEKASUIWorker::RoadIdInUiTransaction(bool firstRowstamp) {
     const std::wstring rowstamp = firstRowstamp ? Value(L"ROWSTAMP") : L"";
-    // The code goes into the query unquoted: only a whole number may.
+    // Only a whole number names a road here.
     const std::wstring id =
-        ReadInt64(siteId_) ? QueryValue(context_.m_database, *context_.m_uiTransaction,
-                                        L"select ID from ADM_ROAD where CODE = " + siteId_)
+        ReadInt64(siteId_) ? QueryText(context_.m_database, *context_.m_uiTransaction, kEkasuiRoadIdSql, siteId_)
                            : L"";
     if (id.empty()) {
         const std::wstring text = L"Дорога с номером " + siteId_ + L" отсутствует в БД ЗЕМТ-7";
@@ -265,10 +263,10 @@ bool VEKASUIWorker::ReadIdentity(VIBStatement& insert) {
     return true;
 }
 
-void VEKASUIWorker::DeleteRow(VIBParamStatement& statement) {
+void VEKASUIWorker::DeleteRow(VIBSqlStatement& statement) {
     try {
-        statement.SetLong(0, row_.bpdId);
-        statement.Exec();
+        statement.SetInt32(0, row_.bpdId);
+        statement.Execute();
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         const std::wstring rowstamp = Value(L"ROWSTAMP");
@@ -327,7 +325,7 @@ std::optional<std::int32_t> VEKASUIWorker::PeriodOf(const VWorkerPeriod& period,
             return std::nullopt;
         }
         cached = cache.emplace(row_.key, *id).first;
-        if (!update_) ExecuteImmediate(FormatText(period.clearSql, {std::to_wstring(*id)}));
+        if (!update_) ExecuteWithId(period.clearSql, *id);
     }
     if (cached->second == -1) return std::nullopt;
     return cached->second;
@@ -358,15 +356,26 @@ std::optional<std::int32_t> VEKASUIWorker::WayOf(std::map<std::wstring, std::int
             return std::nullopt;
         }
         cached = cache.emplace(row_.key, *id).first;
-        if (!clearSql.empty()) ExecuteImmediate(FormatText(clearSql, {std::to_wstring(*id)}));
+        if (!clearSql.empty()) ExecuteWithId(clearSql, *id);
     }
     if (cached->second == -1) return std::nullopt;
     return cached->second;
 }
 
-void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
-    DeclareCoordinates(insert);
-    for (const VWorkerField& field : profile_.fields) {
+void VEKASUIWorker::DeclareFields(VIBStatement& insert) { DeclareProfileFields(insert, profile_); }
+
+void DeclareProfileInsert(VIBStatement& insert, const VEKASUIWorkerProfile& profile, const VDeclareColumns& fields,
+                          const VDeclareColumns& trailing) {
+    insert.AddLongParam(profile.periodColumn, VIBStatement::Input);
+    fields(insert);
+    if (profile.rowstamp) insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+    if (trailing) trailing(insert);
+}
+
+void DeclareProfileFields(VIBStatement& insert, const VEKASUIWorkerProfile& profile) {
+    DeclareProfileCoordinates(insert, profile);
+    for (const VWorkerField& field : profile.fields) {
         const std::int32_t kind = field.optional ? VIBStatement::NullableInput : VIBStatement::Input;
         switch (field.type) {
             case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
@@ -377,8 +386,10 @@ void VEKASUIWorker::DeclareFields(VIBStatement& insert) {
     }
 }
 
-void VEKASUIWorker::DeclareCoordinates(VIBStatement& insert) {
-    switch (profile_.coordinates) {
+void VEKASUIWorker::DeclareCoordinates(VIBStatement& insert) { DeclareProfileCoordinates(insert, profile_); }
+
+void DeclareProfileCoordinates(VIBStatement& insert, const VEKASUIWorkerProfile& profile) {
+    switch (profile.coordinates) {
         case VWorkerCoordinates::Point:
             insert.AddLongParam("km", VIBStatement::Input);
             insert.AddNumericParam("m", VIBStatement::Input, 2);
@@ -615,6 +626,24 @@ void VEKASUIWorker::ReportValue(char type, const std::wstring& text) {
 
 void VEKASUIWorker::ExecuteImmediate(const std::wstring& sql) {
     context_.m_database->ExecuteImmediate(transaction_, sql);
+}
+
+void VEKASUIWorker::ExecuteWithId(const std::wstring& sql, std::int32_t id) {
+    ExecuteBound(context_.m_database, transaction_, sql, id);
+}
+
+VSqlTexts ProfileStatementTexts(const VEKASUIWorkerProfile& profile, const VDeclareColumns& fields,
+                                const VDeclareColumns& trailing) {
+    VSqlTexts texts;
+    const std::string name = std::string("ekasui ") + profile.name;
+    if (*profile.deleteSql) texts.push_back({name + " delete", StringToWString(profile.deleteSql)});
+    if (*profile.clearSql) texts.push_back({name + " clear", profile.clearSql});
+    if (fields) {
+        VIBStatement insert(nullptr, nullptr, profile.table);
+        DeclareProfileInsert(insert, profile, fields, trailing);
+        texts.push_back({name + " insert", StringToWString(insert.InsertText())});
+    }
+    return texts;
 }
 
 void RunEKASUIWorker(VEKASUIImportContext* context, const VEKASUIWorkerProfile& profile) {

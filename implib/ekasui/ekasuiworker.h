@@ -6,12 +6,14 @@
 // worker is a profile (file, entity, texts, tables, period table,
 // coordinates, kind columns) and, where its data asks for more, a few hooks.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "dblib/sqlcatalogue.h"
 #include "dblib/transaction.h"
 
 // The columns of a section and the package attributes they come from.
@@ -20,7 +22,7 @@ const wchar_t* const kSectionAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM",
 
 class VEKASUIImportContext;
 class VEKASUIXmlReader;
-class VIBParamStatement;
+class VIBSqlStatement;
 class VIBStatement;
 class VSrvReporter;
 
@@ -87,7 +89,7 @@ struct VEKASUIWorkerProfile {
     const char* deleteSql = "";
     const wchar_t* periodTable = L"";
     const char* periodColumn = "";
-    // The full import's clearing of a period; "%s" is the period id.
+    // The full import's clearing of a period; its one marker is the period id.
     const wchar_t* clearSql = L"";
     // -6: failure text + way code + " направления " + direction code; the log
     // line adds the not-imported sentence.
@@ -139,7 +141,7 @@ struct VEKASUIWorkerProfile {
 // clearing and of its failure.
 struct VWorkerPeriod {
     const wchar_t* table;
-    // The full import's clearing; "%s" is the period id.
+    // The full import's clearing; its one marker is the period id.
     const wchar_t* clearSql;
     // -6: failure text + way code + " направления " + direction code; the log
     // line begins with `logFailure` and adds the not-imported sentence.
@@ -205,7 +207,7 @@ protected:
     // worker has several; none passes the row over silently. The delete by
     // identity and the period column go with it.
     virtual VIBStatement* RowInsert(VIBStatement& profileInsert) { return &profileInsert; }
-    virtual VIBParamStatement* RowDelete(VIBParamStatement* profileDelete) { return profileDelete; }
+    virtual VIBSqlStatement* RowDelete(VIBSqlStatement* profileDelete) { return profileDelete; }
     virtual const char* RowPeriodColumn() const { return profile_.periodColumn; }
     // The id of the row's period; none skips the row (after any report).
     virtual std::optional<std::int32_t> RowPeriod();
@@ -242,7 +244,7 @@ protected:
     // The ADM_WAY id of the row's way, found or made, through the cache of
     // one run: a failure logs `failureLog`, reports E -17 once and writes
     // `wrongIdLog` + the id text at debug level for an id that is no number.
-    // A new way is cleared with `clearSql` ("%s" the id) unless it is empty.
+    // A new way is cleared with `clearSql` (its marker the id) unless it is empty.
     std::optional<std::int32_t> WayOf(std::map<std::wstring, std::int32_t>& cache, const std::wstring& failureLog,
                                       const wchar_t* wrongIdLog, const std::wstring& clearSql);
     // Executes an insert of the row: counted when it succeeds, reported (E
@@ -273,6 +275,8 @@ protected:
     bool IsUpdate() const { return update_; }
     // The connection's statements in the worker's transaction.
     void ExecuteImmediate(const std::wstring& sql);
+    // A statement with one marker for an id, run once in the worker's transaction.
+    void ExecuteWithId(const std::wstring& sql, std::int32_t id);
     // The way filter of the row in hand (W -27 for an unknown direction kind).
     bool PassesWayFilter();
     // The summary with these counts, the stored version and the commit.
@@ -296,7 +300,7 @@ private:
     void CountRows();
     void ImportRow(VIBStatement& insert);
     bool ReadIdentity(VIBStatement& insert);
-    void DeleteRow(VIBParamStatement& statement);
+    void DeleteRow(VIBSqlStatement& statement);
     bool ResolvePeriod(VIBStatement& insert);
     bool SetKindFields(VIBStatement& insert);
     void SetRowstamp(VIBStatement& insert);
@@ -305,13 +309,28 @@ private:
     void EndTransaction();
 
     std::unique_ptr<VEKASUIXmlReader> reader_;
-    std::unique_ptr<VIBParamStatement> delete_;
+    std::unique_ptr<VIBSqlStatement> delete_;
     std::unique_ptr<VIBStatement> insert_;
     std::wstring storedVersion_;
     std::map<std::wstring, std::int32_t> periods_;
     std::int32_t imported_ = 0;
     std::uint16_t commitCounter_ = 0;
 };
+
+// Declares columns of an insert.
+using VDeclareColumns = std::function<void(VIBStatement&)>;
+// The insert of a worker's rows: the period column, the kind's columns,
+// "rowstamp" (where the profile writes it), "bpd_id", then the trailing columns.
+void DeclareProfileInsert(VIBStatement& insert, const VEKASUIWorkerProfile& profile, const VDeclareColumns& fields,
+                          const VDeclareColumns& trailing = {});
+// The kind's columns a profile declares by itself: its coordinates, then its fields.
+void DeclareProfileFields(VIBStatement& insert, const VEKASUIWorkerProfile& profile);
+void DeclareProfileCoordinates(VIBStatement& insert, const VEKASUIWorkerProfile& profile);
+
+// The texts of a profile: its update's delete, its full import's clearing
+// and, when the kind's columns are given, the insert of its rows.
+VSqlTexts ProfileStatementTexts(const VEKASUIWorkerProfile& profile, const VDeclareColumns& fields = {},
+                                const VDeclareColumns& trailing = {});
 
 // Runs the worker of a profile on the context: the body of a worker
 // function.

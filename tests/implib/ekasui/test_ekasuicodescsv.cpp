@@ -223,8 +223,7 @@ TEST(EkasuiCodesCsvLookups, FailedLookUpKeepsTheTable) {
     } cases[] = {
         {"no road table", "", L"select code from adm_road;"},
         {"no way table", "create table adm_road(id integer, code varchar(20))",
-         L"select id from adm_way where code = '1' and adm_direction_id = (select id from adm_direction where code = "
-         L"'1001');"},
+         L"select id from adm_way where code = ? and adm_direction_id = (select id from adm_direction where code = ?);"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

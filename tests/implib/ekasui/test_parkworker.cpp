@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "baselib/text.h"
 #include "implib/ekasui/ekasuiparkworker.h"
 #include "implib/importfixture.h"
 
@@ -145,6 +146,46 @@ TEST_F(Parks, EveryPhaseFromParksToStructures) {
     EXPECT_EQ(Rows(L"select entity from SRV_EKASUI order by entity"),
               (Table{{L"park"}, {L"stw_iso"}, {L"stw_issoext"}, {L"stw_str"}, {L"stw_way"}}));
     EXPECT_EQ(context->m_parkPhase, 4);
+}
+
+// Park names, way numbers and switch numbers that look like SQL reach the
+// rows as the package writes them, through the inserts and the look-ups of a
+// way by its number and of a loaded switch by its name.
+TEST_F(Parks, NamesAndNumbersThatLookLikeSqlAreStoredAsWritten) {
+    const std::vector<std::string> texts = {"Парк 'Южный'; --", "?", "x' or '1'='1", "'); delete from STW_PARK; --"};
+    std::vector<PackageRow> parks, ways, switches;
+    Table parkRows = {{L"00", L"Лесная"}}, wayRows, objectRows;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string code = "0" + std::to_string(i + 1);
+        const std::string next = texts[(i + 1) % texts.size()];
+        parks.push_back(Row({{"UP_NOM", "123456" + code}, {"NAME", texts[i]}, {"ROWSTAMP", code}}));
+        ways.push_back(Row({{"UP_NOM", "12345601"}, {"NOM", texts[i]}, {"TYPE", "Главный"}, {"ROWSTAMP", code}}));
+        // One switch on two ways: the second way finds the switch by its name.
+        switches.push_back(ParkSwitch(std::to_string(2 * i + 1), texts[i], {{"NOM", texts[i]}}));
+        switches.push_back(ParkSwitch(std::to_string(2 * i + 2), next, {{"NOM", texts[i]}}));
+        parkRows.push_back({UTF8ToWString(code), UTF8ToWString(texts[i])});
+        wayRows.push_back({UTF8ToWString(texts[i])});
+        objectRows.push_back({UTF8ToWString(texts[i]), UTF8ToWString(texts[i])});
+        objectRows.push_back({UTF8ToWString(texts[i]), UTF8ToWString(next)});
+    }
+    WriteFile("UP", parks);
+    WriteFile("WAY", ways);
+    WriteFile("STR", switches);
+    RunWorker(ImportPark);
+
+    auto sorted = [](Table table) {
+        std::sort(table.begin(), table.end());
+        return table;
+    };
+    EXPECT_EQ(sorted(Rows(L"select p.code, p.name from STW_PARK p join ADM_STATION s on s.id = p.adm_station_id "
+                          L"where s.code = '123456'")),
+              sorted(parkRows));
+    EXPECT_EQ(sorted(Rows(L"select w.code from STW_WAY w join STW_PARK p on p.id = w.stw_park_id where p.code = '01'")),
+              sorted(wayRows));
+    EXPECT_EQ(sorted(Rows(L"select o.name, w.code from STW_OBJECT o join STW_POINT_TO_OBJECT l on l.stw_object_id = "
+                          L"o.id join STW_WAY w on w.id = l.stw_way_id")),
+              sorted(objectRows));
+    EXPECT_EQ(Value(L"select count(*) from STW_OBJECT"), std::to_wstring(texts.size()));
 }
 
 TEST_F(Parks, ARepeatedFullImportIsRefusedByTheKeysNotStoredTwice) {
