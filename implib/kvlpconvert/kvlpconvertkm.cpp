@@ -84,11 +84,10 @@ VKVLPRowStatements PlanRow(const Value& period, const VKVLPRow& row) {
         {L"crv_len_1=", row.Decimal(L"L1")},     {L"crv_len_2=", row.Decimal(L"L2")},
         {L"radius=", row.Decimal(L"R")},         {L"wear=", row.Decimal(L"IZNOS")},
         {L"width=", row.Decimal(L"SHIR")}};
-    return {KVLPSelect(L"APR_ZLINE_PLAN", columns),
-            KVLPStatement(L"insert into APR_ZLINE_PLAN(apr_zline_period_id, enu_side_id, crv_start_km, "
-                          L"crv_start_m, crv_end_km, crv_end_m, crv_len_1, crv_len_2, radius, wear, "
-                          L"width) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                          KVLPValues(columns))};
+    return KVLPRowOf(L"APR_ZLINE_PLAN", columns,
+                     L"insert into APR_ZLINE_PLAN(apr_zline_period_id, enu_side_id, crv_start_km, "
+                     L"crv_start_m, crv_end_km, crv_end_m, crv_len_1, crv_len_2, radius, wear, "
+                     L"width) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 }
 
 VKVLPRowStatements LevelRow(const Value& period, const VKVLPRow& row) {
@@ -97,11 +96,10 @@ VKVLPRowStatements LevelRow(const Value& period, const VKVLPRow& row) {
         {L"lvl_start_m=", row.Integer(L"MN")}, {L"lvl_end_km=", row.Integer(L"KMK")},
         {L"lvl_end_m=", row.Integer(L"MK")},   {L"lvl_len_1=", row.Decimal(L"LU1")},
         {L"lvl_len_2=", row.Decimal(L"LU2")},  {L"lvl=", row.Decimal(L"VOZV")}};
-    return {KVLPSelect(L"APR_ZLINE_LEVEL", columns),
-            KVLPStatement(L"insert into APR_ZLINE_LEVEL(apr_zline_period_id, lvl_start_km, lvl_start_m, "
-                          L"lvl_end_km, lvl_end_m, lvl_len_1, lvl_len_2, lvl) values(?, ?, ?, ?, ?, "
-                          L"?, ?, ?)",
-                          KVLPValues(columns))};
+    return KVLPRowOf(L"APR_ZLINE_LEVEL", columns,
+                     L"insert into APR_ZLINE_LEVEL(apr_zline_period_id, lvl_start_km, lvl_start_m, "
+                     L"lvl_end_km, lvl_end_m, lvl_len_1, lvl_len_2, lvl) values(?, ?, ?, ?, ?, "
+                     L"?, ?, ?)");
 }
 
 // The file's full path, logged "Не найден файл" when it is missing.

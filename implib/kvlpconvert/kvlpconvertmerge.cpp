@@ -148,6 +148,11 @@ VKVLPRow KVLPSampleRow() {
     });
 }
 
+VKVLPRowStatements KVLPRowOf(const std::wstring& table, const std::vector<VKVLPCompare>& columns,
+                             const std::wstring& insert) {
+    return {KVLPSelect(table, columns), KVLPStatement(insert, KVLPValues(columns))};
+}
+
 void KVLPListTarget(VSqlTexts& texts, const VKVLPMergeTarget& target) {
     const std::string name = WStringToUTF8(target.table);
     texts.push_back({name + " delete kept", target.deleteKept});

@@ -193,6 +193,11 @@ private:
     bool unmatched_ = false;
 };
 
+// The select of the columns and the insert that writes their values in the
+// columns' order.
+VKVLPRowStatements KVLPRowOf(const std::wstring& table, const std::vector<VKVLPCompare>& columns,
+                             const std::wstring& insert);
+
 // The texts of the target's deletes and of a row's statements, for the list.
 void KVLPListTarget(VSqlTexts& texts, const VKVLPMergeTarget& target);
 void KVLPListRow(VSqlTexts& texts, const std::string& name, const VKVLPRowStatements& row);

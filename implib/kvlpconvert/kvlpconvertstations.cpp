@@ -67,11 +67,10 @@ VKVLPRowStatements StationRow(const Value& periodId, std::int64_t stationId, con
         {L"start_km=", Value::Integer(at.startKm)},      {L"start_m=", Value::Integer(at.startM)},
         {L"end_km=", Value::Integer(at.endKm)},          {L"end_m=", Value::Integer(at.endM)},
         {L"axis_km=", Value::Integer(at.axisKm)},        {L"axis_m=", Value::Integer(at.axisM)}};
-    return {KVLPSelect(L"TPL_STATION_SECTION", columns),
-            KVLPStatement(L"insert into TPL_STATION_SECTION(enu_point_object_type_id, adm_station_id, "
-                          L"tpl_station_section_period_id, start_km, start_m, end_km, end_m, axis_km, axis_m) "
-                          L"values(35, ?, ?, ?, ?, ?, ?, ?, ?)",
-                          KVLPValues(columns))};
+    return KVLPRowOf(L"TPL_STATION_SECTION", columns,
+                     L"insert into TPL_STATION_SECTION(enu_point_object_type_id, adm_station_id, "
+                     L"tpl_station_section_period_id, start_km, start_m, end_km, end_m, axis_km, axis_m) "
+                     L"values(35, ?, ?, ?, ?, ?, ?, ?, ?)");
 }
 
 }  // namespace

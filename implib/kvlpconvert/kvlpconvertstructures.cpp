@@ -78,11 +78,10 @@ VKVLPRowStatements BridgeRow(const Value& period, const VKVLPRow& row) {
                                                {L"axis_km=", middle.km},
                                                {L"axis_m=", middle.m},
                                                {L"brlength=", middle.length}};
-    return {KVLPSelect(L"BLD_BRIDGE_SECTION", columns),
-            KVLPStatement(L"insert into BLD_BRIDGE_SECTION(bld_bridge_section_period_id, axis_km, "
-                          L"axis_m, brlength, name, enu_bridge_type_id, enu_point_object_type_id) "
-                          L"values(?, ?, ?, ?, '', 1, 37)",
-                          KVLPValues(columns))};
+    return KVLPRowOf(L"BLD_BRIDGE_SECTION", columns,
+                     L"insert into BLD_BRIDGE_SECTION(bld_bridge_section_period_id, axis_km, "
+                     L"axis_m, brlength, name, enu_bridge_type_id, enu_point_object_type_id) "
+                     L"values(?, ?, ?, ?, '', 1, 37)");
 }
 
 VKVLPRowStatements TunnelRow(const Value& period, const VKVLPRow& row) {
@@ -91,11 +90,10 @@ VKVLPRowStatements TunnelRow(const Value& period, const VKVLPRow& row) {
                                                {L"start_m=", row.Integer(L"MN")},
                                                {L"end_km=", row.Integer(L"KMK")},
                                                {L"end_m=", row.Integer(L"MK")}};
-    return {KVLPSelect(L"BLD_TUNNEL_SECTION", columns),
-            KVLPStatement(L"insert into BLD_TUNNEL_SECTION(bld_tunnel_section_period_id, start_km, "
-                          L"start_m, end_km, end_m, name, enu_point_object_type_id) values(?, ?, "
-                          L"?, ?, ?, '', 35)",
-                          KVLPValues(columns))};
+    return KVLPRowOf(L"BLD_TUNNEL_SECTION", columns,
+                     L"insert into BLD_TUNNEL_SECTION(bld_tunnel_section_period_id, start_km, "
+                     L"start_m, end_km, end_m, name, enu_point_object_type_id) values(?, ?, "
+                     L"?, ?, ?, '', 35)");
 }
 
 VKVLPRowStatements CrossingRow(const Value& period, const VKVLPRow& row) {

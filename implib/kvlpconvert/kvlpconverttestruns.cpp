@@ -55,17 +55,15 @@ VKVLPRowStatements TestRunRow(const Value& way, std::int32_t type, const VKVLPRo
                                          {L"end_date=", DateValue(row, L"DATE_KD")},
                                          {L"speed1=", row.Integer(L"V")}};
     if (type == 0) {
-        return {KVLPSelect(L"APR_TESTRUN", columns),
-                KVLPStatement(L"insert into apr_testrun(adm_way_id, start_km, start_m, end_km, end_m, "
-                              L"start_date, end_date, speed1) values(?, ?, ?, ?, ?, ?, ?, ?)",
-                              KVLPValues(columns))};
+        return KVLPRowOf(L"APR_TESTRUN", columns,
+                         L"insert into apr_testrun(adm_way_id, start_km, start_m, end_km, end_m, "
+                         L"start_date, end_date, speed1) values(?, ?, ?, ?, ?, ?, ?, ?)");
     }
     columns.insert(columns.begin(), {L"enu_machine_type_id=", Value::Integer(type)});
-    return {KVLPSelect(L"APR_TESTRUN", columns),
-            KVLPStatement(L"insert into apr_testrun(enu_machine_type_id, adm_way_id, start_km, start_m, "
-                          L"end_km, end_m, start_date, end_date, speed1) values(?, ?, ?, ?, ?, ?, "
-                          L"?, ?, ?)",
-                          KVLPValues(columns))};
+    return KVLPRowOf(L"APR_TESTRUN", columns,
+                     L"insert into apr_testrun(enu_machine_type_id, adm_way_id, start_km, start_m, "
+                     L"end_km, end_m, start_date, end_date, speed1) values(?, ?, ?, ?, ?, ?, "
+                     L"?, ?, ?)");
 }
 
 }  // namespace
