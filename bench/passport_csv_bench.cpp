@@ -32,8 +32,8 @@
 #include "common/test_support.h"
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
-#include "dblib/paramstatement.h"
 #include "dblib/service.h"
+#include "dblib/sqlstatement.h"
 #include "importbench.h"
 #include "implib/passportcsv/passportcsvimport.h"
 #include "implib/passportcsv/passportcsvperiods.h"
@@ -143,23 +143,17 @@ double BaselineRate(std::shared_ptr<VIBDatabase> database, const std::vector<Spe
     const auto start = Clock::now();
     VIBTransaction t = database->StartTransaction();
     {
-        std::vector<std::unique_ptr<VIBParamStatement>> inserts;
+        std::vector<std::unique_ptr<VIBSqlStatement>> inserts;
         for (int way = 0; way < kWays; ++way)
-            inserts.push_back(std::make_unique<VIBParamStatement>(
-                database, &t,
+            inserts.push_back(std::make_unique<VIBSqlStatement>(
+                database, t,
                 "insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, speed3, start_km, "
                 "start_m) values ((" +
                     BuildPeriodIdQuery("apr_speed_period", wayIds[size_t(way)], today) + "), ?, ?, ?, ?, ?, ?, ?)"));
         for (const Speed& r : rows) {
-            VIBParamStatement& insert = *inserts[size_t(r.way)];
-            insert.SetLong(0, r.endKm);
-            insert.SetLong(1, r.endM);
-            insert.SetLong(2, r.speed1);
-            insert.SetLong(3, r.speed2);
-            insert.SetLong(4, r.speed3);
-            insert.SetLong(5, r.startKm);
-            insert.SetLong(6, r.startM);
-            insert.Exec();
+            VIBSqlStatement& insert = *inserts[size_t(r.way)];
+            insert.SetAll(r.endKm, r.endM, r.speed1, r.speed2, r.speed3, r.startKm, r.startM);
+            insert.Execute();
         }
     }
     database->Commit(t);

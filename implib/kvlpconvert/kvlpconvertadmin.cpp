@@ -7,27 +7,60 @@
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
-#include "dblib/helperqueries.h"
-#include "dblib/sqltext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/rowsetxmlreader.h"
+#include "implib/kvlpconvert/kvlpconvertmerge.h"
+#include "implib/kvlpconvert/kvlpconvertstatements.h"
 
 const wchar_t* const kKVLPRoadsQuery = L"select code || ' - ' || name from adm_road";
 
 namespace {
 
-// The format with "%1%", "%2%", … filled by the texts.
-std::wstring Fill(const wchar_t* format, std::initializer_list<std::wstring> values) {
-    boost::wformat text(format);
-    for (const std::wstring& value : values) text % value;
-    return text.str();
-}
+// Units of the road and their ids.
+const wchar_t* const kDeleteRoadUnits =
+    L"delete from adm_pchu where adm_distantion_id in (select d.id from adm_distantion d inner join "
+    L"adm_road r on r.id=d.adm_road_id where (r.code || ' - ' || r.name) = ?)";
+const wchar_t* const kDistanceId =
+    L"select d.id from adm_distantion d inner join adm_road r on r.id=d.adm_road_id where d.code=? "
+    L"and r.code || ' - ' || r.name = ?";
+const wchar_t* const kPchuIdInDistance = L"select id from adm_pchu where code=? and adm_distantion_id=?";
+const wchar_t* const kPchuInsert = L"insert into adm_pchu(adm_distantion_id, code, fio) values(?, ?, ?)";
+const wchar_t* const kPchuId =
+    L"select u.id from adm_pchu u inner join adm_distantion d on d.id=u.adm_distantion_id "
+    L"inner join adm_road r on r.id=d.adm_road_id where d.code=? and u.code=? and r.code || ' - ' || r.name = ?";
+const wchar_t* const kPdIdInPchu = L"select id from adm_pd where code=? and adm_pchu_id=?";
+const wchar_t* const kPdInsert = L"insert into adm_pd(adm_pchu_id, code, fio) values(?, ?, ?)";
+const wchar_t* const kPdId =
+    L"select p.id from adm_pd p inner join adm_pchu u on u.id=p.adm_pchu_id inner join adm_distantion d on "
+    L"d.id=u.adm_distantion_id inner join adm_road r on r.id=d.adm_road_id where d.code=? and "
+    L"u.code=? and p.code=? and r.code || ' - ' || r.name = ?";
+const wchar_t* const kPdbIdInPd = L"select id from adm_pdb where code=? and adm_pd_id=?";
+const wchar_t* const kPdbInsert = L"insert into adm_pdb(adm_pd_id, code, fio) values(?, ?, ?)";
+// The way and its current section period.
+const wchar_t* const kWayId = L"select w.id from adm_way w inner join adm_direction d on d.id=w.adm_direction_id where "
+                              L"(d.code || ' - ' || w.code)=?";
+const wchar_t* const kSectionPeriodId = L"select id from tpl_pdb_section_period where adm_way_id=? and "
+                                        L"start_date <= CURRENT_DATE and CURRENT_DATE <= end_date";
+const wchar_t* const kSectionPeriodInsert =
+    L"insert into tpl_pdb_section_period(adm_way_id, start_date, end_date) values(?, "
+    L"'01.01.1970', '31.12.9999')";
+// The section of a ПДБ unit on one way.
+const wchar_t* const kSectionId = L"select id from tpl_pdb_section where tpl_pdb_section_period_id=? and adm_pdb_id=?";
+const wchar_t* const kSectionEndWiden = L"update tpl_pdb_section set end_km=?, end_m=? where id=? and (?>end_km or "
+                                        L"?=end_km and ?>end_m)";
+const wchar_t* const kSectionStartWiden =
+    L"update tpl_pdb_section set start_km=?, start_m=? where id=? and (?<start_km or "
+    L"?=start_km and ?<start_m)";
+const wchar_t* const kSectionInsert =
+    L"insert into tpl_pdb_section(tpl_pdb_section_period_id, adm_pdb_id, start_km, start_m, "
+    L"end_km, end_m) values(?, ?, ?, ?, ?, ?)";
 
-// Between apostrophes with its own doubled, and a missing one as NULL.
-std::wstring Literal(const std::wstring& text) { return text == kMissingValue ? L"NULL" : SqlTextLiteral(text); }
-// For between the apostrophes of a format.
-std::wstring Quoted(const std::wstring& text) { return DoubleApostrophes(text); }
+// A text of the file, and a missing one as NULL.
+std::optional<std::wstring> Nullable(const std::wstring& text) {
+    if (text == kMissingValue) return std::nullopt;
+    return text;
+}
 
 // The rows of a file; throws "Ошибка разбора XML" when it does not parse.
 void Load(VRowsetXmlReader& reader, const std::wstring& path) {
@@ -38,10 +71,21 @@ void Load(VRowsetXmlReader& reader, const std::wstring& path) {
 class AdminLoad {
 public:
     AdminLoad(VKVLPAdminContext& context, VProgressPtr& progress)
-        : context_(context), transaction_(*context.m_uiTransaction), progress_(progress) {}
+        : statements_(context.m_database, *context.m_uiTransaction), progress_(progress) {}
 
-    std::wstring Value(const std::wstring& query) { return QueryValue(context_.m_database, transaction_, query); }
-    void Execute(const std::wstring& sql) { context_.m_database->ExecuteImmediate(transaction_, sql); }
+    // The one id the statement gives with the values bound.
+    template <class... Values>
+    std::optional<std::int64_t> Id(const wchar_t* sql, const Values&... values) {
+        VIBSqlStatement& statement = statements_.Prepared(sql);
+        statement.SetAll(values...);
+        return KVLPSingleId(statement);
+    }
+    template <class... Values>
+    void Execute(const wchar_t* sql, const Values&... values) {
+        VIBSqlStatement& statement = statements_.Prepared(sql);
+        statement.SetAll(values...);
+        statement.Execute();
+    }
     void Step() {
         if (progress_) progress_->Step(0);
     }
@@ -57,46 +101,45 @@ public:
         } while (units.Next());
     }
 
-    VKVLPAdminContext& context_;
-    VIBTransaction& transaction_;
+private:
+    VKVLPStatements statements_;
     VProgressPtr& progress_;
 };
 
 // The section of a ПДБ unit on one way, created or widened to take in the row's range.
-void LoadSection(AdminLoad& load, VRowsetXmlReader& units, const std::wstring& periodId, const std::wstring& pdbId) {
+void LoadSection(AdminLoad& load, VRowsetXmlReader& units, std::int64_t periodId, std::int64_t pdbId) {
     const std::wstring texts[] = {units.GetValue(L"KMN"), units.GetValue(L"MN"), units.GetValue(L"KMK"),
                                   units.GetValue(L"MK")};
-    for (const std::wstring& text : texts)
-        if (!ReadInteger<std::int32_t>(text)) {
+    std::int32_t numbers[4] = {};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::optional<std::int32_t> number = ReadInteger<std::int32_t>(texts[i]);
+        if (!number) {
             VLogStream(1) << L"Ошибочная координата участка ПДБ в БД КВЛ-П: km=\"" << texts[0] << L"\"; m=\""
                           << texts[1] << L"\"; km=\"" << texts[2] << L"\"; m=\"" << texts[3] << L"\"; npdb=\""
                           << units.GetValue(L"NPDB") << L"\".";
             return;
         }
-    const std::wstring& startKm = texts[0];
-    const std::wstring& startM = texts[1];
-    const std::wstring& endKm = texts[2];
-    const std::wstring& endM = texts[3];
-    const std::wstring sectionId = load.Value(Fill(
-        L"select id from tpl_pdb_section where tpl_pdb_section_period_id=%1% and adm_pdb_id=%2%", {periodId, pdbId}));
-    if (!sectionId.empty()) {
-        load.Execute(
-            Fill(L"update tpl_pdb_section set end_km=%1%, end_m=%2% where id=%3% and (%1%>end_km or "
-                 L"%1%=end_km and %2%>end_m)",
-                 {endKm, endM, sectionId}));
-        load.Execute(
-            Fill(L"update tpl_pdb_section set start_km=%1%, start_m=%2% where id=%3% and (%1%<start_km or "
-                 L"%1%=start_km and %2%<start_m)",
-                 {startKm, startM, sectionId}));
+        numbers[i] = *number;
+    }
+    const std::int32_t startKm = numbers[0], startM = numbers[1], endKm = numbers[2], endM = numbers[3];
+    if (const std::optional<std::int64_t> sectionId = load.Id(kSectionId, periodId, pdbId)) {
+        load.Execute(kSectionEndWiden, endKm, endM, *sectionId, endKm, endKm, endM);
+        load.Execute(kSectionStartWiden, startKm, startM, *sectionId, startKm, startKm, startM);
     } else {
-        load.Execute(
-            Fill(L"insert into tpl_pdb_section(tpl_pdb_section_period_id, adm_pdb_id, start_km, start_m, "
-                 L"end_km, end_m) values('%1%', '%2%', '%3%', '%4%', '%5%', '%6%')",
-                 {periodId, pdbId, startKm, startM, endKm, endM}));
+        load.Execute(kSectionInsert, periodId, pdbId, startKm, startM, endKm, endM);
     }
 }
 
 }  // namespace
+
+VSqlTexts KvlpAdminStatementTexts() {
+    VSqlTexts texts;
+    for (const wchar_t* text : {kKVLPRoadsQuery, kDeleteRoadUnits, kDistanceId, kPchuIdInDistance, kPchuInsert, kPchuId,
+                                kPdIdInPchu, kPdInsert, kPdId, kPdbIdInPd, kPdbInsert, kWayId, kSectionPeriodId,
+                                kSectionPeriodInsert, kSectionId, kSectionEndWiden, kSectionStartWiden, kSectionInsert})
+        texts.push_back({"kvlp admin", text});
+    return texts;
+}
 
 void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
     const std::wstring road = context.m_roadText;
@@ -130,80 +173,47 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
     }
     load.Step();
 
-    const std::wstring roadCondition = L"r.code || ' - ' || r.name = '" + Quoted(road) + L"'";
-    load.Execute(
-        Fill(L"delete from adm_pchu where adm_distantion_id in (select d.id from adm_distantion d inner join "
-             L"adm_road r on r.id=d.adm_road_id where (r.code || ' - ' || r.name) = '%1%')",
-             {Quoted(road)}));
+    load.Execute(kDeleteRoadUnits, road);
 
     load.Pass(units, L"1", [&] {
-        const std::wstring distanceId = load.Value(
-            Fill(L"select d.id from adm_distantion d inner join adm_road r on r.id=d.adm_road_id where d.code='%1%' "
-                 L"and r.code || ' - ' || r.name = '%2%'  ",
-                 {Quoted(units.GetValue(L"NPCH")), Quoted(road)}));
-        if (distanceId.empty()) return;
+        const std::optional<std::int64_t> distanceId = load.Id(kDistanceId, units.GetValue(L"NPCH"), road);
+        if (!distanceId) return;
         const std::wstring code = units.GetValue(L"MEX");
-        if (!load.Value(Fill(L"select id from adm_pchu where code='%1%' and adm_distantion_id='%2%'",
-                             {Quoted(code), distanceId}))
-                 .empty())
-            return;
-        load.Execute(Fill(L"insert into adm_pchu(adm_distantion_id, code, fio) values('%1%', '%2%', %3%)",
-                          {distanceId, Quoted(code), Literal(units.GetValue(L"FIO_PODR"))}));
+        if (load.Id(kPchuIdInDistance, code, *distanceId)) return;
+        load.Execute(kPchuInsert, *distanceId, code, Nullable(units.GetValue(L"FIO_PODR")));
     });
 
     load.Pass(units, L"4", [&] {
-        const std::wstring pchuId =
-            load.Value(Fill(L"select u.id from adm_pchu u inner join adm_distantion d on d.id=u.adm_distantion_id "
-                            L"inner join adm_road r on r.id=d.adm_road_id where d.code='%1%' and u.code='%2%' and %3%",
-                            {Quoted(units.GetValue(L"NPCH")), Quoted(units.GetValue(L"MEX")), roadCondition}));
-        if (pchuId.empty()) return;
+        const std::optional<std::int64_t> pchuId =
+            load.Id(kPchuId, units.GetValue(L"NPCH"), units.GetValue(L"MEX"), road);
+        if (!pchuId) return;
         const std::wstring code = units.GetValue(L"NPD");
-        if (!load.Value(Fill(L"select id from adm_pd where code='%1%' and adm_pchu_id='%2%'", {Quoted(code), pchuId}))
-                 .empty())
-            return;
-        load.Execute(Fill(L"insert into adm_pd(adm_pchu_id, code, fio) values('%1%', '%2%', %3%)",
-                          {pchuId, Quoted(code), Literal(units.GetValue(L"FIO_PODR"))}));
+        if (load.Id(kPdIdInPchu, code, *pchuId)) return;
+        load.Execute(kPdInsert, *pchuId, code, Nullable(units.GetValue(L"FIO_PODR")));
     });
 
     load.Pass(units, L"3", [&] {
-        const std::wstring pdId = load.Value(Fill(
-            L"select p.id from adm_pd p inner join adm_pchu u on u.id=p.adm_pchu_id inner join adm_distantion d on "
-            L"d.id=u.adm_distantion_id inner join adm_road r on r.id=d.adm_road_id where d.code='%1%' and "
-            L"u.code='%2%' and p.code='%3%' and %4%",
-            {Quoted(units.GetValue(L"NPCH")), Quoted(units.GetValue(L"MEX")), Quoted(units.GetValue(L"NPD")),
-             roadCondition}));
-        if (pdId.empty()) return;
+        const std::optional<std::int64_t> pdId =
+            load.Id(kPdId, units.GetValue(L"NPCH"), units.GetValue(L"MEX"), units.GetValue(L"NPD"), road);
+        if (!pdId) return;
         const std::wstring code = units.GetValue(L"NPDB");
-        const std::wstring pdbQuery =
-            Fill(L"select id from adm_pdb where code='%1%' and adm_pd_id='%2%'", {Quoted(code), pdId});
-        std::wstring pdbId = load.Value(pdbQuery);
-        if (pdbId.empty()) {
-            load.Execute(Fill(L"insert into adm_pdb(adm_pd_id, code, fio) values('%1%', '%2%', %3%)",
-                              {pdId, Quoted(code), Literal(units.GetValue(L"FIO_PODR"))}));
-            pdbId = load.Value(pdbQuery);
+        std::optional<std::int64_t> pdbId = load.Id(kPdbIdInPd, code, *pdId);
+        if (!pdbId) {
+            load.Execute(kPdbInsert, *pdId, code, Nullable(units.GetValue(L"FIO_PODR")));
+            pdbId = load.Id(kPdbIdInPd, code, *pdId);
         }
         const auto way = ways.find(units.GetValue(L"PUTGL_ID"));
         const std::wstring wayText = way == ways.end() ? L"" : way->second;
-        const std::wstring wayId =
-            load.Value(Fill(L"select w.id from adm_way w inner join adm_direction d on d.id=w.adm_direction_id where "
-                            L"(d.code || ' - ' || w.code)='%1%'",
-                            {Quoted(wayText)}));
-        if (wayId.empty()) return;
-        const std::wstring periodQuery = Fill(
-            L"select id from tpl_pdb_section_period where adm_way_id='%1%' and "
-            L"start_date <= CURRENT_DATE and CURRENT_DATE <= end_date",
-            {wayId});
-        std::wstring periodId = load.Value(periodQuery);
-        if (periodId.empty()) {
-            load.Execute(
-                Fill(L"insert into tpl_pdb_section_period(adm_way_id, start_date, end_date) values('%1%', "
-                     L"'01.01.1970', '31.12.9999')",
-                     {wayId}));
-            periodId = load.Value(periodQuery);
+        const std::optional<std::int64_t> wayId = load.Id(kWayId, wayText);
+        if (!wayId) return;
+        std::optional<std::int64_t> periodId = load.Id(kSectionPeriodId, *wayId);
+        if (!periodId) {
+            load.Execute(kSectionPeriodInsert, *wayId);
+            periodId = load.Id(kSectionPeriodId, *wayId);
         }
-        if (pdbId.empty() || periodId.empty()) return;
+        if (!pdbId || !periodId) return;
         try {
-            LoadSection(load, units, periodId, pdbId);
+            LoadSection(load, units, *periodId, *pdbId);
         } catch (const VException& e) {
             VLogStream(1) << e.GetFullText();
         } catch (const std::exception& e) {

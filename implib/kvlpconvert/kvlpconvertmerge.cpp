@@ -1,18 +1,18 @@
 #include "implib/kvlpconvert/kvlpconvertmerge.h"
 
+#include <iomanip>
 #include <locale>
 #include <set>
+#include <sstream>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/database.h"
-#include "dblib/datahandler.h"
 #include "dblib/sqlnumber.h"
-#include "dblib/sqltext.h"
 #include "implib/common/importvalues.h"
-#include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/common/rowsetxmlreader.h"
+#include "implib/kvlpconvert/kvlpconvertcontext.h"
 
 namespace {
 
@@ -25,24 +25,83 @@ std::wstring ComparedColumn(const std::wstring& comparison) {
     return end == std::wstring::npos ? L"" : comparison.substr(0, end + 1);
 }
 
+// The value of one marker, as Describe shows it.
+std::wstring DescribeBound(const VKVLPBound& value) {
+    struct Visitor {
+        std::wstring operator()(std::monostate) const { return L"NULL"; }
+        std::wstring operator()(std::int64_t number) const { return std::to_wstring(number); }
+        std::wstring operator()(double number) const {
+            std::wostringstream text;
+            text.imbue(std::locale::classic());
+            text << std::setprecision(15) << number;
+            return text.str();
+        }
+        std::wstring operator()(const std::wstring& text) const { return L"'" + text + L"'"; }
+        std::wstring operator()(VKVLPDay day) const { return L"day " + std::to_wstring(day.day); }
+    };
+    return std::visit(Visitor(), value);
+}
+
+void BindMarker(VIBSqlStatement& statement, size_t marker, const VKVLPBound& value) {
+    struct Visitor {
+        VIBSqlStatement& statement;
+        size_t marker;
+        void operator()(std::monostate) const { statement.SetNull(marker); }
+        void operator()(std::int64_t number) const { statement.SetInt64(marker, number); }
+        void operator()(double number) const { statement.SetDouble(marker, number); }
+        void operator()(const std::wstring& text) const { statement.SetText(marker, text); }
+        void operator()(VKVLPDay day) const { statement.SetDate(marker, day.day); }
+    };
+    std::visit(Visitor{statement, marker}, value);
+}
+
+// The delete of the scope's rows whose IDs are in the list.
+VKVLPStatementText DeleteListed(const VKVLPMergeTarget& target, std::int64_t scopeId,
+                                const std::vector<std::int64_t>& ids) {
+    VKVLPStatementText statement{L"DELETE FROM " + std::wstring(target.table) + L" where " + target.scopeColumn +
+                                     L" = ? and ID in (" + KVLPKeptIdMarkers(ids.size()) + L")",
+                                 {scopeId}};
+    statement.bound.insert(statement.bound.end(), ids.begin(), ids.end());
+    return statement;
+}
+
+// The IDs of the target's scope.
+std::wstring ScopeIds(const VKVLPMergeTarget& target) {
+    return L"select ID from " + std::wstring(target.table) + L" where " + target.scopeColumn + L" = ?";
+}
+
 }  // namespace
 
-VKVLPSqlValue VKVLPSqlValue::Number(std::wstring number) { return {std::move(number), false}; }
-VKVLPSqlValue VKVLPSqlValue::Null() { return {kMissingValue, true}; }
-VKVLPSqlValue VKVLPSqlValue::Text(const std::wstring& text) { return {SqlTextLiteral(text), false}; }
-VKVLPSqlValue VKVLPSqlValue::Lookup(std::wstring subselect) { return {std::move(subselect), true}; }
+VKVLPSqlValue VKVLPSqlValue::Integer(std::int64_t number) { return {L"?", {number}, false}; }
+VKVLPSqlValue VKVLPSqlValue::Decimal(double number) { return {L"?", {number}, false}; }
+VKVLPSqlValue VKVLPSqlValue::Text(const std::wstring& text) { return {L"?", {text}, false}; }
+VKVLPSqlValue VKVLPSqlValue::Date(VKVLPDay day) { return {L"?", {day}, false}; }
+VKVLPSqlValue VKVLPSqlValue::Null() { return {L"?", {std::monostate()}, true}; }
+VKVLPSqlValue VKVLPSqlValue::Lookup(std::wstring subselect, std::vector<VKVLPBound> bound) {
+    return {std::move(subselect), std::move(bound), true};
+}
+VKVLPSqlValue VKVLPSqlValue::Expression(std::wstring expression) { return {std::move(expression), {}, false}; }
 
-std::wstring KVLPSelect(const std::wstring& table, const std::vector<VKVLPCompare>& columns) {
-    std::wstring select = L"select ID from " + table + L" where (";
+std::wstring VKVLPStatementText::Describe() const {
+    if (bound.empty()) return text;
+    std::wstring out = text + L" [";
+    for (size_t i = 0; i < bound.size(); ++i) out += (i ? L", " : L"") + DescribeBound(bound[i]);
+    return out + L"]";
+}
+
+VKVLPStatementText KVLPSelect(const std::wstring& table, const std::vector<VKVLPCompare>& columns) {
+    VKVLPStatementText select{L"select ID from " + table + L" where (", {}};
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (i) select += L" and ";
+        if (i) select.text += L" and ";
         const VKVLPCompare& column = columns[i];
         if (column.value.mayBeNull)
-            select += ComparedColumn(column.comparison) + L" IS NOT DISTINCT FROM " + column.value.text;
+            select.text += ComparedColumn(column.comparison) + L" IS NOT DISTINCT FROM " + column.value.text;
         else
-            select += column.comparison + column.value.text;
+            select.text += column.comparison + column.value.text;
+        select.bound.insert(select.bound.end(), column.value.bound.begin(), column.value.bound.end());
     }
-    return select + L")";
+    select.text += L")";
+    return select;
 }
 
 std::vector<VKVLPSqlValue> KVLPValues(const std::vector<VKVLPCompare>& columns) {
@@ -51,25 +110,26 @@ std::vector<VKVLPSqlValue> KVLPValues(const std::vector<VKVLPCompare>& columns) 
     return values;
 }
 
-std::wstring KVLPStatement(const std::wstring& format, const std::vector<VKVLPSqlValue>& values) {
-    std::wstring text;
+VKVLPStatementText KVLPStatement(const std::wstring& format, const std::vector<VKVLPSqlValue>& values) {
+    VKVLPStatementText statement;
     size_t next = 0;
     for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L's' && next < values.size()) {
-            text += values[next++].text;
-            ++i;
+        if (format[i] == L'?' && next < values.size()) {
+            const VKVLPSqlValue& value = values[next++];
+            statement.text += value.text;
+            statement.bound.insert(statement.bound.end(), value.bound.begin(), value.bound.end());
         } else {
-            text += format[i];
+            statement.text += format[i];
         }
     }
-    return text;
+    return statement;
 }
 
-std::wstring KVLPKeptIdList(const std::vector<std::wstring>& ids) {
+std::wstring KVLPKeptIdMarkers(size_t count) {
     std::wstring list;
-    for (size_t i = 0; i < ids.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (i) list += i % kIdsPerList == 0 ? L") and ID not in (" : L", ";
-        list += ids[i];
+        list += L'?';
     }
     return list;
 }
@@ -77,22 +137,51 @@ std::wstring KVLPKeptIdList(const std::vector<std::wstring>& ids) {
 VKVLPValueError::VKVLPValueError(const std::wstring& attribute, const std::wstring& value)
     : std::runtime_error(WStringToUTF8(attribute + L"=\"" + value + L"\"")), attribute_(attribute), value_(value) {}
 
-std::wstring VKVLPRow::Raw(const std::wstring& attribute) const { return reader_.GetValue(attribute); }
+VKVLPRow::VKVLPRow(const VRowsetXmlReader& reader)
+    : values_([&reader](const std::wstring& attribute) { return reader.GetValue(attribute); }) {}
+
+std::wstring VKVLPRow::Raw(const std::wstring& attribute) const { return values_(attribute); }
+
+VKVLPRow KVLPSampleRow() {
+    return VKVLPRow([](const std::wstring& attribute) -> std::wstring {
+        return attribute.rfind(L"DATE", 0) == 0 ? L"2020-01-01" : L"1";
+    });
+}
+
+VKVLPRowStatements KVLPRowOf(const std::wstring& table, const std::vector<VKVLPCompare>& columns,
+                             const std::wstring& insert) {
+    return {KVLPSelect(table, columns), KVLPStatement(insert, KVLPValues(columns))};
+}
+
+void KVLPListTarget(VSqlTexts& texts, const VKVLPMergeTarget& target) {
+    const std::string name = WStringToUTF8(target.table);
+    texts.push_back({name + " delete kept", target.deleteKept});
+    texts.push_back({name + " delete all", target.deleteAll});
+    texts.push_back({name + " scope ids", ScopeIds(target)});
+    texts.push_back({name + " delete listed", DeleteListed(target, 0, {0}).text});
+}
+
+void KVLPListRow(VSqlTexts& texts, const std::string& name, const VKVLPRowStatements& row) {
+    texts.push_back({name + " select", row.select.text});
+    texts.push_back({name + " insert", row.insert.text});
+}
 
 bool VKVLPRow::IsMissing(const std::wstring& attribute) const { return Raw(attribute) == kMissingValue; }
 
 VKVLPSqlValue VKVLPRow::Integer(const std::wstring& attribute) const {
     const std::wstring text = Raw(attribute);
     if (text == kMissingValue) return VKVLPSqlValue::Null();
-    if (!ReadInteger<std::int32_t>(text)) throw VKVLPValueError(attribute, text);
-    return VKVLPSqlValue::Number(text);
+    const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
+    if (!value) throw VKVLPValueError(attribute, text);
+    return VKVLPSqlValue::Integer(*value);
 }
 
 VKVLPSqlValue VKVLPRow::Decimal(const std::wstring& attribute) const {
     const std::wstring text = Raw(attribute);
     if (text == kMissingValue) return VKVLPSqlValue::Null();
-    if (!IsSqlNumber(text)) throw VKVLPValueError(attribute, text);
-    return VKVLPSqlValue::Number(text);
+    const std::optional<double> value = IsSqlNumber(text) ? ReadDecimal(text) : std::nullopt;
+    if (!value) throw VKVLPValueError(attribute, text);
+    return VKVLPSqlValue::Decimal(*value);
 }
 
 VKVLPSqlValue VKVLPRow::Text(const std::wstring& attribute) const {
@@ -107,19 +196,37 @@ std::int32_t VKVLPRow::RequiredInteger(const std::wstring& attribute) const {
     return *value;
 }
 
-VKVLPTableMerge::VKVLPTableMerge(VKVLPConvertContext& context, const VKVLPMergeTarget& target, std::wstring scopeId,
-                                 std::wstring wayText)
-    : context_(context), target_(target), scopeId_(std::move(scopeId)), wayText_(std::move(wayText)) {
-    if (!IsInteger(scopeId_))
-        throw V_SIMPLE_EXCEPTION(L"Неверный идентификатор периода", target_.table + (L": " + scopeId_));
+VIBSqlStatement& VKVLPStatements::Prepared(const std::wstring& text) {
+    std::unique_ptr<VIBSqlStatement>& prepared = prepared_[text];
+    if (!prepared) prepared = std::make_unique<VIBSqlStatement>(database_, transaction_, text);
+    return *prepared;
 }
 
-void VKVLPTableMerge::Merge(const std::wstring& select, const std::wstring& insert) {
-    VIBDataHandlerParameter rows;
+VIBSqlStatement& VKVLPStatements::Bind(const VKVLPStatementText& statement) {
+    VIBSqlStatement& prepared = Prepared(statement.text);
+    for (size_t i = 0; i < statement.bound.size(); ++i) BindMarker(prepared, i, statement.bound[i]);
+    return prepared;
+}
+
+VKVLPTableMerge::VKVLPTableMerge(VKVLPConvertContext& context, const VKVLPMergeTarget& target, std::wstring scopeId,
+                                 std::wstring wayText)
+    : context_(context),
+      target_(target),
+      wayText_(std::move(wayText)),
+      statements_(context.m_database, *context.m_uiTransaction) {
+    const std::optional<std::int64_t> id = ReadInt64(scopeId);
+    if (!id) throw V_SIMPLE_EXCEPTION(L"Неверный идентификатор периода", target_.table + (L": " + scopeId));
+    scopeId_ = *id;
+}
+
+void VKVLPTableMerge::Merge(const VKVLPStatementText& select, const VKVLPStatementText& insert) {
+    std::vector<std::int64_t> ids;
     bool failed = false;
     std::wstring error;
     try {
-        context_.m_database->Query(*context_.m_uiTransaction, select, rows);
+        VIBSqlStatement& statement = statements_.Bind(select);
+        statement.Execute();
+        while (statement.Fetch()) ids.push_back(statement.GetInt64(0));
     } catch (const VException& e) {
         failed = true;
         error = e.GetFullText();
@@ -128,19 +235,18 @@ void VKVLPTableMerge::Merge(const std::wstring& select, const std::wstring& inse
         error = StringToWString(e.what());
     }
     if (failed) {
-        VLogStream(4) << L"ERROR: bad sql_sel. Query=\"" << select << L"\"; Err=\"" << error << L"\"";
+        VLogStream(4) << L"ERROR: bad sql_sel. Query=\"" << select.Describe() << L"\"; Err=\"" << error << L"\"";
         RowNotMatched();
         return;
     }
-    if (rows.GetRowCount() > 1)
-        VLogStream(4) << L"ERROR: 2 or more IDs found. RowsCount=" << rows.GetRowCount() << L"; Query=\"" << select
+    if (ids.size() > 1)
+        VLogStream(4) << L"ERROR: 2 or more IDs found. RowsCount=" << ids.size() << L"; Query=\"" << select.Describe()
                       << L"\".";
-    if (rows.GetRowCount() == 0) {
+    if (ids.empty()) {
         inserts_.push_back(insert);
         return;
     }
-    for (size_t i = 0; i < rows.GetRowCount(); ++i)
-        kept_.push_back(rows.GetValue(i, 0).AsString(std::locale::classic()));
+    kept_.insert(kept_.end(), ids.begin(), ids.end());
 }
 
 void VKVLPTableMerge::MergeRow(const std::wstring& file, const std::function<void()>& row) {
@@ -153,59 +259,62 @@ void VKVLPTableMerge::MergeRow(const std::wstring& file, const std::function<voi
     }
 }
 
-std::vector<std::wstring> VKVLPTableMerge::DeleteStatements() {
-    if (kept_.empty()) return {KVLPStatement(target_.deleteAll, {VKVLPSqlValue::Number(scopeId_)})};
-    const std::wstring one = KVLPStatement(
-        target_.deleteKept, {VKVLPSqlValue::Number(KVLPKeptIdList(kept_)), VKVLPSqlValue::Number(scopeId_)});
-    if (one.size() <= VIBDatabase::MaxStatementLength) return {one};
-
-    // Too long for one statement: the scope's IDs that were not kept, deleted
-    // by "in" lists.
-    const std::wstring scope = std::wstring(target_.scopeColumn) + L" = " + scopeId_;
-    VIBDataHandlerParameter rows;
-    context_.m_database->Query(*context_.m_uiTransaction,
-                               L"select ID from " + std::wstring(target_.table) + L" where " + scope, rows);
-    const std::set<std::wstring> kept(kept_.begin(), kept_.end());
-    std::vector<std::wstring> statements;
-    std::wstring list;
-    size_t listed = 0;
-    const auto flush = [&] {
-        if (listed == 0) return;
-        statements.push_back(L"DELETE FROM " + std::wstring(target_.table) + L" where " + scope + L" and ID in (" +
-                             list + L")");
-        list.clear();
-        listed = 0;
-    };
-    for (size_t i = 0; i < rows.GetRowCount(); ++i) {
-        const std::wstring id = rows.GetValue(i, 0).AsString(std::locale::classic());
-        if (kept.count(id)) continue;
-        list += (listed ? L", " : L"") + id;
-        if (++listed == kIdsPerList) flush();
+std::vector<VKVLPStatementText> VKVLPTableMerge::DeleteStatements() {
+    if (kept_.empty()) return {{target_.deleteAll, {scopeId_}}};
+    if (kept_.size() <= kMaxKeptMarkers) {
+        VKVLPStatementText one = KVLPStatement(target_.deleteKept, {{KVLPKeptIdMarkers(kept_.size()), {}, false},
+                                                                    VKVLPSqlValue::Integer(scopeId_)});
+        one.bound.assign(kept_.begin(), kept_.end());
+        one.bound.push_back(scopeId_);
+        return {one};
     }
-    flush();
+
+    // Too many for one statement: the scope's IDs that were not kept,
+    // deleted by "in" lists.
+    VIBSqlStatement& scopeIds = statements_.Bind({ScopeIds(target_), {scopeId_}});
+    scopeIds.Execute();
+    const std::set<std::int64_t> kept(kept_.begin(), kept_.end());
+    std::vector<VKVLPStatementText> statements;
+    std::vector<std::int64_t> list;
+    while (scopeIds.Fetch()) {
+        const std::int64_t id = scopeIds.GetInt64(0);
+        if (kept.count(id)) continue;
+        list.push_back(id);
+        if (list.size() == kIdsPerList) {
+            statements.push_back(DeleteListed(target_, scopeId_, list));
+            list.clear();
+        }
+    }
+    if (!list.empty()) statements.push_back(DeleteListed(target_, scopeId_, list));
     VLogStream(4) << L"Список сохраняемых строк " << target_.table << L" пути " << wayText_
                   << L" длиннее одного запроса: удаление " << statements.size() << L" запросами.";
     return statements;
 }
 
 void VKVLPTableMerge::Finish() {
-    VIBDatabase& database = *context_.m_database;
-    VIBTransaction& transaction = *context_.m_uiTransaction;
     if (unmatched_) {
         VLogStream(1) << L"Строки " << target_.table << L" пути " << wayText_
                       << L", которых нет в файле, не удалены: не все строки файла сопоставлены с БД.";
     } else {
-        for (const std::wstring& statement : DeleteStatements()) database.ExecuteImmediate(transaction, statement);
+        for (const VKVLPStatementText& statement : DeleteStatements()) statements_.Bind(statement).Execute();
     }
-    for (const std::wstring& insert : inserts_) {
+    for (const VKVLPStatementText& insert : inserts_) {
         try {
-            database.ExecuteImmediate(transaction, insert);
+            statements_.Bind(insert).Execute();
         } catch (const VException& e) {
             VLogStream(1) << e.GetFullText();
         } catch (const std::exception& e) {
             VLogStream(1) << StringToWString(e.what());
         }
     }
+}
+
+std::optional<std::int64_t> KVLPSingleId(VIBSqlStatement& statement) {
+    statement.Execute();
+    if (!statement.Fetch() || statement.GetColumnCount() != 1 || statement.IsNull(0)) return std::nullopt;
+    const std::int64_t id = statement.GetInt64(0);
+    if (statement.Fetch()) return std::nullopt;
+    return id;
 }
 
 void ForEachWayRow(VRowsetXmlReader& reader, const std::wstring& putglId,

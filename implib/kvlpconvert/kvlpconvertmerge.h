@@ -1,6 +1,6 @@
 #pragma once
 // The frame of every KVL-P conversion loader: the values of a rowset row as
-// they stand in SQL texts, the select and insert texts made of them, and the
+// they go into statements, the select and insert texts made of them, and the
 // merge of a file's rows into one table of a way. A stored row that a file
 // row equals in every written column stays with its ID; a file row without
 // such a row is inserted; every other row of the way's period (or way) is
@@ -8,26 +8,45 @@
 // leaves the table's rows of the way in place.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "dblib/sqlcatalogue.h"
+#include "dblib/sqlstatement.h"
 
 class VKVLPConvertContext;
 class VRowsetXmlReader;
 
-// A value as it stands in a statement: a checked number, a quoted text, a
-// sub-select or NULL.
+// A calendar day as the client counts it (ISC_DATE).
+struct VKVLPDay {
+    std::int32_t day = 0;
+    bool operator==(const VKVLPDay& other) const { return day == other.day; }
+};
+// The value of one marker: NULL, a whole number, a number, a text or a day.
+using VKVLPBound = std::variant<std::monostate, std::int64_t, double, std::wstring, VKVLPDay>;
+
+// A value as it stands in a statement: a "?" marker, or an expression of the
+// program's own (a sub-select) with its markers, and the markers' values.
 struct VKVLPSqlValue {
     std::wstring text;
+    std::vector<VKVLPBound> bound;
     // Compared with IS NOT DISTINCT FROM: NULL, or a sub-select that may give it.
     bool mayBeNull = false;
 
-    static VKVLPSqlValue Number(std::wstring number);
-    static VKVLPSqlValue Null();
-    // Between apostrophes, its own doubled.
+    static VKVLPSqlValue Integer(std::int64_t number);
+    static VKVLPSqlValue Decimal(double number);
     static VKVLPSqlValue Text(const std::wstring& text);
-    // A sub-select that gives NULL when it finds nothing.
-    static VKVLPSqlValue Lookup(std::wstring subselect);
+    static VKVLPSqlValue Date(VKVLPDay day);
+    static VKVLPSqlValue Null();
+    // A sub-select that gives NULL when it finds nothing; its markers take `bound`.
+    static VKVLPSqlValue Lookup(std::wstring subselect, std::vector<VKVLPBound> bound);
+    // An expression without markers that always gives a value.
+    static VKVLPSqlValue Expression(std::wstring expression);
 };
 
 // One compared column: its comparison as the statement writes it before the
@@ -37,18 +56,28 @@ struct VKVLPCompare {
     VKVLPSqlValue value;
 };
 
+// A statement text with the values of its markers in order.
+struct VKVLPStatementText {
+    std::wstring text;
+    std::vector<VKVLPBound> bound;
+    // The text and the values, as the log shows a statement: "text [v1, v2]".
+    std::wstring Describe() const;
+};
+
 // "select ID from <table> where (<c1> and <c2> …)". A value that may be NULL
 // is compared as "<column> IS NOT DISTINCT FROM <value>", every other one as
 // written.
-std::wstring KVLPSelect(const std::wstring& table, const std::vector<VKVLPCompare>& columns);
+VKVLPStatementText KVLPSelect(const std::wstring& table, const std::vector<VKVLPCompare>& columns);
 // The values of the columns, in their order.
 std::vector<VKVLPSqlValue> KVLPValues(const std::vector<VKVLPCompare>& columns);
-// The format with its "%s" marks filled by the values in order.
-std::wstring KVLPStatement(const std::wstring& format, const std::vector<VKVLPSqlValue>& values);
+// The format with its "?" marks filled by the values in order: a marker by
+// a value's marker, or by its expression.
+VKVLPStatementText KVLPStatement(const std::wstring& format, const std::vector<VKVLPSqlValue>& values);
 
-// The kept IDs of a delete's "ID not in (%s)": joined by ", ", and after every
-// 1499 IDs by ") and ID not in (", so that no list holds more than 1499.
-std::wstring KVLPKeptIdList(const std::vector<std::wstring>& ids);
+// The markers of a delete's "ID not in (?)" for `count` kept IDs: joined by
+// ", ", and after every 1499 by ") and ID not in (", so that no list holds
+// more than 1499.
+std::wstring KVLPKeptIdMarkers(size_t count);
 
 // A row value that cannot go into a statement.
 class VKVLPValueError : public std::runtime_error {
@@ -67,7 +96,9 @@ private:
 // form, otherwise VKVLPValueError.
 class VKVLPRow {
 public:
-    explicit VKVLPRow(const VRowsetXmlReader& reader) : reader_(reader) {}
+    using Values = std::function<std::wstring(const std::wstring& attribute)>;
+    explicit VKVLPRow(const VRowsetXmlReader& reader);
+    explicit VKVLPRow(Values values) : values_(std::move(values)) {}
 
     std::wstring Raw(const std::wstring& attribute) const;
     bool IsMissing(const std::wstring& attribute) const;
@@ -80,7 +111,35 @@ public:
     std::int32_t RequiredInteger(const std::wstring& attribute) const;
 
 private:
-    const VRowsetXmlReader& reader_;
+    Values values_;
+};
+
+// A row whose attributes all hold a value (a date for the DATE_ ones), from
+// which the statement list takes the texts a full file row runs.
+VKVLPRow KVLPSampleRow();
+
+// The select and the insert of one file row.
+struct VKVLPRowStatements {
+    VKVLPStatementText select;
+    VKVLPStatementText insert;
+};
+
+// The prepared statements of a conversion step, one a text, each prepared
+// when first run and run again with new values.
+class VKVLPStatements {
+public:
+    // The transaction must outlive the statements.
+    VKVLPStatements(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
+        : database_(std::move(database)), transaction_(transaction) {}
+    // The statement of the text; throws what preparing throws.
+    VIBSqlStatement& Prepared(const std::wstring& text);
+    // The same with the values bound.
+    VIBSqlStatement& Bind(const VKVLPStatementText& statement);
+
+private:
+    std::shared_ptr<VIBDatabase> database_;
+    VIBTransaction& transaction_;
+    std::map<std::wstring, std::unique_ptr<VIBSqlStatement>> prepared_;
 };
 
 // The table a loader merges into, its scope (the period column, or the way
@@ -101,7 +160,8 @@ public:
 
     // Runs the row's select: every ID it finds is kept; none queues the
     // insert. A select that fails is logged and leaves the row unmatched.
-    void Merge(const std::wstring& select, const std::wstring& insert);
+    void Merge(const VKVLPStatementText& select, const VKVLPStatementText& insert);
+    void Merge(const VKVLPRowStatements& row) { Merge(row.select, row.insert); }
     // A file row of the table that could not be compared.
     void RowNotMatched() { unmatched_ = true; }
     // Runs `row`; a VKVLPValueError in it is logged with the file and leaves
@@ -112,20 +172,39 @@ public:
     // fails is logged and the next one runs. A failing delete throws.
     void Finish();
 
-    const std::vector<std::wstring>& KeptIds() const { return kept_; }
+    // The scope id as a statement takes it.
+    VKVLPSqlValue Scope() const { return VKVLPSqlValue::Integer(scopeId_); }
+    const std::vector<std::int64_t>& KeptIds() const { return kept_; }
     // The statements of a delete of what was not kept: one, or several when
-    // one would be longer than the database takes.
-    std::vector<std::wstring> DeleteStatements();
+    // one would hold more markers than the database takes.
+    std::vector<VKVLPStatementText> DeleteStatements();
+
+    // The most kept IDs that one delete statement takes as markers.
+    static constexpr size_t kMaxKeptMarkers = 2 * 1499;
 
 private:
     VKVLPConvertContext& context_;
     VKVLPMergeTarget target_;
-    std::wstring scopeId_;
+    std::int64_t scopeId_ = 0;
     std::wstring wayText_;
-    std::vector<std::wstring> kept_;
-    std::vector<std::wstring> inserts_;
+    VKVLPStatements statements_;
+    std::vector<std::int64_t> kept_;
+    std::vector<VKVLPStatementText> inserts_;
     bool unmatched_ = false;
 };
+
+// The select of the columns and the insert that writes their values in the
+// columns' order.
+VKVLPRowStatements KVLPRowOf(const std::wstring& table, const std::vector<VKVLPCompare>& columns,
+                             const std::wstring& insert);
+
+// The texts of the target's deletes and of a row's statements, for the list.
+void KVLPListTarget(VSqlTexts& texts, const VKVLPMergeTarget& target);
+void KVLPListRow(VSqlTexts& texts, const std::string& name, const VKVLPRowStatements& row);
+
+// Runs the statement: the ID of its one row of one column, none for any
+// other shape and for NULL.
+std::optional<std::int64_t> KVLPSingleId(VIBSqlStatement& statement);
 
 // Calls `row` for each row of the reader whose PUTGL_ID is the way's
 // (exactly), in file order, from the reader's current row on.

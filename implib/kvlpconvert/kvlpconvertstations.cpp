@@ -7,11 +7,10 @@
 
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/helperqueries.h"
-#include "dblib/sqltext.h"
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/kvlpconvert/kvlpconvertloaders.h"
 #include "implib/kvlpconvert/kvlpconvertmerge.h"
+#include "implib/kvlpconvert/kvlpconvertstatements.h"
 #include "implib/kvlpconvert/kvlpconvertway.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/rowsetxmlreader.h"
@@ -22,8 +21,10 @@ using Value = VKVLPSqlValue;
 
 const VKVLPMergeTarget kStations = {
     L"TPL_STATION_SECTION", L"tpl_station_section_period_id",
-    L"DELETE from TPL_STATION_SECTION where (ID not in (%s)) and tpl_station_section_period_id=%s",
-    L"DELETE FROM TPL_STATION_SECTION where TPL_STATION_SECTION_PERIOD_ID = %s"};
+    L"DELETE from TPL_STATION_SECTION where (ID not in (?)) and tpl_station_section_period_id=?",
+    L"DELETE FROM TPL_STATION_SECTION where TPL_STATION_SECTION_PERIOD_ID = ?"};
+
+const wchar_t* const kStationIdQuery = L"select a.ID from ADM_STATION a where a.NAME = ?";
 
 // The number of a text, or the conversion error's text.
 bool ReadWhole(const std::wstring& text, std::int32_t& value, std::wstring& error) {
@@ -54,7 +55,33 @@ bool FindName(VRowsetXmlReader& names, const std::wstring& code, const std::wstr
     return false;
 }
 
+// A station's section: its first and last switch and its axis.
+struct SectionBounds {
+    std::int32_t startKm, startM, endKm, endM, axisKm, axisM;
+};
+
+// The statements of a station's section.
+VKVLPRowStatements StationRow(const Value& periodId, std::int64_t stationId, const SectionBounds& at) {
+    const std::vector<VKVLPCompare> columns = {
+        {L"adm_station_id=", Value::Integer(stationId)}, {L"tpl_station_section_period_id=", periodId},
+        {L"start_km=", Value::Integer(at.startKm)},      {L"start_m=", Value::Integer(at.startM)},
+        {L"end_km=", Value::Integer(at.endKm)},          {L"end_m=", Value::Integer(at.endM)},
+        {L"axis_km=", Value::Integer(at.axisKm)},        {L"axis_m=", Value::Integer(at.axisM)}};
+    return KVLPRowOf(L"TPL_STATION_SECTION", columns,
+                     L"insert into TPL_STATION_SECTION(enu_point_object_type_id, adm_station_id, "
+                     L"tpl_station_section_period_id, start_km, start_m, end_km, end_m, axis_km, axis_m) "
+                     L"values(35, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
 }  // namespace
+
+VSqlTexts KvlpStationStatementTexts() {
+    VSqlTexts texts;
+    KVLPListTarget(texts, kStations);
+    texts.push_back({"station id", kStationIdQuery});
+    KVLPListRow(texts, "station section", StationRow(Value::Integer(1), 1, {1, 1, 1, 1, 1, 1}));
+    return texts;
+}
 
 void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText) {
     const std::wstring stationPath = FindPackageFile(context.m_folder, L"kv_stankm.xml");
@@ -69,15 +96,15 @@ void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& pu
     if (!stations.HasRow() || !names.HasRow() || !switches.HasRow()) return;
 
     VKVLPTableMerge merge(context, kStations, period, wayText);
-    const Value periodId = Value::Number(period);
+    const Value periodId = merge.Scope();
+    VIBSqlStatement stationIds(context.m_database, *context.m_uiTransaction, kStationIdQuery);
     ForEachWayRow(stations, putglId, [&](const VKVLPRow& station) {
         const std::wstring code = station.Raw(L"ST_KOD"), key = station.Raw(L"STAN_ID");
         std::wstring name;
         if (!FindName(names, code, key, name)) return;
-        const std::wstring stationId =
-            QueryValue(context.m_database, *context.m_uiTransaction,
-                       L"select a.ID from ADM_STATION a where a.NAME = " + SqlTextLiteral(name));
-        if (stationId.empty()) {
+        stationIds.SetText(0, name);
+        const std::optional<std::int64_t> stationId = KVLPSingleId(stationIds);
+        if (!stationId) {
             VLogStream(1) << L"Станция \"" << name << L"\" на направлении \"" << wayText
                           << L"\" не существует в БД ЗЕМТ-7.";
             VLogStream(4) << L"ST_KOD=\"" << code << L"\"; STAN_ID=\"" << key << L"\".";
@@ -107,9 +134,9 @@ void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& pu
         }
 
         const std::wstring axisKm = station.Raw(L"KM"), axisM = station.Raw(L"M");
-        std::int32_t axis = 0;
+        std::int32_t axisKmValue = 0, axisMValue = 0;
         std::wstring error;
-        if (!ReadWhole(axisM, axis, error) || !ReadWhole(axisKm, axis, error)) {
+        if (!ReadWhole(axisM, axisMValue, error) || !ReadWhole(axisKm, axisKmValue, error)) {
             VLogStream(1) << L"Ошибочная координата оси станции в БД КВЛ-П: km=\"" << axisKm << L"\"; m=\"" << axisM
                           << L"\"; st_kod=\"" << code << L"\".";
             VLogStream(4) << L"STAN_ID=\"" << key << L"\"; bad_lexical_cast: \"" << error << L"\".";
@@ -117,19 +144,7 @@ void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& pu
             merge.RowNotMatched();
             return;
         }
-        const std::vector<VKVLPCompare> columns = {{L"adm_station_id=", Value::Number(stationId)},
-                                                   {L"tpl_station_section_period_id=", periodId},
-                                                   {L"start_km=", Value::Number(std::to_wstring(start.km))},
-                                                   {L"start_m=", Value::Number(std::to_wstring(start.m))},
-                                                   {L"end_km=", Value::Number(std::to_wstring(end.km))},
-                                                   {L"end_m=", Value::Number(std::to_wstring(end.m))},
-                                                   {L"axis_km=", Value::Number(axisKm)},
-                                                   {L"axis_m=", Value::Number(axisM)}};
-        merge.Merge(KVLPSelect(L"TPL_STATION_SECTION", columns),
-                    KVLPStatement(L"insert into TPL_STATION_SECTION(enu_point_object_type_id, adm_station_id, "
-                                  L"tpl_station_section_period_id, start_km, start_m, end_km, end_m, axis_km, axis_m) "
-                                  L"values(35, %s, %s, %s, %s, %s, %s, %s, %s)",
-                                  KVLPValues(columns)));
+        merge.Merge(StationRow(periodId, *stationId, {start.km, start.m, end.km, end.m, axisKmValue, axisMValue}));
     });
     merge.Finish();
 }

@@ -8,6 +8,7 @@
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/kvlpconvert/kvlpconvertloaders.h"
 #include "implib/kvlpconvert/kvlpconvertmerge.h"
+#include "implib/kvlpconvert/kvlpconvertstatements.h"
 #include "implib/kvlpconvert/kvlpconvertway.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/rowsetxmlreader.h"
@@ -18,16 +19,15 @@ using Value = VKVLPSqlValue;
 
 const VKVLPMergeTarget kBridges = {
     L"BLD_BRIDGE_SECTION", L"bld_bridge_section_period_id",
-    L"DELETE from BLD_BRIDGE_SECTION where (ID not in (%s)) and bld_bridge_section_period_id = %s",
-    L"DELETE FROM BLD_BRIDGE_SECTION where bld_bridge_section_period_id = %s"};
+    L"DELETE from BLD_BRIDGE_SECTION where (ID not in (?)) and bld_bridge_section_period_id = ?",
+    L"DELETE FROM BLD_BRIDGE_SECTION where bld_bridge_section_period_id = ?"};
 const VKVLPMergeTarget kTunnels = {
     L"BLD_TUNNEL_SECTION", L"bld_tunnel_section_period_id",
-    L"DELETE from BLD_TUNNEL_SECTION where (ID not in (%s)) and bld_tunnel_section_period_id = %s",
-    L"DELETE FROM BLD_TUNNEL_SECTION where bld_tunnel_section_period_id = %s"};
-const VKVLPMergeTarget kCrossings = {
-    L"APR_CROSSINGS", L"apr_crossings_period_id",
-    L"DELETE from APR_CROSSINGS where (ID not in (%s)) and apr_crossings_period_id = %s",
-    L"DELETE FROM APR_CROSSINGS where apr_crossings_period_id = %s"};
+    L"DELETE from BLD_TUNNEL_SECTION where (ID not in (?)) and bld_tunnel_section_period_id = ?",
+    L"DELETE FROM BLD_TUNNEL_SECTION where bld_tunnel_section_period_id = ?"};
+const VKVLPMergeTarget kCrossings = {L"APR_CROSSINGS", L"apr_crossings_period_id",
+                                     L"DELETE from APR_CROSSINGS where (ID not in (?)) and apr_crossings_period_id = ?",
+                                     L"DELETE FROM APR_CROSSINGS where apr_crossings_period_id = ?"};
 
 enum class StructureKind { None, Bridge, Tunnel, Crossing };
 
@@ -55,8 +55,7 @@ Middle MiddleOf(std::int64_t startKm, std::int64_t startM, std::int64_t endKm, s
     for (std::int64_t value : {length, km, m})
         if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
             throw VKVLPValueError(L"KMN", std::to_wstring(startKm));
-    return {Value::Number(std::to_wstring(km)), Value::Number(std::to_wstring(m)),
-            Value::Number(std::to_wstring(length))};
+    return {Value::Integer(km), Value::Integer(m), Value::Integer(length)};
 }
 
 // A kilometre and metre pair of the row.
@@ -70,7 +69,58 @@ VKmM PointOf(const VKVLPRow& row, const wchar_t* km, const wchar_t* m) {
     return point;
 }
 
+// The statements of a bridge, a tunnel and a crossing row.
+VKVLPRowStatements BridgeRow(const Value& period, const VKVLPRow& row) {
+    const std::int32_t startM = row.RequiredInteger(L"MN"), startKm = row.RequiredInteger(L"KMN");
+    const std::int32_t endM = row.RequiredInteger(L"MK"), endKm = row.RequiredInteger(L"KMK");
+    const Middle middle = MiddleOf(startKm, startM, endKm, endM);
+    const std::vector<VKVLPCompare> columns = {{L"bld_bridge_section_period_id=", period},
+                                               {L"axis_km=", middle.km},
+                                               {L"axis_m=", middle.m},
+                                               {L"brlength=", middle.length}};
+    return KVLPRowOf(L"BLD_BRIDGE_SECTION", columns,
+                     L"insert into BLD_BRIDGE_SECTION(bld_bridge_section_period_id, axis_km, "
+                     L"axis_m, brlength, name, enu_bridge_type_id, enu_point_object_type_id) "
+                     L"values(?, ?, ?, ?, '', 1, 37)");
+}
+
+VKVLPRowStatements TunnelRow(const Value& period, const VKVLPRow& row) {
+    const std::vector<VKVLPCompare> columns = {{L"bld_tunnel_section_period_id=", period},
+                                               {L"start_km=", row.Integer(L"KMN")},
+                                               {L"start_m=", row.Integer(L"MN")},
+                                               {L"end_km=", row.Integer(L"KMK")},
+                                               {L"end_m=", row.Integer(L"MK")}};
+    return KVLPRowOf(L"BLD_TUNNEL_SECTION", columns,
+                     L"insert into BLD_TUNNEL_SECTION(bld_tunnel_section_period_id, start_km, "
+                     L"start_m, end_km, end_m, name, enu_point_object_type_id) values(?, ?, "
+                     L"?, ?, ?, '', 35)");
+}
+
+VKVLPRowStatements CrossingRow(const Value& period, const VKVLPRow& row) {
+    const VKmM start = PointOf(row, L"KMN", L"MN"), end = PointOf(row, L"KMK", L"MK");
+    const Middle middle = MiddleOf(start.km, start.m, end.km, end.m);
+    return {KVLPSelect(L"APR_CROSSINGS", {{L"apr_crossings_period_id=", period},
+                                          {L"km=", middle.km},
+                                          {L"m=", middle.m},
+                                          {L"len=", middle.length}}),
+            KVLPStatement(L"insert into APR_CROSSINGS(apr_crossings_period_id, km, m, name, len, "
+                          L"enu_side_id, enu_point_object_type_id) values(?, ?, ?, '', ?, 0, "
+                          L"41)",
+                          {period, middle.km, middle.m, middle.length})};
+}
+
 }  // namespace
+
+VSqlTexts KvlpStructureStatementTexts() {
+    VSqlTexts texts;
+    for (const VKVLPMergeTarget* target : {&kBridges, &kTunnels, &kCrossings}) KVLPListTarget(texts, *target);
+    const Value period = Value::Integer(1);
+    const VKVLPRow row = KVLPSampleRow();
+    KVLPListRow(texts, "bridge", BridgeRow(period, row));
+    KVLPListRow(texts, "tunnel", TunnelRow(period, row));
+    KVLPListRow(texts, "crossing", CrossingRow(period, row));
+    return texts;
+}
 
 void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& putglId, const std::wstring& wayText) {
     const std::wstring path = FindPackageFile(context.m_folder, L"kv_most.xml");
@@ -89,57 +139,15 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
     ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
         switch (KindOf(row.Raw(L"TYPE"))) {
             case StructureKind::Bridge:
-                bridges.MergeRow(file, [&] {
-                    const Value period = Value::Number(bridgePeriod);
-                    const std::int32_t startM = row.RequiredInteger(L"MN"), startKm = row.RequiredInteger(L"KMN");
-                    const std::int32_t endM = row.RequiredInteger(L"MK"), endKm = row.RequiredInteger(L"KMK");
-                    const Middle middle = MiddleOf(startKm, startM, endKm, endM);
-                    const std::vector<VKVLPCompare> columns = {{L"bld_bridge_section_period_id=", period},
-                                                               {L"axis_km=", middle.km},
-                                                               {L"axis_m=", middle.m},
-                                                               {L"brlength=", middle.length}};
-                    bridges.Merge(
-                        KVLPSelect(L"BLD_BRIDGE_SECTION", columns),
-                        KVLPStatement(L"insert into BLD_BRIDGE_SECTION(bld_bridge_section_period_id, axis_km, "
-                                      L"axis_m, brlength, name, enu_bridge_type_id, enu_point_object_type_id) "
-                                      L"values(%s, %s, %s, %s, '', 1, 37)",
-                                      KVLPValues(columns)));
-                });
+                bridges.MergeRow(file, [&] { bridges.Merge(BridgeRow(bridges.Scope(), row)); });
                 break;
             case StructureKind::Tunnel:
-                tunnels.MergeRow(file, [&] {
-                    const std::vector<VKVLPCompare> columns = {
-                        {L"bld_tunnel_section_period_id=", Value::Number(tunnelPeriod)},
-                        {L"start_km=", row.Integer(L"KMN")},
-                        {L"start_m=", row.Integer(L"MN")},
-                        {L"end_km=", row.Integer(L"KMK")},
-                        {L"end_m=", row.Integer(L"MK")}};
-                    tunnels.Merge(
-                        KVLPSelect(L"BLD_TUNNEL_SECTION", columns),
-                        KVLPStatement(L"insert into BLD_TUNNEL_SECTION(bld_tunnel_section_period_id, start_km, "
-                                      L"start_m, end_km, end_m, name, enu_point_object_type_id) values(%s, %s, "
-                                      L"%s, %s, %s, '', 35)",
-                                      KVLPValues(columns)));
-                });
+                tunnels.MergeRow(file, [&] { tunnels.Merge(TunnelRow(tunnels.Scope(), row)); });
                 break;
             case StructureKind::Crossing:
-                crossings.MergeRow(file, [&] {
-                    const VKmM start = PointOf(row, L"KMN", L"MN"), end = PointOf(row, L"KMK", L"MK");
-                    const Middle middle = MiddleOf(start.km, start.m, end.km, end.m);
-                    const Value period = Value::Number(crossingPeriod);
-                    crossings.Merge(
-                        KVLPSelect(L"APR_CROSSINGS", {{L"apr_crossings_period_id=", period},
-                                                      {L"km=", middle.km},
-                                                      {L"m=", middle.m},
-                                                      {L"len=", middle.length}}),
-                        KVLPStatement(L"insert into APR_CROSSINGS(apr_crossings_period_id, km, m, name, len, "
-                                      L"enu_side_id, enu_point_object_type_id) values(%s, %s, %s, '', %s, 0, "
-                                      L"41)",
-                                      {period, middle.km, middle.m, middle.length}));
-                });
+                crossings.MergeRow(file, [&] { crossings.Merge(CrossingRow(crossings.Scope(), row)); });
                 break;
-            case StructureKind::None:
-                break;
+            case StructureKind::None: break;
         }
     });
     bridges.Finish();

@@ -3,25 +3,16 @@
 #include <boost/lexical_cast.hpp>
 
 #include "baselib/log.h"
-#include "dblib/helperqueries.h"
-#include "dblib/sqltext.h"
+#include "dblib/sqlstatement.h"
 #include "implib/common/currentperiod.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
+#include "implib/kvlpconvert/kvlpconvertmerge.h"
+#include "implib/kvlpconvert/kvlpconvertstatements.h"
 
 namespace {
 
 const wchar_t* const kWayCodeSeparator = L" - ";
-
-std::wstring WayIdQuery(const std::wstring& wayText) {
-    return L"SELECT w.ID FROM ADM_WAY w inner join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where (d.CODE || ' - ' "
-           L"|| w.CODE) = " +
-           SqlTextLiteral(wayText);
-}
-
-std::wstring DirectionIdsQuery(const std::wstring& directionCode) {
-    return L"select ID from ADM_DIRECTION where CODE = " + SqlTextLiteral(directionCode);
-}
 
 // A missing NAME reads "NULL": no name either.
 std::wstring DirectionName(const VKVLPConvertContext& context, const std::wstring& wayText) {
@@ -32,12 +23,27 @@ std::wstring DirectionName(const VKVLPConvertContext& context, const std::wstrin
 
 }  // namespace
 
+const wchar_t* const kKVLPWayIdQuery =
+    L"SELECT w.ID FROM ADM_WAY w inner join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where (d.CODE || ' - ' "
+    L"|| w.CODE) = ?";
+const wchar_t* const kKVLPDirectionIdQuery = L"select ID from ADM_DIRECTION where CODE = ?";
+const wchar_t* const kKVLPDirectionInsert = L"insert into ADM_DIRECTION(code, name) values(?, ?)";
+const wchar_t* const kKVLPWayInsert = L"insert into ADM_WAY(code, adm_direction_id) values(?, ?)";
+
+VSqlTexts KvlpWayStatementTexts() {
+    return {{"way id", kKVLPWayIdQuery},
+            {"direction id", kKVLPDirectionIdQuery},
+            {"direction insert", kKVLPDirectionInsert},
+            {"way insert", kKVLPWayInsert}};
+}
+
 bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, const std::wstring& wayText) {
     wayId.clear();
     VIBTransaction& transaction = *context.m_uiTransaction;
-    const std::wstring found = QueryValue(context.m_database, transaction, WayIdQuery(wayText));
-    if (!found.empty()) {
-        wayId = found;
+    VIBSqlStatement wayIds(context.m_database, transaction, kKVLPWayIdQuery);
+    wayIds.SetText(0, wayText);
+    if (const std::optional<std::int64_t> found = KVLPSingleId(wayIds)) {
+        wayId = std::to_wstring(*found);
         return true;
     }
     const size_t separator = wayText.find(kWayCodeSeparator);
@@ -48,34 +54,39 @@ bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, con
     const std::wstring directionCode = wayText.substr(0, separator);
     const std::wstring wayCode = wayText.substr(separator + 3);
 
-    std::wstring directionId = QueryValue(context.m_database, transaction, DirectionIdsQuery(directionCode));
-    if (directionId.empty()) {
+    VIBSqlStatement directionIds(context.m_database, transaction, kKVLPDirectionIdQuery);
+    directionIds.SetText(0, directionCode);
+    std::optional<std::int64_t> directionId = KVLPSingleId(directionIds);
+    if (!directionId) {
         const std::wstring name = DirectionName(context, wayText);
         if (name.empty()) {
             VLogStream(1) << L"ADM_DIRECTION.CODE \"" << directionCode
                           << L"\" не существует. Создать невозможно - нет имени в БД КВЛ-П.";
             return false;
         }
-        context.m_database->ExecuteImmediate(transaction, L"insert into ADM_DIRECTION(code, name) values(" +
-                                                              SqlTextLiteral(directionCode) + L", " +
-                                                              SqlTextLiteral(name) + L")");
-        directionId = QueryValue(context.m_database, transaction, DirectionIdsQuery(directionCode));
-        VLogStream(4) << L"Создано новое направление: id = '" << directionId << L"', code = '" << directionCode
-                      << L"', name = '" << name << L"'.";
+        VIBSqlStatement insert(context.m_database, transaction, kKVLPDirectionInsert);
+        insert.SetAll(directionCode, name);
+        insert.Execute();
+        directionId = KVLPSingleId(directionIds);
+        VLogStream(4) << L"Создано новое направление: id = '"
+                      << (directionId ? std::to_wstring(*directionId) : std::wstring()) << L"', code = '"
+                      << directionCode << L"', name = '" << name << L"'.";
+        if (!directionId) return false;
     }
-    // The id goes into the statement without quotes.
-    if (!IsInteger(directionId)) return false;
-    context.m_database->ExecuteImmediate(transaction, L"insert into ADM_WAY(code, adm_direction_id) values(" +
-                                                          SqlTextLiteral(wayCode) + L", " + directionId + L")");
-    wayId = QueryValue(context.m_database, transaction, WayIdQuery(wayText));
+    VIBSqlStatement insert(context.m_database, transaction, kKVLPWayInsert);
+    insert.SetText(0, wayCode);
+    insert.SetInt64(1, *directionId);
+    insert.Execute();
+    if (const std::optional<std::int64_t> made = KVLPSingleId(wayIds)) wayId = std::to_wstring(*made);
     return !wayId.empty();
 }
 
 bool KVLP_FindOrCreatePeriod(VKVLPConvertContext& context, std::wstring& periodId, const std::wstring& wayText,
                              const std::wstring& periodTable) {
-    return FindOrCreateCurrentPeriod(
-        context.m_database, *context.m_uiTransaction, periodId, periodTable, wayText,
-        [&](std::wstring& wayId) { return KVLP_FindOrCreateWay(context, wayId, wayText); });
+    return FindOrCreateCurrentPeriod(context.m_database, *context.m_uiTransaction, periodId, periodTable, wayText,
+                                     [&](std::wstring& wayId) {
+                                         return KVLP_FindOrCreateWay(context, wayId, wayText);
+                                     });
 }
 
 void ParseKmM(VKmM& result, const std::wstring& km, const std::wstring& m) {

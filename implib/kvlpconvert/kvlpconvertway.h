@@ -8,6 +8,12 @@
 
 class VKVLPConvertContext;
 
+// The statements of the way and its direction.
+extern const wchar_t* const kKVLPWayIdQuery;
+extern const wchar_t* const kKVLPDirectionIdQuery;
+extern const wchar_t* const kKVLPDirectionInsert;
+extern const wchar_t* const kKVLPWayInsert;
+
 // The ADM_WAY id of the way, created when missing; its direction too, named
 // by the way-name map. False, with the id empty, when the text holds no
 // " - ", when a missing direction has no name there ("ADM_DIRECTION.CODE …

@@ -4,6 +4,10 @@
 #include "dblib/dbtext.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvkinds.h"
+#include "implib/passportcsv/passportcsvstatements.h"
+
+const wchar_t* const kPassportCsvSideLookups[2] = {L"select id from enu_side where s_name='Л'",
+                                                   L"select id from enu_side where s_name='П'"};
 
 namespace {
 
@@ -116,9 +120,7 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCs
         SetDigitsOrZero(row, "crv_len_2", curve.planLength2);
         SetDigitsOrZero(row, "width", curve.width);
         SetDigitsOrZero(row, "wear", curve.wear);
-        row.SetExpression("enu_side_id",
-                          WStringToDbText(curve.side == L"прав" ? L"select id from enu_side where s_name='Л'"
-                                                                : L"select id from enu_side where s_name='П'"));
+        row.SetExpression("enu_side_id", WStringToDbText(kPassportCsvSideLookups[curve.side == L"прав" ? 0 : 1]));
         run.AddInsert(std::move(row),
                       run.Describe(*section) + L" кривая на плане " + range.Format() + L" R=" + curve.radius);
     }

@@ -12,6 +12,7 @@
 #include "implib/common/currentperiodondate.h"
 #include "implib/common/dberrortext.h"
 #include "implib/common/insertrowstatements.h"
+#include "dblib/sqlstatement.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvconditions.h"
 #include "implib/passportcsv/passportcsvkinds.h"
@@ -78,28 +79,32 @@ VPassportCsvLineHandler PassportCsvHandler(int kind) {
     return kind >= 1 && kind <= kPassportCsvKindCount ? kKinds[kind - 1].handler : nullptr;
 }
 
+const char* const kPassportCsvSectionsQuery =
+    "select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, \n"
+    "tpl_dist_section.start_km, tpl_dist_section.start_m, tpl_dist_section.end_km, tpl_dist_section.end_m, \n"
+    "tpl_dist_section_period.start_date, tpl_dist_section_period.end_date \n"
+    "from adm_direction inner join adm_way on adm_direction.id = adm_way.adm_direction_id "
+    "inner join tpl_dist_section_period on tpl_dist_section_period.adm_way_id = adm_way.id "
+    "inner join tpl_dist_section on tpl_dist_section.tpl_dist_section_period_id = tpl_dist_section_period.id "
+    "inner join adm_distantion on tpl_dist_section.adm_distantion_id = adm_distantion.id \n"
+    "where tpl_dist_section_period.start_date <= ? and tpl_dist_section_period.end_date >= ? "
+    "order by adm_direction.code, adm_way.code, adm_distantion.code;";
+
 VPassportCsvImport::VPassportCsvImport(std::shared_ptr<VIBDatabase> database,
                                        std::shared_ptr<VIBTransaction> transaction, std::string today)
     : m_database(std::move(database)), m_transaction(std::move(transaction)), m_today(std::move(today)) {}
 
 void VPassportCsvImport::LoadSections() {
-    const std::string query =
-        "select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, \n"
-        "tpl_dist_section.start_km, tpl_dist_section.start_m, tpl_dist_section.end_km, tpl_dist_section.end_m, \n"
-        "tpl_dist_section_period.start_date, tpl_dist_section_period.end_date \n"
-        "from adm_direction inner join adm_way on adm_direction.id = adm_way.adm_direction_id "
-        "inner join tpl_dist_section_period on tpl_dist_section_period.adm_way_id = adm_way.id "
-        "inner join tpl_dist_section on tpl_dist_section.tpl_dist_section_period_id = tpl_dist_section_period.id "
-        "inner join adm_distantion on tpl_dist_section.adm_distantion_id = adm_distantion.id \n"
-        "where " +
-        CurrentPeriodOnDate("tpl_dist_section_period.", m_today) +
-        " "
-        "order by adm_direction.code, adm_way.code, adm_distantion.code;";
     VIBDataHandlerParameter rows;
     try {
-        m_database->Query(*m_transaction, query.c_str(), rows);
+        const std::unique_ptr<VIBSqlStatement> sections =
+            PassportCsvStatement(m_database, *m_transaction, kPassportCsvSectionsQuery);
+        // The date goes as the text the server reads as a date.
+        sections->SetAll(m_today, m_today);
+        sections->ExecuteInto(rows);
     } catch (...) {
-        VLogStream(1) << L"Ошибка БД: " << DbTextToWString(query) << L"\n\n" << CurrentDatabaseErrorText(query);
+        VLogStream(1) << L"Ошибка БД: " << DbTextToWString(kPassportCsvSectionsQuery) << L"\n\n"
+                      << CurrentDatabaseErrorText(kPassportCsvSectionsQuery);
         return;
     }
     for (size_t r = 0; r < rows.GetRowCount(); ++r) {
@@ -260,7 +265,7 @@ void VPassportCsvImport::Execute() {
     for (const VPeriodKey& key : m_periods) {
         std::wstring error;
         if (!EnsureLatestPeriod(m_database, m_transaction, key, m_sections, error, m_today) && !error.empty())
-            VLogStream(1) << DbTextToWString(BuildLatestPeriodQuery(key)) << L"\n" << error;
+            VLogStream(1) << DbTextToWString(LatestPeriodQuery(key.table, !key.trainType.empty())) << L"\n" << error;
         Step(m_progress);
     }
 

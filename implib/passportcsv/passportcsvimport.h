@@ -38,6 +38,9 @@ struct VCsvTable {
 
 // The working state of one run and its steps. ImportPassportCSV runs the
 // steps in order; a test may run a step alone on a state it set up.
+// The PCH sections of every way current on a date (the date twice).
+extern const char* const kPassportCsvSectionsQuery;
+
 class VPassportCsvImport {
 public:
     // `today` is "YYYY-MM-DD", the date of every comparison of the run.

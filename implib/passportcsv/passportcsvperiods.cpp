@@ -10,7 +10,9 @@
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/sqltext.h"
+#include "implib/common/importvalues.h"
 #include "implib/common/currentperiodondate.h"
 #include "implib/common/dberrortext.h"
 
@@ -20,22 +22,53 @@ bool VPeriodKey::operator<(const VPeriodKey& other) const {
 
 namespace {
 
+bool IsDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A train type id as it stands in a statement: as it is when it is a
 // number, else as a text literal (which the integer column then refuses).
 std::string TrainTypeSql(const std::string& trainType) {
-    const bool number = !trainType.empty() &&
-                        std::all_of(trainType.begin(), trainType.end(), [](char c) { return c >= '0' && c <= '9'; });
-    return number ? trainType : SqlTextLiteral(trainType);
+    return IsDigits(trainType) ? trainType : SqlTextLiteral(trainType);
 }
 
 }  // namespace
 
-std::string BuildLatestPeriodQuery(const VPeriodKey& key) {
-    const std::string way = std::to_string(key.wayId);
-    const std::string train = key.trainType.empty() ? "" : "enu_type_train_id = " + TrainTypeSql(key.trainType);
-    return "select id, start_date, end_date from " + key.table + " where adm_way_id = " + way + " " +
-           (train.empty() ? "" : "and " + train + " ") + "and end_date = (select max(end_date) from " + key.table +
-           " where adm_way_id = " + way + (train.empty() ? "" : " and " + train) + ")";
+std::unique_ptr<VIBSqlStatement> PassportCsvStatement(std::shared_ptr<VIBDatabase> database,
+                                                      VIBTransaction& transaction, const std::string& sql) {
+    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(L"Нет активной транзакции.", DbTextToWString(sql));
+    return std::make_unique<VIBSqlStatement>(std::move(database), transaction, sql);
+}
+
+std::string LatestPeriodQuery(const std::string& table, bool trainType) {
+    const std::string train = trainType ? "enu_type_train_id = ?" : "";
+    return "select id, start_date, end_date from " + table + " where adm_way_id = ? " +
+           (train.empty() ? "" : "and " + train + " ") + "and end_date = (select max(end_date) from " + table +
+           " where adm_way_id = ?" + (train.empty() ? "" : " and " + train) + ")";
+}
+
+std::string PeriodInsert(const std::string& table, bool trainType) {
+    return trainType
+               ? "insert into " + table + " (adm_way_id, start_date, end_date, enu_type_train_id) values (?, ?, ?, ?);"
+               : "insert into " + table + " (adm_way_id, start_date, end_date) values (?, ?, ?);";
+}
+
+void BindLatestPeriodQuery(VIBSqlStatement& statement, const VPeriodKey& key) {
+    if (key.trainType.empty()) {
+        statement.SetAll(key.wayId, key.wayId);
+        return;
+    }
+    // A train type that is not a number goes as a text, which the integer
+    // column refuses.
+    const std::optional<std::int64_t> number = IsDigits(key.trainType) ? ReadInt64(StringToWString(key.trainType))
+                                                                       : std::nullopt;
+    statement.SetInt64(0, key.wayId);
+    statement.SetInt64(2, key.wayId);
+    for (size_t marker : {1, 3})
+        if (number)
+            statement.SetInt64(marker, *number);
+        else
+            statement.SetText(marker, key.trainType);
 }
 
 std::string BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date) {
@@ -63,9 +96,11 @@ bool EnsureLatestPeriod(std::shared_ptr<VIBDatabase> database, std::shared_ptr<V
                         const VPeriodKey& key, const std::vector<VPchSection>& sections, std::wstring& error,
                         const std::string& date) {
     VIBDataHandlerParameter rows;
-    const std::string query = BuildLatestPeriodQuery(key);
+    const std::string query = LatestPeriodQuery(key.table, !key.trainType.empty());
     try {
-        database->Query(*transaction, query.c_str(), rows);
+        const std::unique_ptr<VIBSqlStatement> latest = PassportCsvStatement(database, *transaction, query);
+        BindLatestPeriodQuery(*latest, key);
+        latest->ExecuteInto(rows);
     } catch (...) {
         error = L"Ошибка БД: \n\n" + CurrentDatabaseErrorText(query);
         return false;
@@ -79,18 +114,19 @@ bool EnsureLatestPeriod(std::shared_ptr<VIBDatabase> database, std::shared_ptr<V
                 end = section.periodEnd;
                 break;
             }
-        const std::string way = std::to_string(key.wayId);
-        const std::string sql = key.trainType.empty()
-                                    ? "insert into " + key.table + " (adm_way_id, start_date, end_date) values (" +
-                                          way + ", '" + start.DateString() + "', '" + end.DateString() + "');"
-                                    : "insert into " + key.table +
-                                          " (adm_way_id, start_date, end_date, enu_type_train_id) values (" + way +
-                                          ", '" + start.DateString() + "', '" + end.DateString() + "', " +
-                                          SqlTextLiteral(key.trainType) + ");";
+        const std::string sql = PeriodInsert(key.table, !key.trainType.empty());
+        std::wstring described = DbTextToWString(sql);
         try {
-            database->ExecuteImmediate(*transaction, sql.c_str());
+            // The dates go as the texts the server reads as dates.
+            const std::unique_ptr<VIBSqlStatement> insert = PassportCsvStatement(database, *transaction, sql);
+            insert->SetInt64(0, key.wayId);
+            insert->SetText(1, start.DateString());
+            insert->SetText(2, end.DateString());
+            if (!key.trainType.empty()) insert->SetText(3, key.trainType);
+            described = insert->Describe();
+            insert->Execute();
         } catch (...) {
-            VLogStream(1) << DbTextToWString(sql) << L"\n\n" << CurrentDatabaseErrorText(sql);
+            VLogStream(1) << described << L"\n\n" << CurrentDatabaseErrorText(sql);
             return false;
         }
         return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dblib/database.h"
+#include "dblib/sqlstatement.h"
 #include "implib/passportcsv/passportcsvsection.h"
 
 struct VPeriodKey {
@@ -24,10 +25,20 @@ struct VPeriodKey {
     bool operator<(const VPeriodKey& other) const;
 };
 
-// The way's latest periods (id, start_date, end_date): those of the key's
-// train type, if it has one, that end on the latest end date of that same
-// train type.
-std::string BuildLatestPeriodQuery(const VPeriodKey& key);
+// The statement prepared in the import's transaction. Without an active
+// transaction it throws, before preparing, VSimpleException "Нет активной
+// транзакции." with the statement as its description, as a direct query does.
+std::unique_ptr<VIBSqlStatement> PassportCsvStatement(std::shared_ptr<VIBDatabase> database,
+                                                      VIBTransaction& transaction, const std::string& sql);
+
+// The way's latest periods (id, start_date, end_date) in the period table
+// (one of the program's own): with a train type, those of that type that
+// end on its latest end date. Markers: the way id, [the train type,] the
+// way id[, the train type]; BindLatestPeriodQuery sets them for a key.
+std::string LatestPeriodQuery(const std::string& table, bool trainType);
+void BindLatestPeriodQuery(VIBSqlStatement& statement, const VPeriodKey& key);
+// The insert of a period: way id, start date, end date[, train type].
+std::string PeriodInsert(const std::string& table, bool trainType);
 // The id of the way's period current on the date ("YYYY-MM-DD"), first and
 // last day included.
 std::string BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date);

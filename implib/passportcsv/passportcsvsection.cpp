@@ -3,6 +3,8 @@
 #include "baselib/log.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
+#include "dblib/sqlstatement.h"
+#include "implib/passportcsv/passportcsvperiods.h"
 #include "implib/common/currentperiodondate.h"
 #include "implib/common/dberrortext.h"
 
@@ -29,26 +31,28 @@ bool VPchSection::FillMissingKmLengths(bool force) {
     return true;
 }
 
+const char* const kPassportCsvKmLengthQuery = "select tpl_nst_km.len from tpl_nst_km inner join tpl_nst_km_period "
+                                              "on tpl_nst_km.tpl_nst_km_period_id = tpl_nst_km_period.id "
+                                              "where tpl_nst_km_period.adm_way_id = ? and tpl_nst_km.km = ? and "
+                                              "tpl_nst_km_period.start_date <= ? and tpl_nst_km_period.end_date >= ?;";
+
 bool VPchSection::LoadNonStandardKmLengths(const std::string& date) {
     if (!database || !transaction) return false;
     bool found = false;
-    VIBDataHandlerParameter rows;
+    std::unique_ptr<VIBSqlStatement> query;
     for (auto& [km, length] : kmLengths) {
-        const std::string query =
-            "select tpl_nst_km.len from tpl_nst_km inner join tpl_nst_km_period "
-            "on tpl_nst_km.tpl_nst_km_period_id = tpl_nst_km_period.id "
-            "where tpl_nst_km_period.adm_way_id = " +
-            std::to_string(wayId) + " and tpl_nst_km.km = " + std::to_string(km) + " and " +
-            CurrentPeriodOnDate("tpl_nst_km_period.", date) + ";";
         try {
-            database->Query(*transaction, query.c_str(), rows);
+            if (!query) query = PassportCsvStatement(database, *transaction, kPassportCsvKmLengthQuery);
+            // The date goes as the text the server reads as a date.
+            query->SetAll(wayId, km, date, date);
+            query->Execute();
+            if (!query->Fetch() || query->IsNull(0)) continue;
+            length = query->GetInt32(0);
+            found = true;
         } catch (...) {
-            VLogStream(1) << L"Ошибка БД: " << DbTextToWString(query) << L"\n\n" << CurrentDatabaseErrorText(query);
-            continue;
+            VLogStream(1) << L"Ошибка БД: " << DbTextToWString(kPassportCsvKmLengthQuery) << L"\n\n"
+                          << CurrentDatabaseErrorText(kPassportCsvKmLengthQuery);
         }
-        if (rows.GetRowCount() == 0 || rows.GetValue(0, 0).IsNull()) continue;
-        length = std::int32_t(rows.GetValue(0, 0).AsInt64());
-        found = true;
     }
     return found;
 }

@@ -13,6 +13,10 @@
 #include "baselib/waycoord.h"
 #include "dblib/database.h"
 
+// The length of one kilometre among the way's current non-standard
+// kilometres on a date: way id, kilometre, the date twice.
+extern const char* const kPassportCsvKmLengthQuery;
+
 struct VPchSection {
     std::wstring directionCode;
     std::wstring wayNumber;

@@ -60,6 +60,8 @@ TEST_F(KvlpConvertAdmin, UnitsAndWidenedSectionsOfTheChosenRoad) {
                 {ConvertedUnit("3", {{"PUTGL_ID", "100"}, {"KMN", "10"}, {"MN", "0"}, {"KMK", "12"}, {"MK", "500"}}),
                  ConvertedUnit("1", {{"FIO_PODR", "Иванов"}}), ConvertedUnit("1", {{"FIO_PODR", "Петров"}}),
                  ConvertedUnit("1", {{"MEX", "2"}}), ConvertedUnit("4", {{"FIO_PODR", "O'Brien"}}),
+                 // A code that looks like SQL is a code like any other.
+                 ConvertedUnit("1", {{"MEX", "x' or '1'='1"}}),
                  ConvertedUnit("3", {{"PUTGL_ID", "100"}, {"KMN", "12"}, {"MN", "100"}, {"KMK", "15"}, {"MK", "0"}}),
                  ConvertedUnit("3", {{"PUTGL_ID", "300"}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "99"}, {"MK", "0"}}),
                  ConvertedUnit("3", {{"PUTGL_ID", "100"}, {"KMN", "11"}, {"MN", "0"}, {"KMK", "1x"}, {"MK", "0"}}),
@@ -67,7 +69,9 @@ TEST_F(KvlpConvertAdmin, UnitsAndWidenedSectionsOfTheChosenRoad) {
     ProgressWindows windows;
     dbtest::LogCapture log;
     Load();
-    EXPECT_EQ(Units(L"17"), (Table{{L"1", L"Иванов", L"3", L"O'Brien", L"9", L"NULL"}, {L"2", L"NULL", L"-", L"NULL", L"-", L"NULL"}}));
+    EXPECT_EQ(Units(L"17"), (Table{{L"1", L"Иванов", L"3", L"O'Brien", L"9", L"NULL"},
+                                   {L"2", L"NULL", L"-", L"NULL", L"-", L"NULL"},
+                                   {L"x' or '1'='1", L"NULL", L"-", L"NULL", L"-", L"NULL"}}));
     EXPECT_EQ(Units(L"18"), (Table{{L"1", L"NULL", L"-", L"NULL", L"-", L"NULL"}})) << "the other road is untouched";
     EXPECT_EQ(Rows(L"select s.start_km, s.start_m, s.end_km, s.end_m, cast(p.start_date as varchar(10)), "
                    L"cast(p.end_date as varchar(10)) from TPL_PDB_SECTION s join TPL_PDB_SECTION_PERIOD p on p.id = "
@@ -82,7 +86,9 @@ TEST_F(KvlpConvertAdmin, UnitsAndWidenedSectionsOfTheChosenRoad) {
 
     // A second load makes the same units and section again.
     Load();
-    EXPECT_EQ(Units(L"17"), (Table{{L"1", L"Иванов", L"3", L"O'Brien", L"9", L"NULL"}, {L"2", L"NULL", L"-", L"NULL", L"-", L"NULL"}}));
+    EXPECT_EQ(Units(L"17"), (Table{{L"1", L"Иванов", L"3", L"O'Brien", L"9", L"NULL"},
+                                   {L"2", L"NULL", L"-", L"NULL", L"-", L"NULL"},
+                                   {L"x' or '1'='1", L"NULL", L"-", L"NULL", L"-", L"NULL"}}));
     EXPECT_EQ(Rows(L"select start_km, start_m, end_km, end_m from TPL_PDB_SECTION"), (Table{{L"10", L"0", L"15", L"0"}}));
 }
 

@@ -108,6 +108,9 @@ TEST_F(KvlpConvertLoaders, SwitchesMappedAndMatched) {
         {{{"H_ID_OTB", "2"}, {"H_ID_POSH", "2"}, {"TYPE", "Гр.пути"}, {"NOM", "O'1"}},
          {{L"-1", L"1", L"Обрыв", L"O'1"}}},
         {{{"H_ID_OTB", "3"}, {"H_ID_POSH", "1"}, {"TYPE", "Неведомая"}}, {{L"1", L"-1", L"NULL", L"NULL"}}},
+        // Texts of the file are data, whatever they look like.
+        {{{"H_ID_OTB", "1"}, {"H_ID_POSH", "0"}, {"TYPE", "x') or ('1'='1"}, {"NOM", "?'); delete from TPL_SWITCH; --"}},
+         {{L"0", L"-1", L"NULL", L"?'); delete from TPL_SWITCH; --"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.row));

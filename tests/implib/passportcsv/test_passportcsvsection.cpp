@@ -59,13 +59,13 @@ TEST(PassportCsvPeriods, QueriesTakeTheCurrentPeriodWithItsFirstAndLastDay) {
     EXPECT_EQ(BuildTrainPeriodIdQuery("apr_speed_tr_period", "4", 5, "2024-05-10"),
               "select id from apr_speed_tr_period where adm_way_id = 5 and start_date <= '2024-05-10' and "
               "end_date >= '2024-05-10' and enu_type_train_id = 4");
-    EXPECT_EQ(BuildLatestPeriodQuery(VPeriodKey("tpl_switch_period", 5)),
-              "select id, start_date, end_date from tpl_switch_period where adm_way_id = 5 and end_date = "
-              "(select max(end_date) from tpl_switch_period where adm_way_id = 5)");
-    EXPECT_EQ(BuildLatestPeriodQuery(VPeriodKey("apr_speed_tr_period", "7", 5)),
-              "select id, start_date, end_date from apr_speed_tr_period where adm_way_id = 5 and "
-              "enu_type_train_id = 7 and end_date = (select max(end_date) from apr_speed_tr_period where "
-              "adm_way_id = 5 and enu_type_train_id = 7)")
+    EXPECT_EQ(LatestPeriodQuery("tpl_switch_period", false),
+              "select id, start_date, end_date from tpl_switch_period where adm_way_id = ? and end_date = "
+              "(select max(end_date) from tpl_switch_period where adm_way_id = ?)");
+    EXPECT_EQ(LatestPeriodQuery("apr_speed_tr_period", true),
+              "select id, start_date, end_date from apr_speed_tr_period where adm_way_id = ? and "
+              "enu_type_train_id = ? and end_date = (select max(end_date) from apr_speed_tr_period where "
+              "adm_way_id = ? and enu_type_train_id = ?)")
         << "the latest end of the key's own train type";
     EXPECT_EQ(BuildTrainPeriodIdQuery("apr_speed_tr_period", "4 or 1=1", 5, "2024-05-10"),
               "select id from apr_speed_tr_period where adm_way_id = 5 and start_date <= '2024-05-10' and "
