@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 #include <stdexcept>
-
 
 namespace {
 
