@@ -15,14 +15,17 @@
 #include "dblib/database.h"
 #include "dblib/transactionguard.h"
 #include "dblib/service.h"
-#include "dblib/sqltext.h"
 #include "dblib/validation.h"
 #include "uilib/database/databaselist.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/database/serverfolder.h"
+#include "uilib/database/uistatements.h"
 
 const char* const SET_LAST_CHECK_STATEMENT =
     "update srv_version set last_check = current_date where version=(select max(version) from srv_version);";
+const char* const INSERT_BACKUP_STATEMENT = "insert into srv_backup (FILENAME) values (?);";
+const char* const SET_LAST_BACKUP_STATEMENT =
+    "update srv_version set last_backup = current_date where version=(select max(version) from srv_version);";
 const wchar_t* const KEY_BACKUP_DIRECTORY = L"Backup_directory";
 const wchar_t* const DATABASE_FILES_WILDCARD = L"Файлы Interbase(*.fdb;*.gdb)|*.fdb;*.gdb";
 const wchar_t* const BACKUP_FILES_WILDCARD = L"Файлы Interbase(*.fbk;*.gbk)|*.fbk;*.gbk";
@@ -37,9 +40,9 @@ const char* const kLocalService = "localhost";
 
 // Executes the statement in a transaction of its own and commits it; a
 // failure rolls it back and goes on to the caller.
-void ExecuteAndCommit(VIBDatabase& database, const std::wstring& statement) {
+void ExecuteAndCommit(VIBDatabase& database, const VBoundSql& statement) {
     RunInOwnTransaction(database,
-                        [&](VIBTransaction& transaction) { database.ExecuteImmediate(transaction, statement); });
+                        [&](VIBTransaction& transaction) { ExecuteBoundSql(database, transaction, statement); });
 }
 
 }  // namespace
@@ -56,15 +59,17 @@ std::wstring MakeBackupFileName(const std::string& databasePath, std::int32_t ve
     return (boost::wformat(L"%s[%d_%s].fbk") % name % version % date.DateWString()).str();
 }
 
-std::wstring MakeBackupRecordStatement(std::int32_t version, const std::wstring& backupPath) {
-    if (version >= kFirstVersionWithBackupTable) {
-        return L"insert into srv_backup (FILENAME) values (" + SqlTextLiteral(backupPath) + L");";
-    }
-    if (version >= kFirstVersionWithBackupDate) {
-        return L"update srv_version set last_backup = current_date where version=(select max(version) from "
-               L"srv_version);";
-    }
-    return std::wstring();
+const char* BackupRecordStatement(std::int32_t version) {
+    if (version >= kFirstVersionWithBackupTable) return INSERT_BACKUP_STATEMENT;
+    if (version >= kFirstVersionWithBackupDate) return SET_LAST_BACKUP_STATEMENT;
+    return nullptr;
+}
+
+VSqlTexts BackupCheckStatementTexts() {
+    VSqlTexts texts;
+    for (const char* text : {INSERT_BACKUP_STATEMENT, SET_LAST_BACKUP_STATEMENT, SET_LAST_CHECK_STATEMENT})
+        texts.push_back({"backup and check", StringToWString(text)});
+    return texts;
 }
 
 std::wstring GetDefaultBackupFolder() {
@@ -105,8 +110,11 @@ bool BackupDatabaseToFile(VIBDatabase& database, const std::wstring& backupPath)
     });
     if (!written) return false;
     ShowFailureOf([&] {
-        const std::wstring statement = MakeBackupRecordStatement(database.GetDatabaseVersion(), backupPath);
-        if (!statement.empty()) ExecuteAndCommit(database, statement);
+        const char* statement = BackupRecordStatement(database.GetDatabaseVersion());
+        if (statement == INSERT_BACKUP_STATEMENT)
+            ExecuteAndCommit(database, {StringToWString(statement), {backupPath}});
+        else if (statement)
+            ExecuteAndCommit(database, {StringToWString(statement), {}});
     });
     service.Detach();
     return true;
@@ -156,7 +164,7 @@ void SetLastCheckDate(VIBDatabase& database) {
     if (!attached) return;
     ShowFailureOf([&] {
         if (database.GetDatabaseVersion() >= FIRST_VERSION_WITH_CHECK_DATE) {
-            ExecuteAndCommit(database, StringToWString(SET_LAST_CHECK_STATEMENT));
+            ExecuteAndCommit(database, {StringToWString(SET_LAST_CHECK_STATEMENT), {}});
         }
     });
     service.Detach();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dblib/sqlcatalogue.h"
+
 class VIBDatabase;
 class VTime;
 class wxWindow;
@@ -19,14 +21,19 @@ bool IsLocalServerText(const std::string& server);
 // extension, the structure version and the date "%04i-%02i-%02i".
 std::wstring MakeBackupFileName(const std::string& databasePath, std::int32_t version, const VTime& date);
 
+// The statements that record a backup: the insert of the backup's path
+// (from structure version 606 on), or today as the date of the last backup.
+extern const char* const INSERT_BACKUP_STATEMENT;      // "insert into srv_backup (FILENAME) values (?);"
+extern const char* const SET_LAST_BACKUP_STATEMENT;
 // The statement that records a backup in a database of that structure
-// version (the path quoted with its apostrophes doubled); empty for a
-// version that records none.
-std::wstring MakeBackupRecordStatement(std::int32_t version, const std::wstring& backupPath);
+// version; null for a version that records none.
+const char* BackupRecordStatement(std::int32_t version);
 // The statement that records today as the date of the last check.
 extern const char* const SET_LAST_CHECK_STATEMENT;
 // From these structure versions on, checks are recorded.
 constexpr std::int32_t FIRST_VERSION_WITH_CHECK_DATE = 769;
+// The statements above, for the list of the program's texts.
+VSqlTexts BackupCheckStatementTexts();
 
 // The file dialogs' filters of database and backup files.
 extern const wchar_t* const DATABASE_FILES_WILDCARD;  // "Файлы Interbase(*.fdb;*.gdb)|*.fdb;*.gdb"

@@ -4,30 +4,25 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/transactionguard.h"
-#include "dblib/sqltext.h"
+#include "uilib/database/uistatements.h"
 #include "uilib/database/databaselist.h"
 
 const wchar_t* const NEVER_REMIND_TEXT = L"Не предупреждать";
 const char* const SELECT_LOCAL_FOLDER_STATEMENT = "select path, DESCRIPTION from SRV_LOCAL_FOLDER";
 const char* const SELECT_KM_LENGTH_STATEMENT = "select default_km_length from srv_options";
+const char* const UPDATE_LOCAL_FOLDER_STATEMENT = "update SRV_LOCAL_FOLDER set path=?, DESCRIPTION=?";
+const char* const INSERT_LOCAL_FOLDER_STATEMENT = "insert into SRV_LOCAL_FOLDER(id,path,DESCRIPTION) values (1,?,?)";
+const char* const UPDATE_KM_LENGTH_STATEMENT = "update SRV_OPTIONS set DEFAULT_KM_LENGTH = ?";
 const wchar_t* const DEFAULT_KM_LENGTH_TEXT = L"1000";
 
 namespace {
 
 // The largest limit shown as its number.
 const std::int32_t kLargestShownLimit = 30;
-
-bool IsInteger(const std::wstring& text) {
-    size_t i = !text.empty() && (text[0] == L'-' || text[0] == L'+') ? 1 : 0;
-    if (i >= text.size()) return false;
-    for (; i < text.size(); ++i) {
-        if (text[i] < L'0' || text[i] > L'9') return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -56,18 +51,10 @@ std::vector<std::wstring> ChoicesWith(const std::vector<std::wstring>& choices, 
     return result;
 }
 
-std::wstring MakeLocalFolderStatement(bool rowFound, const std::wstring& folder, const std::wstring& comment) {
-    if (rowFound) {
-        return L"update SRV_LOCAL_FOLDER set path=" + SqlTextLiteral(folder) +
-               L", DESCRIPTION=" + SqlTextLiteral(comment);
-    }
-    return L"insert into SRV_LOCAL_FOLDER(id,path,DESCRIPTION) values (1," + SqlTextLiteral(folder) + L"," +
-           SqlTextLiteral(comment) + L")";
-}
-
-std::wstring MakeKmLengthStatement(const std::wstring& length) {
-    if (!IsInteger(length)) throw V_SIMPLE_EXCEPTION(L"Длина километра должна быть целым числом.", length);
-    return L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = " + length;
+std::int64_t KmLengthFromText(const std::wstring& length) {
+    const std::optional<std::int64_t> number = IntegerOfText(length);
+    if (!number) throw V_SIMPLE_EXCEPTION(L"Длина километра должна быть целым числом.", length);
+    return *number;
 }
 
 void ReadDatabaseSettings(VIBDatabase& database, VDatabaseSettings& settings) {
@@ -95,10 +82,21 @@ void ReadDatabaseSettings(VIBDatabase& database, VDatabaseSettings& settings) {
 
 void WriteDatabaseSettings(VIBDatabase& database, const VDatabaseSettings& read, const std::wstring& folder,
                            const std::wstring& comment, const std::wstring& kmLength) {
+    const char* write = read.folderRowFound ? UPDATE_LOCAL_FOLDER_STATEMENT : INSERT_LOCAL_FOLDER_STATEMENT;
     RunInOwnTransaction(database, [&](VIBTransaction& transaction) {
-        database.ExecuteImmediate(transaction, MakeLocalFolderStatement(read.folderRowFound, folder, comment));
+        ExecuteBoundSql(database, transaction, {StringToWString(write), {folder, comment}});
     });
     if (kmLength == read.kmLength) return;
-    const std::wstring statement = MakeKmLengthStatement(kmLength);
-    RunInOwnTransaction(database, [&](VIBTransaction& transaction) { database.ExecuteImmediate(transaction, statement); });
+    const std::int64_t length = KmLengthFromText(kmLength);
+    RunInOwnTransaction(database, [&](VIBTransaction& transaction) {
+        ExecuteBoundSql(database, transaction, {StringToWString(UPDATE_KM_LENGTH_STATEMENT), {length}});
+    });
+}
+
+VSqlTexts DatabaseSettingsStatementTexts() {
+    VSqlTexts texts;
+    for (const char* text : {SELECT_LOCAL_FOLDER_STATEMENT, SELECT_KM_LENGTH_STATEMENT, UPDATE_LOCAL_FOLDER_STATEMENT,
+                             INSERT_LOCAL_FOLDER_STATEMENT, UPDATE_KM_LENGTH_STATEMENT})
+        texts.push_back({"database settings", StringToWString(text)});
+    return texts;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dblib/sqlcatalogue.h"
+
 class VIBDatabase;
 
 // The limit that stands for "never remind".
@@ -24,16 +26,18 @@ std::int32_t LimitFromText(const std::wstring& text);
 // so that a read-only choice can show a stored value it does not offer.
 std::vector<std::wstring> ChoicesWith(const std::vector<std::wstring>& choices, const std::wstring& text);
 
-// The statements the dialog sends.
+// The statements the dialog sends; the folder, its comment and the length
+// go in through the markers.
 extern const char* const SELECT_LOCAL_FOLDER_STATEMENT;  // "select path, DESCRIPTION from SRV_LOCAL_FOLDER"
 extern const char* const SELECT_KM_LENGTH_STATEMENT;     // "select default_km_length from srv_options"
-// The update of every row when the folder row was found, else the insert of
-// the row with id 1; both texts quoted with their apostrophes doubled.
-std::wstring MakeLocalFolderStatement(bool rowFound, const std::wstring& folder, const std::wstring& comment);
-// "update SRV_OPTIONS set DEFAULT_KM_LENGTH = " and the length, which must
-// be an integer (VSimpleException otherwise: nothing goes unquoted into a
-// statement that is not a number).
-std::wstring MakeKmLengthStatement(const std::wstring& length);
+// Every row, when the folder row was found.
+extern const char* const UPDATE_LOCAL_FOLDER_STATEMENT;  // "update SRV_LOCAL_FOLDER set path=?, DESCRIPTION=?"
+// The row with id 1, when none was found.
+extern const char* const INSERT_LOCAL_FOLDER_STATEMENT;  // "insert into SRV_LOCAL_FOLDER(id,path,DESCRIPTION) values (1,?,?)"
+extern const char* const UPDATE_KM_LENGTH_STATEMENT;     // "update SRV_OPTIONS set DEFAULT_KM_LENGTH = ?"
+// The length as the update takes it: the text must be an integer
+// (VSimpleException otherwise).
+std::int64_t KmLengthFromText(const std::wstring& length);
 
 // The length that stands in when the database has none.
 extern const wchar_t* const DEFAULT_KM_LENGTH_TEXT;  // "1000"
@@ -59,3 +63,6 @@ void ReadDatabaseSettings(VIBDatabase& database, VDatabaseSettings& settings);
 // thrown; a failed folder write skips the length.
 void WriteDatabaseSettings(VIBDatabase& database, const VDatabaseSettings& read, const std::wstring& folder,
                            const std::wstring& comment, const std::wstring& kmLength);
+
+// The statements above, for the list of the program's texts.
+VSqlTexts DatabaseSettingsStatementTexts();

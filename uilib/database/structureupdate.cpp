@@ -8,6 +8,7 @@
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/database.h"
+#include "dblib/transactionguard.h"
 
 namespace {
 
@@ -32,29 +33,14 @@ std::optional<VStructureUpdateFailure> RunAlterScripts(VIBDatabase& database, st
         LogInfo(message);
         if (!std::ifstream(path)) return VStructureUpdateFailure{true, path, std::wstring()};
 
-        VIBTransaction transaction = database.StartTransaction();
-        bool failed = true;
-        std::wstring failure;
         try {
+            VIBTransactionGuard transaction(database);
             database.ExecuteScriptFile(transaction, path.c_str(), true, VScriptCommits::AfterStructureStatements);
-            database.Commit(transaction);
-            failed = false;
+            transaction.Commit();
         } catch (const VException& e) {
-            failure = e.GetText();
+            return VStructureUpdateFailure{false, path, e.GetText()};
         } catch (const std::exception& e) {
-            failure = StringToWString(e.what());
-        }
-        if (failed) {
-            if (transaction.IsActive()) {
-                try {
-                    database.Rollback(transaction);
-                } catch (const VException& e) {
-                    GetLog().Write(VLogRecord(e.GetFullText(), 1));
-                } catch (const std::exception& e) {
-                    GetLog().Write(VLogRecord(StringToWString(e.what()), 1));
-                }
-            }
-            return VStructureUpdateFailure{false, path, failure};
+            return VStructureUpdateFailure{false, path, StringToWString(e.what())};
         }
         if (progress) {
             progress->Step(0);

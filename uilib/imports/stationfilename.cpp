@@ -6,7 +6,6 @@
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/transactionguard.h"
-#include "dblib/sqltext.h"
 
 VStationFileName::VStationFileName() { Reset(); }
 
@@ -34,40 +33,50 @@ void VStationFileName::Build(const std::wstring& folder, std::uint32_t start) {
 
 std::uint32_t StationFileTimeNumber() { return static_cast<std::uint32_t>(std::time(nullptr)); }
 
-std::wstring RoadsQuery() { return L"select code || ' - ' || name from adm_road order by name;"; }
+namespace {
 
-std::wstring StationsOfRoadQuery(const std::wstring& roadText) {
-    return L"select code || ' - ' || name from adm_station where "
-           L"adm_road_id = (select id from adm_road where "
-           L"(code || ' - ' || name) = " +
-           SqlTextLiteral(roadText) +
-           L") "
-           L"and (select count(id) from stw_park where "
-           L"adm_station_id = adm_station.id) > 0 order by name;";
+const wchar_t* const kRoadsQuery = L"select code || ' - ' || name from adm_road order by name;";
+const wchar_t* const kStationsOfRoadQuery =
+    L"select code || ' - ' || name from adm_station where "
+    L"adm_road_id = (select id from adm_road where "
+    L"(code || ' - ' || name) = ?) "
+    L"and (select count(id) from stw_park where "
+    L"adm_station_id = adm_station.id) > 0 order by name;";
+const wchar_t* const kParksOfStationQuery =
+    L"select name from stw_park where adm_station_id = ("
+    L"select id from adm_station where (code || ' - ' || name) = ?) order by name;";
+const wchar_t* const kWaysOfParkQuery =
+    L"select code from stw_way where stw_park_id = ("
+    L"select id from stw_park where name = ? and "
+    L"adm_station_id = (select id from adm_station where "
+    L"(code || ' - ' || name) = ?)) order by code;";
+const wchar_t* const kStationCodeQuery = L"select code, name from adm_station where (code || ' - ' || name) = ?;";
+const wchar_t* const kRoadCodeQuery = L"select code from adm_road where (code || ' - ' || name) = ?;";
+
+}  // namespace
+
+VBoundSql RoadsQuery() { return {kRoadsQuery, {}}; }
+
+VBoundSql StationsOfRoadQuery(const std::wstring& roadText) { return {kStationsOfRoadQuery, {roadText}}; }
+
+VBoundSql ParksOfStationQuery(const std::wstring& stationText) {
+    return {kParksOfStationQuery, {stationText}};
 }
 
-std::wstring ParksOfStationQuery(const std::wstring& stationText) {
-    return L"select name from stw_park where adm_station_id = ("
-           L"select id from adm_station where (code || ' - ' || name) = " +
-           SqlTextLiteral(stationText) + L") order by name;";
+VBoundSql WaysOfParkQuery(const std::wstring& parkText, const std::wstring& stationText) {
+    return {kWaysOfParkQuery, {parkText, stationText}};
 }
 
-std::wstring WaysOfParkQuery(const std::wstring& parkText, const std::wstring& stationText) {
-    return L"select code from stw_way where stw_park_id = ("
-           L"select id from stw_park where name = " +
-           SqlTextLiteral(parkText) +
-           L" and "
-           L"adm_station_id = (select id from adm_station where "
-           L"(code || ' - ' || name) = " +
-           SqlTextLiteral(stationText) + L")) order by code;";
-}
+VBoundSql StationCodeQuery(const std::wstring& stationText) { return {kStationCodeQuery, {stationText}}; }
 
-std::wstring StationCodeQuery(const std::wstring& stationText) {
-    return L"select code, name from adm_station where (code || ' - ' || name) = " + SqlTextLiteral(stationText) + L";";
-}
+VBoundSql RoadCodeQuery(const std::wstring& roadText) { return {kRoadCodeQuery, {roadText}}; }
 
-std::wstring RoadCodeQuery(const std::wstring& roadText) {
-    return L"select code from adm_road where (code || ' - ' || name) = " + SqlTextLiteral(roadText) + L";";
+VSqlTexts StationFileStatementTexts() {
+    VSqlTexts texts;
+    for (const wchar_t* text : {kRoadsQuery, kStationsOfRoadQuery, kParksOfStationQuery, kWaysOfParkQuery,
+                                kStationCodeQuery, kRoadCodeQuery})
+        texts.push_back({"station file", text});
+    return texts;
 }
 
 bool ReadInOwnTransaction(VIBDatabase& database, const VQueryErrorSink& onError,
@@ -81,12 +90,12 @@ bool ReadInOwnTransaction(VIBDatabase& database, const VQueryErrorSink& onError,
     return false;
 }
 
-std::vector<std::wstring> ReadStationFileList(VIBDatabase& database, const std::wstring& query,
+std::vector<std::wstring> ReadStationFileList(VIBDatabase& database, const VBoundSql& query,
                                               const VQueryErrorSink& onError) {
     std::vector<std::wstring> list;
     const bool read = ReadInOwnTransaction(database, onError, [&](VIBTransaction& t) {
         VIBDataHandlerParameter rows;
-        database.Query(t, query, rows);
+        QueryBoundSql(database, t, query, rows);
         for (size_t row = 0; row < rows.GetRowCount(); ++row)
             list.push_back(rows.GetValue(row, 0).AsString(std::locale::classic()));
     });
@@ -106,13 +115,13 @@ bool BuildStationFileName(VIBDatabase& database, const VStationChoice& choice, c
     ReadInOwnTransaction(database, failed, [&](VIBTransaction& t) {
         const std::locale& classic = std::locale::classic();
         VIBDataHandlerParameter station;
-        database.Query(t, StationCodeQuery(choice.stationText), station);
+        QueryBoundSql(database, t, StationCodeQuery(choice.stationText), station);
         if (station.GetRowCount() != 1) return;
         record.stationCode = station.GetValue(0, 0).AsString(classic);
         record.stationName = station.GetValue(0, 1).AsString(classic);
         record.wayCode = choice.wayText;
         VIBDataHandlerParameter road;
-        database.Query(t, RoadCodeQuery(choice.roadText), road);
+        QueryBoundSql(database, t, RoadCodeQuery(choice.roadText), road);
         if (road.GetRowCount() != 1) {
             record.Reset();
             return;

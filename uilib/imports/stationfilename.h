@@ -1,8 +1,8 @@
 #pragma once
 // Station data files (".s4f"): the record of the chosen road, station, park
 // and way with the new file name built from them, and the queries of the
-// station file dialog's four cascading lists. Texts go into the SQL texts as
-// quoted literals.
+// station file dialog's four cascading lists. The chosen texts go into the
+// queries through their markers.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/filepath.h"
+#include "uilib/database/uistatements.h"
 
 class VIBDatabase;
 struct VIBTransaction;
@@ -44,18 +45,20 @@ public:
 std::uint32_t StationFileTimeNumber();
 
 // The roads as "code - name", by name.
-std::wstring RoadsQuery();
+VBoundSql RoadsQuery();
 // The stations ("code - name") of the road whose "code - name" is given that
 // have at least one park, by name.
-std::wstring StationsOfRoadQuery(const std::wstring& roadText);
+VBoundSql StationsOfRoadQuery(const std::wstring& roadText);
 // The park names of the station, by name.
-std::wstring ParksOfStationQuery(const std::wstring& stationText);
+VBoundSql ParksOfStationQuery(const std::wstring& stationText);
 // The way codes of the park of the station, by code.
-std::wstring WaysOfParkQuery(const std::wstring& parkText, const std::wstring& stationText);
+VBoundSql WaysOfParkQuery(const std::wstring& parkText, const std::wstring& stationText);
 // Code and name of the station.
-std::wstring StationCodeQuery(const std::wstring& stationText);
+VBoundSql StationCodeQuery(const std::wstring& stationText);
 // The code of the road.
-std::wstring RoadCodeQuery(const std::wstring& roadText);
+VBoundSql RoadCodeQuery(const std::wstring& roadText);
+// The texts of the queries above, for the list of the program's texts.
+VSqlTexts StationFileStatementTexts();
 
 // Runs the reading in a transaction of its own and commits it: true. A
 // failure rolls the transaction back and goes to the sink: false.
@@ -65,7 +68,7 @@ bool ReadInOwnTransaction(VIBDatabase& database, const VQueryErrorSink& onError,
 // The first column of every row of the query, read in a transaction of its
 // own that is committed; a failure rolls it back and goes to the sink,
 // leaving the list empty.
-std::vector<std::wstring> ReadStationFileList(VIBDatabase& database, const std::wstring& query,
+std::vector<std::wstring> ReadStationFileList(VIBDatabase& database, const VBoundSql& query,
                                               const VQueryErrorSink& onError);
 
 // What the four lists show.

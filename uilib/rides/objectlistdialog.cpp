@@ -25,7 +25,7 @@ wxBEGIN_EVENT_TABLE(VObjectListDialog, VBaseDialog)
 wxEND_EVENT_TABLE()
 
 VObjectListDialog::VObjectListDialog(wxWindow* parent, const std::wstring& trailFileName,
-                                     std::shared_ptr<VIBDatabase> database, const std::wstring& exclusion,
+                                     std::shared_ptr<VIBDatabase> database, const std::vector<std::wstring>& exclusion,
                                      const std::wstring& wayCode, const std::wstring& parkId)
     : VBaseDialog(parent, wxID_ANY, L"Объекты"),
       trailFileName_(trailFileName),

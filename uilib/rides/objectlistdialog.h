@@ -1,7 +1,7 @@
 #pragma once
 // The list of the point objects of a station way ("Объекты") from which the
 // binding dialog takes the object for one operator mark. Objects already
-// bound on the way (the exclusion text) are not offered again.
+// bound on the way (the exclusion) are not offered again.
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ public:
     // Fills the list from the database; a failure is shown and leaves the
     // list empty, the dialog still opens.
     VObjectListDialog(wxWindow* parent, const std::wstring& trailFileName, std::shared_ptr<VIBDatabase> database,
-                      const std::wstring& exclusion, const std::wstring& wayCode, const std::wstring& parkId);
+                      const std::vector<std::wstring>& exclusion, const std::wstring& wayCode, const std::wstring& parkId);
     ~VObjectListDialog() override;
 
     // What the accepted row gave.
@@ -49,7 +49,7 @@ private:
     std::wstring parkId_;
     VChosenObject chosen_;
     std::wstring wayCode_;
-    std::wstring exclusion_;
+    std::vector<std::wstring> exclusion_;
 
     wxDECLARE_EVENT_TABLE();
 };

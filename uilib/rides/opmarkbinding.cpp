@@ -2,25 +2,57 @@
 
 #include <boost/format.hpp>
 #include <locale>
+#include <map>
+#include <memory>
+#include <optional>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/transactionguard.h"
-#include "dblib/sqlnumber.h"
-#include "dblib/sqltext.h"
 
 namespace {
 
-const std::wstring& CheckedParkId(const std::wstring& parkId) {
-    if (!IsSqlNumber(parkId)) throw V_SIMPLE_EXCEPTION(L"Идентификатор парка не является числом:", parkId);
-    return parkId;
+std::int64_t CheckedParkId(const std::wstring& parkId) {
+    const std::optional<std::int64_t> id = IntegerOfText(parkId);
+    if (!id) throw V_SIMPLE_EXCEPTION(L"Идентификатор парка не является числом:", parkId);
+    return *id;
 }
 
-const std::wstring& CheckedMarkId(const std::wstring& markId) {
-    if (!IsSqlNumber(markId)) throw V_SIMPLE_EXCEPTION(L"Идентификатор метки не является числом:", markId);
-    return markId;
+std::int64_t CheckedMarkId(const std::wstring& markId) {
+    const std::optional<std::int64_t> id = IntegerOfText(markId);
+    if (!id) throw V_SIMPLE_EXCEPTION(L"Идентификатор метки не является числом:", markId);
+    return *id;
+}
+
+const wchar_t* const kObjectListSelect =
+    L"select ot.stype || ' ' || so.name, cast(pto.km as varchar(8)) || ' км ' || cast(pto.m as varchar(8)) || "
+    L"' м', pto.height, pto.height_apr from STW_POINT_TO_OBJECT pto "
+    L"inner join STW_OBJECT so on so.id=pto.STW_OBJECT_ID inner join ENU_OBJECT_TYPE ot on "
+    L"ot.id=so.ENU_OBJECT_TYPE_ID inner join STW_WAY sw on sw.id=pto.STW_WAY_ID "
+    L"where sw.code=? and sw.STW_PARK_ID=? ";
+const wchar_t* const kBindMark =
+    L"insert into STW_OPMARK_TO_POINT(STW_POINT_TO_OBJECT_ID,STW_OPMARK_ID) values((select pto.id from "
+    L"STW_POINT_TO_OBJECT pto "
+    L"inner join STW_OBJECT so on so.id=pto.STW_OBJECT_ID inner join ENU_OBJECT_TYPE ot on "
+    L"ot.id=so.ENU_OBJECT_TYPE_ID "
+    L"inner join STW_WAY sw on sw.id=pto.STW_WAY_ID where sw.STW_PARK_ID=? and (ot.stype || ' ' || so.name)=? "
+    L"and sw.code=?),?)";
+const wchar_t* const kUnbindMark = L"delete from STW_OPMARK_TO_POINT where STW_OPMARK_ID=?";
+const wchar_t* const kUnbindTrail =
+    L"delete from STW_OPMARK_TO_POINT where STW_OPMARK_ID in (select sm.id from STW_OPMARK sm inner join "
+    L"STW_TRAIL st on st.id=sm.STW_TRAIL_ID "
+    L"where st.filename=?)";
+
+// The object list's text for that many excluded objects.
+std::wstring ObjectListText(size_t excluded) {
+    std::wstring sql = kObjectListSelect;
+    if (excluded == 0) return sql;
+    sql += L"and (ot.stype || ' ' || so.name || ' ' || sw.code) not in (?";
+    for (size_t i = 1; i < excluded; ++i) sql += L",?";
+    return sql + L")";
 }
 
 std::wstring Fixed2(double value) { return (boost::wformat(L"%.2f", std::locale::classic()) % value).str(); }
@@ -60,46 +92,35 @@ std::vector<std::wstring> MarkRowTexts(const VOpMarkRecord& mark) {
             FormatHeightText(mark.heightApr)};
 }
 
-std::wstring BuildExclusionText(const std::vector<VOpMarkRecord>& marks) {
-    std::wstring text;
+std::vector<std::wstring> BuildExclusion(const std::vector<VOpMarkRecord>& marks) {
+    std::vector<std::wstring> exclusion;
     for (const VOpMarkRecord& mark : marks)
-        for (const std::wstring& object : mark.objects) text += SqlTextLiteral(object + L" " + mark.wayText) + L",";
-    if (!text.empty()) text.pop_back();
-    return text;
+        for (const std::wstring& object : mark.objects) exclusion.push_back(object + L" " + mark.wayText);
+    return exclusion;
 }
 
-std::wstring ObjectListSql(const std::wstring& wayCode, const std::wstring& parkId, const std::wstring& exclusion) {
-    std::wstring sql =
-        L"select ot.stype || ' ' || so.name, cast(pto.km as varchar(8)) || ' км ' || cast(pto.m as varchar(8)) || "
-        L"' м', pto.height, pto.height_apr from STW_POINT_TO_OBJECT pto "
-        L"inner join STW_OBJECT so on so.id=pto.STW_OBJECT_ID inner join ENU_OBJECT_TYPE ot on "
-        L"ot.id=so.ENU_OBJECT_TYPE_ID inner join STW_WAY sw on sw.id=pto.STW_WAY_ID "
-        L"where sw.code=" +
-        SqlTextLiteral(wayCode) + L" and sw.STW_PARK_ID=" + CheckedParkId(parkId) + L" ";
-    if (!exclusion.empty()) sql += L"and (ot.stype || ' ' || so.name || ' ' || sw.code) not in (" + exclusion + L")";
-    return sql;
+VBoundSql ObjectListSql(const std::wstring& wayCode, const std::wstring& parkId,
+                        const std::vector<std::wstring>& exclusion) {
+    VBoundSql statement{ObjectListText(exclusion.size()), {wayCode, CheckedParkId(parkId)}};
+    statement.values.insert(statement.values.end(), exclusion.begin(), exclusion.end());
+    return statement;
 }
 
-std::wstring BindMarkSql(const std::wstring& parkId, const std::wstring& object, const std::wstring& wayCode,
-                         const std::wstring& markId) {
-    return L"insert into STW_OPMARK_TO_POINT(STW_POINT_TO_OBJECT_ID,STW_OPMARK_ID) values((select pto.id from "
-           L"STW_POINT_TO_OBJECT pto "
-           L"inner join STW_OBJECT so on so.id=pto.STW_OBJECT_ID inner join ENU_OBJECT_TYPE ot on "
-           L"ot.id=so.ENU_OBJECT_TYPE_ID "
-           L"inner join STW_WAY sw on sw.id=pto.STW_WAY_ID where sw.STW_PARK_ID=" +
-           CheckedParkId(parkId) + L" and (ot.stype || ' ' || so.name)=" + SqlTextLiteral(object) +
-           L" and sw.code=" + SqlTextLiteral(wayCode) + L")," + CheckedMarkId(markId) + L")";
+VBoundSql BindMarkSql(const std::wstring& parkId, const std::wstring& object, const std::wstring& wayCode,
+                      const std::wstring& markId) {
+    return {kBindMark, {CheckedParkId(parkId), object, wayCode, CheckedMarkId(markId)}};
 }
 
-std::wstring UnbindMarkSql(const std::wstring& markId) {
-    return L"delete from STW_OPMARK_TO_POINT where STW_OPMARK_ID=" + CheckedMarkId(markId);
-}
+VBoundSql UnbindMarkSql(const std::wstring& markId) { return {kUnbindMark, {CheckedMarkId(markId)}}; }
 
-std::wstring UnbindTrailSql(const std::wstring& trailFileName) {
-    return L"delete from STW_OPMARK_TO_POINT where STW_OPMARK_ID in (select sm.id from STW_OPMARK sm inner join "
-           L"STW_TRAIL st on st.id=sm.STW_TRAIL_ID "
-           L"where st.filename=" +
-           SqlTextLiteral(trailFileName) + L")";
+VBoundSql UnbindTrailSql(const std::wstring& trailFileName) { return {kUnbindTrail, {trailFileName}}; }
+
+VSqlTexts OpMarkStatementTexts() {
+    return {{"object list", ObjectListText(0)},
+            {"object list without bound objects", ObjectListText(2)},
+            {"binding of a mark", kBindMark},
+            {"unbinding of a mark", kUnbindMark},
+            {"unbinding of a trail", kUnbindTrail}};
 }
 
 std::vector<std::wstring> ObjectRowTexts(const VIBDataHandlerParameter& rows, size_t row) {
@@ -110,12 +131,13 @@ std::vector<std::wstring> ObjectRowTexts(const VIBDataHandlerParameter& rows, si
 }
 
 std::vector<std::vector<std::wstring>> ReadObjectRows(VIBDatabase& database, const std::wstring& wayCode,
-                                                      const std::wstring& parkId, const std::wstring& exclusion) {
-    const std::wstring sql = ObjectListSql(wayCode, parkId, exclusion);
+                                                      const std::wstring& parkId,
+                                                      const std::vector<std::wstring>& exclusion) {
+    const VBoundSql sql = ObjectListSql(wayCode, parkId, exclusion);
     std::vector<std::vector<std::wstring>> texts;
     RunInOwnTransaction(database, [&](VIBTransaction& transaction) {
         VIBDataHandlerParameter rows;
-        database.Query(transaction, sql, rows);
+        QueryBoundSql(database, transaction, sql, rows);
         for (size_t row = 0; row < rows.GetRowCount(); ++row) texts.push_back(ObjectRowTexts(rows, row));
     });
     return texts;
@@ -133,7 +155,7 @@ VOpMarkBinding::VOpMarkBinding(std::shared_ptr<VIBDatabase> database, std::wstri
 
 void VOpMarkBinding::Bind(size_t index, const VChosenObject& chosen, const std::wstring& wayCode) {
     VOpMarkRecord& mark = marks_.at(index);
-    std::wstring sql = BindMarkSql(parkId_, chosen.object, wayCode, mark.id);
+    VBoundSql sql = BindMarkSql(parkId_, chosen.object, wayCode, mark.id);
     mark.objects.push_back(chosen.object);
     if (chosen.height != 0) mark.height = chosen.height;
     if (chosen.heightApr != 0) mark.heightApr = chosen.heightApr;
@@ -159,7 +181,14 @@ void VOpMarkBinding::UnbindAll() {
 void VOpMarkBinding::Store() {
     if (!database_) throw V_SIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
     RunInOwnTransaction(*database_, [&](VIBTransaction& transaction) {
-        for (const std::wstring& sql : pending_) database_->ExecuteImmediate(transaction, sql);
+        // Each text is prepared once and run with the values of every queued use.
+        std::map<std::wstring, std::unique_ptr<VIBSqlStatement>> prepared;
+        for (const VBoundSql& sql : pending_) {
+            std::unique_ptr<VIBSqlStatement>& statement = prepared[sql.text];
+            if (!statement) statement = std::make_unique<VIBSqlStatement>(database_, transaction, sql.text);
+            BindSqlValues(*statement, sql.values);
+            statement->Execute();
+        }
     });
     pending_.clear();
 }

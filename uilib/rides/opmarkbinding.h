@@ -2,12 +2,14 @@
 // Binding the operator marks of a trail to the point objects of a station
 // way: the marks as the binding dialog lists them, the statements it queues
 // for STW_OPMARK_TO_POINT and runs together, and the object list's query and
-// rows. Texts go into the SQL between apostrophes with their own doubled;
-// the park id and the mark ids stand unquoted and must be numbers.
+// rows. Every value goes in through a marker: texts as texts, the park id and
+// the mark ids as integers, which they must be.
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "uilib/database/uistatements.h"
 
 class VIBDatabase;
 class VIBDataHandlerParameter;
@@ -43,17 +45,20 @@ float ReadHeightText(const std::wstring& text);
 // The mark list's six texts: name; coordinate "%.2f"; the bound objects
 // joined with ";" or "-"; the way text or "-"; the two heights.
 std::vector<std::wstring> MarkRowTexts(const VOpMarkRecord& mark);
-// "'" + object + " " + way text + "'," for every bound object of every mark,
-// the last comma dropped: the objects the object list leaves out.
-std::wstring BuildExclusionText(const std::vector<VOpMarkRecord>& marks);
+// object + " " + way text for every bound object of every mark: the
+// objects the object list leaves out.
+std::vector<std::wstring> BuildExclusion(const std::vector<VOpMarkRecord>& marks);
 
 // The statements. The park id and the mark id throw VSimpleException when
-// they are not numbers.
-std::wstring ObjectListSql(const std::wstring& wayCode, const std::wstring& parkId, const std::wstring& exclusion);
-std::wstring BindMarkSql(const std::wstring& parkId, const std::wstring& object, const std::wstring& wayCode,
-                         const std::wstring& markId);
-std::wstring UnbindMarkSql(const std::wstring& markId);
-std::wstring UnbindTrailSql(const std::wstring& trailFileName);
+// they are not integers.
+VBoundSql ObjectListSql(const std::wstring& wayCode, const std::wstring& parkId,
+                        const std::vector<std::wstring>& exclusion);
+VBoundSql BindMarkSql(const std::wstring& parkId, const std::wstring& object, const std::wstring& wayCode,
+                      const std::wstring& markId);
+VBoundSql UnbindMarkSql(const std::wstring& markId);
+VBoundSql UnbindTrailSql(const std::wstring& trailFileName);
+// Their texts, for the list of the program's texts.
+VSqlTexts OpMarkStatementTexts();
 
 // The object list's texts of a result row of ObjectListSql: the object; the
 // coordinate or "-" when empty; the two heights by FormatHeightText (NULL is 0).
@@ -61,7 +66,8 @@ std::vector<std::wstring> ObjectRowTexts(const VIBDataHandlerParameter& rows, si
 // Runs ObjectListSql in a transaction of its own, committed after the rows
 // are read and rolled back when the query fails (the failure is passed on).
 std::vector<std::vector<std::wstring>> ReadObjectRows(VIBDatabase& database, const std::wstring& wayCode,
-                                                      const std::wstring& parkId, const std::wstring& exclusion);
+                                                      const std::wstring& parkId,
+                                                      const std::vector<std::wstring>& exclusion);
 
 // The marks of one trail with the statements queued for them.
 class VOpMarkBinding {
@@ -70,8 +76,8 @@ public:
                    std::wstring wayCode, std::vector<VOpMarkRecord> marks);
 
     const std::vector<VOpMarkRecord>& GetMarks() const { return marks_; }
-    const std::deque<std::wstring>& GetPending() const { return pending_; }
-    const std::wstring& GetExclusion() const { return exclusion_; }
+    const std::deque<VBoundSql>& GetPending() const { return pending_; }
+    const std::vector<std::wstring>& GetExclusion() const { return exclusion_; }
     const std::wstring& GetTrailFileName() const { return trailFileName_; }
     const std::wstring& GetParkId() const { return parkId_; }
     const std::shared_ptr<VIBDatabase>& GetDatabase() const { return database_; }
@@ -96,13 +102,13 @@ public:
     void Drop() { pending_.clear(); }
 
 private:
-    void Rebuild() { exclusion_ = BuildExclusionText(marks_); }
+    void Rebuild() { exclusion_ = BuildExclusion(marks_); }
 
     std::shared_ptr<VIBDatabase> database_;
     std::wstring trailFileName_;
     std::wstring parkId_;
     std::wstring wayCode_;
     std::vector<VOpMarkRecord> marks_;
-    std::deque<std::wstring> pending_;
-    std::wstring exclusion_;
+    std::deque<VBoundSql> pending_;
+    std::vector<std::wstring> exclusion_;
 };

@@ -3,18 +3,40 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 #include <stdexcept>
-
-#include "dblib/sqltext.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // Pieces several texts share
 
-// A text as it goes between apostrophes.
-std::wstring Sql(const std::wstring& text) { return DoubleApostrophes(text); }
+// Texts joined with the values of their markers in order.
+VBoundSql operator+(VBoundSql left, const VBoundSql& right) {
+    left.text += right.text;
+    left.values.insert(left.values.end(), right.values.begin(), right.values.end());
+    return left;
+}
+VBoundSql operator+(VBoundSql left, const std::wstring& right) {
+    left.text += right;
+    return left;
+}
+VBoundSql operator+(const std::wstring& left, VBoundSql right) {
+    right.text.insert(0, left);
+    return right;
+}
+
+// A marker with its value.
+VBoundSql Marker(VSqlValue value) { return {L"?", {std::move(value)}}; }
+
+// A kilometre, and a metre rounded as "%0.0f" rounds it (half to even), as
+// integer values.
+VSqlValue Km(std::int64_t km) { return km; }
+VSqlValue RoundedMetre(float metre) { return std::int64_t(std::nearbyint(double(metre))); }
+// A metre cut toward zero; anything outside an int is no metre.
+VSqlValue TruncatedMetre(float metre) {
+    if (!(std::fabs(metre) < 2147483647.0f)) return std::int64_t(0);
+    return std::int64_t(int(metre));
+}
 
 // The columns of every ride query.
 const std::wstring kRideColumns =
@@ -65,14 +87,14 @@ std::wstring WaySectionCaption(const VDataSourceEntry& e) {
 // `condition` comes between the way and the start ("" or a condition and
 // " and ").
 VRailwayQueries DistantionSectionQueries(const VDataSourceEntry& section, const std::wstring& condition) {
-    const std::wstring where = L"where d.code='" + Sql(section.direction_code) + L"' and w.code='" +
-                               Sql(section.way_code) + L"' and " + condition;
-    const std::wstring start =
-        L"ds.start_km=" + KmText(section.range.start.km) + L" and ds.start_m=" + RoundedMetreText(section.range.start.m);
+    const VBoundSql where = L"where d.code=" + Marker(section.direction_code) + L" and w.code=" +
+                            Marker(section.way_code) + L" and " + condition;
+    const VBoundSql start = L"ds.start_km=" + Marker(Km(section.range.start.km)) + L" and ds.start_m=" +
+                            Marker(RoundedMetre(section.range.start.m));
     return {SectionColumns(L"dsp.ADM_WAY_ID", L"ds") +
                 L"TPL_DIST_SECTION ds inner join TPL_DIST_SECTION_PERIOD dsp on ds.TPL_DIST_SECTION_PERIOD_ID=dsp.id "
                 L"inner join ADM_WAY w on w.id=dsp.ADM_WAY_ID inner join ADM_DIRECTION d on w.ADM_DIRECTION_ID=d.id " +
-                where + L"dsp.end_date=" + kLatestPeriodEnd + L" and " + start +
+                where + (L"dsp.end_date=" + kLatestPeriodEnd + L" and ") + start +
                 L" order by d.code, w.code, ds.start_km, ds.start_m",
             kSelectDistinctRides + L" from " + kWaySections +
                 L" inner join TPL_DIST_SECTION_PERIOD dsp on dsp.ADM_WAY_ID=w.id inner join TPL_DIST_SECTION ds on "
@@ -87,12 +109,11 @@ const std::wstring kListRidesFrom =
     L"d.id=w.ADM_DIRECTION_ID where ";
 
 // The rides of one list entry; the metres truncated.
-std::wstring ListEntryRideCondition(const VDataSourceEntry& e) {
-    return FormatRailwayText(
-        L"d.code='%s' and w.code='%s' and not (t.start_abs > (select abscoord from get_abscoord_fast(w.id, %d, %d, "
-        L"t.date_trail)) or t.end_abs < (select abscoord from get_abscoord_fast(w.id, %d, %d, t.date_trail))) ",
-        {Sql(e.direction_code), Sql(e.way_code), KmText(e.range.end.km), TruncatedMetreText(e.range.end.m),
-         KmText(e.range.start.km), TruncatedMetreText(e.range.start.m)});
+VBoundSql ListEntryRideCondition(const VDataSourceEntry& e) {
+    return {L"d.code=? and w.code=? and not (t.start_abs > (select abscoord from get_abscoord_fast(w.id, ?, ?, "
+            L"t.date_trail)) or t.end_abs < (select abscoord from get_abscoord_fast(w.id, ?, ?, t.date_trail))) ",
+            {e.direction_code, e.way_code, Km(e.range.end.km), TruncatedMetre(e.range.end.m), Km(e.range.start.km),
+             TruncatedMetre(e.range.start.m)}};
 }
 
 }  // namespace
@@ -126,47 +147,45 @@ std::wstring RoundedMetreText(float metre) {
     return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 
-std::wstring TruncatedMetreText(float metre) {
-    // Metres come from integer columns; anything outside an int is no metre.
-    if (!(std::fabs(metre) < 2147483647.0f)) return L"0";
-    return std::to_wstring(int(metre));
-}
+std::wstring TruncatedMetreText(float metre) { return std::to_wstring(std::get<std::int64_t>(TruncatedMetre(metre))); }
 
 VRailwayQueries WholeDatabaseQueries() {
-    return {L"select s.ADM_WAY_ID as ADM_WAY_ID, s.start_km as start_km, s.start_m as start_m, s.end_km as end_km, "
+    return {{L"select s.ADM_WAY_ID as ADM_WAY_ID, s.start_km as start_km, s.start_m as start_m, s.end_km as end_km, "
             L"s.end_m as end_m, cast(sa.abscoord as integer) as start_abs,  cast(ea.abscoord as integer) as end_abs  "
             L"from GET_WAY_COORD_DATE_PERIOD s inner join ADM_WAY w on w.id=s.ADM_WAY_ID inner join ADM_DIRECTION d on "
             L"d.id=w.ADM_DIRECTION_ID left join get_abscoord_fast(s.ADM_WAY_ID, s.start_km, s.start_m, s.end_date) sa "
             L"on 1=1 left join get_abscoord_fast(s.ADM_WAY_ID, s.end_km, s.end_m, s.end_date) ea on 1=1 where "
             L"s.end_date = (select max(p.end_date) from TPL_DIST_SECTION_PERIOD p where p.adm_way_id=w.id) order by "
             L"d.code, w.code",
-            kSelectRides + L" from MSR_TRAIL t" + kNewestFirst, L"Вся БД"};
+             {}},
+            {kSelectRides + L" from MSR_TRAIL t" + kNewestFirst, {}}, L"Вся БД"};
 }
 
 // ---------------------------------------------------------------------------
 // Road tree
 
-std::wstring RoadDistantionsSql(const std::wstring& roadCode) {
-    return L"select ADM_DISTANTION.code, ADM_DISTANTION.name, ENU_DIST_NAME.name from ADM_DISTANTION inner join "
-           L"ENU_DIST_NAME on ADM_DISTANTION.ENU_DIST_NAME_ID=ENU_DIST_NAME.ID where ADM_ROAD_ID=(select id from "
-           L"ADM_ROAD where code='" +
-           Sql(roadCode) + L"') order by code";
+VBoundSql RoadDistantionsSql(const std::wstring& roadCode) {
+    return {L"select ADM_DISTANTION.code, ADM_DISTANTION.name, ENU_DIST_NAME.name from ADM_DISTANTION inner join "
+            L"ENU_DIST_NAME on ADM_DISTANTION.ENU_DIST_NAME_ID=ENU_DIST_NAME.ID where ADM_ROAD_ID=(select id from "
+            L"ADM_ROAD where code=?) order by code",
+            {roadCode}};
 }
 
 std::wstring RoadDistantionLabel(const std::wstring& code, const std::wstring& name) {
     return FormatRailwayText(L"%s - %s", {code, name});
 }
 
-std::wstring RoadDistantionSectionsSql(const std::wstring& roadCode, const std::wstring& distantionCode) {
-    return L" select dir.code as dirCode, w.code as wCode, ds.start_km, ds.start_m, ds.end_km, ds.end_m "
-           L"from TPL_DIST_SECTION ds, TPL_DIST_SECTION_PERIOD dsp, ADM_ROAD r, ADM_DISTANTION d, ADM_WAY w, "
-           L"ADM_DIRECTION dir "
-           L"where ds.ADM_DISTANTION_ID=d.id and ds.TPL_DIST_SECTION_PERIOD_ID=dsp.id and "
-           L"d.ADM_ROAD_ID=r.id and dsp.end_date=" +
-           kLatestPeriodEnd +
-           L" and "
-           L"w.id=dsp.ADM_WAY_ID and w.ADM_DIRECTION_ID=dir.id and r.code='" +
-           Sql(roadCode) + L"' and d.code='" + Sql(distantionCode) + L"' order by dir.Code, w.Code";
+VBoundSql RoadDistantionSectionsSql(const std::wstring& roadCode, const std::wstring& distantionCode) {
+    return {L" select dir.code as dirCode, w.code as wCode, ds.start_km, ds.start_m, ds.end_km, ds.end_m "
+            L"from TPL_DIST_SECTION ds, TPL_DIST_SECTION_PERIOD dsp, ADM_ROAD r, ADM_DISTANTION d, ADM_WAY w, "
+            L"ADM_DIRECTION dir "
+            L"where ds.ADM_DISTANTION_ID=d.id and ds.TPL_DIST_SECTION_PERIOD_ID=dsp.id and "
+            L"d.ADM_ROAD_ID=r.id and dsp.end_date=" +
+                kLatestPeriodEnd +
+                L" and "
+                L"w.id=dsp.ADM_WAY_ID and w.ADM_DIRECTION_ID=dir.id and r.code=? and d.code=? order by dir.Code, "
+                L"w.Code",
+            {roadCode, distantionCode}};
 }
 
 std::wstring RoadDistantionSectionLabel(const VDataSourceEntry& section) {
@@ -177,38 +196,38 @@ std::wstring RoadDistantionSectionLabel(const VDataSourceEntry& section) {
 }
 
 VRailwayQueries RoadQueries(const std::wstring& roadCode, const std::wstring& roadName) {
-    const std::wstring road = Sql(roadCode);
-    return {SectionColumns(L"w.id", L"s") +
-                L"TPL_DIST_SECTION s inner join TPL_DIST_SECTION_PERIOD dsp on TPL_DIST_SECTION_PERIOD_ID=dsp.id inner "
-                L"join ADM_WAY w on ADM_WAY_ID=w.id inner join ADM_DIRECTION on ADM_DIRECTION_ID=ADM_DIRECTION.id inner "
-                L"join ADM_DISTANTION on ADM_DISTANTION_ID=adm_distantion.id inner join ADM_ROAD on "
-                L"ADM_ROAD_ID=adm_road.id where adm_road.code='" +
-                road + L"' and dsp.end_date=" + kLatestPeriodEnd + L" order by adm_distantion.code",
-            kSelectDistinctRides +
-                L" from MSR_TRAIL t  inner join ADM_WAY w on t.ADM_WAY_ID=w.id inner join ADM_DIRECTION d on "
-                L"w.ADM_DIRECTION_ID=d.id inner join get_way_road_coord_dp s on s.ADM_WAY_ID=w.id inner join ADM_ROAD "
-                L"r on r.id=s.ADM_ROAD_ID where r.code='" +
-                road + L"' and " + RideOverlaps(L"s") + kNewestFirst,
+    return {{SectionColumns(L"w.id", L"s") +
+                 L"TPL_DIST_SECTION s inner join TPL_DIST_SECTION_PERIOD dsp on TPL_DIST_SECTION_PERIOD_ID=dsp.id "
+                 L"inner join ADM_WAY w on ADM_WAY_ID=w.id inner join ADM_DIRECTION on "
+                 L"ADM_DIRECTION_ID=ADM_DIRECTION.id inner join ADM_DISTANTION on ADM_DISTANTION_ID=adm_distantion.id "
+                 L"inner join ADM_ROAD on ADM_ROAD_ID=adm_road.id where adm_road.code=? and dsp.end_date=" +
+                 kLatestPeriodEnd + L" order by adm_distantion.code",
+             {roadCode}},
+            {kSelectDistinctRides +
+                 L" from MSR_TRAIL t  inner join ADM_WAY w on t.ADM_WAY_ID=w.id inner join ADM_DIRECTION d on "
+                 L"w.ADM_DIRECTION_ID=d.id inner join get_way_road_coord_dp s on s.ADM_WAY_ID=w.id inner join "
+                 L"ADM_ROAD r on r.id=s.ADM_ROAD_ID where r.code=? and " +
+                 RideOverlaps(L"s") + kNewestFirst,
+             {roadCode}},
             roadName};
 }
 
 VRailwayQueries RoadDistantionQueries(const std::wstring& roadCode, const std::wstring& roadName,
                                       const std::wstring& kindName, const std::wstring& distantionCode) {
-    const std::wstring road = Sql(roadCode);
-    const std::wstring distantion = Sql(distantionCode);
-    return {SectionColumns(L"w.id", L"s") +
-                L"TPL_DIST_SECTION s inner join TPL_DIST_SECTION_PERIOD p on p.id=s.TPL_DIST_SECTION_PERIOD_ID inner "
-                L"join ADM_WAY w on w.id=p.ADM_WAY_ID inner join ADM_DISTANTION d on d.id=s.ADM_DISTANTION_ID inner "
-                L"join ADM_DIRECTION dir on dir.id=w.ADM_DIRECTION_ID where d.ADM_ROAD_ID=(select id from ADM_ROAD "
-                L"where code='" +
-                road + L"') and d.code='" + distantion + L"' and p.end_date=" + kLatestPeriodEnd +
-                L" order by dir.code, w.code",
-            kSelectDistinctRides +
-                L" from MSR_TRAIL t  inner join ADM_WAY w on w.id=t.ADM_WAY_ID inner join TPL_DIST_SECTION_PERIOD p "
-                L"on p.ADM_WAY_ID=w.id inner join TPL_DIST_SECTION s on s.TPL_DIST_SECTION_PERIOD_ID=p.id inner join "
-                L"ADM_DISTANTION d on d.id=s.ADM_DISTANTION_ID inner join ADM_ROAD r on r.id=d.ADM_ROAD_ID where "
-                L"r.code='" +
-                road + L"' and d.code='" + distantion + L"' and " + RideOverlaps(L"s") + kNewestFirst,
+    return {{SectionColumns(L"w.id", L"s") +
+                 L"TPL_DIST_SECTION s inner join TPL_DIST_SECTION_PERIOD p on p.id=s.TPL_DIST_SECTION_PERIOD_ID inner "
+                 L"join ADM_WAY w on w.id=p.ADM_WAY_ID inner join ADM_DISTANTION d on d.id=s.ADM_DISTANTION_ID inner "
+                 L"join ADM_DIRECTION dir on dir.id=w.ADM_DIRECTION_ID where d.ADM_ROAD_ID=(select id from ADM_ROAD "
+                 L"where code=?) and d.code=? and p.end_date=" +
+                 kLatestPeriodEnd + L" order by dir.code, w.code",
+             {roadCode, distantionCode}},
+            {kSelectDistinctRides +
+                 L" from MSR_TRAIL t  inner join ADM_WAY w on w.id=t.ADM_WAY_ID inner join TPL_DIST_SECTION_PERIOD p "
+                 L"on p.ADM_WAY_ID=w.id inner join TPL_DIST_SECTION s on s.TPL_DIST_SECTION_PERIOD_ID=p.id inner join "
+                 L"ADM_DISTANTION d on d.id=s.ADM_DISTANTION_ID inner join ADM_ROAD r on r.id=d.ADM_ROAD_ID where "
+                 L"r.code=? and d.code=? and " +
+                 RideOverlaps(L"s") + kNewestFirst,
+             {roadCode, distantionCode}},
             FormatRailwayText(L"%s %s-%s", {roadName, kindName, distantionCode})};
 }
 
@@ -235,22 +254,22 @@ std::wstring DirectionCondition(int kind) {
     return kind == 1 || kind == 2 ? L"d.enu_dir_type_id > 0 " : kMainWays;
 }
 
-std::wstring DirectionWaysSql(const std::wstring& direction, const std::wstring& roadFilter) {
+VBoundSql DirectionWaysSql(const std::wstring& direction, const std::wstring& roadFilter) {
     const std::wstring columns =
         L"select w.code as wCode, c.start_km as st_km, c.start_m as st_m, c.end_km as end_km, c.end_m as end_m, "
         L"c.start_date as start_date, c.end_date as end_date from ";
     if (roadFilter == kAllRoads)
-        return columns +
-               L"GET_WAY_COORD_DP c "
-               L"inner join ADM_WAY w on c.ADM_WAY_ID=w.id inner join ADM_DIRECTION d on w.ADM_DIRECTION_ID=d.id "
-               L"where d.code='" +
-               Sql(direction) + L"' order by w.code, c.start_km, c.start_m ";
-    return columns +
-           L"GET_WAY_ROAD_COORD_DP c "
-           L"inner join ADM_WAY w on c.ADM_WAY_ID=w.id inner join ADM_DIRECTION d on w.ADM_DIRECTION_ID=d.id inner "
-           L"join ADM_ROAD r on c.ADM_ROAD_ID=r.id "
-           L"where d.code='" +
-           Sql(direction) + L"' and r.name='" + Sql(roadFilter) + L"' order by w.code, c.start_km, c.start_m ";
+        return {columns +
+                    L"GET_WAY_COORD_DP c "
+                    L"inner join ADM_WAY w on c.ADM_WAY_ID=w.id inner join ADM_DIRECTION d on w.ADM_DIRECTION_ID=d.id "
+                    L"where d.code=? order by w.code, c.start_km, c.start_m ",
+                {direction}};
+    return {columns +
+                L"GET_WAY_ROAD_COORD_DP c "
+                L"inner join ADM_WAY w on c.ADM_WAY_ID=w.id inner join ADM_DIRECTION d on w.ADM_DIRECTION_ID=d.id "
+                L"inner join ADM_ROAD r on c.ADM_ROAD_ID=r.id "
+                L"where d.code=? and r.name=? order by w.code, c.start_km, c.start_m ",
+            {direction, roadFilter}};
 }
 
 std::wstring DirectionWayLabel(const std::wstring& way, const VKmRange& r) {
@@ -258,32 +277,23 @@ std::wstring DirectionWayLabel(const std::wstring& way, const VKmRange& r) {
            L" км " + TruncatedMetreText(r.end.m) + L" м ";
 }
 
-std::wstring DirectionDistantionSectionsSql(const std::wstring& direction, const std::wstring& way,
-                                            const VKmRange& section, const std::wstring& periodStart,
-                                            const std::wstring& periodEnd, const std::wstring& roadFilter) {
-    // Metres as a text stream writes a float: 150, 150.5.
-    const auto metre = [](float m) {
-        std::wostringstream out;
-        out.imbue(std::locale::classic());
-        out << m;
-        return out.str();
-    };
-    const std::wstring startKm = KmText(section.start.km);
-    const std::wstring endKm = KmText(section.end.km);
-    std::wstring sql =
+VBoundSql DirectionDistantionSectionsSql(const std::wstring& direction, const std::wstring& way,
+                                         const VKmRange& section, const std::wstring& periodStart,
+                                         const std::wstring& periodEnd, const std::wstring& roadFilter) {
+    // The period dates go as the texts they are, for the server to read as
+    // dates as it reads a quoted date.
+    VBoundSql sql{
         L"select d.code, d.name, ds.start_km, ds.start_m, ds.end_km, ds.end_m, (select name from enu_dist_name where "
         L"enu_dist_name.id=d.enu_dist_name_id) "
         L"from TPL_DIST_SECTION ds, TPL_DIST_SECTION_PERIOD dsp, ADM_ROAD r, ADM_DISTANTION d, ADM_WAY w, "
         L"ADM_DIRECTION dir "
         L"where ds.ADM_DISTANTION_ID=d.id and ds.TPL_DIST_SECTION_PERIOD_ID=dsp.id and "
-        L"dsp.start_date>='" +
-        Sql(periodStart) + L"' and dsp.end_date<='" + Sql(periodEnd) +
-        L"' and d.ADM_ROAD_ID=r.id  and "
-        L"dsp.ADM_WAY_ID=w.id and w.ADM_DIRECTION_ID=dir.id and dir.code='" +
-        Sql(direction) + L"' and w.code='" + Sql(way) + L"' and (ds.start_km>'" + startKm + L"' or ds.start_km='" +
-        startKm + L"' and not ds.start_m<'" + metre(section.start.m) + L"')" + L" and (ds.end_km<'" + endKm +
-        L"' or ds.end_km='" + endKm + L"' and not ds.end_m>'" + metre(section.end.m) + L"')";
-    if (roadFilter != kAllRoads) sql += L" and r.name='" + Sql(roadFilter) + L"' ";
+        L"dsp.start_date>=? and dsp.end_date<=? and d.ADM_ROAD_ID=r.id  and "
+        L"dsp.ADM_WAY_ID=w.id and w.ADM_DIRECTION_ID=dir.id and dir.code=? and w.code=? and (ds.start_km>? or "
+        L"ds.start_km=? and not ds.start_m<?) and (ds.end_km<? or ds.end_km=? and not ds.end_m>?)",
+        {periodStart, periodEnd, direction, way, Km(section.start.km), Km(section.start.km), double(section.start.m),
+         Km(section.end.km), Km(section.end.km), double(section.end.m)}};
+    if (roadFilter != kAllRoads) sql = sql + (L" and r.name=" + Marker(roadFilter) + L" ");
     return sql + L"order by ds.start_km, ds.start_m";
 }
 
@@ -296,35 +306,37 @@ std::wstring DirectionDistantionSectionLabel(const std::wstring& kindName, const
 
 VRailwayQueries WayKindQueries(int kind) {
     const std::wstring condition = WayKindCondition(kind);
-    return {L"select s.ADM_WAY_ID as ADM_WAY_ID, s.start_km as start_km, s.start_m as start_m, s.end_km as end_km, "
+    return {{L"select s.ADM_WAY_ID as ADM_WAY_ID, s.start_km as start_km, s.start_m as start_m, s.end_km as end_km, "
             L"s.end_m as end_m, cast((select abscoord from get_abscoord_fast(s.ADM_WAY_ID, s.start_km, s.start_m, "
             L"current_date)) as integer) as start_abs,  cast((select abscoord from get_abscoord_fast(s.ADM_WAY_ID, "
             L"s.end_km, s.end_m, current_date)) as integer) as end_abs  from GET_WAY_COORD_DP s inner join ADM_WAY w "
             L"on w.id=s.ADM_WAY_ID inner join ADM_DIRECTION d on d.id=w.ADM_DIRECTION_ID where " +
                 condition + L"order by d.code, w.code",
-            kSelectRides +
+             {}},
+            {kSelectRides +
                 L" from MSR_TRAIL t inner join ADM_WAY w on t.ADM_WAY_ID=w.id inner join ADM_DIRECTION d on "
                 L"w.ADM_DIRECTION_ID=d.id where " +
                 condition + L"order by t.date_trail descending",
+             {}},
             kind == 1 ? L"Станционные пути" : L"Главные пути"};
 }
 
 VRailwayQueries DirectionQueries(const std::wstring& direction, int kind) {
-    const std::wstring where = L" where d.code='" + Sql(direction) + L"' and " + DirectionCondition(kind);
+    const VBoundSql where = L" where d.code=" + Marker(direction) + L" and " + DirectionCondition(kind);
     return {SectionColumns(L"s.ADM_WAY_ID", L"s") + kWaySections + where + L" order by d.code, w.code",
-            kSelectDistinctRides + L" from " + kWaySections + L" inner join MSR_TRAIL t on t.ADM_WAY_ID=w.id" + where +
-                L" and " + RideOverlaps(L"s") + kNewestFirst,
+            (kSelectDistinctRides + L" from " + kWaySections + L" inner join MSR_TRAIL t on t.ADM_WAY_ID=w.id") + where +
+                (L" and " + RideOverlaps(L"s") + kNewestFirst),
             direction};
 }
 
 VRailwayQueries DirectionWayQueries(int kind, const VDataSourceEntry& way) {
-    const std::wstring where = L" where d.code='" + Sql(way.direction_code) + L"' and w.code='" + Sql(way.way_code) +
-                               L"' and " + DirectionCondition(kind) + L" and s.start_km=" + KmText(way.range.start.km) +
-                               L" and s.start_m=" + RoundedMetreText(way.range.start.m);
+    const VBoundSql where = L" where d.code=" + Marker(way.direction_code) + L" and w.code=" + Marker(way.way_code) +
+                            (L" and " + DirectionCondition(kind) + L" and s.start_km=") +
+                            Marker(Km(way.range.start.km)) + L" and s.start_m=" + Marker(RoundedMetre(way.range.start.m));
     return {SectionColumns(L"s.ADM_WAY_ID", L"s") + kWaySections + where +
                 L" order by d.code, w.code, s.start_km, s.start_m",
-            kSelectDistinctRides + L" from " + kWaySections + L" inner join MSR_TRAIL t on t.ADM_WAY_ID=w.id" + where +
-                L" and " + RideOverlaps(L"s") + kNewestFirst,
+            (kSelectDistinctRides + L" from " + kWaySections + L" inner join MSR_TRAIL t on t.ADM_WAY_ID=w.id") + where +
+                (L" and " + RideOverlaps(L"s") + kNewestFirst),
             WaySectionCaption(way)};
 }
 
@@ -346,72 +358,118 @@ std::wstring PeriodText(const VIBValue& value, const std::locale& locale) {
 // ---------------------------------------------------------------------------
 // Station tree
 
-std::wstring StationParksSql(const std::wstring& station) {
-    return L"select p.name as pName from STW_PARK p inner join ADM_STATION s on s.id=p.ADM_STATION_ID "
-           L"where s.code='" +
-           Sql(station) +
-           L"' "
-           L"order by p.name";
+VBoundSql StationParksSql(const std::wstring& station) {
+    return {L"select p.name as pName from STW_PARK p inner join ADM_STATION s on s.id=p.ADM_STATION_ID "
+            L"where s.code=? "
+            L"order by p.name",
+            {station}};
 }
 
-std::wstring StationWaysSql(const std::wstring& station, const std::wstring& park) {
-    return L"select sw.code from STW_WAY sw inner join STW_PARK p on p.id=sw.STW_PARK_ID "
-           L"inner join ADM_STATION s on s.id=p.ADM_STATION_ID "
-           L"where p.name='" +
-           Sql(park) + L"' and s.code='" + Sql(station) + L"'";
+VBoundSql StationWaysSql(const std::wstring& station, const std::wstring& park) {
+    return {L"select sw.code from STW_WAY sw inner join STW_PARK p on p.id=sw.STW_PARK_ID "
+            L"inner join ADM_STATION s on s.id=p.ADM_STATION_ID "
+            L"where p.name=? and s.code=?",
+            {park, station}};
 }
 
 // ---------------------------------------------------------------------------
 // Section-list tree
 
+namespace {
+
+// The section of one list entry: its way and its kilometres and metres, cut
+// toward zero.
+VBoundSql ListEntrySection(const VDataSourceEntry& e) {
+    const VSqlValue startKm = Km(e.range.start.km);
+    const VSqlValue startM = TruncatedMetre(e.range.start.m);
+    const VSqlValue endKm = Km(e.range.end.km);
+    const VSqlValue endM = TruncatedMetre(e.range.end.m);
+    return {L"select ADM_DIRECTION.code as direction_code, ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, "
+            L"cast(? as integer) as start_km, cast(? as integer) as start_m, cast(? as integer) as end_km, "
+            L"cast(? as integer) as end_m, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, ?, ?, "
+            L"current_date)) as integer) as start_abs, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, ?, ?, "
+            L"current_date)) as integer) as end_abs  from ADM_WAY inner join ADM_DIRECTION on "
+            L"ADM_WAY.ADM_DIRECTION_ID=ADM_DIRECTION.id where ADM_WAY.code=? and ADM_DIRECTION.code=? ",
+            {startKm, startM, endKm, endM, startKm, startM, endKm, endM, e.way_code, e.direction_code}};
+}
+
+}  // namespace
+
 VRailwayQueries SectionListQueries(const VDataSourceList& list) {
     VRailwayQueries queries;
     queries.caption = FormatRailwayText(L"%s", {list.GetName()});
     if (list.GetCount() == 0) {
-        queries.section =
+        queries.section.text =
             L"select ADM_DIRECTION.code as direction_code, ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, 0 as "
             L"start_km, 0 as start_m, 0 as end_km, 0 as end_m, 0 as start_abs, 0 as end_abs  from ADM_WAY inner join "
             L"ADM_DIRECTION on ADM_WAY.ADM_DIRECTION_ID=ADM_DIRECTION.id where 1<0 ";
-        queries.ride = kSelectDistinctRides + kListRidesFrom + L"1<0";
+        queries.ride.text = kSelectDistinctRides + kListRidesFrom + L"1<0";
         return queries;
     }
-    std::wstring rides;
+    VBoundSql rides{kSelectDistinctRides + kListRidesFrom, {}};
     for (size_t i = 0; i < list.GetCount(); ++i) {
         const VDataSourceEntry& e = list.GetEntry(i);
-        const std::wstring startKm = KmText(e.range.start.km);
-        const std::wstring startM = TruncatedMetreText(e.range.start.m);
-        const std::wstring endKm = KmText(e.range.end.km);
-        const std::wstring endM = TruncatedMetreText(e.range.end.m);
         if (i > 0) {
-            queries.section += L"union ";
-            rides += L"or ";
+            queries.section = queries.section + L"union ";
+            rides = rides + L"or ";
         }
-        queries.section += FormatRailwayText(
-            L"select ADM_DIRECTION.code as direction_code, ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, %d as "
-            L"start_km, %d as start_m, %d as end_km, %d as end_m, cast ((select abscoord from "
-            L"get_abscoord_fast(ADM_WAY.id, %d, %d, current_date)) as integer) as start_abs, cast ((select abscoord "
-            L"from get_abscoord_fast(ADM_WAY.id, %d, %d, current_date)) as integer) as end_abs  from ADM_WAY inner "
-            L"join ADM_DIRECTION on ADM_WAY.ADM_DIRECTION_ID=ADM_DIRECTION.id where ADM_WAY.code='%s' and "
-            L"ADM_DIRECTION.code='%s' ",
-            {startKm, startM, endKm, endM, startKm, startM, endKm, endM, Sql(e.way_code), Sql(e.direction_code)});
-        rides += ListEntryRideCondition(e);
+        queries.section = queries.section + ListEntrySection(e);
+        rides = rides + ListEntryRideCondition(e);
     }
-    queries.section += L" order by 1, 2, 4, 5";
-    queries.ride = kSelectDistinctRides + kListRidesFrom + rides;
+    queries.section = queries.section + L" order by 1, 2, 4, 5";
+    queries.ride = rides;
     return queries;
 }
 
 VRailwayQueries SectionListEntryQueries(const std::wstring& listName, const VDataSourceEntry& e) {
-    const std::wstring startKm = KmText(e.range.start.km);
-    const std::wstring startM = TruncatedMetreText(e.range.start.m);
-    const std::wstring endKm = KmText(e.range.end.km);
-    const std::wstring endM = TruncatedMetreText(e.range.end.m);
-    return {FormatRailwayText(
-                L"select ADM_WAY.id as ADM_WAY_ID, %d as start_km, %d as start_m, %d as end_km, %d end_m, "
-                L"cast((select abscoord from get_abscoord_fast(ADM_WAY.id, %d, %d, current_date)) as integer) as "
-                L"start_abs, cast((select abscoord from get_abscoord_fast(ADM_WAY.id, %d, %d, current_date)) as "
-                L"integer) as end_abs  from ADM_WAY where code='%s' and ADM_DIRECTION_ID=(select id from ADM_DIRECTION "
-                L"where code='%s') ",
-                {startKm, startM, endKm, endM, startKm, startM, endKm, endM, Sql(e.way_code), Sql(e.direction_code)}),
-            kSelectDistinctRides + kListRidesFrom + ListEntryRideCondition(e), FormatRailwayText(L"%s", {listName})};
+    const VSqlValue startKm = Km(e.range.start.km);
+    const VSqlValue startM = TruncatedMetre(e.range.start.m);
+    const VSqlValue endKm = Km(e.range.end.km);
+    const VSqlValue endM = TruncatedMetre(e.range.end.m);
+    return {{L"select ADM_WAY.id as ADM_WAY_ID, cast(? as integer) as start_km, cast(? as integer) as start_m, "
+             L"cast(? as integer) as end_km, cast(? as integer) end_m, "
+             L"cast((select abscoord from get_abscoord_fast(ADM_WAY.id, ?, ?, current_date)) as integer) as "
+             L"start_abs, cast((select abscoord from get_abscoord_fast(ADM_WAY.id, ?, ?, current_date)) as "
+             L"integer) as end_abs  from ADM_WAY where code=? and ADM_DIRECTION_ID=(select id from ADM_DIRECTION "
+             L"where code=?) ",
+             {startKm, startM, endKm, endM, startKm, startM, endKm, endM, e.way_code, e.direction_code}},
+            (kSelectDistinctRides + kListRidesFrom) + ListEntryRideCondition(e), FormatRailwayText(L"%s", {listName})};
+}
+
+VSqlTexts RailwayTreeStatementTexts() {
+    VDataSourceEntry section;
+    VDataSourceList one;
+    one.Add(section);
+    VDataSourceList two = one;
+    two.Add(section);
+    VSqlTexts texts;
+    const auto add = [&](const char* name, const VBoundSql& sql) { texts.push_back({name, sql.text}); };
+    const auto addQueries = [&](const char* name, const VRailwayQueries& queries) {
+        add(name, queries.section);
+        add(name, queries.ride);
+    };
+    add("distances of a road", RoadDistantionsSql(L""));
+    add("distance sections of a road", RoadDistantionSectionsSql(L"", L""));
+    add("ways of a direction", DirectionWaysSql(L"", kAllRoads));
+    add("ways of a direction on a road", DirectionWaysSql(L"", L""));
+    add("distance sections of a way", DirectionDistantionSectionsSql(L"", L"", section.range, L"", L"", kAllRoads));
+    add("distance sections of a way on a road",
+        DirectionDistantionSectionsSql(L"", L"", section.range, L"", L"", L""));
+    add("parks of a station", StationParksSql(L""));
+    add("ways of a park", StationWaysSql(L"", L""));
+    addQueries("whole database", WholeDatabaseQueries());
+    addQueries("road", RoadQueries(L"", L""));
+    addQueries("distance of a road", RoadDistantionQueries(L"", L"", L"", L""));
+    addQueries("distance section of a road", RoadDistantionSectionQueries(L"", L"", L"", section));
+    for (int kind = 0; kind < 3; ++kind) {
+        addQueries("way kind", WayKindQueries(kind));
+        addQueries("direction", DirectionQueries(L"", kind));
+        addQueries("way section of a direction", DirectionWayQueries(kind, section));
+        addQueries("distance section of a direction", DirectionDistantionSectionQueries(kind, section));
+    }
+    addQueries("empty section list", SectionListQueries(VDataSourceList()));
+    addQueries("section list of one", SectionListQueries(one));
+    addQueries("section list of two", SectionListQueries(two));
+    addQueries("section list entry", SectionListEntryQueries(L"", section));
+    return texts;
 }

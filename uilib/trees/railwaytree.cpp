@@ -6,6 +6,8 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "dblib/datahandler.h"
+#include "dblib/transactionguard.h"
 #include "uilib/dialogs/messages.h"
 
 int GetTreeItemLevel(const wxTreeCtrl& tree, const wxTreeItemId& item) {
@@ -32,41 +34,28 @@ VKmRange VRailwayTree::RangeOf(VIBDataHandlerParameter& rows, size_t row, size_t
     return VKmRange(std::int32_t(number(0)), float(number(1)), std::int32_t(number(2)), float(number(3)));
 }
 
-void VRailwayTree::Fill(const wxTreeItemId& item, const std::wstring& sql, const RowReader& addRow, FillEnd end) {
+void VRailwayTree::Fill(const wxTreeItemId& item, const VBoundSql& sql, const RowReader& addRow, FillEnd end) {
     wxWindowUpdateLocker frozen(this);
     DeleteChildren(item);
-    VIBTransaction transaction;
-    // Ends a transaction that an error left open, as the fill's kind asks.
-    const auto endAfterError = [&] {
-        if (!transaction.IsActive()) return;
-        try {
-            if (end == FillEnd::TryCommit)
-                database_->TryCommit(transaction);
-            else
-                database_->Rollback(transaction);
-        } catch (const VException& e) {
-            VLogStream(1) << e.GetFullText();
-        } catch (const std::exception& e) {
-            VLogStream(1) << e.what();
-        }
-    };
     try {
-        transaction = database_->StartTransaction();
-        VIBDataHandlerParameter rows;
-        database_->Query(transaction, sql, rows);
-        if (rows.GetRowCount() == 0) SetItemHasChildren(item, false);
-        for (size_t row = 0; row < rows.GetRowCount(); ++row) addRow(rows, row);
+        VIBTransactionGuard transaction(*database_);
+        try {
+            VIBDataHandlerParameter rows;
+            QueryBoundSql(*database_, transaction, sql, rows);
+            if (rows.GetRowCount() == 0) SetItemHasChildren(item, false);
+            for (size_t row = 0; row < rows.GetRowCount(); ++row) addRow(rows, row);
+        } catch (...) {
+            // A fill that commits on every path commits what it read.
+            if (end == FillEnd::TryCommit) database_->TryCommit(transaction);
+            throw;
+        }
         if (end == FillEnd::TryCommit)
             database_->TryCommit(transaction);
         else
-            database_->Commit(transaction);
+            transaction.Commit();
     } catch (const VException& e) {
-        if (end == FillEnd::TryCommit) endAfterError();
         ShowException(e, nullptr);
-        endAfterError();
     } catch (const std::exception& e) {
-        if (end == FillEnd::TryCommit) endAfterError();
         ShowStdException(e, nullptr);
-        endAfterError();
     }
 }

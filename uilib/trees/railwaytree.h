@@ -22,8 +22,8 @@ public:
     VRailwayTree(wxWindow* parent, wxWindowID id, std::shared_ptr<VIBDatabase> database);
 
     // The results of the last selection, kept until the next one.
-    const std::wstring& GetSectionQuery() const { return queries_.section; }
-    const std::wstring& GetRideQuery() const { return queries_.ride; }
+    const VBoundSql& GetSectionQuery() const { return queries_.section; }
+    const VBoundSql& GetRideQuery() const { return queries_.ride; }
     const std::wstring& GetCaption() const { return queries_.caption; }
     const VDataSourceList& GetDataSourceList() const { return sources_; }
 
@@ -35,9 +35,10 @@ protected:
 
     // Replaces the children of the item with what the query returns, read
     // row by row in a transaction of its own, with repainting frozen. No rows
-    // drop the item's expand button. An error is shown in the error box; the
-    // rows appended before it stay.
-    void Fill(const wxTreeItemId& item, const std::wstring& sql, const RowReader& addRow, FillEnd end);
+    // drop the item's expand button. An error ends the transaction as the
+    // fill's kind asks and is shown in the error box; the rows appended
+    // before it stay.
+    void Fill(const wxTreeItemId& item, const VBoundSql& sql, const RowReader& addRow, FillEnd end);
     bool HasNoChild(const wxTreeItemId& item) const { return GetChildrenCount(item, false) == 0; }
     // Four integer columns from `first` on: start kilometre and metre, end
     // kilometre and metre.

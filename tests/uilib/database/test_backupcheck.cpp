@@ -40,15 +40,17 @@ TEST(BackupCheckTexts, LocalServersFileNamesAndRecordingStatements) {
         {"/srv/участок", L"участок[1400_2026-03-05].fbk"}};
     for (const auto& [path, name] : names) EXPECT_EQ(MakeBackupFileName(path, 1400, date), name) << path;
 
-    const std::wstring path = L"/b/O'Neil's.fbk";
-    const std::wstring insert = L"insert into srv_backup (FILENAME) values ('/b/O''Neil''s.fbk');";
-    const std::wstring update =
-        L"update srv_version set last_backup = current_date where version=(select max(version) from srv_version);";
-    const std::pair<int, std::wstring> records[] = {{1400, insert}, {606, insert}, {605, update},
-                                                    {594, update},  {593, L""},    {-1, L""}};
-    for (const auto& [version, statement] : records) {
-        EXPECT_EQ(MakeBackupRecordStatement(version, path), statement) << version;
-    }
+    const std::pair<int, const char*> records[] = {{1400, INSERT_BACKUP_STATEMENT},
+                                                   {606, INSERT_BACKUP_STATEMENT},
+                                                   {605, SET_LAST_BACKUP_STATEMENT},
+                                                   {594, SET_LAST_BACKUP_STATEMENT},
+                                                   {593, nullptr},
+                                                   {-1, nullptr}};
+    for (const auto& [version, statement] : records) EXPECT_EQ(BackupRecordStatement(version), statement) << version;
+    EXPECT_STREQ(INSERT_BACKUP_STATEMENT, "insert into srv_backup (FILENAME) values (?);");
+    EXPECT_STREQ(SET_LAST_BACKUP_STATEMENT,
+                 "update srv_version set last_backup = current_date where version=(select max(version) from "
+                 "srv_version);");
 }
 
 class BackupAndCheck : public testing::Test {

@@ -41,12 +41,10 @@ TEST(DatabaseSettingsTexts, LimitsShowAndStoreAsTheChoicesSay) {
     EXPECT_EQ(ChoicesWith(GetKmLengthChoices(), L"999"), (std::vector<std::wstring>{L"0", L"1000", L"999"}));
     EXPECT_EQ(ChoicesWith(GetKmLengthChoices(), L""), GetKmLengthChoices());
 
-    EXPECT_EQ(MakeLocalFolderStatement(true, L"/rides/O'Neil", L"it's"),
-              L"update SRV_LOCAL_FOLDER set path='/rides/O''Neil', DESCRIPTION='it''s'");
-    EXPECT_EQ(MakeLocalFolderStatement(false, L"", L""), L"insert into SRV_LOCAL_FOLDER(id,path,DESCRIPTION) values (1,'','')");
-    EXPECT_EQ(MakeKmLengthStatement(L"0"), L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = 0");
-    for (const wchar_t* bad : {L"", L"1000; delete from srv_options", L"10.5"}) {
-        EXPECT_THROW(MakeKmLengthStatement(bad), VSimpleException) << WStringToUTF8(bad);
+    EXPECT_EQ(KmLengthFromText(L"0"), 0);
+    EXPECT_EQ(KmLengthFromText(L"+1000"), 1000);
+    for (const wchar_t* bad : {L"", L"1000; delete from srv_options", L"10.5", L"99999999999999999999"}) {
+        EXPECT_THROW(KmLengthFromText(bad), VSimpleException) << WStringToUTF8(bad);
     }
 }
 
@@ -89,10 +87,15 @@ TEST_F(DatabaseSettings, TheFolderRowIsInsertedOrUpdatedAndTheLengthWrittenOnlyW
         {"no folder row: the row with id 1, even with empty fields", {}, L"", L"", L"1000", L"1||;", L"1000;"},
         {"no folder row, texts with apostrophes and Cyrillic", {}, L"/поездки/O'Neil", L"Бригада 'Север'", L"1000",
          L"1|/поездки/O'Neil|Бригада 'Север';", L"1000;"},
+        {"no folder row, texts that read as SQL", {}, L"/a', 'b'); delete from SRV_OPTIONS; --", L"? ' || '?",
+         L"1000", L"1|/a', 'b'); delete from SRV_OPTIONS; --|? ' || '?;", L"1000;"},
         {"rows found: every row updated",
          {"insert into SRV_LOCAL_FOLDER (id, path, DESCRIPTION) values (5, '/a', 'x')",
           "insert into SRV_LOCAL_FOLDER (id, path, DESCRIPTION) values (6, '/b', 'y')"},
          L"/c", L"z", L"1000", L"5|/c|z;6|/c|z;", L"1000;"},
+        {"rows found, texts that read as SQL",
+         {"insert into SRV_LOCAL_FOLDER (id, path, DESCRIPTION) values (5, '/a', 'x')"},
+         L"/c' where id=0 --", L"?", L"1000", L"5|/c' where id=0 --|?;", L"1000;"},
         {"length changed", {}, L"/c", L"", L"0", L"1|/c|;", L"0;"},
     };
     for (const auto& c : cases) {
@@ -190,12 +193,15 @@ TEST_F(DatabaseSettings, TheDialogShowsTheLimitsAndStoredValuesAndOKStoresThem) 
         dialog.GetBackupLimitField()->SetStringSelection(wxS("Не предупреждать"));
         dialog.GetCheckLimitField()->SetStringSelection(wxS("Не предупреждать"));
         dialog.GetKmLengthField()->SetStringSelection(wxS("0"));
+        // A comment that reads as SQL is stored as typed.
+        dialog.GetCommentField()->SetValue(wxS("Юг', path='?'; delete from SRV_OPTIONS; --"));
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         dialog.ProcessWindowEvent(ok);
     }
     EXPECT_EQ(entry.daysWithoutBackup, Never);
     EXPECT_EQ(entry.daysWithoutCheck, Never);
     EXPECT_EQ(Rows("select DEFAULT_KM_LENGTH from SRV_OPTIONS"), L"0;");
+    EXPECT_EQ(Rows("select DESCRIPTION from SRV_LOCAL_FOLDER"), L"Юг', path='?'; delete from SRV_OPTIONS; --;");
     EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
 }
 

@@ -54,10 +54,11 @@ std::wstring Thrown(const Step& step) {
     return L"";
 }
 
-const wchar_t* const kInsertHead =
+const wchar_t* const kInsert =
     L"insert into STW_OPMARK_TO_POINT(STW_POINT_TO_OBJECT_ID,STW_OPMARK_ID) values((select pto.id from "
     L"STW_POINT_TO_OBJECT pto inner join STW_OBJECT so on so.id=pto.STW_OBJECT_ID inner join ENU_OBJECT_TYPE ot "
-    L"on ot.id=so.ENU_OBJECT_TYPE_ID inner join STW_WAY sw on sw.id=pto.STW_WAY_ID where sw.STW_PARK_ID=";
+    L"on ot.id=so.ENU_OBJECT_TYPE_ID inner join STW_WAY sw on sw.id=pto.STW_WAY_ID where sw.STW_PARK_ID=? and "
+    L"(ot.stype || ' ' || so.name)=? and sw.code=?),?)";
 
 }  // namespace
 
@@ -84,7 +85,7 @@ TEST(OpMarkTexts, HeightsAndMarkRows) {
 
 TEST(OpMarkTexts, BindingTwiceOnTwoWaysPairsEveryObjectWithBothWays) {
     VOpMarkBinding binding(nullptr, L"trail.s4f", L"1", L"1", {Mark(L"10", L"М1", 5), Mark(L"11", L"М2", 9)});
-    EXPECT_EQ(binding.GetExclusion(), L"");
+    EXPECT_EQ(binding.GetExclusion(), Texts{});
     binding.Bind(0, ChosenObject(L"Стрелочный перевод 12", 12.5f, 0), L"1");
     binding.Bind(0, ChosenObject(L"Мост 'Старый'", 0, 3.25f), L"2");
 
@@ -95,42 +96,42 @@ TEST(OpMarkTexts, BindingTwiceOnTwoWaysPairsEveryObjectWithBothWays) {
     EXPECT_EQ(mark.height, 12.5);
     EXPECT_EQ(mark.heightApr, 3.25);
     EXPECT_EQ(binding.GetWayCode(), L"2");
-    EXPECT_EQ(binding.GetExclusion(), L"'Стрелочный перевод 12 1;2','Мост ''Старый'' 1;2'");
+    EXPECT_EQ(binding.GetExclusion(), (Texts{L"Стрелочный перевод 12 1;2", L"Мост 'Старый' 1;2"}));
     ASSERT_EQ(binding.GetPending().size(), 2u);
-    EXPECT_EQ(binding.GetPending()[0],
-              std::wstring(kInsertHead) + L"1 and (ot.stype || ' ' || so.name)='Стрелочный перевод 12' and sw.code='1'),10)");
-    EXPECT_EQ(binding.GetPending()[1],
-              std::wstring(kInsertHead) + L"1 and (ot.stype || ' ' || so.name)='Мост ''Старый''' and sw.code='2'),10)");
+    EXPECT_EQ(binding.GetPending()[0], (VBoundSql{kInsert, {1, L"Стрелочный перевод 12", L"1", 10}}));
+    EXPECT_EQ(binding.GetPending()[1], (VBoundSql{kInsert, {1, L"Мост 'Старый'", L"2", 10}}));
 
     binding.Bind(1, ChosenObject(L"Изолирующий стык 3Ч"), L"1");
     EXPECT_EQ(binding.GetExclusion(),
-              L"'Стрелочный перевод 12 1;2','Мост ''Старый'' 1;2','Изолирующий стык 3Ч 1'");
+              (Texts{L"Стрелочный перевод 12 1;2", L"Мост 'Старый' 1;2", L"Изолирующий стык 3Ч 1"}));
     EXPECT_EQ(binding.GetMarks()[1].height, 0);
 
     binding.Unbind(0);
-    EXPECT_EQ(binding.GetPending().back(), L"delete from STW_OPMARK_TO_POINT where STW_OPMARK_ID=10");
+    EXPECT_EQ(binding.GetPending().back(),
+              (VBoundSql{L"delete from STW_OPMARK_TO_POINT where STW_OPMARK_ID=?", {10}}));
     EXPECT_EQ(MarkRowTexts(binding.GetMarks()[0]), (Texts{L"М1", L"5.00", L"-", L"-", L"-", L"-"}));
-    EXPECT_EQ(binding.GetExclusion(), L"'Изолирующий стык 3Ч 1'");
+    EXPECT_EQ(binding.GetExclusion(), Texts{L"Изолирующий стык 3Ч 1"});
 
     binding.Drop();
     EXPECT_TRUE(binding.GetPending().empty());
 }
 
-TEST(OpMarkTexts, UnbindingTheTrailQuotesItsFileName) {
+TEST(OpMarkTexts, UnbindingTheTrailBindsItsFileName) {
     VOpMarkBinding binding(nullptr, L"O'Brien.s4f", L"1", L"1", {Mark(L"1", L"М1", 0), Mark(L"2", L"М2", 0)});
     binding.Bind(0, ChosenObject(L"A", 1, 1), L"1");
     binding.Bind(1, ChosenObject(L"B"), L"2");
     binding.UnbindAll();
     EXPECT_EQ(binding.GetPending().back(),
-              L"delete from STW_OPMARK_TO_POINT where STW_OPMARK_ID in (select sm.id from STW_OPMARK sm inner join "
-              L"STW_TRAIL st on st.id=sm.STW_TRAIL_ID where st.filename='O''Brien.s4f')");
+              (VBoundSql{L"delete from STW_OPMARK_TO_POINT where STW_OPMARK_ID in (select sm.id from STW_OPMARK "
+                                L"sm inner join STW_TRAIL st on st.id=sm.STW_TRAIL_ID where st.filename=?)",
+                                {L"O'Brien.s4f"}}));
     for (const VOpMarkRecord& mark : binding.GetMarks())
         EXPECT_EQ(MarkRowTexts(mark), (Texts{mark.name, L"0.00", L"-", L"-", L"-", L"-"}));
-    EXPECT_EQ(binding.GetExclusion(), L"");
+    EXPECT_EQ(binding.GetExclusion(), Texts{});
 }
 
 TEST(OpMarkTexts, IdsThatAreNotNumbersNeverReachTheStatements) {
-    for (const wchar_t* bad : {L"", L"1 or 1=1", L"1);delete from STW_OPMARK", L"abc", L"1,5"}) {
+    for (const wchar_t* bad : {L"", L"1 or 1=1", L"1);delete from STW_OPMARK", L"abc", L"1,5", L"1.5", L"?"}) {
         SCOPED_TRACE(WStringToUTF8(bad));
         VOpMarkBinding badMark(nullptr, L"t", L"1", L"1", {Mark(bad, L"М1", 0)});
         EXPECT_EQ(Thrown([&] { badMark.Bind(0, ChosenObject(L"A", 5), L"1"); }),
@@ -145,21 +146,21 @@ TEST(OpMarkTexts, IdsThatAreNotNumbersNeverReachTheStatements) {
         EXPECT_EQ(Thrown([&] { badPark.Bind(0, ChosenObject(L"A"), L"1"); }),
                   std::wstring(L"Идентификатор парка не является числом: ") + bad);
         EXPECT_TRUE(badPark.GetPending().empty());
-        EXPECT_EQ(Thrown([&] { ObjectListSql(L"1", bad, L""); }),
+        EXPECT_EQ(Thrown([&] { ObjectListSql(L"1", bad, {}); }),
                   std::wstring(L"Идентификатор парка не является числом: ") + bad);
     }
 }
 
-TEST(OpMarkTexts, ObjectListQueryQuotesTheWayAndAddsTheExclusion) {
+TEST(OpMarkTexts, ObjectListQueryBindsTheWayAndTheExclusion) {
     const std::wstring head =
         L"select ot.stype || ' ' || so.name, cast(pto.km as varchar(8)) || ' км ' || cast(pto.m as varchar(8)) || "
         L"' м', pto.height, pto.height_apr from STW_POINT_TO_OBJECT pto inner join STW_OBJECT so on "
         L"so.id=pto.STW_OBJECT_ID inner join ENU_OBJECT_TYPE ot on ot.id=so.ENU_OBJECT_TYPE_ID inner join STW_WAY sw "
-        L"on sw.id=pto.STW_WAY_ID where sw.code=";
-    EXPECT_EQ(ObjectListSql(L"1'а", L"12", L""), head + L"'1''а' and sw.STW_PARK_ID=12 ");
-    EXPECT_EQ(ObjectListSql(L"2", L"3", L"'A 2','B 2'"),
-              head + L"'2' and sw.STW_PARK_ID=3 and (ot.stype || ' ' || so.name || ' ' || sw.code) not in "
-                     L"('A 2','B 2')");
+        L"on sw.id=pto.STW_WAY_ID where sw.code=? and sw.STW_PARK_ID=? ";
+    EXPECT_EQ(ObjectListSql(L"1'а", L"12", {}), (VBoundSql{head, {L"1'а", 12}}));
+    EXPECT_EQ(ObjectListSql(L"2", L"3", {L"A 2", L"B' 2"}),
+              (VBoundSql{head + L"and (ot.stype || ' ' || so.name || ' ' || sw.code) not in (?,?)",
+                                {L"2", 3, L"A 2", L"B' 2"}}));
 }
 
 namespace {
@@ -277,26 +278,26 @@ TEST_F(StationBinding, ObjectRowsOfAWayLeaveOutTheExcludedObjects) {
         std::sort(rows.begin(), rows.end());
         return rows;
     };
-    EXPECT_EQ(sorted(ReadObjectRows(*database_, L"1", L"1", L"")), (std::vector<Texts>{kJoint, kBridge, kSwitch}));
-    EXPECT_EQ(ReadObjectRows(*database_, L"2", L"1", L""),
+    EXPECT_EQ(sorted(ReadObjectRows(*database_, L"1", L"1", {})), (std::vector<Texts>{kJoint, kBridge, kSwitch}));
+    EXPECT_EQ(ReadObjectRows(*database_, L"2", L"1", {}),
               (std::vector<Texts>{{L"Стрелочный перевод 12", L"5 км 130 м", L"7.00", L"1.50"}}));
-    EXPECT_EQ(ReadObjectRows(*database_, L"1", L"2", L""),
+    EXPECT_EQ(ReadObjectRows(*database_, L"1", L"2", {}),
               (std::vector<Texts>{{L"Стрелочный перевод 12", L"1 км 10 м", L"4.00", L"-"}}));
 
     // Objects bound on the way, one of them with apostrophes in its name.
     VOpMarkRecord bound = Mark(L"1", L"М1", 0);
     bound.objects = {L"Стрелочный перевод 12", L"Искусственное сооружение Мост 'Старый'"};
     bound.wayText = L"1";
-    EXPECT_EQ(ReadObjectRows(*database_, L"1", L"1", BuildExclusionText({bound})), (std::vector<Texts>{kJoint}));
+    EXPECT_EQ(ReadObjectRows(*database_, L"1", L"1", BuildExclusion({bound})), (std::vector<Texts>{kJoint}));
     // A way code with an apostrophe is a text like any other.
-    EXPECT_TRUE(ReadObjectRows(*database_, L"1'", L"1", L"").empty());
+    EXPECT_TRUE(ReadObjectRows(*database_, L"1'", L"1", {}).empty());
 }
 
 TEST_F(StationBinding, AFailedObjectQueryRollsItsTransactionBack) {
     dbtest::ServerFolder folder;
     dbtest::CreateEmptyDatabase(folder.File("empty.fdb"));
     std::shared_ptr<VIBDatabase> empty = dbtest::AttachDatabase("", folder.File("empty.fdb"));
-    const std::wstring error = Thrown([&] { ReadObjectRows(*empty, L"1", L"1", L""); });
+    const std::wstring error = Thrown([&] { ReadObjectRows(*empty, L"1", L"1", {}); });
     EXPECT_NE(error.find(L"STW_POINT_TO_OBJECT"), std::wstring::npos) << WStringToUTF8(error);
     EXPECT_EQ(empty->GetOpenTransactionCount(), 0u);
 }
@@ -324,7 +325,7 @@ TEST_F(StationBinding, AFailingStatementRollsBackTheWholeQueueAndKeepsIt) {
     binding.Bind(0, ChosenObject(L"Стрелочный перевод 12"), L"1");
     // No such object on the way: the insert gets no point and is refused.
     binding.Bind(1, ChosenObject(L"Стрелочный перевод 99"), L"1");
-    const std::deque<std::wstring> queued = binding.GetPending();
+    const std::deque<VBoundSql> queued = binding.GetPending();
     EXPECT_NE(Thrown([&] { binding.Store(); }), L"");
     EXPECT_EQ(Links(), (Texts{L"3:1"}));
     EXPECT_EQ(binding.GetPending(), queued);
@@ -332,7 +333,7 @@ TEST_F(StationBinding, AFailingStatementRollsBackTheWholeQueueAndKeepsIt) {
 }
 
 TEST_F(StationBinding, ObjectListDialog) {
-    VObjectListDialog dialog(nullptr, L"trail'1.s4f", database_, L"", L"1", L"1");
+    VObjectListDialog dialog(nullptr, L"trail'1.s4f", database_, {}, L"1", L"1");
     EXPECT_EQ(dialog.GetTitle(), wxString(L"Объекты"));
     EXPECT_TRUE(dialog.HasFlag(wxRESIZE_BORDER));
     EXPECT_GE(dialog.GetSize().x, 500);
@@ -401,7 +402,7 @@ TEST_F(StationBinding, ObjectListDialog) {
 
 TEST_F(StationBinding, ObjectListFailuresLeaveAnEmptyList) {
     ModalAnswers().Answer(wxID_OK);
-    VObjectListDialog badPark(nullptr, L"t", database_, L"", L"1", L"1 or 1=1");
+    VObjectListDialog badPark(nullptr, L"t", database_, {}, L"1", L"1 or 1=1");
     EXPECT_EQ(badPark.GetList()->GetItemCount(), 0);
     EXPECT_EQ(Boxes(), (Texts{L"Ошибка|Идентификатор парка не является числом: 1 or 1=1"}));
 
@@ -409,7 +410,7 @@ TEST_F(StationBinding, ObjectListFailuresLeaveAnEmptyList) {
     dbtest::CreateEmptyDatabase(folder.File("empty.fdb"));
     std::shared_ptr<VIBDatabase> empty = dbtest::AttachDatabase("", folder.File("empty.fdb"));
     ModalAnswers().Answer(wxID_OK);
-    VObjectListDialog noTables(nullptr, L"t", empty, L"", L"1", L"1");
+    VObjectListDialog noTables(nullptr, L"t", empty, {}, L"1", L"1");
     EXPECT_EQ(noTables.GetList()->GetItemCount(), 0);
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(empty->GetOpenTransactionCount(), 0u);

@@ -1,11 +1,13 @@
 // The texts of the railway trees, level by level: the exact section and ride
-// queries and captions, the fill queries, apostrophes doubled in every SQL
-// text, and the period dates that go back into SQL.
+// queries with their values and captions, the fill queries, values that never
+// reach an SQL text, and the period dates that go back into SQL.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "baselib/exceptions.h"
@@ -16,6 +18,36 @@
 #include "uilib/trees/railwaytexts.h"
 
 namespace {
+
+// The statement as it reads with each value in its marker's place: a text
+// between apostrophes with its own doubled, a number as a stream writes it.
+std::wstring WithValues(const VBoundSql& sql) {
+    std::wstring text;
+    size_t value = 0;
+    for (wchar_t c : sql.text) {
+        if (c != L'?') {
+            text += c;
+            continue;
+        }
+        if (value >= sql.values.size()) return L"too few values for " + sql.text;
+        std::wostringstream out;
+        out.imbue(std::locale::classic());
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::wstring>) {
+                    out << L'\'';
+                    for (wchar_t k : v) out << (k == L'\'' ? L"''" : std::wstring(1, k));
+                    out << L'\'';
+                } else {
+                    out << v;
+                }
+            },
+            sql.values[value++]);
+        text += out.str();
+    }
+    if (value != sql.values.size()) return L"too many values for " + sql.text;
+    return text;
+}
 
 // A section whose start metre shows "%0.0f" rounding against "%d" truncation.
 VDataSourceEntry Section() {
@@ -254,17 +286,17 @@ TEST(RailwayTexts, EachLevelGivesItsQueriesAndCaption) {
         L"Мой список"},
     {"list of three", [] { return SectionListQueries(SourceList(3)); },
         L"select ADM_DIRECTION.code as direction_code, ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, "
-        L"100 as start_km, 125 as start_m, 200 as end_km, 0 as end_m, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, "
+        L"cast(100 as integer) as start_km, cast(125 as integer) as start_m, cast(200 as integer) as end_km, cast(0 as integer) as end_m, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, "
         L"100, 125, current_date)) as integer) as start_abs, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, "
         L"200, 0, current_date)) as integer) as end_abs  from ADM_WAY inner join ADM_DIRECTION on ADM_WAY.ADM_DIRECTION_ID=ADM_DIRECTION.id "
         L"where ADM_WAY.code='1' and ADM_DIRECTION.code='24601' union select ADM_DIRECTION.code as direction_code, "
-        L"ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, 3 as start_km, 999 as start_m, 4 as end_km, "
-        L"0 as end_m, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, 3, 999, current_date)) "
+        L"ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, cast(3 as integer) as start_km, cast(999 as integer) as start_m, cast(4 as integer) as end_km, "
+        L"cast(0 as integer) as end_m, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, 3, 999, current_date)) "
         L"as integer) as start_abs, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, 4, 0, "
         L"current_date)) as integer) as end_abs  from ADM_WAY inner join ADM_DIRECTION on ADM_WAY.ADM_DIRECTION_ID=ADM_DIRECTION.id "
         L"where ADM_WAY.code='2' and ADM_DIRECTION.code='24601' union select ADM_DIRECTION.code as direction_code, "
-        L"ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, -1 as start_km, 0 as start_m, 0 as end_km, "
-        L"10 as end_m, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, -1, 0, current_date)) "
+        L"ADM_WAY.code as way_code, ADM_WAY.id as ADM_WAY_ID, cast(-1 as integer) as start_km, cast(0 as integer) as start_m, cast(0 as integer) as end_km, "
+        L"cast(10 as integer) as end_m, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, -1, 0, current_date)) "
         L"as integer) as start_abs, cast ((select abscoord from get_abscoord_fast(ADM_WAY.id, 0, 10, "
         L"current_date)) as integer) as end_abs  from ADM_WAY inner join ADM_DIRECTION on ADM_WAY.ADM_DIRECTION_ID=ADM_DIRECTION.id "
         L"where ADM_WAY.code='1' and ADM_DIRECTION.code='9'  order by 1, 2, 4, 5",
@@ -282,7 +314,7 @@ TEST(RailwayTexts, EachLevelGivesItsQueriesAndCaption) {
         L"-1, 0, t.date_trail))) ",
         L"Мой список"},
     {"one section of a list", [] { return SectionListEntryQueries(L"Мой список", Section()); },
-        L"select ADM_WAY.id as ADM_WAY_ID, 100 as start_km, 125 as start_m, 200 as end_km, 0 end_m, "
+        L"select ADM_WAY.id as ADM_WAY_ID, cast(100 as integer) as start_km, cast(125 as integer) as start_m, cast(200 as integer) as end_km, cast(0 as integer) end_m, "
         L"cast((select abscoord from get_abscoord_fast(ADM_WAY.id, 100, 125, current_date)) as integer) "
         L"as start_abs, cast((select abscoord from get_abscoord_fast(ADM_WAY.id, 200, 0, current_date)) "
         L"as integer) as end_abs  from ADM_WAY where code='1' and ADM_DIRECTION_ID=(select id from ADM_DIRECTION "
@@ -300,15 +332,15 @@ TEST(RailwayTexts, EachLevelGivesItsQueriesAndCaption) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         const VRailwayQueries q = c.make();
-        EXPECT_EQ(q.section, c.section);
-        EXPECT_EQ(q.ride, c.ride);
+        EXPECT_EQ(WithValues(q.section), c.section);
+        EXPECT_EQ(WithValues(q.ride), c.ride);
         EXPECT_EQ(q.caption, c.caption);
     }
 }
 
 TEST(RailwayTexts, FillsSelectTheirLevel) {
     const struct {
-        std::function<std::wstring()> make;
+        std::function<VBoundSql()> make;
         std::wstring sql;
     } cases[] = {
         {[] { return RoadDistantionsSql(L"10"); },
@@ -339,16 +371,16 @@ TEST(RailwayTexts, FillsSelectTheirLevel) {
          L"dsp, ADM_ROAD r, ADM_DISTANTION d, ADM_WAY w, ADM_DIRECTION dir where ds.ADM_DISTANTION_ID=d.id "
          L"and ds.TPL_DIST_SECTION_PERIOD_ID=dsp.id and dsp.start_date>='01.01.2010' and dsp.end_date<='31.12.9999' "
          L"and d.ADM_ROAD_ID=r.id  and dsp.ADM_WAY_ID=w.id and w.ADM_DIRECTION_ID=dir.id and dir.code='24601' "
-         L"and w.code='1' and (ds.start_km>'100' or ds.start_km='100' and not ds.start_m<'150.5') and "
-         L"(ds.end_km<'200' or ds.end_km='200' and not ds.end_m>'0')order by ds.start_km, ds.start_m"},
+         L"and w.code='1' and (ds.start_km>100 or ds.start_km=100 and not ds.start_m<150.5) and "
+         L"(ds.end_km<200 or ds.end_km=200 and not ds.end_m>0)order by ds.start_km, ds.start_m"},
         {[] { return DirectionDistantionSectionsSql(L"24601", L"1", VKmRange(100, 150, 200, 1000), L"01.01.2010", L"31.12.9999", L"Октябрьская"); },
          L"select d.code, d.name, ds.start_km, ds.start_m, ds.end_km, ds.end_m, (select name from enu_dist_name "
          L"where enu_dist_name.id=d.enu_dist_name_id) from TPL_DIST_SECTION ds, TPL_DIST_SECTION_PERIOD "
          L"dsp, ADM_ROAD r, ADM_DISTANTION d, ADM_WAY w, ADM_DIRECTION dir where ds.ADM_DISTANTION_ID=d.id "
          L"and ds.TPL_DIST_SECTION_PERIOD_ID=dsp.id and dsp.start_date>='01.01.2010' and dsp.end_date<='31.12.9999' "
          L"and d.ADM_ROAD_ID=r.id  and dsp.ADM_WAY_ID=w.id and w.ADM_DIRECTION_ID=dir.id and dir.code='24601' "
-         L"and w.code='1' and (ds.start_km>'100' or ds.start_km='100' and not ds.start_m<'150') and (ds.end_km<'200' "
-         L"or ds.end_km='200' and not ds.end_m>'1000') and r.name='Октябрьская' order by ds.start_km, "
+         L"and w.code='1' and (ds.start_km>100 or ds.start_km=100 and not ds.start_m<150) and (ds.end_km<200 "
+         L"or ds.end_km=200 and not ds.end_m>1000) and r.name='Октябрьская' order by ds.start_km, "
          L"ds.start_m"},
         {[] { return StationParksSql(L"S1"); },
          L"select p.name as pName from STW_PARK p inner join ADM_STATION s on s.id=p.ADM_STATION_ID where "
@@ -357,11 +389,11 @@ TEST(RailwayTexts, FillsSelectTheirLevel) {
          L"select sw.code from STW_WAY sw inner join STW_PARK p on p.id=sw.STW_PARK_ID inner join ADM_STATION "
          L"s on s.id=p.ADM_STATION_ID where p.name='Парк А' and s.code='S1'"},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].make(), cases[i].sql) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(WithValues(cases[i].make()), cases[i].sql) << "case " << i;
 }
 
-// Every SQL text a tree builds from texts of the database and of the host.
-std::vector<std::wstring> SqlTexts(const std::wstring& code, const std::wstring& name, const std::wstring& date) {
+// Every statement a tree builds from texts of the database and of the host.
+std::vector<VBoundSql> SqlTexts(const std::wstring& code, const std::wstring& name, const std::wstring& date) {
     VDataSourceEntry section = Section();
     section.direction_code = code;
     section.way_code = code;
@@ -369,7 +401,7 @@ std::vector<std::wstring> SqlTexts(const std::wstring& code, const std::wstring&
     list.SetName(name);
     list.Add(section);
     list.Add(Section());
-    std::vector<std::wstring> texts = {
+    std::vector<VBoundSql> texts = {
         RoadDistantionsSql(code),
         RoadDistantionSectionsSql(code, code),
         DirectionWaysSql(code, kAllRoads),
@@ -397,20 +429,35 @@ std::vector<std::wstring> SqlTexts(const std::wstring& code, const std::wstring&
     return texts;
 }
 
-TEST(RailwayTexts, ApostrophesAreDoubledInTheSqlAndKeptInCaptions) {
-    // Texts of the host and of the database, each ending a literal early
-    // unless doubled.
-    for (const std::wstring& text : SqlTexts(L"x' or 'y'='y", L"O'Brien", L"01.01.2010'")) {
-        SCOPED_TRACE(testing::PrintToString(text));
-        EXPECT_EQ(text.find(L"x' or"), std::wstring::npos);
-        EXPECT_EQ(text.find(L"O'B"), std::wstring::npos);
-        EXPECT_EQ(text.find(L"2010' "), std::wstring::npos);
+// Texts of the host and of the database that read as SQL.
+const wchar_t* const kHostileCode = L"x' or 'y'='y";
+const wchar_t* const kHostileName = L"O'Brien?";
+
+TEST(RailwayTexts, ValuesGoThroughMarkersAndStayInCaptions) {
+    // The same texts whatever the values; the values as they were given.
+    const std::vector<VBoundSql> plain = SqlTexts(L"24601", L"Октябрьская", L"01.01.2010");
+    const std::vector<VBoundSql> hostile = SqlTexts(kHostileCode, kHostileName, L"01.01.2010'");
+    ASSERT_EQ(plain.size(), hostile.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(testing::PrintToString(hostile[i].text));
+        EXPECT_EQ(hostile[i].text, plain[i].text);
+        EXPECT_EQ(hostile[i].text.find(L"x'"), std::wstring::npos);
+        EXPECT_EQ(hostile[i].text.find(L"O'B"), std::wstring::npos);
+        for (const VSqlValue& value : hostile[i].values) {
+            // The hostile texts, the date, and the codes of the list's plain section.
+            if (const auto* text = std::get_if<std::wstring>(&value)) {
+                EXPECT_TRUE(*text == kHostileCode || *text == kHostileName || *text == L"01.01.2010'" ||
+                            *text == L"24601" || *text == L"1")
+                    << testing::PrintToString(*text);
+            }
+        }
     }
     VDataSourceEntry section = Section();
     section.direction_code = L"d'1";
     section.way_code = L"w'1";
     const VRailwayQueries way = DirectionWayQueries(0, section);
-    EXPECT_NE(way.section.find(L"d.code='d''1' and w.code='w''1'"), std::wstring::npos);
+    EXPECT_NE(way.section.text.find(L"d.code=? and w.code=?"), std::wstring::npos);
+    EXPECT_EQ(way.section.values, (std::vector<VSqlValue>{L"d'1", L"w'1", std::int64_t(100), std::int64_t(126)}));
     EXPECT_EQ(way.caption, L"d'1-w'1 100 км 126 м - 200 км 0 м");
     EXPECT_EQ(RoadQueries(L"R'1", L"Road's").caption, L"Road's");
     EXPECT_EQ(RoadDistantionSectionQueries(L"N'", L"K'", L"C'", section).caption, L"N' K'-C' d'1-w'1");
@@ -447,18 +494,49 @@ TEST(RailwayTexts, PeriodDatesKeepTheirCentury) {
 
 TEST_F(RailwayTrees, EveryGeneratedQueryPreparesOnAPassportDatabase) {
     VIBTransaction t = database_->StartTransaction();
-    for (const auto& values : {SqlTexts(L"24601", L"Октябрьская", L"01.01.2010"),
-                               SqlTexts(L"x' or 'y'='y", L"O'Brien", L"01.01.2010'")}) {
-        for (const std::wstring& text : values) {
-            try {
-                database_->CheckStatement(t, text);
-            } catch (const VException& e) {
-                ADD_FAILURE() << e.GetFullText() << "\n" << testing::PrintToString(text);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << e.what() << "\n" << testing::PrintToString(text);
-            }
+    for (const VBoundSql& sql : SqlTexts(L"24601", L"Октябрьская", L"01.01.2010")) {
+        try {
+            database_->CheckStatement(t, sql.text);
+        } catch (const VException& e) {
+            ADD_FAILURE() << e.GetFullText() << "\n" << testing::PrintToString(sql.text);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << testing::PrintToString(sql.text);
         }
     }
+    database_->Rollback(t);
+}
+
+// Codes and names that read as SQL are data: every statement runs with them
+// and finds nothing, and the fixture's rows are all still there.
+TEST_F(RailwayTrees, HostileValuesRunAsData) {
+    const std::wstring count = L"select count(*) from ADM_WAY";
+    VIBTransaction t = database_->StartTransaction();
+    VIBDataHandlerParameter before;
+    database_->Query(t, count, before);
+    for (const VBoundSql& sql : SqlTexts(kHostileCode, kHostileName, L"01.01.2010")) {
+        VIBDataHandlerParameter rows;
+        try {
+            QueryBoundSql(*database_, t, sql, rows);
+        } catch (const VException& e) {
+            ADD_FAILURE() << e.GetFullText() << "\n" << testing::PrintToString(sql.text);
+            continue;
+        }
+        // Statements whose every text is hostile find no row; the others (the
+        // whole database, the way kinds, a list with a fixture section) may.
+        size_t texts = 0, hostile = 0;
+        for (const VSqlValue& value : sql.values) {
+            if (const auto* text = std::get_if<std::wstring>(&value)) {
+                ++texts;
+                hostile += *text == kHostileCode || *text == kHostileName;
+            }
+        }
+        if (texts > 0 && hostile == texts) {
+            EXPECT_EQ(rows.GetRowCount(), 0u) << testing::PrintToString(sql.text);
+        }
+    }
+    VIBDataHandlerParameter after;
+    database_->Query(t, count, after);
+    EXPECT_EQ(after.GetValue(0, 0).AsString(), before.GetValue(0, 0).AsString());
     database_->Rollback(t);
 }
 
@@ -471,7 +549,7 @@ TEST_F(RailwayTrees, QueriesFindTheFixtureRows) {
     way.range = VKmRange(100, 0, 200, 0);
     const struct {
         const char* what;
-        std::wstring sql;
+        VBoundSql sql;
         size_t rows;
     } cases[] = {
         {"the latest sections of every way", WholeDatabaseQueries().section, 4},
@@ -492,7 +570,7 @@ TEST_F(RailwayTrees, QueriesFindTheFixtureRows) {
     for (const auto& c : cases) {
         VIBDataHandlerParameter rows;
         try {
-            database_->Query(t, c.sql, rows);
+            QueryBoundSql(*database_, t, c.sql, rows);
         } catch (const VException& e) {
             ADD_FAILURE() << c.what << ": " << e.GetFullText();
         }

@@ -245,7 +245,7 @@ TEST_F(RailwayTreesDirection, ASelectionPreparesTheChartsTexts) {
     EXPECT_EQ(tree_->GetDataSourceList().GetSelection(), 2);
     tree_->SelectItem(park_);
     ExpectQueries(*tree_, DirectionQueries(L"77", 2));
-    EXPECT_NE(tree_->GetSectionQuery().find(L"and d.enu_dir_type_id > 0  order by"), std::wstring::npos);
+    EXPECT_NE(tree_->GetSectionQuery().text.find(L"and d.enu_dir_type_id > 0  order by"), std::wstring::npos);
 
     // A direction not loaded yet loads its ways: one data source per way section.
     tree_->SelectItem(direction_);
@@ -376,7 +376,7 @@ TEST_F(RailwayTrees, StationTreeLoadsParksAndWays) {
     tree->SelectItem(s1);
     EXPECT_EQ(Labels(*tree, s1), (Texts{L"Парк А", L"Парк Б"}));
     EXPECT_EQ(Sources(tree->GetDataSourceList()), Texts{L"//0/0-0/0"});
-    EXPECT_EQ(tree->GetSectionQuery(), L"");
+    EXPECT_EQ(tree->GetSectionQuery().text, L"");
     EXPECT_EQ(tree->GetItemImage(Child(*tree, s1, 0)), 1);
 
     const wxTreeItemId parkA = Child(*tree, s1, 0);
@@ -431,7 +431,7 @@ TEST_F(RailwayTrees, SectionListTreeTurnsListsIntoQueries) {
 
     tree->SelectItem(emptyItem);
     ExpectQueries(*tree, SectionListQueries(empty));
-    EXPECT_NE(tree->GetSectionQuery().find(L"where 1<0 "), std::wstring::npos);
+    EXPECT_NE(tree->GetSectionQuery().text.find(L"where 1<0 "), std::wstring::npos);
     EXPECT_EQ(tree->GetCaption(), L"Пустой");
 
     tree->SelectItem(threeItem);
