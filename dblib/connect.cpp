@@ -10,6 +10,8 @@
 #include "dblib/sqltext.h"
 #include "dblib/ibapi.h"
 #include "dblib/service.h"
+#include "dblib/servicequeries.h"
+#include "dblib/transactionguard.h"
 
 namespace {
 
@@ -107,9 +109,12 @@ void VIBDatabase::CreateDatabase() {
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось создать БД.", GetErrorWText());
     handle_ = db;
 
-    VIBTransaction transaction = StartTransaction();
-    ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user_).c_str());
-    Commit(transaction);
+    {
+        // The user is the program's own name, never input.
+        VIBTransactionGuard transaction(*this);
+        ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user_).c_str());
+        transaction.Commit();
+    }
     Disconnect();
     const std::string server = server_, path = path_, user = user_, password = password_;
     Open(server.c_str(), path.c_str(), user.c_str(), password.c_str(), true);
@@ -121,13 +126,12 @@ void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database) {
     try {
         database->Disconnect();
         Reopen(*database, server, path, DefaultAdminUser, DefaultAdminPassword);
-        VIBTransaction transaction = database->StartTransaction();
-        database->ExecuteImmediate(
-            transaction,
-            "EXECUTE BLOCK AS declare variable index_name VARCHAR(31); BEGIN for select RDB$INDEX_NAME from "
-            "RDB$INDICES into :index_name do execute statement 'SET statistics INDEX ' || :index_name || ';'; END");
-        VLogStream(3) << L"Подтверждение транзакции";
-        database->Commit(transaction);
+        {
+            VIBTransactionGuard transaction(*database);
+            database->ExecuteImmediate(transaction, dbsql::kRecomputeIndexStatistics);
+            VLogStream(3) << L"Подтверждение транзакции";
+            transaction.Commit();
+        }
         database->Disconnect();
         Reopen(*database, server, path, ProgramUser, ProgramPassword);
     } catch (...) {
