@@ -16,8 +16,8 @@ VSqlTexts DbStatementTexts() {
         {"EKASUI version", dbsql::kEkasuiVersion},
         {"absolute coordinate", dbsql::kAbsCoord},
         {"way coordinate", dbsql::kRealCoord},
-        {"reset kilometre starts", dbsql::kResetKmAbsStart},
-        {"update kilometre starts", dbsql::kUpdateKmAbsStart},
+        {"kilometre starts, cleared", dbsql::kResetKmAbsStart},
+        {"kilometre starts, filled", dbsql::kUpdateKmAbsStart},
         {"constraint error text", dbsql::kConstraintErrorText},
         {"recompute index statistics", dbsql::kRecomputeIndexStatistics},
     };
