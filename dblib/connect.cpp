@@ -7,9 +7,10 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/database.h"
-#include "dblib/sqltext.h"
 #include "dblib/ibapi.h"
 #include "dblib/service.h"
+#include "dblib/servicequeries.h"
+#include "dblib/transactionguard.h"
 
 namespace {
 
@@ -97,19 +98,25 @@ void VIBDatabase::Create(const char* server, const char* path, const char* user,
 }
 
 void VIBDatabase::CreateDatabase() {
-    // The path may hold apostrophes: it is written as an SQL text literal.
-    const std::string sql = "create database " + SqlTextLiteral(GetConnectionString()) + " user '" +
-                            std::string(DefaultAdminUser) + "' password '" + std::string(DefaultAdminPassword) +
-                            "' default character set " + "UTF8";
+    // Made through the client call, as CREATE DATABASE makes it, so that the
+    // path (the user's choice) never becomes part of a statement text.
+    std::string dpb(1, char(isc_dpb_version1));
+    ibapi::AppendDpbItem(dpb, isc_dpb_user_name, DefaultAdminUser);
+    ibapi::AppendDpbItem(dpb, isc_dpb_password, DefaultAdminPassword);
+    ibapi::AppendDpbItem(dpb, isc_dpb_set_db_charset, "UTF8");
+    ibapi::AppendDpbNumber(dpb, isc_dpb_sql_dialect, ibapi::kDialect);
+    const std::string name = GetConnectionString();
     isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    isc_dsql_execute_immediate(status_, &db, &tr, 0, sql.c_str(), 3, nullptr);
+    isc_create_database(status_, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось создать БД.", GetErrorWText());
     handle_ = db;
 
-    VIBTransaction transaction = StartTransaction();
-    ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user_).c_str());
-    Commit(transaction);
+    {
+        // The user is the program's own name, never input.
+        VIBTransactionGuard transaction(*this);
+        ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user_).c_str());
+        transaction.Commit();
+    }
     Disconnect();
     const std::string server = server_, path = path_, user = user_, password = password_;
     Open(server.c_str(), path.c_str(), user.c_str(), password.c_str(), true);
@@ -121,13 +128,12 @@ void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database) {
     try {
         database->Disconnect();
         Reopen(*database, server, path, DefaultAdminUser, DefaultAdminPassword);
-        VIBTransaction transaction = database->StartTransaction();
-        database->ExecuteImmediate(
-            transaction,
-            "EXECUTE BLOCK AS declare variable index_name VARCHAR(31); BEGIN for select RDB$INDEX_NAME from "
-            "RDB$INDICES into :index_name do execute statement 'SET statistics INDEX ' || :index_name || ';'; END");
-        VLogStream(3) << L"Подтверждение транзакции";
-        database->Commit(transaction);
+        {
+            VIBTransactionGuard transaction(*database);
+            database->ExecuteImmediate(transaction, dbsql::kRecomputeIndexStatistics);
+            VLogStream(3) << L"Подтверждение транзакции";
+            transaction.Commit();
+        }
         database->Disconnect();
         Reopen(*database, server, path, ProgramUser, ProgramPassword);
     } catch (...) {

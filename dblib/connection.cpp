@@ -9,22 +9,12 @@
 #include "dblib/ibapi.h"
 #include "dblib/querystats.h"
 
-namespace {
-
-void AppendDpbItem(std::string& dpb, unsigned char item, const std::string& value) {
-    dpb += char(item);
-    dpb += char(value.size() & 0xFF);
-    dpb += value;
-}
-
-}  // namespace
-
 void VIBDatabase::Attach(bool silent) {
     std::string dpb(1, char(isc_dpb_version1));
-    AppendDpbItem(dpb, isc_dpb_user_name, user_);
-    AppendDpbItem(dpb, isc_dpb_password, password_);
-    AppendDpbItem(dpb, isc_dpb_sql_role_name, role_);
-    AppendDpbItem(dpb, isc_dpb_lc_ctype, charset_);
+    ibapi::AppendDpbItem(dpb, isc_dpb_user_name, user_);
+    ibapi::AppendDpbItem(dpb, isc_dpb_password, password_);
+    ibapi::AppendDpbItem(dpb, isc_dpb_sql_role_name, role_);
+    ibapi::AppendDpbItem(dpb, isc_dpb_lc_ctype, charset_);
 
     const std::string name = GetConnectionString();
     isc_db_handle db = 0;

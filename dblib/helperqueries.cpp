@@ -2,9 +2,8 @@
 #include "dblib/helperqueries.h"
 
 #include <algorithm>
-#include <boost/format.hpp>
 #include <boost/lexical_cast.hpp>
-#include <iomanip>
+#include <charconv>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -13,6 +12,8 @@
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
+#include "dblib/servicequeries.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/transactionguard.h"
 
 namespace {
@@ -56,8 +57,26 @@ bool IsInteger(const std::wstring& text) {
     return true;
 }
 
-void CheckWayId(const std::wstring& wayId) {
-    if (!IsInteger(wayId)) throw V_SIMPLE_EXCEPTION(L"Неверный идентификатор пути.", wayId);
+// The way id as a number: optional sign, then digits.
+std::int64_t WayIdNumber(const std::wstring& wayId) {
+    std::int64_t number = 0;
+    if (IsInteger(wayId)) {
+        const std::string digits = WStringToString(wayId[0] == L'+' ? wayId.substr(1) : wayId);
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error == std::errc() && end == digits.data() + digits.size()) return number;
+    }
+    throw V_SIMPLE_EXCEPTION(L"Неверный идентификатор пути.", wayId);
+}
+
+// The number as the server reads it from its text in the given form: the
+// coordinate procedures have always been given their numbers at this precision.
+double AsWritten(double value, std::chars_format format, int precision) {
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof(text), value, format, precision);
+    if (written.ec != std::errc()) return value;
+    double read = value;
+    std::from_chars(text, written.ptr, read);
+    return read;
 }
 
 }  // namespace
@@ -65,7 +84,7 @@ void CheckWayId(const std::wstring& wayId) {
 std::int32_t VIBDatabase::GetDatabaseVersion() {
     if (!IsConnected()) return -1;
     std::int32_t version = 0;
-    if (!SingleRowNumber(*this, "select max(version) from srv_version;", version)) return 0;
+    if (!SingleRowNumber(*this, dbsql::kDatabaseVersion, version)) return 0;
     return version;
 }
 
@@ -74,22 +93,13 @@ std::int32_t VIBDatabase::GetDaysSinceBackup() {
     // this afternoon would count -1 days. An age is never below 0.
     std::int32_t days = 0;
     if (GetDatabaseVersion() >= VersionBackupTable) {
-        if (SingleRowNumber(*this,
-                            "select cast((cast(current_date+0.5 as timestamp) - time_backup) as integer) from "
-                            "srv_backup where id=(select max(id) from srv_backup);",
-                            days))
+        if (SingleRowNumber(*this, dbsql::kDaysSinceBackup, days))
             return std::max(days, 0);
-        if (SingleRowNumber(*this,
-                            "select cast((cast(current_date as timestamp) - date_comp) as integer) from "
-                            "srv_version where id=(select min(id) from srv_version);",
-                            days))
+        if (SingleRowNumber(*this, dbsql::kDaysSinceCreation, days))
             return std::max(days, 0);
         return 0;
     }
-    if (SingleRowNumber(*this,
-                        "select cast((cast(current_date as timestamp) - last_backup) as integer) from srv_version "
-                        "where version=(select max(version) from srv_version);",
-                        days))
+    if (SingleRowNumber(*this, dbsql::kDaysSinceVersionBackup, days))
         return std::max(days, 0);
     return 0;
 }
@@ -97,11 +107,7 @@ std::int32_t VIBDatabase::GetDaysSinceBackup() {
 std::int32_t VIBDatabase::GetDaysSinceCheck() {
     if (GetDatabaseVersion() < VersionCheckRecorded) return -1;
     std::int32_t days = -1;
-    if (SingleRowNumber(*this,
-                        "select cast((cast(current_date as timestamp) - last_check) as integer) from srv_version "
-                        "where version=(select max(version) from srv_version) and last_check is not null and "
-                        "last_check != '01-01-1970';",
-                        days))
+    if (SingleRowNumber(*this, dbsql::kDaysSinceCheck, days))
         return days;
     return -1;
 }
@@ -119,23 +125,23 @@ bool VIBDatabase::IsCheckDue(std::int32_t allowedDays) {
 std::wstring VIBDatabase::GetCharset() {
     if (!IsConnected()) return L"нет соединения с базой";
     VIBDataHandlerParameter rows;
-    QueryInOwnTransaction(*this, "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", rows);
+    QueryInOwnTransaction(*this, dbsql::kCharset, rows);
     if (rows.GetRowCount() != 1) return L"";
     return rows.GetValue(0, 0).AsString();
 }
 
 std::wstring GetDatabaseId(VIBDatabase& database) {
-    return LastRowText(database, "select cast(db_id as varchar(32)) from srv_db_info;");
+    return LastRowText(database, dbsql::kDatabaseId);
 }
 
 std::wstring GetDatabaseCharset(VIBDatabase& database) { return database.GetCharset(); }
 
 std::wstring GetLocalFolder(VIBDatabase& database) {
-    return LastRowText(database, "select path from srv_local_folder;");
+    return LastRowText(database, dbsql::kLocalFolder);
 }
 
 std::wstring GetEkasuiVersion(VIBDatabase& database) {
-    return LastRowText(database, "select max(ekasui_ver) from srv_ekasui;");
+    return LastRowText(database, dbsql::kEkasuiVersion);
 }
 
 std::wstring GetDatabaseInfoText(VIBDatabase& database) {
@@ -205,47 +211,34 @@ void QueryColumn(std::shared_ptr<VIBDatabase> database, VIBTransaction& transact
 
 double GetAbsCoord(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, const std::wstring& wayId,
                    const VWayCoord& coord) {
-    CheckWayId(wayId);
-    std::wostringstream metre;
-    metre.imbue(std::locale::classic());
-    metre << std::fixed << std::setprecision(6) << double(coord.m);
-    const std::wstring sql = L"select ABSCOORD from get_abscoord_fast(" + wayId + L", " + std::to_wstring(coord.km) +
-                             L", " + metre.str() + L", CURRENT_DATE)";
-    VIBDataHandlerParameter rows;
-    database->Query(transaction, sql, rows);
-    return boost::lexical_cast<double>(rows.GetValue(0, 0).AsString());
+    const std::int64_t way = WayIdNumber(wayId);
+    VIBSqlStatement statement(std::move(database), transaction, dbsql::kAbsCoord);
+    statement.SetAll(way, std::int32_t(coord.km), AsWritten(double(coord.m), std::chars_format::fixed, 6));
+    statement.Execute();
+    statement.Fetch();
+    return boost::lexical_cast<double>(statement.GetValue(0).AsString());
 }
 
 VWayCoord GetRealCoord(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                        const std::wstring& wayId, double absCoord) {
-    CheckWayId(wayId);
-    std::ostringstream abs;
-    abs.imbue(std::locale::classic());
-    abs << std::setprecision(12) << absCoord;
-    const std::string sql =
-        (boost::format("select KM, M from get_realcoord_fast(%1%, %2%, CURRENT_DATE)") % WStringToDbText(wayId) %
-         abs.str())
-            .str();
-    VIBDataHandlerParameter rows;
-    database->Query(transaction, sql.c_str(), rows);
+    const std::int64_t way = WayIdNumber(wayId);
+    VIBSqlStatement statement(std::move(database), transaction, dbsql::kRealCoord);
+    statement.SetAll(way, AsWritten(absCoord, std::chars_format::general, 12));
+    statement.Execute();
+    statement.Fetch();
     VWayCoord coord;
-    coord.km = boost::lexical_cast<std::int32_t>(rows.GetValue(0, 0).AsString());
-    coord.m = boost::lexical_cast<float>(rows.GetValue(0, 1).AsString());
+    coord.km = boost::lexical_cast<std::int32_t>(statement.GetValue(0).AsString());
+    coord.m = boost::lexical_cast<float>(statement.GetValue(1).AsString());
     return coord;
 }
 
 void ResetKmAbsStart(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction) {
-    database->ExecuteImmediate(transaction, "update tpl_nst_km set abs_start=null");
+    database->ExecuteImmediate(transaction, dbsql::kResetKmAbsStart);
     database->CommitRetaining(transaction);
 }
 
 void UpdateKmAbsStart(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction) {
-    database->ExecuteImmediate(
-        transaction,
-        "update tpl_nst_km set abs_start=(select abscoord from tpl_nst_km_period left join "
-        "get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
-        "tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) where "
-        "tpl_nst_km.abs_start is null");
+    database->ExecuteImmediate(transaction, dbsql::kUpdateKmAbsStart);
     database->CommitRetaining(transaction);
 }
 
@@ -253,10 +246,8 @@ std::wstring GetConstraintErrorText(std::shared_ptr<VIBDatabase> database, VIBTr
                                     const std::wstring& text) {
     static const std::wstring allowed = L"1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ_";
     if (!text.empty() && text.find_first_not_of(allowed) != std::wstring::npos) return L"";
-    const std::string query =
-        (boost::format("select description from SRV_ERROR_TYPES where constr_name='%s'") % WStringToDbText(text))
-            .str();
-    std::vector<std::wstring> column;
-    QueryColumn(std::move(database), transaction, query, column);
-    return column.empty() ? L"" : column.front();
+    VIBSqlStatement statement(std::move(database), transaction, dbsql::kConstraintErrorText);
+    statement.SetText(0, text);
+    statement.Execute();
+    return statement.Fetch() ? statement.GetValue(0).AsString() : L"";
 }

@@ -69,6 +69,20 @@ inline std::string FieldName(const ISC_SCHAR* text, ISC_SHORT length) {
     return std::string(text, size_t(std::clamp<int>(length, 0, 32)));
 }
 
+// A text item of a database parameter block.
+inline void AppendDpbItem(std::string& dpb, unsigned char item, const std::string& value) {
+    dpb += char(item);
+    dpb += char(value.size() & 0xFF);
+    dpb += value;
+}
+
+// A number item of a database parameter block: four bytes, low first.
+inline void AppendDpbNumber(std::string& dpb, unsigned char item, std::uint32_t value) {
+    dpb += char(item);
+    dpb += char(4);
+    for (int shift = 0; shift < 32; shift += 8) dpb += char((value >> shift) & 0xFF);
+}
+
 // A statement handle that is dropped on every way out of the call.
 class StatementGuard {
 public:

@@ -1,6 +1,27 @@
 #include "dblib/sqlcatalogue.h"
 
+#include "dblib/dbtext.h"
+#include "dblib/servicequeries.h"
+
 VSqlTexts DbStatementTexts() {
-    VSqlTexts texts;
-    return texts;
+    const std::pair<const char*, const char*> texts[] = {
+        {"database version", dbsql::kDatabaseVersion},
+        {"days since backup", dbsql::kDaysSinceBackup},
+        {"days since creation", dbsql::kDaysSinceCreation},
+        {"days since backup (version row)", dbsql::kDaysSinceVersionBackup},
+        {"days since check", dbsql::kDaysSinceCheck},
+        {"database charset", dbsql::kCharset},
+        {"database id", dbsql::kDatabaseId},
+        {"local folder", dbsql::kLocalFolder},
+        {"EKASUI version", dbsql::kEkasuiVersion},
+        {"absolute coordinate", dbsql::kAbsCoord},
+        {"way coordinate", dbsql::kRealCoord},
+        {"kilometre starts, cleared", dbsql::kResetKmAbsStart},
+        {"kilometre starts, filled", dbsql::kUpdateKmAbsStart},
+        {"constraint error text", dbsql::kConstraintErrorText},
+        {"recompute index statistics", dbsql::kRecomputeIndexStatistics},
+    };
+    VSqlTexts list;
+    for (const auto& [name, text] : texts) list.push_back({name, DbTextToWString(text)});
+    return list;
 }

@@ -155,6 +155,10 @@ char* VIBSqlStatement::Coerce(size_t marker, std::int16_t type, std::int16_t sca
     return param.data.data();
 }
 
+std::int16_t VIBSqlStatement::GetParamLength(size_t marker) const {
+    return params_.at(marker).describedLength;
+}
+
 void VIBSqlStatement::SetNull(size_t marker) { params_.at(marker).indicator = -1; }
 
 void VIBSqlStatement::SetInt32(size_t marker, std::int32_t value) {
@@ -179,15 +183,18 @@ void VIBSqlStatement::SetDouble(size_t marker, double value) {
     std::memcpy(Coerce(marker, SQL_DOUBLE, 0, sizeof(value), sizeof(value)), &value, sizeof(value));
 }
 
-void VIBSqlStatement::SetText(size_t marker, const std::string& value) {
-    if (value.size() > kMaxText)
+void VIBSqlStatement::SetText(size_t marker, const std::string& value) { SetText(marker, value.data(), value.size()); }
+
+void VIBSqlStatement::SetText(size_t marker, const char* bytes, size_t size) {
+    if (size > kMaxText)
         throw V_SIMPLE_EXCEPTION(L"Текст длиннее параметра запроса.",
-                                 std::to_wstring(value.size()) + L" > " + std::to_wstring(kMaxText));
-    const std::string bytes = DbTextForServer(value);
-    char* data = Coerce(marker, SQL_VARYING, 0, bytes.size() + 2, std::int16_t(bytes.size()));
-    const std::uint16_t count = std::uint16_t(bytes.size());
+                                 std::to_wstring(size) + L" > " + std::to_wstring(kMaxText));
+    char* data = Coerce(marker, SQL_VARYING, 0, size + 2, std::int16_t(size));
+    const std::uint16_t count = std::uint16_t(size);
     std::memcpy(data, &count, sizeof(count));
-    if (!bytes.empty()) std::memcpy(data + sizeof(count), bytes.data(), bytes.size());
+    // As DbTextForServer makes it, written in place.
+    char* to = data + sizeof(count);
+    for (size_t i = 0; i < size; ++i) to[i] = static_cast<unsigned char>(bytes[i]) == 0x98 ? '?' : bytes[i];
 }
 
 void VIBSqlStatement::SetText(size_t marker, const std::wstring& value) { SetText(marker, WStringToDbText(value)); }
@@ -227,7 +234,8 @@ void VIBSqlStatement::CloseCursor() {
 }
 
 void VIBSqlStatement::Execute() {
-    VQueryTimer timer(DbTextToWString(sql_), transaction_->handle);
+    std::optional<VQueryTimer> timer;
+    if (timed_) timer.emplace(DbTextToWString(sql_), transaction_->handle);
     CloseCursor();
     rowPending_ = false;
     hasRow_ = false;

@@ -31,6 +31,8 @@ public:
     // which converts it to the marker's type as it converts a literal of that
     // type: a text bound to a number column must read as a number there.
     size_t GetParamCount() const { return params_.size(); }
+    // The byte length the server describes for the marker.
+    std::int16_t GetParamLength(size_t marker) const;
     void SetNull(size_t marker);
     void SetInt32(size_t marker, std::int32_t value);
     void SetInt64(size_t marker, std::int64_t value);
@@ -40,6 +42,8 @@ public:
     // Database text (Windows-1251); the undefined byte 0x98 goes as "?".
     void SetText(size_t marker, const std::string& value);
     void SetText(size_t marker, const std::wstring& value);
+    // Database text of the given number of bytes.
+    void SetText(size_t marker, const char* bytes, size_t size);
     // The client's day number (ISC_DATE), or a calendar day.
     void SetDate(size_t marker, std::int32_t clientDay);
     void SetDate(size_t marker, const std::tm& day);
@@ -74,6 +78,9 @@ public:
     // statement that gives rows opens them for Fetch (closing the rows of the
     // last run); a server error throws VSimpleException with the server's words.
     void Execute();
+    // Whether Execute logs the text and counts its time in the query
+    // statistics, as the direct queries do; on unless turned off.
+    void SetTimed(bool timed) { timed_ = timed; }
     // The next row of the last Execute: false when there is none left. A
     // statement that gives one row without a cursor (EXECUTE PROCEDURE,
     // INSERT ... RETURNING) gives it once.
@@ -102,6 +109,7 @@ public:
     VIBBlob GetBlob(size_t column) const;
 
     const std::string& GetQuery() const { return sql_; }
+    std::uint32_t GetHandle() const { return statement_; }
     // The statement and its current values, for error texts and the log.
     std::wstring Describe() const;
 
@@ -134,6 +142,7 @@ private:
     std::vector<Param> params_;
     std::vector<std::vector<char>> columns_;
     std::vector<std::int16_t> indicators_;
+    bool timed_ = true;
     bool cursorOpen_ = false;
     // A row that came with the execution itself, not yet handed out.
     bool rowPending_ = false;

@@ -11,6 +11,7 @@
 #include "baselib/log.h"
 #include "dblib/dbtext.h"
 #include "dblib/ibapi.h"
+#include "dblib/sqlstatement.h"
 
 namespace {
 
@@ -44,13 +45,6 @@ std::string Join(const std::vector<std::string>& items) {
     return text;
 }
 
-std::vector<char> MakeArea(size_t count) {
-    std::vector<char> bytes(XSQLDA_LENGTH(std::max<size_t>(count, 1)), 0);
-    ibapi::Sqlda(bytes)->version = SQLDA_VERSION1;
-    ibapi::Sqlda(bytes)->sqln = ISC_SHORT(count);
-    return bytes;
-}
-
 void WriteLog(int level, const std::string& text) {
     try {
         GetLog().Write(VLogRecord(DbTextToWString(text), level));
@@ -78,15 +72,9 @@ VIBStatement::VIBStatement(std::shared_ptr<VIBDatabase> database, VIBTransaction
                            const std::string& table)
     : database_(std::move(database)), transaction_(transaction), table_(table) {}
 
-VIBStatement::~VIBStatement() {
-    // After a disconnect the server has released the statement already.
-    if (statement_ != 0 && database_ && database_->IsConnected()) {
-        try {
-            database_->FreeStatement(&statement_);
-        } catch (...) {
-        }
-    }
-}
+VIBStatement::~VIBStatement() = default;
+
+std::uint32_t VIBStatement::GetHandle() const { return sql_ ? sql_->GetHandle() : 0; }
 
 void VIBStatement::Add(const std::string& name, std::int32_t kind, std::int16_t type, std::int16_t length,
                        std::int16_t scale) {
@@ -129,121 +117,142 @@ void VIBStatement::Init() {
     if (!transaction_) throw DB_NULL_POINTER();
 
     query_ = InsertText();
+    sql_ = std::make_unique<VIBSqlStatement>(database_, *transaction_, query_);
+    // Every row writes its own line to the log instead.
+    sql_->SetTimed(false);
+    if (sql_->GetParamCount() != in_.names.size() || sql_->GetColumnCount() != out_.names.size())
+        STATEMENT_FAIL(L"VIBStatement: xsvar or param = NULL!");
 
-    in_.area = MakeArea(in_.names.size());
-    out_.area = out_.names.empty() ? std::vector<char>() : MakeArea(out_.names.size());
-
-    if (statement_ != 0) throw V_SIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.\nNot NULL.", L"");
-    database_->AllocateStatement(&statement_);
-    database_->PrepareStatement(*transaction_, &statement_, query_.c_str(), ibapi::Opaque(in_.area));
-    database_->DescribeBind(&statement_, ibapi::Opaque(in_.area));
-    if (!out_.area.empty()) database_->Describe(&statement_, ibapi::Opaque(out_.area));
-
-    Bind(in_);
+    MakeStores(in_);
+    for (const std::string& name : in_.names) Bind(in_.params.at(name));
     std::string log = "VIBStatement.Init(";
     AppendHex(log);
     log += "): query=\"" + query_ + "\"; in_sqlda size=";
-    AppendNumber(log, ibapi::Sqlda(in_.area)->sqln);
+    AppendNumber(log, in_.names.size());
     log += ";";
-    if (!out_.area.empty()) {
-        Bind(out_);
+    if (!out_.names.empty()) {
+        MakeStores(out_);
         log += " out_sqlda size=";
-        AppendNumber(log, ibapi::Sqlda(out_.area)->sqln);
+        AppendNumber(log, out_.names.size());
         log += ";";
     }
     WriteLog(ibapi::kStatementLogLevel, log);
     initialised_ = true;
 }
 
-void VIBStatement::Bind(Direction& direction) {
-    XSQLDA* area = ibapi::Sqlda(direction.area);
-    const size_t count = size_t(std::max<ISC_SHORT>(area->sqln, 0));
+void VIBStatement::MakeStores(Direction& direction) {
     Stores& s = direction.stores;
-    // Every store holds exactly what it gets, so no bound address moves.
-    size_t indicators = 0, shorts = 0, longs = 0, int64s = 0, floats = 0, doubles = 0, dates = 0, texts = 0,
-           varchars = 0;
-    for (size_t i = 0; i < count && i < direction.names.size(); ++i) {
-        auto found = direction.params.find(direction.names[i]);
-        if (found == direction.params.end()) continue;
-        const Param& p = found->second;
-        if (p.kind != Input) ++indicators;
+    const bool inputs = &direction == &in_;
+    for (size_t i = 0; i < direction.names.size(); ++i) {
+        Param& p = direction.params.at(direction.names[i]);
+        p.position = i;
         switch (p.type) {
-            case SQL_SHORT: ++shorts; break;
-            case SQL_LONG: ++longs; break;
-            case SQL_INT64: ++int64s; break;
-            case SQL_FLOAT: ++floats; break;
-            case SQL_DOUBLE: ++doubles; break;
-            case SQL_TYPE_DATE: ++dates; break;
-            case SQL_TEXT: ++texts; break;
-            case SQL_VARYING: ++varchars; break;
-            default: break;
+            case SQL_SHORT: s.shorts.push_back(0); p.store = s.shorts.size() - 1; break;
+            case SQL_LONG: s.longs.push_back(0); p.store = s.longs.size() - 1; break;
+            case SQL_INT64: s.int64s.push_back(0); p.store = s.int64s.size() - 1; break;
+            case SQL_FLOAT: s.floats.push_back(0); p.store = s.floats.size() - 1; break;
+            case SQL_DOUBLE: s.doubles.push_back(0); p.store = s.doubles.size() - 1; break;
+            case SQL_TYPE_DATE: s.dates.push_back(0); p.store = s.dates.size() - 1; break;
+            case SQL_TEXT:
+            case SQL_VARYING: {
+                // A text takes as many bytes as the server gives its column.
+                p.length = inputs ? sql_->GetParamLength(i) : p.length;
+                if (p.type == SQL_TEXT) {
+                    s.texts.emplace_back(size_t(std::max<std::int16_t>(p.length, 0)), ' ');
+                    p.store = s.texts.size() - 1;
+                } else {
+                    // The byte count and room for the bytes.
+                    s.varchars.emplace_back(size_t(std::max<std::int16_t>(p.length, 0)) + 2, '\0');
+                    p.store = s.varchars.size() - 1;
+                }
+                break;
+            }
+            default: STATEMENT_FAIL(L"VIBStatement: SQLTYPE не поддерживается");
+        }
+        if (p.kind != Input) {
+            s.indicators.push_back(0);
+            p.indicator = s.indicators.size() - 1;
         }
     }
-    s.indicators.reserve(indicators);
-    s.shorts.reserve(shorts);
-    s.longs.reserve(longs);
-    s.int64s.reserve(int64s);
-    s.floats.reserve(floats);
-    s.doubles.reserve(doubles);
-    s.dates.reserve(dates);
-    s.texts.reserve(texts);
-    s.varchars.reserve(varchars);
+}
 
-    for (size_t i = 0; i < count; ++i) {
-        XSQLVAR* var = &area->sqlvar[i];
-        Param* p = nullptr;
-        if (i < direction.names.size()) {
-            auto found = direction.params.find(direction.names[i]);
-            if (found != direction.params.end()) p = &found->second;
+void VIBStatement::Bind(const Param& p) {
+    const Stores& s = in_.stores;
+    if (p.kind != Input && At(s.indicators, p.indicator) == -1) {
+        sql_->SetNull(p.position);
+        return;
+    }
+    switch (p.type) {
+        case SQL_SHORT: sql_->SetInt32(p.position, At(s.shorts, p.store)); break;
+        case SQL_LONG:
+            if (p.scale != 0)
+                sql_->SetDouble(p.position, double(At(s.longs, p.store)) / std::pow(10.0, -p.scale));
+            else
+                sql_->SetInt32(p.position, At(s.longs, p.store));
+            break;
+        case SQL_INT64: sql_->SetInt64(p.position, At(s.int64s, p.store)); break;
+        case SQL_FLOAT: sql_->SetDouble(p.position, double(At(s.floats, p.store))); break;
+        case SQL_DOUBLE: sql_->SetDouble(p.position, At(s.doubles, p.store)); break;
+        case SQL_TYPE_DATE: sql_->SetDate(p.position, At(s.dates, p.store)); break;
+        case SQL_TEXT: {
+            const std::vector<char>& buffer = At(s.texts, p.store);
+            sql_->SetText(p.position, buffer.data(), buffer.size());
+            break;
         }
-        if (p) {
-            switch (p->type) {
-                case SQL_VARYING: case SQL_TEXT: case SQL_DOUBLE: case SQL_FLOAT: case SQL_LONG:
-                case SQL_SHORT: case SQL_TYPE_DATE: case SQL_INT64: break;
-                default: STATEMENT_FAIL(L"VIBStatement: SQLTYPE не поддерживается");
+        case SQL_VARYING: {
+            const std::vector<char>& buffer = At(s.varchars, p.store);
+            std::uint16_t count = 0;
+            std::memcpy(&count, buffer.data(), 2);
+            sql_->SetText(p.position, buffer.data() + 2, count);
+            break;
+        }
+        default: STATEMENT_FAIL(L"VIBStatement: SQLTYPE не поддерживается");
+    }
+}
+
+void VIBStatement::ReadOutputs() {
+    Stores& s = out_.stores;
+    const bool row = sql_->Fetch();
+    for (const std::string& name : out_.names) {
+        const Param& p = out_.params.at(name);
+        const bool null = !row || sql_->IsNull(p.position);
+        At(s.indicators, p.indicator) = std::int16_t(null ? -1 : 0);
+        if (null) continue;
+        switch (p.type) {
+            case SQL_SHORT: At(s.shorts, p.store) = std::int16_t(sql_->GetInt32(p.position)); break;
+            case SQL_LONG:
+                if (p.scale != 0)
+                    At(s.longs, p.store) = std::int32_t(std::llround(sql_->GetDouble(p.position) *
+                                                                     std::pow(10.0, -p.scale)));
+                else
+                    At(s.longs, p.store) = sql_->GetInt32(p.position);
+                break;
+            case SQL_INT64: At(s.int64s, p.store) = sql_->GetInt64(p.position); break;
+            case SQL_FLOAT: At(s.floats, p.store) = float(sql_->GetDouble(p.position)); break;
+            case SQL_DOUBLE: At(s.doubles, p.store) = sql_->GetDouble(p.position); break;
+            case SQL_TYPE_DATE: {
+                std::tm day = sql_->GetTm(p.position);
+                ISC_DATE date = 0;
+                isc_encode_sql_date(&day, &date);
+                At(s.dates, p.store) = date;
+                break;
             }
-        }
-        if (!p) STATEMENT_FAIL(L"VIBStatement: xsvar or param = NULL!");
-        if (p->kind != Input && p->kind != NullableInput && p->kind != Output)
-            STATEMENT_FAIL(L"VIBStatement: wrong ptype");
-
-        var->sqltype = ISC_SHORT(p->kind == Input ? p->type : p->type + 1);
-        auto fixed = [&](auto& store, auto zero) {
-            store.push_back(zero);
-            p->store = store.size() - 1;
-            var->sqldata = reinterpret_cast<ISC_SCHAR*>(&store.back());
-            // The buffer is of the declared type, whatever the column's own.
-            var->sqllen = ISC_SHORT(sizeof(zero));
-        };
-        switch (p->type) {
-            case SQL_SHORT: fixed(s.shorts, std::int16_t(0)); break;
-            case SQL_LONG: fixed(s.longs, std::int32_t(0)); break;
-            case SQL_INT64: fixed(s.int64s, std::int64_t(0)); break;
-            case SQL_FLOAT: fixed(s.floats, 0.0f); break;
-            case SQL_DOUBLE: fixed(s.doubles, 0.0); break;
-            case SQL_TYPE_DATE: fixed(s.dates, std::int32_t(0)); break;
             case SQL_TEXT: {
-                s.texts.emplace_back(size_t(std::max<ISC_SHORT>(var->sqllen, 0)), ' ');
-                p->store = s.texts.size() - 1;
-                var->sqldata = s.texts.back().data();
-                p->length = var->sqllen;
+                std::vector<char>& buffer = At(s.texts, p.store);
+                const std::string text = sql_->GetText(p.position);
+                buffer.assign(text.begin(), text.end());
                 break;
             }
             case SQL_VARYING: {
-                // The byte count and room for sqllen bytes.
-                s.varchars.emplace_back(size_t(std::max<ISC_SHORT>(var->sqllen, 0)) + 2, '\0');
-                p->store = s.varchars.size() - 1;
-                var->sqldata = s.varchars.back().data();
-                p->length = var->sqllen;
+                std::vector<char>& buffer = At(s.varchars, p.store);
+                const std::string text = sql_->GetText(p.position);
+                const std::uint16_t count = std::uint16_t(std::min<size_t>(text.size(), 0xFFFF));
+                buffer.assign(size_t(count) + 2, '\0');
+                std::memcpy(buffer.data(), &count, 2);
+                std::memcpy(buffer.data() + 2, text.data(), count);
                 break;
             }
-        }
-        if (p->kind != Input) {
-            s.indicators.push_back(0);
-            p->indicator = s.indicators.size() - 1;
-            var->sqlind = &s.indicators.back();
-        } else {
-            var->sqlind = nullptr;
+            default: break;
         }
     }
 }
@@ -273,12 +282,14 @@ void VIBStatement::SetShort(const std::string& name, std::int16_t value, bool nu
     Param& p = FindInput(name);
     if (p.type != SQL_SHORT) STATEMENT_FAIL(WrongType);
     if (Prepare(p, null)) At(in_.stores.shorts, p.store) = value;
+    Bind(p);
 }
 
 void VIBStatement::SetLong(const std::string& name, std::int32_t value, bool null) {
     Param& p = FindInput(name);
     if (p.type != SQL_LONG) STATEMENT_FAIL(WrongType);
     if (Prepare(p, null)) At(in_.stores.longs, p.store) = value;
+    Bind(p);
 }
 
 void VIBStatement::SetNumeric(const std::string& name, double value, bool null) {
@@ -290,30 +301,35 @@ void VIBStatement::SetNumeric(const std::string& name, double value, bool null) 
                    scaled <= double(std::numeric_limits<std::int32_t>::max())))
         STATEMENT_FAIL(L"VIBStatement: число вне диапазона параметра");
     if (Prepare(p, null)) At(in_.stores.longs, p.store) = std::int32_t(scaled);
+    Bind(p);
 }
 
 void VIBStatement::SetInt64(const std::string& name, std::int64_t value, bool null) {
     Param& p = FindInput(name);
     if (p.type != SQL_INT64) STATEMENT_FAIL(WrongType);
     if (Prepare(p, null)) At(in_.stores.int64s, p.store) = value;
+    Bind(p);
 }
 
 void VIBStatement::SetFloat(const std::string& name, float value, bool null) {
     Param& p = FindInput(name);
     if (p.type != SQL_FLOAT) STATEMENT_FAIL(WrongType);
     if (Prepare(p, null)) At(in_.stores.floats, p.store) = value;
+    Bind(p);
 }
 
 void VIBStatement::SetDouble(const std::string& name, double value, bool null) {
     Param& p = FindInput(name);
     if (p.type != SQL_DOUBLE) STATEMENT_FAIL(WrongType);
     if (Prepare(p, null)) At(in_.stores.doubles, p.store) = value;
+    Bind(p);
 }
 
 void VIBStatement::SetDate(const std::string& name, std::int32_t value, bool null) {
     Param& p = FindInput(name);
     if (p.type != SQL_TYPE_DATE) STATEMENT_FAIL(WrongType);
     if (Prepare(p, null)) At(in_.stores.dates, p.store) = value;
+    Bind(p);
 }
 
 void VIBStatement::SetText(const std::string& name, char value, bool null) {
@@ -321,13 +337,14 @@ void VIBStatement::SetText(const std::string& name, char value, bool null) {
     if (p.type != SQL_TEXT) STATEMENT_FAIL(WrongType);
     if (p.length < 1) STATEMENT_FAIL(TooLong);
     if (Prepare(p, null)) At(At(in_.stores.texts, p.store), 0) = DbTextForServer(std::string(1, value))[0];
+    Bind(p);
 }
 
 void VIBStatement::SetVarchar(const std::string& name, const std::string& value, bool null) {
     Param& p = FindInput(name);
     if (p.type != SQL_VARYING) STATEMENT_FAIL(WrongType);
     if (p.length < 0 || value.size() > size_t(p.length)) STATEMENT_FAIL(TooLong);
-    if (!Prepare(p, null)) return;
+    if (!Prepare(p, null)) return Bind(p);
     std::vector<char>& buffer = At(in_.stores.varchars, p.store);
     const std::uint16_t count = std::uint16_t(value.size());
     std::memcpy(buffer.data(), &count, 2);
@@ -335,12 +352,14 @@ void VIBStatement::SetVarchar(const std::string& name, const std::string& value,
     const size_t copied = std::min(value.size(), std::strlen(value.c_str()));
     std::fill(buffer.begin() + 2, buffer.end(), '\0');
     std::memcpy(buffer.data() + 2, DbTextForServer(value).data(), copied);
+    Bind(p);
 }
 
 void VIBStatement::SetNull(const std::string& name) {
     Param& p = FindInput(name);
     if (p.kind == Input) STATEMENT_FAIL(NotNullable);
     At(in_.stores.indicators, p.indicator) = -1;
+    Bind(p);
 }
 
 void VIBStatement::Exec() {
@@ -353,15 +372,16 @@ void VIBStatement::Exec() {
     head += ");";
     try {
         if (!transaction_) throw DB_NULL_POINTER();
-        if (!out_.area.empty()) {
-            database_->ExecuteStatement2(*transaction_, &statement_, ibapi::Opaque(in_.area), ibapi::Opaque(out_.area));
+        if (!out_.names.empty()) {
+            sql_->Execute();
+            ReadOutputs();
             std::string line = head + " out_params=(";
             AppendValues(line, out_);
             line += ");";
             WriteLog(ibapi::kStatementLogLevel, line);
         } else {
             WriteLog(ibapi::kStatementLogLevel, head);
-            database_->ExecuteStatement(*transaction_, &statement_, ibapi::Opaque(in_.area));
+            sql_->Execute();
         }
     } catch (const VException& e) {
         WriteLog(1, head);
@@ -450,5 +470,5 @@ void VIBStatement::AppendValues(std::string& out, const Direction& direction) co
 
 void VIBStatement::AppendHex(std::string& out) const {
     char digits[16];
-    out.append(digits, std::to_chars(digits, digits + sizeof(digits), statement_, 16).ptr);
+    out.append(digits, std::to_chars(digits, digits + sizeof(digits), GetHandle(), 16).ptr);
 }

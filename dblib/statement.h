@@ -10,6 +10,10 @@
 
 #include "dblib/database.h"
 
+class VIBSqlStatement;
+
+// A thin form of VIBSqlStatement: the names, the declared types and the
+// values for the log stay here, one VIBSqlStatement prepares and runs.
 class VIBStatement {
 public:
     // Parameter kinds.
@@ -68,12 +72,15 @@ public:
     // The current values of the inputs (direction 0) or outputs (1), ", " between them.
     void Log(std::ostream& stream, int direction) const;
 
-    std::uint32_t GetHandle() const { return statement_; }
+    // The prepared statement's handle; 0 before Init.
+    std::uint32_t GetHandle() const;
     const std::string& GetQuery() const { return query_; }
 
 private:
     struct Param {
         std::int32_t kind = 0;
+        // The position of the parameter's marker or RETURNING column.
+        size_t position = 0;
         std::int16_t type = 0;
         size_t store = 0;
         size_t indicator = 0;
@@ -96,11 +103,15 @@ private:
         std::vector<std::string> names;
         std::unordered_map<std::string, Param> params;
         Stores stores;
-        std::vector<char> area;
     };
 
     void Add(const std::string& name, std::int32_t kind, std::int16_t type, std::int16_t length, std::int16_t scale);
-    void Bind(Direction& direction);
+    // Makes the stores of a direction, every value zero as the server first gets it.
+    void MakeStores(Direction& direction);
+    // Binds an input's current value to its marker.
+    void Bind(const Param& param);
+    // Reads the outputs of the row that Exec returned into their stores.
+    void ReadOutputs();
     Param& FindInput(const std::string& name);
     const Param& FindOutput(const std::string& name) const;
     // Name lookup, then the null flag: true when the value is to be stored.
@@ -114,7 +125,7 @@ private:
     VIBTransaction* transaction_;
     std::string table_;
     bool initialised_ = false;
-    std::uint32_t statement_ = 0;
+    std::unique_ptr<VIBSqlStatement> sql_;
     std::string query_;
     std::string head_;
     std::string returning_;

@@ -7,6 +7,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "dblib/helperqueries.h"
+#include "dblib/transactionguard.h"
 #include "replib/keyvaluelist.h"
 
 namespace {
@@ -113,20 +114,9 @@ std::vector<std::wstring> VXMLReportBuilder::GetParameterChoices(size_t index,
     if (const std::optional<std::wstring> query = GetAttribute(parameter, L"avail_query")) {
         if (!database) throw V_NULL_POINTER();
         std::vector<std::wstring> choices;
-        VIBTransaction transaction = database->StartTransaction();
-        try {
+        RunInOwnTransaction(*database, [&](VIBTransaction& transaction) {
             QueryColumn(database, transaction, *query, choices);
-            database->Commit(transaction);
-        } catch (...) {
-            if (transaction.IsActive()) {
-                try {
-                    database->Rollback(transaction);
-                } catch (...) {
-                    // The query's own failure is the one to report.
-                }
-            }
-            throw;
-        }
+        });
         return choices;
     }
     if (const std::optional<std::wstring> list = GetAttribute(parameter, L"avail_list")) return SplitChoiceList(*list);

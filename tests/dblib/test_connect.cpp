@@ -40,6 +40,15 @@ std::pair<std::wstring, std::wstring> Login(VIBDatabase& db) {
     return {rows.GetValue(0, 0).AsString(), rows.GetValue(0, 1).AsString()};
 }
 
+// The SQL dialect the database was made with.
+std::wstring Dialect(VIBDatabase& db) {
+    VIBTransaction t = db.StartTransaction();
+    VIBDataHandlerParameter rows;
+    db.Query(t, "select mon$sql_dialect from mon$database", rows);
+    db.Commit(t);
+    return rows.GetValue(0, 0).AsString();
+}
+
 void RunScript(VIBDatabase& db, const std::wstring& script) {
     VIBTransaction t = db.StartTransaction();
     db.ExecuteScript(t, script, true);
@@ -155,6 +164,7 @@ TEST(Create, ThroughTheLocalServerEndsAsTheProgramUser) {
     EXPECT_TRUE(FileExists(path));
     EXPECT_EQ(Login(db), std::make_pair(std::wstring(L"ZEMT7"), std::wstring(L"RDB$ADMIN")));
     EXPECT_EQ(db.GetCharset(), L"UTF8");
+    EXPECT_EQ(Dialect(db), L"3");
     EXPECT_EQ(db.GetUserName(), "ZEMT7");
     // The reconnection is silent; nothing failed.
     EXPECT_TRUE(log.Lines(3).empty());
@@ -182,6 +192,7 @@ TEST(Create, ThroughTheEmbeddedEngine) {
     db.Attach(true);
     EXPECT_EQ(Login(db), std::make_pair(std::wstring(L"ZEMT7"), std::wstring(L"RDB$ADMIN")));
     EXPECT_EQ(db.GetCharset(), L"UTF8");
+    EXPECT_EQ(Dialect(db), L"3");
 }
 
 class Disconnecting : public dbtest::SharedDatabase {};

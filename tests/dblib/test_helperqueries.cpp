@@ -187,11 +187,12 @@ TEST_F(HelperQueries, CoordinatesThroughTheProcedures) {
             if (line.find(text) != std::wstring::npos) return true;
         return false;
     };
-    EXPECT_TRUE(sent(L"select ABSCOORD from get_abscoord_fast(7, 12, 250.500000, CURRENT_DATE)"));
-    EXPECT_TRUE(sent(L"select KM, M from get_realcoord_fast(7, 7012250.5, CURRENT_DATE)"));
-    EXPECT_TRUE(sent(L"select KM, M from get_realcoord_fast(-1, -996543.210988, CURRENT_DATE)"));
+    // The numbers go in through markers, never into the text.
+    EXPECT_TRUE(sent(L"select ABSCOORD from get_abscoord_fast(?, ?, ?, CURRENT_DATE)"));
+    EXPECT_TRUE(sent(L"select KM, M from get_realcoord_fast(?, ?, CURRENT_DATE)"));
+    EXPECT_FALSE(sent(L"7012250.5"));
 
-    // A way id goes into the statement unquoted, so it must be an integer.
+    // A way id is bound as a number, so it must be an integer.
     for (const std::wstring bad : {L"", L"7; delete from srv_version", L"1.5", L"x", L" 7", L"-"}) {
         EXPECT_THROW(GetAbsCoord(Shared(), t_, bad, VWayCoord(1, 0)), VException) << bad;
         EXPECT_THROW(GetRealCoord(Shared(), t_, bad, 1.0), VException) << bad;

@@ -1,0 +1,47 @@
+#pragma once
+// The statement texts of the database layer's own questions and updates: the
+// service-table facts, the coordinate procedures, the kilometre starts and
+// the constraint texts. Every value goes in through a "?" marker.
+namespace dbsql {
+
+inline constexpr char kDatabaseVersion[] = "select max(version) from srv_version;";
+inline constexpr char kDaysSinceBackup[] =
+    "select cast((cast(current_date+0.5 as timestamp) - time_backup) as integer) from "
+    "srv_backup where id=(select max(id) from srv_backup);";
+inline constexpr char kDaysSinceCreation[] =
+    "select cast((cast(current_date as timestamp) - date_comp) as integer) from "
+    "srv_version where id=(select min(id) from srv_version);";
+// Structures before the backup table kept the last backup in the version row.
+inline constexpr char kDaysSinceVersionBackup[] =
+    "select cast((cast(current_date as timestamp) - last_backup) as integer) from srv_version "
+    "where version=(select max(version) from srv_version);";
+inline constexpr char kDaysSinceCheck[] =
+    "select cast((cast(current_date as timestamp) - last_check) as integer) from srv_version "
+    "where version=(select max(version) from srv_version) and last_check is not null and "
+    "last_check != '01-01-1970';";
+inline constexpr char kCharset[] = "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;";
+inline constexpr char kDatabaseId[] = "select cast(db_id as varchar(32)) from srv_db_info;";
+inline constexpr char kLocalFolder[] = "select path from srv_local_folder;";
+inline constexpr char kEkasuiVersion[] = "select max(ekasui_ver) from srv_ekasui;";
+
+// Way id, kilometre, metre.
+inline constexpr char kAbsCoord[] = "select ABSCOORD from get_abscoord_fast(?, ?, ?, CURRENT_DATE)";
+// Way id, absolute coordinate.
+inline constexpr char kRealCoord[] = "select KM, M from get_realcoord_fast(?, ?, CURRENT_DATE)";
+
+inline constexpr char kResetKmAbsStart[] = "update tpl_nst_km set abs_start=null";
+inline constexpr char kUpdateKmAbsStart[] =
+    "update tpl_nst_km set abs_start=(select abscoord from tpl_nst_km_period left join "
+    "get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
+    "tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) where "
+    "tpl_nst_km.abs_start is null";
+
+// Constraint name.
+inline constexpr char kConstraintErrorText[] = "select description from SRV_ERROR_TYPES where constr_name=?";
+
+// Run as the administrator.
+inline constexpr char kRecomputeIndexStatistics[] =
+    "EXECUTE BLOCK AS declare variable index_name VARCHAR(31); BEGIN for select RDB$INDEX_NAME from "
+    "RDB$INDICES into :index_name do execute statement 'SET statistics INDEX ' || :index_name || ';'; END";
+
+}  // namespace dbsql
