@@ -1,7 +1,9 @@
 #pragma once
 // One value or one column of a statement whose values go in through its
 // markers, read as the direct queries of dblib/helperqueries.h read them.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,4 +52,34 @@ void ExecuteBound(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& 
     VIBSqlStatement statement(database, transaction, sql);
     statement.SetAll(values...);
     statement.Execute();
+}
+
+// The first column of the statement's only row as a 32-bit id: none
+// without a row, with more than one, for NULL and for a value beyond 32 bits.
+std::optional<std::int32_t> FetchId(VIBSqlStatement& statement);
+
+// Prepares the text, binds the values to its markers in order, and gives
+// the first row's id as FetchId does.
+template <class... Values>
+std::optional<std::int32_t> QueryId(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                    const std::wstring& sql, const Values&... values) {
+    VIBSqlStatement statement(database, transaction, sql);
+    statement.SetAll(values...);
+    statement.Execute();
+    return FetchId(statement);
+}
+
+// The first column of the statement's only row as text: empty without a
+// row, with more than one, and for NULL.
+std::wstring FetchText(VIBSqlStatement& statement);
+
+// Prepares the text, binds the values to its markers in order, and gives
+// the first row's text as FetchText does.
+template <class... Values>
+std::wstring QueryText(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                       const std::wstring& sql, const Values&... values) {
+    VIBSqlStatement statement(database, transaction, sql);
+    statement.SetAll(values...);
+    statement.Execute();
+    return FetchText(statement);
 }

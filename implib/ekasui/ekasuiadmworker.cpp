@@ -4,6 +4,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "dblib/dbtext.h"
 #include "dblib/sqlstatement.h"
 #include "implib/common/defaultnod.h"

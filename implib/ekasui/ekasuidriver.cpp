@@ -27,7 +27,7 @@ namespace {
 // Line 1 of the progress window steps after each kind up to this one.
 constexpr size_t kLastCountedKind = 24;
 
-const wchar_t* const kDefaultKmLengthSql = L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = ?";
+const wchar_t* const kStoreDefaultKmLengthSql = L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = ?";
 const char* const kRoadIdsSql = "select ID from ADM_ROAD";
 const char* const kDirectionCountSql = "select count(id) from adm_direction";
 const char* const kWayCountSql = "select count(id) from adm_way";
@@ -132,7 +132,7 @@ private:
 
         // Only a whole number goes into the statement.
         if (const std::optional<std::int32_t> length = ReadInteger<std::int32_t>(c_.m_defaultKmLength)) {
-            ExecuteBound(c_.m_database, own_, kDefaultKmLengthSql, *length);
+            ExecuteBound(c_.m_database, own_, kStoreDefaultKmLengthSql, *length);
             db_.CommitRetaining(own_);
         } else {
             const std::wstring text = L"Длина километра по умолчанию не является целым числом: \"" +
@@ -383,7 +383,7 @@ std::wstring StatisticsText(long directions, unsigned long packageDirections, lo
 }
 
 VSqlTexts EkasuiDriverStatementTexts() {
-    return {{"ekasui driver default km length", kDefaultKmLengthSql},
+    return {{"ekasui driver default km length", kStoreDefaultKmLengthSql},
             {"ekasui driver roads", StringToWString(kRoadIdsSql)},
             {"ekasui driver direction count", StringToWString(kDirectionCountSql)},
             {"ekasui driver way count", StringToWString(kWayCountSql)}};

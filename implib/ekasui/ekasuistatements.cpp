@@ -1,7 +1,5 @@
 #include "implib/ekasui/ekasuistatements.h"
 
-#include <limits>
-
 #include "implib/ekasui/ekasuiadmworker.h"
 #include "implib/ekasui/ekasuicheckworkers.h"
 #include "implib/ekasui/ekasuicodescsv.h"
@@ -37,18 +35,3 @@ VSqlTexts EkasuiStatementTexts() {
     return texts;
 }
 
-std::optional<std::int32_t> FetchId(VIBSqlStatement& statement) {
-    if (!statement.Fetch() || statement.IsNull(0)) return std::nullopt;
-    const std::int64_t id = statement.GetInt64(0);
-    if (statement.Fetch()) return std::nullopt;
-    if (id < std::numeric_limits<std::int32_t>::min() || id > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return std::int32_t(id);
-}
-
-std::wstring FetchText(VIBSqlStatement& statement) {
-    if (!statement.Fetch() || statement.IsNull(0)) return L"";
-    const std::wstring text = statement.GetValue(0).AsString();
-    if (statement.Fetch()) return L"";
-    return text;
-}
