@@ -36,11 +36,16 @@ VSqlTexts ImportCommonStatementTexts() {
         texts.push_back({"DeclareSectionColumns", DeclaredInsertText("TPL_STATION_SECTION", [&](VIBStatement& s) {
                              DeclareSectionColumns(s, withRowIds);
                          })});
-    // The EKASUI kinds whose profiles live here delete a row by its BPD_ID.
+    // The EKASUI kinds whose profiles live here delete a row by its BPD_ID and
+    // clear a period's rows by its id.
     for (const VEKASUIWorkerProfile* profile : {&kCrosstieProfile, &kRailsBraceProfile, &kRailsSectionsProfile,
                                                 &kWayCatProfile, &kWayClassProfile, &kRFIDProfile, &kGNSSProfile,
                                                 &kKmProfile})
+    {
         texts.push_back({std::string(profile->name) + ".deleteSql", StringToWString(profile->deleteSql)});
+        if (profile->clearSql && *profile->clearSql)
+            texts.push_back({std::string(profile->name) + ".clearSql", profile->clearSql});
+    }
     AppendSqlTexts(texts, WayStatementTexts());
     return texts;
 }
