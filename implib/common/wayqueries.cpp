@@ -31,14 +31,6 @@ std::wstring TrainCondition(const VPeriodTable& period) {
 
 }  // namespace
 
-std::wstring RoadCheckQuery(const std::wstring& roadCode) {
-    return L"select first 1 ID from ADM_ROAD where CODE = " + SqlTextLiteral(roadCode);
-}
-
-std::wstring InsertRoadSql(const std::wstring& roadCode, const std::wstring& name) {
-    return L"insert into ADM_ROAD(code, name) values(" + SqlTextLiteral(roadCode) + L", " + SqlTextLiteral(name) + L")";
-}
-
 VPeriodTable ResolvePeriodKey(const std::wstring& key) {
     static const struct {
         const wchar_t* key;

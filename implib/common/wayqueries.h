@@ -27,11 +27,6 @@ extern const wchar_t* const kInsertDirectionSql;
 // Markers: the way code and the direction id.
 extern const wchar_t* const kInsertWaySql;
 
-// Texts with the road's code written in, for callers that run them
-// directly; the marker forms above are for new code.
-std::wstring RoadCheckQuery(const std::wstring& roadCode);
-std::wstring InsertRoadSql(const std::wstring& roadCode, const std::wstring& name);
-
 // A period key: a period table's name, or one of the speed keys
 // "___SPEED_SAPSAN___" (train type 4), "___SPEED_STRIJ___" (5),
 // "___SPEED_LASTOCHKA___" (6), "___SPEED_ALLEGRO___" (7) and

@@ -157,7 +157,7 @@ private:
         }
         if (c_.m_roadCode.empty()) c_.m_roadCode = up.GetValue(L"SITEID", L"NULL");
         const std::wstring& code = c_.m_roadCode;
-        if (!QueryValue(c_.m_database, own_, RoadCheckQuery(code)).empty()) return true;
+        if (!QueryBoundValue(c_.m_database, own_, kRoadIdSql, code).empty()) return true;
 
         const std::optional<std::wstring> name = BuiltInRoadName(code);
         if (!name) {
@@ -182,7 +182,7 @@ private:
             VLogStream(2) << kNoRoadPrefix << code;
             return false;
         }
-        db_.ExecuteImmediate(own_, InsertRoadSql(code, *name));
+        ExecuteBound(c_.m_database, own_, kInsertRoadSql, code, *name);
         return true;
     }
 

@@ -183,7 +183,7 @@ private:
         version_ = file_->GetVersionDate();
         reporter_->SetVersionBD(version_);
         siteId_ = V(L"SITEID");
-        const std::wstring road = QueryValue(context_.m_database, transaction_, RoadCheckQuery(siteId_));
+        const std::wstring road = QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, siteId_);
         if (road.empty()) {
             PhaseFailure(-23, L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + siteId_);
             return Opened::Failed;

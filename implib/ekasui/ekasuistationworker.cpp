@@ -72,7 +72,7 @@ private:
         const std::wstring version = stations_->GetVersionDate();
         reporter_->SetVersionBD(version);
         siteId_ = S(L"SITEID");
-        if (QueryValue(context_.m_database, transaction_, RoadCheckQuery(siteId_)).empty()) {
+        if (QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, siteId_).empty()) {
             EndEarly(-23, L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + siteId_);
             return;
         }

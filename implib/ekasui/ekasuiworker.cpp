@@ -113,7 +113,7 @@ void VEKASUIWorker::Work() {
     reporter_->SetVersionBD(version);
 
     siteId_ = Value(L"SITEID");
-    if (QueryValue(context_.m_database, transaction_, RoadCheckQuery(siteId_)).empty()) {
+    if (QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, siteId_).empty()) {
         EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствуют дорога с номером %s", {siteId_}));
         return;
     }
