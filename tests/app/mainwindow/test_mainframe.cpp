@@ -1100,7 +1100,7 @@ TEST_F(MainWindow, WayInformationShowsTheSelectedWaysRangesValidToday) {
     frame->GetGrid(ID_MAIN_WAYS_GRID)->SetGridCursor(1, 0);
     EXPECT_EQ(status->GetStatusText(1), wxS("Направление 100 путь 2 - "));
     // Codes with apostrophes go into the query quoted.
-    EXPECT_EQ(QueryWayInfo(*frame->GetDatabase(), *frame->GetTransaction(), L"1'00", L"1' or '1'='1"),
+    EXPECT_EQ(QueryWayInfo(frame->GetDatabase(), *frame->GetTransaction(), L"1'00", L"1' or '1'='1"),
               L"Направление 1'00 путь 1' or '1'='1 - ");
     frame->Close(true);
 }
