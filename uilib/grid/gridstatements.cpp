@@ -46,6 +46,18 @@ std::optional<std::pair<size_t, size_t>> NameAt(const std::wstring& s, size_t at
     return best;
 }
 
+// Whether the literal at the position is compared with another literal
+// ('$OLD_#2'=''): its marker would take that literal's type (CHAR(0)) and
+// refuse every longer text, so it goes as a text of its own.
+bool ComparedWithLiteral(const std::vector<VSqlPiece>& pieces, size_t at) {
+    auto isOperator = [](const VSqlPiece& piece) {
+        const wxString op = wxString(piece.raw).Trim(true).Trim(false);
+        return piece.kind == VSqlPiece::Plain && (op == L"=" || op == L"<>" || op == L"!=");
+    };
+    if (at + 2 < pieces.size() && isOperator(pieces[at + 1]) && pieces[at + 2].kind == VSqlPiece::Literal) return true;
+    return at >= 2 && isOperator(pieces[at - 1]) && pieces[at - 2].kind == VSqlPiece::Literal;
+}
+
 const std::wstring* TextOf(const std::vector<std::wstring>* list, size_t column) {
     return list && column < list->size() ? &(*list)[column] : nullptr;
 }
@@ -100,7 +112,9 @@ VBoundSql FillRowStatement(const VBoundSql& statement, const VRowStatementTexts&
     VBoundSql out;
     out.text.reserve(statement.text.size());
     VMarkerValues own(statement.values);
-    for (const VSqlPiece& piece : SplitSqlText(statement.text)) {
+    const std::vector<VSqlPiece> pieces = SplitSqlText(statement.text);
+    for (size_t at = 0; at < pieces.size(); ++at) {
+        const VSqlPiece& piece = pieces[at];
         if (piece.kind == VSqlPiece::Marker) {
             own.Take(out);
             continue;
@@ -115,7 +129,7 @@ VBoundSql FillRowStatement(const VBoundSql& statement, const VRowStatementTexts&
                 std::optional<size_t> column = NumberedColumn(rest);
                 if (!column) column = NamedColumn(rest, names);
                 if (const std::wstring* value = column ? TextOf(list, *column) : nullptr) {
-                    out.text += L'?';
+                    out.text += ComparedWithLiteral(pieces, at) ? L"cast(? as varchar(32765))" : L"?";
                     if (isNew && value->empty())
                         out.values.emplace_back();
                     else

@@ -64,6 +64,8 @@ TEST(RowStatements, PlaceholdersOfEveryForm) {
          L"set NAME='$NEW_#1' where ID=? | [4]"},
         {L"named forms, matched exactly", L"'$NEW_T.NAME' '$OLD_T.NAME' '$NEW_t.name' '$NEW_T.AB'", true, true,
          false, L"? ? '$NEW_t.name' ? | [Кривая] | [Старое] | [ab]"},
+        {L"compared with a literal, a text of its own", L"('$OLD_#1'='' or N='$OLD_#1')", false, true, false,
+         L"(cast(? as varchar(32765))='' or N=?) | [Старое] | [Старое]"},
         {L"a placeholder is a whole literal", L"'x$NEW_#0' '$NEW_#0 '", true, false, false, L"'x$NEW_#0' '$NEW_#0 '"},
         {L"bare old name in a delete, the longest name first", L"where ID=$OLD_T.ID and AB=$OLD_T.AB", false, true,
          true, L"where ID=? and AB=? | 4 | 7"},
