@@ -284,6 +284,8 @@ void VIBSqlStatement::ExecuteInto(VIBDataHandler& handler) {
     while (Fetch()) handler.AddRow(ibapi::Opaque(out_), &attachment, transaction_);
 }
 
+VIBRecordCounts VIBSqlStatement::GetRecordCounts() const { return ::GetRecordCounts(statement_); }
+
 size_t VIBSqlStatement::GetColumnCount() const { return columns_.size(); }
 
 size_t VIBSqlStatement::CheckColumn(size_t column) const {

@@ -12,6 +12,7 @@
 
 #include "dblib/blob.h"
 #include "dblib/database.h"
+#include "dblib/recordcounts.h"
 
 class VIBSqlStatement {
 public:
@@ -87,6 +88,8 @@ public:
     bool Fetch();
     // Execute, then every row to the handler, as a direct query gives them.
     void ExecuteInto(VIBDataHandler& handler);
+    // How many records the last execution read, inserted, updated and deleted.
+    VIBRecordCounts GetRecordCounts() const;
 
     // Columns of the current row, by position from 0; a position without a
     // column throws std::out_of_range. NULL reads as 0, 0.0 or an empty text.

@@ -8,7 +8,7 @@
 #include "app/mainwindow/mainframe.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
-#include "dblib/sqltext.h"
+#include "dblib/sqlstatement.h"
 #include "uilib/rides/aprcurveresultsdialog.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/dialogs/ids.h"
@@ -23,13 +23,11 @@ const wchar_t* const kRidesCaptions =
     L"count_mod_crv=Кол-во пасп крив;FILENAME=Имя файла;DATE_TRAIL=Дата поездки;START_KM=Начало(Км);"
     L"START_M=Начало(м);END_KM=Конец(км);END_M=Конец(м)";
 
-// The procedures' way of naming the period of a way: by its start date.
-std::wstring PeriodIdQuery(const std::wstring& start, const std::wstring& way, const std::wstring& direction) {
-    return L"(select p.id from apr_curve_period p inner join adm_way w on p.adm_way_id=w.id inner join "
-           L"adm_direction d on w.adm_direction_id=d.id where p.start_date=" +
-           SqlTextLiteral(start) + L" and w.code=" + SqlTextLiteral(way) + L" and d.code=" +
-           SqlTextLiteral(direction) + L")";
-}
+// The procedures' way of naming the period of a way: by its start date, the
+// way code and the direction code.
+const std::wstring kPeriodIdQuery =
+    L"(select p.id from apr_curve_period p inner join adm_way w on p.adm_way_id=w.id inner join "
+    L"adm_direction d on w.adm_direction_id=d.id where p.start_date=? and w.code=? and d.code=?)";
 
 bool HasCurrentRow(const VDBGrid* grid) {
     return grid && grid->GetCurrentRow() >= 0 && grid->GetCurrentRow() < grid->GetNumberRows();
@@ -43,33 +41,27 @@ void Warn(const wxString& text) { wxMessageBox(text, wxS("Внимание"), wx
 
 }  // namespace
 
-std::wstring MakeAprCurveRidesQuery(const std::wstring& way, const std::wstring& direction) {
-    return L"SELECT m_t.id, (select count(*) from msr_plan_elem_model mpem where mpem.ENU_ELEM_TYPE_ID = 3 and "
-           L"mpem.msr_trail_id=m_t.id) as count_mod_crv, M_T.FILENAME, M_T.DATE_TRAIL, M_T.START_KM, M_T.START_M, "
-           L"M_T.END_KM, M_T.END_M FROM MSR_TRAIL M_T INNER JOIN ADM_WAY A_W ON A_W.ID=M_T.ADM_WAY_ID INNER JOIN "
-           L"ADM_DIRECTION A_D ON A_D.ID=A_W.ADM_DIRECTION_ID WHERE A_W.CODE=" +
-           SqlTextLiteral(way) + L" AND A_D.CODE=" + SqlTextLiteral(direction) +
-           L" AND (SELECT COUNT(*) FROM MSR_PLAN_ELEM_MODEL MPEM WHERE MPEM.ENU_ELEM_TYPE_ID = 3 AND "
-           L"MPEM.MSR_TRAIL_ID = M_T.ID) > 0 ORDER BY M_T.DATE_TRAIL";
-}
+const std::wstring APR_CURVE_RIDES_QUERY =
+    L"SELECT m_t.id, (select count(*) from msr_plan_elem_model mpem where mpem.ENU_ELEM_TYPE_ID = 3 and "
+    L"mpem.msr_trail_id=m_t.id) as count_mod_crv, M_T.FILENAME, M_T.DATE_TRAIL, M_T.START_KM, M_T.START_M, "
+    L"M_T.END_KM, M_T.END_M FROM MSR_TRAIL M_T INNER JOIN ADM_WAY A_W ON A_W.ID=M_T.ADM_WAY_ID INNER JOIN "
+    L"ADM_DIRECTION A_D ON A_D.ID=A_W.ADM_DIRECTION_ID WHERE A_W.CODE=? AND A_D.CODE=? AND (SELECT COUNT(*) FROM "
+    L"MSR_PLAN_ELEM_MODEL MPEM WHERE MPEM.ENU_ELEM_TYPE_ID = 3 AND MPEM.MSR_TRAIL_ID = M_T.ID) > 0 ORDER BY "
+    L"M_T.DATE_TRAIL";
 
-std::wstring MakeFillAprCurvesStatement(const std::wstring& start, const std::wstring& way,
-                                        const std::wstring& direction, bool deleteExisting,
-                                        const std::wstring& rides, bool fillNormWidth) {
-    return L"execute procedure set_apr_crv(" + PeriodIdQuery(start, way, direction) + L"," +
-           (deleteExisting ? L"1" : L"0") + L", " + SqlTextLiteral(rides) + L", " + (fillNormWidth ? L"1" : L"0") +
-           L")";
-}
+const std::wstring FILL_APR_CURVES_STATEMENT = L"execute procedure set_apr_crv(" + kPeriodIdQuery + L",?, ?, ?)";
 
-std::wstring MakeUpdateAprCurveWearStatement(const std::wstring& start, const std::wstring& way,
-                                             const std::wstring& direction) {
-    return L"execute procedure SET_APR_IZNOS(" + PeriodIdQuery(start, way, direction) + L",50)";
-}
+const std::wstring UPDATE_APR_CURVE_WEAR_STATEMENT = L"execute procedure SET_APR_IZNOS(" + kPeriodIdQuery + L",?)";
 
-std::wstring MakeConvertAprCurvesStatement(const std::wstring& way, const std::wstring& direction) {
-    return L"execute procedure CONVERT_FROM_APR_CRV_TO_POINTS(select w.id from adm_way w inner join adm_direction d "
-           L"on d.id=w.adm_direction_id where w.code=" +
-           SqlTextLiteral(way) + L" and d.code=" + SqlTextLiteral(direction) + L")";
+const std::wstring CONVERT_APR_CURVES_STATEMENT =
+    L"execute procedure CONVERT_FROM_APR_CRV_TO_POINTS(select w.id from adm_way w inner join adm_direction d "
+    L"on d.id=w.adm_direction_id where w.code=? and d.code=?)";
+
+VSqlTexts AprCurveStatementTexts() {
+    return {{"apr curve rides", APR_CURVE_RIDES_QUERY},
+            {"fill apr curves", FILL_APR_CURVES_STATEMENT},
+            {"apr curve wear", UPDATE_APR_CURVE_WEAR_STATEMENT},
+            {"convert apr curves", CONVERT_APR_CURVES_STATEMENT}};
 }
 
 namespace {
@@ -106,7 +98,11 @@ void VTrelvikMainFrame::OnFillAprCurves(wxCommandEvent&) {
     if (!TakeAprCurveContext(*this, true, c)) return;
     OpenUiTransaction();
     VIBDataHandlerParameter rides;
-    database_->Query(*transaction_, MakeAprCurveRidesQuery(c.way, c.direction), rides);
+    {
+        VIBSqlStatement query(database_, *transaction_, APR_CURVE_RIDES_QUERY);
+        query.SetAll(c.way, c.direction);
+        query.ExecuteInto(rides);
+    }
     if (rides.GetRowCount() == 0) {
         Warn(wxString::Format(wxS("В базе данных не обнаружены паспортные кривые на пути %s направления %s"),
                               wxString(c.way), wxString(c.direction)));
@@ -129,9 +125,10 @@ void VTrelvikMainFrame::OnFillAprCurves(wxCommandEvent&) {
                                     wxString(c.direction), wxString(c.way), wxString(c.start), wxString(c.end))))
         return;
     OpenUiTransaction();
-    database_->ExecuteImmediate(*transaction_, MakeFillAprCurvesStatement(c.start, c.way, c.direction,
-                                                                         dialog.GetDeleteExisting(), list,
-                                                                         dialog.GetFillNormWidth()));
+    VIBSqlStatement fill(database_, *transaction_, FILL_APR_CURVES_STATEMENT);
+    fill.SetAll(c.start, c.way, c.direction, std::int32_t(dialog.GetDeleteExisting() ? 1 : 0), list,
+                std::int32_t(dialog.GetFillNormWidth() ? 1 : 0));
+    fill.Execute();
     GetGrid(kCurvePeriodsGrid)->Reload();
 }
 
@@ -143,7 +140,9 @@ void VTrelvikMainFrame::OnUpdateAprCurveWear(wxCommandEvent&) {
                                     wxString(c.direction), wxString(c.way), wxString(c.start), wxString(c.end))))
         return;
     OpenUiTransaction();
-    database_->ExecuteImmediate(*transaction_, MakeUpdateAprCurveWearStatement(c.start, c.way, c.direction));
+    VIBSqlStatement update(database_, *transaction_, UPDATE_APR_CURVE_WEAR_STATEMENT);
+    update.SetAll(c.start, c.way, c.direction, std::int32_t(50));
+    update.Execute();
     GetGrid(kCurvePeriodsGrid)->Reload();
 }
 
@@ -156,7 +155,9 @@ void VTrelvikMainFrame::OnConvertAprCurvesToPoints(wxCommandEvent&) {
                                     wxString(c.direction), wxString(c.way))))
         return;
     OpenUiTransaction();
-    database_->ExecuteImmediate(*transaction_, MakeConvertAprCurvesStatement(c.way, c.direction));
+    VIBSqlStatement convert(database_, *transaction_, CONVERT_APR_CURVES_STATEMENT);
+    convert.SetAll(c.way, c.direction);
+    convert.Execute();
     GetGrid(kPlanPointsGrid)->Reload();
     GetGrid(kLevelPointsGrid)->Reload();
 }

@@ -65,36 +65,49 @@ const VGridLink* FindGridLink(int parentId) {
 
 bool IsLinkParent(int gridId) { return FindGridLink(gridId) != nullptr; }
 
-std::wstring LinkKeyText(const std::wstring& key) {
-    std::wstring text;
-    text.reserve(key.size());
-    for (const wchar_t c : key) {
-        if (c == L'\'') {
-            text += L"''";
-        } else if (c == L'$' || c == L'%') {
-            (text += c) += L"' || '";
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
+namespace {
 
-std::wstring FormatLinkText(const VLinkText& text, const std::map<VLinkKey, std::wstring>& keys) {
-    const std::wstring& format = text.format;
+// The text with each "%s" replaced by the key of the next slot.
+std::wstring PutKeys(const std::wstring& text, const VLinkText& link, const std::map<VLinkKey, std::wstring>& keys,
+                     size_t& slot) {
     std::wstring out;
-    out.reserve(format.size());
-    size_t slot = 0, from = 0;
-    for (size_t at = format.find(L"%s"); at != std::wstring::npos; at = format.find(L"%s", from)) {
-        out.append(format, from, at - from);
-        if (slot < text.slots.size()) {
-            const auto key = keys.find(text.slots[slot]);
-            if (key != keys.end()) out += LinkKeyText(key->second);
+    size_t from = 0;
+    for (size_t at = text.find(L"%s"); at != std::wstring::npos; at = text.find(L"%s", from)) {
+        out.append(text, from, at - from);
+        if (slot < link.slots.size()) {
+            const auto key = keys.find(link.slots[slot]);
+            if (key != keys.end()) out += key->second;
         }
         ++slot;
         from = at + 2;
     }
-    return out.append(format, from, std::wstring::npos);
+    return out.append(text, from, std::wstring::npos);
+}
+
+}  // namespace
+
+VBoundSql FormatLinkText(const VLinkText& text, const std::map<VLinkKey, std::wstring>& keys) {
+    VBoundSql out;
+    out.text.reserve(text.format.size());
+    size_t slot = 0;
+    for (const VSqlPiece& piece : SplitSqlText(text.format)) {
+        if (piece.kind == VSqlPiece::Literal && piece.value.find(L"%s") != std::wstring::npos) {
+            out.text += L'?';
+            out.values.emplace_back(PutKeys(piece.value, text, keys, slot));
+        } else if (piece.kind == VSqlPiece::Plain) {
+            size_t from = 0;
+            for (size_t at = piece.raw.find(L"%s"); at != std::wstring::npos; at = piece.raw.find(L"%s", from)) {
+                out.text.append(piece.raw, from, at - from);
+                out.text += L'?';
+                out.values.emplace_back(PutKeys(L"%s", text, keys, slot));
+                from = at + 2;
+            }
+            out.text.append(piece.raw, from, std::wstring::npos);
+        } else {
+            out.text += piece.raw;
+        }
+    }
+    return out;
 }
 
 bool IsValidSelection(const VGridLink& link, VGridLinkHost& host, int row) {

@@ -1,7 +1,7 @@
 #pragma once
 // The grid links of the main window: when a row of a parent grid becomes
-// selected, its link reads key texts of the selected rows above, formats the
-// four SQL texts of each child grid with them and hands them over with the
+// selected, its link reads key texts of the selected rows above, binds them
+// to the four SQL texts of each child grid and hands them over with the
 // child's minimal column widths and lookup queries. A child that is shown
 // reloads at once, and the selection its reload makes runs the child's own
 // link, so that one selection cascades down to the leaf grids.
@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
-// The four texts of a grid, in the order the grid takes them.
+#include "uilib/grid/boundsql.h"
+
+// The four texts of a grid, in the order the grid takes them, each with the
+// values of its markers.
 struct VGridQueries {
-    std::wstring select;
-    std::wstring insert;
-    std::wstring update;
-    std::wstring remove;
+    VBoundSql select;
+    VBoundSql insert;
+    VBoundSql update;
+    VBoundSql remove;
 };
 
 // A grid of the main window: its window id, and 1 for the second of two grids
@@ -53,8 +56,8 @@ enum class VLinkKey {
     CurveStartM,     // curve start metre
 };
 
-// A text of a link: a format whose only conversions are "%s", and the key
-// that fills each of them, in order.
+// A text of a link: a format whose only conversions are "%s", each inside a
+// literal ('%s'), and the key that fills each of them, in order.
 struct VLinkText {
     std::wstring format;
     std::vector<VLinkKey> slots;
@@ -146,7 +149,7 @@ public:
     // Stores the SELECT, reloads when shown, then stores the other three.
     virtual void SetQueries(const VGridQueries& queries) = 0;
     // Stores the lookup query of a column.
-    virtual void SetColumnCaption(unsigned col, const std::wstring& query) = 0;
+    virtual void SetColumnCaption(unsigned col, const VBoundSql& query) = 0;
     virtual void Clear() = 0;
     // Runs the SELECT it holds, shown or not.
     virtual void Reload() = 0;
@@ -169,14 +172,13 @@ extern const wchar_t* const EMPTY_PERIOD_START;  // "1970-01-01"
 const std::vector<VGridLink>& GetGridLinks();
 const VGridLink* FindGridLink(int parentId);
 
-// A key as it stands between the apostrophes of a text: its apostrophes
-// doubled, and each "$" and "%" closing the literal behind it (as in
-// '7%' || '1'), so that neither the grid's placeholders ('$NEW_#n', $OLD_NAME)
-// nor the row editor's lookup fields (%n) can be read into a key.
-std::wstring LinkKeyText(const std::wstring& key);
-// The text with each "%s" replaced by the key of its slot, in one pass; a key
-// the map lacks fills its slot with an empty text.
-std::wstring FormatLinkText(const VLinkText& text, const std::map<VLinkKey, std::wstring>& keys);
+// The text as the server gets it: each literal that holds "%s" slots becomes
+// a "?" marker whose value is the literal's text with the keys of its slots
+// in their places (a slot outside literals: a marker with its key). A key the
+// map lacks fills its slot with an empty text. No key is ever part of the
+// SQL, so neither the grid's placeholders nor the row editor's lookup fields
+// can be read into one.
+VBoundSql FormatLinkText(const VLinkText& text, const std::map<VLinkKey, std::wstring>& keys);
 
 // Whether the selection of the event's row counts under the link's test.
 bool IsValidSelection(const VGridLink& link, VGridLinkHost& host, int row);

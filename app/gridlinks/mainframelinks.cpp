@@ -28,7 +28,7 @@ public:
     std::wstring GetSelectedRowValue(unsigned col) const override { return grid_.GetSelectedRowValue(col); }
     void SetColMinimalWidth(int col, int width) override { grid_.SetColMinimalWidth(col, width); }
     void SetQueries(const VGridQueries& q) override { grid_.SetQueries(q.select, q.insert, q.update, q.remove); }
-    void SetColumnCaption(unsigned col, const std::wstring& query) override { grid_.SetColumnCaption(col, query); }
+    void SetColumnCaption(unsigned col, const VBoundSql& query) override { grid_.SetColumnCaption(col, query); }
     void Clear() override { grid_.Clear(); }
     void Reload() override { grid_.Reload(); }
 

@@ -68,7 +68,7 @@ void VTrelvikMainFrame::UpdateWayInfo() {
             SetStatusText(wxString(), 1);
             return;
         }
-        SetStatusText(wxString(QueryWayInfo(*database_, *transaction_, directions->GetCellText(direction, 0),
+        SetStatusText(wxString(QueryWayInfo(database_, *transaction_, directions->GetCellText(direction, 0),
                                             ways->GetCellText(way, 0))),
                       1);
     } catch (const VException& e) {

@@ -2,6 +2,7 @@
 // The texts of the main window's status bar: the EKASUI data version of the
 // database and the coordinate ranges of the selected main way's periods valid
 // today.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,8 @@ struct VIBTransaction;
 std::wstring MakeEkasuiVersionText(const std::wstring& version);
 
 // The periods of the way of the direction that are valid today, as start and
-// end kilometres and metres; the codes go in with their apostrophes doubled.
-std::wstring MakeWayPeriodsQuery(const std::wstring& wayCode, const std::wstring& directionCode);
+// end kilometres and metres: the way code and the direction code.
+extern const wchar_t* const WAY_PERIODS_QUERY;
 
 // One row of that query: START_KM, START_M, END_KM, END_M as texts.
 struct VWayRange {
@@ -30,5 +31,5 @@ std::wstring FormatWayInfo(const std::wstring& directionCode, const std::wstring
 
 // Runs the query in the transaction and formats its rows; the query's
 // failures propagate.
-std::wstring QueryWayInfo(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& directionCode,
+std::wstring QueryWayInfo(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const std::wstring& directionCode,
                           const std::wstring& wayCode);

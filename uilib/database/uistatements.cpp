@@ -6,6 +6,7 @@
 #include "dblib/sqlstatement.h"
 #include "uilib/database/backupcheck.h"
 #include "uilib/database/databasesettings.h"
+#include "uilib/grid/gridstatements.h"
 #include "uilib/imports/stationfilename.h"
 #include "uilib/rides/opmarkbinding.h"
 #include "uilib/trees/railwaytexts.h"
@@ -17,6 +18,7 @@ VSqlTexts UiStatementTexts() {
     AppendSqlTexts(texts, StationFileStatementTexts());
     AppendSqlTexts(texts, OpMarkStatementTexts());
     AppendSqlTexts(texts, RailwayTreeStatementTexts());
+    AppendSqlTexts(texts, GridStatementTexts());
     return texts;
 }
 
@@ -30,11 +32,6 @@ std::optional<std::int64_t> IntegerOfText(const std::wstring& text) {
     } catch (const std::out_of_range&) {
         return std::nullopt;
     }
-}
-
-void BindSqlValues(VIBSqlStatement& statement, const std::vector<VSqlValue>& values) {
-    for (size_t i = 0; i < values.size(); ++i)
-        std::visit([&](const auto& value) { statement.Set(i, value); }, values[i]);
 }
 
 void QueryBoundSql(VIBDatabase& database, VIBTransaction& transaction, const VBoundSql& sql,

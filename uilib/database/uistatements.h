@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "dblib/sqlcatalogue.h"
+#include "uilib/grid/boundsql.h"
 
 class VIBDatabase;
 class VIBDataHandlerParameter;
@@ -27,18 +27,6 @@ inline std::shared_ptr<VIBDatabase> BorrowedDatabase(VIBDatabase& database) {
 // optional sign and digits that fit 64 bits; anything else is no number.
 std::optional<std::int64_t> IntegerOfText(const std::wstring& text);
 
-// A value for a marker, bound with the setter of its type.
-using VSqlValue = std::variant<std::int64_t, double, std::wstring>;
-
-// A statement text with the values of its markers, in order.
-struct VBoundSql {
-    std::wstring text;
-    std::vector<VSqlValue> values;
-    bool operator==(const VBoundSql&) const = default;
-};
-
-// Binds the values to the statement's markers in order.
-void BindSqlValues(VIBSqlStatement& statement, const std::vector<VSqlValue>& values);
 // Prepares the text in the transaction, binds its values and runs it: the
 // rows of a select go to the handler.
 void QueryBoundSql(VIBDatabase& database, VIBTransaction& transaction, const VBoundSql& sql,

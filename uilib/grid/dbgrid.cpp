@@ -12,6 +12,7 @@
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/transaction.h"
 #include "dblib/valuetext.h"
 #include "uilib/grid/celltext.h"
@@ -122,8 +123,8 @@ VDBGrid::VDBGrid(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTrans
 
 VDBGrid::~VDBGrid() { HideCellEditControl(); }
 
-void VDBGrid::SetQueries(const std::wstring& select, const std::wstring& insert, const std::wstring& update,
-                         const std::wstring& remove) {
+void VDBGrid::SetQueries(const VBoundSql& select, const VBoundSql& insert, const VBoundSql& update,
+                         const VBoundSql& remove) {
     select_ = select;
     if (IsShown()) Reload();
     insert_ = insert;
@@ -131,7 +132,7 @@ void VDBGrid::SetQueries(const std::wstring& select, const std::wstring& insert,
     delete_ = remove;
 }
 
-void VDBGrid::SetColumnCaption(unsigned column, const std::wstring& query) { lookupQueries_[column] = query; }
+void VDBGrid::SetColumnCaption(unsigned column, const VBoundSql& query) { lookupQueries_[column] = query; }
 
 void VDBGrid::Clear() {
     if (GetNumberRows() > 0 && GetNumberCols() > 0) {
@@ -162,7 +163,15 @@ void VDBGrid::Reload() {
         if (database_->IsConnected() && !select_.empty()) {
             EnsureTransaction();
             VIBDataHandlerGRID handler(this);
-            database_->Query(*transaction_, select_, handler);
+            if (select_.values.empty()) {
+                // A text without values goes as it is: the query window's may
+                // also end the work.
+                database_->Query(*transaction_, select_.text, handler);
+            } else {
+                VIBSqlStatement statement(database_, *transaction_, select_.text);
+                BindSqlValues(statement, select_.values);
+                statement.ExecuteInto(handler);
+            }
         }
         append();
     } catch (const VException& e) {
@@ -198,7 +207,7 @@ std::wstring VDBGrid::GetSelectedRowValue(unsigned column) const {
 bool VDBGrid::IsColumnEditable(int column) const {
     if (update_.empty() || GetNumberRows() < 1) return false;
     const wxString placeholder = wxString::Format(L"'$NEW_#%d'", column);
-    return wxString(update_).Upper().find(placeholder.Upper()) != wxString::npos;
+    return wxString(update_.text).Upper().find(placeholder.Upper()) != wxString::npos;
 }
 
 void VDBGrid::CacheCurrentRow() {

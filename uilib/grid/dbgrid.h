@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "dblib/sqlstatement.h"
+#include "uilib/grid/boundsql.h"
 #include "uilib/grid/cellcheck.h"
 
 class VException;
@@ -36,13 +38,13 @@ public:
             long style = wxWANTS_CHARS);
     ~VDBGrid() override;
 
-    // The texts. SetQueries stores the SELECT, reloads at once when the grid
-    // is shown, and only then stores the other three, so that the reload
-    // still has the previous ones.
-    void SetQueries(const std::wstring& select, const std::wstring& insert, const std::wstring& update,
-                    const std::wstring& remove);
+    // The texts, each with the values of its markers. SetQueries stores the
+    // SELECT, reloads at once when the grid is shown, and only then stores
+    // the other three, so that the reload still has the previous ones.
+    void SetQueries(const VBoundSql& select, const VBoundSql& insert, const VBoundSql& update,
+                    const VBoundSql& remove);
     // The lookup query of a result column, for the row editor's choice lists.
-    void SetColumnCaption(unsigned column, const std::wstring& query);
+    void SetColumnCaption(unsigned column, const VBoundSql& query);
     // Whether one grid row stands for a group of stored rows, so that an
     // UPDATE or DELETE of it may change several records; one that changes
     // none is an error all the same.
@@ -104,7 +106,7 @@ public:
     // row of -1 for a label), as the menu shows them.
     wxMenu& PrepareContextMenu(int row, int col);
 
-    const std::map<unsigned, std::wstring>& GetLookupQueries() const { return lookupQueries_; }
+    const std::map<unsigned, VBoundSql>& GetLookupQueries() const { return lookupQueries_; }
     // The SQL type code of a result column with its nullable bit; 0 past the last.
     std::int16_t GetColumnType(int column) const;
     // The working UPDATE statement: the UPDATE template with the current
@@ -115,7 +117,7 @@ public:
     // Runs a lookup query in the shared transaction (without starting one)
     // and gives the first column of its rows; an error is shown and the rows
     // read before it are kept.
-    std::vector<std::wstring> LoadChoices(const std::wstring& query);
+    std::vector<std::wstring> LoadChoices(const VBoundSql& query);
 
 private:
     class VIBDataHandlerGRID;
@@ -140,18 +142,37 @@ private:
     // Runs an UPDATE or DELETE of one grid row under a savepoint: none
     // changed, or more than one where rows are not grouped, is undone and
     // thrown as an error.
-    void ExecuteRowStatement(const std::wstring& sql, bool update);
-    std::wstring MakeStatement(const std::wstring& statement, const std::vector<std::wstring>* newTexts,
-                               const std::vector<std::wstring>* oldTexts, bool bareOld) const;
+    void ExecuteRowStatement(const VBoundSql& sql, bool update);
+    VBoundSql MakeStatement(const VBoundSql& statement, const std::vector<std::wstring>* newTexts,
+                            const std::vector<std::wstring>* oldTexts, bool bareOld) const;
     // The statement filled from the row's texts, after every text that goes
     // into a NEW placeholder was checked against its column (CheckCellText);
     // the first that does not fit throws VSimpleException "Запись не
     // сохранена." with the reason, and nothing is sent.
-    std::wstring MakeCheckedStatement(const std::wstring& statement, const std::vector<std::wstring>& newTexts,
-                                      const std::vector<std::wstring>* oldTexts) const;
+    VBoundSql MakeCheckedStatement(const VBoundSql& statement, const std::vector<std::wstring>& newTexts,
+                                   const std::vector<std::wstring>* oldTexts) const;
     // Runs an INSERT, or an UPDATE through ExecuteRowStatement, starting the
     // transaction when needed; false after an error, which is shown.
-    bool Store(const std::wstring& sql, bool update);
+    bool Store(const VBoundSql& sql, bool update);
+    // Prepares the text in the shared transaction, with its values bound,
+    // and runs it. Within a command that keeps it (VKeepRowStatement) the
+    // statement of the last text is prepared again only for another text,
+    // so that a command over many rows prepares its statement once.
+    VIBSqlStatement& RunRowStatement(const VBoundSql& sql);
+    // Keeps the statement of RunRowStatement while it lives, and drops it
+    // when the outermost keeper ends.
+    class VKeepRowStatement {
+    public:
+        explicit VKeepRowStatement(VDBGrid& grid) : grid_(grid) { ++grid_.keepingRowStatement_; }
+        ~VKeepRowStatement() {
+            if (--grid_.keepingRowStatement_ == 0) grid_.rowStatement_.reset();
+        }
+        VKeepRowStatement(const VKeepRowStatement&) = delete;
+        VKeepRowStatement& operator=(const VKeepRowStatement&) = delete;
+
+    private:
+        VDBGrid& grid_;
+    };
     // The texts of the current row; none when it lies outside the grid.
     std::vector<std::wstring> CurrentRowTexts() const;
 
@@ -174,13 +195,18 @@ private:
     std::vector<VCellType> columnTypes_;
     int insertRow_ = 0;
     int currentRow_ = 0;
-    std::wstring select_;
-    std::wstring update_;
+    VBoundSql select_;
+    VBoundSql update_;
     // The UPDATE template and the texts of the row when the change began.
-    std::wstring workingUpdate_;
+    VBoundSql workingUpdate_;
     std::vector<std::wstring> workingOld_;
-    std::wstring delete_;
-    std::wstring insert_;
+    VBoundSql delete_;
+    VBoundSql insert_;
+    // The statement RunRowStatement ran last and its text, while a command
+    // keeps it; the depth of the commands that keep it.
+    std::unique_ptr<VIBSqlStatement> rowStatement_;
+    std::wstring rowStatementText_;
+    int keepingRowStatement_ = 0;
     int mode_ = MODE_BROWSE;
     bool appending_ = false;
     bool changingRows_ = false;
@@ -188,7 +214,7 @@ private:
     int savedRow_ = 0;
     int savedCol_ = 0;
     std::unique_ptr<wxMenu> contextMenu_;
-    std::map<unsigned, std::wstring> lookupQueries_;
+    std::map<unsigned, VBoundSql> lookupQueries_;
     VGridFindDialog* findWindow_ = nullptr;
     wxFindReplaceData findSettings_;
 

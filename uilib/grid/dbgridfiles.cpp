@@ -56,6 +56,8 @@ void VDBGrid::LoadFromFile(const std::wstring& path) {
         ShowStdException(e, nullptr);
         return;
     }
+    // One INSERT prepared for all rows of the file.
+    VKeepRowStatement keep(*this);
     for (int row = 0; row < file.GetRowCount(); ++row) {
         if (GetNumberRows() < row + 1) ChangeRows([&] { InsertRows(row); });
         for (int col = 0; col < file.GetColumnCount(); ++col) SetCellValue(row, col, file.GetCell(col, row));

@@ -8,22 +8,15 @@
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/recordcounts.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/transaction.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/grid/dbgrideditrow.h"
 #include "uilib/grid/dbgridtable.h"
 #include "uilib/grid/gridstatements.h"
 
-namespace {
-
-const char* const SavepointName = "VDBGRID_ROW";
-
-std::string Savepoint(const char* command) { return std::string(command) + " " + SavepointName; }
-
-}  // namespace
-
-std::wstring VDBGrid::MakeStatement(const std::wstring& statement, const std::vector<std::wstring>* newTexts,
-                                    const std::vector<std::wstring>* oldTexts, bool bareOld) const {
+VBoundSql VDBGrid::MakeStatement(const VBoundSql& statement, const std::vector<std::wstring>* newTexts,
+                                 const std::vector<std::wstring>* oldTexts, bool bareOld) const {
     VRowStatementTexts texts;
     texts.names = &columnNames_;
     texts.newTexts = newTexts;
@@ -32,15 +25,15 @@ std::wstring VDBGrid::MakeStatement(const std::wstring& statement, const std::ve
     return FillRowStatement(statement, texts);
 }
 
-std::wstring VDBGrid::MakeCheckedStatement(const std::wstring& statement, const std::vector<std::wstring>& newTexts,
-                                           const std::vector<std::wstring>* oldTexts) const {
+VBoundSql VDBGrid::MakeCheckedStatement(const VBoundSql& statement, const std::vector<std::wstring>& newTexts,
+                                        const std::vector<std::wstring>* oldTexts) const {
     std::vector<size_t> filled;
     VRowStatementTexts texts;
     texts.names = &columnNames_;
     texts.newTexts = &newTexts;
     texts.oldTexts = oldTexts;
     texts.filledNew = &filled;
-    const std::wstring sql = FillRowStatement(statement, texts);
+    VBoundSql sql = FillRowStatement(statement, texts);
     for (const size_t column : filled) {
         if (column >= columnTypes_.size()) continue;
         const auto reason =
@@ -50,22 +43,35 @@ std::wstring VDBGrid::MakeCheckedStatement(const std::wstring& statement, const 
     return sql;
 }
 
+VIBSqlStatement& VDBGrid::RunRowStatement(const VBoundSql& sql) {
+    if (!rowStatement_ || rowStatementText_ != sql.text) {
+        rowStatement_.reset();
+        rowStatement_ = std::make_unique<VIBSqlStatement>(database_, *transaction_, sql.text);
+        rowStatementText_ = sql.text;
+    }
+    BindSqlValues(*rowStatement_, sql.values);
+    rowStatement_->Execute();
+    return *rowStatement_;
+}
+
 void VDBGrid::MakeWorkingUpdate() {
     workingUpdate_ = update_;
     workingOld_ = CurrentRowTexts();
 }
 
-void VDBGrid::ExecuteRowStatement(const std::wstring& sql, bool update) {
+void VDBGrid::ExecuteRowStatement(const VBoundSql& sql, bool update) {
     VIBTransaction& transaction = *transaction_;
     const bool changed = transaction.changed;
-    const std::string release = Savepoint("RELEASE SAVEPOINT") + " ONLY";
-    database_->ExecuteImmediate(transaction, Savepoint("SAVEPOINT").c_str());
+    database_->ExecuteImmediate(transaction, GRID_SAVEPOINT);
     VIBRecordCounts counts;
+    std::wstring described;
     try {
-        counts = database_->ExecuteSQLCounted(transaction, sql);
+        VIBSqlStatement& statement = RunRowStatement(sql);
+        counts = statement.GetRecordCounts();
+        described = statement.Describe();
     } catch (...) {
         try {
-            database_->ExecuteImmediate(transaction, release.c_str());
+            database_->ExecuteImmediate(transaction, GRID_RELEASE_SAVEPOINT);
         } catch (...) {
             // The statement's own failure is the one to report.
         }
@@ -74,19 +80,19 @@ void VDBGrid::ExecuteRowStatement(const std::wstring& sql, bool update) {
     }
     const std::uint64_t count = update ? counts.updated : counts.deleted;
     const bool tooMany = count > 1 && !groupedRows_;
-    if (tooMany) database_->ExecuteImmediate(transaction, Savepoint("ROLLBACK TO SAVEPOINT").c_str());
-    database_->ExecuteImmediate(transaction, release.c_str());
+    if (tooMany) database_->ExecuteImmediate(transaction, GRID_ROLLBACK_TO_SAVEPOINT);
+    database_->ExecuteImmediate(transaction, GRID_RELEASE_SAVEPOINT);
     if (count == 0) {
         transaction.changed = changed;
         throw V_SIMPLE_EXCEPTION(update ? L"Запись не сохранена: в таблице нет строки с прежними значениями."
                                         : L"Запись не удалена: в таблице нет строки с такими значениями.",
-                                 sql);
+                                 described);
     }
     if (tooMany) {
         transaction.changed = changed;
         const wchar_t* text = update ? L"Изменение отменено: оператор изменил бы записей: %1% вместо одной."
                                      : L"Удаление отменено: оператор удалил бы записей: %1% вместо одной.";
-        throw V_SIMPLE_EXCEPTION((boost::wformat(text) % count).str(), sql);
+        throw V_SIMPLE_EXCEPTION((boost::wformat(text) % count).str(), described);
     }
 }
 
@@ -140,13 +146,14 @@ void VDBGrid::DeleteRecords() {
     wxMessageDialog ask(this, L"Удалить выбранную запись из таблицы?", L"Удалить запись", wxYES_NO);
     if (ask.ShowModal() != wxID_YES) return;
     const std::vector<int> rows = GetSelectedRows();
+    VKeepRowStatement keep(*this);
     if (mode_ == MODE_INSERT) {
         if (GetGridCursorRow() >= 0) ChangeRows([&] { DeleteRows(GetGridCursorRow()); });
     } else {
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
             try {
                 const std::vector<std::wstring> texts = Table().GetRow(*row);
-                const std::wstring sql = MakeStatement(delete_, nullptr, &texts, true);
+                const VBoundSql sql = MakeStatement(delete_, nullptr, &texts, true);
                 if (!transaction_->IsActive()) {
                     try {
                         EnsureTransaction();
@@ -185,13 +192,14 @@ void VDBGrid::ReportError(const std::exception_ptr& error) {
     }
 }
 
-bool VDBGrid::Store(const std::wstring& sql, bool update) {
+bool VDBGrid::Store(const VBoundSql& sql, bool update) {
+    VKeepRowStatement keep(*this);
     try {
         EnsureTransaction();
         if (update)
             ExecuteRowStatement(sql, true);
         else
-            database_->ExecuteSQL(*transaction_, sql);
+            RunRowStatement(sql);
         return true;
     } catch (...) {
         ReportError(std::current_exception());
@@ -205,9 +213,10 @@ std::vector<std::wstring> VDBGrid::CurrentRowTexts() const {
 
 void VDBGrid::InsertCurrentRow() {
     const std::vector<std::wstring> texts = CurrentRowTexts();
-    const std::wstring sql = MakeCheckedStatement(insert_, texts, nullptr);
+    const VBoundSql sql = MakeCheckedStatement(insert_, texts, nullptr);
+    VKeepRowStatement keep(*this);
     EnsureTransaction();
-    database_->ExecuteSQL(*transaction_, sql);
+    RunRowStatement(sql);
     CacheCurrentRow();
     mode_ = MODE_BROWSE;
     SetGridCursor(insertRow_, 0);
@@ -237,10 +246,12 @@ bool VDBGrid::SaveUpdate() {
     return false;
 }
 
-std::vector<std::wstring> VDBGrid::LoadChoices(const std::wstring& query) {
+std::vector<std::wstring> VDBGrid::LoadChoices(const VBoundSql& query) {
     VIBDataHandlerParameter rows;
     try {
-        database_->Query(*transaction_, query, rows);
+        VIBSqlStatement statement(database_, *transaction_, query.text);
+        BindSqlValues(statement, query.values);
+        statement.ExecuteInto(rows);
     } catch (...) {
         ReportError(std::current_exception());
     }

@@ -16,14 +16,6 @@ VBoundSql operator+(VBoundSql left, const VBoundSql& right) {
     left.values.insert(left.values.end(), right.values.begin(), right.values.end());
     return left;
 }
-VBoundSql operator+(VBoundSql left, const std::wstring& right) {
-    left.text += right;
-    return left;
-}
-VBoundSql operator+(const std::wstring& left, VBoundSql right) {
-    right.text.insert(0, left);
-    return right;
-}
 
 // A marker with its value.
 VBoundSql Marker(VSqlValue value) { return {L"?", {std::move(value)}}; }

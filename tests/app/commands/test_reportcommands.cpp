@@ -429,18 +429,19 @@ TEST_F(ReportCommands, ImportRunsTheCommandsUncommittedAndReloads) {
     frame->Close(true);
 }
 
-TEST(AprCurveStatements, CodesAndDatesGoInQuoted) {
-    EXPECT_EQ(MakeFillAprCurvesStatement(L"2020-01-01", L"1'", L"1'00", true, L",12,15,40,", false),
+// The procedures' texts keep their wording, a marker in place of each value.
+TEST(AprCurveStatements, ValuesGoInThroughMarkers) {
+    EXPECT_EQ(FILL_APR_CURVES_STATEMENT,
               L"execute procedure set_apr_crv((select p.id from apr_curve_period p inner join adm_way w on "
               L"p.adm_way_id=w.id inner join adm_direction d on w.adm_direction_id=d.id where "
-              L"p.start_date='2020-01-01' and w.code='1''' and d.code='1''00'),1, ',12,15,40,', 0)");
-    EXPECT_EQ(MakeUpdateAprCurveWearStatement(L"2020-01-01'); delete from adm_road; --", L"1", L"100"),
+              L"p.start_date=? and w.code=? and d.code=?),?, ?, ?)");
+    EXPECT_EQ(UPDATE_APR_CURVE_WEAR_STATEMENT,
               L"execute procedure SET_APR_IZNOS((select p.id from apr_curve_period p inner join adm_way w on "
               L"p.adm_way_id=w.id inner join adm_direction d on w.adm_direction_id=d.id where "
-              L"p.start_date='2020-01-01''); delete from adm_road; --' and w.code='1' and d.code='100'),50)");
-    EXPECT_EQ(MakeConvertAprCurvesStatement(L"1", L"100"),
+              L"p.start_date=? and w.code=? and d.code=?),?)");
+    EXPECT_EQ(CONVERT_APR_CURVES_STATEMENT,
               L"execute procedure CONVERT_FROM_APR_CRV_TO_POINTS(select w.id from adm_way w inner join adm_direction d "
-              L"on d.id=w.adm_direction_id where w.code='1' and d.code='100')");
+              L"on d.id=w.adm_direction_id where w.code=? and d.code=?)");
 }
 
 // The curve commands on the schema's procedures: the rides picked in the

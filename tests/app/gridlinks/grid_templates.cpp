@@ -14,10 +14,10 @@ std::vector<Template> GridTemplates() {
     std::vector<Template> table;
     for (const auto& [grid, queries] : {std::pair("ADM_ROAD", &GetRoadsQueries()),
                                         std::pair("ADM_DIRECTION", &GetDirectionsQueries())}) {
-        Add(table, grid, "select", {queries->select, {}});
-        Add(table, grid, "insert", {queries->insert, {}});
-        Add(table, grid, "update", {queries->update, {}});
-        Add(table, grid, "delete", {queries->remove, {}});
+        Add(table, grid, "select", {queries->select.text, {}});
+        Add(table, grid, "insert", {queries->insert.text, {}});
+        Add(table, grid, "update", {queries->update.text, {}});
+        Add(table, grid, "delete", {queries->remove.text, {}});
     }
     Add(table, "ADM_DIRECTION", "lookup " + std::to_string(DIRECTION_TYPE_COLUMN), {DIRECTION_TYPE_LOOKUP, {}});
     for (const auto& link : GetGridLinks()) {

@@ -1,10 +1,14 @@
 #include "app/gridlinks/link_test_support.h"
 
+#include <wx/string.h>
+
 #include <algorithm>
 
 #include "baselib/exceptions.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
+#include "dblib/sqlstatement.h"
+#include "dblib/sqltext.h"
 #include "dblib/valuetext.h"
 #include "uilib/grid/celltext.h"
 
@@ -23,18 +27,18 @@ void Grid::SetColMinimalWidth(int col, int width) {
 }
 
 void Grid::SetQueries(const VGridQueries& texts) {
-    host_.Log(ref_, "select", texts.select);
+    host_.Log(ref_, "select", AsRead(texts.select));
     queries.select = texts.select;
     if (shown) Reload();
     queries.insert = texts.insert;
     queries.update = texts.update;
     queries.remove = texts.remove;
-    host_.Log(ref_, "texts", texts.insert);
+    host_.Log(ref_, "texts", AsRead(texts.insert));
 }
 
-void Grid::SetColumnCaption(unsigned col, const std::wstring& query) {
+void Grid::SetColumnCaption(unsigned col, const VBoundSql& query) {
     lookups[col] = query;
-    host_.Log(ref_, "lookup " + std::to_string(col), query);
+    host_.Log(ref_, "lookup " + std::to_string(col), AsRead(query));
 }
 
 void Grid::Clear() {
@@ -47,7 +51,7 @@ void Grid::Reload() {
     if (!rows.empty() && currentRow >= 0) savedRow_ = currentRow;
     rows.clear();
     ++reloads;
-    host_.Log(ref_, "reload", queries.insert);
+    host_.Log(ref_, "reload", AsRead(queries.insert));
     rows = host_.Load(ref_, queries.select);
     int row = 0;
     if (!rows.empty()) {
@@ -85,7 +89,7 @@ void Host::UpdateWayInfo() {
     Log({}, "way info");
 }
 
-Rows Host::Load(VGridRef ref, const std::wstring& select) {
+Rows Host::Load(VGridRef ref, const VBoundSql& select) {
     if (select.empty()) return {};
     const auto found = data.find(ref);
     return found == data.end() ? Rows{} : found->second;
@@ -111,14 +115,16 @@ std::vector<std::string> Host::OpsOf(VGridRef ref) const {
     return list;
 }
 
-DatabaseHost::DatabaseHost(VIBDatabase& database, VIBTransaction& transaction)
-    : database_(database), transaction_(transaction), cellLocale_(MakeCellLocale()) {}
+DatabaseHost::DatabaseHost(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
+    : database_(std::move(database)), transaction_(transaction), cellLocale_(MakeCellLocale()) {}
 
-Rows DatabaseHost::Load(VGridRef, const std::wstring& select) {
-    if (select.empty() || !database_.IsConnected()) return {};
+Rows DatabaseHost::Load(VGridRef, const VBoundSql& select) {
+    if (select.empty() || !database_->IsConnected()) return {};
     VIBDataHandlerParameter result;
     try {
-        database_.Query(transaction_, select, result);
+        VIBSqlStatement statement(database_, transaction_, select.text);
+        BindSqlValues(statement, select.values);
+        statement.ExecuteInto(result);
     } catch (const VException& e) {
         errors.push_back(e.GetFullText());
         return {};
@@ -138,6 +144,34 @@ void DatabaseHost::FillRoots() {
     At(98).SetQueries(GetDirectionsQueries());
 }
 
+VIBRecordCounts Run(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const VBoundSql& sql) {
+    VIBSqlStatement statement(database, transaction, sql.text);
+    BindSqlValues(statement, sql.values);
+    statement.Execute();
+    return statement.GetRecordCounts();
+}
+
+std::wstring AsRead(const VBoundSql& sql) {
+    std::wstring text;
+    size_t next = 0;
+    for (const VSqlPiece& piece : SplitSqlText(sql.text)) {
+        if (piece.kind != VSqlPiece::Marker || next >= sql.values.size()) {
+            text += piece.raw;
+            continue;
+        }
+        const VSqlValue& value = sql.values[next++];
+        if (const auto* literal = std::get_if<std::wstring>(&value))
+            text += SqlTextLiteral(*literal);
+        else if (const auto* whole = std::get_if<std::int64_t>(&value))
+            text += std::to_wstring(*whole);
+        else if (const auto* number = std::get_if<double>(&value))
+            text += std::to_wstring(*number);
+        else
+            text += L"NULL";
+    }
+    return text;
+}
+
 std::wstring Joined(const Texts& texts) {
     std::wstring line;
     for (size_t i = 0; i < texts.size(); ++i) (i ? line += L"|" : line) += texts[i];
@@ -145,3 +179,7 @@ std::wstring Joined(const Texts& texts) {
 }
 
 }  // namespace linktest
+
+std::ostream& operator<<(std::ostream& out, const VBoundSql& sql) {
+    return out << wxString(linktest::AsRead(sql)).utf8_string();
+}

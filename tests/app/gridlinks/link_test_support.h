@@ -8,11 +8,13 @@
 // database (DatabaseHost).
 #include <locale>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/gridlinks/gridlinks.h"
+#include "dblib/recordcounts.h"
 
 class VIBDatabase;
 struct VIBTransaction;
@@ -46,7 +48,7 @@ public:
     std::wstring GetSelectedRowValue(unsigned col) const override;
     void SetColMinimalWidth(int col, int width) override;
     void SetQueries(const VGridQueries& texts) override;
-    void SetColumnCaption(unsigned col, const std::wstring& query) override;
+    void SetColumnCaption(unsigned col, const VBoundSql& query) override;
     void Clear() override;
 
     // Clears, takes the rows of the SELECT, makes the remembered row (or row
@@ -67,7 +69,7 @@ public:
     Rows rows;
     Texts cached;
     VGridQueries queries;
-    std::map<unsigned, std::wstring> lookups;
+    std::map<unsigned, VBoundSql> lookups;
     std::map<int, int> widths;
     int reloads = 0;
 
@@ -89,7 +91,7 @@ public:
 
     // The rows a reload of the grid with that SELECT gives: by default the
     // rows of `data` for the grid, none for an empty SELECT.
-    virtual Rows Load(VGridRef ref, const std::wstring& select);
+    virtual Rows Load(VGridRef ref, const VBoundSql& select);
 
     // A selection event of the grid, as the main window gets it.
     void Select(VGridRef ref, int row);
@@ -112,8 +114,8 @@ private:
 // show the values as the table editor grid shows them.
 class DatabaseHost : public Host {
 public:
-    DatabaseHost(VIBDatabase& database, VIBTransaction& transaction);
-    Rows Load(VGridRef ref, const std::wstring& select) override;
+    DatabaseHost(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
+    Rows Load(VGridRef ref, const VBoundSql& select) override;
     // Gives the two root grids their fixed texts, which reloads them.
     void FillRoots();
 
@@ -121,12 +123,23 @@ public:
     std::vector<std::wstring> errors;
 
 private:
-    VIBDatabase& database_;
+    std::shared_ptr<VIBDatabase> database_;
     VIBTransaction& transaction_;
     std::locale cellLocale_;
 };
+
+// Runs a filled text with its values in the transaction: the records it
+// changed.
+VIBRecordCounts Run(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const VBoundSql& sql);
+
+// The text as the server reads it with its values: each marker replaced by
+// its value as a literal (a text in apostrophes, doubled inside).
+std::wstring AsRead(const VBoundSql& sql);
 
 // The texts of a row as "a|b|c", for readable comparisons.
 std::wstring Joined(const Texts& texts);
 
 }  // namespace linktest
+
+// A text and its values in the messages of the tests.
+std::ostream& operator<<(std::ostream& out, const VBoundSql& sql);

@@ -51,6 +51,8 @@ Host& HideChildren(Host& host, const VGridLink& link) {
 }
 
 bool ContainsText(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+// A text with its values as the server reads it.
+bool ContainsText(const VBoundSql& sql, const std::wstring& part) { return ContainsText(linktest::AsRead(sql), part); }
 
 // The grids among those named that carried out an operation, in order.
 std::vector<VGridRef> Among(const std::vector<VGridRef>& grids, const std::vector<int>& ids) {
@@ -585,39 +587,31 @@ TEST(GridLinkKeys, EachKeyComesFromTheRowItsLinkNames) {
     }
 }
 
-TEST(GridLinkKeys, KeysGoInAsDataInOnePass) {
-    struct Case {
-        std::wstring key;
-        std::wstring literal;
-    };
-    const Case cases[] = {
-        {L"O'Brien", L"'O''Brien'"},
-        {L"%s", L"'%' || 's'"},
-        {L"7%1", L"'7%' || '1'"},
-        {L"$NEW_#0", L"'$' || 'NEW_#0'"},
-        {L"x'$OLD_#1'", L"'x''$' || 'OLD_#1'''"},
-        {L"", L"''"},
-    };
+TEST(GridLinkKeys, KeysGoInAsValuesNeverIntoTheText) {
+    const std::wstring keys[] = {L"O'Brien", L"%s", L"7%1", L"$NEW_#0", L"x'$OLD_#1'", L"?", L"1' or '1'='1", L""};
     const VLinkChild& stations = Link(94).children.at(1);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.key.begin(), c.key.end()));
-        const std::map<VLinkKey, std::wstring> keys{{VLinkKey::Road, c.key}};
-        EXPECT_EQ(FormatLinkText({L"code='%s'", {VLinkKey::Road}}, keys), L"code=" + c.literal);
+    for (const std::wstring& key : keys) {
+        SCOPED_TRACE(std::string(key.begin(), key.end()));
+        const std::map<VLinkKey, std::wstring> values{{VLinkKey::Road, key}};
+        EXPECT_EQ(FormatLinkText({L"code='%s'", {VLinkKey::Road}}, values), VBoundSql(L"code=?", {key}));
+        EXPECT_EQ(FormatLinkText({L"name like '%s%' or code='%s'", {VLinkKey::Road, VLinkKey::Road}}, values),
+                  VBoundSql(L"name like ? or code=?", {key + L"%", key}));
         // What the grid and its row editor make of the texts leaves the key alone.
         const Texts fields{L"S9", L"Вязьма", L"Станция", L"НОД-1"};
         VRowStatementTexts statement;
         statement.newTexts = &fields;
         statement.oldTexts = &fields;
-        const std::wstring insert = FillRowStatement(FormatLinkText(stations.insert, keys), statement);
-        EXPECT_TRUE(ContainsText(insert, L"where code=" + c.literal + L"), (select id from adm_nod where name='НОД-1'"))
-            << insert;
+        const VBoundSql insert = FillRowStatement(FormatLinkText(stations.insert, values), statement);
+        EXPECT_EQ(insert.text.find(L"'"), std::wstring::npos) << insert;
+        EXPECT_EQ(insert.values, (std::vector<VSqlValue>{key, L"НОД-1", key, L"S9", L"Вязьма", L"Станция"})) << insert;
         statement.bareOld = true;
-        const std::wstring remove = FillRowStatement(FormatLinkText(stations.remove, keys), statement);
-        EXPECT_EQ(remove, L"delete from ADM_STATION where ADM_ROAD_ID=(select id from ADM_ROAD where code=" + c.literal +
-                              L") and code='S9'");
-        const std::wstring lookup = FillLookupQuery(FormatLinkText(stations.lookups.at(1).query, keys), fields);
-        EXPECT_EQ(lookup, L"select name from ADM_NOD where adm_road_id=(select id from adm_road where code=" +
-                              c.literal + L")");
+        const VBoundSql remove = FillRowStatement(FormatLinkText(stations.remove, values), statement);
+        EXPECT_EQ(remove, VBoundSql(L"delete from ADM_STATION where ADM_ROAD_ID=(select id from ADM_ROAD where "
+                                    L"code=?) and code=?",
+                                    {key, std::wstring(L"S9")}));
+        const VBoundSql lookup = FillLookupQuery(FormatLinkText(stations.lookups.at(1).query, values), fields);
+        EXPECT_EQ(lookup, VBoundSql(L"select name from ADM_NOD where adm_road_id=(select id from adm_road where code=?)",
+                                    {key}));
     }
 }
 

@@ -245,7 +245,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(db_ && db_->IsConnected());
         t_ = db_->StartTransaction();
-        host_ = std::make_unique<DatabaseHost>(*db_, t_);
+        host_ = std::make_unique<DatabaseHost>(db_, t_);
         host_->FillRoots();
     }
     void TearDown() override {
@@ -404,7 +404,7 @@ TEST_F(LinkedGridsOnADatabase, ARowOfTheRightRailIsStoredWithItsRail) {
     const Texts typed{L"П9", L"100", L"0", L"101", L"0"};
     VRowStatementTexts texts;
     texts.newTexts = &typed;
-    db_->ExecuteSQL(t_, FillRowStatement(right.queries.insert, texts));
+    linktest::Run(db_, t_, FillRowStatement(right.queries.insert, texts));
     left.Reload();
     right.Reload();
     EXPECT_EQ(left.GetNumberRows(), 2);
@@ -413,7 +413,7 @@ TEST_F(LinkedGridsOnADatabase, ARowOfTheRightRailIsStoredWithItsRail) {
 
 // Runs the grid's UPDATE for its row with one text changed; the number of
 // stored rows it changed.
-std::uint64_t UpdateOneCell(VIBDatabase& db, VIBTransaction& t, const linktest::Grid& grid, int row, size_t column,
+std::uint64_t UpdateOneCell(const std::shared_ptr<VIBDatabase>& db, VIBTransaction& t, const linktest::Grid& grid, int row, size_t column,
                             const std::wstring& text) {
     const Texts old = grid.rows.at(size_t(row));
     Texts changed = old;
@@ -421,7 +421,7 @@ std::uint64_t UpdateOneCell(VIBDatabase& db, VIBTransaction& t, const linktest::
     VRowStatementTexts texts;
     texts.newTexts = &changed;
     texts.oldTexts = &old;
-    return db.ExecuteSQLCounted(t, FillRowStatement(grid.queries.update, texts)).updated;
+    return linktest::Run(db, t, FillRowStatement(grid.queries.update, texts)).updated;
 }
 
 TEST_F(LinkedGridsOnADatabase, MeasuresShowAsStoredAndAnEditWritesNoRoundedValueBack) {
@@ -461,7 +461,7 @@ TEST_F(LinkedGridsOnADatabase, MeasuresShowAsStoredAndAnEditWritesNoRoundedValue
         auto& grid = Grid(c.grid);
         ASSERT_FALSE(grid.rows.empty());
         EXPECT_EQ(Joined(grid.rows[0]).rfind(c.shown, 0), 0u) << testing::PrintToString(Joined(grid.rows[0]));
-        EXPECT_EQ(UpdateOneCell(*db_, t_, grid, 0, c.column, c.text), 1u);
+        EXPECT_EQ(UpdateOneCell(db_, t_, grid, 0, c.column, c.text), 1u);
         const auto stored = host_->Load({}, c.query);
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(Joined(stored[0]), c.stored);
@@ -483,7 +483,7 @@ TEST_F(LinkedGridsOnADatabase, TheDiamondCrossingPageShowsItsMarksAndStoresNoSid
     const Texts typed{L"10", L"300", L"Гл.пер.2/9", L"3", L"Глухое пересечение"};
     VRowStatementTexts texts;
     texts.newTexts = &typed;
-    db_->ExecuteSQL(t_, FillRowStatement(crossings.queries.insert, texts));
+    linktest::Run(db_, t_, FillRowStatement(crossings.queries.insert, texts));
     EXPECT_EQ(host_->Load({}, L"select enu_side_id, enu_switch_dir_id from TPL_SWITCH where m = 300"),
               (linktest::Rows{{L"0", L"0"}}));
     crossings.Reload();
@@ -524,7 +524,7 @@ TEST_F(LinkedGridsOnADatabase, TheTrainRepairSpeedsFollowTheTrainRow) {
     const Texts typed{L"20", L"0", L"21", L"0", L"120"};
     VRowStatementTexts texts;
     texts.newTexts = &typed;
-    db_->ExecuteSQL(t_, FillRowStatement(speeds.queries.insert, texts));
+    linktest::Run(db_, t_, FillRowStatement(speeds.queries.insert, texts));
     EXPECT_EQ(host_->Load({}, L"select repair_train_id from REPAIR_SPEED_TR where start_km = 20"),
               (linktest::Rows{{L"902"}}));
     host_->Select({232}, 0);
@@ -553,7 +553,7 @@ TEST_F(LinkedGridsOnADatabase, SelectingAStationObjectReloadsItsBindingsEvenWhen
     ASSERT_NE(row, -1);
     bindings.shown = false;
     // The object is renamed through its grid, which still shows the old name.
-    EXPECT_EQ(UpdateOneCell(*db_, t_, objects, row, 0, L"Н5"), 1u);
+    EXPECT_EQ(UpdateOneCell(db_, t_, objects, row, 0, L"Н5"), 1u);
     const int reloads = bindings.reloads;
     host_->Select({192}, row);
     EXPECT_EQ(bindings.reloads, reloads + 1);
@@ -616,11 +616,11 @@ TEST_F(LinkedGridsOnADatabase, InsertsAndChangesStoreTheConstantsOfTheirTables) 
         const auto& grid = Grid(c.grid);
         if (c.insert.empty()) {
             ASSERT_FALSE(grid.rows.empty());
-            EXPECT_EQ(UpdateOneCell(*db_, t_, grid, 0, c.column, c.text), 1u);
+            EXPECT_EQ(UpdateOneCell(db_, t_, grid, 0, c.column, c.text), 1u);
         } else {
             VRowStatementTexts texts;
             texts.newTexts = &c.insert;
-            db_->ExecuteSQL(t_, FillRowStatement(grid.queries.insert, texts));
+            linktest::Run(db_, t_, FillRowStatement(grid.queries.insert, texts));
         }
         EXPECT_EQ(host_->Load({}, c.query), c.stored);
     }
@@ -801,7 +801,7 @@ TEST_P(ChildLinkEdit, InsertShowsUpdateAndDeleteTouchOneRow) {
 
     VRowStatementTexts texts;
     texts.newTexts = &c.insert;
-    db_->ExecuteSQL(t_, FillRowStatement(grid.queries.insert, texts));
+    linktest::Run(db_, t_, FillRowStatement(grid.queries.insert, texts));
     grid.Reload();
     ASSERT_EQ(grid.GetNumberRows(), before + 1);
     const Texts inserted = Shown(c.shownInsert.empty() ? c.insert : c.shownInsert);
@@ -812,7 +812,7 @@ TEST_P(ChildLinkEdit, InsertShowsUpdateAndDeleteTouchOneRow) {
     const Texts old = grid.rows[size_t(row)];
     texts.newTexts = &c.update;
     texts.oldTexts = &old;
-    EXPECT_EQ(db_->ExecuteSQLCounted(t_, FillRowStatement(grid.queries.update, texts)).updated, 1u);
+    EXPECT_EQ(linktest::Run(db_, t_, FillRowStatement(grid.queries.update, texts)).updated, 1u);
     grid.Reload();
     const Texts updated = Shown(c.shownUpdate.empty() ? c.update : c.shownUpdate);
     row = RowOf(grid, updated);
@@ -823,7 +823,7 @@ TEST_P(ChildLinkEdit, InsertShowsUpdateAndDeleteTouchOneRow) {
     VRowStatementTexts removal;
     removal.oldTexts = &current;
     removal.bareOld = true;
-    EXPECT_EQ(db_->ExecuteSQLCounted(t_, FillRowStatement(grid.queries.remove, removal)).deleted, 1u);
+    EXPECT_EQ(linktest::Run(db_, t_, FillRowStatement(grid.queries.remove, removal)).deleted, 1u);
     grid.Reload();
     EXPECT_EQ(grid.GetNumberRows(), before);
     EXPECT_EQ(RowOf(grid, updated), -1);

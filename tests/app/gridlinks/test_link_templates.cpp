@@ -1,7 +1,8 @@
 // Every SQL text that the grid links hand to their grids compiles against the
 // passport database made by the program's own creation path: the templates
-// are filled as the links and the grids fill them and prepared on the server
-// without running.
+// are filled as the links and the grids fill them, markers in place of the
+// keys and cell texts, prepared on the server without running and given
+// their values.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +10,9 @@
 
 #include "baselib/exceptions.h"
 #include "common/dbfixture.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/value.h"
+#include "uilib/grid/gridstatements.h"
 #include "app/gridlinks/grid_templates.h"
 
 namespace {
@@ -43,15 +46,15 @@ std::wstring KeySample(Key key) {
     return L"?";
 }
 
-// What the grid puts for a placeholder of a column of the given SQL type.
+// A cell text of a column of the given SQL type.
 std::wstring CellSample(std::int16_t type) {
     switch (type) {
         case VSQL_TYPE_DATE:
-        case VSQL_TIMESTAMP: return L"'2020-01-01'";
-        case VSQL_TYPE_TIME: return L"'12:00:00'";
+        case VSQL_TIMESTAMP: return L"2020-01-01";
+        case VSQL_TYPE_TIME: return L"12:00:00";
         case VSQL_TEXT:
-        case VSQL_VARYING: return L"'Текст'";
-        default: return L"'1'";
+        case VSQL_VARYING: return L"Текст";
+        default: return L"1";
     }
 }
 
@@ -70,33 +73,23 @@ std::set<size_t> PlaceholderColumns(const std::wstring& text) {
     return columns;
 }
 
-// The text as it reaches the server: "%s" slots formatted with the keys,
-// placeholders replaced by typed cell texts (NEW ones by NULL when asked, as
-// for an empty cell), "%0", "%1"... of lookups by a cell text.
-std::wstring Fill(const Template& t, const std::vector<std::int16_t>& types, bool newAsNull) {
-    std::wstring out;
-    size_t slot = 0;
-    const std::wstring& s = t.text;
-    for (size_t i = 0; i < s.size();) {
-        if (s.compare(i, 2, L"%s") == 0) {
-            out += KeySample(t.keys.at(slot++));
-            i += 2;
-        } else if (s.compare(i, 7, L"'$NEW_#") == 0 || s.compare(i, 7, L"'$OLD_#") == 0) {
-            size_t end = i + 7;
-            while (end < s.size() && iswdigit(s[end])) ++end;
-            const size_t column = std::stoul(s.substr(i + 7, end - i - 7));
-            if (end >= s.size() || s[end] != L'\'') throw std::runtime_error("unterminated placeholder");
-            const bool isNew = s[i + 2] == L'N';
-            out += isNew && newAsNull ? L"NULL" : CellSample(column < types.size() ? types[column] : 0);
-            i = end + 1;
-        } else if (s[i] == L'%' && i + 1 < s.size() && iswdigit(s[i + 1])) {
-            out += L"77 - Дорога";
-            i += 2;
-        } else {
-            out += s[i++];
-        }
+// What the program sends: the link's keys and the grid's cell texts (empty
+// ones when asked, as for empty cells) or the row editor's fields bound to
+// the markers that take their places.
+VBoundSql Sent(const Template& t, const std::vector<std::int16_t>& types, bool emptyCells) {
+    std::map<VLinkKey, std::wstring> keys;
+    for (const VLinkKey key : t.keys) keys[key] = KeySample(key);
+    const VBoundSql linked = FormatLinkText({t.text, t.keys}, keys);
+    if (t.kind.rfind("lookup", 0) == 0) return FillLookupQuery(linked, std::vector<std::wstring>(20, L"77 - Дорога"));
+    std::vector<std::wstring> cells, fresh;
+    for (const std::int16_t type : types) {
+        cells.push_back(CellSample(type));
+        fresh.push_back(emptyCells ? L"" : CellSample(type));
     }
-    return out;
+    VRowStatementTexts texts;
+    texts.newTexts = &fresh;
+    texts.oldTexts = &cells;
+    return FillRowStatement(linked, texts);
 }
 
 std::string TestName(const Template& t) {
@@ -134,7 +127,7 @@ protected:
         for (const auto& t : gridtemplates::GridTemplates()) {
             if (t.grid != grid || t.kind != "select") continue;
             try {
-                types = db_->CheckStatement(t_, Fill(t, {}, false));
+                types = db_->CheckStatement(t_, Sent(t, {}, false).text);
             } catch (const VException&) {
             }
         }
@@ -161,16 +154,19 @@ TEST_P(GridTemplates, CompilesAgainstTheSchema) {
             EXPECT_LT(column, types.size()) << "placeholder of a column that the grid's SELECT does not have";
     }
 
-    for (const bool newAsNull : {false, true}) {
-        if (newAsNull && t.text.find(L"'$NEW_#") == std::wstring::npos) continue;
-        const std::wstring sql = Fill(t, types, newAsNull);
+    for (const bool emptyCells : {false, true}) {
+        if (emptyCells && t.text.find(L"'$NEW_#") == std::wstring::npos) continue;
+        const VBoundSql sql = Sent(t, types, emptyCells);
+        EXPECT_EQ(sql.text.find(L'%'), std::wstring::npos) << "a slot or field left in the text";
+        EXPECT_EQ(sql.text.find(L"$NEW_"), std::wstring::npos) << "a placeholder left in the text";
         std::wstring error;
         try {
-            db_->CheckStatement(t_, sql);
+            VIBSqlStatement statement(db_, t_, sql.text);
+            BindSqlValues(statement, sql.values);
         } catch (const VException& e) {
             error = e.GetFullText();
         }
-        EXPECT_EQ(error, L"") << t.grid << " " << t.kind << (newAsNull ? " (empty cells)" : "");
+        EXPECT_EQ(error, L"") << t.grid << " " << t.kind << (emptyCells ? " (empty cells)" : "");
     }
 }
 

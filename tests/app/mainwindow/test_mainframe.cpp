@@ -54,6 +54,7 @@
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "dblib/database.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/service.h"
 #include "app/option_files.h"
 #include "uilib/grid/dbgrid.h"
@@ -430,6 +431,38 @@ TEST_F(MainWindow, StartsConnectedWithTheTopGridsFilledAndARoadFillsItsChildren)
     frame->Disconnect();
     roads->Reload();
     EXPECT_TRUE(RowTexts(*frame->GetGrid(ID_NOD_GRID)).empty());
+    frame->Close(true);
+}
+
+// A road whose code holds an apostrophe, SQL or a marker, chosen in the
+// roads grid, fills its regional units like any other.
+TEST_F(MainWindow, ARoadCodeThatLooksLikeSqlFillsTheLinkedGrids) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ui_testing::PumpEvents(10);
+    VIBTransaction& transaction = *frame->GetTransaction();
+    const std::wstring codes[] = {L"O'Brien", L"1' or '1'='1", L"?", L"%s'); --"};
+    for (size_t n = 0; n < std::size(codes); ++n) {
+        const std::wstring id = std::to_wstring(950 + n);
+        VIBSqlStatement road(frame->GetDatabase(), transaction, L"insert into ADM_ROAD (id, code, name) values (?, ?, ?)");
+        road.SetAll(std::int32_t(950 + n), codes[n], std::wstring(L"Дорога ") + id);
+        road.Execute();
+        VIBSqlStatement nod(frame->GetDatabase(), transaction,
+                            L"insert into ADM_NOD (adm_road_id, code, name) values (?, ?, ?)");
+        nod.SetAll(std::int32_t(950 + n), id, std::wstring(L"НОД ") + id);
+        nod.Execute();
+    }
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    roads->Reload();
+    for (size_t n = 0; n < std::size(codes); ++n) {
+        SCOPED_TRACE(wxString(codes[n]).utf8_string());
+        int row = 0;
+        while (row < roads->GetNumberRows() && roads->GetCellText(row, 0) != codes[n]) ++row;
+        ASSERT_LT(row, roads->GetNumberRows());
+        roads->SetGridCursor(row, 0);
+        const std::string id = std::to_string(950 + n);
+        EXPECT_EQ(RowTexts(*frame->GetGrid(ID_NOD_GRID)), (Lines{id + "|НОД " + id}));
+    }
+    frame->GetDatabase()->Rollback(transaction);
     frame->Close(true);
 }
 
@@ -1100,7 +1133,7 @@ TEST_F(MainWindow, WayInformationShowsTheSelectedWaysRangesValidToday) {
     frame->GetGrid(ID_MAIN_WAYS_GRID)->SetGridCursor(1, 0);
     EXPECT_EQ(status->GetStatusText(1), wxS("Направление 100 путь 2 - "));
     // Codes with apostrophes go into the query quoted.
-    EXPECT_EQ(QueryWayInfo(*frame->GetDatabase(), *frame->GetTransaction(), L"1'00", L"1' or '1'='1"),
+    EXPECT_EQ(QueryWayInfo(frame->GetDatabase(), *frame->GetTransaction(), L"1'00", L"1' or '1'='1"),
               L"Направление 1'00 путь 1' or '1'='1 - ");
     frame->Close(true);
 }

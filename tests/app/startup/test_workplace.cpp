@@ -111,16 +111,16 @@ TEST(QueryHistory, PreviousAndNextStayInsideTheHistory) {
     EXPECT_FALSE(history.CanGoForward());
 }
 
-TEST(WayInformation, TextsHaveTheirFormsAndCodesAreQuoted) {
+TEST(WayInformation, TextsHaveTheirFormsAndCodesGoInThroughMarkers) {
     EXPECT_EQ(MakeEkasuiVersionText(L"2.15"), L"ЕК АСУИ: 2.15");
     EXPECT_EQ(MakeEkasuiVersionText(L""), L"ЕК АСУИ: ");
     EXPECT_EQ(FormatWayInfo(L"100", L"1", {{L"10", L"0", L"12", L"500"}, {L"20", L"0", L"21", L"0"}}),
               L"Направление 100 путь 1 - 10 км 0 м : 12 км 500 м 20 км 0 м : 21 км 0 м ");
     EXPECT_EQ(FormatWayInfo(L"100", L"1", {}), L"Направление 100 путь 1 - ");
-    const std::wstring query = MakeWayPeriodsQuery(L"1'x", L"O'Brien");
-    EXPECT_NE(query.find(L"w.CODE='1''x' and d.CODE='O''Brien'"), std::wstring::npos);
-    EXPECT_EQ(query.rfind(L"SELECT p.START_KM, p.START_M, p.END_KM, p.END_M FROM GET_WAY_COORD_DATE_PERIOD p", 0),
-              0u);
+    EXPECT_EQ(std::wstring(WAY_PERIODS_QUERY),
+              L"SELECT p.START_KM, p.START_M, p.END_KM, p.END_M FROM GET_WAY_COORD_DATE_PERIOD p inner join adm_way w "
+              L"on w.ID=p.ADM_WAY_ID inner join ADM_DIRECTION d on d.ID=w.ADM_DIRECTION_ID where w.CODE=? and "
+              L"d.CODE=? and p.START_DATE < CURRENT_DATE and CURRENT_DATE < p.END_DATE");
 }
 
 using app_testing::SetOptionInFile;

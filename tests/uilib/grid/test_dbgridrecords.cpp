@@ -174,6 +174,29 @@ TEST_F(GridRecords, ChangeStoresNewTextsWhereTheOldOnesWere) {
     EXPECT_EQ(grid_->GetGridCursorCol(), 0);
 }
 
+// A text that looks like SQL, a marker or a placeholder is stored as typed
+// and, as the row's old value, finds its record again.
+TEST_F(GridRecords, HostileTextsAreStoredAsTypedAndFoundAgain) {
+    const wchar_t* const byName =
+        L"update ITEMS set NAME='$NEW_#1', PRICE='$NEW_#2' where ID='$OLD_#0' and NAME='$OLD_#1'";
+    const std::wstring texts[] = {L"O'Brien",  L"x'); delete from ITEMS; --", L"?", L"' || '?' || '",
+                                  L"%1 или %0", L"$OLD_ITEMS.ID",               L"мост"};
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(wxString(text).utf8_string());
+        grid_->SetQueries(ThreeColumns, L"", byName, L"");
+        grid_->SetGridCursor(2, 1);
+        AnswerRowEditor([&](Editor& editor) {
+            Type(editor, 1, text);
+            Press(editor, wxID_OK);
+            return editor.GetReturnCode();
+        });
+        grid_->EditRecord();
+        EXPECT_EQ(TakeDialogs().size(), 1u) << "the row editor, and no error box";
+        EXPECT_EQ(Stored(L"select NAME from ITEMS where ID = 3"), Texts{text});
+        EXPECT_EQ(Stored(L"select count(*) from ITEMS"), Texts{L"3"});
+    }
+}
+
 TEST_F(GridRecords, ChangeThatFindsNoRecordIsReported) {
     grid_->SetQueries(ThreeColumns, L"", Update, L"");
     grid_->SetGridCursor(2, 0);

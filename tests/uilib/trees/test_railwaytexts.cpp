@@ -38,6 +38,8 @@ std::wstring WithValues(const VBoundSql& sql) {
                     out << L'\'';
                     for (wchar_t k : v) out << (k == L'\'' ? L"''" : std::wstring(1, k));
                     out << L'\'';
+                } else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
+                    out << L"NULL";
                 } else {
                     out << v;
                 }
