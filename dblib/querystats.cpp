@@ -61,9 +61,9 @@ VQueryStatistics& GetQueryStatistics() {
 
 void ReportQueryStatistics() { GetQueryStatistics().Report(); }
 
-VQueryTimer::VQueryTimer(const std::wstring& text, std::uint32_t transaction)
-    : text_(text), start_(std::chrono::steady_clock::now()) {
-    VLogStream(ibapi::kStatementLogLevel) << (boost::wformat(L"%s [0x%x]") % text_ % transaction).str();
+VQueryTimer::VQueryTimer(const std::wstring& text, std::uint32_t transaction, bool trace)
+    : text_(text), start_(std::chrono::steady_clock::now()), trace_(trace) {
+    if (trace_) VLogStream(ibapi::kStatementLogLevel) << (boost::wformat(L"%s [0x%x]") % text_ % transaction).str();
 }
 
 VQueryTimer::~VQueryTimer() {
@@ -71,7 +71,7 @@ VQueryTimer::~VQueryTimer() {
         auto elapsed = std::chrono::steady_clock::now() - start_;
         double seconds = double(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) / 1000.0;
         GetQueryStatistics().Add(seconds, *this);
-        VLogStream(ibapi::kStatementLogLevel) << Seconds(L"[%0.3f sec.]", seconds);
+        if (trace_) VLogStream(ibapi::kStatementLogLevel) << Seconds(L"[%0.3f sec.]", seconds);
     } catch (...) {
         // A destructor that runs while an exception leaves the query must not throw.
     }

@@ -43,10 +43,11 @@ VQueryStatistics& GetQueryStatistics();
 void ReportQueryStatistics();
 
 // Times one statement from construction to destruction; logs the statement and
-// its duration at level 100 and adds it to the statistics.
+// its duration at level 100 (unless told not to trace) and adds it to the
+// statistics.
 class VQueryTimer {
 public:
-    VQueryTimer(const std::wstring& text, std::uint32_t transaction);
+    VQueryTimer(const std::wstring& text, std::uint32_t transaction, bool trace = true);
     ~VQueryTimer();
     VQueryTimer(const VQueryTimer&) = delete;
     VQueryTimer& operator=(const VQueryTimer&) = delete;
@@ -56,4 +57,5 @@ public:
 private:
     std::wstring text_;
     std::chrono::steady_clock::time_point start_;
+    bool trace_;
 };

@@ -82,10 +82,14 @@ void VIBSqlStatement::Prepare() {
     out_ = ibapi::MakeSqlda(1);
     database_->AllocateStatement(&statement_);
     try {
+        wideSql_ = DbTextToWString(sql_);
         try {
             database_->PrepareStatement(*transaction_, &statement_, sql_.c_str(), ibapi::Opaque(out_));
         } catch (const VException& e) {
-            throw V_SIMPLE_EXCEPTION(kPrepareFailed, e.GetDescription() + L"\n" + DbTextToWString(sql_));
+            // The server's refusal names the text; the layer's own checks
+            // (no transaction, an empty text) say enough as they are.
+            if (e.GetMessage() != kPrepareFailed) throw;
+            throw V_SIMPLE_EXCEPTION(kPrepareFailed, e.GetDescription() + L" Запрос: " + wideSql_);
         }
         type_ = StatementKind(statement_);
         if (ibapi::Sqlda(out_)->sqld > 0) out_ = DescribedArea(*database_, &statement_, true);
@@ -130,8 +134,8 @@ void VIBSqlStatement::Prepare() {
 void VIBSqlStatement::CheckValueCount(size_t count) const {
     if (count != params_.size())
         throw V_SIMPLE_EXCEPTION(L"Число значений не совпадает с числом параметров запроса.",
-                                 std::to_wstring(count) + L" / " + std::to_wstring(params_.size()) + L"\n" +
-                                     DbTextToWString(sql_));
+                                 std::to_wstring(count) + L" / " + std::to_wstring(params_.size()) +
+                                     L". Запрос: " + wideSql_);
 }
 
 char* VIBSqlStatement::Coerce(size_t marker, std::int16_t type, std::int16_t scale, size_t bytes,
@@ -235,19 +239,44 @@ void VIBSqlStatement::CloseCursor() {
 
 void VIBSqlStatement::Execute() {
     std::optional<VQueryTimer> timer;
-    if (timed_) timer.emplace(DbTextToWString(sql_), transaction_->handle);
+    if (timed_) timer.emplace(wideSql_, transaction_->handle, !traced_);
+    traced_ = true;
     CloseCursor();
     rowPending_ = false;
     hasRow_ = false;
-    if (type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd) {
-        database_->OpenCursor(*transaction_, &statement_, ibapi::Opaque(in_));
-        cursorOpen_ = true;
-    } else if (!columns_.empty()) {
-        for (std::int16_t& indicator : indicators_) indicator = -1;
-        database_->ExecuteStatement2(*transaction_, &statement_, ibapi::Opaque(in_), ibapi::Opaque(out_));
-        rowPending_ = true;
-    } else {
-        database_->ExecuteStatement(*transaction_, &statement_, ibapi::Opaque(in_));
+    try {
+        if (type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd) {
+            database_->OpenCursor(*transaction_, &statement_, ibapi::Opaque(in_));
+            cursorOpen_ = true;
+        } else if (!columns_.empty()) {
+            for (std::int16_t& indicator : indicators_) indicator = -1;
+            database_->ExecuteStatement2(*transaction_, &statement_, ibapi::Opaque(in_), ibapi::Opaque(out_));
+            rowPending_ = true;
+        } else {
+            database_->ExecuteStatement(*transaction_, &statement_, ibapi::Opaque(in_));
+        }
+    } catch (const VException& e) {
+        ThrowTooLongText(e);
+        throw;
+    }
+}
+
+void VIBSqlStatement::ThrowTooLongText(const VException& e) const {
+    // The server refuses a text longer than the column it goes to or is
+    // compared with; a quoted literal used to find no row there instead.
+    if (e.GetDescription().find(L"truncation") == std::wstring::npos) return;
+    const XSQLDA* in = ibapi::Sqlda(const_cast<std::vector<char>&>(in_));
+    for (size_t i = 0; i < params_.size(); ++i) {
+        const Param& param = params_[i];
+        const XSQLVAR& var = in->sqlvar[i];
+        if (param.indicator == -1 || (var.sqltype & ~1) != SQL_VARYING || !IsText(param.describedType)) continue;
+        if (var.sqllen <= param.describedLength) continue;
+        std::uint16_t count = 0;
+        std::memcpy(&count, param.data.data(), sizeof(count));
+        throw V_SIMPLE_EXCEPTION(L"Значение длиннее поля базы данных.",
+                                 L"\"" + DbTextToWString(std::string(param.data.data() + 2, count)) + L"\": " +
+                                     std::to_wstring(count) + L" байт при допустимых " +
+                                     std::to_wstring(param.describedLength) + L". Запрос: " + wideSql_);
     }
 }
 
@@ -290,7 +319,7 @@ size_t VIBSqlStatement::GetColumnCount() const { return columns_.size(); }
 
 size_t VIBSqlStatement::CheckColumn(size_t column) const {
     if (column >= columns_.size()) throw std::out_of_range("column " + std::to_string(column));
-    if (!hasRow_) throw V_SIMPLE_EXCEPTION(kFetchFailed, L"Нет текущей строки.\n" + DbTextToWString(sql_));
+    if (!hasRow_) throw V_SIMPLE_EXCEPTION(kFetchFailed, L"Нет текущей строки. Запрос: " + wideSql_);
     return column;
 }
 

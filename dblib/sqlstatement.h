@@ -14,6 +14,8 @@
 #include "dblib/database.h"
 #include "dblib/recordcounts.h"
 
+class VException;
+
 class VIBSqlStatement {
 public:
     // Allocates and prepares the text in the transaction, which must outlive
@@ -79,8 +81,9 @@ public:
     // statement that gives rows opens them for Fetch (closing the rows of the
     // last run); a server error throws VSimpleException with the server's words.
     void Execute();
-    // Whether Execute logs the text and counts its time in the query
-    // statistics, as the direct queries do; on unless turned off.
+    // Whether Execute counts its time in the query statistics, as the direct
+    // queries do, and logs the text at its first run (a statement of a loop
+    // does not fill the log with a line a row); on unless turned off.
     void SetTimed(bool timed) { timed_ = timed; }
     // The next row of the last Execute: false when there is none left. A
     // statement that gives one row without a cursor (EXECUTE PROCEDURE,
@@ -134,6 +137,9 @@ private:
     // The described column, checked to exist.
     size_t CheckColumn(size_t column) const;
     void CloseCursor();
+    // A server's truncation error caused by a text longer than its marker's
+    // column, thrown again in words a user reads; nothing for other errors.
+    void ThrowTooLongText(const VException& e) const;
 
     std::shared_ptr<VIBDatabase> database_;
     VIBTransaction* transaction_;
@@ -146,6 +152,9 @@ private:
     std::vector<std::vector<char>> columns_;
     std::vector<std::int16_t> indicators_;
     bool timed_ = true;
+    bool traced_ = false;
+    // The text as the statistics and the log take it.
+    std::wstring wideSql_;
     bool cursorOpen_ = false;
     // A row that came with the execution itself, not yet handed out.
     bool rowPending_ = false;

@@ -178,7 +178,41 @@ TEST_F(SqlStatements, MisuseIsRefusedWithAReason) {
     EXPECT_FALSE(select.Fetch());
     EXPECT_THROW(select.IsNull(1), std::out_of_range);
     EXPECT_THROW(select.SetText(0, std::string(40000, 'x')), VException);
+    try {
+        select.SetAll(1, std::string(41, 'x'));
+        select.Execute();
+        FAIL() << "a text longer than the column it is compared with";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Значение длиннее поля базы данных.");
+        EXPECT_NE(e.GetDescription().find(L"41 байт при допустимых 40."), std::wstring::npos) << e.GetDescription();
+    }
+    VIBTransaction closed;
+    try {
+        VIBSqlStatement none(Shared(), closed, "select 1 from rdb$database");
+        FAIL() << "prepared without a transaction";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Нет активной транзакции.");
+    }
+    select.SetAll(1, std::string("x"));
     EXPECT_EQ(select.Describe(), L"select i from typed where id = ? and v = ? [1, 'x']");
+}
+
+TEST_F(SqlStatements, ARepeatedStatementIsTracedOnceNotALineARow) {
+    testing_support::LogCapture log;
+    const std::wstring text = L"select count(*) from typed where id > ?";
+    VIBSqlStatement count(Shared(), t_, text);
+    for (int id = 0; id < 3; ++id) {
+        count.SetAll(id);
+        count.Execute();
+        ASSERT_TRUE(count.Fetch());
+    }
+    size_t traced = 0, timed = 0;
+    for (const std::wstring& line : log.Lines(100)) {
+        traced += line.rfind(text + L" [0x", 0) == 0;
+        timed += line.rfind(L"[", 0) == 0 && line.find(L"sec.]") != std::wstring::npos;
+    }
+    EXPECT_EQ(traced, 1u) << "the text once, not a line a row";
+    EXPECT_EQ(timed, 1u);
 }
 
 TEST_F(SqlStatements, AGuardKeepsOnlyWhatWasCommitted) {

@@ -1,6 +1,6 @@
 # The suites that attach to a database or ask the local server.
 trelvik_layer_tests(dblib DATABASE "Connection.*" "Connect.*" "Create.*" "Disconnecting.*" "ClientSetUp.*"
   "Transactions.*" "FailingCommit.*" "Queries.*" "RecordCounts.*" "DatabaseBlobs.*" "CheckStatementTest.*"
-  "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "ParamStatements.*" "SqlStatements.*" "Statements.*" "Scripts.*"
+  "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "SqlStatements.*" "Statements.*" "Scripts.*"
   "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "LocalBackup.*" "LocalMaintenance.*"
   "LongPaths.*")
