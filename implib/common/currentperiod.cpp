@@ -6,7 +6,6 @@
 #include "baselib/vtime.h"
 #include "dblib/datahandler.h"
 #include "dblib/helperqueries.h"
-#include "dblib/sqltext.h"
 #include "implib/common/boundquery.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
@@ -17,10 +16,6 @@ namespace {
 // The period rows of a table joined to their way and direction.
 const wchar_t* const kWayPeriodJoin =
     L" a inner join ADM_WAY w on w.id=a.ADM_WAY_ID inner join ADM_DIRECTION d on d.id=w.ADM_DIRECTION_ID";
-
-std::wstring WayTextCondition(const std::wstring& wayText) {
-    return L"where (d.CODE || ' - ' || w.CODE) = " + SqlTextLiteral(wayText);
-}
 
 const wchar_t* const kWayTextMarker = L"where (d.CODE || ' - ' || w.CODE) = ?";
 
@@ -39,16 +34,6 @@ bool SingleCurrentPeriod(VIBSqlStatement& query, std::wstring& periodId, const s
 }
 
 }  // namespace
-
-std::wstring CurrentPeriodByWayTextQuery(const std::wstring& table, const std::wstring& wayText) {
-    return L"SELECT a.ID FROM " + table + kWayPeriodJoin + L" " + WayTextCondition(wayText) + L" and " +
-           kCurrentPeriodCondition;
-}
-
-std::wstring LastEndedPeriodByWayTextQuery(const std::wstring& table, const std::wstring& wayText) {
-    return L"SELECT FIRST 1 a.END_DATE FROM " + table + kWayPeriodJoin + L"\t\t\t   " + WayTextCondition(wayText) +
-           L" and a.END_DATE < CURRENT_DATE ORDER BY END_DATE DESC";
-}
 
 std::wstring CurrentPeriodByWayTextSql(const std::wstring& table) {
     return L"SELECT a.ID FROM " + table + kWayPeriodJoin + L" " + kWayTextMarker + L" and " +

@@ -15,9 +15,6 @@ std::wstring CurrentPeriodByWayTextSql(const std::wstring& table);
 // The END_DATE of the way's latest period that ended before today (marker:
 // the way's text).
 std::wstring LastEndedPeriodByWayTextSql(const std::wstring& table);
-// The same with the way's text written in, for the log and its tests.
-std::wstring CurrentPeriodByWayTextQuery(const std::wstring& table, const std::wstring& wayText);
-std::wstring LastEndedPeriodByWayTextQuery(const std::wstring& table, const std::wstring& wayText);
 
 // Supplies the ADM_WAY id of the way, found or created; false when the way
 // cannot be had.

@@ -67,5 +67,7 @@ TEST_F(PackageVersions, ARefusedVersionIsLoggedAndNotStored) {
     EXPECT_EQ(Value(L"select count(*) from SRV_EKASUI"), L"0");
     const auto errors = log.Lines(1);
     ASSERT_EQ(errors.size(), 2u);
-    for (const auto& line : errors) EXPECT_EQ(line.rfind(L"Не удалось выполнить запрос. ", 0), 0u) << line;
+    EXPECT_EQ(errors[0].rfind(L"Не удалось выполнить запрос. ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind(L"Значение длиннее поля базы данных. \"" + std::wstring(40, L'9') + L"\": 40 байт", 0), 0u)
+        << errors[1];
 }

@@ -70,21 +70,21 @@ TEST_F(KvlpConvertWay, CurrentPeriodRelativeToToday) {
     }
 }
 
-TEST_F(KvlpConvertWay, PeriodQueriesQuoteTheWayAndCompile) {
-    const std::wstring way = L"O'Neil - 1";
-    const std::wstring current = CurrentPeriodByWayTextQuery(L"APR_SPEED_PERIOD", way);
+TEST_F(KvlpConvertWay, PeriodQueriesTakeTheWayThroughAMarkerAndCompile) {
+    const std::wstring current = CurrentPeriodByWayTextSql(L"APR_SPEED_PERIOD");
     EXPECT_EQ(current,
               L"SELECT a.ID FROM APR_SPEED_PERIOD a inner join ADM_WAY w on w.id=a.ADM_WAY_ID inner join ADM_DIRECTION "
-              L"d on d.id=w.ADM_DIRECTION_ID where (d.CODE || ' - ' || w.CODE) = 'O''Neil - 1' and a.START_DATE <= "
+              L"d on d.id=w.ADM_DIRECTION_ID where (d.CODE || ' - ' || w.CODE) = ? and a.START_DATE <= "
               L"CURRENT_DATE and CURRENT_DATE <= a.END_DATE");
-    const std::wstring lastEnd = LastEndedPeriodByWayTextQuery(L"APR_SPEED_PERIOD", way);
+    const std::wstring lastEnd = LastEndedPeriodByWayTextSql(L"APR_SPEED_PERIOD");
     EXPECT_EQ(lastEnd,
               L"SELECT FIRST 1 a.END_DATE FROM APR_SPEED_PERIOD a inner join ADM_WAY w on w.id=a.ADM_WAY_ID inner join "
-              L"ADM_DIRECTION d on d.id=w.ADM_DIRECTION_ID\t\t\t   where (d.CODE || ' - ' || w.CODE) = 'O''Neil - 1' "
+              L"ADM_DIRECTION d on d.id=w.ADM_DIRECTION_ID\t\t\t   where (d.CODE || ' - ' || w.CODE) = ? "
               L"and a.END_DATE < CURRENT_DATE ORDER BY END_DATE DESC");
     for (const std::wstring& query : {current, lastEnd}) EXPECT_NO_THROW(db_->CheckStatement(t_, query));
 
     // A way whose codes hold apostrophes is created and found again.
+    const std::wstring way = L"O'Neil - 1";
     Exec(L"insert into ADM_DIRECTION(code, name) values('O''Neil', 'Направление')");
     auto context = Context();
     std::wstring first, second;
