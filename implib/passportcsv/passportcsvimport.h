@@ -68,7 +68,8 @@ public:
     // What the kinds share. The section of the current direction, way and
     // PCH texts, or null after logging that it is missing.
     VPchSection* FindSection();
-    // The subquery of the section's current period in the period table.
+    // The subquery of the section's current period in the period table,
+    // with the way id and the run's date as its values.
     VBoundSql PeriodReference(const VPchSection& section, const std::string& periodTable) const;
     // The kilometre-metre (or kilometre) condition of the section's ranges,
     // built once per section and columns.
