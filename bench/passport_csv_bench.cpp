@@ -149,7 +149,8 @@ double BaselineRate(std::shared_ptr<VIBDatabase> database, const std::vector<Spe
                 database, t,
                 "insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, speed3, start_km, "
                 "start_m) values ((" +
-                    BuildPeriodIdQuery("apr_speed_period", wayIds[size_t(way)], today) + "), ?, ?, ?, ?, ?, ?, ?)"));
+                    BuildPeriodIdQuery("apr_speed_period", wayIds[size_t(way)], today).Inline() +
+                    "), ?, ?, ?, ?, ?, ?, ?)"));
         for (const Speed& r : rows) {
             VIBSqlStatement& insert = *inserts[size_t(r.way)];
             insert.SetAll(r.endKm, r.endM, r.speed1, r.speed2, r.speed3, r.startKm, r.startM);

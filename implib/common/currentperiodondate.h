@@ -4,9 +4,7 @@
 // period another import created today counts as current today.
 #include <string>
 
-// "<prefix>start_date <= 'D' and <prefix>end_date >= 'D'". The prefix is a
-// table name or alias with its full stop, or empty; the date ("YYYY-MM-DD")
-// is quoted with its apostrophes doubled.
-std::string CurrentPeriodOnDate(const std::string& prefix, const std::string& date);
-// The same with a "?" marker in each place of the date: both take the date.
+// "<prefix>start_date <= ? and <prefix>end_date >= ?": both markers take
+// the date ("YYYY-MM-DD"). The prefix is a table name or alias with its full
+// stop, or empty.
 std::string CurrentPeriodOnDateSql(const std::string& prefix);

@@ -45,6 +45,7 @@ void VInsertRow::ForEachColumn(F f) const {
 
 void VInsertRow::Reset(const std::string& table) {
     columns_.clear();
+    bound_.clear();
     table_ = table;
 }
 
@@ -89,6 +90,16 @@ bool VInsertRow::SetValueText(const std::string& column, const std::string& sql)
     return Store(column, sql, Kind::Expression);
 }
 
+bool VInsertRow::SetBoundExpression(const std::string& column, VBoundSql sql) {
+    if (HasColumn(column)) return false;
+    bound_.push_back(std::move(sql));
+    return Store(column, std::to_string(bound_.size() - 1), Kind::Bound);
+}
+
+bool VInsertRow::SetLookup(const std::string& column, const std::string& sql, std::int64_t number) {
+    return SetBoundExpression(column, VBoundSql(sql, {number}));
+}
+
 bool VInsertRow::SetString(const std::string& column, const std::string& text) {
     return Store(column, text, Kind::Text);
 }
@@ -119,6 +130,12 @@ bool VInsertRow::SetDate(const std::string& column, const VTime& date, bool date
     return SetWString(column, dateOnly ? date.DateWString() : date.DateTimeWString());
 }
 
+const VBoundSql& VInsertRow::BoundAt(std::string_view index) const {
+    size_t at = 0;
+    std::from_chars(index.data(), index.data() + index.size(), at);
+    return bound_.at(at);
+}
+
 std::string VInsertRow::Build(bool bound) const {
     std::string columns, values;
     columns.reserve(256);
@@ -129,12 +146,14 @@ std::string VInsertRow::Build(bool bound) const {
             values += ", ";
         }
         columns += column.name;
-        if (bound && column.kind != Kind::Expression) {
+        if (bound && column.kind != Kind::Expression && column.kind != Kind::Bound) {
             values += '?';
             return true;
         }
         values += '(';
-        if (column.kind == Kind::Text)
+        if (column.kind == Kind::Bound)
+            values += bound ? BoundAt(column.value).GetText() : BoundAt(column.value).Inline();
+        else if (column.kind == Kind::Text)
             values += SqlTextLiteral(std::string(column.value));
         else
             values += column.value;
@@ -155,6 +174,8 @@ void VInsertRow::Bind(VIBSqlStatement& statement) const {
             std::int64_t value = 0;
             std::from_chars(column.value.data(), column.value.data() + column.value.size(), value);
             statement.SetInt64(marker++, value);
+        } else if (column.kind == Kind::Bound) {
+            marker = BoundAt(column.value).Bind(statement, marker);
         } else if (column.kind != Kind::Expression) {
             statement.SetText(marker++, std::string(column.value));
         }
@@ -165,7 +186,12 @@ void VInsertRow::Bind(VIBSqlStatement& statement) const {
 std::vector<std::string> VInsertRow::GetBoundValues() const {
     std::vector<std::string> texts;
     ForEachColumn([&](const Column& column, size_t) {
-        if (column.kind != Kind::Expression) texts.emplace_back(column.value);
+        if (column.kind == Kind::Bound) {
+            for (const VBoundSql::Value& value : BoundAt(column.value).GetValues())
+                texts.push_back(VBoundSql::ValueText(value));
+        } else if (column.kind != Kind::Expression) {
+            texts.emplace_back(column.value);
+        }
         return true;
     });
     return texts;

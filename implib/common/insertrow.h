@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/vtime.h"
+#include "implib/common/boundsql.h"
 
 class VIBSqlStatement;
 
@@ -27,6 +28,11 @@ public:
     // An SQL expression as it is (a subquery, a number checked by the caller).
     bool SetExpression(const std::string& column, const std::string& sql);
     bool SetValueText(const std::string& column, const std::string& sql);
+    // An SQL expression of the program's own whose markers take the values:
+    // Bind gives them in marker order, BuildInsertSql writes them in place.
+    bool SetBoundExpression(const std::string& column, VBoundSql sql);
+    // A look-up with one marker for the number: "select id from T where C = ?".
+    bool SetLookup(const std::string& column, const std::string& sql, std::int64_t number);
     // A text literal (database text) with its apostrophes doubled.
     bool SetString(const std::string& column, const std::string& text);
     // The same, converted to database text first ("?" for what Windows-1251 lacks).
@@ -40,14 +46,16 @@ public:
     bool SetDate(const std::string& column, const VTime& date, bool dateOnly);
 
     // "insert into T (columns) values (values);" with the columns in
-    // ascending byte order and every value written out, as the log shows a
-    // failed row.
+    // ascending byte order and every value written out (the values of a
+    // bound expression in place of its markers), as the log shows a failed
+    // row.
     std::string BuildInsertSql() const;
     // The statement the row runs as: each value (texts, numbers, dates) a
-    // "?" marker, the expressions written out. Bind gives the markers their
-    // values in order: whole numbers as numbers, the rest as texts that the
-    // server converts to the columns' types as it converts the literals of
-    // BuildInsertSql.
+    // "?" marker, the expressions written out with their own markers. Bind
+    // gives the markers their values in order: whole numbers as numbers, the
+    // rest as texts that the server converts to the columns' types as it
+    // converts the literals of BuildInsertSql; a bound expression's values
+    // as VBoundSql::Bind gives them.
     std::string BuildBoundInsertSql() const;
     void Bind(VIBSqlStatement& statement) const;
     // The markers' values as texts, in order.
@@ -57,18 +65,19 @@ public:
     void SetDescription(const std::wstring& description) { description_ = description; }
 
 private:
-    enum class Kind : char { Expression, Text, Integer, Decimal };
+    enum class Kind : char { Expression, Text, Integer, Decimal, Bound };
     // One column of columns_.
     struct Column {
         std::string_view name;
         Kind kind;
-        std::string_view value;  // the expression, the unquoted text or the number's text
+        std::string_view value;  // the expression, the unquoted text, the number's text or the bound index
     };
     // Calls f for every column in order.
     template <class F>
     void ForEachColumn(F f) const;
     bool Store(const std::string& column, const std::string& value, Kind kind);
     std::string Build(bool bound) const;
+    const VBoundSql& BoundAt(std::string_view index) const;
 
     std::string table_;
     // The columns in ascending byte order of their names, packed one after
@@ -76,5 +85,7 @@ private:
     // run holds many rows): the name's length (4 bytes), the name, the kind
     // (1 byte), the value's length (4 bytes), the value.
     std::string columns_;
+    // The bound expressions, by the index a Bound column holds as its value.
+    std::vector<VBoundSql> bound_;
     std::wstring description_;
 };

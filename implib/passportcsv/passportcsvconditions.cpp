@@ -5,57 +5,80 @@
 
 namespace {
 
-std::string Metres(float m) {
-    std::ostringstream text;
+// The metre as the stream writes it, read back: the value the condition has
+// always compared with.
+double CsvConditionMetres(float m) {
+    std::istringstream text(VBoundSql::ValueText(double(m)));
     text.imbue(std::locale::classic());
-    text << m;
-    return text.str();
+    double metres = 0;
+    text >> metres;
+    return metres;
 }
 
-std::string CoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord, const char* beyond) {
-    const std::string k = std::to_string(coord.km);
-    const std::string metres = Metres(coord.m);
-    return "(" + km + " " + beyond + " " + k + " or (" + km + " = " + k + " and " + m + " " + beyond + " " + metres +
-           ") or (" + km + " = " + k + " and " + m + " = " + metres + "))";
+VBoundSql CoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord, const char* beyond) {
+    const std::int64_t k = coord.km;
+    const double metres = CsvConditionMetres(coord.m);
+    const std::string b = std::string(" ") + beyond + " ?";
+    VBoundSql condition;
+    condition.Add("(" + km + b, k);
+    condition.Add(" or (" + km + " = ?", k);
+    condition.Add(" and " + m + b, metres);
+    condition.Add(") or (" + km + " = ?", k);
+    condition.Add(" and " + m + " = ?", metres);
+    condition += "))";
+    return condition;
 }
 
 template <class Condition>
-std::string Ranges(const std::vector<VKmRange>& ranges, Condition condition) {
-    std::string text;
+VBoundSql Ranges(const std::vector<VKmRange>& ranges, Condition condition) {
+    VBoundSql text;
     for (const VKmRange& range : ranges) {
-        if (!text.empty()) text += " or ";
-        text += "(" + condition(range) + ")";
+        if (!text.GetText().empty()) text += " or ";
+        text += "(";
+        text += condition(range);
+        text += ")";
     }
-    return ranges.size() > 1 ? "(" + text + ")" : text;
+    if (ranges.size() <= 1) return text;
+    VBoundSql whole("(");
+    whole += text;
+    whole += ")";
+    return whole;
 }
 
 }  // namespace
 
-std::string BuildFromCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
+VBoundSql BuildFromCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
     return CoordCondition(km, m, coord, ">");
 }
 
-std::string BuildUpToCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
+VBoundSql BuildUpToCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
     return CoordCondition(km, m, coord, "<");
 }
 
-std::string BuildKmMRangeCondition(const std::string& km, const std::string& m, const VKmRange& range) {
-    return "(" + BuildFromCoordCondition(km, m, range.start) + " and " + BuildUpToCoordCondition(km, m, range.end) +
-           ")";
+VBoundSql BuildKmMRangeCondition(const std::string& km, const std::string& m, const VKmRange& range) {
+    VBoundSql text("(");
+    text += BuildFromCoordCondition(km, m, range.start);
+    text += " and ";
+    text += BuildUpToCoordCondition(km, m, range.end);
+    text += ")";
+    return text;
 }
 
-std::string BuildKmRangeCondition(const std::string& km, const VKmRange& range) {
-    const std::string start = std::to_string(range.start.km);
-    const std::string end = std::to_string(range.end.km);
-    std::string text = "(" + km + " > " + start + " or " + km + " = " + start + ") and (" + km + " < " + end;
-    if (range.end.m > 0) text += " or " + km + " = " + end;
-    return text + ")";
+VBoundSql BuildKmRangeCondition(const std::string& km, const VKmRange& range) {
+    const std::int64_t start = range.start.km, end = range.end.km;
+    VBoundSql text;
+    text.Add("(" + km + " > ?", start);
+    text.Add(" or " + km + " = ?", start);
+    text.Add(") and (" + km + " < ?", end);
+    if (range.end.m > 0) text.Add(" or " + km + " = ?", end);
+    text += ")";
+    return text;
 }
 
-std::string BuildKmMRangesCondition(const std::string& km, const std::string& m, const std::vector<VKmRange>& ranges) {
+VBoundSql BuildKmMRangesCondition(const std::string& km, const std::string& m, const std::vector<VKmRange>& ranges) {
     return Ranges(ranges, [&](const VKmRange& range) { return BuildKmMRangeCondition(km, m, range); });
 }
 
-std::string BuildKmRangesCondition(const std::string& km, const std::vector<VKmRange>& ranges) {
+VBoundSql BuildKmRangesCondition(const std::string& km, const std::vector<VKmRange>& ranges) {
     return Ranges(ranges, [&](const VKmRange& range) { return BuildKmRangeCondition(km, range); });
 }

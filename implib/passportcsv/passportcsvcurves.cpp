@@ -90,14 +90,12 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCs
     VPchSection* section = run.FindSection();
     if (!section) return;
 
-    const std::string reference = run.PeriodReference(*section, "apr_zline_period");
+    const VBoundSql reference = run.PeriodReference(*section, "apr_zline_period");
     if (run.IsNewDeletion(*section, "curves")) {
         run.AddDeletion("apr_zline_plan", "apr_zline_period_id", reference,
-                        "(" + run.RangesCondition(*section, "crv_start_km", "crv_start_m") + " or " +
-                            run.RangesCondition(*section, "crv_end_km", "crv_end_m") + ")");
+                        run.StartOrEndCondition(*section, "crv_start_km", "crv_start_m", "crv_end_km", "crv_end_m"));
         run.AddDeletion("apr_zline_level", "apr_zline_period_id", reference,
-                        "(" + run.RangesCondition(*section, "lvl_start_km", "lvl_start_m") + " or " +
-                            run.RangesCondition(*section, "lvl_end_km", "lvl_end_m") + ")");
+                        run.StartOrEndCondition(*section, "lvl_start_km", "lvl_start_m", "lvl_end_km", "lvl_end_m"));
     }
     run.RegisterPeriod("apr_zline_period", *section);
 

@@ -9,7 +9,6 @@
 #include "baselib/vtime.h"
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
-#include "implib/common/currentperiodondate.h"
 #include "implib/common/dberrortext.h"
 #include "implib/common/insertrowstatements.h"
 #include "dblib/sqlstatement.h"
@@ -202,27 +201,47 @@ VPchSection* VPassportCsvImport::FindSection() {
     return nullptr;
 }
 
-std::string VPassportCsvImport::PeriodReference(const VPchSection& section, const std::string& periodTable) const {
+VBoundSql VPassportCsvImport::PeriodReference(const VPchSection& section, const std::string& periodTable) const {
     return BuildPeriodIdQuery(periodTable, section.wayId, m_today);
 }
 
-const std::string& VPassportCsvImport::RangesCondition(const VPchSection& section, const std::string& km,
+const VBoundSql& VPassportCsvImport::RangesCondition(const VPchSection& section, const std::string& km,
                                                        const std::string& m) {
     auto [entry, made] = conditions_.try_emplace(std::make_tuple(&section, km, m, false));
     if (made) entry->second = BuildKmMRangesCondition(km, m, section.ranges);
     return entry->second;
 }
 
-const std::string& VPassportCsvImport::KmRangesCondition(const VPchSection& section, const std::string& km) {
+const VBoundSql& VPassportCsvImport::KmRangesCondition(const VPchSection& section, const std::string& km) {
     auto [entry, made] = conditions_.try_emplace(std::make_tuple(&section, km, std::string(), true));
     if (made) entry->second = BuildKmRangesCondition(km, section.ranges);
     return entry->second;
 }
 
+VBoundSql VPassportCsvImport::StartOrEndCondition(const VPchSection& section, const std::string& startKm,
+                                                  const std::string& startM, const std::string& endKm,
+                                                  const std::string& endM) {
+    VBoundSql condition("(");
+    condition += RangesCondition(section, startKm, startM);
+    condition += " or ";
+    condition += RangesCondition(section, endKm, endM);
+    condition += ")";
+    return condition;
+}
+
 void VPassportCsvImport::AddDeletion(const std::string& table, const std::string& periodColumn,
-                                     const std::string& periodReference, const std::string& condition) {
-    m_deletions.insert("delete from " + table + " where " + periodColumn + " = (" + periodReference + ") and " +
-                       condition + ";");
+                                     const VBoundSql& periodReference, const VBoundSql& condition) {
+    VBoundSql deletion("delete from " + table + " where " + periodColumn + " = (");
+    deletion += periodReference;
+    deletion += ") and ";
+    deletion += condition;
+    deletion += ";";
+    AddDeletion(std::move(deletion));
+}
+
+void VPassportCsvImport::AddDeletion(VBoundSql deletion) {
+    std::string written = deletion.Inline();
+    m_deletions.try_emplace(std::move(written), std::move(deletion));
 }
 
 bool VPassportCsvImport::IsNewDeletion(const VPchSection& section, const std::string& key) {
@@ -240,10 +259,10 @@ void VPassportCsvImport::ReportBadFormat(const VCsvTable& table, const VCsvRow& 
 }
 
 VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::string& periodColumn,
-                                        const std::string& periodReference) {
+                                        VBoundSql periodReference) {
     VInsertRow row;
     row.Reset(table);
-    row.SetExpression(periodColumn, periodReference);
+    row.SetBoundExpression(periodColumn, std::move(periodReference));
     return row;
 }
 
@@ -272,11 +291,16 @@ void VPassportCsvImport::Execute() {
     ProgressSetMessage(m_progress, 0, L"Удаление устаревших данных");
     ProgressSetPosition(m_progress, 0, 0);
     ProgressSetRange(m_progress, 0, m_deletions.size() + m_inserts.size());
-    for (const std::string& deletion : m_deletions) {
+    // The deletions of one text share one prepared statement.
+    std::map<std::string, std::unique_ptr<VIBSqlStatement>> deletions;
+    for (const auto& [written, deletion] : m_deletions) {
         try {
-            m_database->ExecuteImmediate(*m_transaction, deletion.c_str());
+            std::unique_ptr<VIBSqlStatement>& statement = deletions[deletion.GetText()];
+            if (!statement) statement = PassportCsvStatement(m_database, *m_transaction, deletion.GetText());
+            deletion.Bind(*statement);
+            statement->Execute();
         } catch (...) {
-            VLogStream(1) << DbTextToWString(deletion) << L"\n\n" << CurrentDatabaseErrorText(deletion);
+            VLogStream(1) << DbTextToWString(written) << L"\n\n" << CurrentDatabaseErrorText(written);
         }
         Step(m_progress);
     }

@@ -4,6 +4,7 @@
 #include "baselib/log.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvkinds.h"
+#include "implib/passportcsv/passportcsvstatements.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ void CSV_ImportInsulatedJoints(VPassportCsvImport& run, const VCsvTable& table, 
     VPchSection* section = run.FindSection();
     if (!section) return;
 
-    const std::string reference = run.PeriodReference(*section, "apr_insulated_joint_period");
+    const VBoundSql reference = run.PeriodReference(*section, "apr_insulated_joint_period");
     if (run.IsNewDeletion(*section, "joints"))
         run.AddDeletion("apr_insulated_joint", "apr_insulated_joint_period_id", reference,
-                        "(" + run.RangesCondition(*section, "km", "m") + ")");
+                        VBoundSql("(") + run.RangesCondition(*section, "km", "m") + ")");
     run.RegisterPeriod("apr_insulated_joint_period", *section);
 
     VInsertRow row = VPassportCsvImport::StartRow("apr_insulated_joint", "apr_insulated_joint_period_id", reference);
@@ -90,10 +91,9 @@ void CSV_ImportRepairs(VPassportCsvImport& run, const VCsvTable&, const VCsvRow&
     }
 
     if (run.IsNewDeletion(*section, "repairs"))
-        run.AddDeletion("delete from repair_project where adm_way_id = " + std::to_string(section->wayId) + " and (" +
-                        run.RangesCondition(*section, "start_km", "start_m") + " or " +
-                        run.RangesCondition(*section, "end_km", "end_m") + ") and " +
-                        "id not in (select distinct repair_project_id from repair_estim);");
+        run.AddDeletion(VBoundSql(kPassportCsvRepairDeletionStart, {std::int64_t(section->wayId)}) +
+                        run.StartOrEndCondition(*section, "start_km", "start_m", "end_km", "end_m") +
+                        kPassportCsvRepairDeletionEnd);
 
     VInsertRow row;
     row.Reset("repair_project");

@@ -11,7 +11,6 @@
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
 #include "dblib/sqlstatement.h"
-#include "dblib/sqltext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/currentperiodondate.h"
 #include "implib/common/dberrortext.h"
@@ -26,10 +25,12 @@ bool IsDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A train type id as it stands in a statement: as it is when it is a
-// number, else as a text literal (which the integer column then refuses).
-std::string TrainTypeSql(const std::string& trainType) {
-    return IsDigits(trainType) ? trainType : SqlTextLiteral(trainType);
+// A train type id as a statement takes it: a number when it is one, else
+// a text (which the integer column then refuses).
+VBoundSql::Value TrainTypeValue(const std::string& trainType) {
+    if (IsDigits(trainType))
+        if (const std::optional<std::int64_t> number = ReadInt64(StringToWString(trainType))) return *number;
+    return trainType;
 }
 
 }  // namespace
@@ -58,27 +59,20 @@ void BindLatestPeriodQuery(VIBSqlStatement& statement, const VPeriodKey& key) {
         statement.SetAll(key.wayId, key.wayId);
         return;
     }
-    // A train type that is not a number goes as a text, which the integer
-    // column refuses.
-    const std::optional<std::int64_t> number = IsDigits(key.trainType) ? ReadInt64(StringToWString(key.trainType))
-                                                                       : std::nullopt;
-    statement.SetInt64(0, key.wayId);
-    statement.SetInt64(2, key.wayId);
-    for (size_t marker : {1, 3})
-        if (number)
-            statement.SetInt64(marker, *number);
-        else
-            statement.SetText(marker, key.trainType);
+    const VBoundSql::Value train = TrainTypeValue(key.trainType);
+    VBoundSql(std::string(), {key.wayId, train, key.wayId, train}).Bind(statement);
 }
 
-std::string BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date) {
-    return "select id from " + table + " where adm_way_id = " + std::to_string(wayId) + " and " +
-           CurrentPeriodOnDate("", date);
+VBoundSql BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date) {
+    return VBoundSql("select id from " + table + " where adm_way_id = ? and " + CurrentPeriodOnDateSql(""),
+                     {wayId, date, date});
 }
 
-std::string BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
-                                    const std::string& date) {
-    return BuildPeriodIdQuery(table, wayId, date) + " and enu_type_train_id = " + TrainTypeSql(trainType);
+VBoundSql BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
+                                  const std::string& date) {
+    VBoundSql query = BuildPeriodIdQuery(table, wayId, date);
+    query.Add(" and enu_type_train_id = ?", TrainTypeValue(trainType));
+    return query;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "dblib/database.h"
 #include "dblib/sqlstatement.h"
+#include "implib/common/boundsql.h"
 #include "implib/passportcsv/passportcsvsection.h"
 
 struct VPeriodKey {
@@ -40,11 +41,12 @@ void BindLatestPeriodQuery(VIBSqlStatement& statement, const VPeriodKey& key);
 // The insert of a period: way id, start date, end date[, train type].
 std::string PeriodInsert(const std::string& table, bool trainType);
 // The id of the way's period current on the date ("YYYY-MM-DD"), first and
-// last day included.
-std::string BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date);
-// The same for one train type.
-std::string BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
-                                    const std::string& date);
+// last day included: the way id and the date twice as values.
+VBoundSql BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date);
+// The same for one train type, its value last (a number when it is one,
+// else a text).
+VBoundSql BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
+                                  const std::string& date);
 
 // Makes sure the way has a period in the key's table: with none it inserts
 // one over the dates of the way's first section in the list (1970-01-01 to

@@ -85,11 +85,10 @@ void CSV_ImportSpeeds(VPassportCsvImport& run, const VCsvTable& table, const VCs
     range.start = CellCoord(line.startKm, line.startM);
     range.end = CellCoord(line.endKm, line.endM);
     auto within = [&] {
-        return "(" + run.RangesCondition(*section, "start_km", "start_m") + " or " +
-               run.RangesCondition(*section, "end_km", "end_m") + ")";
+        return run.StartOrEndCondition(*section, "start_km", "start_m", "end_km", "end_m");
     };
 
-    const std::string reference = run.PeriodReference(*section, "apr_speed_period");
+    const VBoundSql reference = run.PeriodReference(*section, "apr_speed_period");
     if (run.IsNewDeletion(*section, "speeds")) run.AddDeletion("apr_speed", "apr_speed_period_id", reference, within());
     run.RegisterPeriod("apr_speed_period", *section);
     if (line.trains)

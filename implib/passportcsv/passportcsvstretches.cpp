@@ -2,8 +2,10 @@
 // kilometre and metre, each with one attribute, in one shared pattern.
 #include "baselib/log.h"
 #include "baselib/text.h"
+#include "implib/common/importvalues.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvkinds.h"
+#include "implib/passportcsv/passportcsvstatements.h"
 
 namespace {
 
@@ -121,11 +123,10 @@ void CSV_ImportStretches(VPassportCsvImport& run, const VCsvTable& table, const 
 
     const std::string target = member->table;
     const std::string periodColumn = target + "_period_id";
-    const std::string reference = run.PeriodReference(*section, target + "_period");
+    const VBoundSql reference = run.PeriodReference(*section, target + "_period");
     if (run.IsNewDeletion(*section, "kind" + std::to_string(member->kind)))
         run.AddDeletion(target, periodColumn, reference,
-                        "(" + run.RangesCondition(*section, "start_km", "start_m") + " or " +
-                            run.RangesCondition(*section, "end_km", "end_m") + ")");
+                        run.StartOrEndCondition(*section, "start_km", "start_m", "end_km", "end_m"));
     run.RegisterPeriod(target + "_period", *section);
 
     VInsertRow row = VPassportCsvImport::StartRow(target, periodColumn, reference);
@@ -143,9 +144,13 @@ void CSV_ImportStretches(VPassportCsvImport& run, const VCsvTable& table, const 
             tail = L" " + attribute;
             break;
         case 10:
-            // The norm is digits only, so it may stand in the statement unquoted.
-            row.SetExpression("enu_norma_width_id",
-                              "select id from enu_norma_width where norma = " + WStringToString(attribute));
+            // The norm is digits only: a number, or a text the server refuses
+            // as one when it is too long for 64 bits.
+            if (const std::optional<std::int64_t> norma = ReadInt64(attribute))
+                row.SetLookup("enu_norma_width_id", kPassportCsvNormaWidthLookup, *norma);
+            else
+                row.SetBoundExpression("enu_norma_width_id",
+                                       VBoundSql(kPassportCsvNormaWidthLookup, {WStringToString(attribute)}));
             tail = L" " + attribute + L" мм";
             break;
         case 11:

@@ -5,6 +5,7 @@
 #include "baselib/log.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvkinds.h"
+#include "implib/passportcsv/passportcsvstatements.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const V
     if (!section) return;
     const VWayCoord position = CellCoord(line.km, line.m);
 
-    const std::string reference = run.PeriodReference(*section, "tpl_switch_period");
+    const VBoundSql reference = run.PeriodReference(*section, "tpl_switch_period");
     if (run.IsNewDeletion(*section, "switches"))
         run.AddDeletion("tpl_switch", "tpl_switch_period_id", reference, run.RangesCondition(*section, "km", "m"));
     run.RegisterPeriod("tpl_switch_period", *section);
@@ -121,11 +122,10 @@ void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const V
     row.SetWString("num", *line.number);
     row.SetWString("km", line.km);
     row.SetWString("m", line.m);
-    row.SetExpression("enu_cross_mark_id", "select id from enu_cross_mark where itype = " + std::to_string(*itype));
+    row.SetLookup("enu_cross_mark_id", kPassportCsvCrossMarkLookup, *itype);
     row.SetInt64("enu_switch_dir_id", *direction);
     row.SetInt64("enu_side_id", *side);
-    row.SetExpression("enu_point_object_type_id",
-                      "select id from enu_point_object_type where number = " + std::to_string(*pointType));
+    row.SetLookup("enu_point_object_type_id", kPassportCsvPointTypeLookup, *pointType);
     run.AddInsert(std::move(row), run.Describe(*section) + L" стрелка " + *line.number + L" " + position.FormatShort() +
                                       L" " + *line.mark + L" " + *line.direction + L" " + *line.side);
 }

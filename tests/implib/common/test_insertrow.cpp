@@ -71,3 +71,23 @@ TEST(InsertRow, DoublesBeyond1E30AreRefusedWithTheColumnNamed) {
         EXPECT_FALSE(row.HasColumn("avg_level"));
     }
 }
+
+TEST(InsertRow, BoundExpressionsKeepTheirMarkersAndShowTheirValuesInTheLog) {
+    VInsertRow row;
+    row.Reset("t");
+    row.SetString("b", "x");
+    row.SetLookup("c", "select id from enu_cross_mark where itype = ?", 11);
+    row.SetBoundExpression("a", VBoundSql("select id from p where w = ? and d <= ? and e = ?",
+                                          {std::int64_t(5), std::string("2024-05-10"), 0.5}));
+    EXPECT_FALSE(row.SetLookup("c", "select 1 from rdb$database where 1 = ?", 1)) << "the first value still wins";
+    EXPECT_EQ(row.BuildBoundInsertSql(),
+              "insert into t (a, b, c) values ((select id from p where w = ? and d <= ? and e = ?), ?, "
+              "(select id from enu_cross_mark where itype = ?));");
+    EXPECT_EQ(row.BuildInsertSql(),
+              "insert into t (a, b, c) values ((select id from p where w = 5 and d <= '2024-05-10' and e = 0.5), "
+              "('x'), (select id from enu_cross_mark where itype = 11));");
+    EXPECT_EQ(row.GetBoundValues(), (std::vector<std::string>{"5", "2024-05-10", "0.5", "x", "11"}))
+        << "in marker order, the expression's values where its markers stand";
+    row.Reset("t");
+    EXPECT_EQ(row.BuildInsertSql(), "insert into t () values ();") << "Reset drops the bound expressions too";
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <tuple>
 
 #include "baselib/exceptions.h"
 #include "implib/common/insertrowstatements.h"
@@ -52,6 +54,28 @@ TEST_F(InsertRowStatements, RowsOfOneTextShareAStatementAndLongerValuesFitToo) {
                                                       {L"7", L"4", L"-1"},
                                                       {L"8", L"5", L"1"}}))
         << "texts as they were, numbers converted as their literals would be";
+}
+
+TEST_F(InsertRowStatements, LookUpsAndBoundPeriodsTakeEachRowsOwnValues) {
+    Exec(L"insert into tpl_switch_period (adm_way_id, start_date, end_date) values (" + wayId_ +
+         L", '1960-01-01', '1969-12-31')");
+    for (const auto& [km, side, start] :
+         {std::tuple<const wchar_t*, std::int64_t, const char*>{L"1", -1, "1970-01-01"}, {L"2", 1, "1960-01-01"}}) {
+        VInsertRow row;
+        row.Reset("tpl_switch");
+        row.SetBoundExpression("tpl_switch_period_id",
+                               VBoundSql("select id from tpl_switch_period where adm_way_id = ? and start_date = ?",
+                                         {std::int64_t(std::stoll(wayId_)), std::string(start)}));
+        row.SetWString("num", L"1");
+        row.SetWString("km", km);
+        row.SetWString("m", L"456");
+        row.SetLookup("enu_side_id", "select id from enu_side where id = ?", side);
+        statements_->Exec(row);
+    }
+    EXPECT_EQ(statements_->GetPreparedCount(), 1u) << "the values differ, the text is one";
+    EXPECT_EQ(Rows(L"select s.km, s.enu_side_id, extract(year from p.start_date) from tpl_switch s "
+                   L"join tpl_switch_period p on p.id = s.tpl_switch_period_id order by s.km"),
+              (std::vector<std::vector<std::wstring>>{{L"1", L"-1", L"1970"}, {L"2", L"1", L"1960"}}));
 }
 
 TEST_F(InsertRowStatements, EachRowFailsOnItsOwnWithTheServersText) {
