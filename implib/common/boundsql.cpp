@@ -6,24 +6,24 @@
 #include "dblib/sqlstatement.h"
 #include "dblib/sqltext.h"
 
-VBoundSql& VBoundSql::operator+=(const std::string& text) {
+VNarrowBoundSql& VNarrowBoundSql::operator+=(const std::string& text) {
     text_ += text;
     return *this;
 }
 
-VBoundSql& VBoundSql::operator+=(const VBoundSql& other) {
+VNarrowBoundSql& VNarrowBoundSql::operator+=(const VNarrowBoundSql& other) {
     text_ += other.text_;
     values_.insert(values_.end(), other.values_.begin(), other.values_.end());
     return *this;
 }
 
-VBoundSql& VBoundSql::Add(const std::string& text, Value value) {
+VNarrowBoundSql& VNarrowBoundSql::Add(const std::string& text, Value value) {
     text_ += text;
     values_.push_back(std::move(value));
     return *this;
 }
 
-size_t VBoundSql::Bind(VIBSqlStatement& statement, size_t first) const {
+size_t VNarrowBoundSql::Bind(VIBSqlStatement& statement, size_t first) const {
     for (const Value& value : values_) {
         if (const auto* whole = std::get_if<std::int64_t>(&value))
             statement.SetInt64(first, *whole);
@@ -36,7 +36,7 @@ size_t VBoundSql::Bind(VIBSqlStatement& statement, size_t first) const {
     return first;
 }
 
-std::string VBoundSql::ValueText(const Value& value) {
+std::string VNarrowBoundSql::ValueText(const Value& value) {
     if (const auto* whole = std::get_if<std::int64_t>(&value)) return std::to_string(*whole);
     if (const auto* fraction = std::get_if<double>(&value)) {
         std::ostringstream text;
@@ -47,7 +47,7 @@ std::string VBoundSql::ValueText(const Value& value) {
     return std::get<std::string>(value);
 }
 
-std::string VBoundSql::Inline() const {
+std::string VNarrowBoundSql::Inline() const {
     std::string text;
     text.reserve(text_.size() + 16 * values_.size());
     size_t next = 0;

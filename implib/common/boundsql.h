@@ -10,24 +10,24 @@
 
 class VIBSqlStatement;
 
-class VBoundSql {
+class VNarrowBoundSql {
 public:
     // A whole number, a number with a fraction, a text (database text).
     using Value = std::variant<std::int64_t, double, std::string>;
 
-    VBoundSql() = default;
-    explicit VBoundSql(std::string text, std::vector<Value> values = {})
+    VNarrowBoundSql() = default;
+    explicit VNarrowBoundSql(std::string text, std::vector<Value> values = {})
         : text_(std::move(text)), values_(std::move(values)) {}
 
     const std::string& GetText() const { return text_; }
     const std::vector<Value>& GetValues() const { return values_; }
 
     // Text of the program's own (keywords, identifiers), no marker.
-    VBoundSql& operator+=(const std::string& text);
-    VBoundSql& operator+=(const char* text) { return *this += std::string(text); }
-    VBoundSql& operator+=(const VBoundSql& other);
+    VNarrowBoundSql& operator+=(const std::string& text);
+    VNarrowBoundSql& operator+=(const char* text) { return *this += std::string(text); }
+    VNarrowBoundSql& operator+=(const VNarrowBoundSql& other);
     // Text with one marker and its value.
-    VBoundSql& Add(const std::string& text, Value value);
+    VNarrowBoundSql& Add(const std::string& text, Value value);
 
     // Binds the values to the statement's markers from `first` on; gives the
     // marker after the last. Whole numbers go as integers, fractions as
@@ -40,13 +40,13 @@ public:
     // A value as Inline writes it, a text without its quotes.
     static std::string ValueText(const Value& value);
 
-    bool operator==(const VBoundSql& other) const = default;
+    bool operator==(const VNarrowBoundSql& other) const = default;
 
 private:
     std::string text_;
     std::vector<Value> values_;
 };
 
-inline VBoundSql operator+(VBoundSql left, const VBoundSql& right) { return left += right; }
-inline VBoundSql operator+(VBoundSql left, const std::string& right) { return left += right; }
-inline VBoundSql operator+(VBoundSql left, const char* right) { return left += right; }
+inline VNarrowBoundSql operator+(VNarrowBoundSql left, const VNarrowBoundSql& right) { return left += right; }
+inline VNarrowBoundSql operator+(VNarrowBoundSql left, const std::string& right) { return left += right; }
+inline VNarrowBoundSql operator+(VNarrowBoundSql left, const char* right) { return left += right; }

@@ -90,14 +90,14 @@ bool VInsertRow::SetValueText(const std::string& column, const std::string& sql)
     return Store(column, sql, Kind::Expression);
 }
 
-bool VInsertRow::SetBoundExpression(const std::string& column, VBoundSql sql) {
+bool VInsertRow::SetBoundExpression(const std::string& column, VNarrowBoundSql sql) {
     if (HasColumn(column)) return false;
     bound_.push_back(std::move(sql));
     return Store(column, std::to_string(bound_.size() - 1), Kind::Bound);
 }
 
 bool VInsertRow::SetLookup(const std::string& column, const std::string& sql, std::int64_t number) {
-    return SetBoundExpression(column, VBoundSql(sql, {number}));
+    return SetBoundExpression(column, VNarrowBoundSql(sql, {number}));
 }
 
 bool VInsertRow::SetString(const std::string& column, const std::string& text) {
@@ -130,7 +130,7 @@ bool VInsertRow::SetDate(const std::string& column, const VTime& date, bool date
     return SetWString(column, dateOnly ? date.DateWString() : date.DateTimeWString());
 }
 
-const VBoundSql& VInsertRow::BoundAt(std::string_view index) const {
+const VNarrowBoundSql& VInsertRow::BoundAt(std::string_view index) const {
     size_t at = 0;
     std::from_chars(index.data(), index.data() + index.size(), at);
     return bound_.at(at);
@@ -187,8 +187,8 @@ std::vector<std::string> VInsertRow::GetBoundValues() const {
     std::vector<std::string> texts;
     ForEachColumn([&](const Column& column, size_t) {
         if (column.kind == Kind::Bound) {
-            for (const VBoundSql::Value& value : BoundAt(column.value).GetValues())
-                texts.push_back(VBoundSql::ValueText(value));
+            for (const VNarrowBoundSql::Value& value : BoundAt(column.value).GetValues())
+                texts.push_back(VNarrowBoundSql::ValueText(value));
         } else if (column.kind != Kind::Expression) {
             texts.emplace_back(column.value);
         }

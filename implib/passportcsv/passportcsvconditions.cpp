@@ -8,18 +8,18 @@ namespace {
 // The metre as the stream writes it, read back: the value the condition has
 // always compared with.
 double CsvConditionMetres(float m) {
-    std::istringstream text(VBoundSql::ValueText(double(m)));
+    std::istringstream text(VNarrowBoundSql::ValueText(double(m)));
     text.imbue(std::locale::classic());
     double metres = 0;
     text >> metres;
     return metres;
 }
 
-VBoundSql CoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord, const char* beyond) {
+VNarrowBoundSql CoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord, const char* beyond) {
     const std::int64_t k = coord.km;
     const double metres = CsvConditionMetres(coord.m);
     const std::string b = std::string(" ") + beyond + " ?";
-    VBoundSql condition;
+    VNarrowBoundSql condition;
     condition.Add("(" + km + b, k);
     condition.Add(" or (" + km + " = ?", k);
     condition.Add(" and " + m + b, metres);
@@ -30,8 +30,8 @@ VBoundSql CoordCondition(const std::string& km, const std::string& m, const VWay
 }
 
 template <class Condition>
-VBoundSql Ranges(const std::vector<VKmRange>& ranges, Condition condition) {
-    VBoundSql text;
+VNarrowBoundSql Ranges(const std::vector<VKmRange>& ranges, Condition condition) {
+    VNarrowBoundSql text;
     for (const VKmRange& range : ranges) {
         if (!text.GetText().empty()) text += " or ";
         text += "(";
@@ -39,7 +39,7 @@ VBoundSql Ranges(const std::vector<VKmRange>& ranges, Condition condition) {
         text += ")";
     }
     if (ranges.size() <= 1) return text;
-    VBoundSql whole("(");
+    VNarrowBoundSql whole("(");
     whole += text;
     whole += ")";
     return whole;
@@ -47,16 +47,16 @@ VBoundSql Ranges(const std::vector<VKmRange>& ranges, Condition condition) {
 
 }  // namespace
 
-VBoundSql BuildFromCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
+VNarrowBoundSql BuildFromCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
     return CoordCondition(km, m, coord, ">");
 }
 
-VBoundSql BuildUpToCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
+VNarrowBoundSql BuildUpToCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
     return CoordCondition(km, m, coord, "<");
 }
 
-VBoundSql BuildKmMRangeCondition(const std::string& km, const std::string& m, const VKmRange& range) {
-    VBoundSql text("(");
+VNarrowBoundSql BuildKmMRangeCondition(const std::string& km, const std::string& m, const VKmRange& range) {
+    VNarrowBoundSql text("(");
     text += BuildFromCoordCondition(km, m, range.start);
     text += " and ";
     text += BuildUpToCoordCondition(km, m, range.end);
@@ -64,9 +64,9 @@ VBoundSql BuildKmMRangeCondition(const std::string& km, const std::string& m, co
     return text;
 }
 
-VBoundSql BuildKmRangeCondition(const std::string& km, const VKmRange& range) {
+VNarrowBoundSql BuildKmRangeCondition(const std::string& km, const VKmRange& range) {
     const std::int64_t start = range.start.km, end = range.end.km;
-    VBoundSql text;
+    VNarrowBoundSql text;
     text.Add("(" + km + " > ?", start);
     text.Add(" or " + km + " = ?", start);
     text.Add(") and (" + km + " < ?", end);
@@ -75,10 +75,10 @@ VBoundSql BuildKmRangeCondition(const std::string& km, const VKmRange& range) {
     return text;
 }
 
-VBoundSql BuildKmMRangesCondition(const std::string& km, const std::string& m, const std::vector<VKmRange>& ranges) {
+VNarrowBoundSql BuildKmMRangesCondition(const std::string& km, const std::string& m, const std::vector<VKmRange>& ranges) {
     return Ranges(ranges, [&](const VKmRange& range) { return BuildKmMRangeCondition(km, m, range); });
 }
 
-VBoundSql BuildKmRangesCondition(const std::string& km, const std::vector<VKmRange>& ranges) {
+VNarrowBoundSql BuildKmRangesCondition(const std::string& km, const std::vector<VKmRange>& ranges) {
     return Ranges(ranges, [&](const VKmRange& range) { return BuildKmRangeCondition(km, range); });
 }

@@ -201,27 +201,27 @@ VPchSection* VPassportCsvImport::FindSection() {
     return nullptr;
 }
 
-VBoundSql VPassportCsvImport::PeriodReference(const VPchSection& section, const std::string& periodTable) const {
+VNarrowBoundSql VPassportCsvImport::PeriodReference(const VPchSection& section, const std::string& periodTable) const {
     return BuildPeriodIdQuery(periodTable, section.wayId, m_today);
 }
 
-const VBoundSql& VPassportCsvImport::RangesCondition(const VPchSection& section, const std::string& km,
+const VNarrowBoundSql& VPassportCsvImport::RangesCondition(const VPchSection& section, const std::string& km,
                                                        const std::string& m) {
     auto [entry, made] = conditions_.try_emplace(std::make_tuple(&section, km, m, false));
     if (made) entry->second = BuildKmMRangesCondition(km, m, section.ranges);
     return entry->second;
 }
 
-const VBoundSql& VPassportCsvImport::KmRangesCondition(const VPchSection& section, const std::string& km) {
+const VNarrowBoundSql& VPassportCsvImport::KmRangesCondition(const VPchSection& section, const std::string& km) {
     auto [entry, made] = conditions_.try_emplace(std::make_tuple(&section, km, std::string(), true));
     if (made) entry->second = BuildKmRangesCondition(km, section.ranges);
     return entry->second;
 }
 
-VBoundSql VPassportCsvImport::StartOrEndCondition(const VPchSection& section, const std::string& startKm,
+VNarrowBoundSql VPassportCsvImport::StartOrEndCondition(const VPchSection& section, const std::string& startKm,
                                                   const std::string& startM, const std::string& endKm,
                                                   const std::string& endM) {
-    VBoundSql condition("(");
+    VNarrowBoundSql condition("(");
     condition += RangesCondition(section, startKm, startM);
     condition += " or ";
     condition += RangesCondition(section, endKm, endM);
@@ -230,8 +230,8 @@ VBoundSql VPassportCsvImport::StartOrEndCondition(const VPchSection& section, co
 }
 
 void VPassportCsvImport::AddDeletion(const std::string& table, const std::string& periodColumn,
-                                     const VBoundSql& periodReference, const VBoundSql& condition) {
-    VBoundSql deletion("delete from " + table + " where " + periodColumn + " = (");
+                                     const VNarrowBoundSql& periodReference, const VNarrowBoundSql& condition) {
+    VNarrowBoundSql deletion("delete from " + table + " where " + periodColumn + " = (");
     deletion += periodReference;
     deletion += ") and ";
     deletion += condition;
@@ -239,7 +239,7 @@ void VPassportCsvImport::AddDeletion(const std::string& table, const std::string
     AddDeletion(std::move(deletion));
 }
 
-void VPassportCsvImport::AddDeletion(VBoundSql deletion) {
+void VPassportCsvImport::AddDeletion(VNarrowBoundSql deletion) {
     std::string written = deletion.Inline();
     m_deletions.try_emplace(std::move(written), std::move(deletion));
 }
@@ -259,7 +259,7 @@ void VPassportCsvImport::ReportBadFormat(const VCsvTable& table, const VCsvRow& 
 }
 
 VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::string& periodColumn,
-                                        VBoundSql periodReference) {
+                                        VNarrowBoundSql periodReference) {
     VInsertRow row;
     row.Reset(table);
     row.SetBoundExpression(periodColumn, std::move(periodReference));

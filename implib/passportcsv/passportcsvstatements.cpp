@@ -33,7 +33,7 @@ VSqlTexts PassportCsvStatementTexts() {
     VPassportCsvImport run(nullptr, nullptr, "2000-01-01");
     VPchSection section;
     section.ranges.push_back(VKmRange());
-    run.AddDeletion(VBoundSql(kPassportCsvRepairDeletionStart) +
+    run.AddDeletion(VNarrowBoundSql(kPassportCsvRepairDeletionStart) +
                     run.StartOrEndCondition(section, "start_km", "start_m", "end_km", "end_m") +
                     kPassportCsvRepairDeletionEnd);
     run.AddDeletion("tpl_nst_km", "tpl_nst_km_period_id", run.PeriodReference(section, "tpl_nst_km_period"),

@@ -72,16 +72,16 @@ TEST(PassportCsvPeriods, QueriesTakeTheCurrentPeriodWithItsFirstAndLastDay) {
               "end_date >= '2024-05-10' and enu_type_train_id = '4 or 1=1'")
         << "a train type that is no number stands quoted";
     // The values go through markers: only the table name is written in.
-    const VBoundSql hostile = BuildTrainPeriodIdQuery("apr_speed_tr_period", "4 or 1=1", 5, "2024-05-10");
+    const VNarrowBoundSql hostile = BuildTrainPeriodIdQuery("apr_speed_tr_period", "4 or 1=1", 5, "2024-05-10");
     EXPECT_EQ(hostile.GetText(),
               "select id from apr_speed_tr_period where adm_way_id = ? and start_date <= ? and end_date >= ? and "
               "enu_type_train_id = ?");
-    EXPECT_EQ(hostile.GetValues(), (std::vector<VBoundSql::Value>{std::int64_t(5), std::string("2024-05-10"),
+    EXPECT_EQ(hostile.GetValues(), (std::vector<VNarrowBoundSql::Value>{std::int64_t(5), std::string("2024-05-10"),
                                                                   std::string("2024-05-10"), std::string("4 or 1=1")}));
     EXPECT_EQ(BuildTrainPeriodIdQuery("apr_speed_tr_period", "4", 5, "2024-05-10").GetValues().back(),
-              VBoundSql::Value(std::int64_t(4)))
+              VNarrowBoundSql::Value(std::int64_t(4)))
         << "a numeric train type is bound as a number";
-    const VBoundSql range = BuildKmMRangesCondition("km", "m", {Range(12, 300, 14, 0)});
+    const VNarrowBoundSql range = BuildKmMRangesCondition("km", "m", {Range(12, 300, 14, 0)});
     EXPECT_EQ(range.GetText(),
               "(((km > ? or (km = ? and m > ?) or (km = ? and m = ?)) and "
               "(km < ? or (km = ? and m < ?) or (km = ? and m = ?))))");
