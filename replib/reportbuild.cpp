@@ -54,8 +54,10 @@ std::string VXMLReportBuilder::BuildReport(const std::wstring& folder, const std
     result_ = CopyXmlDoc(template_);
     const VXmlNodePtr document = GetDocumentNode(result_);
     RemoveComments(document);
-    for (const auto& [name, value] : callerValues_) SubstituteText(document, name, value);
+    for (const auto& [name, value] : callerValues_) SubstituteCallerValue(document, name, value);
     callerValues_.clear();
+    for (const auto& [name, sql] : callerSql_) SubstituteText(document, name, sql);
+    callerSql_.clear();
     for (const auto& [name, value] : GetReportVariables(VTime::Now(), name_, shortName_))
         SubstituteText(document, name, value);
 
@@ -93,10 +95,15 @@ void VXMLReportBuilder::ProcessParameter(VXmlNodePtr node) {
     const std::optional<std::wstring> name = GetAttribute(node, L"name");
     const std::optional<std::wstring> written = GetAttribute(node, L"value");
     if (name && written) {
+        // Marks of caller values stay in what goes on into queries; the
+        // list and the switches read the plain text. A value the user set is
+        // data, unless the list turns it into a text of the template.
         std::wstring value = TrimBlanks(*written);
-        if (const std::optional<std::wstring> list = GetAttribute(node, L"subst_list")) {
+        const std::optional<std::wstring> list = GetAttribute(node, L"subst_list");
+        if (!list && userValueNames_.count(UpperCase(*name))) value = MarkCallerValue(value);
+        if (list) {
             const VKeyValueList substitutes = ParseKeyValueList(*list);
-            const auto found = substitutes.find(value);
+            const auto found = substitutes.find(UnmarkedText(value));
             if (found == substitutes.end())
                 throw V_RUNTIME_ERROR(
                     (boost::wformat(L"Значение параметра %1% не найдено в списке подстановки.") % *name).str());
@@ -104,6 +111,7 @@ void VXMLReportBuilder::ProcessParameter(VXmlNodePtr node) {
         }
         for (VXmlNodePtr sibling = node->parent->children; sibling; sibling = sibling->next)
             if (IsElement(sibling)) SubstituteText(sibling, *name, value);
+        value = UnmarkedText(value);
         if (EqualsIgnoringCase(*name, L"embed_pictures"))
             embedPictures_ = value == L"Да";
         else if (EqualsIgnoringCase(*name, L"preview"))

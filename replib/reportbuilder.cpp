@@ -54,6 +54,8 @@ void VXMLReportBuilder::LoadTemplate(const std::wstring& path) {
 
     templatePath_ = path;
     callerValues_.clear();
+    callerSql_.clear();
+    userValueNames_.clear();
     writtenFile_.clear();
     name_ = GetAttribute(report, L"name", path);
     shortName_ = GetAttribute(report, L"short_name", name_);
@@ -127,8 +129,13 @@ void VXMLReportBuilder::SetParameterValueAt(size_t index, const std::wstring& va
     const VXmlNodePtr parameter = GetParameterElement(index, __FILE__, __LINE__);
     if (GetAttribute(parameter, L"value", L"") == value) return;
     SetAttribute(parameter, L"value", value);
+    userValueNames_.insert(UpperCase(GetParameterName(index)));
 }
 
 void VXMLReportBuilder::SetParameterValue(const std::wstring& name, const std::wstring& value) {
     callerValues_.emplace(name, value);
+}
+
+void VXMLReportBuilder::SetParameterSql(const std::wstring& name, const std::wstring& sql) {
+    callerSql_.emplace(name, sql);
 }

@@ -71,11 +71,15 @@ public:
     // The rows of `avail_query` (run in a transaction of its own), else the
     // pieces of `avail_list`, else none.
     std::vector<std::wstring> GetParameterChoices(size_t index, std::shared_ptr<VIBDatabase> database) const;
+    // The user's value: data, which a query takes through a marker.
     void SetParameterValueAt(size_t index, const std::wstring& value);
 
     // A value the calling command hands in for the next build; the first
     // value of a name counts.
     void SetParameterValue(const std::wstring& name, const std::wstring& value);
+    // An SQL fragment of the program's own (never input) that goes into
+    // queries as written; the first of a name counts.
+    void SetParameterSql(const std::wstring& name, const std::wstring& sql);
     void SetPreview(std::shared_ptr<VPreview> preview) { preview_ = std::move(preview); }
 
     // Builds the report and answers it as UTF-8 XML text. The folder and the
@@ -144,6 +148,9 @@ private:
     std::set<std::wstring> removeEmptyNames_;
     std::deque<VXmlNodePtr> parameters_;
     std::map<std::wstring, std::wstring> callerValues_;
+    std::map<std::wstring, std::wstring> callerSql_;
+    // The names of the parameters whose value the user set.
+    std::set<std::wstring> userValueNames_;
     bool embedPictures_ = true;
     bool previewRows_ = true;
     std::uint64_t pictureCounter_ = 0;

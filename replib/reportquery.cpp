@@ -11,6 +11,7 @@
 #include "baselib/text.h"
 #include "dblib/blob.h"
 #include "dblib/datahandler.h"
+#include "dblib/sqlstatement.h"
 #include "replib/cancellation.h"
 #include "replib/reportbuilder.h"
 #include "replib/substitution.h"
@@ -61,8 +62,12 @@ void VXMLReportBuilder::ProcessQuery(VXmlNodePtr node) {
     const std::optional<std::wstring> sql = GetAttribute(node, L"sql");
     if (!sql) throw V_RUNTIME_ERROR(L"Неправильно составлен шаблон. Атрибут sql обязателен");
 
+    // The caller's and the rows' values go in through markers.
+    const VBoundSql bound = BindMarkedValues(*sql);
     VIBDataHandlerParameter rows;
-    database_->Query(*transaction_, *sql, rows);
+    VIBSqlStatement statement(database_, *transaction_, bound.text);
+    BindSqlValues(statement, bound.values);
+    statement.ExecuteInto(rows);
 
     std::vector<bool> selection;
     if (!previewColumns.empty() && preview_ && previewRows_ && rows.GetRowCount() > 0) {

@@ -7,25 +7,44 @@
 #include <locale>
 #include <string>
 
+#include "dblib/boundsql.h"
 #include "replib/xmlnodes.h"
 
 class VIBValue;
 
-// How a value goes into the `sql` attribute of a QUERY or graph element.
+// How a text goes into the `sql` attribute of a QUERY or graph element (and
+// into the value of a PARAMETER, which may carry it on into one).
 enum class VSqlQuoting {
-    // As written: template texts and the caller's values may hold SQL.
+    // As written: a text of the template itself, which may hold SQL.
     AsWritten,
-    // With its apostrophes doubled, to sit between apostrophes: a value of a
-    // database row is data, never SQL.
+    // A value of the caller (a report parameter the user chose): data, held
+    // as a mark that the query binds to a marker.
+    CallerValue,
+    // A value of a database row: data, held as a mark like a caller value.
     RowValue,
 };
+
+// A query text with its marked values made "?" markers: a mark inside a
+// literal makes the literal a text marker; a bare mark must be a number, the
+// word null or one whole SQL literal, else the text is refused with
+// VRuntimeError.
+VBoundSql BindMarkedValues(const std::wstring& sql);
+// The query text with its marks written in as the values' texts: a row
+// value with its apostrophes doubled, a caller value as it is.
+std::wstring WriteMarkedValues(const std::wstring& sql);
+// The caller's value as a mark.
+std::wstring MarkCallerValue(const std::wstring& value);
+// The text with its marks made the values' plain texts.
+std::wstring UnmarkedText(const std::wstring& text);
 
 // Replaces every occurrence of the placeholder (the whole "%NAME%" or
 // "%#NAME%" text) in the subtree of the node, the node itself included.
 void ReplacePlaceholder(VXmlNodePtr node, const std::wstring& placeholder, const std::wstring& text,
                         VSqlQuoting quoting);
-// %name% by the text, as written.
+// %name% by the text of the template, as written; marks in it stay marks.
 void SubstituteText(VXmlNodePtr node, const std::wstring& name, const std::wstring& text);
+// %name% by the caller's value: marked where SQL may take it, else as written.
+void SubstituteCallerValue(VXmlNodePtr node, const std::wstring& name, const std::wstring& text);
 // %name% by the column value written under the value locale, then, when the
 // user's form is asked for (not null), %#name% by the value written under it.
 // Both go into nested queries as row values.

@@ -34,7 +34,7 @@ const wchar_t* const SQL_WAY_SECTIONS =
 
 void SetReportSystemValues(VXMLReportBuilder& report) {
     report.SetParameterValue(L"PART_NUMBER", L"");
-    report.SetParameterValue(L"SQL_WAY_SECTIONS", SQL_WAY_SECTIONS);
+    report.SetParameterSql(L"SQL_WAY_SECTIONS", SQL_WAY_SECTIONS);
     report.SetParameterValue(L"WAY_SECTIONS_DESCRIPTION", L"БД");
     report.SetParameterValue(L"START_DATE", VTime::Min().DateWString());
     report.SetParameterValue(L"END_DATE", VTime::Max().DateWString());

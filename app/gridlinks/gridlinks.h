@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "uilib/grid/boundsql.h"
+#include "dblib/boundsql.h"
 
 // The four texts of a grid, in the order the grid takes them, each with the
 // values of its markers.

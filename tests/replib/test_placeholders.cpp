@@ -53,7 +53,8 @@ TEST_F(Placeholders, RowValuesAreDoubledOnlyInTheSqlOfNestedQueriesAndGraphs) {
     for (const auto& c : cases) {
         VXmlDoc doc = Parse(text);
         ReplacePlaceholder(GetRootElement(doc), L"%V%", L"O'Brien", c.quoting);
-        EXPECT_EQ(Text(doc), c.expected);
+        // Values are held as marks; written in, a row value is doubled.
+        EXPECT_EQ(WStringToUTF8(WriteMarkedValues(UTF8ToWString(Text(doc)))), c.expected);
     }
 }
 

@@ -49,8 +49,44 @@ TEST_F(DatabaseQuery, TemplateTextsGoIntoTheSqlAsWritten) {
     const auto builder = Load(
         "<report><PARAMETER name='where' value=\"s = 'b'\"/>"
         "<QUERY sql=\"select s from (%from%) where %where%\"><r s='%s%'/></QUERY></report>");
-    builder->SetParameterValue(L"from", UTF8ToWString(kTwoRows));
+    builder->SetParameterSql(L"from", UTF8ToWString(kTwoRows));
     EXPECT_EQ(Body(Build(*builder)), "<report><r s=\"b\"/></report>");
+}
+
+// Values with apostrophes, SQL and markers from a row, the caller and the
+// user's parameter reach the nested query as data and change nothing.
+TEST_F(DatabaseQuery, HostileValuesReachTheQueryAsData) {
+    const std::vector<std::string> values = {"O'Brien", "x'); delete from rdb$database; --", "?", "' or 1=1 --"};
+    // The rows: each value as a literal of the outer query.
+    std::string rows;
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::string quoted;
+        for (const char c : values[i]) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        rows += (i ? " union all " : "") + std::string("select ") + std::to_string(i) + " as id, cast('" + quoted +
+                "' as varchar(60)) as s from rdb$database";
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto builder = Load(
+            "<report><parameter name='way' value='' description='Путь'/>"
+            "<QUERY sql=\"select id, s from (" + rows + ") where id = %row%\">"
+            "<QUERY sql=\"select '%s%' as r, '%way%' as w, '%caller%' as c, cast(%id% as integer) as n,"
+            " (select count(*) from rdb$database) as total from rdb$database r where %id% >= 0\">"
+            "<v r='%r%' w='%w%' c='%c%' n='%n%' t='%total%'/></QUERY></QUERY></report>");
+        builder->SetParameterValueAt(0, UTF8ToWString(values[i]));
+        builder->SetParameterValue(L"caller", UTF8ToWString(values[i]));
+        builder->SetParameterValue(L"row", std::to_wstring(i));
+        const std::string& v = values[i];
+        EXPECT_EQ(Body(Build(*builder)), "<report><v r=\"" + v + "\" w=\"" + v + "\" c=\"" + v + "\" n=\"" +
+                                             std::to_string(i) + "\" t=\"1\"/></report>")
+            << v;
+    }
+}
+
+// A bare value that is no number, null or single literal is refused.
+TEST_F(DatabaseQuery, BareTextValueIsRefused) {
+    const auto builder = Load("<report><QUERY sql=\"select 1 as n from rdb$database where 1 = %x%\"><r/></QUERY></report>");
+    builder->SetParameterValue(L"x", L"1 or 1=1");
+    EXPECT_RUNTIME_ERROR(Build(*builder), "Неправильно составлен шаблон. Значение \"1 or 1=1\" стоит в запросе");
 }
 
 TEST_F(DatabaseQuery, WithoutSqlTheTemplateIsRefused) {

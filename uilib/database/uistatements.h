@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dblib/sqlcatalogue.h"
-#include "uilib/grid/boundsql.h"
+#include "dblib/boundsql.h"
 
 class VIBDatabase;
 class VIBDataHandlerParameter;

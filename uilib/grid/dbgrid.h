@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dblib/sqlstatement.h"
-#include "uilib/grid/boundsql.h"
+#include "dblib/boundsql.h"
 #include "uilib/grid/cellcheck.h"
 
 class VException;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dblib/sqlcatalogue.h"
-#include "uilib/grid/boundsql.h"
+#include "dblib/boundsql.h"
 
 // The texts a row statement is filled from. Each list is indexed by result
 // column; names are "RELATION.FIELD" as the server describes the columns.

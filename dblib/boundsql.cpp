@@ -1,4 +1,4 @@
-#include "uilib/grid/boundsql.h"
+#include "dblib/boundsql.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 // An SQL text with "?" markers and the values that go into them, in order:
-// the form in which the grids hand on every text that holds a value, so that
-// no key or cell text ever becomes part of the SQL.
+// the form in which the grids and the report queries hand on every text that
+// holds a value, so that no key, cell or report value ever becomes SQL.
 #include <cstdint>
 #include <string>
 #include <variant>
