@@ -83,6 +83,19 @@ inline void AppendDpbNumber(std::string& dpb, unsigned char item, std::uint32_t 
     for (int shift = 0; shift < 32; shift += 8) dpb += char((value >> shift) & 0xFF);
 }
 
+// The statement's type (isc_info_sql_stmt_...); a SELECT when the answer does
+// not start with the item; 0 when the call failed or the answer is unreadable.
+inline int StatementType(ISC_STATUS* status, isc_stmt_handle* statement) {
+    char items[] = {isc_info_sql_stmt_type};
+    unsigned char answer[8] = {0};
+    isc_dsql_sql_info(status, statement, sizeof(items), items, sizeof(answer), reinterpret_cast<char*>(answer));
+    if (ibapi::Failed(status)) return 0;
+    if (answer[0] != isc_info_sql_stmt_type) return isc_info_sql_stmt_select;
+    const int length = int(ibapi::VaxInteger(answer + 1, 2));
+    if (length < 1 || length > 4) return 0;
+    return int(ibapi::VaxInteger(answer + 3, length));
+}
+
 // A statement handle that is dropped on every way out of the call.
 class StatementGuard {
 public:

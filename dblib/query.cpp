@@ -52,19 +52,6 @@ private:
     std::vector<ISC_SHORT> indicators_;
 };
 
-// The statement's type (isc_info_sql_stmt_...); a SELECT when the answer does
-// not start with the item; 0 when the call failed or the answer is unreadable.
-int StatementType(ISC_STATUS* status, isc_stmt_handle* statement) {
-    char items[] = {isc_info_sql_stmt_type};
-    unsigned char answer[8] = {0};
-    isc_dsql_sql_info(status, statement, sizeof(items), items, sizeof(answer), reinterpret_cast<char*>(answer));
-    if (ibapi::Failed(status)) return 0;
-    if (answer[0] != isc_info_sql_stmt_type) return isc_info_sql_stmt_select;
-    int length = int(ibapi::VaxInteger(answer + 1, 2));
-    if (length < 1 || length > 4) return 0;
-    return int(ibapi::VaxInteger(answer + 3, length));
-}
-
 bool TypeEndsWork(int type) { return type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback; }
 
 // The first words of a statement, upper-cased, past blanks and comments.
@@ -137,7 +124,7 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
     isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), ibapi::kDialect, one.Get());
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-    const int type = StatementType(status_, &statement.handle);
+    const int type = ibapi::StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
 
     if (type != isc_info_sql_stmt_select) {
@@ -197,7 +184,7 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql, VIBRe
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
     if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), ibapi::kDialect, one.Get());
     int type = 0;
-    if (!ibapi::Failed(status_)) type = StatementType(status_, &statement.handle);
+    if (!ibapi::Failed(status_)) type = ibapi::StatementType(status_, &statement.handle);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
     if (type != isc_info_sql_stmt_select) {
         isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);

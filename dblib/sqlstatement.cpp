@@ -36,19 +36,6 @@ std::vector<char> DescribedArea(VIBDatabase& database, std::uint32_t* statement,
     return area;
 }
 
-// The statement's kind (isc_info_sql_stmt_...); 0 when the server does not say.
-int StatementKind(std::uint32_t statement) {
-    ISC_STATUS status[20] = {0};
-    isc_stmt_handle handle = statement;
-    char items[] = {isc_info_sql_stmt_type};
-    unsigned char answer[8] = {0};
-    isc_dsql_sql_info(status, &handle, sizeof(items), items, sizeof(answer), reinterpret_cast<char*>(answer));
-    if (ibapi::Failed(status) || answer[0] != isc_info_sql_stmt_type) return 0;
-    const int length = int(ibapi::VaxInteger(answer + 1, 2));
-    if (length < 1 || length > 4) return 0;
-    return int(ibapi::VaxInteger(answer + 3, length));
-}
-
 bool IsExactNumber(std::int16_t type) { return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64; }
 
 bool IsText(std::int16_t type) { return type == SQL_TEXT || type == SQL_VARYING; }
@@ -91,7 +78,11 @@ void VIBSqlStatement::Prepare() {
             if (e.GetMessage() != kPrepareFailed) throw;
             throw V_SIMPLE_EXCEPTION(kPrepareFailed, e.GetDescription() + L" Запрос: " + wideSql_);
         }
-        type_ = StatementKind(statement_);
+        {
+            ISC_STATUS status[20] = {0};
+            isc_stmt_handle handle = statement_;
+            type_ = ibapi::StatementType(status, &handle);
+        }
         if (ibapi::Sqlda(out_)->sqld > 0) out_ = DescribedArea(*database_, &statement_, true);
         XSQLDA* out = ibapi::Sqlda(out_);
         const size_t columns = size_t(std::max<ISC_SHORT>(out->sqld, 0));
