@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dblib/boundsql.h"
 #include "dblib/database.h"
 #include "dblib/transaction.h"
 #include "grlib/drawing.h"
@@ -13,7 +14,7 @@
 // One series of a chart.
 struct VDBChartSeries {
     // Answers the columns that VQueryData reads.
-    std::wstring query;
+    VBoundSql query;
     // "BARCHART", "SQUARE", "XTEXT", "LINE" or "STICK", in any letter case.
     std::wstring type;
     // Empty for a series without a legend entry.

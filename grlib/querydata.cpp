@@ -6,6 +6,7 @@
 
 #include "baselib/exceptions.h"
 #include "dblib/datahandler.h"
+#include "dblib/sqlstatement.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const VPointColumn kPointColumns[] = {
 }  // namespace
 
 VQueryData::VQueryData(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                       std::wstring query)
+                       VBoundSql query)
     : database_(std::move(database)), transaction_(std::move(transaction)), query_(std::move(query)) {
     Load();
 }
@@ -41,8 +42,10 @@ VQueryData::VQueryData(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VI
 void VQueryData::Load() {
     if (!database_ || !transaction_) throw V_NULL_POINTER();
     VIBDataHandlerParameter result;
-    database_->Query(*transaction_, query_, result);
-    if (result.GetColumnCount() < 2) throw V_RUNTIME_ERROR(L"Ошибка в запросе: " + query_);
+    VIBSqlStatement statement(database_, *transaction_, query_.text);
+    BindSqlValues(statement, query_.values);
+    statement.ExecuteInto(result);
+    if (result.GetColumnCount() < 2) throw V_RUNTIME_ERROR(L"Ошибка в запросе: " + query_.text);
 
     bool present[std::size(kPointColumns)];
     for (size_t c = 0; c < std::size(kPointColumns); ++c) present[c] = result.HasColumn(kPointColumns[c].name);

@@ -1,10 +1,11 @@
 #pragma once
-// A data series loaded by one SQL query.
+// A data series loaded by one SQL query, its values bound to its markers.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dblib/boundsql.h"
 #include "dblib/database.h"
 #include "dblib/transaction.h"
 #include "grlib/dataprovider.h"
@@ -29,7 +30,7 @@ class VQueryData : public VDataProvider {
 public:
     // Runs the query at once. Throws what Load throws.
     VQueryData(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-               std::wstring query);
+               VBoundSql query);
 
     // Runs the query again, replacing points and bounds. Database errors pass
     // through; a result of fewer than two columns throws "Ошибка в запросе: "
@@ -59,14 +60,14 @@ public:
     void GetVisibleRange(std::vector<size_t>& indexes, double minX, double maxY, double maxX,
                          double minY) const override;
 
-    const std::wstring& GetQuery() const { return query_; }
+    const VBoundSql& GetQuery() const { return query_; }
 
 private:
     const VQueryPoint& Point(size_t index) const;
 
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;
-    std::wstring query_;
+    VBoundSql query_;
     std::vector<VQueryPoint> points_;
     double minX_ = DBL_MAX;
     double maxX_ = -DBL_MAX;

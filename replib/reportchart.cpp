@@ -46,8 +46,8 @@ void VXMLReportBuilder::ProcessChart(VXmlNodePtr node) {
         const VXmlNodePtr next = child->next;
         if (IsElementNamedNoCase(child, L"graph")) {
             if (const std::optional<std::wstring> sql = GetAttribute(child, L"sql")) {
-                // The chart's series read a plain text: the values are written in.
-                chart.AddSeries({WriteMarkedValues(*sql), GetAttribute(child, L"type", L"SQUARE"), GetAttribute(child, L"legend", L""),
+                // The caller's and the rows' values go in through markers.
+                chart.AddSeries({BindMarkedValues(*sql), GetAttribute(child, L"type", L"SQUARE"), GetAttribute(child, L"legend", L""),
                                  Color(child, L"color", kDefaultLineColor),
                                  Color(child, L"fill_color", kDefaultFillColor)});
             }

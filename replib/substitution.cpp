@@ -170,12 +170,6 @@ VBoundSql BindMarkedValues(const std::wstring& sql) {
     return bound;
 }
 
-std::wstring WriteMarkedValues(const std::wstring& sql) {
-    return ReplaceMarks(sql, [](const MarkedValue& mark) {
-        return mark.kind == kRowMark ? DoubleApostrophes(mark.value) : mark.value;
-    });
-}
-
 std::wstring MarkCallerValue(const std::wstring& value) { return MarkValue(value, kCallerMark); }
 
 std::wstring UnmarkedText(const std::wstring& text) {

@@ -29,9 +29,6 @@ enum class VSqlQuoting {
 // word null or one whole SQL literal, else the text is refused with
 // VRuntimeError.
 VBoundSql BindMarkedValues(const std::wstring& sql);
-// The query text with its marks written in as the values' texts: a row
-// value with its apostrophes doubled, a caller value as it is.
-std::wstring WriteMarkedValues(const std::wstring& sql);
 // The caller's value as a mark.
 std::wstring MarkCallerValue(const std::wstring& value);
 // The text with its marks made the values' plain texts.

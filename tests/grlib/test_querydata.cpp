@@ -111,8 +111,9 @@ TEST_F(DbQueryData, AQueryOfOneColumnIsRefusedWithItsText) {
     try {
         VQueryData(Database(), transaction_, L"select x, y from no_such_table");
         ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("NO_SUCH_TABLE"), std::string::npos) << e.what();
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Не удалось подготовить запрос.");
+        EXPECT_NE(e.GetDescription().find(L"NO_SUCH_TABLE"), std::wstring::npos) << e.GetDescription();
     }
     try {
         VQueryData(Database(), transaction_, L"select 'text' as x, 1 as y from rdb$database");
@@ -120,6 +121,20 @@ TEST_F(DbQueryData, AQueryOfOneColumnIsRefusedWithItsText) {
     } catch (const VException& e) {
         EXPECT_EQ(e.GetMessage(), L"Тип данных не поддерживается.");
     }
+}
+
+TEST_F(DbQueryData, ValuesGoToTheMarkersAsData) {
+    const std::wstring label = L"O'Brien'); delete from rdb$database; --?";
+    VQueryData series(Database(), transaction_,
+                      {L"select cast(? as integer) as x, cast(? as double precision) as y, cast(? as varchar(60)) as label"
+                       L" from rdb$database where cast(? as integer) is null",
+                       {std::int64_t(3), 2.5, label, std::monostate()}});
+    ASSERT_EQ(series.GetCount(), 1u);
+    EXPECT_EQ(series.GetX(0), 3);
+    EXPECT_EQ(series.GetY(0), 2.5);
+    EXPECT_EQ(series.GetLabel(0), label);
+    // A value short of the markers is refused before the query runs.
+    EXPECT_THROW(VQueryData(Database(), transaction_, {L"select ? as x, 1 as y from rdb$database", {}}), VException);
 }
 
 TEST_F(DbQueryData, LoadingAgainReplacesThePointsAndKeepsTheName) {

@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "dblib/base64.h"
 #include "grlib/dbchart.h"
@@ -23,7 +24,9 @@ class DatabaseChart : public DbReport {
 protected:
     // The picture of the one embedded chart of the built template.
     std::string Picture(const std::string& text, const std::string& mimeType) {
-        const std::string body = BuildBody(text);
+        return PictureIn(BuildBody(text), mimeType);
+    }
+    static std::string PictureIn(const std::string& body, const std::string& mimeType) {
         const std::string start = "src=\"data:" + mimeType + ";base64,";
         const size_t at = body.find(start);
         if (at == std::string::npos) {
@@ -52,6 +55,17 @@ protected:
         return stream.str();
     }
 
+    // A chart of one XTEXT series drawn here: one point labelled with the text.
+    std::string Labelled(const std::wstring& label) {
+        VDBChart chart(Database(), transaction_);
+        chart.AddSeries({{L"select 1 as x, 1 as y, cast(? as varchar(200)) as label from rdb$database", {label}},
+                         L"XTEXT", L"", 0xFF0000FF, 0x0000FF80});
+        chart.Build(L"Заголовок", 400, 300);
+        std::ostringstream stream;
+        chart.WritePNG(stream);
+        return stream.str();
+    }
+
     static std::string Template(const std::string& switches) {
         return std::string("<report><CHART width='400' height='300' title='Заголовок'") + switches + ">" +
                "<graph sql='" + kLine + "' type='LINE' legend='линия' color='0xFF0000FF'/>" +
@@ -77,6 +91,32 @@ TEST_F(DatabaseChart, SvgPicturesWhenTheOptionSaysSo) {
     const std::string picture = unnumbered(Picture(Template(""), "image/svg+xml"));
     EXPECT_NE(picture.find("<svg"), std::string::npos);
     EXPECT_TRUE(picture == unnumbered(Direct(true, true, true, true, true)));
+}
+
+// A row value, a dialog parameter and a caller value reach a graph's query as
+// data: the point is labelled with exactly their texts.
+TEST_F(DatabaseChart, HostileValuesReachTheGraphAsData) {
+    const std::vector<std::string> values = {"O'Brien", "x'); delete from rdb$database; --", "?", "' or 1=1 --"};
+    for (const std::string& v : values) {
+        std::string quoted;
+        for (const char c : v) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        const auto builder = Load(
+            "<report><parameter name='way' value='' description='Путь'/>"
+            "<QUERY sql=\"select cast('" + quoted + "' as varchar(60)) as s from rdb$database\">"
+            "<CHART width='400' height='300' title='Заголовок'>"
+            "<graph type='XTEXT' color='0xFF0000FF' fill_color='0000FF80' sql=\"select 1 as x, 1 as y,"
+            " '%s%' || '|' || '%way%' || '|' || '%caller%' as label from rdb$database\"/>"
+            "<img src='%chart%'/></CHART></QUERY></report>");
+        builder->SetParameterValueAt(0, UTF8ToWString(v));
+        builder->SetParameterValue(L"caller", UTF8ToWString(v));
+        const std::string picture = PictureIn(Body(Build(*builder)), "image/png");
+        const std::wstring label = UTF8ToWString(v + "|" + v + "|" + v);
+        EXPECT_TRUE(picture == Labelled(label)) << v;
+        // The label is drawn as read: the same values with doubled apostrophes look different.
+        if (quoted != v) {
+            EXPECT_FALSE(picture == Labelled(UTF8ToWString(quoted + "|" + quoted + "|" + quoted))) << v;
+        }
+    }
 }
 
 TEST_F(DatabaseChart, SwitchesAreOnOnlyForExactlyOne) {

@@ -36,25 +36,29 @@ TEST_F(Placeholders, CyrillicNamesMatchInAnyCaseUnderTheCLocale) {
     EXPECT_EQ(Text(doc), "<r a=\"1\">1</r>");
 }
 
-TEST_F(Placeholders, RowValuesAreDoubledOnlyInTheSqlOfNestedQueriesAndGraphs) {
+TEST_F(Placeholders, RowValuesAreBoundOnlyInTheSqlOfNestedQueriesAndGraphs) {
     const std::string text =
         "<r><Query sql=\"select '%v%'\" t=\"'%v%'\"><GRAPH sql=\"'%v%'\"/></Query><command sql=\"'%v%'\"/>%v%</r>";
     const struct {
         VSqlQuoting quoting;
-        const char* expected;
+        VBoundSql query, graph;
     } cases[] = {
-        {VSqlQuoting::RowValue,
-         "<r><Query sql=\"select 'O''Brien'\" t=\"'O'Brien'\"><GRAPH sql=\"'O''Brien'\"/></Query>"
-         "<command sql=\"'O'Brien'\"/>O'Brien</r>"},
-        {VSqlQuoting::AsWritten,
-         "<r><Query sql=\"select 'O'Brien'\" t=\"'O'Brien'\"><GRAPH sql=\"'O'Brien'\"/></Query>"
-         "<command sql=\"'O'Brien'\"/>O'Brien</r>"},
+        {VSqlQuoting::RowValue, {L"select cast(? as varchar(7))", {L"O'Brien"}}, {L"cast(? as varchar(7))", {L"O'Brien"}}},
+        {VSqlQuoting::AsWritten, {L"select 'O'Brien'"}, {L"'O'Brien'"}},
     };
     for (const auto& c : cases) {
         VXmlDoc doc = Parse(text);
         ReplacePlaceholder(GetRootElement(doc), L"%V%", L"O'Brien", c.quoting);
-        // Values are held as marks; written in, a row value is doubled.
-        EXPECT_EQ(WStringToUTF8(WriteMarkedValues(UTF8ToWString(Text(doc)))), c.expected);
+        // Everywhere the text reads as the value itself.
+        EXPECT_EQ(WStringToUTF8(UnmarkedText(UTF8ToWString(Text(doc)))),
+                  "<r><Query sql=\"select 'O'Brien'\" t=\"'O'Brien'\"><GRAPH sql=\"'O'Brien'\"/></Query>"
+                  "<command sql=\"'O'Brien'\"/>O'Brien</r>");
+        // In the queries of QUERY and GRAPH a row value becomes a marker and its value.
+        const VXmlNodePtr query = FindElement(GetRootElement(doc), L"Query");
+        ASSERT_TRUE(query);
+        EXPECT_EQ(BindMarkedValues(GetAttribute(query, L"sql", L"")), c.query);
+        EXPECT_EQ(BindMarkedValues(GetAttribute(FindElement(query, L"GRAPH"), L"sql", L"")), c.graph);
+        EXPECT_EQ(GetAttribute(query, L"t", L""), L"'O'Brien'");
     }
 }
 
