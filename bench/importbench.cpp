@@ -11,6 +11,7 @@
 #include "baselib/text.h"
 #include "dblib/helperqueries.h"
 #include "dblib/service.h"
+#include "dblib/sqlstatement.h"
 #include "timing.h"
 
 namespace {
@@ -45,37 +46,44 @@ std::string BenchDirection(int way) { return std::to_string(1001 + way / 10); }
 std::string BenchWayCode(int way) { return std::to_string(1 + way % 10); }
 
 void AddBenchWays(VIBDatabase& database) {
+    auto shared = std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
     VIBTransaction t = database.StartTransaction();
-    database.ExecuteImmediate(t, "insert into ADM_ROAD(code, name) values('17', 'Московская')");
-    for (int w = 0; w < kBenchWays; ++w) {
-        if (w % 10 == 0)
-            database.ExecuteImmediate(t, ("insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('" +
-                                          BenchDirection(w) + "', 'Направление', 0)")
-                                             .c_str());
-        database.ExecuteImmediate(t, ("insert into ADM_WAY(code, adm_direction_id) values('" + BenchWayCode(w) +
-                                      "', (select id from ADM_DIRECTION where code = '" + BenchDirection(w) + "'))")
-                                         .c_str());
+    {
+        VIBSqlStatement road(shared, t, "insert into ADM_ROAD(code, name) values(?, ?)");
+        road.SetAll(L"17", L"Московская");
+        road.Execute();
+        VIBSqlStatement direction(shared, t, "insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(?, ?, 0)");
+        VIBSqlStatement way(shared, t,
+                            "insert into ADM_WAY(code, adm_direction_id) values(?, (select id from ADM_DIRECTION "
+                            "where code = ?))");
+        for (int w = 0; w < kBenchWays; ++w) {
+            if (w % 10 == 0) {
+                direction.SetAll(BenchDirection(w), L"Направление");
+                direction.Execute();
+            }
+            way.SetAll(BenchWayCode(w), BenchDirection(w));
+            way.Execute();
+        }
     }
     database.Commit(t);
 }
 
 std::vector<std::vector<int>> AddBenchPeriods(VIBDatabase& database, const std::vector<std::string>& tables) {
-    VIBTransaction t = database.StartTransaction();
     auto shared = std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
-    std::vector<std::vector<int>> periods;
-    for (int w = 0; w < kBenchWays; ++w) {
-        const std::string way =
-            "(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '" +
-            BenchDirection(w) + "' and w.code = '" + BenchWayCode(w) + "')";
-        std::vector<int> ids;
-        for (const std::string& table : tables) {
-            database.ExecuteImmediate(
-                t, ("insert into " + table + "(adm_way_id, start_date, end_date) values(" + way +
-                    ", '1970-01-01', '9999-12-31')")
-                       .c_str());
-            ids.push_back(std::stoi(QueryValue(shared, t, "select max(id) from " + table)));
+    VIBTransaction t = database.StartTransaction();
+    std::vector<std::vector<int>> periods(kBenchWays);
+    for (const std::string& table : tables) {
+        VIBSqlStatement period(shared, t,
+                               "insert into " + table +
+                                   "(adm_way_id, start_date, end_date) values((select w.id from ADM_WAY w join "
+                                   "ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = ? and w.code = ?), "
+                                   "'1970-01-01', '9999-12-31') returning id");
+        for (int w = 0; w < kBenchWays; ++w) {
+            period.SetAll(BenchDirection(w), BenchWayCode(w));
+            period.Execute();
+            period.Fetch();
+            periods[size_t(w)].push_back(period.GetInt32(0));
         }
-        periods.push_back(ids);
     }
     database.Commit(t);
     return periods;

@@ -83,29 +83,43 @@ std::string MakeFile(const std::vector<Speed>& rows) {
 // The passport database with its fixture: one direction, its ways, each
 // maintained over kilometres 1 to 20000 by a distance of its own.
 void AddFixture(VIBDatabase& database) {
+    auto shared = std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
     VIBTransaction t = database.StartTransaction();
-    database.ExecuteImmediate(t, "insert into ADM_ROAD(code, name) values('17', 'Московская')");
-    database.ExecuteImmediate(
-        t, std::wstring(
-               L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values ('12345', 'Москва - Петушки', 0)"));
-    for (int way = 0; way < kWays; ++way) {
-        const std::string pch = std::to_string(10 + way);
-        auto run = [&](const std::string& sql) { database.ExecuteImmediate(t, UTF8ToWString(sql)); };
-        run("insert into ADM_WAY(code, adm_direction_id) values('" + WayCode(way) +
-            "', (select id from ADM_DIRECTION where code = '12345'))");
-        run("insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
-            "'" +
-            pch + "', 'ПЧ-" + pch + "')");
-        const std::string wayId =
-            "(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '12345' "
-            "and w.code = '" +
-            WayCode(way) + "')";
-        run("insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + wayId +
-            ", '1970-01-01', '9999-12-31')");
-        run("insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-            "end_m) values((select max(id) from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION where code "
-            "= '" +
-            pch + "'), 1, 0, 20000, 0)");
+    {
+        VIBSqlStatement road(shared, t, "insert into ADM_ROAD(code, name) values(?, ?)");
+        road.SetAll(L"17", L"Московская");
+        road.Execute();
+        VIBSqlStatement direction(shared, t, "insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(?, ?, 0)");
+        direction.SetAll(L"12345", L"Москва - Петушки");
+        direction.Execute();
+        VIBSqlStatement way(shared, t,
+                            "insert into ADM_WAY(code, adm_direction_id) values(?, (select id from ADM_DIRECTION "
+                            "where code = ?)) returning id");
+        VIBSqlStatement distance(shared, t,
+                                 "insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD "
+                                 "where code = ?), ?, ?) returning id");
+        VIBSqlStatement period(shared, t,
+                               "insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) "
+                               "values(?, '1970-01-01', '9999-12-31') returning id");
+        VIBSqlStatement section(shared, t,
+                                "insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, "
+                                "start_m, end_km, end_m) values(?, ?, 1, 0, 20000, 0)");
+        // The single row of an insert that returns its id.
+        auto insertedId = [](VIBSqlStatement& insert) {
+            insert.Execute();
+            insert.Fetch();
+            return insert.GetInt64(0);
+        };
+        for (int w = 0; w < kWays; ++w) {
+            const std::string pch = std::to_string(10 + w);
+            way.SetAll(WayCode(w), L"12345");
+            const std::int64_t wayId = insertedId(way);
+            distance.SetAll(L"17", pch, UTF8ToWString("ПЧ-" + pch));
+            const std::int64_t distanceId = insertedId(distance);
+            period.SetAll(wayId);
+            section.SetAll(insertedId(period), distanceId);
+            section.Execute();
+        }
     }
     database.Commit(t);
 }
@@ -124,18 +138,22 @@ double ImportRate(std::shared_ptr<VIBDatabase> database, const std::string& file
 
 double BaselineRate(std::shared_ptr<VIBDatabase> database, const std::vector<Speed>& rows) {
     // The ways' ids and their periods, made before the clock starts.
-    std::vector<long long> wayIds;
+    std::vector<std::int64_t> wayIds;
     {
         VIBTransaction t = database->StartTransaction();
         for (int way = 0; way < kWays; ++way) {
-            wayIds.push_back(std::stoll(QueryValue(
-                database, t,
-                "select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = "
-                "'12345' and w.code = '" +
-                    WayCode(way) + "'")));
-            database->ExecuteImmediate(t, ("insert into APR_SPEED_PERIOD(adm_way_id, start_date, end_date) values(" +
-                                           std::to_string(wayIds.back()) + ", '1970-01-01', '9999-12-31')")
-                                              .c_str());
+            VIBSqlStatement wayId(database, t,
+                                  "select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id "
+                                  "where d.code = '12345' and w.code = ?");
+            wayId.SetAll(WayCode(way));
+            wayId.Execute();
+            wayId.Fetch();
+            wayIds.push_back(wayId.GetInt64(0));
+            VIBSqlStatement period(database, t,
+                                   "insert into APR_SPEED_PERIOD(adm_way_id, start_date, end_date) "
+                                   "values(?, '1970-01-01', '9999-12-31')");
+            period.SetAll(wayIds.back());
+            period.Execute();
         }
         database->Commit(t);
     }
@@ -143,17 +161,22 @@ double BaselineRate(std::shared_ptr<VIBDatabase> database, const std::vector<Spe
     const auto start = Clock::now();
     VIBTransaction t = database->StartTransaction();
     {
+        // Per way: its period's look-up with its values bound once, then each row's values.
         std::vector<std::unique_ptr<VIBSqlStatement>> inserts;
-        for (int way = 0; way < kWays; ++way)
-            inserts.push_back(std::make_unique<VIBSqlStatement>(
-                database, t,
-                "insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, speed3, start_km, "
-                "start_m) values ((" +
-                    BuildPeriodIdQuery("apr_speed_period", wayIds[size_t(way)], today).Inline() +
-                    "), ?, ?, ?, ?, ?, ?, ?)"));
+        std::vector<size_t> rowMarkers;
+        for (int way = 0; way < kWays; ++way) {
+            const VNarrowBoundSql insert =
+                VNarrowBoundSql("insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, speed3, "
+                                "start_km, start_m) values ((") +
+                BuildPeriodIdQuery("apr_speed_period", wayIds[size_t(way)], today) + "), ?, ?, ?, ?, ?, ?, ?)";
+            inserts.push_back(std::make_unique<VIBSqlStatement>(database, t, insert.GetText()));
+            rowMarkers.push_back(insert.Bind(*inserts.back()));
+        }
         for (const Speed& r : rows) {
             VIBSqlStatement& insert = *inserts[size_t(r.way)];
-            insert.SetAll(r.endKm, r.endM, r.speed1, r.speed2, r.speed3, r.startKm, r.startM);
+            size_t marker = rowMarkers[size_t(r.way)];
+            for (const int value : {r.endKm, r.endM, r.speed1, r.speed2, r.speed3, r.startKm, r.startM})
+                insert.SetInt32(marker++, value);
             insert.Execute();
         }
     }
