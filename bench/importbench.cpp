@@ -9,6 +9,7 @@
 
 #include "baselib/log.h"
 #include "baselib/text.h"
+#include "dblib/boundquery.h"
 #include "dblib/helperqueries.h"
 #include "dblib/service.h"
 #include "dblib/sqlstatement.h"
@@ -36,7 +37,7 @@ double Seconds(std::chrono::steady_clock::duration duration) { return std::chron
 
 long long CountRows(VIBDatabase& database, const char* table) {
     VIBTransaction t = database.StartTransaction();
-    const std::wstring value = QueryValue(std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {}), t,
+    const std::wstring value = QueryValue(BorrowedDatabase(database), t,
                                           std::string("select count(*) from ") + table);
     database.Commit(t);
     return std::stoll(value);
@@ -46,7 +47,7 @@ std::string BenchDirection(int way) { return std::to_string(1001 + way / 10); }
 std::string BenchWayCode(int way) { return std::to_string(1 + way % 10); }
 
 void AddBenchWays(VIBDatabase& database) {
-    auto shared = std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
+    auto shared = BorrowedDatabase(database);
     VIBTransaction t = database.StartTransaction();
     {
         VIBSqlStatement road(shared, t, "insert into ADM_ROAD(code, name) values(?, ?)");
@@ -69,7 +70,7 @@ void AddBenchWays(VIBDatabase& database) {
 }
 
 std::vector<std::vector<int>> AddBenchPeriods(VIBDatabase& database, const std::vector<std::string>& tables) {
-    auto shared = std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
+    auto shared = BorrowedDatabase(database);
     VIBTransaction t = database.StartTransaction();
     std::vector<std::vector<int>> periods(kBenchWays);
     for (const std::string& table : tables) {

@@ -30,6 +30,7 @@
 #include "baselib/vtime.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
+#include "dblib/boundquery.h"
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
 #include "dblib/service.h"
@@ -83,7 +84,7 @@ std::string MakeFile(const std::vector<Speed>& rows) {
 // The passport database with its fixture: one direction, its ways, each
 // maintained over kilometres 1 to 20000 by a distance of its own.
 void AddFixture(VIBDatabase& database) {
-    auto shared = std::shared_ptr<VIBDatabase>(&database, [](VIBDatabase*) {});
+    auto shared = BorrowedDatabase(database);
     VIBTransaction t = database.StartTransaction();
     {
         VIBSqlStatement road(shared, t, "insert into ADM_ROAD(code, name) values(?, ?)");

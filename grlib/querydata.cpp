@@ -5,8 +5,8 @@
 #include <locale>
 
 #include "baselib/exceptions.h"
+#include "dblib/boundquery.h"
 #include "dblib/datahandler.h"
-#include "dblib/sqlstatement.h"
 
 namespace {
 
@@ -42,9 +42,7 @@ VQueryData::VQueryData(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VI
 void VQueryData::Load() {
     if (!database_ || !transaction_) throw V_NULL_POINTER();
     VIBDataHandlerParameter result;
-    VIBSqlStatement statement(database_, *transaction_, query_.text);
-    BindSqlValues(statement, query_.values);
-    statement.ExecuteInto(result);
+    QueryBoundSql(*database_, *transaction_, query_, result);
     if (result.GetColumnCount() < 2) throw V_RUNTIME_ERROR(L"Ошибка в запросе: " + query_.text);
 
     bool present[std::size(kPointColumns)];

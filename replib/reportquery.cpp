@@ -10,8 +10,8 @@
 #include "baselib/filepath.h"
 #include "baselib/text.h"
 #include "dblib/blob.h"
+#include "dblib/boundquery.h"
 #include "dblib/datahandler.h"
-#include "dblib/sqlstatement.h"
 #include "replib/cancellation.h"
 #include "replib/reportbuilder.h"
 #include "replib/substitution.h"
@@ -65,9 +65,7 @@ void VXMLReportBuilder::ProcessQuery(VXmlNodePtr node) {
     // The caller's and the rows' values go in through markers.
     const VBoundSql bound = BindMarkedValues(*sql);
     VIBDataHandlerParameter rows;
-    VIBSqlStatement statement(database_, *transaction_, bound.text);
-    BindSqlValues(statement, bound.values);
-    statement.ExecuteInto(rows);
+    QueryBoundSql(*database_, *transaction_, bound, rows);
 
     std::vector<bool> selection;
     if (!previewColumns.empty() && preview_ && previewRows_ && rows.GetRowCount() > 0) {

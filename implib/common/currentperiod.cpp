@@ -6,7 +6,7 @@
 #include "baselib/vtime.h"
 #include "dblib/datahandler.h"
 #include "dblib/helperqueries.h"
-#include "implib/common/boundquery.h"
+#include "dblib/boundquery.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/wayqueries.h"

@@ -11,7 +11,7 @@
 #include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 #include "implib/common/importvalues.h"
-#include "implib/common/boundquery.h"
+#include "dblib/boundquery.h"
 #include "implib/common/wayqueries.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/wayqueries.h"
-#include "implib/common/boundquery.h"
+#include "dblib/boundquery.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "dblib/sqlcatalogue.h"
 #include "dblib/sqlstatement.h"
-#include "implib/common/boundquery.h"
+#include "dblib/boundquery.h"
 
 // Every statement text of the EKASUI import.
 VSqlTexts EkasuiStatementTexts();

@@ -11,7 +11,7 @@
 #include "dblib/database.h"
 #include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
-#include "implib/common/boundquery.h"
+#include "dblib/boundquery.h"
 #include "implib/common/commonstatements.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/importrecords.h"

@@ -21,7 +21,7 @@
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
-#include "implib/common/boundquery.h"
+#include "dblib/boundquery.h"
 #include "implib/common/workerprogress.h"
 
 namespace {

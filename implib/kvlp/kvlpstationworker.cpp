@@ -11,7 +11,7 @@
 #include "dblib/database.h"
 #include "dblib/dbtext.h"
 #include "dblib/statement.h"
-#include "implib/common/boundquery.h"
+#include "dblib/boundquery.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"

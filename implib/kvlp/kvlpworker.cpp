@@ -8,7 +8,7 @@
 #include "baselib/text.h"
 #include "dblib/database.h"
 #include "dblib/dbtext.h"
-#include "implib/common/boundquery.h"
+#include "dblib/boundquery.h"
 #include "dblib/statement.h"
 #include "implib/common/currentfailure.h"
 #include "implib/common/importvalues.h"

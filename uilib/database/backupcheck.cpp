@@ -12,6 +12,7 @@
 #include "baselib/text.h"
 #include "baselib/vtime.h"
 #include "dblib/backup.h"
+#include "dblib/boundquery.h"
 #include "dblib/database.h"
 #include "dblib/transactionguard.h"
 #include "dblib/service.h"

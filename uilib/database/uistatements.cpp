@@ -34,15 +34,3 @@ std::optional<std::int64_t> IntegerOfText(const std::wstring& text) {
     }
 }
 
-void QueryBoundSql(VIBDatabase& database, VIBTransaction& transaction, const VBoundSql& sql,
-                   VIBDataHandlerParameter& rows) {
-    VIBSqlStatement statement(BorrowedDatabase(database), transaction, sql.text);
-    BindSqlValues(statement, sql.values);
-    statement.ExecuteInto(rows);
-}
-
-void ExecuteBoundSql(VIBDatabase& database, VIBTransaction& transaction, const VBoundSql& sql) {
-    VIBSqlStatement statement(BorrowedDatabase(database), transaction, sql.text);
-    BindSqlValues(statement, sql.values);
-    statement.Execute();
-}

@@ -6,6 +6,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "dblib/boundquery.h"
 #include "dblib/datahandler.h"
 #include "dblib/transactionguard.h"
 #include "uilib/dialogs/messages.h"

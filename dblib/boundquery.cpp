@@ -1,4 +1,4 @@
-#include "implib/common/boundquery.h"
+#include "dblib/boundquery.h"
 
 #include <limits>
 
@@ -16,4 +16,17 @@ std::wstring FetchText(VIBSqlStatement& statement) {
     const std::wstring text = statement.GetValue(0).AsString();
     if (statement.Fetch()) return L"";
     return text;
+}
+
+void QueryBoundSql(VIBDatabase& database, VIBTransaction& transaction, const VBoundSql& sql,
+                   VIBDataHandlerParameter& rows) {
+    VIBSqlStatement statement(BorrowedDatabase(database), transaction, sql.text);
+    BindSqlValues(statement, sql.values);
+    statement.ExecuteInto(rows);
+}
+
+void ExecuteBoundSql(VIBDatabase& database, VIBTransaction& transaction, const VBoundSql& sql) {
+    VIBSqlStatement statement(BorrowedDatabase(database), transaction, sql.text);
+    BindSqlValues(statement, sql.values);
+    statement.Execute();
 }

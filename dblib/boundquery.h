@@ -1,6 +1,7 @@
 #pragma once
-// One value or one column of a statement whose values go in through its
-// markers, read as the direct queries of dblib/helperqueries.h read them.
+// Statements whose values go in through their markers, run in one call: the
+// rows of a bound text, one value or one column read as the direct queries of
+// dblib/helperqueries.h read them, one id or one text.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,8 +9,21 @@
 #include <vector>
 
 #include "baselib/exceptions.h"
+#include "dblib/boundsql.h"
 #include "dblib/datahandler.h"
 #include "dblib/sqlstatement.h"
+
+// The connection as a statement takes it, for work that only has a
+// reference: the caller keeps the connection alive while the statement lives.
+inline std::shared_ptr<VIBDatabase> BorrowedDatabase(VIBDatabase& database) {
+    return std::shared_ptr<VIBDatabase>(std::shared_ptr<VIBDatabase>(), &database);
+}
+
+// Prepares the text in the transaction, binds its values and runs it: the
+// rows of a select go to the handler.
+void QueryBoundSql(VIBDatabase& database, VIBTransaction& transaction, const VBoundSql& sql,
+                   VIBDataHandlerParameter& rows);
+void ExecuteBoundSql(VIBDatabase& database, VIBTransaction& transaction, const VBoundSql& sql);
 
 // The rows of the statement run with these values; without any, with the
 // values already bound to it.
