@@ -9,7 +9,6 @@
 
 #include "dblib/datahandler.h"
 #include "dblib/transaction.h"
-#include "dblib/value.h"
 
 class VIBBlob;
 struct VIBBlobId;

@@ -241,17 +241,15 @@ void VIBSqlStatement::Execute() {
     hasRow_ = false;
     database_->CheckTimedStatement(*transaction_, sql_.c_str());
     const VIBDatabase::StatementEffect effect = VIBDatabase::EffectOfType(type_);
+    // A statement with columns that is no SELECT gives its one row with the run.
+    const bool rowWithRun = !IsSelect() && !columns_.empty();
+    if (rowWithRun)
+        for (std::int16_t& indicator : indicators_) indicator = -1;
     try {
-        if (IsSelect()) {
-            database_->RunStatement(*transaction_, &statement_, ibapi::Opaque(in_), nullptr, effect);
-            cursorOpen_ = true;
-        } else if (!columns_.empty()) {
-            for (std::int16_t& indicator : indicators_) indicator = -1;
-            database_->RunStatement(*transaction_, &statement_, ibapi::Opaque(in_), ibapi::Opaque(out_), effect);
-            rowPending_ = true;
-        } else {
-            database_->RunStatement(*transaction_, &statement_, ibapi::Opaque(in_), nullptr, effect);
-        }
+        database_->RunStatement(*transaction_, &statement_, ibapi::Opaque(in_),
+                                rowWithRun ? ibapi::Opaque(out_) : nullptr, effect);
+        cursorOpen_ = IsSelect();
+        rowPending_ = rowWithRun;
     } catch (const VException& e) {
         ThrowTooLongText(e);
         throw;

@@ -563,6 +563,35 @@ TEST_F(Queries, RefusedTextsSayWhatAndKeepTheTransaction) {
     Db().Rollback(t);
 }
 
+// Every run of a direct query is logged with its text and timed once: a
+// text run twice shows twice, a refused one too.
+TEST_F(Queries, DirectQueriesLogTheirTextAtEveryRun) {
+    VIBTransaction t = Db().StartTransaction();
+    LogCapture log;
+    const char* const select = "select id from items where id = 1";
+    const char* const update = "update items set id = id where id = 2";
+    const char* const refused = "select no_such_column from items";
+    for (int run = 0; run < 2; ++run) {
+        VIBDataHandlerParameter rows;
+        Db().Query(t, select, rows);
+        Db().ExecuteSQL(t, update);
+        Db().ExecuteSQLCounted(t, DbTextToWString(update));
+        EXPECT_THROW(Db().Query(t, refused, rows), VException);
+    }
+    size_t selects = 0, updates = 0, refusals = 0, timings = 0;
+    for (const std::wstring& line : log.Lines(100)) {
+        selects += line.rfind(DbTextToWString(select) + L" [0x", 0) == 0;
+        updates += line.rfind(DbTextToWString(update) + L" [0x", 0) == 0;
+        refusals += line.rfind(DbTextToWString(refused) + L" [0x", 0) == 0;
+        timings += line.rfind(L"[", 0) == 0 && line.find(L"sec.]") != std::wstring::npos;
+    }
+    EXPECT_EQ(selects, 2u);
+    EXPECT_EQ(updates, 4u);
+    EXPECT_EQ(refusals, 2u);
+    EXPECT_EQ(timings, 8u);
+    Db().Rollback(t);
+}
+
 TEST_F(Queries, StatementPrimitives) {
     Run("create table prim (n integer)");
     std::uint32_t statement = 0;
