@@ -9,7 +9,6 @@
 
 #include "dblib/datahandler.h"
 #include "dblib/transaction.h"
-#include "dblib/value.h"
 
 class VIBBlob;
 struct VIBBlobId;
@@ -75,28 +74,36 @@ public:
     size_t GetOpenTransactionCount() const { return open_.size(); }
     std::uint64_t GetMaxOpenTransactions() const { return maxOpen_; }
 
-    // Direct queries. Narrow SQL texts are database text (Windows-1251); a
-    // byte 0x98 goes to the server as "?". A COMMIT or ROLLBACK statement
-    // ends the transaction as Commit and Rollback do: its handle becomes 0
-    // and the connection no longer counts it; the RETAIN forms keep it open
-    // with its changed flag cleared.
+    // Direct queries: each prepares, runs and frees one statement of the
+    // statement type (VIBSqlStatement) and is timed and logged at every run.
+    // Narrow SQL texts are database text (Windows-1251); a byte 0x98 goes to
+    // the server as "?". A COMMIT or ROLLBACK statement ends the transaction
+    // as Commit and Rollback do: its handle becomes 0 and the connection no
+    // longer counts it; the RETAIN forms keep it open with its changed flag
+    // cleared. A text the server refuses or a failed run throws
+    // VSimpleException with the server's words.
+    // Query gives the rows of a SELECT to the handler; any other statement
+    // runs without rows (the outputs of EXECUTE PROCEDURE and of RETURNING
+    // are not read).
     void Query(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler);
     void Query(VIBTransaction& transaction, const std::wstring& sql, VIBDataHandler& handler);
+    // Runs a statement that is not a SELECT; a SELECT is only prepared.
     void ExecuteSQL(VIBTransaction& transaction, const char* sql);
     void ExecuteSQL(VIBTransaction& transaction, const std::wstring& sql);
     // ExecuteSQL that also gives the records the statement itself read,
     // inserted, updated and deleted (recordcounts.cpp); a SELECT runs nothing
     // and counts nothing.
     VIBRecordCounts ExecuteSQLCounted(VIBTransaction& transaction, const std::wstring& sql);
+    // Executes a text without values and results at once (DDL, SAVEPOINT,
+    // the statements of a script), also one the server cannot prepare.
     void ExecuteImmediate(VIBTransaction& transaction, const char* sql);
     void ExecuteImmediate(VIBTransaction& transaction, const std::wstring& sql);
-    void ExecuteImmediateRow(VIBTransaction& transaction, const char* sql, std::vector<VIBValue>& values);
-    void ExecuteImmediateRow(VIBTransaction& transaction, const std::wstring& sql, std::vector<VIBValue>& values);
 
     // Statement primitives: one client call each; the caller owns the handle
     // and the descriptor areas. A prepared statement that ends the
     // transaction closes it as above; one that commits or rolls back
-    // retaining leaves the changed flag set, since its kind is not known here.
+    // retaining leaves the changed flag set, since its kind is not known here
+    // (VIBSqlStatement knows it and clears the flag).
     void AllocateStatement(std::uint32_t* statement);
     void PrepareStatement(VIBTransaction& transaction, std::uint32_t* statement, const char* sql, VIBSqlda* out);
     void Describe(std::uint32_t* statement, VIBSqlda* out);
@@ -139,7 +146,8 @@ public:
                        VScriptCommits commits = VScriptCommits::None);
 
 private:
-    // Reads the attachment handle for the blobs of the rows it fetches.
+    // Reads the attachment handle for the blobs of the rows it fetches and
+    // runs its statement with the effect of its kind.
     friend class VIBSqlStatement;
 
     void CheckParameters(const char* server, const char* path, const char* user, const char* password,
@@ -159,6 +167,13 @@ private:
     // vector) then marks the transaction changed, or unchanged when the
     // statement committed or rolled back its work.
     void FollowTransaction(VIBTransaction& transaction, std::uint32_t handle, StatementEffect effect);
+    // The effect of a prepared statement of the server's type
+    // (isc_info_sql_stmt_*).
+    static StatementEffect EffectOfType(int type);
+    // Executes a prepared statement with the given effect on its transaction;
+    // out, when given, receives the single row of a statement that gives one.
+    void RunStatement(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in, VIBSqlda* out,
+                      StatementEffect effect);
 
     std::string server_;
     std::string path_;

@@ -1,4 +1,5 @@
-// Direct queries and the statement primitives of a connection.
+// Direct queries, thin forms of the statement type, and the statement
+// primitives of a connection.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -12,47 +13,12 @@
 #include "dblib/ibapi.h"
 #include "dblib/querystats.h"
 #include "dblib/recordcounts.h"
+#include "dblib/sqlstatement.h"
 
 namespace {
 
 const wchar_t* const QueryFailed = L"Не удалось выполнить запрос.";
 const wchar_t* const NoTransaction = L"Нет активной транзакции.";
-
-// A zeroed descriptor area for n variables, with the column buffers that the
-// query allocates for it.
-class BufferedArea {
-public:
-    explicit BufferedArea(int n) : bytes_(XSQLDA_LENGTH(std::max(n, 1)), 0) {
-        Get()->version = SQLDA_VERSION1;
-        Get()->sqln = ISC_SHORT(n);
-        Get()->sqld = ISC_SHORT(n);
-    }
-    XSQLDA* Get() { return reinterpret_cast<XSQLDA*>(bytes_.data()); }
-
-    // Buffers for every described column. A VARYING column is delivered as
-    // such (a 2-byte length and the bytes), so that its value reads back as
-    // stored; it keeps its nullable bit, so NULL stays NULL.
-    void PrepareOutput() {
-        XSQLDA* area = Get();
-        data_.assign(size_t(std::max<ISC_SHORT>(area->sqld, 0)), {});
-        indicators_.assign(data_.size(), 0);
-        for (size_t i = 0; i < data_.size(); ++i) {
-            XSQLVAR& var = area->sqlvar[i];
-            const size_t length = size_t(std::max<ISC_SHORT>(var.sqllen, 0));
-            const int type = var.sqltype & ~1;
-            data_[i].assign(type == SQL_TEXT || type == SQL_VARYING ? length + 2 : std::max<size_t>(length, 1), 0);
-            var.sqldata = data_[i].data();
-            var.sqlind = (var.sqltype & 1) ? &indicators_[i] : nullptr;
-        }
-    }
-
-private:
-    std::vector<char> bytes_;
-    std::vector<std::vector<char>> data_;
-    std::vector<ISC_SHORT> indicators_;
-};
-
-bool TypeEndsWork(int type) { return type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback; }
 
 // The first words of a statement, upper-cased, past blanks and comments.
 std::vector<std::string> LeadingWords(const std::string& sql, size_t count) {
@@ -113,55 +79,12 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
-    const std::string text = DbTextForServer(sql);
-
-    BufferedArea one(1);
-    one.Get()->sqld = 0;
-    ibapi::StatementGuard statement;
-    isc_db_handle db = handle_;
-    isc_tr_handle tr = transaction.handle;
-    isc_dsql_allocate_statement(status_, &db, &statement.handle);
-    if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-    isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), ibapi::kDialect, one.Get());
-    if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-    const int type = ibapi::StatementType(status_, &statement.handle);
-    if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-
-    if (type != isc_info_sql_stmt_select) {
-        isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
-        FollowTransaction(transaction, tr, TypeEndsWork(type) ? StatementEffect::EndsWork : StatementEffect::MayChange);
-        if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    } else {
-        BufferedArea* area = &one;
-        std::unique_ptr<BufferedArea> wide;
-        isc_dsql_describe(status_, &statement.handle, SQLDA_VERSION1, one.Get());
-        if (!ibapi::Failed(status_) && one.Get()->sqld > one.Get()->sqln) {
-            const ISC_SHORT columns = one.Get()->sqld;
-            wide = std::make_unique<BufferedArea>(columns);
-            area = wide.get();
-            isc_dsql_describe(status_, &statement.handle, SQLDA_VERSION1, area->Get());
-        }
-        if (!ibapi::Failed(status_)) {
-            isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
-            FollowTransaction(transaction, tr, StatementEffect::ReadsOnly);
-        }
-        if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-        area->PrepareOutput();
-        if (area->Get()->sqld > 0) {
-            handler.database = this;
-            handler.transaction = &transaction;
-            handler.SetColumns(ibapi::Opaque(area->Get()));
-            for (;;) {
-                ISC_STATUS fetched = isc_dsql_fetch(status_, &statement.handle, SQLDA_VERSION1, area->Get());
-                if (fetched == 100) break;
-                if (fetched != 0) throw V_SIMPLE_EXCEPTION(L"Не удалось получить результаты запроса.", GetErrorWText());
-                handler.AddRow(ibapi::Opaque(area->Get()), &handle_, &transaction);
-            }
-        }
-    }
-    isc_dsql_free_statement(status_, &statement.handle, DSQL_drop);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    statement.handle = 0;
+    VIBSqlStatement statement(*this, transaction, sql);
+    statement.SetTimed(false);
+    if (statement.IsSelect())
+        statement.ExecuteInto(handler);
+    else
+        statement.Execute();
 }
 
 void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const std::wstring& sql) {
@@ -174,27 +97,11 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql, VIBRe
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
-    const std::string text = DbTextForServer(sql);
-
-    BufferedArea one(1);
-    one.Get()->sqld = 0;
-    ibapi::StatementGuard statement;
-    isc_db_handle db = handle_;
-    isc_tr_handle tr = transaction.handle;
-    isc_dsql_allocate_statement(status_, &db, &statement.handle);
-    if (!ibapi::Failed(status_)) isc_dsql_prepare(status_, &tr, &statement.handle, 0, text.c_str(), ibapi::kDialect, one.Get());
-    int type = 0;
-    if (!ibapi::Failed(status_)) type = ibapi::StatementType(status_, &statement.handle);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    if (type != isc_info_sql_stmt_select) {
-        isc_dsql_execute(status_, &tr, &statement.handle, 3, nullptr);
-        FollowTransaction(transaction, tr, TypeEndsWork(type) ? StatementEffect::EndsWork : StatementEffect::MayChange);
-        if (ibapi::Failed(status_)) throw V_RUNTIME_ERROR(GetErrorWText());
-        if (counts) *counts = GetRecordCounts(statement.handle);
-    }
-    isc_dsql_free_statement(status_, &statement.handle, DSQL_drop);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-    statement.handle = 0;
+    VIBSqlStatement statement(*this, transaction, sql);
+    if (statement.IsSelect()) return;
+    statement.SetTimed(false);
+    statement.Execute();
+    if (counts) *counts = statement.GetRecordCounts();
 }
 
 void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const std::wstring& sql) {
@@ -209,54 +116,6 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql)
     isc_db_handle db = handle_;
     isc_tr_handle tr = transaction.handle;
     isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), ibapi::kDialect, nullptr);
-    FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
-}
-
-void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const std::wstring& sql,
-                                      std::vector<VIBValue>& values) {
-    ExecuteImmediateRow(transaction, WStringToDbText(sql).c_str(), values);
-}
-
-void VIBDatabase::ExecuteImmediateRow(VIBTransaction& transaction, const char* sql, std::vector<VIBValue>& values) {
-    if (!sql) throw DB_NULL_POINTER();
-    VQueryTimer timer(DbTextToWString(sql), transaction.handle);
-    CheckTimedStatement(transaction, sql);
-    const std::string text = DbTextForServer(sql);
-
-    BufferedArea in(int(values.size()));
-    // Text values go to the server as DbTextForServer makes them, from copies:
-    // the caller's buffers stay as they are.
-    std::vector<std::string> texts(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        VIBValue& value = values[i];
-        XSQLVAR& var = in.Get()->sqlvar[i];
-        var.sqltype = value.sqltype;
-        var.sqlscale = value.sqlscale;
-        var.sqlsubtype = value.sqlsubtype;
-        var.sqllen = value.sqllen;
-        var.sqldata = value.data.empty() ? nullptr : value.data.data();
-        const int type = value.GetBaseType();
-        if (!value.data.empty() && (type == SQL_TEXT || type == SQL_VARYING)) {
-            // A varying value starts with its 2-byte length, which stays as it is.
-            const size_t start = type == SQL_VARYING ? std::min<size_t>(2, value.data.size()) : 0;
-            texts[i].assign(value.data.begin(), value.data.begin() + std::ptrdiff_t(start));
-            texts[i] += DbTextForServer(std::string(value.data.begin() + std::ptrdiff_t(start), value.data.end()));
-            var.sqldata = texts[i].data();
-        }
-        var.sqlind = value.indicator ? &*value.indicator : nullptr;
-        auto name = [](const std::string& from, ISC_SHORT& length, ISC_SCHAR* to) {
-            length = ISC_SHORT(std::min<size_t>(from.size(), 31));
-            std::memcpy(to, from.data(), size_t(length));
-        };
-        name(value.sqlname, var.sqlname_length, var.sqlname);
-        name(value.relname, var.relname_length, var.relname);
-        name(value.ownname, var.ownname_length, var.ownname);
-        name(value.aliasname, var.aliasname_length, var.aliasname);
-    }
-    isc_db_handle db = handle_;
-    isc_tr_handle tr = transaction.handle;
-    isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), ibapi::kDialect, in.Get());
     FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
 }
@@ -301,35 +160,42 @@ void VIBDatabase::DescribeBind(std::uint32_t* statement, VIBSqlda* in) {
         throw V_SIMPLE_EXCEPTION(L"Не удалось связать входные параметры запроса.", GetErrorWText());
 }
 
-void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in) {
+VIBDatabase::StatementEffect VIBDatabase::EffectOfType(int type) {
+    switch (type) {
+        case isc_info_sql_stmt_select:
+        case isc_info_sql_stmt_select_for_upd: return StatementEffect::ReadsOnly;
+        case isc_info_sql_stmt_commit:
+        case isc_info_sql_stmt_rollback: return StatementEffect::EndsWork;
+        default: return StatementEffect::MayChange;
+    }
+}
+
+void VIBDatabase::RunStatement(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in, VIBSqlda* out,
+                               StatementEffect effect) {
     if (!statement || !in) throw DB_NULL_POINTER();
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
     isc_tr_handle tr = transaction.handle;
     isc_stmt_handle h = *statement;
-    isc_dsql_execute(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
-    FollowTransaction(transaction, tr, StatementEffect::MayChange);
+    if (out)
+        isc_dsql_execute2(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in), ibapi::Sqlda(out));
+    else
+        isc_dsql_execute(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
+    FollowTransaction(transaction, tr, effect);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
 }
 
+void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in) {
+    RunStatement(transaction, statement, in, nullptr, StatementEffect::MayChange);
+}
+
 void VIBDatabase::OpenCursor(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in) {
-    if (!statement || !in) throw DB_NULL_POINTER();
-    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
-    isc_tr_handle tr = transaction.handle;
-    isc_stmt_handle h = *statement;
-    isc_dsql_execute(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
-    FollowTransaction(transaction, tr, StatementEffect::ReadsOnly);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    RunStatement(transaction, statement, in, nullptr, StatementEffect::ReadsOnly);
 }
 
 void VIBDatabase::ExecuteStatement2(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in,
                                     VIBSqlda* out) {
-    if (!statement || !in || !out) throw DB_NULL_POINTER();
-    if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
-    isc_tr_handle tr = transaction.handle;
-    isc_stmt_handle h = *statement;
-    isc_dsql_execute2(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in), ibapi::Sqlda(out));
-    FollowTransaction(transaction, tr, StatementEffect::MayChange);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    if (!out) throw DB_NULL_POINTER();
+    RunStatement(transaction, statement, in, out, StatementEffect::MayChange);
 }
 
 void VIBDatabase::FreeStatement(std::uint32_t* statement) {

@@ -36,6 +36,14 @@ std::vector<char> DescribedArea(VIBDatabase& database, std::uint32_t* statement,
     return area;
 }
 
+// Drops the statement with a status of its own: the connection's last error
+// stays for its caller to read.
+void DropStatementQuietly(std::uint32_t& statement) {
+    ibapi::StatementGuard dropped;
+    dropped.handle = statement;
+    statement = 0;
+}
+
 bool IsExactNumber(std::int16_t type) { return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64; }
 
 bool IsText(std::int16_t type) { return type == SQL_TEXT || type == SQL_VARYING; }
@@ -44,24 +52,24 @@ bool IsText(std::int16_t type) { return type == SQL_TEXT || type == SQL_VARYING;
 
 VIBSqlStatement::VIBSqlStatement(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                  const std::string& sql)
-    : database_(std::move(database)), transaction_(&transaction), sql_(sql) {
+    : owner_(std::move(database)), database_(owner_.get()), transaction_(&transaction), sql_(sql) {
     Prepare();
 }
 
 VIBSqlStatement::VIBSqlStatement(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                  const std::wstring& sql)
-    : database_(std::move(database)), transaction_(&transaction), sql_(WStringToDbText(sql)) {
+    : owner_(std::move(database)), database_(owner_.get()), transaction_(&transaction), sql_(WStringToDbText(sql)) {
+    Prepare();
+}
+
+VIBSqlStatement::VIBSqlStatement(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql)
+    : database_(&database), transaction_(&transaction), sql_(sql) {
     Prepare();
 }
 
 VIBSqlStatement::~VIBSqlStatement() {
     // After a disconnect the server has released the statement already.
-    if (statement_ != 0 && database_->IsConnected()) {
-        try {
-            database_->FreeStatement(&statement_);
-        } catch (...) {
-        }
-    }
+    if (database_->IsConnected()) DropStatementQuietly(statement_);
 }
 
 void VIBSqlStatement::Prepare() {
@@ -113,11 +121,7 @@ void VIBSqlStatement::Prepare() {
             var.sqlind = &param.indicator;
         }
     } catch (...) {
-        try {
-            database_->FreeStatement(&statement_);
-        } catch (...) {
-        }
-        statement_ = 0;
+        DropStatementQuietly(statement_);
         throw;
     }
 }
@@ -235,17 +239,17 @@ void VIBSqlStatement::Execute() {
     CloseCursor();
     rowPending_ = false;
     hasRow_ = false;
+    database_->CheckTimedStatement(*transaction_, sql_.c_str());
+    const VIBDatabase::StatementEffect effect = VIBDatabase::EffectOfType(type_);
+    // A statement with columns that is no SELECT gives its one row with the run.
+    const bool rowWithRun = !IsSelect() && !columns_.empty();
+    if (rowWithRun)
+        for (std::int16_t& indicator : indicators_) indicator = -1;
     try {
-        if (type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd) {
-            database_->OpenCursor(*transaction_, &statement_, ibapi::Opaque(in_));
-            cursorOpen_ = true;
-        } else if (!columns_.empty()) {
-            for (std::int16_t& indicator : indicators_) indicator = -1;
-            database_->ExecuteStatement2(*transaction_, &statement_, ibapi::Opaque(in_), ibapi::Opaque(out_));
-            rowPending_ = true;
-        } else {
-            database_->ExecuteStatement(*transaction_, &statement_, ibapi::Opaque(in_));
-        }
+        database_->RunStatement(*transaction_, &statement_, ibapi::Opaque(in_),
+                                rowWithRun ? ibapi::Opaque(out_) : nullptr, effect);
+        cursorOpen_ = IsSelect();
+        rowPending_ = rowWithRun;
     } catch (const VException& e) {
         ThrowTooLongText(e);
         throw;
@@ -297,7 +301,7 @@ bool VIBSqlStatement::Fetch() {
 void VIBSqlStatement::ExecuteInto(VIBDataHandler& handler) {
     Execute();
     if (columns_.empty()) return;
-    handler.database = database_.get();
+    handler.database = database_;
     handler.transaction = transaction_;
     handler.SetColumns(ibapi::Opaque(out_));
     std::uint32_t attachment = database_->handle_;
@@ -305,6 +309,10 @@ void VIBSqlStatement::ExecuteInto(VIBDataHandler& handler) {
 }
 
 VIBRecordCounts VIBSqlStatement::GetRecordCounts() const { return ::GetRecordCounts(statement_); }
+
+bool VIBSqlStatement::IsSelect() const {
+    return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
+}
 
 size_t VIBSqlStatement::GetColumnCount() const { return columns_.size(); }
 

@@ -62,6 +62,7 @@ public:
     void Set(size_t marker, const std::wstring& value) { SetText(marker, value); }
     void Set(size_t marker, const char* value) { SetText(marker, std::string(value)); }
     void Set(size_t marker, const wchar_t* value) { SetText(marker, std::wstring(value)); }
+    void Set(size_t marker, const VIBBlob& value) { SetBlob(marker, value); }
     template <class T>
     void Set(size_t marker, const std::optional<T>& value) {
         if (value)
@@ -80,6 +81,11 @@ public:
     // Runs the statement with the current values in its transaction. A
     // statement that gives rows opens them for Fetch (closing the rows of the
     // last run); a server error throws VSimpleException with the server's words.
+    // The transaction follows the statement's kind: a SELECT leaves its
+    // changed flag as it was; COMMIT and ROLLBACK end it as Commit and
+    // Rollback do (their RETAIN forms keep it open, unchanged); anything else
+    // marks it changed. A run after the transaction ended throws "Нет
+    // активной транзакции." with the text.
     void Execute();
     // Whether Execute counts its time in the query statistics, as the direct
     // queries do, and logs the text at its first run (a statement of a loop
@@ -93,6 +99,8 @@ public:
     void ExecuteInto(VIBDataHandler& handler);
     // How many records the last execution read, inserted, updated and deleted.
     VIBRecordCounts GetRecordCounts() const;
+    // A SELECT: its rows come through a cursor.
+    bool IsSelect() const;
 
     // Columns of the current row, by position from 0; a position without a
     // column throws std::out_of_range. NULL reads as 0, 0.0 or an empty text.
@@ -120,6 +128,10 @@ public:
     std::wstring Describe() const;
 
 private:
+    // The database's direct queries run on it without owning it.
+    friend class VIBDatabase;
+    VIBSqlStatement(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql);
+
     struct Param {
         std::vector<char> data;
         std::int16_t indicator = -1;
@@ -141,7 +153,9 @@ private:
     // column, thrown again in words a user reads; nothing for other errors.
     void ThrowTooLongText(const VException& e) const;
 
-    std::shared_ptr<VIBDatabase> database_;
+    // Keeps the database alive; empty for the database's own direct queries.
+    std::shared_ptr<VIBDatabase> owner_;
+    VIBDatabase* database_;
     VIBTransaction* transaction_;
     std::string sql_;
     std::uint32_t statement_ = 0;

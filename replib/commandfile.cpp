@@ -10,7 +10,7 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/blob.h"
-#include "dblib/value.h"
+#include "dblib/sqlstatement.h"
 #include "replib/cancellation.h"
 
 VXMLCommandFile::VXMLCommandFile() = default;
@@ -106,17 +106,17 @@ bool VXMLCommandFile::Confirmed(VXmlNodePtr element) {
 }
 
 void VXMLCommandFile::RunStatement(const std::wstring& sql, VXmlNodePtr element) {
-    std::vector<VIBValue> parameters;
+    VIBSqlStatement statement(database_, *transaction_, sql);
     if (const std::optional<std::wstring> picture = GetAttribute(element, L"blob")) {
         std::string text = WStringToUTF8(*picture);
         boost::algorithm::ierase_all(text, "data:image/png;base64,", std::locale::classic());
         VIBBlob blob;
         blob.FromBase64(text);
-        VIBBlobId id;
-        database_->WriteBlob(id, *transaction_, blob);
-        parameters.emplace_back(std::int16_t(VSQL_BLOB + 1), &id, std::int16_t(sizeof(id)));
+        statement.SetAll(blob);
+    } else {
+        statement.SetAll();
     }
-    database_->ExecuteImmediateRow(*transaction_, sql, parameters);
+    statement.Execute();
 }
 
 void VXMLCommandFile::RecordFailure(const std::wstring& text, std::size_t undone) {

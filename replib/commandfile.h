@@ -50,7 +50,8 @@ private:
     void ExecuteNode(VXmlNodePtr element);
     // True when there is no question or no one to ask, or the user agrees.
     bool Confirmed(VXmlNodePtr element);
-    // The statement with the element's `blob` as its parameter, when it has one.
+    // The statement with its markers bound: the element's `blob` picture as a
+    // BLOB to its one marker, when it has one; none otherwise.
     void RunStatement(const std::wstring& sql, VXmlNodePtr element);
     // Logs the failure that left the given number of statements undone.
     void RecordFailure(const std::wstring& text, std::size_t undone);

@@ -8,6 +8,8 @@
 #include "baselib/text.h"
 #include "common/dbfixture.h"
 #include "dblib/database.h"
+#include "dblib/dbtext.h"
+#include "dblib/sqlstatement.h"
 
 namespace {
 
@@ -199,12 +201,13 @@ void ExecutePrepared(VIBDatabase& db, VIBTransaction& t, const char* sql, bool w
 }
 
 // COMMIT and ROLLBACK statements end the transaction through every way of
-// executing them; their RETAIN forms keep it open. The transaction value and
+// executing them; their RETAIN forms keep it open, and ROLLBACK TO SAVEPOINT
+// keeps the work before the savepoint as a change. The transaction value and
 // the connection's open set follow, so that what comes after still works and
 // the connection detaches at the end.
 TEST_F(Transactions, StatementsThatEndTheTransactionKeepTheHandlesTrue) {
     Run("create table ended_by_statement (path varchar(20), statement varchar(40))");
-    auto db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
+    std::shared_ptr<VIBDatabase> db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
     struct Path {
         const char* name;
         std::function<void(VIBTransaction&, const char*)> execute;
@@ -219,9 +222,12 @@ TEST_F(Transactions, StatementsThatEndTheTransactionKeepTheHandlesTrue) {
          }, true},
         {"ExecuteSQL", [&](VIBTransaction& t, const char* sql) { db->ExecuteSQL(t, sql); }, true},
         {"ExecuteImmediate", [&](VIBTransaction& t, const char* sql) { db->ExecuteImmediate(t, sql); }, true},
-        {"ExecuteImmediateRow", [&](VIBTransaction& t, const char* sql) {
-             std::vector<VIBValue> none;
-             db->ExecuteImmediateRow(t, sql, none);
+        {"ExecuteSQLCounted", [&](VIBTransaction& t, const char* sql) {
+             db->ExecuteSQLCounted(t, DbTextToWString(sql));
+         }, true},
+        {"VIBSqlStatement", [&](VIBTransaction& t, const char* sql) {
+             VIBSqlStatement statement(db, t, std::string(sql));
+             statement.Execute();
          }, true},
         {"ExecuteStatement", [&](VIBTransaction& t, const char* sql) { ExecutePrepared(*db, t, sql, false); }, false},
         {"ExecuteStatement2", [&](VIBTransaction& t, const char* sql) { ExecutePrepared(*db, t, sql, true); }, false},
@@ -230,30 +236,38 @@ TEST_F(Transactions, StatementsThatEndTheTransactionKeepTheHandlesTrue) {
         const char* sql;
         bool commits;  // the row inserted before it is made permanent
         bool closes;   // the transaction ends
+        bool endsWork = true;  // commits or rolls back all the transaction's work
+        // Executed immediately before the row goes in.
+        const char* before = nullptr;
     };
     const Statement statements[] = {
         {"COMMIT", true, true},           {"commit work", true, true},
         {"ROLLBACK", false, true},        {"/* end */ rollback work", false, true},
         {"COMMIT RETAIN", true, false},   {"ROLLBACK RETAIN", false, false},
+        {"ROLLBACK TO SAVEPOINT BEFORE_ROW", false, false, false, "SAVEPOINT BEFORE_ROW"},
+        {"ROLLBACK TO SAVEPOINT AFTER_ROW", true, false, false, nullptr},
     };
     for (const Path& path : paths) {
         for (const Statement& statement : statements) {
             const std::string what = std::string(path.name) + ": " + statement.sql;
             VIBTransaction t = db->StartTransaction();
             const std::uint32_t handle = t.handle;
+            if (statement.before) db->ExecuteImmediate(t, statement.before);
             db->ExecuteImmediate(t, ("insert into ended_by_statement values ('" + std::string(path.name) + "', '" +
                                      statement.sql + "')").c_str());
+            if (!statement.endsWork && !statement.before) db->ExecuteImmediate(t, "SAVEPOINT AFTER_ROW");
             try {
                 path.execute(t, statement.sql);
             } catch (const VException& e) {
                 ADD_FAILURE() << what << ": " << WStringToString(e.GetFullText());
             }
             EXPECT_EQ(t.handle, statement.closes ? 0u : handle) << what;
-            EXPECT_EQ(t.changed, !statement.closes && !path.knowsTheStatement) << what;
+            EXPECT_EQ(t.changed, statement.endsWork ? !statement.closes && !path.knowsTheStatement : true) << what;
             EXPECT_EQ(db->GetOpenTransactionCount(), statement.closes ? 0u : 1u) << what;
             if (t.IsActive()) {
+                // What the transaction still holds becomes permanent.
                 EXPECT_NO_THROW(db->GetTransactionInfo(t)) << what;
-                db->Rollback(t);
+                db->Commit(t);
             } else {
                 EXPECT_THROW(db->Rollback(t), VException) << what;
             }

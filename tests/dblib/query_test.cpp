@@ -11,6 +11,7 @@
 #include "dblib/dbtext.h"
 #include "dblib/ibapi.h"
 #include "dblib/querystats.h"
+#include "dblib/sqlstatement.h"
 #include "dblib/statement.h"
 
 namespace {
@@ -113,8 +114,11 @@ void Queries::CheckBlobs() {
     for (int i = 0; i < 40000; ++i) long40k += char('a' + i % 26);
     Run("create table blobs (id integer, body blob sub_type text)");
     VIBTransaction t = Db().StartTransaction();
-    std::vector<VIBValue> params{VIBValue(VSQL_TEXT, text200.data(), short(text200.size()))};
-    Db().ExecuteImmediateRow(t, "insert into blobs values (1, ?)", params);
+    {
+        VIBSqlStatement insert(Shared(), t, "insert into blobs values (1, ?)");
+        insert.SetAll(text200);
+        insert.Execute();
+    }
     // The long text goes in as blob pieces: one text literal cannot hold it.
     Db().ExecuteImmediate(t, "insert into blobs values (2, '')");
     for (size_t i = 0; i < long40k.size(); i += 20000)
@@ -278,9 +282,11 @@ TEST_F(Queries, UndefinedByteIsSentAsQuestionMark) {
     CountingHandler handler;
     Db().Query(t, ("insert into undefined_byte (way, v) values ('query', '" + text + "')").c_str(), handler);
 
-    std::vector<VIBValue> values{VIBValue(VSQL_TEXT, text.data(), short(text.size()))};
-    Db().ExecuteImmediateRow(t, "insert into undefined_byte (way, v) values ('row', ?)", values);
-    EXPECT_EQ(values[0].TextBytes(), text);  // the caller's value is left as it was
+    {
+        VIBSqlStatement bound(Shared(), t, "insert into undefined_byte (way, v) values ('marker', ?)");
+        bound.SetAll(text);
+        bound.Execute();
+    }
 
     std::uint32_t statement = 0;
     std::vector<char> area(XSQLDA_LENGTH(1), 0);
@@ -310,7 +316,7 @@ TEST_F(Queries, UndefinedByteIsSentAsQuestionMark) {
     VIBDataHandlerParameter rows;
     Db().Query(r, ("select way, v, '" + text + "' from undefined_byte order by way").c_str(), rows);
     Db().Commit(r);
-    const std::vector<std::wstring> ways = {L"immediate", L"prepared", L"query", L"row", L"sql", L"statement"};
+    const std::vector<std::wstring> ways = {L"immediate", L"marker", L"prepared", L"query", L"sql", L"statement"};
     ASSERT_EQ(rows.GetRowCount(), ways.size());
     for (size_t i = 0; i < ways.size(); ++i) {
         EXPECT_EQ(rows.GetValue(i, 0).AsString(), ways[i]);
@@ -406,12 +412,12 @@ TEST_F(Queries, UniqueViolationCarriesTheConstraintSentence) {
     } catch (const VException& e) {
         EXPECT_NE(e.GetDescription().find(sentence), std::wstring::npos);
     }
-    // ExecuteSQL reports a failed execution as a standard error.
     try {
         Db().ExecuteSQL(t, "insert into switches values (1, 10)");
         ADD_FAILURE();
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("[query.cpp:"), std::string::npos);
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Не удалось выполнить запрос.");
+        EXPECT_NE(e.GetDescription().find(sentence), std::wstring::npos);
     }
     EXPECT_NE(Db().GetErrorText().find(WStringToDbText(sentence)), std::string::npos);
     Db().Rollback(t);
@@ -478,8 +484,8 @@ TEST_F(Queries, StatementsAreFreedOnEveryWayOut) {
     CountingHandler failing;
     failing.throwOnRow = true;
     EXPECT_THROW(Db().Query(t, "select id from items", failing), std::runtime_error);
-    EXPECT_THROW(Db().Query(t, "select no_such_column from items", failing), std::runtime_error);
-    EXPECT_THROW(Db().ExecuteSQL(t, "insert into switches values (1, 10)"), std::runtime_error);
+    EXPECT_THROW(Db().Query(t, "select no_such_column from items", failing), VException);
+    EXPECT_THROW(Db().ExecuteSQL(t, "insert into switches values (1, 10)"), VException);
     for (int i = 0; i < 5; ++i) {
         VIBDataHandlerParameter rows;
         Db().Query(t, "select id from items", rows);
@@ -488,25 +494,102 @@ TEST_F(Queries, StatementsAreFreedOnEveryWayOut) {
     EXPECT_EQ(OpenStatements(), before);
 }
 
-TEST_F(Queries, ImmediateRowWithParameters) {
-    Run("create table params (n integer, s varchar(20), d double precision)");
+// The free SQL window runs any text through Query: only a SELECT gives rows.
+// A procedure call and an INSERT with RETURNING run, their outputs unread.
+TEST_F(Queries, OnlyASelectGivesRowsToTheHandler) {
+    Run("create table outputs (n integer)");
+    Run("create procedure double_it (n integer) returns (twice integer) as begin twice = 2 * n; "
+        "insert into outputs values (:n); end");
     VIBTransaction t = Db().StartTransaction();
-    std::int32_t n = 7;
-    double d = 2.5;
-    const std::string s = WStringToDbText(L"путь");
-    std::vector<VIBValue> values{VIBValue(VSQL_LONG, &n, 4), VIBValue(VSQL_TEXT, s.data(), short(s.size())),
-                                 VIBValue(VSQL_DOUBLE, &d, 8)};
-    Db().ExecuteImmediateRow(t, "insert into params values (?, ?, ?)", values);
-    EXPECT_TRUE(t.changed);
-    std::vector<VIBValue> noValues;
-    Db().ExecuteImmediateRow(t, "insert into params (n) values (8)", noValues);
+    struct Case {
+        const char* sql;
+        bool changes;
+        int rows;
+    };
+    for (const Case& c : {Case{"execute procedure double_it(4)", true, 0},
+                          Case{"insert into outputs values (5) returning n", true, 0},
+                          Case{"select n from outputs order by n", false, 2}}) {
+        CountingHandler handler;
+        t.changed = false;
+        Db().Query(t, c.sql, handler);
+        EXPECT_EQ(handler.rows, c.rows) << c.sql;
+        EXPECT_EQ(handler.setColumns, c.rows > 0 ? 1 : 0) << c.sql;
+        EXPECT_EQ(t.changed, c.changes) << c.sql;
+    }
     Db().Commit(t);
-    auto rows = Select("select n, s, d from params order by n");
-    ASSERT_EQ(rows.GetRowCount(), 2u);
-    EXPECT_EQ(rows.GetValue(0, 0).AsInt64(), 7);
-    EXPECT_EQ(rows.GetValue(0, 1).AsString(), L"путь");
-    EXPECT_EQ(rows.GetValue(0, 2).AsString(), L"2.5");
-    EXPECT_TRUE(rows.GetValue(1, 1).IsNull());
+    EXPECT_EQ(Select("select count(*) from outputs").GetValue(0, 0).AsInt64(), 2);
+}
+
+// Texts the server refuses to prepare reach the caller (the free SQL window's
+// error box, an import's log) as the layer's exception with the server's
+// words and the text; the transaction stays as it was. Statements that only
+// an immediate execution takes (CREATE DATABASE) are among them, and SET
+// TRANSACTION is refused inside the open transaction.
+TEST_F(Queries, RefusedTextsSayWhatAndKeepTheTransaction) {
+    struct Case {
+        const char* sql;
+        const wchar_t* message;
+        const wchar_t* words;
+    };
+    VIBTransaction t = Db().StartTransaction();
+    Db().ExecuteSQL(t, "update items set id = id where id = 1");
+    const std::uint32_t handle = t.handle;
+    const size_t open = Db().GetOpenTransactionCount();
+    for (const Case& c : {Case{"select no_such_column from items", L"Не удалось подготовить запрос.", L"NO_SUCH_COLUMN"},
+                          Case{"create database '/tmp/never.fdb'", L"Не удалось подготовить запрос.", L""},
+                          Case{"set transaction", L"Не удалось выполнить запрос.", L""},
+                          Case{"", L"Подготовка пустого запроса!.", L""}}) {
+        for (int form = 0; form < 2; ++form) {
+            const std::string what = std::string(form == 0 ? "Query: " : "ExecuteSQL: ") + c.sql;
+            try {
+                CountingHandler handler;
+                if (form == 0)
+                    Db().Query(t, c.sql, handler);
+                else
+                    Db().ExecuteSQL(t, c.sql);
+                ADD_FAILURE() << what;
+            } catch (const VException& e) {
+                EXPECT_EQ(e.GetMessage(), c.message) << what;
+                EXPECT_NE(e.GetDescription().find(c.words), std::wstring::npos) << what;
+                if (std::wstring(c.message) == L"Не удалось подготовить запрос.")
+                    EXPECT_NE(e.GetDescription().find(L" Запрос: " + DbTextToWString(c.sql)), std::wstring::npos)
+                        << what;
+            }
+            EXPECT_EQ(t.handle, handle) << what;
+            EXPECT_TRUE(t.changed) << what;
+            EXPECT_EQ(Db().GetOpenTransactionCount(), open) << what;
+        }
+    }
+    Db().Rollback(t);
+}
+
+// Every run of a direct query is logged with its text and timed once: a
+// text run twice shows twice, a refused one too.
+TEST_F(Queries, DirectQueriesLogTheirTextAtEveryRun) {
+    VIBTransaction t = Db().StartTransaction();
+    LogCapture log;
+    const char* const select = "select id from items where id = 1";
+    const char* const update = "update items set id = id where id = 2";
+    const char* const refused = "select no_such_column from items";
+    for (int run = 0; run < 2; ++run) {
+        VIBDataHandlerParameter rows;
+        Db().Query(t, select, rows);
+        Db().ExecuteSQL(t, update);
+        Db().ExecuteSQLCounted(t, DbTextToWString(update));
+        EXPECT_THROW(Db().Query(t, refused, rows), VException);
+    }
+    size_t selects = 0, updates = 0, refusals = 0, timings = 0;
+    for (const std::wstring& line : log.Lines(100)) {
+        selects += line.rfind(DbTextToWString(select) + L" [0x", 0) == 0;
+        updates += line.rfind(DbTextToWString(update) + L" [0x", 0) == 0;
+        refusals += line.rfind(DbTextToWString(refused) + L" [0x", 0) == 0;
+        timings += line.rfind(L"[", 0) == 0 && line.find(L"sec.]") != std::wstring::npos;
+    }
+    EXPECT_EQ(selects, 2u);
+    EXPECT_EQ(updates, 4u);
+    EXPECT_EQ(refusals, 2u);
+    EXPECT_EQ(timings, 8u);
+    Db().Rollback(t);
 }
 
 TEST_F(Queries, StatementPrimitives) {

@@ -11,6 +11,7 @@
 #include "common/dbfixture.h"
 #include "dblib/blob.h"
 #include "dblib/errortexts.h"
+#include "dblib/sqlstatement.h"
 
 namespace {
 
@@ -81,16 +82,17 @@ protected:
         Run("create table PICTURES (ID integer not null primary key, DATA blob sub_type 0)");
     }
 
-    // Writes the content, stores it as row id and commits; returns the id.
-    static VIBBlobId Store(int id, const VIBBlob& blob) {
+    // Stores the content as row id, bound to the statement's marker, and
+    // commits. WriteBlob gives its identifier both ways.
+    static void Store(int id, const VIBBlob& blob) {
         VIBTransaction t = Db().StartTransaction();
         VIBBlobId written;
         const VIBBlobId returned = Db().WriteBlob(written, t, blob);
         EXPECT_EQ(std::memcmp(&returned, &written, sizeof(written)), 0);
-        std::vector<VIBValue> values{VIBValue(521, &written, 8)};
-        Db().ExecuteImmediateRow(t, ("insert into PICTURES values (" + std::to_string(id) + ", ?)").c_str(), values);
+        VIBSqlStatement insert(Shared(), t, "insert into PICTURES values (?, ?)");
+        insert.SetAll(id, blob);
+        insert.Execute();
         Db().Commit(t);
-        return written;
     }
 
     // The stored identifier of row id, as a query returns it.

@@ -7,6 +7,7 @@
 #include "baselib/exceptions.h"
 #include "common/dbfixture.h"
 #include "dblib/datahandler.h"
+#include "dblib/dbtext.h"
 #include "dblib/sqlstatement.h"
 #include "dblib/transactionguard.h"
 
@@ -259,6 +260,45 @@ TEST_F(SqlStatements, AGuardKeepsOnlyWhatWasCommitted) {
     EXPECT_EQ(count(L"Транзакция отменена: работа прервана ошибкой, её изменения не сохранены."), 2);
     EXPECT_EQ(count(L"Транзакция отменена: работа не подтверждена, её изменения не сохранены."), 1);
     EXPECT_EQ(Db().GetOpenTransactionCount(), 1u) << "only the test's own transaction is open";
+}
+
+// A prepared COMMIT ends its transaction as Commit does; run again, it says
+// that there is no transaction rather than reaching the server. A SELECT
+// leaves the changed flag, a retaining COMMIT clears it and keeps the
+// transaction open.
+TEST_F(SqlStatements, AStatementsKindDecidesWhatBecomesOfItsTransaction) {
+    VIBTransaction t = Db().StartTransaction();
+    const size_t open = Db().GetOpenTransactionCount();
+    VIBSqlStatement insert(Shared(), t, "insert into typed (id) values (?)");
+    VIBSqlStatement select(Shared(), t, "select count(*) from typed where id between 600 and 699");
+    VIBSqlStatement retain(Shared(), t, "commit retain");
+    VIBSqlStatement commit(Shared(), t, "commit");
+    insert.SetAll(601);
+    insert.Execute();
+    EXPECT_TRUE(t.changed);
+    retain.Execute();
+    EXPECT_FALSE(t.changed);
+    EXPECT_TRUE(t.IsActive());
+    select.Execute();
+    EXPECT_FALSE(t.changed) << "a SELECT changes nothing";
+    insert.SetAll(602);
+    insert.Execute();
+    EXPECT_TRUE(t.changed);
+    commit.Execute();
+    EXPECT_EQ(t.handle, 0u);
+    EXPECT_FALSE(t.changed);
+    EXPECT_EQ(Db().GetOpenTransactionCount(), open - 1);
+    for (VIBSqlStatement* again : {&commit, &insert, &select}) {
+        try {
+            again->Execute();
+            ADD_FAILURE() << again->GetQuery();
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage(), L"Нет активной транзакции.");
+            EXPECT_EQ(e.GetDescription(), DbTextToWString(again->GetQuery()));
+        }
+    }
+    EXPECT_EQ(CountCommitted(601), 1);
+    EXPECT_EQ(CountCommitted(602), 1);
 }
 
 }  // namespace

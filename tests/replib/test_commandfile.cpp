@@ -153,6 +153,24 @@ TEST_F(DatabaseCommands, PicturesLoseTheirDataUriPrefixInAnyCase) {
     EXPECT_EQ(file_.GetFailureCount(), 1u);
 }
 
+// The picture goes to the statement's one marker; a statement whose markers
+// do not take exactly the picture runs nothing and is counted as failed.
+TEST_F(DatabaseCommands, APictureNeedsItsOneMarkerAndAMarkerItsPicture) {
+    const LogCapture log;
+    ASSERT_NO_VEXCEPTION(Run("<r><command sql='insert into COMMAND_ROWS (ID, PIC) values (40, null)' blob='AAEC'/>"
+                             "<command sql='insert into COMMAND_ROWS (ID, PIC) values (41, ?)'/>"
+                             "<command sql='insert into COMMAND_ROWS (ID, TXT, PIC) values (42, ?, ?)' blob='AAEC'/>"
+                             "<command sql='insert into COMMAND_ROWS (ID, PIC) values (43, ?)' blob='AAEC'/></r>"));
+    EXPECT_EQ(Rows(), std::vector<std::string>{"43 "});
+    EXPECT_EQ(Picture(43), "00 01 02");
+    EXPECT_EQ(file_.GetFailureCount(), 3u);
+    const std::vector<std::wstring> errors = log.Lines(1);
+    ASSERT_EQ(errors.size(), 3u);
+    for (const std::wstring& error : errors)
+        EXPECT_EQ(error.rfind(L"Число значений не совпадает с числом параметров запроса.", 0), 0u)
+            << WStringToUTF8(error);
+}
+
 TEST_F(DatabaseCommands, ACancelEndsTheRunStatementsSoFarStay) {
     CountingProgress progress(3);  // Execute, the root, the first command
     EXPECT_THROW(Run(kNested, nullptr, &progress), VUserException);

@@ -1286,6 +1286,42 @@ TEST_F(MainWindow, TheFreeSqlWindowWorksInTheUITransactionAndKeepsItsHistory) {
     frame->Close(true);
 }
 
+// What the free SQL window shows for a text the server refuses, and what a
+// COMMIT typed in it does to the main window's transaction.
+TEST_F(MainWindow, TheFreeSqlWindowSaysWhyATextFailsAndACommitInItEndsTheWork) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ui_testing::PumpEvents();
+    SendCommand(*frame, ID_SHOW_QUERY_WINDOW);
+    ui_testing::PumpEvents();
+    VQueryWindow* window = frame->GetQueryWindow();
+    auto run = [&](const wxString& text) {
+        window->GetEditor()->SetValue(text);
+        wxCommandEvent tool(wxEVT_MENU, ID_QUERY_EXECUTE);
+        tool.SetEventObject(window->GetTools());
+        window->GetTools()->GetEventHandler()->ProcessEvent(tool);
+    };
+    ModalAnswers().Answer(wxID_OK);
+    run(wxS("select no_such_column from ADM_ROAD"));
+    const auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    const std::wstring shown = seen[0].message.ToStdWstring();
+    EXPECT_EQ(shown.rfind(L"Не удалось подготовить запрос. ", 0), 0u) << WStringToUTF8(shown);
+    EXPECT_NE(shown.find(L"NO_SUCH_COLUMN"), std::wstring::npos) << WStringToUTF8(shown);
+    EXPECT_NE(shown.find(L"Запрос: select no_such_column from ADM_ROAD"), std::wstring::npos);
+    EXPECT_EQ(RowTexts(*window->GetResultGrid()), Lines{});
+
+    run(wxS("insert into edits (id) values (603)"));
+    EXPECT_TRUE(CommandEnabled(*frame, ID_COMMIT));
+    run(wxS("commit"));
+    EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
+    EXPECT_TRUE(RowIsStored(603));
+    EXPECT_FALSE(frame->GetTransaction()->IsActive());
+    EXPECT_FALSE(frame->GetTransaction()->changed);
+    EXPECT_FALSE(CommandEnabled(*frame, ID_COMMIT));
+    EXPECT_EQ(frame->GetDatabase()->GetOpenTransactionCount(), 0u);
+    frame->Close(true);
+}
+
 TEST_F(MainWindow, TheSqlFileCommandRunsAScriptInTheUITransaction) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     ui_testing::PumpEvents();
