@@ -13,12 +13,6 @@
 #include "dblib/datahandler.h"
 #include "dblib/sqlstatement.h"
 
-// The connection as a statement takes it, for work that only has a
-// reference: the caller keeps the connection alive while the statement lives.
-inline std::shared_ptr<VIBDatabase> BorrowedDatabase(VIBDatabase& database) {
-    return std::shared_ptr<VIBDatabase>(std::shared_ptr<VIBDatabase>(), &database);
-}
-
 // Prepares the text in the transaction, binds its values and runs it: the
 // rows of a select go to the handler.
 void QueryBoundSql(VIBDatabase& database, VIBTransaction& transaction, const VBoundSql& sql,

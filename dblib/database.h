@@ -80,8 +80,11 @@ public:
     // the server as "?". A COMMIT or ROLLBACK statement ends the transaction
     // as Commit and Rollback do: its handle becomes 0 and the connection no
     // longer counts it; the RETAIN forms keep it open with its changed flag
-    // cleared. A text the server refuses or a failed run throws
-    // VSimpleException with the server's words.
+    // cleared. The server's refusals keep their old forms: a text Query cannot
+    // prepare throws std::runtime_error with the server's words, its failed
+    // run VSimpleException "Не удалось выполнить запрос."; a text ExecuteSQL
+    // cannot prepare throws that VSimpleException, its failed run
+    // std::runtime_error with the server's words.
     // Query gives the rows of a SELECT to the handler; any other statement
     // runs without rows (the outputs of EXECUTE PROCEDURE and of RETURNING
     // are not read).
@@ -186,6 +189,12 @@ private:
     std::set<std::uint32_t> open_;
     std::uint64_t maxOpen_ = 0;
 };
+
+// The connection as a statement takes it, for work that only has a
+// reference: the caller keeps the connection alive while the statement lives.
+inline std::shared_ptr<VIBDatabase> BorrowedDatabase(VIBDatabase& database) {
+    return std::shared_ptr<VIBDatabase>(std::shared_ptr<VIBDatabase>(), &database);
+}
 
 // Reconnects as the administrator, recomputes every index's statistics and
 // reconnects as the program's own user, also when a step fails.

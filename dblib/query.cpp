@@ -2,6 +2,7 @@
 // primitives of a connection.
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,12 @@ bool TextEndsWork(const std::string& sql) {
     return !(words.size() > next && words[next] == "TO");
 }
 
+// The server refused to allocate or prepare the text; the connection's
+// status still holds its words.
+bool RefusedByServer(const VException& e) {
+    return e.GetMessage() == L"Не удалось подготовить запрос." || e.GetMessage() == L"Не удалось выделить память под запрос.";
+}
+
 }  // namespace
 
 void VIBDatabase::CheckStatementText(const char* sql, const char* source, int line) const {
@@ -79,12 +86,18 @@ void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHan
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
-    VIBSqlStatement statement(*this, transaction, sql);
-    statement.SetTimed(false);
-    if (statement.IsSelect())
-        statement.ExecuteInto(handler);
+    std::optional<VIBSqlStatement> statement;
+    try {
+        statement.emplace(BorrowedDatabase(*this), transaction, sql);
+    } catch (const VException& e) {
+        if (!RefusedByServer(e)) throw;
+        throw V_RUNTIME_ERROR(GetErrorWText());
+    }
+    statement->SetTimed(false);
+    if (statement->IsSelect())
+        statement->ExecuteInto(handler);
     else
-        statement.Execute();
+        statement->Execute();
 }
 
 void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const std::wstring& sql) {
@@ -97,11 +110,22 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql, VIBRe
     if (!sql) throw DB_NULL_POINTER();
     VQueryTimer timer(DbTextToWString(sql), transaction.handle);
     CheckTimedStatement(transaction, sql);
-    VIBSqlStatement statement(*this, transaction, sql);
-    if (statement.IsSelect()) return;
-    statement.SetTimed(false);
-    statement.Execute();
-    if (counts) *counts = statement.GetRecordCounts();
+    std::optional<VIBSqlStatement> statement;
+    try {
+        statement.emplace(BorrowedDatabase(*this), transaction, sql);
+    } catch (const VException& e) {
+        if (!RefusedByServer(e)) throw;
+        throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    }
+    if (statement->IsSelect()) return;
+    statement->SetTimed(false);
+    try {
+        statement->Execute();
+    } catch (const VException& e) {
+        if (e.GetMessage() != QueryFailed) throw;
+        throw V_RUNTIME_ERROR(e.GetDescription());
+    }
+    if (counts) *counts = statement->GetRecordCounts();
 }
 
 void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const std::wstring& sql) {

@@ -52,18 +52,13 @@ bool IsText(std::int16_t type) { return type == SQL_TEXT || type == SQL_VARYING;
 
 VIBSqlStatement::VIBSqlStatement(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                  const std::string& sql)
-    : owner_(std::move(database)), database_(owner_.get()), transaction_(&transaction), sql_(sql) {
+    : database_(std::move(database)), transaction_(&transaction), sql_(sql) {
     Prepare();
 }
 
 VIBSqlStatement::VIBSqlStatement(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                  const std::wstring& sql)
-    : owner_(std::move(database)), database_(owner_.get()), transaction_(&transaction), sql_(WStringToDbText(sql)) {
-    Prepare();
-}
-
-VIBSqlStatement::VIBSqlStatement(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql)
-    : database_(&database), transaction_(&transaction), sql_(sql) {
+    : database_(std::move(database)), transaction_(&transaction), sql_(WStringToDbText(sql)) {
     Prepare();
 }
 
@@ -301,7 +296,7 @@ bool VIBSqlStatement::Fetch() {
 void VIBSqlStatement::ExecuteInto(VIBDataHandler& handler) {
     Execute();
     if (columns_.empty()) return;
-    handler.database = database_;
+    handler.database = database_.get();
     handler.transaction = transaction_;
     handler.SetColumns(ibapi::Opaque(out_));
     std::uint32_t attachment = database_->handle_;

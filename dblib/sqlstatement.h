@@ -128,10 +128,6 @@ public:
     std::wstring Describe() const;
 
 private:
-    // The database's direct queries run on it without owning it.
-    friend class VIBDatabase;
-    VIBSqlStatement(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql);
-
     struct Param {
         std::vector<char> data;
         std::int16_t indicator = -1;
@@ -153,9 +149,7 @@ private:
     // column, thrown again in words a user reads; nothing for other errors.
     void ThrowTooLongText(const VException& e) const;
 
-    // Keeps the database alive; empty for the database's own direct queries.
-    std::shared_ptr<VIBDatabase> owner_;
-    VIBDatabase* database_;
+    std::shared_ptr<VIBDatabase> database_;
     VIBTransaction* transaction_;
     std::string sql_;
     std::uint32_t statement_ = 0;

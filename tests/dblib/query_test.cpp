@@ -412,12 +412,13 @@ TEST_F(Queries, UniqueViolationCarriesTheConstraintSentence) {
     } catch (const VException& e) {
         EXPECT_NE(e.GetDescription().find(sentence), std::wstring::npos);
     }
+    // ExecuteSQL reports a failed execution as a standard error.
     try {
         Db().ExecuteSQL(t, "insert into switches values (1, 10)");
         ADD_FAILURE();
-    } catch (const VException& e) {
-        EXPECT_EQ(e.GetMessage(), L"Не удалось выполнить запрос.");
-        EXPECT_NE(e.GetDescription().find(sentence), std::wstring::npos);
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(UTF8ToWString(e.what()).find(sentence), std::wstring::npos);
+        EXPECT_NE(std::string(e.what()).find("[query.cpp:"), std::string::npos);
     }
     EXPECT_NE(Db().GetErrorText().find(WStringToDbText(sentence)), std::string::npos);
     Db().Rollback(t);
@@ -484,8 +485,8 @@ TEST_F(Queries, StatementsAreFreedOnEveryWayOut) {
     CountingHandler failing;
     failing.throwOnRow = true;
     EXPECT_THROW(Db().Query(t, "select id from items", failing), std::runtime_error);
-    EXPECT_THROW(Db().Query(t, "select no_such_column from items", failing), VException);
-    EXPECT_THROW(Db().ExecuteSQL(t, "insert into switches values (1, 10)"), VException);
+    EXPECT_THROW(Db().Query(t, "select no_such_column from items", failing), std::runtime_error);
+    EXPECT_THROW(Db().ExecuteSQL(t, "insert into switches values (1, 10)"), std::runtime_error);
     for (int i = 0; i < 5; ++i) {
         VIBDataHandlerParameter rows;
         Db().Query(t, "select id from items", rows);
@@ -520,27 +521,31 @@ TEST_F(Queries, OnlyASelectGivesRowsToTheHandler) {
     EXPECT_EQ(Select("select count(*) from outputs").GetValue(0, 0).AsInt64(), 2);
 }
 
-// Texts the server refuses to prepare reach the caller (the free SQL window's
-// error box, an import's log) as the layer's exception with the server's
-// words and the text; the transaction stays as it was. Statements that only
-// an immediate execution takes (CREATE DATABASE) are among them, and SET
-// TRANSACTION is refused inside the open transaction.
+// Texts the server refuses reach the caller (the free SQL window's error
+// box, an import's log) in the direct queries' forms, with the server's
+// words; the transaction stays as it was. Statements that only an immediate
+// execution takes (CREATE DATABASE) are among them, and SET TRANSACTION is
+// refused inside the open transaction.
 TEST_F(Queries, RefusedTextsSayWhatAndKeepTheTransaction) {
+    // "runtime" for a std::runtime_error, else the message of the VException.
     struct Case {
         const char* sql;
-        const wchar_t* message;
-        const wchar_t* words;
+        const wchar_t* query;
+        const wchar_t* execute;
+        const char* words;
     };
     VIBTransaction t = Db().StartTransaction();
     Db().ExecuteSQL(t, "update items set id = id where id = 1");
     const std::uint32_t handle = t.handle;
     const size_t open = Db().GetOpenTransactionCount();
-    for (const Case& c : {Case{"select no_such_column from items", L"Не удалось подготовить запрос.", L"NO_SUCH_COLUMN"},
-                          Case{"create database '/tmp/never.fdb'", L"Не удалось подготовить запрос.", L""},
-                          Case{"set transaction", L"Не удалось выполнить запрос.", L""},
-                          Case{"", L"Подготовка пустого запроса!.", L""}}) {
+    const wchar_t* const failed = L"Не удалось выполнить запрос.";
+    for (const Case& c : {Case{"select no_such_column from items", L"runtime", failed, "NO_SUCH_COLUMN"},
+                          Case{"create database '/tmp/never.fdb'", L"runtime", failed, ""},
+                          Case{"set transaction", failed, L"runtime", ""},
+                          Case{"", L"Подготовка пустого запроса!.", L"Подготовка пустого запроса!.", ""}}) {
         for (int form = 0; form < 2; ++form) {
             const std::string what = std::string(form == 0 ? "Query: " : "ExecuteSQL: ") + c.sql;
+            std::wstring kind, text;
             try {
                 CountingHandler handler;
                 if (form == 0)
@@ -549,12 +554,14 @@ TEST_F(Queries, RefusedTextsSayWhatAndKeepTheTransaction) {
                     Db().ExecuteSQL(t, c.sql);
                 ADD_FAILURE() << what;
             } catch (const VException& e) {
-                EXPECT_EQ(e.GetMessage(), c.message) << what;
-                EXPECT_NE(e.GetDescription().find(c.words), std::wstring::npos) << what;
-                if (std::wstring(c.message) == L"Не удалось подготовить запрос.")
-                    EXPECT_NE(e.GetDescription().find(L" Запрос: " + DbTextToWString(c.sql)), std::wstring::npos)
-                        << what;
+                kind = e.GetMessage();
+                text = e.GetDescription();
+            } catch (const std::runtime_error& e) {
+                kind = L"runtime";
+                text = UTF8ToWString(e.what());
             }
+            EXPECT_EQ(kind, form == 0 ? c.query : c.execute) << what;
+            EXPECT_NE(text.find(UTF8ToWString(c.words)), std::wstring::npos) << what << ": " << WStringToUTF8(text);
             EXPECT_EQ(t.handle, handle) << what;
             EXPECT_TRUE(t.changed) << what;
             EXPECT_EQ(Db().GetOpenTransactionCount(), open) << what;
@@ -576,7 +583,7 @@ TEST_F(Queries, DirectQueriesLogTheirTextAtEveryRun) {
         Db().Query(t, select, rows);
         Db().ExecuteSQL(t, update);
         Db().ExecuteSQLCounted(t, DbTextToWString(update));
-        EXPECT_THROW(Db().Query(t, refused, rows), VException);
+        EXPECT_THROW(Db().Query(t, refused, rows), std::runtime_error);
     }
     size_t selects = 0, updates = 0, refusals = 0, timings = 0;
     for (const std::wstring& line : log.Lines(100)) {

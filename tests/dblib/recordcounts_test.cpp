@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "baselib/exceptions.h"
-#include "baselib/text.h"
 #include "common/dbfixture.h"
 #include "dblib/columninfo.h"
 #include "dblib/database.h"
@@ -58,14 +57,13 @@ TEST_F(RecordCounts, SelectRunsNothingAndFailuresThrowAsExecuteSQL) {
     EXPECT_EQ(counts.selected + counts.inserted + counts.updated + counts.deleted, 0u);
     EXPECT_FALSE(t_.changed);
 
-    // The same failure forms as ExecuteSQL: the layer's exception with the
-    // server's text for an execution error, and nothing changed.
+    // The same failure forms as ExecuteSQL: a runtime error with the server's
+    // text for an execution error, and nothing changed.
     try {
         Db().ExecuteSQLCounted(t_, L"insert into PARENTS values (2, 'twice')");
         ADD_FAILURE() << "a duplicate key executes";
-    } catch (const VException& e) {
-        EXPECT_EQ(e.GetMessage(), L"Не удалось выполнить запрос.");
-        EXPECT_NE(e.GetDescription().find(L"PARENTS"), std::wstring::npos) << WStringToUTF8(e.GetDescription());
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("PARENTS"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(t_.changed);
 

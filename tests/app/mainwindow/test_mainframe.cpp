@@ -1286,8 +1286,8 @@ TEST_F(MainWindow, TheFreeSqlWindowWorksInTheUITransactionAndKeepsItsHistory) {
     frame->Close(true);
 }
 
-// What the free SQL window shows for a text the server refuses, and what a
-// COMMIT typed in it does to the main window's transaction.
+// The free SQL window shows the server's words for a text it refuses; a
+// COMMIT typed in it ends the main window's transaction.
 TEST_F(MainWindow, TheFreeSqlWindowSaysWhyATextFailsAndACommitInItEndsTheWork) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     ui_testing::PumpEvents();
@@ -1305,9 +1305,7 @@ TEST_F(MainWindow, TheFreeSqlWindowSaysWhyATextFailsAndACommitInItEndsTheWork) {
     const auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 1u);
     const std::wstring shown = seen[0].message.ToStdWstring();
-    EXPECT_EQ(shown.rfind(L"Не удалось подготовить запрос. ", 0), 0u) << WStringToUTF8(shown);
     EXPECT_NE(shown.find(L"NO_SUCH_COLUMN"), std::wstring::npos) << WStringToUTF8(shown);
-    EXPECT_NE(shown.find(L"Запрос: select no_such_column from ADM_ROAD"), std::wstring::npos);
     EXPECT_EQ(RowTexts(*window->GetResultGrid()), Lines{});
 
     run(wxS("insert into edits (id) values (603)"));

@@ -143,7 +143,7 @@ TEST_F(DatabaseSettings, AMissingLengthReadsAs1000AndFailuresRollBack) {
     dbtest::CreateEmptyDatabase(bare);
     auto empty = dbtest::AttachDatabase("", bare);
     VDatabaseSettings none;
-    EXPECT_THROW(ReadDatabaseSettings(*empty, none), VException);
+    EXPECT_THROW(ReadDatabaseSettings(*empty, none), std::runtime_error);
     EXPECT_EQ(empty->GetOpenTransactionCount(), 0u);
     EXPECT_FALSE(none.folderRowFound);
     EXPECT_TRUE(none.kmLength.empty());
