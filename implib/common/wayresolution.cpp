@@ -28,7 +28,7 @@ void LogWayError(const std::wstring& directionCode, const std::wstring& wayCode)
     VLogStream(1) << L"Ошибка при обработке пути " << WayText(directionCode, wayCode);
 }
 
-// The way's current period ids; a standard exception is logged and gives none.
+// The way's current period ids; a failed query is logged and gives none.
 std::vector<std::wstring> CurrentPeriods(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                                          const VPeriodTable& period, const std::wstring& directionCode,
                                          const std::wstring& wayCode, const wchar_t* failure) {
@@ -37,6 +37,9 @@ std::vector<std::wstring> CurrentPeriods(const std::shared_ptr<VIBDatabase>& dat
         VIBSqlStatement query(database, transaction, CurrentPeriodSql(period));
         BindWayPeriod(query, period, directionCode, wayCode);
         QueryBoundColumn(query, ids);
+    } catch (const VException& e) {
+        VLogStream(4) << failure << e.GetFullText();
+        ids.clear();
     } catch (const std::exception& e) {
         VLogStream(4) << failure << e.what();
         ids.clear();
@@ -94,6 +97,10 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
     std::wstring found;
     try {
         found = QueryBoundValue(database, transaction, kAdmWayIdSql, directionCode, wayCode);
+    } catch (const VException& e) {
+        LogWayError(directionCode, wayCode);
+        VLogStream(4) << e.GetFullText();
+        return false;
     } catch (const std::exception& e) {
         LogWayError(directionCode, wayCode);
         VLogStream(4) << e.what();

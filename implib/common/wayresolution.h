@@ -20,7 +20,8 @@ VWayCoord NotSetWayCoord();
 // creating the direction (from the package's name and type of the code) and
 // the way when they are missing; a created way enters the context's
 // direction-way list. False, logged, for an empty code, a direction the
-// package gives no name for, or a standard exception of the first query.
+// package gives no name for, or a failure of the first query (a code longer
+// than the column, say).
 bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
                       const std::wstring& wayCode, VIBTransaction& transaction);
 

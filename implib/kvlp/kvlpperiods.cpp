@@ -16,13 +16,16 @@
 
 namespace {
 
-// The ids of the way's current periods; a standard exception of the query
-// is logged and gives none.
+// The ids of the way's current periods; a failed query is logged and gives
+// none.
 bool ReadCurrentPeriods(VIBSqlStatement& query, const wchar_t* failure, std::vector<std::wstring>& ids) {
     ids.clear();
     try {
         QueryBoundColumn(query, ids);
         return true;
+    } catch (const VException& e) {
+        VLogStream(4) << failure << e.GetFullText();
+        return false;
     } catch (const std::exception& e) {
         VLogStream(4) << failure << e.what();
         return false;

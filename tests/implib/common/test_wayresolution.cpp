@@ -62,6 +62,21 @@ TEST_F(WayResolution, AnExistingWayTakesOneQuery) {
     EXPECT_TRUE(context_->m_directionWays.empty()) << "a found way does not enter the list";
 }
 
+// A code longer than its column finds no way: logged and refused, the
+// package's row is not lost to an error that stops the kind.
+TEST_F(WayResolution, ACodeLongerThanItsColumnIsRefusedNotThrown) {
+    const std::wstring tooLong(400, L'7');
+    context_->m_directionNames = {{tooLong, L"Направление"}};
+    const std::wstring before = Value(L"select count(*) from ADM_WAY");
+    for (const auto& [direction, way] : {std::pair{tooLong, std::wstring(L"1")}, std::pair{std::wstring(L"10"), tooLong}}) {
+        std::wstring id, period;
+        EXPECT_FALSE(AdmWayProcessing(*context_, id, direction, way, t_));
+        EXPECT_NO_THROW(EXPECT_FALSE(FindOrCreateWayPeriod(*context_, period, direction, way, L"APR_SPEED", t_)));
+        EXPECT_TRUE(id.empty());
+    }
+    EXPECT_EQ(Value(L"select count(*) from ADM_WAY"), before);
+}
+
 TEST_F(WayResolution, MissingWaysAndDirectionsAreCreated) {
     AddWay(L"10", L"1");
     context_->m_directionNames = {{L"7'1", L"Парк 'Северный'"}, {L"8", L"Станция"}, {L"9", L""}};
