@@ -45,50 +45,92 @@ const std::int32_t kRails[] = {1, 2, 4, 5};
 // The NAKL type of continuous welded rail, compared as text.
 const wchar_t* const kLongRailType = L"2";
 
-// A worker whose own column is a package type mapped by a table.
+// The kinds whose own column is a package type mapped by a table: the
+// worker's profile, table, whether refused rows report their start, the
+// column, the ids, the report of a type out of the table, and whether the
+// insert carries the row stamp and id (the package gives neither: both are
+// 0).
+struct KvlpTypedKind {
+    const VKVLPWorkerProfile* profile;
+    const char* table;
+    bool bindStart;
+    const char* column;
+    std::span<const std::int32_t> ids;
+    const wchar_t* failure;
+    bool provenance;
+};
+const KvlpTypedKind kKvlpBoltslotKind = {
+    .profile = &kKVLPBoltslotProfile,
+    .table = "APR_BOLTSLOT",
+    .bindStart = false,
+    .column = "enu_norma_diameter_id",
+    .ids = kDiameters,
+    .failure = L"Ошибочный тип диаметров отверстий пути: ",
+    .provenance = false,
+};
+const KvlpTypedKind kKvlpRailsBraceKind = {
+    .profile = &kKVLPRailsBraceProfile,
+    .table = "APR_RAILS_BRACE",
+    .bindStart = false,
+    .column = "enu_brace_type_id",
+    .ids = kBraces,
+    .failure = L"Ошибочный тип: ",
+    .provenance = false,
+};
+const KvlpTypedKind kKvlpRailsSectionsKind = {
+    .profile = &kKVLPRailsSectionsProfile,
+    .table = "APR_RAILS_SECTIONS",
+    .bindStart = true,
+    .column = "enu_rails_type_id",
+    .ids = kRails,
+    .failure = L"Ошибочный тип рельсов: ",
+    .provenance = true,
+};
+const KvlpTypedKind* const kKvlpTypedKinds[] = {&kKvlpBoltslotKind, &kKvlpRailsBraceKind, &kKvlpRailsSectionsKind};
+
+VKVLPStretchInsert KvlpTypedInsert(const KvlpTypedKind& kind) {
+    return {kind.table, [&kind](VIBStatement& insert) {
+                insert.AddLongParam(kind.column, VIBStatement::Input);
+                if (!kind.provenance) return;
+                insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+                insert.AddLongParam("bpd_id", VIBStatement::Input);
+            }};
+}
+
+// One APR_LONG_RAILS row a rail; the package gives no row stamps and ids.
+void DeclareKvlpLongRailColumns(VIBStatement& insert) {
+    insert.AddShortParam("enu_side_id", VIBStatement::Input);
+    insert.AddVarcharParam("num", VIBStatement::Input, 255);
+    insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
+    insert.AddLongParam("bpd_id", VIBStatement::Input);
+}
+const VKVLPStretchInsert kKvlpLongRailsInsert = {"APR_LONG_RAILS", DeclareKvlpLongRailColumns};
+
 class VTypedWorker : public VKVLPStretchWorker {
 public:
-    VTypedWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells, const VKVLPWorkerProfile& profile,
-                 const std::string& table, bool bindStart, const char* column, std::span<const std::int32_t> ids,
-                 const wchar_t* failure, bool provenance)
-        : VKVLPStretchWorker(context, cells, profile, table, bindStart),
-          column_(column),
-          ids_(ids),
-          failure_(failure),
-          provenance_(provenance) {}
+    VTypedWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells, const KvlpTypedKind& kind)
+        : VKVLPStretchWorker(context, cells, *kind.profile, KvlpTypedInsert(kind), kind.bindStart), kind_(kind) {}
 
 protected:
-    // The package gives no row stamps and ids: both are 0.
-    void DeclareColumns(VIBStatement& insert) override {
-        insert.AddLongParam(column_, VIBStatement::Input);
-        if (!provenance_) return;
-        insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
-        insert.AddLongParam("bpd_id", VIBStatement::Input);
-    }
-
     bool SetColumns(VIBStatement& insert) override {
         const std::wstring text = Value(L"type");
         const std::optional<std::int32_t> type = ReadKVLPInteger(text);
-        if (!type || *type < 0 || size_t(*type) >= ids_.size()) {
-            ReportRowValue(failure_, text);
+        if (!type || *type < 0 || size_t(*type) >= kind_.ids.size()) {
+            ReportRowValue(kind_.failure, text);
             return false;
         }
-        insert.SetLong(column_, ids_[size_t(*type)]);
+        insert.SetLong(kind_.column, kind_.ids[size_t(*type)]);
         return true;
     }
 
 private:
-    const char* column_;
-    std::span<const std::int32_t> ids_;
-    const wchar_t* failure_;
-    bool provenance_;
+    const KvlpTypedKind& kind_;
 };
 
 class VKVLPBoltslotWorker : public VTypedWorker {
 public:
     VKVLPBoltslotWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VTypedWorker(context, cells, kKVLPBoltslotProfile, "APR_BOLTSLOT", false, "enu_norma_diameter_id", kDiameters,
-                       L"Ошибочный тип диаметров отверстий пути: ", false) {}
+        : VTypedWorker(context, cells, kKvlpBoltslotKind) {}
 
 protected:
     bool Counted() override { return Taken(); }
@@ -98,32 +140,24 @@ protected:
 class VRailsBraceWorker : public VTypedWorker {
 public:
     VRailsBraceWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VTypedWorker(context, cells, kKVLPRailsBraceProfile, "APR_RAILS_BRACE", false, "enu_brace_type_id", kBraces,
-                       L"Ошибочный тип: ", false) {}
+        : VTypedWorker(context, cells, kKvlpRailsBraceKind) {}
 };
 
 class VRailsSectionsWorker : public VTypedWorker {
 public:
     VRailsSectionsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VTypedWorker(context, cells, kKVLPRailsSectionsProfile, "APR_RAILS_SECTIONS", true, "enu_rails_type_id", kRails,
-                       L"Ошибочный тип рельсов: ", true) {}
+        : VTypedWorker(context, cells, kKvlpRailsSectionsKind) {}
 };
 
 class VKVLPLongRailsWorker : public VKVLPStretchWorker {
 public:
     VKVLPLongRailsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kKVLPLongRailsProfile, "APR_LONG_RAILS", false) {}
+        : VKVLPStretchWorker(context, cells, kKVLPLongRailsProfile, kKvlpLongRailsInsert, false) {}
 
 protected:
     bool Counted() override { return Taken(); }
     bool Taken() override { return Value(L"type") == kLongRailType; }
 
-    void DeclareColumns(VIBStatement& insert) override {
-        insert.AddShortParam("enu_side_id", VIBStatement::Input);
-        insert.AddVarcharParam("num", VIBStatement::Input, 255);
-        insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
-        insert.AddLongParam("bpd_id", VIBStatement::Input);
-    }
     void Prepared(VIBStatement& insert) override { insert.SetVarchar("num", " "); }
 
     // One row a rail, right then left; the row counts when the first is stored.
@@ -152,4 +186,10 @@ void KVLP_ImportRailsBrace(VKVLPImportContext& context, VKVLPWorkerCells& cells)
 
 void KVLP_ImportRailsSections(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     RunKVLPWorker<VRailsSectionsWorker>(context, cells);
+}
+
+VSqlTexts KvlpRailStatementTexts() {
+    VSqlTexts texts = StretchWorkerTexts(kKvlpLongRailsInsert);
+    for (const KvlpTypedKind* kind : kKvlpTypedKinds) AppendSqlTexts(texts, StretchWorkerTexts(KvlpTypedInsert(*kind)));
+    return texts;
 }

@@ -5,9 +5,13 @@
 // rail), fastening types (SCR into APR_RAILS_BRACE) and rail types (RLT
 // into APR_RAILS_SECTIONS). Package type codes map to the enumerations'
 // ids by fixed tables.
+#include "dblib/sqlcatalogue.h"
 #include "implib/kvlp/kvlpworker.h"
 
 void KVLP_ImportBoltslot(VKVLPImportContext& context, VKVLPWorkerCells& cells);
 void KVLP_ImportLongRails(VKVLPImportContext& context, VKVLPWorkerCells& cells);
 void KVLP_ImportRailsBrace(VKVLPImportContext& context, VKVLPWorkerCells& cells);
 void KVLP_ImportRailsSections(VKVLPImportContext& context, VKVLPWorkerCells& cells);
+
+// The statement texts of these kinds.
+VSqlTexts KvlpRailStatementTexts();

@@ -36,6 +36,37 @@ const VKVLPWorkerProfile kKVLPWayCatProfile = {
     .summary = L"категорий пути: %d из %d",
 };
 
+// The speeds of a VUS row: its attribute, column and the report of a value
+// that is not a whole number.
+struct KvlpSpeedColumn {
+    const wchar_t* attribute;
+    const char* column;
+    const wchar_t* failure;
+};
+const KvlpSpeedColumn kKvlpSpeedColumns[] = {{L"vpass", "speed1", L"Ошибочная скорость (пасс): "},
+                                             {L"vgr", "speed2", L"Ошибочная скорость (груз): "},
+                                             {L"vpor", "speed3", L"Ошибочная скорость (прж): "}};
+
+// The inserts of these workers: the speeds of a row (VUS into APR_SPEED,
+// with one APR_SPEED_TR row a fast train), crosstie types, left rail sides
+// and way categories.
+void DeclareKvlpSpeedColumns(VIBStatement& insert) {
+    for (const KvlpSpeedColumn& speed : kKvlpSpeedColumns)
+        insert.AddLongParam(speed.column, VIBStatement::NullableInput);
+}
+void DeclareKvlpFastSpeedColumns(VIBStatement& insert) { insert.AddLongParam("speed", VIBStatement::Input); }
+void DeclareKvlpCrosstieColumns(VIBStatement& insert) {
+    insert.AddLongParam("enu_crosstie_type_id", VIBStatement::Input);
+}
+void DeclareKvlpLSideColumns(VIBStatement& insert) { insert.AddLongParam("enu_side_id", VIBStatement::Input); }
+void DeclareKvlpWayCatColumns(VIBStatement& insert) { insert.AddLongParam("enu_waycat_id", VIBStatement::Input); }
+
+const VKVLPStretchInsert kKvlpSpeedInsert = {"APR_SPEED", DeclareKvlpSpeedColumns};
+const VKVLPStretchInsert kKvlpFastSpeedInsert = {"APR_SPEED_TR", DeclareKvlpFastSpeedColumns};
+const VKVLPStretchInsert kKvlpCrosstieInsert = {"APR_CROSSTIE", DeclareKvlpCrosstieColumns};
+const VKVLPStretchInsert kKvlpLSideInsert = {"APR_STRAIGHT_SIDE", DeclareKvlpLSideColumns};
+const VKVLPStretchInsert kKvlpWayCatInsert = {"APR_WAYCAT", DeclareKvlpWayCatColumns};
+
 // The fast-train speeds of a VUS row, in the order they are examined.
 struct FastTrain {
     const wchar_t* attribute;
@@ -54,32 +85,19 @@ constexpr size_t kFastTrainCount = std::size(kFastTrains);
 class VKVLPSpeedsWorker : public VKVLPStretchWorker {
 public:
     VKVLPSpeedsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kKVLPSpeedsProfile, "APR_SPEED", true) {}
+        : VKVLPStretchWorker(context, cells, kKVLPSpeedsProfile, kKvlpSpeedInsert, true) {}
 
 protected:
-    void DeclareColumns(VIBStatement& insert) override {
-        for (const char* column : {"speed1", "speed2", "speed3"})
-            insert.AddLongParam(column, VIBStatement::NullableInput);
-    }
-
     void Prepared(VIBStatement&) override {
-        fastInsert_ = &NewInsert("APR_SPEED_TR");
-        for (const char* column : {"apr_speed_tr_period_id", "start_km", "start_m", "end_km", "end_m", "speed"})
-            fastInsert_->AddLongParam(column, VIBStatement::Input);
+        fastInsert_ = &NewInsert(kKvlpFastSpeedInsert.table);
+        DeclareStretchInsert(kKvlpFastSpeedInsert, *fastInsert_);
         fastInsert_->Init();
     }
 
     // An empty speed is NULL; one that is not a whole number is NULL after
     // its report, and the row is still written.
     bool SetColumns(VIBStatement& insert) override {
-        static const struct {
-            const wchar_t* attribute;
-            const char* column;
-            const wchar_t* failure;
-        } speeds[] = {{L"vpass", "speed1", L"Ошибочная скорость (пасс): "},
-                      {L"vgr", "speed2", L"Ошибочная скорость (груз): "},
-                      {L"vpor", "speed3", L"Ошибочная скорость (прж): "}};
-        for (const auto& speed : speeds) {
+        for (const KvlpSpeedColumn& speed : kKvlpSpeedColumns) {
             const std::wstring text = Value(speed.attribute);
             const std::optional<std::int32_t> value = ReadKVLPInteger(text);
             if (value) {
@@ -102,7 +120,7 @@ protected:
             if (text.empty() || text == L"0") continue;
             // Every present value counts among the rows of the summary.
             ++extraRows_;
-            if (!SetPeriod(*fastInsert_, train.key, fastPeriods_[i], "apr_speed_tr_period_id")) continue;
+            if (!SetPeriod(*fastInsert_, train.key, fastPeriods_[i], fastPeriodColumn_)) continue;
             const std::optional<std::int32_t> speed = ReadKVLPInteger(text);
             if (!speed) {
                 ReportRowValue(std::wstring(L"Ошибочная скорость (") + train.word + L"): ", text);
@@ -119,6 +137,7 @@ protected:
     }
 
 private:
+    const std::string fastPeriodColumn_ = StretchPeriodColumn(kKvlpFastSpeedInsert.table);
     VIBStatement* fastInsert_ = nullptr;
     VKVLPPeriodCache fastPeriods_[kFastTrainCount];
 };
@@ -126,12 +145,9 @@ private:
 class VCrosstieWorker : public VKVLPStretchWorker {
 public:
     VCrosstieWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kKVLPCrosstieProfile, "APR_CROSSTIE", true) {}
+        : VKVLPStretchWorker(context, cells, kKVLPCrosstieProfile, kKvlpCrosstieInsert, true) {}
 
 protected:
-    void DeclareColumns(VIBStatement& insert) override {
-        insert.AddLongParam("enu_crosstie_type_id", VIBStatement::Input);
-    }
     // "1" exactly is type 1, every other text type 2.
     bool SetColumns(VIBStatement& insert) override {
         insert.SetLong("enu_crosstie_type_id", Value(L"type") == L"1" ? 1 : 2);
@@ -142,10 +158,9 @@ protected:
 class VLSideWorker : public VKVLPStretchWorker {
 public:
     VLSideWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kKVLPLSideProfile, "APR_STRAIGHT_SIDE", true) {}
+        : VKVLPStretchWorker(context, cells, kKVLPLSideProfile, kKvlpLSideInsert, true) {}
 
 protected:
-    void DeclareColumns(VIBStatement& insert) override { insert.AddLongParam("enu_side_id", VIBStatement::Input); }
     // Every row is of the left side.
     void Prepared(VIBStatement& insert) override { insert.SetLong("enu_side_id", -1); }
 };
@@ -153,10 +168,9 @@ protected:
 class VWayCatWorker : public VKVLPStretchWorker {
 public:
     VWayCatWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VKVLPStretchWorker(context, cells, kKVLPWayCatProfile, "APR_WAYCAT", false) {}
+        : VKVLPStretchWorker(context, cells, kKVLPWayCatProfile, kKvlpWayCatInsert, false) {}
 
 protected:
-    void DeclareColumns(VIBStatement& insert) override { insert.AddLongParam("enu_waycat_id", VIBStatement::Input); }
     bool SetColumns(VIBStatement& insert) override {
         const std::wstring text = Value(L"cat");
         const std::optional<std::int32_t> category = ReadKVLPInteger(text);
@@ -185,4 +199,12 @@ void KVLP_ImportLSide(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
 
 void KVLP_ImportWayCat(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     RunKVLPWorker<VWayCatWorker>(context, cells);
+}
+
+VSqlTexts KvlpSectionStatementTexts() {
+    VSqlTexts texts = {StretchInsertText(kKvlpFastSpeedInsert)};
+    for (const VKVLPStretchInsert* insert :
+         {&kKvlpSpeedInsert, &kKvlpCrosstieInsert, &kKvlpLSideInsert, &kKvlpWayCatInsert})
+        AppendSqlTexts(texts, StretchWorkerTexts(*insert));
+    return texts;
 }

@@ -7,6 +7,8 @@
 #include "implib/kvlp/kvlpkmworker.h"
 #include "implib/kvlp/kvlpperiods.h"
 #include "implib/kvlp/kvlppointworkers.h"
+#include "implib/kvlp/kvlprailworkers.h"
+#include "implib/kvlp/kvlpsectionworkers.h"
 
 const wchar_t* const kClearDirectionsSql = L"delete from adm_direction";
 const wchar_t* const kClearWaysSql = L"delete from adm_way";
@@ -21,6 +23,14 @@ const wchar_t* const kKvlpStationIdSql =
 
 std::wstring WayClearSql(const char* table) {
     return L"DELETE FROM " + StringToWString(table) + L" where adm_way_id = ?";
+}
+
+VSqlTexts KvlpPeriodStatementTexts(const std::wstring& key) {
+    const VPeriodTable period = PeriodTableOf(key);
+    return {{"ClearPeriodSql", ClearPeriodSql(period, key)},
+            {"CurrentPeriodSql", CurrentPeriodSql(period)},
+            {"LastEndedPeriodSql", LastEndedPeriodSql(period)},
+            {"InsertPeriodSql", InsertPeriodSql(period)}};
 }
 
 VSqlTexts KvlpStatementTexts() {
@@ -39,14 +49,11 @@ VSqlTexts KvlpStatementTexts() {
     for (const char* table : {"REPAIR_PROJECT", "APR_CRV_POINTS"}) texts.push_back({"WayClearSql", WayClearSql(table)});
     // The period keys of the kinds with a way period, and a fast-train key.
     for (const wchar_t* key : {L"TPL_NST_KM", L"TPL_SWITCH", L"TPL_STATION_SECTION", L"TPL_DIST_SECTION",
-                               L"TPL_PDB_SECTION", L"___SPEED_ALLEGRO___"}) {
-        const VPeriodTable period = PeriodTableOf(key);
-        texts.push_back({"ClearPeriodSql", ClearPeriodSql(period, key)});
-        texts.push_back({"CurrentPeriodSql", CurrentPeriodSql(period)});
-        texts.push_back({"LastEndedPeriodSql", LastEndedPeriodSql(period)});
-        texts.push_back({"InsertPeriodSql", InsertPeriodSql(period)});
-    }
+                               L"TPL_PDB_SECTION", L"___SPEED_ALLEGRO___"})
+        AppendSqlTexts(texts, KvlpPeriodStatementTexts(key));
     AppendSqlTexts(texts, KvlpAdmStatementTexts());
     AppendSqlTexts(texts, KvlpPointStatementTexts());
+    AppendSqlTexts(texts, KvlpSectionStatementTexts());
+    AppendSqlTexts(texts, KvlpRailStatementTexts());
     return texts;
 }

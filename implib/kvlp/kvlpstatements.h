@@ -23,4 +23,8 @@ extern const wchar_t* const kKvlpStationIdSql;
 // The deletion of a way's rows of a table held by its way (marker: the way's id).
 std::wstring WayClearSql(const char* table);
 
+// The texts of a period key's period: the clearing of its rows, the current
+// and the last ended period, and the new period.
+VSqlTexts KvlpPeriodStatementTexts(const std::wstring& key);
+
 VSqlTexts KvlpStatementTexts();

@@ -1,31 +1,49 @@
 #include "implib/kvlp/kvlpstretchworker.h"
 
 #include <cctype>
+#include <utility>
 
-#include "dblib/statement.h"
-#include "implib/kvlp/kvlpsrvreporter.h"
 #include "baselib/text.h"
+#include "dblib/statement.h"
+#include "implib/common/commonstatements.h"
+#include "implib/kvlp/kvlpsrvreporter.h"
+#include "implib/kvlp/kvlpstatements.h"
 
-namespace {
-
-std::string PeriodColumn(const std::string& table) {
+std::string StretchPeriodColumn(const std::string& table) {
     std::string column = table;
     for (char& c : column) c = char(std::tolower(static_cast<unsigned char>(c)));
     return column + "_period_id";
 }
 
-}  // namespace
+void DeclareStretchInsert(const VKVLPStretchInsert& columns, VIBStatement& insert) {
+    insert.AddLongParam(StretchPeriodColumn(columns.table), VIBStatement::Input);
+    for (const char* column : {"start_km", "start_m", "end_km", "end_m"})
+        insert.AddLongParam(column, VIBStatement::Input);
+    if (columns.declare) columns.declare(insert);
+}
+
+VSqlText StretchInsertText(const VKVLPStretchInsert& columns) {
+    return {std::string("DeclareStretchInsert ") + columns.table,
+            DeclaredInsertText(columns.table, [&](VIBStatement& insert) { DeclareStretchInsert(columns, insert); })};
+}
+
+VSqlTexts StretchWorkerTexts(const VKVLPStretchInsert& columns) {
+    VSqlTexts texts = {StretchInsertText(columns)};
+    AppendSqlTexts(texts, KvlpPeriodStatementTexts(StringToWString(columns.table)));
+    return texts;
+}
 
 VKVLPStretchWorker::VKVLPStretchWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells,
-                                       const VKVLPWorkerProfile& profile, const std::string& table, bool bindStart)
-    : VKVLPWorker(context, cells, profile), table_(table), periodColumn_(PeriodColumn(table)), bindStart_(bindStart) {}
+                                       const VKVLPWorkerProfile& profile, VKVLPStretchInsert columns, bool bindStart)
+    : VKVLPWorker(context, cells, profile),
+      columns_(std::move(columns)),
+      table_(columns_.table),
+      periodColumn_(StretchPeriodColumn(table_)),
+      bindStart_(bindStart) {}
 
 void VKVLPStretchWorker::Prepare() {
     insert_ = &NewInsert(table_);
-    insert_->AddLongParam(periodColumn_, VIBStatement::Input);
-    for (const char* column : {"start_km", "start_m", "end_km", "end_m"})
-        insert_->AddLongParam(column, VIBStatement::Input);
-    DeclareColumns(*insert_);
+    DeclareStretchInsert(columns_, *insert_);
     insert_->Init();
     Prepared(*insert_);
     if (bindStart_) reporter_->SetCoordinate(&stretch_.startKm, &stretch_.startM);

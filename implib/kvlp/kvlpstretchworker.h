@@ -3,27 +3,46 @@
 // current period of its way in the worker's table, with its start and end
 // kilometre and metre and the worker's own columns.
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "dblib/sqlcatalogue.h"
 #include "implib/kvlp/kvlpworker.h"
+
+// A stretch table and the columns its worker declares after the stretch
+// ones.
+struct VKVLPStretchInsert {
+    const char* table;
+    std::function<void(VIBStatement&)> declare;
+};
+
+// The period column of a stretch table: its name in lower case +
+// "_period_id".
+std::string StretchPeriodColumn(const std::string& table);
+// A stretch table's insert: the period column, start_km, start_m, end_km,
+// end_m, then the worker's own columns.
+void DeclareStretchInsert(const VKVLPStretchInsert& columns, VIBStatement& insert);
+// The text of that insert, for the lists of texts.
+VSqlText StretchInsertText(const VKVLPStretchInsert& columns);
+// The texts a stretch worker runs for its table: the insert and those of
+// the table's period.
+VSqlTexts StretchWorkerTexts(const VKVLPStretchInsert& columns);
 
 class VKVLPStretchWorker : public VKVLPWorker {
 public:
-    // `table` is the target table and the period key; the period column is
-    // its name in lower case + "_period_id". With `bindStart` the reports of
-    // refused inserts carry the row's start kilometre and metre.
+    // The table of `columns` is the target table and the period key. With
+    // `bindStart` the reports of refused inserts carry the row's start
+    // kilometre and metre.
     VKVLPStretchWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells, const VKVLPWorkerProfile& profile,
-                       const std::string& table, bool bindStart);
+                       VKVLPStretchInsert columns, bool bindStart);
 
 protected:
-    // The insert: period column, start_km, start_m, end_km, end_m, then
-    // DeclareColumns; Prepared follows Init.
+    // The insert of DeclareStretchInsert; Prepared follows Init.
     void Prepare() override;
     // A row: Taken, codes, direction filter, period, stretch, SetColumns,
     // InsertRow.
     void ImportRow() override;
 
-    virtual void DeclareColumns(VIBStatement&) {}
     virtual void Prepared(VIBStatement&) {}
     // Whether the row belongs to this worker (read before anything else).
     virtual bool Taken() { return true; }
@@ -35,6 +54,7 @@ protected:
     // The row's period of a key into `column`; false ends the row.
     bool SetPeriod(VIBStatement& insert, const std::wstring& key, VKVLPPeriodCache& cache, const std::string& column);
 
+    const VKVLPStretchInsert columns_;
     const std::string table_;
     const std::string periodColumn_;
     const bool bindStart_;

@@ -3,7 +3,13 @@
 // welded rail and rail types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
+#include "baselib/log.h"
 #include "baselib/text.h"
+#include "dblib/ibapi.h"
+#include "implib/common/importstatements.h"
 #include "implib/kvlp/kvlprailworkers.h"
 #include "implib/kvlp/kvlpsectionworkers.h"
 #include "implib/kvlpfixture.h"
@@ -36,6 +42,7 @@ protected:
                              {{"vsaps", ""}, {"vlast", ""}, {"vstrij", ""}, {"vallegro", ""}, {"vallegro_nk", ""}}),
                       more);
     }
+    static PackageRow Typed(int km, const std::string& type) { return Row(km, {{"type", type}}); }
     // The kilometre and the type column of every row of a table.
     Table Types(const std::wstring& table, const std::wstring& column) {
         return Rows(L"select start_km, " + column + L" from " + table + L" order by start_km");
@@ -174,3 +181,78 @@ TEST_F(KVLPImportStretches, NaklSplitsIntoBoltHolesAndWeldedRail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statement log level on for a scope, the records written meanwhile at hand.
+class StretchStatementLog {
+public:
+    StretchStatementLog() : level_(GetLog().GetLevel()) {
+        GetLog().SetLevel(ibapi::kStatementLogLevel);
+        start_ = GetLog().GetAppendedCount();
+    }
+    ~StretchStatementLog() { GetLog().SetLevel(level_); }
+
+    // The queries of the statements prepared since the start.
+    std::vector<std::wstring> PreparedQueries() const {
+        const VLog& log = GetLog();
+        const size_t count = log.GetRecordCount();
+        const size_t added = size_t(std::min<std::uint64_t>(log.GetAppendedCount() - start_, count));
+        std::vector<std::wstring> queries;
+        const std::wstring head = L"): query=\"", tail = L"\"; in_sqlda";
+        for (size_t i = count - added; i < count; ++i) {
+            const std::wstring text = log.GetRecord(i).GetText();
+            if (text.rfind(L"VIBStatement.Init(", 0) != 0) continue;
+            const size_t from = text.find(head);
+            const size_t to = text.rfind(tail);
+            if (from != std::wstring::npos && to != std::wstring::npos && to > from)
+                queries.push_back(text.substr(from + head.size(), to - from - head.size()));
+        }
+        return queries;
+    }
+
+private:
+    int level_;
+    std::uint64_t start_ = 0;
+};
+
+}  // namespace
+
+// The inserts the workers prepare are the listed texts that the statement
+// test prepares against a passport database: a worker whose insert is left
+// out of the list fails here.
+TEST_F(KVLPImportStretches, EveryPreparedInsertIsListed) {
+    WriteTable("VUS", {Speeds(1, "100", "80", "60", {{"vsaps", "200"}})});
+    WriteTable("GB", {Typed(1, "1")});
+    WriteTable("LRR", {Row(1)});
+    WriteTable("CAT", {Row(1, {{"cat", "3"}})});
+    WriteTable("SCR", {Typed(1, "0")});
+    WriteTable("RLT", {Typed(1, "0")});
+    WriteTable("NAKL", {Typed(1, "0"), Typed(2, "2")});
+
+    std::vector<std::wstring> queries;
+    {
+        StretchStatementLog log;
+        for (VKVLPWorkerFunction worker :
+             {KVLP_ImportSpeeds, KVLP_ImportCrossstie, KVLP_ImportLSide, KVLP_ImportWayCat, KVLP_ImportRailsBrace,
+              KVLP_ImportRailsSections, KVLP_ImportBoltslot, KVLP_ImportLongRails})
+            RunKvlpWorker(worker, *context_);
+        queries = log.PreparedQueries();
+    }
+
+    std::set<std::wstring> listed;
+    for (const VSqlText& text : ImportStatementTexts()) listed.insert(text.text);
+    std::set<std::wstring> tables;
+    std::string unlisted;
+    for (const std::wstring& query : queries) {
+        if (!listed.count(query)) unlisted += WStringToUTF8(query) + "\n";
+        const std::wstring into = L"INSERT INTO ";
+        if (query.rfind(into, 0) == 0) tables.insert(query.substr(into.size(), query.find(L'(') - into.size()));
+    }
+    EXPECT_TRUE(unlisted.empty()) << "prepared, not listed:\n" << unlisted;
+    const std::set<std::wstring> stretchTables = {L"APR_SPEED",          L"APR_SPEED_TR", L"APR_CROSSTIE",
+                                                  L"APR_STRAIGHT_SIDE",  L"APR_WAYCAT",   L"APR_RAILS_BRACE",
+                                                  L"APR_RAILS_SECTIONS", L"APR_BOLTSLOT", L"APR_LONG_RAILS"};
+    EXPECT_TRUE(std::includes(tables.begin(), tables.end(), stretchTables.begin(), stretchTables.end()))
+        << "the log shows the insert of every stretch table";
+}
