@@ -4,19 +4,26 @@
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
 
 #include "implib/common/xmldocument.h"
 
-// Fills a row table from the parser's element events: the root and the
-// elements one level below it.
+// Fills a row table from the parser's events: the root and its children one
+// level below it.
 struct VXmlRowTableBuilder {
     VXmlRowTable& table;
     xmlParserCtxtPtr context = nullptr;
+    VXmlRootChildren children = VXmlRootChildren::Elements;
     int depth = 0;
     bool overflow = false;
+    // The root's text since its last child of another kind, and whether that
+    // child was a CDATA section (the tree joins adjacent ones).
+    bool textPending = false;
+    bool textBlank = true;
+    bool afterCdata = false;
 
     // The texts' buffer is addressed by 32-bit offsets.
     VXmlRowTable::Text Append(std::string_view text) {
@@ -49,8 +56,48 @@ struct VXmlRowTableBuilder {
         return Append(decoded ? reinterpret_cast<const char*>(decoded.get()) : "");
     }
 
-    void Start(const xmlChar* local, const xmlChar* prefix, int count, const xmlChar** attributes) {
-        if (depth++ > 1 || overflow) return;
+    // A child of the root of a kind AllNodes keeps; the events of an entity's
+    // content come through a context of the parser's own and are not the
+    // document's children.
+    bool RootChild(void* parser) const {
+        return children == VXmlRootChildren::AllNodes && parser == context && depth == 1 && !overflow;
+    }
+
+    void Text(const xmlChar* text, int length) {
+        textPending = true;
+        for (int i = 0; i < length && textBlank; ++i)
+            textBlank = text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r';
+    }
+
+    // The text before a child of another kind or the root's end.
+    void EndText() {
+        if (!textPending) return;
+        if (!textBlank) AddOther();
+        textPending = false;
+        textBlank = true;
+        afterCdata = false;
+    }
+
+    void Other(bool cdata) {
+        EndText();
+        if (!(cdata && afterCdata)) AddOther();
+        afterCdata = cdata;
+    }
+
+    void AddOther() {
+        VXmlRowTable::Element other;
+        other.firstAttribute = std::uint32_t(table.attributes_.size());
+        other.isElement = false;
+        table.elements_.push_back(other);
+    }
+
+    void Start(void* parser, const xmlChar* local, const xmlChar* prefix, int count, const xmlChar** attributes) {
+        if (RootChild(parser)) {
+            EndText();
+            afterCdata = false;
+        }
+        const bool entityContent = children == VXmlRootChildren::AllNodes && parser != context;
+        if (depth++ > 1 || overflow || entityContent) return;
         VXmlRowTable::Element element;
         element.name = AppendName(prefix, local);
         element.firstAttribute = std::uint32_t(table.attributes_.size());
@@ -69,40 +116,64 @@ struct VXmlRowTableBuilder {
 
 namespace {
 
+VXmlRowTableBuilder& BuilderOf(void* context) {
+    return *static_cast<VXmlRowTableBuilder*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
 void StartElement(void* context, const xmlChar* local, const xmlChar* prefix, const xmlChar*, int, const xmlChar**,
                   int attributeCount, int, const xmlChar** attributes) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    static_cast<VXmlRowTableBuilder*>(parser->_private)->Start(local, prefix, attributeCount, attributes);
+    BuilderOf(context).Start(context, local, prefix, attributeCount, attributes);
 }
 
 void EndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    --static_cast<VXmlRowTableBuilder*>(parser->_private)->depth;
+    VXmlRowTableBuilder& builder = BuilderOf(context);
+    if (builder.RootChild(context)) builder.EndText();  // the root's end
+    --builder.depth;
+}
+
+void RootText(void* context, const xmlChar* text, int length) {
+    VXmlRowTableBuilder& builder = BuilderOf(context);
+    if (builder.RootChild(context)) builder.Text(text, length);
+}
+
+// A comment, a processing instruction, an entity reference or (`cdata`) a
+// CDATA section; the rest of the event is not kept.
+template <bool cdata, class... Unkept>
+void RootOther(void* context, Unkept...) {
+    VXmlRowTableBuilder& builder = BuilderOf(context);
+    if (builder.RootChild(context)) builder.Other(cdata);
 }
 
 }  // namespace
 
-bool VXmlRowTable::Load(const std::wstring& path) {
+bool VXmlRowTable::Load(const std::wstring& path, VXmlRootChildren children) {
     Clear();
     std::string bytes, foundName;
     if (!ReadXmlFile(path, bytes, foundName)) return false;
+    // Room for the whole table at once: the names and values take at most
+    // about the file's bytes, an element a "<" of it and an attribute an "=".
+    texts_.reserve(bytes.size());
+    elements_.reserve(std::size_t(std::count(bytes.begin(), bytes.end(), '<')));
+    attributes_.reserve(std::size_t(std::count(bytes.begin(), bytes.end(), '=')));
     const std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(
         xmlCreateMemoryParserCtxt(bytes.data(), int(bytes.size())), xmlFreeParserCtxt);
     if (!context) return false;
-    // The usual handler but for the elements, which come here; text between
-    // them is not kept.
+    // The usual handler but for the elements and the root's other children,
+    // which come here.
     xmlSAXVersion(context->sax, 2);
     context->sax->startElementNs = StartElement;
     context->sax->endElementNs = EndElement;
-    context->sax->characters = nullptr;
-    context->sax->ignorableWhitespace = nullptr;
-    context->sax->cdataBlock = nullptr;
-    context->sax->comment = nullptr;
-    context->sax->processingInstruction = nullptr;
+    const bool all = children == VXmlRootChildren::AllNodes;
+    context->sax->characters = all ? RootText : nullptr;
+    context->sax->ignorableWhitespace = all ? RootText : nullptr;
+    context->sax->cdataBlock = all ? RootOther<true, const xmlChar*, int> : nullptr;
+    context->sax->comment = all ? RootOther<false, const xmlChar*> : nullptr;
+    context->sax->processingInstruction = all ? RootOther<false, const xmlChar*, const xmlChar*> : nullptr;
+    if (all) context->sax->reference = RootOther<false, const xmlChar*>;
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
     if (!foundName.empty() && !context->input->filename)
         context->input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(foundName.c_str())));
-    VXmlRowTableBuilder builder{*this, context.get()};
+    VXmlRowTableBuilder builder{*this, context.get(), children};
     context->_private = &builder;
     const int result = xmlParseDocument(context.get());
     // The document the usual handler starts (it holds the entities' table).

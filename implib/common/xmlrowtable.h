@@ -2,8 +2,9 @@
 // A flat XML file of rows: the root element and its child elements, each with
 // its attributes, read in one pass without building a document tree, so that
 // a part of tens of thousands of rows costs little more memory than its text.
-// Names and values are kept as UTF-8 in one buffer; text between elements
-// and anything below the rows is not kept.
+// Names and values are kept as UTF-8 in one buffer; anything below the rows
+// is not kept, nor, unless asked for, the root's children that are not
+// elements.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,19 +12,32 @@
 #include <string_view>
 #include <vector>
 
+// What a row table keeps of the root's children.
+enum class VXmlRootChildren {
+    Elements,
+    // Every child a document tree keeps once its text of white space only is
+    // dropped: besides the elements, comments, processing instructions,
+    // CDATA sections (adjacent ones as one), entity references and text that
+    // is not white space only (adjacent text as one). Each is a row without
+    // name or attributes.
+    AllNodes,
+};
+
 class VXmlRowTable {
 public:
     // Replaces the table by the parsed file. False, with an empty table, when
     // the file is missing, unreadable or not well-formed; the reason goes to
     // the calling thread's libxml2 message handler. Never throws but for
     // running out of memory.
-    bool Load(const std::wstring& path);
+    bool Load(const std::wstring& path, VXmlRootChildren children = VXmlRootChildren::Elements);
     void Clear();
     bool IsLoaded() const { return !elements_.empty(); }
 
-    // Element 0 is the root, 1 … RowCount() the root's child elements in
+    // Element 0 is the root, 1 … RowCount() the root's children kept, in
     // document order.
     std::size_t RowCount() const { return elements_.empty() ? 0 : elements_.size() - 1; }
+    // False for a kept child that is not an element.
+    bool IsElement(std::size_t element) const { return elements_.at(element).isElement; }
     // The element's name as written, namespace prefix and ":" included.
     std::string_view Name(std::size_t element) const;
     // The attribute of exactly that name (prefix included); none when missing.
@@ -39,6 +53,7 @@ private:
     struct Element {
         Text name;
         std::uint32_t firstAttribute = 0, attributeCount = 0;
+        bool isElement = true;
     };
     struct Attr {
         Text name, value;

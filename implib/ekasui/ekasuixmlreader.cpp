@@ -1,14 +1,44 @@
 #include "implib/ekasui/ekasuixmlreader.h"
 
+#include "baselib/text.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/packagefile.h"
+
+namespace {
+
+std::wstring WideOfRowText(std::string_view text) {
+    std::wstring wide;
+    AssignUTF8ToWString(wide, text);
+    return wide;
+}
+
+}  // namespace
 
 VEKASUIXmlReader::VEKASUIXmlReader(const std::wstring& path, const std::wstring& rootName,
                                    const std::wstring& rowName, int mode)
     : mode_(mode), rootName_(rootName), rowName_(rowName) {
-    if (document_.Load(path)) loaded_ = First();
+    // Every child of the root is a row, a comment or a text as much as an element.
+    const bool parsed =
+        mode_ == ChildElements ? document_.Load(path) : table_.Load(path, VXmlRootChildren::AllNodes);
+    if (parsed) loaded_ = First();
 }
 
-bool VEKASUIXmlReader::First() {
+bool VEKASUIXmlReader::First() { return mode_ == ChildElements ? FirstChildElementRow() : FirstAttributeRow(); }
+
+bool VEKASUIXmlReader::FirstAttributeRow() {
+    if (!table_.IsLoaded()) return false;
+    row_ = 0;
+    if (!EqualsNoCase(WideOfRowText(table_.Name(0)), rootName_)) return false;
+    versionDate_ = GetValue(L"VersionDate", L"");
+    if (table_.RowCount() == 0) {
+        row_ = kNoRow;
+        return false;
+    }
+    row_ = 1;
+    return table_.IsElement(1) && EqualsNoCase(WideOfRowText(table_.Name(1)), rowName_);
+}
+
+bool VEKASUIXmlReader::FirstChildElementRow() {
     current_ = document_.Root();
     if (!current_) return false;
     if (!IsElementNamed(current_, rootName_)) return false;
@@ -16,14 +46,19 @@ bool VEKASUIXmlReader::First() {
     current_ = FirstChild(current_);
     if (!current_) return false;
     if (!IsElementNamed(current_, rowName_)) return false;
-    if (mode_ == ChildElements) FillValues();
+    FillValues();
     return true;
 }
 
 bool VEKASUIXmlReader::Next() {
+    if (mode_ != ChildElements) {
+        // The root has no sibling that is a row.
+        row_ = row_ != kNoRow && row_ != 0 && row_ < table_.RowCount() ? row_ + 1 : kNoRow;
+        return row_ != kNoRow;
+    }
     current_ = NextSibling(current_);
     if (!current_) return false;
-    if (mode_ == ChildElements) FillValues();
+    FillValues();
     return true;
 }
 
@@ -35,7 +70,9 @@ void VEKASUIXmlReader::FillValues() {
 
 std::wstring VEKASUIXmlReader::GetValue(const std::wstring& name, const std::wstring& defaultValue) const {
     if (mode_ == ChildElements) return values_.at(name);
-    return Attribute(current_, name).value_or(defaultValue);
+    if (row_ == kNoRow || !table_.IsElement(row_)) return defaultValue;
+    const std::optional<std::string_view> value = table_.Attribute(row_, WStringToUTF8(name));
+    return value ? WideOfRowText(*value) : defaultValue;
 }
 
 std::wstring VEKASUIXmlReader::GetDecimal(const std::wstring& name, const std::wstring& defaultValue) const {

@@ -3,10 +3,13 @@
 // the package version in its VersionDate attribute, and one child per table
 // row. Rows carry their fields as attributes (mode 1, what every importer
 // uses) or as child elements (mode 2).
+#include <cstddef>
+#include <limits>
 #include <map>
 #include <string>
 
 #include "implib/common/xmldocument.h"
+#include "implib/common/xmlrowtable.h"
 
 class VEKASUIXmlReader {
 public:
@@ -37,11 +40,21 @@ public:
     std::wstring GetVersionDate() const { return versionDate_; }
 
 private:
+    static constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
+
+    bool FirstAttributeRow();
+    bool FirstChildElementRow();
     void FillValues();
 
     int mode_;
     std::wstring rootName_;
     std::wstring rowName_;
+    // Mode 1: the root's children, read without a document tree (a package
+    // file of tens of thousands of rows costs little more than its text);
+    // the current one by its place, 0 the root.
+    VXmlRowTable table_;
+    std::size_t row_ = kNoRow;
+    // Mode 2: the document and its current node.
     VXmlDocument document_;
     VXmlNode* current_ = nullptr;
     std::map<std::wstring, std::wstring> values_;

@@ -4,6 +4,8 @@
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
+#include "implib/common/xmldocument.h"
+#include "implib/common/xmlrowtable.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/packagefile.h"
 #include "implib/xmlfixture.h"
@@ -177,4 +179,62 @@ TEST(EKASUIReader, AttributesAreFoundByTheirWholeName) {
         {L"b:ID", L"NULL"},
     };
     for (const auto& c : cases) EXPECT_EQ(reader.GetValue(c.name, L"NULL"), c.value) << WStringToUTF8(c.name);
+}
+
+namespace {
+
+// The root's children as the document tree keeps them (white-space text
+// dropped): per child its element name, "-" for another node, and its
+// attributes as NAME=VALUE.
+std::vector<std::string> TreeChildren(const std::string& path) {
+    VXmlDocument document;
+    if (!document.Load(StringToWString(path))) return {"not loaded"};
+    std::vector<std::string> children;
+    for (const VXmlNode* child = FirstChild(document.Root()); child; child = NextSibling(child)) {
+        std::string line = ElementName(child).empty() ? "-" : WStringToUTF8(ElementName(child));
+        for (const char* name : {"ID", "a:ID", "NAME"})
+            if (const auto value = Attribute(child, StringToWString(name)))
+                line += std::string(" ") + name + "=" + WStringToUTF8(*value);
+        children.push_back(line);
+    }
+    return children;
+}
+
+std::vector<std::string> TableChildren(const std::string& path) {
+    VXmlRowTable table;
+    if (!table.Load(StringToWString(path), VXmlRootChildren::AllNodes)) return {"not loaded"};
+    std::vector<std::string> children;
+    for (std::size_t row = 1; row <= table.RowCount(); ++row) {
+        std::string line = table.IsElement(row) ? std::string(table.Name(row)) : "-";
+        if (table.IsElement(row))
+            for (const char* name : {"ID", "a:ID", "NAME"})
+                if (const auto value = table.Attribute(row, name))
+                    line += std::string(" ") + name + "=" + std::string(*value);
+        children.push_back(line);
+    }
+    return children;
+}
+
+}  // namespace
+
+// The reader walks the root's children without building the document tree;
+// it must see the children the tree has, whatever lies between the rows.
+TEST(EKASUIReader, SeesTheRootsChildrenAsTheDocumentTreeHasThem) {
+    const char* const cases[] = {
+        "<R><r ID=\"1\"/>\n  <r ID=\"2\"/>\n</R>",
+        "<R><r ID=\"1\"/><!-- a --><!-- b --><r ID=\"2\"/></R>",
+        "<R>\n<r ID=\"1\"/> text &amp; more &#65; <r ID=\"2\"/>tail</R>",
+        "<R><r ID=\"1\"/><![CDATA[x]]><![CDATA[ ]]>\n<![CDATA[y]]><r ID=\"2\"/></R>",
+        "<R><r ID=\"1\"/><?pi data?> <?pi?><r ID=\"2\"><inner ID=\"9\">deep<!-- deep --></inner></r></R>",
+        "<!DOCTYPE R [<!ENTITY e \"text\"><!ENTITY el \"<r ID='7'/>\">]>\n"
+        "<R><r ID=\"1\" NAME=\"a&e;b\"/>&e;<r ID=\"2\"/> x&e;y &el;</R>",
+        "<R xmlns:a=\"urn:a\"><a:r a:ID=\"1\" NAME=\"Клин &amp; Ко\"/>\r\n\t<r ID=\"&#x31;&lt;\"/></R>",
+        "<!-- before --><R/><!-- after -->",
+    };
+    PackageFolder folder;
+    for (const char* body : cases) {
+        SCOPED_TRACE(body);
+        const std::string path = folder.Write("R.xml", Utf8Xml(body));
+        EXPECT_EQ(TableChildren(path), TreeChildren(path));
+    }
 }
