@@ -5,9 +5,6 @@
 // the same rows there; the installed layout carries the same folders.
 #include <gtest/gtest.h>
 
-#include <libxml/HTMLparser.h>
-#include <libxml/xpath.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using reptest::ScopedSystemOption;
 using reptest::ScriptedConfirm;
+using reptest::CellRows;
+using reptest::CellTables;
+using reptest::HtmlPage;
 using reptest::TemplateTest;
 
 // A road with a direction of two main ways: the first with a passport of
@@ -115,14 +115,50 @@ const std::vector<std::wstring> kRoad = {
 
 dbtest::PassportDatabaseWithRows roadDatabase("shipped_templates.fdb", kRoad);
 
+// A road whose names hold what XML and XSLT read as their own: braces,
+// apostrophes, quotes and markup.
+const std::vector<std::wstring> kHostileRoad = {
+    L"insert into ADM_ROAD (code, name) values ('77', 'Дорога {Север')",
+    L"insert into ADM_NOD (ADM_ROAD_ID, code, name) values ((select id from ADM_ROAD), '1', 'Узел <&> \"Южный\"')",
+    L"insert into ADM_DISTANTION (ADM_ROAD_ID, ADM_NOD_ID, code, name, ENU_DIST_NAME_ID, fio) values "
+    L"((select id from ADM_ROAD), (select id from ADM_NOD), '5', 'Дистанция д''Арк }', 1, 'Иванов {{И.}}')",
+    L"insert into ADM_STATION (ADM_ROAD_ID, ADM_NOD_ID, code, name, ENU_STATION_TYPE_ID) values "
+    L"((select id from ADM_ROAD), (select id from ADM_NOD), '190077', 'Напр {1+}', 1)",
+    L"insert into ADM_DIRECTION (code, name) values ('5{4}', 'Направление д''Арк }')",
+    L"insert into ADM_WAY (ADM_DIRECTION_ID, code) values ((select id from ADM_DIRECTION), '1')",
+    L"insert into TPL_DIST_SECTION_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY",
+    L"insert into TPL_DIST_SECTION (TPL_DIST_SECTION_PERIOD_ID, ADM_DISTANTION_ID, ENU_DIST_NAME_ID, start_km, "
+    L"start_m, end_km, end_m) values ((select id from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION), 1, "
+    L"1, 0, 9, 0)",
+    L"insert into BLD_BRIDGE_SECTION_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', "
+    L"'9999-12-31' from ADM_WAY",
+    L"insert into BLD_BRIDGE_SECTION (BLD_BRIDGE_SECTION_PERIOD_ID, name, start_km, start_m, end_km, end_m, "
+    L"ENU_POINT_OBJECT_TYPE_ID, ENU_BRIDGE_TYPE_ID) values ((select id from BLD_BRIDGE_SECTION_PERIOD), "
+    L"'Мост {через} <Оку> & \"Волгу\"', 2, 100, 2, 200, 100, 1)",
+    L"insert into APR_CROSSINGS_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY",
+    L"insert into APR_CROSSINGS (APR_CROSSINGS_PERIOD_ID, start_km, start_m, end_km, end_m, len, name, ENU_SIDE_ID, "
+    L"ENU_POINT_OBJECT_TYPE_ID) values ((select id from APR_CROSSINGS_PERIOD), 3, 700, 3, 720, 20, "
+    L"'Переезд ''{''', 0, 41)",
+};
+
+dbtest::PassportDatabaseWithRows hostileDatabase("hostile_names.fdb", kHostileRoad);
+
+const std::map<std::wstring, std::wstring> kHostileChoices = {
+    {L"WAY", L"5{4} - 1"}, {L"ROAD", L"77 - Дорога {Север"}, {L"DATE", L""}};
+
+// What each shipped report shows of the names above, as they are written.
+const std::map<std::string, std::vector<std::string>> kHostileTexts = {
+    {"way_passport.xml", {"5{4}", "Направление д'Арк }", "Мост {через} <Оку> & \"Волгу\"", "Переезд '{'"}},
+    {"road_structure.xml",
+     {"Дорога {Север", "Узел <&> \"Южный\"", "Дистанция д'Арк }", "Иванов {{И.}}", "Напр {1+}", "5{4}",
+      "Направление д'Арк }"}},
+};
+
 // The values a user picks for the shipped templates' parameters.
 const std::map<std::wstring, std::wstring> kChoices = {
     {L"WAY", L"12345 - 1"}, {L"ROAD", L"17 - Московская"}, {L"DATE", L""}};
-
-using CellRows = std::vector<std::vector<std::string>>;
-
-// The data rows (rows of td cells) of every table of a report, by its id.
-using CellTables = std::map<std::string, CellRows>;
 
 // What each shipped report's tables hold for the road above, and how many
 // pictures it has.
@@ -194,67 +230,6 @@ std::vector<std::string> TemplateFiles(const VFilePath& folder) {
     return files;
 }
 
-std::string Trimmed(const xmlChar* text) {
-    std::string s = text ? reinterpret_cast<const char*>(text) : "";
-    const size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return s.substr(first, s.find_last_not_of(" \t\r\n") + 1 - first);
-}
-
-// An HTML page as libxml2's HTML parser reads it, with the number of errors
-// the parser reported.
-class HtmlPage {
-public:
-    explicit HtmlPage(const std::string& html) {
-        xmlStructuredErrorFunc previous = xmlStructuredError;
-        void* previousContext = xmlStructuredErrorContext;
-        xmlSetStructuredErrorFunc(this, [](void* self, xmlErrorPtr error) {
-            auto* page = static_cast<HtmlPage*>(self);
-            page->errors.push_back(error && error->message ? Trimmed(BAD_CAST error->message) : "?");
-        });
-        doc_ = htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8", HTML_PARSE_NONET);
-        xmlSetStructuredErrorFunc(previousContext, previous);
-    }
-    ~HtmlPage() { xmlFreeDoc(doc_); }
-    HtmlPage(const HtmlPage&) = delete;
-    HtmlPage& operator=(const HtmlPage&) = delete;
-
-    bool Parsed() const { return doc_ != nullptr; }
-
-    // The texts (or one attribute) of the nodes an XPath expression selects.
-    std::vector<std::string> Select(const std::string& path) const {
-        std::vector<std::string> texts;
-        xmlXPathContextPtr context = xmlXPathNewContext(doc_);
-        xmlXPathObjectPtr found = xmlXPathEvalExpression(BAD_CAST path.c_str(), context);
-        if (found && found->nodesetval) {
-            for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
-                xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
-                texts.push_back(Trimmed(text));
-                xmlFree(text);
-            }
-        }
-        xmlXPathFreeObject(found);
-        xmlXPathFreeContext(context);
-        return texts;
-    }
-
-    CellTables GetTables() const {
-        CellTables tables;
-        for (const std::string& id : Select("//table/@id")) {
-            CellRows& rows = tables[id];
-            const size_t count = Select("//table[@id='" + id + "']//tr[td]").size();
-            for (size_t r = 1; r <= count; ++r)
-                rows.push_back(Select("(//table[@id='" + id + "']//tr[td])[" + std::to_string(r) + "]/td"));
-        }
-        return tables;
-    }
-
-    std::vector<std::string> errors;
-
-private:
-    xmlDocPtr doc_ = nullptr;
-};
-
 // Width and height of a PNG from its header.
 std::pair<int, int> PngSize(const std::string& png) {
     if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
@@ -267,11 +242,12 @@ std::pair<int, int> PngSize(const std::string& png) {
 
 // Sets every parameter to the user's pick, each pick one of its choices
 // when the template offers choices.
-void ChooseParameters(VXMLReportBuilder& builder, const std::shared_ptr<VIBDatabase>& database) {
+void ChooseParameters(VXMLReportBuilder& builder, const std::shared_ptr<VIBDatabase>& database,
+                      const std::map<std::wstring, std::wstring>& picks = kChoices) {
     for (size_t i = 0; i < builder.GetParameterCount(); ++i) {
         const std::wstring name = builder.GetParameterName(i);
-        const auto pick = kChoices.find(name);
-        ASSERT_NE(pick, kChoices.end()) << "a parameter the test has no value for: " << WStringToUTF8(name);
+        const auto pick = picks.find(name);
+        ASSERT_NE(pick, picks.end()) << "a parameter the test has no value for: " << WStringToUTF8(name);
         const std::vector<std::wstring> choices = builder.GetParameterChoices(i, database);
         if (!choices.empty()) {
             EXPECT_NE(std::find(choices.begin(), choices.end(), pick->second), choices.end()) << WStringToUTF8(name);
@@ -293,6 +269,18 @@ protected:
         if (transaction_ && transaction_->IsActive()) database_->Rollback(*transaction_);
     }
 
+    // Loads the template, sets its parameters to the picks and writes it
+    // into the test's folder in the mode; `written` is the file's path.
+    void WriteShipped(const std::wstring& file, const std::shared_ptr<VIBDatabase>& database,
+                      const std::shared_ptr<VIBTransaction>& transaction,
+                      const std::map<std::wstring, std::wstring>& picks, int mode, std::wstring& written) {
+        VXMLReportBuilder builder(mode == 1);
+        ASSERT_NO_VEXCEPTION(builder.LoadTemplate(file));
+        ASSERT_NO_VEXCEPTION(ChooseParameters(builder, database, picks));
+        ASSERT_NO_VEXCEPTION(builder.WriteReport(UTF8ToWString(folder_.Path()), L"", database, transaction, nullptr, mode));
+        written = VFilePath(builder.GetOutFolder(), builder.GetOutFile()).GetFullPath();
+    }
+
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;
 };
@@ -306,11 +294,8 @@ TEST_F(DatabaseShippedTemplates, ReportsWriteWellFormedHtmlHoldingTheRowsOfTheDa
         SCOPED_TRACE(name);
         const auto expected = kExpected.find(name);
         ASSERT_NE(expected, kExpected.end()) << "a shipped template the test does not know";
-        VXMLReportBuilder builder(true);
-        ASSERT_NO_VEXCEPTION(builder.LoadTemplate(UTF8ToWString(file)));
-        ASSERT_NO_VEXCEPTION(ChooseParameters(builder, database_));
-        ASSERT_NO_VEXCEPTION(builder.WriteReport(UTF8ToWString(folder_.Path()), L"", database_, transaction_, nullptr, 1));
-        const std::wstring written = VFilePath(builder.GetOutFolder(), builder.GetOutFile()).GetFullPath();
+        std::wstring written;
+        ASSERT_NO_FATAL_FAILURE(WriteShipped(UTF8ToWString(file), database_, transaction_, kChoices, 1, written));
         EXPECT_EQ(fs::path(WStringToUTF8(written)).extension(), ".html");
         const std::string text = testing_support::ReadBytes(WStringToUTF8(written));
         testing_support::WriteBytes(
@@ -357,6 +342,32 @@ CellRows WayCellRows(VIBDatabase& database, const std::wstring& sql) {
     return rows;
 }
 
+TEST_F(DatabaseShippedTemplates, NamesWithBracesQuotesAndMarkupReachThePageAsWritten) {
+    const ScopedSystemOption html(L"REPORT_FILE_FORMAT", L"HTML");
+    const std::shared_ptr<VIBDatabase> database = hostileDatabase.Get();
+    ASSERT_TRUE(database);
+    const auto transaction = std::make_shared<VIBTransaction>(database->StartTransaction());
+    std::set<std::string> built;
+    for (const std::string& file : TemplateFiles(VFolders::Instance().GetProgramTemplateFolder())) {
+        const std::string name = fs::path(file).filename().string();
+        SCOPED_TRACE(name);
+        const auto expected = kHostileTexts.find(name);
+        ASSERT_NE(expected, kHostileTexts.end()) << "a shipped template the test does not know";
+        std::wstring written;
+        ASSERT_NO_FATAL_FAILURE(
+            WriteShipped(UTF8ToWString(file), database, transaction, kHostileChoices, 1, written));
+        const HtmlPage page(testing_support::ReadBytes(WStringToUTF8(written)));
+        ASSERT_TRUE(page.Parsed());
+        EXPECT_TRUE(page.errors.empty()) << page.errors.front();
+        const std::vector<std::string> body = page.Select("//body");
+        ASSERT_EQ(body.size(), 1u);
+        for (const std::string& text : expected->second) EXPECT_NE(body[0].find(text), std::string::npos) << text;
+        built.insert(name);
+    }
+    EXPECT_EQ(built.size(), kHostileTexts.size());
+    database->Rollback(*transaction);
+}
+
 const wchar_t* const kWayJoin =
     L" inner join ADM_WAY w on w.id = p.ADM_WAY_ID inner join ADM_DIRECTION d on d.id = w.ADM_DIRECTION_ID"
     L" where d.code = '12345' and w.code = '1'";
@@ -395,11 +406,8 @@ TEST_F(DatabaseShippedTemplates, TheWayPassportExportMovesTheWayIntoAnotherDatab
     const auto file = std::find_if(files.begin(), files.end(),
                                    [](const std::string& f) { return fs::path(f).filename() == "way_passport.xml"; });
     ASSERT_NE(file, files.end()) << "the passport export is not shipped";
-    VXMLReportBuilder builder(false);
-    ASSERT_NO_VEXCEPTION(builder.LoadTemplate(UTF8ToWString(*file)));
-    ASSERT_NO_VEXCEPTION(ChooseParameters(builder, database_));
-    ASSERT_NO_VEXCEPTION(builder.WriteReport(UTF8ToWString(folder_.Path()), L"", database_, transaction_, nullptr, 2));
-    const std::wstring written = VFilePath(builder.GetOutFolder(), builder.GetOutFile()).GetFullPath();
+    std::wstring written;
+    ASSERT_NO_FATAL_FAILURE(WriteShipped(UTF8ToWString(*file), database_, transaction_, kChoices, 2, written));
 
     // The second database already has the way, with a kilometre the export
     // does not know in a period it carries: the period's rows are replaced.
