@@ -11,6 +11,12 @@
 #include <map>
 #include <set>
 
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstring>
+#include <tuple>
+
 #include "baselib/detectoptions.h"
 #include "baselib/filepath.h"
 #include "baselib/folders.h"
@@ -366,6 +372,246 @@ TEST_F(DatabaseShippedTemplates, NamesWithBracesQuotesAndMarkupReachThePageAsWri
     }
     EXPECT_EQ(built.size(), kHostileTexts.size());
     database->Rollback(*transaction);
+}
+
+// A PNG picture's pixels as 0xRRGGBB.
+class Picture {
+public:
+    explicit Picture(const std::string& png) {
+        struct Reader {
+            const std::string& bytes;
+            size_t at = 0;
+        } reader{png};
+        cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+            [](void* closure, unsigned char* data, unsigned int length) {
+                auto* r = static_cast<Reader*>(closure);
+                if (r->at + length > r->bytes.size()) return CAIRO_STATUS_READ_ERROR;
+                std::memcpy(data, r->bytes.data() + r->at, length);
+                r->at += length;
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &reader);
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(surface);
+            width = cairo_image_surface_get_width(surface);
+            height = cairo_image_surface_get_height(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    std::uint32_t pixel = 0;
+                    std::memcpy(&pixel, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+                    pixels_.push_back(pixel & 0xFFFFFF);
+                }
+        }
+        cairo_surface_destroy(surface);
+    }
+
+    // The pixel is the colour, each channel within 4.
+    bool Is(int x, int y, std::uint32_t colour) const {
+        const std::uint32_t p = At(x, y);
+        for (const int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 4) return false;
+        return true;
+    }
+    bool IsInk(int x, int y) const {
+        const std::uint32_t p = At(x, y);
+        return ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+    }
+
+    int width = 0;
+    int height = 0;
+
+private:
+    std::uint32_t At(int x, int y) const { return pixels_[size_t(y) * size_t(width) + size_t(x)]; }
+
+    std::vector<std::uint32_t> pixels_;
+};
+
+// A bar of the radius chart: its columns and the rows of its fill.
+struct Bar {
+    int left, right, top, bottom;
+    int Height() const { return bottom - top + 1; }
+};
+
+// The rows [top, bottom] of the colour in a column; -1 when it has none.
+std::pair<int, int> ColourRows(const Picture& picture, int x, std::uint32_t colour) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < picture.height; ++y)
+        if (picture.Is(x, y, colour)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    return {top, bottom};
+}
+
+// The bars in the fill of the passport's radius chart (0x99336650 over
+// white), from left to right; a grid line across a bar does not split it.
+std::vector<Bar> Bars(const Picture& picture) {
+    const std::uint32_t fill = 0xDFBFCF;
+    std::vector<Bar> bars;
+    for (int x = 0; x < picture.width; ++x) {
+        if (ColourRows(picture, x, fill).first < 0) continue;
+        if (!bars.empty() && x - bars.back().right <= 3)
+            bars.back().right = x;
+        else
+            bars.push_back({x, x, -1, -1});
+    }
+    // The rows as the columns near the left edge have them, the label
+    // standing in the middle; the tallest, should a grid line cross one.
+    for (Bar& bar : bars)
+        for (int x = bar.left + 1; x <= std::min(bar.left + 6, bar.right); ++x) {
+            const auto [top, bottom] = ColourRows(picture, x, fill);
+            if (top >= 0 && bottom - top > bar.bottom - bar.top) std::tie(bar.top, bar.bottom) = std::tie(top, bottom);
+        }
+    return bars;
+}
+
+// The first and last rows of dark ink inside the bar's columns within the
+// graph area (below the header, above the x labels): its label.
+std::pair<int, int> LabelRows(const Picture& picture, const Bar& bar) {
+    int first = -1, last = -1;
+    for (int y = 51; y < picture.height - 50; ++y)
+        for (int x = bar.left + 1; x < bar.right; ++x)
+            if (picture.IsInk(x, y)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+// A package of road 17 as the EKASUI import reads it: direction 1001 with
+// way 1 (EKASUI identifier A-1) and two curves of that way.
+void WriteCurvePackage(const std::string& folder) {
+    fs::create_directories(folder);
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string site = " SITEID=\"17\" ROWSTAMP=\"1\"";
+    testing_support::WriteBytes(folder + "/UP.xml", head + "<UP_result VersionDate=\"2024-03-01 10:00\"><up UP_NOM=\"1001\" "
+                                                           "NAME=\"Москва - Тверь\" TYPE=\"Направление\"" +
+                                                        site + "/></UP_result>\n");
+    testing_support::WriteBytes(folder + "/WAY.xml", head + "<WAY_result VersionDate=\"2024-03-01 10:00\"><way WAYID=\"1\" "
+                                                            "UP_NOM=\"1001\" NOM=\"1\" ASSETNUM=\"A-1\"" +
+                                                         site + "/></WAY_result>\n");
+    testing_support::WriteBytes(
+        folder + "/CURVES.xml",
+        head + "<CURVES_result VersionDate=\"2024-03-01 10:00\">"
+               "<curves CURVEID=\"C1\" ASSETNUM=\"A-1\" KMN=\"10\" MN=\"100\" KMK=\"10\" MK=\"900\" L=\"800\" "
+               "R=\"650\" NAPR=\"1\" CHANGEDATE=\"2023-05-01\"" + site + "/>"
+               "<curves CURVEID=\"C2\" ASSETNUM=\"A-1\" KMN=\"12\" MN=\"0\" KMK=\"12\" MK=\"500\" L=\"500\" "
+               "R=\"1200\" NAPR=\"1\" CHANGEDATE=\"2023-05-01\"" + site + "/></CURVES_result>\n");
+}
+
+// The statements of a curve with one radius over the whole curve, in the
+// period of the direction's way 1.
+std::vector<std::wstring> TypedInCurve(const std::wstring& direction, int km, int start, int end, int side,
+                                       int radius) {
+    const std::wstring period = L"(select p.id from APR_CURVE_PERIOD p inner join ADM_WAY w on w.id = p.ADM_WAY_ID "
+                                L"inner join ADM_DIRECTION d on d.id = w.ADM_DIRECTION_ID where d.code = '" +
+                                direction + L"')";
+    const std::wstring k = std::to_wstring(km), s = std::to_wstring(start), e = std::to_wstring(end),
+                       len = std::to_wstring(end - start);
+    return {L"insert into APR_CURVE (APR_CURVE_PERIOD_ID, ENU_SIDE_ID, angle, crv_start_km, crv_start_m, "
+            L"crv_end_km, crv_end_m, lvl_start_km, lvl_start_m, lvl_end_km, lvl_end_m) values (" +
+                period + L", " + std::to_wstring(side) + L", 0, " + k + L", " + s + L", " + k + L", " + e + L", " +
+                k + L", " + s + L", " + k + L", " + e + L")",
+            L"insert into APR_ELCURVE (APR_CURVE_ID, radius_number, radius, lvl, wear, width, crv_start_km, "
+            L"crv_start_m, crv_len, lvl_start_km, lvl_start_m, lvl_len) select c.id, 1, " +
+                std::to_wstring(radius) + L", 50, 0, 1520, " + k + L", " + s + L", " + len + L", " + k + L", " + s +
+                L", " + len + L" from APR_CURVE c where c.APR_CURVE_PERIOD_ID = " + period};
+}
+
+// The output of a command line with its errors.
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The passport of a way imported from an EKASUI package shows the package's
+// curves where the passport has none of its own over them; a way typed in
+// shows its own. The radius chart's bars stand on zero, each with its label.
+TEST_F(DatabaseShippedTemplates, TheWayPassportShowsTheCurvesOfAnImportedWayAndOfATypedInOne) {
+    const dbtest::ServerFolder folder;
+    std::shared_ptr<VIBDatabase> database;
+    ASSERT_NO_VEXCEPTION(database = dbtest::NewPassportDatabase("", folder.File("ekasui.fdb")));
+    const auto run = [&](const std::vector<std::wstring>& statements) {
+        VIBTransaction t = database->StartTransaction();
+        for (const std::wstring& sql : statements) ASSERT_NO_VEXCEPTION(database->ExecuteSQL(t, sql));
+        database->Commit(t);
+    };
+    run({L"insert into ADM_ROAD (code, name) values ('17', 'Московская')"});
+
+    // The import tool attaches the database itself.
+    const std::string package = folder.File("bpd_17_2024");
+    WriteCurvePackage(package);
+    database->Disconnect();
+    const std::string output = RunCommand(std::string("'") + TRELVIK_EKASUI_IMPORT + "' --yes '" +
+                                          database->GetDatabasePath() + "' '" + package + "'");
+    ASSERT_NO_VEXCEPTION(database->Attach(true));
+    ASSERT_EQ(WayCellRows(*database, L"select count(*) from APR_EKASUI_CURVE"), CellRows{{"2"}}) << output;
+
+    // Typed in: a curve of the imported way over the package's second one,
+    // and a way of its own with one curve.
+    const std::wstring period = L"insert into APR_CURVE_PERIOD (ADM_WAY_ID, start_date, end_date) select w.id, "
+                                L"'1970-01-01', '9999-12-31' from ADM_WAY w inner join ADM_DIRECTION d on d.id = "
+                                L"w.ADM_DIRECTION_ID where d.code = ";
+    run({L"insert into ADM_DIRECTION (code, name, ENU_DIR_TYPE_ID) values ('777', 'Введённое', 0)",
+         L"insert into ADM_WAY (ADM_DIRECTION_ID, code) select id, '1' from ADM_DIRECTION where code = '777'",
+         period + L"'1001'", period + L"'777'"});
+    run(TypedInCurve(L"1001", 12, 100, 400, 1, 1190));
+    run(TypedInCurve(L"777", 3, 0, 600, -1, 800));
+
+    const ScopedSystemOption html(L"REPORT_FILE_FORMAT", L"HTML");
+    const struct {
+        const wchar_t* way;
+        CellRows curves;
+        std::vector<double> radii;
+    } cases[] = {
+        {L"1001 - 1", {{"10", "100", "10", "900", "", "650"}, {"12", "100", "12", "400", "Правая", "1190"}}, {650, 1190}},
+        {L"777 - 1", {{"3", "0", "3", "600", "Левая", "800"}}, {800}},
+    };
+    const std::wstring file =
+        VFilePath(VFolders::Instance().GetProgramTemplateFolder(), L"way_passport.xml").GetFullPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WStringToUTF8(c.way));
+        const auto transaction = std::make_shared<VIBTransaction>(database->StartTransaction());
+        std::wstring written;
+        ASSERT_NO_FATAL_FAILURE(WriteShipped(file, database, transaction, {{L"WAY", c.way}, {L"DATE", L""}}, 1, written));
+        database->Rollback(*transaction);
+        const HtmlPage page(testing_support::ReadBytes(WStringToUTF8(written)));
+        const CellTables tables = page.GetTables();
+        ASSERT_TRUE(tables.count("curves"));
+        EXPECT_TRUE(SameRows(tables.at("curves"), c.curves)) << ShowRows(tables.at("curves"));
+
+        const std::vector<std::string> pictures = page.Select("//img/@src");
+        ASSERT_EQ(pictures.size(), 1u);
+        const std::string prefix = "data:image/png;base64,";
+        ASSERT_EQ(pictures[0].rfind(prefix, 0), 0u);
+        VIBBlob png;
+        png.FromBase64(pictures[0].substr(prefix.size()));
+        const Picture picture(png.ToBytes());
+        ASSERT_EQ(picture.width, 900);
+        const std::vector<Bar> bars = Bars(picture);
+        ASSERT_EQ(bars.size(), c.radii.size());
+        for (size_t i = 0; i < bars.size(); ++i) {
+            SCOPED_TRACE(c.radii[i]);
+            // Every bar stands on the zero line, as high as its radius.
+            EXPECT_NEAR(bars[i].bottom, bars[0].bottom, 1);
+            EXPECT_NEAR(double(bars[i].Height()) / bars.back().Height(), c.radii[i] / c.radii.back(), 0.03);
+            EXPECT_GT(bars[i].Height(), 100);
+            // Its label lies inside it.
+            const auto [first, last] = LabelRows(picture, bars[i]);
+            EXPECT_GT(last - first, 10);
+            EXPECT_GE(first, bars[i].top);
+            EXPECT_LE(last, bars[i].bottom);
+        }
+    }
+    database.reset();
 }
 
 const wchar_t* const kWayJoin =
