@@ -22,7 +22,6 @@
 #include "uilib/reports/documentopening.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/reports/reportselectdialog.h"
-#include "uilib/reports/reportview.h"
 
 const wchar_t* const SQL_WAY_SECTIONS =
     L"select s.ADM_WAY_ID as ADM_WAY_ID, s.start_km as start_km, s.start_m as start_m, s.end_km as end_km, "
@@ -82,10 +81,8 @@ void VTrelvikMainFrame::OnReports(wxCommandEvent&) {
                   OpenUiTransaction();
                   report.WriteReport(folder, options.GetOpenCommand(), database_, transaction_, progress, 1);
                   const std::wstring path = VFilePath(report.GetOutFolder(), report.GetOutFile()).GetFullPath();
-                  if (!options.GetOpenCommand().empty())
-                      OpenDocument(report.GetOpenCommand(), path);
-                  else
-                      (new VReportView(this, path, report.GetName()))->Show();
+                  reportOpener_.Open(this, options.GetOpenCommand().empty() ? L"" : report.GetOpenCommand(), path,
+                                     report.GetName());
               });
 }
 
