@@ -357,7 +357,9 @@ TEST_F(ReportCommands, ExportWritesXmlAndOffersTheDialogAgain) {
                   ReportTemplate("name='Выгрузка' filter='station' out_file='roads-export.xml'", kRoads));
     GetSystemOptions().GetOption(L"REPORT_FILE_FORMAT").SetValue(L"HTML");
     VTrelvikMainFrame* frame = OpenMainWindow();
+    testing_support::LogCapture log;
     AnswerSelection({L"Выгрузка"});
+    ModalAnswers().Answer(wxID_OK);  // the box that names the file
     ModalAnswers().Answer([](wxDialog* shown) {
         auto* dialog = dynamic_cast<VReportSelectDialog*>(shown);
         EXPECT_TRUE(dialog && dialog->GetTitle() == wxS("Экспорт"));
@@ -371,6 +373,14 @@ TEST_F(ReportCommands, ExportWritesXmlAndOffersTheDialogAgain) {
     EXPECT_NE(xml.find("<road code=\"01\" name=\"Северная\"/>"), std::string::npos);
     EXPECT_FALSE(fs::exists(ReportFile("roads-export.html")));
     for (wxWindow* window : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<VReportView*>(window), nullptr);
+    // The box and the log name the file written.
+    const std::wstring written = UTF8ToWString(ReportFile("roads-export.xml"));
+    const auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].caption, wxS("Экспорт в XML"));
+    EXPECT_EQ(seen[1].message, wxString(L"Экспорт записан в файл:\n" + written));
+    const auto lines = log.Lines(3);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L"Экспорт записан в файл: " + written), lines.end());
     frame->Close(true);
 }
 
