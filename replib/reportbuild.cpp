@@ -18,6 +18,7 @@
 #include "replib/reportbuilder.h"
 #include "replib/reportchecksum.h"
 #include "replib/reportvariables.h"
+#include "replib/stylesheetdata.h"
 #include "replib/substitution.h"
 
 namespace {
@@ -59,7 +60,7 @@ std::string VXMLReportBuilder::BuildReport(const std::wstring& folder, const std
     for (const auto& [name, sql] : callerSql_) SubstituteText(document, name, sql);
     callerSql_.clear();
     for (const auto& [name, value] : GetReportVariables(VTime::Now(), name_, shortName_))
-        SubstituteText(document, name, value);
+        SubstituteData(document, name, value);
 
     pictureCounter_ = 0;
     ProcessNode(GetRootElement(result_));
@@ -68,6 +69,15 @@ std::string VXMLReportBuilder::BuildReport(const std::wstring& folder, const std
     const VXmlNodePtr report = FindElement(GetRootElement(result_), L"report");
     if (report && HasAttribute(report, L"service")) DeleteNode(report);
     if (removeEmpty_ && GetRootElement(result_)) RemoveEmptyElements(GetRootElement(result_));
+    // The values stay text in both documents of the transformation.
+    stylesheet_.clear();
+    valuesInExpressions_.clear();
+    if (IsXsltStylesheet(result_)) {
+        const VXmlDoc stylesheet = CopyXmlDoc(result_);
+        valuesInExpressions_ = PrepareStylesheetValues(stylesheet);
+        stylesheet_ = SerializeXmlDoc(stylesheet);
+    }
+    UnmarkAttributes(result_);
     AddDatabaseId(result_, *database_);
     if (protect_) AddChecksum(result_);
     return SerializeXmlDoc(result_);

@@ -146,6 +146,10 @@ private:
     bool protect_;
     bool removeEmpty_ = false;
     std::set<std::wstring> removeEmptyNames_;
+    // The last build as the stylesheet of its transformation (empty when it
+    // is none), and the values of the data in its expressions.
+    std::string stylesheet_;
+    std::vector<std::wstring> valuesInExpressions_;
     std::deque<VXmlNodePtr> parameters_;
     std::map<std::wstring, std::wstring> callerValues_;
     std::map<std::wstring, std::wstring> callerSql_;

@@ -70,7 +70,7 @@ void VXMLReportBuilder::ProcessChart(VXmlNodePtr node) {
         const VXmlNodePtr parent = node->parent;
         for (VXmlNodePtr child = node->children; child; child = child->next) {
             const VXmlNodePtr copy = CloneNode(child, parent);
-            SubstituteText(copy, L"chart", reference);
+            SubstituteData(copy, L"chart", reference);
             AppendChild(parent, copy);
             ProcessNode(copy);
         }

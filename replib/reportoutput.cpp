@@ -41,7 +41,7 @@ void VXMLReportBuilder::Write(const std::wstring& folder, const std::wstring& op
     CreateFolder(outFolder_.empty() ? folder : outFolder_);
     std::string text = BuildReport(folder, openCommand, std::move(database), std::move(transaction), progress);
     const std::wstring name = html ? ReplaceExtension(outFile_, L"html") : outFile_;
-    if (html) text = TransformXslt(text, text);
+    if (html) text = TransformXslt(text, stylesheet_.empty() ? text : stylesheet_, valuesInExpressions_);
 
     const std::wstring path = VFilePath(GetOutputFolder(), name).GetFullPath();
     std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);

@@ -2,7 +2,6 @@
 
 #include <libxml/tree.h>
 
-#include <cstdint>
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
@@ -14,58 +13,6 @@
 #include "dblib/value.h"
 
 namespace {
-
-// A mark: opening sign, kind, the value's characters as eight hex digits each,
-// closing sign. Private-use signs and hex digits hold no apostrophe, quote,
-// "?" or percent sign, so neither the text's cutting nor a later placeholder
-// reaches the value.
-constexpr wchar_t kMarkOpen = L'\xE000';
-constexpr wchar_t kMarkClose = L'\xE001';
-constexpr wchar_t kCallerMark = L'C';
-constexpr wchar_t kRowMark = L'R';
-
-std::wstring MarkValue(const std::wstring& value, wchar_t kind) {
-    static const wchar_t digits[] = L"0123456789abcdef";
-    std::wstring mark{kMarkOpen, kind};
-    for (const wchar_t c : value) {
-        const auto code = static_cast<std::uint32_t>(c);
-        for (int shift = 28; shift >= 0; shift -= 4) mark += digits[(code >> shift) & 0xF];
-    }
-    mark += kMarkClose;
-    return mark;
-}
-
-struct MarkedValue {
-    wchar_t kind = kCallerMark;
-    std::wstring value;
-    size_t end = 0;  // past the closing sign
-};
-
-// The mark that opens at `at`.
-MarkedValue ReadMark(const std::wstring& text, size_t at) {
-    const size_t close = text.find(kMarkClose, at);
-    if (close == std::wstring::npos || close < at + 2 || (close - at - 2) % 8 != 0)
-        throw V_OUT_OF_BOUNDS();
-    MarkedValue mark{text[at + 1], {}, close + 1};
-    for (size_t i = at + 2; i < close; i += 8)
-        mark.value += static_cast<wchar_t>(std::stoul(text.substr(i, 8), nullptr, 16));
-    return mark;
-}
-
-// The text with every mark replaced by what `write` makes of it.
-template <class Write>
-std::wstring ReplaceMarks(const std::wstring& text, Write write) {
-    std::wstring result;
-    size_t from = 0;
-    for (size_t at = text.find(kMarkOpen); at != std::wstring::npos; at = text.find(kMarkOpen, from)) {
-        result.append(text, from, at - from);
-        const MarkedValue mark = ReadMark(text, at);
-        result += write(mark);
-        from = mark.end;
-    }
-    result.append(text, from, std::wstring::npos);
-    return result;
-}
 
 std::wstring TrimSqlBlanks(const std::wstring& text) {
     size_t first = 0, last = text.size();
@@ -88,9 +35,10 @@ VSqlValue BareSqlValue(const std::wstring& text) {
 }
 
 struct Replacement {
-    std::wstring pattern;  // upper case
-    std::wstring text;
-    std::wstring sqlText;  // for the sql attribute of a nested query
+    std::wstring pattern;        // upper case
+    std::wstring text;           // for text and instructions
+    std::wstring attributeText;  // for the other attributes
+    std::wstring sqlText;        // for the sql attribute of a nested query
 };
 
 // The content with every occurrence replaced; false when there is none.
@@ -126,7 +74,7 @@ void ReplaceInAttributes(xmlNodePtr element, const Replacement& r) {
         xmlChar* value = xmlNodeListGetString(element->doc, attr->children, 1);
         const bool sql = sqlAttribute && !attr->ns && xmlStrEqual(attr->name, BAD_CAST sqlAttribute);
         std::string replaced;
-        const bool found = Replace(value, r, sql ? r.sqlText : r.text, replaced);
+        const bool found = Replace(value, r, sql ? r.sqlText : r.attributeText, replaced);
         xmlFree(value);
         if (found) xmlSetNsProp(element, attr->ns, attr->name, BAD_CAST replaced.c_str());
     }
@@ -150,16 +98,16 @@ void ReplaceInSubtree(xmlNodePtr node, const Replacement& r) {
 }  // namespace
 
 VBoundSql BindMarkedValues(const std::wstring& sql) {
-    if (sql.find(kMarkOpen) == std::wstring::npos) return VBoundSql(sql);
+    if (!HasMarks(sql)) return VBoundSql(sql);
     VBoundSql bound;
     for (const VSqlPiece& piece : SplitSqlText(sql)) {
-        if (piece.kind == VSqlPiece::Literal && piece.raw.find(kMarkOpen) != std::wstring::npos) {
+        if (piece.kind == VSqlPiece::Literal && HasMarks(piece.raw)) {
             // Typed as the literal would be, so that a function takes it too.
             const std::wstring value = UnmarkedText(piece.value);
             bound.text += L"cast(? as varchar(" + std::to_wstring(std::max<size_t>(value.size(), 1)) + L"))";
             bound.values.push_back(value);
         } else if (piece.kind == VSqlPiece::Plain) {
-            bound.text += ReplaceMarks(piece.raw, [&](const MarkedValue& mark) {
+            bound.text += RewriteMarks(piece.raw, [&](const VMarkedValue& mark) {
                 bound.values.push_back(BareSqlValue(mark.value));
                 return std::wstring(L"?");
             });
@@ -170,24 +118,27 @@ VBoundSql BindMarkedValues(const std::wstring& sql) {
     return bound;
 }
 
-std::wstring MarkCallerValue(const std::wstring& value) { return MarkValue(value, kCallerMark); }
-
-std::wstring UnmarkedText(const std::wstring& text) {
-    if (text.find(kMarkOpen) == std::wstring::npos) return text;
-    return ReplaceMarks(text, [](const MarkedValue& mark) { return mark.value; });
-}
+std::wstring MarkCallerValue(const std::wstring& value) { return MarkValue(value, VMarkKind::Caller); }
 
 void ReplacePlaceholder(VXmlNodePtr node, const std::wstring& placeholder, const std::wstring& text,
                         VSqlQuoting quoting) {
     if (!node) throw V_NULL_POINTER();
-    Replacement r{UpperCase(placeholder), UnmarkedText(text), text};
-    if (quoting == VSqlQuoting::CallerValue) r.sqlText = MarkValue(r.text, kCallerMark);
-    if (quoting == VSqlQuoting::RowValue) r.sqlText = MarkValue(r.text, kRowMark);
+    const std::wstring plain = UnmarkedText(text);
+    Replacement r{UpperCase(placeholder), plain, MarkValue(plain, VMarkKind::Data), text};
+    if (quoting == VSqlQuoting::CallerValue) r.sqlText = MarkValue(plain, VMarkKind::Caller);
+    if (quoting == VSqlQuoting::RowValue) r.sqlText = MarkValue(plain, VMarkKind::Row);
+    if (quoting == VSqlQuoting::AsWritten)
+        r.attributeText =
+            RewriteMarks(text, [](const VMarkedValue& mark) { return MarkValue(mark.value, VMarkKind::Data); });
     ReplaceInSubtree(node, r);
 }
 
 void SubstituteText(VXmlNodePtr node, const std::wstring& name, const std::wstring& text) {
     ReplacePlaceholder(node, L"%" + name + L"%", text, VSqlQuoting::AsWritten);
+}
+
+void SubstituteData(VXmlNodePtr node, const std::wstring& name, const std::wstring& text) {
+    ReplacePlaceholder(node, L"%" + name + L"%", text, VSqlQuoting::ProgramText);
 }
 
 void SubstituteCallerValue(VXmlNodePtr node, const std::wstring& name, const std::wstring& text) {

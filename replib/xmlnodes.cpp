@@ -10,6 +10,7 @@
 
 #include "baselib/text.h"
 #include "baselib/xmlmessages.h"
+#include "replib/valuemarks.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ std::optional<std::wstring> GetAttribute(VXmlNodePtr node, const std::wstring& n
         if (attr->ns && attr->ns->prefix) attrName = FromXmlText(attr->ns->prefix) + L":" + attrName;
         if (attrName != name) continue;
         xmlChar* value = xmlNodeListGetString(node->doc, attr->children, 1);
-        const std::wstring text = FromXmlText(value);
+        const std::wstring text = UnmarkedData(FromXmlText(value));
         xmlFree(value);
         return text;
     }

@@ -41,7 +41,8 @@ bool IsElementNamedExactly(VXmlNodePtr node, const std::wstring& name);
 // An element of this name in any letter case.
 bool IsElementNamedNoCase(VXmlNodePtr node, const std::wstring& name);
 
-// The attribute of exactly this name; none when it is absent.
+// The attribute of exactly this name, its data values as plain text; none
+// when it is absent.
 std::optional<std::wstring> GetAttribute(VXmlNodePtr node, const std::wstring& name);
 std::wstring GetAttribute(VXmlNodePtr node, const std::wstring& name, const std::wstring& fallback);
 bool HasAttribute(VXmlNodePtr node, const std::wstring& name);

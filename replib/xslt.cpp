@@ -59,8 +59,8 @@ public:
     XsltMessages& operator=(const XsltMessages&) = delete;
 
     // The given message, then the libraries' reasons, one a sentence, in
-    // the order they came.
-    std::wstring Failure(const wchar_t* message) const {
+    // the order they came, then the values of the data in expressions.
+    std::wstring Failure(const wchar_t* message, const std::vector<std::wstring>& values = {}) const {
         std::wstring text = message;
         std::vector<std::string> lines;
         boost::algorithm::split(lines, text_, boost::algorithm::is_any_of("\n"));
@@ -70,7 +70,12 @@ public:
             if (line.empty()) continue;
             reasons += (reasons.empty() ? L"" : L"; ") + UTF8ToWString(line);
         }
-        return reasons.empty() ? text : text + L" Причина: " + reasons;
+        if (!reasons.empty()) text += L" Причина: " + reasons;
+        if (values.empty()) return text;
+        text += values.size() == 1 ? L" Значение из данных в выражении шаблона:"
+                                   : L" Значения из данных в выражениях шаблона:";
+        for (size_t i = 0; i < values.size(); ++i) text += (i ? L", \"" : L" \"") + values[i] + L"\"";
+        return text + L".";
     }
 
 private:
@@ -87,7 +92,8 @@ private:
 
 }  // namespace
 
-std::string TransformXslt(const std::string& xml, const std::string& stylesheet) {
+std::string TransformXslt(const std::string& xml, const std::string& stylesheet,
+                          const std::vector<std::wstring>& valuesInExpressions) {
     xsltSetGenericErrorFunc(nullptr, XsltErrorSink);
     const XsltMessages messages;
     Doc document = Parse(xml);
@@ -95,10 +101,10 @@ std::string TransformXslt(const std::string& xml, const std::string& stylesheet)
     if (!document || !styleDocument) throw V_RUNTIME_ERROR(messages.Failure(kNotMade));
     // The compiled stylesheet owns its document; a failed compile leaves it with us.
     Stylesheet style(xsltParseStylesheetDoc(styleDocument.get()));
-    if (!style) throw V_RUNTIME_ERROR(messages.Failure(kNotMade));
+    if (!style) throw V_RUNTIME_ERROR(messages.Failure(kNotMade, valuesInExpressions));
     styleDocument.release();
     Doc result(xsltApplyStylesheet(style.get(), document.get(), nullptr));
-    if (!result) throw V_RUNTIME_ERROR(messages.Failure(kNotMade));
+    if (!result) throw V_RUNTIME_ERROR(messages.Failure(kNotMade, valuesInExpressions));
     xmlChar* bytes = nullptr;
     int length = 0;
     const int written = xsltSaveResultToString(&bytes, &length, result.get(), style.get());

@@ -1,5 +1,6 @@
 // The main window's report, XML export and XML command-file commands.
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 
 #include <memory>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "uilib/reports/documentopening.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/reports/reportselectdialog.h"
-#include "uilib/reports/reportview.h"
 
 const wchar_t* const SQL_WAY_SECTIONS =
     L"select s.ADM_WAY_ID as ADM_WAY_ID, s.start_km as start_km, s.start_m as start_m, s.end_km as end_km, "
@@ -82,10 +82,8 @@ void VTrelvikMainFrame::OnReports(wxCommandEvent&) {
                   OpenUiTransaction();
                   report.WriteReport(folder, options.GetOpenCommand(), database_, transaction_, progress, 1);
                   const std::wstring path = VFilePath(report.GetOutFolder(), report.GetOutFile()).GetFullPath();
-                  if (!options.GetOpenCommand().empty())
-                      OpenDocument(report.GetOpenCommand(), path);
-                  else
-                      (new VReportView(this, path, report.GetName()))->Show();
+                  reportOpener_.Open(this, options.GetOpenCommand().empty() ? L"" : report.GetOpenCommand(), path,
+                                     report.GetName());
               });
 }
 
@@ -96,12 +94,19 @@ void VTrelvikMainFrame::OnExportXml(wxCommandEvent&) {
     while (dialog.ShowModal() == wxID_OK) {
         const std::wstring folder = GetSaveFolder(this);
         if (folder.empty()) return;
+        std::vector<std::wstring> written;
         const bool goOn = BuildEach(this, dialog.GetSelectedReports(), L"Экспорт данных",
                                     [&](VXMLReportBuilder& report, VProgressInterface* progress) {
                                         RequireInitialized(GetExportOptions());
                                         OpenUiTransaction();
                                         report.WriteReport(folder, L"", database_, transaction_, progress, 2);
+                                        written.push_back(
+                                            VFilePath(report.GetOutFolder(), report.GetOutFile()).GetFullPath());
+                                        GetLog().Write(VLogRecord(L"Экспорт записан в файл: " + written.back(), 3));
                                     });
+        if (!written.empty())
+            wxMessageBox(wxString(MakeExportWrittenText(written)), wxS("Экспорт в XML"), wxOK | wxICON_INFORMATION,
+                         this);
         if (!goOn) return;
     }
 }
@@ -127,6 +132,12 @@ void VTrelvikMainFrame::OnImportXml(wxCommandEvent&) {
         ReloadTopGrids();
     }
     if (failures > 0) ShowErrorBox(MakeCommandFailuresText(failures), nullptr);
+}
+
+std::wstring MakeExportWrittenText(const std::vector<std::wstring>& paths) {
+    std::wstring text = paths.size() == 1 ? L"Экспорт записан в файл:" : L"Экспорт записан в файлы:";
+    for (const std::wstring& path : paths) text += L"\n" + path;
+    return text;
 }
 
 std::wstring MakeCommandFailuresText(size_t failures) {

@@ -2,6 +2,7 @@
 // What the main window's report and XML commands give every template and say.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class VXMLReportBuilder;
 
@@ -13,6 +14,10 @@ extern const wchar_t* const SQL_WAY_SECTIONS;
 // SQL_WAY_SECTIONS, WAY_SECTIONS_DESCRIPTION ("БД"), START_DATE
 // ("1970-01-01") and END_DATE ("9999-12-31").
 void SetReportSystemValues(VXMLReportBuilder& report);
+
+// The export's box: "Экспорт записан в файл:" (or "файлы:") and each path on
+// a line of its own.
+std::wstring MakeExportWrittenText(const std::vector<std::wstring>& paths);
 
 // "Не выполнено команд: %1%. Подробности в журнале."
 std::wstring MakeCommandFailuresText(size_t failures);

@@ -13,6 +13,7 @@
 
 #include "app/mainwindow/mainlayout.h"
 #include "uilib/database/databaselist.h"
+#include "uilib/reports/documentopening.h"
 
 class VDBGrid;
 class VIBDatabase;
@@ -232,6 +233,8 @@ private:
     // Empty until the main loop starts.
     std::shared_ptr<wxFileSystemWatcher> configWatcher_;
     int currentPerspective_ = -1;
+    // Opens the written reports; tells once why the built-in view shows them.
+    VReportOpener reportOpener_;
     wxString mainWaysLayout_;
     wxString stWaysLayout_;
     wxToolBar* toolBar_ = nullptr;

@@ -1,7 +1,9 @@
 #include "report_fixture.h"
 
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +16,58 @@
 #include "common/dbsupport.h"
 
 namespace reptest {
+
+namespace {
+
+std::string Trimmed(const xmlChar* text) {
+    std::string s = text ? reinterpret_cast<const char*>(text) : "";
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+}  // namespace
+
+HtmlPage::HtmlPage(const std::string& html) {
+    xmlStructuredErrorFunc previous = xmlStructuredError;
+    void* previousContext = xmlStructuredErrorContext;
+    xmlSetStructuredErrorFunc(this, [](void* self, xmlErrorPtr error) {
+        auto* page = static_cast<HtmlPage*>(self);
+        page->errors.push_back(error && error->message ? Trimmed(BAD_CAST error->message) : "?");
+    });
+    doc_ = htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8", HTML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(previousContext, previous);
+}
+
+HtmlPage::~HtmlPage() { xmlFreeDoc(doc_); }
+
+std::vector<std::string> HtmlPage::Select(const std::string& path) const {
+    std::vector<std::string> texts;
+    xmlXPathContextPtr context = xmlXPathNewContext(doc_);
+    xmlXPathObjectPtr found = xmlXPathEvalExpression(BAD_CAST path.c_str(), context);
+    if (found && found->nodesetval) {
+        for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
+            xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
+            texts.push_back(Trimmed(text));
+            xmlFree(text);
+        }
+    }
+    xmlXPathFreeObject(found);
+    xmlXPathFreeContext(context);
+    return texts;
+}
+
+CellTables HtmlPage::GetTables() const {
+    CellTables tables;
+    for (const std::string& id : Select("//table/@id")) {
+        CellRows& rows = tables[id];
+        const size_t count = Select("//table[@id='" + id + "']//tr[td]").size();
+        for (size_t r = 1; r <= count; ++r)
+            rows.push_back(Select("(//table[@id='" + id + "']//tr[td])[" + std::to_string(r) + "]/td"));
+    }
+    return tables;
+}
+
 
 bool ScriptedPreview::Preview(const std::wstring& shownTitle, VIBDataHandlerParameter& rows,
                               const std::wstring& shownColumns) {

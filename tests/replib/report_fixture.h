@@ -5,6 +5,7 @@
 // confirmation box.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,31 @@ std::vector<std::string> PrologueInstructions(const std::string& xml);
 // written file: parsed as any XML reader parses it, then the key and the
 // texts of the root element, with SHA-1.
 std::string RecomputeChecksum(const std::string& fileBytes);
+
+using CellRows = std::vector<std::vector<std::string>>;
+// The data rows (rows of td cells) of every table of a report, by its id.
+using CellTables = std::map<std::string, CellRows>;
+
+// An HTML page as libxml2's HTML parser reads it, with the errors the parser
+// reported.
+class HtmlPage {
+public:
+    explicit HtmlPage(const std::string& html);
+    ~HtmlPage();
+    HtmlPage(const HtmlPage&) = delete;
+    HtmlPage& operator=(const HtmlPage&) = delete;
+
+    bool Parsed() const { return doc_ != nullptr; }
+    // The texts (or one attribute) of the nodes an XPath expression selects,
+    // trimmed of surrounding white space.
+    std::vector<std::string> Select(const std::string& path) const;
+    CellTables GetTables() const;
+
+    std::vector<std::string> errors;
+
+private:
+    _xmlDoc* doc_ = nullptr;
+};
 
 // A text error of the library as the test's failure message.
 std::string Describe(const VException& e);

@@ -130,8 +130,66 @@ TEST_F(DatabaseOutput, AFileThatCannotBeOpenedIsNamedPlainly) {
     }
 }
 
+// Texts that XML or XSLT would read as their own.
+const std::vector<std::string> kHostileValues = {"{", "}", "Дорога {Север", "Направление д'Арк }", "Напр {1+}",
+                                                 "<&>\"'", "{{x}}", "a}{b"};
+
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '&') escaped += "&amp;";
+        else if (c == '<') escaped += "&lt;";
+        else if (c == '>') escaped += "&gt;";
+        else if (c == '"') escaped += "&quot;";
+        else escaped += c;
+    }
+    return escaped;
+}
+
+// A QUERY of one row per value, in order, its column named s.
+std::string ValuesQuery(const std::string& rowTemplate) {
+    std::string sql;
+    for (size_t i = 0; i < kHostileValues.size(); ++i) {
+        std::string literal;
+        for (const char c : kHostileValues[i]) literal += c == '\'' ? "''" : std::string(1, c);
+        sql += (i ? " union all " : "") + std::string("select ") + std::to_string(i) + " as n, cast('" + literal +
+               "' as varchar(40)) as s from rdb$database";
+    }
+    return "<QUERY sql=\"" + Escaped(sql + " order by 1") + "\">" + rowTemplate + "</QUERY>";
+}
+
+// A value reaches the page as written wherever the template puts it: in an
+// attribute that the stylesheet reads from its data, in the data itself
+// (an attribute value template of the stylesheet) and in an element of the
+// page; the template's own attribute value templates still work.
+TEST_F(DatabaseOutput, ValuesStayTextWhereverTheStylesheetHasThem) {
+    const ScopedSystemOption html(L"REPORT_FILE_FORMAT", L"HTML");
+    const auto builder = Load(
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:output method='html' encoding='UTF-8'/>"
+        "<xsl:variable name='description'><report name='Данные' out_file='data.xml'/></xsl:variable>"
+        "<xsl:variable name='rows'>" + ValuesQuery("<row s='%s%'/>") + "</xsl:variable>"
+        "<xsl:template match='/'><html><body>"
+        "<xsl:for-each select='//row'><p title='{@s}'><xsl:value-of select='@s'/></p></xsl:for-each>"
+        "<div id='copy'><xsl:copy-of select='$rows'/></div>"
+        "<table>" + ValuesQuery("<tr><td title='%s%' lang='{concat(\"r\", \"u\")}'>%s%</td></tr>") + "</table>"
+        "</body></html></xsl:template></xsl:stylesheet>");
+    std::string page;
+    ASSERT_NO_VEXCEPTION(page = Write(*builder, 1));
+    const reptest::HtmlPage shown(page);
+    for (const char* path : {"//p", "//p/@title", "//div[@id='copy']/row/@s", "//td", "//td/@title"})
+        EXPECT_EQ(shown.Select(path), kHostileValues) << path;
+    EXPECT_EQ(shown.Select("//td/@lang"), std::vector<std::string>(kHostileValues.size(), "ru"));
+
+    // The XML holds them as they are.
+    std::string xml;
+    ASSERT_NO_VEXCEPTION(xml = Write(*builder, 2));
+    EXPECT_EQ(reptest::HtmlPage(xml).Select("//row/@s"), kHostileValues);
+}
+
 // Of several templates built in turn the box must say which one failed and
-// why: the libraries' and the server's reasons come with the template's name.
+// why: the libraries' and the server's reasons come with the template's name,
+// and a value of the data that the stylesheet reads as an expression.
 TEST_F(DatabaseOutput, FailuresNameTheTemplateAndTheReason) {
     const ScopedSystemOption html(L"REPORT_FILE_FORMAT", L"HTML");
     const std::string open = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>";
@@ -144,6 +202,11 @@ TEST_F(DatabaseOutput, FailuresNameTheTemplateAndTheReason) {
                 "<xsl:template match='/'><xsl:value-of select='(('/></xsl:template></xsl:stylesheet>",
          "Отчетная форма \"Кривые\": Не удалось сформировать html-документ. Причина: ",
          "could not compile select expression '(('"},
+        {open + "<xsl:variable name='d'><report name='Выражение'/></xsl:variable><xsl:template match='/'><p>"
+                "<QUERY sql=\"select 'д''Арк' as s from rdb$database\"><xsl:value-of select=\"'%s%'\"/></QUERY>"
+                "</p></xsl:template></xsl:stylesheet>",
+         "Отчетная форма \"Выражение\": Не удалось сформировать html-документ. Причина: ",
+         "Значение из данных в выражении шаблона: \"д'Арк\"."},
         {"<report name='Станции'><QUERY sql='select * from NO_SUCH_TABLE'/></report>",
          "Отчетная форма \"Станции\": ", "NO_SUCH_TABLE"},
     };

@@ -5,14 +5,17 @@
 // the same rows there; the installed layout carries the same folders.
 #include <gtest/gtest.h>
 
-#include <libxml/HTMLparser.h>
-#include <libxml/xpath.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstring>
+#include <tuple>
 
 #include "baselib/detectoptions.h"
 #include "baselib/filepath.h"
@@ -29,6 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using reptest::ScopedSystemOption;
 using reptest::ScriptedConfirm;
+using reptest::CellRows;
+using reptest::CellTables;
+using reptest::HtmlPage;
 using reptest::TemplateTest;
 
 // A road with a direction of two main ways: the first with a passport of
@@ -115,14 +121,50 @@ const std::vector<std::wstring> kRoad = {
 
 dbtest::PassportDatabaseWithRows roadDatabase("shipped_templates.fdb", kRoad);
 
+// A road whose names hold what XML and XSLT read as their own: braces,
+// apostrophes, quotes and markup.
+const std::vector<std::wstring> kHostileRoad = {
+    L"insert into ADM_ROAD (code, name) values ('77', 'Дорога {Север')",
+    L"insert into ADM_NOD (ADM_ROAD_ID, code, name) values ((select id from ADM_ROAD), '1', 'Узел <&> \"Южный\"')",
+    L"insert into ADM_DISTANTION (ADM_ROAD_ID, ADM_NOD_ID, code, name, ENU_DIST_NAME_ID, fio) values "
+    L"((select id from ADM_ROAD), (select id from ADM_NOD), '5', 'Дистанция д''Арк }', 1, 'Иванов {{И.}}')",
+    L"insert into ADM_STATION (ADM_ROAD_ID, ADM_NOD_ID, code, name, ENU_STATION_TYPE_ID) values "
+    L"((select id from ADM_ROAD), (select id from ADM_NOD), '190077', 'Напр {1+}', 1)",
+    L"insert into ADM_DIRECTION (code, name) values ('5{4}', 'Направление д''Арк }')",
+    L"insert into ADM_WAY (ADM_DIRECTION_ID, code) values ((select id from ADM_DIRECTION), '1')",
+    L"insert into TPL_DIST_SECTION_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY",
+    L"insert into TPL_DIST_SECTION (TPL_DIST_SECTION_PERIOD_ID, ADM_DISTANTION_ID, ENU_DIST_NAME_ID, start_km, "
+    L"start_m, end_km, end_m) values ((select id from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION), 1, "
+    L"1, 0, 9, 0)",
+    L"insert into BLD_BRIDGE_SECTION_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', "
+    L"'9999-12-31' from ADM_WAY",
+    L"insert into BLD_BRIDGE_SECTION (BLD_BRIDGE_SECTION_PERIOD_ID, name, start_km, start_m, end_km, end_m, "
+    L"ENU_POINT_OBJECT_TYPE_ID, ENU_BRIDGE_TYPE_ID) values ((select id from BLD_BRIDGE_SECTION_PERIOD), "
+    L"'Мост {через} <Оку> & \"Волгу\"', 2, 100, 2, 200, 100, 1)",
+    L"insert into APR_CROSSINGS_PERIOD (ADM_WAY_ID, start_date, end_date) select id, '1970-01-01', '9999-12-31' "
+    L"from ADM_WAY",
+    L"insert into APR_CROSSINGS (APR_CROSSINGS_PERIOD_ID, start_km, start_m, end_km, end_m, len, name, ENU_SIDE_ID, "
+    L"ENU_POINT_OBJECT_TYPE_ID) values ((select id from APR_CROSSINGS_PERIOD), 3, 700, 3, 720, 20, "
+    L"'Переезд ''{''', 0, 41)",
+};
+
+dbtest::PassportDatabaseWithRows hostileDatabase("hostile_names.fdb", kHostileRoad);
+
+const std::map<std::wstring, std::wstring> kHostileChoices = {
+    {L"WAY", L"5{4} - 1"}, {L"ROAD", L"77 - Дорога {Север"}, {L"DATE", L""}};
+
+// What each shipped report shows of the names above, as they are written.
+const std::map<std::string, std::vector<std::string>> kHostileTexts = {
+    {"way_passport.xml", {"5{4}", "Направление д'Арк }", "Мост {через} <Оку> & \"Волгу\"", "Переезд '{'"}},
+    {"road_structure.xml",
+     {"Дорога {Север", "Узел <&> \"Южный\"", "Дистанция д'Арк }", "Иванов {{И.}}", "Напр {1+}", "5{4}",
+      "Направление д'Арк }"}},
+};
+
 // The values a user picks for the shipped templates' parameters.
 const std::map<std::wstring, std::wstring> kChoices = {
     {L"WAY", L"12345 - 1"}, {L"ROAD", L"17 - Московская"}, {L"DATE", L""}};
-
-using CellRows = std::vector<std::vector<std::string>>;
-
-// The data rows (rows of td cells) of every table of a report, by its id.
-using CellTables = std::map<std::string, CellRows>;
 
 // What each shipped report's tables hold for the road above, and how many
 // pictures it has.
@@ -194,67 +236,6 @@ std::vector<std::string> TemplateFiles(const VFilePath& folder) {
     return files;
 }
 
-std::string Trimmed(const xmlChar* text) {
-    std::string s = text ? reinterpret_cast<const char*>(text) : "";
-    const size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return s.substr(first, s.find_last_not_of(" \t\r\n") + 1 - first);
-}
-
-// An HTML page as libxml2's HTML parser reads it, with the number of errors
-// the parser reported.
-class HtmlPage {
-public:
-    explicit HtmlPage(const std::string& html) {
-        xmlStructuredErrorFunc previous = xmlStructuredError;
-        void* previousContext = xmlStructuredErrorContext;
-        xmlSetStructuredErrorFunc(this, [](void* self, xmlErrorPtr error) {
-            auto* page = static_cast<HtmlPage*>(self);
-            page->errors.push_back(error && error->message ? Trimmed(BAD_CAST error->message) : "?");
-        });
-        doc_ = htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8", HTML_PARSE_NONET);
-        xmlSetStructuredErrorFunc(previousContext, previous);
-    }
-    ~HtmlPage() { xmlFreeDoc(doc_); }
-    HtmlPage(const HtmlPage&) = delete;
-    HtmlPage& operator=(const HtmlPage&) = delete;
-
-    bool Parsed() const { return doc_ != nullptr; }
-
-    // The texts (or one attribute) of the nodes an XPath expression selects.
-    std::vector<std::string> Select(const std::string& path) const {
-        std::vector<std::string> texts;
-        xmlXPathContextPtr context = xmlXPathNewContext(doc_);
-        xmlXPathObjectPtr found = xmlXPathEvalExpression(BAD_CAST path.c_str(), context);
-        if (found && found->nodesetval) {
-            for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
-                xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
-                texts.push_back(Trimmed(text));
-                xmlFree(text);
-            }
-        }
-        xmlXPathFreeObject(found);
-        xmlXPathFreeContext(context);
-        return texts;
-    }
-
-    CellTables GetTables() const {
-        CellTables tables;
-        for (const std::string& id : Select("//table/@id")) {
-            CellRows& rows = tables[id];
-            const size_t count = Select("//table[@id='" + id + "']//tr[td]").size();
-            for (size_t r = 1; r <= count; ++r)
-                rows.push_back(Select("(//table[@id='" + id + "']//tr[td])[" + std::to_string(r) + "]/td"));
-        }
-        return tables;
-    }
-
-    std::vector<std::string> errors;
-
-private:
-    xmlDocPtr doc_ = nullptr;
-};
-
 // Width and height of a PNG from its header.
 std::pair<int, int> PngSize(const std::string& png) {
     if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
@@ -267,11 +248,12 @@ std::pair<int, int> PngSize(const std::string& png) {
 
 // Sets every parameter to the user's pick, each pick one of its choices
 // when the template offers choices.
-void ChooseParameters(VXMLReportBuilder& builder, const std::shared_ptr<VIBDatabase>& database) {
+void ChooseParameters(VXMLReportBuilder& builder, const std::shared_ptr<VIBDatabase>& database,
+                      const std::map<std::wstring, std::wstring>& picks = kChoices) {
     for (size_t i = 0; i < builder.GetParameterCount(); ++i) {
         const std::wstring name = builder.GetParameterName(i);
-        const auto pick = kChoices.find(name);
-        ASSERT_NE(pick, kChoices.end()) << "a parameter the test has no value for: " << WStringToUTF8(name);
+        const auto pick = picks.find(name);
+        ASSERT_NE(pick, picks.end()) << "a parameter the test has no value for: " << WStringToUTF8(name);
         const std::vector<std::wstring> choices = builder.GetParameterChoices(i, database);
         if (!choices.empty()) {
             EXPECT_NE(std::find(choices.begin(), choices.end(), pick->second), choices.end()) << WStringToUTF8(name);
@@ -293,6 +275,18 @@ protected:
         if (transaction_ && transaction_->IsActive()) database_->Rollback(*transaction_);
     }
 
+    // Loads the template, sets its parameters to the picks and writes it
+    // into the test's folder in the mode; `written` is the file's path.
+    void WriteShipped(const std::wstring& file, const std::shared_ptr<VIBDatabase>& database,
+                      const std::shared_ptr<VIBTransaction>& transaction,
+                      const std::map<std::wstring, std::wstring>& picks, int mode, std::wstring& written) {
+        VXMLReportBuilder builder(mode == 1);
+        ASSERT_NO_VEXCEPTION(builder.LoadTemplate(file));
+        ASSERT_NO_VEXCEPTION(ChooseParameters(builder, database, picks));
+        ASSERT_NO_VEXCEPTION(builder.WriteReport(UTF8ToWString(folder_.Path()), L"", database, transaction, nullptr, mode));
+        written = VFilePath(builder.GetOutFolder(), builder.GetOutFile()).GetFullPath();
+    }
+
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;
 };
@@ -306,11 +300,8 @@ TEST_F(DatabaseShippedTemplates, ReportsWriteWellFormedHtmlHoldingTheRowsOfTheDa
         SCOPED_TRACE(name);
         const auto expected = kExpected.find(name);
         ASSERT_NE(expected, kExpected.end()) << "a shipped template the test does not know";
-        VXMLReportBuilder builder(true);
-        ASSERT_NO_VEXCEPTION(builder.LoadTemplate(UTF8ToWString(file)));
-        ASSERT_NO_VEXCEPTION(ChooseParameters(builder, database_));
-        ASSERT_NO_VEXCEPTION(builder.WriteReport(UTF8ToWString(folder_.Path()), L"", database_, transaction_, nullptr, 1));
-        const std::wstring written = VFilePath(builder.GetOutFolder(), builder.GetOutFile()).GetFullPath();
+        std::wstring written;
+        ASSERT_NO_FATAL_FAILURE(WriteShipped(UTF8ToWString(file), database_, transaction_, kChoices, 1, written));
         EXPECT_EQ(fs::path(WStringToUTF8(written)).extension(), ".html");
         const std::string text = testing_support::ReadBytes(WStringToUTF8(written));
         testing_support::WriteBytes(
@@ -357,6 +348,272 @@ CellRows WayCellRows(VIBDatabase& database, const std::wstring& sql) {
     return rows;
 }
 
+TEST_F(DatabaseShippedTemplates, NamesWithBracesQuotesAndMarkupReachThePageAsWritten) {
+    const ScopedSystemOption html(L"REPORT_FILE_FORMAT", L"HTML");
+    const std::shared_ptr<VIBDatabase> database = hostileDatabase.Get();
+    ASSERT_TRUE(database);
+    const auto transaction = std::make_shared<VIBTransaction>(database->StartTransaction());
+    std::set<std::string> built;
+    for (const std::string& file : TemplateFiles(VFolders::Instance().GetProgramTemplateFolder())) {
+        const std::string name = fs::path(file).filename().string();
+        SCOPED_TRACE(name);
+        const auto expected = kHostileTexts.find(name);
+        ASSERT_NE(expected, kHostileTexts.end()) << "a shipped template the test does not know";
+        std::wstring written;
+        ASSERT_NO_FATAL_FAILURE(
+            WriteShipped(UTF8ToWString(file), database, transaction, kHostileChoices, 1, written));
+        const HtmlPage page(testing_support::ReadBytes(WStringToUTF8(written)));
+        ASSERT_TRUE(page.Parsed());
+        EXPECT_TRUE(page.errors.empty()) << page.errors.front();
+        const std::vector<std::string> body = page.Select("//body");
+        ASSERT_EQ(body.size(), 1u);
+        for (const std::string& text : expected->second) EXPECT_NE(body[0].find(text), std::string::npos) << text;
+        built.insert(name);
+    }
+    EXPECT_EQ(built.size(), kHostileTexts.size());
+    database->Rollback(*transaction);
+}
+
+// A PNG picture's pixels as 0xRRGGBB.
+class Picture {
+public:
+    explicit Picture(const std::string& png) {
+        struct Reader {
+            const std::string& bytes;
+            size_t at = 0;
+        } reader{png};
+        cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+            [](void* closure, unsigned char* data, unsigned int length) {
+                auto* r = static_cast<Reader*>(closure);
+                if (r->at + length > r->bytes.size()) return CAIRO_STATUS_READ_ERROR;
+                std::memcpy(data, r->bytes.data() + r->at, length);
+                r->at += length;
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &reader);
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(surface);
+            width = cairo_image_surface_get_width(surface);
+            height = cairo_image_surface_get_height(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    std::uint32_t pixel = 0;
+                    std::memcpy(&pixel, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+                    pixels_.push_back(pixel & 0xFFFFFF);
+                }
+        }
+        cairo_surface_destroy(surface);
+    }
+
+    // The pixel is the colour, each channel within 4.
+    bool Is(int x, int y, std::uint32_t colour) const {
+        const std::uint32_t p = At(x, y);
+        for (const int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 4) return false;
+        return true;
+    }
+    bool IsInk(int x, int y) const {
+        const std::uint32_t p = At(x, y);
+        return ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+    }
+
+    int width = 0;
+    int height = 0;
+
+private:
+    std::uint32_t At(int x, int y) const { return pixels_[size_t(y) * size_t(width) + size_t(x)]; }
+
+    std::vector<std::uint32_t> pixels_;
+};
+
+// A bar of the radius chart: its columns and the rows of its fill.
+struct Bar {
+    int left, right, top, bottom;
+    int Height() const { return bottom - top + 1; }
+};
+
+// The rows [top, bottom] of the colour in a column; -1 when it has none.
+std::pair<int, int> ColourRows(const Picture& picture, int x, std::uint32_t colour) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < picture.height; ++y)
+        if (picture.Is(x, y, colour)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    return {top, bottom};
+}
+
+// The bars in the fill of the passport's radius chart (0x99336650 over
+// white), from left to right; a grid line across a bar does not split it.
+std::vector<Bar> Bars(const Picture& picture) {
+    const std::uint32_t fill = 0xDFBFCF;
+    std::vector<Bar> bars;
+    for (int x = 0; x < picture.width; ++x) {
+        if (ColourRows(picture, x, fill).first < 0) continue;
+        if (!bars.empty() && x - bars.back().right <= 3)
+            bars.back().right = x;
+        else
+            bars.push_back({x, x, -1, -1});
+    }
+    // The rows as the columns near the left edge have them, the label
+    // standing in the middle; the tallest, should a grid line cross one.
+    for (Bar& bar : bars)
+        for (int x = bar.left + 1; x <= std::min(bar.left + 6, bar.right); ++x) {
+            const auto [top, bottom] = ColourRows(picture, x, fill);
+            if (top >= 0 && bottom - top > bar.bottom - bar.top) std::tie(bar.top, bar.bottom) = std::tie(top, bottom);
+        }
+    return bars;
+}
+
+// The first and last rows of dark ink inside the bar's columns within the
+// graph area (below the header, above the x labels): its label.
+std::pair<int, int> LabelRows(const Picture& picture, const Bar& bar) {
+    int first = -1, last = -1;
+    for (int y = 51; y < picture.height - 50; ++y)
+        for (int x = bar.left + 1; x < bar.right; ++x)
+            if (picture.IsInk(x, y)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+// A package of road 17 as the EKASUI import reads it: direction 1001 with
+// way 1 (EKASUI identifier A-1) and two curves of that way.
+void WriteCurvePackage(const std::string& folder) {
+    fs::create_directories(folder);
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string site = " SITEID=\"17\" ROWSTAMP=\"1\"";
+    testing_support::WriteBytes(folder + "/UP.xml", head + "<UP_result VersionDate=\"2024-03-01 10:00\"><up UP_NOM=\"1001\" "
+                                                           "NAME=\"Москва - Тверь\" TYPE=\"Направление\"" +
+                                                        site + "/></UP_result>\n");
+    testing_support::WriteBytes(folder + "/WAY.xml", head + "<WAY_result VersionDate=\"2024-03-01 10:00\"><way WAYID=\"1\" "
+                                                            "UP_NOM=\"1001\" NOM=\"1\" ASSETNUM=\"A-1\"" +
+                                                         site + "/></WAY_result>\n");
+    testing_support::WriteBytes(
+        folder + "/CURVES.xml",
+        head + "<CURVES_result VersionDate=\"2024-03-01 10:00\">"
+               "<curves CURVEID=\"C1\" ASSETNUM=\"A-1\" KMN=\"10\" MN=\"100\" KMK=\"10\" MK=\"900\" L=\"800\" "
+               "R=\"650\" NAPR=\"1\" CHANGEDATE=\"2023-05-01\"" + site + "/>"
+               "<curves CURVEID=\"C2\" ASSETNUM=\"A-1\" KMN=\"12\" MN=\"0\" KMK=\"12\" MK=\"500\" L=\"500\" "
+               "R=\"1200\" NAPR=\"1\" CHANGEDATE=\"2023-05-01\"" + site + "/></CURVES_result>\n");
+}
+
+// The statements of a curve with one radius over the whole curve, in the
+// period of the direction's way 1.
+std::vector<std::wstring> TypedInCurve(const std::wstring& direction, int km, int start, int end, int side,
+                                       int radius) {
+    const std::wstring period = L"(select p.id from APR_CURVE_PERIOD p inner join ADM_WAY w on w.id = p.ADM_WAY_ID "
+                                L"inner join ADM_DIRECTION d on d.id = w.ADM_DIRECTION_ID where d.code = '" +
+                                direction + L"')";
+    const std::wstring k = std::to_wstring(km), s = std::to_wstring(start), e = std::to_wstring(end),
+                       len = std::to_wstring(end - start);
+    return {L"insert into APR_CURVE (APR_CURVE_PERIOD_ID, ENU_SIDE_ID, angle, crv_start_km, crv_start_m, "
+            L"crv_end_km, crv_end_m, lvl_start_km, lvl_start_m, lvl_end_km, lvl_end_m) values (" +
+                period + L", " + std::to_wstring(side) + L", 0, " + k + L", " + s + L", " + k + L", " + e + L", " +
+                k + L", " + s + L", " + k + L", " + e + L")",
+            L"insert into APR_ELCURVE (APR_CURVE_ID, radius_number, radius, lvl, wear, width, crv_start_km, "
+            L"crv_start_m, crv_len, lvl_start_km, lvl_start_m, lvl_len) select c.id, 1, " +
+                std::to_wstring(radius) + L", 50, 0, 1520, " + k + L", " + s + L", " + len + L", " + k + L", " + s +
+                L", " + len + L" from APR_CURVE c where c.APR_CURVE_PERIOD_ID = " + period};
+}
+
+// The output of a command line with its errors.
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The passport of a way imported from an EKASUI package shows the package's
+// curves where the passport has none of its own over them; a way typed in
+// shows its own. The radius chart's bars stand on zero, each with its label.
+TEST_F(DatabaseShippedTemplates, TheWayPassportShowsTheCurvesOfAnImportedWayAndOfATypedInOne) {
+    const dbtest::ServerFolder folder;
+    std::shared_ptr<VIBDatabase> database;
+    ASSERT_NO_VEXCEPTION(database = dbtest::NewPassportDatabase("", folder.File("ekasui.fdb")));
+    const auto run = [&](const std::vector<std::wstring>& statements) {
+        VIBTransaction t = database->StartTransaction();
+        for (const std::wstring& sql : statements) ASSERT_NO_VEXCEPTION(database->ExecuteSQL(t, sql));
+        database->Commit(t);
+    };
+    run({L"insert into ADM_ROAD (code, name) values ('17', 'Московская')"});
+
+    // The import tool attaches the database itself.
+    const std::string package = folder.File("bpd_17_2024");
+    WriteCurvePackage(package);
+    database->Disconnect();
+    const std::string output = RunCommand(std::string("'") + TRELVIK_EKASUI_IMPORT + "' --yes '" +
+                                          database->GetDatabasePath() + "' '" + package + "'");
+    ASSERT_NO_VEXCEPTION(database->Attach(true));
+    ASSERT_EQ(WayCellRows(*database, L"select count(*) from APR_EKASUI_CURVE"), CellRows{{"2"}}) << output;
+
+    // Typed in: a curve of the imported way over the package's second one,
+    // and a way of its own with one curve.
+    const std::wstring period = L"insert into APR_CURVE_PERIOD (ADM_WAY_ID, start_date, end_date) select w.id, "
+                                L"'1970-01-01', '9999-12-31' from ADM_WAY w inner join ADM_DIRECTION d on d.id = "
+                                L"w.ADM_DIRECTION_ID where d.code = ";
+    run({L"insert into ADM_DIRECTION (code, name, ENU_DIR_TYPE_ID) values ('777', 'Введённое', 0)",
+         L"insert into ADM_WAY (ADM_DIRECTION_ID, code) select id, '1' from ADM_DIRECTION where code = '777'",
+         period + L"'1001'", period + L"'777'"});
+    run(TypedInCurve(L"1001", 12, 100, 400, 1, 1190));
+    run(TypedInCurve(L"777", 3, 0, 600, -1, 800));
+
+    const ScopedSystemOption html(L"REPORT_FILE_FORMAT", L"HTML");
+    const struct {
+        const wchar_t* way;
+        CellRows curves;
+        std::vector<double> radii;
+    } cases[] = {
+        {L"1001 - 1", {{"10", "100", "10", "900", "", "650"}, {"12", "100", "12", "400", "Правая", "1190"}}, {650, 1190}},
+        {L"777 - 1", {{"3", "0", "3", "600", "Левая", "800"}}, {800}},
+    };
+    const std::wstring file =
+        VFilePath(VFolders::Instance().GetProgramTemplateFolder(), L"way_passport.xml").GetFullPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WStringToUTF8(c.way));
+        const auto transaction = std::make_shared<VIBTransaction>(database->StartTransaction());
+        std::wstring written;
+        ASSERT_NO_FATAL_FAILURE(WriteShipped(file, database, transaction, {{L"WAY", c.way}, {L"DATE", L""}}, 1, written));
+        database->Rollback(*transaction);
+        const HtmlPage page(testing_support::ReadBytes(WStringToUTF8(written)));
+        const CellTables tables = page.GetTables();
+        ASSERT_TRUE(tables.count("curves"));
+        EXPECT_TRUE(SameRows(tables.at("curves"), c.curves)) << ShowRows(tables.at("curves"));
+
+        const std::vector<std::string> pictures = page.Select("//img/@src");
+        ASSERT_EQ(pictures.size(), 1u);
+        const std::string prefix = "data:image/png;base64,";
+        ASSERT_EQ(pictures[0].rfind(prefix, 0), 0u);
+        VIBBlob png;
+        png.FromBase64(pictures[0].substr(prefix.size()));
+        const Picture picture(png.ToBytes());
+        ASSERT_EQ(picture.width, 900);
+        const std::vector<Bar> bars = Bars(picture);
+        ASSERT_EQ(bars.size(), c.radii.size());
+        for (size_t i = 0; i < bars.size(); ++i) {
+            SCOPED_TRACE(c.radii[i]);
+            // Every bar stands on the zero line, as high as its radius.
+            EXPECT_NEAR(bars[i].bottom, bars[0].bottom, 1);
+            EXPECT_NEAR(double(bars[i].Height()) / bars.back().Height(), c.radii[i] / c.radii.back(), 0.03);
+            EXPECT_GT(bars[i].Height(), 100);
+            // Its label lies inside it.
+            const auto [first, last] = LabelRows(picture, bars[i]);
+            EXPECT_GT(last - first, 10);
+            EXPECT_GE(first, bars[i].top);
+            EXPECT_LE(last, bars[i].bottom);
+        }
+    }
+    database.reset();
+}
+
 const wchar_t* const kWayJoin =
     L" inner join ADM_WAY w on w.id = p.ADM_WAY_ID inner join ADM_DIRECTION d on d.id = w.ADM_DIRECTION_ID"
     L" where d.code = '12345' and w.code = '1'";
@@ -395,11 +652,8 @@ TEST_F(DatabaseShippedTemplates, TheWayPassportExportMovesTheWayIntoAnotherDatab
     const auto file = std::find_if(files.begin(), files.end(),
                                    [](const std::string& f) { return fs::path(f).filename() == "way_passport.xml"; });
     ASSERT_NE(file, files.end()) << "the passport export is not shipped";
-    VXMLReportBuilder builder(false);
-    ASSERT_NO_VEXCEPTION(builder.LoadTemplate(UTF8ToWString(*file)));
-    ASSERT_NO_VEXCEPTION(ChooseParameters(builder, database_));
-    ASSERT_NO_VEXCEPTION(builder.WriteReport(UTF8ToWString(folder_.Path()), L"", database_, transaction_, nullptr, 2));
-    const std::wstring written = VFilePath(builder.GetOutFolder(), builder.GetOutFile()).GetFullPath();
+    std::wstring written;
+    ASSERT_NO_FATAL_FAILURE(WriteShipped(UTF8ToWString(*file), database_, transaction_, kChoices, 2, written));
 
     // The second database already has the way, with a kilometre the export
     // does not know in a period it carries: the period's rows are replaced.

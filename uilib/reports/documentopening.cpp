@@ -1,6 +1,7 @@
 #include "uilib/reports/documentopening.h"
 
 #include <wx/dirdlg.h>
+#include <wx/msgdlg.h>
 
 #include <boost/algorithm/string/replace.hpp>
 
@@ -9,8 +10,10 @@
 #include "baselib/platform.h"
 #include "baselib/systemoptions.h"
 #include "baselib/text.h"
+#include "uilib/reports/reportview.h"
 
 const wchar_t* const DEFAULT_OPEN_COMMAND = L"xdg-open \"%f\"";
+const wchar_t* const NO_OPENER_CAPTION = L"Открытие отчета";
 
 namespace {
 
@@ -84,4 +87,23 @@ void OpenDocument(const std::wstring& command, const std::wstring& path) {
     std::wstring text = L"Не удалось выполнить команду по умолчанию. %1%";
     boost::replace_first(text, L"%1%", Replaced(DEFAULT_OPEN_COMMAND, path));
     throw V_RUNTIME_ERROR(text);
+}
+
+void VReportOpener::Open(wxWindow* parent, const std::wstring& command, const std::wstring& path,
+                         const std::wstring& title) {
+    if (!command.empty()) {
+        try {
+            OpenDocument(command, path);
+            return;
+        } catch (const std::runtime_error& e) {
+            GetLog().Write(VLogRecord(StringToWString(e.what()) + L" Отчет показан во встроенном просмотре.", 2));
+            if (!told_) {
+                told_ = true;
+                wxMessageBox(wxS("Не найдена программа, которая открывает отчеты (xdg-open из пакета xdg-utils). "
+                                 "Отчеты будут показаны во встроенном просмотре."),
+                             wxString(NO_OPENER_CAPTION), wxOK | wxICON_INFORMATION, parent);
+            }
+        }
+    }
+    (new VReportView(parent, path, title))->Show();
 }

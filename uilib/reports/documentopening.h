@@ -30,3 +30,19 @@ extern const wchar_t* const DEFAULT_OPEN_COMMAND;  // "xdg-open \"%f\""
 // удалось выполнить команду по умолчанию. %1%" (the default command as it
 // was started) in the "%1% [%2%:%3%]" form.
 void OpenDocument(const std::wstring& command, const std::wstring& path);
+
+// Opens the written reports of one session: with the command (OpenDocument)
+// when it is not empty, else in the report view. When no program can open a
+// report (neither the command nor the default one starts), the report view
+// shows it all the same: the user is told why the first time, the log is
+// told every time.
+class VReportOpener {
+public:
+    void Open(wxWindow* parent, const std::wstring& command, const std::wstring& path, const std::wstring& title);
+
+private:
+    bool told_ = false;
+};
+
+// The caption of the box that tells why a report shows in the report view.
+extern const wchar_t* const NO_OPENER_CAPTION;  // "Открытие отчета"

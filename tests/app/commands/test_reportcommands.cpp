@@ -11,7 +11,11 @@
 #include <wx/listctrl.h>
 #include <wx/webview.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <boost/filesystem.hpp>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +40,7 @@
 #include "uilib/rides/aprcurveresultsdialog.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/dialogs/ids.h"
+#include "uilib/reports/documentopening.h"
 #include "uilib/reports/reportselectdialog.h"
 #include "uilib/reports/reporttemplatetree.h"
 #include "uilib/reports/reportview.h"
@@ -352,7 +357,9 @@ TEST_F(ReportCommands, ExportWritesXmlAndOffersTheDialogAgain) {
                   ReportTemplate("name='Выгрузка' filter='station' out_file='roads-export.xml'", kRoads));
     GetSystemOptions().GetOption(L"REPORT_FILE_FORMAT").SetValue(L"HTML");
     VTrelvikMainFrame* frame = OpenMainWindow();
+    testing_support::LogCapture log;
     AnswerSelection({L"Выгрузка"});
+    ModalAnswers().Answer(wxID_OK);  // the box that names the file
     ModalAnswers().Answer([](wxDialog* shown) {
         auto* dialog = dynamic_cast<VReportSelectDialog*>(shown);
         EXPECT_TRUE(dialog && dialog->GetTitle() == wxS("Экспорт"));
@@ -366,6 +373,65 @@ TEST_F(ReportCommands, ExportWritesXmlAndOffersTheDialogAgain) {
     EXPECT_NE(xml.find("<road code=\"01\" name=\"Северная\"/>"), std::string::npos);
     EXPECT_FALSE(fs::exists(ReportFile("roads-export.html")));
     for (wxWindow* window : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<VReportView*>(window), nullptr);
+    // The box and the log name the file written.
+    const std::wstring written = UTF8ToWString(ReportFile("roads-export.xml"));
+    const auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].caption, wxS("Экспорт в XML"));
+    EXPECT_EQ(seen[1].message, wxString(L"Экспорт записан в файл:\n" + written));
+    const auto lines = log.Lines(3);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L"Экспорт записан в файл: " + written), lines.end());
+    frame->Close(true);
+}
+
+// A machine set up by the README opens reports with xdg-open, the command
+// of the option's default; where it is missing the report view shows them,
+// and the user is told why the first time only.
+TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
+    WriteTemplate(VFolders::Instance().GetUserTemplateFolder(), "roads.xml",
+                  ReportTemplate("name='Дороги' out_file='roads.xml'", kRoads));
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    const testing_support::TempFolder tools("trelvik-opener");
+    fs::create_directories(tools.File("bin"));
+    testing_support::WriteBytes(tools.File("bin/xdg-open"),
+                                "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.File("opened.part") + "'\nmv '" +
+                                    tools.File("opened.part") + "' '" + tools.File("opened") + "'\n");
+    chmod(tools.File("bin/xdg-open").c_str(), 0755);
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    const auto views = [] {
+        std::vector<VReportView*> found;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* view = dynamic_cast<VReportView*>(window)) found.push_back(view);
+        return found;
+    };
+
+    setenv("PATH", (tools.File("bin") + ":" + savedPath).c_str(), 1);
+    AnswerSelection({L"Дороги"});
+    SendCommand(*frame, ID_REPORTS);
+    EXPECT_TRUE(RunEventsUntil([&] { return fs::exists(tools.File("opened")); }, 10000));
+    EXPECT_EQ(testing_support::ReadBytes(tools.File("opened")), ReportFile("roads.html"));
+    EXPECT_TRUE(views().empty());
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the selection alone";
+
+    setenv("PATH", tools.File("nothing-here").c_str(), 1);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        AnswerSelection({L"Дороги"});
+        if (run == 0) ModalAnswers().Answer(wxID_OK);
+        SendCommand(*frame, ID_REPORTS);
+        const std::vector<VReportView*> shown = views();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
+        shown[0]->Destroy();
+        ui_testing::PumpEvents();
+        const auto seen = ModalAnswers().TakeSeen();
+        ASSERT_EQ(seen.size(), run == 0 ? 2u : 1u);
+        if (run == 0) {
+            EXPECT_EQ(seen[1].caption, wxString(NO_OPENER_CAPTION));
+        }
+    }
+    setenv("PATH", savedPath.c_str(), 1);
     frame->Close(true);
 }
 

@@ -1,6 +1,7 @@
 // Where documents go and how they open: the command split into arguments
-// without a shell, "%f" replaced inside them, the fallback to xdg-open and
-// the failure of both; the save folder by the option SAVE_MODE.
+// without a shell, "%f" replaced inside them, the fallback to xdg-open, the
+// failure of both and the report view that then shows the report; the save
+// folder by the option SAVE_MODE.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/dirdlg.h>
@@ -16,6 +17,7 @@
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "uilib/reports/documentopening.h"
+#include "uilib/reports/reportview.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -128,6 +130,38 @@ TEST_F(OpenWithRecorder, BothFailingIsAnError) {
                   0u)
             << e.what();
     }
+}
+
+// Without a program that opens documents, the report shows in the program's
+// own view; the user is told why once, the log every time.
+TEST_F(OpenWithRecorder, WithoutAnyOpenerTheReportViewShowsItAndSaysWhyOnce) {
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    UsePath(tools_.File("nothing-here"));
+    const std::string document = tools_.File("отчёт.html");
+    testing_support::WriteBytes(document, "<html><body>Отчёт</body></html>");
+    ui_testing::ModalAnswers().Clear();
+    ui_testing::ModalAnswers().Answer(wxID_OK);
+    testing_support::LogCapture log;
+    VReportOpener opener;
+    for (int run = 0; run < 2; ++run) {
+        opener.Open(nullptr, L"cmd /C start explorer \"%f\"", UTF8ToWString(document), L"Отчёт");
+        std::vector<VReportView*> views;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* view = dynamic_cast<VReportView*>(window)) views.push_back(view);
+        ASSERT_EQ(views.size(), 1u) << run;
+        EXPECT_EQ(views[0]->GetPath(), UTF8ToWString(document));
+        EXPECT_EQ(views[0]->GetTitle(), wxS("Отчёт"));
+        views[0]->Destroy();
+        ui_testing::PumpEvents();
+    }
+    const auto seen = ui_testing::ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, wxString(NO_OPENER_CAPTION));
+    EXPECT_TRUE(seen[0].message.Contains(wxS("xdg-utils"))) << seen[0].message;
+    const auto warnings = log.Lines(2);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].rfind(L"Не удалось выполнить команду по умолчанию. xdg-open", 0), 0u);
+    EXPECT_EQ(ui_testing::ModalAnswers().PendingAnswers(), 0u);
 }
 
 // The process-wide system set with the mode and folder given, put back afterwards.
