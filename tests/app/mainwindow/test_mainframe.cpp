@@ -22,7 +22,6 @@
 #include <wx/image.h>
 #include <wx/display.h>
 #include <wx/utils.h>
-#include <wx/uiaction.h>
 #include <wx/button.h>
 
 #include <boost/filesystem.hpp>
@@ -58,6 +57,7 @@
 #include "dblib/service.h"
 #include "app/option_files.h"
 #include "uilib/grid/dbgrid.h"
+#include "uilib/real_input.h"
 #include "uilib/grid/dbgrideditrow.h"
 #include "uilib/grid_test_support.h"
 #include "uilib/grid/gridfinddialog.h"
@@ -466,54 +466,7 @@ TEST_F(MainWindow, ARoadCodeThatLooksLikeSqlFillsTheLinkedGrids) {
     frame->Close(true);
 }
 
-// Real input through the X server (its test extension): the pointer, the
-// keys and the menu a user works with, each only once the toolkit shows it.
-class RealInput {
-public:
-    // Pumps the toolkit until the condition holds, at most for the seconds given.
-    static bool Until(const std::function<bool()>& condition, int seconds = 10) {
-        for (int i = 0; i < seconds * 50; ++i) {
-            if (condition()) return true;
-            ui_testing::PumpEvents(1);
-            wxMilliSleep(15);
-        }
-        return condition();
-    }
-    // Moves the pointer over the middle of a grid cell and clicks the button.
-    void ClickCell(wxGrid& grid, int row, int col, int button = wxMOUSE_BTN_LEFT) {
-        const wxRect cell = grid.CellToRect(row, col);
-        const wxPoint middle = grid.CalcScrolledPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
-        ClickAt(grid.GetGridWindow()->ClientToScreen(middle), button);
-    }
-    void ClickWindow(wxWindow& window) {
-        ClickAt(window.ClientToScreen(wxPoint(window.GetClientSize().x / 2, window.GetClientSize().y / 2)));
-    }
-    void Key(int key, int modifiers = wxMOD_NONE) {
-        simulator_.Char(key, modifiers);
-        ui_testing::PumpEvents(5);
-    }
-
-private:
-    // The pointer rests on the target before the press, as a user's does: a
-    // button the toolkit has not yet seen the pointer enter takes a press for
-    // nothing, which a busy machine makes likely.
-    void ClickAt(const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
-        simulator_.MouseMove(point);
-        Until([&] { return wxGetMousePosition() == point; }, 5);
-        Settle(200);
-        simulator_.MouseDown(button);
-        Settle(50);
-        simulator_.MouseUp(button);
-        ui_testing::PumpEvents(5);
-    }
-    static void Settle(int milliseconds) {
-        for (int waited = 0; waited < milliseconds; waited += 10) {
-            ui_testing::PumpEvents(1);
-            wxMilliSleep(10);
-        }
-    }
-    wxUIActionSimulator simulator_;
-};
+using ui_testing::RealInput;
 
 // Ctrl+F pressed over the roads grid of the running window, and the find
 // item of the grid's context menu, open the find window; the text typed into
