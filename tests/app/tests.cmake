@@ -21,7 +21,8 @@ target_link_libraries(app_tests PRIVATE PkgConfig::APP_TEST_LIBZIP LibXml2::LibX
 set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
 # The tests that press keys and click through the X server run on an X server
 # of their own (below): windows of tests running beside them would take the input.
-set(_real_input "MainWindow.FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor")
+string(JOIN ":" _real_input "MainWindow.FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor"
+  "MainWindow.TheRowEditorStoresTheTextStillBeingTypedIntoACell")
 # The suites that need the local server, a passport database or the display.
 trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}"
   DATABASE "AllStatements.*" "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"

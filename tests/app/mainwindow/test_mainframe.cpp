@@ -543,6 +543,77 @@ TEST_F(MainWindow, FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor) {
     frame->Close(true);
 }
 
+// The row editor opened by its keys over the running window's grids, F2 on a
+// road and Ins on the ways of a direction that has none: the text typed into
+// a cell is stored by a click on "Закрыть" while the cell is still open.
+TEST_F(MainWindow, TheRowEditorStoresTheTextStillBeingTypedIntoACell) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    frame->SetSize(820, 0, 1100, 1000);
+    frame->Raise();
+    ui_testing::PumpEvents(30);
+    VIBTransaction& transaction = *frame->GetTransaction();
+    const auto stored = [&](const std::string& sql) {
+        VIBDataHandlerParameter rows;
+        frame->GetDatabase()->Query(transaction, sql.c_str(), rows);
+        Lines texts;
+        for (size_t row = 0; row < rows.GetRowCount(); ++row)
+            texts.push_back(WStringToUTF8(rows.GetValue(row, 0).AsString()));
+        return texts;
+    };
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    VDBGrid* directions = frame->GetGrid(ID_DIRECTIONS_GRID);
+    VDBGrid* ways = frame->GetGrid(ID_MAIN_WAYS_GRID);
+    transaction = frame->GetDatabase()->StartTransaction();
+    frame->GetDatabase()->ExecuteImmediate(
+        transaction, "insert into ADM_DIRECTION (id, code, name, enu_dir_type_id) values (902, '200', 'Клин', 0)");
+    directions->Reload();
+    RealInput input;
+
+    const struct {
+        const char* name;
+        VDBGrid* grid;
+        std::function<void()> select;
+        int key;
+        int cell;
+        const char* typed;
+        std::string sql;
+    } cases[] = {
+        {"F2 on a road", roads, [&] { roads->SetGridCursor(0, 0); }, WXK_F2, 1, "sever",
+         "select name from ADM_ROAD where id = 901"},
+        {"Ins on the ways of a direction without any", ways,
+         [&] {
+             directions->SetGridCursor(1, 0);
+             ASSERT_EQ(directions->GetCellText(1, 0), L"200");
+         },
+         WXK_INSERT, 0, "7", "select code from ADM_WAY where adm_direction_id = 902"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        ui_testing::PumpEvents(10);
+        input.ClickWindow(*c.grid->GetGridWindow());
+        ASSERT_TRUE(RealInput::Until([&] { return c.grid->GetGridWindow()->HasFocus(); }));
+        gridtest::AnswerRowEditor([&](VDBGrid::VDBGridEditRow& editor) {
+            wxGrid& cells = *editor.GetEditorGrid();
+            input.ClickCell(cells, c.cell, 0);
+            input.Text(c.typed);
+            EXPECT_TRUE(RealInput::Until([&] { return cells.IsCellEditControlEnabled(); })) << "the cell is open";
+            input.QuickClickWindow(*editor.FindWindow(wxID_OK));
+            EXPECT_TRUE(RealInput::Until([&] { return !editor.IsShown(); })) << "\"Закрыть\" ends the dialog";
+            return editor.GetReturnCode();
+        });
+        input.Key(c.key);
+        EXPECT_TRUE(RealInput::Until([&] { return ModalAnswers().PendingAnswers() == 0; })) << "the row editor opens";
+        EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "no message";
+        EXPECT_EQ(stored(c.sql), Lines{c.typed});
+        const int row = c.grid->GetGridCursorRow();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(c.grid->GetCellText(row, c.cell), wxString(c.typed).ToStdWstring());
+    }
+    frame->GetDatabase()->Rollback(transaction);
+    frame->Close(true);
+}
+
 TEST_F(MainWindow, ARoadAWayAndAPeriodFillTheGridsBelowThemAndTheWayInformation) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     frame->SetSize(820, 0, 1100, 1000);
