@@ -4,7 +4,7 @@ find_package(X11 REQUIRED)
 file(GLOB_RECURSE _app_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp")
 # The main window's questions are answered by the user-interface tests' hook.
 add_executable(app_tests ${_app_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/uilib/ui_test_support.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/uilib/grid_test_support.cpp")
+  "${CMAKE_CURRENT_SOURCE_DIR}/uilib/grid_test_support.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/uilib/real_input.cpp")
 target_link_libraries(app_tests PRIVATE app testcommon X11::X11 X11::Xtst GTest::gtest GTest::gmock)
 target_include_directories(app_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(app_tests PRIVATE TRELVIK_PROGRAM="$<TARGET_FILE:trelvik>"
@@ -21,7 +21,8 @@ target_link_libraries(app_tests PRIVATE PkgConfig::APP_TEST_LIBZIP LibXml2::LibX
 set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
 # The tests that press keys and click through the X server run on an X server
 # of their own (below): windows of tests running beside them would take the input.
-set(_real_input "MainWindow.FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor")
+string(JOIN ":" _real_input "MainWindow.FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor"
+  "MainWindow.TheRowEditorStoresTheTextStillBeingTypedIntoACell")
 # The suites that need the local server, a passport database or the display.
 trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}"
   DATABASE "AllStatements.*" "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"

@@ -14,7 +14,7 @@ target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
 # Every suite starts the toolkit: none runs without a display.
-trelvik_test_suites(uilib_tests ENVIRONMENT "${_uilib_env}" OWN "ChartFrame.*" DATABASE_ALL)
+trelvik_test_suites(uilib_tests ENVIRONMENT "${_uilib_env}" OWN "ChartFrame.*" "RowEditorTyping.*" DATABASE_ALL)
 # The grid's texts once more under the Russian locale and under the fallback
 # the program takes when the user's locale is missing.
 set(_grid_suites "GridLoad.*:GridRecords.*:GridFiles.*:RowEditor.*:CellDates.*:TextFile.*:GridFind.*:CellCheck.*")
@@ -29,3 +29,6 @@ endforeach()
 # runs on an X server of its own: windows of tests running beside it would
 # otherwise cover the part of the screen it reads.
 trelvik_test_on_own_display(uilib_tests "ChartFrame.*" 1280x1024 ENVIRONMENT "${_uilib_env}")
+# The row editor tests type and click through the X server: windows of tests
+# running beside them would take the input.
+trelvik_test_on_own_display(uilib_tests "RowEditorTyping.*" 1280x1024 ENVIRONMENT "${_uilib_env}")

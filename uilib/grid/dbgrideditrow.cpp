@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/generic/gridctrl.h>
 #include <wx/generic/grideditors.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "dblib/value.h"
@@ -39,10 +40,9 @@ VDBGrid::VDBGridEditRow::VDBGridEditRow(VDBGrid* grid, const wxString& title, in
 
     mainSizer_ = new wxBoxSizer(wxVERTICAL);
     buttonSizer_ = new wxBoxSizer(wxHORIZONTAL);
-    previous_ = new wxButton(this, ID_ROW_EDITOR_PREVIOUS, L"<<<");
-    next_ = new wxButton(this, ID_ROW_EDITOR_NEXT, L">>>");
     const int border = wxSizerFlags::GetDefaultBorder();
-    for (wxButton* button : {previous_, next_, new wxButton(this, wxID_OK, L"Закрыть"),
+    for (wxButton* button : {new wxButton(this, ID_ROW_EDITOR_PREVIOUS, L"<<<"),
+                             new wxButton(this, ID_ROW_EDITOR_NEXT, L">>>"), new wxButton(this, wxID_OK, L"Закрыть"),
                              new wxButton(this, wxID_CANCEL, L"Отмена")})
         buttonSizer_->Add(button, 0, wxALL, border);
     mainSizer_->Add(editor_, 1, wxEXPAND | wxALL, border);
@@ -67,6 +67,25 @@ void VDBGrid::VDBGridEditRow::FillRows() {
         editor_->SetCellValue(i, 0, grid_->GetCellText(row, i));
     }
     if (!adding_) grid_->MakeWorkingUpdate();
+    UpdateEditing();
+}
+
+void VDBGrid::VDBGridEditRow::CommitTyping() {
+    // Accepting the open cell raises the cell-changed event, which sets the mark.
+    if (editor_->IsCellEditControlEnabled()) editor_->DisableCellEditControl();
+}
+
+bool VDBGrid::VDBGridEditRow::StoresShownRow() const {
+    return !adding_ || (grid_->GetMode() == MODE_INSERT && grid_->GetCurrentRow() == grid_->insertRow_);
+}
+
+void VDBGrid::VDBGridEditRow::UpdateEditing() {
+    const bool editable = StoresShownRow();
+    if (editor_->IsEditable() == editable) return;
+    editor_->EnableEditing(editable);
+    editor_->SetDefaultCellTextColour(
+        wxSystemSettings::GetColour(editable ? wxSYS_COLOUR_WINDOWTEXT : wxSYS_COLOUR_GRAYTEXT));
+    editor_->Refresh();
 }
 
 void VDBGrid::VDBGridEditRow::UpdateChoices(int row) {
@@ -81,9 +100,8 @@ void VDBGrid::VDBGridEditRow::UpdateChoices(int row) {
 }
 
 bool VDBGrid::VDBGridEditRow::WriteBackAndSave() {
-    // A text still being typed counts as entered.
-    editor_->DisableCellEditControl();
-    if (!changed_) return true;
+    CommitTyping();
+    if (!changed_ || !StoresShownRow()) return true;
     const int row = grid_->GetCurrentRow();
     for (int i = 0; i < editor_->GetNumberRows(); ++i) {
         std::wstring text = editor_->GetCellValue(i, 0).ToStdWstring();
@@ -91,22 +109,16 @@ bool VDBGrid::VDBGridEditRow::WriteBackAndSave() {
         grid_->SetCellValue(row, i, text);
     }
     if (!adding_) return grid_->SaveUpdate();
-    // Once the grid has left insert mode the new record is stored, and a
-    // dialog for adding stores nothing more.
-    const bool stores = grid_->GetMode() == MODE_INSERT;
     if (!grid_->SaveInsert()) return false;
-    if (!stores) needsReload_ = true;
-    previous_->Disable();
-    next_->Disable();
+    // The new record is stored: nothing typed from now on would be.
+    UpdateEditing();
     return true;
 }
 
 void VDBGrid::VDBGridEditRow::Move(bool down) {
     if (!WriteBackAndSave()) return;
     const bool moved = down ? grid_->MoveCursorDown(false) : grid_->MoveCursorUp(false);
-    if (!moved) return;
-    if (adding_) needsReload_ = true;
-    FillRows();
+    if (moved) FillRows();
 }
 
 void VDBGrid::VDBGridEditRow::OnPrevious(wxCommandEvent&) { Move(false); }
@@ -114,6 +126,7 @@ void VDBGrid::VDBGridEditRow::OnPrevious(wxCommandEvent&) { Move(false); }
 void VDBGrid::VDBGridEditRow::OnNext(wxCommandEvent&) { Move(true); }
 
 void VDBGrid::VDBGridEditRow::OnClose(wxCommandEvent&) {
+    CommitTyping();
     if (!changed_) {
         Finish(wxID_CANCEL);
         return;

@@ -21,10 +21,6 @@ public:
 
     wxGrid* GetEditorGrid() const { return editor_; }
     bool IsChanged() const { return changed_; }
-    // Whether grid rows may show texts that are not stored, so that the grid
-    // must reload: a dialog for adding that moved to another row, or wrote
-    // texts after its record was stored (every later store stores nothing).
-    bool GridNeedsReload() const { return needsReload_; }
 
     // Shows the grid's current row; when changing, makes the working UPDATE
     // statement from it.
@@ -34,8 +30,16 @@ public:
     void UpdateChoices(int row);
 
 private:
-    // Writes the texts back and stores the row (nothing while unchanged);
-    // false when storing failed.
+    // Ends the typing in an open cell, so that its text counts as entered
+    // before the change mark is looked at.
+    void CommitTyping();
+    // Whether the row shown is one the dialog stores: any row when changing;
+    // when adding, only the new row, and only until it is stored.
+    bool StoresShownRow() const;
+    // The cells take typing only on a row the dialog stores.
+    void UpdateEditing();
+    // Writes the texts back and stores the row (nothing while unchanged or
+    // when the row shown is not one to store); false when storing failed.
     bool WriteBackAndSave();
     void Move(bool down);
 
@@ -50,11 +54,8 @@ private:
     wxBoxSizer* buttonSizer_ = nullptr;
     VDBGrid* grid_;
     wxGrid* editor_ = nullptr;
-    wxButton* previous_ = nullptr;
-    wxButton* next_ = nullptr;
     int adding_;
     bool changed_ = false;
-    bool needsReload_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

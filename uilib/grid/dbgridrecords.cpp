@@ -112,15 +112,12 @@ void VDBGrid::AddRecord() {
     currentRow_ = insertRow_ = row;
     SetGridCursor(row, 0);
     int result = wxID_CANCEL;
-    bool reload = false;
     {
         VDBGridEditRow editor(this, L"Добавление записи", 1);
         result = editor.ShowModal();
-        reload = editor.GridNeedsReload();
     }
-    // A row that was not stored, or texts written into rows that were not,
-    // must not stay in the grid looking stored.
-    if (result != wxID_OK || reload) Reload();
+    // A row that was not stored must not stay in the grid looking stored.
+    if (result != wxID_OK) Reload();
     mode_ = MODE_BROWSE;
     if (insertRow_ < GetNumberRows()) AutoSizeRow(insertRow_, false);
 }

@@ -22,7 +22,6 @@
 #include <wx/image.h>
 #include <wx/display.h>
 #include <wx/utils.h>
-#include <wx/uiaction.h>
 #include <wx/button.h>
 
 #include <boost/filesystem.hpp>
@@ -58,6 +57,7 @@
 #include "dblib/service.h"
 #include "app/option_files.h"
 #include "uilib/grid/dbgrid.h"
+#include "uilib/real_input.h"
 #include "uilib/grid/dbgrideditrow.h"
 #include "uilib/grid_test_support.h"
 #include "uilib/grid/gridfinddialog.h"
@@ -466,54 +466,7 @@ TEST_F(MainWindow, ARoadCodeThatLooksLikeSqlFillsTheLinkedGrids) {
     frame->Close(true);
 }
 
-// Real input through the X server (its test extension): the pointer, the
-// keys and the menu a user works with, each only once the toolkit shows it.
-class RealInput {
-public:
-    // Pumps the toolkit until the condition holds, at most for the seconds given.
-    static bool Until(const std::function<bool()>& condition, int seconds = 10) {
-        for (int i = 0; i < seconds * 50; ++i) {
-            if (condition()) return true;
-            ui_testing::PumpEvents(1);
-            wxMilliSleep(15);
-        }
-        return condition();
-    }
-    // Moves the pointer over the middle of a grid cell and clicks the button.
-    void ClickCell(wxGrid& grid, int row, int col, int button = wxMOUSE_BTN_LEFT) {
-        const wxRect cell = grid.CellToRect(row, col);
-        const wxPoint middle = grid.CalcScrolledPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
-        ClickAt(grid.GetGridWindow()->ClientToScreen(middle), button);
-    }
-    void ClickWindow(wxWindow& window) {
-        ClickAt(window.ClientToScreen(wxPoint(window.GetClientSize().x / 2, window.GetClientSize().y / 2)));
-    }
-    void Key(int key, int modifiers = wxMOD_NONE) {
-        simulator_.Char(key, modifiers);
-        ui_testing::PumpEvents(5);
-    }
-
-private:
-    // The pointer rests on the target before the press, as a user's does: a
-    // button the toolkit has not yet seen the pointer enter takes a press for
-    // nothing, which a busy machine makes likely.
-    void ClickAt(const wxPoint& point, int button = wxMOUSE_BTN_LEFT) {
-        simulator_.MouseMove(point);
-        Until([&] { return wxGetMousePosition() == point; }, 5);
-        Settle(200);
-        simulator_.MouseDown(button);
-        Settle(50);
-        simulator_.MouseUp(button);
-        ui_testing::PumpEvents(5);
-    }
-    static void Settle(int milliseconds) {
-        for (int waited = 0; waited < milliseconds; waited += 10) {
-            ui_testing::PumpEvents(1);
-            wxMilliSleep(10);
-        }
-    }
-    wxUIActionSimulator simulator_;
-};
+using ui_testing::RealInput;
 
 // Ctrl+F pressed over the roads grid of the running window, and the find
 // item of the grid's context menu, open the find window; the text typed into
@@ -587,6 +540,77 @@ TEST_F(MainWindow, FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor) {
         EXPECT_EQ(roads->GetGridCursorRow(), 1) << way.name;
     }
 
+    frame->Close(true);
+}
+
+// The row editor opened by its keys over the running window's grids, F2 on a
+// road and Ins on the ways of a direction that has none: the text typed into
+// a cell is stored by a click on "Закрыть" while the cell is still open.
+TEST_F(MainWindow, TheRowEditorStoresTheTextStillBeingTypedIntoACell) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    frame->SetSize(820, 0, 1100, 1000);
+    frame->Raise();
+    ui_testing::PumpEvents(30);
+    VIBTransaction& transaction = *frame->GetTransaction();
+    const auto stored = [&](const std::string& sql) {
+        VIBDataHandlerParameter rows;
+        frame->GetDatabase()->Query(transaction, sql.c_str(), rows);
+        Lines texts;
+        for (size_t row = 0; row < rows.GetRowCount(); ++row)
+            texts.push_back(WStringToUTF8(rows.GetValue(row, 0).AsString()));
+        return texts;
+    };
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    VDBGrid* directions = frame->GetGrid(ID_DIRECTIONS_GRID);
+    VDBGrid* ways = frame->GetGrid(ID_MAIN_WAYS_GRID);
+    transaction = frame->GetDatabase()->StartTransaction();
+    frame->GetDatabase()->ExecuteImmediate(
+        transaction, "insert into ADM_DIRECTION (id, code, name, enu_dir_type_id) values (902, '200', 'Клин', 0)");
+    directions->Reload();
+    RealInput input;
+
+    const struct {
+        const char* name;
+        VDBGrid* grid;
+        std::function<void()> select;
+        int key;
+        int cell;
+        const char* typed;
+        std::string sql;
+    } cases[] = {
+        {"F2 on a road", roads, [&] { roads->SetGridCursor(0, 0); }, WXK_F2, 1, "sever",
+         "select name from ADM_ROAD where id = 901"},
+        {"Ins on the ways of a direction without any", ways,
+         [&] {
+             directions->SetGridCursor(1, 0);
+             ASSERT_EQ(directions->GetCellText(1, 0), L"200");
+         },
+         WXK_INSERT, 0, "7", "select code from ADM_WAY where adm_direction_id = 902"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        ui_testing::PumpEvents(10);
+        input.ClickWindow(*c.grid->GetGridWindow());
+        ASSERT_TRUE(RealInput::Until([&] { return c.grid->GetGridWindow()->HasFocus(); }));
+        gridtest::AnswerRowEditor([&](VDBGrid::VDBGridEditRow& editor) {
+            wxGrid& cells = *editor.GetEditorGrid();
+            input.ClickCell(cells, c.cell, 0);
+            input.Text(c.typed);
+            EXPECT_TRUE(RealInput::Until([&] { return cells.IsCellEditControlEnabled(); })) << "the cell is open";
+            input.QuickClickWindow(*editor.FindWindow(wxID_OK));
+            EXPECT_TRUE(RealInput::Until([&] { return !editor.IsShown(); })) << "\"Закрыть\" ends the dialog";
+            return editor.GetReturnCode();
+        });
+        input.Key(c.key);
+        EXPECT_TRUE(RealInput::Until([&] { return ModalAnswers().PendingAnswers() == 0; })) << "the row editor opens";
+        EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "no message";
+        EXPECT_EQ(stored(c.sql), Lines{c.typed});
+        const int row = c.grid->GetGridCursorRow();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(c.grid->GetCellText(row, c.cell), wxString(c.typed).ToStdWstring());
+    }
+    frame->GetDatabase()->Rollback(transaction);
     frame->Close(true);
 }
 

@@ -216,12 +216,16 @@ TEST_F(RowEditor, AddingStoresOneRecordAndLeavesNoUnstoredTexts) {
         Type(editor, 1, L"2024-05-06");
         Type(editor, 3, L"2024-05-06 07:08:09");
         Type(editor, 4, L"новый");
+        EXPECT_TRUE(editor.GetEditorGrid()->IsEditable()) << "the new row";
         Press(editor, ID_ROW_EDITOR_NEXT);
         EXPECT_EQ(grid_->GetMode(), VDBGrid::MODE_BROWSE) << "stored";
-        EXPECT_FALSE(editor.FindWindow(ID_ROW_EDITOR_NEXT)->IsEnabled());
-        EXPECT_FALSE(editor.FindWindow(ID_ROW_EDITOR_PREVIOUS)->IsEnabled());
-        // The row the arrow moved to: texts typed here cannot be stored.
-        Type(editor, 4, L"не сохранится");
+        EXPECT_EQ(grid_->GetCurrentRow(), 1);
+        EXPECT_EQ(editor.GetEditorGrid()->GetCellValue(4, 0), L"один");
+        // A record this dialog never stores takes no typing.
+        EXPECT_FALSE(editor.GetEditorGrid()->IsEditable());
+        Press(editor, ID_ROW_EDITOR_PREVIOUS);
+        EXPECT_EQ(editor.GetEditorGrid()->GetCellValue(4, 0), L"новый");
+        EXPECT_FALSE(editor.GetEditorGrid()->IsEditable()) << "the new record is stored";
         Press(editor, wxID_OK);
         return editor.GetReturnCode();
     });
@@ -229,7 +233,26 @@ TEST_F(RowEditor, AddingStoresOneRecordAndLeavesNoUnstoredTexts) {
     EXPECT_EQ(TakeDialogs().size(), 1u);
     EXPECT_EQ(Stored(L"select ID, NAME, cast(D as varchar(10)) from DATES order by ID"),
               (Texts{L"1|один|2024-01-15", L"2|два|2099-12-31", L"3|три|2000-02-29", L"7|новый|2024-05-06"}));
-    EXPECT_EQ(Column(4), (Texts{L"один", L"два", L"три", L"новый"})) << "the grid shows what is stored";
+    EXPECT_EQ(Column(4), (Texts{L"новый", L"один", L"два", L"три"})) << "the stored record where it was added";
+}
+
+// "Закрыть" pressed while a cell is still being typed into stores the text.
+TEST_F(RowEditor, CloseTakesTheTextOfTheOpenCell) {
+    grid_->SetGridCursor(0, 0);
+    AnswerRowEditor([&](Editor& editor) {
+        wxGrid& cells = *editor.GetEditorGrid();
+        cells.SetGridCursor(4, 0);
+        cells.EnableCellEditControl();
+        const wxGridCellEditorPtr cellEditor(cells.GetCellEditor(4, 0));
+        auto* text = dynamic_cast<wxTextCtrl*>(cellEditor->GetControl());
+        EXPECT_NE(text, nullptr);
+        if (text) text->SetValue(L"в ячейке");
+        Press(editor, wxID_OK);
+        return editor.GetReturnCode();
+    });
+    grid_->EditRecord();
+    EXPECT_EQ(TakeDialogs().size(), 1u);
+    EXPECT_EQ(Stored(L"select NAME from DATES where ID = 1"), Texts{L"в ячейке"});
 }
 
 TEST_F(RowEditor, CloseWithoutChangeIsCancel) {

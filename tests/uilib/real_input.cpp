@@ -1,0 +1,61 @@
+#include "uilib/real_input.h"
+
+#include <wx/grid.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "uilib/ui_test_support.h"
+
+namespace ui_testing {
+
+bool RealInput::Until(const std::function<bool()>& condition, int seconds) {
+    for (int i = 0; i < seconds * 50; ++i) {
+        if (condition()) return true;
+        PumpEvents(1);
+        wxMilliSleep(15);
+    }
+    return condition();
+}
+
+void RealInput::ClickCell(wxGrid& grid, int row, int col, int button) {
+    const wxRect cell = grid.CellToRect(row, col);
+    const wxPoint middle = grid.CalcScrolledPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
+    ClickAt(grid.GetGridWindow()->ClientToScreen(middle), button);
+}
+
+void RealInput::ClickWindow(wxWindow& window) {
+    ClickAt(window.ClientToScreen(wxPoint(window.GetClientSize().x / 2, window.GetClientSize().y / 2)));
+}
+
+void RealInput::QuickClickWindow(wxWindow& window) {
+    ClickAt(window.ClientToScreen(wxPoint(window.GetClientSize().x / 2, window.GetClientSize().y / 2)),
+            wxMOUSE_BTN_LEFT, true);
+}
+
+void RealInput::Key(int key, int modifiers) {
+    simulator_.Char(key, modifiers);
+    PumpEvents(5);
+}
+
+void RealInput::Text(const char* text) {
+    for (const char* letter = text; *letter; ++letter) Key(*letter);
+}
+
+void RealInput::ClickAt(const wxPoint& point, int button, bool quick) {
+    simulator_.MouseMove(point);
+    Until([&] { return wxGetMousePosition() == point; }, 5);
+    Settle(200);
+    simulator_.MouseDown(button);
+    if (!quick) Settle(50);
+    simulator_.MouseUp(button);
+    PumpEvents(5);
+}
+
+void RealInput::Settle(int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        PumpEvents(1);
+        wxMilliSleep(10);
+    }
+}
+
+}  // namespace ui_testing
