@@ -64,7 +64,7 @@ private:
 };
 
 // The least time from the end of one repaint of a progress window to the next.
-constexpr std::chrono::milliseconds kProgressRepaintInterval{40};
+constexpr std::chrono::milliseconds kProgressRepaintInterval{100};
 
 // Range units one pixel of a gauge stands for: the range divided by the
 // smaller of range and width, 1 while the range fits the width. A gauge not
