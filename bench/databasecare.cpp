@@ -83,6 +83,14 @@ double BestOf(const std::function<void(int run)>& work) {
     return best;
 }
 
+// Rounds of the check against gfix.
+constexpr int kCheckRounds = 7;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 int Run(int rows) {
     dbtest::ServerFolder folder;
     const std::string database = folder.File("care.fdb");
@@ -109,27 +117,47 @@ int Run(int rows) {
         RunTool(Tool("gbak", {"-c", "-v", "-se", server, backup, file("restored", "gbak", run) + ".fdb"}));
     });
     // The check as the user runs it: the database shut down, validated and
-    // brought back; gfix takes the same three steps.
-    const double ownCheck = BestOf([&](int) {
-        std::string result;
-        ValidateDatabase(service, database, result, false);
-    });
+    // brought back; gfix takes the same three steps. The two take turns at
+    // going first, round by round; the median of the rounds' ratios counts.
     const std::string target = std::string(LocalServer) + ":" + database;
-    const double gfixCheck = BestOf([&](int) {
-        RunTool(Tool("gfix", {"-shut", "single", "-force", "0", target}));
-        RunTool(Tool("gfix", {"-v", "-full", target}));
-        RunTool(Tool("gfix", {"-online", target}));
-    });
+    const auto ownCheck = [&] {
+        return Seconds([&] {
+            std::string result;
+            ValidateDatabase(service, database, result, false);
+        });
+    };
+    const auto gfixCheck = [&] {
+        return Seconds([&] {
+            RunTool(Tool("gfix", {"-shut", "single", "-force", "0", target}));
+            RunTool(Tool("gfix", {"-v", "-full", target}));
+            RunTool(Tool("gfix", {"-online", target}));
+        });
+    };
+    std::vector<double> checkRatios, ownChecks, gfixChecks;
+    for (int round = 0; round < kCheckRounds; ++round) {
+        double own = 0, gfix = 0;
+        if (round % 2 == 0) {
+            own = ownCheck();
+            gfix = gfixCheck();
+        } else {
+            gfix = gfixCheck();
+            own = ownCheck();
+        }
+        ownChecks.push_back(own);
+        gfixChecks.push_back(gfix);
+        checkRatios.push_back(own / gfix);
+    }
     service.Detach();
 
     std::printf("database %.1f MB, backup %.1f MB, filler rows %d\n", FileBytes(database) / 1048576.0,
                 FileBytes(backup) / 1048576.0, rows);
     std::printf("backup: program %.3f s, gbak %.3f s\n", ownBackup, gbakBackup);
     std::printf("restore: program %.3f s, gbak %.3f s\n", ownRestore, gbakRestore);
-    std::printf("check: program %.3f s, gfix %.3f s\n", ownCheck, gfixCheck);
+    std::printf("check, median of %d rounds: program %.3f s, gfix %.3f s\n", kCheckRounds, Median(ownChecks),
+                Median(gfixChecks));
     Ratio("backup_vs_gbak", ownBackup / gbakBackup, "<=", 1.5);
     Ratio("restore_vs_gbak", ownRestore / gbakRestore, "<=", 1.5);
-    Ratio("check_vs_gfix", ownCheck / gfixCheck, "<=", 1.5);
+    Ratio("check_vs_gfix", Median(checkRatios), "<=", 1.5);
     return 0;
 }
 

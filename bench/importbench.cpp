@@ -19,10 +19,8 @@ namespace {
 
 constexpr double kGoal = 0.7;
 
-// A fresh database: a copy of the template.
-std::shared_ptr<VIBDatabase> Fresh(const std::string& source, const std::string& path, const std::string& server) {
-    boost::filesystem::copy_file(source, path, boost::filesystem::copy_options::overwrite_existing);
-    chmod(path.c_str(), 0666);
+// A fresh database: a copy of the template, connected.
+std::shared_ptr<VIBDatabase> Open(const std::string& path, const std::string& server) {
     auto database = std::make_shared<VIBDatabase>();
     database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
     if (!database->IsConnected() && server.empty()) database->Attach(false);
@@ -135,6 +133,13 @@ VImportBench::VImportBench(int argc, char** argv, size_t defaultRows,
     database->Disconnect();
 }
 
+std::string VImportBench::CopyTemplate(const std::string& name) const {
+    const std::string path = folder_.File(name);
+    boost::filesystem::copy_file(template_, path, boost::filesystem::copy_options::overwrite_existing);
+    chmod(path.c_str(), 0666);
+    return path;
+}
+
 void VImportBench::Compare(const std::string& name, const VRate& import, const VRate& baseline) {
     struct Engine {
         const char* name;
@@ -148,16 +153,15 @@ void VImportBench::Compare(const std::string& name, const VRate& import, const V
             double imported = 0, inserted = 0;
             for (int turn = 0; turn < 2; ++turn) {
                 const bool importTurn = (turn + round) % 2 == 0;
-                const std::string file =
-                    folder_.File(std::string(engine.name) + (importTurn ? "-import.fdb" : "-baseline.fdb"));
+                const std::string file = std::string(engine.name) + (importTurn ? "-import.fdb" : "-baseline.fdb");
                 {
-                    auto database = Fresh(template_, file, engine.server);
+                    auto database = Open(CopyTemplate(file), engine.server);
                     if (importTurn)
                         imported = import(database);
                     else
                         inserted = baseline(database);
                 }
-                boost::filesystem::remove(file);
+                boost::filesystem::remove(folder_.File(file));
             }
             std::cout << "  round " << round + 1 << ": import " << long(imported) << " rows/s, baseline "
                       << long(inserted) << " rows/s, ratio " << imported / inserted << "\n";

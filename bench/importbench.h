@@ -70,7 +70,10 @@ public:
                  const std::function<void(VIBDatabase&)>& prepare = {});
 
     size_t Rows() const { return rows_; }
+    int Rounds() const { return rounds_; }
     std::string WorkFile(const std::string& name) const { return work_.File(name); }
+    // A fresh copy of the template under that name in the server's folder; its path.
+    std::string CopyTemplate(const std::string& name) const;
 
     // Per engine, the rounds: each a fresh copy of the template for each
     // side, the import and the baseline taking turns at going first; then one

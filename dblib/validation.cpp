@@ -154,8 +154,9 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
     ValidationReport report;
     std::string fromOutput;
     const auto steps = [&] {
+        // The shut-down is over when its action has ended: the validation
+        // starts at once.
         if (!withoutShutdown) FinishServiceAction(service);
-        WaitOneSecond();
         report.Catch([&] { StartServiceRequest(service, MakeValidateRequest(databasePath)); });
         report.Catch([&] {
             RunServiceOutput(service, window.get(),

@@ -11,7 +11,6 @@
 #include "dblib/service.h"
 #include "uilib/database/databaselist.h"
 
-const char* const LOCAL_SERVER_DATA_FOLDER = "/var/lib/firebird/3.0/data";
 const char* const FIRST_DATABASE_FILE = "trelvik.fdb";
 const wchar_t* const FIRST_DATABASE_NAME = L"Первая база";
 

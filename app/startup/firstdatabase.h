@@ -7,10 +7,9 @@
 
 class wxConfigBase;
 
-// Debian's data folder of the local Firebird 3 server (owner firebird, mode
-// 0770): a desktop user outside the server's group cannot see into it, so
-// every question about the file there goes to the server.
-extern const char* const LOCAL_SERVER_DATA_FOLDER;  // "/var/lib/firebird/3.0/data"
+// The data folder is LOCAL_SERVER_DATA_FOLDER (uilib/database/serverfolder.h)
+// unless one is given: a desktop user outside the server's group cannot see
+// into it, so every question about the file there goes to the server.
 // The database file in the data folder and the entry's name.
 extern const char* const FIRST_DATABASE_FILE;     // "trelvik.fdb"
 extern const wchar_t* const FIRST_DATABASE_NAME;  // "Первая база"

@@ -15,6 +15,7 @@
 #include "baselib/folders.h"
 #include "baselib/text.h"
 #include "uilib/database/databaselist.h"
+#include "uilib/database/serverfolder.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");

@@ -1,8 +1,10 @@
 #include "app/startup/startup.h"
 
+#include <wx/translation.h>
 #include <wx/uilocale.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "baselib/calcoptions.h"
@@ -29,11 +31,29 @@ void LoadOptionSet(T& processWide) {
 
 }  // namespace
 
-void SetProgramAndToolkitLocale() {
+const char* const TOOLKIT_CATALOGUE = "wxstd-3.2";
+const char* const TOOLKIT_LANGUAGE = "ru";
+const wchar_t* const TOOLKIT_TEXTS_MISSING =
+    L"Не найден русский каталог текстов библиотеки интерфейса (wxstd-3.2, пакет wx3.2-i18n): её стандартные "
+    L"окна и надписи будут на английском языке";
+
+bool SetProgramAndToolkitLocale() {
     platform::SetProgramLocale();
     wxUILocale::UseDefault();
     // The toolkit may have set the C run-time locale anew.
     platform::SetProgramLocale();
+    return LoadToolkitTexts();
+}
+
+bool LoadToolkitTexts(const char* language) {
+    // GTK's file and message dialogs read their button texts through gettext,
+    // which follows LANGUAGE in any locale but plain "C".
+    setenv("LANGUAGE", language, 0);
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(wxString::FromAscii(language));
+    const bool found = translations->AddCatalog(wxString::FromAscii(TOOLKIT_CATALOGUE));
+    wxTranslations::Set(translations);
+    return found;
 }
 
 std::wstring MakeRunLogPath() {

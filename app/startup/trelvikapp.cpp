@@ -28,10 +28,11 @@ int GetRequestedExitCode() {
 VTrelvikApp::~VTrelvikApp() = default;
 
 bool VTrelvikApp::OnInit() {
-    SetProgramAndToolkitLocale();
+    const bool toolkitTexts = SetProgramAndToolkitLocale();
 
     try {
         OpenRunLog();
+        if (!toolkitTexts) GetLog().Write(VLogRecord(TOOLKIT_TEXTS_MISSING, 2));
         LoadOptionSets();
         ApplyAppearance(GetUITheme());
         RegisterProgressWindowFactory();

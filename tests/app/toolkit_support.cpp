@@ -17,7 +17,8 @@ namespace app_testing {
 namespace {
 
 // The suites that show windows in this process.
-const char* const kWindowSuites[] = {"Lifecycle", "MainWindow", "ImportCommands", "UpdateQuestions", "ReportCommands"};
+const char* const kWindowSuites[] = {"Lifecycle",       "MainWindow",     "ImportCommands",
+                                     "UpdateQuestions", "ReportCommands", "ToolkitTexts"};
 
 bool started = false;
 bool tried = false;

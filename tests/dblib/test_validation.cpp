@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "common/test_support.h"
 #include "dblib/backup.h"
@@ -154,6 +156,53 @@ TEST_F(LocalMaintenance, HealthyDatabaseValidatesCleanAndStaysOnline) {
         EXPECT_EQ(dbtest::ShutdownMode(source_), 0) << withoutShutdown;
         EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
     }
+}
+
+// Notes, for every request started, its action and how long after the end of
+// the query before it (the previous action's last) it started.
+class RequestGaps : public VServiceCalls {
+public:
+    struct Gap {
+        char action;
+        std::chrono::steady_clock::duration afterQuery;
+    };
+
+    RequestGaps() { previous_ = SetServiceCalls(this); }
+    ~RequestGaps() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        gaps.push_back({request.empty() ? char(0) : request[0], std::chrono::steady_clock::now() - queried_});
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+        queried_ = std::chrono::steady_clock::now();
+    }
+
+    std::vector<Gap> gaps;
+
+private:
+    VServiceCalls* previous_ = nullptr;
+    std::chrono::steady_clock::time_point queried_ = std::chrono::steady_clock::now();
+};
+
+// The check waits for nothing but the server: the validation starts as soon
+// as the shut-down has ended, and the database comes back online as soon as
+// the validation's output has.
+TEST_F(LocalMaintenance, TheCheckStartsEachStepAsTheOneBeforeEnds) {
+    RequestGaps requests;
+    std::string result;
+    ValidateDatabase(service_, source_, result, false);
+    const std::vector<char> actions{isc_action_svc_properties, isc_action_svc_repair, isc_action_svc_properties};
+    ASSERT_EQ(requests.gaps.size(), actions.size());
+    for (size_t i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(requests.gaps[i].action, actions[i]) << i;
+        if (i == 0) continue;
+        EXPECT_LT(requests.gaps[i].afterQuery, std::chrono::milliseconds(500))
+            << "request " << i << " waited "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(requests.gaps[i].afterQuery).count() << " ms";
+    }
+    EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
 }
 
 // Moves the server's validation report to another call, as the server's

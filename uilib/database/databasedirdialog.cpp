@@ -10,6 +10,7 @@
 #include "baselib/exceptions.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/dialogs/theme.h"
+#include "uilib/dialogs/toolkittexts.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ VDatabaseDirDialog::VDatabaseDirDialog(wxWindow* parent, VIBDatabase& database, 
     SetSize(GetDialogSize(0));
     ShowFailureOf([this] { ReadDatabaseSettings(database_, read_); });
 
-    folder_ = new wxDirPickerCtrl(this, wxID_ANY, wxString(read_.folder), wxDirSelectorPromptStr, wxDefaultPosition,
+    folder_ = new wxDirPickerCtrl(this, wxID_ANY, wxString(read_.folder), FOLDER_PROMPT, wxDefaultPosition,
                                   wxSize(200, 24), wxDIRP_USE_TEXTCTRL | wxDIRP_SMALL | wxDIRP_DIR_MUST_EXIST);
     comment_ = new wxTextCtrl(this, wxID_ANY, wxString(read_.comment));
     backupLimit_ = MakeChoice(this, GetLimitChoices(), LimitToText(entry_.daysWithoutBackup));

@@ -15,6 +15,7 @@
 #include "dblib/service.h"
 #include "uilib/database/databaseentrycheck.h"
 #include "uilib/dialogs/messages.h"
+#include "uilib/dialogs/toolkittexts.h"
 
 wxBEGIN_EVENT_TABLE(VEditBaseDialog, VBaseDialog)
     EVT_BUTTON(wxID_SAVE, VEditBaseDialog::OnSave)
@@ -29,11 +30,11 @@ VEditBaseDialog::VEditBaseDialog(wxWindow* parent, const VDatabaseEntry& entry, 
     server_->SetValue(wxString(entry_.server));
     const long fileStyle = wxFLP_USE_TEXTCTRL | wxFLP_SMALL |
                            (create_ ? wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT : wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
-    database_ = new wxFilePickerCtrl(this, wxID_ANY, wxString(entry_.databasePath), wxFileSelectorPromptStr,
+    database_ = new wxFilePickerCtrl(this, wxID_ANY, wxString(entry_.databasePath), FILE_PROMPT,
                                      wxS("Файлы Interbase(*.fdb;*.gdb)|*.fdb;*.gdb"), wxDefaultPosition,
                                      wxSize(kPickerWidth, -1), fileStyle);
-    rideFolder_ = new wxDirPickerCtrl(this, wxID_ANY, wxString(entry_.rideFolder), wxDirSelectorPromptStr,
-                                      wxDefaultPosition, wxSize(kPickerWidth, -1),
+    rideFolder_ = new wxDirPickerCtrl(this, wxID_ANY, wxString(entry_.rideFolder), FOLDER_PROMPT, wxDefaultPosition,
+                                      wxSize(kPickerWidth, -1),
                                       wxDIRP_USE_TEXTCTRL | wxDIRP_SMALL | wxDIRP_DIR_MUST_EXIST);
 
     grid_ = new wxFlexGridSizer(2, 0, 0);

@@ -9,9 +9,10 @@
 
 #include "baselib/text.h"
 #include "uilib/dialogs/basedialog.h"
+#include "uilib/dialogs/toolkittexts.h"
 
 wxFilePickerCtrl* MakeFilePicker(wxWindow* parent, const wchar_t* wildcard, long style, const std::wstring& startPath) {
-    auto* picker = new wxFilePickerCtrl(parent, wxID_ANY, wxEmptyString, wxFileSelectorPromptStr, wxString(wildcard),
+    auto* picker = new wxFilePickerCtrl(parent, wxID_ANY, wxEmptyString, FILE_PROMPT, wxString(wildcard),
                                         wxDefaultPosition, wxSize(kPickerWidth, -1),
                                         style | wxFLP_USE_TEXTCTRL | wxFLP_SMALL);
     const std::string folder = boost::filesystem::path(WStringToString(startPath)).parent_path().string();

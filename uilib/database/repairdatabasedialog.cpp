@@ -7,6 +7,7 @@
 #include "uilib/database/backupcheck.h"
 #include "uilib/database/maintenancepaths.h"
 #include "uilib/database/pickerrows.h"
+#include "uilib/dialogs/toolkittexts.h"
 
 wxBEGIN_EVENT_TABLE(VRepairDatabaseDialog, VBaseDialog)
     EVT_BUTTON(wxID_OK, VRepairDatabaseDialog::OnOk)
@@ -37,7 +38,7 @@ void VRepairDatabaseDialog::OnOk(wxCommandEvent&) {
     repairedPath_ = repaired_->GetPath().ToStdWstring();
     const std::wstring refusal = CheckRepairPaths(damagedPath_, temporaryPath_, repairedPath_);
     if (!refusal.empty()) {
-        wxMessageBox(wxString(refusal), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        wxMessageBox(wxString(refusal), DefaultMessageCaption(), wxOK | wxCENTRE, nullptr);
         return;
     }
     Finish(wxID_OK);

@@ -10,6 +10,7 @@
 #include "uilib/database/maintenancepaths.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/database/pickerrows.h"
+#include "uilib/database/serverfolder.h"
 
 wxBEGIN_EVENT_TABLE(VRestoreDatabaseDialog, VBaseDialog)
     EVT_BUTTON(wxID_OK, VRestoreDatabaseDialog::OnOk)
@@ -19,7 +20,9 @@ VRestoreDatabaseDialog::VRestoreDatabaseDialog(wxWindow* parent, const std::wstr
     : VBaseDialog(parent, wxID_ANY, wxS("Восстановление БД"), wxDEFAULT_DIALOG_STYLE) {
     SetSize(450, 160);
     backup_ = MakeFilePicker(this, BACKUP_FILES_WILDCARD, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST, startPath);
-    database_ = MakeFilePicker(this, DATABASE_FILES_WILDCARD, wxFLP_SAVE, startPath);
+    const std::string dataFolder = ProposedDatabaseFolder();
+    database_ = MakeFilePicker(this, DATABASE_FILES_WILDCARD, wxFLP_SAVE,
+                               dataFolder.empty() ? startPath : StringToWString(dataFolder + "/"));
     FinishLayout(MakePickerRows(this, {{L"Файл резервной копии", backup_}, {L"Файл базы данных", database_}}));
 }
 

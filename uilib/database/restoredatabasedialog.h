@@ -1,7 +1,8 @@
 #pragma once
 // "Восстановление БД": the backup file and the new database file of a
 // restore. "ОК" keeps the dialog open, with a message, while the target file
-// exists or the server may not write into its folder.
+// exists or the server may not write into its folder. The database file is
+// proposed in the local server's data folder, where the server may write.
 #include <wx/event.h>
 
 #include <string>
@@ -13,7 +14,9 @@ class wxFilePickerCtrl;
 
 class VRestoreDatabaseDialog : public VBaseDialog {
 public:
-    // The pickers start in the folder of startPath.
+    // The backup picker starts in the folder of startPath, the database
+    // picker in the server's data folder (in that of startPath when the
+    // server may not write there).
     VRestoreDatabaseDialog(wxWindow* parent, const std::wstring& startPath);
     ~VRestoreDatabaseDialog() override;
 

@@ -17,6 +17,7 @@
 #include "baselib/text.h"
 
 const char* const SERVER_SYSTEM_USER = "firebird";
+const char* const LOCAL_SERVER_DATA_FOLDER = "/var/lib/firebird/3.0/data";
 
 namespace {
 
@@ -143,6 +144,10 @@ VServerReadableFile::VServerReadableFile(const std::string& path, const std::str
 }
 
 VServerReadableFile::~VServerReadableFile() = default;
+
+std::string ProposedDatabaseFolder(const std::string& dataFolder, const std::string& systemUser) {
+    return ServerCanWriteFolder(dataFolder, systemUser) == VServerWrite::Refused ? std::string() : dataFolder;
+}
 
 std::wstring ServerWriteRefusal(const std::wstring& filePath, const std::string& systemUser) {
     const boost::filesystem::path file(WStringToString(filePath));

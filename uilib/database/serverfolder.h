@@ -17,6 +17,9 @@ enum class VServerWrite {
 
 // The system user of the local server.
 extern const char* const SERVER_SYSTEM_USER;  // "firebird"
+// Debian's data folder of the local Firebird 3 server (owner firebird, mode
+// 0770): the place for the server's own database files.
+extern const char* const LOCAL_SERVER_DATA_FOLDER;  // "/var/lib/firebird/3.0/data"
 
 // Whether that system user may create a file in the folder: search rights on
 // every folder above it, write and search rights on the folder itself (owner,
@@ -70,6 +73,11 @@ private:
     std::string path_;
     std::unique_ptr<VServerWorkFolder> folder_;
 };
+
+// The folder a new database file of the local server is proposed in: the
+// data folder, unless the server may not write there; then an empty text.
+std::string ProposedDatabaseFolder(const std::string& dataFolder = LOCAL_SERVER_DATA_FOLDER,
+                                   const std::string& systemUser = SERVER_SYSTEM_USER);
 
 // The plain-words refusal for a file that the server is to write, or an empty
 // text when the server may write into the file's folder (or that is unknown).

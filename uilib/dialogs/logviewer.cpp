@@ -15,6 +15,7 @@
 #include "uilib/dialogs/logarchive.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/dialogs/theme.h"
+#include "uilib/dialogs/toolkittexts.h"
 
 wxBEGIN_EVENT_TABLE(VLogViewer, wxListCtrl)
     EVT_LIST_ITEM_RIGHT_CLICK(wxID_ANY, VLogViewer::OnItemRightClick)
@@ -177,7 +178,7 @@ void VLogViewer::ArchiveLogs(wxWindow*, const std::wstring& path, int days) {
         case VLogArchiveOutcome::Written:
             return;
         case VLogArchiveOutcome::NotCreated:
-            wxMessageBox(wxS("Не удалось создать ZIP-файл!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+            wxMessageBox(wxS("Не удалось создать ZIP-файл!"), DefaultMessageCaption(), wxOK | wxCENTRE, nullptr);
             return;
         case VLogArchiveOutcome::NotWritten:
             ShowErrorText(L"Не удалось записать ZIP-файл " + path + L": " + outcome.error, nullptr);

@@ -148,6 +148,10 @@ void VProgressWindow::SetTitle(const wchar_t* text) { wxDialog::SetTitle(wxStrin
 bool VProgressWindow::IsCancelled() { return cancelled_; }
 
 void VProgressWindow::Update() {
+    if (repaintedAt_ && std::chrono::steady_clock::now() - *repaintedAt_ < kProgressRepaintInterval) {
+        if (!IsShown()) cancelled_ = true;
+        return;
+    }
     for (wxWindow* control : {static_cast<wxWindow*>(text0_), static_cast<wxWindow*>(gauge0_),
                               static_cast<wxWindow*>(text1_), static_cast<wxWindow*>(gauge1_),
                               static_cast<wxWindow*>(cancelButton_)}) {
@@ -158,15 +162,12 @@ void VProgressWindow::Update() {
     }
     Refresh();
     wxDialog::Update();
-    if (wxWindow* main = GetProgressMainWindow()) {
-        main->Refresh();
-        main->Update();
-    }
     if (gauge0_) drawn_[0] = gauge0_->GetValue();
     if (gauge1_) drawn_[1] = gauge1_->GetValue();
 
     const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     if (!(loop && loop->IsYielding())) wxSafeYield(this, true);
+    repaintedAt_ = std::chrono::steady_clock::now();
     if (!IsShown()) cancelled_ = true;
 }
 

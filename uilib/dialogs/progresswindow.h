@@ -6,7 +6,9 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "baselib/progress.h"
 
@@ -30,9 +32,11 @@ public:
     void SetTitle(const wchar_t* text) override;
     using wxDialog::SetTitle;
     bool IsCancelled() override;
-    // Serves the toolkit and the interface alike: repaints the lines, the
-    // dialog and the main window, lets pending events through and marks a
-    // hidden window as cancelled.
+    // Serves the toolkit and the interface alike: repaints the lines and the
+    // dialog and lets pending events through, at most once in
+    // kProgressRepaintInterval (the calls between only change the controls),
+    // and marks a hidden window as cancelled. The main window behind is
+    // disabled and repaints through its own events.
     void Update() override;
 
 private:
@@ -55,7 +59,12 @@ private:
     bool cancelled_ = false;
     // Gauge values at the last repaint through Step.
     int drawn_[2] = {0, 0};
+    // When the last repaint ended; none before the first.
+    std::optional<std::chrono::steady_clock::time_point> repaintedAt_;
 };
+
+// The least time from the end of one repaint of a progress window to the next.
+constexpr std::chrono::milliseconds kProgressRepaintInterval{100};
 
 // Range units one pixel of a gauge stands for: the range divided by the
 // smaller of range and width, 1 while the range fits the width. A gauge not
@@ -63,7 +72,7 @@ private:
 int ProgressUnitsPerPixel(int range, int width);
 
 // The program's main window: parent of every progress window made after this
-// call, repainted at each update. Cleared automatically when that window goes.
+// call. Cleared automatically when that window goes.
 void SetProgressMainWindow(wxWindow* window);
 wxWindow* GetProgressMainWindow();
 

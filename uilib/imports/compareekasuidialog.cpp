@@ -9,6 +9,7 @@
 #include "implib/ekasui/ekasuicomparator.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/imports/importchoices.h"
+#include "uilib/dialogs/toolkittexts.h"
 
 wxBEGIN_EVENT_TABLE(VCompareEKASUIDialog, VBaseDialog)
     EVT_BUTTON(wxID_OK, VCompareEKASUIDialog::OnOK)
@@ -49,7 +50,7 @@ void VCompareEKASUIDialog::OnOK(wxCommandEvent&) {
     bool chosen = false;
     for (unsigned int i = 0; i < m_stepList->GetCount(); ++i) chosen = chosen || m_stepList->IsChecked(i);
     if (!chosen) {
-        wxMessageBox(L"Необходимо выбрать типы данных для сравнения.", wxMessageBoxCaptionStr, wxOK, nullptr);
+        wxMessageBox(L"Необходимо выбрать типы данных для сравнения.", DefaultMessageCaption(), wxOK, nullptr);
         return;
     }
     m_wayChoice.Select(m_directionWayChoice->GetSelection(), m_knownWays.pairs);

@@ -12,6 +12,7 @@
 #include "uilib/dialogs/ids.h"
 #include "uilib/imports/importchoices.h"
 #include "uilib/dialogs/messages.h"
+#include "uilib/dialogs/toolkittexts.h"
 
 wxBEGIN_EVENT_TABLE(VImportFromEKASUIDialog, wxDialog)
     EVT_BUTTON(ID_EKASUI_IMPORT_FULL, VImportFromEKASUIDialog::OnImportFull)
@@ -74,8 +75,7 @@ bool VImportFromEKASUIDialog::TakeChoices(bool update) {
     for (unsigned int i = 0; i < m_dataKindList->GetCount() && i < m_context.m_dataKinds.size(); ++i)
         m_context.m_dataKinds[i] = m_dataKindList->IsChecked(i);
     if (!m_context.HasChosenDataKind()) {
-        wxMessageBox(L"Необходимо выбрать типы загружаемых данных.", wxMessageBoxCaptionStr, wxOK | wxCENTRE,
-                     this);
+        wxMessageBox(L"Необходимо выбрать типы загружаемых данных.", DefaultMessageCaption(), wxOK | wxCENTRE, this);
         return false;
     }
     if (update) m_context.m_ignoreHronoDate = m_ignoreHronoDateBox->GetValue();

@@ -11,6 +11,7 @@
 #include "uilib/dialogs/ids.h"
 #include "uilib/imports/importchoices.h"
 #include "uilib/dialogs/messages.h"
+#include "uilib/dialogs/toolkittexts.h"
 
 wxBEGIN_EVENT_TABLE(VImportFromBPDKVLP, VBaseDialog)
     EVT_BUTTON(ID_KVLP_IMPORT, VImportFromBPDKVLP::OnImport)
@@ -69,7 +70,7 @@ void VImportFromBPDKVLP::OnImport(wxCommandEvent&) {
     for (unsigned int i = 0; i < m_dataKindList->GetCount() && i < m_context.m_dataKinds.size(); ++i)
         m_context.m_dataKinds[i] = m_dataKindList->IsChecked(i);
     if (!m_context.HasChosenDataKind()) {
-        wxMessageBox(L"Необходимо выбрать типы загружаемых данных.", wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        wxMessageBox(L"Необходимо выбрать типы загружаемых данных.", DefaultMessageCaption(), wxOK | wxCENTRE);
         return;
     }
     m_context.SelectWayItem(m_directionWayChoice->GetSelection());

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/filedlg.h>
 #include <wx/filepicker.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -141,6 +142,59 @@ TEST_F(MaintenanceDialog, RestoreRefusesAnExistingTargetAndTakesANewOne) {
     EXPECT_EQ(dialog.GetDatabasePath(), StringToWString(fresh));
     // Not a backup: the command decides about it.
     EXPECT_EQ(dialog.GetBackupVersionClass(), SV_NULL);
+}
+
+// What a picker's file dialog shows when the user presses the picker's
+// button: its prompt and the folder it starts in.
+struct Chooser {
+    wxString message, folder;
+};
+
+Chooser OpenChooser(wxFilePickerCtrl* picker) {
+    Chooser seen;
+    ModalAnswers().Answer([&seen](wxDialog* dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (!files) {
+            ADD_FAILURE() << "not a file dialog";
+            return int(wxID_CANCEL);
+        }
+        seen.message = files->GetMessage();
+        seen.folder = files->GetDirectory();
+        return int(wxID_CANCEL);
+    });
+    wxControl* button = picker->GetPickerCtrl();
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u) << "the picker's button opened no file dialog";
+    return seen;
+}
+
+// The backup is looked for where the command says (the backup folder); the
+// new database is proposed in the server's data folder, which the dialog
+// then accepts. Both file dialogs ask in Russian.
+TEST_F(MaintenanceDialog, RestoreProposesTheServersDataFolderForTheDatabase) {
+    const std::string dataFolder = "/var/lib/firebird/3.0/data";
+    if (!getpwnam(SERVER_SYSTEM_USER) || ServerCanWriteFolder(dataFolder) != VServerWrite::Allowed)
+        GTEST_SKIP() << "needs the local server's data folder";
+    const std::string backup = folder_.File("копия.fbk");
+    testing_support::WriteBytes(backup, "not a backup");
+    VRestoreDatabaseDialog dialog(nullptr, StringToWString(folder_.Path() + "/"));
+
+    const Chooser backupChooser = OpenChooser(dialog.GetBackupField());
+    const Chooser databaseChooser = OpenChooser(dialog.GetDatabaseField());
+    EXPECT_EQ(backupChooser.message, wxString(L"Выберите файл"));
+    EXPECT_EQ(databaseChooser.message, wxString(L"Выберите файл"));
+    EXPECT_EQ(backupChooser.folder, wxString::FromUTF8(folder_.Path()));
+    EXPECT_EQ(databaseChooser.folder, wxString::FromUTF8(dataFolder));
+
+    const std::string target = dataFolder + "/восстановленная-" + std::to_string(getpid()) + ".fdb";
+    dialog.GetBackupField()->SetPath(wxString::FromUTF8(backup));
+    dialog.GetDatabaseField()->SetPath(wxString::FromUTF8(target));
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 2u) << "no box beyond the two file dialogs";
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog.GetDatabasePath(), UTF8ToWString(target));
 }
 
 TEST_F(MaintenanceDialog, RepairAsksFirstAndStaysOpenUntilTheFilesWillDo) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -254,6 +256,45 @@ TEST_F(ProgressWindowTest, MessagesAndTitle) {
     window.SetTitle(L"Обновление базы 1399 -> 1400");
     EXPECT_EQ(window.GetTitle(), wxString(L"Обновление базы 1399 -> 1400"));
     EXPECT_EQ(window.updates, before);
+}
+
+// A burst of messages, as a worker's poll or a server's output gives them:
+// every message reaches its line, the main window behind is not repainted for
+// them, and the window itself repaints at most once per repaint interval.
+TEST_F(ProgressWindowTest, ABurstOfMessagesRepaintsOnlyTheWindowAndSeldom) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(1200, 800));
+    auto* area = new wxWindow(frame, wxID_ANY);
+    int areaPaints = 0;
+    area->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxPaintDC dc(area);
+        ++areaPaints;
+    });
+    frame->Show();
+    SetProgressMainWindow(frame);
+    {
+        VProgressWindow window(1, L"Импорт данных из ЕКАСУИ", false);
+        int windowPaints = 0;
+        window.Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+            wxPaintDC dc(&window);
+            ++windowPaints;
+        });
+        PumpEvents();
+        window.Update();
+        areaPaints = 0;
+        windowPaints = 0;
+
+        constexpr int kMessages = 300;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= kMessages; ++i) window.SetMessage(0, (L"Строк: " + std::to_wstring(i)).c_str());
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+
+        EXPECT_EQ(ControlsOf(&window).texts.at(0)->GetLabel(), wxString(L"Строк: 300"));
+        EXPECT_EQ(areaPaints, 0) << "the main window was repainted for progress messages";
+        EXPECT_LE(windowPaints, 2 + int(elapsed / kProgressRepaintInterval))
+            << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
+    }
+    frame->Destroy();
+    PumpEvents(3);
 }
 
 TEST_F(ProgressWindowTest, CancelAsksAndNoGoesOn) {
