@@ -110,6 +110,21 @@ std::string VIBStatement::InsertText() {
     return head_ + Join(std::vector<std::string>(in_.names.size(), "?")) + ")" + returning_;
 }
 
+std::string VIBStatement::MatchText(const std::string& condition) const {
+    std::vector<std::string> terms;
+    for (const std::string& name : in_.names)
+        terms.push_back(name + (in_.params.at(name).kind == Input ? " = ?" : " is not distinct from ?"));
+    if (!condition.empty()) terms.push_back(condition);
+    std::string text = "select first 1 1 from " + table_ + " where ";
+    for (size_t i = 0; i < terms.size(); ++i) text += (i ? " and " : "") + terms[i];
+    return text;
+}
+
+void VIBStatement::BindInputs(VIBSqlStatement& match) const {
+    if (!initialised_) STATEMENT_FAIL(L"VIBStatement: перед выполнением запрос нужно инициализировать!");
+    for (const std::string& name : in_.names) Bind(in_.params.at(name), match);
+}
+
 void VIBStatement::Init() {
     if (initialised_) STATEMENT_FAIL(L"VIBStatement: повторная инициализация недопустима!");
     if (table_.empty()) STATEMENT_FAIL(L"VIBStatement: Не установлена таблица");
@@ -176,34 +191,34 @@ void VIBStatement::MakeStores(Direction& direction) {
     }
 }
 
-void VIBStatement::Bind(const Param& p) {
+void VIBStatement::Bind(const Param& p, VIBSqlStatement& target) const {
     const Stores& s = in_.stores;
     if (p.kind != Input && At(s.indicators, p.indicator) == -1) {
-        sql_->SetNull(p.position);
+        target.SetNull(p.position);
         return;
     }
     switch (p.type) {
-        case SQL_SHORT: sql_->SetInt32(p.position, At(s.shorts, p.store)); break;
+        case SQL_SHORT: target.SetInt32(p.position, At(s.shorts, p.store)); break;
         case SQL_LONG:
             if (p.scale != 0)
-                sql_->SetDouble(p.position, double(At(s.longs, p.store)) / std::pow(10.0, -p.scale));
+                target.SetDouble(p.position, double(At(s.longs, p.store)) / std::pow(10.0, -p.scale));
             else
-                sql_->SetInt32(p.position, At(s.longs, p.store));
+                target.SetInt32(p.position, At(s.longs, p.store));
             break;
-        case SQL_INT64: sql_->SetInt64(p.position, At(s.int64s, p.store)); break;
-        case SQL_FLOAT: sql_->SetDouble(p.position, double(At(s.floats, p.store))); break;
-        case SQL_DOUBLE: sql_->SetDouble(p.position, At(s.doubles, p.store)); break;
-        case SQL_TYPE_DATE: sql_->SetDate(p.position, At(s.dates, p.store)); break;
+        case SQL_INT64: target.SetInt64(p.position, At(s.int64s, p.store)); break;
+        case SQL_FLOAT: target.SetDouble(p.position, double(At(s.floats, p.store))); break;
+        case SQL_DOUBLE: target.SetDouble(p.position, At(s.doubles, p.store)); break;
+        case SQL_TYPE_DATE: target.SetDate(p.position, At(s.dates, p.store)); break;
         case SQL_TEXT: {
             const std::vector<char>& buffer = At(s.texts, p.store);
-            sql_->SetText(p.position, buffer.data(), buffer.size());
+            target.SetText(p.position, buffer.data(), buffer.size());
             break;
         }
         case SQL_VARYING: {
             const std::vector<char>& buffer = At(s.varchars, p.store);
             std::uint16_t count = 0;
             std::memcpy(&count, buffer.data(), 2);
-            sql_->SetText(p.position, buffer.data() + 2, count);
+            target.SetText(p.position, buffer.data() + 2, count);
             break;
         }
         default: STATEMENT_FAIL(L"VIBStatement: SQLTYPE не поддерживается");

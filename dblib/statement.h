@@ -43,6 +43,15 @@ public:
     // needs no connection, so a statement made without database and
     // transaction gives the text of a declaration for the lists of texts.
     std::string InsertText();
+    // The look-up of a row of the table that holds the current input values:
+    // "select first 1 1 from TABLE where " and every input column "= ?" (a
+    // nullable one "is not distinct from ?", so NULL finds NULL), joined by
+    // " and ", then " and " + `condition` with markers of its own after them.
+    // It needs no connection either.
+    std::string MatchText(const std::string& condition = "") const;
+    // Binds the current input values, as Exec sends them, to the first
+    // markers of a statement of MatchText.
+    void BindInputs(VIBSqlStatement& match) const;
 
     // Input values. A set null flag makes a nullable parameter NULL; a failed
     // setter changes nothing. Texts are database text (Windows-1251).
@@ -108,8 +117,9 @@ private:
     void Add(const std::string& name, std::int32_t kind, std::int16_t type, std::int16_t length, std::int16_t scale);
     // Makes the stores of a direction, every value zero as the server first gets it.
     void MakeStores(Direction& direction);
-    // Binds an input's current value to its marker.
-    void Bind(const Param& param);
+    // Binds an input's current value to its marker of the insert or of another statement.
+    void Bind(const Param& param) { Bind(param, *sql_); }
+    void Bind(const Param& param, VIBSqlStatement& target) const;
     // Reads the outputs of the row that Exec returned into their stores.
     void ReadOutputs();
     Param& FindInput(const std::string& name);

@@ -6,6 +6,7 @@
 #include "dblib/dbtext.h"
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/presentrows.h"
 #include "implib/common/srvreporter.h"
 
 namespace {
@@ -40,10 +41,12 @@ private:
         const std::optional<std::int32_t> road = RoadIdInUiTransaction();
         if (!road) return;
         road_ = *road;
+        presentRows_ = std::make_unique<VPresentRows>(context_.m_database, transaction_, kWayCodeProfile.table,
+                                                      kWayCodeProfile.periodColumn);
         VEKASUIWorker::ImportRows(version);
     }
 
-    // The way itself; a full import only adds identifiers.
+    // The way itself; a full import adds identifiers and deletes none.
     std::optional<std::int32_t> RowPeriod() override {
         return WayOf(ways_,
                      L"Не удалось определить ID пути. Идентификатор пути ЕКАСУИ не загружен. Направление-путь: " +
@@ -74,8 +77,19 @@ private:
         return true;
     }
 
+    // An identifier already there with the same way, road and row is not stored again.
+    void InsertRow(VIBStatement& insert) override {
+        if (presentRows_->Holds(insert, row_.periodId))
+            CountPresent();
+        else
+            ExecInsert(insert);
+    }
+
+    void Recover() override { presentRows_.reset(); }
+
     std::int32_t road_ = 0;
     std::map<std::wstring, std::int32_t> ways_;
+    std::unique_ptr<VPresentRows> presentRows_;
 };
 
 }  // namespace
@@ -85,5 +99,8 @@ void ImportEkasuiCode(VEKASUIImportContext* context) { VWayCodeWorker(*context).
 VSqlTexts WayCodeWorkerStatementTexts() {
     VSqlTexts texts;
     AppendSqlTexts(texts, ProfileStatementTexts(kWayCodeProfile, DeclareWayCodeFields));
+    VIBStatement insert(nullptr, nullptr, kWayCodeProfile.table);
+    DeclareProfileInsert(insert, kWayCodeProfile, DeclareWayCodeFields);
+    AppendSqlTexts(texts, VPresentRows::StatementTexts(kWayCodeProfile.table, insert, kWayCodeProfile.periodColumn));
     return texts;
 }

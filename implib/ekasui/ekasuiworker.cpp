@@ -20,6 +20,7 @@
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/packageversion.h"
+#include "implib/common/presentrows.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
 #include "implib/common/wayresolution.h"
@@ -562,7 +563,8 @@ void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, s
     std::wstring counts;
     {
         std::lock_guard<std::mutex> lock(context_.m_counterMutex);
-        counts = FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)});
+        counts = WithPresentRows(FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)}),
+                                 present_);
     }
     const std::wstring text = L"Импортировано " + counts;
     reporter_->ReportInfo(text);

@@ -263,6 +263,8 @@ protected:
     void ReportInsertFailure(const VInsertFailure& failure);
     void CountInserts(std::uint16_t inserts);
     void CountImported() { ++imported_; }
+    // A row identical to one already there, not stored again: the summary counts it.
+    void CountPresent() { ++present_; }
     // The profile's coordinate columns: declared, and read, checked and set
     // (false after the report refuses the row).
     void DeclareCoordinates(VIBStatement& insert);
@@ -314,6 +316,7 @@ private:
     std::wstring storedVersion_;
     std::map<std::wstring, std::int32_t> periods_;
     std::int32_t imported_ = 0;
+    std::int32_t present_ = 0;
     std::uint16_t commitCounter_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "implib/kvlp/kvlppointworkers.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "baselib/log.h"
 #include "baselib/text.h"
@@ -8,6 +10,7 @@
 #include "dblib/statement.h"
 #include "implib/common/commonstatements.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/presentrows.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
@@ -100,6 +103,10 @@ void DeclareRepairColumns(VIBStatement& insert) {
     insert.AddInt64Param("rowstamp", VIBStatement::NullableInput);
     insert.AddLongParam("bpd_id", VIBStatement::Input);
 }
+
+const char* const kCrvPointsTable = "APR_CRV_POINTS";
+// The columns that tell a way's points apart, for finding a point already there.
+const std::vector<std::string> kCrvPointKeys = {"ptype", "km", "m"};
 
 void DeclareCrvPointColumns(VIBStatement& insert) {
     for (const char* column : {"adm_way_id", "km", "m"}) insert.AddLongParam(column, VIBStatement::Input);
@@ -256,6 +263,9 @@ protected:
         clear_->Execute();
     }
 
+    // The clearing statement goes before the done flag, with the frame's statements.
+    void Recover() override { clear_.reset(); }
+
     // The row's way id; none after E -17 (logged with `logTail`).
     std::optional<std::int32_t> WayId(const std::wstring& logTail) {
         const auto way = context_.m_wayMap.find(key_);
@@ -324,7 +334,7 @@ private:
 class VKVLPCrvPointsWorker : public VWayHeldWorker {
 public:
     VKVLPCrvPointsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells)
-        : VWayHeldWorker(context, cells, kKVLPCrvPointsProfile, "APR_CRV_POINTS") {}
+        : VWayHeldWorker(context, cells, kKVLPCrvPointsProfile, kCrvPointsTable) {}
 
 protected:
     void Prepare() override {
@@ -332,6 +342,8 @@ protected:
         DeclareCrvPointColumns(*insert_);
         insert_->Init();
         reporter_->SetCoordinate(&km_, &m_);
+        presentRows_ = std::make_unique<VPresentRows>(context_.m_database, transaction_, kCrvPointsTable, "adm_way_id",
+                                                      kCrvPointKeys);
     }
 
     void ImportRow() override {
@@ -379,8 +391,18 @@ protected:
             BadType(-18, typeText);
             return;
         }
+        // With the way's data kept, a point already there is not stored again.
+        if (presentRows_->Holds(*insert_, *way, {*type, *km, *m})) {
+            ++present_;
+            return;
+        }
         if (TryInsert(*insert_)) ++imported_;
         CountAttempts();
+    }
+
+    void Recover() override {
+        presentRows_.reset();
+        VWayHeldWorker::Recover();
     }
 
 private:
@@ -390,6 +412,7 @@ private:
     }
 
     VIBStatement* insert_ = nullptr;
+    std::unique_ptr<VPresentRows> presentRows_;
     std::int32_t km_ = 0;
     std::int32_t m_ = 0;
 };
@@ -420,6 +443,9 @@ VSqlTexts KvlpPointStatementTexts() {
                          })});
     texts.push_back({"DeclareSwitchColumns", DeclaredInsertText("TPL_SWITCH", DeclareSwitchColumns)});
     texts.push_back({"DeclareRepairColumns", DeclaredInsertText("REPAIR_PROJECT", DeclareRepairColumns)});
-    texts.push_back({"DeclareCrvPointColumns", DeclaredInsertText("APR_CRV_POINTS", DeclareCrvPointColumns)});
+    texts.push_back({"DeclareCrvPointColumns", DeclaredInsertText(kCrvPointsTable, DeclareCrvPointColumns)});
+    VIBStatement points(nullptr, nullptr, kCrvPointsTable);
+    DeclareCrvPointColumns(points);
+    AppendSqlTexts(texts, VPresentRows::StatementTexts(kCrvPointsTable, points, "adm_way_id", kCrvPointKeys));
     return texts;
 }

@@ -18,6 +18,7 @@
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/presentrows.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
 
@@ -292,7 +293,8 @@ void VKVLPWorker::ExecuteImmediate(const std::wstring& sql) {
 }
 
 void VKVLPWorker::Finish(std::int64_t imported, std::int64_t total) {
-    const std::wstring summary = FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)});
+    const std::wstring summary =
+        WithPresentRows(FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)}), present_);
     const std::wstring text = L"Импортировано " + summary;
     reporter_->ReportInfo(text);
     VLogStream(3) << text;

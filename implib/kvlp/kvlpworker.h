@@ -202,6 +202,8 @@ protected:
     std::wstring key_;
     Stretch stretch_;
     std::int32_t imported_ = 0;
+    // Rows identical to one already there, not stored again.
+    std::int32_t present_ = 0;
     // Added to the table's rows in the summary.
     std::int64_t extraRows_ = 0;
 

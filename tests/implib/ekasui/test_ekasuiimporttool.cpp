@@ -12,6 +12,7 @@
 #include "baselib/text.h"
 #include "common/ziparchive.h"
 #include "implib/importfixture.h"
+#include "implib/kvlpfixture.h"
 
 namespace {
 
@@ -29,7 +30,32 @@ std::pair<std::string, int> RunCommand(const std::string& command) {
     return {output, status};
 }
 
-class EKASUIImportTool : public implibtest::ImportTest {
+// The tool on the fixture's database, which the tool attaches itself: its
+// output and exit status, the fixture's transaction started again after it.
+template <class Fixture>
+class WithTool : public Fixture {
+protected:
+    std::pair<std::string, int> RunTool(const std::string& options, const std::string& folder) {
+        this->db_->Commit(*this->ui_);
+        this->db_->Disconnect();
+        auto result = RunCommand(std::string("'") + TRELVIK_EKASUI_IMPORT + "' " + options + " '" +
+                                 this->db_->GetDatabasePath() + "' '" + folder + "' 2>&1");
+        this->db_->Attach(true);
+        *this->ui_ = this->db_->StartTransaction();
+        return result;
+    }
+};
+
+// The results box the tool printed: its summary lines, each with its line
+// feed, without the time.
+std::string Summary(const std::string& output) {
+    const std::string head = "[Результаты импорта] (OK)\nИмпортировано:\n\n";
+    const size_t start = output.find(head);
+    if (start == std::string::npos) return output;
+    return output.substr(start + head.size(), output.find("\n\n\n", start) + 1 - start - head.size());
+}
+
+class EKASUIImportTool : public WithTool<implibtest::ImportTest> {
 protected:
     // STEM.xml in the package's own folder, named as the road's packages are.
     void Write(const std::string& stem, const std::vector<PackageRow>& rows) {
@@ -137,6 +163,26 @@ TEST_F(EKASUIImportTool, ImportsAPackageOfEveryKind) {
     EXPECT_NE(std::find(report.begin(), report.end(), statistics), report.end()) << statistics;
 }
 
+TEST_F(EKASUIImportTool, AFullPackageImportedAgainStoresNoWayIdentifierTwice) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    std::filesystem::create_directories(package_.File(kFolder));
+    Write("UP", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}});
+    Write("WAY", {{{"SITEID", "17"}, {"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"}, {"ASSETNUM", "A-1"}},
+                  {{"SITEID", "17"}, {"WAYID", "2"}, {"UP_NOM", "1001"}, {"NOM", "2"}, {"ASSETNUM", "A-2"}}});
+    const std::wstring stored = L"select adm_way_id, adm_road_id, ekasui_id, bpd_id from ADM_EKASUI_CODE order by 4";
+
+    const auto [output, status] = RunTool("--yes", package_.File(kFolder));
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(Summary(output).find(" • кодов пути ЕКАСУИ: 2 из 2\n"), std::string::npos) << output;
+    const Table first = Rows(stored);
+    EXPECT_EQ(first.size(), 2u);
+
+    const auto [again, againStatus] = RunTool("--yes", package_.File(kFolder));
+    EXPECT_EQ(againStatus, 0) << again;
+    EXPECT_NE(Summary(again).find(" • кодов пути ЕКАСУИ: 0 из 2, уже были в базе: 2\n"), std::string::npos) << again;
+    EXPECT_EQ(Rows(stored), first);
+}
+
 TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
@@ -208,6 +254,30 @@ TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {
     EXPECT_NE(failedOutput.find("the archive was not unpacked"), std::string::npos) << failedOutput;
     db_->Attach(true);
     *ui_ = db_->StartTransaction();
+}
+
+class KVLPImportTool : public WithTool<implibtest::KvlpImportTest> {};
+
+TEST_F(KVLPImportTool, APackageImportedAgainWithItsDataKeptStoresNoCurvePointTwice) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    const PackageRow point = {{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "3"}, {"m", "100"}};
+    WriteTable("PLAN", {implibtest::Merged(point, {{"type", "0"}, {"riht", "650"}}),
+                        implibtest::Merged(point, {{"type", "1"}, {"urov", "4,5"}})});
+    const std::wstring stored = L"select km, m, ptype, riht, urov from APR_CRV_POINTS order by ptype";
+    // The directions, the ways and the curve break points.
+    const std::string options = "--kinds 0,1,16 --keep-data";
+
+    const auto [output, status] = RunTool(options, package_.Path());
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(Summary(output).find(" • точек излома кривых: 2 из 2\n"), std::string::npos) << output;
+    const Table first = Rows(stored);
+    EXPECT_EQ(first, (Table{{L"3", L"100", L"0", L"650", L"NULL"}, {L"3", L"100", L"1", L"NULL", L"4.50"}}));
+
+    const auto [again, againStatus] = RunTool(options, package_.Path());
+    EXPECT_EQ(againStatus, 0) << again;
+    EXPECT_NE(Summary(again).find(" • точек излома кривых: 0 из 2, уже были в базе: 2\n"), std::string::npos) << again;
+    EXPECT_EQ(Rows(stored), first);
 }
 
 }  // namespace

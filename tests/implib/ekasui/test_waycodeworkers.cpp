@@ -69,10 +69,42 @@ TEST_F(WayCodes, EveryWayGetsItsIdentifierAndAMissingOneIsRefused) {
                      "E|-20|Пустой идентификатор пути ЕКАСУИ. Направление-путь: 1001 - 1|1001 - 1|||3",
                      "I|-1|Импортировано кодов пути ЕКАСУИ: 2 из 3||||"}));
     EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 2 из 3\n");
+}
 
-    // A second full import adds every identifier again: the table has no key to refuse it.
-    RunWorker(ImportEkasuiCode);
-    EXPECT_EQ(Value(L"select count(*) from ADM_EKASUI_CODE"), L"4");
+TEST_F(WayCodes, ARepeatedImportStoresNoIdentifierThatIsAlreadyThere) {
+    // One row twice: a first import stores both, as the run's own rows are never counted as there.
+    const std::vector<PackageRow> package = {Way("1", "1001", "1", "A-1"), Way("2", "1001", "2", "A-2"),
+                                             Way("2", "1001", "2", "A-2")};
+    WriteFile("WAY", package);
+    auto context = RunWorker(ImportEkasuiCode);
+    const std::wstring stored = L"select adm_way_id, ekasui_id, bpd_id from ADM_EKASUI_CODE order by bpd_id, id";
+    const Table first = Rows(stored);
+    EXPECT_EQ(first, (Table{{way1_, L"A-1", L"1"}, {way2_, L"A-2", L"2"}, {way2_, L"A-2", L"2"}}));
+    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 3 из 3\n");
+
+    context = RunWorker(ImportEkasuiCode);
+    EXPECT_EQ(Rows(stored), first) << "the same package again stores nothing";
+    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 0 из 3, уже были в базе: 3\n");
+    EXPECT_EQ(Report("ekasui_code").back(), "I|-1|Импортировано кодов пути ЕКАСУИ: 0 из 3, уже были в базе: 3||||");
+
+    // A row that differs in any stored column is not the one already there.
+    Exec(L"insert into ADM_ROAD(code, name) values('18', 'Другая')");
+    Exec(L"update ADM_EKASUI_CODE set adm_road_id = (select id from ADM_ROAD where code = '18') where bpd_id = 1");
+    std::vector<PackageRow> changed = package;
+    changed.push_back(Way("3", "1001", "1", "A-1"));  // another row id
+    changed.push_back(Way("2", "1001", "1", "A-2"));  // another way
+    changed.push_back(Way("2", "1001", "2", "A-9"));  // another identifier
+    WriteFile("WAY", changed);
+    const std::wstring last = Value(L"select max(id) from ADM_EKASUI_CODE");
+    context = RunWorker(ImportEkasuiCode);
+    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 4 из 6, уже были в базе: 2\n")
+        << "the first row's copy lies on another road now";
+    EXPECT_EQ(Rows(L"select adm_way_id, adm_road_id, ekasui_id, bpd_id from ADM_EKASUI_CODE where id > " + last +
+                   L" order by bpd_id, ekasui_id"),
+              (Table{{way1_, road_, L"A-1", L"1"},
+                     {way1_, road_, L"A-2", L"2"},
+                     {way2_, road_, L"A-9", L"2"},
+                     {way1_, road_, L"A-1", L"3"}}));
 }
 
 TEST_F(WayCodes, AnUpdateDeletesByRowAndALongIdentifierIsRefused) {

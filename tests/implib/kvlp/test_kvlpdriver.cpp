@@ -361,7 +361,7 @@ TEST_F(KVLPImportDriver, APackageOfEveryKind) {
     EXPECT_EQ(Value(L"select count(*) from TPL_STATION_SECTION"), L"1");
 }
 
-TEST_F(KVLPImportDriver, APackageImportedTwiceWithItsDataClearedHoldsOneCopy) {
+TEST_F(KVLPImportDriver, APackageImportedAgainHoldsOneCopyWhetherItsDataIsClearedOrKept) {
     const PackageRow way = {{"up_nom", "1001"}, {"put_nom", "1"}};
     WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
     WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
@@ -395,7 +395,11 @@ TEST_F(KVLPImportDriver, APackageImportedTwiceWithItsDataClearedHoldsOneCopy) {
             EXPECT_EQ(Rows(pointsQuery), first) << "the way's points replaced, the other way's kept";
             EXPECT_EQ(Value(L"select count(*) from REPAIR_PROJECT"), L"1");
         } else {
-            EXPECT_EQ(Rows(pointsQuery).size(), 13u) << "without the clearing the points come again";
+            EXPECT_EQ(Rows(pointsQuery), first) << "with the data kept the points already there stay alone";
+            EXPECT_EQ(Value(L"select count(*) from REPAIR_PROJECT"), L"1") << "the repair is refused by its key";
+            EXPECT_NE(context->m_importSummary.find(L" • точек излома кривых: 0 из 6, уже были в базе: 6\n"),
+                      std::wstring::npos)
+                << WStringToUTF8(context->m_importSummary);
         }
     }
 }

@@ -167,4 +167,40 @@ TEST_F(KVLPImportPoints, CurveBreakPoints) {
                                         "I|-1|Импортировано точек излома кривых: 4 из 8||||"}));
 }
 
+TEST_F(KVLPImportPoints, CurveBreakPointsAlreadyThereAreNotStoredAgainWithTheDataKept) {
+    auto point = [](const std::string& type, int km, const PackageRow& values) {
+        return Row(Merged({{"type", type}, {"km", std::to_string(km)}, {"m", "100"}}, values));
+    };
+    // A level that is no exact float, a level and values left NULL, and one point twice.
+    const std::vector<PackageRow> package = {point("1", 1, {{"urov", "12,3"}}), point("1", 2, {{"urov", "abc"}}),
+                                             point("0", 3, {{"izn", ""}, {"riht", "650"}, {"shab", "1520"}}),
+                                             point("0", 4, {{"riht", "700"}}), point("0", 4, {{"riht", "700"}})};
+    WriteTable("PLAN", package);
+    const std::wstring stored =
+        L"select km, m, ptype, izn, riht, shab, urov, rowstamp, bpd_id from APR_CRV_POINTS order by km, id";
+    ASSERT_FALSE(context_->m_clearData);
+    RunKvlpWorker(KVLP_ImportCrvPoints, *context_);
+    const Table first = Rows(stored);
+    ASSERT_EQ(first.size(), 5u) << "a first import stores the package's own repeated point twice";
+    EXPECT_EQ(first[0][6], L"12.30");
+    EXPECT_EQ(Report("plan").back(), "I|-1|Импортировано точек излома кривых: 5 из 5||||");
+
+    context_->m_importSummary.clear();
+    RunKvlpWorker(KVLP_ImportCrvPoints, *context_);
+    EXPECT_EQ(Rows(stored), first) << "the same package again stores nothing";
+    EXPECT_EQ(Report("plan").back(), "I|-1|Импортировано точек излома кривых: 0 из 5, уже были в базе: 5||||");
+    EXPECT_EQ(context_->m_importSummary, L" • точек излома кривых: 0 из 5, уже были в базе: 5\n");
+
+    // A point changed in its grid (which clears its row stamp) and a new point are stored.
+    Exec(L"update APR_CRV_POINTS set rowstamp = NULL where km = 3");
+    std::vector<PackageRow> changed = package;
+    changed.push_back(point("0", 5, {{"riht", "700"}}));
+    WriteTable("PLAN", changed);
+    context_->m_importSummary.clear();
+    RunKvlpWorker(KVLP_ImportCrvPoints, *context_);
+    EXPECT_EQ(context_->m_importSummary, L" • точек излома кривых: 2 из 6, уже были в базе: 4\n");
+    EXPECT_EQ(Rows(L"select km, rowstamp from APR_CRV_POINTS where km in (3, 5) order by km, id"),
+              (Table{{L"3", L"NULL"}, {L"3", L"0"}, {L"5", L"0"}}));
+}
+
 }  // namespace
