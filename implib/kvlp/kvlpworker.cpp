@@ -220,10 +220,15 @@ VIBStatement& VKVLPWorker::NewInsert(const std::string& table) {
     return *statements_.back();
 }
 
-bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const std::wstring& text) {
+bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const std::wstring& text,
+                          const std::wstring& attribute) {
     try {
         insert.SetVarchar(column, WStringToDbText(text));
         return true;
+    } catch (const VTooLongValue& e) {
+        const std::wstring description = e.Describe(attribute + L" (" + profile_.file + L")");
+        ReportValue(description, description);
+        return false;
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         ReportValue(e.GetDescription() + L": " + text);

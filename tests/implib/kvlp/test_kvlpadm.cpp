@@ -249,8 +249,9 @@ TEST_F(KVLPImportAdm, MissingAndBrokenTables) {
     const auto report = Report("adm");
     EXPECT_NE(std::find_if(report.begin(), report.end(),
                            [](const std::string& row) {
-                               return row.rfind("E|-7|VIBStatement: строка превышает максимальную длину параметра", 0) ==
-                                      0;
+                               return row.rfind("E|-7|Поле «num (PODR.00.xml)»: значение «9999", 0) == 0 &&
+                                      row.find("» длиннее допустимого: 300 знаков при допустимых 20|") !=
+                                          std::string::npos;
                            }),
               report.end());
     EXPECT_EQ(report.back(), "I|-1|Импортировано ПДБ: 0 из 0 (границ 0 из 0)||||");

@@ -218,7 +218,8 @@ TEST_F(KVLPImportFrame, MissingAttributesAndOverLongTextsFailTheirRowOnly) {
         << "a missing attribute reads as NULL";
     const auto report = Report("up");
     ASSERT_EQ(report.size(), 2u);
-    EXPECT_EQ(report[0], "E|-7|VIBStatement: строка превышает максимальную длину параметра: 123456789012345678901||||");
+    EXPECT_EQ(report[0], "E|-7|Поле «up_nom (UP.00.xml)»: значение «123456789012345678901» длиннее допустимого: 21 "
+                         "знаков при допустимых 20||||");
     EXPECT_EQ(report[1], "I|-1|Импортировано направлений: 3 из 4||||");
 }
 
