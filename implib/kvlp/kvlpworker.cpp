@@ -226,10 +226,11 @@ bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const
         insert.SetVarchar(column, WStringToDbText(text));
         return true;
     } catch (const VTooLongValue& e) {
-        const std::wstring description = e.Describe(attribute + L" (" + profile_.file + L")");
-        ReportValue(description, description);
+        refusal_ = e.Describe(attribute + L" (" + profile_.file + L")");
+        ReportValue(refusal_, refusal_);
         return false;
     } catch (const VException& e) {
+        refusal_ = e.GetDescription();
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         ReportValue(e.GetDescription() + L": " + text);
         return false;
@@ -241,6 +242,7 @@ bool VKVLPWorker::TryInsert(VIBStatement& insert) {
         insert.Exec();
         return true;
     } catch (const VException& e) {
+        refusal_ = e.GetDescription();
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         const std::string sql = insert.GetQueryText();
         VLogStream(4) << DbTextToWString(sql);

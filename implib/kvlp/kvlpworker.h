@@ -207,6 +207,8 @@ protected:
     std::int32_t imported_ = 0;
     // Added to the table's rows in the summary.
     std::int64_t extraRows_ = 0;
+    // Why the last SetText or TryInsert that failed refused its row.
+    std::wstring refusal_;
 
 private:
     void Fail(const std::wstring& text, const std::wstring& description);

@@ -226,7 +226,8 @@ TEST_F(KVLPImportFrame, MissingAttributesAndOverLongTextsFailTheirRowOnly) {
 // Names written with combining marks: Ё and Й arrive as the letters; a
 // stress accent is left out and the row says once which value was changed.
 // A name longer than its column refuses its direction, named in the report
-// by its attribute, with its start, its length and the limit.
+// by its attribute, with its start, its length and the limit, and the
+// results say that its ways go with it.
 TEST_F(KVLPImportFrame, NamesAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
     std::string zh;
     for (int i = 0; i < 400; ++i) zh += "ж";
@@ -255,6 +256,10 @@ TEST_F(KVLPImportFrame, NamesAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
                                  L"…» длиннее допустимого: 400 знаков при допустимых 257";
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), refused), errors.end()) << "logged where the user reads it";
+    // The results box names the refused direction and what it takes along.
+    EXPECT_EQ(context->m_importSummary,
+              L" • направление 4 не загружено, а с ним его пути и всё, что на них: " + refused +
+                  L"\n • направлений: 3 из 4\n");
 }
 
 TEST_F(KVLPImportFrame, TheDirectionFilterOfEachMode) {
