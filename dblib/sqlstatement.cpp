@@ -18,6 +18,13 @@ const wchar_t* const kFetchFailed = L"Не удалось получить ре�
 // A VARYING value area: a 16-bit byte count and the bytes.
 constexpr size_t kMaxText = 32765;
 
+// The column a marker's value goes to, as the server describes it, or the
+// marker's number from 1.
+std::wstring MarkerField(const XSQLVAR& var, size_t marker) {
+    const std::string column = ibapi::FieldName(var.sqlname, var.sqlname_length);
+    return column.empty() ? L"параметр " + std::to_wstring(marker + 1) : DbTextToWString(column);
+}
+
 // The described variables of a statement's markers (or columns), with room for all.
 std::vector<char> DescribedArea(VIBDatabase& database, std::uint32_t* statement, bool columns) {
     std::vector<char> area = ibapi::MakeSqlda(1);
@@ -263,10 +270,9 @@ void VIBSqlStatement::ThrowTooLongText(const VException& e) const {
         if (var.sqllen <= param.describedLength) continue;
         std::uint16_t count = 0;
         std::memcpy(&count, param.data.data(), sizeof(count));
-        throw V_SIMPLE_EXCEPTION(L"Значение длиннее поля базы данных.",
-                                 L"\"" + DbTextToWString(std::string(param.data.data() + 2, count)) + L"\": " +
-                                     std::to_wstring(count) + L" байт при допустимых " +
-                                     std::to_wstring(param.describedLength) + L". Запрос: " + wideSql_);
+        throw VTooLongValue(L"Значение длиннее поля базы данных.", MarkerField(var, i),
+                            DbTextToWString(std::string(param.data.data() + 2, count)), size_t(param.describedLength),
+                            __FILE__, __LINE__);
     }
 }
 

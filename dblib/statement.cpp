@@ -358,7 +358,9 @@ void VIBStatement::SetText(const std::string& name, char value, bool null) {
 void VIBStatement::SetVarchar(const std::string& name, const std::string& value, bool null) {
     Param& p = FindInput(name);
     if (p.type != SQL_VARYING) STATEMENT_FAIL(WrongType);
-    if (p.length < 0 || value.size() > size_t(p.length)) STATEMENT_FAIL(TooLong);
+    if (p.length < 0 || value.size() > size_t(p.length))
+        throw VTooLongValue(Error, StringToWString(name), DbTextToWString(value), size_t(std::max<std::int16_t>(p.length, 0)),
+                            __FILE__, __LINE__);
     if (!Prepare(p, null)) return Bind(p);
     std::vector<char>& buffer = At(in_.stores.varchars, p.store);
     const std::uint16_t count = std::uint16_t(value.size());

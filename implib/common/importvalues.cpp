@@ -3,6 +3,8 @@
 #include <boost/lexical_cast.hpp>
 #include <cmath>
 
+#include "dblib/dbtext.h"
+
 std::optional<std::int64_t> ReadInt64(const std::wstring& text) {
     try {
         return boost::lexical_cast<std::int64_t>(text);
@@ -88,4 +90,13 @@ bool ParseIscDate(const std::wstring& text, std::int32_t& day) {
     if (*y < 1 || *m < 1 || *m > 12 || *d < 1 || *d > DaysInMonth(*y, *m)) return false;
     day = std::int32_t(DaysFromCivil(*y, unsigned(*m), unsigned(*d)) - kFirebirdEpoch);
     return true;
+}
+
+std::string CutDbText(const std::wstring& text, size_t bytes) {
+    std::string stored = WStringToDbText(text);
+    if (stored.size() <= bytes) return stored;
+    stored.resize(bytes);
+    NoteDbTextChange(text, DbTextToWString(stored),
+                     L"длина " + std::to_wstring(text.size()) + L" знаков, допустимо " + std::to_wstring(bytes));
+    return stored;
 }

@@ -39,6 +39,12 @@ const wchar_t* const kDefaultKmLength = L"1000";
 // The same kilometre and metre.
 inline bool SameCoord(const VWayCoord& a, const VWayCoord& b) { return a.km == b.km && a.m == b.m; }
 
+// Database text of at most `bytes` bytes: a longer text is cut there, and the
+// cut is told as a changed value (NoteDbTextChange).
+std::string CutDbText(const std::wstring& text, size_t bytes);
+// The most bytes of a unit chief's name, in both imports.
+constexpr size_t kChiefNameBytes = 256;
+
 // The first "," (only the first) replaced by ".".
 std::wstring ReplaceFirstComma(const std::wstring& text);
 

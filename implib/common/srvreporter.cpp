@@ -120,12 +120,22 @@ VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, const std
     s.SetNull("rowstamp");
     s.SetShort("update_mode", updateMode ? 1 : 0);
     s.SetVarchar("version_bd", "");
+    changes_ = std::make_unique<VDbTextChanges>(
+        [this](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+            ReportChangedText(given, stored, why);
+        });
 }
 
 VSrvReporter::~VSrvReporter() = default;
 
+void VSrvReporter::ReportChangedText(const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+    const std::wstring text = DbTextChangeText(given, stored, why);
+    VLogStream(2) << text;
+    Report('W', kChangedValue, text, L"", L"", "", L"");
+}
+
 void VSrvReporter::SetVersionBD(const std::wstring& version) {
-    statement_->SetVarchar("version_bd", Limited(WStringToDbText(version), kMaxVersion));
+    statement_->SetVarchar("version_bd", Limited(WStringToDbTextQuietly(version), kMaxVersion));
 }
 
 bool VSrvReporter::Report(char type, std::int16_t code, const std::wstring& description,
@@ -142,7 +152,7 @@ bool VSrvReporter::Report(char type, std::int16_t code, const std::wstring& desc
         s.SetLong("m", m_ ? *m_ : 0, m_ == nullptr);
         s.SetText("type_bug", type);
         s.SetShort("code_bug", row.code);
-        s.SetVarchar("description", WStringToDbText(row.text));
+        s.SetVarchar("description", WStringToDbTextQuietly(row.text));
         s.SetVarchar("sql_string", sql.substr(0, kMaxSql), sql.empty());
 
         std::int32_t wayId = -1;

@@ -9,10 +9,13 @@
 
 #include "dblib/database.h"
 
+class VDbTextChanges;
 class VIBStatement;
 
 // The report code of a row that failed in the database.
 const std::int16_t kDbError = -32766;
+// The report code of a value refused or changed on its way to the database.
+const std::int16_t kChangedValue = -7;
 
 // Direction code + " - " + way code to ADM_WAY.ID, shared by every reporter
 // and worker of one import (one thread at a time, no lock).
@@ -22,7 +25,10 @@ class VSrvReporter {
 public:
     // Prepares the INSERT in the transaction, which must be active and must
     // outlive the reporter. Server errors throw VSimpleException; an entity
-    // of more than 50 bytes is refused as the statement refuses it.
+    // of more than 50 bytes is refused as the statement refuses it. While it
+    // lives, every text its thread stores other than given (a mark left out,
+    // a "?", a text cut) is reported once, as a warning row (code -7) and a
+    // warning line of the log; it is made and destroyed on one thread.
     VSrvReporter(bool updateMode, std::int32_t importNumber, const std::string& entity,
                  std::shared_ptr<VIBDatabase> database, VIBTransaction* transaction,
                  VDirectionWayList* directionWays);
@@ -64,7 +70,10 @@ private:
     std::shared_ptr<VIBDatabase> database_;
     VIBTransaction* transaction_;
     VDirectionWayList* directionWays_;
+    void ReportChangedText(const std::wstring& given, const std::wstring& stored, const std::wstring& why);
+
     std::unique_ptr<VIBStatement> statement_;
+    std::unique_ptr<VDbTextChanges> changes_;
     const std::int32_t* km_ = nullptr;
     const std::int32_t* m_ = nullptr;
 };

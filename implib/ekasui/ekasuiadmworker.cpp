@@ -27,12 +27,11 @@ const VEKASUIWorkerProfile kAdmProfile = {
 };
 
 // Bytes of a unit's own code and of a distance code in a look-up, of the
-// ПЧУ and ПД codes of a look-up, and of a chief's name (Windows-1251).
+// ПЧУ and ПД codes of a look-up (Windows-1251).
 constexpr size_t kCodeBytes = 17;
 constexpr size_t kParentCodeBytes = 14;
-constexpr size_t kNameBytes = 256;
 
-std::string Cut(const std::wstring& text, size_t bytes) { return WStringToDbText(text).substr(0, bytes); }
+std::string Cut(const std::wstring& text, size_t bytes) { return CutDbText(text, bytes); }
 
 // The level's insert (with its returned id) and, in the partial modes, the
 // look-up of a unit that is there already.
@@ -293,7 +292,7 @@ void VAdmWorker::WriteDistances() {
         }
         insert.SetInt32(0, unit.parentOrKind);
         insert.SetText(1, Cut(unit.code, kCodeBytes));
-        insert.SetText(4, Cut(unit.chiefName, kNameBytes));
+        insert.SetText(4, Cut(unit.chiefName, kChiefNameBytes));
         insert.SetInt32(5, unit.climate);
         if (unit.rowstampMissing)
             insert.SetNull(6);
@@ -412,7 +411,7 @@ void VAdmWorker::WriteSubUnits(VAdmLevel level) {
         size_t marker = 0;
         insert.SetInt32(marker++, *parentRow);
         insert.SetText(marker++, Cut(unit.code, kCodeBytes));
-        insert.SetText(marker++, Cut(unit.chiefName, kNameBytes));
+        insert.SetText(marker++, Cut(unit.chiefName, kChiefNameBytes));
         insert.SetInt32(marker++, unit.climate);
         if (unit.rowstampMissing)
             insert.SetNull(marker++);

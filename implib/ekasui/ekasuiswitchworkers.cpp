@@ -85,7 +85,7 @@ private:
 
         // A switch without a number has none.
         if (Has(L"NOM"))
-            insert.SetVarchar("num", WStringToDbText(Value(L"NOM")));
+            SetAttributeText(insert, "num", L"NOM");
         else
             insert.SetNull("num");
         return true;

@@ -467,7 +467,7 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
         bool converted = true;
         switch (field.type) {
             case VFieldType::Fixed: break;  // set above
-            case VFieldType::Text: insert.SetVarchar(field.column, WStringToDbText(text)); break;
+            case VFieldType::Text: SetAttributeText(insert, field.column, field.attribute); break;
             case VFieldType::Decimal: {
                 const std::optional<double> value = ReadDecimal(ReplaceFirstComma(text));
                 converted = value.has_value();
@@ -491,6 +491,16 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
         insert.SetNull(field.column);
     }
     return true;
+}
+
+void VEKASUIWorker::SetAttributeText(VIBStatement& insert, const char* column, const wchar_t* attribute) {
+    try {
+        insert.SetVarchar(column, WStringToDbText(Value(attribute)));
+    } catch (const VTooLongValue& e) {
+        // Named by the package's attribute, as the user knows the field.
+        throw VSimpleException(e.GetMessage(),
+                               e.Describe(std::wstring(attribute) + L" (" + std::wstring(profile_.stem) + L".xml)"));
+    }
 }
 
 void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {

@@ -237,6 +237,10 @@ protected:
     std::wstring Value(const std::wstring& name) const;
     std::wstring Value(const std::wstring& name, const std::wstring& fallback) const;
     bool Has(const std::wstring& name) const;
+    // The attribute's text into a text column; a text longer than the column
+    // throws VSimpleException naming the attribute and the file, the value's
+    // start, its length and the limit.
+    void SetAttributeText(VIBStatement& insert, const char* column, const wchar_t* attribute);
     // The id of the row's way period in `period`, through the cache of one
     // run (-1 for a failure: reported once, then silent); cleared at its first
     // use in a full import.

@@ -364,12 +364,13 @@ private:
         }
         direction_.clear();
         way_.clear();
-        if (!SetText(insert, "code", number)) return false;
-        if (group == 0 && !SetText(insert, "name", unit.name.empty() ? L"Не определено" : unit.name)) return false;
+        if (!SetText(insert, "code", number, L"num")) return false;
+        if (group == 0 && !SetText(insert, "name", unit.name.empty() ? L"Не определено" : unit.name, L"name")) return false;
+        // A longer name is cut, as the EKASUI import cuts it.
         if (unit.chiefName.empty())
             insert.SetNull("fio");
-        else if (!SetText(insert, "fio", unit.chiefName))
-            return false;
+        else
+            insert.SetVarchar("fio", CutDbText(unit.chiefName, kChiefNameBytes));
         insert.SetLong("enu_climate_id", unit.climate);
 
         bool written = false;

@@ -104,9 +104,22 @@ protected:
         if (context_.m_wayMode == MAIN_WAYS && type != 0) return;
         if (context_.m_wayMode == STATION_WAYS && (type == 0 || type == -1)) return;
         insert_->SetLong("enu_dir_type_id", type);
-        if (!SetText(*insert_, "code", direction_) || !SetText(*insert_, "name", Value(L"name"))) return;
-        if (TryInsert(*insert_)) ++imported_;
+        if (!SetText(*insert_, "code", direction_, L"up_nom") || !SetText(*insert_, "name", Value(L"name"), L"name")) {
+            TellRefused();
+            return;
+        }
+        if (TryInsert(*insert_))
+            ++imported_;
+        else
+            TellRefused();
         CountAttempts();
+    }
+
+    // The results name the refused direction: its ways and what lies on them
+    // are not loaded either.
+    void TellRefused() {
+        AddSummaryLine(L"направление " + direction_ + L" не загружено, а с ним его пути и всё, что на них: " +
+                       refusal_);
     }
 
 private:
@@ -141,7 +154,7 @@ protected:
         if (context_.m_wayMode == STATION_WAYS && (type == 0 || type == -1)) return;
         if (context_.m_wayMode == ONE_WAY && direction_ != context_.m_chosenDirection) return;
         insert_->SetLong("adm_direction_id", listed->second.first);
-        if (!SetText(*insert_, "code", Value(L"nom"))) return;
+        if (!SetText(*insert_, "code", Value(L"nom"), L"nom")) return;
         if (TryInsert(*insert_)) ++imported_;
         CountAttempts();
     }

@@ -212,7 +212,7 @@ protected:
         insert_->SetLong("km", km);
         insert_->SetLong("m", m);
         if (Has(L"nom")) {
-            if (!SetText(*insert_, "num", Value(L"nom"))) return;
+            if (!SetText(*insert_, "num", Value(L"nom"), L"nom")) return;
         } else {
             Warn(-22, L"Номер стрелки не существует.");
             insert_->SetVarchar("num", "");

@@ -233,7 +233,7 @@ private:
             reporter_->Report('E', -12, text, direction, way, "", L"");
             return std::nullopt;
         }
-        if (!SetText(*station_, "code", code) || !SetText(*station_, "name", name->second)) return std::nullopt;
+        if (!SetText(*station_, "code", code, L"up_nom") || !SetText(*station_, "name", name->second, L"name")) return std::nullopt;
         try {
             station_->Exec();
             if (!station_->IsNull("id")) return station_->GetLong("id");

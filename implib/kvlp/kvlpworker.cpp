@@ -221,11 +221,17 @@ VIBStatement& VKVLPWorker::NewInsert(const std::string& table) {
     return *statements_.back();
 }
 
-bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const std::wstring& text) {
+bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const std::wstring& text,
+                          const std::wstring& attribute) {
     try {
         insert.SetVarchar(column, WStringToDbText(text));
         return true;
+    } catch (const VTooLongValue& e) {
+        refusal_ = e.Describe(attribute + L" (" + profile_.file + L")");
+        ReportValue(refusal_, refusal_);
+        return false;
     } catch (const VException& e) {
+        refusal_ = e.GetDescription();
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         ReportValue(e.GetDescription() + L": " + text);
         return false;
@@ -237,6 +243,7 @@ bool VKVLPWorker::TryInsert(VIBStatement& insert) {
         insert.Exec();
         return true;
     } catch (const VException& e) {
+        refusal_ = e.GetDescription();
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         const std::string sql = insert.GetQueryText();
         VLogStream(4) << DbTextToWString(sql);

@@ -153,9 +153,12 @@ protected:
     bool WayPeriod(const std::wstring& key, VKVLPPeriodCache& cache, std::int32_t& periodId);
     // A statement of the run, freed before the done flag.
     VIBStatement& NewInsert(const std::string& table);
-    // Sets a text column; a text longer than the column takes is the row's
-    // error (logged, E -7 with the row's codes) and gives false.
-    bool SetText(VIBStatement& insert, const std::string& column, const std::wstring& text);
+    // Sets a text column read from the row's attribute; a text longer than
+    // the column takes is the row's error (logged, E -7 with the row's codes,
+    // naming the attribute, the value's start, its length and the limit) and
+    // gives false.
+    bool SetText(VIBStatement& insert, const std::string& column, const std::wstring& text,
+                 const std::wstring& attribute);
     // The insert: false after a refusal was logged and reported (E -32766
     // with the insert's text and the row's codes).
     bool TryInsert(VIBStatement& insert);
@@ -206,6 +209,8 @@ protected:
     std::int32_t present_ = 0;
     // Added to the table's rows in the summary.
     std::int64_t extraRows_ = 0;
+    // Why the last SetText or TryInsert that failed refused its row.
+    std::wstring refusal_;
 
 private:
     void Fail(const std::wstring& text, const std::wstring& description);

@@ -340,6 +340,9 @@ void VPassportCsvImport::Execute() {
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                        const std::vector<std::wstring>& paths) {
     VPassportCsvImport run(std::move(database), std::move(transaction), VTime::Now().DateString());
+    const VDbTextChanges changes([](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+        VLogStream(2) << DbTextChangeText(given, stored, why);
+    });
     run.m_progress = MakeProgressWindow(1, L"Импорт паспортных данных КВЛП (CSV)", false);
     ProgressSetMessage(run.m_progress, 0, L"Загрузка административной структуры");
     run.LoadSections();

@@ -126,6 +126,24 @@ TEST_F(SqlStatements, ATextFromOutsideIsDataNeverPartOfTheStatement) {
     EXPECT_EQ(rows.GetValue(0, 0).AsInt64(), std::int64_t(hostile.size())) << "no text ran as SQL";
 }
 
+// Ё and Й written with combining marks are stored as the letters; a stress
+// accent is left out, not stored as "?" beside its letter.
+TEST_F(SqlStatements, LettersWrittenWithCombiningMarksArriveComposed) {
+    VIBSqlStatement insert(Shared(), t_, L"insert into typed (id, v) values (?, ?)");
+    insert.SetAll(400, std::wstring(L"Е\u0308лкино"));
+    insert.Execute();
+    insert.SetAll(401, std::wstring(L"И\u0306ошкар-Ола\u0301"));
+    insert.Execute();
+    VIBSqlStatement find(Shared(), t_, L"select v from typed where id = ?");
+    const std::pair<int, std::wstring> stored[] = {{400, L"Ёлкино"}, {401, L"Йошкар-Ола"}};
+    for (const auto& [id, text] : stored) {
+        find.SetAll(id);
+        find.Execute();
+        ASSERT_TRUE(find.Fetch());
+        EXPECT_EQ(find.GetWText(0), text);
+    }
+}
+
 TEST_F(SqlStatements, ATextReadsAsTheMarkersTypeAsALiteralWould) {
     Db().ExecuteSQL(t_, "insert into typed (id, i, n2, on_day) values (300, 42, 1.50, '2026-12-14')");
     VIBSqlStatement find(Shared(), t_, "select id from typed where i = ? and n2 = ? and on_day = ?");
@@ -185,7 +203,9 @@ TEST_F(SqlStatements, MisuseIsRefusedWithAReason) {
         FAIL() << "a text longer than the column it is compared with";
     } catch (const VException& e) {
         EXPECT_EQ(e.GetMessage(), L"Значение длиннее поля базы данных.");
-        EXPECT_NE(e.GetDescription().find(L"41 байт при допустимых 40."), std::wstring::npos) << e.GetDescription();
+        EXPECT_EQ(e.GetDescription(), L"Поле «параметр 2»: значение «" + std::wstring(40, L'x') +
+                                          L"…» длиннее допустимого: 41 знаков при допустимых 40")
+            << e.GetDescription();
     }
     VIBTransaction closed;
     try {

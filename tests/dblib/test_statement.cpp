@@ -109,7 +109,7 @@ TEST_F(Statements, MisuseIsRefusedInOrder) {
     // A setter of another type would write into another parameter's store.
     expectError([&] { st.SetShort("small", 1); }, L"VIBStatement: тип параметра не совпадает с объявленным");
     expectError([&] { st.SetVarchar("description", std::string(11, 'x')); },
-                L"VIBStatement: строка превышает максимальную длину параметра");
+                L"Поле «description»: значение «xxxxxxxxxxx» длиннее допустимого: 11 знаков при допустимых 10");
 
     st.SetLong("import_num", 9);
     st.SetVarchar("description", "kept");

@@ -149,8 +149,14 @@ private:
     // into a NEW placeholder was checked against its column (CheckCellText);
     // the first that does not fit throws VSimpleException "Запись не
     // сохранена." with the reason, and nothing is sent.
+    // The texts the database will store other than typed (a mark left out,
+    // a "?") are kept for TellAlteredTexts.
     VBoundSql MakeCheckedStatement(const VBoundSql& statement, const std::vector<std::wstring>& newTexts,
                                    const std::vector<std::wstring>* oldTexts) const;
+    // After a row was stored: one information box naming every text of it
+    // that was stored altered, by its column's caption; none when all went
+    // as typed.
+    void TellAlteredTexts();
     // Runs an INSERT, or an UPDATE through ExecuteRowStatement, starting the
     // transaction when needed; false after an error, which is shown.
     bool Store(const VBoundSql& sql, bool update);
@@ -206,6 +212,8 @@ private:
     // keeps it; the depth of the commands that keep it.
     std::unique_ptr<VIBSqlStatement> rowStatement_;
     std::wstring rowStatementText_;
+    // Lines of the texts of the row being stored that the database alters.
+    mutable std::wstring alteredTexts_;
     int keepingRowStatement_ = 0;
     int mode_ = MODE_BROWSE;
     bool appending_ = false;

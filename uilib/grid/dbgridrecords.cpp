@@ -5,6 +5,8 @@
 #include <boost/format.hpp>
 
 #include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "dblib/dbtext.h"
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/recordcounts.h"
@@ -34,13 +36,26 @@ VBoundSql VDBGrid::MakeCheckedStatement(const VBoundSql& statement, const std::v
     texts.oldTexts = oldTexts;
     texts.filledNew = &filled;
     VBoundSql sql = FillRowStatement(statement, texts);
+    alteredTexts_.clear();
     for (const size_t column : filled) {
         if (column >= columnTypes_.size()) continue;
-        const auto reason =
-            CheckCellText(columnTypes_[column], GetColLabelValue(int(column)).ToStdWstring(), newTexts[column]);
+        const std::wstring caption = GetColLabelValue(int(column)).ToStdWstring();
+        const auto reason = CheckCellText(columnTypes_[column], caption, newTexts[column]);
         if (reason) throw V_SIMPLE_EXCEPTION(L"Запись не сохранена.", *reason);
+        const VDbTextChanges changes([&](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+            alteredTexts_ += L"\nПоле «" + caption + L"»: " + DbTextChangeText(given, stored, why);
+        });
+        WStringToDbText(newTexts[column]);
     }
     return sql;
+}
+
+void VDBGrid::TellAlteredTexts() {
+    if (alteredTexts_.empty()) return;
+    const std::wstring text = L"Запись сохранена, но не все знаки есть в кодировке базы данных." + alteredTexts_;
+    alteredTexts_.clear();
+    GetLog().Write(VLogRecord(text, 2));
+    wxMessageBox(text, L"Значение изменено", wxOK | wxICON_INFORMATION, this);
 }
 
 VIBSqlStatement& VDBGrid::RunRowStatement(const VBoundSql& sql) {
@@ -197,6 +212,7 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
             ExecuteRowStatement(sql, true);
         else
             RunRowStatement(sql);
+        TellAlteredTexts();
         return true;
     } catch (...) {
         ReportError(std::current_exception());
@@ -214,6 +230,7 @@ void VDBGrid::InsertCurrentRow() {
     VKeepRowStatement keep(*this);
     EnsureTransaction();
     RunRowStatement(sql);
+    TellAlteredTexts();
     CacheCurrentRow();
     mode_ = MODE_BROWSE;
     SetGridCursor(insertRow_, 0);

@@ -68,6 +68,9 @@ TEST_F(PackageVersions, ARefusedVersionIsLoggedAndNotStored) {
     const auto errors = log.Lines(1);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind(L"Не удалось выполнить запрос. ", 0), 0u) << errors[0];
-    EXPECT_EQ(errors[1].rfind(L"Значение длиннее поля базы данных. \"" + std::wstring(40, L'9') + L"\": 40 байт", 0), 0u)
+    EXPECT_EQ(errors[1].rfind(L"Значение длиннее поля базы данных. Поле «параметр 3»: значение «" +
+                                  std::wstring(40, L'9') + L"» длиннее допустимого: 40 знаков при допустимых 32",
+                              0),
+              0u)
         << errors[1];
 }

@@ -184,7 +184,7 @@ TEST_F(Reporter, RowsThatAreNotWritten) {
     EXPECT_FALSE(reporter->Report('E', -32766, tooLong, L"", L"", "", L""));
     const auto errors = log.Lines(1);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors.front().rfind(L"VSrvReporter.Report(): Ошибка! VIBStatement: строка превышает", 0), 0u)
+    EXPECT_EQ(errors.front().rfind(L"VSrvReporter.Report(): Ошибка! Поле «description»: значение «xxxx", 0), 0u)
         << errors.front();
     EXPECT_TRUE(Report().empty());
 

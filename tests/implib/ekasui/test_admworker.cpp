@@ -59,6 +59,30 @@ protected:
     std::wstring road_;
 };
 
+// A chief's name longer than the column is cut to 256 bytes and the cut is
+// reported once; the unit and the units below it are stored.
+TEST_F(AdmStructure, AnOverLongChiefsNameIsCutAndReported) {
+    std::string chief;
+    for (int i = 0; i < 500; ++i) chief += "ч";
+    WriteFile("PODR", {Unit("ИЧ", "1", "10", "", {{"CHIEF_NAME", chief}}), Unit("ПЧУ", "11", "1", "1")});
+    WriteFile("PODRGR", {Bound("ИЧ", "1", "1", 1)});
+    dbtest::LogCapture log;
+    RunWorker(ImportAdm);
+    const std::wstring cut(256, L'ч');
+    EXPECT_EQ(Rows(L"select d.code, d.fio, u.code from ADM_DISTANTION d join ADM_PCHU u on u.adm_distantion_id = d.id"),
+              (Table{{L"10", cut, L"1"}}));
+    const std::wstring told = L"Значение «" + std::wstring(500, L'ч') + L"» записано как «" + cut +
+                              L"»: длина 500 знаков, допустимо 256.";
+    EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{told});
+    const auto report = Report("adm");
+    EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                            [&](const std::string& row) {
+                                return row.rfind("W|-7|" + WStringToUTF8(told) + "|", 0) == 0;
+                            }),
+              1)
+        << testing::PrintToString(report);
+}
+
 TEST_F(AdmStructure, AFullImportOfAllWaysRebuildsTheRoadsUnits) {
     // What the road had: a distance with a boundary, and a boundary period without boundaries.
     Exec(L"insert into ADM_NOD(adm_road_id, code, name) values(" + road_ + L", '7', 'Старый')");

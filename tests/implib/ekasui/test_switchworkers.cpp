@@ -1,6 +1,8 @@
 // The switch worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "implib/ekasui/ekasuiswitchworkers.h"
@@ -73,6 +75,37 @@ TEST_F(Switches, BranchSideAndPositionGiveSideDirectionAndDisplayKind) {
     const auto warnings = log.Lines(2);
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), L"Положение стрелки не определено. Путь 1, направление 1001."),
               warnings.end());
+}
+
+// A number written with combining marks is stored composed, a stress accent
+// left out and reported once; a number longer than its column refuses its
+// switch, named by the package's attribute with its length and the limit.
+TEST_F(Switches, NumbersAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
+    WriteFile("STR", {
+                         Switch("1", "100", {{"NOM", "Е\xCC\x88-1"}}),
+                         Switch("2", "200", {{"NOM", "2а\xCC\x81"}}),
+                         Switch("3", "300", {{"NOM", std::string(40, '7')}}),
+                     });
+    dbtest::LogCapture log;
+    RunWorker(ImportSwitches);
+    EXPECT_EQ(Rows(L"select bpd_id, num from TPL_SWITCH order by bpd_id"), (Table{{L"1", L"Ё-1"}, {L"2", L"2а"}}));
+    const std::string refused = "Поле «NOM (STR.xml)»: значение «" + std::string(40, '7') +
+                                "» длиннее допустимого: 40 знаков при допустимых 32";
+    EXPECT_EQ(Report("str"), (Lines{
+                                 "I|-1|Стрелки: полный импорт||0|0|",
+                                 "W|-7|Значение «2а» записано как «2а»: в кодировке базы данных нет знаков U+0301.||10|200|",
+                                 "E|-7|" + refused + "|1001 - 1|10|300|3",
+                                 "I|-1|Импортировано стрелок: 2 из 3||10|300|",
+                             }));
+    EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"Значение «2а\u0301» записано как «2а»: в кодировке базы данных "
+                                                      L"нет знаков U+0301."});
+    const auto errors = log.Lines(1);
+    EXPECT_NE(std::find_if(errors.begin(), errors.end(),
+                           [&](const std::wstring& line) {
+                               return line.find(UTF8ToWString(refused)) != std::wstring::npos;
+                           }),
+              errors.end())
+        << "logged where the user reads it";
 }
 
 TEST_F(Switches, OnlyTheFirstBadFieldIsReportedAndAMissingNumberIsNull) {

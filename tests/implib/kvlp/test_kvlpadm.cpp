@@ -85,6 +85,33 @@ protected:
     std::unique_ptr<VKVLPImportContext> context_;
 };
 
+// A chief's name longer than the column is cut to 256 bytes, as the EKASUI
+// import cuts it, and the cut is reported: the unit and the units below it
+// are stored.
+TEST_F(KVLPImportAdm, AnOverLongChiefsNameIsCutAndReportedAndItsUnitKept) {
+    std::string chief;
+    for (int i = 0; i < 500; ++i) chief += "ч";
+    PackageRow distance = Unit("ИЧ", "1", "1");
+    distance.push_back({"chief_name", chief});
+    WriteTable("PODR", {distance, Unit("ПЧУ", "10", "10", "1"), Unit("ПД", "20", "20", "10"),
+                        Unit("ПДБ", "30", "30", "20")});
+    WriteTable("PODRGR", {Section("ИЧ", "1", "1", "100")});
+    context_->m_directionNames.clear();
+    dbtest::LogCapture log;
+    RunKvlpWorker(KVLP_ImportAdm, *context_);
+    const std::wstring cut(256, L'ч');
+    EXPECT_EQ(Units(), (Table{{L"dist", L"1", L"Не определено", cut, L"1", L"2"},
+                              {L"pchu", L"10", L"", L"NULL", L"1", L"1"},
+                              {L"pd", L"20", L"", L"NULL", L"1", L"10"},
+                              {L"pdb", L"30", L"", L"NULL", L"1", L"20"}}));
+    const std::wstring told = L"Значение «" + std::wstring(500, L'ч') + L"» записано как «" + cut +
+                              L"»: длина 500 знаков, допустимо 256.";
+    EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{told});
+    const auto report = Report("adm");
+    EXPECT_NE(std::find(report.begin(), report.end(), "W|-7|" + WStringToUTF8(told) + "||||"), report.end())
+        << testing::PrintToString(report);
+}
+
 TEST_F(KVLPImportAdm, UnitsInTheirHierarchyAndTheirSections) {
     WritePackage();
     dbtest::LogCapture log;
@@ -249,8 +276,9 @@ TEST_F(KVLPImportAdm, MissingAndBrokenTables) {
     const auto report = Report("adm");
     EXPECT_NE(std::find_if(report.begin(), report.end(),
                            [](const std::string& row) {
-                               return row.rfind("E|-7|VIBStatement: строка превышает максимальную длину параметра", 0) ==
-                                      0;
+                               return row.rfind("E|-7|Поле «num (PODR.00.xml)»: значение «9999", 0) == 0 &&
+                                      row.find("» длиннее допустимого: 300 знаков при допустимых 20|") !=
+                                          std::string::npos;
                            }),
               report.end());
     EXPECT_EQ(report.back(), "I|-1|Импортировано ПДБ: 0 из 0 (границ 0 из 0)||||");

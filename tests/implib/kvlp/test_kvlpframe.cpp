@@ -218,8 +218,48 @@ TEST_F(KVLPImportFrame, MissingAttributesAndOverLongTextsFailTheirRowOnly) {
         << "a missing attribute reads as NULL";
     const auto report = Report("up");
     ASSERT_EQ(report.size(), 2u);
-    EXPECT_EQ(report[0], "E|-7|VIBStatement: строка превышает максимальную длину параметра: 123456789012345678901||||");
+    EXPECT_EQ(report[0], "E|-7|Поле «up_nom (UP.00.xml)»: значение «123456789012345678901» длиннее допустимого: 21 "
+                         "знаков при допустимых 20||||");
     EXPECT_EQ(report[1], "I|-1|Импортировано направлений: 3 из 4||||");
+}
+
+// Names written with combining marks: Ё and Й arrive as the letters; a
+// stress accent is left out and the row says once which value was changed.
+// A name longer than its column refuses its direction, named in the report
+// by its attribute, with its start, its length and the limit, and the
+// results say that its ways go with it.
+TEST_F(KVLPImportFrame, NamesAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
+    std::string zh;
+    for (int i = 0; i < 400; ++i) zh += "ж";
+    WriteTable("UP", {Up("1", "Направление", "Е\xCC\x88лкино"),
+                      Up("2", "Направление", "И\xCC\x86ошкар-Ола\xCC\x81"),
+                      Up("3", "Направление", "И\xCC\x86ошкар-Ола\xCC\x81"),
+                      Up("4", "Направление", zh)});
+    dbtest::LogCapture log;
+    auto context = MakeKvlpContext();
+    RunKvlpWorker(KVLP_ImportDir, *context);
+    EXPECT_EQ(Rows(L"select code, name from ADM_DIRECTION order by code"),
+              (Table{{L"1", L"Ёлкино"}, {L"2", L"Йошкар-Ола"}, {L"3", L"Йошкар-Ола"}}));
+    const auto report = Report("up");
+    ASSERT_EQ(report.size(), 3u) << testing::PrintToString(report);
+    // The report table holds Windows-1251 too: the accent is gone there as well.
+    EXPECT_EQ(report[0], "W|-7|Значение «Йошкар-Ола» записано как «Йошкар-Ола»: в кодировке базы данных нет знаков "
+                         "U+0301.||||");
+    EXPECT_EQ(report[1], "E|-7|Поле «name (UP.00.xml)»: значение «" + zh.substr(0, 80) +
+                             "…» длиннее допустимого: 400 знаков при допустимых 257||||");
+    EXPECT_EQ(report[2], "I|-1|Импортировано направлений: 3 из 4||||");
+    const auto warnings = log.Lines(2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], L"Значение «И\u0306ошкар-Ола\u0301» записано как «Йошкар-Ола»: в кодировке базы данных "
+                           L"нет знаков U+0301.");
+    const std::wstring refused = L"Поле «name (UP.00.xml)»: значение «" + std::wstring(40, L'ж') +
+                                 L"…» длиннее допустимого: 400 знаков при допустимых 257";
+    const auto errors = log.Lines(1);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), refused), errors.end()) << "logged where the user reads it";
+    // The results box names the refused direction and what it takes along.
+    EXPECT_EQ(context->m_importSummary,
+              L" • направление 4 не загружено, а с ним его пути и всё, что на них: " + refused +
+                  L"\n • направлений: 3 из 4\n");
 }
 
 TEST_F(KVLPImportFrame, TheDirectionFilterOfEachMode) {

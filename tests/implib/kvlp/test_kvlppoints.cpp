@@ -100,8 +100,8 @@ TEST_F(KVLPImportPoints, SwitchesSidesPositionsAndNumbers) {
     EXPECT_EQ(report[1], "W|-22|Номер стрелки не существует.|12345 - 1|||");
     EXPECT_EQ(report[2], "E|-7|Ошибочный метр: 12,5|12345 - 1|||");
     EXPECT_EQ(report[3], "E|-7|Ошибочный признак отвода: x|12345 - 1|||");
-    EXPECT_EQ(report[4].rfind("E|-7|VIBStatement: строка превышает максимальную длину параметра", 0), 0u)
-        << report[4];
+    EXPECT_EQ(report[4], "E|-7|Поле «nom (STR.00.xml)»: значение «" + std::string(40, '7') +
+                             "» длиннее допустимого: 40 знаков при допустимых 32|12345 - 1|||");
     EXPECT_EQ(report[5], "I|-1|Импортировано стрелок: 9 из 12||||");
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), L"Ошибочный метр: 12,5. Путь 1, направление 12345."),

@@ -173,6 +173,25 @@ TEST_F(PassportCsvDatabase, EachFailingInsertIsLoggedAndCounted) {
     EXPECT_EQ(log.Lines(1)[2], L"12345-1 ПЧ-7 (100:0-130:0) прк. скорости 103:200-104:300 200/90/80");
 }
 
+// Switch numbers written with combining marks: Ё arrives as the letter, a
+// stress accent is left out and the log says once which value was changed.
+TEST_F(PassportCsvDatabase, TextsAreStoredComposedAndAnAlteredOneIsLoggedOnce) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("switches.csv", "Стрелочные переводы\n" + kPassportHeader +
+                              "x;x;Е\xCC\x88-1;123;456;1/11П;пш;Влево;x\n"
+                              "x;x;2а\xCC\x81;124;456;1/11П;пш;Влево;x\n");
+    dbtest::LogCapture log;
+    Import({"switches.csv"});
+    EXPECT_EQ(Rows(L"select num from tpl_switch order by km"),
+              (std::vector<std::vector<std::wstring>>{{L"Ё-1"}, {L"2а"}}));
+    const auto warnings = log.Lines(2);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                         L"Значение «2а\u0301» записано как «2а»: в кодировке базы данных нет знаков U+0301."),
+              1)
+        << WStringToUTF8(warnings.front());
+    EXPECT_TRUE(log.Lines(1).empty()) << WStringToUTF8(log.Lines(1).front());
+}
+
 TEST_F(PassportCsvDatabase, PeriodsOfTodayAreFoundAndNoRowLandsUnderNoPeriod) {
     const std::wstring today = L"'" + Today() + L"'";
     // Another import made these periods today: the distance sections of way

@@ -1,5 +1,7 @@
 // Adding, changing and deleting records through a grid, and the guard that
 // an UPDATE or DELETE of one grid row changes exactly one record.
+#include <algorithm>
+
 #include "dblib/database.h"
 #include "uilib/grid_test_support.h"
 #include "uilib/grid/dbgrideditrow.h"
@@ -105,6 +107,51 @@ TEST_F(GridRecords, AddWithoutChangeOrWithAFailedInsertLeavesNothing) {
     EXPECT_EQ(dialogs[2].caption, L"Ошибка");
     EXPECT_EQ(Column(0), (Texts{L"1", L"2", L"3"}));
     EXPECT_EQ(grid_->GetMode(), VDBGrid::MODE_BROWSE);
+}
+
+// Ё written with a combining mark is stored as the letter without a word; a
+// stress accent the database cannot hold is left out, and the user is told
+// once which value of which column was stored so, on adding and on changing.
+TEST_F(GridRecords, ATextStoredAlteredIsToldOnceNamingTheColumn) {
+    grid_->SetQueries(ThreeColumns, Insert, Update, L"");
+    AnswerRowEditor([&](Editor& editor) {
+        Type(editor, 0, L"40");
+        Type(editor, 1, L"Е\u0308лкино");
+        Press(editor, wxID_OK);
+        return editor.GetReturnCode();
+    });
+    grid_->AddRecord();
+    EXPECT_EQ(TakeDialogs().size(), 1u) << "only the editor: composing changes nothing";
+    EXPECT_EQ(Stored(L"select NAME from ITEMS where ID = 40"), Texts{L"Ёлкино"});
+
+    const std::wstring told = L"Запись сохранена, но не все знаки есть в кодировке базы данных.\nПоле «Название»: "
+                              L"Значение «Ола\u0301» записано как «Ола»: в кодировке базы данных нет знаков U+0301.";
+    const struct {
+        int id;
+        bool add;
+    } steps[] = {{41, true}, {3, false}};
+    for (const auto& step : steps) {
+        if (!step.add) {
+            const Texts ids = Column(0);
+            grid_->SetGridCursor(int(std::find(ids.begin(), ids.end(), L"3") - ids.begin()), 0);
+        }
+        AnswerRowEditor([&](Editor& editor) {
+            if (step.add) Type(editor, 0, std::to_wstring(step.id));
+            Type(editor, 1, L"Ола\u0301");
+            Press(editor, wxID_OK);
+            return editor.GetReturnCode();
+        });
+        ui_testing::ModalAnswers().Answer(wxID_OK);
+        if (step.add)
+            grid_->AddRecord();
+        else
+            grid_->EditRecord();
+        const auto dialogs = TakeDialogs();
+        ASSERT_EQ(dialogs.size(), 2u) << step.id;
+        EXPECT_EQ(dialogs[1].caption, L"Значение изменено");
+        EXPECT_EQ(dialogs[1].message, told);
+        EXPECT_EQ(Stored(L"select NAME from ITEMS where ID = " + std::to_wstring(step.id)), Texts{L"Ола"});
+    }
 }
 
 // A text the column cannot hold is refused before anything is sent, in

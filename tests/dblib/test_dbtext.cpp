@@ -1,0 +1,95 @@
+// Texts on their way to the server: composed, a stray mark left out, what
+// Windows-1251 lacks as "?", and every altered text told once.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "dblib/dbtext.h"
+
+namespace {
+
+using Changes = std::vector<std::array<std::wstring, 3>>;
+
+TEST(DbText, ComposesDropsLeftoverMarksAndMarksWhatTheCodePageLacks) {
+    struct Case {
+        std::wstring given;
+        std::wstring stored;
+        bool altered;
+    };
+    const Case cases[] = {
+        {L"Е\u0308лкино", L"Ёлкино", false},
+        {L"И\u0306ошкар-Ола\u0301", L"Йошкар-Ола", true},
+        // Every letter Windows-1251 holds precomposed.
+        {L"Е\u0308И\u0306У\u0306І\u0308К\u0301Г\u0301", L"ЁЙЎЇЌЃ", false},
+        {L"е\u0308и\u0306у\u0306і\u0308к\u0301г\u0301", L"ёйўїќѓ", false},
+        {L"Ёлкино", L"Ёлкино", false},
+        // Marks in canonical order: the dot below goes first and does not
+        // stop the breve from composing; a second mark of the class does.
+        {L"И\u0306\u0323", L"Й", true},
+        {L"И\u0323\u0306", L"Й", true},
+        {L"Е\u0301\u0308", L"Е", true},
+        {L"Ё\u0301", L"Ё", true},
+        {L"\u0301а", L"а", true},
+        // A composed letter the code page lacks is "?", as it is when given composed.
+        {L"e\u0301", L"?", true},
+        {L"café", L"caf?", true},
+        {L"日本", L"??", true},
+        {L"a?b", L"a?b", false},
+        // Characters that equal one of the code page's (the Kelvin sign, the Greek question mark).
+        {L"\u212A\u037E", L"K;", false},
+        {L"", L"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DbTextToWString(WStringToDbText(c.given)), c.stored) << c.stored;
+        EXPECT_EQ(StoredDbText(c.given), c.stored) << c.stored;
+        EXPECT_EQ(DbTextAlters(c.given), c.altered) << c.stored;
+    }
+}
+
+TEST(DbText, AnAlteredTextIsToldOnceToTheInnermostScopeOfItsThread) {
+    WStringToDbText(L"Ола\u0301");  // no scope: nobody hears, nothing fails
+    Changes outer, inner;
+    auto outerScope = std::make_unique<VDbTextChanges>(
+        [&](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+            outer.push_back({given, stored, why});
+        });
+    {
+        VDbTextChanges innerScope([&](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+            inner.push_back({given, stored, why});
+            // A report that quotes the text converts it again: not told twice.
+            WStringToDbText(L"Значение «" + given + L"» изменено");
+        });
+        for (int i = 0; i < 3; ++i) WStringToDbText(L"Ола\u0301");
+        WStringToDbText(L"Е\u0308лкино");  // composed only: no change
+        WStringToDbText(L"日本\u0301");
+        NoteDbTextChange(L"длинное имя", L"длин", L"обрезано");
+    }
+    WStringToDbText(L"Ола\u0301");
+    EXPECT_EQ(inner, (Changes{{L"Ола\u0301", L"Ола", L"в кодировке базы данных нет знаков U+0301"},
+                              {L"日本\u0301", L"??", L"в кодировке базы данных нет знаков U+65E5, U+672C, U+0301"},
+                              {L"длинное имя", L"длин", L"обрезано"}}));
+    EXPECT_EQ(outer, (Changes{{L"Ола\u0301", L"Ола", L"в кодировке базы данных нет знаков U+0301"}}));
+
+    // A scope may end before one made after it (a reporter made anew before
+    // the old one goes): the later one still hears.
+    Changes later;
+    VDbTextChanges laterScope([&](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+        later.push_back({given, stored, why});
+    });
+    outerScope.reset();
+    WStringToDbText(L"й\u0301");
+    EXPECT_EQ(later, (Changes{{L"й\u0301", L"й", L"в кодировке базы данных нет знаков U+0301"}}));
+}
+
+TEST(DbText, ATooLongValueNamesItsFieldItsStartItsLengthAndTheLimit) {
+    const std::wstring name(400, L'ж');
+    const VTooLongValue error(L"Ошибка!", L"name", name, 257, __FILE__, __LINE__);
+    const std::wstring tail = L"…» длиннее допустимого: 400 знаков при допустимых 257";
+    EXPECT_EQ(error.GetDescription(), L"Поле «name»: значение «" + std::wstring(40, L'ж') + tail);
+    EXPECT_EQ(error.Describe(L"NAME (UP.xml)"), L"Поле «NAME (UP.xml)»: значение «" + std::wstring(40, L'ж') + tail);
+    EXPECT_EQ(TooLongValueText(L"NOM", L"12", 2, 1), L"Поле «NOM»: значение «12» длиннее допустимого: 2 знаков при допустимых 1");
+}
+
+}  // namespace
