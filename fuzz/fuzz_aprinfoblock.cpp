@@ -9,6 +9,8 @@
 #include "z7flib/datablock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool options = (fuzz::UseDefaultOptions(), true);
+    (void)options;
     VDataBlock block;
     std::uint8_t flags = 0;
     if (!fuzz::MakeBlock(data, size, 10, block, flags)) return 0;

@@ -32,6 +32,8 @@ const VAbsCoordData& Coordinates() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool options = (fuzz::UseDefaultOptions(), true);
+    (void)options;
     VDataBlock block;
     std::uint8_t flags = 0;
     const std::uint32_t curveBlock = size > 0 && (data[0] & 0x10) ? 154 : 15;

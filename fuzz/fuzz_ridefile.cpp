@@ -12,8 +12,11 @@
 #include "baselib/text.h"
 #include "calclib/dataset/coderows.h"
 #include "calclib/dataset/dataset.h"
+#include "fuzzblock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool options = (fuzz::UseDefaultOptions(), true);
+    (void)options;
     static const std::string path = "/tmp/trelvik-fuzz-ride-" + std::to_string(getpid()) + ".z7f";
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: fuzz_seeds <corpus folder>\n";
         return 2;
     }
+    fuzz::UseDefaultOptions();
     const std::filesystem::path root = argv[1];
     if (!WriteRide(root / "fuzz_ridefile" / "ride.z7f")) {
         std::cerr << "the seed ride file was not written\n";

@@ -2,10 +2,21 @@
 
 #include <cstring>
 
+#include "baselib/calcoptions.h"
+#include "baselib/detectoptions.h"
+#include "baselib/exportoptions.h"
+#include "baselib/systemoptions.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 
 namespace fuzz {
+
+void UseDefaultOptions() {
+    SetInitialized<VDetectOptions>();
+    SetInitialized<VCalcOptions>();
+    SetInitialized<VSystemOptions>();
+    SetInitialized<VExportOptions>();
+}
 
 bool MakeBlock(const std::uint8_t* data, std::size_t size, std::uint32_t blockType, VDataBlock& block,
                std::uint8_t& flags) {

@@ -10,6 +10,11 @@ class VDataBlock;
 
 namespace fuzz {
 
+// Marks the option sets loaded with their defaults, as the program has them
+// without an options file: the readers ask them (a new curve its
+// instruction). Once per process.
+void UseDefaultOptions();
+
 // The header's size in the input.
 constexpr std::size_t kHeaderSize = 5;
 
