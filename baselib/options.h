@@ -1,6 +1,7 @@
 #pragma once
 // An option set: a fixed table of option records found by the hash of their
 // key, read from and written to its option file.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <istream>
@@ -43,19 +44,36 @@ constexpr bool IsOptionChoice(std::wstring_view choices, std::wstring_view text)
     }
 }
 
-// What a table must be for the set built from it to work: keys differ, the
-// rows of a group stand together, and a default is one of its row's choices.
-constexpr bool IsSoundOptionTable(std::span<const VOptionRow> rows) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const std::wstring_view group = rows[i].group;
-        const bool startsGroup = i == 0 || group != rows[i - 1].group;
-        for (size_t j = 0; j < i; ++j) {
-            if (std::wstring_view(rows[j].key) == rows[i].key) return false;
-            if (startsGroup && group == rows[j].group) return false;
-        }
-        if (rows[i].choices && !IsOptionChoice(rows[i].choices, rows[i].defaultValue)) return false;
+// Whether no two of the first count texts are equal: each goes into a table
+// by its hash, open-addressed, so that a table of many rows is checked in few
+// steps at compile time.
+template <size_t N>
+constexpr bool AllDiffer(const std::array<std::wstring_view, N>& texts, size_t count = N) {
+    constexpr size_t kSlots = 2 * N + 1;
+    // The text's index + 1; 0 for a free slot.
+    std::array<size_t, kSlots> slots{};
+    for (size_t i = 0; i < count; ++i) {
+        size_t s = HashFNV1a(texts[i]) % kSlots;
+        for (; slots[s] != 0; s = (s + 1) % kSlots)
+            if (texts[slots[s] - 1] == texts[i]) return false;
+        slots[s] = i + 1;
     }
     return true;
+}
+
+// What a table must be for the set built from it to work: keys differ, the
+// rows of a group stand together (no group starts twice), and a default is
+// one of its row's choices.
+template <size_t N>
+constexpr bool IsSoundOptionTable(const VOptionRow (&rows)[N]) {
+    std::array<std::wstring_view, N> keys{}, groupStarts{};
+    size_t groups = 0;
+    for (size_t i = 0; i < N; ++i) {
+        keys[i] = rows[i].key;
+        if (i == 0 || std::wstring_view(rows[i].group) != rows[i - 1].group) groupStarts[groups++] = rows[i].group;
+        if (rows[i].choices && !IsOptionChoice(rows[i].choices, rows[i].defaultValue)) return false;
+    }
+    return AllDiffer(keys) && AllDiffer(groupStarts, groups);
 }
 
 class VOptions {

@@ -31,6 +31,8 @@ public:
     bool HasRecCount() const { return recCount_.type != kUnseen; }
     // As the store's GetRecCount.
     std::int64_t GetRecCount() const { return Int64(recCount_, 0); }
+    // Whether "recCount" fits the other keys (CountsFitKeys).
+    bool CountFitsKeys() const { return CountsFitKeys(GetKeyCount() - (HasRecCount() ? 1 : 0), {GetRecCount()}); }
 
     // The field of the record as the store's getters give the key "N.name".
     std::int64_t GetInt64(std::uint64_t record, std::size_t field, std::int64_t defaultValue) const {

@@ -28,6 +28,4 @@ public:
     // 16 + the name's string record + 20 + the image's byte-array record.
     std::uint64_t GetRecordSize() const;
     const std::wstring& GetName() const { return name; }
-
-    bool operator==(const VPicture& other) const = default;
 };

@@ -284,6 +284,45 @@ VTagStore VTagStore::ExtractRecord(std::uint64_t index) const {
     return record;
 }
 
+namespace {
+
+// The records claimed by counts, against the keys that can hold them.
+class VRecordClaims {
+public:
+    explicit VRecordClaims(std::uint64_t keys) : left_(keys) {}
+    void Claim(std::int64_t count) {
+        if (count <= 0) return;
+        const auto records = static_cast<std::uint64_t>(count);
+        fit_ = fit_ && records <= left_;
+        if (fit_) left_ -= records;
+    }
+    bool Fit() const { return fit_; }
+
+private:
+    std::uint64_t left_;
+    bool fit_ = true;
+};
+
+}  // namespace
+
+bool IsCountKey(std::wstring_view key) {
+    const std::wstring_view count = VTagStore::kRecCountKey;
+    return key.ends_with(count) && (key.size() == count.size() || key[key.size() - count.size() - 1] == L'.');
+}
+
+bool CountsFitKeys(std::uint64_t keys, std::initializer_list<std::int64_t> counts) {
+    VRecordClaims claims(keys);
+    for (const std::int64_t count : counts) claims.Claim(count);
+    return claims.Fit();
+}
+
+bool CountsFitKeys(const VTagStore& store) {
+    VRecordClaims claims(store.GetCount() - (store.Contains(VTagStore::kRecCountKey) ? 1 : 0));
+    for (const auto& [key, value] : store.GetValues())
+        if (value.type == TAG_INT64 && IsCountKey(key)) claims.Claim(value.int64Value);
+    return claims.Fit();
+}
+
 std::vector<VTagStore> VTagStore::SplitRecords(std::uint64_t count) const {
     std::vector<VTagStore> records(static_cast<std::size_t>(count));
     for (const auto& [key, value] : map_) {

@@ -7,6 +7,7 @@
 // under "recCount".
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -180,3 +181,18 @@ private:
     VTagValue empty_;
     std::unordered_map<std::wstring, VTagValue, VTagKeyHash> map_;
 };
+
+// Whether the key holds the count of a list: "recCount", or a key ending in
+// ".recCount".
+bool IsCountKey(std::wstring_view key);
+
+// Whether the counts of a keyed block fit the keys it holds. Every record
+// keeps at least one key of its own, so the counts together claim no more
+// records than the block has keys besides "recCount"; a block that claims
+// more is damaged. A reader asks before it walks the counts, so that the
+// walk takes time in proportion to the block, not to the claim. A count of 0
+// or less claims nothing.
+bool CountsFitKeys(std::uint64_t keys, std::initializer_list<std::int64_t> counts);
+// The same for every count key of a store (IsCountKey) that holds a 64-bit
+// integer, against all of the store's keys besides "recCount".
+bool CountsFitKeys(const VTagStore& store);

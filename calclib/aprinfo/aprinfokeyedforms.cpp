@@ -197,22 +197,6 @@ std::uint64_t GetStoredCount(const VTagStore& store, const std::wstring& key) {
     return count > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(count), store.GetCount()) : 0;
 }
 
-bool CountsFitKeys(const VTagStore& store) {
-    static const std::wstring kCountKey = L"recCount";
-    const std::uint64_t keys = store.GetCount();
-    std::uint64_t claimed = 0;
-    for (const auto& [key, value] : store.GetValues()) {
-        const bool countKey = key.ends_with(kCountKey) &&
-                              (key.size() == kCountKey.size() || key[key.size() - kCountKey.size() - 1] == L'.');
-        if (!countKey) continue;
-        const std::int64_t count = store.GetInt64(key, 0);
-        if (count <= 0) continue;
-        if (static_cast<std::uint64_t>(count) > keys - claimed) return false;
-        claimed += static_cast<std::uint64_t>(count);
-    }
-    return true;
-}
-
 // A class whose keyed form begins with none other.
 #define V_KEYED_ROOT_FORM(Class, keys)                                                                      \
     bool Class::SaveTags(VTagStore& store, const std::wstring& prefix, std::uint64_t index) const {         \

@@ -26,11 +26,6 @@ constexpr int kReadListBackLine = 170;
 // The number of records or entries a stored count key stands for: none when
 // it is missing, 0 or less, and never more than the store has keys.
 std::uint64_t GetStoredCount(const VTagStore& store, const std::wstring& key);
-// Whether the counts of a store, the values under "recCount" and under every
-// key ending in ".recCount", add up to no more records than it has keys:
-// every record keeps at least one key of its own, so a store that claims
-// more is damaged.
-bool CountsFitKeys(const VTagStore& store);
 
 // Filters of the range copies.
 struct VAnyRecord {

@@ -106,11 +106,9 @@ std::int64_t VOpMarkList::Find(std::uint64_t sampleIndex) const { return FindSam
 
 bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
     VKeyedRecords keyed({kIndexKey, kValueKey, kCorruptKey});
-    // Every mark has keys of its own: a count beyond the other keys is no list.
     const bool parsed = keyed.Read(block);
     const std::int64_t count = keyed.GetRecCount();
-    if (!parsed || count < 0 ||
-        static_cast<std::uint64_t>(count) > keyed.GetKeyCount() - (keyed.HasRecCount() ? 1 : 0)) {
+    if (!parsed || count < 0 || !keyed.CountFitsKeys()) {
         status_ = kBadVersionText;
         return false;
     }

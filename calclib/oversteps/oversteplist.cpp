@@ -180,7 +180,7 @@ bool VOverstepList::ReadKeyed(const VDataBlock& block) {
     });
     status_ = kNotLoadedText;
     loaded_ = false;
-    if (!parsed || count < 0 || static_cast<std::uint64_t>(count) > keys) {
+    if (!parsed || count < 0 || !CountsFitKeys(keys, {count})) {
         status_ = kBadVersionText;
         return false;
     }
@@ -218,8 +218,7 @@ bool VOverstepList::AppendRecords(std::int64_t count, std::uint64_t keys,
                                   const std::function<bool(const KeyVisitor&)>& forEachKey) {
     status_ = kNotLoadedText;
     loaded_ = false;
-    // Every record has keys of its own: a count beyond the other keys is no list.
-    if (count < 0 || static_cast<std::uint64_t>(count) > keys) {
+    if (count < 0 || !CountsFitKeys(keys, {count})) {
         status_ = kBadVersionText;
         return false;
     }

@@ -86,14 +86,24 @@ void SaveMarks(VTagStore& store, const std::wstring& countKey, const std::wstrin
 
 void LoadMarks(const VTagStore& store, const std::wstring& countKey, const std::wstring& listKey,
                std::vector<VCurveMark>& marks) {
-    marks.clear();
     const std::uint64_t count = GetStoredCount(store, countKey);
+    std::vector<VCurveMark> read;
+    read.reserve(static_cast<std::size_t>(count));
     for (std::uint64_t j = 0; j < count; ++j)
-        AddMark(marks, static_cast<std::uint64_t>(store.GetInt64(MakeRecordKey(listKey, j, L"index"), 0)),
-                store.GetDouble(MakeRecordKey(listKey, j, L"value"), 0.0));
+        read.push_back({static_cast<std::uint64_t>(store.GetInt64(MakeRecordKey(listKey, j, L"index"), 0)),
+                        store.GetDouble(MakeRecordKey(listKey, j, L"value"), 0.0)});
+    marks = SortedMarks(std::move(read));
 }
 
 }  // namespace
+
+std::vector<VCurveMark> SortedMarks(std::vector<VCurveMark> read) {
+    const auto byIndex = [](const VCurveMark& a, const VCurveMark& b) { return a.index < b.index; };
+    std::stable_sort(read.begin(), read.end(), byIndex);
+    const auto sameIndex = [](const VCurveMark& a, const VCurveMark& b) { return a.index == b.index; };
+    read.erase(std::unique(read.begin(), read.end(), sameIndex), read.end());
+    return read;
+}
 
 VCurve::VCurve() : instruction(GetInstructionCode(L"INSTRUCTION")) {
     spd.Set(0, 100);

@@ -86,6 +86,7 @@ bool ReadModelFields(RecordReader& reader, std::uint32_t version, VCurve& curve)
 
 bool ReadMarkGroups(RecordReader& reader, std::uint32_t groups, const VAbsCoordData& absCoord, VCurve& curve) {
     if (!reader.Holds(groups, kGroupHeaderSize)) return false;
+    std::vector<VCurveMark> plan, level;
     for (std::uint32_t g = 0; g < groups; ++g) {
         const std::uint8_t* header = reader.Take(kGroupHeaderSize);
         if (!header) return false;
@@ -97,10 +98,13 @@ bool ReadMarkGroups(RecordReader& reader, std::uint32_t groups, const VAbsCoordD
             const std::uint32_t kind = LoadU32(mark + 4);
             const std::int64_t index = absCoord.FindIndex(LoadF64(mark + 20), true);
             if (index < 0) continue;
-            if (kind == kPlanMarkKind) curve.AddPlanMark(static_cast<std::uint64_t>(index), LoadF32(mark + 16));
-            else if (kind == kLevelMarkKind) curve.AddLevelMark(static_cast<std::uint64_t>(index), LoadF32(mark + 16));
+            const VCurveMark read{static_cast<std::uint64_t>(index), LoadF32(mark + 16)};
+            if (kind == kPlanMarkKind) plan.push_back(read);
+            else if (kind == kLevelMarkKind) level.push_back(read);
         }
     }
+    curve.planMark = SortedMarks(std::move(plan));
+    curve.levelMark = SortedMarks(std::move(level));
     return true;
 }
 

@@ -115,7 +115,7 @@ bool VCurveList::Load(VBaseDataFile& file, std::uint32_t blockType, const VAbsCo
 bool VCurveList::ReadBlock(const VDataBlock& block, const VAbsCoordData& absCoord) {
     if (!block.HasExtraValue()) return ReadRecords(block, absCoord);
     VTagStore store;
-    if (!store.Parse(block)) {
+    if (!store.Parse(block) || !CountsFitKeys(store)) {
         Unload();
         status_ = kBadRecordText;
         return false;

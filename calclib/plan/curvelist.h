@@ -23,6 +23,11 @@ struct VCurveMark {
     double value = 0;
 };
 
+// The marks in the order read as a curve keeps them: sorted by index, of the
+// marks at one index the first read. What AddPlanMark of each in turn makes
+// of an empty list, in one sort instead of an insertion a mark.
+std::vector<VCurveMark> SortedMarks(std::vector<VCurveMark> read);
+
 // The parts of a curve that GetMarkIndex bounds: the whole curve.
 constexpr std::uint32_t kWholeCurve = 0xFFFFFFFF;
 
@@ -89,7 +94,7 @@ public:
 
     // The keys of curve number under the prefix ("N.model.status" ...
     // "N.levelMark.j.value" for an empty prefix). Reading bounds every count
-    // by the store's number of keys and adds the marks as AddPlanMark does.
+    // by the store's number of keys and keeps the marks as SortedMarks does.
     void SaveTags(VTagStore& store, std::uint64_t number, const std::wstring& prefix) const;
     void LoadTags(const VTagStore& store, std::uint64_t number, const std::wstring& prefix);
 };
@@ -127,7 +132,8 @@ public:
     bool Load(VBaseDataFile& file, std::uint32_t blockType, const VAbsCoordData& absCoord);
     // Fills the list from a loaded block of type 15 or 154. The keyed form:
     // every curve as stored (false, "Некорректная запись в файле", when the
-    // store does not parse). The record form: every curve with valid marks,
+    // store does not parse or its counts claim more records than it has
+    // keys, CountsFitKeys). The record form: every curve with valid marks,
     // a line "Кривая N пропущена: некорректная разметка" in the status for
     // each other one; the mark coordinates become the nearest samples. A
     // block without data gives an empty loaded list with the status

@@ -13,7 +13,7 @@ bool VRaRailgapList::Parse(const VTagStore& store) {
     Clear();
     const std::int64_t count = store.GetRecCount();
     const std::uint64_t otherKeys = store.GetCount() - (store.Contains(VTagStore::kRecCountKey) ? 1 : 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > otherKeys) {
+    if (count < 0 || !CountsFitKeys(otherKeys, {count})) {
         errorText_ = kBadVersionText;
         return false;
     }

@@ -80,9 +80,8 @@ bool VZazorList::ReadTags(const VTagStore& store) {
 
 bool VZazorList::ReadKeyed(const VKeyedRecords& keyed) {
     items_.clear();
-    // Every item has keys of its own: a count beyond the keys is no list.
     const std::int64_t count = keyed.GetRecCount();
-    if (count < 0 || static_cast<std::uint64_t>(count) > keyed.GetKeyCount()) {
+    if (count < 0 || !keyed.CountFitsKeys()) {
         status_ = kBadRecordText;
         return false;
     }

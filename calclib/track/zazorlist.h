@@ -34,7 +34,7 @@ public:
 
     // Replaces the items by the store's: "recCount" items, each from its keys
     // N.index, N.value, N.corrupt, and "kadrCount". A count beyond the
-    // store's keys fails with "Некорректная запись в файле" before any item
+    // store's other keys fails with "Некорректная запись в файле" before any item
     // is made; an item with an invalid value is logged and skipped.
     bool ReadTags(const VTagStore& store);
     void WriteTags(VTagStore& store) const;

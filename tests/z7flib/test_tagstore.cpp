@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "baselib/htmltable.h"
@@ -213,6 +215,43 @@ TEST(TagStore, SplitRecordKeyAnswersAsTheReference) {
         EXPECT_EQ(wideName, expectedName);
         EXPECT_EQ(std::wstring(name.begin(), name.end()), std::wstring(expectedName));
     }
+}
+
+// The counts of a store claim records against its keys besides "recCount":
+// every count key adds its positive integer, wherever it stands; a count of
+// another type, or a key that only looks like one, claims nothing.
+TEST(TagStore, CountsFitTheKeys) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::wstring, std::int64_t>> keys;
+        bool fits;
+    } cases[] = {
+        {"no keys", {}, true},
+        {"a count of the other keys", {{L"recCount", 2}, {L"0.a", 1}, {L"1.a", 1}}, true},
+        {"one more than the other keys", {{L"recCount", 3}, {L"0.a", 1}, {L"1.a", 1}}, false},
+        {"a list count counts as a key", {{L"x.recCount", 2}, {L"x.0.a", 1}}, true},
+        {"counts add up", {{L"recCount", 2}, {L"0.m.recCount", 2}, {L"1.m.recCount", 2}}, false},
+        {"nested counts within the keys", {{L"recCount", 1}, {L"0.m.recCount", 2}, {L"0.m.0.a", 1}, {L"0.m.1.a", 1}}, true},
+        {"a count at or below 0 claims nothing", {{L"recCount", -5}, {L"a.recCount", 0}}, true},
+        {"the largest count", {{L"recCount", INT64_MAX}, {L"a.recCount", INT64_MAX}}, false},
+        {"no count: xrecCount", {{L"xrecCount", 9}}, true},
+        {"no count: recCount.x", {{L"recCount.x", 9}}, true},
+        {"no count: recCounts", {{L"a.recCounts", 9}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTagStore store;
+        for (const auto& [key, value] : c.keys) store.SetInt64(key, value);
+        EXPECT_EQ(CountsFitKeys(store), c.fits);
+    }
+    // A count stored as a double is no count.
+    VTagStore doubled;
+    doubled.SetDouble(L"a.recCount", 5);
+    EXPECT_TRUE(CountsFitKeys(doubled));
+    // The counts a reader gathers itself, against its own tally of keys.
+    EXPECT_TRUE(CountsFitKeys(3, {1, 2}));
+    EXPECT_FALSE(CountsFitKeys(3, {2, 2}));
+    EXPECT_TRUE(CountsFitKeys(0, {0, -1}));
 }
 
 TEST(TagStore, EmptyStoresWriteNothing) {
