@@ -454,16 +454,21 @@ CodeResult RequestResult(VDataSet& data, std::int32_t code) {
 
 // Every computed code, after any single other code loaded first, answers as
 // it does alone, with the same text, and its member holds the same, bit for
-// bit: a data set of its own for each pair, on the one file.
+// bit: alone on a fresh data set, the pairs on one data set kept open (a
+// file opened anew for each pair would cost more than the loads), every
+// code unloaded between two pairs.
 TEST(EveryCodeAfterAnother, AnswersAsAlone) {
     Options options;
     CodesRide ride({}, kShortLength);
+    VDataSet shared;
+    shared.Open(VFilePath(StringToWString(ride.path)), 1);
     for (const auto& entry : Expected()) {
         const std::int32_t code = entry.first;
         const CodeResult alone = RequestResult(ride.Open(), code);
         for (const VCodeRow* prior : GetCodeRows()) {
             if (prior->code == code) continue;
-            VDataSet& data = ride.Open();
+            VDataSet& data = shared;
+            data.Unload(VDataSet::kAllCodes);
             Request(data, prior->code);
             if (!(RequestResult(data, code) == alone))
                 ADD_FAILURE() << code << " after " << prior->code << " differs from " << code << " alone";
