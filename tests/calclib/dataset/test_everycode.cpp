@@ -482,7 +482,7 @@ TEST(EveryCodeAfterAnother, AnswersAsAlone) {
 // Each code is loaded on a data set of its own, so that the loads of its
 // whole chain run, with the options at either of their channel choices, on
 // the ride that reaches every calculation.
-TEST(EveryCodeAfterAnother, CalculationsAskOnlyForTheirRowsCodes) {
+TEST(CodeRowInputs, EveryAskedCodeIsDeclared) {
     Options options;
     CodesRide ride;
     std::map<std::int32_t, std::set<std::int32_t>> asked;
