@@ -304,7 +304,7 @@ TEST(DataFile, DamagedHeadersAreListedButRefusedOnLoading) {
     }
 }
 
-// A block is mapped as its header in the file says, even when the file has
+// A block is read as its header in the file says, even when the file has
 // changed since the list was made.
 TEST(DataFile, LoadingFollowsTheHeaderInTheFile) {
     TempFolder folder;
@@ -319,7 +319,9 @@ TEST(DataFile, LoadingFollowsTheHeaderInTheFile) {
     }
     const VBlockDescriptor* d = file.LoadBlock(0);
     ASSERT_TRUE(d && d->data);
-    EXPECT_EQ(d->view.offset + d->view.length, 1088u + 128 + 4);
+    std::uint32_t stored = 0;
+    std::memcpy(&stored, d->header + kStoredSizeField, sizeof stored);
+    EXPECT_EQ(stored, 4u);
     LogCapture log;
     VDataBlock block;
     EXPECT_FALSE(block.Attach(d, false));  // four of the eight bytes fail the checksum
