@@ -429,10 +429,9 @@ TEST(EveryComputedCode, BallastDepthReadsBothChannels) {
     EXPECT_FALSE(none.IsLoaded(138));
 }
 
-// A ride a few hundred metres long, short enough to try every pair of
-// codes; it holds no whole curve, so the codes that must have curve marks
-// fail on it, alone as after any other code.
-constexpr double kShortLength = 400;
+// The shortest ride that holds a whole curve (the first runs from 800 to
+// 1400 m), short enough to try every pair of codes.
+constexpr double kShortLength = 1500;
 
 // What a request leaves: its answer and what the code's member holds.
 struct CodeResult {
@@ -464,7 +463,10 @@ TEST(EveryCodeAfterAnother, AnswersAsAlone) {
     shared.Open(VFilePath(StringToWString(ride.path)), 1);
     for (const auto& entry : Expected()) {
         const std::int32_t code = entry.first;
+        SCOPED_TRACE(code);
         const CodeResult alone = RequestResult(ride.Open(), code);
+        // Alone, every code answers as on the long ride.
+        ExpectOutcome(alone.outcome, entry.second);
         for (const VCodeRow* prior : GetCodeRows()) {
             if (prior->code == code) continue;
             VDataSet& data = shared;
