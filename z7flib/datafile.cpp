@@ -345,6 +345,20 @@ const VBlockDescriptor* VBaseDataFile::LoadBlock(std::size_t index) {
     UnloadBlock(index);
     VBlockDescriptor& block = blocks_[index];
     const std::uint64_t start = block.offset;
+    // A file open for reading alone does not change while it is open: its
+    // blocks are read through one view of the whole file, mapped at the first
+    // load, so that a load maps and unmaps nothing.
+    if (file_.GetMode() == 1 && !fileView_) fileView_ = file_.MapView(0, 0);
+    if (fileView_) {
+        if (!fileView_.Covers(start, kBlockHeaderSize)) return &block;
+        const std::uint8_t* header = fileView_.At(start);
+        if (std::memcmp(header + kSignatureField, kBlockSignature, sizeof kBlockSignature) != 0 ||
+            !fileView_.Covers(start, kBlockHeaderSize + LoadU32(header + kStoredSizeField)))
+            throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+        block.header = header;
+        block.data = header + kBlockHeaderSize;
+        return &block;
+    }
     // The header that the scan found gives the block's length: while the file
     // has not changed, one view holds header and data. Otherwise the header
     // alone first, then the length it gives.
@@ -373,14 +387,14 @@ const VBlockDescriptor* VBaseDataFile::LoadBlock(std::size_t index) {
 void VBaseDataFile::UnloadBlock(std::size_t index) {
     if (index >= blocks_.size()) return;
     VBlockDescriptor& block = blocks_[index];
-    if (!block.view) return;
-    file_.UnmapView(block.view);
+    if (block.view) file_.UnmapView(block.view);
     block.header = nullptr;
     block.data = nullptr;
 }
 
 void VBaseDataFile::UnloadAll() {
     for (std::size_t i = 0; i < blocks_.size(); ++i) UnloadBlock(i);
+    if (fileView_) file_.UnmapView(fileView_);
 }
 
 void VBaseDataFile::DeleteBlock(std::size_t index) {

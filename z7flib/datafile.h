@@ -44,7 +44,8 @@ constexpr std::uint32_t kFlagCompressed = 0x800;
 
 // One block found in the file.
 struct VBlockDescriptor {
-    // Inside the view while the block is mapped (LoadBlock), else none.
+    // Inside the block's view, or the view of the whole file of a file open
+    // for reading, while the block is mapped (LoadBlock); else none.
     const std::uint8_t* header = nullptr;
     const std::uint8_t* data = nullptr;
     VMappedView view;
@@ -150,6 +151,8 @@ private:
     VMappedFile file_;
     std::deque<VBlockDescriptor> blocks_;
     VMappedView headerView_;
+    // The whole file while it is open for reading and a block has been loaded.
+    VMappedView fileView_;
     bool open_ = false;
     std::wstring fileName_;
 };

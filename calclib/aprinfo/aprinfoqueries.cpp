@@ -6,6 +6,7 @@
 
 #include "baselib/exceptions.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
@@ -39,9 +40,23 @@ bool IsBridgeKind(const VAprinfoIndexRecord& r) { return r.value == 1 || r.value
 }  // namespace
 
 std::int32_t GetCheckSectionType(std::int32_t parameterCode) {
-    static const std::map<std::int32_t, std::int32_t> types = {
-        {29, 0}, {31, 1}, {32, 1}, {33, 1}, {65, 1}, {240, 1}, {68, 2}, {69, 3}, {46, 4}, {70, 4},
-        {47, 5}, {71, 5}, {72, 6}, {73, 7}, {229, 8}, {230, 9}, {138, 10}};
+    static const std::map<std::int32_t, std::int32_t> types = {{pcode::LEVEL, 0},
+                                                               {pcode::WIDTH, 1},
+                                                               {pcode::WIDTH_FRONT, 1},
+                                                               {pcode::WIDTH_BACK, 1},
+                                                               {pcode::PPR_WIDTH, 1},
+                                                               {pcode::ACTIVE_WIDTH, 1},
+                                                               {pcode::PPR_POD_LEFT, 2},
+                                                               {pcode::PPR_POD_RIGHT, 3},
+                                                               {pcode::WEAR_LEFT, 4},
+                                                               {pcode::PPR_IZN_LEFT, 4},
+                                                               {pcode::WEAR_RIGHT, 5},
+                                                               {pcode::PPR_IZN_RIGHT, 5},
+                                                               {pcode::PPR_IZN_EXT_LEFT, 6},
+                                                               {pcode::PPR_IZN_EXT_RIGHT, 7},
+                                                               {pcode::BALLAST_ARM_LEFT, 8},
+                                                               {pcode::BALLAST_ARM_RIGHT, 9},
+                                                               {pcode::BALLAST_DEPTH_PERCENT, 10}};
     const auto found = types.find(parameterCode);
     if (found == types.end())
         throw VSimpleException(L"неверный тип контрольной секции", L"имя типа контрольной секции");

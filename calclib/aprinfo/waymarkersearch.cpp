@@ -16,11 +16,10 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/plan/findcurve.h"
 #include "calclib/aprinfo/waymarkers.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kSpeed = 7, kKurs = 26, kCurv = 30, kOpMarks = 14, kLatitude = 52, kLongitude = 53,
-                       kGpsLatitude = 58, kGpsLongitude = 59;
 constexpr std::int32_t kKmPost = 1, kCurveStart = 2, kCurveEnd = 3, kRfid = 5, kGnssPoint = 8;
 // The bit of an operator mark's word that marks a kilometre post.
 constexpr std::uint32_t kKmPostBit = 1u << 6;
@@ -51,16 +50,18 @@ struct Positions {
 };
 
 // GPS when its two channels are loaded and COORDINATES_CORRECTION_SOURCE is
-// "GPS"; else BINS when its two are and the option is "БИНС"; else none.
+// "GPS"; else BINS when the option is "БИНС" and its two channels load;
+// else none.
 void ChoosePositions(VDataSet& data, Positions& positions) {
     const VOptionRecord& source = RequireInitialized(GetDetectOptions()).GetOption(L"COORDINATES_CORRECTION_SOURCE");
-    if (data.IsLoaded(kGpsLatitude) && data.IsLoaded(kGpsLongitude) && source.ValueIs(L"GPS")) {
-        positions.latitude = data.GetDoubleParameter(kGpsLatitude).GetValues();
-        positions.longitude = data.GetDoubleParameter(kGpsLongitude).GetValues();
+    auto bins = [&] { return source.ValueIs(L"БИНС") && data.Load(pcode::LATITUDE) && data.Load(pcode::LONGITUDE); };
+    if (data.IsLoaded(pcode::GPS_LATITUDE) && data.IsLoaded(pcode::GPS_LONGITUDE) && source.ValueIs(L"GPS")) {
+        positions.latitude = data.GetDoubleParameter(pcode::GPS_LATITUDE).GetValues();
+        positions.longitude = data.GetDoubleParameter(pcode::GPS_LONGITUDE).GetValues();
         positions.gps = true;
-    } else if (data.IsLoaded(kLatitude) && data.IsLoaded(kLongitude) && source.ValueIs(L"БИНС")) {
-        const std::vector<float>& latitude = data.GetParameter(kLatitude).GetValues();
-        const std::vector<float>& longitude = data.GetParameter(kLongitude).GetValues();
+    } else if (bins()) {
+        const std::vector<float>& latitude = data.GetParameter(pcode::LATITUDE).GetValues();
+        const std::vector<float>& longitude = data.GetParameter(pcode::LONGITUDE).GetValues();
         positions.widenedLatitude.assign(latitude.begin(), latitude.end());
         positions.widenedLongitude.assign(longitude.begin(), longitude.end());
         positions.latitude = positions.widenedLatitude;
@@ -110,8 +111,8 @@ VWayMarker MakeMarker(std::int32_t type, std::int64_t index, double abscoord, st
 void FindCurves(VDataSet& data, const Positions& positions, Collector& out) {
     const VAbsCoordData& coords = data.GetAbsCoord();
     const std::vector<double>& x = coords.GetValues();
-    const std::vector<float>& curv = data.GetParameter(kCurv).GetValues();
-    const std::vector<float>& kurs = data.GetParameter(kKurs).GetValues();
+    const std::vector<float>& curv = data.GetParameter(pcode::CURV).GetValues();
+    const std::vector<float>& kurs = data.GetParameter(pcode::KURS).GetValues();
     const std::size_t n = x.size();
     const VCalcOptions& options = RequireInitialized(GetCalcOptions());
     const double minLength = options.GetOption(L"MIN_CURVE_LENGTH").GetDouble();
@@ -218,7 +219,7 @@ void FindRfidLabels(VDataSet& data, const Positions& positions, Collector& out) 
 // the receiver's delay at the speed, so their markers move back by it.
 void FindDegreeCrossings(VDataSet& data, const Positions& positions, Collector& out) {
     const std::vector<double>& x = data.GetAbsCoord().GetValues();
-    const std::vector<float>& speed = data.GetParameter(kSpeed).GetValues();
+    const std::vector<float>& speed = data.GetParameter(pcode::SPEED).GetValues();
     const double factor = data.GetHeader().GetSign();
     const line_t delay = LineBy2Points(kGpsDelaySlow, kGpsDelayFast);
     const std::size_t count = std::min({x.size(), positions.latitude.size(), positions.longitude.size()});
@@ -252,8 +253,8 @@ bool VWayMarkerList::Load(VDataSet& data) {
     Positions positions;
     ChoosePositions(data, positions);
     Collector out(*this, data.GetHeader().GetRideDate());
-    if (data.IsLoaded(kCurv) && data.IsLoaded(kKurs)) FindCurves(data, positions, out);
-    if (data.IsLoaded(kOpMarks)) FindKmPosts(data, positions, out);
+    if (data.IsLoaded(pcode::CURV) && data.IsLoaded(pcode::KURS)) FindCurves(data, positions, out);
+    if (data.IsLoaded(pcode::OP_MARKS)) FindKmPosts(data, positions, out);
     FindRfidLabels(data, positions, out);
     FindDegreeCrossings(data, positions, out);
     std::stable_sort(markers.begin(), markers.end(),

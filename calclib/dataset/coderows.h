@@ -130,6 +130,10 @@ struct VCodeRow {
     VStoredSource source = VStoredSource::kNone;
     std::vector<std::int32_t> must;
     std::vector<std::int32_t> also;
+    // The inputs that the calculation loads itself, where its result or its
+    // text hangs on how they load: chosen by an option, tried in turn, or
+    // failing with a text of the calculation's own. It asks for no other.
+    std::vector<std::int32_t> ownLoads;
     Calculate calculate = nullptr;
     FailureText failure = nullptr;
     // Whether a successful load puts the code into the loaded set.

@@ -77,7 +77,8 @@ bool LoadLevelZeroLine(VDataSet& data, std::int32_t code, std::uint16_t) {
 // 124, 125: the level minus the marked or the model curves' level.
 bool LoadDiffLevel(VDataSet& data, std::int32_t code, std::uint16_t) {
     return dynamic_cast<VDiffLevel&>(data.GetParameter(code))
-        .Load(data.GetCurveList(code == pcode::DIFF_LEVEL ? pcode::CURVE_MARKS : pcode::MODEL_CURVES), data.GetParameter(pcode::LEVEL),
+        .Load(data.GetCurveList(code == pcode::DIFF_LEVEL ? pcode::CURVE_MARKS : pcode::MODEL_CURVES),
+              data.GetParameter(pcode::LEVEL),
               data.GetAbsCoord());
 }
 
@@ -124,14 +125,14 @@ std::optional<std::wstring> RailsText(VDataSet& data, std::int32_t code) {
     return VDataSet::FormatLoadError(code, data.GetRailList(code).GetErrorText());
 }
 
-// 138: after ABS_COORD, either sleeper-box channel.
+// 138: from the sleeper-box channels that loaded, both when both did, so
+// that the answer does not hang on what was loaded before; none fails.
 bool LoadDepthPercent(VDataSet& data, std::int32_t code, std::uint16_t) {
-    data.Load(pcode::ABS_COORD);
-    if (!data.Load(pcode::SLEEPER_BOX_DEPTH_LEFT) && !data.Load(pcode::SLEEPER_BOX_DEPTH_RIGHT)) return false;
+    if (!data.IsLoaded(pcode::SLEEPER_BOX_DEPTH_LEFT) && !data.IsLoaded(pcode::SLEEPER_BOX_DEPTH_RIGHT)) return false;
     return Member<VBallastDepthPercent>(data, code).Calculate(data);
 }
 
-// Without either sleeper-box channel the text of the last one stays.
+// Without either sleeper-box channel the text of the right one stays.
 std::optional<std::wstring> DepthPercentStatus(VDataSet& data, std::int32_t code) {
     if (!data.IsLoaded(pcode::SLEEPER_BOX_DEPTH_LEFT) && !data.IsLoaded(pcode::SLEEPER_BOX_DEPTH_RIGHT))
         return std::nullopt;
@@ -303,21 +304,41 @@ struct ComputedRow {
     VCodeMember member;
     VParameter* (*make)() = nullptr;
     bool entersLoadedSet = true;
+    std::vector<std::int32_t> ownLoads = {};
 };
 
 std::vector<VCodeRow> BuildComputedRows() {
     using namespace pcode;
+    // The short-irregularity channels that the impulse calculations choose
+    // among by the options.
+    const std::vector<std::int32_t> kImpulseChannels = {
+        SHNL02, SHNR02, SHNL07, SHNR07, SHNL15, SHNR15, NER_SHORT_LEFT, NER_SHORT_RIGHT,
+        NER_MID_LEFT, NER_MID_RIGHT, NER_LONG_LEFT, NER_LONG_RIGHT};
+    // What an impulse is judged by besides its channel: the speeds, the
+    // joints (welded or not) and the side ways.
+    const std::vector<std::int32_t> kImpulseSurroundings = {APRINFO, COMPLEX_JOINTS, SIDEWAYS};
+    // The inputs of the wear calculations: the a-priori data and curve marks
+    // for the curves' sides, and the wear channels of every source.
+    const std::vector<std::int32_t> kWearInputs = {
+        CORRUPT,          APRINFO,           CURVE_MARKS,      WEAR_LEFT,         WEAR_RIGHT,       PPR_IZN_LEFT,
+        PPR_IZN_RIGHT,    PPR_IZN_EXT_LEFT,  PPR_IZN_EXT_RIGHT, PPR_IZN_INT_LEFT, PPR_IZN_INT_RIGHT};
+    // The AWMA channels of the unbalanced acceleration, by speed category.
+    const std::vector<std::int32_t> kAwma = {AWMA_CURV, AWMA_LEVEL, AWMA_CURV_LOW, AWMA_LEVEL_LOW};
+    // The gap channels that the options choose among, for either side.
+    const std::vector<std::int32_t> kLeftGaps = {ZAZOR_LEFT, PPR_ZAZOR_LEFT, RA_ZAZOR_LEFT};
+    const std::vector<std::int32_t> kRightGaps = {ZAZOR_RIGHT, PPR_ZAZOR_RIGHT, RA_ZAZOR_RIGHT};
     constexpr VCodeMember kList = VCodeMember::kNamed, kFloat = VCodeMember::kFloat,
                           kPerCategory = VCodeMember::kPerCategory, kSlopes = VCodeMember::kSlopes;
     const ComputedRow table[] = {
         // Aliases of the gap channel that the options choose.
-        {JOINTS_LEFT, {}, {}, LoadJoints, KeepText, kList, nullptr, false},
-        {JOINTS_RIGHT, {}, {}, LoadJoints, KeepText, kList, nullptr, false},
-        {ZAZOR_LEFT_FROM_CONFIG, {}, {}, LoadChosenGaps, KeepText, kList, nullptr, false},
-        {ZAZOR_RIGHT_FROM_CONFIG, {}, {}, LoadChosenGaps, KeepText, kList, nullptr, false},
+        {JOINTS_LEFT, {}, {}, LoadJoints, KeepText, kList, nullptr, false, kLeftGaps},
+        {JOINTS_RIGHT, {}, {}, LoadJoints, KeepText, kList, nullptr, false, kRightGaps},
+        {ZAZOR_LEFT_FROM_CONFIG, {}, {}, LoadChosenGaps, KeepText, kList, nullptr, false, kLeftGaps},
+        {ZAZOR_RIGHT_FROM_CONFIG, {}, {}, LoadChosenGaps, KeepText, kList, nullptr, false, kRightGaps},
         {SITUATION, {APRINFO}, {}, LoadSituation, KeepText, kList},
-        {PLAN_ELEM_LIST, {ABS_COORD}, {SIDEWAYS, CURVE_MARKS}, LoadPlanElements, PlanElementsStatus, kList},
-        {MODEL_PLAN_ELEM_LIST, {ABS_COORD}, {SIDEWAYS, MODEL_CURVES}, LoadPlanElements, PlanElementsStatus, kList},
+        {PLAN_ELEM_LIST, {ABS_COORD}, {SIDEWAYS, CURVE_MARKS, LINE_MARKS}, LoadPlanElements, PlanElementsStatus, kList},
+        {MODEL_PLAN_ELEM_LIST, {ABS_COORD}, {SIDEWAYS, MODEL_CURVES, LINE_MARKS}, LoadPlanElements, PlanElementsStatus,
+         kList},
         {LEVEL_ZLINE, {ABS_COORD, APRINFO}, {CURVE_MARKS}, LoadLevelZeroLine, ParameterStatus, kFloat,
          MakeMember<VZLine>},
         {LINES, {ABS_COORD}, {MODEL_CURVES, LINE_MARKS, SIDEWAYS, PLAN}, LoadLines, LinesStatus, kList},
@@ -336,28 +357,37 @@ std::vector<VCodeRow> BuildComputedRows() {
         {AWMA_LEVEL, {ABS_COORD, LEVEL, APRINFO}, {}, LoadMean, KeepText, kFloat},
         {AWMA_CURV_LOW, {ABS_COORD, CURV, APRINFO}, {}, LoadMean, KeepText, kFloat},
         {AWMA_LEVEL_LOW, {ABS_COORD, LEVEL, APRINFO}, {}, LoadMean, KeepText, kFloat},
-        // Wear and the active gauge.
-        {UNI_WEAR, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWear>},
-        {UNI_WEAR_UNLOADED, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWear>},
-        {SUM_WEAR, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWear>},
-        {EXT_WEAR, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWear>},
-        {WIDTH_CORRECTION_WEAR, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWidthCorrectionWear>},
-        {REDUCED_WEAR_LEFT, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VReducedWear>},
-        {REDUCED_WEAR_RIGHT, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VReducedWear>},
-        {ACTIVE_WIDTH, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWidth>},
+        // Wear and the active gauge: the options choose the channels, and
+        // the calculations log what they use and miss.
+        {UNI_WEAR, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWear>, true, kWearInputs},
+        {UNI_WEAR_UNLOADED, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWear>, true, kWearInputs},
+        {SUM_WEAR, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWear>, true, kWearInputs},
+        {EXT_WEAR, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWear>, true, kWearInputs},
+        {WIDTH_CORRECTION_WEAR, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWidthCorrectionWear>, true,
+         kWearInputs},
+        {REDUCED_WEAR_LEFT, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VReducedWear>, true,
+         {CORRUPT, PPR_IZN_VERT_LEFT, PPR_IZN_LEFT}},
+        {REDUCED_WEAR_RIGHT, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VReducedWear>, true,
+         {CORRUPT, PPR_IZN_VERT_RIGHT, PPR_IZN_RIGHT}},
+        {ACTIVE_WIDTH, {}, {}, LoadWear, ParameterStatus, kFloat, MakeMember<VWidth>, true,
+         {CORRUPT, WIDTH, PPR_WIDTH, WIDTH_FRONT, WIDTH_BACK}},
         // Joints, rails and ballast.
         {COMPLEX_JOINTS,
          {},
          {DPP, ABS_COORD, APRINFO, OVRS3, OP_MARKS, PICTURES, ZAZOR_LEFT_FROM_CONFIG, TEMP_LEFT, PIT_LEFT, WEAR_LEFT,
           STEP_VERTICAL_LEFT, STEP_HORIZONTAL_LEFT, ZAZOR_RIGHT_FROM_CONFIG, TEMP_RIGHT, PIT_RIGHT, WEAR_RIGHT,
-          STEP_VERTICAL_RIGHT, STEP_HORIZONTAL_RIGHT, JOINT_DEFECTS},
+          STEP_VERTICAL_RIGHT, STEP_HORIZONTAL_RIGHT, JOINT_DEFECTS, SITUATION},
          LoadJointAssessment, JointAssessmentText, kList},
-        {RAILS_LEFT, {}, {DPP, ZAZOR_LEFT, RAIL_LEN_LEFT, TEMP_LEFT, ABS_COORD, APRINFO, UNI_WEAR}, LoadRails,
-         RailsText, kList},
-        {RAILS_RIGHT, {}, {DPP, ZAZOR_RIGHT, RAIL_LEN_RIGHT, TEMP_RIGHT, ABS_COORD, APRINFO, UNI_WEAR}, LoadRails,
-         RailsText, kList},
-        {BALLAST_DEPTH_PERCENT, {}, {}, LoadDepthPercent, DepthPercentStatus, kFloat,
-         MakeMember<VBallastDepthPercent>},
+        {RAILS_LEFT,
+         {},
+         {DPP, ZAZOR_LEFT, ZAZOR_LEFT_FROM_CONFIG, RAIL_LEN_LEFT, TEMP_LEFT, ABS_COORD, APRINFO, UNI_WEAR},
+         LoadRails, RailsText, kList},
+        {RAILS_RIGHT,
+         {},
+         {DPP, ZAZOR_RIGHT, ZAZOR_RIGHT_FROM_CONFIG, RAIL_LEN_RIGHT, TEMP_RIGHT, ABS_COORD, APRINFO, UNI_WEAR},
+         LoadRails, RailsText, kList},
+        {BALLAST_DEPTH_PERCENT, {}, {ABS_COORD, SLEEPER_BOX_DEPTH_LEFT, SLEEPER_BOX_DEPTH_RIGHT}, LoadDepthPercent,
+         DepthPercentStatus, kFloat, MakeMember<VBallastDepthPercent>},
         {DIFF_WIDTH, {ABS_COORD}, {WIDTH, WIDTH_BACK, WIDTH_FRONT, PPR_WIDTH}, LoadGaugeDifference, ParameterStatus,
          kFloat},
         {NSHAB_SDMI, {ABS_COORD}, {WIDTH, WIDTH_FRONT, WIDTH_BACK, PPR_WIDTH}, LoadGaugeDifference, ParameterStatus,
@@ -373,7 +403,7 @@ std::vector<VCodeRow> BuildComputedRows() {
         {SLEEPER_LIST,
          {},
          {DPP, ABS_COORD, APRINFO, SLEEPERS, BALLAST_ARM_LEFT, BALLAST_ARM_RIGHT, SLEEPER_BOX_DEPTH_LEFT,
-          SLEEPER_BOX_DEPTH_RIGHT, ZSHP_SDMI},
+          SLEEPER_BOX_DEPTH_RIGHT, BALLAST_DEPTH_PERCENT, ZSHP_SDMI},
          LoadSleepers, SleepersText, kList},
         // Sample by sample from other channels: axle-box sums, time stamps.
         {USK_BUKS_SUM_LEFT, {USK_BUKS_X_LEFT, USK_BUKS_Y_LEFT, USK_BUKS_Z_LEFT}, {}, LoadAxleBoxSum, KeepText, kFloat},
@@ -381,9 +411,10 @@ std::vector<VCodeRow> BuildComputedRows() {
          kFloat},
         {TIMESTAMP, {}, {ABS_COORD, SPEED}, LoadTimestamps, ParameterStatus, kFloat},
         // Way markers and the chainage correction by them; the search
-        // reads the a-priori kilometres and speeds, so 1 comes first.
+        // reads the a-priori kilometres and speeds, so 1 comes first, and
+        // the inertial positions when the options choose them.
         {WAY_MARKERS, {ABS_COORD}, {APRINFO, SPEED, CURV, KURS, OP_MARKS, GPS_LATITUDE, GPS_LONGITUDE, RFID},
-         LoadWayMarkers, ResultText, kList},
+         LoadWayMarkers, ResultText, kList, nullptr, true, {LATITUDE, LONGITUDE}},
         {WAY_MARKERS_DEVIATION, {APRINFO, WAY_MARKERS}, {}, LoadMarkerDeviations, KeepText, kList, nullptr, false},
         // The profile, its slopes, the ideal profile, jaggedness and vertical
         // accelerations. The fiction slopes join the arcs of the profile marks.
@@ -396,8 +427,10 @@ std::vector<VCodeRow> BuildComputedRows() {
         {PROFILE_SLOPE_FICTION, {ABS_COORD, PROFILE, APRINFO}, {PROF_MARKS}, LoadSlopeList, SlopeListStatus, kSlopes},
         {APROX_PROFILE, {ABS_COORD, PROFILE, PROF_MARKS, PROFILE_SLOPE_ELEMENT}, {}, LoadAproxProfile,
          ParameterStatus, kFloat, MakeMember<VAproxProfile>},
-        {DIFF_PROFILE, {APROX_PROFILE}, {}, LoadDiffProfile, ParameterStatus, kFloat, MakeMember<VDiffProfile>},
-        {JAGGY_PROFILE, {ABS_COORD}, {}, LoadJaggyProfile, ParameterStatus, kFloat, MakeMember<VJaggyProfile>},
+        {DIFF_PROFILE, {PROFILE, APROX_PROFILE}, {}, LoadDiffProfile, ParameterStatus, kFloat,
+         MakeMember<VDiffProfile>},
+        {JAGGY_PROFILE, {ABS_COORD}, {MODEL_PLAN_ELEM_LIST, PROFILE_SLOPE_ELEMENT, GRADIENT, TANGAGE, SPEED},
+         LoadJaggyProfile, ParameterStatus, kFloat, MakeMember<VJaggyProfile>},
         {JAGGY_ACCELERATION_VERTICAL, {ABS_COORD, JAGGY_PROFILE}, {}, LoadAccelerationVertical, ParameterStatus,
          kFloat, MakeMember<VAccelerationVertical>},
         {JAGGY_PROFILE_OVERSTEP, {JAGGY_PROFILE}, {}, LoadJaggyProfileOverstepList, ResultText, kList},
@@ -415,18 +448,32 @@ std::vector<VCodeRow> BuildComputedRows() {
          ParameterStatus, kFloat, MakeMember<VComfortIndicatorDiscrete>},
         {COMFORT_INDICATOR_DISCRETE_OVERSTEPS, {}, {APRINFO, COMFORT_INDICATOR_DISCRETE}, LoadBodyOversteps,
          BodyOverstepsText, kList},
-        {IMPULSE_LEFT_OVERSTEP02, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, kList},
-        {IMPULSE_RIGHT_OVERSTEP02, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, kList},
-        {IMPULSE_LEFT_OVERSTEP07, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, kList},
-        {IMPULSE_RIGHT_OVERSTEP07, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, kList},
-        {IMPULSE_LEFT_OVERSTEP10, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, kList},
-        {IMPULSE_RIGHT_OVERSTEP10, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, kList},
-        {IMPULSE_LEFT_OVERSTEP15, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, kList},
-        {IMPULSE_RIGHT_OVERSTEP15, {}, {}, LoadImpulseOversteps, ImpulseOverstepsText, kList},
-        {RAIL_JAGGY_KM_LIST, {}, {}, LoadRailJaggyKmList, ResultText, kList},
+        {IMPULSE_LEFT_OVERSTEP02, {}, kImpulseSurroundings, LoadImpulseOversteps, ImpulseOverstepsText, kList,
+         nullptr, true, kImpulseChannels},
+        {IMPULSE_RIGHT_OVERSTEP02, {}, kImpulseSurroundings, LoadImpulseOversteps, ImpulseOverstepsText, kList,
+         nullptr, true, kImpulseChannels},
+        {IMPULSE_LEFT_OVERSTEP07, {}, kImpulseSurroundings, LoadImpulseOversteps, ImpulseOverstepsText, kList,
+         nullptr, true, kImpulseChannels},
+        {IMPULSE_RIGHT_OVERSTEP07, {}, kImpulseSurroundings, LoadImpulseOversteps, ImpulseOverstepsText, kList,
+         nullptr, true, kImpulseChannels},
+        {IMPULSE_LEFT_OVERSTEP10, {}, kImpulseSurroundings, LoadImpulseOversteps, ImpulseOverstepsText, kList,
+         nullptr, true, kImpulseChannels},
+        {IMPULSE_RIGHT_OVERSTEP10, {}, kImpulseSurroundings, LoadImpulseOversteps, ImpulseOverstepsText, kList,
+         nullptr, true, kImpulseChannels},
+        {IMPULSE_LEFT_OVERSTEP15, {}, kImpulseSurroundings, LoadImpulseOversteps, ImpulseOverstepsText, kList,
+         nullptr, true, kImpulseChannels},
+        {IMPULSE_RIGHT_OVERSTEP15, {}, kImpulseSurroundings, LoadImpulseOversteps, ImpulseOverstepsText, kList,
+         nullptr, true, kImpulseChannels},
+        {RAIL_JAGGY_KM_LIST, {}, {ABS_COORD, APRINFO, ZAZOR_LEFT, ZAZOR_RIGHT, COMPLEX_JOINTS, SIDEWAYS, OP_MARKS},
+         LoadRailJaggyKmList, ResultText, kList, nullptr, true, kImpulseChannels},
         // Track statistics, rail cant areas, rail creep, switches of a ride;
         // the switches are found on the a-priori way.
-        {STATISTICS, {}, {}, LoadStatistics, StatisticsText, kList},
+        // The statistics load their inputs in a sequence of their own, which
+        // logs its steps and falls back on the spare gauge.
+        {STATISTICS, {}, {}, LoadStatistics, StatisticsText, kList, nullptr, true,
+         {APRINFO, ABS_COORD, PLAN_ELEM_LIST, LEVEL, LEVEL_ZLINE, PIT_LEFT, PIT_RIGHT, RICH_LEFT, RICH_RIGHT, WIDTH,
+          PPR_WIDTH, WIDTH_FRONT, WIDTH_BACK, PPR_POD_LEFT, PPR_POD_RIGHT, PPR_NAK_LEFT, PPR_NAK_RIGHT,
+          BALLAST_ARM_LEFT, BALLAST_ARM_RIGHT, SIDEWAYS}},
         {PR_NGR_AREAS, {ABS_COORD, APRINFO, PPR_POD_LEFT, PPR_POD_RIGHT, PPR_NAK_LEFT, PPR_NAK_RIGHT, SITUATION},
          {SIDEWAYS}, LoadPrNgrAreas, PrNgrAreasText, kList},
         {RAIL_MOVEMENT, {}, {ABS_COORD, APRINFO, BEACONS_LEFT, BEACONS_RIGHT}, LoadRailMovement, RailMovementText,
@@ -435,37 +482,47 @@ std::vector<VCodeRow> BuildComputedRows() {
          RailSwitchesText, kList},
         // Course, plan and its irregularities, unbalanced acceleration,
         // curve sections and the СДМИ curvature.
-        {COURSE, {}, {}, LoadCourseCode, CourseFailureText, kFloat, MakeMember<VCourse>},
-        {COURSE_LEFT, {}, {}, LoadCourseCode, CourseFailureText, kFloat, MakeMember<VCourseRich>},
-        {COURSE_RIGHT, {}, {}, LoadCourseCode, CourseFailureText, kFloat, MakeMember<VCourseRich>},
-        {IDEAL_COURSE, {ABS_COORD, COURSE}, {}, LoadCourseCode, CourseFailureText, kFloat, MakeIdealCourse},
+        // The course fails with texts of its own, so it loads its channels itself.
+        {COURSE, {}, {}, LoadCourseCode, CourseFailureText, kFloat, MakeMember<VCourse>, true,
+         {KURS, GPS_LATITUDE, GPS_LONGITUDE, LATITUDE, LONGITUDE}},
+        {COURSE_LEFT, {}, {}, LoadCourseCode, CourseFailureText, kFloat, MakeMember<VCourseRich>, true,
+         {RICH_LEFT, KURS}},
+        {COURSE_RIGHT, {}, {}, LoadCourseCode, CourseFailureText, kFloat, MakeMember<VCourseRich>, true,
+         {RICH_RIGHT, KURS}},
+        {IDEAL_COURSE, {ABS_COORD, COURSE}, {SIDEWAYS, MODEL_CURVES, LINE_MARKS}, LoadCourseCode, CourseFailureText,
+         kFloat, MakeIdealCourse},
         {CURV_FROM_KURS, {ABS_COORD, COURSE}, {}, LoadCourseCode, ParameterStatus, kFloat, MakeMember<VCurvFromKurs>},
         {PLAN, {ABS_COORD, COURSE}, {GPS_LATITUDE, GPS_LONGITUDE}, LoadPlanCode, PlanStatusText, kList},
-        {IDEAL_PLAN, {COURSE, ABS_COORD, PLAN_ELEM_LIST, PLAN}, {}, LoadPlanCode, PlanStatusText, kList},
+        {IDEAL_PLAN, {COURSE, ABS_COORD, PLAN_ELEM_LIST, PLAN}, {CURVE_MARKS}, LoadPlanCode, PlanStatusText, kList},
         {MODEL_IDEAL_PLAN, {COURSE, ABS_COORD, MODEL_PLAN_ELEM_LIST, MODEL_CURVES, PLAN}, {}, LoadPlanCode,
          PlanStatusText, kList},
         {PLAN_OFFSET, {ABS_COORD, PLAN, IDEAL_PLAN}, {}, LoadPlanCode, ParameterStatus, kFloat,
          MakeMember<VPlanOffsetReal>},
         {MODEL_PLAN_OFFSET, {ABS_COORD, PLAN, MODEL_IDEAL_PLAN}, {}, LoadPlanCode, ParameterStatus, kFloat,
          MakeMember<VPlanOffsetModel>},
-        {JAGGY_PLAN, {PLAN_OFFSET, ABS_COORD}, {}, LoadJaggyPlanCode, ParameterStatus, kFloat, MakeMember<VJaggyPlan>},
-        {JAGGY_ACCELERATION_HORIZONTAL, {ABS_COORD, PLAN_OFFSET, JAGGY_PLAN}, {}, LoadJaggyPlanCode, ParameterStatus,
-         kFloat, MakeMember<VAccelerationHorizontal>},
-        {JAGGY_PLAN_OVERSTEP, {JAGGY_PLAN}, {}, LoadJaggyPlanCode, ResultText, kList},
-        {ACCELERATION_HORIZONTAL_OVERSTEP, {JAGGY_ACCELERATION_HORIZONTAL}, {}, LoadJaggyPlanCode, ResultText, kList},
-        {ANP_REAL, {ABS_COORD, CURV_FROM_KURS, PLAN_ELEM_LIST, LEVEL}, {}, LoadAnpCode, CategoryStatusText,
-         kPerCategory},
-        {ANP_MODEL_PSP, {ABS_COORD}, {}, LoadAnpCode, CategoryStatusText, kPerCategory},
-        {PSI_REAL, {}, {}, LoadAnpCode, CategoryStatusText, kPerCategory},
-        {CLIMBING_SPEED, {ABS_COORD, LEVEL}, {}, LoadAnpCode, ParameterStatus, kFloat, MakeMember<VClimbingSpeed>},
+        {JAGGY_PLAN, {PLAN_OFFSET, ABS_COORD}, {APRINFO, PLAN_ELEM_LIST}, LoadJaggyPlanCode, ParameterStatus, kFloat,
+         MakeMember<VJaggyPlan>},
+        {JAGGY_ACCELERATION_HORIZONTAL, {ABS_COORD, PLAN_OFFSET, JAGGY_PLAN}, {APRINFO, PLAN_ELEM_LIST},
+         LoadJaggyPlanCode, ParameterStatus, kFloat, MakeMember<VAccelerationHorizontal>},
+        {JAGGY_PLAN_OVERSTEP, {JAGGY_PLAN}, {APRINFO, COURSE}, LoadJaggyPlanCode, ResultText, kList},
+        {ACCELERATION_HORIZONTAL_OVERSTEP, {JAGGY_ACCELERATION_HORIZONTAL}, {APRINFO}, LoadJaggyPlanCode, ResultText,
+         kList, nullptr, true, {MODEL_PLAN_ELEM_LIST, PLAN_ELEM_LIST}},
+        {ANP_REAL, {ABS_COORD, CURV_FROM_KURS, PLAN_ELEM_LIST, LEVEL}, {APRINFO}, LoadAnpCode, CategoryStatusText,
+         kPerCategory, nullptr, true, kAwma},
+        {ANP_MODEL_PSP, {ABS_COORD}, {MODEL_CURVES}, LoadAnpCode, CategoryStatusText, kPerCategory},
+        // The category's ANP_REAL is a must of its own: its failure text stays.
+        {PSI_REAL, {}, {APRINFO, PLAN_ELEM_LIST}, LoadAnpCode, CategoryStatusText, kPerCategory, nullptr, true,
+         {ANP_REAL, AWMA_CURV, AWMA_LEVEL, AWMA_CURV_LOW, AWMA_LEVEL_LOW}},
+        {CLIMBING_SPEED, {ABS_COORD, LEVEL}, {APRINFO}, LoadAnpCode, ParameterStatus, kFloat,
+         MakeMember<VClimbingSpeed>},
         {KRIV_L_SDMI, {RICH_LEFT}, {}, LoadCurveSectionCode, ParameterStatus, kFloat, MakeMember<VKrivSDMI>},
         {KRIV_R_SDMI, {RICH_RIGHT}, {}, LoadCurveSectionCode, ParameterStatus, kFloat, MakeMember<VKrivSDMI>},
         {KRIV_L_F_SDMI, {KRIV_L_SDMI}, {}, LoadCurveSectionCode, ParameterStatus, kFloat, MakeMember<VKrivFSDMI>},
         {KRIV_R_F_SDMI, {KRIV_R_SDMI}, {}, LoadCurveSectionCode, ParameterStatus, kFloat, MakeMember<VKrivFSDMI>},
-        {CURVE_SECTIONS, {}, {ABS_COORD, CURV_FROM_KURS}, LoadCurveSectionCode, ParameterStatus, kFloat,
-         MakeMember<VCurveSections>},
-        {LEVEL_WEIGHT, {}, {ABS_COORD, MID_CURV}, LoadCurveSectionCode, ParameterStatus, kFloat,
-         MakeMember<VLevelWeight>},
+        {CURVE_SECTIONS, {}, {ABS_COORD, CURV_FROM_KURS, APRINFO, COURSE, AWMA_CURV}, LoadCurveSectionCode,
+         ParameterStatus, kFloat, MakeMember<VCurveSections>},
+        {LEVEL_WEIGHT, {}, {ABS_COORD, CURVE_SECTIONS, MID_CURV, MID_LEVEL}, LoadCurveSectionCode, ParameterStatus,
+         kFloat, MakeMember<VLevelWeight>},
         {WEIGHTED_LEVEL, {}, {LEVEL, LEVEL_WEIGHT}, LoadCurveSectionCode, ParameterStatus, kFloat,
          MakeMember<VWeightedLevel>},
         // The oversteps of the gauge difference, canting, conicity and
@@ -476,9 +533,9 @@ std::vector<VCodeRow> BuildComputedRows() {
         {EQUIVALENT_CONICITY_OVERSTEP, {EQUIVALENT_CONICITY, SITUATION}, {}, LoadOverstepSearch, ResultText, kList},
         {CONTROL_SECTION_OVERSTEP,
          {},
-         {WIDTH, PPR_WIDTH, WIDTH_FRONT, WIDTH_BACK, LEVEL, PPR_POD_LEFT, PPR_POD_RIGHT, PPR_IZN_LEFT, PPR_IZN_RIGHT,
-          PPR_IZN_EXT_LEFT, PPR_IZN_EXT_RIGHT, WEAR_LEFT, WEAR_RIGHT, BALLAST_ARM_LEFT, BALLAST_ARM_RIGHT,
-          BALLAST_DEPTH_PERCENT},
+         {APRINFO, WIDTH, PPR_WIDTH, WIDTH_FRONT, WIDTH_BACK, LEVEL, PPR_POD_LEFT, PPR_POD_RIGHT, PPR_IZN_LEFT,
+          PPR_IZN_RIGHT, PPR_IZN_EXT_LEFT, PPR_IZN_EXT_RIGHT, WEAR_LEFT, WEAR_RIGHT, BALLAST_ARM_LEFT,
+          BALLAST_ARM_RIGHT, BALLAST_DEPTH_PERCENT},
          LoadOverstepSearch, ResultText, kList},
     };
     std::vector<VCodeRow> rows;
@@ -489,6 +546,7 @@ std::vector<VCodeRow> BuildComputedRows() {
         row.make = c.make;
         row.must = c.must;
         row.also = c.also;
+        row.ownLoads = c.ownLoads;
         row.calculate = c.calculate;
         row.failure = c.failure;
         row.entersLoadedSet = c.entersLoadedSet;

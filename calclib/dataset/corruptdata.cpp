@@ -2,6 +2,7 @@
 
 #include "z7flib/bytes.h"
 #include "z7flib/datafile.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
@@ -13,16 +14,65 @@ struct VMaskBit {
 // The channels of the main word; bits 9 and 26 to 29 are unused, 15 and 22
 // stand in for the additional word.
 constexpr VMaskBit kMainBits[] = {
-    {0, 4},    {1, 31},   {2, 29},   {3, 36},   {4, 37},   {5, 28},   {6, 34},   {7, 35},   {8, 33},
-    {10, 38},  {11, 39},  {12, 30},  {13, 26},  {14, 32},  {16, 48},  {17, 46},  {18, 47},  {19, 242},
-    {20, 42},  {21, 43},  {23, 243}, {24, 257}, {25, 258}, {30, 44},  {31, 45},
+    {0, pcode::ABS_COORD},
+    {1, pcode::WIDTH},
+    {2, pcode::LEVEL},
+    {3, pcode::DIST_SHORT},
+    {4, pcode::DIST_LONG},
+    {5, pcode::GRADIENT},
+    {6, pcode::PIT_LEFT},
+    {7, pcode::PIT_RIGHT},
+    {8, pcode::WIDTH_BACK},
+    {10, pcode::RICH_LEFT},
+    {11, pcode::RICH_RIGHT},
+    {12, pcode::CURV},
+    {13, pcode::KURS},
+    {14, pcode::WIDTH_FRONT},
+    {16, pcode::UNI_WEAR_SENSOR},
+    {17, pcode::WEAR_LEFT},
+    {18, pcode::WEAR_RIGHT},
+    {19, pcode::PPR_ZAZOR_LEFT},
+    {20, pcode::ZAZOR_LEFT},
+    {21, pcode::ZAZOR_RIGHT},
+    {23, pcode::PPR_ZAZOR_RIGHT},
+    {24, pcode::RA_ZAZOR_LEFT},
+    {25, pcode::RA_ZAZOR_RIGHT},
+    {30, pcode::MAG_ZAZOR_LEFT},
+    {31, pcode::MAG_ZAZOR_RIGHT},
 };
 
 // The channels of the additional word; bits 13 and 14 are unused.
 constexpr VMaskBit kExtBits[] = {
-    {0, 65},   {1, 66},   {2, 67},   {3, 68},   {4, 69},   {5, 70},   {6, 71},   {7, 74},   {8, 75},   {9, 72},
-    {10, 73},  {11, 76},  {12, 77},  {15, 210}, {16, 211}, {17, 212}, {18, 213}, {19, 214}, {20, 215}, {21, 216},
-    {22, 217}, {23, 218}, {24, 219}, {25, 229}, {26, 230}, {27, 231}, {28, 232}, {29, 244}, {30, 172}, {31, 173},
+    {0, pcode::PPR_WIDTH},
+    {1, pcode::PPR_NAK_LEFT},
+    {2, pcode::PPR_NAK_RIGHT},
+    {3, pcode::PPR_POD_LEFT},
+    {4, pcode::PPR_POD_RIGHT},
+    {5, pcode::PPR_IZN_LEFT},
+    {6, pcode::PPR_IZN_RIGHT},
+    {7, pcode::PPR_IZN_INT_LEFT},
+    {8, pcode::PPR_IZN_INT_RIGHT},
+    {9, pcode::PPR_IZN_EXT_LEFT},
+    {10, pcode::PPR_IZN_EXT_RIGHT},
+    {11, pcode::PPR_IZN_VERT_LEFT},
+    {12, pcode::PPR_IZN_VERT_RIGHT},
+    {15, pcode::STEP_VERTICAL_LEFT},
+    {16, pcode::STEP_VERTICAL_RIGHT},
+    {17, pcode::STEP_HORIZONTAL_LEFT},
+    {18, pcode::STEP_HORIZONTAL_RIGHT},
+    {19, pcode::NER_SHORT_LEFT},
+    {20, pcode::NER_SHORT_RIGHT},
+    {21, pcode::NER_MID_LEFT},
+    {22, pcode::NER_MID_RIGHT},
+    {23, pcode::NER_LONG_LEFT},
+    {24, pcode::NER_LONG_RIGHT},
+    {25, pcode::BALLAST_ARM_LEFT},
+    {26, pcode::BALLAST_ARM_RIGHT},
+    {27, pcode::SLEEPER_BOX_DEPTH_LEFT},
+    {28, pcode::SLEEPER_BOX_DEPTH_RIGHT},
+    {29, pcode::EQUIVALENT_CONICITY},
+    {30, pcode::RAIL_LEN_LEFT},
+    {31, pcode::RAIL_LEN_RIGHT},
 };
 
 // Bits of the main word that stand in for the additional word.

@@ -30,23 +30,162 @@ bool IsUsableCoordinate(double x) { return !std::isnan(x) && x >= -500000 && x <
 }  // namespace
 
 const std::int32_t VDataSet::kFloatCodes[84] = {
-    26,  27,  28,  29,  186, 187, 31,  32,  33,  34,  35,  30,  36,  37,  38,  39,  40,  41,  46,  47,  48,
-    49,  50,  51,  52,  53,  65,  66,  67,  68,  69,  70,  71,  74,  75,  72,  73,  76,  77,  254, 255, 259,
-    260, 160, 161, 162, 163, 164, 165, 192, 193, 194, 195, 196, 197, 210, 211, 212, 213, 214, 215, 216, 217,
-    218, 219, 229, 230, 231, 232, 233, 234, 235, 236, 244, 247, 248, 249, 250, 251, 252, 253, 61,  62,  63,
+    pcode::KURS,
+    pcode::KURS_BACKUP,
+    pcode::GRADIENT,
+    pcode::LEVEL,
+    pcode::KREN,
+    pcode::TANGAGE,
+    pcode::WIDTH,
+    pcode::WIDTH_FRONT,
+    pcode::WIDTH_BACK,
+    pcode::PIT_LEFT,
+    pcode::PIT_RIGHT,
+    pcode::CURV,
+    pcode::DIST_SHORT,
+    pcode::DIST_LONG,
+    pcode::RICH_LEFT,
+    pcode::RICH_RIGHT,
+    pcode::TEMP_LEFT,
+    pcode::TEMP_RIGHT,
+    pcode::WEAR_LEFT,
+    pcode::WEAR_RIGHT,
+    pcode::UNI_WEAR_SENSOR,
+    pcode::USK_VERT,
+    pcode::USK_HOR,
+    pcode::USK_LINEAR,
+    pcode::LATITUDE,
+    pcode::LONGITUDE,
+    pcode::PPR_WIDTH,
+    pcode::PPR_NAK_LEFT,
+    pcode::PPR_NAK_RIGHT,
+    pcode::PPR_POD_LEFT,
+    pcode::PPR_POD_RIGHT,
+    pcode::PPR_IZN_LEFT,
+    pcode::PPR_IZN_RIGHT,
+    pcode::PPR_IZN_INT_LEFT,
+    pcode::PPR_IZN_INT_RIGHT,
+    pcode::PPR_IZN_EXT_LEFT,
+    pcode::PPR_IZN_EXT_RIGHT,
+    pcode::PPR_IZN_VERT_LEFT,
+    pcode::PPR_IZN_VERT_RIGHT,
+    pcode::PPR_TEMP_LEFT,
+    pcode::PPR_TEMP_RIGHT,
+    pcode::RA_TEMP_LEFT,
+    pcode::RA_TEMP_RIGHT,
+    pcode::SHNL02,
+    pcode::SHNR02,
+    pcode::SHNL07,
+    pcode::SHNR07,
+    pcode::SHNL15,
+    pcode::SHNR15,
+    pcode::USK_BUKS_X_LEFT,
+    pcode::USK_BUKS_Y_LEFT,
+    pcode::USK_BUKS_Z_LEFT,
+    pcode::USK_BUKS_X_RIGHT,
+    pcode::USK_BUKS_Y_RIGHT,
+    pcode::USK_BUKS_Z_RIGHT,
+    pcode::STEP_VERTICAL_LEFT,
+    pcode::STEP_VERTICAL_RIGHT,
+    pcode::STEP_HORIZONTAL_LEFT,
+    pcode::STEP_HORIZONTAL_RIGHT,
+    pcode::NER_SHORT_LEFT,
+    pcode::NER_SHORT_RIGHT,
+    pcode::NER_MID_LEFT,
+    pcode::NER_MID_RIGHT,
+    pcode::NER_LONG_LEFT,
+    pcode::NER_LONG_RIGHT,
+    pcode::BALLAST_ARM_LEFT,
+    pcode::BALLAST_ARM_RIGHT,
+    pcode::SLEEPER_BOX_DEPTH_LEFT,
+    pcode::SLEEPER_BOX_DEPTH_RIGHT,
+    pcode::RKV_LEFT,
+    pcode::RKV_RIGHT,
+    pcode::BK_LEFT,
+    pcode::BK_RIGHT,
+    pcode::EQUIVALENT_CONICITY,
+    pcode::AXIOM_AX,
+    pcode::AXIOM_AY,
+    pcode::AXIOM_AZ,
+    pcode::AXIOM_SDAX,
+    pcode::AXIOM_SDAY,
+    pcode::AXIOM_SDAZ,
+    pcode::AXIOM_SPEED,
+    pcode::TEST_4,
+    pcode::TEST_7,
+    pcode::TEST_8,
 };
 
 const std::int32_t VDataSet::kFixedFloatCodes[58] = {
-    7,   80,  81,  82,  78,  79,  84,  85,  86,  87,  88,  89,  90,  83,  95,  113, 103, 97,  110, 146,
-    99,  112, 147, 101, 102, 147, 104, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 131,
-    132, 133, 179, 180, 181, 183, 184, 198, 199, 134, 135, 136, 137, 138, 139, 140, 141, 240,
+    pcode::SPEED,
+    pcode::MID_WIDTH,
+    pcode::MID_RICH_LEFT,
+    pcode::MID_RICH_RIGHT,
+    pcode::MID_LEVEL,
+    pcode::MID_CURV,
+    pcode::UNI_WEAR,
+    pcode::UNI_WEAR_UNLOADED,
+    pcode::SUM_WEAR,
+    pcode::EXT_WEAR,
+    pcode::WIDTH_CORRECTION_WEAR,
+    pcode::REDUCED_WEAR_LEFT,
+    pcode::REDUCED_WEAR_RIGHT,
+    pcode::PROFILE,
+    pcode::DIFF_PROFILE,
+    pcode::APROX_PROFILE,
+    pcode::JAGGY_PROFILE,
+    pcode::PLAN_OFFSET,
+    pcode::MODEL_PLAN_OFFSET,
+    pcode::CLIMBING_SPEED,
+    pcode::ANP_REAL,
+    pcode::JAGGY_PLAN,
+    pcode::PSI_REAL,
+    pcode::JAGGY_ACCELERATION_HORIZONTAL,
+    pcode::JAGGY_ACCELERATION_VERTICAL,
+    pcode::PSI_REAL,
+    pcode::LEVEL_ZLINE,
+    pcode::COURSE,
+    pcode::COURSE_LEFT,
+    pcode::COURSE_RIGHT,
+    pcode::IDEAL_COURSE,
+    pcode::CURV_FROM_KURS,
+    pcode::MID_CURV_FROM_KURS,
+    pcode::AWMA_CURV,
+    pcode::AWMA_LEVEL,
+    pcode::AWMA_CURV_LOW,
+    pcode::AWMA_LEVEL_LOW,
+    pcode::DIFF_LEVEL,
+    pcode::DIFF_LEVEL_MODEL,
+    pcode::DIFF_WIDTH,
+    pcode::NSHAB_SDMI,
+    pcode::ZSHP_SDMI,
+    pcode::TIMESTAMP,
+    pcode::TILT,
+    pcode::USK_SUMMARY,
+    pcode::USK_INTEGRAL,
+    pcode::COMFORT_INDICATOR_DISCRETE,
+    pcode::USK_BUKS_SUM_LEFT,
+    pcode::USK_BUKS_SUM_RIGHT,
+    pcode::KRIV_L_SDMI,
+    pcode::KRIV_R_SDMI,
+    pcode::KRIV_L_F_SDMI,
+    pcode::KRIV_R_F_SDMI,
+    pcode::BALLAST_DEPTH_PERCENT,
+    pcode::CURVE_SECTIONS,
+    pcode::LEVEL_WEIGHT,
+    pcode::WEIGHTED_LEVEL,
+    pcode::ACTIVE_WIDTH,
 };
 
-const std::int32_t VDataSet::kDoubleCodes[4] = {57, 58, 59, 60};
+const std::int32_t VDataSet::kDoubleCodes[4] = {pcode::GPS_TIME, pcode::GPS_LATITUDE, pcode::GPS_LONGITUDE,
+                                                pcode::GPS_ALTITUDE};
 
-const std::int32_t VDataSet::kUnsignedCodes[10] = {168, 169, 170, 220, 221, 222, 223, 241, 245, 246};
+const std::int32_t VDataSet::kUnsignedCodes[10] = {
+    pcode::PPR_FILE_CODE,  pcode::PPR_KADR_CODE,   pcode::PPR_DPP,     pcode::LSF_NAME_LEFT, pcode::LSF_INDEX_LEFT,
+    pcode::LSF_NAME_RIGHT, pcode::LSF_INDEX_RIGHT, pcode::RA_SYSCOORD, pcode::LOCAL_TIME,    pcode::RIDE_TIME};
 
-const std::int32_t VDataSet::kZeroLineCodes[4] = {224, 225, 226, 227};
+const std::int32_t VDataSet::kZeroLineCodes[4] = {pcode::ZEROLINE_PLAN, pcode::ZEROLINE_LEVEL,
+                                                  pcode::ZEROLINE_RICH_LEFT, pcode::ZEROLINE_RICH_RIGHT};
 
 std::int32_t GetZazorParameterCode(int side) {
     const VOptionRecord& source = DetectOption(L"ZAZOR_SOURCE");
@@ -148,6 +287,7 @@ std::wstring VDataSet::FormatLoadError(std::int32_t code, const std::wstring& st
 }
 
 VParameter& VDataSet::GetParameter(std::int32_t code, std::uint16_t category) {
+    Asked(code);
     if (code == pcode::ANP_REAL || code == pcode::PSI_REAL) {
         auto& byCategory = code == pcode::ANP_REAL ? anpReal_ : psiReal_;
         const auto it = byCategory.find(category);
@@ -165,11 +305,13 @@ VParameter& VDataSet::GetParameter(std::int32_t code, std::uint16_t category) {
 }
 
 VTemplateParameter<double>& VDataSet::GetDoubleParameter(std::int32_t code) {
+    Asked(code);
     if (const auto it = doubles_.find(code); it != doubles_.end()) return *it->second;
     ThrowNotServed(code, L"VDoubleParameter");
 }
 
 VTemplateParameter<std::uint32_t>& VDataSet::GetUlongParameter(std::int32_t code) {
+    Asked(code);
     if (const auto it = ulongs_.find(code); it != ulongs_.end()) return *it->second;
     ThrowNotServed(code, L"VUlongParameter");
 }
@@ -177,46 +319,60 @@ VTemplateParameter<std::uint32_t>& VDataSet::GetUlongParameter(std::int32_t code
 VZazorList& VDataSet::GetZazorList(std::int32_t code) {
     if (code == pcode::JOINTS_LEFT) code = GetZazorParameterCode(kLeftSide);
     else if (code == pcode::JOINTS_RIGHT) code = GetZazorParameterCode(1);
+    Asked(code);
     if (const auto it = zazorLists_.find(code); it != zazorLists_.end()) return it->second;
     ThrowNotServed(code, L"VZazorList");
 }
 
-VZazorList& VDataSet::GetChosenZazorList(int side) { return GetZazorList(GetZazorParameterCode(side)); }
+VZazorList& VDataSet::GetChosenZazorList(int side) {
+    // What is asked for is the choice, whichever channel it falls on.
+    Asked(side == kLeftSide ? pcode::ZAZOR_LEFT_FROM_CONFIG : pcode::ZAZOR_RIGHT_FROM_CONFIG);
+    const std::int32_t code = GetZazorParameterCode(side);
+    if (const auto it = zazorLists_.find(code); it != zazorLists_.end()) return it->second;
+    ThrowNotServed(code, L"VZazorList");
+}
 
 VPictureList& VDataSet::GetPictureList(std::int32_t code) {
+    Asked(code);
     if (const auto it = pictures_.find(code); it != pictures_.end()) return it->second;
     ThrowNotServed(code, L"VPictureList");
 }
 
 VUgonList& VDataSet::GetUgonList(std::int32_t code) {
+    Asked(code);
     if (const auto it = ugonLists_.find(code); it != ugonLists_.end()) return it->second;
     ThrowNotServed(code, L"VUgonList");
 }
 
 VCurveList& VDataSet::GetCurveList(std::int32_t code) {
+    Asked(code);
     if (code == pcode::CURVE_MARKS) return curveMarks_;
     if (code == pcode::MODEL_CURVES) return modelCurves_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1062);
 }
 
 VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code) {
+    Asked(code);
     if (code == pcode::PLAN_ELEM_LIST) return planElems_;
     if (code == pcode::MODEL_PLAN_ELEM_LIST) return modelPlanElems_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1315);
 }
 
 VZeroLine& VDataSet::GetZeroLine(std::int32_t code) {
+    Asked(code);
     if (const auto it = zeroLines_.find(code); it != zeroLines_.end()) return it->second;
     ThrowNotServed(code, L"VZeroLine");
 }
 
 VRailList& VDataSet::GetRailList(std::int32_t code) {
+    Asked(code);
     if (code == pcode::RAILS_LEFT) return railsLeft_;
     if (code == pcode::RAILS_RIGHT) return railsRight_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 
 VSideOverstepList& VDataSet::GetSideOversteps(std::int32_t code) {
+    Asked(code);
     switch (code) {
         case pcode::EXT_WEAR_LEFT_OVERSTEPS: return extWearLeft_;
         case pcode::EXT_WEAR_RIGHT_OVERSTEPS: return extWearRight_;
@@ -228,17 +384,20 @@ VSideOverstepList& VDataSet::GetSideOversteps(std::int32_t code) {
 }
 
 VSlopeList& VDataSet::GetSlopeList(std::int32_t code) {
+    Asked(code);
     if (const auto it = slopeLists_.find(code); it != slopeLists_.end()) return it->second;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 
 VSideOverstepList& VDataSet::GetImpulseOversteps(std::int32_t code) {
+    Asked(code);
     if (code >= pcode::IMPULSE_LEFT_OVERSTEP02 && code <= pcode::IMPULSE_RIGHT_OVERSTEP15)
         return impulses_[code - pcode::IMPULSE_LEFT_OVERSTEP02];
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 
 VCantingOverstepList& VDataSet::GetCantingOversteps(std::int32_t code) {
+    Asked(code);
     switch (code) {
         case pcode::CANTING_LEFT_OVERSTEPS: return cantingLeft_;
         case pcode::CANTING_RIGHT_OVERSTEPS: return cantingRight_;
@@ -302,6 +461,11 @@ std::int32_t VDataSet::GetWidthParameterCode() const {
     return direction_ > 0 ? pcode::WIDTH_BACK : direction_ < 0 ? pcode::WIDTH_FRONT : pcode::WIDTH;
 }
 
+void VDataSet::SetAskRecorder(AskRecorder recorder) {
+    recorder_ = std::move(recorder);
+    loading_.clear();
+}
+
 std::int32_t VDataSet::GetSpareWidthParameterCode() const {
     for (std::int32_t code : {pcode::PPR_WIDTH, pcode::WIDTH_FRONT, pcode::WIDTH_BACK, pcode::WIDTH_FRONT})
         if (HasBlock(code)) return code;
@@ -318,12 +482,14 @@ std::wstring VDataSet::GetVPSVendor() const {
 }
 
 VIdealPlan& VDataSet::GetIdealPlan(std::int32_t code) {
+    Asked(code);
     if (code == pcode::IDEAL_PLAN) return idealPlan_;
     if (code == pcode::MODEL_IDEAL_PLAN) return modelIdealPlan_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1183);
 }
 
 VParameter& VDataSet::ProvideCategoryParameter(std::int32_t code, std::uint16_t category) {
+    Asked(code);
     auto& byCategory = code == pcode::ANP_REAL ? anpReal_ : psiReal_;
     boost::shared_ptr<VParameter>& member = byCategory[category];
     if (!member) {

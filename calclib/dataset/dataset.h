@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "baselib/detectoptions.h"
 #include "baselib/filepath.h"
@@ -57,6 +58,7 @@
 #include "calclib/plan/plan.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
+#include "z7flib/parametercodes.h"
 #include "z7flib/picturelist.h"
 #include "z7flib/point.h"
 #include "z7flib/tagstore.h"
@@ -110,7 +112,10 @@ public:
     // after its prerequisites. False with the last error text on failure.
     // The category matters for the per-category codes and the gap aliases.
     bool Load(std::int32_t code, std::uint16_t category = 0);
-    bool IsLoaded(std::int32_t code) const { return loaded_.count(code) != 0; }
+    bool IsLoaded(std::int32_t code) const {
+        Asked(code);
+        return loaded_.count(code) != 0;
+    }
     bool IsChanged(std::int32_t code) const { return changed_.count(code) != 0; }
     // Into the changed set and the loaded set.
     void SetChanged(std::int32_t code);
@@ -242,7 +247,10 @@ public:
     // 99 and 147 of a speed category, made empty when the category has none.
     VParameter& ProvideCategoryParameter(std::int32_t code, std::uint16_t category);
     // 100 of a speed category, made empty when missing.
-    VAnpModel& GetAnpModel(std::uint16_t category) { return anpModel_[category]; }
+    VAnpModel& GetAnpModel(std::uint16_t category) {
+        Asked(pcode::ANP_MODEL_PSP);
+        return anpModel_[category];
+    }
     // 127 and 128.
     VOverstepResultList& GetJaggyPlanOversteps() { return jaggyPlanOversteps_; }
     VOverstepResultList& GetAccelerationHorizontalOversteps() { return accelerationHorizontalOversteps_; }
@@ -285,6 +293,14 @@ public:
     // The first of 65, 32, 33, 32 whose block the file holds; 0 for none.
     std::int32_t GetSpareWidthParameterCode() const;
 
+    // --- Asked codes --------------------------------------------------------
+    // While a recorder is set, each code asked for while a load runs (Load,
+    // IsLoaded, a getter by code, GetPoint) is told to it with the code of
+    // the innermost load: what its prerequisites, its reading or its
+    // calculation ask for. Without one nothing is kept.
+    using AskRecorder = std::function<void(std::int32_t loading, std::int32_t asked)>;
+    void SetAskRecorder(AskRecorder recorder);
+
     // --- Ride header strings ----------------------------------------------
     std::wstring GetVPS() const;
     std::wstring GetVPSEkasui() const;
@@ -296,6 +312,10 @@ private:
     // the last error text set on failure.
     bool LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t sampleCount);
     bool LoadComputed(const VCodeRow& row, std::int32_t code, std::uint16_t category);
+    // Tells the recorder, if any, of a code asked for.
+    void Asked(std::int32_t code) const {
+        if (recorder_ && !loading_.empty()) recorder_(loading_.back(), code);
+    }
     // False with the load error of the code and the status.
     bool Fail(std::int32_t code, const std::wstring& status);
     // Unload's step for one row: the member emptied (kept when changed),
@@ -401,4 +421,8 @@ private:
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;
+    AskRecorder recorder_;
+    // The codes whose loads run, innermost last; kept while a recorder is
+    // set.
+    std::vector<std::int32_t> loading_;
 };

@@ -34,6 +34,16 @@ bool VDataSet::Fail(std::int32_t code, const std::wstring& status) {
 }
 
 bool VDataSet::Load(std::int32_t code, std::uint16_t category) {
+    Asked(code);
+    // For the recorder, what is asked for from here on is the code's own
+    // asking: its prerequisites, its reading, its calculation.
+    struct Asking {
+        std::vector<std::int32_t>* codes;
+        ~Asking() {
+            if (codes) codes->pop_back();
+        }
+    } asking{recorder_ ? &loading_ : nullptr};
+    if (recorder_) loading_.push_back(code);
     if (!file_.IsOpen()) {
         errorText_ = kNoFile;
         return false;

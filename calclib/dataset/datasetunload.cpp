@@ -1,6 +1,8 @@
 // Unloading members: the member of one code, or of every code, emptied by
 // its row and its codes taken out of the loaded set.
 #include <exception>
+#include <map>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -15,19 +17,21 @@ namespace {
 // The code that owns a row's member.
 std::int32_t MemberOwner(const VCodeRow& row) { return row.sharesMemberOf != 0 ? row.sharesMemberOf : row.code; }
 
-// The codes whose rows hold the same member as the row, itself among them.
-std::vector<std::int32_t> CodesOfMember(const VCodeRow& row) {
-    std::vector<std::int32_t> codes;
-    const std::int32_t owner = MemberOwner(row);
-    for (const VCodeRow* other : GetCodeRows())
-        if (MemberOwner(*other) == owner) codes.push_back(other->code);
-    return codes;
+// The codes whose rows hold the same member as the row, itself among them;
+// found once for every row, as unloading every code asks for each.
+const std::vector<std::int32_t>& CodesOfMember(const VCodeRow& row) {
+    static const std::map<std::int32_t, std::vector<std::int32_t>> byOwner = [] {
+        std::map<std::int32_t, std::vector<std::int32_t>> codes;
+        for (const VCodeRow* other : GetCodeRows()) codes[MemberOwner(*other)].push_back(other->code);
+        return codes;
+    }();
+    return byOwner.at(MemberOwner(row));
 }
 
 }  // namespace
 
 void VDataSet::UnloadRow(const VCodeRow& row, std::set<std::int32_t>& handled) {
-    const std::vector<std::int32_t> codes = CodesOfMember(row);
+    const std::vector<std::int32_t>& codes = CodesOfMember(row);
     for (std::int32_t code : codes)
         if (IsChanged(code)) {
             VLogStream(1) << L"Параметр не выгружен, его изменения не сохранены: "

@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "calclib/dataset/coderows.h"
 #include "calclib/dataset/dataset.h"
-
-namespace {
-constexpr std::int32_t kLeftSum = 198;
-constexpr std::int32_t kSpeed = 7;
-}  // namespace
+#include "z7flib/parametercodes.h"
 
 bool LoadAxleBoxSum(VDataSet& data, std::int32_t code, std::uint16_t) {
     if (data.IsLoaded(code)) return true;
-    const std::int32_t first = code == kLeftSum ? 192 : 195;
-    const VParameter& ax = data.GetParameter(first);
-    const VParameter& ay = data.GetParameter(first + 1);
-    const VParameter& az = data.GetParameter(first + 2);
+    // The X, Y and Z channels of the side, as the row lists them.
+    const std::vector<std::int32_t>& axes = FindCodeRow(code)->must;
+    const VParameter& ax = data.GetParameter(axes.at(0));
+    const VParameter& ay = data.GetParameter(axes.at(1));
+    const VParameter& az = data.GetParameter(axes.at(2));
     const std::size_t n = data.GetAbsCoord().GetCount();
     VParameter& sum = data.GetParameter(code);
     sum.Create(n, 1, 0);
@@ -29,5 +28,5 @@ bool LoadAxleBoxSum(VDataSet& data, std::int32_t code, std::uint16_t) {
 }
 
 bool LoadTimestamps(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return data.GetParameter(code).CalcTimeFromSpeed(data.GetParameter(kSpeed), data.GetAbsCoord());
+    return data.GetParameter(code).CalcTimeFromSpeed(data.GetParameter(pcode::SPEED), data.GetAbsCoord());
 }

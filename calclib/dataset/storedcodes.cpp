@@ -170,9 +170,19 @@ std::vector<VCodeRow> BuildStoredRows() {
               }));
     // The float channels; those of the corrupt-sample words carry their
     // mask. Two have members and are written, but no code reads them.
-    const std::set<std::int32_t> unmasked = {27,  40,  41,  49,  50,  51,  52,  53,  61,  62,  63,  160, 161,
-                                             162, 163, 164, 165, 186, 187, 192, 193, 194, 195, 196, 197, 233,
-                                             234, 235, 236, 247, 248, 249, 250, 251, 252, 253, 254, 255};
+    const std::set<std::int32_t> unmasked = {pcode::KURS_BACKUP,      pcode::TEMP_LEFT,        pcode::TEMP_RIGHT,
+                                             pcode::USK_VERT,         pcode::USK_HOR,          pcode::USK_LINEAR,
+                                             pcode::LATITUDE,         pcode::LONGITUDE,        pcode::TEST_4,
+                                             pcode::TEST_7,           pcode::TEST_8,           pcode::SHNL02,
+                                             pcode::SHNR02,           pcode::SHNL07,           pcode::SHNR07,
+                                             pcode::SHNL15,           pcode::SHNR15,           pcode::KREN,
+                                             pcode::TANGAGE,          pcode::USK_BUKS_X_LEFT,  pcode::USK_BUKS_Y_LEFT,
+                                             pcode::USK_BUKS_Z_LEFT,  pcode::USK_BUKS_X_RIGHT, pcode::USK_BUKS_Y_RIGHT,
+                                             pcode::USK_BUKS_Z_RIGHT, pcode::RKV_LEFT,         pcode::RKV_RIGHT,
+                                             pcode::BK_LEFT,          pcode::BK_RIGHT,         pcode::AXIOM_AX,
+                                             pcode::AXIOM_AY,         pcode::AXIOM_AZ,         pcode::AXIOM_SDAX,
+                                             pcode::AXIOM_SDAY,       pcode::AXIOM_SDAZ,       pcode::AXIOM_SPEED,
+                                             pcode::PPR_TEMP_LEFT,    pcode::PPR_TEMP_RIGHT};
     const std::set<std::int32_t> unread = {pcode::RA_TEMP_LEFT, pcode::RA_TEMP_RIGHT};
     for (std::int32_t code : VDataSet::kFloatCodes) {
         const S source = unread.count(code) ? S::kNone : unmasked.count(code) ? S::kFloat : S::kMaskedFloat;

@@ -13,10 +13,10 @@
 #include "calclib/norms/speedlookup.h"
 #include "calclib/norms/speedsets.h"
 #include "z7flib/abscoord.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kAprinfo = 1, kLevel = 29, kPlanElements = 94;
 constexpr std::uint16_t kFreight = 1, kReducedFreight = 3;
 // The half window of the rate of change, metres.
 constexpr double kPsiHalfWindow = 17.5;
@@ -50,8 +50,12 @@ std::int32_t CategoryRangeSpeed(const VAprinfo& aprinfo, const VSpeedLookup& spe
                           : aprinfo.GetRangeSpeedFrom(speeds.FirstEndingAfter(a), category, a, b);
 }
 
-std::int32_t AnpCurvatureCode(std::uint16_t category) { return HIGH_SPEED_CATEGORIES.count(category) ? 120 : 122; }
-std::int32_t AnpLevelCode(std::uint16_t category) { return HIGH_SPEED_CATEGORIES.count(category) ? 121 : 123; }
+std::int32_t AnpCurvatureCode(std::uint16_t category) {
+    return HIGH_SPEED_CATEGORIES.count(category) ? pcode::AWMA_CURV : pcode::AWMA_CURV_LOW;
+}
+std::int32_t AnpLevelCode(std::uint16_t category) {
+    return HIGH_SPEED_CATEGORIES.count(category) ? pcode::AWMA_LEVEL : pcode::AWMA_LEVEL_LOW;
+}
 
 namespace {
 
@@ -70,9 +74,8 @@ std::optional<VAnpInputs> LoadAnpInputs(VDataSet& data, std::uint16_t category) 
     const std::int32_t curvCode = AnpCurvatureCode(category), levelCode = AnpLevelCode(category);
     auto ready = [&](std::int32_t code) { return data.IsLoaded(code) || data.Load(code); };
     if (!ready(curvCode) || !ready(levelCode)) return std::nullopt;
-    data.Load(kAprinfo);
     return VAnpInputs{data.GetParameter(curvCode), data.GetParameter(levelCode), data.GetAbsCoord(),
-                      data.GetPlanElemList(kPlanElements), data.GetAprinfo()};
+                      data.GetPlanElemList(pcode::PLAN_ELEM_LIST), data.GetAprinfo()};
 }
 
 }  // namespace
@@ -156,10 +159,9 @@ bool VPsiReal::Load(VDataSet& data, std::uint16_t category) {
 
 bool VClimbingSpeed::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    const VParameter& level = data.GetParameter(kLevel);
+    const VParameter& level = data.GetParameter(pcode::LEVEL);
     if (!level.IsLoaded()) return Missing();
     const VAbsCoordData& coords = data.GetAbsCoord();
-    data.Load(kAprinfo);
     const VSpeedLookup speeds(data.GetAprinfo());
     Create(coords.GetCount(), 0, 0);
     const std::size_t n = std::min(values_.size(), level.GetCount());

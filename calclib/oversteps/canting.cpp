@@ -15,10 +15,10 @@
 #include "calclib/oversteps/runoversteps.h"
 #include "z7flib/excess.h"
 #include "z7flib/trackside.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kCantingLeft = 68, kCantingRight = 69;
 // Shorter runs are not reported.
 constexpr double kMinRunLength = 4;
 // The largest slope of the median on switches that is in the norm.
@@ -38,7 +38,7 @@ bool VCantingOverstepList::Calculate(VDataSet& data) {
     if (loaded) return true;
     oversteps.clear();
     switchPoints.clear();
-    const VParameter& canting = data.GetParameter(side == -1 ? kCantingLeft : kCantingRight);
+    const VParameter& canting = data.GetParameter(side == -1 ? pcode::PPR_POD_LEFT : pcode::PPR_POD_RIGHT);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VAprinfo& aprinfo = data.GetAprinfo();
     const VSituation& situation = data.GetSituation();

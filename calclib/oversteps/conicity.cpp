@@ -8,12 +8,7 @@
 #include "calclib/oversteps/overstepconditions.h"
 #include "calclib/oversteps/runoversteps.h"
 #include "z7flib/excess.h"
-
-namespace {
-
-constexpr std::int32_t kConicity = 244;
-
-}  // namespace
+#include "z7flib/parametercodes.h"
 
 bool CalculateConicityOversteps(VDataSet& data) {
     VOverstepResultList& list = data.GetConicityOversteps();
@@ -22,7 +17,7 @@ bool CalculateConicityOversteps(VDataSet& data) {
     const VEquivalentConicityCondition condition;
     const double minLength =
         RequireInitialized(GetCalcOptions()).GetOption(L"EQUIVALENT_CONICITY_LENGTH").GetDouble();
-    const VParameter& conicity = data.GetParameter(kConicity);
+    const VParameter& conicity = data.GetParameter(pcode::EQUIVALENT_CONICITY);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VAprinfo& aprinfo = data.GetAprinfo();
     const VSituation& situation = data.GetSituation();

@@ -1,6 +1,7 @@
 #include "calclib/oversteps/detectioncodes.h"
 
 #include "calclib/dataset/dataset.h"
+#include "z7flib/parametercodes.h"
 #include "calclib/track/impulses.h"
 
 namespace {
@@ -16,15 +17,16 @@ T& Member(VDataSet& data, std::int32_t code) {
 
 bool LoadBodyParameter(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case 180: return Member<VTilt>(data, code).Load(data);
-        case 181: return Member<VSummaryAcceleration>(data, code).Load(data);
-        case 183: return Member<VIntegralAcceleration>(data, code).Load(data);
-        default: return Member<VComfortIndicatorDiscrete>(data, code).Load(data);  // 184
+        case pcode::TILT: return Member<VTilt>(data, code).Load(data);
+        case pcode::USK_SUMMARY: return Member<VSummaryAcceleration>(data, code).Load(data);
+        case pcode::USK_INTEGRAL: return Member<VIntegralAcceleration>(data, code).Load(data);
+        default: return Member<VComfortIndicatorDiscrete>(data, code).Load(data);  // COMFORT_INDICATOR_DISCRETE
     }
 }
 
 bool LoadBodyOversteps(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return code == 182 ? data.GetSummaryAccelerationOversteps().Load(data) : data.GetComfortOversteps().Load(data);
+    return code == pcode::SUMMARY_ACCELERATION_OVERSTEPS ? data.GetSummaryAccelerationOversteps().Load(data)
+                                                         : data.GetComfortOversteps().Load(data);
 }
 
 std::optional<std::wstring> BodyOverstepsText(VDataSet&, std::int32_t code) {

@@ -9,16 +9,17 @@
 #include "baselib/calcoptions.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/kernels/windowsums.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kDiffWidth = 131, kNshab = 132, kZshp = 133;
 // Half the window, metres.
 constexpr double kHalfWindow = 5;
 
 std::vector<std::int32_t> WidthChannels() {
-    std::vector<std::int32_t> codes = {31, 32, 33};
-    if (RequireInitialized(GetCalcOptions()).GetOption(L"DIFF_WIDTH_USE_PPR").ValueIs(L"Да")) codes.push_back(65);
+    std::vector<std::int32_t> codes = {pcode::WIDTH, pcode::WIDTH_FRONT, pcode::WIDTH_BACK};
+    if (RequireInitialized(GetCalcOptions()).GetOption(L"DIFF_WIDTH_USE_PPR").ValueIs(L"Да"))
+        codes.push_back(pcode::PPR_WIDTH);
     return codes;
 }
 
@@ -81,7 +82,7 @@ bool Fill(VDataSet& data, std::int32_t code, Window window, Combine combine) {
 
 bool CalcDiffWidth(VDataSet& data) {
     return Fill(
-        data, kDiffWidth,
+        data, pcode::DIFF_WIDTH,
         [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t& startHint,
            std::size_t& endHint) {
             a = coords.FindIndexAfterNear(x - kHalfWindow, true, startHint);
@@ -95,7 +96,7 @@ bool CalcDiffWidth(VDataSet& data) {
 
 bool CalcNshabSDMI(VDataSet& data) {
     return Fill(
-        data, kNshab,
+        data, pcode::NSHAB_SDMI,
         [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t& startHint,
            std::size_t& endHint) {
             a = coords.FindIndexNear(x - kHalfWindow, false, startHint);
@@ -116,10 +117,10 @@ bool CalcNshabSDMI(VDataSet& data) {
 }
 
 bool CalcZshpSDMI(VDataSet& data) {
-    VParameter& member = data.GetParameter(kZshp);
+    VParameter& member = data.GetParameter(pcode::ZSHP_SDMI);
     if (member.IsLoaded()) return true;
-    const std::int32_t sensors[] = {233, 234, 235, 236};  // RKV left, right, BK left, right
-    const std::int32_t checks[] = {38, 39, 34, 35};
+    const std::int32_t sensors[] = {pcode::RKV_LEFT, pcode::RKV_RIGHT, pcode::BK_LEFT, pcode::BK_RIGHT};
+    const std::int32_t checks[] = {pcode::RICH_LEFT, pcode::RICH_RIGHT, pcode::PIT_LEFT, pcode::PIT_RIGHT};
     for (std::int32_t code : sensors)
         if (!data.GetParameter(code).IsLoaded()) return false;
     for (std::int32_t code : checks)

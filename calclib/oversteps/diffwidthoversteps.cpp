@@ -12,10 +12,10 @@
 #include "calclib/oversteps/overstepresults.h"
 #include "calclib/oversteps/runoversteps.h"
 #include "z7flib/excess.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kDiffWidth = 131, kCurveMarks = 22;
 // The radius limit where every curve counts, metres.
 constexpr double kAnyRadius = 50000;
 // Under ЦДИ-436/р only curves below 650 m count, and only runs longer than 5 m.
@@ -34,12 +34,12 @@ bool VDiffWidthOverstepList::Calculate(VDataSet& data) {
     const double minLength = strict ? kStrictLength : 0;
     const VDiffWidthCondition condition(false);
 
-    const VParameter& diff = data.GetParameter(kDiffWidth);
+    const VParameter& diff = data.GetParameter(pcode::DIFF_WIDTH);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VAprinfo& aprinfo = data.GetAprinfo();
     const VSituation& situation = data.GetSituation();
-    const bool marked = data.IsLoaded(kCurveMarks);
-    const VCurveList& curves = data.GetCurveList(kCurveMarks);
+    const bool marked = data.IsLoaded(pcode::CURVE_MARKS);
+    const VCurveList& curves = data.GetCurveList(pcode::CURVE_MARKS);
     const VCurveRanges ranges = curves.GetPlanRanges();
 
     VFindExcess search;

@@ -8,11 +8,10 @@
 #include "baselib/trackunits.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/kernels/paramprocessing.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kKurs = 26, kLatitude = 52, kLongitude = 53, kGpsLatitude = 58, kGpsLongitude = 59;
-constexpr std::int32_t kAbsCoord = 4, kRichLeft = 38, kRichRight = 39;
 constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
@@ -33,9 +32,9 @@ double GetZoneMeridian(VDataSet& data, double lambda) {
 
 VMeridianConvergence::VMeridianConvergence(VDataSet& data) : data_(data) {
     if (!RequireInitialized(GetCalcOptions()).GetOption(L"USE_CONVERGENCE").IsYes()) return;
-    VTemplateParameter<double>&gpsLatitude = data.GetDoubleParameter(kGpsLatitude),
-    &gpsLongitude = data.GetDoubleParameter(kGpsLongitude);
-    VParameter &latitude = data.GetParameter(kLatitude), &longitude = data.GetParameter(kLongitude);
+    VTemplateParameter<double>&gpsLatitude = data.GetDoubleParameter(pcode::GPS_LATITUDE),
+    &gpsLongitude = data.GetDoubleParameter(pcode::GPS_LONGITUDE);
+    VParameter &latitude = data.GetParameter(pcode::LATITUDE), &longitude = data.GetParameter(pcode::LONGITUDE);
     if (gpsLatitude.IsLoaded() && gpsLongitude.IsLoaded()) {
         gpsLatitude_ = &gpsLatitude;
         gpsLongitude_ = &gpsLongitude;
@@ -64,13 +63,14 @@ double GetMeridianConvergence(VDataSet& data, std::size_t index) { return VMerid
 bool VCourse::Load(VDataSet& data) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
-    if (!data.Load(kKurs)) {
+    if (!data.Load(pcode::KURS)) {
         loaded_ = false;
         return Missing();
     }
-    if (!(data.Load(kGpsLatitude) && data.Load(kGpsLongitude)) && !(data.Load(kLatitude) && data.Load(kLongitude)))
+    if (!(data.Load(pcode::GPS_LATITUDE) && data.Load(pcode::GPS_LONGITUDE)) &&
+        !(data.Load(pcode::LATITUDE) && data.Load(pcode::LONGITUDE)))
         VLogStream(2) << L"Курс рассчитан без учета схождения меридианов.";
-    VParameter& kurs = data.GetParameter(kKurs);
+    VParameter& kurs = data.GetParameter(pcode::KURS);
     const std::int64_t first = kurs.GetFirstNonZero(), last = kurs.GetLastNonZero();
     if (first >= 0 && last >= 0) {
         const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(last) + 1, values_.size());
@@ -88,8 +88,8 @@ bool VCourse::Load(VDataSet& data) {
 bool VCourseRich::Load(VDataSet& data, int side) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
-    const std::int32_t rich = side < 0 ? kRichLeft : kRichRight;
-    if (!data.Load(rich) || !data.Load(kAbsCoord)) {
+    const std::int32_t rich = side < 0 ? pcode::RICH_LEFT : pcode::RICH_RIGHT;
+    if (!data.Load(rich) || !data.Load(pcode::ABS_COORD)) {
         loaded_ = false;
         return Missing();
     }
@@ -99,7 +99,9 @@ bool VCourseRich::Load(VDataSet& data, int side) {
         loaded_ = false;
         return Missing();
     }
-    const double start = data.Load(kKurs) && data.GetParameter(kKurs).GetCount() > 0 ? data.GetParameter(kKurs).At(0) : 0.0;
+    const double start = data.Load(pcode::KURS) && data.GetParameter(pcode::KURS).GetCount() > 0
+                             ? data.GetParameter(pcode::KURS).At(0)
+                             : 0.0;
     IntegrateCurvature(values_, x, start, [&](std::size_t i) { return VersineToCurvature(alignment.At(i)); });
     return Done();
 }

@@ -10,12 +10,9 @@
 #include "calclib/kernels/fftfilter.h"
 #include "calclib/plan/findcurve.h"
 #include "calclib/kernels/paramprocessing.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
-
-constexpr std::int32_t kAprinfo = 1, kAbsCoord = 4, kLevel = 29, kRichLeft = 38, kRichRight = 39;
-constexpr std::int32_t kMidLevel = 78, kMidCurv = 79, kCourse = 114, kAwmaCurv = 120;
-constexpr std::int32_t kKrivLeft = 134, kKrivRight = 135, kCurveSections = 139, kLevelWeight = 140;
 
 // The value at i of a parameter that may be empty.
 double ValueOr0(const VParameter& p, std::size_t i) { return i < p.GetCount() ? p.At(i) : 0.0; }
@@ -25,12 +22,8 @@ double ValueOr0(const VParameter& p, std::size_t i) { return i < p.GetCount() ? 
 bool VCurveSections::Load(VDataSet& data) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
-    data.Load(kAprinfo);
-    data.Load(kCourse);
-    data.Load(kAwmaCurv);
-    data.Load(kAbsCoord);
     const VAbsCoordData& coords = data.GetAbsCoord();
-    VParameter &curvature = data.GetParameter(kAwmaCurv), &course = data.GetParameter(kCourse);
+    VParameter &curvature = data.GetParameter(pcode::AWMA_CURV), &course = data.GetParameter(pcode::COURSE);
     if (!coords.IsLoaded() || !curvature.IsLoaded() || !course.IsLoaded()) {
         loaded_ = false;
         return Missing();
@@ -70,17 +63,14 @@ bool VCurveSections::Load(VDataSet& data) {
 bool VLevelWeight::Load(VDataSet& data) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
-    data.Load(kCurveSections);
-    data.Load(kAbsCoord);
-    data.Load(kMidCurv);
-    data.Load(kMidLevel);
     const VAbsCoordData& coords = data.GetAbsCoord();
-    const VParameter& midCurv = data.GetParameter(kMidCurv);
+    const VParameter& midCurv = data.GetParameter(pcode::MID_CURV);
     if (!coords.IsLoaded() || !midCurv.IsLoaded()) {
         loaded_ = false;
         return Missing();
     }
-    const VParameter &sections = data.GetParameter(kCurveSections), &midLevel = data.GetParameter(kMidLevel);
+    const VParameter &sections = data.GetParameter(pcode::CURVE_SECTIONS),
+                     &midLevel = data.GetParameter(pcode::MID_LEVEL);
     const double base = GetDebugOption<LEVEL_WEIGHT_BASE>().GetValue();
     const double scale = GetDebugOption<LEVEL_WEIGHT_SCALE>().GetValue();
     const bool wrongSide = GetDebugOption<ZERO_LEVEL_WEIGHT_ON_WRONG_SIDE>().GetValue();
@@ -105,7 +95,7 @@ bool VLevelWeight::Load(VDataSet& data) {
 bool VWeightedLevel::Load(VDataSet& data) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
-    const VParameter &level = data.GetParameter(kLevel), &weight = data.GetParameter(kLevelWeight);
+    const VParameter &level = data.GetParameter(pcode::LEVEL), &weight = data.GetParameter(pcode::LEVEL_WEIGHT);
     if (!level.IsLoaded() || !weight.IsLoaded()) {
         loaded_ = false;
         return Missing();
@@ -121,7 +111,7 @@ bool VWeightedLevel::Load(VDataSet& data) {
 bool VKrivSDMI::Load(VDataSet& data, int side) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
-    const std::int32_t code = side < 0 ? kRichLeft : kRichRight;
+    const std::int32_t code = side < 0 ? pcode::RICH_LEFT : pcode::RICH_RIGHT;
     if (!data.Load(code)) {
         loaded_ = false;
         return Missing();
@@ -133,8 +123,8 @@ bool VKrivSDMI::Load(VDataSet& data, int side) {
 bool VKrivFSDMI::Load(VDataSet& data, int side) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
-    const std::int32_t code = side < 0 ? kKrivLeft : kKrivRight;
-    if (!data.Load(code) || !data.Load(kAbsCoord)) {
+    const std::int32_t code = side < 0 ? pcode::KRIV_L_SDMI : pcode::KRIV_R_SDMI;
+    if (!data.Load(code) || !data.Load(pcode::ABS_COORD)) {
         loaded_ = false;
         return Missing();
     }

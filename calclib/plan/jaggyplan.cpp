@@ -17,11 +17,10 @@
 #include "calclib/norms/speedlookup.h"
 #include "calclib/kernels/windowsums.h"
 #include "z7flib/excess.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kAprinfo = 1, kCourse = 114, kPlanOffset = 97, kPlanElements = 94, kModelPlanElements = 98;
-constexpr std::int32_t kJaggyPlan = 112, kAccelerationHorizontal = 101;
 constexpr std::uint32_t kJaggyPlanType = 10013;
 
 }  // namespace
@@ -51,12 +50,10 @@ double MeanJaggyBase(const VSpeedLookup& speed, double x) {
 
 bool VJaggyPlan::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    VParameter& offset = data.GetParameter(kPlanOffset);
+    VParameter& offset = data.GetParameter(pcode::PLAN_OFFSET);
     const VAbsCoordData& coords = data.GetAbsCoord();
     if (!offset.IsLoaded() || !coords.IsLoaded()) return Missing();
-    data.Load(kAprinfo);
-    data.Load(kPlanElements);
-    const VPlanElemList& elements = data.GetPlanElemList(kPlanElements);
+    const VPlanElemList& elements = data.GetPlanElemList(pcode::PLAN_ELEM_LIST);
     const VSpeedLookup speed(data.GetAprinfo());
     Create(coords.GetCount(), 0, 0);
     const std::int64_t a = offset.GetFirstNonZero(), b = offset.GetLastNonZero();
@@ -137,12 +134,10 @@ void AddJaggyPlanOversteps(VOverstepResultList& list, double start, double end, 
 }
 
 void SearchJaggyPlanOversteps(VOverstepResultList& list, VDataSet& data) {
-    const VParameter& jaggy = data.GetParameter(kJaggyPlan);
+    const VParameter& jaggy = data.GetParameter(pcode::JAGGY_PLAN);
     const VAbsCoordData& coords = data.GetAbsCoord();
-    data.Load(kAprinfo);
     const VAprinfo& aprinfo = data.GetAprinfo();
-    data.Load(kCourse);
-    const VParameter& course = data.GetParameter(kCourse);
+    const VParameter& course = data.GetParameter(pcode::COURSE);
     const std::size_t n = std::min(jaggy.GetCount(), coords.GetCount());
     if (n == 0) return;
     const double maxTurn = angle_t::FromDMS(0, 20, 0).GetRadians();
@@ -199,11 +194,9 @@ bool LoadJaggyPlanOversteps(VOverstepResultList& list, VDataSet& data) {
 
 bool VAccelerationHorizontal::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    VParameter& jaggy = data.GetParameter(kJaggyPlan);
+    VParameter& jaggy = data.GetParameter(pcode::JAGGY_PLAN);
     const VAbsCoordData& coords = data.GetAbsCoord();
     if (!jaggy.IsLoaded() || !coords.IsLoaded()) return Missing();
-    data.Load(kAprinfo);
-    data.Load(kPlanElements);
     const VSpeedLookup speed(data.GetAprinfo());
     Create(coords.GetCount(), 0, 0);
     const double base = GetDebugOption<ACCELERATION_DERIVATE_BASE>().GetValue();
@@ -225,11 +218,11 @@ bool VAccelerationHorizontal::Load(VDataSet& data) {
 bool LoadAccelerationHorizontalOversteps(VOverstepResultList& list, VDataSet& data) {
     if (list.loaded) return true;
     list.oversteps.clear();
-    data.Load(kAprinfo);
-    if (!data.Load(kModelPlanElements)) data.Load(kPlanElements);
-    const VPlanElemList& elements = data.GetPlanElemList(
-        data.GetPlanElemList(kModelPlanElements).IsLoaded() ? kModelPlanElements : kPlanElements);
-    const VParameter& acceleration = data.GetParameter(kAccelerationHorizontal);
+    if (!data.Load(pcode::MODEL_PLAN_ELEM_LIST)) data.Load(pcode::PLAN_ELEM_LIST);
+    const VPlanElemList& elements = data.GetPlanElemList(data.GetPlanElemList(pcode::MODEL_PLAN_ELEM_LIST).IsLoaded()
+                                                             ? pcode::MODEL_PLAN_ELEM_LIST
+                                                             : pcode::PLAN_ELEM_LIST);
+    const VParameter& acceleration = data.GetParameter(pcode::JAGGY_ACCELERATION_HORIZONTAL);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VAprinfo& aprinfo = data.GetAprinfo();
     const double minLength = GetDebugOption<ACCELERATION_LENGTH>().GetValue();

@@ -9,11 +9,9 @@
 #include "calclib/dataset/loadtexts.h"
 #include "calclib/plan/planelements.h"
 #include "baselib/hugepages.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
-
-constexpr std::int32_t kAbsCoord = 4, kCourse = 114, kCurveMarks = 22, kModelCurves = 23;
-constexpr std::int32_t kPlanElements = 94, kModelPlanElements = 98, kIdealPlan = 93, kModelIdealPlan = 96;
 
 point_t operator+(const point_t& a, const point_t& b) { return {a.x + b.x, a.y + b.y}; }
 point_t operator-(const point_t& a, const point_t& b) { return {a.x - b.x, a.y - b.y}; }
@@ -36,11 +34,11 @@ bool IsStraight(std::int32_t type) {
 
 bool VPlan::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!data.Load(kCourse) || !data.Load(kAbsCoord)) {
+    if (!data.Load(pcode::COURSE) || !data.Load(pcode::ABS_COORD)) {
         status_ = data.GetErrorText();
         return false;
     }
-    VParameter& course = data.GetParameter(kCourse);
+    VParameter& course = data.GetParameter(pcode::COURSE);
     Build(course.GetValues(), data.GetAbsCoord().GetValues(), course.GetFirstNonZero(), course.GetLastNonZero());
     return true;
 }
@@ -104,9 +102,9 @@ std::int64_t VPlan::GetLastPoint() const {
 
 bool VIdealPlan::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    const VCurveList& curves = data.GetCurveList(model_ ? kModelCurves : kCurveMarks);
-    const VPlanElemList& elements = data.GetPlanElemList(model_ ? kModelPlanElements : kPlanElements);
-    return Build(data.GetParameter(kCourse), data.GetPlan(), data.GetAbsCoord(), elements, curves);
+    const VCurveList& curves = data.GetCurveList(model_ ? pcode::MODEL_CURVES : pcode::CURVE_MARKS);
+    const VPlanElemList& elements = data.GetPlanElemList(model_ ? pcode::MODEL_PLAN_ELEM_LIST : pcode::PLAN_ELEM_LIST);
+    return Build(data.GetParameter(pcode::COURSE), data.GetPlan(), data.GetAbsCoord(), elements, curves);
 }
 
 bool VIdealPlan::Build(const VParameter& course, const VPlan& plan, const VAbsCoordData& absCoord,
@@ -200,7 +198,7 @@ bool VIdealPlan::Build(const VParameter& course, const VPlan& plan, const VAbsCo
 
 bool VPlanOffset::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    return Build(data.GetPlan(), data.GetIdealPlan(model_ ? kModelIdealPlan : kIdealPlan));
+    return Build(data.GetPlan(), data.GetIdealPlan(model_ ? pcode::MODEL_IDEAL_PLAN : pcode::IDEAL_PLAN));
 }
 
 bool VPlanOffset::Build(const VPlan& plan, const VIdealPlan& ideal) {
@@ -229,7 +227,7 @@ bool VIdealCourse::Load(VDataSet& data) {
     if (IsLoaded()) return true;
     VPlanElemList elements;
     elements.Load(data, model_ != 0, true, true);
-    VParameter& course = data.GetParameter(kCourse);
+    VParameter& course = data.GetParameter(pcode::COURSE);
     if (!course.IsLoaded() || !data.GetAbsCoord().IsLoaded() || !elements.IsLoaded()) return Missing();
     Build(course, data.GetAbsCoord(), elements);
     return Done();

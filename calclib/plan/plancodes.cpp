@@ -6,10 +6,9 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/plan/jaggyplan.h"
 #include "calclib/plan/plan.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
-
-constexpr std::int32_t kCourse = 114, kAnpReal = 99, kAnpModel = 100, kPsiReal = 147, kModelCurves = 23;
 
 // The category of the last per-category request of this thread, for its
 // failure text (a data set is used by one thread at a time).
@@ -24,28 +23,28 @@ T& Member(VDataSet& data, std::int32_t code) {
 
 bool LoadCourseCode(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case 114: return Member<VCourse>(data, code).Load(data);
-        case 115: return Member<VCourseRich>(data, code).Load(data, -1);
-        case 116: return Member<VCourseRich>(data, code).Load(data, 1);
-        case 117: return Member<VIdealCourse>(data, code).Load(data);
-        default: return Member<VCurvFromKurs>(data, code).Load(data.GetParameter(kCourse), data.GetAbsCoord());
+        case pcode::COURSE: return Member<VCourse>(data, code).Load(data);
+        case pcode::COURSE_LEFT: return Member<VCourseRich>(data, code).Load(data, -1);
+        case pcode::COURSE_RIGHT: return Member<VCourseRich>(data, code).Load(data, 1);
+        case pcode::IDEAL_COURSE: return Member<VIdealCourse>(data, code).Load(data);
+        default: return Member<VCurvFromKurs>(data, code).Load(data.GetParameter(pcode::COURSE), data.GetAbsCoord());
     }
 }
 
 bool LoadPlanCode(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case 92: return data.GetPlan().Load(data);
-        case 93:
-        case 96: return data.GetIdealPlan(code).Load(data);
+        case pcode::PLAN: return data.GetPlan().Load(data);
+        case pcode::IDEAL_PLAN:
+        case pcode::MODEL_IDEAL_PLAN: return data.GetIdealPlan(code).Load(data);
         default: return Member<VPlanOffset>(data, code).Load(data);
     }
 }
 
 bool LoadJaggyPlanCode(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case 112: return Member<VJaggyPlan>(data, code).Load(data);
-        case 101: return Member<VAccelerationHorizontal>(data, code).Load(data);
-        case 127: return LoadJaggyPlanOversteps(data.GetJaggyPlanOversteps(), data);
+        case pcode::JAGGY_PLAN: return Member<VJaggyPlan>(data, code).Load(data);
+        case pcode::JAGGY_ACCELERATION_HORIZONTAL: return Member<VAccelerationHorizontal>(data, code).Load(data);
+        case pcode::JAGGY_PLAN_OVERSTEP: return LoadJaggyPlanOversteps(data.GetJaggyPlanOversteps(), data);
         default: return LoadAccelerationHorizontalOversteps(data.GetAccelerationHorizontalOversteps(), data);
     }
 }
@@ -53,18 +52,15 @@ bool LoadJaggyPlanCode(VDataSet& data, std::int32_t code, std::uint16_t) {
 bool LoadAnpCode(VDataSet& data, std::int32_t code, std::uint16_t category) {
     lastCategory = category;
     switch (code) {
-        case kAnpReal:
+        case pcode::ANP_REAL:
             return dynamic_cast<VAnpReal&>(data.ProvideCategoryParameter(code, category)).Load(data, category);
-        case kAnpModel:
-            // The model curves are asked for here, so that the request does
-            // not depend on what was loaded before it.
-            data.Load(kModelCurves);
-            return data.GetAnpModel(category).Load(data.GetAbsCoord(), data.GetCurveList(kModelCurves),
+        case pcode::ANP_MODEL_PSP:
+            return data.GetAnpModel(category).Load(data.GetAbsCoord(), data.GetCurveList(pcode::MODEL_CURVES),
                                                    data.GetAprinfo(), category);
-        case kPsiReal: {
+        case pcode::PSI_REAL: {
             VPsiReal& psi = dynamic_cast<VPsiReal&>(data.ProvideCategoryParameter(code, category));
             // ANP_REAL of the category is a must: its failure text stays.
-            if (!data.Load(kAnpReal, category)) return false;
+            if (!data.Load(pcode::ANP_REAL, category)) return false;
             return psi.Load(data, category);
         }
         default: return Member<VClimbingSpeed>(data, code).Load(data);
@@ -73,30 +69,32 @@ bool LoadAnpCode(VDataSet& data, std::int32_t code, std::uint16_t category) {
 
 bool LoadCurveSectionCode(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case 134: return Member<VKrivSDMI>(data, code).Load(data, -1);
-        case 135: return Member<VKrivSDMI>(data, code).Load(data, 1);
-        case 136: return Member<VKrivFSDMI>(data, code).Load(data, -1);
-        case 137: return Member<VKrivFSDMI>(data, code).Load(data, 1);
-        case 139: return Member<VCurveSections>(data, code).Load(data);
-        case 140: return Member<VLevelWeight>(data, code).Load(data);
+        case pcode::KRIV_L_SDMI: return Member<VKrivSDMI>(data, code).Load(data, -1);
+        case pcode::KRIV_R_SDMI: return Member<VKrivSDMI>(data, code).Load(data, 1);
+        case pcode::KRIV_L_F_SDMI: return Member<VKrivFSDMI>(data, code).Load(data, -1);
+        case pcode::KRIV_R_F_SDMI: return Member<VKrivFSDMI>(data, code).Load(data, 1);
+        case pcode::CURVE_SECTIONS: return Member<VCurveSections>(data, code).Load(data);
+        case pcode::LEVEL_WEIGHT: return Member<VLevelWeight>(data, code).Load(data);
         default: return Member<VWeightedLevel>(data, code).Load(data);
     }
 }
 
 std::optional<std::wstring> CourseFailureText(VDataSet&, std::int32_t code) {
-    if (code == 115) return std::wstring(L"Не удалось загрузить курс по левой рихтовке");
-    if (code == 116) return std::wstring(L"Не удалось загрузить курс по  правой рихтовке");
+    if (code == pcode::COURSE_LEFT) return std::wstring(L"Не удалось загрузить курс по левой рихтовке");
+    if (code == pcode::COURSE_RIGHT) return std::wstring(L"Не удалось загрузить курс по  правой рихтовке");
     return std::wstring(L"Не удалось загрузить скорректированный курс");
 }
 
 std::optional<std::wstring> PlanStatusText(VDataSet& data, std::int32_t code) {
-    const std::wstring& status = code == 92 ? data.GetPlan().GetStatus() : data.GetIdealPlan(code).GetStatus();
+    const std::wstring& status = code == pcode::PLAN ? data.GetPlan().GetStatus() : data.GetIdealPlan(code).GetStatus();
     return VDataSet::FormatLoadError(code, status);
 }
 
 std::optional<std::wstring> CategoryStatusText(VDataSet& data, std::int32_t code) {
-    if (code == kAnpModel) return VDataSet::FormatLoadError(code, data.GetAnpModel(lastCategory).GetStatus());
+    if (code == pcode::ANP_MODEL_PSP)
+        return VDataSet::FormatLoadError(code, data.GetAnpModel(lastCategory).GetStatus());
     // PSI_REAL keeps the text of a failed ANP_REAL of its category.
-    if (code == kPsiReal && !data.ProvideCategoryParameter(kAnpReal, lastCategory).IsLoaded()) return std::nullopt;
+    if (code == pcode::PSI_REAL && !data.ProvideCategoryParameter(pcode::ANP_REAL, lastCategory).IsLoaded())
+        return std::nullopt;
     return VDataSet::FormatLoadError(code, data.ProvideCategoryParameter(code, lastCategory).GetStatus());
 }

@@ -12,14 +12,10 @@
 #include "calclib/plan/plankinds.h"
 #include "calclib/track/sidewaylist.h"
 #include "z7flib/abscoord.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kAbsCoordCode = 4;
-constexpr std::int32_t kSidewaysCode = 20;
-constexpr std::int32_t kLineMarksCode = 19;
-constexpr std::int32_t kCurveMarksCode = 22;
-constexpr std::int32_t kModelCurvesCode = 23;
 constexpr std::int32_t kSidewayKind = 1;
 
 // What a build reads besides its lists.
@@ -95,8 +91,7 @@ std::wstring GetPlanElementTypeName(std::int32_t type) {
 bool VPlanElemList::Load(VDataSet& data, bool model, bool splitCurves, bool splitStraights) {
     if (loaded_) return true;
     Unload();
-    const std::int32_t curvesCode = model ? kModelCurvesCode : kCurveMarksCode;
-    for (std::int32_t code : {kAbsCoordCode, kSidewaysCode, curvesCode, kLineMarksCode}) data.Load(code);
+    const std::int32_t curvesCode = model ? pcode::MODEL_CURVES : pcode::CURVE_MARKS;
     return Build(data.GetCurveList(curvesCode), data.GetLineMarks(), data.GetSideways(), data.GetStoredAprinfo(),
                  data.GetAbsCoord(), splitCurves, splitStraights);
 }

@@ -20,12 +20,10 @@
 #include "calclib/norms/speedlookup.h"
 #include "calclib/kernels/windowsums.h"
 #include "z7flib/excess.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kAbsCoord = 4, kSpeed = 7, kGradient = 28, kPitch = 187, kPlanElements = 94,
-                       kModelPlanElements = 98, kSlopesByMarks = 105, kJaggyProfile = 103,
-                       kAccelerationVertical = 102;
 constexpr std::uint32_t kJaggyProfileType = 10022;
 // Whether a vertical curve of the element list meets [from, to]: the arcs
 // sorted by start with the furthest end reached so far.
@@ -140,10 +138,9 @@ long double ProfileFixedPointSum(__int128 sum) {
 
 bool VJaggyProfile::Load(VDataSet& data) {
     if (loaded_) return true;
-    for (std::int32_t code : {kModelPlanElements, kSlopesByMarks, kGradient, kPitch, kSpeed}) data.Load(code);
     const VAbsCoordData& coords = data.GetAbsCoord();
     VProfile profile;
-    if (!profile.Integrate(data.GetParameter(kGradient), data.GetParameter(kPitch), coords,
+    if (!profile.Integrate(data.GetParameter(pcode::GRADIENT), data.GetParameter(pcode::TANGAGE), coords,
                            data.GetProfileFactor()))
         return false;
     const std::size_t n = coords.GetCount();
@@ -151,8 +148,8 @@ bool VJaggyProfile::Load(VDataSet& data) {
     profile.SetMeanCache(false);
     const VSpeedLookup speed(data.GetAprinfo());
     const bool curvesCount = GetDebugOption<JAGGY_PROFILE_CURVES>().GetValue();
-    const ArcIndex arcs(data.GetSlopeList(kSlopesByMarks));
-    const VPlanElemList& elements = data.GetPlanElemList(kModelPlanElements);
+    const ArcIndex arcs(data.GetSlopeList(pcode::PROFILE_SLOPE_ELEMENT));
+    const VPlanElemList& elements = data.GetPlanElemList(pcode::MODEL_PLAN_ELEM_LIST);
     WindowDeviation deviation(profile, coords);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
@@ -174,7 +171,7 @@ bool VJaggyProfile::Load(VDataSet& data) {
 
 bool VAccelerationVertical::Load(VDataSet& data) {
     if (loaded_) return true;
-    VParameter& jaggy = data.GetParameter(kJaggyProfile);
+    VParameter& jaggy = data.GetParameter(pcode::JAGGY_PROFILE);
     const VAbsCoordData& coords = data.GetAbsCoord();
     if (!jaggy.IsLoaded() || !coords.IsLoaded()) return false;
     const std::size_t n = data.GetKadrCount();
@@ -224,7 +221,7 @@ bool LoadJaggyProfileOversteps(VOverstepResultList& list, VDataSet& data) {
 }
 
 void SearchJaggyProfileOversteps(VOverstepResultList& list, VDataSet& data) {
-    VParameter& jaggy = data.GetParameter(kJaggyProfile);
+    VParameter& jaggy = data.GetParameter(pcode::JAGGY_PROFILE);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const std::size_t n = std::min(jaggy.GetCount(), coords.GetCount());
     if (n == 0) return;
@@ -283,10 +280,11 @@ void AddJaggyProfileOversteps(VOverstepResultList& list, double start, double en
 
 bool LoadAccelerationVerticalOversteps(VOverstepResultList& list, VDataSet& data) {
     if (list.loaded) return true;
-    if (!data.Load(kModelPlanElements)) data.Load(kPlanElements);
-    const VPlanElemList& elements =
-        data.GetPlanElemList(data.GetPlanElemList(kModelPlanElements).IsLoaded() ? kModelPlanElements : kPlanElements);
-    const VParameter& acceleration = data.GetParameter(kAccelerationVertical);
+    if (!data.Load(pcode::MODEL_PLAN_ELEM_LIST)) data.Load(pcode::PLAN_ELEM_LIST);
+    const VPlanElemList& elements = data.GetPlanElemList(data.GetPlanElemList(pcode::MODEL_PLAN_ELEM_LIST).IsLoaded()
+                                                             ? pcode::MODEL_PLAN_ELEM_LIST
+                                                             : pcode::PLAN_ELEM_LIST);
+    const VParameter& acceleration = data.GetParameter(pcode::JAGGY_ACCELERATION_VERTICAL);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VAprinfo& aprinfo = data.GetAprinfo();
     const double shortest = GetDebugOption<ACCELERATION_LENGTH>().GetValue();

@@ -4,11 +4,9 @@
 #include "calclib/profile/jaggyprofile.h"
 #include "calclib/profile/profile.h"
 #include "calclib/profile/profileslopes.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
-
-constexpr std::int32_t kGradient = 28, kLevel = 29, kGpsAltitude = 60, kProfile = 83, kAproxProfile = 113,
-                       kSlopesByMarks = 105, kPitch = 187;
 
 template <class T>
 T& Member(VDataSet& data, std::int32_t code) {
@@ -18,13 +16,14 @@ T& Member(VDataSet& data, std::int32_t code) {
 }  // namespace
 
 bool LoadProfile(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return Member<VProfile>(data, code).Load(data.GetParameter(kGradient), data.GetAbsCoord(), data.GetAprinfo(),
-                                             data.GetDoubleParameter(kGpsAltitude), data.GetParameter(kPitch),
-                                             data.GetParameter(kLevel), data.GetProfileFactor());
+    return Member<VProfile>(data, code)
+        .Load(data.GetParameter(pcode::GRADIENT), data.GetAbsCoord(), data.GetAprinfo(),
+              data.GetDoubleParameter(pcode::GPS_ALTITUDE), data.GetParameter(pcode::TANGAGE),
+              data.GetParameter(pcode::LEVEL), data.GetProfileFactor());
 }
 
 bool LoadSlopeList(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return data.GetSlopeList(code).Load(data.GetParameter(kProfile), data.GetProfileMarks(), data.GetAbsCoord(),
+    return data.GetSlopeList(code).Load(data.GetParameter(pcode::PROFILE), data.GetProfileMarks(), data.GetAbsCoord(),
                                         data.GetAprinfo(), code);
 }
 
@@ -33,12 +32,13 @@ std::optional<std::wstring> SlopeListStatus(VDataSet& data, std::int32_t code) {
 }
 
 bool LoadAproxProfile(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return Member<VAproxProfile>(data, code).Load(data.GetParameter(kProfile), data.GetAbsCoord(),
-                                                  data.GetSlopeList(kSlopesByMarks));
+    return Member<VAproxProfile>(data, code)
+        .Load(data.GetParameter(pcode::PROFILE), data.GetAbsCoord(), data.GetSlopeList(pcode::PROFILE_SLOPE_ELEMENT));
 }
 
 bool LoadDiffProfile(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return Member<VDiffProfile>(data, code).Load(data.GetParameter(kProfile), data.GetParameter(kAproxProfile));
+    return Member<VDiffProfile>(data, code)
+        .Load(data.GetParameter(pcode::PROFILE), data.GetParameter(pcode::APROX_PROFILE));
 }
 
 bool LoadJaggyProfile(VDataSet& data, std::int32_t code, std::uint16_t) {

@@ -10,10 +10,10 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/dataset/loadtexts.h"
 #include "z7flib/abscoord.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kByMarks = 105, kByKm = 106, kByPicket = 107, kByHalfPicket = 108, kFiction = 109;
 // A joint reaches at most this far into each element, metres.
 constexpr double kJointReach = 35;
 // Half pickets: pieces of this length while more than kHalfPicketRest remains.
@@ -101,16 +101,16 @@ bool VSlopeList::Load(const VParameter& profile, const VProfileMarkList& marks, 
         Append(VSlope(IndexOf(absCoord, from), IndexOf(absCoord, to), profile, absCoord, false));
     };
     switch (code) {
-        case kByMarks:
+        case pcode::PROFILE_SLOPE_ELEMENT:
             for (std::size_t k = 0; k + 1 < m.size(); ++k) Append(VSlope(m[k], m[k + 1], profile));
             break;
-        case kByKm:
+        case pcode::PROFILE_SLOPE_KM:
             for (const VAprinfoKmRecord& km : aprinfo.GetKmList(x0, xN, true)) straight(km.base, km.end);
             break;
-        case kByPicket:
+        case pcode::PROFILE_SLOPE_PK:
             for (const VAprinfoPkRange& pk : aprinfo.SplitByKm(x0, xN, true)) straight(pk.base, pk.end);
             break;
-        case kByHalfPicket:
+        case pcode::PROFILE_SLOPE_HPK:
             for (const VAprinfoPkRange& pk : aprinfo.SplitByKm(x0, xN, true)) {
                 double from = pk.base;
                 while (pk.end > from + kHalfPicketRest) {
@@ -120,7 +120,7 @@ bool VSlopeList::Load(const VParameter& profile, const VProfileMarkList& marks, 
                 straight(from, pk.end);
             }
             break;
-        case kFiction: {
+        case pcode::PROFILE_SLOPE_FICTION: {
             std::vector<VProfileMark> points;
             for (std::size_t a = 0; a + 1 < m.size(); ++a) {
                 if (m[a].isArc) {

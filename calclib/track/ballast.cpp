@@ -10,11 +10,10 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/dataset/dataset.h"
 #include "z7flib/excess.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kDpp = 10, kAbsCoord = 4, kAprinfo = 1, kDepthPercent = 138, kZshp = 133;
-constexpr std::int32_t kArmLeft = 229, kArmRight = 230, kBoxLeft = 231, kBoxRight = 232, kSleepers = 239;
 // Runs must be longer than this (m).
 constexpr double kMinRunLength = 1.0;
 
@@ -49,7 +48,8 @@ bool VBallastDepthPercent::Calculate(VDataSet& data) {
     const std::size_t n = coords.GetCount();
     Create(n, 0, 0);
     const VAprinfo& aprinfo = data.GetAprinfo();
-    const VParameter* boxes[] = {&data.GetParameter(kBoxLeft), &data.GetParameter(kBoxRight)};
+    const VParameter* boxes[] = {&data.GetParameter(pcode::SLEEPER_BOX_DEPTH_LEFT),
+                                 &data.GetParameter(pcode::SLEEPER_BOX_DEPTH_RIGHT)};
     for (std::size_t i = 0; i < n; ++i) {
         double sum = 0;
         int count = 0;
@@ -107,9 +107,10 @@ bool VSideOverstepList::CalculateBallastArm(VDataSet& data) {
     const double threshold = RequireInitialized(GetCalcOptions()).GetOption(L"BALLAST_ARM_THRESHOLD").GetDouble();
     const VRangeCondition condition({{0, true}, {threshold, false}}, {{0, true}, {DBL_MAX, true}});
     const VAprinfo& aprinfo = data.GetAprinfo();
-    FindRuns(data, side == -1 ? kArmLeft : kArmRight, condition, [&](const VRunSummary& run) {
-        oversteps.push_back(boost::make_shared<VBallastArmOverstep>(run, aprinfo, side));
-    });
+    FindRuns(data, side == -1 ? pcode::BALLAST_ARM_LEFT : pcode::BALLAST_ARM_RIGHT, condition,
+             [&](const VRunSummary& run) {
+                 oversteps.push_back(boost::make_shared<VBallastArmOverstep>(run, aprinfo, side));
+             });
     loaded = true;
     return true;
 }
@@ -120,7 +121,7 @@ bool CalculateBallastDepthOversteps(VDataSet& data) {
     list.oversteps.clear();
     const VRangeCondition condition({{0, true}, {75, false}}, {{0, true}, {DBL_MAX, true}});
     const VAprinfo& aprinfo = data.GetAprinfo();
-    FindRuns(data, kDepthPercent, condition, [&](const VRunSummary& run) {
+    FindRuns(data, pcode::BALLAST_DEPTH_PERCENT, condition, [&](const VRunSummary& run) {
         list.oversteps.push_back(boost::make_shared<VBallastDepthOverstep>(run, aprinfo));
     });
     list.loaded = true;
@@ -128,20 +129,19 @@ bool CalculateBallastDepthOversteps(VDataSet& data) {
 }
 
 bool VSleeperList::Calculate(VDataSet& data) {
-    for (std::int32_t code : {kDpp, kAbsCoord, kAprinfo, kSleepers, kArmLeft, kArmRight, kDepthPercent, kZshp})
-        data.Load(code);
-    const VTemplateParameter<std::uint32_t>& dpp = data.GetUlongParameter(kDpp);
+    const VTemplateParameter<std::uint32_t>& dpp = data.GetUlongParameter(pcode::DPP);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VAprinfo& aprinfo = data.GetAprinfo();
-    const VUgonList& sleepers = data.GetUgonList(kSleepers);
+    const VUgonList& sleepers = data.GetUgonList(pcode::SLEEPERS);
     if (!dpp.IsLoaded() || !coords.IsLoaded() || !aprinfo.IsLoaded() || !sleepers.IsLoaded()) return false;
     sleepers_.clear();
     const std::size_t n = coords.GetCount();
-    const bool boxes = data.GetParameter(kBoxLeft).IsLoaded() && data.GetParameter(kBoxRight).IsLoaded();
-    VParameter& percent = data.GetParameter(kDepthPercent);
-    const VParameter& armLeft = data.GetParameter(kArmLeft);
-    const VParameter& armRight = data.GetParameter(kArmRight);
-    const VParameter& zshp = data.GetParameter(kZshp);
+    const bool boxes = data.GetParameter(pcode::SLEEPER_BOX_DEPTH_LEFT).IsLoaded() &&
+                       data.GetParameter(pcode::SLEEPER_BOX_DEPTH_RIGHT).IsLoaded();
+    VParameter& percent = data.GetParameter(pcode::BALLAST_DEPTH_PERCENT);
+    const VParameter& armLeft = data.GetParameter(pcode::BALLAST_ARM_LEFT);
+    const VParameter& armRight = data.GetParameter(pcode::BALLAST_ARM_RIGHT);
+    const VParameter& zshp = data.GetParameter(pcode::ZSHP_SDMI);
     const auto& items = sleepers.GetItems();
     for (std::size_t k = 1; k + 1 < items.size(); ++k) {
         // A sleeper at the first or last sample has no neighbour sample.

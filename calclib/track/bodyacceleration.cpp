@@ -19,12 +19,10 @@
 #include "calclib/kernels/windowsum.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/excess.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kSpeed = 7, kLevel = 29, kWidth = 31;
-constexpr std::int32_t kUskVert = 49, kUskHor = 50, kUskLinear = 51;
-constexpr std::int32_t kSummary = 181, kIntegral = 183, kComfort = 184;
 constexpr std::uint32_t kComfortType = 20001, kSummaryType = 20002;
 // Comfort units above which a sample belongs to a comfort overstep.
 constexpr double kComfortLimit = 10;
@@ -87,9 +85,9 @@ bool VBodyParameter::Start(VDataSet& data, std::initializer_list<std::int32_t> i
 
 bool VTilt::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!Start(data, {kLevel, kWidth})) return false;
-    const VParameter& level = data.GetParameter(kLevel);
-    const VParameter& width = data.GetParameter(kWidth);
+    if (!Start(data, {pcode::LEVEL, pcode::WIDTH})) return false;
+    const VParameter& level = data.GetParameter(pcode::LEVEL);
+    const VParameter& width = data.GetParameter(pcode::WIDTH);
     const std::size_t n = GetCount();
     for (std::size_t i = 0; i < n; ++i) {
         const float tilt = std::asin(level.At(i) / width.At(i));
@@ -102,15 +100,16 @@ bool VTilt::Load(VDataSet& data) {
 
 bool VSummaryAcceleration::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!Start(data, {kUskVert, kUskHor})) return false;
-    CalcModule2(data.GetParameter(kUskVert), data.GetParameter(kUskHor), *this);
+    if (!Start(data, {pcode::USK_VERT, pcode::USK_HOR})) return false;
+    CalcModule2(data.GetParameter(pcode::USK_VERT), data.GetParameter(pcode::USK_HOR), *this);
     return Done();
 }
 
 bool VIntegralAcceleration::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!Start(data, {kUskVert, kUskHor, kUskLinear})) return false;
-    CalcModule3(data.GetParameter(kUskVert), data.GetParameter(kUskHor), data.GetParameter(kUskLinear), *this);
+    if (!Start(data, {pcode::USK_VERT, pcode::USK_HOR, pcode::USK_LINEAR})) return false;
+    CalcModule3(data.GetParameter(pcode::USK_VERT), data.GetParameter(pcode::USK_HOR),
+                data.GetParameter(pcode::USK_LINEAR), *this);
     return Done();
 }
 
@@ -227,10 +226,10 @@ private:
 
 bool VComfortIndicatorDiscrete::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!Start(data, {kSpeed, kIntegral})) return false;
+    if (!Start(data, {pcode::SPEED, pcode::USK_INTEGRAL})) return false;
     const VAbsCoordData& coords = data.GetAbsCoord();
-    const VParameter& speed = data.GetParameter(kSpeed);
-    VParameter& acceleration = data.GetParameter(kIntegral);
+    const VParameter& speed = data.GetParameter(pcode::SPEED);
+    VParameter& acceleration = data.GetParameter(pcode::USK_INTEGRAL);
     const std::size_t n = coords.GetCount();
     VComfortWindow window(acceleration.GetValues());
     const std::int64_t first = acceleration.GetFirstNonZero(), last = acceleration.GetLastNonZero();
@@ -272,9 +271,9 @@ std::int32_t VSummaryAccelerationOverstep::GetGroup() const { return 2; }
 
 bool VComfortOverstepList::Load(VDataSet& data) {
     if (loaded) return true;
-    if (!AllLoaded(data, {kComfort})) return false;
+    if (!AllLoaded(data, {pcode::COMFORT_INDICATOR_DISCRETE})) return false;
     oversteps.clear();
-    const VParameter& comfort = data.GetParameter(kComfort);
+    const VParameter& comfort = data.GetParameter(pcode::COMFORT_INDICATOR_DISCRETE);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VAprinfo& aprinfo = data.GetAprinfo();
     const VRangeCondition condition({{kComfortLimit, false}, {DBL_MAX, false}}, {{0, true}, {DBL_MAX, true}});
@@ -296,9 +295,9 @@ bool VComfortOverstepList::Load(VDataSet& data) {
 
 bool VSummaryAccelerationOverstepList::Load(VDataSet& data) {
     if (loaded) return true;
-    if (!AllLoaded(data, {kSummary})) return false;
+    if (!AllLoaded(data, {pcode::USK_SUMMARY})) return false;
     oversteps.clear();
-    const VParameter& summary = data.GetParameter(kSummary);
+    const VParameter& summary = data.GetParameter(pcode::USK_SUMMARY);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VAprinfo& aprinfo = data.GetAprinfo();
     // One search per degree band, 2, 3 and 4.

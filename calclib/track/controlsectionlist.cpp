@@ -6,18 +6,18 @@
 #include "calclib/track/controlsection.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/aprinfo/situation.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kAprinfo = 1;
-// The gauge's stored parameter code, whichever gauge channel is collected.
-constexpr std::int32_t kGauge = 31;
 // Stands for the gauge channel that the data set chooses.
 constexpr std::int32_t kChosenGauge = 0;
 
 struct Watched {
     std::int32_t kind;
     std::int32_t parameter;
+    // The code its results are filed under: the gauge's for every gauge
+    // channel.
     std::int32_t stored;
     std::int32_t meanCode;
     std::int32_t deviationCode;
@@ -25,12 +25,23 @@ struct Watched {
 
 // In the order in which their results are listed.
 constexpr Watched kWatched[] = {
-    {1, kChosenGauge, kGauge, 29, 44},  {1, 31, kGauge, 10036, 10037},  {1, 65, kGauge, 10016, 10019},
-    {1, 32, kGauge, 10017, 10020},      {1, 33, kGauge, 10018, 10021},  {0, 29, 29, 30, 45},
-    {2, 68, 68, 10051, 10053},          {3, 69, 69, 10052, 10054},      {6, 72, 72, 10047, 10049},
-    {7, 73, 73, 10048, 10050},          {4, 46, 46, 10055, 10070},      {4, 70, 70, 10057, 10072},
-    {5, 47, 47, 10056, 10071},          {5, 71, 71, 10058, 10073},      {8, 229, 229, 10066, 10068},
-    {9, 230, 230, 10067, 10069},        {10, 138, 138, 10074, 10075},
+    {1, kChosenGauge, pcode::WIDTH, 29, 44},
+    {1, pcode::WIDTH, pcode::WIDTH, 10036, 10037},
+    {1, pcode::PPR_WIDTH, pcode::WIDTH, 10016, 10019},
+    {1, pcode::WIDTH_FRONT, pcode::WIDTH, 10017, 10020},
+    {1, pcode::WIDTH_BACK, pcode::WIDTH, 10018, 10021},
+    {0, pcode::LEVEL, pcode::LEVEL, 30, 45},
+    {2, pcode::PPR_POD_LEFT, pcode::PPR_POD_LEFT, 10051, 10053},
+    {3, pcode::PPR_POD_RIGHT, pcode::PPR_POD_RIGHT, 10052, 10054},
+    {6, pcode::PPR_IZN_EXT_LEFT, pcode::PPR_IZN_EXT_LEFT, 10047, 10049},
+    {7, pcode::PPR_IZN_EXT_RIGHT, pcode::PPR_IZN_EXT_RIGHT, 10048, 10050},
+    {4, pcode::WEAR_LEFT, pcode::WEAR_LEFT, 10055, 10070},
+    {4, pcode::PPR_IZN_LEFT, pcode::PPR_IZN_LEFT, 10057, 10072},
+    {5, pcode::WEAR_RIGHT, pcode::WEAR_RIGHT, 10056, 10071},
+    {5, pcode::PPR_IZN_RIGHT, pcode::PPR_IZN_RIGHT, 10058, 10073},
+    {8, pcode::BALLAST_ARM_LEFT, pcode::BALLAST_ARM_LEFT, 10066, 10068},
+    {9, pcode::BALLAST_ARM_RIGHT, pcode::BALLAST_ARM_RIGHT, 10067, 10069},
+    {10, pcode::BALLAST_DEPTH_PERCENT, pcode::BALLAST_DEPTH_PERCENT, 10074, 10075},
 };
 
 struct Collector {
@@ -51,9 +62,7 @@ bool CalculateControlSectionOversteps(VDataSet& data) {
     VOverstepResultList& list = data.GetControlSectionOversteps();
     if (list.loaded) return true;
     list.oversteps.clear();
-    // The sections come from the a-priori data: without them no section
-    // would be found.
-    if (!data.IsLoaded(kAprinfo)) data.Load(kAprinfo);
+    // The sections come from the a-priori data, which the row loads first.
     const VSituation situation(data.GetAprinfo());
     const VAbsCoordData& coords = data.GetAbsCoord();
 

@@ -9,6 +9,7 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/oversteps/overstepresults.h"
 #include "z7flib/excess.h"
+#include "z7flib/parametercodes.h"
 
 VExtWearOverstep::VExtWearOverstep(const VExcess& run, double threshold, std::int32_t side_) {
     start = run.GetStart();
@@ -28,7 +29,7 @@ std::wstring VExtWearOverstep::GetDescription() const {
 bool VSideOverstepList::CalculateExtWear(VDataSet& data) {
     if (loaded) return true;
     oversteps.clear();
-    const std::int32_t code = side == -1 ? 72 : 73;
+    const std::int32_t code = side == -1 ? pcode::PPR_IZN_EXT_LEFT : pcode::PPR_IZN_EXT_RIGHT;
     const VParameter& wear = data.GetParameter(code);
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VOptionRecord& option = RequireInitialized(GetCalcOptions()).GetOption(L"EXT_WEAR_THRESHOLD");

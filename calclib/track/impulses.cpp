@@ -14,12 +14,11 @@
 #include "calclib/oversteps/runoversteps.h"
 #include "calclib/kernels/samplelookups.h"
 #include "z7flib/excess.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
 constexpr std::int32_t kBase02 = 2, kBase07 = 7, kBase10 = 10;
-constexpr std::int32_t kAprinfo = 1, kSideways = 20, kJoints = 176;
-constexpr std::int32_t kFirstList = 200;
 const wchar_t kWeldedComment[] = L"свар.ст.";
 
 const VOptionRecord& CalcOption(const wchar_t* key) { return RequireInitialized(GetCalcOptions()).GetOption(key); }
@@ -36,19 +35,25 @@ struct VThresholdCondition : public VOverstepCondition {
 
 std::int32_t ImpulseChannelCode(bool ppr, std::int32_t baseCode, int side, int range10Source) {
     if (baseCode == kBase10) baseCode = range10Source == 1 ? kBase02 : range10Source == 2 ? kBase07 : 15;
-    const std::int32_t left = baseCode == kBase02 ? 0 : baseCode == kBase07 ? 2 : 4;
-    return (ppr ? 214 : 160) + left + (side == -1 ? 0 : 1);
+    // By source, then base (0.2, 0.7, 1.5 m), then side (left, right).
+    static constexpr std::int32_t kChannels[2][3][2] = {
+        {{pcode::SHNL02, pcode::SHNR02}, {pcode::SHNL07, pcode::SHNR07}, {pcode::SHNL15, pcode::SHNR15}},
+        {{pcode::NER_SHORT_LEFT, pcode::NER_SHORT_RIGHT},
+         {pcode::NER_MID_LEFT, pcode::NER_MID_RIGHT},
+         {pcode::NER_LONG_LEFT, pcode::NER_LONG_RIGHT}}};
+    const int base = baseCode == kBase02 ? 0 : baseCode == kBase07 ? 1 : 2;
+    return kChannels[ppr ? 1 : 0][base][side == -1 ? 0 : 1];
 }
 
 std::int32_t GetImpulseChannelCode(std::int32_t baseCode, int side) {
     return ImpulseChannelCode(IsPprSource(), baseCode, side, GetDebugOption<IMPULSE_RANGE10_SOURCE>().GetValue());
 }
 
-int ImpulseListSide(std::int32_t listCode) { return (listCode - kFirstList) % 2 == 0 ? -1 : 1; }
+int ImpulseListSide(std::int32_t listCode) { return (listCode - pcode::IMPULSE_LEFT_OVERSTEP02) % 2 == 0 ? -1 : 1; }
 
 std::int32_t ImpulseListBase(std::int32_t listCode) {
     static const std::int32_t bases[] = {kBase02, kBase07, kBase10, 15};
-    return bases[std::clamp((listCode - kFirstList) / 2, 0, 3)];
+    return bases[std::clamp((listCode - pcode::IMPULSE_LEFT_OVERSTEP02) / 2, 0, 3)];
 }
 
 std::int32_t GetImpulseSourceCode(std::int32_t listCode) {
@@ -83,9 +88,6 @@ std::int32_t VImpulseOverstep::GetGroup() const { return 2; }
 
 bool VSideOverstepList::LoadImpulses(VDataSet& data) {
     if (loaded) return true;
-    if (!data.IsLoaded(kAprinfo)) data.Load(kAprinfo);
-    if (!data.IsLoaded(kJoints)) data.Load(kJoints);
-    data.Load(kSideways);
     if (!FindImpulses(data)) return false;
     loaded = true;
     return true;

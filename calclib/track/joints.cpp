@@ -20,14 +20,11 @@
 #include "z7flib/parameter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/wave.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kDpp = 10, kSituation = 3, kTempLeft = 40, kTempRight = 41;
-constexpr std::int32_t kStepVerticalLeft = 210, kStepVerticalRight = 211;
-constexpr std::int32_t kStepHorizontalLeft = 212, kStepHorizontalRight = 213;
 constexpr std::uint32_t kPitLeft = 5, kPitRight = 6, kGapLeft = 21, kGapRight = 22;
-constexpr std::int32_t kPitLeftChannel = 34, kPitRightChannel = 35;
 // The pit at a joint: the largest wave within 7.5 m of it, of extrema within
 // 1 m and no longer than 10 m.
 constexpr double kPitWindow = 15, kPitExtremumRadius = 1.0, kPitWaveLength = 10.0;
@@ -215,7 +212,7 @@ bool VJointAssessmentList::Save(VBaseDataFile& file) {
 
 bool VJointAssessmentList::Analyse(VDataSet& data) {
     joints_.clear();
-    const VTemplateParameter<std::uint32_t>& dpp = data.GetUlongParameter(kDpp);
+    const VTemplateParameter<std::uint32_t>& dpp = data.GetUlongParameter(pcode::DPP);
     std::uint64_t dppSum = 0;
     for (std::uint32_t v : dpp.GetValues()) dppSum += v;
     if (dpp.GetCount() == 0 || dppSum == 0) return Fail(L"Отсутствуют корректные данные ДПП");
@@ -233,8 +230,8 @@ bool VJointAssessmentList::Analyse(VDataSet& data) {
 
     const VAbsCoordData& coords = data.GetAbsCoord();
     const VAprinfo& aprinfo = data.GetAprinfo();
-    const VParameter& tempLeft = data.GetParameter(kTempLeft);
-    const VParameter& tempRight = data.GetParameter(kTempRight);
+    const VParameter& tempLeft = data.GetParameter(pcode::TEMP_LEFT);
+    const VParameter& tempRight = data.GetParameter(pcode::TEMP_RIGHT);
     std::vector<VJointSide> lefts, rights;
     if (hasLeft)
         for (const VZazor& gap : leftGaps.GetItems())
@@ -284,7 +281,6 @@ bool VJointAssessmentList::Analyse(VDataSet& data) {
     std::stable_sort(joints_.begin(), joints_.end(),
                      [](const VJoint& a, const VJoint& b) { return a.GetCoord() < b.GetCoord(); });
 
-    if (!data.IsLoaded(kSituation)) data.Load(kSituation);
     // The active stored oversteps (correction kind 0), in stored order.
     std::deque<const VOverstepAnalysis*> active;
     for (const auto& record : data.GetStoredOversteps().GetRecords())
@@ -336,7 +332,7 @@ void VJointAssessmentList::FindPits(VDataSet& data, const std::deque<const VOver
     for (VJoint& joint : joints_) {
         for (const int side : {-1, 1}) {
             if (joint.pits.count(side) != 0) continue;
-            const VParameter& pit = data.GetParameter(side < 0 ? kPitLeftChannel : kPitRightChannel);
+            const VParameter& pit = data.GetParameter(side < 0 ? pcode::PIT_LEFT : pcode::PIT_RIGHT);
             const double coord = joint.GetCoord();
             const auto index = static_cast<std::uint64_t>(coords.FindIndex(coord, false));
             if (index >= pit.GetCount()) {
@@ -391,8 +387,8 @@ void VJointAssessmentList::FindOperatorMarks(VDataSet& data) {
 
 void VJointAssessmentList::MeasureSteps(VDataSet& data) {
     const VAbsCoordData& coords = data.GetAbsCoord();
-    const bool leftSteps = data.IsLoaded(kStepVerticalLeft) && data.IsLoaded(kStepHorizontalLeft);
-    const bool rightSteps = data.IsLoaded(kStepVerticalRight) && data.IsLoaded(kStepHorizontalRight);
+    const bool leftSteps = data.IsLoaded(pcode::STEP_VERTICAL_LEFT) && data.IsLoaded(pcode::STEP_HORIZONTAL_LEFT);
+    const bool rightSteps = data.IsLoaded(pcode::STEP_VERTICAL_RIGHT) && data.IsLoaded(pcode::STEP_HORIZONTAL_RIGHT);
     auto stepAt = [&](std::int32_t code, std::uint64_t i) {
         const VParameter& p = data.GetParameter(code);
         return i < p.GetCount() ? static_cast<float>(Round(p.GetWindowMax(i, 10, coords))) : -1.0f;
@@ -401,12 +397,12 @@ void VJointAssessmentList::MeasureSteps(VDataSet& data) {
         const std::uint64_t i = joint.GetIndex();
         if (i >= coords.GetCount()) continue;
         if (leftSteps) {
-            joint.left.stepVertical = stepAt(kStepVerticalLeft, i);
-            joint.left.stepHorizontal = stepAt(kStepHorizontalLeft, i);
+            joint.left.stepVertical = stepAt(pcode::STEP_VERTICAL_LEFT, i);
+            joint.left.stepHorizontal = stepAt(pcode::STEP_HORIZONTAL_LEFT, i);
         }
         if (rightSteps) {
-            joint.right.stepVertical = stepAt(kStepVerticalRight, i);
-            joint.right.stepHorizontal = stepAt(kStepHorizontalRight, i);
+            joint.right.stepVertical = stepAt(pcode::STEP_VERTICAL_RIGHT, i);
+            joint.right.stepHorizontal = stepAt(pcode::STEP_HORIZONTAL_RIGHT, i);
         }
     }
 }

@@ -13,11 +13,9 @@
 #include "calclib/track/impulses.h"
 #include "calclib/oversteps/overstepconditions.h"
 #include "calclib/kernels/samplelookups.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
-
-constexpr std::int32_t kAprinfo = 1, kAbsCoord = 4, kZazorLeft = 42, kZazorRight = 43, kSideways = 20;
-constexpr std::int32_t kJoints = 176, kOpMarks = 14;
 
 constexpr std::array<std::int32_t, 3> kBases = {2, 7, 15};
 
@@ -143,19 +141,12 @@ VRailJaggyKm::VRailJaggyKm(const std::wstring& name_, const VRailJaggyContext& c
 
 bool VRailJaggyKmList::Load(VDataSet& data) {
     if (loaded) return true;
-    data.Load(kAbsCoord);
-    data.Load(kAprinfo);
-    data.Load(kZazorLeft);
-    data.Load(kZazorRight);
-    if (!data.IsLoaded(kJoints)) data.Load(kJoints);
     bool channelsLoaded = true;
     for (const Channel& channel : kChannels) {
         const std::int32_t code = GetImpulseChannelCode(channel.baseCode, channel.side);
         data.Load(code);
         channelsLoaded = channelsLoaded && data.GetParameter(code).IsLoaded();
     }
-    data.Load(kSideways);
-    data.Load(kOpMarks);
     if (!data.GetAbsCoord().IsLoaded() || !channelsLoaded) return false;
     Calculate(data);
     loaded = true;

@@ -5,37 +5,14 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "calclib/dataset/dataset.h"
+#include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
 
 namespace {
 
-enum : std::int32_t {
-    kAprinfo = 1,
-    kAbsCoord = 4,
-    kLevel = 29,
-    kPitLeft = 34,
-    kPitRight = 35,
-    kRichLeft = 38,
-    kRichRight = 39,
-    kInclinationLeft = 68,
-    kInclinationRight = 69,
-    kTiltLeft = 66,
-    kTiltRight = 67,
-    kPlanElements = 94,
-    kLevelZeroLine = 104,
-    kBallastLeft = 229,
-    kBallastRight = 230,
-    kSideways = 20,
-    kOpMarks = 14,
-    kWearLeft = 74,
-    kWearRight = 75,
-    kBeaconsLeft = 237,
-    kBeaconsRight = 238,
-};
-
 // The inputs the statistics cannot go without, before the gauge.
-const std::int32_t kStatisticsMusts[] = {kAprinfo, kAbsCoord, kPlanElements, kLevel, kLevelZeroLine, kPitLeft,
-                                         kPitRight};
+const std::int32_t kStatisticsMusts[] = {pcode::APRINFO,     pcode::ABS_COORD, pcode::PLAN_ELEM_LIST, pcode::LEVEL,
+                                         pcode::LEVEL_ZLINE, pcode::PIT_LEFT,  pcode::PIT_RIGHT};
 
 void Progress(const wchar_t* step) { VLogStream(4) << L"DataSet: " << step; }
 
@@ -65,34 +42,37 @@ std::int32_t LoadedGauge(VDataSet& data) {
 
 bool LoadStatistics(VDataSet& data, std::int32_t, std::uint16_t) {
     Progress(L"BASE");
-    for (std::int32_t code : {kAprinfo, kAbsCoord, kPlanElements})
+    for (std::int32_t code : {pcode::APRINFO, pcode::ABS_COORD, pcode::PLAN_ELEM_LIST})
         if (!data.Load(code)) return false;
     Progress(L"LEVEL");
-    if (!data.Load(kLevel)) return false;
+    if (!data.Load(pcode::LEVEL)) return false;
     Progress(L"ZLINE");
-    if (!data.Load(kLevelZeroLine)) return false;
+    if (!data.Load(pcode::LEVEL_ZLINE)) return false;
     Progress(L"PIT");
-    if (!data.Load(kPitLeft) || !data.Load(kPitRight)) return false;
+    if (!data.Load(pcode::PIT_LEFT) || !data.Load(pcode::PIT_RIGHT)) return false;
     Progress(L"RICH");
-    for (std::int32_t code : {kRichLeft, kRichRight})
+    for (std::int32_t code : {pcode::RICH_LEFT, pcode::RICH_RIGHT})
         if (!data.Load(code)) VLogStream(2) << data.GetErrorText();
     const std::int32_t g = LoadGauge(data);
     if (g == 0) return false;
     Progress(L"PPR");
-    for (std::int32_t code : {kInclinationLeft, kInclinationRight, kTiltLeft, kTiltRight}) data.Load(code);
+    for (std::int32_t code : {pcode::PPR_POD_LEFT, pcode::PPR_POD_RIGHT, pcode::PPR_NAK_LEFT, pcode::PPR_NAK_RIGHT})
+        data.Load(code);
     Progress(L"BALLAST");
-    data.Load(kBallastLeft);
-    data.Load(kBallastRight);
+    data.Load(pcode::BALLAST_ARM_LEFT);
+    data.Load(pcode::BALLAST_ARM_RIGHT);
     Progress(L"SIDEWAYS");
-    data.Load(kSideways);
+    data.Load(pcode::SIDEWAYS);
     Progress(L"STATISTICS");
-    return data.GetStatistics().Load(
-        data.GetAprinfo(), data.GetAbsCoord(), data.GetParameter(kLevel), data.GetParameter(kLevelZeroLine),
-        data.GetParameter(kPitLeft), data.GetParameter(kPitRight), data.GetParameter(g),
-        data.GetParameter(kRichLeft), data.GetParameter(kRichRight), data.GetParameter(kInclinationLeft),
-        data.GetParameter(kInclinationRight), data.GetParameter(kTiltLeft), data.GetParameter(kTiltRight),
-        data.GetParameter(kBallastLeft), data.GetParameter(kBallastRight), data.GetPlanElemList(kPlanElements),
-        data.GetSideways());
+    return data.GetStatistics().Load(data.GetAprinfo(), data.GetAbsCoord(), data.GetParameter(pcode::LEVEL),
+                                     data.GetParameter(pcode::LEVEL_ZLINE), data.GetParameter(pcode::PIT_LEFT),
+                                     data.GetParameter(pcode::PIT_RIGHT), data.GetParameter(g),
+                                     data.GetParameter(pcode::RICH_LEFT), data.GetParameter(pcode::RICH_RIGHT),
+                                     data.GetParameter(pcode::PPR_POD_LEFT), data.GetParameter(pcode::PPR_POD_RIGHT),
+                                     data.GetParameter(pcode::PPR_NAK_LEFT), data.GetParameter(pcode::PPR_NAK_RIGHT),
+                                     data.GetParameter(pcode::BALLAST_ARM_LEFT),
+                                     data.GetParameter(pcode::BALLAST_ARM_RIGHT),
+                                     data.GetPlanElemList(pcode::PLAN_ELEM_LIST), data.GetSideways());
 }
 
 std::optional<std::wstring> StatisticsText(VDataSet& data, std::int32_t code) {
@@ -103,9 +83,9 @@ std::optional<std::wstring> StatisticsText(VDataSet& data, std::int32_t code) {
 }
 
 bool LoadPrNgrAreas(VDataSet& data, std::int32_t, std::uint16_t) {
-    return data.GetPrNgrAreas().Load(data.GetAprinfo(), data.GetAbsCoord(), data.GetParameter(kInclinationLeft),
-                                     data.GetParameter(kInclinationRight), data.GetParameter(kTiltLeft),
-                                     data.GetParameter(kTiltRight), data.GetSituation(), data.GetSideways());
+    return data.GetPrNgrAreas().Load(data.GetAprinfo(), data.GetAbsCoord(), data.GetParameter(pcode::PPR_POD_LEFT),
+                                     data.GetParameter(pcode::PPR_POD_RIGHT), data.GetParameter(pcode::PPR_NAK_LEFT),
+                                     data.GetParameter(pcode::PPR_NAK_RIGHT), data.GetSituation(), data.GetSideways());
 }
 
 std::optional<std::wstring> PrNgrAreasText(VDataSet& data, std::int32_t code) {
@@ -113,8 +93,8 @@ std::optional<std::wstring> PrNgrAreasText(VDataSet& data, std::int32_t code) {
 }
 
 bool LoadRailMovement(VDataSet& data, std::int32_t, std::uint16_t) {
-    return data.GetRailMovement().Load(data.GetAbsCoord(), data.GetUgonList(kBeaconsLeft),
-                                       data.GetUgonList(kBeaconsRight), data.GetAprinfo());
+    return data.GetRailMovement().Load(data.GetAbsCoord(), data.GetUgonList(pcode::BEACONS_LEFT),
+                                       data.GetUgonList(pcode::BEACONS_RIGHT), data.GetAprinfo());
 }
 
 std::optional<std::wstring> RailMovementText(VDataSet& data, std::int32_t code) {
@@ -131,7 +111,8 @@ bool LoadRailSwitches(VDataSet& data, std::int32_t, std::uint16_t) {
         name = CP1251ToWString(text, L'?');
     }
     return data.GetRailSwitches().Load(data.GetAprinfo(), name, data.GetOpMarks(), data.GetAbsCoord(),
-                                       data.GetParameter(kWearLeft), data.GetParameter(kWearRight));
+                                       data.GetParameter(pcode::PPR_IZN_INT_LEFT),
+                                       data.GetParameter(pcode::PPR_IZN_INT_RIGHT));
 }
 
 std::optional<std::wstring> RailSwitchesText(VDataSet&, std::int32_t code) {

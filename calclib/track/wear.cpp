@@ -6,10 +6,10 @@
 #include "baselib/log.h"
 #include "calclib/dataset/dataset.h"
 #include "z7flib/parameterregistry.h"
+#include "z7flib/parametercodes.h"
 
 namespace {
 
-constexpr std::int32_t kAbsCoord = 4, kCorrupt = 6, kCurveMarks = 22;
 const wchar_t kRequired[] = L"Необходимый параметр не загружен";
 
 void Log(const std::wstring& text, int level) { GetLog().Write(VLogRecord(text, level)); }
@@ -22,8 +22,8 @@ int CurveSide(VDataSet& data, std::size_t i) {
 
 void LoadCurveMarks(VDataSet& data) {
     // The passport curves come with the a-priori data.
-    if (!data.IsLoaded(1)) data.Load(1);
-    if (!data.Load(kCurveMarks)) Log(L"Объединенный износ: кривые на загружены", 2);
+    if (!data.IsLoaded(pcode::APRINFO)) data.Load(pcode::APRINFO);
+    if (!data.Load(pcode::CURVE_MARKS)) Log(L"Объединенный износ: кривые на загружены", 2);
 }
 
 bool UseP50Correction() { return RequireInitialized(GetDetectOptions()).GetOption(L"USE_P50_CORRECTION").ValueIs(L"Да"); }
@@ -46,23 +46,28 @@ Sources WearSources(int thread, int mode) {
     const bool loaded = thread == 0;
     switch (mode) {
         case kWearStandard:
-            return loaded ? Sources{47, 46, L"Износ по нагруженной нити: используются данные стандартных датчиков"}
-                          : Sources{46, 47, L"Износ по ненагруженной нити: используются данные стандартных датчиков"};
+            return loaded ? Sources{pcode::WEAR_RIGHT, pcode::WEAR_LEFT,
+                                    L"Износ по нагруженной нити: используются данные стандартных датчиков"}
+                          : Sources{pcode::WEAR_LEFT, pcode::WEAR_RIGHT,
+                                    L"Износ по ненагруженной нити: используются данные стандартных датчиков"};
         case kWearOuterEdge:
-            return loaded ? Sources{73, 72, nullptr}
-                          : Sources{72, 73, L"Износ по ненагруженной нити: используются данные ППР износа внешней грани"};
+            return loaded ? Sources{pcode::PPR_IZN_EXT_RIGHT, pcode::PPR_IZN_EXT_LEFT, nullptr}
+                          : Sources{pcode::PPR_IZN_EXT_LEFT, pcode::PPR_IZN_EXT_RIGHT,
+                                    L"Износ по ненагруженной нити: используются данные ППР износа внешней грани"};
         case kWearSummary:
-            return loaded ? Sources{71, 70, L"Износ по нагруженной нити: используются данные ППР суммарного износа"}
-                          : Sources{70, 71, L"Износ по ненагруженной нити: используются данные ППР суммарного износа"};
+            return loaded ? Sources{pcode::PPR_IZN_RIGHT, pcode::PPR_IZN_LEFT,
+                                    L"Износ по нагруженной нити: используются данные ППР суммарного износа"}
+                          : Sources{pcode::PPR_IZN_LEFT, pcode::PPR_IZN_RIGHT,
+                                    L"Износ по ненагруженной нити: используются данные ППР суммарного износа"};
         default:
-            return loaded
-                       ? Sources{75, 74, L"Износ по нагруженной нити: используются данные ППР износа внутренней грани"}
-                       : Sources{74, 75,
-                                 L"Износ по ненагруженной нити: используются данные ППР износа внутренней грани"};
+            return loaded ? Sources{pcode::PPR_IZN_INT_RIGHT, pcode::PPR_IZN_INT_LEFT,
+                                    L"Износ по нагруженной нити: используются данные ППР износа внутренней грани"}
+                          : Sources{pcode::PPR_IZN_INT_LEFT, pcode::PPR_IZN_INT_RIGHT,
+                                    L"Износ по ненагруженной нити: используются данные ППР износа внутренней грани"};
     }
 }
 
-bool LoadCoordinates(VDataSet& data) { return data.Load(kAbsCoord) && data.Load(kCorrupt); }
+bool LoadCoordinates(VDataSet& data) { return data.Load(pcode::ABS_COORD) && data.Load(pcode::CORRUPT); }
 
 }  // namespace
 
@@ -121,11 +126,16 @@ bool VWidthCorrectionWear::Load(VDataSet& data) {
             if (!data.Load(code)) return false;
         return true;
     };
-    std::int32_t minus = 0, plus = 0;
-    if (source.ValueIs(L"стандарт") && loads({46, 47})) minus = 47, plus = 46;
-    else if (source.ValueIs(L"ППР") && loads({70, 71})) minus = 71, plus = 70;
-    else if (source.ValueIs(L"ППР по рабочей грани") && loads({72, 73, 74, 75})) minus = 75, plus = 74;
-    else if (loads({46, 47})) minus = 47, plus = 46;
+    std::int32_t minus = pcode::UNKNOWN, plus = pcode::UNKNOWN;
+    if (source.ValueIs(L"стандарт") && loads({pcode::WEAR_LEFT, pcode::WEAR_RIGHT}))
+        minus = pcode::WEAR_RIGHT, plus = pcode::WEAR_LEFT;
+    else if (source.ValueIs(L"ППР") && loads({pcode::PPR_IZN_LEFT, pcode::PPR_IZN_RIGHT}))
+        minus = pcode::PPR_IZN_RIGHT, plus = pcode::PPR_IZN_LEFT;
+    else if (source.ValueIs(L"ППР по рабочей грани") && loads({pcode::PPR_IZN_EXT_LEFT, pcode::PPR_IZN_EXT_RIGHT,
+                                                               pcode::PPR_IZN_INT_LEFT, pcode::PPR_IZN_INT_RIGHT}))
+        minus = pcode::PPR_IZN_INT_RIGHT, plus = pcode::PPR_IZN_INT_LEFT;
+    else if (loads({pcode::WEAR_LEFT, pcode::WEAR_RIGHT}))
+        minus = pcode::WEAR_RIGHT, plus = pcode::WEAR_LEFT;
     else return Missing();
     const std::size_t n = data.GetAbsCoord().GetCount();
     Create(n, 0, 0);
@@ -146,8 +156,9 @@ bool VWidthCorrectionWear::Load(VDataSet& data) {
 
 bool VReducedWear::Load(VDataSet& data, int side) {
     if (IsLoaded()) return true;
-    const std::int32_t vertical = side == 1 ? 77 : 76, summary = side == 1 ? 71 : 70;
-    if (!data.Load(kCorrupt) || !data.Load(vertical) || !data.Load(summary)) return Missing();
+    const std::int32_t vertical = side == 1 ? pcode::PPR_IZN_VERT_RIGHT : pcode::PPR_IZN_VERT_LEFT;
+    const std::int32_t summary = side == 1 ? pcode::PPR_IZN_RIGHT : pcode::PPR_IZN_LEFT;
+    if (!data.Load(pcode::CORRUPT) || !data.Load(vertical) || !data.Load(summary)) return Missing();
     const VParameter& v = data.GetParameter(vertical);
     const VParameter& s = data.GetParameter(summary);
     const std::size_t n = s.GetCount();

@@ -173,8 +173,8 @@ void WriteGeneratedRide(const std::string& path, double lengthMetres, const Gene
     // vertical), the rails' inclination and tilt (rad x 100), short
     // irregularities of each base with a 2 mm dip every 50 m, car body and
     // axle-box accelerations, the sensors of the gauge under load, the
-    // ballast shoulders and the right sleeper boxes' filling, and the
-    // equivalent conicity.
+    // ballast shoulders and the sleeper boxes' filling (deeper on the
+    // left), and the equivalent conicity.
     auto extraFloats = [&](std::int32_t code, auto value) {
         if (extra(code)) ride.Values<float>(Block(code), Channel<float>(x, value));
     };
@@ -194,6 +194,7 @@ void WriteGeneratedRide(const std::string& path, double lengthMetres, const Gene
     for (std::int32_t code = 192; code <= 197; ++code) extraFloats(code, wave(1 + (code - 192) % 3, 7));
     for (std::int32_t code : {233, 234, 235, 236}) extraFloats(code, wave(0.5, 11));
     for (std::int32_t code : {229, 230}) extraFloats(code, constant(45));
+    extraFloats(231, constant(110));
     extraFloats(232, constant(90));
     extraFloats(244, constant(0.2f));
 

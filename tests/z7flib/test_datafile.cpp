@@ -304,7 +304,7 @@ TEST(DataFile, DamagedHeadersAreListedButRefusedOnLoading) {
     }
 }
 
-// A block is mapped as its header in the file says, even when the file has
+// A block is read as its header in the file says, even when the file has
 // changed since the list was made.
 TEST(DataFile, LoadingFollowsTheHeaderInTheFile) {
     TempFolder folder;
@@ -319,7 +319,9 @@ TEST(DataFile, LoadingFollowsTheHeaderInTheFile) {
     }
     const VBlockDescriptor* d = file.LoadBlock(0);
     ASSERT_TRUE(d && d->data);
-    EXPECT_EQ(d->view.offset + d->view.length, 1088u + 128 + 4);
+    std::uint32_t stored = 0;
+    std::memcpy(&stored, d->header + kStoredSizeField, sizeof stored);
+    EXPECT_EQ(stored, 4u);
     LogCapture log;
     VDataBlock block;
     EXPECT_FALSE(block.Attach(d, false));  // four of the eight bytes fail the checksum
@@ -352,6 +354,31 @@ TEST(DataFile, AHeaderAcrossTheEndOfAScanViewIsFound) {
                                          L"Фактический размер блока данных " + real +
                                              L" меньше указанного в заголовке блока " + stored}));
     EXPECT_EQ(LoadData(file, 200), "bbbb");
+}
+
+// A file open for reading maps itself once for all its block loads. When
+// that map fails the block is mapped alone, and the next load tries again.
+TEST(DataFile, BlocksOfAFileOpenForReadingShareOneView) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    WriteRideFile(path, {{100, "aaaa"}, {200, std::string(70000, 'b')}, {300, "cccc"}});
+    auto platform = std::make_shared<FaultyPlatform>();
+    VBaseDataFile file(platform);
+    Z7_NO_THROW(file.Open(W(path), 1));
+    platform->FailMap(1);
+    const VBlockDescriptor* alone = file.LoadBlock(0);
+    ASSERT_TRUE(alone && alone->data);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(alone->data), 4), "aaaa");
+    const int before = platform->MapCount();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(LoadData(file, 100), "aaaa");
+        EXPECT_EQ(LoadData(file, 200), std::string(70000, 'b'));
+        EXPECT_EQ(LoadData(file, 300), "cccc");
+        file.UnloadBlock(1);
+        EXPECT_EQ(file.GetBlock(1).data, nullptr);
+    }
+    EXPECT_EQ(platform->MapCount(), before + 1);
 }
 
 TEST(DataFile, ChangesThatFailThrowTheirStep) {

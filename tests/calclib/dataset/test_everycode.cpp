@@ -48,9 +48,9 @@ GeneratedRideContent Without(std::set<std::int32_t> codes) {
 }
 
 struct CodesRide {
-    explicit CodesRide(GeneratedRideContent content = {}) {
+    explicit CodesRide(GeneratedRideContent content = {}, double length = kLength) {
         content.everyCode = true;
-        testing_support::WriteGeneratedRide(path, kLength, content);
+        testing_support::WriteGeneratedRide(path, length, content);
     }
     // A new data set on the ride, open for reading (without a-priori data
     // the open answers false with the text of their load, the file open).
@@ -408,18 +408,113 @@ TEST(EveryComputedCode, ImpulseSourceByOption) {
     EXPECT_EQ(data.GetErrorText(), L"Не загружен параметр: Покилометровые характеристики коротких неровностей");
 }
 
-// The sleeper boxes' filling takes the right channel when the left one is
-// missing; without both it fails with the text of the right one.
-TEST(EveryComputedCode, BallastDepthFallsBackToTheRightChannel) {
+// The sleeper boxes' filling reads both channels when the ride has both,
+// the right one alone when the left is missing, and without both it fails
+// with the text of the right one.
+TEST(EveryComputedCode, BallastDepthReadsBothChannels) {
     Options options;
     CodesRide ride;
-    ExpectSource(ride.Open(), 138, 232, 231);
+    VDataSet& both = ride.Open();
+    ASSERT_TRUE(both.Load(138)) << WStringToUTF8(both.GetErrorText());
+    EXPECT_TRUE(both.IsLoaded(231));
+    EXPECT_TRUE(both.IsLoaded(232));
 
-    CodesRide without(Without({232}));
+    CodesRide right(Without({231}));
+    ExpectSource(right.Open(), 138, 232, 231);
+
+    CodesRide without(Without({231, 232}));
     VDataSet& none = without.Open();
     EXPECT_FALSE(none.Load(138));
     EXPECT_EQ(none.GetErrorText(), NotLoaded(232, kNoBlock));
     EXPECT_FALSE(none.IsLoaded(138));
+}
+
+// The shortest ride that holds a whole curve (the first runs from 800 to
+// 1400 m), short enough to try every pair of codes.
+constexpr double kShortLength = 1500;
+
+// What a request leaves: its answer and what the code's member holds.
+struct CodeResult {
+    CodeOutcome outcome;
+    std::string member;
+};
+
+bool operator==(const CodeResult& a, const CodeResult& b) {
+    return a.outcome.result == b.outcome.result && a.outcome.loaded == b.outcome.loaded &&
+           a.outcome.text == b.outcome.text && a.member == b.member;
+}
+
+CodeResult RequestResult(VDataSet& data, std::int32_t code) {
+    CodeResult result;
+    result.outcome = Request(data, code);
+    result.member = Fingerprint(data, code);
+    return result;
+}
+
+// Every computed code, after any single other code loaded first, answers as
+// it does alone, with the same text, and its member holds the same, bit for
+// bit: alone on a fresh data set, the pairs on one data set kept open (a
+// file opened anew for each pair would cost more than the loads), every
+// code unloaded between two pairs.
+TEST(EveryCodeAfterAnother, AnswersAsAlone) {
+    Options options;
+    CodesRide ride({}, kShortLength);
+    VDataSet shared;
+    shared.Open(VFilePath(StringToWString(ride.path)), 1);
+    for (const auto& entry : Expected()) {
+        const std::int32_t code = entry.first;
+        SCOPED_TRACE(code);
+        const CodeResult alone = RequestResult(ride.Open(), code);
+        // Alone, every code answers as on the long ride.
+        ExpectOutcome(alone.outcome, entry.second);
+        for (const VCodeRow* prior : GetCodeRows()) {
+            if (prior->code == code) continue;
+            VDataSet& data = shared;
+            data.Unload(VDataSet::kAllCodes);
+            Request(data, prior->code);
+            if (!(RequestResult(data, code) == alone))
+                ADD_FAILURE() << code << " after " << prior->code << " differs from " << code << " alone";
+        }
+    }
+}
+
+// Every code that a load asks the data set for while it runs is one its row
+// declares: the code itself, ABS_COORD (which every load reads first), one
+// of its prerequisites, or one of the inputs its calculation loads itself.
+// Each code is loaded on a data set of its own, so that the loads of its
+// whole chain run, with the options at either of their channel choices, on
+// the ride that reaches every calculation.
+TEST(CodeRowInputs, EveryAskedCodeIsDeclared) {
+    Options options;
+    CodesRide ride;
+    std::map<std::int32_t, std::set<std::int32_t>> asked;
+    for (const bool alternative : {false, true}) {
+        std::optional<DetectOption> width, gaps;
+        std::optional<CalcOption> impulses;
+        if (alternative) {
+            width.emplace(L"WIDTH_SOURCE", L"ППР");
+            gaps.emplace(L"ZAZOR_SOURCE", L"ППР");
+            impulses.emplace(L"IMPULSE_SOURCE", L"ППР");
+        }
+        for (const VCodeRow* row : GetCodeRows()) {
+            VDataSet& data = ride.Open();
+            data.SetAskRecorder([&](std::int32_t loading, std::int32_t code) { asked[loading].insert(code); });
+            data.Load(row->code);
+        }
+    }
+    ASSERT_FALSE(asked.empty());
+    for (const auto& [code, codes] : asked) {
+        const VCodeRow* found = FindCodeRow(code);
+        ASSERT_NE(found, nullptr) << code;
+        const VCodeRow& row = *found;
+        for (std::int32_t input : codes) {
+            auto in = [input](const std::vector<std::int32_t>& list) {
+                return std::find(list.begin(), list.end(), input) != list.end();
+            };
+            const bool declared = input == code || input == 4 || in(row.must) || in(row.also) || in(row.ownLoads);
+            EXPECT_TRUE(declared) << code << " asks for " << input << ", which its row does not declare";
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calclib/aprinfofixture.h"
+#include "calclib/dataset/coderows.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/plan/jaggyplan.h"
 #include "calclib/norms/speedbases.h"
@@ -28,6 +29,11 @@ std::vector<float> HalfWave(const PlanRide& ride, double from, double length, do
     for (std::size_t i = ride.At(from); i < ride.At(from + length); ++i)
         values[i] = static_cast<float>(amplitude * std::sin(3.14159265358979323846 * (ride.x[i] - ride.x[ride.At(from)]) / length));
     return values;
+}
+
+// What the code's row loads before its calculation runs.
+void LoadRowInputs(VDataSet& data, std::int32_t code) {
+    for (std::int32_t input : FindCodeRow(code)->also) data.Load(input);
 }
 
 }  // namespace
@@ -68,6 +74,7 @@ TEST_F(JaggyPlan, HalfWaveOversteps) {
         });
         VDataSet& data = file.Open();
         data.GetParameter(112).SetValues(HalfWave(file.ride, c.from, 80, 40));
+        LoadRowInputs(data, 127);
         VOverstepResultList list;
         ASSERT_TRUE(LoadJaggyPlanOversteps(list, data));
         EXPECT_TRUE(list.loaded);
@@ -151,6 +158,7 @@ TEST_F(JaggyPlan, AccelerationRunsLongerThanTenMetres) {
         std::vector<float> a(ride.x.size(), 0.0f);
         for (std::size_t i = ride.At(c.from); i <= ride.At(c.to); ++i) a[i] = 0.3f;
         data.GetParameter(101).SetValues(a);
+        LoadRowInputs(data, 128);
         VOverstepResultList list;
         ASSERT_TRUE(LoadAccelerationHorizontalOversteps(list, data));
         EXPECT_EQ(list.oversteps.size(), c.oversteps) << c.from << " .. " << c.to;
