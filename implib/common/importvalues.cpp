@@ -100,3 +100,7 @@ std::string CutDbText(const std::wstring& text, size_t bytes) {
                      L"длина " + std::to_wstring(text.size()) + L" знаков, допустимо " + std::to_wstring(bytes));
     return stored;
 }
+
+std::wstring RefusedDirectionText(const std::wstring& direction, const std::wstring& reason) {
+    return L"направление " + direction + L" не загружено, а с ним его пути и всё, что на них: " + reason;
+}

@@ -45,6 +45,10 @@ std::string CutDbText(const std::wstring& text, size_t bytes);
 // The most bytes of a unit chief's name, in both imports.
 constexpr size_t kChiefNameBytes = 256;
 
+// "направление X не загружено, а с ним его пути и всё, что на них: reason",
+// the results line of a direction the database refused.
+std::wstring RefusedDirectionText(const std::wstring& direction, const std::wstring& reason);
+
 // The first "," (only the first) replaced by ".".
 std::wstring ReplaceFirstComma(const std::wstring& text);
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/datahandler.h"
+#include "dblib/dbtext.h"
 #include "dblib/helperqueries.h"
 #include "implib/common/currentfailure.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
@@ -26,6 +28,26 @@ std::wstring WayText(const std::wstring& directionCode, const std::wstring& wayC
 
 void LogWayError(const std::wstring& directionCode, const std::wstring& wayCode) {
     VLogStream(1) << L"Ошибка при обработке пути " << WayText(directionCode, wayCode);
+}
+
+// The way or direction code of a too-long error as the user reads it.
+std::wstring CodeField(const VTooLongValue& e, const std::wstring& wayCode) {
+    return e.GetValue() == wayCode ? L"код пути" : L"код направления";
+}
+
+// A direction the database refused to create: the results and the log tell
+// it once, naming the ways that go with it.
+void RefuseDirection(VEKASUIImportContext& context, const std::wstring& directionCode, const std::wstring& reason) {
+    std::lock_guard<std::mutex> lock(context.m_summaryMutex);
+    if (!context.m_refusedDirections.emplace(directionCode, reason).second) return;
+    const std::wstring text = RefusedDirectionText(directionCode, reason);
+    VLogStream(1) << text;
+    context.m_importSummary += L" • " + text + L"\n";
+}
+
+bool IsRefusedDirection(VEKASUIImportContext& context, const std::wstring& directionCode) {
+    std::lock_guard<std::mutex> lock(context.m_summaryMutex);
+    return context.m_refusedDirections.count(directionCode) != 0;
 }
 
 // The way's current period ids; a failed query is logged and gives none.
@@ -97,6 +119,10 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
     std::wstring found;
     try {
         found = QueryBoundValue(database, transaction, kAdmWayIdSql, directionCode, wayCode);
+    } catch (const VTooLongValue& e) {
+        VLogStream(1) << L"Ошибка при обработке пути " << WayText(directionCode, wayCode) << L": "
+                      << e.Describe(CodeField(e, wayCode));
+        return false;
     } catch (const VException& e) {
         LogWayError(directionCode, wayCode);
         VLogStream(4) << e.GetFullText();
@@ -119,9 +145,20 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
                           << L" не существует. Создать невозможно - нет имени в ЕКАСУИ.";
             return false;
         }
+        if (IsRefusedDirection(context, directionCode)) return false;
         const auto kind = context.m_directionKinds.find(directionCode);
         const std::int32_t type = kind == context.m_directionKinds.end() ? -1 : kind->second;
-        ExecuteBound(database, transaction, kInsertDirectionSql, directionCode, name->second, type);
+        try {
+            ExecuteBound(database, transaction, kInsertDirectionSql, directionCode, name->second, type);
+        } catch (const VTooLongValue& e) {
+            const wchar_t* attribute = e.GetValue() == directionCode ? L"UP_NOM" : L"NAME";
+            RefuseDirection(context, directionCode, e.Describe(std::wstring(attribute) + L" (UP.xml)"));
+            return false;
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            RefuseDirection(context, directionCode, e.GetDescription());
+            return false;
+        }
         directionId = QueryBoundValue(database, transaction, kDirectionIdSql, directionCode);
         VLogStream(4) << L"Создано новое направление: id = '" << directionId << L"', code ='" << directionCode
                       << L"', name ='" << name->second << L"'.";

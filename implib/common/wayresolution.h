@@ -21,7 +21,9 @@ VWayCoord NotSetWayCoord();
 // the way when they are missing; a created way enters the context's
 // direction-way list. False, logged, for an empty code, a direction the
 // package gives no name for, or a failure of the first query (a code longer
-// than the column, say).
+// than the column is named with its start, length and limit). A direction
+// the database refuses is told once in the results and the log, with the
+// reason, and stays refused for the rest of the import.
 bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
                       const std::wstring& wayCode, VIBTransaction& transaction);
 

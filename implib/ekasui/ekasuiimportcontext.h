@@ -47,6 +47,9 @@ public:
     // entry kept; m_directionNames holds the NAME of UP.xml.
     std::map<std::wstring, std::int16_t> m_directionKinds;
     VDirectionWayList m_directionWays;
+    // Direction code to the reason the database refused to create it; the
+    // results tell each once. Under m_summaryMutex.
+    std::map<std::wstring, std::wstring> m_refusedDirections;
 
     // The worker protocol: each field under its own mutex, never two held.
     // A change of the running flag is signalled on m_runningChanged, one of

@@ -11,6 +11,7 @@
 #include "dblib/datahandler.h"
 #include "dblib/statement.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
@@ -118,8 +119,7 @@ protected:
     // The results name the refused direction: its ways and what lies on them
     // are not loaded either.
     void TellRefused() {
-        AddSummaryLine(L"направление " + direction_ + L" не загружено, а с ним его пути и всё, что на них: " +
-                       refusal_);
+        AddSummaryLine(RefusedDirectionText(direction_, refusal_));
     }
 
 private:

@@ -131,6 +131,12 @@ protected:
         row.insert(row.end(), extra.begin(), extra.end());
         WriteFile("UP", {row, {{"UP_NOM", "3001"}, {"NAME", "Клин"}, {"TYPE", "Станция"}}}, version);
     }
+    // A way of WAY.xml with its EKASUI identifier.
+    static PackageRow CodedWay(const std::string& id, const std::string& direction, const std::string& way,
+                               const std::string& assetnum) {
+        return {{"SITEID", "17"}, {"WAYID", id},          {"UP_NOM", direction},
+                {"NOM", way},     {"ASSETNUM", assetnum}, {"ROWSTAMP", id}};
+    }
     void WriteWay() { WriteFile("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}}, {{"UP_NOM", "1001"}, {"NOM", "2"}}}); }
     // A context with only these kinds chosen.
     std::unique_ptr<VEKASUIImportContext> Choose(std::initializer_list<size_t> kinds,
@@ -481,6 +487,64 @@ TEST_F(EKASUIDriver, EveryPointAndSectionKindFromEndToEnd) {
     };
     for (const auto& [table, count] : counts)
         EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
+}
+
+// A direction whose name is longer than its column is not created: the
+// results box names it once, with the reason, and says that its ways went
+// with it; the other direction and its ways are stored.
+TEST_F(EKASUIDriver, ARefusedDirectionIsNamedInTheResultsWithItsWays) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+    std::string name;
+    for (int i = 0; i < 400; ++i) name += "д";
+    WriteFile("UP", {{{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}, {"SITEID", "17"}},
+                     {{"UP_NOM", "2002"}, {"NAME", name}, {"TYPE", "Направление"}}});
+    WriteFile("WAY", {CodedWay("1", "1001", "1", "A1"), CodedWay("2", "2002", "1", "B1"),
+                      CodedWay("3", "2002", "2", "B2")});
+    auto context = Choose({23});
+    dbtest::LogCapture log;
+    Run(*context);
+
+    EXPECT_EQ(Rows(L"select code from ADM_DIRECTION order by code"), (Table{{L"1001"}}));
+    EXPECT_EQ(Rows(L"select d.code, w.code, c.ekasui_id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id "
+                   L"join ADM_DIRECTION d on d.id = w.adm_direction_id"),
+              (Table{{L"1001", L"1", L"A1"}}));
+    const std::wstring line = L"направление 2002 не загружено, а с ним его пути и всё, что на них: Поле «NAME (UP.xml)»: "
+                              L"значение «" + std::wstring(40, L'д') +
+                              L"…» длиннее допустимого: 400 знаков при допустимых 257";
+    const std::wstring& summary = context->m_importSummary;
+    EXPECT_NE(summary.find(L" • " + line + L"\n"), std::wstring::npos) << WStringToUTF8(summary);
+    EXPECT_EQ(summary.find(line), summary.rfind(line)) << "told once for both ways";
+    const auto seen = prompt_.Seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen.back().find(WStringToUTF8(line)), std::string::npos) << seen.back();
+    const auto errors = log.Lines(1);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << testing::PrintToString(errors);
+}
+
+// A way code longer than its column is named, with its start, length and
+// limit, among the errors of the log; the other way is stored.
+TEST_F(EKASUIDriver, AnOverLongWayCodeIsNamedInTheLog) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+    WriteUp("17");
+    const std::string longWay(24, '7');
+    WriteFile("WAY", {CodedWay("1", "1001", "1", "A1"), CodedWay("2", "1001", longWay, "A2")});
+    auto context = Choose({23});
+    dbtest::LogCapture log;
+    Run(*context);
+
+    EXPECT_EQ(Rows(L"select w.code, c.ekasui_id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id"),
+              (Table{{L"1", L"A1"}}));
+    const std::wstring told = L"Ошибка при обработке пути 1001-" + std::wstring(24, L'7') + L": Поле «код пути»: "
+                              L"значение «" + std::wstring(24, L'7') + L"» длиннее допустимого: 24 знаков при допустимых ";
+    const auto errors = log.Lines(1);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [&](const std::wstring& line) { return line.rfind(told, 0) == 0; }),
+              1)
+        << testing::PrintToString(errors);
 }
 
 TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
