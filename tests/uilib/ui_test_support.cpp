@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/filepicker.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -108,6 +109,23 @@ int SaveScreenshotOnceDrawn(wxWindow* window, const std::string& path, int colou
         wxMilliSleep(200);
     }
     return found;
+}
+
+void PressFilePicker(wxFilePickerCtrl* picker, std::function<void(wxFileDialog&)> look) {
+    ModalAnswers().Answer([look = std::move(look)](wxDialog* dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (!files) {
+            ADD_FAILURE() << "not a file dialog";
+            return int(wxID_CANCEL);
+        }
+        look(*files);
+        return int(wxID_CANCEL);
+    });
+    wxControl* button = picker->GetPickerCtrl();
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u) << "the picker's button opened no file dialog";
 }
 
 }  // namespace ui_testing

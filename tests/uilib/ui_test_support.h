@@ -10,6 +10,7 @@
 #include <vector>
 
 class wxFileDialog;
+class wxFilePickerCtrl;
 class wxWindow;
 
 namespace ui_testing {
@@ -58,6 +59,10 @@ void PumpEvents(int rounds = 10);
 // toolkit's chooser gives it back (it takes a folder in on its own time).
 // The path the dialog now gives.
 wxString ChooseFilePath(wxFileDialog& dialog, const wxString& path);
+
+// Presses the picker's button as the user does; the file dialog it opens is
+// handed to `look` and cancelled. Fails the test where no file dialog opens.
+void PressFilePicker(wxFilePickerCtrl* picker, std::function<void(wxFileDialog&)> look);
 
 // Saves what the screen shows of the window's client area as a PNG file;
 // false when it cannot.

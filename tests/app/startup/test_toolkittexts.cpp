@@ -28,6 +28,7 @@
 namespace {
 
 using ui_testing::ModalAnswers;
+using ui_testing::PressFilePicker;
 
 // The text a GTK button shows; a stock button keeps its stock name as its
 // label and shows the stock item's (translated) text.
@@ -56,24 +57,14 @@ struct Chooser {
 // Presses the picker's button as the user does and notes its file dialog.
 Chooser OpenChooser(wxFilePickerCtrl* picker) {
     Chooser seen;
-    ModalAnswers().Answer([&seen](wxDialog* dialog) {
-        auto* files = dynamic_cast<wxFileDialog*>(dialog);
-        if (!files) {
-            ADD_FAILURE() << "not a file dialog";
-            return int(wxID_CANCEL);
-        }
-        seen.title = files->GetMessage();
-        GtkDialog* native = GTK_DIALOG(files->GetHandle());
+    PressFilePicker(picker, [&seen](wxFileDialog& files) {
+        seen.title = files.GetMessage();
+        GtkDialog* native = GTK_DIALOG(files.GetHandle());
         for (auto [response, label] :
              {std::pair{GTK_RESPONSE_CANCEL, &seen.cancel}, {GTK_RESPONSE_ACCEPT, &seen.accept}})
             if (GtkWidget* button = gtk_dialog_get_widget_for_response(native, response))
                 *label = ShownLabel(button);
-        return int(wxID_CANCEL);
     });
-    wxControl* button = picker->GetPickerCtrl();
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
     return seen;
 }
 

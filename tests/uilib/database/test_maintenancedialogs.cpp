@@ -27,6 +27,7 @@
 namespace {
 
 using ui_testing::ModalAnswers;
+using ui_testing::PressFilePicker;
 using V = VFileVisibility;
 
 TEST(RepairPaths, AreCheckedInTheirOrder) {
@@ -152,21 +153,10 @@ struct Chooser {
 
 Chooser OpenChooser(wxFilePickerCtrl* picker) {
     Chooser seen;
-    ModalAnswers().Answer([&seen](wxDialog* dialog) {
-        auto* files = dynamic_cast<wxFileDialog*>(dialog);
-        if (!files) {
-            ADD_FAILURE() << "not a file dialog";
-            return int(wxID_CANCEL);
-        }
-        seen.message = files->GetMessage();
-        seen.folder = files->GetDirectory();
-        return int(wxID_CANCEL);
+    PressFilePicker(picker, [&seen](wxFileDialog& files) {
+        seen.message = files.GetMessage();
+        seen.folder = files.GetDirectory();
     });
-    wxControl* button = picker->GetPickerCtrl();
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-    EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u) << "the picker's button opened no file dialog";
     return seen;
 }
 
