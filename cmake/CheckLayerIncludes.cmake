@@ -1,7 +1,11 @@
 # Holds every source of every layer to the layers' rules (RULES, written by
 # trelvik_layer_include_tests): a layer includes only the layers it depends
 # on, directly or through others, and of a layer that names its public
-# headers only those. Sources of the tests and benchmarks are not held.
+# headers only those; within a layer that orders its folders (TOPICS_<layer>,
+# lowest first, a level of several folders joined by commas, "." the layer's
+# own folder), a source includes its own folder and lower levels only, and
+# every source sits in a folder the order names. Sources of the tests and
+# benchmarks are not held.
 #   cmake -DRULES=<file> -DSOURCE_DIR=<root> -P CheckLayerIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
 include("${RULES}")
@@ -20,17 +24,53 @@ foreach(_layer IN LISTS LAYERS)
   set(REACH_${_layer} ${_reach})
 endforeach()
 
+# The folder of a path within a layer: "." for the layer's own folder.
+function(topic_folder path out)
+  if(path MATCHES "^[^/]+/([^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "." PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(_faults "")
 foreach(_layer IN LISTS LAYERS)
+  # LEVEL_<folder>: the folder's place in the layer's order.
+  set(_level 0)
+  foreach(_folders IN LISTS TOPICS_${_layer})
+    string(REPLACE "," ";" _folders "${_folders}")
+    foreach(_folder IN LISTS _folders)
+      set(LEVEL_${_layer}_${_folder} ${_level})
+    endforeach()
+    math(EXPR _level "${_level} + 1")
+  endforeach()
   file(GLOB_RECURSE _files "${SOURCE_DIR}/${_layer}/*.h" "${SOURCE_DIR}/${_layer}/*.cpp")
   list(SORT _files)
   foreach(_file IN LISTS _files)
     file(RELATIVE_PATH _name "${SOURCE_DIR}" "${_file}")
+    topic_folder("${_name}" _from)
+    if(TOPICS_${_layer} AND NOT DEFINED LEVEL_${_layer}_${_from})
+      string(APPEND _faults "${_name} sits in ${_from}, a folder the order of ${_layer} does not name\n")
+      continue()
+    endif()
     file(STRINGS "${_file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
     foreach(_line IN LISTS _lines)
       string(REGEX MATCH "\"([^\"]+)\"" _ "${_line}")
       set(_path "${CMAKE_MATCH_1}")
       string(REGEX MATCH "^[^/]+" _other "${_path}")
+      if(_other STREQUAL _layer AND TOPICS_${_layer})
+        topic_folder("${_path}" _to)
+        if(_to STREQUAL _from)
+          continue()
+        elseif(NOT DEFINED LEVEL_${_layer}_${_to})
+          string(APPEND _faults "${_name} includes \"${_path}\" from ${_to}, a folder the order of ${_layer} does not name\n")
+        elseif(LEVEL_${_layer}_${_to} EQUAL LEVEL_${_layer}_${_from})
+          string(APPEND _faults "${_name} includes \"${_path}\": ${_from} and ${_to} are on one level\n")
+        elseif(LEVEL_${_layer}_${_to} GREATER LEVEL_${_layer}_${_from})
+          string(APPEND _faults "${_name} includes \"${_path}\", which runs up from ${_from} to ${_to}\n")
+        endif()
+        continue()
+      endif()
       if(_other STREQUAL _layer OR NOT _other IN_LIST LAYERS)
         continue()
       endif()

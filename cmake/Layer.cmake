@@ -1,21 +1,25 @@
 # A layer is one static library made of every source in its folder and its
 # topic folders. PUBLIC_HEADERS, where given, are the only headers of the
 # layer that other layers may include; without it every header is public.
+# TOPICS, where given, orders the layer's folders, lowest first: a level is
+# one folder or several joined by commas ("ekasui,kvlp"), "." the layer's
+# own folder. A source includes only its own folder and lower levels.
 function(trelvik_layer name)
-  cmake_parse_arguments(L "" "" "DEPENDS;PRIVATE_DEPENDS;PUBLIC_HEADERS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPENDS;PRIVATE_DEPENDS;PUBLIC_HEADERS;TOPICS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   file(GLOB_RECURSE _headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${name} STATIC ${_sources} ${_headers})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${L_DEPENDS} PRIVATE ${L_PRIVATE_DEPENDS})
-  trelvik_layer_rules(${name} DEPENDS ${L_DEPENDS} PUBLIC_HEADERS ${L_PUBLIC_HEADERS})
+  trelvik_layer_rules(${name} DEPENDS ${L_DEPENDS} PUBLIC_HEADERS ${L_PUBLIC_HEADERS} TOPICS ${L_TOPICS})
 endfunction()
 
 # Records what a layer may include of the others: the layers it depends on
-# (other targets are ignored) and its own public headers, paths from the
-# project's root. The test "LayerIncludes" holds every source to them.
+# (other targets are ignored), its own public headers, paths from the
+# project's root, and the order of its folders. The test "LayerIncludes"
+# holds every source to them.
 function(trelvik_layer_rules name)
-  cmake_parse_arguments(R "" "" "DEPENDS;PUBLIC_HEADERS" ${ARGN})
+  cmake_parse_arguments(R "" "" "DEPENDS;PUBLIC_HEADERS;TOPICS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY TRELVIK_LAYERS ${name})
   set_property(GLOBAL PROPERTY TRELVIK_LAYER_DEPENDS_${name} ${R_DEPENDS})
   set(_public "")
@@ -26,6 +30,15 @@ function(trelvik_layer_rules name)
     list(APPEND _public "${name}/${_header}")
   endforeach()
   set_property(GLOBAL PROPERTY TRELVIK_LAYER_PUBLIC_${name} ${_public})
+  foreach(_level IN LISTS R_TOPICS)
+    string(REPLACE "," ";" _folders "${_level}")
+    foreach(_folder IN LISTS _folders)
+      if(NOT IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${name}/${_folder}")
+        message(FATAL_ERROR "${name}: the topic folder ${_folder} does not exist")
+      endif()
+    endforeach()
+  endforeach()
+  set_property(GLOBAL PROPERTY TRELVIK_LAYER_TOPICS_${name} "${R_TOPICS}")
 endfunction()
 
 # Writes the recorded rules where the include check reads them and registers
@@ -36,7 +49,9 @@ function(trelvik_layer_include_tests)
   foreach(_layer IN LISTS _layers)
     get_property(_depends GLOBAL PROPERTY TRELVIK_LAYER_DEPENDS_${_layer})
     get_property(_public GLOBAL PROPERTY TRELVIK_LAYER_PUBLIC_${_layer})
-    string(APPEND _text "set(DEPENDS_${_layer} ${_depends})\nset(PUBLIC_${_layer} ${_public})\n")
+    get_property(_topics GLOBAL PROPERTY TRELVIK_LAYER_TOPICS_${_layer})
+    string(APPEND _text "set(DEPENDS_${_layer} ${_depends})\nset(PUBLIC_${_layer} ${_public})\n"
+      "set(TOPICS_${_layer} \"${_topics}\")\n")
   endforeach()
   set(_rules "${CMAKE_BINARY_DIR}/layer-rules.cmake")
   file(WRITE "${_rules}" "${_text}")
@@ -48,7 +63,7 @@ function(trelvik_layer_include_tests)
     "-DSOURCE_DIR=${_fixture}" -P "${_check}")
   set_tests_properties(LayerIncludes LayerIncludesFaults PROPERTIES LABELS quick)
   set_tests_properties(LayerIncludesFaults PROPERTIES PASS_REGULAR_EXPRESSION
-    "lower/lower\\.cpp includes \"upper/upper\\.h\": lower does not depend on upper.*upper/upper\\.cpp includes \"lower/internal\\.h\", internal to lower")
+    "lower/lower\\.cpp includes \"upper/upper\\.h\": lower does not depend on upper.*lower/stray/stray\\.h sits in stray, a folder the order of lower does not[ \n]+name.*lower/top/top\\.cpp includes \"lower/a/a\\.h\": top and a are on one level.*lower/top/top\\.cpp includes \"lower/b/b\\.h\", which runs up from top to b.*upper/upper\\.cpp includes \"lower/internal\\.h\", internal to lower")
 endfunction()
 
 # One test executable per layer, from every source in tests/<layer>/, its

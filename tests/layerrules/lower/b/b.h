@@ -1,0 +1,2 @@
+#pragma once
+#include "lower/a/a.h"
