@@ -41,8 +41,9 @@ function(trelvik_layer_rules name)
   set_property(GLOBAL PROPERTY TRELVIK_LAYER_TOPICS_${name} "${R_TOPICS}")
 endfunction()
 
-# Writes the recorded rules where the include check reads them and registers
-# the check, with a test that shows it catches a fault of each kind.
+# Writes the recorded rules where the include check (and the doc check,
+# tests/CMakeLists.txt) reads them and registers the include check, with a
+# test that shows it catches a fault of each kind.
 function(trelvik_layer_include_tests)
   get_property(_layers GLOBAL PROPERTY TRELVIK_LAYERS)
   set(_text "set(LAYERS ${_layers})\n")
@@ -55,6 +56,7 @@ function(trelvik_layer_include_tests)
   endforeach()
   set(_rules "${CMAKE_BINARY_DIR}/layer-rules.cmake")
   file(WRITE "${_rules}" "${_text}")
+  set_property(GLOBAL PROPERTY TRELVIK_LAYER_RULES_FILE "${_rules}")
   set(_check "${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake")
   add_test(NAME LayerIncludes COMMAND "${CMAKE_COMMAND}" "-DRULES=${_rules}"
     "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" -P "${_check}")

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "baselib/exceptions.h"
 #include "baselib/text.h"
 
 namespace testing_support {
@@ -96,3 +99,11 @@ std::string DataFolder();
 std::string ArtifactFolder();
 
 }  // namespace testing_support
+
+// Runs the statement; a VException escaping it fails the test with its texts.
+#define ASSERT_NO_VEXCEPTION(statement)           \
+    try {                                         \
+        statement;                                \
+    } catch (const VException& e) {               \
+        FAIL() << WStringToUTF8(e.GetFullText()); \
+    }

@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "baselib/exceptions.h"
-#include "baselib/text.h"
+#include "common/test_support.h"
 #include "dblib/database.h"
 #include "grlib/querydata.h"
 
@@ -25,11 +24,3 @@ protected:
 
     std::shared_ptr<VIBTransaction> transaction_;
 };
-
-// Runs the statement; a VException escaping it fails the test with its texts.
-#define ASSERT_NO_VEXCEPTION(statement)                              \
-    try {                                                            \
-        statement;                                                   \
-    } catch (const VException& e) {                                  \
-        FAIL() << WStringToUTF8(e.GetFullText());                    \
-    }

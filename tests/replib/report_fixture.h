@@ -161,14 +161,6 @@ protected:
     std::shared_ptr<VIBTransaction> transaction_;
 };
 
-// Runs the statement; a VException escaping it fails the test with its texts.
-#define ASSERT_NO_VEXCEPTION(statement)                   \
-    try {                                                 \
-        statement;                                        \
-    } catch (const VException& e) {                       \
-        FAIL() << reptest::Describe(e);                   \
-    }
-
 // The statement throws std::runtime_error whose text starts with the message.
 #define EXPECT_RUNTIME_ERROR(statement, message)                                   \
     try {                                                                          \
