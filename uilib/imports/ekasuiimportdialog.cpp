@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "implib/ekasui/ekasuikinds.h"
 #include "uilib/dialogs/basedialog.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/imports/importchoices.h"
@@ -37,7 +38,7 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_p
     m_ignoreHronoDateBox = new wxCheckBox(this, ID_EKASUI_IGNORE_HRONODATE, L"Игнорировать даты при обновлении");
 
     wxArrayString kinds;
-    for (const wchar_t* kind : kEKASUIDataKinds) kinds.Add(kind);
+    for (const VEKASUIKind& kind : EKASUIKinds()) kinds.Add(kind.title);
     m_dataKindList = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(280, 463), kinds);
     for (unsigned int i = 0; i < m_dataKindList->GetCount(); ++i) m_dataKindList->Check(i);
 
