@@ -31,8 +31,8 @@
 #include "dblib/statement.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
-#include "implib/common/pointimport.h"
-#include "implib/common/sectiontypeimport.h"
+#include "implib/ekasui/ekasuipointworkers.h"
+#include "implib/ekasui/ekasuisectiontypeworkers.h"
 #include "ekasuipackage.h"
 #include "importbench.h"
 

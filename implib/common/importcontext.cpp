@@ -14,12 +14,13 @@ void VImportContext::LogError(const VException& error) { GetLog().Write(VLogReco
 
 VImportContext::VImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
                                const std::wstring& packageFolder, std::size_t dataKindCount,
-                               const ErrorSink& onError)
+                               std::chrono::milliseconds pollInterval, const ErrorSink& onError)
     : m_database(std::move(database)),
       m_uiTransaction(std::move(uiTransaction)),
       m_packageFolder(packageFolder),
       m_dataKinds(dataKindCount, true),
-      m_defaultKmLength(kDefaultKmLength) {
+      m_defaultKmLength(kDefaultKmLength),
+      m_pollInterval(pollInterval) {
     const auto failed = [&](const VException& error) {
         m_defaultKmLength = kDefaultKmLength;
         onError(error);

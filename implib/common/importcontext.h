@@ -3,6 +3,7 @@
 // database, the package folder, the data kinds and the way the user chose,
 // the default kilometre length, and the fields their drivers and workers
 // fill alike. Each import's context adds its own on top.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "baselib/exceptions.h"
 #include "dblib/database.h"
+#include "implib/common/srvreporter.h"
 
 // Import modes (the way choice).
 enum VWayMode : std::int32_t {
@@ -23,6 +25,10 @@ enum VWayMode : std::int32_t {
     STATION_WAYS = 2,
     ONE_WAY = 3,
 };
+
+// Direction code to the type of the direction (ENU_DIR_TYPE_ID: 0 main
+// direction, 1 station, 2 park, -1 any other), the first entry kept.
+using VDirectionKinds = std::map<std::wstring, std::int32_t>;
 
 // The default kilometre length of the database's options.
 extern const char* const kDefaultKmLengthSql;
@@ -59,8 +65,16 @@ public:
     // A worker commits retaining after more inserts than this since its last commit.
     std::uint16_t m_commitInterval = 10000;
     std::int32_t m_importNumber = 0;
-    // Filled by the driver: direction code to the direction's name.
+    // Filled by the driver: direction code to the direction's name and to its
+    // type, and direction code + " - " + way code to ADM_WAY.ID.
     std::map<std::wstring, std::wstring> m_directionNames;
+    VDirectionKinds m_directionKinds;
+    VDirectionWayList m_directionWays;
+    // The driver's longest waits: between two polls of a running worker, and
+    // between two checks whether a started worker runs. The worker's start
+    // and its end cut them short.
+    std::chrono::milliseconds m_pollInterval;
+    std::chrono::milliseconds m_startWaitInterval{500};
     // The workers' summary lines, under their mutex; the driver reads them
     // once the last worker ended.
     std::mutex m_summaryMutex;
@@ -69,9 +83,10 @@ public:
 protected:
     // Reads the default kilometre length in a transaction of its own ("1000"
     // when SRV_OPTIONS has no row or the reading fails); a database error
-    // goes to `onError`.
+    // goes to `onError`. `pollInterval` is the import's own.
     VImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
-                   const std::wstring& packageFolder, std::size_t dataKindCount, const ErrorSink& onError);
+                   const std::wstring& packageFolder, std::size_t dataKindCount,
+                   std::chrono::milliseconds pollInterval, const ErrorSink& onError);
     ~VImportContext() = default;
 };
 

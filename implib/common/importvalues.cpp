@@ -3,6 +3,7 @@
 #include <boost/lexical_cast.hpp>
 #include <cmath>
 
+#include "baselib/text.h"
 #include "dblib/dbtext.h"
 
 std::optional<std::int64_t> ReadInt64(const std::wstring& text) {
@@ -22,6 +23,10 @@ std::optional<double> ReadDecimal(const std::wstring& text) {
     } catch (const boost::bad_lexical_cast&) {
     }
     return std::nullopt;
+}
+
+bool VUtf16Less::operator()(const std::wstring& a, const std::wstring& b) const {
+    return WStringToUTF16(a) < WStringToUTF16(b);
 }
 
 std::wstring FormatText(const std::wstring& format, std::initializer_list<std::wstring> values) {

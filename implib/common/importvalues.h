@@ -27,6 +27,12 @@ bool IsInteger(const std::wstring& text);
 // infinity or a NaN included.
 std::optional<double> ReadDecimal(const std::wstring& text);
 
+// Orders texts by their UTF-16 code units, as the package imports order
+// their codes.
+struct VUtf16Less {
+    bool operator()(const std::wstring& a, const std::wstring& b) const;
+};
+
 // The text with each character folded by the C library's towlower.
 inline std::wstring Lower(std::wstring text) {
     for (wchar_t& c : text) c = wchar_t(std::towlower(wint_t(c)));

@@ -1,15 +1,8 @@
 #include "implib/common/knownways.h"
 
-#include <locale>
-#include <set>
-
-#include "baselib/text.h"
 #include "dblib/database.h"
-#include "dblib/datahandler.h"
 #include "dblib/transactionguard.h"
-#include "implib/ekasui/ekasuicomparison.h"
-#include "implib/ekasui/ekasuixmlreader.h"
-#include "implib/common/packagefile.h"
+#include "implib/common/importvalues.h"
 
 bool VWayPairLess::operator()(const std::pair<std::wstring, std::wstring>& a,
                               const std::pair<std::wstring, std::wstring>& b) const {
@@ -26,38 +19,6 @@ void ReadInTransaction(VIBDatabase& database, const VDatabaseErrorSink& onError,
     } catch (const VException& e) {
         onError(e);
     }
-}
-
-const char* const kKnownWaysSql =
-    "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id";
-const char* const kKnownDirectionKindsSql = "select d.code, d.enu_dir_type_id from ADM_DIRECTION d";
-
-VKnownWays ReadKnownWays(VIBDatabase& database, const std::wstring& packageFolder, const VDatabaseErrorSink& onError) {
-    std::set<std::pair<std::wstring, std::wstring>, VWayPairLess> pairs;
-    const std::wstring wayFile = FindPackageFile(packageFolder, L"Way.xml");
-    if (!wayFile.empty()) {
-        VEKASUIXmlReader reader(wayFile, L"WAY_result", L"way", VEKASUIXmlReader::Attributes);
-        if (reader.IsLoaded()) {
-            do {
-                pairs.emplace(reader.GetValue(L"UP_NOM", L"NULL"), reader.GetValue(L"NOM", L"NULL"));
-            } while (reader.Next());
-        }
-    }
-    VKnownWays known;
-    const std::locale classic = std::locale::classic();
-    ReadInTransaction(database, onError, [&](VIBTransaction& t) {
-        VIBDataHandlerParameter ways;
-        database.Query(t, kKnownWaysSql, ways);
-        for (size_t row = 0; row < ways.GetRowCount(); ++row)
-            pairs.emplace(ways.GetValue(row, 0).AsString(classic), ways.GetValue(row, 1).AsString(classic));
-        VIBDataHandlerParameter directions;
-        database.Query(t, kKnownDirectionKindsSql, directions);
-        for (size_t row = 0; row < directions.GetRowCount(); ++row)
-            known.directionKinds.emplace(directions.GetValue(row, 0).AsString(classic),
-                                         std::int16_t(directions.GetValue(row, 1).AsInt64()));
-    });
-    known.pairs.assign(pairs.begin(), pairs.end());
-    return known;
 }
 
 bool VWayChoice::Select(int item, const std::vector<std::pair<std::wstring, std::wstring>>& pairs) {

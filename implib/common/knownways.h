@@ -1,7 +1,6 @@
 #pragma once
 // The way choice of the package imports: the order of its direction-way
-// pairs, what an item chooses, and the pairs an EKASUI package offers (those
-// of its Way.xml and of the database) with the database's direction types.
+// pairs and what an item chooses.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,22 +25,6 @@ struct VWayPairLess {
     bool operator()(const std::pair<std::wstring, std::wstring>& a,
                     const std::pair<std::wstring, std::wstring>& b) const;
 };
-
-struct VKnownWays {
-    std::vector<std::pair<std::wstring, std::wstring>> pairs;
-    // Direction code to its type (ENU_DIR_TYPE_ID), the first row kept.
-    std::map<std::wstring, std::int16_t> directionKinds;
-};
-
-// Reads the pairs (UP_NOM, NOM) of the folder's Way.xml ("NULL" for a missing
-// attribute), then, in one transaction of its own, the pairs and direction
-// types of the database. A database error goes to the sink; what was read
-// so far is kept.
-// The direction and way codes of every way, and the type of every direction.
-extern const char* const kKnownWaysSql;
-extern const char* const kKnownDirectionKindsSql;
-
-VKnownWays ReadKnownWays(VIBDatabase& database, const std::wstring& packageFolder, const VDatabaseErrorSink& onError);
 
 // What an item of a way choice ("Все направления-пути", "Только главные",
 // "Только станционные", then one item per pair) chooses: items 0, 1 and 2

@@ -13,9 +13,9 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
-#include "implib/common/packageversion.h"
+#include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
-#include "implib/common/wayresolution.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
-#include "implib/common/packageversion.h"
+#include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 
 namespace {

@@ -76,10 +76,6 @@ void MergeWays(VEKASUIComparisonResult& result, const std::wstring& direction, c
 
 }  // namespace
 
-bool VUtf16Less::operator()(const std::wstring& a, const std::wstring& b) const {
-    return WStringToUTF16(a) < WStringToUTF16(b);
-}
-
 VEKASUIKmRecord VEKASUIKmRecord::Empty() {
     VEKASUIKmRecord record;
     record.empty = 1;

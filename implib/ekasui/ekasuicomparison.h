@@ -8,10 +8,7 @@
 #include <utility>
 #include <vector>
 
-// Orders texts by their UTF-16 code units, as the comparison's keys go.
-struct VUtf16Less {
-    bool operator()(const std::wstring& a, const std::wstring& b) const;
-};
+#include "implib/common/importvalues.h"
 
 // One kilometre as one side knows it. Metres and lengths are kept in 32 bits.
 struct VEKASUIKmRecord {

@@ -1,5 +1,6 @@
 #include "implib/ekasui/ekasuidriver.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 #include <vector>
@@ -18,14 +19,12 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
-#include "implib/common/packageversion.h"
+#include "implib/common/progresstexts.h"
+#include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
 
 namespace {
-
-// Line 1 of the progress window steps after each kind up to this one.
-constexpr size_t kLastCountedKind = 24;
 
 const wchar_t* const kStoreDefaultKmLengthSql = L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = ?";
 const char* const kRoadIdsSql = "select ID from ADM_ROAD";
@@ -246,33 +245,36 @@ private:
     // The kinds in order; false when a worker did not start.
     bool RunKinds() {
         progress_ = MakeProgressWindow(2, L"Импорт данных из ЕКАСУИ", false);
-        progress_->SetRange(1, kLastCountedKind + 1);
+        progress_->SetRange(1, std::uint64_t(std::count_if(kinds_.begin(), kinds_.end(),
+                                                  [](const VEKASUIKind& kind) { return StepsTotal(kind.role); })));
         progress_->SetMessage(1, L"Всего:");
-        for (size_t kind = 0; kind < kinds_.size(); ++kind) {
-            const bool chosen = c_.m_dataKinds[kind] && !(kind == kParkKind && c_.m_wayMode == MAIN_WAYS);
+        for (size_t index = 0; index < kinds_.size(); ++index) {
+            const VEKASUIKind& kind = kinds_[index];
+            const bool chosen =
+                c_.m_dataKinds[index] && !(kind.role == VEKASUIKindRole::Park && c_.m_wayMode == MAIN_WAYS);
             if (chosen)
-                for (const VEKASUIWorkerStep& step : kinds_[kind].steps)
+                for (const VEKASUIWorkerStep& step : kind.steps)
                     if (!RunStep(kind, step)) {
                         db_.Commit(own_);
                         return false;
                     }
-            if (kind == kKmKind) {
+            if (kind.role == VEKASUIKindRole::Km) {
                 RestartTransactions();
                 progress_->Step(1);
-            } else if (kind == kAdmKind) {
+            } else if (kind.role == VEKASUIKindRole::Adm) {
                 progress_->Step(1);
                 UpdateKmStarts();
-            } else if (kind <= kLastCountedKind) {
+            } else if (StepsTotal(kind.role)) {
                 progress_->Step(1);
             }
         }
         return true;
     }
 
-    bool RunStep(size_t kind, const VEKASUIWorkerStep& step) {
+    bool RunStep(const VEKASUIKind& kind, const VEKASUIWorkerStep& step) {
         progress_->SetMessage(0, step.preparing);
         if (!step.worker) {
-            VLogStream(1) << L"Импорт вида данных \"" << kEKASUIDataKinds[kind]
+            VLogStream(1) << L"Импорт вида данных \"" << kind.title
                           << L"\" отсутствует в программе: данные этого вида не загружены.";
             return true;
         }
@@ -368,10 +370,6 @@ std::wstring RoadCodeFromPackageName(const std::wstring& name) {
     const size_t end = rest.find(L'_');
     if (end == std::wstring::npos || end < 1 || end > 2) return L"";
     return rest.substr(0, end);
-}
-
-std::wstring ElapsedText(std::chrono::seconds elapsed) {
-    return L"Импорт выполнен за " + DurationText(elapsed);
 }
 
 std::wstring StatisticsText(long directions, unsigned long packageDirections, long ways, long packageWays) {

@@ -28,8 +28,6 @@ void ImportEKASUIPackage(VEKASUIImportContext& context, VImportPrompt& prompt, c
 // anything (a folder's name, a ZIP archive's file name); empty for any other
 // name.
 std::wstring RoadCodeFromPackageName(const std::wstring& name);
-// "Импорт выполнен за ЧЧ:ММ:СС".
-std::wstring ElapsedText(std::chrono::seconds elapsed);
 // "Использовано направлений (включая станции и парки): …; путей: …".
 std::wstring StatisticsText(long directions, unsigned long packageDirections, long ways, long packageWays);
 

@@ -1,44 +1,17 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 
+#include <chrono>
 #include <utility>
 
-#include "implib/common/knownways.h"
-
-const wchar_t* const kEKASUIDataKinds[kEKASUIDataKindCount] = {
-    L"Нестандартные километры",
-    L"Административная структура",
-    L"Искусственные сооружения",
-    L"Станции",
-    L"Стрелки",
-    L"Уравнительные приборы",
-    L"Скорости",
-    L"Тип шпал",
-    L"Контрольные участки",
-    L"Временные ограничения",
-    L"Участки с левой рихтовочной нитью",
-    L"Деформация земляного полотна",
-    L"Изолирующие стыковые зазоры",
-    L"Категория пути",
-    L"Тип скреплений",
-    L"Диаметр отверстий в рельсах",
-    L"Бесстыковой путь",
-    L"Тип рельсов",
-    L"Ремонты",
-    L"RFID-метки",
-    L"ГНСС",
-    L"Точки излома кривых",
-    L"Класс пути",
-    L"Идентификаторы путей ЕКАСУИ",
-    L"Кривые",
-    L"Класс линии",
-    L"Парки",
-};
+#include "implib/ekasui/ekasuikinds.h"
+#include "implib/ekasui/ekasuiknownways.h"
 
 VEKASUIImportContext::VEKASUIImportContext(std::shared_ptr<VIBDatabase> database,
                                            std::shared_ptr<VIBTransaction> uiTransaction,
                                            const std::wstring& packageFolder, const std::wstring& packageName,
                                            const ErrorSink& onError)
-    : VImportContext(std::move(database), std::move(uiTransaction), packageFolder, kEKASUIDataKindCount, onError),
+    : VImportContext(std::move(database), std::move(uiTransaction), packageFolder, EKASUIKinds().size(),
+                     std::chrono::milliseconds(50), onError),
       m_roads{{1, L"Октябрьская"},     {10, L"Калининградская"},    {17, L"Московская"},
               {24, L"Горьковская"},    {28, L"Северная"},           {51, L"Северо-Кавказская"},
               {58, L"Юго-Восточная"},  {61, L"Приволжская"},        {63, L"Куйбышевская"},

@@ -3,7 +3,6 @@
 // constructor read from the database and the package, and the fields that
 // the import driver and its workers share. The import dialog fills the
 // choices; the driver and the workers run on it without a display.
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -14,10 +13,6 @@
 #include "dblib/database.h"
 #include "implib/common/importcontext.h"
 #include "implib/common/srvreporter.h"
-
-// The data kinds of a package, in the order of the import.
-constexpr size_t kEKASUIDataKindCount = 27;
-extern const wchar_t* const kEKASUIDataKinds[kEKASUIDataKindCount];
 
 class VEKASUIImportContext : public VImportContext {
 public:
@@ -35,18 +30,9 @@ public:
     std::map<std::int16_t, std::wstring> m_roads;
     std::wstring m_packageVersion;
     std::wstring m_roadCode;
-    // The driver's longest wait between two progress polls, and the longest
-    // of one wait for a started worker to report; a worker that reports or
-    // leaves ends the wait at once.
-    std::chrono::milliseconds m_pollMs{50};
-    std::chrono::milliseconds m_threadPollMs{500};
     bool m_updateMode = false;
     bool m_ignoreHronoDate = false;
     std::wstring m_packageName;
-    // Direction code to type (0 main direction, 1 station, 2 park), the first
-    // entry kept; m_directionNames holds the NAME of UP.xml.
-    std::map<std::wstring, std::int16_t> m_directionKinds;
-    VDirectionWayList m_directionWays;
     // Direction code to the reason the database refused to create it; the
     // results tell each once. Under m_summaryMutex.
     std::map<std::wstring, std::wstring> m_refusedDirections;

@@ -22,11 +22,11 @@
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
-#include "implib/common/packageversion.h"
+#include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/switchcodes.h"
 #include "implib/common/wayqueries.h"
-#include "implib/common/wayresolution.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/srvreporter.h"
-#include "implib/common/wayresolution.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
 
 namespace {
 

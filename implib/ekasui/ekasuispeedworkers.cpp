@@ -13,7 +13,7 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/srvreporter.h"
-#include "implib/common/wayresolution.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
 
 namespace {
 

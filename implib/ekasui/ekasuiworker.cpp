@@ -19,12 +19,12 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
-#include "implib/common/packageversion.h"
+#include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/presentrows.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
-#include "implib/common/wayresolution.h"
-#include "implib/common/workerprotocol.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
+#include "implib/ekasui/ekasuiworkerprotocol.h"
 
 namespace {
 

@@ -16,13 +16,12 @@
 #include "dblib/datahandler.h"
 #include "dblib/helperqueries.h"
 #include "dblib/transactionguard.h"
-#include "implib/ekasui/ekasuidriver.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
 #include "dblib/boundquery.h"
-#include "implib/common/workerprogress.h"
+#include "implib/common/progresstexts.h"
 
 namespace {
 
@@ -133,14 +132,14 @@ private:
         VIBDataHandlerParameter ways;
         db_.Query(transaction, kKvlpWayMapSql, ways);
         for (size_t row = 0; row < ways.GetRowCount(); ++row)
-            c_.m_wayMap.emplace(
+            c_.m_directionWays.emplace(
                 ways.GetValue(row, 0).AsString(classic) + L" - " + ways.GetValue(row, 1).AsString(classic),
                 std::int32_t(ways.GetValue(row, 2).AsInt64()));
         VIBDataHandlerParameter directions;
         db_.Query(transaction, kKvlpDirectionMapsSql, directions);
         for (size_t row = 0; row < directions.GetRowCount(); ++row) {
             const std::wstring code = directions.GetValue(row, 0).AsString(classic);
-            c_.m_directionTypes.emplace(code, std::int32_t(directions.GetValue(row, 1).AsInt64()));
+            c_.m_directionKinds.emplace(code, std::int32_t(directions.GetValue(row, 1).AsInt64()));
             c_.m_directionNames.emplace(code, directions.GetValue(row, 2).AsString(classic));
         }
     }
@@ -287,7 +286,8 @@ private:
     }
 
     void NewReporter(const char* entity) {
-        reporter_ = std::make_unique<VKVLPSrvReporter>(c_.m_importNumber, entity, c_.m_database, &own_, &c_.m_wayMap);
+        reporter_ = std::make_unique<VKVLPSrvReporter>(c_.m_importNumber, entity, c_.m_database, &own_,
+                                                       &c_.m_directionWays);
     }
 
     VKVLPImportContext& c_;

@@ -1,5 +1,6 @@
 #include "implib/kvlp/kvlpimportcontext.h"
 
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -52,6 +53,7 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadPackageWays(const std::ws
 VKVLPImportContext::VKVLPImportContext(std::shared_ptr<VIBDatabase> database,
                                        std::shared_ptr<VIBTransaction> uiTransaction,
                                        const std::wstring& packageFolder, const ErrorSink& onError)
-    : VImportContext(std::move(database), std::move(uiTransaction), packageFolder, kKVLPDataKindCount, onError) {
+    : VImportContext(std::move(database), std::move(uiTransaction), packageFolder, kKVLPDataKindCount,
+                     std::chrono::milliseconds(100), onError) {
     m_wayChoices = ReadPackageWays(m_packageFolder);
 }

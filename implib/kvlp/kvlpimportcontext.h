@@ -4,7 +4,6 @@
 // package, and the fields that the import driver and its workers share. The
 // dialog fills the choices; the driver and the workers run on it without a
 // display.
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,17 +28,6 @@ public:
     VKVLPImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
                        const std::wstring& packageFolder, const ErrorSink& onError = LogError);
 
-    // The driver's longest waits: between two polls of a running worker, and
-    // between two checks whether a started worker runs. The worker's start
-    // and its end cut them short.
-    std::chrono::milliseconds m_pollInterval{100};
-    std::chrono::milliseconds m_startWaitInterval{500};
     bool m_clearDirectionsAndWays = false;
     bool m_clearData = false;
-    // Filled by the driver after the ways: direction code to the type of
-    // its ADM_DIRECTION row (0 main direction, 1 station, 2 park, -1 any
-    // other; m_directionNames holds its name), and direction code + " - " +
-    // way code to ADM_WAY.ID.
-    std::map<std::wstring, std::int32_t> m_directionTypes;
-    VDirectionWayList m_wayMap;
 };

@@ -6,7 +6,7 @@
 #include "dblib/transactionguard.h"
 #include "dblib/statement.h"
 #include "implib/common/currentfailure.h"
-#include "implib/common/kmimport.h"
+#include "implib/common/kmtrigger.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlpsrvreporter.h"

@@ -68,8 +68,8 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
     if (!ReadCurrentPeriods(current, L"PeriodProcessing.GetRowID.1: ", ids)) return false;
     if (!ids.empty()) return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
 
-    const auto way = context.m_wayMap.find(directionCode + L" - " + wayCode);
-    if (way == context.m_wayMap.end()) return false;
+    const auto way = context.m_directionWays.find(directionCode + L" - " + wayCode);
+    if (way == context.m_directionWays.end()) return false;
 
     std::wstring lastEnd;
     try {

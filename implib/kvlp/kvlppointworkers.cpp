@@ -268,8 +268,8 @@ protected:
 
     // The row's way id; none after E -17 (logged with `logTail`).
     std::optional<std::int32_t> WayId(const std::wstring& logTail) {
-        const auto way = context_.m_wayMap.find(key_);
-        if (way != context_.m_wayMap.end()) return way->second;
+        const auto way = context_.m_directionWays.find(key_);
+        if (way != context_.m_directionWays.end()) return way->second;
         const std::wstring text = L"Не удалось определить ID пути " + way_ + L" направления " + direction_;
         VLogStream(1) << text << logTail;
         reporter_->Report('E', -17, text, direction_, way_, "", L"");

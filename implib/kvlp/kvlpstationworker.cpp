@@ -22,7 +22,7 @@
 #include "implib/kvlp/kvlpstatements.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/stationbounds.h"
-#include "implib/common/wayresolution.h"
+#include "implib/common/mirrorcoord.h"
 
 namespace {
 
@@ -255,8 +255,8 @@ private:
     // The switch mirrored across the axis on the row's way, today; none
     // after E -17 when the way is not in the context's map.
     std::optional<VWayCoord> Mirror(const VWayCoord& at, const VWayCoord& axis) {
-        const auto way = context_.m_wayMap.find(key_);
-        if (way == context_.m_wayMap.end()) {
+        const auto way = context_.m_directionWays.find(key_);
+        if (way == context_.m_directionWays.end()) {
             const std::wstring text = L"Не удалось определить ID пути " + way_ + L" направления " + direction_;
             VLogStream(1) << L"AdmWayId error: " << text;
             reporter_->Report('E', -17, text, direction_, way_, "", L"");

@@ -113,7 +113,7 @@ bool VKVLPWorker::Open() {
 void VKVLPWorker::Begin() {
     transaction_ = context_.m_database->StartTransaction();
     reporter_ = std::make_unique<VKVLPSrvReporter>(context_.m_importNumber, profile_.entity, context_.m_database,
-                                                   &transaction_, &context_.m_wayMap);
+                                                   &transaction_, &context_.m_directionWays);
     VLogStream(4) << L">>>" << profile_.name << L"()";
 }
 
@@ -196,8 +196,8 @@ void VKVLPWorker::ReadCodes() {
 }
 
 bool VKVLPWorker::PassesDirectionFilter() {
-    const auto type = context_.m_directionTypes.find(direction_);
-    if (type == context_.m_directionTypes.end()) {
+    const auto type = context_.m_directionKinds.find(direction_);
+    if (type == context_.m_directionKinds.end()) {
         const std::wstring text =
             L"Не удалось определить тип направления " + direction_ + L". Направление не загружено.";
         VLogStream(1) << text;

@@ -15,7 +15,7 @@
 #include "baselib/text.h"
 #include "common/dbfixture.h"
 #include "dblib/sqlcatalogue.h"
-#include "implib/common/importstatements.h"
+#include "implib/importstatements.h"
 #include "uilib/database/uistatements.h"
 
 namespace {

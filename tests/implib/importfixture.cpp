@@ -107,8 +107,8 @@ std::unique_ptr<VEKASUIImportContext> ImportTest::MakeContext(const std::wstring
     *ui_ = db_->StartTransaction();
     auto context = std::make_unique<VEKASUIImportContext>(db_, ui_, package_.WFolder(), name);
     context->m_importNumber = 1;
-    context->m_threadPollMs = std::chrono::milliseconds(1);
-    context->m_pollMs = std::chrono::milliseconds(1);
+    context->m_startWaitInterval = std::chrono::milliseconds(1);
+    context->m_pollInterval = std::chrono::milliseconds(1);
     context->m_startGate = true;
     return context;
 }

@@ -13,7 +13,7 @@
 #include "common/dbsupport.h"
 #include "dblib/database.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
-#include "implib/common/workerprotocol.h"
+#include "implib/ekasui/ekasuiworkerprotocol.h"
 #include "xmlfixture.h"
 
 namespace implibtest {

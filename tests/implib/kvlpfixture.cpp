@@ -48,8 +48,8 @@ std::unique_ptr<VKVLPImportContext> KvlpImportTest::MakeKvlpContext() {
 std::int32_t KvlpImportTest::AddKvlpWay(VKVLPImportContext& context, const std::wstring& direction,
                                         const std::wstring& way, int type) {
     const std::int32_t id = std::stoi(AddWay(direction, way, type));
-    context.m_directionTypes.emplace(direction, type);
-    context.m_wayMap.emplace(direction + L" - " + way, id);
+    context.m_directionKinds.emplace(direction, type);
+    context.m_directionWays.emplace(direction + L" - " + way, id);
     return id;
 }
 

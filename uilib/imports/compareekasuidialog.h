@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "implib/common/knownways.h"
+#include "implib/ekasui/ekasuiknownways.h"
 #include "uilib/dialogs/basedialog.h"
 
 class VEKASUI_Comparator;

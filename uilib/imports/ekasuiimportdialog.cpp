@@ -2,23 +2,19 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/checklst.h>
-#include <wx/combobox.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
+#include "implib/ekasui/ekasuikinds.h"
 #include "uilib/dialogs/basedialog.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/imports/importchoices.h"
 #include "uilib/dialogs/messages.h"
-#include "uilib/dialogs/toolkittexts.h"
 
 wxBEGIN_EVENT_TABLE(VImportFromEKASUIDialog, wxDialog)
     EVT_BUTTON(ID_EKASUI_IMPORT_FULL, VImportFromEKASUIDialog::OnImportFull)
     EVT_BUTTON(ID_EKASUI_IMPORT_UPDATE, VImportFromEKASUIDialog::OnImportUpdate)
     EVT_BUTTON(ID_EKASUI_IMPORT_WEB, VImportFromEKASUIDialog::OnWeb)
-    EVT_BUTTON(ID_EKASUI_INVERT_SELECTION, VImportFromEKASUIDialog::OnInvertSelection)
     EVT_CHECKBOX(ID_EKASUI_IGNORE_HRONODATE, VImportFromEKASUIDialog::OnIgnoreHronoDate)
 wxEND_EVENT_TABLE()
 
@@ -37,18 +33,9 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_p
     m_ignoreHronoDateBox = new wxCheckBox(this, ID_EKASUI_IGNORE_HRONODATE, L"Игнорировать даты при обновлении");
 
     wxArrayString kinds;
-    for (const wchar_t* kind : kEKASUIDataKinds) kinds.Add(kind);
-    m_dataKindList = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(280, 463), kinds);
-    for (unsigned int i = 0; i < m_dataKindList->GetCount(); ++i) m_dataKindList->Check(i);
+    for (const VEKASUIKind& kind : EKASUIKinds()) kinds.Add(kind.title);
+    m_choices = std::make_unique<VImportChoices>(this, m_context, kinds, wxSize(280, 463), ID_EKASUI_INVERT_SELECTION);
 
-    auto* kmLabel = new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:");
-    // A stored length the choice does not offer selects nothing; the context keeps it.
-    m_defaultKmLengthChoice = MakeKmLengthChoice(this, m_context.m_defaultKmLength);
-    m_directionWayChoice = MakeWayChoice(this, m_context.m_wayChoices);
-
-    auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
-    lengthRow->Add(kmLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kImportDialogBorder);
-    lengthRow->Add(m_defaultKmLengthChoice, 0, wxALIGN_CENTER_VERTICAL);
     auto* importRow = new wxBoxSizer(wxHORIZONTAL);
     importRow->Add(full, 1, wxEXPAND | wxRIGHT, kImportDialogBorder);
     importRow->Add(update, 1, wxEXPAND);
@@ -58,11 +45,11 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_p
     lastRow->Add(cancel);
 
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(m_dataKindList, 1, wxEXPAND | wxALL, kImportDialogBorder);
+    box->Add(m_choices->KindList(), 1, wxEXPAND | wxALL, kImportDialogBorder);
     box->AddSpacer(4);
     box->Add(m_ignoreHronoDateBox, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
-    box->Add(lengthRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
-    box->Add(m_directionWayChoice, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(m_choices->MakeLengthRow(), 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
+    box->Add(m_choices->WayChoice(), 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
     box->Add(importRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
     box->Add(lastRow, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxBOTTOM, kImportDialogBorder);
     SetSizerAndFit(box);
@@ -72,17 +59,9 @@ VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, std::shared_p
 VImportFromEKASUIDialog::~VImportFromEKASUIDialog() = default;
 
 bool VImportFromEKASUIDialog::TakeChoices(bool update) {
-    for (unsigned int i = 0; i < m_dataKindList->GetCount() && i < m_context.m_dataKinds.size(); ++i)
-        m_context.m_dataKinds[i] = m_dataKindList->IsChecked(i);
-    if (!m_context.HasChosenDataKind()) {
-        wxMessageBox(L"Необходимо выбрать типы загружаемых данных.", DefaultMessageCaption(), wxOK | wxCENTRE, this);
-        return false;
-    }
+    if (!m_choices->Take()) return false;
     if (update) m_context.m_ignoreHronoDate = m_ignoreHronoDateBox->GetValue();
-    m_context.SelectWayItem(m_directionWayChoice->GetSelection());
     m_context.m_updateMode = update;
-    if (m_defaultKmLengthChoice->GetSelection() != wxNOT_FOUND)
-        m_context.m_defaultKmLength = m_defaultKmLengthChoice->GetStringSelection().ToStdWstring();
     return true;
 }
 
@@ -95,11 +74,6 @@ void VImportFromEKASUIDialog::OnImportUpdate(wxCommandEvent&) {
 }
 
 void VImportFromEKASUIDialog::OnWeb(wxCommandEvent&) { EndModal(ID_EKASUI_IMPORT_WEB); }
-
-void VImportFromEKASUIDialog::OnInvertSelection(wxCommandEvent&) {
-    for (unsigned int i = 0; i < m_dataKindList->GetCount(); ++i)
-        m_dataKindList->Check(i, !m_dataKindList->IsChecked(i));
-}
 
 void VImportFromEKASUIDialog::OnIgnoreHronoDate(wxCommandEvent& event) {
     if (!event.IsChecked()) return;

@@ -11,9 +11,8 @@
 
 #include "implib/ekasui/ekasuiimportcontext.h"
 
-class wxCheckListBox;
+class VImportChoices;
 class wxCheckBox;
-class wxComboBox;
 class wxCommandEvent;
 
 class VImportFromEKASUIDialog : public wxDialog {
@@ -32,16 +31,13 @@ private:
     void OnImportFull(wxCommandEvent& event);
     void OnImportUpdate(wxCommandEvent& event);
     void OnWeb(wxCommandEvent& event);
-    void OnInvertSelection(wxCommandEvent& event);
     void OnIgnoreHronoDate(wxCommandEvent& event);
     // The choices into the context; false (and a message) without a data kind.
     bool TakeChoices(bool update);
 
     VEKASUIImportContext m_context;
-    wxCheckListBox* m_dataKindList = nullptr;
     wxCheckBox* m_ignoreHronoDateBox = nullptr;
-    wxComboBox* m_defaultKmLengthChoice = nullptr;
-    wxComboBox* m_directionWayChoice = nullptr;
+    std::unique_ptr<VImportChoices> m_choices;
 
     wxDECLARE_EVENT_TABLE();
 };

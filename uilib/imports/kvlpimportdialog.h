@@ -10,9 +10,8 @@
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "uilib/dialogs/basedialog.h"
 
+class VImportChoices;
 class wxCheckBox;
-class wxCheckListBox;
-class wxComboBox;
 class wxCommandEvent;
 
 class VImportFromBPDKVLP : public VBaseDialog {
@@ -28,14 +27,11 @@ public:
 
 private:
     void OnImport(wxCommandEvent& event);
-    void OnInvertSelection(wxCommandEvent& event);
 
     VKVLPImportContext m_context;
-    wxCheckListBox* m_dataKindList = nullptr;
     wxCheckBox* m_clearWaysBox = nullptr;
     wxCheckBox* m_clearDataBox = nullptr;
-    wxComboBox* m_defaultKmLengthChoice = nullptr;
-    wxComboBox* m_directionWayChoice = nullptr;
+    std::unique_ptr<VImportChoices> m_choices;
 
     wxDECLARE_EVENT_TABLE();
 };

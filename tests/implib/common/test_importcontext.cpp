@@ -7,6 +7,7 @@
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/ekasui/ekasuikinds.h"
 #include "implib/passportsuite.h"
 #include "implib/waychoicecases.h"
 #include "implib/xmlfixture.h"
@@ -76,7 +77,7 @@ TEST_F(ImportContext, DirectionWayPairsOfThePackageAndTheDatabase) {
     // Listed once each, by direction code and then way code as texts.
     EXPECT_EQ(context->m_wayChoices,
               (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"1"}, {L"2", L"10"}, {L"3", L"NULL"}}));
-    EXPECT_EQ(context->m_directionKinds, (std::map<std::wstring, std::int16_t>{{L"1", 2}, {L"10", 0}, {L"2", 1}}));
+    EXPECT_EQ(context->m_directionKinds, (VDirectionKinds{{L"1", 2}, {L"10", 0}, {L"2", 1}}));
     EXPECT_EQ(context->m_defaultKmLength, L"0");
     EXPECT_EQ(context->m_packageFolder, package_.WFolder());
     EXPECT_EQ(context->m_packageName, L"bpd_17_x");
@@ -117,14 +118,13 @@ TEST_F(ImportContext, StartValuesAndTheWayChoice) {
     EXPECT_EQ(context->m_roads.at(58), L"Юго-Восточная");
     EXPECT_EQ(context->m_roads.at(96), L"Дальневосточная");
     EXPECT_EQ(context->m_commitInterval, 10000);
-    EXPECT_EQ(context->m_pollMs.count(), 50);
-    EXPECT_EQ(context->m_threadPollMs.count(), 500);
+    EXPECT_EQ(context->m_pollInterval.count(), 50);
+    EXPECT_EQ(context->m_startWaitInterval.count(), 500);
     EXPECT_FALSE(context->m_updateMode || context->m_ignoreHronoDate || context->m_workerRunning ||
                  context->m_startGate);
     EXPECT_EQ(context->m_importNumber, 0);
     EXPECT_TRUE(context->HasChosenDataKind());
-    EXPECT_EQ(std::wstring(kEKASUIDataKinds[0]), L"Нестандартные километры");
-    EXPECT_EQ(std::wstring(kEKASUIDataKinds[26]), L"Парки");
+    EXPECT_EQ(context->m_dataKinds.size(), EKASUIKinds().size());
 
     implibtest::ExpectWayItems(*context, {
         {1, true, 1, L"", L""},

@@ -12,6 +12,7 @@
 #include "common/dbsupport.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/common/importprompt.h"
+#include "implib/common/progresstexts.h"
 #include "implib/importfixture.h"
 #include "implib/progresslog.h"
 
@@ -454,7 +455,7 @@ TEST_F(EKASUIDriver, EveryPointAndSectionKindFromEndToEnd) {
     auto context = Choose({2, 4, 5, 6, 8, 9, 10, 11, 12, 15, 16, 18, 21});
     // A worker's report and its leaving wake the driver, the open gate the
     // worker: no kind sits out a wait.
-    context->m_threadPollMs = context->m_pollMs = std::chrono::minutes(1);
+    context->m_startWaitInterval = context->m_pollInterval = std::chrono::minutes(1);
     implibtest::ProgressWindows windows;
     const auto start = std::chrono::steady_clock::now();
     Run(*context);
@@ -582,6 +583,36 @@ TEST_F(EKASUIDriver, KindsWithoutAWorkerAreSkippedNotReported) {
     const auto info = log.Lines(3);
     EXPECT_NE(std::find(info.begin(), info.end(), L"Подтверждение транзакции"), info.end())
         << "the index statistics after the kilometres, whether they ran or not";
+}
+
+// A kind put in front of the others moves every number, not what the driver
+// does for the kilometres, the parks and line 1 of the progress window.
+TEST_F(EKASUIDriver, AKindInsertedInFrontShiftsNoOtherKindsRole) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    VEKASUIKindTable kinds = EKASUIKinds();
+    kinds.insert(kinds.begin(),
+                 {L"Проба", VEKASUIKindRole::Counted, {{L"Подготовка к пробе...", L"Проба: ", nullptr}}});
+    auto context = Choose({});
+    context->m_dataKinds.insert(context->m_dataKinds.begin(), true);
+    context->m_dataKinds.back() = true;
+    context->m_wayMode = MAIN_WAYS;
+    implibtest::ProgressWindows windows;
+    dbtest::LogCapture log;
+    Run(*context, kinds);
+    const auto errors = log.Lines(1);
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        L"Импорт вида данных \"Проба\" отсутствует в программе: данные этого вида не загружены."),
+              errors.end());
+    const auto& calls = windows.Calls();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "message 0 Подготовка к загрузке парков..."), calls.end())
+        << "no parks in the main-ways mode";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "range 1 26"), calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 26);
+    const auto info = log.Lines(3);
+    EXPECT_NE(std::find(info.begin(), info.end(), L"Подтверждение транзакции"), info.end())
+        << "the restart after the kilometres";
 }
 
 TEST_F(EKASUIDriver, TheCurvePointsKindRunsItsTwoWorkersInTurn) {

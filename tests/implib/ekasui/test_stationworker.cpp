@@ -5,7 +5,7 @@
 
 #include "baselib/text.h"
 #include "implib/ekasui/ekasuistationworker.h"
-#include "implib/common/wayresolution.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
 #include "implib/importfixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
-#include "implib/ekasui/ekasuidriver.h"
+#include "implib/common/progresstexts.h"
 #include "implib/common/importprompt.h"
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/kvlpfixture.h"
@@ -101,8 +101,8 @@ void SummaryWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
 // Writes down what the maps hold when it runs.
 void MapsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     cells.MarkStarted();
-    g_seenByWorkers.push_back("ways " + std::to_string(context.m_wayMap.size()) + ", types " +
-                              std::to_string(context.m_directionTypes.size()) + ", names " +
+    g_seenByWorkers.push_back("ways " + std::to_string(context.m_directionWays.size()) + ", types " +
+                              std::to_string(context.m_directionKinds.size()) + ", names " +
                               std::to_string(context.m_directionNames.size()));
     cells.MarkDone();
 }
@@ -183,8 +183,8 @@ TEST_F(KVLPImportDriver, AnImportFromStartToEnd) {
     // the user has not saved yet.
     auto context = Choose({0, 5});
     const std::int32_t way = AddKvlpWay(*context, L"1001", L"1");
-    context->m_wayMap.clear();
-    context->m_directionTypes.clear();
+    context->m_directionWays.clear();
+    context->m_directionKinds.clear();
     AddPeriod(L"TPL_NST_KM_PERIOD", way, L"1970-01-01", L"9999-12-31");
     Exec(L"insert into TPL_NST_KM(tpl_nst_km_period_id, km, start_m, end_m) select id, 5, 0, 1000 from "
          L"TPL_NST_KM_PERIOD");

@@ -267,11 +267,11 @@ TEST_F(KVLPImportFrame, TheDirectionFilterOfEachMode) {
     AddKvlpWay(*context, L"1001", L"1", 0);
     AddKvlpWay(*context, L"2001", L"1", 1);
     AddKvlpWay(*context, L"3001", L"1", -1);
-    context->m_directionTypes.erase(L"3001");
+    context->m_directionKinds.erase(L"3001");
     AddKvlpWay(*context, L"4001", L"1", -1);
     for (const wchar_t* table : {L"APR_CROSSTIE_PERIOD"})
-        for (std::int32_t way : {context->m_wayMap[L"1001 - 1"], context->m_wayMap[L"2001 - 1"],
-                                 context->m_wayMap[L"4001 - 1"]})
+        for (std::int32_t way : {context->m_directionWays[L"1001 - 1"], context->m_directionWays[L"2001 - 1"],
+                                 context->m_directionWays[L"4001 - 1"]})
             AddPeriod(table, way, L"1970-01-01", L"9999-12-31");
     WriteTable("GB", {Stretch("1001", "1", "1"), Stretch("2001", "1", "2"), Stretch("3001", "1", "3"),
                       Stretch("4001", "1", "4")});

@@ -9,7 +9,7 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/ibapi.h"
-#include "implib/common/importstatements.h"
+#include "implib/importstatements.h"
 #include "implib/kvlp/kvlprailworkers.h"
 #include "implib/kvlp/kvlpsectionworkers.h"
 #include "implib/kvlpfixture.h"

@@ -1,4 +1,4 @@
-#include "implib/common/kmimport.h"
+#include "implib/ekasui/ekasuikmworker.h"
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -7,10 +7,8 @@
 #include "dblib/transactionguard.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/kmtrigger.h"
 #include "implib/common/srvreporter.h"
-
-const wchar_t* const kKmTriggerOff = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE";
-const wchar_t* const kKmTriggerOn = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE";
 
 // The kilometres' report rows of a refused identity, delete or period carry
 // neither way codes nor a row stamp, and the reporter takes the kilometre and

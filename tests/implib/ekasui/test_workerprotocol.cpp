@@ -7,8 +7,8 @@
 
 #include "common/dbsupport.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
-#include "implib/common/workerprogress.h"
-#include "implib/common/workerprotocol.h"
+#include "implib/ekasui/ekasuiworkerprogress.h"
+#include "implib/ekasui/ekasuiworkerprotocol.h"
 #include "implib/progresslog.h"
 
 namespace {
@@ -53,8 +53,8 @@ class WorkerProtocol : public testing::Test {
 protected:
     void SetUp() override {
         g_bodies = 0;
-        context_.m_threadPollMs = std::chrono::milliseconds(1);
-        context_.m_pollMs = std::chrono::milliseconds(1);
+        context_.m_startWaitInterval = std::chrono::milliseconds(1);
+        context_.m_pollInterval = std::chrono::milliseconds(1);
         // Left over from an earlier worker: the driver resets them.
         context_.m_startGate = true;
         context_.m_workerRunning = true;
@@ -75,7 +75,7 @@ TEST_F(WorkerProtocol, TheDriverOpensTheGateShowsProgressAndJoins) {
 }
 
 TEST_F(WorkerProtocol, EachSideWakesTheOtherInsteadOfItsWaitRunningOut) {
-    context_.m_threadPollMs = context_.m_pollMs = std::chrono::minutes(1);
+    context_.m_startWaitInterval = context_.m_pollInterval = std::chrono::minutes(1);
     VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(RunWorkerThread(context_, CountingWorker, poll));

@@ -1,4 +1,4 @@
-#include "implib/common/packageversion.h"
+#include "implib/ekasui/ekasuipackageversion.h"
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"

@@ -1,23 +1,8 @@
-#include "implib/common/workerprogress.h"
+#include "implib/ekasui/ekasuiworkerprogress.h"
 
 #include <mutex>
 
 #include "implib/ekasui/ekasuiimportcontext.h"
-
-std::wstring FormatRowProgress(std::uint32_t current, std::uint32_t total) {
-    // 64 bits, so that a count beyond 42 million rows still gives its percentage.
-    const std::uint64_t percent = total == 0 ? 0 : std::uint64_t(current) * 100 / total;
-    return std::to_wstring(percent) + L"% (" + std::to_wstring(current) + L" из " + std::to_wstring(total) + L")";
-}
-
-std::uint32_t FitRange(std::uint32_t total, unsigned& shift) {
-    shift = 0;
-    while (total > VWorkerProgress::kMaxRange) {
-        total >>= 1;
-        ++shift;
-    }
-    return total;
-}
 
 const wchar_t* ParkPhaseText(std::uint8_t phase) {
     static const wchar_t* const texts[] = {

@@ -4,7 +4,7 @@
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
-#include "implib/common/kmimport.h"
+#include "implib/ekasui/ekasuikmworker.h"
 #include "implib/importfixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/dbsupport.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
-#include "implib/common/packageversion.h"
+#include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/passportsuite.h"
 
 TEST(HronoDates, NewerOrNotAgainstTheStoredVersion) {

@@ -1,4 +1,4 @@
-#include "implib/common/wayresolution.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
 
 #include <climits>
 #include <cstdio>
@@ -13,10 +13,10 @@
 #include "dblib/datahandler.h"
 #include "dblib/dbtext.h"
 #include "dblib/helperqueries.h"
-#include "implib/common/currentfailure.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
+#include "implib/common/mirrorcoord.h"
 #include "implib/common/wayqueries.h"
 #include "dblib/boundquery.h"
 
@@ -85,9 +85,6 @@ std::wstring LoggedLastEnd(const std::shared_ptr<VIBDatabase>& database, VIBTran
     return L"";
 }
 
-// The text of the exception being handled; empty for one that carries none.
-std::wstring CurrentExceptionText() { return CurrentFailure().text; }
-
 // The one id of the list; false (logged when there are several) otherwise.
 bool SingleId(const std::vector<std::wstring>& ids, std::wstring& id, const std::wstring& table,
               const std::wstring& directionCode, const std::wstring& wayCode) {
@@ -102,8 +99,6 @@ bool SingleId(const std::vector<std::wstring>& ids, std::wstring& id, const std:
 }
 
 }  // namespace
-
-VWayCoord NotSetWayCoord() { return VWayCoord(INT32_MIN, -2147483648.0f); }
 
 bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
                       const std::wstring& wayCode, VIBTransaction& transaction) {
@@ -244,33 +239,6 @@ void GetMirrorCoord(VEKASUIImportContext& context, VWayCoord& result, VIBTransac
     std::wstring wayId;
     AdmWayProcessing(context, wayId, directionCode, wayCode, transaction);
     result = MirrorWayCoord(context.m_database, transaction, wayId, directionCode, wayCode, a, b);
-}
-
-VWayCoord MirrorWayCoord(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
-                         const std::wstring& wayId, const std::wstring& directionCode, const std::wstring& wayCode,
-                         const VWayCoord& a, const VWayCoord& b) {
-    double absA = 0, absB = 0;
-    try {
-        absA = GetAbsCoord(database, transaction, wayId, a);
-        absB = GetAbsCoord(database, transaction, wayId, b);
-    } catch (...) {
-        const std::wstring text = CurrentExceptionText();
-        VLogStream(1) << L"Невозможно получить симметричную координату для " << a.Format() << L" относительно "
-                      << b.Format() << L" на пути " << wayCode << L" направления " << directionCode;
-        if (!text.empty()) VLogStream(1) << text;
-        return NotSetWayCoord();
-    }
-    if (absA == absB) return NotSetWayCoord();
-    try {
-        return GetRealCoord(database, transaction, wayId, 2 * absB - absA);
-    } catch (...) {
-        const std::wstring text = CurrentExceptionText();
-        if (text.empty())
-            VLogStream(1) << L"GetMirrorCoord unknown exception";
-        else
-            VLogStream(1) << L"GetMirrorCoord: " << text;
-        return NotSetWayCoord();
-    }
 }
 
 void GetSectionMidCoord(VEKASUIImportContext& context, VWayCoord& result, VIBTransaction& transaction,

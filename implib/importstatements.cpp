@@ -1,4 +1,4 @@
-#include "implib/common/importstatements.h"
+#include "implib/importstatements.h"
 
 #include "implib/common/commonstatements.h"
 #include "implib/ekasui/ekasuistatements.h"

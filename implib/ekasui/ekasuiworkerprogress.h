@@ -5,6 +5,7 @@
 #include <string>
 
 #include "baselib/progress.h"
+#include "implib/common/progresstexts.h"
 
 class VEKASUIImportContext;
 
@@ -19,23 +20,12 @@ enum class VProgressForm {
     Phases,
 };
 
-// "42% (420 из 1000)": current × 100 / total, then the counts.
-std::wstring FormatRowProgress(std::uint32_t current, std::uint32_t total);
-
-// The range of a gauge for a row total: the total halved until it is at most
-// VWorkerProgress::kMaxRange; `shift` is the number of halvings, by which
-// the gauge's positions are shifted too.
-std::uint32_t FitRange(std::uint32_t total, unsigned& shift);
-
 // The text of a park phase (0 to 4), "Импорт парков (неизвестная фаза): " for
 // any other.
 const wchar_t* ParkPhaseText(std::uint8_t phase);
 
 class VWorkerProgress {
 public:
-    // Range at most this many steps: a larger total is halved until it fits.
-    static constexpr std::uint32_t kMaxRange = 1000;
-
     VWorkerProgress(VEKASUIImportContext& context, VProgressInterface& progress, std::wstring text,
                     VProgressForm form);
 

@@ -6,7 +6,7 @@
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
-#include "implib/common/sectiontypeimport.h"
+#include "implib/ekasui/ekasuisectiontypeworkers.h"
 #include "implib/importfixture.h"
 
 namespace {

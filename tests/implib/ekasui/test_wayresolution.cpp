@@ -9,7 +9,7 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/wayqueries.h"
-#include "implib/common/wayresolution.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
 #include "implib/passportsuite.h"
 
 namespace {

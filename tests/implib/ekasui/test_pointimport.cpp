@@ -7,7 +7,7 @@
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
-#include "implib/common/pointimport.h"
+#include "implib/ekasui/ekasuipointworkers.h"
 #include "implib/importfixture.h"
 
 namespace {

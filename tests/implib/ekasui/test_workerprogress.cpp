@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "implib/ekasui/ekasuiimportcontext.h"
-#include "implib/common/workerprogress.h"
+#include "implib/ekasui/ekasuiworkerprogress.h"
 #include "implib/progresslog.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "implib/common/sectiontypeimport.h"
+#include "implib/ekasui/ekasuisectiontypeworkers.h"
 
 #include <iterator>
 

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "baselib/waycoord.h"
+#include "implib/common/mirrorcoord.h"
 #include "dblib/database.h"
 #include "dblib/transaction.h"
 
 class VEKASUIImportContext;
-
-// The not-set way coordinate: kilometre and metre -2147483648.
-VWayCoord NotSetWayCoord();
 
 // The ADM_WAY id (as the query gave it) of the direction and way codes,
 // creating the direction (from the package's name and type of the code) and
@@ -43,15 +41,8 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
                              const std::wstring& table, const std::wstring& startDate, const std::wstring& endDate,
                              VIBTransaction& transaction);
 
-// The same for the way of that ADM_WAY id (an integer text); the codes
-// name the way in the log.
-VWayCoord MirrorWayCoord(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
-                         const std::wstring& wayId, const std::wstring& directionCode, const std::wstring& wayCode,
-                         const VWayCoord& a, const VWayCoord& b);
-
-// The coordinate of the way, today, that lies as far beyond b as a lies
-// before it (2 × b − a in absolute metres). The not-set coordinate when a
-// and b are the same point or a conversion fails (logged).
+// MirrorWayCoord (implib/common/mirrorcoord.h) on the way of the direction
+// and way codes, resolved or created as AdmWayProcessing does it.
 void GetMirrorCoord(VEKASUIImportContext& context, VWayCoord& result, VIBTransaction& transaction,
                     const std::wstring& directionCode, const std::wstring& wayCode, const VWayCoord& a,
                     const VWayCoord& b);

@@ -5,7 +5,5 @@
 #include "implib/ekasui/ekasuiworker.h"
 
 extern const VEKASUIWorkerProfile kKmProfile;
-extern const wchar_t* const kKmTriggerOff;  // "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE"
-extern const wchar_t* const kKmTriggerOn;   // "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE"
 
 void ImportKm(VEKASUIImportContext* context);

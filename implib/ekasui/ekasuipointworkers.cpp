@@ -1,4 +1,4 @@
-#include "implib/common/pointimport.h"
+#include "implib/ekasui/ekasuipointworkers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "implib/common/workerprotocol.h"
+#include "implib/ekasui/ekasuiworkerprotocol.h"
 
 #include <chrono>
 #include <mutex>
@@ -7,7 +7,7 @@
 
 #include "baselib/log.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
-#include "implib/common/workerprogress.h"
+#include "implib/ekasui/ekasuiworkerprogress.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker
         running = IsRunning(context);
         if (running) break;
         VLogStream(4) << L"WAITING FOR THE THREAD... : " << check << L" (" << __FILE__ << L":" << __LINE__ << L")";
-        WaitForRunning(context, true, context.m_threadPollMs);
+        WaitForRunning(context, true, context.m_startWaitInterval);
     }
     if (!running) {
         VLogStream(1) << L"Не удалось запустить поточную функцию импорта";
@@ -108,7 +108,7 @@ bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker
 
     SetGateFlag(context, &VEKASUIImportContext::m_startGate);
     // A poll interval apart while the worker runs; its leaving ends the wait.
-    while (WaitForRunning(context, false, context.m_pollMs)) progress.Poll();
+    while (WaitForRunning(context, false, context.m_pollInterval)) progress.Poll();
     thread.Join();
     return true;
 }
