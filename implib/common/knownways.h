@@ -12,7 +12,7 @@
 #include "baselib/exceptions.h"
 
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 
 using VDatabaseErrorSink = std::function<void(const VException&)>;
 
