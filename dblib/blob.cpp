@@ -97,7 +97,7 @@ std::vector<size_t> BlobSegmentSizes(std::int64_t size) {
 
 void VIBDatabase::ReadBlob(VIBTransaction& transaction, const VIBBlobId& id, VIBBlob& blob) {
     isc_db_handle db = handle_;
-    isc_tr_handle tr = transaction.handle;
+    isc_tr_handle tr = transaction.handle_;
     ISC_QUAD quad = ToQuad(id);
     OpenBlob open;
     isc_open_blob2(status_, &db, &tr, &open.handle, &quad, 0, nullptr);
@@ -159,7 +159,7 @@ void VIBDatabase::ReadBlob(VIBTransaction& transaction, const VIBBlobId& id, VIB
 VIBBlobId VIBDatabase::WriteBlob(VIBBlobId& id, VIBTransaction& transaction, const VIBBlob& blob) {
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(L"Нет активной транзакции.", L"");
     isc_db_handle db = handle_;
-    isc_tr_handle tr = transaction.handle;
+    isc_tr_handle tr = transaction.handle_;
     ISC_QUAD quad{};
     isc_blob_handle handle = 0;
     isc_create_blob2(status_, &db, &tr, &handle, &quad, 0, nullptr);

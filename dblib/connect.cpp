@@ -10,7 +10,6 @@
 #include "dblib/ibapi.h"
 #include "dblib/service.h"
 #include "dblib/servicequeries.h"
-#include "dblib/transactionguard.h"
 
 namespace {
 
@@ -48,6 +47,7 @@ void VIBDatabase::Open(const char* server, const char* path, const char* user, c
     CheckParameters(server, path, user, password, L"Длина пароля превышает 32 символов.", __FILE__, __LINE__);
     StoreParameters(server, path, user, password);
     handle_ = 0;
+    EndAttachment();
     Connect(silent);
 }
 
@@ -79,6 +79,7 @@ void VIBDatabase::Create(const char* server, const char* path, const char* user,
     CheckParameters(server, path, user, password, L"Длина пароля превышает 32 символа.", __FILE__, __LINE__);
     StoreParameters(server, path, user, password);
     handle_ = 0;
+    EndAttachment();
     switch (ClassifyServer(server_)) {
         case SV_NULL:
             throw V_SIMPLE_EXCEPTION(L"Версия Firebird не определена или сервер не найден.\nСоздание БД невозможно.",
@@ -113,7 +114,7 @@ void VIBDatabase::CreateDatabase() {
 
     {
         // The user is the program's own name, never input.
-        VIBTransactionGuard transaction(*this);
+        VIBTransaction transaction = StartTransaction();
         ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user_).c_str());
         transaction.Commit();
     }
@@ -129,7 +130,7 @@ void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database) {
         database->Disconnect();
         Reopen(*database, server, path, DefaultAdminUser, DefaultAdminPassword);
         {
-            VIBTransactionGuard transaction(*database);
+            VIBTransaction transaction = database->StartTransaction();
             database->ExecuteImmediate(transaction, dbsql::kRecomputeIndexStatistics);
             VLogStream(3) << L"Подтверждение транзакции";
             transaction.Commit();

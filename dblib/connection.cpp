@@ -45,6 +45,7 @@ void VIBDatabase::Disconnect() {
     isc_detach_database(status_, &db);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось отключиться от базы.", GetErrorWText());
     handle_ = db;
+    EndAttachment();
     ReportQueryStatistics();
     VLogStream(ibapi::kTransactionLogLevel) << L"Максимальное число открытых транзакций: " << maxOpen_;
 }

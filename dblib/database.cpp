@@ -28,6 +28,7 @@ VIBDatabase::~VIBDatabase() {
         Disconnect();
     } catch (...) {
     }
+    EndAttachment();
 }
 
 void VIBDatabase::CheckParameters(const char* server, const char* path, const char* user, const char* password,

@@ -62,8 +62,9 @@ public:
     // statistics; nothing when not attached.
     void Disconnect();
 
-    // Transactions.
-    VIBTransaction StartTransaction();
+    // Transactions. The object StartTransaction gives owns the transaction
+    // and rolls it back when it goes uncommitted.
+    [[nodiscard]] VIBTransaction StartTransaction();
     void Commit(VIBTransaction& transaction);
     void CommitRetaining(VIBTransaction& transaction);
     // A failed commit is logged and the transaction rolled back.
@@ -159,6 +160,8 @@ private:
     void ExecuteSQL(VIBTransaction& transaction, const char* sql, VIBRecordCounts* counts);
     void CheckStatementText(const char* sql, const char* source, int line) const;
     void CheckTimedStatement(const VIBTransaction& transaction, const char* sql) const;
+    // The attachment is over: its transactions no longer reach the connection.
+    void EndAttachment() noexcept;
 
     // What an executed statement does to its transaction's data.
     enum class StatementEffect { ReadsOnly, MayChange, EndsWork };
@@ -188,6 +191,8 @@ private:
     std::intptr_t status_[20] = {0};
     std::set<std::uint32_t> open_;
     std::uint64_t maxOpen_ = 0;
+    // What the transactions of this attachment reach their connection by.
+    std::shared_ptr<VIBDatabase*> attachment_;
 };
 
 // The connection as a statement takes it, for work that only has a

@@ -28,7 +28,7 @@ std::string ReadTextBlob(const XSQLVAR& var, std::uint32_t* database, VIBTransac
     std::memcpy(&id, var.sqldata, std::min(sizeof(id), size_t(var.sqllen)));
     isc_blob_handle blob = 0;
     isc_db_handle db = *database;
-    isc_tr_handle tr = transaction->handle;
+    isc_tr_handle tr = transaction->GetHandle();
     isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr);
     if (ibapi::Failed(status))
         throw V_SIMPLE_EXCEPTION(L"Не удалось получить информацию о BLOB.", StatusToWString(status));

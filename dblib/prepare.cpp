@@ -15,7 +15,7 @@ std::vector<std::int16_t> VIBDatabase::CheckStatement(VIBTransaction& transactio
 
     ibapi::StatementGuard statement;
     isc_db_handle db = handle_;
-    isc_tr_handle tr = transaction.handle;
+    isc_tr_handle tr = transaction.handle_;
     isc_dsql_allocate_statement(status_, &db, &statement.handle);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.", GetErrorWText());
     std::vector<char> bytes = ibapi::MakeSqlda(1);

@@ -84,7 +84,7 @@ void VIBDatabase::Query(VIBTransaction& transaction, const std::wstring& sql, VI
 
 void VIBDatabase::Query(VIBTransaction& transaction, const char* sql, VIBDataHandler& handler) {
     if (!sql) throw DB_NULL_POINTER();
-    VQueryTimer timer(DbTextToWString(sql), transaction.handle);
+    VQueryTimer timer(DbTextToWString(sql), transaction.handle_);
     CheckTimedStatement(transaction, sql);
     std::optional<VIBSqlStatement> statement;
     try {
@@ -108,7 +108,7 @@ void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql) { Exe
 
 void VIBDatabase::ExecuteSQL(VIBTransaction& transaction, const char* sql, VIBRecordCounts* counts) {
     if (!sql) throw DB_NULL_POINTER();
-    VQueryTimer timer(DbTextToWString(sql), transaction.handle);
+    VQueryTimer timer(DbTextToWString(sql), transaction.handle_);
     CheckTimedStatement(transaction, sql);
     std::optional<VIBSqlStatement> statement;
     try {
@@ -134,11 +134,11 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const std::wstri
 
 void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql) {
     if (!sql) throw DB_NULL_POINTER();
-    VQueryTimer timer(DbTextToWString(sql), transaction.handle);
+    VQueryTimer timer(DbTextToWString(sql), transaction.handle_);
     CheckTimedStatement(transaction, sql);
     const std::string text = DbTextForServer(sql);
     isc_db_handle db = handle_;
-    isc_tr_handle tr = transaction.handle;
+    isc_tr_handle tr = transaction.handle_;
     isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), ibapi::kDialect, nullptr);
     FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
@@ -161,7 +161,7 @@ void VIBDatabase::PrepareStatement(VIBTransaction& transaction, std::uint32_t* s
     if (*sql == 0) throw V_SIMPLE_EXCEPTION(L"Подготовка пустого запроса!.", L"");
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
     const std::string text = DbTextForServer(sql);
-    isc_tr_handle tr = transaction.handle;
+    isc_tr_handle tr = transaction.handle_;
     isc_stmt_handle h = *statement;
     isc_dsql_prepare(status_, &tr, &h, 0, text.c_str(), ibapi::kDialect, ibapi::Sqlda(out));
     *statement = h;
@@ -198,7 +198,7 @@ void VIBDatabase::RunStatement(VIBTransaction& transaction, std::uint32_t* state
                                StatementEffect effect) {
     if (!statement || !in) throw DB_NULL_POINTER();
     if (!transaction.IsActive()) throw V_SIMPLE_EXCEPTION(NoTransaction, L"");
-    isc_tr_handle tr = transaction.handle;
+    isc_tr_handle tr = transaction.handle_;
     isc_stmt_handle h = *statement;
     if (out)
         isc_dsql_execute2(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in), ibapi::Sqlda(out));

@@ -236,7 +236,7 @@ void VIBSqlStatement::CloseCursor() {
 
 void VIBSqlStatement::Execute() {
     std::optional<VQueryTimer> timer;
-    if (timed_) timer.emplace(wideSql_, transaction_->handle, !traced_);
+    if (timed_) timer.emplace(wideSql_, transaction_->GetHandle(), !traced_);
     traced_ = true;
     CloseCursor();
     rowPending_ = false;

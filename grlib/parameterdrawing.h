@@ -18,7 +18,7 @@
 class VAprinfo;
 class VDataSet;
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 
 // The names of the layers the drawing handles itself.
 inline constexpr const wchar_t* kDynamicLayer = L"Dynamic";

@@ -171,7 +171,7 @@ void VTrelvikMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
     switch (id) {
         case ID_COMMIT:
         case ID_ROLLBACK:
-            event.Enable(transaction_->handle != 0 && transaction_->changed);
+            event.Enable(transaction_->IsActive() && transaction_->changed);
             return;
         case ID_MAIN_WAYS_VIEW:
             event.Check(auiManager_.GetPane(wxS("Главные пути")).IsShown());

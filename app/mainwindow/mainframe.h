@@ -19,7 +19,7 @@ class VDBGrid;
 class VIBDatabase;
 class VLogViewer;
 class VQueryWindow;
-struct VIBTransaction;
+class VIBTransaction;
 struct VPageSpec;
 struct VPageWindowSpec;
 class wxAuiNotebook;

@@ -48,7 +48,7 @@ void VTrelvikMainFrame::Connect() {
 
 void VTrelvikMainFrame::RollBackAndDisconnect() noexcept {
     LogFailureOf([this] {
-        if (transaction_->handle != 0) database_->Rollback(*transaction_);
+        if (transaction_->IsActive()) database_->Rollback(*transaction_);
     });
     // Disconnect rolls back what a failed rollback left open.
     LogFailureOf([this] { database_->Disconnect(); });
@@ -56,7 +56,7 @@ void VTrelvikMainFrame::RollBackAndDisconnect() noexcept {
 
 void VTrelvikMainFrame::Disconnect() {
     ShowFailureOf([this] {
-        if (transaction_->handle != 0) database_->Commit(*transaction_);
+        if (transaction_->IsActive()) database_->Commit(*transaction_);
         database_->Disconnect();
     });
 }
@@ -66,7 +66,7 @@ void VTrelvikMainFrame::HideCellEditors() {
 }
 
 bool VTrelvikMainFrame::ConfirmOpenTransaction(const wxString& caption) {
-    if (transaction_->handle == 0) return true;
+    if (!transaction_->IsActive()) return true;
     HideCellEditors();
     if (!transaction_->changed) return true;
     const int answer = wxMessageBox(wxS("Есть незакрытые транзакции. Подтвердить?"), caption,

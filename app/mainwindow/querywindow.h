@@ -9,7 +9,7 @@
 
 class VDBGrid;
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 class VTrelvikMainFrame;
 class wxTextCtrl;
 class wxToolBar;

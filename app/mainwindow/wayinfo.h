@@ -7,7 +7,7 @@
 #include <vector>
 
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 
 // "ЕК АСУИ: " and the version.
 std::wstring MakeEkasuiVersionText(const std::wstring& version);

@@ -11,7 +11,7 @@
 #include "baselib/exceptions.h"
 
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 
 using VDatabaseErrorSink = std::function<void(const VException&)>;
 

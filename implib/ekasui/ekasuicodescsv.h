@@ -14,7 +14,7 @@
 #include "dblib/sqlcatalogue.h"
 
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 
 // The table's rows are deleted only when every look-up succeeded: a failed
 // road or way query logs its error and executes nothing, so the table keeps

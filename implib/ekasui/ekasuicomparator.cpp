@@ -13,7 +13,6 @@
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/service.h"
-#include "dblib/transactionguard.h"
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
@@ -166,8 +165,8 @@ void RunNonStandardKm(VEKASUI_Comparator& comparator, VComparisonSlot& slot) {
     VEKASUIKmLists kept, package;
     bool roadFound = false;
     {
-        // Only read: the guard ends the transaction without a commit.
-        VIBTransactionGuard transaction(database);
+        // Only read: the transaction ends without a commit.
+        VIBTransaction transaction = database->StartTransaction();
         roadFound = !QueryText(database, transaction, kComparedRoadSql, siteId).empty();
         if (roadFound) {
             std::int32_t rows = 0;

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -57,14 +61,14 @@ TEST(Connection, ConnectionStringAndDefaults) {
 TEST(Connection, DetachedConnectionRefusesTransactions) {
     VIBDatabase db;
     try {
-        db.StartTransaction();
+        const VIBTransaction t = db.StartTransaction();
         ADD_FAILURE();
     } catch (const VException& e) {
         EXPECT_EQ(e.GetMessage(), L"Нет соединения с базой данных.");
     }
     EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
     EXPECT_EQ(db.GetMaxOpenTransactions(), 0u);
-    VIBTransaction t{5, false};
+    VIBTransaction t;
     try {
         db.Commit(t);
         ADD_FAILURE();
@@ -112,13 +116,13 @@ TEST_F(Transactions, CountsLogLinesAndDisconnect) {
     const std::string infoA = db->GetTransactionInfo(a);
     const std::string infoB = db->GetTransactionInfo(b);
     db->Commit(a);
-    EXPECT_EQ(a.handle, 0u);
+    EXPECT_EQ(a.GetHandle(), 0u);
     EXPECT_FALSE(a.changed);
     EXPECT_EQ(db->GetOpenTransactionCount(), 1u);
-    const std::uint32_t handleB = b.handle;
+    const std::uint32_t handleB = b.GetHandle();
     db->Disconnect();
     EXPECT_FALSE(db->IsConnected());
-    EXPECT_EQ(b.handle, handleB);  // values that callers hold keep their handles
+    EXPECT_EQ(b.GetHandle(), handleB);  // values that callers hold keep their handles
 
     auto lines = log.Lines(4);
     std::vector<std::wstring> expected = {
@@ -137,7 +141,7 @@ TEST_F(Transactions, CountsLogLinesAndDisconnect) {
 TEST_F(Transactions, ClosedTransactionIsRefused) {
     VIBTransaction t = Db().StartTransaction();
     Db().Rollback(t);
-    EXPECT_EQ(t.handle, 0u);
+    EXPECT_EQ(t.GetHandle(), 0u);
     try {
         Db().Commit(t);
         ADD_FAILURE();
@@ -153,6 +157,107 @@ TEST_F(Transactions, ClosedTransactionIsRefused) {
     }
 }
 
+// Transactions the server has open on the connection, the one that asks left out.
+int OpenOnServer(VIBDatabase& db) {
+    VIBTransaction ask = db.StartTransaction();
+    VIBSqlStatement count(BorrowedDatabase(db), ask,
+                          "select count(*) from mon$transactions where mon$attachment_id = current_connection");
+    count.Execute();
+    EXPECT_TRUE(count.Fetch());
+    const int open = count.GetInt32(0) - 1;
+    ask.Commit();
+    return open;
+}
+
+int CountRows(VIBDatabase& db, int n) {
+    VIBTransaction read = db.StartTransaction();
+    VIBSqlStatement count(BorrowedDatabase(db), read, "select count(*) from owned where n = ?");
+    count.SetAll(n);
+    count.Execute();
+    EXPECT_TRUE(count.Fetch());
+    return count.GetInt32(0);
+}
+
+// Whatever way the object goes while its transaction is open, the server
+// rolls the work back and the connection counts it no more; committed work
+// stays, and the object may be moved without ending its transaction.
+TEST_F(Transactions, AnObjectLeftOpenIsRolledBackOnTheServer) {
+    Run("create table owned (n integer)");
+    const int serverBefore = OpenOnServer(Db());
+    const size_t before = Db().GetOpenTransactionCount();
+    auto insert = [](VIBTransaction& t, int n) {
+        VIBSqlStatement statement(Shared(), t, "insert into owned values (?)");
+        statement.SetAll(n);
+        statement.Execute();
+    };
+    LogCapture log;
+    EXPECT_THROW(
+        {
+            VIBTransaction t = Db().StartTransaction();
+            insert(t, 1);
+            throw std::runtime_error("work failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(OpenOnServer(Db()), serverBefore) << "left through an exception";
+    {
+        VIBTransaction t = Db().StartTransaction();
+        insert(t, 2);
+        VIBTransaction moved = std::move(t);
+        EXPECT_FALSE(t.IsActive());
+        EXPECT_TRUE(moved.changed);
+        EXPECT_EQ(OpenOnServer(Db()), serverBefore + 1) << "a move keeps the one transaction";
+        moved = Db().StartTransaction();
+        EXPECT_EQ(OpenOnServer(Db()), serverBefore + 1) << "a new transaction moved in ends the old one";
+        insert(moved, 3);
+        moved.Commit();
+        EXPECT_FALSE(moved.IsActive());
+    }
+    {
+        auto held = std::make_shared<VIBTransaction>(Db().StartTransaction());
+        insert(*held, 4);
+        held->CommitRetaining();
+        insert(*held, 5);
+        held.reset();
+    }
+    EXPECT_EQ(OpenOnServer(Db()), serverBefore);
+    EXPECT_EQ(Db().GetOpenTransactionCount(), before);
+    EXPECT_EQ(CountRows(Db(), 1), 0);
+    EXPECT_EQ(CountRows(Db(), 2), 0);
+    EXPECT_EQ(CountRows(Db(), 3), 1);
+    EXPECT_EQ(CountRows(Db(), 4), 1);
+    EXPECT_EQ(CountRows(Db(), 5), 0);
+    const std::vector<std::wstring> lines = log.Lines();
+    auto count = [&](const std::wstring& text) { return std::count(lines.begin(), lines.end(), text); };
+    EXPECT_EQ(count(L"Транзакция отменена: работа прервана ошибкой, её изменения не сохранены."), 1);
+    EXPECT_EQ(count(L"Транзакция отменена: работа не подтверждена, её изменения не сохранены."), 2);
+}
+
+// A transaction that outlives its attachment was rolled back with it: when it
+// goes it leaves the next attachment's transactions alone, also when the
+// connection object went first, and its commit is refused.
+TEST_F(Transactions, ATransactionOutlivingItsAttachmentTouchesNothing) {
+    auto db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
+    VIBTransaction stale = db->StartTransaction();
+    db->Disconnect();
+    db->Attach(true);
+    VIBTransaction current = db->StartTransaction();
+    stale = VIBTransaction();
+    EXPECT_TRUE(current.IsActive());
+    EXPECT_EQ(db->GetOpenTransactionCount(), 1u);
+    EXPECT_EQ(OpenOnServer(*db), 1);
+
+    VIBTransaction orphan = db->StartTransaction();
+    current.Commit();
+    db.reset();
+    EXPECT_TRUE(orphan.IsActive());
+    try {
+        orphan.Commit();
+        ADD_FAILURE();
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Нет соединения с базой данных.");
+    }
+}
+
 TEST_F(Transactions, CommitRetainingKeepsTheTransactionOpen) {
     Run("create table retained (n integer)");
     LogCapture log;
@@ -162,7 +267,7 @@ TEST_F(Transactions, CommitRetainingKeepsTheTransactionOpen) {
     EXPECT_TRUE(t.changed);
     Db().CommitRetaining(t);
     EXPECT_FALSE(t.changed);
-    EXPECT_NE(t.handle, 0u);
+    EXPECT_NE(t.GetHandle(), 0u);
     EXPECT_EQ(Db().GetOpenTransactionCount(), open);
     Db().ExecuteSQL(t, "insert into retained values (2)");
     EXPECT_TRUE(t.changed);
@@ -251,7 +356,7 @@ TEST_F(Transactions, StatementsThatEndTheTransactionKeepTheHandlesTrue) {
         for (const Statement& statement : statements) {
             const std::string what = std::string(path.name) + ": " + statement.sql;
             VIBTransaction t = db->StartTransaction();
-            const std::uint32_t handle = t.handle;
+            const std::uint32_t handle = t.GetHandle();
             if (statement.before) db->ExecuteImmediate(t, statement.before);
             db->ExecuteImmediate(t, ("insert into ended_by_statement values ('" + std::string(path.name) + "', '" +
                                      statement.sql + "')").c_str());
@@ -261,7 +366,7 @@ TEST_F(Transactions, StatementsThatEndTheTransactionKeepTheHandlesTrue) {
             } catch (const VException& e) {
                 ADD_FAILURE() << what << ": " << WStringToString(e.GetFullText());
             }
-            EXPECT_EQ(t.handle, statement.closes ? 0u : handle) << what;
+            EXPECT_EQ(t.GetHandle(), statement.closes ? 0u : handle) << what;
             EXPECT_EQ(t.changed, statement.endsWork ? !statement.closes && !path.knowsTheStatement : true) << what;
             EXPECT_EQ(db->GetOpenTransactionCount(), statement.closes ? 0u : 1u) << what;
             if (t.IsActive()) {
@@ -289,9 +394,9 @@ TEST_F(Transactions, StatementsThatEndTheTransactionKeepTheHandlesTrue) {
 TEST_F(Transactions, SetTransactionInAnOpenTransactionIsRefused) {
     auto db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
     VIBTransaction t = db->StartTransaction();
-    const std::uint32_t handle = t.handle;
+    const std::uint32_t handle = t.GetHandle();
     EXPECT_THROW(db->ExecuteImmediate(t, "SET TRANSACTION"), VException);
-    EXPECT_EQ(t.handle, handle);
+    EXPECT_EQ(t.GetHandle(), handle);
     EXPECT_EQ(db->GetOpenTransactionCount(), 1u);
     db->Commit(t);
     EXPECT_NO_THROW(db->Disconnect());
@@ -324,20 +429,33 @@ TEST_F(FailingCommit, CommitFailureKeepsTheTransactionOpen) {
         EXPECT_NE(std::string(e.what()).find("REFUSED_COMMIT"), std::string::npos) << e.what();
     }
     // Still open and still known to the connection, so it can be rolled back.
-    EXPECT_NE(t.handle, 0u);
+    EXPECT_NE(t.GetHandle(), 0u);
     EXPECT_EQ(Db().GetOpenTransactionCount(), open);
     Db().Rollback(t);
     EXPECT_EQ(Db().GetOpenTransactionCount(), open - 1);
+}
+
+// The object whose commit the server refused rolls the work back when it goes.
+TEST_F(FailingCommit, ARefusedCommitIsRolledBackWhenTheObjectGoes) {
+    const size_t open = Db().GetOpenTransactionCount();
+    {
+        VIBTransaction t = Refusing();
+        EXPECT_THROW(t.Commit(), std::runtime_error);
+        EXPECT_TRUE(t.IsActive());
+        EXPECT_EQ(Db().GetOpenTransactionCount(), open + 1);
+    }
+    EXPECT_EQ(Db().GetOpenTransactionCount(), open);
+    EXPECT_EQ(OpenOnServer(Db()), int(open));
 }
 
 // A COMMIT statement that the server refuses leaves the transaction open and
 // known to the connection.
 TEST_F(FailingCommit, RefusedCommitStatementKeepsTheTransactionOpen) {
     VIBTransaction t = Refusing();
-    const std::uint32_t handle = t.handle;
+    const std::uint32_t handle = t.GetHandle();
     const size_t open = Db().GetOpenTransactionCount();
     EXPECT_THROW(Db().ExecuteImmediate(t, "COMMIT"), VException);
-    EXPECT_EQ(t.handle, handle);
+    EXPECT_EQ(t.GetHandle(), handle);
     EXPECT_TRUE(t.changed);
     EXPECT_EQ(Db().GetOpenTransactionCount(), open);
     Db().Rollback(t);
@@ -349,7 +467,7 @@ TEST_F(FailingCommit, TryCommitLogsAndRollsBack) {
     const size_t open = Db().GetOpenTransactionCount();
     LogCapture log;
     EXPECT_NO_THROW(Db().TryCommit(t));
-    EXPECT_EQ(t.handle, 0u);
+    EXPECT_EQ(t.GetHandle(), 0u);
     EXPECT_FALSE(t.changed);
     EXPECT_EQ(Db().GetOpenTransactionCount(), open - 1);
     auto errors = log.Lines(1);
@@ -363,7 +481,7 @@ TEST_F(FailingCommit, TryCommitLogsAndRollsBack) {
     VIBTransaction ok = Db().StartTransaction();
     LogCapture quiet;
     Db().TryCommit(ok);
-    EXPECT_EQ(ok.handle, 0u);
+    EXPECT_EQ(ok.GetHandle(), 0u);
     EXPECT_TRUE(quiet.Lines(1).empty());
 }
 

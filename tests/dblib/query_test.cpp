@@ -536,7 +536,7 @@ TEST_F(Queries, RefusedTextsSayWhatAndKeepTheTransaction) {
     };
     VIBTransaction t = Db().StartTransaction();
     Db().ExecuteSQL(t, "update items set id = id where id = 1");
-    const std::uint32_t handle = t.handle;
+    const std::uint32_t handle = t.GetHandle();
     const size_t open = Db().GetOpenTransactionCount();
     const wchar_t* const failed = L"Не удалось выполнить запрос.";
     for (const Case& c : {Case{"select no_such_column from items", L"runtime", failed, "NO_SUCH_COLUMN"},
@@ -562,7 +562,7 @@ TEST_F(Queries, RefusedTextsSayWhatAndKeepTheTransaction) {
             }
             EXPECT_EQ(kind, form == 0 ? c.query : c.execute) << what;
             EXPECT_NE(text.find(UTF8ToWString(c.words)), std::wstring::npos) << what << ": " << WStringToUTF8(text);
-            EXPECT_EQ(t.handle, handle) << what;
+            EXPECT_EQ(t.GetHandle(), handle) << what;
             EXPECT_TRUE(t.changed) << what;
             EXPECT_EQ(Db().GetOpenTransactionCount(), open) << what;
         }

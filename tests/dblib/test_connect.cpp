@@ -200,11 +200,13 @@ class Disconnecting : public dbtest::SharedDatabase {};
 TEST_F(Disconnecting, RollsBackEveryOpenTransactionInAscendingOrder) {
     Run("create table disconnect_rows (i integer)");
     auto db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
+    std::vector<VIBTransaction> open;
     std::vector<std::uint32_t> handles;
     for (int i = 0; i < 3; ++i) {
         VIBTransaction t = db->StartTransaction();
         db->ExecuteImmediate(t, ("insert into disconnect_rows values (" + std::to_string(i) + ")").c_str());
-        handles.push_back(t.handle);
+        handles.push_back(t.GetHandle());
+        open.push_back(std::move(t));
     }
     std::sort(handles.begin(), handles.end());
     LogCapture log;

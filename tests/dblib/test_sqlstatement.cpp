@@ -25,7 +25,7 @@ protected:
     }
     // How many rows the key has, seen by a new transaction.
     static int CountCommitted(int id) {
-        VIBTransactionGuard t(Db());
+        VIBTransaction t = Db().StartTransaction();
         VIBSqlStatement count(Shared(), t, "select count(*) from typed where id = ?");
         count.SetAll(id);
         count.Execute();
@@ -245,17 +245,17 @@ TEST_F(SqlStatements, AGuardKeepsOnlyWhatWasCommitted) {
     };
     EXPECT_THROW(
         {
-            VIBTransactionGuard t(Db());
+            VIBTransaction t = Db().StartTransaction();
             insertRow(t, 501);
             throw std::runtime_error("work failed");
         },
         std::runtime_error);
     {
-        VIBTransactionGuard t(Db());
+        VIBTransaction t = Db().StartTransaction();
         insertRow(t, 502);
     }
     {
-        VIBTransactionGuard t(Db());
+        VIBTransaction t = Db().StartTransaction();
         insertRow(t, 503);
         t.CommitRetaining();
         insertRow(t, 504);
@@ -305,7 +305,7 @@ TEST_F(SqlStatements, AStatementsKindDecidesWhatBecomesOfItsTransaction) {
     insert.Execute();
     EXPECT_TRUE(t.changed);
     commit.Execute();
-    EXPECT_EQ(t.handle, 0u);
+    EXPECT_EQ(t.GetHandle(), 0u);
     EXPECT_FALSE(t.changed);
     EXPECT_EQ(Db().GetOpenTransactionCount(), open - 1);
     for (VIBSqlStatement* again : {&commit, &insert, &select}) {

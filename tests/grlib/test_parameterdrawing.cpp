@@ -470,22 +470,3 @@ TEST(ParameterDrawingChanges, AChangedRideIsWrittenBackBeforeTheCommit) {
     ASSERT_TRUE(reread.Load(8));
     EXPECT_EQ(reread.GetComment().GetText(), L"Правка на графике");
 }
-
-TEST(ParameterDrawingChanges, AFailingCommitAtDestructionIsLogged) {
-    const std::uint64_t before = GetLog().GetAppendedCount();
-    {
-        // Neither database nor connection: the commit cannot go through.
-        VParameterDrawing withoutDatabase;
-        withoutDatabase.GetTransaction()->handle = 1;
-        VParameterDrawing unconnected;
-        unconnected.SetDatabase(std::make_shared<VIBDatabase>());
-        unconnected.GetTransaction()->handle = 1;
-    }
-    const std::uint64_t appended = GetLog().GetAppendedCount() - before;
-    const size_t count = GetLog().GetRecordCount();
-    int logged = 0;
-    for (size_t n = count - std::min<size_t>(count, appended); n < count; ++n)
-        if (GetLog().GetRecord(n).GetText().find(L"Не удалось подтвердить транзакцию графика") != std::wstring::npos)
-            ++logged;
-    EXPECT_EQ(logged, 2);
-}

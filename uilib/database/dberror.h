@@ -7,7 +7,7 @@
 
 class VException;
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 class wxWindow;
 
 // True when a text was found, logged at level 1 ("%s %s %s" of message, text

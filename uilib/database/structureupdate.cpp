@@ -8,7 +8,6 @@
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/database.h"
-#include "dblib/transactionguard.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ std::optional<VStructureUpdateFailure> RunAlterScripts(VIBDatabase& database, st
         if (!std::ifstream(path)) return VStructureUpdateFailure{true, path, std::wstring()};
 
         try {
-            VIBTransactionGuard transaction(database);
+            VIBTransaction transaction = database.StartTransaction();
             database.ExecuteScriptFile(transaction, path.c_str(), true, VScriptCommits::AfterStructureStatements);
             transaction.Commit();
         } catch (const VException& e) {

@@ -13,7 +13,7 @@
 class VIBDatabase;
 class VIBDataHandlerParameter;
 class VIBSqlStatement;
-struct VIBTransaction;
+class VIBTransaction;
 
 VSqlTexts UiStatementTexts();
 

@@ -22,7 +22,7 @@ class VException;
 class VIBDatabase;
 class VDBGridTable;
 class VGridFindDialog;
-struct VIBTransaction;
+class VIBTransaction;
 class wxMenu;
 
 class VDBGrid : public wxGrid {

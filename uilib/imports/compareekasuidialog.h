@@ -16,7 +16,7 @@
 
 class VEKASUI_Comparator;
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 class wxCheckListBox;
 class wxComboBox;
 class wxCommandEvent;

@@ -13,7 +13,7 @@
 #include "uilib/database/uistatements.h"
 
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 
 // Takes a failed query's exception: a VException or a standard exception.
 using VQueryErrorSink = std::function<void(std::exception_ptr)>;

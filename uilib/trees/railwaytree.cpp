@@ -7,8 +7,8 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "dblib/boundquery.h"
+#include "dblib/database.h"
 #include "dblib/datahandler.h"
-#include "dblib/transactionguard.h"
 #include "uilib/dialogs/messages.h"
 
 int GetTreeItemLevel(const wxTreeCtrl& tree, const wxTreeItemId& item) {
@@ -39,7 +39,7 @@ void VRailwayTree::Fill(const wxTreeItemId& item, const VBoundSql& sql, const Ro
     wxWindowUpdateLocker frozen(this);
     DeleteChildren(item);
     try {
-        VIBTransactionGuard transaction(*database_);
+        VIBTransaction transaction = database_->StartTransaction();
         try {
             VIBDataHandlerParameter rows;
             QueryBoundSql(*database_, transaction, sql, rows);

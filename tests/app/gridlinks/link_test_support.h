@@ -17,7 +17,7 @@
 #include "dblib/recordcounts.h"
 
 class VIBDatabase;
-struct VIBTransaction;
+class VIBTransaction;
 
 namespace linktest {
 

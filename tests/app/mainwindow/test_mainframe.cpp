@@ -272,7 +272,7 @@ TEST_F(MainWindow, EachCloseSettlesTheUncommittedEditAsItShould) {
             EXPECT_TRUE(RunUntilNoWindowIsLeft(20));
         }
         EXPECT_FALSE(db->IsConnected());
-        EXPECT_EQ(transaction->handle, 0u);
+        EXPECT_EQ(transaction->GetHandle(), 0u);
         EXPECT_EQ(RowIsStored(id), c.stored);
         ModalAnswers().Clear();
         // A watch sees one signal only; the program ends after it.
@@ -795,7 +795,7 @@ TEST_F(MainWindow, SaveAndUndoFollowTheTransactionAndReloadTheTopGrids) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     ui_testing::PumpEvents();
     // The loading grids opened the transaction; nothing is changed yet.
-    EXPECT_NE(frame->GetTransaction()->handle, 0u);
+    EXPECT_NE(frame->GetTransaction()->GetHandle(), 0u);
     EXPECT_FALSE(CommandEnabled(*frame, ID_COMMIT));
     EXPECT_FALSE(CommandEnabled(*frame, ID_ROLLBACK));
 

@@ -106,7 +106,7 @@ TEST_F(PassportCsvDatabase, FilesOfEveryKindTwiceLeaveEachRowOnceAndNothingCommi
          way1_ + L", '2020-01-01', '2020-02-01', 107, 100, 109, 200)");
     Exec(L"insert into repair_estim (repair_project_id) values ((select id from repair_project where start_date = "
          L"'2020-01-01'))");
-    const VIBTransaction before = t_;
+    const std::uint32_t before = t_.GetHandle();
     t_.changed = false;
 
     for (int run = 1; run <= 2; ++run) {
@@ -143,7 +143,7 @@ TEST_F(PassportCsvDatabase, FilesOfEveryKindTwiceLeaveEachRowOnceAndNothingCommi
               (std::vector<std::vector<std::wstring>>{{L"01/01/20", L"02/01/20", L"NULL"},
                                                       {L"02/28/21", L"03/01/21", L"7"}}));
     EXPECT_TRUE(t_.changed);
-    EXPECT_EQ(t_.handle, before.handle) << "the import neither ends nor replaces the caller's transaction";
+    EXPECT_EQ(t_.GetHandle(), before) << "the import neither ends nor replaces the caller's transaction";
 
     VIBTransaction other = db_->StartTransaction();
     const auto committed = implibtest::TextRows(*db_, other, L"select count(*) from apr_speed");

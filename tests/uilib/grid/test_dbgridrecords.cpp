@@ -80,6 +80,30 @@ TEST_F(GridRecords, AddStoresTheEditorsTextsAboveTheCursorRow) {
     EXPECT_TRUE(TakeDialogs().size() == 1);
 }
 
+// A grid whose transaction no one else holds takes its unsaved edit with it
+// when its window goes: the server keeps no transaction open for it.
+TEST_F(GridRecords, AGridDroppedWithItsOwnTransactionRollsTheEditBack) {
+    const size_t before = Db().GetOpenTransactionCount();
+    grid_->SetQueries(ThreeColumns, Insert, L"", L"");
+    AnswerRowEditor([&](Editor& editor) {
+        Type(editor, 0, L"40");
+        Type(editor, 1, L"Брошенная");
+        Press(editor, wxID_OK);
+        return editor.GetReturnCode();
+    });
+    grid_->AddRecord();
+    ASSERT_TRUE(transaction_->changed);
+    EXPECT_EQ(Db().GetOpenTransactionCount(), before + 1);
+    transaction_.reset();
+    frame_->Destroy();
+    frame_ = nullptr;
+    grid_ = nullptr;
+    ui_testing::PumpEvents(2);
+    EXPECT_EQ(Db().GetOpenTransactionCount(), before);
+    transaction_ = std::make_shared<VIBTransaction>();
+    EXPECT_EQ(Stored(L"select count(*) from ITEMS where ID = 40"), Texts{L"0"});
+}
+
 TEST_F(GridRecords, AddWithoutChangeOrWithAFailedInsertLeavesNothing) {
     grid_->SetQueries(L"select ID, NAME from ITEMS where ID < 0", Insert, L"", L"");
     AnswerRowEditor([&](Editor& editor) {
