@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "app/startup/databasechecks.h"
+#include "app/mainwindow/databasechecks.h"
 #include "app/mainwindow/mainframe.h"
 #include "app/program_runner.h"
 #include "app/toolkit_support.h"

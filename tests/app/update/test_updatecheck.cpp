@@ -19,9 +19,9 @@
 
 #include "app/loopback_server.h"
 #include "app/toolkit_support.h"
-#include "app/startup/updatecheck.h"
-#include "app/startup/updatefetch.h"
-#include "app/startup/updateinfo.h"
+#include "app/update/updatecheck.h"
+#include "app/update/updatefetch.h"
+#include "app/update/updateinfo.h"
 #include "baselib/sha1.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
