@@ -7,7 +7,6 @@
 //   bench_databasecare [rows]   (filler rows, default 60000: about 13 MB)
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +30,7 @@
 #include "dblib/transaction.h"
 #include "dblib/validation.h"
 #include "timing.h"
+#include "toolkit.h"
 #include "uilib/dialogs/progresswindow.h"
 
 namespace {
@@ -165,27 +166,15 @@ int Run(int rows) {
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60000;
-    wxApp::SetInstance(new wxApp);
-    int toolkitArgc = 1;  // the row count is not the toolkit's
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "bench_databasecare: the toolkit did not start; is there a display (xvfb-run)?\n");
-        return 1;
-    }
-    platform::SetProgramLocale();
-    RegisterProgressWindowFactory();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, L"bench", wxPoint(0, 0), wxSize(1200, 800));
-    frame->Show();
-    SetProgressMainWindow(frame);
-    int result = 1;
-    try {
-        result = Run(rows);
-    } catch (const VException& e) {
-        std::fprintf(stderr, "bench_databasecare: %ls\n", e.GetFullText().c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_databasecare: %s\n", e.what());
-    }
-    frame->Destroy();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
+    return RunWithToolkit("bench_databasecare", argv, [rows] {
+        platform::SetProgramLocale();
+        RegisterProgressWindowFactory();
+        // Destroyed also when the run throws.
+        const std::unique_ptr<wxFrame, void (*)(wxFrame*)> frame(
+            new wxFrame(nullptr, wxID_ANY, L"bench", wxPoint(0, 0), wxSize(1200, 800)),
+            [](wxFrame* window) { window->Destroy(); });
+        frame->Show();
+        SetProgressMainWindow(frame.get());
+        return Run(rows);
+    });
 }

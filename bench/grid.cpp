@@ -7,7 +7,6 @@
 //   bench_grid [rows]
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -28,6 +27,7 @@
 #include "dblib/database.h"
 #include "dblib/transaction.h"
 #include "timing.h"
+#include "toolkit.h"
 #include "uilib/grid/dbgrid.h"
 
 namespace {
@@ -144,22 +144,8 @@ int Run(int rows) {
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
-    wxApp::SetInstance(new wxApp);
-    int toolkitArgc = 1;  // the row count is not the toolkit's
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "bench_grid: the toolkit did not start; is there a display (xvfb-run)?\n");
-        return 1;
-    }
-    platform::SetProgramLocale();
-    int result = 1;
-    try {
-        result = Run(rows);
-    } catch (const VException& e) {
-        std::fprintf(stderr, "bench_grid: %ls\n", e.GetFullText().c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_grid: %s\n", e.what());
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
+    return RunWithToolkit("bench_grid", argv, [rows] {
+        platform::SetProgramLocale();
+        return Run(rows);
+    });
 }

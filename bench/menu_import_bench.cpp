@@ -15,7 +15,6 @@
 // Needs a display (xvfb-run) and the local server.
 #include <wx/app.h>
 #include <wx/dirdlg.h>
-#include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
@@ -42,6 +41,7 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "importbench.h"
 #include "timing.h"
+#include "toolkit.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/dialogs/progresswindow.h"
 #include "uilib/imports/ekasuiimportdialog.h"
@@ -200,21 +200,5 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // As the program: the toolkit's failed checks are silent.
     wxSetAssertHandler(nullptr);
-    wxApp::SetInstance(new wxApp);
-    int toolkitArgc = 1;  // the options are not the toolkit's
-    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "bench_menu_import: the toolkit did not start; is there a display (xvfb-run)?\n");
-        return 1;
-    }
-    int result = 1;
-    try {
-        result = Run(argc, argv);
-    } catch (const VException& e) {
-        std::fprintf(stderr, "bench_menu_import: %ls\n", e.GetFullText().c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_menu_import: %s\n", e.what());
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
+    return RunWithToolkit("bench_menu_import", argv, [argc, argv] { return Run(argc, argv); });
 }

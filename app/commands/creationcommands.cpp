@@ -5,8 +5,8 @@
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 
-#include "app/commands/commandsupport.h"
-#include "app/startup/databasechecks.h"
+#include "app/mainwindow/commandsupport.h"
+#include "app/mainwindow/databasechecks.h"
 #include "app/mainwindow/mainframe.h"
 #include "baselib/folders.h"
 #include "baselib/progress.h"

@@ -9,7 +9,7 @@
 #include "app/mainwindow/mainframe.h"
 #include "app/mainwindow/mainmenu.h"
 #include "app/mainwindow/toolicons.h"
-#include "app/startup/updatecheck.h"
+#include "app/update/updatecheck.h"
 #include "baselib/log.h"
 #include "dblib/transaction.h"
 #include "uilib/dialogs/ids.h"

@@ -8,8 +8,8 @@
 
 #include <boost/format.hpp>
 
-#include "app/commands/commandsupport.h"
-#include "app/startup/databasechecks.h"
+#include "app/mainwindow/commandsupport.h"
+#include "app/mainwindow/databasechecks.h"
 #include "app/mainwindow/mainframe.h"
 #include "baselib/log.h"
 #include "baselib/text.h"

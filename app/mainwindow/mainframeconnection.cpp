@@ -4,7 +4,7 @@
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 
-#include "app/commands/commandsupport.h"
+#include "app/mainwindow/commandsupport.h"
 #include "app/mainwindow/mainframe.h"
 #include "baselib/exceptions.h"
 #include "baselib/log.h"

@@ -4,7 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/fswatcher.h>
 
-#include "app/startup/configwatcher.h"
+#include "app/mainwindow/configwatcher.h"
 #include "app/mainwindow/mainframe.h"
 #include "app/mainwindow/querywindow.h"
 #include "app/mainwindow/wayinfo.h"

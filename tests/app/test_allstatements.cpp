@@ -16,7 +16,7 @@
 #include "common/dbfixture.h"
 #include "dblib/sqlcatalogue.h"
 #include "implib/importstatements.h"
-#include "uilib/database/uistatements.h"
+#include "uilib/uistatements.h"
 
 namespace {
 

@@ -61,6 +61,19 @@ void ReleaseToolkit() {
     started = false;
 }
 
+bool WindowSuite::toolkit_ = false;
+
+void WindowSuite::SetUpTestSuite() { toolkit_ = StartToolkitOnce(); }
+
+void WindowSuite::TearDownTestSuite() {
+    if (toolkit_) ReleaseToolkit();
+    toolkit_ = false;
+}
+
+void WindowSuite::SetUp() {
+    if (!toolkit_) GTEST_SKIP() << "no X display (run under xvfb-run)";
+}
+
 bool RunUntilNoWindowIsLeft(int seconds) {
     if (wxTopLevelWindows.empty()) return true;
     bool late = false;

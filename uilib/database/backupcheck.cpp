@@ -20,7 +20,6 @@
 #include "uilib/database/databaselist.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/database/serverfolder.h"
-#include "uilib/database/uistatements.h"
 
 const char* const SET_LAST_CHECK_STATEMENT =
     "update srv_version set last_check = current_date where version=(select max(version) from srv_version);";

@@ -9,7 +9,7 @@
 #include "dblib/database.h"
 #include "dblib/datahandler.h"
 #include "dblib/transactionguard.h"
-#include "uilib/database/uistatements.h"
+#include "uilib/database/integertext.h"
 #include "uilib/database/databaselist.h"
 
 const wchar_t* const NEVER_REMIND_TEXT = L"Не предупреждать";

@@ -16,7 +16,7 @@
 #include "dblib/transaction.h"
 #include "dblib/valuetext.h"
 #include "uilib/grid/celltext.h"
-#include "uilib/database/dberror.h"
+#include "uilib/grid/dberror.h"
 #include "uilib/grid/dbgridtable.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/dialogs/messages.h"

@@ -6,7 +6,7 @@
 
 #include "baselib/log.h"
 #include "uilib/grid/dbgrid.h"
-#include "uilib/database/dberror.h"
+#include "uilib/grid/dberror.h"
 #include "uilib/grid/dbgridtable.h"
 #include "uilib/grid/exportimporttextfile.h"
 #include "uilib/dialogs/messages.h"

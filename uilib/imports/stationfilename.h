@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "baselib/filepath.h"
-#include "uilib/database/uistatements.h"
+#include "dblib/boundsql.h"
+#include "dblib/sqlcatalogue.h"
 
 class VIBDatabase;
 class VIBTransaction;

@@ -13,6 +13,7 @@
 #include "dblib/datahandler.h"
 #include "dblib/sqlstatement.h"
 #include "dblib/transactionguard.h"
+#include "uilib/database/integertext.h"
 
 namespace {
 

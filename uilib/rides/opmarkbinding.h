@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "uilib/database/uistatements.h"
+#include "dblib/boundsql.h"
+#include "dblib/sqlcatalogue.h"
 
 class VIBDatabase;
 class VIBDataHandlerParameter;

@@ -10,7 +10,8 @@
 #include "baselib/waycoord.h"
 #include "dblib/value.h"
 #include "grlib/datasourcelist.h"
-#include "uilib/database/uistatements.h"
+#include "dblib/boundsql.h"
+#include "dblib/sqlcatalogue.h"
 
 // What a selected item gives a chart view.
 struct VRailwayQueries {

@@ -109,10 +109,10 @@ void AnswerArchive(const std::string& archive) {
     });
 }
 
-class ImportCommands : public testing::Test {
+class ImportCommands : public app_testing::WindowSuite {
 protected:
     static void SetUpTestSuite() {
-        toolkit_ = app_testing::StartToolkitOnce();
+        WindowSuite::SetUpTestSuite();
         if (!toolkit_) return;
         folder_ = std::make_unique<testing_support::TempFolder>("trelvik-app-imports");
         path_ = app_testing::CreateServerDatabase(
@@ -121,14 +121,13 @@ protected:
                               "update srv_version set last_check = current_date"});
     }
     static void TearDownTestSuite() {
-        if (!toolkit_) return;
-        toolkit_ = false;
         folder_.reset();
-        app_testing::ReleaseToolkit();
+        WindowSuite::TearDownTestSuite();
     }
 
     void SetUp() override {
-        if (!toolkit_) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        WindowSuite::SetUp();
+        if (IsSkipped()) return;
         ASSERT_FALSE(path_.empty());
         fs::create_directories(fs::path(ConfigFile(L".databases")).parent_path());
         WriteBytes(ConfigFile(L".databases"), "Database=Импорт;localhost;" + path_ + ";;7;30\n");
@@ -224,7 +223,6 @@ protected:
         return captions;
     }
 
-    static bool toolkit_;
     static std::unique_ptr<testing_support::TempFolder> folder_;
     static std::string path_;
     static int serial_;
@@ -234,7 +232,6 @@ protected:
     std::vector<std::string> folderSeen_;
 };
 
-bool ImportCommands::toolkit_ = false;
 std::unique_ptr<testing_support::TempFolder> ImportCommands::folder_;
 std::string ImportCommands::path_;
 int ImportCommands::serial_ = 0;

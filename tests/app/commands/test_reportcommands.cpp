@@ -113,10 +113,10 @@ private:
     bool cancelled_;
 };
 
-class ReportCommands : public testing::Test {
+class ReportCommands : public app_testing::WindowSuite {
 protected:
     static void SetUpTestSuite() {
-        toolkit_ = app_testing::StartToolkitOnce();
+        WindowSuite::SetUpTestSuite();
         if (!toolkit_) return;
         folder_ = std::make_unique<testing_support::TempFolder>("trelvik-app-reports");
         const std::string way = "(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id "
@@ -158,14 +158,13 @@ protected:
         path_ = app_testing::CreateServerDatabase(folder_->Path(), seeds);
     }
     static void TearDownTestSuite() {
-        if (!toolkit_) return;
-        toolkit_ = false;
         folder_.reset();
-        app_testing::ReleaseToolkit();
+        WindowSuite::TearDownTestSuite();
     }
 
     void SetUp() override {
-        if (!toolkit_) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        WindowSuite::SetUp();
+        if (IsSkipped()) return;
         // WebKit's compositing needs a GPU that the virtual X server lacks.
         setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
         ASSERT_FALSE(path_.empty());
@@ -243,12 +242,10 @@ protected:
         return lines;
     }
 
-    static bool toolkit_;
     static std::unique_ptr<testing_support::TempFolder> folder_;
     static std::string path_;
 };
 
-bool ReportCommands::toolkit_ = false;
 std::unique_ptr<testing_support::TempFolder> ReportCommands::folder_;
 std::string ReportCommands::path_;
 

@@ -76,10 +76,10 @@ using ui_testing::ModalAnswers;
 
 using app_testing::ConfigFile;
 
-class MainWindow : public testing::Test {
+class MainWindow : public app_testing::WindowSuite {
 protected:
     static void SetUpTestSuite() {
-        toolkit_ = app_testing::StartToolkitOnce();
+        WindowSuite::SetUpTestSuite();
         if (!toolkit_) return;
         folder_ = std::make_unique<testing_support::TempFolder>("trelvik-app-close");
         path_ = app_testing::CreateServerDatabase(
@@ -166,14 +166,13 @@ protected:
              "update srv_version set last_check = current_date"});
     }
     static void TearDownTestSuite() {
-        if (!toolkit_) return;
-        toolkit_ = false;
         folder_.reset();
-        app_testing::ReleaseToolkit();
+        WindowSuite::TearDownTestSuite();
     }
 
     void SetUp() override {
-        if (!toolkit_) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        WindowSuite::SetUp();
+        if (IsSkipped()) return;
         ASSERT_FALSE(path_.empty());
         fs::create_directories(fs::path(ConfigFile(L".databases")).parent_path());
         fs::create_directories(WStringToString(VFilePath(VFolders::Instance().GetLogFolder(), L"").GetFullPath()));
@@ -220,12 +219,10 @@ protected:
         return rows.GetValue(0, 0).AsInt64() > 0;
     }
 
-    static bool toolkit_;
     static std::unique_ptr<testing_support::TempFolder> folder_;
     static std::string path_;
 };
 
-bool MainWindow::toolkit_ = false;
 std::unique_ptr<testing_support::TempFolder> MainWindow::folder_;
 std::string MainWindow::path_;
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "app/startup/databasechecks.h"
+#include "app/mainwindow/databasechecks.h"
 #include "app/mainwindow/mainframe.h"
 #include "app/program_runner.h"
 #include "app/toolkit_support.h"
@@ -108,18 +108,11 @@ TEST(DatabaseChecks, VersionsAndRemindersAsTheMainWindowJudgesThem) {
 
 // The main window in this process with the current database on the local
 // server; every question it asks is answered by the test.
-class Lifecycle : public testing::Test {
+class Lifecycle : public app_testing::WindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        toolkit_ = app_testing::StartToolkitOnce();
-    }
-    static void TearDownTestSuite() {
-        if (toolkit_) app_testing::ReleaseToolkit();
-        toolkit_ = false;
-    }
-
     void SetUp() override {
-        if (!toolkit_) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        WindowSuite::SetUp();
+        if (IsSkipped()) return;
         fs::create_directories(fs::path(ConfigFile(L".databases")).parent_path());
         fs::create_directories(WStringToString(VFilePath(VFolders::Instance().GetLogFolder(), L"").GetFullPath()));
         fs::remove(ConfigFile(L".trelvik"));
@@ -205,12 +198,9 @@ protected:
         });
     }
 
-    static bool toolkit_;
     std::unique_ptr<dbtest::ServerFolder> folder_;
     std::string path_;
 };
-
-bool Lifecycle::toolkit_ = false;
 
 TEST_F(Lifecycle, TheStructureVersionIsJudgedAfterConnectingAndAnOutdatedOneIsOfferedTheUpdate) {
     const std::wstring sqlFolder = VFolders::Instance().GetSqlFolder().GetFullPath();

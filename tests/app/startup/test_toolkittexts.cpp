@@ -86,23 +86,15 @@ private:
     std::optional<std::string> language_;
 };
 
-class ToolkitTexts : public testing::Test {
+class ToolkitTexts : public app_testing::WindowSuite {
 protected:
-    static void SetUpTestSuite() { toolkit_ = app_testing::StartToolkitOnce(); }
-    static void TearDownTestSuite() {
-        if (toolkit_) app_testing::ReleaseToolkit();
-        toolkit_ = false;
-    }
     void SetUp() override {
-        if (!toolkit_) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        WindowSuite::SetUp();
+        if (IsSkipped()) return;
         ModalAnswers().Clear();
     }
     void TearDown() override { ModalAnswers().Clear(); }
-
-    static bool toolkit_;
 };
-
-bool ToolkitTexts::toolkit_ = false;
 
 TEST_F(ToolkitTexts, TheStartMakesThemRussianUpToTheRestoreDialogsFileDialogs) {
     const VKeptLanguage kept;

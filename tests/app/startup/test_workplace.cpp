@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/configwatcher.h"
+#include "app/mainwindow/configwatcher.h"
 #include "app/mainwindow/mainlayout.h"
 #include "app/option_files.h"
 #include "app/mainwindow/pagelist.h"

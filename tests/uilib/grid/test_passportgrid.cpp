@@ -10,7 +10,7 @@
 #include "dblib/database.h"
 #include "dblib/helperqueries.h"
 #include "uilib/grid_test_support.h"
-#include "uilib/database/dberror.h"
+#include "uilib/grid/dberror.h"
 #include "uilib/grid/dbgrideditrow.h"
 
 namespace {

@@ -19,9 +19,9 @@
 
 #include "app/loopback_server.h"
 #include "app/toolkit_support.h"
-#include "app/startup/updatecheck.h"
-#include "app/startup/updatefetch.h"
-#include "app/startup/updateinfo.h"
+#include "app/update/updatecheck.h"
+#include "app/update/updatefetch.h"
+#include "app/update/updateinfo.h"
 #include "baselib/sha1.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
@@ -460,15 +460,11 @@ TEST_F(UpdateCheck, AFailedVerificationRemovesTheFetchedFilesAndAsksNothing) {
     EXPECT_FALSE(Exists(File("setup.sh.started")));
 }
 
-class UpdateQuestions : public testing::Test {
+class UpdateQuestions : public app_testing::WindowSuite {
 protected:
-    static void SetUpTestSuite() { toolkit_ = app_testing::StartToolkitOnce(); }
-    static void TearDownTestSuite() {
-        if (toolkit_) app_testing::ReleaseToolkit();
-        toolkit_ = false;
-    }
     void SetUp() override {
-        if (!toolkit_) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        WindowSuite::SetUp();
+        if (IsSkipped()) return;
         ModalAnswers().Clear();
     }
     // Asks from a thread of its own while this thread handles events.
@@ -486,11 +482,7 @@ protected:
         worker.join();
         return answer;
     }
-
-    static bool toolkit_;
 };
-
-bool UpdateQuestions::toolkit_ = false;
 
 TEST_F(UpdateQuestions, AreAskedOnTheUserInterfaceThreadWhileTheAskingThreadWaits) {
     bool onUiThread = false, cancelButton = true;

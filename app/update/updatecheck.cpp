@@ -1,4 +1,4 @@
-#include "app/startup/updatecheck.h"
+#include "app/update/updatecheck.h"
 
 #include <sys/stat.h>
 #include <wx/app.h>

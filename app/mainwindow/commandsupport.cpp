@@ -1,4 +1,4 @@
-#include "app/commands/commandsupport.h"
+#include "app/mainwindow/commandsupport.h"
 
 const wchar_t* const DISCONNECT_CAPTION = L"Отключение БД";
 const wchar_t* const FIREBIRD21_CAPTION = L"Прекращение поддержки Firebird 2.1";

@@ -3,7 +3,7 @@
 // fetched with plain GET requests (no redirect followed), without windows.
 #include <string>
 
-#include "app/startup/updateinfo.h"
+#include "app/update/updateinfo.h"
 
 // Where the update description is asked for: a host and a port (80 but for
 // tests).

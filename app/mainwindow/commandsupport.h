@@ -1,6 +1,7 @@
 #pragma once
-// What the main window's commands share: their error guard (ShowFailureOf of
-// uilib/dialogs/messages.h) and the texts that several of them show.
+// What the main window and its commands share: their error guard
+// (ShowFailureOf of uilib/dialogs/messages.h) and the texts that several of
+// them show.
 #include <string>
 
 #include "uilib/dialogs/messages.h"

@@ -1,4 +1,4 @@
-#include "app/startup/updateinfo.h"
+#include "app/update/updateinfo.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,4 +1,4 @@
-#include "uilib/database/dberror.h"
+#include "uilib/grid/dberror.h"
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"

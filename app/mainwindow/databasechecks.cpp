@@ -1,4 +1,4 @@
-#include "app/startup/databasechecks.h"
+#include "app/mainwindow/databasechecks.h"
 
 #include <sys/stat.h>
 #include <wx/msgdlg.h>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/updatefetch.h"
-#include "app/startup/updateinfo.h"
+#include "app/update/updatefetch.h"
+#include "app/update/updateinfo.h"
 
 // What the check threads ask of the user and of the system.
 class VUpdateQuestions {

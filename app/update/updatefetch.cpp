@@ -1,4 +1,4 @@
-#include "app/startup/updatefetch.h"
+#include "app/update/updatefetch.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>

@@ -2,8 +2,8 @@
 // version with the offer to update, then the backup and check reminders.
 #include <wx/msgdlg.h>
 
-#include "app/commands/commandsupport.h"
-#include "app/startup/databasechecks.h"
+#include "app/mainwindow/commandsupport.h"
+#include "app/mainwindow/databasechecks.h"
 #include "app/mainwindow/mainframe.h"
 #include "baselib/log.h"
 #include "dblib/database.h"

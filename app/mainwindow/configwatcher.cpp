@@ -1,4 +1,4 @@
-#include "app/startup/configwatcher.h"
+#include "app/mainwindow/configwatcher.h"
 
 #include <wx/evtloop.h>
 #include <wx/fswatcher.h>
