@@ -30,6 +30,9 @@
 #include "timing.h"
 #include "z7flib/bytes.h"
 #include "z7flib/parameterregistry.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/track/joints.h"
+#include "calclib/track/zazorlist.h"
 
 namespace {
 

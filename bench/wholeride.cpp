@@ -45,8 +45,9 @@
 #include "baselib/detectoptions.h"
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/plan/plan.h"
 #include "common/ridegenerator.h"
 #include "timing.h"
 

@@ -10,7 +10,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/filepath.h"
 #include "baselib/text.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
 #include "calclib/dataset/dataset.h"
 #include "fuzzblock.h"
 

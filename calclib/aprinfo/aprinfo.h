@@ -26,7 +26,6 @@
 
 class VBaseDataFile;
 class VDataBlock;
-class VRideHeader;
 class VTagStore;
 
 // "Загрузка не производилась": the message of a container with nothing loaded.
@@ -166,14 +165,14 @@ public:
     bool LoadFromBlock(VDataBlock& block, const VTime& rideDate);
     // The a-priori block of a ride data file (aprinfofile.cpp). LoadFromFile
     // is true at once when loaded; otherwise it empties the container, loads
-    // the first block of the type and reads it with the ride's date from the
-    // ride header (LoadFromBlock), recording the block's parameter code (1 for
+    // the first block of the type and reads it with the ride's date (the ride
+    // header's, LoadFromBlock), recording the block's parameter code (1 for
     // block 10, 2 for block 229); a block that does not load leaves its
     // status text in message. Save writes the container as a keyed block of
     // the type in place of the first one and, once that is written, deletes
     // block 229, so that the file keeps one copy; message becomes "" or "Не
     // удалось записать блок в файл" (block 229 then stays).
-    bool LoadFromFile(VBaseDataFile& file, const VRideHeader& header, std::uint32_t blockType);
+    bool LoadFromFile(VBaseDataFile& file, const VTime& rideDate, std::uint32_t blockType);
     bool Save(VBaseDataFile& file, std::uint32_t blockType);
     // The items of version 2 from the position after the version to the end
     // item; false when the read stops (an error line says why). Failed lists

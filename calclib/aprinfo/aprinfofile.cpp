@@ -2,7 +2,6 @@
 // and writing the keyed block back.
 #include "baselib/exceptions.h"
 #include "calclib/aprinfo/aprinfo.h"
-#include "calclib/dataset/rideheader.h"
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
 #include "z7flib/parameterproto.h"
@@ -14,7 +13,7 @@ namespace {
 constexpr std::uint32_t kKeyedAprinfoBlock = 229;
 }  // namespace
 
-bool VAprinfo::LoadFromFile(VBaseDataFile& file, const VRideHeader& header, std::uint32_t blockType) {
+bool VAprinfo::LoadFromFile(VBaseDataFile& file, const VTime& rideDate, std::uint32_t blockType) {
     if (IsLoaded()) return true;
     Clear();
     VDataBlock block;
@@ -22,7 +21,7 @@ bool VAprinfo::LoadFromFile(VBaseDataFile& file, const VRideHeader& header, std:
         message = block.GetStatus();
         return false;
     }
-    const bool read = LoadFromBlock(block, header.GetRideDate());
+    const bool read = LoadFromBlock(block, rideDate);
     block.Clear();
     VDataBlock::Unload(file, blockType);
     paramCode = GetParameterCode(static_cast<std::int32_t>(blockType));

@@ -18,7 +18,7 @@
 #include "calclib/kernels/interval.h"
 #include "calclib/aprinfo/lookuplist.h"
 #include "calclib/aprinfo/situationlookups.h"
-#include "calclib/plan/zeroline.h"
+#include "calclib/aprinfo/zeroline.h"
 #include "z7flib/speeds.h"
 
 class VSituation : public VSituationLookups {

@@ -2,12 +2,15 @@
 // The data set of one ride: its ride data file with a copy of the ride
 // header record, and a member for each parameter code, empty until Load
 // reads it from its block or computes it. Load is the one way in for every
-// request. What the data set knows of a code is its row (coderows.h): the
-// constructor makes the members, and Load, Unload and Save go by the rows
-// (dataset.cpp holds the life, the getters and the samples; datasetload.cpp
-// the loading frame and the stored sources; datasetunload.cpp and
-// datasetsave.cpp the other two frames). One thread uses a data set at a
-// time.
+// request. What the data set knows of a code is its row
+// (calclib/coderows/coderows.h): the constructor makes the members, and
+// Load, Unload and Save go by the rows. The members of codes are declared
+// here and held whole in calclib/coderows/datasetmembers.h; a caller
+// includes the header of a member's class where it uses the member. The
+// frames are in calclib/coderows: dataset.cpp holds the life, the getters
+// and the samples; datasetload.cpp the loading frame and the stored sources;
+// datasetunload.cpp and datasetsave.cpp the other two frames. One thread
+// uses a data set at a time.
 #include <array>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
@@ -24,38 +27,7 @@
 #include "baselib/filepath.h"
 #include "baselib/waycoord.h"
 #include "calclib/aprinfo/aprinfo.h"
-#include "calclib/track/controlarealist.h"
-#include "calclib/dataset/coordinatescorrection.h"
-#include "calclib/dataset/corruptdata.h"
-#include "calclib/plan/curvelist.h"
-#include "calclib/plan/curvelevel.h"
-#include "calclib/dataset/headeraddon.h"
-#include "calclib/dataset/history.h"
-#include "calclib/plan/linemarks.h"
-#include "calclib/track/jointdefects.h"
-#include "calclib/track/joints.h"
-#include "calclib/track/rails.h"
-#include "calclib/track/ballast.h"
-#include "calclib/oversteps/overstepresults.h"
 #include "calclib/dataset/mainfile.h"
-#include "calclib/dataset/marklists.h"
-#include "calclib/oversteps/oversteplist.h"
-#include "calclib/plan/planelements.h"
-#include "calclib/profile/profileslopes.h"
-#include "calclib/track/railgaplist.h"
-#include "calclib/dataset/rideheader.h"
-#include "calclib/track/sidewaylist.h"
-#include "calclib/aprinfo/situation.h"
-#include "calclib/plan/zeroline.h"
-#include "calclib/track/zazorlist.h"
-#include "calclib/track/bodyacceleration.h"
-#include "calclib/track/railjaggy.h"
-#include "calclib/track/prngrareas.h"
-#include "calclib/track/railcreep.h"
-#include "calclib/track/railswitches.h"
-#include "calclib/track/trackstatistics.h"
-#include "calclib/norms/anp.h"
-#include "calclib/plan/plan.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 #include "z7flib/parametercodes.h"
@@ -64,6 +36,49 @@
 #include "z7flib/tagstore.h"
 #include "z7flib/textdata.h"
 
+// The members of codes the data set holds (coderows/datasetmembers.h
+// defines the whole set); their headers declare them.
+class VAnpModel;
+class VCantingOverstepList;
+class VComfortOverstepList;
+class VControlAreaList;
+class VCoordinatesCorrection;
+class VCorruptData;
+class VCurveList;
+class VDiffWidthOverstepList;
+class VHeaderAddon;
+class VHistory;
+class VIdealPlan;
+class VJointAssessmentList;
+class VJointDefectList;
+class VLineList;
+class VLineMarkList;
+class VMagZazorList;
+class VOpMarkList;
+class VOverstepList;
+class VOverstepResultList;
+class VPlan;
+class VPlanElemList;
+class VPrNgrAreas;
+class VProfileMarkList;
+class VRaRailgapList;
+class VRailJaggyKmList;
+class VRailList;
+class VRailSwitchList;
+class VRideHeader;
+class VSideOverstepList;
+class VSidewayList;
+class VSituation;
+class VSleeperList;
+class VSlopeList;
+class VSpalaMarkerList;
+class VStatistics;
+class VSummaryAccelerationOverstepList;
+class VUgonList;
+class VUgonPairList;
+struct VWayMarkerList;
+class VZazorList;
+class VZeroLine;
 struct VCodeRow;
 
 // The code of the rail-gap list of a side (-1 left, anything else right)
@@ -177,34 +192,34 @@ public:
     VMainFile& GetFile() { return file_; }
     int GetMode() const { return mode_; }
     const VFilePath& GetPath() const { return path_; }
-    VRideHeader& GetHeader() { return header_; }
-    VHeaderAddon& GetHeaderAddon() { return headerAddon_; }
+    VRideHeader& GetHeader();
+    VHeaderAddon& GetHeaderAddon();
     VAbsCoordData& GetAbsCoord() { return absCoord_; }
-    VCorruptData& GetCorruptData() { return corrupt_; }
+    VCorruptData& GetCorruptData();
     // Codes 1 and 2.
     VAprinfo& GetAprinfo() { return aprinfo_; }
     // The a-priori data as the file holds them, read by Open.
     VAprinfo& GetStoredAprinfo() { return storedAprinfo_; }
     VTextData& GetComment() { return comment_; }
-    VOverstepList& GetStoredOversteps() { return storedOversteps_; }
-    VOpMarkList& GetOpMarks() { return opMarks_; }
-    VMagZazorList& GetMagZazor() { return magZazor_; }
-    VSpalaMarkerList& GetSpalaMarkers() { return spalaMarkers_; }
-    VSidewayList& GetSideways() { return sideways_; }
-    VControlAreaList& GetControlAreas() { return controlAreas_; }
-    VHistory& GetHistory() { return history_; }
+    VOverstepList& GetStoredOversteps();
+    VOpMarkList& GetOpMarks();
+    VMagZazorList& GetMagZazor();
+    VSpalaMarkerList& GetSpalaMarkers();
+    VSidewayList& GetSideways();
+    VControlAreaList& GetControlAreas();
+    VHistory& GetHistory();
     VTextData& GetOptionsText() { return optionsText_; }
     VDetectOptions& GetRideOptions() { return rideOptions_; }
     VTemplateParameter<std::uint16_t>& GetGpsStatus() { return gpsStatus_; }
     VTagStore& GetRepairEstimation() { return repairEstimation_; }
-    VRaRailgapList& GetRailgaps() { return railgaps_; }
+    VRaRailgapList& GetRailgaps();
     // Code 3, loaded from the a-priori data of code 1.
-    VSituation& GetSituation() { return situation_; }
-    VLineMarkList& GetLineMarks() { return lineMarks_; }
-    VLineList& GetLines() { return lines_; }
+    VSituation& GetSituation();
+    VLineMarkList& GetLineMarks();
+    VLineList& GetLines();
     // 190 and 176.
-    VJointDefectList& GetJointDefects() { return jointDefects_; }
-    VJointAssessmentList& GetJointAssessment() { return jointAssessment_; }
+    VJointDefectList& GetJointDefects();
+    VJointAssessmentList& GetJointAssessment();
     // 174 the left thread, 175 the right one; other codes throw
     // VSimpleException "Некорректный код параметра".
     VRailList& GetRailList(std::int32_t code);
@@ -212,57 +227,54 @@ public:
     // VSimpleException "Некорректный код параметра".
     VSideOverstepList& GetSideOversteps(std::int32_t code);
     // 154.
-    VOverstepResultList& GetBallastDepthOversteps() { return ballastDepthOversteps_; }
+    VOverstepResultList& GetBallastDepthOversteps();
     // 177.
-    VSleeperList& GetSleeperList() { return sleepers_; }
+    VSleeperList& GetSleeperList();
     // 148, the way markers of the ride.
-    VWayMarkerList& GetWayMarkers() { return wayMarkers_; }
+    VWayMarkerList& GetWayMarkers();
     // 149, their offsets from the a-priori markers.
-    VCoordinatesCorrection& GetCoordinatesCorrection() { return coordinatesCorrection_; }
+    VCoordinatesCorrection& GetCoordinatesCorrection();
     // 24.
-    VProfileMarkList& GetProfileMarks() { return profileMarks_; }
+    VProfileMarkList& GetProfileMarks();
     // 105 to 109; other codes throw VSimpleException "Некорректный код
     // параметра" with "(code)".
     VSlopeList& GetSlopeList(std::int32_t code);
     // 126 and 129.
-    VOverstepResultList& GetJaggyProfileOversteps() { return jaggyProfileOversteps_; }
-    VOverstepResultList& GetAccelerationVerticalOversteps() { return accelerationVerticalOversteps_; }
+    VOverstepResultList& GetJaggyProfileOversteps();
+    VOverstepResultList& GetAccelerationVerticalOversteps();
     // 200 to 207 (side and base as the code names them); other codes throw
     // VSimpleException "Некорректный код параметра".
     VSideOverstepList& GetImpulseOversteps(std::int32_t code);
     // 208, 182, 185.
-    VRailJaggyKmList& GetRailJaggyKmList() { return railJaggy_; }
-    VSummaryAccelerationOverstepList& GetSummaryAccelerationOversteps() { return summaryOversteps_; }
-    VComfortOverstepList& GetComfortOversteps() { return comfortOversteps_; }
+    VRailJaggyKmList& GetRailJaggyKmList();
+    VSummaryAccelerationOverstepList& GetSummaryAccelerationOversteps();
+    VComfortOverstepList& GetComfortOversteps();
     // 91, 145, 256 and 171.
-    VStatistics& GetStatistics() { return statistics_; }
-    VPrNgrAreas& GetPrNgrAreas() { return prNgrAreas_; }
-    VUgonPairList& GetRailMovement() { return railMovement_; }
-    VRailSwitchList& GetRailSwitches() { return railSwitches_; }
+    VStatistics& GetStatistics();
+    VPrNgrAreas& GetPrNgrAreas();
+    VUgonPairList& GetRailMovement();
+    VRailSwitchList& GetRailSwitches();
     // 92, the plan.
-    VPlan& GetPlan() { return plan_; }
+    VPlan& GetPlan();
     // 93 the ideal plan, 96 the one of the model curves; any other code throws
     // VSimpleException "Некорректный код параметра" with "(code)".
     VIdealPlan& GetIdealPlan(std::int32_t code);
     // 99 and 147 of a speed category, made empty when the category has none.
     VParameter& ProvideCategoryParameter(std::int32_t code, std::uint16_t category);
     // 100 of a speed category, made empty when missing.
-    VAnpModel& GetAnpModel(std::uint16_t category) {
-        Asked(pcode::ANP_MODEL_PSP);
-        return anpModel_[category];
-    }
+    VAnpModel& GetAnpModel(std::uint16_t category);
     // 127 and 128.
-    VOverstepResultList& GetJaggyPlanOversteps() { return jaggyPlanOversteps_; }
-    VOverstepResultList& GetAccelerationHorizontalOversteps() { return accelerationHorizontalOversteps_; }
+    VOverstepResultList& GetJaggyPlanOversteps();
+    VOverstepResultList& GetAccelerationHorizontalOversteps();
     // 130.
-    VDiffWidthOverstepList& GetDiffWidthOversteps() { return diffWidthOversteps_; }
+    VDiffWidthOverstepList& GetDiffWidthOversteps();
     // 142 the left rail, 143 the right one; other codes throw
     // VSimpleException "Некорректный код параметра".
     VCantingOverstepList& GetCantingOversteps(std::int32_t code);
     // 144.
-    VOverstepResultList& GetConicityOversteps() { return conicityOversteps_; }
+    VOverstepResultList& GetConicityOversteps();
     // 155.
-    VOverstepResultList& GetControlSectionOversteps() { return controlSectionOversteps_; }
+    VOverstepResultList& GetControlSectionOversteps();
 
     // --- Samples ----------------------------------------------------------
     // The sample count of ABS_COORD, loaded first when it is not; 0 when
@@ -279,12 +291,12 @@ public:
     // m; {20, 0, 0, 0, 0} when ABS_COORD does not load or its ends are 0,
     // NaN or beyond [-500000, 30000000].
     VKmRange GetWaySection();
-    double GetCentralMeridian() const { return header_.GetCentralMeridian(); }
+    double GetCentralMeridian() const;
     // +1, -1 or 0, from the speed at Open.
     int GetDirection() const { return direction_; }
     // The factor of the pitch-integrated profile: the ride header's signed
     // factor times the movement direction.
-    double GetProfileFactor() const { return double(header_.GetSign()) * double(direction_); }
+    double GetProfileFactor() const;
 
     // --- Channel choices --------------------------------------------------
     // WIDTH_SOURCE: "ППР" 65, "спереди" 32, "сзади" 33, "стандарт" 31, else
@@ -329,22 +341,11 @@ private:
     VMainFile file_;
     int mode_ = 0;
     VFilePath path_;
-    VRideHeader header_;
     int direction_ = 0;
-    VHeaderAddon headerAddon_;
     VAbsCoordData absCoord_;
-    VCorruptData corrupt_;
     VAprinfo aprinfo_;
     VAprinfo storedAprinfo_;
     VTextData comment_;
-    VOverstepList storedOversteps_;
-    VOpMarkList opMarks_;
-    VMagZazorList magZazor_;
-    std::map<std::int32_t, VZazorList> zazorLists_;
-    VCurveList curveMarks_;   // 22
-    VCurveList modelCurves_;  // 23
-    std::map<std::int32_t, VUgonList> ugonLists_;
-    VSpalaMarkerList spalaMarkers_;
     // The float members but 99 and 147, by code; a member of a class of its
     // own holds an object of that class.
     std::map<std::int32_t, boost::shared_ptr<VParameter>> parameters_;
@@ -367,57 +368,13 @@ private:
         const VTemplateParameter<double>* altitude;
         const VParameter* time;
     } pointChannels_{};
-    VSidewayList sideways_;
-    VControlAreaList controlAreas_;
-    VHistory history_;
     VTextData optionsText_;
     VDetectOptions rideOptions_;
     std::map<std::int32_t, VPictureList> pictures_;
     VTagStore repairEstimation_;
-    VRaRailgapList railgaps_;
-    VSituation situation_;
-    VLineMarkList lineMarks_;  // 19
-    VLineList lines_;          // 111
-    VPlanElemList planElems_;       // 94
-    VPlanElemList modelPlanElems_;  // 98
-    std::map<std::int32_t, VZeroLine> zeroLines_;
-    VJointDefectList jointDefects_;
-    VJointAssessmentList jointAssessment_;
-    VRailList railsLeft_;
-    VRailList railsRight_;
-    VSideOverstepList extWearLeft_{-1};
-    VSideOverstepList extWearRight_{1};
-    VSideOverstepList ballastArmLeft_{-1};
-    VSideOverstepList ballastArmRight_{1};
-    VOverstepResultList ballastDepthOversteps_;
-    VSleeperList sleepers_;
-    VWayMarkerList wayMarkers_;
-    VCoordinatesCorrection coordinatesCorrection_;
-    VProfileMarkList profileMarks_;
-    std::map<std::int32_t, VSlopeList> slopeLists_;
-    VOverstepResultList jaggyProfileOversteps_;
-    VOverstepResultList accelerationVerticalOversteps_;
-    VSideOverstepList impulses_[8] = {VSideOverstepList{-1, 2},  VSideOverstepList{1, 2},  VSideOverstepList{-1, 7},
-                                      VSideOverstepList{1, 7},   VSideOverstepList{-1, 10}, VSideOverstepList{1, 10},
-                                      VSideOverstepList{-1, 15}, VSideOverstepList{1, 15}};
-    VRailJaggyKmList railJaggy_;
-    VSummaryAccelerationOverstepList summaryOversteps_;
-    VComfortOverstepList comfortOversteps_;
-    VStatistics statistics_;
-    VPrNgrAreas prNgrAreas_;
-    VUgonPairList railMovement_;
-    VRailSwitchList railSwitches_;
-    VPlan plan_;
-    VIdealPlanReal idealPlan_;
-    VIdealPlanModel modelIdealPlan_;
-    std::map<std::uint16_t, VAnpModel> anpModel_;
-    VOverstepResultList jaggyPlanOversteps_;
-    VOverstepResultList accelerationHorizontalOversteps_;
-    VDiffWidthOverstepList diffWidthOversteps_;
-    VCantingOverstepList cantingLeft_{-1};
-    VCantingOverstepList cantingRight_{1};
-    VOverstepResultList conicityOversteps_;
-    VOverstepResultList controlSectionOversteps_;
+    // The members of codes, of types that only the code rows need whole.
+    struct VMembers;
+    std::unique_ptr<VMembers> members_;
     std::set<std::int32_t> loaded_;
     std::set<std::int32_t> changed_;
     std::wstring errorText_;

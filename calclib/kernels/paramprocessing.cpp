@@ -6,11 +6,8 @@
 #include <stdexcept>
 
 #include "baselib/exceptions.h"
-#include "calclib/aprinfo/aprinfo.h"
 #include "calclib/kernels/exactwindowmeans.h"
 #include "calclib/kernels/fftfilter.h"
-#include "calclib/norms/speedbases.h"
-#include "calclib/norms/speedlookup.h"
 #include "calclib/kernels/windowsums.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
@@ -71,23 +68,12 @@ void CalcParameterMean(const VParameter& input, VParameter& output, const VAbsCo
     output.ResetCache();
 }
 
-void CalcParameterAWMA(VParameter& input, VParameter& output, const VAbsCoordData& coords, const VAprinfo& aprinfo,
-                       VAwmaSpeed speed) {
+void CalcParameterVariableMean(VParameter& input, VParameter& output, const VAbsCoordData& coords,
+                               const std::function<double(double)>& baseAt) {
     REQUIRE_LOADED(input.IsLoaded());
     REQUIRE_SAME_SIZE(output.GetCount() == input.GetCount());
     std::size_t first = 0, last = 0;
     if (!NonZeroSpan(input, first, last)) return;
-    const ANP_BASE bases;
-    const int choice = static_cast<int>(speed);
-    // The base of each speed record, that of no record first. The points
-    // behind, at and ahead of the sample each keep their last record.
-    const VSpeedLookup behind(aprinfo), here(aprinfo), ahead(aprinfo);
-    std::vector<double> recordBases;
-    for (std::int64_t r = -1; r < static_cast<std::int64_t>(aprinfo.speedList.records.size()); ++r)
-        recordBases.push_back(bases.GetBase(here.SpeedsOf(r).GetPassengerOrMax(choice)));
-    auto baseAt = [&](const VSpeedLookup& speeds, double x) {
-        return recordBases[static_cast<std::size_t>(speeds.Record(x) + 1)];
-    };
     last = std::min(last, coords.GetCount());
     const VExactWindowMeans means(input);
     VCorruptWindow corrupt(input);
@@ -95,14 +81,7 @@ void CalcParameterAWMA(VParameter& input, VParameter& output, const VAbsCoordDat
     std::size_t startHint = 0, endHint = 0;
     for (std::size_t c = first; c < last; ++c) {
         const double x = coords.At(c);
-        double base = baseAt(behind, x - 10);
-        if (base == baseAt(ahead, x + 10)) {
-            base = baseAt(here, x);
-        } else {
-            double sum = 0;
-            for (int d = -10; d <= 10; ++d) sum += baseAt(here, x + d);
-            base = sum / 21;
-        }
+        const double base = baseAt(x);
         const std::int64_t m = coords.FindIndexNear(x - base / 2, false, startHint);
         const std::int64_t o = coords.FindIndexNear(x + base / 2, false, endHint);
         if (m < 0 || o < 0) {

@@ -1,33 +1,29 @@
 #pragma once
 // Derived float parameters computed sample by sample from others: sliding
-// means over a fixed or a speed-dependent base, the sliding least-squares
+// means over a fixed or a varying base, the sliding least-squares
 // slope, the FFT filter output aligned with its input, vector magnitudes and
 // the curvature of an alignment value. The caller creates the output with
 // the input's sample count; each function writes values and corrupt flags.
 // Failures throw std::runtime_error in the form "text [file:line]".
 #include <boost/shared_ptr.hpp>
+#include <functional>
 
 class VAbsCoordData;
-class VAprinfo;
 class VFIRFilter;
 class VParameter;
 
 // The failure of a computation whose inputs and output differ in size.
 extern const wchar_t kCalcSizeMismatchText[];
 
-// The speed a speed-dependent base is chosen by.
-enum class VAwmaSpeed { kPassenger = 0, kHighest = 1 };
-
 // output[k] = mean of the input over the samples in [x_k - base/2, x_k +
 // base/2); corrupt flags neither read nor written.
 void CalcParameterMean(const VParameter& input, VParameter& output, const VAbsCoordData& coords, double base);
 // From the first up to the last non-zero input sample (excluded): the mean
-// over a base of 30, 50 or 70 m by the speed around the sample (the mean of
-// the bases of the 21 metres from x - 10 to x + 10 where they change), with
-// the corrupt flag of any sample of the window; 0, the flag untouched, where
-// the window leaves the coordinates.
-void CalcParameterAWMA(VParameter& input, VParameter& output, const VAbsCoordData& coords, const VAprinfo& aprinfo,
-                       VAwmaSpeed speed);
+// over the window within base/2 of the sample's coordinate x, the base as
+// baseAt gives it for x, with the corrupt flag of any sample of the
+// window; 0, the flag untouched, where the window leaves the coordinates.
+void CalcParameterVariableMean(VParameter& input, VParameter& output, const VAbsCoordData& coords,
+                               const std::function<double(double)>& baseAt);
 // Over the input's non-zero span: the least-squares slope of the value
 // against the coordinate in the window within base/2 of each sample
 // (compensated sums), corrupt when the window holds a corrupt sample.

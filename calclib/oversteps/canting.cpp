@@ -16,6 +16,8 @@
 #include "z7flib/excess.h"
 #include "z7flib/trackside.h"
 #include "z7flib/parametercodes.h"
+#include "calclib/aprinfo/situation.h"
+#include "calclib/dataset/sidewaylist.h"
 
 namespace {
 

@@ -4,11 +4,13 @@
 #include <boost/make_shared.hpp>
 
 #include "baselib/calcoptions.h"
+#include "calclib/aprinfo/situation.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/oversteps/overstepconditions.h"
 #include "calclib/oversteps/runoversteps.h"
 #include "z7flib/excess.h"
 #include "z7flib/parametercodes.h"
+#include "calclib/oversteps/overstepresults.h"
 
 bool CalculateConicityOversteps(VDataSet& data) {
     VOverstepResultList& list = data.GetConicityOversteps();

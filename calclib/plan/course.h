@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "calclib/track/wear.h"
+#include "calclib/dataset/computedparameter.h"
 
 class VDataSet;
 class VAbsCoordData;

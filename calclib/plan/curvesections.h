@@ -4,7 +4,7 @@
 // around each sample as a weight (LEVEL_WEIGHT) and the cant times that
 // weight (WEIGHTED_LEVEL); and the curvature channels of the СДМИ export,
 // plain (KRIV_*_SDMI) and band-passed to 12..18 m (KRIV_*_F_SDMI).
-#include "calclib/track/wear.h"
+#include "calclib/dataset/computedparameter.h"
 
 class VDataSet;
 

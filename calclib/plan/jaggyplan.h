@@ -8,7 +8,7 @@
 #include "calclib/oversteps/jaggyoverstep.h"
 #include "calclib/oversteps/overstep.h"
 #include "calclib/oversteps/overstepresults.h"
-#include "calclib/track/wear.h"
+#include "calclib/dataset/computedparameter.h"
 
 class VAprinfo;
 class VSpeedLookup;

@@ -7,7 +7,7 @@
 #include "calclib/plan/curvelist.h"
 #include "calclib/dataset/loadtexts.h"
 #include "calclib/plan/planelements.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/bytes.h"
 

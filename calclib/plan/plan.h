@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "baselib/geometry.h"
-#include "calclib/track/wear.h"
+#include "calclib/dataset/computedparameter.h"
 #include "z7flib/parameterproto.h"
 
 class VAbsCoordData;

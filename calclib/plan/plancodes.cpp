@@ -1,6 +1,6 @@
 #include "calclib/plan/plancodes.h"
 
-#include "calclib/norms/anp.h"
+#include "calclib/plan/anp.h"
 #include "calclib/plan/course.h"
 #include "calclib/plan/curvesections.h"
 #include "calclib/dataset/dataset.h"

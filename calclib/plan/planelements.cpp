@@ -10,7 +10,7 @@
 #include "calclib/plan/linemarks.h"
 #include "calclib/dataset/loadtexts.h"
 #include "calclib/plan/plankinds.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parametercodes.h"
 

@@ -11,6 +11,7 @@
 #include "calclib/dataset/dataset.h"
 #include "z7flib/excess.h"
 #include "z7flib/parametercodes.h"
+#include "calclib/dataset/marklists.h"
 
 namespace {
 

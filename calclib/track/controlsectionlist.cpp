@@ -7,6 +7,7 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/aprinfo/situation.h"
 #include "z7flib/parametercodes.h"
+#include "calclib/oversteps/overstepresults.h"
 
 namespace {
 

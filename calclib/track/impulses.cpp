@@ -12,9 +12,10 @@
 #include "calclib/oversteps/overstepconditions.h"
 #include "calclib/oversteps/overstepresults.h"
 #include "calclib/oversteps/runoversteps.h"
-#include "calclib/kernels/samplelookups.h"
+#include "calclib/track/samplelookups.h"
 #include "z7flib/excess.h"
 #include "z7flib/parametercodes.h"
+#include "calclib/track/joints.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "baselib/debugoptions.h"
 #include "baselib/log.h"
 #include "calclib/aprinfo/aprinfo.h"
+#include "calclib/aprinfo/situation.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/oversteps/runoversteps.h"
 #include "z7flib/abscoord.h"
@@ -21,6 +22,8 @@
 #include "z7flib/parameterregistry.h"
 #include "z7flib/wave.h"
 #include "z7flib/parametercodes.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/oversteps/oversteplist.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "calclib/aprinfo/aprinfo.h"
-#include "calclib/kernels/samplefilters.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/track/samplefilters.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 

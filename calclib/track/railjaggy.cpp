@@ -12,7 +12,7 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/track/impulses.h"
 #include "calclib/oversteps/overstepconditions.h"
-#include "calclib/kernels/samplelookups.h"
+#include "calclib/track/samplelookups.h"
 #include "z7flib/parametercodes.h"
 
 namespace {

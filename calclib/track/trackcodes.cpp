@@ -7,6 +7,11 @@
 #include "calclib/dataset/dataset.h"
 #include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
+#include "calclib/dataset/rideheader.h"
+#include "calclib/track/prngrareas.h"
+#include "calclib/track/railcreep.h"
+#include "calclib/track/railswitches.h"
+#include "calclib/track/trackstatistics.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "baselib/trackquality.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/plan/planelements.h"
-#include "calclib/kernels/samplefilters.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/track/samplefilters.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 

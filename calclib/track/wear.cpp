@@ -10,8 +10,6 @@
 
 namespace {
 
-const wchar_t kRequired[] = L"Необходимый параметр не загружен";
-
 void Log(const std::wstring& text, int level) { GetLog().Write(VLogRecord(text, level)); }
 
 // The side of the curve at the sample: -1, 0 (straight) or +1. The ride's
@@ -70,17 +68,6 @@ Sources WearSources(int thread, int mode) {
 bool LoadCoordinates(VDataSet& data) { return data.Load(pcode::ABS_COORD) && data.Load(pcode::CORRUPT); }
 
 }  // namespace
-
-bool VComputedParameter::Missing() {
-    status_ = kRequired;
-    return false;
-}
-
-bool VComputedParameter::Done() {
-    ResetCache();
-    status_.clear();
-    return true;
-}
 
 int GetWearSourceMode() {
     const VOptionRecord& source = RequireInitialized(GetDetectOptions()).GetOption(L"WEAR_SOURCE");

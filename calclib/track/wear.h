@@ -7,7 +7,7 @@
 // when an input it cannot do without is missing).
 #include <cstdint>
 
-#include "z7flib/parameter.h"
+#include "calclib/dataset/computedparameter.h"
 
 class VDataSet;
 
@@ -17,16 +17,6 @@ enum VWearMode : int { kWearStandard = 0, kWearWorkingEdge = 1, kWearOuterEdge =
 
 // The wear mode of the codes 84 and 85 by the detection option WEAR_SOURCE.
 int GetWearSourceMode();
-
-// What the four share: the failure for a missing input and the end of a
-// computation.
-class VComputedParameter : public VParameter {
-protected:
-    // "Необходимый параметр не загружен"; false.
-    bool Missing();
-    // The means forgotten, the status empty; true.
-    bool Done();
-};
 
 class VWear : public VComputedParameter {
 public:

@@ -7,6 +7,7 @@
 #include "baselib/filepath.h"
 #include "baselib/text.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/mainfile.h"
 
 namespace {
 

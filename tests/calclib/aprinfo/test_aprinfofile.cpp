@@ -50,7 +50,7 @@ TEST(AprinfoFile, SaveReplacesBlock229ByKeyedBlock10) {
     const VRideHeader header = HeaderOf(VTime(2022, 3, 4));
 
     VAprinfo fromKeyed(1);
-    ASSERT_TRUE(fromKeyed.LoadFromFile(ride.file, header, 229));
+    ASSERT_TRUE(fromKeyed.LoadFromFile(ride.file, header.GetRideDate(), 229));
     EXPECT_EQ(fromKeyed.paramCode, 2);
     EXPECT_TRUE(fromKeyed.IsLoaded());
     ASSERT_TRUE(fromKeyed.Save(ride.file, 10));
@@ -61,7 +61,7 @@ TEST(AprinfoFile, SaveReplacesBlock229ByKeyedBlock10) {
     VBaseDataFile file;
     ASSERT_TRUE(OpenForReading(file, ride.path));
     VAprinfo again(2);
-    ASSERT_TRUE(again.LoadFromFile(file, header, 10));
+    ASSERT_TRUE(again.LoadFromFile(file, header.GetRideDate(), 10));
     EXPECT_EQ(again.paramCode, 1);
     // The code of the block and the status differ by design.
     fromKeyed.paramCode = again.paramCode;
@@ -74,14 +74,14 @@ TEST(AprinfoFile, BinaryBlock10BecomesKeyed) {
     RideFile ride;
     ASSERT_TRUE(SaveRecords(ride.file, 10, 10, BinaryAprinfo(), 1, 1));
     VAprinfo binary(1);
-    ASSERT_TRUE(binary.LoadFromFile(ride.file, HeaderOf(VTime(2022, 3, 4)), 10));
+    ASSERT_TRUE(binary.LoadFromFile(ride.file, HeaderOf(VTime(2022, 3, 4)).GetRideDate(), 10));
     EXPECT_EQ(binary.dateRide.year, 2022);
     EXPECT_EQ(binary.dateRide.day, 4);
     EXPECT_FALSE(IsKeyed(ride.file, 10));
     ASSERT_TRUE(binary.Save(ride.file, 10));
     EXPECT_TRUE(IsKeyed(ride.file, 10));
     VAprinfo keyed(1);
-    ASSERT_TRUE(keyed.LoadFromFile(ride.file, VRideHeader(), 10));
+    ASSERT_TRUE(keyed.LoadFromFile(ride.file, VRideHeader().GetRideDate(), 10));
     ASSERT_EQ(keyed.kmList.records.size(), 1u);
     EXPECT_EQ(keyed.kmList.records[0].km, 5);
     EXPECT_EQ(keyed.dateRide.year, 2022);
@@ -90,12 +90,12 @@ TEST(AprinfoFile, BinaryBlock10BecomesKeyed) {
 TEST(AprinfoFile, LoadFailuresAndLoadedData) {
     RideFile ride;
     VAprinfo missing(1);
-    EXPECT_FALSE(missing.LoadFromFile(ride.file, VRideHeader(), 10));
+    EXPECT_FALSE(missing.LoadFromFile(ride.file, VRideHeader().GetRideDate(), 10));
     EXPECT_EQ(missing.message, L"Отсутствует блок данных в файле");
     EXPECT_FALSE(missing.IsLoaded());
     ASSERT_TRUE(SaveRecords(ride.file, 229, 10, calctest::Bytes::Version(3).End().Get(), 1, 1));
     VAprinfo refused(1);
-    EXPECT_FALSE(refused.LoadFromFile(ride.file, VRideHeader(), 229));
+    EXPECT_FALSE(refused.LoadFromFile(ride.file, VRideHeader().GetRideDate(), 229));
     // Another version leaves the message of the emptied container.
     EXPECT_EQ(refused.message, L"Загрузка не производилась");
     EXPECT_FALSE(refused.IsLoaded());
@@ -103,7 +103,7 @@ TEST(AprinfoFile, LoadFailuresAndLoadedData) {
     VAprinfo loaded = calctest::MakeWay();
     loaded.SetLoaded(2);
     const std::wstring before = calctest::Describe(loaded);
-    EXPECT_TRUE(loaded.LoadFromFile(ride.file, VRideHeader(), 229));
+    EXPECT_TRUE(loaded.LoadFromFile(ride.file, VRideHeader().GetRideDate(), 229));
     EXPECT_EQ(calctest::Describe(loaded), before);
 }
 
@@ -127,7 +127,7 @@ TEST(AprinfoFile, FailedWriteKeepsBlock229) {
     EXPECT_GE(file.FindBlock(229, 0), 0);
     EXPECT_LT(file.FindBlock(10, 0), 0);
     VAprinfo read(1);
-    EXPECT_TRUE(read.LoadFromFile(file, VRideHeader(), 229));
+    EXPECT_TRUE(read.LoadFromFile(file, VRideHeader().GetRideDate(), 229));
 }
 
 }  // namespace

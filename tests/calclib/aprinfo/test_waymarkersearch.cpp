@@ -16,6 +16,7 @@
 #include "z7flib/bytes.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
+#include "calclib/dataset/marklists.h"
 
 using calctest::DetectOption;
 using calctest::RideWriter;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "baselib/text.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
 #include "calclib/dataset/dataset.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
@@ -18,6 +18,7 @@
 #include "calclib/profilefixture.h"
 #include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
+#include "calclib/oversteps/overstepresults.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "calclib/dataset/history.h"
 #include "calclib/oversteps/oversteplist.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "calclib/track/zazorlist.h"
 #include "common/test_support.h"
 #include "calclib/overstepsupport.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "baselib/text.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/kernels/paramprocessing.h"
 #include "common/ridegenerator.h"

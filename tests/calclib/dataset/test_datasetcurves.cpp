@@ -14,6 +14,11 @@
 #include "calclib/ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
+#include "calclib/aprinfo/situation.h"
+#include "calclib/aprinfo/zeroline.h"
+#include "calclib/plan/curvelist.h"
+#include "calclib/plan/linemarks.h"
+#include "calclib/plan/planelements.h"
 
 using calctest::RideWriter;
 

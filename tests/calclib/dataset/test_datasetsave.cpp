@@ -18,6 +18,8 @@
 #include "common/test_support.h"
 #include "calclib/overstepsupport.h"
 #include "z7flib/parameterregistry.h"
+#include "calclib/plan/plan.h"
+#include "calclib/profile/profilemarks.h"
 
 using testing_support::GeneratedRide;
 

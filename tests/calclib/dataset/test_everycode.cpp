@@ -13,13 +13,20 @@
 #include <vector>
 
 #include "baselib/text.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
 #include "calclib/dataset/dataset.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
 #include "calclib/overstepsupport.h"
 #include "calclib/profilefixture.h"
 #include "z7flib/parameterregistry.h"
+#include "calclib/dataset/coordinatescorrection.h"
+#include "calclib/oversteps/overstepresults.h"
+#include "calclib/plan/anp.h"
+#include "calclib/profile/profileslopes.h"
+#include "calclib/track/bodyacceleration.h"
+#include "calclib/track/joints.h"
+#include "calclib/track/railswitches.h"
 
 using calctest::CalcOption;
 using calctest::DetectOption;

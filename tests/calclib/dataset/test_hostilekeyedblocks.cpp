@@ -23,6 +23,8 @@
 #include "z7flib/parameterregistry.h"
 #include "z7flib/tagstore.h"
 #include "z7flib/z7support.h"
+#include "calclib/plan/curvelist.h"
+#include "calclib/plan/planelements.h"
 
 // Named: the tests are compiled in batches of sources.
 namespace hostileblocks {

@@ -5,6 +5,7 @@
 #include "calclib/dataset/dataset.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
+#include "calclib/track/zazorlist.h"
 
 using testing_support::GeneratedRide;
 

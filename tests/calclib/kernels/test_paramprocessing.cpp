@@ -19,6 +19,8 @@
 #include "calclib/norms/speedbases.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
+#include "calclib/norms/awma.h"
+#include "calclib/norms/normtables.h"
 
 namespace {
 

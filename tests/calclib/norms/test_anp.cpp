@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "calclib/aprinfofixture.h"
-#include "calclib/norms/anp.h"
+#include "calclib/plan/anp.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/norms/speedlookup.h"
 #include "calclib/overstepsupport.h"

@@ -19,6 +19,8 @@
 #include "calclib/ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
+#include "calclib/oversteps/overstepresults.h"
+#include "calclib/plan/curvelist.h"
 
 using calctest::CalcOption;
 using calctest::DetectOption;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calclib/aprinfofixture.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/plan/jaggyplan.h"
 #include "calclib/norms/speedbases.h"

@@ -14,7 +14,7 @@
 #include "calclib/plan/linemarks.h"
 #include "calclib/plan/planelements.h"
 #include "calclib/plan/plankinds.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "calclib/overstepsupport.h"
 #include "calclib/ridewriter.h"
 #include "z7flib/z7support.h"

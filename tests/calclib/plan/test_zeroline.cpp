@@ -8,7 +8,7 @@
 
 #include "calclib/aprinfofixture.h"
 #include "baselib/trackunits.h"
-#include "calclib/plan/zeroline.h"
+#include "calclib/aprinfo/zeroline.h"
 #include "z7flib/bytes.h"
 #include "z7flib/z7support.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "baselib/geometry.h"
-#include "calclib/plan/zerolinetraits.h"
+#include "calclib/aprinfo/zerolinetraits.h"
 #include "common/test_support.h"
 #include "calclib/overstepsupport.h"
 

@@ -19,12 +19,13 @@
 #include "calclib/dataset/dataset.h"
 #include "calclib/profile/jaggyprofile.h"
 #include "calclib/profile/profile.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "calclib/norms/speedbases.h"
 #include "common/test_support.h"
 #include "calclib/overstepsupport.h"
 #include "calclib/profilefixture.h"
 #include "z7flib/parameterregistry.h"
+#include "calclib/profile/profileslopes.h"
 
 using calctest::ProfileRide;
 using calctest::ProfileWay;

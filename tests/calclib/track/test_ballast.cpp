@@ -16,6 +16,9 @@
 #include "calclib/ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/oversteps/overstepresults.h"
+#include "calclib/track/ballast.h"
 
 using namespace z7test;
 using calctest::CalcOption;

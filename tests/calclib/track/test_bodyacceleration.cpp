@@ -17,6 +17,7 @@
 #include "calclib/ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
+#include "calclib/track/bodyacceleration.h"
 
 using namespace z7test;
 using calctest::FillParameter;

@@ -20,13 +20,21 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/track/impulses.h"
-#include "calclib/kernels/samplelookups.h"
+#include "calclib/track/samplelookups.h"
 #include "common/test_support.h"
 #include "calclib/overstepsupport.h"
 #include "calclib/ridewriter.h"
 #include "z7flib/excess.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
+#include "calclib/aprinfo/aprinfolabels.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/dataset/sidewaylist.h"
+#include "calclib/oversteps/overstepresults.h"
+#include "calclib/plan/course.h"
+#include "calclib/track/joints.h"
+#include "calclib/track/railjaggy.h"
+#include "calclib/track/zazorlist.h"
 
 using namespace z7test;
 using calctest::CalcOption;

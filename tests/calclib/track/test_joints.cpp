@@ -15,6 +15,10 @@
 #include "z7flib/datablock.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/track/jointdefects.h"
+#include "calclib/track/joints.h"
+#include "calclib/track/zazorlist.h"
 
 using namespace z7test;
 using calctest::DetectOption;

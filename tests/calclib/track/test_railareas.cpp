@@ -14,6 +14,14 @@
 #include "calclib/ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
+#include "calclib/aprinfo/situation.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/dataset/sidewaylist.h"
+#include "calclib/plan/course.h"
+#include "calclib/plan/planelements.h"
+#include "calclib/track/prngrareas.h"
+#include "calclib/track/railcreep.h"
+#include "calclib/track/railswitches.h"
 
 using calctest::Filled;
 using calctest::RideWriter;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "calclib/kernels/samplelookups.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/track/samplelookups.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "z7flib/z7support.h"
 
 using namespace z7test;

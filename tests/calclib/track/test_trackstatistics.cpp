@@ -17,6 +17,10 @@
 #include "calclib/ridewriter.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/z7support.h"
+#include "calclib/aprinfo/aprinfo.h"
+#include "calclib/plan/planelements.h"
+#include "calclib/track/joints.h"
+#include "calclib/track/trackstatistics.h"
 
 using calctest::Filled;
 using calctest::RideWriter;

@@ -1,4 +1,4 @@
-#include "calclib/kernels/samplelookups.h"
+#include "calclib/track/samplelookups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/track/joints.h"
 #include "calclib/dataset/marklists.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "z7flib/abscoord.h"
 
 namespace {

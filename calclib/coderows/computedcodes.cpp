@@ -2,7 +2,7 @@
 // with the calculations that are the data set's own.
 #include <map>
 
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
 #include "calclib/plan/course.h"
 #include "calclib/plan/curvesections.h"
 #include "calclib/plan/jaggyplan.h"
@@ -14,19 +14,22 @@
 #include "baselib/log.h"
 #include "baselib/debugoptions.h"
 #include "baselib/detectoptions.h"
+#include "calclib/coderows/datasetmembers.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/kernels/paramprocessing.h"
+#include "calclib/norms/awma.h"
 #include "calclib/track/wear.h"
 #include "calclib/track/ballast.h"
 #include "calclib/oversteps/diffwidth.h"
-#include "calclib/dataset/samplecodes.h"
-#include "calclib/dataset/markercodes.h"
+#include "calclib/coderows/samplecodes.h"
+#include "calclib/coderows/markercodes.h"
 #include "calclib/profile/profileload.h"
-#include "calclib/oversteps/detectioncodes.h"
+#include "calclib/track/detectioncodes.h"
 #include "calclib/track/trackcodes.h"
 #include "calclib/plan/plancodes.h"
 #include "calclib/oversteps/conicity.h"
 #include "calclib/track/controlsectionlist.h"
+#include "calclib/plan/curvelevel.h"
 
 namespace {
 

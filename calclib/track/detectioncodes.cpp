@@ -1,8 +1,11 @@
-#include "calclib/oversteps/detectioncodes.h"
+#include "calclib/track/detectioncodes.h"
 
 #include "calclib/dataset/dataset.h"
 #include "z7flib/parametercodes.h"
 #include "calclib/track/impulses.h"
+#include "calclib/track/bodyacceleration.h"
+#include "calclib/oversteps/overstepresults.h"
+#include "calclib/track/railjaggy.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "baselib/piecewise.h"
 #include "baselib/rounding.h"
 #include "baselib/trackunits.h"
-#include "calclib/plan/zerolinetraits.h"
-#include "calclib/plan/zerolinewindows.h"
+#include "calclib/aprinfo/zerolinetraits.h"
+#include "calclib/aprinfo/zerolinewindows.h"
 
 using namespace zeroline;
 

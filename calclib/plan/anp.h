@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "calclib/track/wear.h"
+#include "calclib/dataset/computedparameter.h"
 #include "z7flib/parameterproto.h"
 
 class VAbsCoordData;

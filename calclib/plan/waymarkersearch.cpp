@@ -17,6 +17,8 @@
 #include "calclib/plan/findcurve.h"
 #include "calclib/aprinfo/waymarkers.h"
 #include "z7flib/parametercodes.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/dataset/rideheader.h"
 
 namespace {
 

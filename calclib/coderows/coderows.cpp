@@ -1,4 +1,4 @@
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
-#include "calclib/dataset/markercodes.h"
+#include "calclib/coderows/markercodes.h"
 
+#include "calclib/coderows/datasetmembers.h"
 #include "calclib/dataset/dataset.h"
 
 bool LoadWayMarkers(VDataSet& data, std::int32_t, std::uint16_t) { return data.GetWayMarkers().Load(data); }

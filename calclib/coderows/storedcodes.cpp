@@ -3,7 +3,8 @@
 // the order of writing it goes.
 #include <set>
 
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
+#include "calclib/coderows/datasetmembers.h"
 #include "calclib/dataset/dataset.h"
 #include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"

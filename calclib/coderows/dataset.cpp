@@ -5,7 +5,8 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/options.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
+#include "calclib/coderows/datasetmembers.h"
 #include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
 #include "z7flib/speeds.h"
@@ -207,18 +208,22 @@ int ParseDigit(std::string_view text) {
     return !text.empty() && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : -1;
 }
 
-VDataSet::VDataSet() : aprinfo_(pcode::APRINFO), storedAprinfo_(pcode::APRINFO), errorText_(kNotLoadedText) {
+VDataSet::VDataSet()
+    : aprinfo_(pcode::APRINFO),
+      storedAprinfo_(pcode::APRINFO),
+      members_(std::make_unique<VMembers>()),
+      errorText_(kNotLoadedText) {
     for (const VCodeRow* row : GetCodeRows()) {
         const std::int32_t code = row->code;
         switch (row->member) {
             case VCodeMember::kFloat: parameters_[code].reset(row->make ? row->make() : new VParameter); break;
             case VCodeMember::kDouble: doubles_[code].reset(new VTemplateParameter<double>); break;
             case VCodeMember::kUnsigned: ulongs_[code].reset(new VTemplateParameter<std::uint32_t>); break;
-            case VCodeMember::kGaps: zazorLists_[code]; break;
-            case VCodeMember::kUgon: ugonLists_[code]; break;
+            case VCodeMember::kGaps: members_->zazorLists_[code]; break;
+            case VCodeMember::kUgon: members_->ugonLists_[code]; break;
             case VCodeMember::kPictures: pictures_[code]; break;
-            case VCodeMember::kSlopes: slopeLists_[code]; break;
-            case VCodeMember::kZeroLine: zeroLines_.emplace(code, VZeroLine()); break;
+            case VCodeMember::kSlopes: members_->slopeLists_[code]; break;
+            case VCodeMember::kZeroLine: members_->zeroLines_.emplace(code, VZeroLine()); break;
             case VCodeMember::kNamed:
             case VCodeMember::kPerCategory: break;
         }
@@ -230,6 +235,49 @@ VDataSet::VDataSet() : aprinfo_(pcode::APRINFO), storedAprinfo_(pcode::APRINFO),
                       doubles_.at(pcode::GPS_LONGITUDE).get(),    doubles_.at(pcode::GPS_ALTITUDE).get(),
                       parameters_.at(pcode::TIMESTAMP).get()};
 }
+
+VRideHeader& VDataSet::GetHeader() { return members_->header_; }
+VHeaderAddon& VDataSet::GetHeaderAddon() { return members_->headerAddon_; }
+VCorruptData& VDataSet::GetCorruptData() { return members_->corrupt_; }
+VOverstepList& VDataSet::GetStoredOversteps() { return members_->storedOversteps_; }
+VOpMarkList& VDataSet::GetOpMarks() { return members_->opMarks_; }
+VMagZazorList& VDataSet::GetMagZazor() { return members_->magZazor_; }
+VSpalaMarkerList& VDataSet::GetSpalaMarkers() { return members_->spalaMarkers_; }
+VSidewayList& VDataSet::GetSideways() { return members_->sideways_; }
+VControlAreaList& VDataSet::GetControlAreas() { return members_->controlAreas_; }
+VHistory& VDataSet::GetHistory() { return members_->history_; }
+VRaRailgapList& VDataSet::GetRailgaps() { return members_->railgaps_; }
+VSituation& VDataSet::GetSituation() { return members_->situation_; }
+VLineMarkList& VDataSet::GetLineMarks() { return members_->lineMarks_; }
+VLineList& VDataSet::GetLines() { return members_->lines_; }
+VJointDefectList& VDataSet::GetJointDefects() { return members_->jointDefects_; }
+VJointAssessmentList& VDataSet::GetJointAssessment() { return members_->jointAssessment_; }
+VOverstepResultList& VDataSet::GetBallastDepthOversteps() { return members_->ballastDepthOversteps_; }
+VSleeperList& VDataSet::GetSleeperList() { return members_->sleepers_; }
+VWayMarkerList& VDataSet::GetWayMarkers() { return members_->wayMarkers_; }
+VCoordinatesCorrection& VDataSet::GetCoordinatesCorrection() { return members_->coordinatesCorrection_; }
+VProfileMarkList& VDataSet::GetProfileMarks() { return members_->profileMarks_; }
+VOverstepResultList& VDataSet::GetJaggyProfileOversteps() { return members_->jaggyProfileOversteps_; }
+VOverstepResultList& VDataSet::GetAccelerationVerticalOversteps() { return members_->accelerationVerticalOversteps_; }
+VRailJaggyKmList& VDataSet::GetRailJaggyKmList() { return members_->railJaggy_; }
+VSummaryAccelerationOverstepList& VDataSet::GetSummaryAccelerationOversteps() { return members_->summaryOversteps_; }
+VComfortOverstepList& VDataSet::GetComfortOversteps() { return members_->comfortOversteps_; }
+VStatistics& VDataSet::GetStatistics() { return members_->statistics_; }
+VPrNgrAreas& VDataSet::GetPrNgrAreas() { return members_->prNgrAreas_; }
+VUgonPairList& VDataSet::GetRailMovement() { return members_->railMovement_; }
+VRailSwitchList& VDataSet::GetRailSwitches() { return members_->railSwitches_; }
+VPlan& VDataSet::GetPlan() { return members_->plan_; }
+VOverstepResultList& VDataSet::GetJaggyPlanOversteps() { return members_->jaggyPlanOversteps_; }
+VOverstepResultList& VDataSet::GetAccelerationHorizontalOversteps() { return members_->accelerationHorizontalOversteps_; }
+VDiffWidthOverstepList& VDataSet::GetDiffWidthOversteps() { return members_->diffWidthOversteps_; }
+VOverstepResultList& VDataSet::GetConicityOversteps() { return members_->conicityOversteps_; }
+VOverstepResultList& VDataSet::GetControlSectionOversteps() { return members_->controlSectionOversteps_; }
+VAnpModel& VDataSet::GetAnpModel(std::uint16_t category) {
+    Asked(pcode::ANP_MODEL_PSP);
+    return members_->anpModel_[category];
+}
+double VDataSet::GetCentralMeridian() const { return members_->header_.GetCentralMeridian(); }
+double VDataSet::GetProfileFactor() const { return double(members_->header_.GetSign()) * double(direction_); }
 
 VDataSet::~VDataSet() {
     if (file_.IsOpen()) file_.Close();
@@ -244,7 +292,7 @@ bool VDataSet::Open(const VFilePath& path, int mode) {
         errorText_ = L"Не удалось открыть файл для чтения (" + fullPath + L")";
         return false;
     }
-    header_.CopyFrom(file_);
+    members_->header_.CopyFrom(file_);
     mode_ = mode;
     // The direction of movement from the sign of the speed, which is not
     // kept.
@@ -254,11 +302,11 @@ bool VDataSet::Open(const VFilePath& path, int mode) {
         Unload(pcode::SPEED);
     }
     Load(pcode::HEADER_ADDON);
-    if (HasBlock(pcode::APRINFO_2) && storedAprinfo_.LoadFromFile(file_, header_, kAprinfoKeyedBlock)) {
+    if (HasBlock(pcode::APRINFO_2) && storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), kAprinfoKeyedBlock)) {
         errorText_.clear();
         return true;
     }
-    if (storedAprinfo_.LoadFromFile(file_, header_, kAprinfoBlock)) {
+    if (storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), kAprinfoBlock)) {
         errorText_.clear();
         return true;
     }
@@ -320,7 +368,7 @@ VZazorList& VDataSet::GetZazorList(std::int32_t code) {
     if (code == pcode::JOINTS_LEFT) code = GetZazorParameterCode(kLeftSide);
     else if (code == pcode::JOINTS_RIGHT) code = GetZazorParameterCode(1);
     Asked(code);
-    if (const auto it = zazorLists_.find(code); it != zazorLists_.end()) return it->second;
+    if (const auto it = members_->zazorLists_.find(code); it != members_->zazorLists_.end()) return it->second;
     ThrowNotServed(code, L"VZazorList");
 }
 
@@ -328,7 +376,7 @@ VZazorList& VDataSet::GetChosenZazorList(int side) {
     // What is asked for is the choice, whichever channel it falls on.
     Asked(side == kLeftSide ? pcode::ZAZOR_LEFT_FROM_CONFIG : pcode::ZAZOR_RIGHT_FROM_CONFIG);
     const std::int32_t code = GetZazorParameterCode(side);
-    if (const auto it = zazorLists_.find(code); it != zazorLists_.end()) return it->second;
+    if (const auto it = members_->zazorLists_.find(code); it != members_->zazorLists_.end()) return it->second;
     ThrowNotServed(code, L"VZazorList");
 }
 
@@ -340,44 +388,44 @@ VPictureList& VDataSet::GetPictureList(std::int32_t code) {
 
 VUgonList& VDataSet::GetUgonList(std::int32_t code) {
     Asked(code);
-    if (const auto it = ugonLists_.find(code); it != ugonLists_.end()) return it->second;
+    if (const auto it = members_->ugonLists_.find(code); it != members_->ugonLists_.end()) return it->second;
     ThrowNotServed(code, L"VUgonList");
 }
 
 VCurveList& VDataSet::GetCurveList(std::int32_t code) {
     Asked(code);
-    if (code == pcode::CURVE_MARKS) return curveMarks_;
-    if (code == pcode::MODEL_CURVES) return modelCurves_;
+    if (code == pcode::CURVE_MARKS) return members_->curveMarks_;
+    if (code == pcode::MODEL_CURVES) return members_->modelCurves_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1062);
 }
 
 VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code) {
     Asked(code);
-    if (code == pcode::PLAN_ELEM_LIST) return planElems_;
-    if (code == pcode::MODEL_PLAN_ELEM_LIST) return modelPlanElems_;
+    if (code == pcode::PLAN_ELEM_LIST) return members_->planElems_;
+    if (code == pcode::MODEL_PLAN_ELEM_LIST) return members_->modelPlanElems_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1315);
 }
 
 VZeroLine& VDataSet::GetZeroLine(std::int32_t code) {
     Asked(code);
-    if (const auto it = zeroLines_.find(code); it != zeroLines_.end()) return it->second;
+    if (const auto it = members_->zeroLines_.find(code); it != members_->zeroLines_.end()) return it->second;
     ThrowNotServed(code, L"VZeroLine");
 }
 
 VRailList& VDataSet::GetRailList(std::int32_t code) {
     Asked(code);
-    if (code == pcode::RAILS_LEFT) return railsLeft_;
-    if (code == pcode::RAILS_RIGHT) return railsRight_;
+    if (code == pcode::RAILS_LEFT) return members_->railsLeft_;
+    if (code == pcode::RAILS_RIGHT) return members_->railsRight_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 
 VSideOverstepList& VDataSet::GetSideOversteps(std::int32_t code) {
     Asked(code);
     switch (code) {
-        case pcode::EXT_WEAR_LEFT_OVERSTEPS: return extWearLeft_;
-        case pcode::EXT_WEAR_RIGHT_OVERSTEPS: return extWearRight_;
-        case pcode::BALLAST_ARM_LEFT_OVERSTEPS: return ballastArmLeft_;
-        case pcode::BALLAST_ARM_RIGHT_OVERSTEPS: return ballastArmRight_;
+        case pcode::EXT_WEAR_LEFT_OVERSTEPS: return members_->extWearLeft_;
+        case pcode::EXT_WEAR_RIGHT_OVERSTEPS: return members_->extWearRight_;
+        case pcode::BALLAST_ARM_LEFT_OVERSTEPS: return members_->ballastArmLeft_;
+        case pcode::BALLAST_ARM_RIGHT_OVERSTEPS: return members_->ballastArmRight_;
         default:
             throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
     }
@@ -385,22 +433,22 @@ VSideOverstepList& VDataSet::GetSideOversteps(std::int32_t code) {
 
 VSlopeList& VDataSet::GetSlopeList(std::int32_t code) {
     Asked(code);
-    if (const auto it = slopeLists_.find(code); it != slopeLists_.end()) return it->second;
+    if (const auto it = members_->slopeLists_.find(code); it != members_->slopeLists_.end()) return it->second;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 
 VSideOverstepList& VDataSet::GetImpulseOversteps(std::int32_t code) {
     Asked(code);
     if (code >= pcode::IMPULSE_LEFT_OVERSTEP02 && code <= pcode::IMPULSE_RIGHT_OVERSTEP15)
-        return impulses_[code - pcode::IMPULSE_LEFT_OVERSTEP02];
+        return members_->impulses_[code - pcode::IMPULSE_LEFT_OVERSTEP02];
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
 }
 
 VCantingOverstepList& VDataSet::GetCantingOversteps(std::int32_t code) {
     Asked(code);
     switch (code) {
-        case pcode::CANTING_LEFT_OVERSTEPS: return cantingLeft_;
-        case pcode::CANTING_RIGHT_OVERSTEPS: return cantingRight_;
+        case pcode::CANTING_LEFT_OVERSTEPS: return members_->cantingLeft_;
+        case pcode::CANTING_RIGHT_OVERSTEPS: return members_->cantingRight_;
         default:
             throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str());
     }
@@ -425,7 +473,7 @@ VPoint VDataSet::GetPoint(std::int32_t code, std::size_t index) {
     const double coord = absCoord_.At(index);
     const double value = parameter.At(index);
     const bool corrupt = parameter.IsCorrupt(index);
-    const bool sideway = sideways_.IsLoaded() && sideways_.IsOnSideway(index);
+    const bool sideway = members_->sideways_.IsLoaded() && members_->sideways_.IsOnSideway(index);
     const std::int32_t dpp = unsignedAt(*c.dpp);
     const std::int32_t kadr = unsignedAt(*c.pprKadr);
     const std::int32_t pprFile = unsignedAt(*c.pprFile);
@@ -472,19 +520,19 @@ std::int32_t VDataSet::GetSpareWidthParameterCode() const {
     return 0;
 }
 
-std::wstring VDataSet::GetVPS() const { return headerAddon_.GetValue(VHeaderAddon::kKeys[0]); }
+std::wstring VDataSet::GetVPS() const { return members_->headerAddon_.GetValue(VHeaderAddon::kKeys[0]); }
 
-std::wstring VDataSet::GetVPSEkasui() const { return headerAddon_.GetValue(VHeaderAddon::kKeys[2]); }
+std::wstring VDataSet::GetVPSEkasui() const { return members_->headerAddon_.GetValue(VHeaderAddon::kKeys[2]); }
 
 std::wstring VDataSet::GetVPSVendor() const {
-    const std::wstring& vendor = headerAddon_.GetVpsVendor();
+    const std::wstring& vendor = members_->headerAddon_.GetVpsVendor();
     return !vendor.empty() ? vendor : DetectOption(L"VPS_VENDOR").GetValue();
 }
 
 VIdealPlan& VDataSet::GetIdealPlan(std::int32_t code) {
     Asked(code);
-    if (code == pcode::IDEAL_PLAN) return idealPlan_;
-    if (code == pcode::MODEL_IDEAL_PLAN) return modelIdealPlan_;
+    if (code == pcode::IDEAL_PLAN) return members_->idealPlan_;
+    if (code == pcode::MODEL_IDEAL_PLAN) return members_->modelIdealPlan_;
     throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(), "VDataSet", 1183);
 }
 

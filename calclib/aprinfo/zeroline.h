@@ -21,7 +21,7 @@
 #include "baselib/geometry.h"
 #include "calclib/aprinfo/aprinfocurves.h"
 #include "calclib/aprinfo/aprinforecords.h"
-#include "calclib/plan/zerolinetraits.h"
+#include "calclib/aprinfo/zerolinetraits.h"
 
 class VBaseDataFile;
 

@@ -1,10 +1,11 @@
-#include "calclib/dataset/samplecodes.h"
+#include "calclib/coderows/samplecodes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
+#include "calclib/coderows/datasetmembers.h"
 #include "calclib/dataset/dataset.h"
 #include "z7flib/parametercodes.h"
 

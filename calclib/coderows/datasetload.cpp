@@ -4,7 +4,8 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
+#include "calclib/coderows/datasetmembers.h"
 #include "calclib/dataset/dataset.h"
 #include "z7flib/optionsblock.h"
 #include "z7flib/parametercodes.h"
@@ -97,7 +98,7 @@ bool VDataSet::LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t 
         case Source::kNone:
             return Fail(code, kUnknown);
         case Source::kAprinfo:
-            ok = aprinfo_.LoadFromFile(file_, header_, HasBlock(pcode::APRINFO_2) ? 229 : 10);
+            ok = aprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), HasBlock(pcode::APRINFO_2) ? 229 : 10);
             status = aprinfo_.message;
             break;
         case Source::kAbsCoord:
@@ -105,11 +106,11 @@ bool VDataSet::LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t 
             status = absCoord_.GetStatus();
             break;
         case Source::kCorrupt:
-            ok = corrupt_.Load(file_);
-            status = corrupt_.GetStatus();
+            ok = members_->corrupt_.Load(file_);
+            status = members_->corrupt_.GetStatus();
             break;
         case Source::kMaskedFloat:
-            ok = GetParameter(code).LoadWithMask(file_, block, corrupt_.GetCorrupt(code));
+            ok = GetParameter(code).LoadWithMask(file_, block, members_->corrupt_.GetCorrupt(code));
             status = GetParameter(code).GetStatus();
             break;
         case Source::kFloat:
@@ -138,16 +139,16 @@ bool VDataSet::LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t 
             status = gpsStatus_.GetStatus();
             break;
         case Source::kOversteps:
-            ok = storedOversteps_.Load(file_, block, sampleCount);
-            status = storedOversteps_.GetStatus();
+            ok = members_->storedOversteps_.Load(file_, block, sampleCount);
+            status = members_->storedOversteps_.GetStatus();
             break;
         case Source::kOpMarks:
-            ok = opMarks_.Load(file_, block, sampleCount);
-            status = opMarks_.GetStatus();
+            ok = members_->opMarks_.Load(file_, block, sampleCount);
+            status = members_->opMarks_.GetStatus();
             break;
         case Source::kMagZazor:
-            ok = magZazor_.Load(file_, block, sampleCount);
-            status = magZazor_.GetStatus();
+            ok = members_->magZazor_.Load(file_, block, sampleCount);
+            status = members_->magZazor_.GetStatus();
             break;
         case Source::kUgon:
             ok = GetUgonList(code).Load(file_, block, sampleCount);
@@ -155,24 +156,24 @@ bool VDataSet::LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t 
             status = GetUgonList(code).GetStatus();
             break;
         case Source::kSpala:
-            ok = spalaMarkers_.Load(file_, block, sampleCount);
-            status = spalaMarkers_.GetStatus();
+            ok = members_->spalaMarkers_.Load(file_, block, sampleCount);
+            status = members_->spalaMarkers_.GetStatus();
             break;
         case Source::kSideways:
-            ok = sideways_.Load(file_, block, sampleCount);
-            if (ok) sideways_.SortByStart();
-            status = sideways_.GetStatus();
+            ok = members_->sideways_.Load(file_, block, sampleCount);
+            if (ok) members_->sideways_.SortByStart();
+            status = members_->sideways_.GetStatus();
             break;
         case Source::kHistory:
-            ok = history_.Load(file_);
-            status = history_.GetStatus();
+            ok = members_->history_.Load(file_);
+            status = members_->history_.GetStatus();
             break;
         case Source::kControlAreas:
-            ok = controlAreas_.Load(file_, block, sampleCount);
-            status = controlAreas_.GetStatus();
+            ok = members_->controlAreas_.Load(file_, block, sampleCount);
+            status = members_->controlAreas_.GetStatus();
             break;
         case Source::kMaskedGaps:
-            ok = GetZazorList(code).Load(file_, block, corrupt_.GetCorrupt(code));
+            ok = GetZazorList(code).Load(file_, block, members_->corrupt_.GetCorrupt(code));
             status = GetZazorList(code).GetStatus();
             break;
         case Source::kGaps:
@@ -180,16 +181,16 @@ bool VDataSet::LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t 
             status = GetZazorList(code).GetStatus();
             break;
         case Source::kMaskWords:
-            ok = corrupt_.GetWords(code)->Load(file_, block);
-            status = corrupt_.GetWords(code)->GetStatus();
+            ok = members_->corrupt_.GetWords(code)->Load(file_, block);
+            status = members_->corrupt_.GetWords(code)->GetStatus();
             break;
         case Source::kPictures:
             ok = GetPictureList(code).Load(file_, block);
             status = GetPictureList(code).GetStatus();
             break;
         case Source::kHeaderAddon:
-            ok = headerAddon_.Load(file_, block);
-            status = headerAddon_.GetErrorText();
+            ok = members_->headerAddon_.Load(file_, block);
+            status = members_->headerAddon_.GetErrorText();
             break;
         case Source::kRepairEstimation:
             try {
@@ -199,12 +200,12 @@ bool VDataSet::LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t 
             status = MissingBlockText();
             break;
         case Source::kRailgaps:
-            ok = railgaps_.Load(file_);
-            status = railgaps_.GetErrorText();
+            ok = members_->railgaps_.Load(file_);
+            status = members_->railgaps_.GetErrorText();
             break;
         case Source::kLineMarks:
-            ok = lineMarks_.Load(file_, block, absCoord_, storedAprinfo_);
-            status = lineMarks_.GetStatus();
+            ok = members_->lineMarks_.Load(file_, block, absCoord_, storedAprinfo_);
+            status = members_->lineMarks_.GetStatus();
             break;
         case Source::kCurves:
             ok = GetCurveList(code).Load(file_, block, absCoord_);
@@ -215,12 +216,12 @@ bool VDataSet::LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t 
             status = kZeroLineNotRead;
             break;
         case Source::kJointDefects:
-            ok = jointDefects_.Load(file_);
+            ok = members_->jointDefects_.Load(file_);
             status = kBadRecordText;
             break;
         case Source::kProfileMarks:
-            ok = profileMarks_.Load(file_, block, absCoord_, storedAprinfo_);
-            status = profileMarks_.GetStatus();
+            ok = members_->profileMarks_.Load(file_, block, absCoord_, storedAprinfo_);
+            status = members_->profileMarks_.GetStatus();
             break;
     }
     return ok || Fail(code, status);

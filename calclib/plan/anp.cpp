@@ -1,4 +1,4 @@
-#include "calclib/norms/anp.h"
+#include "calclib/plan/anp.h"
 
 #include <algorithm>
 #include <cmath>

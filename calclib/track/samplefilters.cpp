@@ -1,9 +1,9 @@
-#include "calclib/kernels/samplefilters.h"
+#include "calclib/track/samplefilters.h"
 
 #include <algorithm>
 
 #include "calclib/aprinfo/aprinfo.h"
-#include "calclib/track/sidewaylist.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "z7flib/abscoord.h"
 
 std::vector<std::uint8_t> MarkSwitchSamples(const VAprinfo& aprinfo, const VAbsCoordData& absCoord) {

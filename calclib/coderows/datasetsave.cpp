@@ -7,7 +7,8 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/vtime.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
+#include "calclib/coderows/datasetmembers.h"
 #include "calclib/dataset/dataset.h"
 #include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
@@ -71,20 +72,20 @@ bool VDataSet::Save(const std::wstring& path) {
             return false;
         }
     }
-    header_.SetWaySection(GetWaySection());
+    members_->header_.SetWaySection(GetWaySection());
     if (!coordinatesInSet) loaded_.erase(pcode::ABS_COORD);
-    header_.SetSampleCount(static_cast<std::uint32_t>(absCoord_.GetCount()));
-    header_.SetSaveTime(VTime::Now());
-    header_.CopyTo(file_);
+    members_->header_.SetSampleCount(static_cast<std::uint32_t>(absCoord_.GetCount()));
+    members_->header_.SetSaveTime(VTime::Now());
+    members_->header_.CopyTo(file_);
 
     if (IsChanged(pcode::APRINFO)) {
         storedAprinfo_ = aprinfo_;
         if (storedAprinfo_.dirType >= 0) {
-            header_.SetDirType(static_cast<std::uint8_t>(storedAprinfo_.dirType));
-            header_.CopyTo(file_);
+            members_->header_.SetDirType(static_cast<std::uint8_t>(storedAprinfo_.dirType));
+            members_->header_.CopyTo(file_);
         }
     } else {
-        storedAprinfo_.LoadFromFile(file_, header_, kAprinfoBlock);
+        storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), kAprinfoBlock);
     }
 
     // Codes that no row writes (the derived members) stay changed and fail

@@ -1,4 +1,4 @@
-#include "calclib/track/sidewaylist.h"
+#include "calclib/dataset/sidewaylist.h"
 
 #include <algorithm>
 #include <limits>

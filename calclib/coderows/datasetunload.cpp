@@ -7,7 +7,8 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "calclib/dataset/coderows.h"
+#include "calclib/coderows/coderows.h"
+#include "calclib/coderows/datasetmembers.h"
 #include "calclib/dataset/dataset.h"
 #include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
@@ -54,7 +55,7 @@ void VDataSet::UnloadRow(const VCodeRow& row, std::set<std::int32_t>& handled) {
 void VDataSet::UnloadSpeedCategory(std::int32_t code, std::uint16_t category) {
     if (code == pcode::ANP_REAL) anpReal_.erase(category);
     else if (code == pcode::PSI_REAL) psiReal_.erase(category);
-    else if (code == pcode::ANP_MODEL_PSP) anpModel_.erase(category);
+    else if (code == pcode::ANP_MODEL_PSP) members_->anpModel_.erase(category);
 }
 
 std::set<std::int32_t> VDataSet::Unload(std::int32_t code) {

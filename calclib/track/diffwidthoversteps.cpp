@@ -13,6 +13,8 @@
 #include "calclib/oversteps/runoversteps.h"
 #include "z7flib/excess.h"
 #include "z7flib/parametercodes.h"
+#include "calclib/aprinfo/situation.h"
+#include "calclib/plan/curvelist.h"
 
 namespace {
 

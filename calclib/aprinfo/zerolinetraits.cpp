@@ -1,6 +1,6 @@
 // The base rules, the level rules and the geometry they share with the plan
 // rules (zerolinetraitsplan.cpp).
-#include "calclib/plan/zerolinetraits.h"
+#include "calclib/aprinfo/zerolinetraits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "baselib/options.h"
 #include "baselib/rounding.h"
 #include "baselib/trackunits.h"
-#include "calclib/plan/zerolinewindows.h"
+#include "calclib/aprinfo/zerolinewindows.h"
 
 namespace {
 

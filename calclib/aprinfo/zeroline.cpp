@@ -1,4 +1,4 @@
-#include "calclib/plan/zeroline.h"
+#include "calclib/aprinfo/zeroline.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <map>
 
-#include "calclib/plan/zerolinetraits.h"
+#include "calclib/aprinfo/zerolinetraits.h"
 
 // The window positions of a candidate, by key; of equal keys the first
 // window added stays, and a check applies the smallest key.
