@@ -24,11 +24,8 @@
 #include "baselib/exceptions.h"
 #include "baselib/platform.h"
 #include "common/dbsupport.h"
-#include "dblib/backup.h"
-#include "dblib/database.h"
-#include "dblib/service.h"
-#include "dblib/transaction.h"
-#include "dblib/validation.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 #include "timing.h"
 #include "uilib/dialogs/progresswindow.h"
 

@@ -25,8 +25,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/platform.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "timing.h"
 #include "uilib/grid/dbgrid.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "baselib/exceptions.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 // Import modes (the way choice).
 enum VWayMode : std::int32_t {

@@ -3,7 +3,7 @@
 #include <boost/lexical_cast.hpp>
 #include <cmath>
 
-#include "dblib/dbtext.h"
+#include "dblib/dblib.h"
 
 std::optional<std::int64_t> ReadInt64(const std::wstring& text) {
     try {

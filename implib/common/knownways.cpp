@@ -4,9 +4,7 @@
 #include <set>
 
 #include "baselib/text.h"
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
-#include "dblib/transactionguard.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuicomparison.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/packagefile.h"

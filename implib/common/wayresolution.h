@@ -8,8 +8,7 @@
 #include <string>
 
 #include "baselib/waycoord.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 
 class VEKASUIImportContext;
 

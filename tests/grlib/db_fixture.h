@@ -9,7 +9,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "grlib/querydata.h"
 
 class DbFixture : public ::testing::Test {

@@ -2,8 +2,7 @@
 
 #include <stdexcept>
 
-#include "dblib/datahandler.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 #include "uilib/database/backupcheck.h"
 #include "uilib/database/databasesettings.h"
 #include "uilib/grid/gridstatements.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The statement texts of the windows and dialogs (see dblib/sqlcatalogue.h),
+// The statement texts of the windows and dialogs (see dblib/statements/sqlcatalogue.h),
 // and the texts with their markers' values that the windows hand around.
 #include <cstdint>
 #include <memory>
@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/sqlcatalogue.h"
-#include "dblib/boundsql.h"
+#include "dblib/dblib.h"
 
 class VIBDatabase;
 class VIBDataHandlerParameter;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "baselib/waycoord.h"
-#include "dblib/value.h"
+#include "dblib/dblib.h"
 #include "grlib/datasourcelist.h"
 #include "uilib/database/uistatements.h"
 
