@@ -26,9 +26,7 @@
 
 #include "baselib/text.h"
 #include "common/test_support.h"
-#include "dblib/database.h"
-#include "dblib/helperqueries.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/ekasui/ekasuipointworkers.h"

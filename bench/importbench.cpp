@@ -9,10 +9,8 @@
 
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/boundquery.h"
-#include "dblib/helperqueries.h"
-#include "dblib/service.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 #include "timing.h"
 
 namespace {

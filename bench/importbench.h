@@ -15,7 +15,7 @@
 
 #include "common/dbsupport.h"
 #include "common/test_support.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "implib/common/importprompt.h"
 
 // Answers every question with its default button; prints errors, drops the rest.

@@ -45,10 +45,8 @@
 #include "baselib/log.h"
 #include "baselib/platform.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
-#include "dblib/dbtext.h"
-#include "dblib/service.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 
 namespace {
 

@@ -26,9 +26,7 @@
 #include <vector>
 
 #include "baselib/text.h"
-#include "dblib/database.h"
-#include "dblib/helperqueries.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/kvlp/kvlpsectionworkers.h"
 #include "importbench.h"

@@ -24,7 +24,7 @@
 #include "baselib/systemoptions.h"
 #include "baselib/text.h"
 #include "baselib/xmllibrary.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "replib/reportbuilder.h"
 #include "replib/xslt.h"
 #include "timing.h"

@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/boundsql.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "grlib/drawing.h"
 
 // One series of a chart.

@@ -11,8 +11,7 @@
 #include "baselib/text.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/dataset/dataset.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 
 VParameterDrawing::VParameterDrawing() : transaction_(std::make_shared<VIBTransaction>()) {}
 

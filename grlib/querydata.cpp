@@ -5,8 +5,7 @@
 #include <locale>
 
 #include "baselib/exceptions.h"
-#include "dblib/boundquery.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 
 namespace {
 

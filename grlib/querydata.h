@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/boundsql.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "grlib/dataprovider.h"
 
 // One row of the result.

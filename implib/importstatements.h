@@ -1,5 +1,5 @@
 #pragma once
-// The statement texts of the imports (see dblib/sqlcatalogue.h).
-#include "dblib/sqlcatalogue.h"
+// The statement texts of the imports (see dblib/statements/sqlcatalogue.h).
+#include "dblib/dblib.h"
 
 VSqlTexts ImportStatementTexts();

@@ -9,8 +9,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/blob.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 #include "replib/cancellation.h"
 
 VXMLCommandFile::VXMLCommandFile() = default;

@@ -16,8 +16,7 @@
 #include <string>
 
 #include "baselib/progress.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "replib/confirm.h"
 #include "replib/xmlnodes.h"
 

@@ -6,8 +6,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/helperqueries.h"
-#include "dblib/transactionguard.h"
+#include "dblib/dblib.h"
 #include "replib/keyvaluelist.h"
 
 namespace {

@@ -20,8 +20,7 @@
 #include <vector>
 
 #include "baselib/progress.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "replib/preview.h"
 #include "replib/xmlnodes.h"
 

@@ -6,7 +6,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/systemoptions.h"
 #include "baselib/text.h"
-#include "dblib/blob.h"
+#include "dblib/dblib.h"
 #include "grlib/color.h"
 #include "grlib/dbchart.h"
 #include "replib/reportbuilder.h"

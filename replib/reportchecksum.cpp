@@ -5,7 +5,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/sha1.h"
 #include "baselib/text.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 
 const char* const kReportChecksumKey = "Hq7vRm2LpXe9TbWs";
 

@@ -8,9 +8,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/sqlnumber.h"
-#include "dblib/sqltext.h"
-#include "dblib/value.h"
+#include "dblib/dblib.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <locale>
 #include <string>
 
-#include "dblib/boundsql.h"
+#include "dblib/dblib.h"
 #include "replib/valuemarks.h"
 #include "replib/xmlnodes.h"
 

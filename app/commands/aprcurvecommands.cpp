@@ -6,9 +6,7 @@
 
 #include "app/commands/aprcurvecommands.h"
 #include "app/mainwindow/mainframe.h"
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 #include "uilib/rides/aprcurveresultsdialog.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/dialogs/ids.h"

@@ -3,7 +3,7 @@
 // the two options and the ride list go in through the markers.
 #include <string>
 
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 // The rides of the way that have curve models, oldest first: the way code
 // and the direction code.

@@ -9,7 +9,7 @@
 
 #include "app/mainwindow/mainframe.h"
 #include "baselib/folders.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/kvlpconvert/kvlpconvertadmin.h"
 #include "implib/ekasui/ekasuicodescsv.h"

@@ -8,7 +8,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/users.h"
+#include "dblib/services.h"
 #include "uilib/dialogs/messages.h"
 
 const wchar_t* const NO_LOCAL_SERVER_TEXT =

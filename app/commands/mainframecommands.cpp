@@ -11,7 +11,7 @@
 #include "app/mainwindow/toolicons.h"
 #include "app/update/updatecheck.h"
 #include "baselib/log.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "uilib/dialogs/ids.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "baselib/progress.h"
 #include "baselib/systemoptions.h"
 #include "baselib/vtime.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "replib/commandfile.h"
 #include "replib/reportbuilder.h"
 #include "uilib/reports/documentopening.h"

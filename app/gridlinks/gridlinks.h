@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/boundsql.h"
+#include "dblib/dblib.h"
 
 // The four texts of a grid, in the order the grid takes them, each with the
 // values of its markers.

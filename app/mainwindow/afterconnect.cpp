@@ -6,8 +6,8 @@
 #include "app/mainwindow/databasechecks.h"
 #include "app/mainwindow/mainframe.h"
 #include "baselib/log.h"
-#include "dblib/database.h"
-#include "dblib/service.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 #include "uilib/database/backupcheck.h"
 #include "uilib/database/updatedbdialog.h"
 

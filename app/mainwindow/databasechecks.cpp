@@ -6,7 +6,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "uilib/database/backupcheck.h"
 #include "uilib/database/databaselist.h"
 #include "uilib/database/structureupdate.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dblib/service.h"
+#include "dblib/services.h"
 
 class VDatabaseEntry;
 class VIBDatabase;

@@ -10,7 +10,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/dialogs/ids.h"
 

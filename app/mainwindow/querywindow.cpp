@@ -7,7 +7,7 @@
 #include <wx/toolbar.h>
 
 #include "app/mainwindow/mainframe.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/dialogs/messages.h"

@@ -2,9 +2,7 @@
 
 #include <boost/format.hpp>
 
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 
 std::wstring MakeEkasuiVersionText(const std::wstring& version) {
     return (boost::wformat(L"ЕК АСУИ: %1%") % version).str();

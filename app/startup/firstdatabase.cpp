@@ -6,9 +6,8 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
-#include "dblib/passportcreation.h"
-#include "dblib/service.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 #include "uilib/database/databaselist.h"
 
 const char* const FIRST_DATABASE_FILE = "trelvik.fdb";

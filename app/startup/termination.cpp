@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "dblib/clientsetup.h"
+#include "dblib/dblib.h"
 
 namespace {
 

@@ -3,8 +3,7 @@
 #include <locale>
 #include <sstream>
 
-#include "dblib/sqlstatement.h"
-#include "dblib/sqltext.h"
+#include "dblib/dblib.h"
 
 VNarrowBoundSql& VNarrowBoundSql::operator+=(const std::string& text) {
     text_ += text;

@@ -1,8 +1,7 @@
 #include "implib/common/commonstatements.h"
 
 #include "baselib/text.h"
-#include "dblib/dbtext.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/common/currentperiod.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/importcontext.h"

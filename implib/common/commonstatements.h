@@ -2,9 +2,7 @@
 // The statement texts of the code the imports share.
 #include <string>
 
-#include "dblib/dbtext.h"
-#include "dblib/sqlcatalogue.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 
 // The INSERT text that a statement's column declarations make.
 template <class Declare>

@@ -4,9 +4,7 @@
 
 #include "baselib/log.h"
 #include "baselib/vtime.h"
-#include "dblib/datahandler.h"
-#include "dblib/helperqueries.h"
-#include "dblib/boundquery.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/wayqueries.h"

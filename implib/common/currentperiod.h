@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 // The ids of the way's current periods in the period table (marker: the
 // way's text).

@@ -4,7 +4,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/dbtext.h"
+#include "dblib/dblib.h"
 
 std::wstring CurrentDatabaseErrorText(const std::string& statement) {
     try {

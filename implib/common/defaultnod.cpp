@@ -5,8 +5,7 @@
 #include <stdexcept>
 
 #include "baselib/log.h"
-#include "dblib/helperqueries.h"
-#include "dblib/boundquery.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/srvreporter.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 class VSrvReporter;
 

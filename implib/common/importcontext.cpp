@@ -4,7 +4,7 @@
 #include <locale>
 
 #include "baselib/log.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/knownways.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "baselib/exceptions.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "implib/common/srvreporter.h"
 
 // Import modes (the way choice).

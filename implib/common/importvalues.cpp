@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "baselib/text.h"
-#include "dblib/dbtext.h"
+#include "dblib/dblib.h"
 
 std::optional<std::int64_t> ReadInt64(const std::wstring& text) {
     try {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "baselib/waycoord.h"
-#include "dblib/sqltext.h"
+#include "dblib/dblib.h"
 
 // The integer a whole text spells in base 10 (an optional sign, then digits
 // only), when it fits T.

@@ -8,9 +8,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/dbtext.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/sqltext.h"
+#include "dblib/dblib.h"
 
 namespace {
 

@@ -9,8 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "dblib/database.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 #include "implib/common/insertrow.h"
 
 class VInsertRowStatements {

@@ -3,7 +3,7 @@
 // locale's form of dates.
 #include <string>
 
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 
 // Runs the statement with the values bound to it; the first value of its
 // first row, a DATE or TIMESTAMP, as "YYYY-MM-DD"; empty without a row or

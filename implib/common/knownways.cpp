@@ -1,7 +1,6 @@
 #include "implib/common/knownways.h"
 
-#include "dblib/database.h"
-#include "dblib/transactionguard.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 
 bool VWayPairLess::operator()(const std::pair<std::wstring, std::wstring>& a,

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "baselib/log.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 #include "implib/common/currentfailure.h"
 
 namespace {

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "baselib/waycoord.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 
 // The not-set way coordinate: kilometre and metre -2147483648.
 VWayCoord NotSetWayCoord();

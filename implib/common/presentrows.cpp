@@ -2,10 +2,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/boundquery.h"
-#include "dblib/dbtext.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 
 namespace {
 

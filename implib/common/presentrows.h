@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 // A summary's counts with the rows that were already there, when there were any.
 std::wstring WithPresentRows(const std::wstring& counts, std::int64_t present);

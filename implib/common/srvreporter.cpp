@@ -6,12 +6,8 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/dbtext.h"
-#include "dblib/helperqueries.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
-#include "dblib/boundquery.h"
 #include "implib/common/wayqueries.h"
 
 namespace {

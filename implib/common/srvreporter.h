@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 class VDbTextChanges;
 class VIBStatement;

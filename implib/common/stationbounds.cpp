@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/common/importrecords.h"
 
 bool CoordBefore(const VWayCoord& a, const VWayCoord& b) { return a.km < b.km || (a.km == b.km && a.m < b.m); }

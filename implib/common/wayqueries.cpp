@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 
 const wchar_t* const kCurrentPeriodCondition = L"a.START_DATE <= CURRENT_DATE and CURRENT_DATE <= a.END_DATE";

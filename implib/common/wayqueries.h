@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 class VIBSqlStatement;
 

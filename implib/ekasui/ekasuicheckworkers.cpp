@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 
 namespace {

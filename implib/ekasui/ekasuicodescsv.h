@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 class VIBDatabase;
 class VIBTransaction;

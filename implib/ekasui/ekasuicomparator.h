@@ -5,7 +5,7 @@
 // a detached governor thread. The caller polls IsFinished and then takes the
 // result. Step 0, the only one, compares the non-standard kilometres of
 // KM.xml with TPL_NST_KM.
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 #include <atomic>
 #include <cstdint>
 #include <map>

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuikinds.h"
 
 class VImportPrompt;

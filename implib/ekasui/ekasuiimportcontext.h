@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "implib/common/importcontext.h"
 #include "implib/common/srvreporter.h"
 

@@ -1,6 +1,6 @@
 #include "implib/ekasui/ekasuijointworkers.h"
 
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 
 namespace {
 

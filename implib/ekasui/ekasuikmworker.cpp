@@ -2,9 +2,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/database.h"
-#include "dblib/statement.h"
-#include "dblib/transactionguard.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/kmtrigger.h"

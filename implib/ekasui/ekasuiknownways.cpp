@@ -3,8 +3,7 @@
 #include <locale>
 #include <set>
 
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "implib/common/packagefile.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 

@@ -3,7 +3,7 @@
 // (SRV_EKASUI), on the context's connection in the caller's transaction.
 #include <string>
 
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 
 class VEKASUIImportContext;
 

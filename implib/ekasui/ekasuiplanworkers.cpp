@@ -8,8 +8,7 @@
 
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/statement.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"

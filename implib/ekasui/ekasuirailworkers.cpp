@@ -1,6 +1,6 @@
 #include "implib/ekasui/ekasuirailworkers.h"
 
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 
 namespace {

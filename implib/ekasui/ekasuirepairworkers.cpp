@@ -4,7 +4,7 @@
 #include <map>
 
 #include "baselib/log.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/srvreporter.h"

@@ -6,9 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "dblib/sqlcatalogue.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/boundquery.h"
+#include "dblib/dblib.h"
 
 // Every statement text of the EKASUI import.
 VSqlTexts EkasuiStatementTexts();

@@ -3,8 +3,7 @@
 #include <optional>
 
 #include "baselib/log.h"
-#include "dblib/dbtext.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/switchcodes.h"

@@ -1,6 +1,6 @@
 #include "implib/ekasui/ekasuiwayattributeworkers.h"
 
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 
 namespace {
 

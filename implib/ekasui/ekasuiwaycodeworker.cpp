@@ -3,8 +3,7 @@
 #include <map>
 
 #include "baselib/log.h"
-#include "dblib/dbtext.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/presentrows.h"
 #include "implib/common/srvreporter.h"

@@ -10,15 +10,12 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/datahandler.h"
-#include "dblib/dbtext.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/mirrorcoord.h"
 #include "implib/common/wayqueries.h"
-#include "dblib/boundquery.h"
 
 namespace {
 

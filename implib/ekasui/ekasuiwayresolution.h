@@ -9,8 +9,7 @@
 
 #include "baselib/waycoord.h"
 #include "implib/common/mirrorcoord.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 
 class VEKASUIImportContext;
 

@@ -13,8 +13,7 @@
 #include <span>
 #include <string>
 
-#include "dblib/sqlcatalogue.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 
 // The columns of a section and the package attributes they come from.
 const char* const kSectionColumns[] = {"start_km", "start_m", "end_km", "end_m"};

@@ -6,7 +6,7 @@
 // section tables under each way's current period. A full import replaces
 // the road's units; a partial one finds the existing units by their keys and
 // replaces their sections in the periods it writes.
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 #include "implib/kvlp/kvlpworker.h"
 
 void KVLP_ImportAdm(VKVLPImportContext& context, VKVLPWorkerCells& cells);

@@ -12,15 +12,11 @@
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
-#include "dblib/helperqueries.h"
-#include "dblib/transactionguard.h"
+#include "dblib/dblib.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
-#include "dblib/boundquery.h"
 #include "implib/common/progresstexts.h"
 
 namespace {

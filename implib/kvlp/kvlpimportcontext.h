@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "implib/common/importcontext.h"
 #include "implib/common/srvreporter.h"
 

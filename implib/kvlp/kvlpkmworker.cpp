@@ -2,9 +2,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/database.h"
-#include "dblib/transactionguard.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/common/currentfailure.h"
 #include "implib/common/kmtrigger.h"
 #include "implib/kvlp/kvlpimportcontext.h"

@@ -6,7 +6,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/boundquery.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/kvlp/kvlpimportcontext.h"

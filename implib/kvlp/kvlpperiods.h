@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "implib/common/wayqueries.h"
 
 class VKVLPImportContext;

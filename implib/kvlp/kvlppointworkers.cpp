@@ -6,8 +6,7 @@
 
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/common/commonstatements.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/presentrows.h"

@@ -4,7 +4,7 @@
 // switches (STR into TPL_SWITCH), repairs (REM into REPAIR_PROJECT, held by
 // their way) and curve break points (PLAN into APR_CRV_POINTS, held by their
 // way).
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 #include "implib/kvlp/kvlpworker.h"
 
 void KVLP_ImportISSO(VKVLPImportContext& context, VKVLPWorkerCells& cells);

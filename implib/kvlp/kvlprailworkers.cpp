@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlpstretchworker.h"
 

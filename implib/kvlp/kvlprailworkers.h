@@ -5,7 +5,7 @@
 // rail), fastening types (SCR into APR_RAILS_BRACE) and rail types (RLT
 // into APR_RAILS_SECTIONS). Package type codes map to the enumerations'
 // ids by fixed tables.
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 #include "implib/kvlp/kvlpworker.h"
 
 void KVLP_ImportBoltslot(VKVLPImportContext& context, VKVLPWorkerCells& cells);

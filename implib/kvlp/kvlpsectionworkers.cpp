@@ -1,6 +1,6 @@
 #include "implib/kvlp/kvlpsectionworkers.h"
 
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlpstretchworker.h"
 

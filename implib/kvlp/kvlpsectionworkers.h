@@ -4,7 +4,7 @@
 // crosstie types (GB into APR_CROSSTIE), stretches whose alignment rail is
 // the left one (LRR into APR_STRAIGHT_SIDE) and way categories (CAT into
 // APR_WAYCAT).
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 #include "implib/kvlp/kvlpworker.h"
 
 void KVLP_ImportSpeeds(VKVLPImportContext& context, VKVLPWorkerCells& cells);

@@ -3,7 +3,7 @@
 // run, and the list of every text the import holds.
 #include <string>
 
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 // Emptied before their rows when the import is told to clear them.
 extern const wchar_t* const kClearDirectionsSql;

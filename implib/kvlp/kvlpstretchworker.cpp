@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "baselib/text.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/common/commonstatements.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 #include "implib/kvlp/kvlpworker.h"
 
 // A stretch table and the columns its worker declares after the stretch

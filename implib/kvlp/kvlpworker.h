@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "implib/kvlp/kvlpperiods.h"
 
 class VIBStatement;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 struct VKVLPAdminContext {
     std::wstring m_folder;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "baselib/text.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 // The data kinds of a conversion, in the order the driver runs them.
 struct VKVLPConvertKind {

@@ -16,8 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "dblib/sqlcatalogue.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 
 class VKVLPConvertContext;
 class VRowsetXmlReader;

@@ -1,7 +1,7 @@
 #pragma once
 // The statement texts of the KVL-P table conversion and of its
 // administrative structure load, each list defined beside its statements.
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 VSqlTexts KvlpConvertStatementTexts();
 

@@ -3,7 +3,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "baselib/log.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 #include "implib/common/currentperiod.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlpconvert/kvlpconvertcontext.h"

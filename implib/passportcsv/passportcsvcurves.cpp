@@ -1,7 +1,7 @@
 // Kind 4: curves, each line with up to two parts, the curve on the plan
 // (apr_zline_plan) and the superelevation on the level (apr_zline_level).
 #include "baselib/log.h"
-#include "dblib/dbtext.h"
+#include "dblib/dblib.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvkinds.h"
 #include "implib/passportcsv/passportcsvstatements.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "baselib/progress.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "implib/common/boundsql.h"
 #include "implib/common/csvlines.h"
 #include "implib/common/insertrow.h"

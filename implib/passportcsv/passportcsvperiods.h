@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/database.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 #include "implib/common/boundsql.h"
 #include "implib/passportcsv/passportcsvsection.h"
 

@@ -1,9 +1,7 @@
 #include "implib/passportcsv/passportcsvsection.h"
 
 #include "baselib/log.h"
-#include "dblib/datahandler.h"
-#include "dblib/dbtext.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/dblib.h"
 #include "implib/passportcsv/passportcsvperiods.h"
 #include "implib/common/currentperiodondate.h"
 #include "implib/common/dberrortext.h"

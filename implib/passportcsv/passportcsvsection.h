@@ -11,7 +11,7 @@
 
 #include "baselib/vtime.h"
 #include "baselib/waycoord.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 // The length of one kilometre among the way's current non-standard
 // kilometres on a date: way id, kilometre, the date twice.

@@ -1,6 +1,6 @@
 #pragma once
 // The statement texts of the passport CSV import.
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 VSqlTexts PassportCsvStatementTexts();
 

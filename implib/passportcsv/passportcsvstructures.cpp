@@ -2,7 +2,7 @@
 // its length and placed on the section's kilometre grid half the length back
 // and half forward. Kind 5: separation points, read and left without effect.
 #include "baselib/log.h"
-#include "dblib/dbtext.h"
+#include "dblib/dblib.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvkinds.h"
 

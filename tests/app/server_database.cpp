@@ -11,9 +11,8 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbsupport.h"
-#include "dblib/database.h"
-#include "dblib/service.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 
 namespace app_testing {
 

@@ -14,7 +14,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbfixture.h"
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 #include "implib/importstatements.h"
 #include "uilib/uistatements.h"
 

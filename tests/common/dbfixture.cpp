@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "dblib/errortexts.h"
-#include "dblib/ibapi.h"
+#include "dblib/client/errortexts.h"
+#include "dblib/client/ibapi.h"
 
 namespace dbtest {
 

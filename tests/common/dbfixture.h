@@ -9,7 +9,7 @@
 
 #include "common/dbsupport.h"
 #include "common/test_support.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 namespace dbtest {
 

@@ -15,8 +15,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/passportcreation.h"
-#include "dblib/service.h"
+#include "dblib/services.h"
 
 namespace dbtest {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/test_support.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 namespace dbtest {
 
@@ -33,7 +33,7 @@ using LogCapture = testing_support::LogCapture;
 std::string SqlFolder();
 
 // A passport database made by the program's own creation path
-// (dblib/passportcreation.h) with the scripts of SqlFolder().
+// (dblib/scripts/passportcreation.h) with the scripts of SqlFolder().
 std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, const std::string& path);
 
 // The variable that names the test run's passport template: a database made

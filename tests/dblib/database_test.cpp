@@ -11,9 +11,9 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbfixture.h"
-#include "dblib/database.h"
-#include "dblib/dbtext.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/connection/database.h"
+#include "dblib/statements/sqlstatement.h"
+#include "dblib/text/dbtext.h"
 
 namespace {
 

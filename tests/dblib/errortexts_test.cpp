@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "baselib/text.h"
-#include "dblib/errortexts.h"
-#include "dblib/ibapi.h"
+#include "dblib/client/errortexts.h"
+#include "dblib/client/ibapi.h"
 #include "common/test_support.h"
 
 namespace {

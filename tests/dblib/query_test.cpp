@@ -7,12 +7,12 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbfixture.h"
-#include "dblib/database.h"
-#include "dblib/dbtext.h"
-#include "dblib/ibapi.h"
-#include "dblib/querystats.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/statement.h"
+#include "dblib/client/ibapi.h"
+#include "dblib/connection/database.h"
+#include "dblib/connection/querystats.h"
+#include "dblib/statements/sqlstatement.h"
+#include "dblib/statements/statement.h"
+#include "dblib/text/dbtext.h"
 
 namespace {
 

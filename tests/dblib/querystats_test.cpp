@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "common/dbfixture.h"
-#include "dblib/querystats.h"
+#include "dblib/connection/querystats.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "baselib/exceptions.h"
 #include "common/dbfixture.h"
-#include "dblib/columninfo.h"
-#include "dblib/database.h"
-#include "dblib/recordcounts.h"
+#include "dblib/connection/database.h"
+#include "dblib/statements/columninfo.h"
+#include "dblib/statements/recordcounts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Service manager attachments and server versions.
 #include <gtest/gtest.h>
 
-#include "dblib/service.h"
+#include "dblib/services/service.h"
 
 namespace {
 

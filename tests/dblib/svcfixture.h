@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/dbfixture.h"
-#include "dblib/service.h"
+#include "dblib/services/service.h"
 
 namespace dbtest {
 

@@ -12,10 +12,10 @@
 #include "common/test_support.h"
 #include "common/dbfixture.h"
 #include "svcfixture.h"
-#include "dblib/backup.h"
-#include "dblib/ibapi.h"
-#include "dblib/serviceoutput.h"
-#include "dblib/servicerequest.h"
+#include "dblib/client/ibapi.h"
+#include "dblib/services/backup.h"
+#include "dblib/services/serviceoutput.h"
+#include "dblib/services/servicerequest.h"
 #include "progressrecorder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/exceptions.h"
-#include "dblib/base64.h"
+#include "dblib/text/base64.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "common/dbfixture.h"
-#include "dblib/blob.h"
-#include "dblib/errortexts.h"
-#include "dblib/sqlstatement.h"
+#include "dblib/client/errortexts.h"
+#include "dblib/statements/blob.h"
+#include "dblib/statements/sqlstatement.h"
 
 namespace {
 

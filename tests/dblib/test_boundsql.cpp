@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dblib/boundsql.h"
+#include "dblib/statements/boundsql.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/dbfixture.h"
-#include "dblib/clientsetup.h"
+#include "dblib/client/clientsetup.h"
 
 namespace {
 

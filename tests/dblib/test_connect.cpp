@@ -9,9 +9,9 @@
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "common/dbfixture.h"
-#include "dblib/connect.h"
-#include "dblib/datahandler.h"
-#include "dblib/service.h"
+#include "dblib/connection/connect.h"
+#include "dblib/connection/datahandler.h"
+#include "dblib/services/service.h"
 
 namespace {
 

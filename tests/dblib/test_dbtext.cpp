@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "dblib/dbtext.h"
+#include "dblib/text/dbtext.h"
 
 namespace {
 

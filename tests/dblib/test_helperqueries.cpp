@@ -8,7 +8,7 @@
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "common/dbfixture.h"
-#include "dblib/helperqueries.h"
+#include "dblib/statements/helperqueries.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "common/dbfixture.h"
-#include "dblib/helperqueries.h"
-#include "dblib/passportcreation.h"
-#include "dblib/service.h"
+#include "dblib/scripts/passportcreation.h"
+#include "dblib/services/service.h"
+#include "dblib/statements/helperqueries.h"
 #include "progressrecorder.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "common/dbfixture.h"
-#include "dblib/datahandler.h"
-#include "dblib/script.h"
+#include "dblib/connection/datahandler.h"
+#include "dblib/scripts/script.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "baselib/exceptions.h"
 #include "common/dbfixture.h"
-#include "dblib/datahandler.h"
-#include "dblib/dbtext.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/transactionguard.h"
+#include "dblib/connection/datahandler.h"
+#include "dblib/connection/transactionguard.h"
+#include "dblib/statements/sqlstatement.h"
+#include "dblib/text/dbtext.h"
 
 namespace {
 

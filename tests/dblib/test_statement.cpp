@@ -7,8 +7,8 @@
 
 #include "baselib/exceptions.h"
 #include "common/dbfixture.h"
-#include "dblib/datahandler.h"
-#include "dblib/statement.h"
+#include "dblib/connection/datahandler.h"
+#include "dblib/statements/statement.h"
 
 namespace {
 

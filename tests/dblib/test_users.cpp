@@ -7,10 +7,10 @@
 
 #include "baselib/text.h"
 #include "common/test_support.h"
-#include "dblib/service.h"
-#include "dblib/serviceoutput.h"
-#include "dblib/servicerequest.h"
-#include "dblib/users.h"
+#include "dblib/services/service.h"
+#include "dblib/services/serviceoutput.h"
+#include "dblib/services/servicerequest.h"
+#include "dblib/services/users.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/test_support.h"
-#include "dblib/backup.h"
-#include "dblib/ibapi.h"
-#include "dblib/serviceoutput.h"
-#include "dblib/servicerequest.h"
-#include "dblib/validation.h"
+#include "dblib/client/ibapi.h"
+#include "dblib/services/backup.h"
+#include "dblib/services/serviceoutput.h"
+#include "dblib/services/servicerequest.h"
+#include "dblib/services/validation.h"
 #include "progressrecorder.h"
 #include "svcfixture.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "baselib/exceptions.h"
-#include "dblib/ibapi.h"
-#include "dblib/value.h"
-#include "dblib/valuetext.h"
+#include "dblib/client/ibapi.h"
+#include "dblib/connection/value.h"
+#include "dblib/connection/valuetext.h"
 
 namespace {
 

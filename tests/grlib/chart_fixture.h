@@ -2,7 +2,7 @@
 // The charts the tests draw from a passport database.
 #include <memory>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "grlib/dbchart.h"
 
 namespace charttest {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/test_support.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "grlib/querydata.h"
 
 class DbFixture : public ::testing::Test {

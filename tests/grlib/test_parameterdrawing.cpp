@@ -20,8 +20,7 @@
 #include "calclib/dataset/dataset.h"
 #include "common/ridewriter.h"
 #include "common/test_support.h"
-#include "dblib/database.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "grlib/parameterdrawing.h"
 
 namespace {

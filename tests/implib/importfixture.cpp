@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "baselib/text.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 #include "passportsuite.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/dbsupport.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/ekasui/ekasuiworkerprotocol.h"
 #include "xmlfixture.h"

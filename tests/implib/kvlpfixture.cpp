@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "baselib/text.h"
-#include "dblib/sqltext.h"
+#include "dblib/dblib.h"
 
 namespace implibtest {
 

@@ -1,6 +1,6 @@
 #include "passportcsvfixture.h"
 
-#include "dblib/dbtext.h"
+#include "dblib/dblib.h"
 #include "implib/common/csvlines.h"
 #include "implib/passportcsv/passportcsvconditions.h"
 

@@ -1,7 +1,6 @@
 #include "passportsuite.h"
 
-#include "dblib/datahandler.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 
 namespace implibtest {

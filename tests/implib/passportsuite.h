@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/dbsupport.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 namespace implibtest {
 

@@ -14,7 +14,7 @@
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "replib/confirm.h"
 #include "replib/preview.h"
 #include "replib/reportbuilder.h"

@@ -7,7 +7,7 @@
 #include "baselib/detectoptions.h"
 #include "baselib/folders.h"
 #include "baselib/version.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 #include "report_fixture.h"
 
 namespace {

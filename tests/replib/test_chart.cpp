@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "dblib/base64.h"
+#include "dblib/text/base64.h"
 #include "grlib/dbchart.h"
 #include "report_fixture.h"
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "baselib/text.h"
-#include "dblib/blob.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "replib/commandfile.h"
 #include "report_fixture.h"
 

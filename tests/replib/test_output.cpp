@@ -5,7 +5,7 @@
 #include <boost/filesystem.hpp>
 
 #include "baselib/text.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 #include "report_fixture.h"
 
 namespace {

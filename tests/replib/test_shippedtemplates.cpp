@@ -22,8 +22,7 @@
 #include "baselib/folders.h"
 #include "baselib/systemoptions.h"
 #include "common/dbsupport.h"
-#include "dblib/blob.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "replib/commandfile.h"
 #include "report_fixture.h"
 

@@ -6,8 +6,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/celltext.h"
 #include "uilib/grid/dbgrideditrow.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/dbfixture.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/ui_test_support.h"
 

@@ -1,7 +1,7 @@
 #include "uilib/server_passport.h"
 
 #include "baselib/text.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 
 namespace ui_testing {
 

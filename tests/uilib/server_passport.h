@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/dbsupport.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 namespace ui_testing {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 class VIBDatabase;
 class VTime;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 class VIBDatabase;
 

@@ -11,8 +11,8 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
-#include "dblib/service.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 #include "uilib/database/databaseentrycheck.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/dialogs/toolkittexts.h"

@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 
 #include "baselib/text.h"
-#include "dblib/backup.h"
+#include "dblib/services.h"
 #include "uilib/database/backupcheck.h"
 #include "uilib/database/maintenancepaths.h"
 #include "uilib/dialogs/messages.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dblib/service.h"
+#include "dblib/services.h"
 #include "uilib/dialogs/basedialog.h"
 
 class wxFilePickerCtrl;

@@ -7,7 +7,7 @@
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "uilib/database/backupcheck.h"
 #include "uilib/database/databaselist.h"
 #include "uilib/database/structureupdate.h"

@@ -6,7 +6,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/validation.h"
+#include "dblib/services.h"
 #include "uilib/database/serverfolder.h"
 
 void RepairUserDatabase(VIBService& service, const std::wstring& damaged, const std::wstring& temporary,

@@ -4,8 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "dblib/datahandler.h"
-#include "dblib/dbtext.h"
+#include "dblib/dblib.h"
 #include "replib/keyvaluelist.h"
 #include "uilib/dialogs/messages.h"
 

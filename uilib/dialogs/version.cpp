@@ -8,7 +8,7 @@
 #include <boost/format.hpp>
 
 #include "baselib/text.h"
-#include "dblib/service.h"
+#include "dblib/services.h"
 
 std::wstring GetToolkitVersion() {
     return (boost::wformat(L"%d.%d.%d") % wxMAJOR_VERSION % wxMINOR_VERSION % wxRELEASE_NUMBER).str();

@@ -7,8 +7,7 @@
 #include <limits>
 
 #include "baselib/text.h"
-#include "dblib/sqlnumber.h"
-#include "dblib/value.h"
+#include "dblib/dblib.h"
 
 namespace {
 

@@ -3,8 +3,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/database.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 #include "uilib/dialogs/messages.h"
 
 namespace {

@@ -8,13 +8,7 @@
 #include <stdexcept>
 
 #include "baselib/exceptions.h"
-#include "dblib/columninfo.h"
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
-#include "dblib/dbtext.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/transaction.h"
-#include "dblib/valuetext.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/celltext.h"
 #include "uilib/grid/dberror.h"
 #include "uilib/grid/dbgridtable.h"

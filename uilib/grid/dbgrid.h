@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/sqlstatement.h"
-#include "dblib/boundsql.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/cellcheck.h"
 
 class VException;

@@ -6,7 +6,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "dblib/value.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/celltext.h"
 #include "uilib/grid/gridstatements.h"
 #include "uilib/dialogs/ids.h"

@@ -6,12 +6,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/dbtext.h"
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
-#include "dblib/recordcounts.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/transaction.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/grid/dbgrideditrow.h"
 #include "uilib/grid/dbgridtable.h"

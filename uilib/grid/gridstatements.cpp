@@ -7,7 +7,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/sqlnumber.h"
+#include "dblib/dblib.h"
 
 const char* const GRID_SAVEPOINT = "SAVEPOINT VDBGRID_ROW";
 const char* const GRID_RELEASE_SAVEPOINT = "RELEASE SAVEPOINT VDBGRID_ROW ONLY";

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/sqlcatalogue.h"
-#include "dblib/boundsql.h"
+#include "dblib/dblib.h"
 
 // The texts a row statement is filled from. Each list is indexed by result
 // column; names are "RELATION.FIELD" as the server describes the columns.

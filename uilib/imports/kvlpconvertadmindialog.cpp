@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 
 wxBEGIN_EVENT_TABLE(VConvertAdminSectionsFromKVLPDialog, VBaseDialog)
     EVT_BUTTON(wxID_OK, VConvertAdminSectionsFromKVLPDialog::OnOK) wxEND_EVENT_TABLE()

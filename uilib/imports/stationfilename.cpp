@@ -3,10 +3,7 @@
 #include <ctime>
 #include <locale>
 
-#include "dblib/boundquery.h"
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
-#include "dblib/transactionguard.h"
+#include "dblib/dblib.h"
 
 VStationFileName::VStationFileName() { Reset(); }
 

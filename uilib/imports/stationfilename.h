@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "baselib/filepath.h"
-#include "dblib/boundsql.h"
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 class VIBDatabase;
 class VIBTransaction;

@@ -8,11 +8,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/boundquery.h"
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/transactionguard.h"
+#include "dblib/dblib.h"
 #include "uilib/database/integertext.h"
 
 namespace {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dblib/boundsql.h"
-#include "dblib/sqlcatalogue.h"
+#include "dblib/dblib.h"
 
 class VIBDatabase;
 class VIBDataHandlerParameter;

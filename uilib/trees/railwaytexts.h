@@ -8,10 +8,8 @@
 #include <string>
 
 #include "baselib/waycoord.h"
-#include "dblib/value.h"
+#include "dblib/dblib.h"
 #include "grlib/datasourcelist.h"
-#include "dblib/boundsql.h"
-#include "dblib/sqlcatalogue.h"
 
 // What a selected item gives a chart view.
 struct VRailwayQueries {

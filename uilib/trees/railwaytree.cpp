@@ -6,9 +6,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/boundquery.h"
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "uilib/dialogs/messages.h"
 
 int GetTreeItemLevel(const wxTreeCtrl& tree, const wxTreeItemId& item) {

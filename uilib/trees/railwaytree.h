@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "grlib/datasourcelist.h"
 #include "uilib/trees/railwaytexts.h"
 

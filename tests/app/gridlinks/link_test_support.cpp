@@ -5,11 +5,7 @@
 #include <algorithm>
 
 #include "baselib/exceptions.h"
-#include "dblib/database.h"
-#include "dblib/datahandler.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/sqltext.h"
-#include "dblib/valuetext.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/celltext.h"
 
 namespace linktest {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/gridlinks/gridlinks.h"
-#include "dblib/recordcounts.h"
+#include "dblib/dblib.h"
 
 class VIBDatabase;
 class VIBTransaction;

@@ -14,8 +14,7 @@
 #include "app/gridlinks/link_test_support.h"
 #include "baselib/exceptions.h"
 #include "common/dbsupport.h"
-#include "dblib/database.h"
-#include "dblib/recordcounts.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/gridstatements.h"
 
 namespace {

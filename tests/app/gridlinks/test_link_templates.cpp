@@ -10,8 +10,7 @@
 
 #include "baselib/exceptions.h"
 #include "common/dbfixture.h"
-#include "dblib/sqlstatement.h"
-#include "dblib/value.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/gridstatements.h"
 #include "app/gridlinks/grid_templates.h"
 

@@ -11,9 +11,8 @@
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
-#include "dblib/database.h"
-#include "dblib/service.h"
-#include "dblib/users.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 
 namespace {
 

@@ -23,10 +23,8 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
-#include "dblib/database.h"
-#include "dblib/service.h"
-#include "dblib/transaction.h"
-#include "dblib/users.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/startup/startup.h"
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
-#include "dblib/users.h"
+#include "dblib/services.h"
 #include "baselib/systemoptions.h"
 
 namespace {

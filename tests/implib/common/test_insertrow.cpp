@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "baselib/exceptions.h"
-#include "dblib/dbtext.h"
+#include "dblib/dblib.h"
 #include "implib/common/insertrow.h"
 
 TEST(InsertRow, TheFirstValueOfAColumnWins) {

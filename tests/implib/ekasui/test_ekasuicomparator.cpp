@@ -13,7 +13,7 @@
 #include "baselib/text.h"
 #include "common/dbfixture.h"
 #include "common/test_support.h"
-#include "dblib/service.h"
+#include "dblib/services.h"
 #include "implib/ekasui/ekasuicomparator.h"
 #include "implib/importfixture.h"
 

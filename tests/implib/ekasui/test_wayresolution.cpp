@@ -5,7 +5,7 @@
 
 #include "baselib/exceptions.h"
 #include "common/dbsupport.h"
-#include "dblib/statement.h"
+#include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/wayqueries.h"

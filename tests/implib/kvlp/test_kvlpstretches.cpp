@@ -8,7 +8,7 @@
 
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/ibapi.h"
+#include "dblib/client/ibapi.h"
 #include "implib/importstatements.h"
 #include "implib/kvlp/kvlprailworkers.h"
 #include "implib/kvlp/kvlpsectionworkers.h"

@@ -5,7 +5,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "common/dbsupport.h"
-#include "dblib/sqltext.h"
+#include "dblib/dblib.h"
 #include "implib/common/currentperiod.h"
 #include "implib/kvlpconvert/kvlpconvertway.h"
 #include "implib/kvlpconvertfixture.h"

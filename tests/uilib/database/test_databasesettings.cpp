@@ -11,7 +11,7 @@
 #include "baselib/text.h"
 #include "common/dbfixture.h"
 #include "common/test_support.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "uilib/database/databasedirdialog.h"
 #include "uilib/database/databasesettings.h"
 #include "uilib/ui_test_support.h"

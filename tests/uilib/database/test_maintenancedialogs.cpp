@@ -21,8 +21,8 @@
 #include "uilib/database/serverfolder.h"
 #include "uilib/ui_test_support.h"
 #include "uilib/database/userfilerepair.h"
-#include "dblib/database.h"
-#include "dblib/service.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 
 namespace {
 

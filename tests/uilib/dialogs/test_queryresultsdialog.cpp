@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 
 #include "common/dbfixture.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "uilib/rides/aprcurveresultsdialog.h"
 #include "uilib/dialogs/queryresultsdialog.h"
 #include "uilib/ui_test_support.h"

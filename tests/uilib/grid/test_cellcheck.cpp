@@ -1,7 +1,7 @@
 // The checks of a cell's text against its column before a row is sent.
 #include <gtest/gtest.h>
 
-#include "dblib/value.h"
+#include "dblib/dblib.h"
 #include "uilib/grid/cellcheck.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <wx/menu.h>
 
 #include "baselib/exceptions.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "uilib/grid_test_support.h"
 #include "uilib/dialogs/ids.h"
 

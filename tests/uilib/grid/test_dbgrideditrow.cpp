@@ -6,7 +6,7 @@
 #include <wx/grid.h>
 #include <wx/generic/grideditors.h>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "uilib/grid_test_support.h"
 #include "uilib/grid/dbgrideditrow.h"
 #include "uilib/dialogs/ids.h"

@@ -5,7 +5,7 @@
 
 #include "baselib/text.h"
 #include "common/test_support.h"
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "uilib/grid_test_support.h"
 #include "uilib/grid/exportimporttextfile.h"
 #include "uilib/grid/gridfinddialog.h"

@@ -2,7 +2,7 @@
 // an UPDATE or DELETE of one grid row changes exactly one record.
 #include <algorithm>
 
-#include "dblib/database.h"
+#include "dblib/dblib.h"
 #include "uilib/grid_test_support.h"
 #include "uilib/grid/dbgrideditrow.h"
 

@@ -7,8 +7,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "dblib/database.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 #include "uilib/grid_test_support.h"
 #include "uilib/grid/dberror.h"
 #include "uilib/grid/dbgrideditrow.h"

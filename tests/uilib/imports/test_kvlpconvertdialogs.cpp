@@ -11,7 +11,7 @@
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/imports/kvlpconvertadmindialog.h"
 #include "uilib/imports/kvlpconvertdialog.h"

@@ -15,7 +15,7 @@
 #include "baselib/text.h"
 #include "common/dbfixture.h"
 #include "common/test_support.h"
-#include "dblib/helperqueries.h"
+#include "dblib/dblib.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/rides/objectlistdialog.h"
 #include "uilib/rides/opmarkbinding.h"

@@ -13,8 +13,7 @@
 #include "baselib/exceptions.h"
 
 #include "common/test_support.h"
-#include "dblib/boundquery.h"
-#include "dblib/datahandler.h"
+#include "dblib/dblib.h"
 #include "uilib/railway_fixture.h"
 #include "uilib/trees/railwaytexts.h"
 

@@ -1,0 +1,202 @@
+#include "dblib/services/backup.h"
+
+#include <boost/format.hpp>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/progress.h"
+#include "baselib/text.h"
+#include "dblib/services/serviceoutput.h"
+#include "dblib/services/servicerequest.h"
+
+namespace {
+
+// Attribute codes of the backup header record.
+enum BackupAttribute : int {
+    AttributeEnd = 0,
+    AttributeDate = 1,
+    AttributeFormat = 2,
+    AttributeSystem = 3,
+    AttributeCompression = 4,
+    AttributeTransportable = 5,
+    AttributeBlockSize = 6,
+    AttributeFileName = 7,
+    AttributeVolume = 8,
+};
+
+// Unsigned little-endian bytes kept in a signed 32-bit number; bytes past the
+// fourth do not fit and are left out.
+std::int32_t HeaderInteger(const std::string& value) {
+    std::uint32_t number = 0;
+    for (size_t i = 0; i < value.size() && i < 4; ++i) number |= std::uint32_t(static_cast<unsigned char>(value[i])) << (8 * i);
+    return static_cast<std::int32_t>(number);
+}
+
+// The output of one action: the lines read, with the last one kept for the
+// error text.
+struct ActionOutput {
+    VServiceOutput output;
+    std::string lastLine;
+};
+
+ActionOutput RunAction(VIBService& service, VProgressInterface* window) {
+    ActionOutput result;
+    result.output = RunServiceOutput(service, window, [&result](const std::string& line) { result.lastLine = line; });
+    return result;
+}
+
+[[noreturn]] void ThrowOutputError(const wchar_t* what, const ActionOutput& output, const char* source, int line) {
+    throw std::runtime_error(FormatErrorText(std::wstring(what) + StringToWString(output.lastLine), source, line));
+}
+
+}  // namespace
+
+void BackupDatabase(VIBService& service, std::string databasePath, std::string backupPath) {
+    const auto started = std::chrono::steady_clock::now();
+    StartServiceRequest(service, MakeBackupRequest(databasePath, backupPath));
+    VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
+    const ActionOutput output = RunAction(service, window.get());
+    window.reset();
+    if (output.output.failed) ThrowOutputError(L"Резервное копирование прервано с ошибкой: ", output, __FILE__, __LINE__);
+    CheckWrittenBackup(service.server, backupPath);
+    LogServiceDone(L"Резервное копирование БД выполнено", std::chrono::steady_clock::now() - started);
+}
+
+void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath) {
+    const auto started = std::chrono::steady_clock::now();
+    std::ofstream file(backupPath, std::ios::binary | std::ios::trunc);
+    if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
+    try {
+        StartServiceRequest(service, MakeClientBackupRequest(databasePath));
+        VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
+        const VServiceOutput output = RunServiceStream(service, window.get(), [&file](const std::string& bytes) {
+            file.write(bytes.data(), std::streamsize(bytes.size()));
+        });
+        window.reset();
+        file.close();
+        if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
+        if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
+        if (GetBackupVersionClass(backupPath.c_str()) == SV_NULL)
+            throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(backupPath));
+    } catch (...) {
+        if (file.is_open()) file.close();
+        std::remove(backupPath.c_str());
+        throw;
+    }
+    LogServiceDone(L"Резервное копирование БД выполнено", std::chrono::steady_clock::now() - started);
+}
+
+void CheckWrittenBackup(const std::string& server, const std::string& backupPath) {
+    if (!IsLocalServer(server)) return;
+    if (!std::ifstream(backupPath, std::ios::binary)) return;
+    if (GetBackupVersionClass(backupPath.c_str()) == SV_NULL) {
+        throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(backupPath));
+    }
+}
+
+bool CheckRestoreVersions(VServerVersion backupClass, VServerVersion serverClass) {
+    if (backupClass == SV_NULL) {
+        GetLog().Write(VLogRecord(L"Restore: SV_NULL", 4));
+        throw V_SIMPLE_EXCEPTION(L"Ошибка Firebird.", L"Невозможно определить версию резервной копии.");
+    }
+    if (backupClass == SV_UNKNOWN) {
+        GetLog().Write(VLogRecord(L"Restore: SV_UNKNOWN", 4));
+        throw V_SIMPLE_EXCEPTION(L"Ошибка Firebird.", L"Неизвестная версия резервной копии.");
+    }
+    if (backupClass > serverClass) {
+        GetLog().Write(VLogRecord(
+            (boost::format("Restore: BackupVersion=%d > ServerVersion=%d.") % int(backupClass) % int(serverClass)).str(),
+            4));
+        throw VSimpleException(L"Ошибка Firebird.", L"Резервная копия сделана на более новой версии Firebird.");
+    }
+    if (backupClass == SV_21 && serverClass > SV_21) {
+        GetLog().Write(VLogRecord(L"Restore: SV_21 backup (using FIX_FSS_DATA WIN1251)", 4));
+        GetLog().Write(VLogRecord(L"Restore: SV_21 backup (using FIX_FSS_METADATA WIN1251)", 4));
+        return true;
+    }
+    return false;
+}
+
+void RestoreDatabase(VIBService& service, std::string backupPath, std::string databasePath) {
+    const auto started = std::chrono::steady_clock::now();
+    const VServerVersion backupClass = GetBackupVersionClass(backupPath.c_str());
+    const VServerVersion serverClass = GetServerVersionClass("localhost");
+    const bool fixCharset = CheckRestoreVersions(backupClass, serverClass);
+    const VServiceRequest request =
+        MakeRestoreRequest(backupPath, databasePath, fixCharset, service_options::RestoreCreate);
+    StartServiceRequest(service, request);
+    VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
+    const ActionOutput output = RunAction(service, window.get());
+    window.reset();
+    if (output.output.failed) ThrowOutputError(L"Восстановление прервано с ошибкой: ", output, __FILE__, __LINE__);
+    VerifyDatabaseOpens(service, databasePath);
+    LogServiceDone(L"Восстановление БД выполнено", std::chrono::steady_clock::now() - started);
+}
+
+void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath) {
+    try {
+        StartServiceRequest(service, MakeHeaderStatsRequest(databasePath));
+        const ActionOutput output = RunAction(service, nullptr);
+        if (output.output.failed) ThrowOutputError(L"", output, __FILE__, __LINE__);
+    } catch (const std::exception& e) {
+        throw V_RUNTIME_ERROR(L"Сервер не открывает базу данных " + StringToWString(databasePath) + L": " +
+                              StringToWString(e.what()));
+    }
+}
+
+VServerVersion GetBackupVersionClass(const char* backupPath) {
+    if (!backupPath) return SV_NULL;
+    std::ifstream file(backupPath, std::ios::binary);
+    if (!file) return SV_NULL;
+    char byte = 0;
+    if (!file.get(byte) || byte != 0) return SV_NULL;
+    for (;;) {
+        char code = 0;
+        char length = 0;
+        if (!file.get(code) || !file.get(length)) return SV_NULL;
+        if (code == AttributeFormat) {
+            char version = 0;
+            if (length == 0 || !file.get(version)) return SV_NULL;
+            if (version == 8) return SV_21;
+            if (version == 10) return SV_30;
+            return SV_UNKNOWN;
+        }
+        if (code == AttributeEnd) return SV_NULL;
+        file.ignore(static_cast<unsigned char>(length));
+        if (!file) return SV_NULL;
+    }
+}
+
+std::string ReadBackupHeader(const char* path) {
+    std::string text;
+    if (!path) return text;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return text;
+    char byte = 0;
+    if (!file.get(byte)) return text;
+    if (byte != 0) return "DB files are not supported.";
+    for (;;) {
+        char code = 0;
+        char lengthByte = 0;
+        if (!file.get(code) || !file.get(lengthByte) || code == AttributeEnd) break;
+        std::string value(static_cast<unsigned char>(lengthByte), '\0');
+        if (!value.empty() && !file.read(value.data(), std::streamsize(value.size()))) break;
+        const auto number = [&value] { return std::to_string(HeaderInteger(value)); };
+        switch (code) {
+            case AttributeDate: text += "Дата резервного копирования: " + value + "\n"; break;
+            case AttributeFormat: text += "Версия бэкапа: " + number() + "\n"; break;
+            case AttributeSystem: text += "Версия ОС: " + value + "\n"; break;
+            case AttributeCompression: text += "Сжатие: " + number() + "\n"; break;
+            case AttributeTransportable: text += "Переносимость: " + number() + "\n"; break;
+            case AttributeBlockSize: text += "Размер блока: " + number() + "\n"; break;
+            case AttributeFileName: text += "Файл БД: " + value + "\n"; break;
+            case AttributeVolume: text += "Backup volume: " + number() + "\n"; break;
+            default: break;
+        }
+    }
+    return text;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Backup of a database into a backup file and restore of a backup file into a
+// new database, through the service manager; the start of backup files.
+#include <string>
+
+#include "dblib/services/service.h"
+
+// Backs the database up into the backup file (both paths as the server sees
+// them). Each output line is logged at level 4 under the progress window
+// "Резервное копирование БД". Throws std::runtime_error "%1% [%2%:%3%]" when
+// the server refuses the request, a query fails (VServiceFailure with the
+// first failure the server reported), the output ends with an error mark, or
+// CheckWrittenBackup refuses the written file.
+void BackupDatabase(VIBService& service, std::string databasePath, std::string backupPath);
+
+// Backs the database up into a file this process writes, the server sending
+// the backup as its output: the file may lie where the server may not write
+// (a home folder), and a remote server's backup lands on this machine. The
+// progress window "Резервное копирование БД" says how much arrived. A file
+// that cannot be written, a failure of the server or a file that does not
+// read as a backup afterwards throws std::runtime_error, and the file is
+// removed.
+void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath);
+
+// Judges a backup file that the server reported as written. Where this
+// machine can see it (the server is the local one and this process can open
+// the file) the file must read as a backup, std::runtime_error
+// "Файл резервной копии не записан: ..." otherwise; a remote server's file, or
+// one this process may not read, stands on the server's report.
+void CheckWrittenBackup(const std::string& server, const std::string& backupPath);
+
+// Restores the backup file into a new database file under the progress window
+// "Восстановление БД из файла". Backups that cannot be classified or come from
+// a newer server than the local one are refused with VSimpleException "Ошибка
+// Firebird." before anything is sent. A Firebird 2.1 backup on a newer server
+// has its text read as WIN1251. Throws std::runtime_error when the server
+// refuses the request, a query fails, the output ends with an error mark, or
+// the server cannot open the new database afterwards.
+void RestoreDatabase(VIBService& service, std::string backupPath, std::string databasePath);
+
+// The version checks that come before a restore, with the backup's class and
+// the local server's: logs and throws the refusals of RestoreDatabase; returns
+// true (and logs it) when the backup's text must be read as WIN1251.
+bool CheckRestoreVersions(VServerVersion backupClass, VServerVersion serverClass);
+
+// The server class of the backup file by its format version: 8 SV_21, 10
+// SV_30, any other SV_UNKNOWN; SV_NULL for a file that is not a backup, has no
+// format attribute or cannot be read. Never throws.
+VServerVersion GetBackupVersionClass(const char* backupPath);
+
+// The header attributes of a backup file, one line each, or "DB files are not
+// supported." for a file that is not a backup. A file that cannot be opened
+// gives an empty text; a cut-off attribute ends the list.
+std::string ReadBackupHeader(const char* path);
+
+// Checks that the server can open the database (its header statistics are read
+// through the attached service); throws std::runtime_error otherwise.
+void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath);

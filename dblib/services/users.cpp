@@ -1,0 +1,101 @@
+#include "dblib/services/users.h"
+
+#include <cstring>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "dblib/client/ibapi.h"
+#include "dblib/services/service.h"
+#include "dblib/services/serviceoutput.h"
+#include "dblib/services/servicerequest.h"
+
+namespace {
+
+constexpr size_t UsersAnswerSize = 1024;
+
+}  // namespace
+
+bool AnswerHasUser(const char* answer, size_t size, const std::string& user) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
+    size_t at = 3;
+    while (at < size) {
+        const unsigned char item = bytes[at];
+        if (item == isc_info_end || item == isc_info_truncated) return false;
+        if (item == isc_spb_sec_userid || item == isc_spb_sec_groupid) {
+            at += 5;
+            continue;
+        }
+        if (at + 3 > size) return false;
+        const size_t length = size_t(bytes[at + 1]) | (size_t(bytes[at + 2]) << 8);
+        if (length > size - at - 3) return false;
+        if (item == isc_spb_sec_username && length == user.size() &&
+            std::memcmp(bytes + at + 3, user.data(), length) == 0) {
+            return true;
+        }
+        at += 3 + length;
+    }
+    return false;
+}
+
+bool ServiceListsUser(VIBService& service, const std::string& name) {
+    StartServiceRequest(service, MakeListUsersRequest());
+    char answer[UsersAnswerSize];
+    std::memset(answer, 0, sizeof(answer));
+    ISC_STATUS status[20] = {0};
+    isc_svc_handle handle = service.handle;
+    isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
+    const char request = isc_info_svc_get_users;
+    isc_service_query(status, &handle, &reserved, 0, nullptr, 1, &request, sizeof(answer), answer);
+    if (ibapi::Failed(status)) THROW_SERVICE_STATUS(status);
+    return AnswerHasUser(answer, sizeof(answer), name);
+}
+
+bool DatabaseUserExists(const std::wstring& user) {
+    const std::string name = WStringToString(user);
+    VIBService service;
+    service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+    const bool found = ServiceListsUser(service, name);
+    service.Detach();
+    return found;
+}
+
+void AddDatabaseUser(const std::wstring& user, const std::wstring& password) {
+    const std::string name = WStringToString(user);
+    const std::string secret = WStringToString(password);
+    VIBService service;
+    service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+    const bool admin = GetServerVersionClass(LocalServer) != SV_21;
+    StartServiceRequest(service, MakeAddUserRequest(name, secret, admin));
+    FinishServiceAction(service);
+    service.Detach();
+}
+
+void GrantDatabaseUserAdmin(const std::wstring& user) {
+    if (GetServerVersionClass(LocalServer) == SV_21) return;
+    const std::string name = WStringToString(user);
+    VIBService service;
+    service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+    StartServiceRequest(service, MakeGrantAdminRequest(name));
+    FinishServiceAction(service);
+    // The server takes a change of a missing user without a word.
+    if (!ServiceListsUser(service, name)) {
+        throw V_RUNTIME_ERROR(L"Пользователь базы данных не найден: " + user);
+    }
+    service.Detach();
+}
+
+VLocalUserSetUp SetUpLocalServerUser() {
+    return SetUpLocalServerUser(StringToWString(ProgramUser), StringToWString(ProgramPassword));
+}
+
+VLocalUserSetUp SetUpLocalServerUser(const std::wstring& user, const std::wstring& password) {
+    if (!CheckServiceManager(LocalServer)) {
+        throw VNoLocalServer("Локальный сервер баз данных не найден");
+    }
+    if (DatabaseUserExists(user)) {
+        GrantDatabaseUserAdmin(user);
+        return VLocalUserSetUp::Granted;
+    }
+    AddDatabaseUser(user, password);
+    return VLocalUserSetUp::Added;
+}

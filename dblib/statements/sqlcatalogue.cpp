@@ -1,0 +1,27 @@
+#include "dblib/statements/sqlcatalogue.h"
+
+#include "dblib/connection/servicequeries.h"
+#include "dblib/text/dbtext.h"
+
+VSqlTexts DbStatementTexts() {
+    const std::pair<const char*, const char*> texts[] = {
+        {"database version", dbsql::kDatabaseVersion},
+        {"days since backup", dbsql::kDaysSinceBackup},
+        {"days since creation", dbsql::kDaysSinceCreation},
+        {"days since backup (version row)", dbsql::kDaysSinceVersionBackup},
+        {"days since check", dbsql::kDaysSinceCheck},
+        {"database charset", dbsql::kCharset},
+        {"database id", dbsql::kDatabaseId},
+        {"local folder", dbsql::kLocalFolder},
+        {"EKASUI version", dbsql::kEkasuiVersion},
+        {"absolute coordinate", dbsql::kAbsCoord},
+        {"way coordinate", dbsql::kRealCoord},
+        {"kilometre starts, cleared", dbsql::kResetKmAbsStart},
+        {"kilometre starts, filled", dbsql::kUpdateKmAbsStart},
+        {"constraint error text", dbsql::kConstraintErrorText},
+        {"recompute index statistics", dbsql::kRecomputeIndexStatistics},
+    };
+    VSqlTexts list;
+    for (const auto& [name, text] : texts) list.push_back({name, DbTextToWString(text)});
+    return list;
+}

@@ -1,0 +1,139 @@
+#include "dblib/text/dbtext.h"
+
+#include <cwchar>
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+
+#include "baselib/text.h"
+
+namespace {
+
+thread_local VDbTextChanges* innermost = nullptr;
+
+bool IsMark(wchar_t c) { return (U_GET_GC_MASK(UChar32(c)) & U_GC_M_MASK) != 0; }
+
+// Unicode NFC; the text as it is should the normaliser fail.
+std::wstring Composed(const std::wstring& text) {
+    UErrorCode error = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&error);
+    if (U_FAILURE(error)) return text;
+    const std::u16string units = WStringToUTF16(text);
+    std::u16string result(units.size() * 3 + 1, u'\0');
+    const int32_t length = unorm2_normalize(nfc, units.data(), int32_t(units.size()), result.data(),
+                                            int32_t(result.size()), &error);
+    if (U_FAILURE(error)) return text;
+    result.resize(size_t(length));
+    return UTF16ToWString(result);
+}
+
+struct Converted {
+    std::string bytes;
+    bool altered = false;
+    // The characters the code page lacks, each once.
+    std::wstring lacked;
+};
+
+Converted Convert(const std::wstring& text) {
+    Converted out;
+    out.bytes = WStringToCP1251(text);
+    // A text all of Windows-1251 is composed already.
+    bool whole = true;
+    for (size_t i = 0; i < text.size() && whole; ++i) whole = out.bytes[i] != '?' || text[i] == L'?';
+    if (whole) return out;
+    const std::wstring composed = Composed(text);
+    const std::string bytes = WStringToCP1251(composed);
+    out.bytes.clear();
+    for (size_t i = 0; i < composed.size(); ++i) {
+        if (bytes[i] != '?' || composed[i] == L'?') {
+            out.bytes += bytes[i];
+            continue;
+        }
+        out.altered = true;
+        if (out.lacked.find(composed[i]) == std::wstring::npos) out.lacked += composed[i];
+        if (!IsMark(composed[i])) out.bytes += '?';
+    }
+    return out;
+}
+
+// "U+0301, U+65E5".
+std::wstring CodePoints(const std::wstring& characters) {
+    std::wstring text;
+    for (const wchar_t c : characters) {
+        wchar_t code[16];
+        std::swprintf(code, 16, L"U+%04X", unsigned(c));
+        text += (text.empty() ? L"" : L", ") + std::wstring(code);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::wstring DbTextToWString(const std::string& bytes) { return CP1251ToWString(bytes, L'?'); }
+
+std::string WStringToDbText(const std::wstring& text) {
+    Converted converted = Convert(text);
+    if (converted.altered)
+        NoteDbTextChange(text, DbTextToWString(converted.bytes),
+                         L"в кодировке базы данных нет знаков " + CodePoints(converted.lacked));
+    return std::move(converted.bytes);
+}
+
+std::string WStringToDbTextQuietly(const std::wstring& text) { return Convert(text).bytes; }
+
+std::wstring StoredDbText(const std::wstring& text) { return DbTextToWString(Convert(text).bytes); }
+
+bool DbTextAlters(const std::wstring& text) { return Convert(text).altered; }
+
+std::string DbTextForServer(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) == 0x98) c = '?';
+    return text;
+}
+
+VDbTextChanges::VDbTextChanges(Sink sink) : sink_(std::move(sink)), outer_(innermost) { innermost = this; }
+
+VDbTextChanges::~VDbTextChanges() {
+    if (innermost == this) {
+        innermost = outer_;
+        return;
+    }
+    for (VDbTextChanges* scope = innermost; scope; scope = scope->outer_)
+        if (scope->outer_ == this) {
+            scope->outer_ = outer_;
+            return;
+        }
+}
+
+void NoteDbTextChange(const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+    VDbTextChanges* scope = innermost;
+    if (!scope || scope->telling_ || !scope->told_.insert(given).second) return;
+    scope->telling_ = true;
+    try {
+        scope->sink_(given, stored, why);
+    } catch (...) {
+        scope->telling_ = false;
+        throw;
+    }
+    scope->telling_ = false;
+}
+
+std::wstring DbTextChangeText(const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+    return L"Значение «" + given + L"» записано как «" + stored + L"»: " + why + L".";
+}
+
+std::wstring TextStart(const std::wstring& text, size_t shown) {
+    return text.size() <= shown ? text : text.substr(0, shown) + L"…";
+}
+
+std::wstring TooLongValueText(const std::wstring& field, const std::wstring& value, size_t length, size_t limit) {
+    return L"Поле «" + field + L"»: значение «" + TextStart(value) + L"» длиннее допустимого: " +
+           std::to_wstring(length) + L" знаков при допустимых " + std::to_wstring(limit);
+}
+
+VTooLongValue::VTooLongValue(const std::wstring& message, const std::wstring& field, const std::wstring& value,
+                             size_t limit, const char* source, int line)
+    : VSimpleException(message, TooLongValueText(field, value, value.size(), limit), source, line),
+      value_(value),
+      length_(value.size()),
+      limit_(limit) {}
