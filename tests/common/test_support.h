@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 
@@ -100,7 +98,8 @@ std::string ArtifactFolder();
 
 }  // namespace testing_support
 
-// Runs the statement; a VException escaping it fails the test with its texts.
+// Runs the statement; a VException escaping it fails the test with its texts
+// (a test's own gtest/gtest.h gives FAIL).
 #define ASSERT_NO_VEXCEPTION(statement)           \
     try {                                         \
         statement;                                \
