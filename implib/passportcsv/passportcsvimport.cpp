@@ -206,7 +206,7 @@ VBoundSql VPassportCsvImport::PeriodReference(const VPchSection& section, const 
 }
 
 const VBoundSql& VPassportCsvImport::RangesCondition(const VPchSection& section, const std::string& km,
-                                                       const std::string& m) {
+                                                     const std::string& m) {
     auto [entry, made] = conditions_.try_emplace(std::make_tuple(&section, km, m, false));
     if (made) entry->second = BuildKmMRangesCondition(km, m, section.ranges);
     return entry->second;

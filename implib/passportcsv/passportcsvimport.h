@@ -77,8 +77,8 @@ public:
     const VBoundSql& KmRangesCondition(const VPchSection& section, const std::string& km);
     // "(" the ranges condition of the start columns " or " that of the end
     // columns ")": a row that begins or ends in the section.
-    VBoundSql StartOrEndCondition(const VPchSection& section, const std::string& startKm,
-                                  const std::string& startM, const std::string& endKm, const std::string& endM);
+    VBoundSql StartOrEndCondition(const VPchSection& section, const std::string& startKm, const std::string& startM,
+                                  const std::string& endKm, const std::string& endM);
     // "delete from T where C = (P) and <condition>;". Equal deletions (text
     // and values) run once.
     void AddDeletion(const std::string& table, const std::string& periodColumn, const VBoundSql& periodReference,
@@ -94,8 +94,7 @@ public:
     // an empty line or a line whose first cell is "ПЧ".
     void ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) const;
     // A row of the table with its period column set to the reference.
-    static VInsertRow StartRow(const std::string& table, const std::string& periodColumn,
-                               VBoundSql periodReference);
+    static VInsertRow StartRow(const std::string& table, const std::string& periodColumn, VBoundSql periodReference);
     void AddInsert(VInsertRow row, const std::wstring& description);
     // VPchSection::Describe, made once per section.
     const std::wstring& Describe(const VPchSection& section);

@@ -47,7 +47,6 @@ VSqlTexts PassportCsvStatementTexts() {
                     run.StartOrEndCondition(section, "start_km", "start_m", "end_km", "end_m"));
     run.AddDeletion("apr_zline_level", "apr_zline_period_id", run.PeriodReference(section, "apr_zline_period"),
                     run.StartOrEndCondition(section, "lvl_start_km", "lvl_start_m", "lvl_end_km", "lvl_end_m"));
-    for (const auto& [written, deletion] : run.m_deletions)
-        texts.push_back({"passport CSV deletion", deletion.text});
+    for (const auto& [written, deletion] : run.m_deletions) texts.push_back({"passport CSV deletion", deletion.text});
     return texts;
 }

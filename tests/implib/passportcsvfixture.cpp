@@ -71,7 +71,9 @@ std::wstring Readable(std::string sql) {
     for (std::int64_t way : {5, 6}) {
         const std::string w = std::to_string(way);
         for (const char* train : {"4", "5", "6", "7"})
-            ReplaceAll(sql, WStringToDbTextQuietly(BuildTrainPeriodIdQuery("apr_speed_tr_period", train, way, kPassportCsvToday).Inline()),
+            ReplaceAll(sql,
+                       WStringToDbTextQuietly(
+                           BuildTrainPeriodIdQuery("apr_speed_tr_period", train, way, kPassportCsvToday).Inline()),
                        "P[apr_speed_tr_period," + w + "," + train + "]");
         for (const char* table : kPeriodTables)
             ReplaceAll(sql, WStringToDbTextQuietly(BuildPeriodIdQuery(table, way, kPassportCsvToday).Inline()),
@@ -81,7 +83,8 @@ std::wstring Readable(std::string sql) {
     range.start = VWayCoord(100, 0);
     range.end = VWayCoord(130, 0);
     for (const auto& [km, m] : kColumns)
-        ReplaceAll(sql, WStringToDbTextQuietly(BuildKmMRangesCondition(km, m, {range}).Inline()), std::string("R[") + km + "," + m + "]");
+        ReplaceAll(sql, WStringToDbTextQuietly(BuildKmMRangesCondition(km, m, {range}).Inline()),
+                   std::string("R[") + km + "," + m + "]");
     ReplaceAll(sql, WStringToDbTextQuietly(BuildKmRangesCondition("km", {range}).Inline()), "K[km]");
     return DbTextToWString(sql);
 }

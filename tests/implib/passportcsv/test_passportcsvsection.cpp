@@ -77,14 +77,13 @@ TEST(PassportCsvPeriods, QueriesTakeTheCurrentPeriodWithItsFirstAndLastDay) {
               L"select id from apr_speed_tr_period where adm_way_id = ? and start_date <= ? and end_date >= ? and "
               "enu_type_train_id = ?");
     EXPECT_EQ(hostile.values, (std::vector<VSqlValue>{std::int64_t(5), std::string("2024-05-10"),
-                                                                  std::string("2024-05-10"), std::string("4 or 1=1")}));
+                                                      std::string("2024-05-10"), std::string("4 or 1=1")}));
     EXPECT_EQ(BuildTrainPeriodIdQuery("apr_speed_tr_period", "4", 5, "2024-05-10").values.back(),
               VSqlValue(std::int64_t(4)))
         << "a numeric train type is bound as a number";
     const VBoundSql range = BuildKmMRangesCondition("km", "m", {Range(12, 300, 14, 0)});
-    EXPECT_EQ(range.text,
-              L"(((km > ? or (km = ? and m > ?) or (km = ? and m = ?)) and "
-              "(km < ? or (km = ? and m < ?) or (km = ? and m = ?))))");
+    EXPECT_EQ(range.text, L"(((km > ? or (km = ? and m > ?) or (km = ? and m = ?)) and "
+                          "(km < ? or (km = ? and m < ?) or (km = ? and m = ?))))");
     EXPECT_EQ(range.values.size(), 10u);
 }
 
