@@ -1,7 +1,8 @@
 #pragma once
 // An SQL text with "?" markers and the values that go into them, in order:
-// the form in which the grids and the report queries hand on every text that
-// holds a value, so that no key, cell or report value ever becomes SQL.
+// the form in which the grids, the report queries and the imports hand on
+// every text that holds a value, so that no key, cell, report value or
+// imported value ever becomes SQL.
 #include <cstdint>
 #include <string>
 #include <variant>
