@@ -163,11 +163,11 @@ double BaselineRate(std::shared_ptr<VIBDatabase> database, const std::vector<Spe
         std::vector<std::unique_ptr<VIBSqlStatement>> inserts;
         std::vector<size_t> rowMarkers;
         for (int way = 0; way < kWays; ++way) {
-            const VNarrowBoundSql insert =
-                VNarrowBoundSql("insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, speed3, "
-                                "start_km, start_m) values ((") +
+            const VBoundSql insert =
+                VBoundSql("insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, speed3, "
+                          "start_km, start_m) values ((") +
                 BuildPeriodIdQuery("apr_speed_period", wayIds[size_t(way)], today) + "), ?, ?, ?, ?, ?, ?, ?)";
-            inserts.push_back(std::make_unique<VIBSqlStatement>(database, t, insert.GetText()));
+            inserts.push_back(std::make_unique<VIBSqlStatement>(database, t, insert.text));
             rowMarkers.push_back(insert.Bind(*inserts.back()));
         }
         for (const Speed& r : rows) {

@@ -88,14 +88,14 @@ bool VInsertRow::SetValueText(const std::string& column, const std::string& sql)
     return Store(column, sql, Kind::Expression);
 }
 
-bool VInsertRow::SetBoundExpression(const std::string& column, VNarrowBoundSql sql) {
+bool VInsertRow::SetBoundExpression(const std::string& column, VBoundSql sql) {
     if (HasColumn(column)) return false;
     bound_.push_back(std::move(sql));
     return Store(column, std::to_string(bound_.size() - 1), Kind::Bound);
 }
 
 bool VInsertRow::SetLookup(const std::string& column, const std::string& sql, std::int64_t number) {
-    return SetBoundExpression(column, VNarrowBoundSql(sql, {number}));
+    return SetBoundExpression(column, VBoundSql(sql, {number}));
 }
 
 bool VInsertRow::SetString(const std::string& column, const std::string& text) {
@@ -128,7 +128,7 @@ bool VInsertRow::SetDate(const std::string& column, const VTime& date, bool date
     return SetWString(column, dateOnly ? date.DateWString() : date.DateTimeWString());
 }
 
-const VNarrowBoundSql& VInsertRow::BoundAt(std::string_view index) const {
+const VBoundSql& VInsertRow::BoundAt(std::string_view index) const {
     size_t at = 0;
     std::from_chars(index.data(), index.data() + index.size(), at);
     return bound_.at(at);
@@ -150,7 +150,7 @@ std::string VInsertRow::Build(bool bound) const {
         }
         values += '(';
         if (column.kind == Kind::Bound)
-            values += bound ? BoundAt(column.value).GetText() : BoundAt(column.value).Inline();
+            values += WStringToDbTextQuietly(bound ? BoundAt(column.value).text : BoundAt(column.value).Inline());
         else if (column.kind == Kind::Text)
             values += SqlTextLiteral(std::string(column.value));
         else
@@ -185,8 +185,8 @@ std::vector<std::string> VInsertRow::GetBoundValues() const {
     std::vector<std::string> texts;
     ForEachColumn([&](const Column& column, size_t) {
         if (column.kind == Kind::Bound) {
-            for (const VNarrowBoundSql::Value& value : BoundAt(column.value).GetValues())
-                texts.push_back(VNarrowBoundSql::ValueText(value));
+            for (const VSqlValue& value : BoundAt(column.value).values)
+                texts.push_back(WStringToDbTextQuietly(VBoundSql::ValueText(value)));
         } else if (column.kind != Kind::Expression) {
             texts.emplace_back(column.value);
         }

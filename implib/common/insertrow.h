@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "baselib/vtime.h"
-#include "implib/common/boundsql.h"
+#include "dblib/dblib.h"
 
 class VIBSqlStatement;
 
@@ -30,7 +30,7 @@ public:
     bool SetValueText(const std::string& column, const std::string& sql);
     // An SQL expression of the program's own whose markers take the values:
     // Bind gives them in marker order, BuildInsertSql writes them in place.
-    bool SetBoundExpression(const std::string& column, VNarrowBoundSql sql);
+    bool SetBoundExpression(const std::string& column, VBoundSql sql);
     // A look-up with one marker for the number: "select id from T where C = ?".
     bool SetLookup(const std::string& column, const std::string& sql, std::int64_t number);
     // A text literal (database text) with its apostrophes doubled.
@@ -55,7 +55,7 @@ public:
     // gives the markers their values in order: whole numbers as numbers, the
     // rest as texts that the server converts to the columns' types as it
     // converts the literals of BuildInsertSql; a bound expression's values
-    // as VNarrowBoundSql::Bind gives them.
+    // as VBoundSql::Bind gives them.
     std::string BuildBoundInsertSql() const;
     void Bind(VIBSqlStatement& statement) const;
     // The markers' values as texts, in order.
@@ -77,7 +77,7 @@ private:
     void ForEachColumn(F f) const;
     bool Store(const std::string& column, const std::string& value, Kind kind);
     std::string Build(bool bound) const;
-    const VNarrowBoundSql& BoundAt(std::string_view index) const;
+    const VBoundSql& BoundAt(std::string_view index) const;
 
     std::string table_;
     // The columns in ascending byte order of their names, packed one after
@@ -86,6 +86,6 @@ private:
     // (1 byte), the value's length (4 bytes), the value.
     std::string columns_;
     // The bound expressions, by the index a Bound column holds as its value.
-    std::vector<VNarrowBoundSql> bound_;
+    std::vector<VBoundSql> bound_;
     std::wstring description_;
 };

@@ -8,18 +8,18 @@ namespace {
 // The metre as the stream writes it, read back: the value the condition has
 // always compared with.
 double CsvConditionMetres(float m) {
-    std::istringstream text(VNarrowBoundSql::ValueText(double(m)));
+    std::wistringstream text(VBoundSql::ValueText(double(m)));
     text.imbue(std::locale::classic());
     double metres = 0;
     text >> metres;
     return metres;
 }
 
-VNarrowBoundSql CoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord, const char* beyond) {
+VBoundSql CoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord, const char* beyond) {
     const std::int64_t k = coord.km;
     const double metres = CsvConditionMetres(coord.m);
     const std::string b = std::string(" ") + beyond + " ?";
-    VNarrowBoundSql condition;
+    VBoundSql condition;
     condition.Add("(" + km + b, k);
     condition.Add(" or (" + km + " = ?", k);
     condition.Add(" and " + m + b, metres);
@@ -30,16 +30,16 @@ VNarrowBoundSql CoordCondition(const std::string& km, const std::string& m, cons
 }
 
 template <class Condition>
-VNarrowBoundSql Ranges(const std::vector<VKmRange>& ranges, Condition condition) {
-    VNarrowBoundSql text;
+VBoundSql Ranges(const std::vector<VKmRange>& ranges, Condition condition) {
+    VBoundSql text;
     for (const VKmRange& range : ranges) {
-        if (!text.GetText().empty()) text += " or ";
+        if (!text.empty()) text += " or ";
         text += "(";
         text += condition(range);
         text += ")";
     }
     if (ranges.size() <= 1) return text;
-    VNarrowBoundSql whole("(");
+    VBoundSql whole("(");
     whole += text;
     whole += ")";
     return whole;
@@ -47,16 +47,16 @@ VNarrowBoundSql Ranges(const std::vector<VKmRange>& ranges, Condition condition)
 
 }  // namespace
 
-VNarrowBoundSql BuildFromCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
+VBoundSql BuildFromCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
     return CoordCondition(km, m, coord, ">");
 }
 
-VNarrowBoundSql BuildUpToCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
+VBoundSql BuildUpToCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord) {
     return CoordCondition(km, m, coord, "<");
 }
 
-VNarrowBoundSql BuildKmMRangeCondition(const std::string& km, const std::string& m, const VKmRange& range) {
-    VNarrowBoundSql text("(");
+VBoundSql BuildKmMRangeCondition(const std::string& km, const std::string& m, const VKmRange& range) {
+    VBoundSql text("(");
     text += BuildFromCoordCondition(km, m, range.start);
     text += " and ";
     text += BuildUpToCoordCondition(km, m, range.end);
@@ -64,9 +64,9 @@ VNarrowBoundSql BuildKmMRangeCondition(const std::string& km, const std::string&
     return text;
 }
 
-VNarrowBoundSql BuildKmRangeCondition(const std::string& km, const VKmRange& range) {
+VBoundSql BuildKmRangeCondition(const std::string& km, const VKmRange& range) {
     const std::int64_t start = range.start.km, end = range.end.km;
-    VNarrowBoundSql text;
+    VBoundSql text;
     text.Add("(" + km + " > ?", start);
     text.Add(" or " + km + " = ?", start);
     text.Add(") and (" + km + " < ?", end);
@@ -75,10 +75,10 @@ VNarrowBoundSql BuildKmRangeCondition(const std::string& km, const VKmRange& ran
     return text;
 }
 
-VNarrowBoundSql BuildKmMRangesCondition(const std::string& km, const std::string& m, const std::vector<VKmRange>& ranges) {
+VBoundSql BuildKmMRangesCondition(const std::string& km, const std::string& m, const std::vector<VKmRange>& ranges) {
     return Ranges(ranges, [&](const VKmRange& range) { return BuildKmMRangeCondition(km, m, range); });
 }
 
-VNarrowBoundSql BuildKmRangesCondition(const std::string& km, const std::vector<VKmRange>& ranges) {
+VBoundSql BuildKmRangesCondition(const std::string& km, const std::vector<VKmRange>& ranges) {
     return Ranges(ranges, [&](const VKmRange& range) { return BuildKmRangeCondition(km, range); });
 }

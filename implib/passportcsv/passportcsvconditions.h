@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "baselib/waycoord.h"
-#include "implib/common/boundsql.h"
+#include "dblib/dblib.h"
 
 // The row lies at or after the coordinate:
 // "(K > k or (K = k and M > m) or (K = k and M = m))".
-VNarrowBoundSql BuildFromCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord);
+VBoundSql BuildFromCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord);
 // The row lies at or before it: "(K < k or (K = k and M < m) or (K = k and M = m))".
-VNarrowBoundSql BuildUpToCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord);
+VBoundSql BuildUpToCoordCondition(const std::string& km, const std::string& m, const VWayCoord& coord);
 // "(" from the start " and " up to the end ")": both ends included.
-VNarrowBoundSql BuildKmMRangeCondition(const std::string& km, const std::string& m, const VKmRange& range);
+VBoundSql BuildKmMRangeCondition(const std::string& km, const std::string& m, const VKmRange& range);
 // The kilometre column alone: "(K > sk or K = sk) and (K < ek[ or K = ek])",
 // the end kilometre included only when the range goes past its metre 0.
-VNarrowBoundSql BuildKmRangeCondition(const std::string& km, const VKmRange& range);
+VBoundSql BuildKmRangeCondition(const std::string& km, const VKmRange& range);
 // Each range's condition in parentheses, joined by " or ", the whole in one
 // more pair of parentheses when there is more than one; empty for no range.
-VNarrowBoundSql BuildKmMRangesCondition(const std::string& km, const std::string& m, const std::vector<VKmRange>& ranges);
-VNarrowBoundSql BuildKmRangesCondition(const std::string& km, const std::vector<VKmRange>& ranges);
+VBoundSql BuildKmMRangesCondition(const std::string& km, const std::string& m, const std::vector<VKmRange>& ranges);
+VBoundSql BuildKmRangesCondition(const std::string& km, const std::vector<VKmRange>& ranges);

@@ -90,7 +90,7 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCs
     VPchSection* section = run.FindSection();
     if (!section) return;
 
-    const VNarrowBoundSql reference = run.PeriodReference(*section, "apr_zline_period");
+    const VBoundSql reference = run.PeriodReference(*section, "apr_zline_period");
     if (run.IsNewDeletion(*section, "curves")) {
         run.AddDeletion("apr_zline_plan", "apr_zline_period_id", reference,
                         run.StartOrEndCondition(*section, "crv_start_km", "crv_start_m", "crv_end_km", "crv_end_m"));

@@ -199,27 +199,27 @@ VPchSection* VPassportCsvImport::FindSection() {
     return nullptr;
 }
 
-VNarrowBoundSql VPassportCsvImport::PeriodReference(const VPchSection& section, const std::string& periodTable) const {
+VBoundSql VPassportCsvImport::PeriodReference(const VPchSection& section, const std::string& periodTable) const {
     return BuildPeriodIdQuery(periodTable, section.wayId, m_today);
 }
 
-const VNarrowBoundSql& VPassportCsvImport::RangesCondition(const VPchSection& section, const std::string& km,
-                                                       const std::string& m) {
+const VBoundSql& VPassportCsvImport::RangesCondition(const VPchSection& section, const std::string& km,
+                                                     const std::string& m) {
     auto [entry, made] = conditions_.try_emplace(std::make_tuple(&section, km, m, false));
     if (made) entry->second = BuildKmMRangesCondition(km, m, section.ranges);
     return entry->second;
 }
 
-const VNarrowBoundSql& VPassportCsvImport::KmRangesCondition(const VPchSection& section, const std::string& km) {
+const VBoundSql& VPassportCsvImport::KmRangesCondition(const VPchSection& section, const std::string& km) {
     auto [entry, made] = conditions_.try_emplace(std::make_tuple(&section, km, std::string(), true));
     if (made) entry->second = BuildKmRangesCondition(km, section.ranges);
     return entry->second;
 }
 
-VNarrowBoundSql VPassportCsvImport::StartOrEndCondition(const VPchSection& section, const std::string& startKm,
+VBoundSql VPassportCsvImport::StartOrEndCondition(const VPchSection& section, const std::string& startKm,
                                                   const std::string& startM, const std::string& endKm,
                                                   const std::string& endM) {
-    VNarrowBoundSql condition("(");
+    VBoundSql condition("(");
     condition += RangesCondition(section, startKm, startM);
     condition += " or ";
     condition += RangesCondition(section, endKm, endM);
@@ -228,8 +228,8 @@ VNarrowBoundSql VPassportCsvImport::StartOrEndCondition(const VPchSection& secti
 }
 
 void VPassportCsvImport::AddDeletion(const std::string& table, const std::string& periodColumn,
-                                     const VNarrowBoundSql& periodReference, const VNarrowBoundSql& condition) {
-    VNarrowBoundSql deletion("delete from " + table + " where " + periodColumn + " = (");
+                                     const VBoundSql& periodReference, const VBoundSql& condition) {
+    VBoundSql deletion("delete from " + table + " where " + periodColumn + " = (");
     deletion += periodReference;
     deletion += ") and ";
     deletion += condition;
@@ -237,8 +237,8 @@ void VPassportCsvImport::AddDeletion(const std::string& table, const std::string
     AddDeletion(std::move(deletion));
 }
 
-void VPassportCsvImport::AddDeletion(VNarrowBoundSql deletion) {
-    std::string written = deletion.Inline();
+void VPassportCsvImport::AddDeletion(VBoundSql deletion) {
+    std::string written = WStringToDbTextQuietly(deletion.Inline());
     m_deletions.try_emplace(std::move(written), std::move(deletion));
 }
 
@@ -257,7 +257,7 @@ void VPassportCsvImport::ReportBadFormat(const VCsvTable& table, const VCsvRow& 
 }
 
 VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::string& periodColumn,
-                                        VNarrowBoundSql periodReference) {
+                                        VBoundSql periodReference) {
     VInsertRow row;
     row.Reset(table);
     row.SetBoundExpression(periodColumn, std::move(periodReference));
@@ -293,8 +293,9 @@ void VPassportCsvImport::Execute() {
     std::map<std::string, std::unique_ptr<VIBSqlStatement>> deletions;
     for (const auto& [written, deletion] : m_deletions) {
         try {
-            std::unique_ptr<VIBSqlStatement>& statement = deletions[deletion.GetText()];
-            if (!statement) statement = PassportCsvStatement(m_database, *m_transaction, deletion.GetText());
+            const std::string text = WStringToDbTextQuietly(deletion.text);
+            std::unique_ptr<VIBSqlStatement>& statement = deletions[text];
+            if (!statement) statement = PassportCsvStatement(m_database, *m_transaction, text);
             deletion.Bind(*statement);
             statement->Execute();
         } catch (...) {

@@ -18,7 +18,6 @@
 
 #include "baselib/progress.h"
 #include "dblib/dblib.h"
-#include "implib/common/boundsql.h"
 #include "implib/common/csvlines.h"
 #include "implib/common/insertrow.h"
 #include "implib/passportcsv/passportcsvperiods.h"
@@ -70,20 +69,20 @@ public:
     VPchSection* FindSection();
     // The subquery of the section's current period in the period table,
     // with the way id and the run's date as its values.
-    VNarrowBoundSql PeriodReference(const VPchSection& section, const std::string& periodTable) const;
+    VBoundSql PeriodReference(const VPchSection& section, const std::string& periodTable) const;
     // The kilometre-metre (or kilometre) condition of the section's ranges,
     // built once per section and columns.
-    const VNarrowBoundSql& RangesCondition(const VPchSection& section, const std::string& km, const std::string& m);
-    const VNarrowBoundSql& KmRangesCondition(const VPchSection& section, const std::string& km);
+    const VBoundSql& RangesCondition(const VPchSection& section, const std::string& km, const std::string& m);
+    const VBoundSql& KmRangesCondition(const VPchSection& section, const std::string& km);
     // "(" the ranges condition of the start columns " or " that of the end
     // columns ")": a row that begins or ends in the section.
-    VNarrowBoundSql StartOrEndCondition(const VPchSection& section, const std::string& startKm,
-                                  const std::string& startM, const std::string& endKm, const std::string& endM);
+    VBoundSql StartOrEndCondition(const VPchSection& section, const std::string& startKm, const std::string& startM,
+                                  const std::string& endKm, const std::string& endM);
     // "delete from T where C = (P) and <condition>;". Equal deletions (text
     // and values) run once.
-    void AddDeletion(const std::string& table, const std::string& periodColumn, const VNarrowBoundSql& periodReference,
-                     const VNarrowBoundSql& condition);
-    void AddDeletion(VNarrowBoundSql deletion);
+    void AddDeletion(const std::string& table, const std::string& periodColumn, const VBoundSql& periodReference,
+                     const VBoundSql& condition);
+    void AddDeletion(VBoundSql deletion);
     // True the first time a kind asks for a deletion of this key (a short
     // text of its own) for the section: the many lines of a section build
     // their equal deletion texts once.
@@ -94,8 +93,7 @@ public:
     // an empty line or a line whose first cell is "ПЧ".
     void ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) const;
     // A row of the table with its period column set to the reference.
-    static VInsertRow StartRow(const std::string& table, const std::string& periodColumn,
-                               VNarrowBoundSql periodReference);
+    static VInsertRow StartRow(const std::string& table, const std::string& periodColumn, VBoundSql periodReference);
     void AddInsert(VInsertRow row, const std::wstring& description);
     // VPchSection::Describe, made once per section.
     const std::wstring& Describe(const VPchSection& section);
@@ -110,7 +108,7 @@ public:
     std::wstring m_pchNumber;
     // By the text with the values written in: equal ones once, run in the
     // byte order of their written texts.
-    std::map<std::string, VNarrowBoundSql> m_deletions;
+    std::map<std::string, VBoundSql> m_deletions;
     std::set<VPeriodKey> m_periods;
     std::vector<VInsertRow> m_inserts;
     // Null: no progress shown.
@@ -118,7 +116,7 @@ public:
     size_t m_failedInserts = 0;
 
 private:
-    std::map<std::tuple<const VPchSection*, std::string, std::string, bool>, VNarrowBoundSql> conditions_;
+    std::map<std::tuple<const VPchSection*, std::string, std::string, bool>, VBoundSql> conditions_;
     std::map<const VPchSection*, std::wstring> descriptions_;
     std::set<std::pair<const VPchSection*, std::string>> deletionKeys_;
 };

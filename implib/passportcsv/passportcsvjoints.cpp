@@ -43,10 +43,10 @@ void CSV_ImportInsulatedJoints(VPassportCsvImport& run, const VCsvTable& table, 
     VPchSection* section = run.FindSection();
     if (!section) return;
 
-    const VNarrowBoundSql reference = run.PeriodReference(*section, "apr_insulated_joint_period");
+    const VBoundSql reference = run.PeriodReference(*section, "apr_insulated_joint_period");
     if (run.IsNewDeletion(*section, "joints"))
         run.AddDeletion("apr_insulated_joint", "apr_insulated_joint_period_id", reference,
-                        VNarrowBoundSql("(") + run.RangesCondition(*section, "km", "m") + ")");
+                        VBoundSql("(") + run.RangesCondition(*section, "km", "m") + ")");
     run.RegisterPeriod("apr_insulated_joint_period", *section);
 
     VInsertRow row = VPassportCsvImport::StartRow("apr_insulated_joint", "apr_insulated_joint_period_id", reference);
@@ -91,7 +91,7 @@ void CSV_ImportRepairs(VPassportCsvImport& run, const VCsvTable&, const VCsvRow&
     }
 
     if (run.IsNewDeletion(*section, "repairs"))
-        run.AddDeletion(VNarrowBoundSql(kPassportCsvRepairDeletionStart, {std::int64_t(section->wayId)}) +
+        run.AddDeletion(VBoundSql(kPassportCsvRepairDeletionStart, {std::int64_t(section->wayId)}) +
                         run.StartOrEndCondition(*section, "start_km", "start_m", "end_km", "end_m") +
                         kPassportCsvRepairDeletionEnd);
 

@@ -18,7 +18,7 @@ void CSV_ImportKm(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow
     const auto km = section->kmLengths.find(CellToInt(cells[2]));
     if (km != section->kmLengths.end()) km->second = missing ? 0 : CellToInt(cells[3]);
 
-    const VNarrowBoundSql reference = run.PeriodReference(*section, "tpl_nst_km_period");
+    const VBoundSql reference = run.PeriodReference(*section, "tpl_nst_km_period");
     if (run.IsNewDeletion(*section, missing ? "km2" : "km1"))
         run.AddDeletion("tpl_nst_km", "tpl_nst_km_period_id", reference,
                         missing ? run.RangesCondition(*section, "km", "2") : run.KmRangesCondition(*section, "km"));

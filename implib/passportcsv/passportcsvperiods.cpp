@@ -25,7 +25,7 @@ bool IsDigits(const std::string& text) {
 
 // A train type id as a statement takes it: a number when it is one, else
 // a text (which the integer column then refuses).
-VNarrowBoundSql::Value TrainTypeValue(const std::string& trainType) {
+VSqlValue TrainTypeValue(const std::string& trainType) {
     if (IsDigits(trainType))
         if (const std::optional<std::int64_t> number = ReadInt64(StringToWString(trainType))) return *number;
     return trainType;
@@ -57,18 +57,18 @@ void BindLatestPeriodQuery(VIBSqlStatement& statement, const VPeriodKey& key) {
         statement.SetAll(key.wayId, key.wayId);
         return;
     }
-    const VNarrowBoundSql::Value train = TrainTypeValue(key.trainType);
-    VNarrowBoundSql(std::string(), {key.wayId, train, key.wayId, train}).Bind(statement);
+    const VSqlValue train = TrainTypeValue(key.trainType);
+    VBoundSql(std::string(), {key.wayId, train, key.wayId, train}).Bind(statement);
 }
 
-VNarrowBoundSql BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date) {
-    return VNarrowBoundSql("select id from " + table + " where adm_way_id = ? and " + CurrentPeriodOnDateSql(""),
+VBoundSql BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date) {
+    return VBoundSql("select id from " + table + " where adm_way_id = ? and " + CurrentPeriodOnDateSql(""),
                      {wayId, date, date});
 }
 
-VNarrowBoundSql BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
+VBoundSql BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
                                   const std::string& date) {
-    VNarrowBoundSql query = BuildPeriodIdQuery(table, wayId, date);
+    VBoundSql query = BuildPeriodIdQuery(table, wayId, date);
     query.Add(" and enu_type_train_id = ?", TrainTypeValue(trainType));
     return query;
 }

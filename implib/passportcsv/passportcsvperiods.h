@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "dblib/dblib.h"
-#include "implib/common/boundsql.h"
 #include "implib/passportcsv/passportcsvsection.h"
 
 struct VPeriodKey {
@@ -41,10 +40,10 @@ void BindLatestPeriodQuery(VIBSqlStatement& statement, const VPeriodKey& key);
 std::string PeriodInsert(const std::string& table, bool trainType);
 // The id of the way's period current on the date ("YYYY-MM-DD"), first and
 // last day included: the way id and the date twice as values.
-VNarrowBoundSql BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date);
+VBoundSql BuildPeriodIdQuery(const std::string& table, std::int64_t wayId, const std::string& date);
 // The same for one train type, its value last (a number when it is one,
 // else a text).
-VNarrowBoundSql BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
+VBoundSql BuildTrainPeriodIdQuery(const std::string& table, const std::string& trainType, std::int64_t wayId,
                                   const std::string& date);
 
 // Makes sure the way has a period in the key's table: with none it inserts

@@ -88,7 +88,7 @@ void CSV_ImportSpeeds(VPassportCsvImport& run, const VCsvTable& table, const VCs
         return run.StartOrEndCondition(*section, "start_km", "start_m", "end_km", "end_m");
     };
 
-    const VNarrowBoundSql reference = run.PeriodReference(*section, "apr_speed_period");
+    const VBoundSql reference = run.PeriodReference(*section, "apr_speed_period");
     if (run.IsNewDeletion(*section, "speeds")) run.AddDeletion("apr_speed", "apr_speed_period_id", reference, within());
     run.RegisterPeriod("apr_speed_period", *section);
     if (line.trains)

@@ -33,7 +33,7 @@ VSqlTexts PassportCsvStatementTexts() {
     VPassportCsvImport run(nullptr, nullptr, "2000-01-01");
     VPchSection section;
     section.ranges.push_back(VKmRange());
-    run.AddDeletion(VNarrowBoundSql(kPassportCsvRepairDeletionStart) +
+    run.AddDeletion(VBoundSql(kPassportCsvRepairDeletionStart) +
                     run.StartOrEndCondition(section, "start_km", "start_m", "end_km", "end_m") +
                     kPassportCsvRepairDeletionEnd);
     run.AddDeletion("tpl_nst_km", "tpl_nst_km_period_id", run.PeriodReference(section, "tpl_nst_km_period"),
@@ -47,7 +47,6 @@ VSqlTexts PassportCsvStatementTexts() {
                     run.StartOrEndCondition(section, "start_km", "start_m", "end_km", "end_m"));
     run.AddDeletion("apr_zline_level", "apr_zline_period_id", run.PeriodReference(section, "apr_zline_period"),
                     run.StartOrEndCondition(section, "lvl_start_km", "lvl_start_m", "lvl_end_km", "lvl_end_m"));
-    for (const auto& [written, deletion] : run.m_deletions)
-        texts.push_back({"passport CSV deletion", UTF8ToWString(deletion.GetText())});
+    for (const auto& [written, deletion] : run.m_deletions) texts.push_back({"passport CSV deletion", deletion.text});
     return texts;
 }

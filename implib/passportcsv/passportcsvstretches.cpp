@@ -123,7 +123,7 @@ void CSV_ImportStretches(VPassportCsvImport& run, const VCsvTable& table, const 
 
     const std::string target = member->table;
     const std::string periodColumn = target + "_period_id";
-    const VNarrowBoundSql reference = run.PeriodReference(*section, target + "_period");
+    const VBoundSql reference = run.PeriodReference(*section, target + "_period");
     if (run.IsNewDeletion(*section, "kind" + std::to_string(member->kind)))
         run.AddDeletion(target, periodColumn, reference,
                         run.StartOrEndCondition(*section, "start_km", "start_m", "end_km", "end_m"));
@@ -150,7 +150,7 @@ void CSV_ImportStretches(VPassportCsvImport& run, const VCsvTable& table, const 
                 row.SetLookup("enu_norma_width_id", kPassportCsvNormaWidthLookup, *norma);
             else
                 row.SetBoundExpression("enu_norma_width_id",
-                                       VNarrowBoundSql(kPassportCsvNormaWidthLookup, {WStringToString(attribute)}));
+                                       VBoundSql(kPassportCsvNormaWidthLookup, {WStringToString(attribute)}));
             tail = L" " + attribute + L" мм";
             break;
         case 11:

@@ -94,7 +94,7 @@ void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const V
     if (!section) return;
     const VWayCoord position = CellCoord(line.km, line.m);
 
-    const VNarrowBoundSql reference = run.PeriodReference(*section, "tpl_switch_period");
+    const VBoundSql reference = run.PeriodReference(*section, "tpl_switch_period");
     if (run.IsNewDeletion(*section, "switches"))
         run.AddDeletion("tpl_switch", "tpl_switch_period_id", reference, run.RangesCondition(*section, "km", "m"));
     run.RegisterPeriod("tpl_switch_period", *section);

@@ -50,3 +50,37 @@ TEST(BoundSql, NumberTextBecomesItsNumber) {
     // Past 64 bits an integer text is read as a double.
     EXPECT_EQ(SqlNumberValue(L"99999999999999999999"), VSqlValue(1e20));
 }
+
+TEST(BoundSql, InlineWritesEachValueInPlaceOfItsMarker) {
+    // "О'Б" in Windows-1251: a text the imports hold already encoded.
+    const std::string encoded("\xCE'\xC1");
+    const struct {
+        VSqlValue value;
+        std::wstring written;
+    } cases[] = {
+        {std::int64_t(-12), L"-12"},
+        {0.5, L"0.5"},
+        {1234567.0, L"1.23457e+06"},
+        {std::wstring(L"О'Б"), L"'О''Б'"},
+        {encoded, L"'О''Б'"},
+        {VSqlValue(), L"NULL"},
+    };
+    for (const auto& c : cases) {
+        VBoundSql sql("where b = 1");
+        sql.Add(" and a = ?", c.value);
+        sql += " and c = 2";
+        EXPECT_EQ(sql.Inline(), L"where b = 1 and a = " + c.written + L" and c = 2") << c.written;
+    }
+}
+
+TEST(BoundSql, JoinedPiecesKeepTheirValuesInMarkerOrder) {
+    VBoundSql first("a = ?", {std::int64_t(1)});
+    const VBoundSql second = VBoundSql(" and b = ?", {std::string("x")}) + " and c = ?";
+    VBoundSql whole = first + second;
+    whole.values.push_back(2.5);
+    EXPECT_EQ(whole.text, L"a = ? and b = ? and c = ?");
+    EXPECT_EQ(whole.values, (std::vector<VSqlValue>{std::int64_t(1), std::string("x"), 2.5}));
+    EXPECT_EQ(whole.Inline(), L"a = 1 and b = 'x' and c = 2.5");
+    // A marker without its value stays a marker.
+    EXPECT_EQ(VBoundSql("a = ? and b = ?", {std::int64_t(3)}).Inline(), L"a = 3 and b = ?");
+}

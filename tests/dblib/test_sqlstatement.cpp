@@ -8,6 +8,7 @@
 #include "common/dbfixture.h"
 #include "dblib/connection/datahandler.h"
 #include "dblib/connection/transactionguard.h"
+#include "dblib/statements/boundsql.h"
 #include "dblib/statements/sqlstatement.h"
 #include "dblib/text/dbtext.h"
 
@@ -124,6 +125,29 @@ TEST_F(SqlStatements, ATextFromOutsideIsDataNeverPartOfTheStatement) {
     all.ExecuteInto(rows);
     ASSERT_EQ(rows.GetRowCount(), 1u);
     EXPECT_EQ(rows.GetValue(0, 0).AsInt64(), std::int64_t(hostile.size())) << "no text ran as SQL";
+}
+
+// The pieces of a bound text bind from the marker they are given; a text
+// already in the database's encoding is stored byte for byte.
+TEST_F(SqlStatements, ABoundTextBindsItsValuesAfterTheMarkersBeforeIt) {
+    const std::string encoded("\xCE'\xC1");  // "О'Б" in Windows-1251
+    const VBoundSql values = VBoundSql(", ?", {encoded}) + VBoundSql(", ?", {std::wstring(L"Ёж")}) +
+                             VBoundSql(", ?", {std::int64_t(9000000000123)}) + VBoundSql(", ?", {0.125}) +
+                             VBoundSql(", ?)", {VSqlValue()});
+    VIBSqlStatement insert(Shared(), t_, L"insert into typed (id, v, c, b, d, n2) values (?" + values.text);
+    insert.SetInt32(0, 300);
+    EXPECT_EQ(values.Bind(insert, 1), 6u) << "the marker after the last value";
+    insert.Execute();
+
+    VIBSqlStatement select(Shared(), t_, "select v, c, b, d, n2 from typed where id = 300");
+    select.Execute();
+    ASSERT_TRUE(select.Fetch());
+    EXPECT_EQ(select.GetText(0), encoded);
+    EXPECT_EQ(select.GetWText(0), L"О'Б");
+    EXPECT_EQ(select.GetWText(1), L"Ёж");
+    EXPECT_EQ(select.GetInt64(2), std::int64_t(9000000000123));
+    EXPECT_DOUBLE_EQ(select.GetDouble(3), 0.125);
+    EXPECT_TRUE(select.IsNull(4));
 }
 
 // Ё and Й written with combining marks are stored as the letters; a stress

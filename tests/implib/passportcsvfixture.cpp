@@ -71,18 +71,21 @@ std::wstring Readable(std::string sql) {
     for (std::int64_t way : {5, 6}) {
         const std::string w = std::to_string(way);
         for (const char* train : {"4", "5", "6", "7"})
-            ReplaceAll(sql, BuildTrainPeriodIdQuery("apr_speed_tr_period", train, way, kPassportCsvToday).Inline(),
+            ReplaceAll(sql,
+                       WStringToDbTextQuietly(
+                           BuildTrainPeriodIdQuery("apr_speed_tr_period", train, way, kPassportCsvToday).Inline()),
                        "P[apr_speed_tr_period," + w + "," + train + "]");
         for (const char* table : kPeriodTables)
-            ReplaceAll(sql, BuildPeriodIdQuery(table, way, kPassportCsvToday).Inline(),
+            ReplaceAll(sql, WStringToDbTextQuietly(BuildPeriodIdQuery(table, way, kPassportCsvToday).Inline()),
                        std::string("P[") + table + "," + w + "]");
     }
     VKmRange range;
     range.start = VWayCoord(100, 0);
     range.end = VWayCoord(130, 0);
     for (const auto& [km, m] : kColumns)
-        ReplaceAll(sql, BuildKmMRangesCondition(km, m, {range}).Inline(), std::string("R[") + km + "," + m + "]");
-    ReplaceAll(sql, BuildKmRangesCondition("km", {range}).Inline(), "K[km]");
+        ReplaceAll(sql, WStringToDbTextQuietly(BuildKmMRangesCondition(km, m, {range}).Inline()),
+                   std::string("R[") + km + "," + m + "]");
+    ReplaceAll(sql, WStringToDbTextQuietly(BuildKmRangesCondition("km", {range}).Inline()), "K[km]");
     return DbTextToWString(sql);
 }
 

@@ -10,13 +10,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Pieces several texts share
 
-// Texts joined with the values of their markers in order.
-VBoundSql operator+(VBoundSql left, const VBoundSql& right) {
-    left.text += right.text;
-    left.values.insert(left.values.end(), right.values.begin(), right.values.end());
-    return left;
-}
-
 // A marker with its value.
 VBoundSql Marker(VSqlValue value) { return {L"?", {std::move(value)}}; }
 

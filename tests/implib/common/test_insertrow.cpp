@@ -77,7 +77,7 @@ TEST(InsertRow, BoundExpressionsKeepTheirMarkersAndShowTheirValuesInTheLog) {
     row.Reset("t");
     row.SetString("b", "x");
     row.SetLookup("c", "select id from enu_cross_mark where itype = ?", 11);
-    row.SetBoundExpression("a", VNarrowBoundSql("select id from p where w = ? and d <= ? and e = ?",
+    row.SetBoundExpression("a", VBoundSql("select id from p where w = ? and d <= ? and e = ?",
                                           {std::int64_t(5), std::string("2024-05-10"), 0.5}));
     EXPECT_FALSE(row.SetLookup("c", "select 1 from rdb$database where 1 = ?", 1)) << "the first value still wins";
     EXPECT_EQ(row.BuildBoundInsertSql(),

@@ -64,7 +64,7 @@ TEST_F(InsertRowStatements, LookUpsAndBoundPeriodsTakeEachRowsOwnValues) {
         VInsertRow row;
         row.Reset("tpl_switch");
         row.SetBoundExpression("tpl_switch_period_id",
-                               VNarrowBoundSql("select id from tpl_switch_period where adm_way_id = ? and start_date = ?",
+                               VBoundSql("select id from tpl_switch_period where adm_way_id = ? and start_date = ?",
                                          {std::int64_t(std::stoll(wayId_)), std::string(start)}));
         row.SetWString("num", L"1");
         row.SetWString("km", km);

@@ -19,45 +19,45 @@ VKmRange Range(int startKm, float startM, int endKm, float endM) {
 TEST(PassportCsvConditions, KilometreRangesIncludeTheEndOnlyPastItsMetreZero) {
     struct Case {
         VKmRange range;
-        const char* condition;
+        const wchar_t* condition;
     } cases[] = {
-        {Range(12, 300, 14, 0), "((km > 12 or km = 12) and (km < 14))"},
-        {Range(12, 300, 14, 0.5f), "((km > 12 or km = 12) and (km < 14 or km = 14))"},
-        {Range(-3, 0, -1, 20), "((km > -3 or km = -3) and (km < -1 or km = -1))"},
+        {Range(12, 300, 14, 0), L"((km > 12 or km = 12) and (km < 14))"},
+        {Range(12, 300, 14, 0.5f), L"((km > 12 or km = 12) and (km < 14 or km = 14))"},
+        {Range(-3, 0, -1, 20), L"((km > -3 or km = -3) and (km < -1 or km = -1))"},
     };
     for (const auto& c : cases) EXPECT_EQ(BuildKmRangesCondition("km", {c.range}).Inline(), c.condition);
-    EXPECT_EQ(BuildKmRangesCondition("km", {}).Inline(), "");
+    EXPECT_EQ(BuildKmRangesCondition("km", {}).Inline(), L"");
     EXPECT_EQ(BuildKmRangesCondition("km", {Range(1, 0, 2, 0), Range(5, 0, 6, 10)}).Inline(),
-              "(((km > 1 or km = 1) and (km < 2)) or ((km > 5 or km = 5) and (km < 6 or km = 6)))");
+              L"(((km > 1 or km = 1) and (km < 2)) or ((km > 5 or km = 5) and (km < 6 or km = 6)))");
 }
 
 TEST(PassportCsvConditions, KilometreMetreRangesIncludeBothEnds) {
     EXPECT_EQ(BuildFromCoordCondition("k", "m", VWayCoord(12, 12.5f)).Inline(),
-              "(k > 12 or (k = 12 and m > 12.5) or (k = 12 and m = 12.5))");
+              L"(k > 12 or (k = 12 and m > 12.5) or (k = 12 and m = 12.5))");
     EXPECT_EQ(BuildUpToCoordCondition("k", "m", VWayCoord(14, 500)).Inline(),
-              "(k < 14 or (k = 14 and m < 500) or (k = 14 and m = 500))");
+              L"(k < 14 or (k = 14 and m < 500) or (k = 14 and m = 500))");
     EXPECT_EQ(BuildKmMRangesCondition("km", "m", {Range(12, 300, 14, 0)}).Inline(),
-              "(((km > 12 or (km = 12 and m > 300) or (km = 12 and m = 300)) and "
+              L"(((km > 12 or (km = 12 and m > 300) or (km = 12 and m = 300)) and "
               "(km < 14 or (km = 14 and m < 0) or (km = 14 and m = 0))))");
     EXPECT_EQ(BuildKmMRangesCondition("km", "m", {Range(1, 0, 2, 0), Range(5, 0.5f, 6, 1234567)}).Inline(),
-              "((((km > 1 or (km = 1 and m > 0) or (km = 1 and m = 0)) and "
+              L"((((km > 1 or (km = 1 and m > 0) or (km = 1 and m = 0)) and "
               "(km < 2 or (km = 2 and m < 0) or (km = 2 and m = 0))))"
               " or (((km > 5 or (km = 5 and m > 0.5) or (km = 5 and m = 0.5)) and "
               "(km < 6 or (km = 6 and m < 1.23457e+06) or (km = 6 and m = 1.23457e+06)))))");
-    EXPECT_EQ(BuildKmMRangesCondition("km", "m", {}).Inline(), "");
+    EXPECT_EQ(BuildKmMRangesCondition("km", "m", {}).Inline(), L"");
     // The literal metre 2 of the kilometres that do not exist: the range's
     // start kilometre counts when the range begins at or before its metre 2.
     EXPECT_EQ(BuildKmMRangesCondition("km", "2", {Range(12, 300, 14, 0)}).Inline(),
-              "(((km > 12 or (km = 12 and 2 > 300) or (km = 12 and 2 = 300)) and "
+              L"(((km > 12 or (km = 12 and 2 > 300) or (km = 12 and 2 = 300)) and "
               "(km < 14 or (km = 14 and 2 < 0) or (km = 14 and 2 = 0))))");
 }
 
 TEST(PassportCsvPeriods, QueriesTakeTheCurrentPeriodWithItsFirstAndLastDay) {
     EXPECT_EQ(BuildPeriodIdQuery("apr_speed_period", 5, "2024-05-10").Inline(),
-              "select id from apr_speed_period where adm_way_id = 5 and start_date <= '2024-05-10' and "
+              L"select id from apr_speed_period where adm_way_id = 5 and start_date <= '2024-05-10' and "
               "end_date >= '2024-05-10'");
     EXPECT_EQ(BuildTrainPeriodIdQuery("apr_speed_tr_period", "4", 5, "2024-05-10").Inline(),
-              "select id from apr_speed_tr_period where adm_way_id = 5 and start_date <= '2024-05-10' and "
+              L"select id from apr_speed_tr_period where adm_way_id = 5 and start_date <= '2024-05-10' and "
               "end_date >= '2024-05-10' and enu_type_train_id = 4");
     EXPECT_EQ(LatestPeriodQuery("tpl_switch_period", false),
               "select id, start_date, end_date from tpl_switch_period where adm_way_id = ? and end_date = "
@@ -68,24 +68,23 @@ TEST(PassportCsvPeriods, QueriesTakeTheCurrentPeriodWithItsFirstAndLastDay) {
               "adm_way_id = ? and enu_type_train_id = ?)")
         << "the latest end of the key's own train type";
     EXPECT_EQ(BuildTrainPeriodIdQuery("apr_speed_tr_period", "4 or 1=1", 5, "2024-05-10").Inline(),
-              "select id from apr_speed_tr_period where adm_way_id = 5 and start_date <= '2024-05-10' and "
+              L"select id from apr_speed_tr_period where adm_way_id = 5 and start_date <= '2024-05-10' and "
               "end_date >= '2024-05-10' and enu_type_train_id = '4 or 1=1'")
         << "a train type that is no number stands quoted";
     // The values go through markers: only the table name is written in.
-    const VNarrowBoundSql hostile = BuildTrainPeriodIdQuery("apr_speed_tr_period", "4 or 1=1", 5, "2024-05-10");
-    EXPECT_EQ(hostile.GetText(),
-              "select id from apr_speed_tr_period where adm_way_id = ? and start_date <= ? and end_date >= ? and "
+    const VBoundSql hostile = BuildTrainPeriodIdQuery("apr_speed_tr_period", "4 or 1=1", 5, "2024-05-10");
+    EXPECT_EQ(hostile.text,
+              L"select id from apr_speed_tr_period where adm_way_id = ? and start_date <= ? and end_date >= ? and "
               "enu_type_train_id = ?");
-    EXPECT_EQ(hostile.GetValues(), (std::vector<VNarrowBoundSql::Value>{std::int64_t(5), std::string("2024-05-10"),
-                                                                  std::string("2024-05-10"), std::string("4 or 1=1")}));
-    EXPECT_EQ(BuildTrainPeriodIdQuery("apr_speed_tr_period", "4", 5, "2024-05-10").GetValues().back(),
-              VNarrowBoundSql::Value(std::int64_t(4)))
+    EXPECT_EQ(hostile.values, (std::vector<VSqlValue>{std::int64_t(5), std::string("2024-05-10"),
+                                                      std::string("2024-05-10"), std::string("4 or 1=1")}));
+    EXPECT_EQ(BuildTrainPeriodIdQuery("apr_speed_tr_period", "4", 5, "2024-05-10").values.back(),
+              VSqlValue(std::int64_t(4)))
         << "a numeric train type is bound as a number";
-    const VNarrowBoundSql range = BuildKmMRangesCondition("km", "m", {Range(12, 300, 14, 0)});
-    EXPECT_EQ(range.GetText(),
-              "(((km > ? or (km = ? and m > ?) or (km = ? and m = ?)) and "
-              "(km < ? or (km = ? and m < ?) or (km = ? and m = ?))))");
-    EXPECT_EQ(range.GetValues().size(), 10u);
+    const VBoundSql range = BuildKmMRangesCondition("km", "m", {Range(12, 300, 14, 0)});
+    EXPECT_EQ(range.text, L"(((km > ? or (km = ? and m > ?) or (km = ? and m = ?)) and "
+                          "(km < ? or (km = ? and m < ?) or (km = ? and m = ?))))");
+    EXPECT_EQ(range.values.size(), 10u);
 }
 
 TEST(PassportCsvPeriods, KeysOrderByWayThenTableThenTrainType) {

@@ -40,6 +40,8 @@ std::wstring WithValues(const VBoundSql& sql) {
                     out << L'\'';
                 } else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) {
                     out << L"NULL";
+                } else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+                    ADD_FAILURE() << "a tree's text binds no database-encoded value";
                 } else {
                     out << v;
                 }
