@@ -172,12 +172,11 @@ TEST_F(OpenWithRecorder, WithoutAnOpenerTheReportViewShowsItAndSaysWhyOnce) {
         std::string path;
         const wchar_t* command;
         const wchar_t* why;
-        size_t warnings;
     } cases[] = {
         {tools_.File("nothing-here"), L"cmd /C start explorer \"%f\"",
-         L"Не найдена программа, которая открывает отчеты (xdg-open из пакета xdg-utils).", 2},
+         L"Не найдена программа, которая открывает отчеты (xdg-open из пакета xdg-utils)."},
         {fallback_.File("bin"), DEFAULT_OPEN_COMMAND,
-         L"Программа, которая открывает отчеты (xdg-open), завершилась с ошибкой (код 3).", 1},
+         L"Программа, которая открывает отчеты (xdg-open), завершилась с ошибкой (код 3)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(WStringToUTF8(c.why));
@@ -203,8 +202,10 @@ TEST_F(OpenWithRecorder, WithoutAnOpenerTheReportViewShowsItAndSaysWhyOnce) {
         EXPECT_EQ(seen[0].caption, wxString(NO_OPENER_CAPTION));
         EXPECT_EQ(seen[0].message, wxString(std::wstring(c.why) + L" Отчеты будут показаны во встроенном просмотре."));
         const auto warnings = log.Lines(2);
-        ASSERT_EQ(warnings.size(), 2 * c.warnings);
-        EXPECT_EQ(warnings[c.warnings - 1], L"Не удалось выполнить команду по умолчанию. xdg-open \"" +
+        // Each report: the command's failure, then the default's.
+        ASSERT_EQ(warnings.size(), 4u);
+        EXPECT_EQ(warnings[0].rfind(L"Не удалось выполнить команду \"", 0), 0u) << warnings[0];
+        EXPECT_EQ(warnings[1], L"Не удалось выполнить команду по умолчанию. xdg-open \"" +
                                                 UTF8ToWString(document) + L"\" " + c.why +
                                                 L" Отчет показан во встроенном просмотре.");
         EXPECT_EQ(ui_testing::ModalAnswers().PendingAnswers(), 0u);
