@@ -87,10 +87,13 @@ void SetProgramLocale() {
     std::setlocale(LC_NUMERIC, "C");
 }
 
-bool StartProcess(const std::vector<std::string>& arguments) {
+namespace {
+
+// Spawns the program; 0 when it could not start, errno set.
+pid_t Spawn(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0].empty()) {
         errno = ENOENT;
-        return false;
+        return 0;
     }
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -99,10 +102,14 @@ bool StartProcess(const std::vector<std::string>& arguments) {
     const int failure = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (failure != 0) {
         errno = failure;
-        return false;
+        return 0;
     }
-    // The child is not waited for; its exit status is collected so that no
-    // zombie stays behind. Should no thread start, it stays until we end.
+    return pid;
+}
+
+// The child is not waited for; its exit status is collected so that no
+// zombie stays behind. Should no thread start, it stays until we end.
+void CollectLater(pid_t pid) {
     try {
         std::thread([pid] {
             int status = 0;
@@ -111,7 +118,37 @@ bool StartProcess(const std::vector<std::string>& arguments) {
         }).detach();
     } catch (...) {
     }
+}
+
+}  // namespace
+
+bool StartProcess(const std::vector<std::string>& arguments) {
+    const pid_t pid = Spawn(arguments);
+    if (pid == 0) return false;
+    CollectLater(pid);
     return true;
+}
+
+VProcessOutcome StartProcessAndWatch(const std::vector<std::string>& arguments, std::chrono::milliseconds watch) {
+    VProcessOutcome outcome;
+    const pid_t pid = Spawn(arguments);
+    if (pid == 0) return outcome;
+    const auto end = std::chrono::steady_clock::now() + watch;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            outcome.kind = VProcessOutcome::Exited;
+            outcome.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+            return outcome;
+        }
+        if (done < 0 && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    outcome.kind = VProcessOutcome::Running;
+    CollectLater(pid);
+    return outcome;
 }
 
 }  // namespace platform

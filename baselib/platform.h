@@ -1,5 +1,6 @@
 #pragma once
 // The few places where the program asks the operating system directly.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,5 +29,20 @@ void SetProgramLocale();
 // without waiting for it; its end is collected on a thread of its own. False
 // when it could not be started (no such program, not executable), errno set.
 bool StartProcess(const std::vector<std::string>& arguments);
+
+// How a program started by StartProcessAndWatch stood when the watch ended.
+struct VProcessOutcome {
+    enum Kind {
+        NotStarted,  // no such program, not executable (errno set)
+        Exited,      // ended within the watch; status holds its exit status
+        Running,     // still running when the watch ended; collected later
+    };
+    Kind kind = NotStarted;
+    // The exit status; 128 plus the signal's number for a program a signal ended.
+    int status = 0;
+};
+// StartProcess that watches the program for at most the given time: a
+// program that ends sooner is told with its exit status.
+VProcessOutcome StartProcessAndWatch(const std::vector<std::string>& arguments, std::chrono::milliseconds watch);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include "baselib/folders.h"
 
+const wchar_t* const DEFAULT_OPEN_COMMAND = L"xdg-open \"%f\"";
+
 namespace system_options {
 // The groups, as the settings dialog titles its pages.
 constexpr const wchar_t* kLook = L"Вид";
@@ -35,7 +37,7 @@ V_DEFINE_OPTIONS_INSTANCE(VSystemOptions, GetSystemOptions)
 
 std::wstring VSystemOptions::GetOpenCommand() const {
     const VOptionRecord& mode = GetOption(L"OPEN_MODE");
-    if (mode.ValueIs(L"Определяется ОС")) return L"cmd /C start explorer \"%f\"";
+    if (mode.ValueIs(L"Определяется ОС")) return DEFAULT_OPEN_COMMAND;
     if (mode.ValueIs(L"В Microsoft Internet Explorer")) return L"cmd /C start iexplore \"%f\"";
     if (mode.ValueIs(L"В Microsoft Word")) return L"cmd /C start winword /p\"%f\" \"%f\"";
     if (mode.ValueIs(L"В Microsoft Excel")) return L"cmd /C start excel \"%f\"";

@@ -4,6 +4,9 @@
 
 #include "baselib/options.h"
 
+// The command that opens a document with the system's program.
+extern const wchar_t* const DEFAULT_OPEN_COMMAND;  // "xdg-open \"%f\""
+
 class VSystemOptions : public VOptions {
 public:
     // The option file's name in the config folder.
@@ -18,7 +21,8 @@ public:
     // Writes the set's file when it has one; never throws.
     ~VSystemOptions();
 
-    // The command that opens a saved report ("%f" stands for the file), by OPEN_MODE.
+    // The command that opens a saved report ("%f" stands for the file), by
+    // OPEN_MODE; the mode left to the system gives DEFAULT_OPEN_COMMAND.
     std::wstring GetOpenCommand() const;
     // Where saved reports go, by SAVE_MODE.
     std::wstring GetSaveFolder() const;

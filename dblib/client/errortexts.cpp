@@ -6,6 +6,9 @@
 #include "baselib/text.h"
 #include "dblib/client/ibapi.h"
 
+const wchar_t* const LOCK_CONFLICT_TEXT =
+    L"Эту запись сейчас изменяет другой пользователь. Попробуйте ещё раз немного позже.";
+
 namespace {
 
 wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c; }
@@ -64,7 +67,26 @@ std::wstring ReplaceConstraintNames(const std::wstring& text) {
     return result;
 }
 
+bool IsLockConflict(const std::intptr_t* status) {
+    if (!status || !ibapi::Failed(status)) return false;
+    // Pairs of an argument's kind and value; a counted text takes one more place.
+    for (const ISC_STATUS* cursor = status; *cursor != isc_arg_end; cursor += *cursor == isc_arg_cstring ? 3 : 2) {
+        if (*cursor != isc_arg_gds) continue;
+        switch (cursor[1]) {
+            case isc_lock_conflict:
+            case isc_lock_timeout:
+            case isc_update_conflict:
+            case isc_deadlock:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 std::wstring StatusToWString(const std::intptr_t* status) {
+    if (IsLockConflict(status)) return LOCK_CONFLICT_TEXT;
     std::wstring result;
     if (status && ibapi::Failed(status)) {
         const ISC_STATUS* cursor = status;

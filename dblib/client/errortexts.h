@@ -11,9 +11,17 @@ using ConstraintMap = std::map<std::wstring, std::wstring>;
 ConstraintMap MakeConstraintMessages();
 const ConstraintMap& ConstraintMessages();
 
+// The text of an error that is a row held by another transaction (a lock
+// conflict, a lock wait that timed out, an update conflict, a deadlock).
+extern const wchar_t* const LOCK_CONFLICT_TEXT;
+
+// True when the status vector's error is a row held by another transaction.
+bool IsLockConflict(const std::intptr_t* status);
+
 // The lines of the status vector's message, each followed by one blank, or
 // "Success!" when the vector holds no error; known constraint names replaced.
-// Never fails: bytes that cannot be decoded become "?".
+// A row held by another transaction gives LOCK_CONFLICT_TEXT instead. Never
+// fails: bytes that cannot be decoded become "?".
 std::wstring StatusToWString(const std::intptr_t* status);
 // The same as narrow database text (Windows-1251).
 std::string StatusToText(const std::intptr_t* status);

@@ -44,6 +44,7 @@ std::wstring AskServerVersion(const char* server) {
 }
 
 void VIBDatabase::Open(const char* server, const char* path, const char* user, const char* password, bool silent) {
+    if (IsConnected()) Disconnect();
     CheckParameters(server, path, user, password, L"Длина пароля превышает 32 символов.", __FILE__, __LINE__);
     StoreParameters(server, path, user, password);
     handle_ = 0;

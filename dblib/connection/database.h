@@ -51,7 +51,8 @@ public:
 
     // Connection life. Open, Connect and Create classify the server's version
     // first and refuse Firebird 2.1; an empty server, path, user or password
-    // makes Connect log (unless silent) and return without connecting.
+    // makes Connect log (unless silent) and return without connecting. Open
+    // and Create disconnect a connected database first (Disconnect).
     void Open(const char* server, const char* path, const char* user, const char* password, bool silent);
     void Connect(bool silent);
     // The attachment itself, with the stored parameters.

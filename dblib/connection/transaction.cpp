@@ -1,6 +1,7 @@
 // Starting, committing and rolling back transactions on a connection.
 #include <boost/format.hpp>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "baselib/exceptions.h"
@@ -14,13 +15,25 @@ namespace {
 const wchar_t* const NotConnected = L"Нет соединения с базой данных.";
 const wchar_t* const BadHandle = L"Неверный дескриптор транзакции.";
 
+// Read-write, in the server's default isolation (snapshot), waiting for a
+// row another transaction holds no longer than kLockTimeoutSeconds.
+const std::string& TransactionParameters() {
+    static const std::string tpb = [] {
+        std::string b{char(isc_tpb_version3), char(isc_tpb_write), char(isc_tpb_concurrency), char(isc_tpb_wait)};
+        ibapi::AppendDpbNumber(b, isc_tpb_lock_timeout, kLockTimeoutSeconds);
+        return b;
+    }();
+    return tpb;
+}
+
 }  // namespace
 
 VIBTransaction VIBDatabase::StartTransaction() {
     if (!IsConnected()) throw V_SIMPLE_EXCEPTION(NotConnected, L"");
     isc_db_handle db = handle_;
     isc_tr_handle tr = 0;
-    isc_start_transaction(status_, &tr, 1, &db, 0, nullptr);
+    const std::string& tpb = TransactionParameters();
+    isc_start_transaction(status_, &tr, 1, &db, static_cast<unsigned short>(tpb.size()), tpb.data());
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось начать транзакцию.", GetErrorWText());
     if (!attachment_) attachment_ = std::make_shared<VIBDatabase*>(this);
     VIBTransaction transaction(tr, attachment_);

@@ -11,6 +11,10 @@
 
 class VIBDatabase;
 
+// How long a statement waits for a row that another transaction holds
+// before it fails with a lock conflict.
+constexpr int kLockTimeoutSeconds = 3;
+
 class VIBTransaction {
 public:
     // Holds no transaction; one is moved in from StartTransaction.
@@ -23,7 +27,8 @@ public:
     VIBTransaction(const VIBTransaction&) = delete;
     VIBTransaction& operator=(const VIBTransaction&) = delete;
 
-    bool IsActive() const { return handle_ != 0; }
+    // Open, on an attachment that has not ended.
+    bool IsActive() const { return handle_ != 0 && attachment_ && *attachment_; }
     // The client's handle; 0 when no transaction is open.
     std::uint32_t GetHandle() const { return handle_; }
 

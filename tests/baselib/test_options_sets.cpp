@@ -178,7 +178,7 @@ TEST(OptionQueries, OpenCommand) {
         const wchar_t* mode;
         const wchar_t* command;
     } cases[] = {
-        {L"Определяется ОС", L"cmd /C start explorer \"%f\""},
+        {L"Определяется ОС", L"xdg-open \"%f\""},
         {L"В Microsoft Internet Explorer", L"cmd /C start iexplore \"%f\""},
         {L"В Microsoft Word", L"cmd /C start winword /p\"%f\" \"%f\""},
         {L"В Microsoft Excel", L"cmd /C start excel \"%f\""},

@@ -3,8 +3,10 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "baselib/platform.h"
 #include "common/test_support.h"
@@ -82,4 +84,30 @@ TEST(Platform, UserDateFormatFollowsTheEnvironment) {
     if (!russian) GTEST_SKIP() << "ru_RU.UTF-8 is not installed";
     freelocale(russian);
     EXPECT_EQ(platform::GetUserDateFormat(), "%d.%m.%Y");
+}
+
+// A watched program is told by how it stood when the watch ended: its exit
+// status when it ended within it, running when it did not, not started when
+// there is no such program.
+TEST(Platform, AWatchedProgramTellsItsExitStatusOrThatItRuns) {
+    using Kind = platform::VProcessOutcome::Kind;
+    const struct {
+        std::vector<std::string> arguments;
+        Kind kind;
+        int status;
+    } cases[] = {
+        {{"sh", "-c", "exit 3"}, Kind::Exited, 3},
+        {{"true"}, Kind::Exited, 0},
+        {{"sh", "-c", "kill -TERM $$"}, Kind::Exited, 128 + 15},
+        {{"sleep", "5"}, Kind::Running, 0},
+        {{"/no/such/program"}, Kind::NotStarted, 0},
+        {{""}, Kind::NotStarted, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const platform::VProcessOutcome outcome =
+            platform::StartProcessAndWatch(c.arguments, std::chrono::milliseconds(1500));
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.status, c.status);
+    }
 }

@@ -234,7 +234,8 @@ TEST_F(Transactions, AnObjectLeftOpenIsRolledBackOnTheServer) {
 
 // A transaction that outlives its attachment was rolled back with it: when it
 // goes it leaves the next attachment's transactions alone, also when the
-// connection object went first, and its commit is refused.
+// connection object went first, says it is not active, and its commit is
+// refused.
 TEST_F(Transactions, ATransactionOutlivingItsAttachmentTouchesNothing) {
     auto db = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
     VIBTransaction stale = db->StartTransaction();
@@ -249,7 +250,7 @@ TEST_F(Transactions, ATransactionOutlivingItsAttachmentTouchesNothing) {
     VIBTransaction orphan = db->StartTransaction();
     current.Commit();
     db.reset();
-    EXPECT_TRUE(orphan.IsActive());
+    EXPECT_FALSE(orphan.IsActive());
     try {
         orphan.Commit();
         ADD_FAILURE();

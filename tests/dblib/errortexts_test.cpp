@@ -78,6 +78,37 @@ TEST(StatusToText, ServerTextInEitherEncodingAndUndecodableBytes) {
     EXPECT_EQ(StatusToWString(v3.data()), L"a?b ");
 }
 
+// A row held by another transaction reads as the Russian sentence wherever
+// its code stands in the vector, past counted texts too; other errors keep
+// the server's text.
+TEST(StatusToText, ARowHeldElsewhereReadsInRussian) {
+    static const char text[] = "concurrent transaction number is 7";
+    const struct {
+        std::vector<ISC_STATUS> vector;
+        bool held;
+    } cases[] = {
+        {{isc_arg_gds, isc_lock_conflict, isc_arg_end}, true},
+        {{isc_arg_gds, isc_lock_timeout, isc_arg_gds, isc_update_conflict, isc_arg_end}, true},
+        {{isc_arg_gds, isc_deadlock, isc_arg_gds, isc_update_conflict, isc_arg_gds, isc_concurrent_transaction,
+          isc_arg_number, 7, isc_arg_end},
+         true},
+        {{isc_arg_gds, isc_random, isc_arg_cstring, ISC_STATUS(sizeof(text) - 1), reinterpret_cast<ISC_STATUS>(text),
+          isc_arg_gds, isc_update_conflict, isc_arg_end},
+         true},
+        // A number that equals a code is no code.
+        {{isc_arg_gds, isc_random, isc_arg_number, isc_deadlock, isc_arg_end}, false},
+        {{isc_arg_gds, isc_no_dup, isc_arg_string, reinterpret_cast<ISC_STATUS>("IDX"), isc_arg_end}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<ISC_STATUS> v = c.vector;
+        v.resize(20, 0);
+        EXPECT_EQ(IsLockConflict(v.data()), c.held) << c.vector[1];
+        EXPECT_EQ(StatusToWString(v.data()) == LOCK_CONFLICT_TEXT, c.held) << c.vector[1];
+    }
+    ISC_STATUS noError[20] = {1, 0};
+    EXPECT_FALSE(IsLockConflict(noError));
+}
+
 TEST(ConstraintMessages, TableIsCompleteAndConsistent) {
     const auto& m = ConstraintMessages();
     EXPECT_EQ(m.size(), 266u);

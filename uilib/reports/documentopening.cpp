@@ -2,6 +2,7 @@
 
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <boost/algorithm/string/replace.hpp>
 
@@ -12,7 +13,7 @@
 #include "baselib/text.h"
 #include "uilib/reports/reportview.h"
 
-const wchar_t* const DEFAULT_OPEN_COMMAND = L"xdg-open \"%f\"";
+const std::chrono::milliseconds kOpenWatch{3000};
 const wchar_t* const NO_OPENER_CAPTION = L"Открытие отчета";
 
 namespace {
@@ -24,10 +25,54 @@ std::wstring Replaced(std::wstring text, const std::wstring& path) {
     return text;
 }
 
-bool Start(const std::vector<std::wstring>& arguments) {
+// How a command ended for the file: it opened the file when both texts are empty.
+struct VRun {
+    std::wstring status;  // for the log: the status it ended with, if any
+    std::wstring why;     // for the user
+};
+
+VRun Run(const std::vector<std::wstring>& arguments) {
     std::vector<std::string> argv;
     for (const std::wstring& argument : arguments) argv.push_back(WStringToUTF8(argument));
-    return platform::StartProcess(argv);
+    const platform::VProcessOutcome outcome = platform::StartProcessAndWatch(argv, kOpenWatch);
+    const std::wstring program = arguments.empty() ? std::wstring() : arguments.front();
+    if (outcome.kind == platform::VProcessOutcome::NotStarted)
+        return {L"", L"Не найдена программа, которая открывает отчеты (" + program + L" из пакета xdg-utils)."};
+    if (outcome.kind == platform::VProcessOutcome::Exited && outcome.status != 0) {
+        const std::wstring code = std::to_wstring(outcome.status);
+        return {L" (код завершения " + code + L")",
+                L"Программа, которая открывает отчеты (" + program + L"), завершилась с ошибкой (код " + code + L")."};
+    }
+    return {};
+}
+
+// The error of a default command that did not open the file.
+std::wstring DefaultFailure(const std::wstring& path) {
+    std::wstring text = L"Не удалось выполнить команду по умолчанию. %1%";
+    boost::replace_first(text, L"%1%", Replaced(DEFAULT_OPEN_COMMAND, path));
+    return text;
+}
+
+// Opens the file as OpenDocument does; the user's text saying why no command
+// opened it, empty when one did.
+std::wstring OpenOrTellWhy(const std::wstring& command, const std::wstring& path) {
+    const std::wstring line = Replaced(command, path);
+    const std::vector<std::wstring> arguments = MakeOpenArguments(command, path);
+    const VRun run = Run(arguments);
+    if (run.why.empty()) {
+        GetLog().Write(VLogRecord(L"Выполнение команды: " + line, 4));
+        return run.why;
+    }
+    // The default command that failed is not run a second time.
+    const std::vector<std::wstring> fallback = MakeOpenArguments(DEFAULT_OPEN_COMMAND, path);
+    if (arguments == fallback) {
+        GetLog().Write(VLogRecord(L"Не удалось выполнить команду \"" + line + L"\"" + run.status + L".", 2));
+        return run.why;
+    }
+    GetLog().Write(VLogRecord(L"Не удалось выполнить команду \"" + line + L"\"" + run.status +
+                                  L". Попытка открыть отчетную форму командой по умолчанию...",
+                              2));
+    return Run(fallback).why;
 }
 
 }  // namespace
@@ -75,34 +120,23 @@ std::vector<std::wstring> MakeOpenArguments(const std::wstring& command, const s
 }
 
 void OpenDocument(const std::wstring& command, const std::wstring& path) {
-    const std::wstring line = Replaced(command, path);
-    if (Start(MakeOpenArguments(command, path))) {
-        GetLog().Write(VLogRecord(L"Выполнение команды: " + line, 4));
-        return;
-    }
-    GetLog().Write(VLogRecord(L"Не удалось выполнить команду \"" + line +
-                                  L"\". Попытка открыть отчетную форму командой по умолчанию...",
-                              4));
-    if (Start(MakeOpenArguments(DEFAULT_OPEN_COMMAND, path))) return;
-    std::wstring text = L"Не удалось выполнить команду по умолчанию. %1%";
-    boost::replace_first(text, L"%1%", Replaced(DEFAULT_OPEN_COMMAND, path));
-    throw V_RUNTIME_ERROR(text);
+    if (!OpenOrTellWhy(command, path).empty()) throw V_RUNTIME_ERROR(DefaultFailure(path));
 }
 
 void VReportOpener::Open(wxWindow* parent, const std::wstring& command, const std::wstring& path,
                          const std::wstring& title) {
     if (!command.empty()) {
-        try {
-            OpenDocument(command, path);
-            return;
-        } catch (const std::runtime_error& e) {
-            GetLog().Write(VLogRecord(StringToWString(e.what()) + L" Отчет показан во встроенном просмотре.", 2));
-            if (!told_) {
-                told_ = true;
-                wxMessageBox(wxS("Не найдена программа, которая открывает отчеты (xdg-open из пакета xdg-utils). "
-                                 "Отчеты будут показаны во встроенном просмотре."),
-                             wxString(NO_OPENER_CAPTION), wxOK | wxICON_INFORMATION, parent);
-            }
+        std::wstring why;
+        {
+            wxBusyCursor busy;
+            why = OpenOrTellWhy(command, path);
+        }
+        if (why.empty()) return;
+        GetLog().Write(VLogRecord(DefaultFailure(path) + L" " + why + L" Отчет показан во встроенном просмотре.", 2));
+        if (!told_) {
+            told_ = true;
+            wxMessageBox(wxString(why + L" Отчеты будут показаны во встроенном просмотре."),
+                         wxString(NO_OPENER_CAPTION), wxOK | wxICON_INFORMATION, parent);
         }
     }
     (new VReportView(parent, path, title))->Show();

@@ -1,5 +1,6 @@
 #pragma once
 // Where generated documents go, and how a written document is opened.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,22 +21,23 @@ std::vector<std::wstring> SplitCommandLine(const std::wstring& command);
 // path stays one argument whatever it holds.
 std::vector<std::wstring> MakeOpenArguments(const std::wstring& command, const std::wstring& path);
 
-// The command that opens a document with the system's program when the
-// given one cannot be started.
-extern const wchar_t* const DEFAULT_OPEN_COMMAND;  // "xdg-open \"%f\""
-
-// Starts the command for the file without a shell and without waiting. When
-// it cannot be started (its program is missing, or it is empty), the default
-// command is started instead; when that fails too, a runtime error "Не
-// удалось выполнить команду по умолчанию. %1%" (the default command as it
-// was started) in the "%1% [%2%:%3%]" form.
+// Starts the command for the file without a shell and watches it for a few
+// seconds (kOpenWatch): it has opened the file when it still runs then or
+// ended with status 0. When it cannot be started (its program is missing, or
+// it is empty) or ended with another status, the log is told at the warning
+// level and the default command (DEFAULT_OPEN_COMMAND) runs instead, unless
+// it was that command; when that fails too, a runtime error "Не удалось
+// выполнить команду по умолчанию. %1%" (the default command as it was
+// started) in the "%1% [%2%:%3%]" form.
 void OpenDocument(const std::wstring& command, const std::wstring& path);
+// How long OpenDocument watches a command it started.
+extern const std::chrono::milliseconds kOpenWatch;
 
 // Opens the written reports of one session: with the command (OpenDocument)
-// when it is not empty, else in the report view. When no program can open a
-// report (neither the command nor the default one starts), the report view
-// shows it all the same: the user is told why the first time, the log is
-// told every time.
+// when it is not empty, else in the report view. When no program opens a
+// report (neither the command nor the default one), the report view shows it
+// all the same: the user is told why (the default program is missing, or the
+// status it ended with) the first time, the log is told every time.
 class VReportOpener {
 public:
     void Open(wxWindow* parent, const std::wstring& command, const std::wstring& path, const std::wstring& title);

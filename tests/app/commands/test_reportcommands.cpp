@@ -381,8 +381,8 @@ TEST_F(ReportCommands, ExportWritesXmlAndOffersTheDialogAgain) {
 }
 
 // A machine set up by the README opens reports with xdg-open, the command
-// of the option's default; where it is missing the report view shows them,
-// and the user is told why the first time only.
+// of the option's default; where it is missing or fails the report view
+// shows them, and the user is told why the first time only.
 TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
     WriteTemplate(VFolders::Instance().GetUserTemplateFolder(), "roads.xml",
                   ReportTemplate("name='Дороги' out_file='roads.xml'", kRoads));
@@ -427,6 +427,19 @@ TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
             EXPECT_EQ(seen[1].caption, wxString(NO_OPENER_CAPTION));
         }
     }
+
+    // An xdg-open that finds no method ends with status 3: the view shows the
+    // report, and the user, told once already, is not asked again.
+    testing_support::WriteBytes(tools.File("bin/xdg-open"), "#!/bin/sh\nexit 3\n");
+    setenv("PATH", (tools.File("bin") + ":" + savedPath).c_str(), 1);
+    AnswerSelection({L"Дороги"});
+    SendCommand(*frame, ID_REPORTS);
+    const std::vector<VReportView*> shown = views();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
+    shown[0]->Destroy();
+    ui_testing::PumpEvents();
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the selection alone";
     setenv("PATH", savedPath.c_str(), 1);
     frame->Close(true);
 }

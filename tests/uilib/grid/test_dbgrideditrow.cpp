@@ -268,4 +268,36 @@ TEST_F(RowEditor, CloseWithoutChangeIsCancel) {
     EXPECT_FALSE(transaction_->changed);
 }
 
+// A row another program holds: "Закрыть" waits no longer than the lock
+// timeout, then says in Russian that another user changes the row; the
+// dialog stays with what was typed, and once the row is free "Закрыть"
+// stores it.
+TEST_F(RowEditor, ARowHeldElsewhereIsToldAndTheTypedTextStays) {
+    auto other = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
+    VIBTransaction holds = other->StartTransaction();
+    other->ExecuteImmediate(holds, "update DATES set NAME = 'other' where ID = 1");
+    grid_->SetGridCursor(0, 0);
+    AnswerRowEditor([&](Editor& editor) {
+        Type(editor, 4, L"мой текст");
+        ui_testing::ModalAnswers().Answer(wxID_OK);
+        Press(editor, wxID_OK);
+        EXPECT_TRUE(editor.IsShown()) << "the dialog stays";
+        EXPECT_EQ(editor.GetEditorGrid()->GetCellValue(4, 0), L"мой текст");
+        other->Rollback(holds);
+        Press(editor, wxID_OK);
+        EXPECT_FALSE(editor.IsShown());
+        return editor.GetReturnCode();
+    });
+    grid_->EditRecord();
+    const auto dialogs = TakeDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].caption, L"Ошибка");
+    EXPECT_TRUE(dialogs[1].message.Contains(
+        L"Эту запись сейчас изменяет другой пользователь. Попробуйте ещё раз немного позже."))
+        << dialogs[1].message;
+    EXPECT_FALSE(dialogs[1].message.Contains(L"deadlock")) << dialogs[1].message;
+    EXPECT_EQ(Stored(L"select NAME from DATES where ID = 1"), Texts{L"мой текст"});
+    EXPECT_EQ(Column(4).front(), L"мой текст");
+}
+
 }  // namespace

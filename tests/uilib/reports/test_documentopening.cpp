@@ -1,11 +1,13 @@
 // Where documents go and how they open: the command split into arguments
-// without a shell, "%f" replaced inside them, the fallback to xdg-open, the
-// failure of both and the report view that then shows the report; the save
+// without a shell, "%f" replaced inside them, the fallback to xdg-open when a
+// command cannot start or ends with a failing status, the failure of both and
+// the report view that then shows the report; the save
 // folder by the option SAVE_MODE.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/dirdlg.h>
 
+#include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdlib>
@@ -61,6 +63,16 @@ protected:
                                                  ".part'\nmv '" + output + ".part' '" + output + "'\n");
         chmod(program.c_str(), 0755);
     }
+    // A program that adds its first argument as a line to the file and ends with the status.
+    static void Failing(const std::string& program, const std::string& runs, int status) {
+        testing_support::WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + runs + "'\nexit " +
+                                                 std::to_string(status) + "\n");
+        chmod(program.c_str(), 0755);
+    }
+    // The command line as the log shows it.
+    static std::wstring MakeOpenLine(const std::wstring& command, const std::string& path) {
+        return boost::replace_all_copy(command, L"%f", UTF8ToWString(path));
+    }
     void UsePath(const std::string& folders) { setenv("PATH", folders.c_str(), 1); }
 
     // The lines the program wrote; empty when it did not run within seconds.
@@ -99,69 +111,106 @@ TEST_F(OpenWithRecorder, ThePathIsOneArgumentAndNothingRunsFromIt) {
                                                        UTF8ToWString(document)});
 }
 
-// The default command of the options is a Windows line: it cannot start
-// here, and the system's program opens the file.
-TEST_F(OpenWithRecorder, AProgramThatCannotStartGivesWayToXdgOpen) {
+// A command that cannot start or ends with a failing status gives way to the
+// system's program; the log says so where the user reads it.
+TEST_F(OpenWithRecorder, ACommandThatFailsGivesWayToXdgOpen) {
     UsePath(fallback_.File("bin") + ":/usr/bin:/bin");
     const std::string document = tools_.File("a b.html");
-    for (const wchar_t* command : {L"cmd /C start explorer \"%f\"", L"", L"/no/such/program %f"}) {
-        SCOPED_TRACE(WStringToUTF8(command));
+    Failing(tools_.File("fails"), tools_.File("fails.runs"), 3);
+    const struct {
+        std::wstring command;
+        const wchar_t* status;
+    } cases[] = {
+        {L"cmd /C start explorer \"%f\"", L"\". "},
+        {L"", L"\". "},
+        {L"/no/such/program %f", L"\". "},
+        {UTF8ToWString(tools_.File("fails")) + L" %f", L"\" (код завершения 3). "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WStringToUTF8(c.command));
         fs::remove(fallback_.File("xdg.args"));
         testing_support::LogCapture log;
-        OpenDocument(command, UTF8ToWString(document));
+        OpenDocument(c.command, UTF8ToWString(document));
         EXPECT_EQ(Recorded(fallback_.File("xdg.args")), std::vector<std::string>{document});
-        const auto lines = log.Lines(4);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0].rfind(L"Не удалось выполнить команду \"", 0), 0u);
-        EXPECT_NE(lines[0].find(L"\". Попытка открыть отчетную форму командой по умолчанию..."), std::wstring::npos);
+        const auto lines = log.Lines(2);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], L"Не удалось выполнить команду \"" + MakeOpenLine(c.command, document) + c.status +
+                                L"Попытка открыть отчетную форму командой по умолчанию...");
     }
+    EXPECT_EQ(testing_support::ReadBytes(tools_.File("fails.runs")), document + "\n");
 }
 
 TEST_F(OpenWithRecorder, BothFailingIsAnError) {
-    UsePath(tools_.File("nothing-here"));
     const std::string document = tools_.File("a.html");
-    try {
-        OpenDocument(L"cmd /C start explorer \"%f\"", UTF8ToWString(document));
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Не удалось выполнить команду по умолчанию. xdg-open \"" + document +
-                                                  "\" [documentopening.cpp:",
-                                              0),
-                  0u)
-            << e.what();
+    Failing(fallback_.File("bin/xdg-open"), fallback_.File("xdg.runs"), 3);
+    for (const std::string& path : {tools_.File("nothing-here"), fallback_.File("bin")}) {
+        SCOPED_TRACE(path);
+        UsePath(path);
+        try {
+            OpenDocument(L"cmd /C start explorer \"%f\"", UTF8ToWString(document));
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Не удалось выполнить команду по умолчанию. xdg-open \"" +
+                                                      document + "\" [documentopening.cpp:",
+                                                  0),
+                      0u)
+                << e.what();
+        }
     }
 }
 
 // Without a program that opens documents, the report shows in the program's
-// own view; the user is told why once, the log every time.
-TEST_F(OpenWithRecorder, WithoutAnyOpenerTheReportViewShowsItAndSaysWhyOnce) {
+// own view; the user is told why once, the log every time. The system's
+// program that is there but ends with a failing status counts as none, and
+// is not run a second time for the same report.
+TEST_F(OpenWithRecorder, WithoutAnOpenerTheReportViewShowsItAndSaysWhyOnce) {
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-    UsePath(tools_.File("nothing-here"));
+    Failing(fallback_.File("bin/xdg-open"), fallback_.File("xdg.runs"), 3);
     const std::string document = tools_.File("отчёт.html");
     testing_support::WriteBytes(document, "<html><body>Отчёт</body></html>");
-    ui_testing::ModalAnswers().Clear();
-    ui_testing::ModalAnswers().Answer(wxID_OK);
-    testing_support::LogCapture log;
-    VReportOpener opener;
-    for (int run = 0; run < 2; ++run) {
-        opener.Open(nullptr, L"cmd /C start explorer \"%f\"", UTF8ToWString(document), L"Отчёт");
-        std::vector<VReportView*> views;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* view = dynamic_cast<VReportView*>(window)) views.push_back(view);
-        ASSERT_EQ(views.size(), 1u) << run;
-        EXPECT_EQ(views[0]->GetPath(), UTF8ToWString(document));
-        EXPECT_EQ(views[0]->GetTitle(), wxS("Отчёт"));
-        views[0]->Destroy();
-        ui_testing::PumpEvents();
+    const struct {
+        std::string path;
+        const wchar_t* command;
+        const wchar_t* why;
+    } cases[] = {
+        {tools_.File("nothing-here"), L"cmd /C start explorer \"%f\"",
+         L"Не найдена программа, которая открывает отчеты (xdg-open из пакета xdg-utils)."},
+        {fallback_.File("bin"), DEFAULT_OPEN_COMMAND,
+         L"Программа, которая открывает отчеты (xdg-open), завершилась с ошибкой (код 3)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WStringToUTF8(c.why));
+        UsePath(c.path);
+        fs::remove(fallback_.File("xdg.runs"));
+        ui_testing::ModalAnswers().Clear();
+        ui_testing::ModalAnswers().Answer(wxID_OK);
+        testing_support::LogCapture log;
+        VReportOpener opener;
+        for (int run = 0; run < 2; ++run) {
+            opener.Open(nullptr, c.command, UTF8ToWString(document), L"Отчёт");
+            std::vector<VReportView*> views;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* view = dynamic_cast<VReportView*>(window)) views.push_back(view);
+            ASSERT_EQ(views.size(), 1u) << run;
+            EXPECT_EQ(views[0]->GetPath(), UTF8ToWString(document));
+            EXPECT_EQ(views[0]->GetTitle(), wxS("Отчёт"));
+            views[0]->Destroy();
+            ui_testing::PumpEvents();
+        }
+        const auto seen = ui_testing::ModalAnswers().TakeSeen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].caption, wxString(NO_OPENER_CAPTION));
+        EXPECT_EQ(seen[0].message, wxString(std::wstring(c.why) + L" Отчеты будут показаны во встроенном просмотре."));
+        const auto warnings = log.Lines(2);
+        // Each report: the command's failure, then the default's.
+        ASSERT_EQ(warnings.size(), 4u);
+        EXPECT_EQ(warnings[0].rfind(L"Не удалось выполнить команду \"", 0), 0u) << warnings[0];
+        EXPECT_EQ(warnings[1], L"Не удалось выполнить команду по умолчанию. xdg-open \"" +
+                                                UTF8ToWString(document) + L"\" " + c.why +
+                                                L" Отчет показан во встроенном просмотре.");
+        EXPECT_EQ(ui_testing::ModalAnswers().PendingAnswers(), 0u);
     }
-    const auto seen = ui_testing::ModalAnswers().TakeSeen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, wxString(NO_OPENER_CAPTION));
-    EXPECT_TRUE(seen[0].message.Contains(wxS("xdg-utils"))) << seen[0].message;
-    const auto warnings = log.Lines(2);
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0].rfind(L"Не удалось выполнить команду по умолчанию. xdg-open", 0), 0u);
-    EXPECT_EQ(ui_testing::ModalAnswers().PendingAnswers(), 0u);
+    EXPECT_EQ(testing_support::ReadBytes(fallback_.File("xdg.runs")), document + "\n" + document + "\n");
 }
 
 // The process-wide system set with the mode and folder given, put back afterwards.
