@@ -13,7 +13,9 @@
 // Goals: T(1000 km) / T(10 km) <= 150 (linear work gives about 100), and
 // T(1000 km) / one plain pass <= 20, the pass reading once every sample array
 // that the 1000 km loads read or produced (the coordinates, every float,
-// double and unsigned channel, the per-category members, the plan's points).
+// double and unsigned channel, the per-category members, the plan's points);
+// and on the 10 km ride the impulse codes 200 to 207 together, which find the
+// joints' assessment (176) loaded before them, <= 0.5 x 176's own time.
 // Also printed: the slowest codes with the page faults of their fresh memory,
 // the codes that did not load, and the peak memory (getrusage, ru_maxrss).
 // scripts/bench.sh starts it, as scripts/run.sh starts the editor, with
@@ -242,6 +244,15 @@ bool HugePageMalloc() {
     return at != std::string::npos && text.compare(at, 22, "glibc.malloc.hugetlb=0") != 0;
 }
 
+// The impulse codes 200 to 207 together against the joints' assessment
+// (176), each by its own time in the run: they read the assessment that 176
+// left loaded.
+double ImpulsesVsJoints(const RideLoad& run) {
+    double impulses = 0;
+    for (std::int32_t code = 200; code <= 207; ++code) impulses += run.perCode.at(code);
+    return impulses / run.perCode.at(176);
+}
+
 void PrintFailures(const char* ride, const RideLoad& run) {
     for (const auto& [code, text] : run.failed) std::printf("  %s: %d not loaded: %s\n", ride, code, text.c_str());
 }
@@ -343,11 +354,16 @@ int main(int argc, char** argv) {
         std::printf("peak memory: %.0f MiB after the %d km ride, %.0f MiB after the %d km ride\n", peakShort,
                     kShortKm, peakLong, longKm);
 
+        std::printf("informative: 200 to 207 against 176 on the %d km ride: %.2f\n", longKm,
+                    ImpulsesVsJoints(longRun));
+
         const std::string lengths = std::to_string(longKm) + "km_vs_" + std::to_string(kShortKm) + "km";
         Ratio(("wholeride_" + lengths).c_str(), longRun.seconds / shortRun.seconds, "<=",
               150.0 * longKm / 1000.0);
         Ratio(("wholeride_" + std::to_string(longKm) + "km_vs_plain_pass").c_str(), longRun.seconds / plain, "<=",
               20);
+        Ratio(("wholeride_impulses_vs_joints_" + std::to_string(kShortKm) + "km").c_str(), ImpulsesVsJoints(shortRun),
+              "<=", 0.5);
     } catch (const VException& e) {
         std::fprintf(stderr, "bench_wholeride: %s\n", WStringToUTF8(e.GetFullText()).c_str());
         status = 1;

@@ -524,5 +524,31 @@ TEST(CodeRowInputs, EveryAskedCodeIsDeclared) {
     }
 }
 
+// A load reads or computes again no input that is loaded. Each computed
+// code is loaded, its member alone emptied, and loaded again with everything
+// else kept: the recorder hears what each load running inside asks for, so a
+// load of a kept code that ran again (176's analysis of the joints under
+// 200, a course's own load of its channel) shows by its asks. The member
+// holds again what the first load gave, bit for bit.
+TEST(CodeRowInputs, NoLoadedInputLoadsAgain) {
+    Options options;
+    CodesRide ride({}, kShortLength);
+    for (const VCodeRow* row : GetCodeRows()) {
+        if (!row->calculate) continue;
+        const std::int32_t code = row->code;
+        SCOPED_TRACE(code);
+        VDataSet& data = ride.Open();
+        const CodeResult first = RequestResult(data, code);
+        data.Unload(code);
+        const std::set<std::int32_t> kept = data.GetLoadedCodes();
+        std::set<std::int32_t> ran;
+        data.SetAskRecorder([&](std::int32_t loading, std::int32_t) { ran.insert(loading); });
+        const CodeResult again = RequestResult(data, code);
+        for (std::int32_t input : ran)
+            EXPECT_EQ(kept.count(input), 0u) << code << " loads " << input << " again, which was loaded";
+        EXPECT_TRUE(again == first) << code << " loaded again differs from its first load";
+    }
+}
+
 }  // namespace
 
