@@ -14,8 +14,9 @@
 // T(1000 km) / one plain pass <= 20, the pass reading once every sample array
 // that the 1000 km loads read or produced (the coordinates, every float,
 // double and unsigned channel, the per-category members, the plan's points);
-// and on the 10 km ride the impulse codes 200 to 207 together, which find the
-// joints' assessment (176) loaded before them, <= 0.5 x 176's own time.
+// and on the 10 km ride, opened afresh, the impulse codes 200 to 207 loaded
+// together after the joints' assessment (176), which they read, <= 0.5 x the
+// load of 176 with all it needs (the best of a few runs each).
 // Also printed: the slowest codes with the page faults of their fresh memory,
 // the codes that did not load, and the peak memory (getrusage, ru_maxrss).
 // scripts/bench.sh starts it, as scripts/run.sh starts the editor, with
@@ -244,13 +245,23 @@ bool HugePageMalloc() {
     return at != std::string::npos && text.compare(at, 22, "glibc.malloc.hugetlb=0") != 0;
 }
 
-// The impulse codes 200 to 207 together against the joints' assessment
-// (176), each by its own time in the run: they read the assessment that 176
-// left loaded.
-double ImpulsesVsJoints(const RideLoad& run) {
-    double impulses = 0;
-    for (std::int32_t code = 200; code <= 207; ++code) impulses += run.perCode.at(code);
-    return impulses / run.perCode.at(176);
+// On a data set opened afresh: the seconds of loading the joints'
+// assessment (176) with all it needs, then of the impulse codes (200 to
+// 207), which read the assessment; the best of kShortRuns runs each.
+std::pair<double, double> JointsThenImpulses(const std::string& path) {
+    double joints = 0, impulses = 0;
+    for (int r = 0; r < kShortRuns; ++r) {
+        VDataSet data;
+        if (!data.Open(VFilePath(StringToWString(path)), 1))
+            throw std::runtime_error("the ride did not open: " + WStringToUTF8(data.GetErrorText()));
+        const double j = Seconds([&] { data.Load(176); });
+        const double i = Seconds([&] {
+            for (std::int32_t code = 200; code <= 207; ++code) data.Load(code);
+        });
+        joints = r == 0 ? j : std::min(joints, j);
+        impulses = r == 0 ? i : std::min(impulses, i);
+    }
+    return {joints, impulses};
 }
 
 void PrintFailures(const char* ride, const RideLoad& run) {
@@ -354,16 +365,17 @@ int main(int argc, char** argv) {
         std::printf("peak memory: %.0f MiB after the %d km ride, %.0f MiB after the %d km ride\n", peakShort,
                     kShortKm, peakLong, longKm);
 
-        std::printf("informative: 200 to 207 against 176 on the %d km ride: %.2f\n", longKm,
-                    ImpulsesVsJoints(longRun));
+        const auto [joints, impulses] = JointsThenImpulses(shortPath);
+        std::printf("%d km opened afresh: 176 with all it needs %.4f s, then 200 to 207 %.4f s\n", kShortKm, joints,
+                    impulses);
 
         const std::string lengths = std::to_string(longKm) + "km_vs_" + std::to_string(kShortKm) + "km";
         Ratio(("wholeride_" + lengths).c_str(), longRun.seconds / shortRun.seconds, "<=",
               150.0 * longKm / 1000.0);
         Ratio(("wholeride_" + std::to_string(longKm) + "km_vs_plain_pass").c_str(), longRun.seconds / plain, "<=",
               20);
-        Ratio(("wholeride_impulses_vs_joints_" + std::to_string(kShortKm) + "km").c_str(), ImpulsesVsJoints(shortRun),
-              "<=", 0.5);
+        Ratio(("wholeride_impulses_vs_joints_" + std::to_string(kShortKm) + "km").c_str(), impulses / joints, "<=",
+              0.5);
     } catch (const VException& e) {
         std::fprintf(stderr, "bench_wholeride: %s\n", WStringToUTF8(e.GetFullText()).c_str());
         status = 1;

@@ -550,5 +550,26 @@ TEST(CodeRowInputs, NoLoadedInputLoadsAgain) {
     }
 }
 
+// The unbalanced acceleration and its rate of change are kept per speed
+// category: one category loaded is no input of another. The rate of change
+// of category 1 after the acceleration of category 0 alone loads that of
+// category 1 and answers as on a data set of its own.
+TEST(CodeRowInputs, PerCategoryInputOfAnotherCategoryLoads) {
+    Options options;
+    CodesRide ride({}, kShortLength);
+    VDataSet& alone = ride.Open();
+    ASSERT_TRUE(alone.Load(147, 1)) << WStringToUTF8(alone.GetErrorText());
+    std::ostringstream expected;
+    for (float v : alone.GetParameter(147, 1).GetValues()) expected << v << ',';
+
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(99, 0)) << WStringToUTF8(data.GetErrorText());
+    ASSERT_TRUE(data.Load(147, 1)) << WStringToUTF8(data.GetErrorText());
+    EXPECT_TRUE(data.GetParameter(99, 1).IsLoaded());
+    std::ostringstream actual;
+    for (float v : data.GetParameter(147, 1).GetValues()) actual << v << ',';
+    EXPECT_EQ(actual.str(), expected.str());
+}
+
 }  // namespace
 
