@@ -13,7 +13,10 @@
 // Goals: T(1000 km) / T(10 km) <= 150 (linear work gives about 100), and
 // T(1000 km) / one plain pass <= 20, the pass reading once every sample array
 // that the 1000 km loads read or produced (the coordinates, every float,
-// double and unsigned channel, the per-category members, the plan's points).
+// double and unsigned channel, the per-category members, the plan's points);
+// and on the 10 km ride, opened afresh, the impulse codes 200 to 207 loaded
+// together after the joints' assessment (176), which they read, <= 0.5 x the
+// load of 176 with all it needs (the best of a few runs each).
 // Also printed: the slowest codes with the page faults of their fresh memory,
 // the codes that did not load, and the peak memory (getrusage, ru_maxrss).
 // scripts/bench.sh starts it, as scripts/run.sh starts the editor, with
@@ -242,6 +245,25 @@ bool HugePageMalloc() {
     return at != std::string::npos && text.compare(at, 22, "glibc.malloc.hugetlb=0") != 0;
 }
 
+// On a data set opened afresh: the seconds of loading the joints'
+// assessment (176) with all it needs, then of the impulse codes (200 to
+// 207), which read the assessment; the best of kShortRuns runs each.
+std::pair<double, double> JointsThenImpulses(const std::string& path) {
+    double joints = 0, impulses = 0;
+    for (int r = 0; r < kShortRuns; ++r) {
+        VDataSet data;
+        if (!data.Open(VFilePath(StringToWString(path)), 1))
+            throw std::runtime_error("the ride did not open: " + WStringToUTF8(data.GetErrorText()));
+        const double j = Seconds([&] { data.Load(176); });
+        const double i = Seconds([&] {
+            for (std::int32_t code = 200; code <= 207; ++code) data.Load(code);
+        });
+        joints = r == 0 ? j : std::min(joints, j);
+        impulses = r == 0 ? i : std::min(impulses, i);
+    }
+    return {joints, impulses};
+}
+
 void PrintFailures(const char* ride, const RideLoad& run) {
     for (const auto& [code, text] : run.failed) std::printf("  %s: %d not loaded: %s\n", ride, code, text.c_str());
 }
@@ -343,11 +365,17 @@ int main(int argc, char** argv) {
         std::printf("peak memory: %.0f MiB after the %d km ride, %.0f MiB after the %d km ride\n", peakShort,
                     kShortKm, peakLong, longKm);
 
+        const auto [joints, impulses] = JointsThenImpulses(shortPath);
+        std::printf("%d km opened afresh: 176 with all it needs %.4f s, then 200 to 207 %.4f s\n", kShortKm, joints,
+                    impulses);
+
         const std::string lengths = std::to_string(longKm) + "km_vs_" + std::to_string(kShortKm) + "km";
         Ratio(("wholeride_" + lengths).c_str(), longRun.seconds / shortRun.seconds, "<=",
               150.0 * longKm / 1000.0);
         Ratio(("wholeride_" + std::to_string(longKm) + "km_vs_plain_pass").c_str(), longRun.seconds / plain, "<=",
               20);
+        Ratio(("wholeride_impulses_vs_joints_" + std::to_string(kShortKm) + "km").c_str(), impulses / joints, "<=",
+              0.5);
     } catch (const VException& e) {
         std::fprintf(stderr, "bench_wholeride: %s\n", WStringToUTF8(e.GetFullText()).c_str());
         status = 1;

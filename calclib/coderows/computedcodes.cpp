@@ -42,13 +42,13 @@ int SideOf(std::int32_t code) {
 // 262, 263: the chosen channel is loaded, and the alias itself never counts
 // as loaded.
 bool LoadJoints(VDataSet& data, std::int32_t code, std::uint16_t) {
-    data.Load(GetZazorParameterCode(SideOf(code)), 0);
+    data.LoadInput(GetZazorParameterCode(SideOf(code)), 0);
     return false;
 }
 
 // 265, 266: the result of loading the chosen channel with the category.
 bool LoadChosenGaps(VDataSet& data, std::int32_t code, std::uint16_t category) {
-    return data.Load(GetZazorParameterCode(SideOf(code)), category);
+    return data.LoadInput(GetZazorParameterCode(SideOf(code)), category);
 }
 
 std::optional<std::wstring> KeepText(VDataSet&, std::int32_t) { return std::nullopt; }

@@ -49,7 +49,7 @@ bool VDataSet::Load(std::int32_t code, std::uint16_t category) {
         errorText_ = kNoFile;
         return false;
     }
-    if (code != pcode::ABS_COORD && !Load(pcode::ABS_COORD)) return false;
+    if (code != pcode::ABS_COORD && !LoadInput(pcode::ABS_COORD)) return false;
     const VCodeRow* row = FindCodeRow(code);
     if (!row || !row->IsServed()) return Fail(code, kUnknown);
     // No input makes a load throw past here: a calculation or a reader that
@@ -58,8 +58,8 @@ bool VDataSet::Load(std::int32_t code, std::uint16_t category) {
     std::wstring thrown;
     try {
         for (std::int32_t must : row->must)
-            if (!Load(must)) return false;
-        for (std::int32_t also : row->also) Load(also);
+            if (!LoadInput(must)) return false;
+        for (std::int32_t also : row->also) LoadInput(also);
         if (row->calculate) return LoadComputed(*row, code, category);
         const bool ok = LoadStored(*row, code, absCoord_.GetCount());
         if (ok) loaded_.insert(code);
@@ -77,6 +77,29 @@ bool VDataSet::Load(std::int32_t code, std::uint16_t category) {
         loaded_.erase(code);
     }
     return Fail(code, thrown);
+}
+
+bool VDataSet::LoadInput(std::int32_t code, std::uint16_t category) {
+    return IsInputLoaded(code, category) || Load(code, category);
+}
+
+bool VDataSet::IsInputLoaded(std::int32_t code, std::uint16_t category) const {
+    if (!IsLoaded(code)) return false;
+    switch (code) {
+        case pcode::ANP_REAL: {
+            const auto found = anpReal_.find(category);
+            return found != anpReal_.end() && found->second->IsLoaded();
+        }
+        case pcode::PSI_REAL: {
+            const auto found = psiReal_.find(category);
+            return found != psiReal_.end() && found->second->IsLoaded();
+        }
+        case pcode::ANP_MODEL_PSP: {
+            const auto found = members_->anpModel_.find(category);
+            return found != members_->anpModel_.end() && found->second.IsLoaded();
+        }
+        default: return true;
+    }
 }
 
 bool VDataSet::LoadComputed(const VCodeRow& row, std::int32_t code, std::uint16_t category) {

@@ -127,6 +127,11 @@ public:
     // after its prerequisites. False with the last error text on failure.
     // The category matters for the per-category codes and the gap aliases.
     bool Load(std::int32_t code, std::uint16_t category = 0);
+    // An input of a load: true at once when the code is in the loaded set
+    // (for 99, 100 and 147 when the category's member holds data), else
+    // Load. The rows' prerequisites and every calculation's own loads come
+    // through here, so that nothing loaded is read or computed again.
+    bool LoadInput(std::int32_t code, std::uint16_t category = 0);
     bool IsLoaded(std::int32_t code) const {
         Asked(code);
         return loaded_.count(code) != 0;
@@ -324,6 +329,9 @@ private:
     // the last error text set on failure.
     bool LoadStored(const VCodeRow& row, std::int32_t code, std::uint64_t sampleCount);
     bool LoadComputed(const VCodeRow& row, std::int32_t code, std::uint16_t category);
+    // LoadInput's test: the loaded set, and the category's member of the
+    // codes kept per speed category.
+    bool IsInputLoaded(std::int32_t code, std::uint16_t category) const;
     // Tells the recorder, if any, of a code asked for.
     void Asked(std::int32_t code) const {
         if (recorder_ && !loading_.empty()) recorder_(loading_.back(), code);

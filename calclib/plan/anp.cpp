@@ -72,7 +72,7 @@ struct VAnpInputs {
 // None when a channel does not load.
 std::optional<VAnpInputs> LoadAnpInputs(VDataSet& data, std::uint16_t category) {
     const std::int32_t curvCode = AnpCurvatureCode(category), levelCode = AnpLevelCode(category);
-    auto ready = [&](std::int32_t code) { return data.IsLoaded(code) || data.Load(code); };
+    auto ready = [&](std::int32_t code) { return data.LoadInput(code); };
     if (!ready(curvCode) || !ready(levelCode)) return std::nullopt;
     return VAnpInputs{data.GetParameter(curvCode), data.GetParameter(levelCode), data.GetAbsCoord(),
                       data.GetPlanElemList(pcode::PLAN_ELEM_LIST), data.GetAprinfo()};

@@ -63,12 +63,12 @@ double GetMeridianConvergence(VDataSet& data, std::size_t index) { return VMerid
 bool VCourse::Load(VDataSet& data) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
-    if (!data.Load(pcode::KURS)) {
+    if (!data.LoadInput(pcode::KURS)) {
         loaded_ = false;
         return Missing();
     }
-    if (!(data.Load(pcode::GPS_LATITUDE) && data.Load(pcode::GPS_LONGITUDE)) &&
-        !(data.Load(pcode::LATITUDE) && data.Load(pcode::LONGITUDE)))
+    if (!(data.LoadInput(pcode::GPS_LATITUDE) && data.LoadInput(pcode::GPS_LONGITUDE)) &&
+        !(data.LoadInput(pcode::LATITUDE) && data.LoadInput(pcode::LONGITUDE)))
         VLogStream(2) << L"Курс рассчитан без учета схождения меридианов.";
     VParameter& kurs = data.GetParameter(pcode::KURS);
     const std::int64_t first = kurs.GetFirstNonZero(), last = kurs.GetLastNonZero();
@@ -89,7 +89,7 @@ bool VCourseRich::Load(VDataSet& data, int side) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
     const std::int32_t rich = side < 0 ? pcode::RICH_LEFT : pcode::RICH_RIGHT;
-    if (!data.Load(rich) || !data.Load(pcode::ABS_COORD)) {
+    if (!data.LoadInput(rich) || !data.LoadInput(pcode::ABS_COORD)) {
         loaded_ = false;
         return Missing();
     }
@@ -99,7 +99,7 @@ bool VCourseRich::Load(VDataSet& data, int side) {
         loaded_ = false;
         return Missing();
     }
-    const double start = data.Load(pcode::KURS) && data.GetParameter(pcode::KURS).GetCount() > 0
+    const double start = data.LoadInput(pcode::KURS) && data.GetParameter(pcode::KURS).GetCount() > 0
                              ? data.GetParameter(pcode::KURS).At(0)
                              : 0.0;
     IntegrateCurvature(values_, x, start, [&](std::size_t i) { return VersineToCurvature(alignment.At(i)); });

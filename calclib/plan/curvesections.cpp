@@ -112,7 +112,7 @@ bool VKrivSDMI::Load(VDataSet& data, int side) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
     const std::int32_t code = side < 0 ? pcode::RICH_LEFT : pcode::RICH_RIGHT;
-    if (!data.Load(code)) {
+    if (!data.LoadInput(code)) {
         loaded_ = false;
         return Missing();
     }
@@ -124,7 +124,7 @@ bool VKrivFSDMI::Load(VDataSet& data, int side) {
     if (IsLoaded()) return true;
     Create(data.GetKadrCount(), 0, 0);
     const std::int32_t code = side < 0 ? pcode::KRIV_L_SDMI : pcode::KRIV_R_SDMI;
-    if (!data.Load(code) || !data.Load(pcode::ABS_COORD)) {
+    if (!data.LoadInput(code) || !data.LoadInput(pcode::ABS_COORD)) {
         loaded_ = false;
         return Missing();
     }

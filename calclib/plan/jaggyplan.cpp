@@ -218,7 +218,7 @@ bool VAccelerationHorizontal::Load(VDataSet& data) {
 bool LoadAccelerationHorizontalOversteps(VOverstepResultList& list, VDataSet& data) {
     if (list.loaded) return true;
     list.oversteps.clear();
-    if (!data.Load(pcode::MODEL_PLAN_ELEM_LIST)) data.Load(pcode::PLAN_ELEM_LIST);
+    if (!data.LoadInput(pcode::MODEL_PLAN_ELEM_LIST)) data.LoadInput(pcode::PLAN_ELEM_LIST);
     const VPlanElemList& elements = data.GetPlanElemList(data.GetPlanElemList(pcode::MODEL_PLAN_ELEM_LIST).IsLoaded()
                                                              ? pcode::MODEL_PLAN_ELEM_LIST
                                                              : pcode::PLAN_ELEM_LIST);

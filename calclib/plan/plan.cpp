@@ -34,7 +34,7 @@ bool IsStraight(std::int32_t type) {
 
 bool VPlan::Load(VDataSet& data) {
     if (IsLoaded()) return true;
-    if (!data.Load(pcode::COURSE) || !data.Load(pcode::ABS_COORD)) {
+    if (!data.LoadInput(pcode::COURSE) || !data.LoadInput(pcode::ABS_COORD)) {
         status_ = data.GetErrorText();
         return false;
     }

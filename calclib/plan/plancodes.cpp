@@ -60,7 +60,7 @@ bool LoadAnpCode(VDataSet& data, std::int32_t code, std::uint16_t category) {
         case pcode::PSI_REAL: {
             VPsiReal& psi = dynamic_cast<VPsiReal&>(data.ProvideCategoryParameter(code, category));
             // ANP_REAL of the category is a must: its failure text stays.
-            if (!data.Load(pcode::ANP_REAL, category)) return false;
+            if (!data.LoadInput(pcode::ANP_REAL, category)) return false;
             return psi.Load(data, category);
         }
         default: return Member<VClimbingSpeed>(data, code).Load(data);

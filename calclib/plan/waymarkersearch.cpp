@@ -56,7 +56,7 @@ struct Positions {
 // else none.
 void ChoosePositions(VDataSet& data, Positions& positions) {
     const VOptionRecord& source = RequireInitialized(GetDetectOptions()).GetOption(L"COORDINATES_CORRECTION_SOURCE");
-    auto bins = [&] { return source.ValueIs(L"БИНС") && data.Load(pcode::LATITUDE) && data.Load(pcode::LONGITUDE); };
+    auto bins = [&] { return source.ValueIs(L"БИНС") && data.LoadInput(pcode::LATITUDE) && data.LoadInput(pcode::LONGITUDE); };
     if (data.IsLoaded(pcode::GPS_LATITUDE) && data.IsLoaded(pcode::GPS_LONGITUDE) && source.ValueIs(L"GPS")) {
         positions.latitude = data.GetDoubleParameter(pcode::GPS_LATITUDE).GetValues();
         positions.longitude = data.GetDoubleParameter(pcode::GPS_LONGITUDE).GetValues();

@@ -280,7 +280,7 @@ void AddJaggyProfileOversteps(VOverstepResultList& list, double start, double en
 
 bool LoadAccelerationVerticalOversteps(VOverstepResultList& list, VDataSet& data) {
     if (list.loaded) return true;
-    if (!data.Load(pcode::MODEL_PLAN_ELEM_LIST)) data.Load(pcode::PLAN_ELEM_LIST);
+    if (!data.LoadInput(pcode::MODEL_PLAN_ELEM_LIST)) data.LoadInput(pcode::PLAN_ELEM_LIST);
     const VPlanElemList& elements = data.GetPlanElemList(data.GetPlanElemList(pcode::MODEL_PLAN_ELEM_LIST).IsLoaded()
                                                              ? pcode::MODEL_PLAN_ELEM_LIST
                                                              : pcode::PLAN_ELEM_LIST);

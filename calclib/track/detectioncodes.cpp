@@ -37,7 +37,7 @@ std::optional<std::wstring> BodyOverstepsText(VDataSet&, std::int32_t code) {
 }
 
 bool LoadImpulseOversteps(VDataSet& data, std::int32_t code, std::uint16_t) {
-    if (!data.Load(GetImpulseSourceCode(code))) return false;
+    if (!data.LoadInput(GetImpulseSourceCode(code))) return false;
     return data.GetImpulseOversteps(code).LoadImpulses(data);
 }
 

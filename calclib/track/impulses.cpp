@@ -99,7 +99,7 @@ bool VSideOverstepList::FindImpulses(VDataSet& data) {
     // Only the 1.0 m base has a norm to find impulses by.
     if (baseCode != kBase10) return true;
     const std::int32_t channelCode = GetImpulseChannelCode(baseCode, side);
-    data.Load(channelCode);
+    data.LoadInput(channelCode);
     const VParameter& channel = data.GetParameter(channelCode);
     const VAbsCoordData& coords = data.GetAbsCoord();
     if (!channel.IsLoaded() || !coords.IsLoaded()) return false;

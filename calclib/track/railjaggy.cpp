@@ -144,7 +144,7 @@ bool VRailJaggyKmList::Load(VDataSet& data) {
     bool channelsLoaded = true;
     for (const Channel& channel : kChannels) {
         const std::int32_t code = GetImpulseChannelCode(channel.baseCode, channel.side);
-        data.Load(code);
+        data.LoadInput(code);
         channelsLoaded = channelsLoaded && data.GetParameter(code).IsLoaded();
     }
     if (!data.GetAbsCoord().IsLoaded() || !channelsLoaded) return false;

@@ -26,10 +26,10 @@ void Progress(const wchar_t* step) { VLogStream(4) << L"DataSet: " << step; }
 std::int32_t LoadGauge(VDataSet& data) {
     std::int32_t g = data.GetWidthParameterCode();
     VLogStream(4) << L"DataSet: WIDTH(" << GetParameterDescription(g);
-    if (data.Load(g)) return g;
+    if (data.LoadInput(g)) return g;
     VLogStream(2) << data.GetErrorText();
     g = data.GetSpareWidthParameterCode();
-    if (!data.Load(g)) return 0;
+    if (!data.LoadInput(g)) return 0;
     VLogStream(2) << L"Для оценки ШК использован параметр " << GetParameterDescription(g);
     return g;
 }
@@ -48,26 +48,26 @@ std::int32_t LoadedGauge(VDataSet& data) {
 bool LoadStatistics(VDataSet& data, std::int32_t, std::uint16_t) {
     Progress(L"BASE");
     for (std::int32_t code : {pcode::APRINFO, pcode::ABS_COORD, pcode::PLAN_ELEM_LIST})
-        if (!data.Load(code)) return false;
+        if (!data.LoadInput(code)) return false;
     Progress(L"LEVEL");
-    if (!data.Load(pcode::LEVEL)) return false;
+    if (!data.LoadInput(pcode::LEVEL)) return false;
     Progress(L"ZLINE");
-    if (!data.Load(pcode::LEVEL_ZLINE)) return false;
+    if (!data.LoadInput(pcode::LEVEL_ZLINE)) return false;
     Progress(L"PIT");
-    if (!data.Load(pcode::PIT_LEFT) || !data.Load(pcode::PIT_RIGHT)) return false;
+    if (!data.LoadInput(pcode::PIT_LEFT) || !data.LoadInput(pcode::PIT_RIGHT)) return false;
     Progress(L"RICH");
     for (std::int32_t code : {pcode::RICH_LEFT, pcode::RICH_RIGHT})
-        if (!data.Load(code)) VLogStream(2) << data.GetErrorText();
+        if (!data.LoadInput(code)) VLogStream(2) << data.GetErrorText();
     const std::int32_t g = LoadGauge(data);
     if (g == 0) return false;
     Progress(L"PPR");
     for (std::int32_t code : {pcode::PPR_POD_LEFT, pcode::PPR_POD_RIGHT, pcode::PPR_NAK_LEFT, pcode::PPR_NAK_RIGHT})
-        data.Load(code);
+        data.LoadInput(code);
     Progress(L"BALLAST");
-    data.Load(pcode::BALLAST_ARM_LEFT);
-    data.Load(pcode::BALLAST_ARM_RIGHT);
+    data.LoadInput(pcode::BALLAST_ARM_LEFT);
+    data.LoadInput(pcode::BALLAST_ARM_RIGHT);
     Progress(L"SIDEWAYS");
-    data.Load(pcode::SIDEWAYS);
+    data.LoadInput(pcode::SIDEWAYS);
     Progress(L"STATISTICS");
     return data.GetStatistics().Load(data.GetAprinfo(), data.GetAbsCoord(), data.GetParameter(pcode::LEVEL),
                                      data.GetParameter(pcode::LEVEL_ZLINE), data.GetParameter(pcode::PIT_LEFT),

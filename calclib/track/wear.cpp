@@ -20,8 +20,8 @@ int CurveSide(VDataSet& data, std::size_t i) {
 
 void LoadCurveMarks(VDataSet& data) {
     // The passport curves come with the a-priori data.
-    if (!data.IsLoaded(pcode::APRINFO)) data.Load(pcode::APRINFO);
-    if (!data.Load(pcode::CURVE_MARKS)) Log(L"Объединенный износ: кривые на загружены", 2);
+    data.LoadInput(pcode::APRINFO);
+    if (!data.LoadInput(pcode::CURVE_MARKS)) Log(L"Объединенный износ: кривые на загружены", 2);
 }
 
 bool UseP50Correction() { return RequireInitialized(GetDetectOptions()).GetOption(L"USE_P50_CORRECTION").ValueIs(L"Да"); }
@@ -65,7 +65,7 @@ Sources WearSources(int thread, int mode) {
     }
 }
 
-bool LoadCoordinates(VDataSet& data) { return data.Load(pcode::ABS_COORD) && data.Load(pcode::CORRUPT); }
+bool LoadCoordinates(VDataSet& data) { return data.LoadInput(pcode::ABS_COORD) && data.LoadInput(pcode::CORRUPT); }
 
 }  // namespace
 
@@ -83,7 +83,7 @@ bool VWear::Load(VDataSet& data, int thread, int mode) {
     const Sources sources = WearSources(thread, mode);
     if (sources.line) Log(sources.line, 4);
     for (std::int32_t code : {sources.minus, sources.plus})
-        if (!data.Load(code)) Log(std::wstring(L"Не загружен износ: ") + GetParameterDescription(code), 2);
+        if (!data.LoadInput(code)) Log(std::wstring(L"Не загружен износ: ") + GetParameterDescription(code), 2);
     const std::size_t n = data.GetAbsCoord().GetCount();
     Create(n, 0, 0);
     const bool p50 = UseP50Correction();
@@ -110,7 +110,7 @@ bool VWidthCorrectionWear::Load(VDataSet& data) {
         Log(L"Настройка источника износа для вычисления поправки к ШК отличается от основной настройки.", 2);
     auto loads = [&](std::initializer_list<std::int32_t> codes) {
         for (std::int32_t code : codes)
-            if (!data.Load(code)) return false;
+            if (!data.LoadInput(code)) return false;
         return true;
     };
     std::int32_t minus = pcode::UNKNOWN, plus = pcode::UNKNOWN;
@@ -145,7 +145,7 @@ bool VReducedWear::Load(VDataSet& data, int side) {
     if (IsLoaded()) return true;
     const std::int32_t vertical = side == 1 ? pcode::PPR_IZN_VERT_RIGHT : pcode::PPR_IZN_VERT_LEFT;
     const std::int32_t summary = side == 1 ? pcode::PPR_IZN_RIGHT : pcode::PPR_IZN_LEFT;
-    if (!data.Load(pcode::CORRUPT) || !data.Load(vertical) || !data.Load(summary)) return Missing();
+    if (!data.LoadInput(pcode::CORRUPT) || !data.LoadInput(vertical) || !data.LoadInput(summary)) return Missing();
     const VParameter& v = data.GetParameter(vertical);
     const VParameter& s = data.GetParameter(summary);
     const std::size_t n = s.GetCount();
@@ -166,7 +166,7 @@ bool VWidth::Load(VDataSet& data) {
     if (!LoadCoordinates(data)) return Missing();
     const std::int32_t channel = data.GetWidthParameterCode();
     Log(std::wstring(L"Активный канал ШК: ") + GetParameterDescription(channel), 4);
-    if (!data.Load(channel)) return Missing();
+    if (!data.LoadInput(channel)) return Missing();
     const VParameter& width = data.GetParameter(channel);
     const std::size_t n = data.GetAbsCoord().GetCount();
     Create(n, 0, 0);

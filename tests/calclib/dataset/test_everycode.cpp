@@ -524,5 +524,52 @@ TEST(CodeRowInputs, EveryAskedCodeIsDeclared) {
     }
 }
 
+// A load reads or computes again no input that is loaded. Each computed
+// code is loaded, its member alone emptied, and loaded again with everything
+// else kept: the recorder hears what each load running inside asks for, so a
+// load of a kept code that ran again (176's analysis of the joints under
+// 200, a course's own load of its channel) shows by its asks. The member
+// holds again what the first load gave, bit for bit.
+TEST(CodeRowInputs, NoLoadedInputLoadsAgain) {
+    Options options;
+    CodesRide ride({}, kShortLength);
+    for (const VCodeRow* row : GetCodeRows()) {
+        if (!row->calculate) continue;
+        const std::int32_t code = row->code;
+        SCOPED_TRACE(code);
+        VDataSet& data = ride.Open();
+        const CodeResult first = RequestResult(data, code);
+        data.Unload(code);
+        const std::set<std::int32_t> kept = data.GetLoadedCodes();
+        std::set<std::int32_t> ran;
+        data.SetAskRecorder([&](std::int32_t loading, std::int32_t) { ran.insert(loading); });
+        const CodeResult again = RequestResult(data, code);
+        for (std::int32_t input : ran)
+            EXPECT_EQ(kept.count(input), 0u) << code << " loads " << input << " again, which was loaded";
+        EXPECT_TRUE(again == first) << code << " loaded again differs from its first load";
+    }
+}
+
+// The unbalanced acceleration and its rate of change are kept per speed
+// category: one category loaded is no input of another. The rate of change
+// of category 1 after the acceleration of category 0 alone loads that of
+// category 1 and answers as on a data set of its own.
+TEST(CodeRowInputs, PerCategoryInputOfAnotherCategoryLoads) {
+    Options options;
+    CodesRide ride({}, kShortLength);
+    VDataSet& alone = ride.Open();
+    ASSERT_TRUE(alone.Load(147, 1)) << WStringToUTF8(alone.GetErrorText());
+    std::ostringstream expected;
+    for (float v : alone.GetParameter(147, 1).GetValues()) expected << v << ',';
+
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(99, 0)) << WStringToUTF8(data.GetErrorText());
+    ASSERT_TRUE(data.Load(147, 1)) << WStringToUTF8(data.GetErrorText());
+    EXPECT_TRUE(data.GetParameter(99, 1).IsLoaded());
+    std::ostringstream actual;
+    for (float v : data.GetParameter(147, 1).GetValues()) actual << v << ',';
+    EXPECT_EQ(actual.str(), expected.str());
+}
+
 }  // namespace
 
