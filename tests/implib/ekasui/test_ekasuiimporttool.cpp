@@ -87,6 +87,20 @@ void PrintTo(const Stored& stored, std::ostream* out) {
          << testing::PrintToString(stored.problems);
 }
 
+// The twins' package holds the direction "Йошкар-Ола - Ёлкино" and a unit
+// whose chief's name is LongChiefName(): stored, the name cut and told.
+void ExpectNamesStoredAndTheChiefCut(const Stored& stored) {
+    EXPECT_EQ(stored.directions, (Table{{L"1001", L"Йошкар-Ола - Ёлкино"}}));
+    ASSERT_EQ(stored.units.size(), 1u);
+    EXPECT_EQ(stored.units[0][1], UTF8ToWString(LongChiefName()).substr(0, 256));
+    EXPECT_NE(std::find_if(stored.problems.begin(), stored.problems.end(),
+                           [](const std::string& row) {
+                               return row.find("длина 300 знаков, допустимо 256.") != std::string::npos;
+                           }),
+              stored.problems.end())
+        << testing::PrintToString(stored.problems);
+}
+
 template <class Fixture>
 class WithTwins : public WithTool<Fixture> {
 protected:
@@ -260,15 +274,7 @@ TEST_F(EKASUIImportTool, AnNfdPackageStoresWhatItsNfcTwinStores) {
                           {"PUT_NOM", "1"}, {"BEGIN_KM", "10"}, {"BEGIN_M", "0"}, {"END_KM", "10"}, {"END_M", "500"},
                           {"ROWSTAMP", "2"}}});
     });
-    EXPECT_EQ(composed.directions, (Table{{L"1001", L"Йошкар-Ола - Ёлкино"}}));
-    ASSERT_EQ(composed.units.size(), 1u);
-    EXPECT_EQ(composed.units[0][1], UTF8ToWString(LongChiefName()).substr(0, 256));
-    EXPECT_NE(std::find_if(composed.problems.begin(), composed.problems.end(),
-                           [](const std::string& row) {
-                               return row.find("длина 300 знаков, допустимо 256.") != std::string::npos;
-                           }),
-              composed.problems.end())
-        << testing::PrintToString(composed.problems);
+    ExpectNamesStoredAndTheChiefCut(composed);
     EXPECT_EQ(decomposed, composed);
 }
 
@@ -359,15 +365,7 @@ TEST_F(KVLPImportTool, AnNfdPackageStoresWhatItsNfcTwinStores) {
         WriteTable("PODRGR", {{{"up_nom", "1001"}, {"type", "ПЧ"}, {"put_nom", "1"}, {"begin_km", "100"},
                                {"begin_m", "0"}, {"end_km", "100"}, {"end_m", "900"}, {"id", "3"}}});
     });
-    EXPECT_EQ(composed.directions, (Table{{L"1001", L"Йошкар-Ола - Ёлкино"}}));
-    ASSERT_EQ(composed.units.size(), 1u);
-    EXPECT_EQ(composed.units[0][1], UTF8ToWString(LongChiefName()).substr(0, 256));
-    EXPECT_NE(std::find_if(composed.problems.begin(), composed.problems.end(),
-                           [](const std::string& row) {
-                               return row.find("длина 300 знаков, допустимо 256.") != std::string::npos;
-                           }),
-              composed.problems.end())
-        << testing::PrintToString(composed.problems);
+    ExpectNamesStoredAndTheChiefCut(composed);
     EXPECT_EQ(decomposed, composed);
 }
 
