@@ -272,7 +272,7 @@ void VIBSqlStatement::ThrowTooLongText(const VException& e) const {
         std::memcpy(&count, param.data.data(), sizeof(count));
         throw VTooLongValue(L"Значение длиннее поля базы данных.", MarkerField(var, i),
                             DbTextToWString(std::string(param.data.data() + 2, count)), size_t(param.describedLength),
-                            __FILE__, __LINE__);
+                            __FILE__, __LINE__, i);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "dblib/text/dbtext.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include <unicode/uchar.h>
@@ -71,6 +72,20 @@ std::wstring CodePoints(const std::wstring& characters) {
 
 std::wstring DbTextToWString(const std::string& bytes) { return CP1251ToWString(bytes, L'?'); }
 
+void ComposeText(std::wstring& text) {
+    // A text of characters below U+0300 and of the basic Cyrillic letters
+    // alone is composed already: none of them is a mark or composes with the
+    // character before it.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x300 || (c >= 0x400 && c < 0x460); }))
+        return;
+    UErrorCode error = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&error);
+    if (U_FAILURE(error)) return;
+    const std::u16string units = WStringToUTF16(text);
+    if (unorm2_isNormalized(nfc, units.data(), int32_t(units.size()), &error) || U_FAILURE(error)) return;
+    text = Composed(text);
+}
+
 std::string WStringToDbText(const std::wstring& text) {
     Converted converted = Convert(text);
     if (converted.altered)
@@ -132,8 +147,9 @@ std::wstring TooLongValueText(const std::wstring& field, const std::wstring& val
 }
 
 VTooLongValue::VTooLongValue(const std::wstring& message, const std::wstring& field, const std::wstring& value,
-                             size_t limit, const char* source, int line)
+                             size_t limit, const char* source, int line, size_t marker)
     : VSimpleException(message, TooLongValueText(field, value, value.size(), limit), source, line),
       value_(value),
       length_(value.size()),
-      limit_(limit) {}
+      limit_(limit),
+      marker_(marker) {}

@@ -16,6 +16,11 @@ std::wstring DbTextToWString(const std::string& bytes);
 // becomes "?". A text altered so is told to the innermost VDbTextChanges
 // of the thread.
 std::string WStringToDbText(const std::wstring& text);
+// The text composed (Unicode NFC) in place, as WStringToDbText composes it:
+// a word written with combining marks becomes the one its composed form
+// spells. A text already composed is left as it is.
+void ComposeText(std::wstring& text);
+
 // The same, told to no scope: for texts about data (report rows, messages),
 // whose change alters no data.
 std::string WStringToDbTextQuietly(const std::wstring& text);
@@ -69,15 +74,20 @@ std::wstring TooLongValueText(const std::wstring& field, const std::wstring& val
 // that knows the field by a name the user reads tells it with Describe.
 class VTooLongValue : public VSimpleException {
 public:
+    static constexpr size_t kNoMarker = size_t(-1);
+    // `marker`: the statement's marker (from 0) the value was bound to;
+    // kNoMarker for a parameter set by its name.
     VTooLongValue(const std::wstring& message, const std::wstring& field, const std::wstring& value, size_t limit,
-                  const char* source, int line);
+                  const char* source, int line, size_t marker = kNoMarker);
     std::wstring Describe(const std::wstring& field) const { return TooLongValueText(field, value_, length_, limit_); }
     const std::wstring& GetValue() const { return value_; }
     size_t GetLength() const { return length_; }
     size_t GetLimit() const { return limit_; }
+    size_t GetMarker() const { return marker_; }
 
 private:
     std::wstring value_;
     size_t length_;
     size_t limit_;
+    size_t marker_;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "baselib/text.h"
+#include "implib/common/importvalues.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool ReadCsvRows(const std::wstring& path, std::vector<VCsvRow>& rows) {
         const size_t end = bytes.find('\n', start);
         std::string_view piece(bytes.data() + start, (end == std::string::npos ? bytes.size() : end) - start);
         if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-        AssignUTF8ToWString(line, piece);
+        AssignPackageText(line, piece);
         rows.push_back(Split(line, trimmer));
         if (end == std::string::npos) break;
         start = end + 1;

@@ -1,7 +1,7 @@
 #pragma once
 // Semicolon-separated text files as the CSV imports read them: UTF-8 only
 // (a malformed sequence becomes U+FFFD, a byte-order mark stays in front of
-// the first cell), one row of cells a line.
+// the first cell), composed as PackageText composes, one row of cells a line.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -19,6 +19,10 @@ std::wstring CurrentDatabaseErrorText(const std::string& statement) {
     }
 }
 
+std::wstring FieldInFile(const std::wstring& field, const std::wstring& file) {
+    return field + L" (" + GetFileName(file) + L")";
+}
+
 std::wstring ForeignKeyTable(const std::wstring& serverText) {
     const size_t violation = serverText.find(L"FOREIGN KEY");
     if (violation == std::wstring::npos) return L"";

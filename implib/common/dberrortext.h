@@ -11,6 +11,10 @@
 // statement itself); for a standard exception its text.
 std::wstring CurrentDatabaseErrorText(const std::string& statement);
 
+// "field (file)": a field named as the user reads it, in the package file
+// (its name, without the folder) that holds it.
+std::wstring FieldInFile(const std::wstring& field, const std::wstring& file);
+
 // The table of a foreign-key violation in the server's text (the NAME of
 // 'on table "NAME"' after "FOREIGN KEY"): the table whose rows refer to the
 // ones a statement meant to change. Empty for any other text.

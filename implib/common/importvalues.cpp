@@ -6,6 +6,11 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 
+void AssignPackageText(std::wstring& out, std::string_view utf8) {
+    AssignUTF8ToWString(out, utf8);
+    ComposeText(out);
+}
+
 std::optional<std::int64_t> ReadInt64(const std::wstring& text) {
     try {
         return boost::lexical_cast<std::int64_t>(text);

@@ -7,9 +7,20 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "baselib/waycoord.h"
 #include "dblib/dblib.h"
+
+// A package file's text as every reader holds it: UTF-8 decoded (a
+// malformed sequence becomes U+FFFD) and composed (NFC), so that the words
+// a reader looks for match however the package wrote their letters.
+void AssignPackageText(std::wstring& out, std::string_view utf8);
+inline std::wstring PackageText(std::string_view utf8) {
+    std::wstring text;
+    AssignPackageText(text, utf8);
+    return text;
+}
 
 // The integer a whole text spells in base 10 (an optional sign, then digits
 // only), when it fits T.

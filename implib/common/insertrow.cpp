@@ -181,6 +181,23 @@ void VInsertRow::Bind(VIBSqlStatement& statement) const {
     });
 }
 
+std::string VInsertRow::MarkerColumn(size_t marker) const {
+    std::string found;
+    size_t first = 0;
+    ForEachColumn([&](const Column& column, size_t) {
+        const size_t count = column.kind == Kind::Bound        ? BoundAt(column.value).values.size()
+                             : column.kind == Kind::Expression ? 0
+                                                               : 1;
+        if (marker < first + count) {
+            found = std::string(column.name);
+            return false;
+        }
+        first += count;
+        return true;
+    });
+    return found;
+}
+
 std::vector<std::string> VInsertRow::GetBoundValues() const {
     std::vector<std::string> texts;
     ForEachColumn([&](const Column& column, size_t) {

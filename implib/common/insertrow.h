@@ -60,6 +60,9 @@ public:
     void Bind(VIBSqlStatement& statement) const;
     // The markers' values as texts, in order.
     std::vector<std::string> GetBoundValues() const;
+    // The column whose value (or expression) holds the marker, counted from 0
+    // as Bind counts; empty beyond the last.
+    std::string MarkerColumn(size_t marker) const;
 
     const std::wstring& GetDescription() const { return description_; }
     void SetDescription(const std::wstring& description) { description_ = description; }

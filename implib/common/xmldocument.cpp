@@ -12,12 +12,13 @@
 #include "baselib/text.h"
 #include "baselib/xmllibrary.h"
 #include "baselib/xmlmessages.h"
+#include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
 
 namespace {
 
 std::wstring FromXml(const xmlChar* text) {
-    return text ? UTF8ToWString(reinterpret_cast<const char*>(text)) : std::wstring();
+    return text ? PackageText(reinterpret_cast<const char*>(text)) : std::wstring();
 }
 
 bool IsWhiteOnly(const xmlChar* text) {

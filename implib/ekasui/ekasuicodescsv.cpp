@@ -11,6 +11,8 @@
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/dberrortext.h"
+#include "implib/common/importvalues.h"
 
 namespace {
 
@@ -18,6 +20,10 @@ using Row = std::vector<std::wstring>;
 
 const wchar_t* const kHeader[] = {L"Код дороги", L"Идентификатор главного пути в ЕКАСУИ", L"Код направления",
                                   L"Номер пути"};
+// The columns of the file whose cells the markers of the way look-up and of
+// the insert take, by marker; null for a value of the program's own.
+const wchar_t* const kLookupCells[] = {kHeader[3], kHeader[2]};
+const wchar_t* const kInsertCells[] = {nullptr, kHeader[0], kHeader[1]};
 const wchar_t* const kRoadCodesQuery = L"select code from adm_road;";
 const wchar_t* const kDeleteCodes = L"delete from adm_ekasui_code;";
 const wchar_t* const kCountCurves = L"select count(*) from apr_ekasui_curve;";
@@ -58,7 +64,7 @@ bool ReadRows(const std::wstring& path, std::vector<Row>& rows) {
     size_t start = 0;
     for (;;) {
         const size_t lineFeed = bytes.find('\n', start);
-        rows.push_back(SplitCells(UTF8ToWString(bytes.substr(start, lineFeed - start))));
+        rows.push_back(SplitCells(PackageText(std::string_view(bytes).substr(start, lineFeed - start))));
         if (lineFeed == std::string::npos) break;
         start = lineFeed + 1;
     }
@@ -74,7 +80,7 @@ std::wstring ServerText(const std::exception& e) { return StringToWString(e.what
 
 // Runs the query with its values into the handler, prepared at its first
 // use; a failure is logged as "Ошибка БД: ", the query and the server's
-// text, and answered false.
+// text, and answered false. A value longer than its column is thrown.
 template <class... Values>
 bool TryQuery(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const std::wstring& sql,
               std::unique_ptr<VIBSqlStatement>& query, VIBDataHandlerParameter& rows, const Values&... values) {
@@ -84,6 +90,8 @@ bool TryQuery(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& tran
         query->SetAll(values...);
         query->ExecuteInto(rows);
         return true;
+    } catch (const VTooLongValue&) {
+        throw;
     } catch (const VException& e) {
         error = ServerText(e);
     } catch (const std::exception& e) {
@@ -102,8 +110,12 @@ public:
 
 private:
     bool ReadRoadCodes();
-    // The values of one four-cell row's insert, or a count of a missing road or way.
-    void BuildInsert(const Row& row);
+    // The values of one four-cell row's insert (line `line` of the file), or
+    // a count of a missing road or way.
+    void BuildInsert(const Row& row, size_t line);
+    // The line of the file refused for a value longer than its column, named
+    // by the file's column of the marker.
+    void LogTooLong(size_t line, const VTooLongValue& e, const wchar_t* const* cells, size_t cellCount) const;
     // The number of EKASUI curves that the delete takes with it; -1 when unknown.
     std::int64_t CountCurves();
     void ExecuteStatements();
@@ -111,6 +123,7 @@ private:
 
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;
+    std::wstring path_;
     VProgressPtr progress_;
     std::vector<std::wstring> roads_;
     // The rows to insert after the delete: way id, road code, EKASUI identifier.
@@ -118,6 +131,7 @@ private:
         std::int64_t way;
         std::wstring road;
         std::wstring ekasuiId;
+        size_t line;
     };
     std::vector<CodeRow> inserts_;
     std::unique_ptr<VIBSqlStatement> wayLookup_;
@@ -126,6 +140,7 @@ private:
 };
 
 void VEkasuiCodesImport::Run(const std::wstring& path) {
+    path_ = path;
     progress_ = MakeProgressWindow(1, L"Загрузка идентификаторов путей ЕКАСУИ (CSV)", false);
     Message(L"Подготовка данных");
     std::vector<Row> rows;
@@ -149,7 +164,7 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
         const Row& row = rows[i];
         if (row.empty() || (row.size() == 1 && row[0].empty())) continue;
         if (row.size() == 4)
-            BuildInsert(row);
+            BuildInsert(row, i);
         else
             GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ: строка " + std::to_wstring(i), 1));
     }
@@ -176,7 +191,16 @@ bool VEkasuiCodesImport::ReadRoadCodes() {
     return true;
 }
 
-void VEkasuiCodesImport::BuildInsert(const Row& row) {
+void VEkasuiCodesImport::LogTooLong(size_t line, const VTooLongValue& e, const wchar_t* const* cells,
+                                    size_t cellCount) const {
+    const size_t marker = e.GetMarker();
+    const std::wstring field = marker < cellCount && cells[marker] ? FieldInFile(cells[marker], path_) : L"";
+    GetLog().Write(VLogRecord(L"Строка " + std::to_wstring(line) + L" не загружена: " +
+                                  (field.empty() ? e.GetDescription() : e.Describe(field)),
+                              1));
+}
+
+void VEkasuiCodesImport::BuildInsert(const Row& row, size_t line) {
     const std::wstring& road = row[0];
     const std::wstring& ekasuiId = row[1];
     const std::wstring& direction = row[2];
@@ -186,16 +210,23 @@ void VEkasuiCodesImport::BuildInsert(const Row& row) {
         return;
     }
     VIBDataHandlerParameter ways;
-    if (!TryQuery(database_, *transaction_, kWayLookup, wayLookup_, ways, way, direction)) {
+    try {
+        if (!TryQuery(database_, *transaction_, kWayLookup, wayLookup_, ways, way, direction)) {
+            ++missingWays_;
+            lookupFailed_ = true;
+            return;
+        }
+    } catch (const VTooLongValue& e) {
+        // No way has a code that long.
+        LogTooLong(line, e, kLookupCells, std::size(kLookupCells));
         ++missingWays_;
-        lookupFailed_ = true;
         return;
     }
     if (ways.GetRowCount() == 0) {
         ++missingWays_;
         return;
     }
-    inserts_.push_back({ways.GetValue(0, 0).AsInt64(), road, ekasuiId});
+    inserts_.push_back({ways.GetValue(0, 0).AsInt64(), road, ekasuiId, line});
 }
 
 std::int64_t VEkasuiCodesImport::CountCurves() {
@@ -222,6 +253,7 @@ void VEkasuiCodesImport::ExecuteStatements() {
     for (size_t i = 0; i <= inserts_.size(); ++i) {
         std::wstring sql = i == 0 ? kDeleteCodes : kInsertCode;
         bool done = false;
+        bool named = false;
         std::wstring error;
         try {
             if (i == 0) {
@@ -234,13 +266,16 @@ void VEkasuiCodesImport::ExecuteStatements() {
                 insert->Execute();
             }
             done = true;
+        } catch (const VTooLongValue& e) {
+            LogTooLong(inserts_[i - 1].line, e, kInsertCells, std::size(kInsertCells));
+            named = true;
         } catch (const VException& e) {
             error = ServerText(e);
         } catch (const std::exception& e) {
             error = ServerText(e);
         }
         if (!done) {
-            GetLog().Write(VLogRecord(sql + L"\n\n" + error, 1));
+            if (!named) GetLog().Write(VLogRecord(sql + L"\n\n" + error, 1));
             ++failed_;
         } else if (i > 0) {
             ++added_;

@@ -12,6 +12,7 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/mirrorcoord.h"
@@ -144,7 +145,7 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
             ExecuteBound(database, transaction, kInsertDirectionSql, directionCode, name->second, type);
         } catch (const VTooLongValue& e) {
             const wchar_t* attribute = e.GetValue() == directionCode ? L"UP_NOM" : L"NAME";
-            RefuseDirection(context, directionCode, e.Describe(std::wstring(attribute) + L" (UP.xml)"));
+            RefuseDirection(context, directionCode, e.Describe(FieldInFile(attribute, L"UP.xml")));
             return false;
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));

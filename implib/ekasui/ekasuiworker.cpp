@@ -12,6 +12,7 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
+#include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
@@ -495,7 +496,7 @@ void VEKASUIWorker::SetAttributeText(VIBStatement& insert, const char* column, c
     } catch (const VTooLongValue& e) {
         // Named by the package's attribute, as the user knows the field.
         throw VSimpleException(e.GetMessage(),
-                               e.Describe(std::wstring(attribute) + L" (" + std::wstring(profile_.stem) + L".xml)"));
+                               e.Describe(FieldInFile(attribute, std::wstring(profile_.stem) + L".xml")));
     }
 }
 

@@ -4,16 +4,6 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
 
-namespace {
-
-std::wstring WideOfRowText(std::string_view text) {
-    std::wstring wide;
-    AssignUTF8ToWString(wide, text);
-    return wide;
-}
-
-}  // namespace
-
 VEKASUIXmlReader::VEKASUIXmlReader(const std::wstring& path, const std::wstring& rootName,
                                    const std::wstring& rowName, int mode)
     : mode_(mode), rootName_(rootName), rowName_(rowName) {
@@ -28,14 +18,14 @@ bool VEKASUIXmlReader::First() { return mode_ == ChildElements ? FirstChildEleme
 bool VEKASUIXmlReader::FirstAttributeRow() {
     if (!table_.IsLoaded()) return false;
     row_ = 0;
-    if (!EqualsNoCase(WideOfRowText(table_.Name(0)), rootName_)) return false;
+    if (!EqualsNoCase(PackageText(table_.Name(0)), rootName_)) return false;
     versionDate_ = GetValue(L"VersionDate", L"");
     if (table_.RowCount() == 0) {
         row_ = kNoRow;
         return false;
     }
     row_ = 1;
-    return table_.IsElement(1) && EqualsNoCase(WideOfRowText(table_.Name(1)), rowName_);
+    return table_.IsElement(1) && EqualsNoCase(PackageText(table_.Name(1)), rowName_);
 }
 
 bool VEKASUIXmlReader::FirstChildElementRow() {
@@ -72,7 +62,7 @@ std::wstring VEKASUIXmlReader::GetValue(const std::wstring& name, const std::wst
     if (mode_ == ChildElements) return values_.at(name);
     if (row_ == kNoRow || !table_.IsElement(row_)) return defaultValue;
     const std::optional<std::string_view> value = table_.Attribute(row_, WStringToUTF8(name));
-    return value ? WideOfRowText(*value) : defaultValue;
+    return value ? PackageText(*value) : defaultValue;
 }
 
 std::wstring VEKASUIXmlReader::GetDecimal(const std::wstring& name, const std::wstring& defaultValue) const {

@@ -40,10 +40,10 @@ bool VKVLPPackageReader::Open() {
 
 bool VKVLPPackageReader::ReadHeader() {
     current_ = 0;
-    if (!part_.IsLoaded() || !EqualsNoCase(UTF8ToWString(std::string(part_.Name(0))), L"objects")) return false;
+    if (!part_.IsLoaded() || !EqualsNoCase(PackageText(part_.Name(0)), L"objects")) return false;
     const auto header = [this](std::string_view name) {
         const std::optional<std::string_view> value = part_.Attribute(0, name);
-        return value ? UTF8ToWString(std::string(*value)) : std::wstring();
+        return value ? PackageText(*value) : std::wstring();
     };
     version_ = header("version_bpd");
     roadCode_ = header("dor");
@@ -52,7 +52,7 @@ bool VKVLPPackageReader::ReadHeader() {
     if (!num || !count) return false;
     packageNum_ = *num;
     packageCount_ = *count;
-    if (part_.RowCount() == 0 || !EqualsNoCase(UTF8ToWString(std::string(part_.Name(1))), rowName_)) return false;
+    if (part_.RowCount() == 0 || !EqualsNoCase(PackageText(part_.Name(1)), rowName_)) return false;
     current_ = 1;
     FillValues();
     return true;
@@ -62,8 +62,8 @@ void VKVLPPackageReader::FillValues() {
     size_t count = 0;
     part_.ForEachAttribute(current_, [this, &count](std::string_view name, std::string_view value) {
         if (count == values_.size()) values_.emplace_back();
-        AssignUTF8ToWString(values_[count].first, name);
-        AssignUTF8ToWString(values_[count].second, value);
+        AssignPackageText(values_[count].first, name);
+        AssignPackageText(values_[count].second, value);
         ++count;
     });
     valueCount_ = count;

@@ -8,6 +8,7 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "implib/common/currentfailure.h"
+#include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
@@ -224,7 +225,7 @@ bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const
         insert.SetVarchar(column, WStringToDbText(text));
         return true;
     } catch (const VTooLongValue& e) {
-        refusal_ = e.Describe(attribute + L" (" + profile_.file + L")");
+        refusal_ = e.Describe(FieldInFile(attribute, profile_.file));
         ReportValue(refusal_, refusal_);
         return false;
     } catch (const VException& e) {

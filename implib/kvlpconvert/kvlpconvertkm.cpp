@@ -41,7 +41,9 @@ Value CrossMark(const VKVLPRow& row) {
     if (row.IsMissing(L"TYPE")) return Value::Null();
     std::wstring mark = row.Raw(L"TYPE");
     if (mark == L"Гр.пути") mark = L"Обрыв";
-    return Value::Lookup(kCrossMarkLookup, {mark});
+    Value lookup = Value::Lookup(kCrossMarkLookup, {mark});
+    lookup.attribute = L"TYPE";
+    return lookup;
 }
 
 // A row of the kilometre lengths, of the missing kilometres.

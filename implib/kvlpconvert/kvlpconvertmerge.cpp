@@ -9,6 +9,7 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/rowsetxmlreader.h"
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
@@ -54,12 +55,30 @@ void BindMarker(VIBSqlStatement& statement, size_t marker, const VKVLPBound& val
     std::visit(Visitor{statement, marker}, value);
 }
 
+// The markers' values of a statement from the value, with their attribute.
+void AddValue(VKVLPStatementText& statement, const VKVLPSqlValue& value) {
+    statement.attributes.resize(statement.bound.size());
+    statement.bound.insert(statement.bound.end(), value.bound.begin(), value.bound.end());
+    statement.attributes.resize(statement.bound.size(), value.attribute);
+}
+
+// kKVLPBadValue and the field of the statement's marker that holds a value
+// longer than its column: the file row's attribute and the file, where known.
+std::wstring TooLongValueLine(const VTooLongValue& e, const VKVLPStatementText& statement, const std::wstring& file) {
+    const size_t marker = e.GetMarker();
+    const std::wstring attribute = marker < statement.attributes.size() ? statement.attributes[marker] : L"";
+    const std::wstring text = kKVLPBadValue;
+    if (attribute.empty()) return text + e.GetDescription() + (file.empty() ? L"" : L"; файл " + file);
+    return text + e.Describe(file.empty() ? attribute : FieldInFile(attribute, file));
+}
+
 // The delete of the scope's rows whose IDs are in the list.
 VKVLPStatementText DeleteListed(const VKVLPMergeTarget& target, std::int64_t scopeId,
                                 const std::vector<std::int64_t>& ids) {
     VKVLPStatementText statement{L"DELETE FROM " + std::wstring(target.table) + L" where " + target.scopeColumn +
                                      L" = ? and ID in (" + KVLPKeptIdMarkers(ids.size()) + L")",
-                                 {scopeId}};
+                                 {scopeId},
+                                 {}};
     statement.bound.insert(statement.bound.end(), ids.begin(), ids.end());
     return statement;
 }
@@ -71,15 +90,15 @@ std::wstring ScopeIds(const VKVLPMergeTarget& target) {
 
 }  // namespace
 
-VKVLPSqlValue VKVLPSqlValue::Integer(std::int64_t number) { return {L"?", {number}, false}; }
-VKVLPSqlValue VKVLPSqlValue::Decimal(double number) { return {L"?", {number}, false}; }
-VKVLPSqlValue VKVLPSqlValue::Text(const std::wstring& text) { return {L"?", {text}, false}; }
-VKVLPSqlValue VKVLPSqlValue::Date(VKVLPDay day) { return {L"?", {day}, false}; }
-VKVLPSqlValue VKVLPSqlValue::Null() { return {L"?", {std::monostate()}, true}; }
+VKVLPSqlValue VKVLPSqlValue::Integer(std::int64_t number) { return {L"?", {number}, false, {}}; }
+VKVLPSqlValue VKVLPSqlValue::Decimal(double number) { return {L"?", {number}, false, {}}; }
+VKVLPSqlValue VKVLPSqlValue::Text(const std::wstring& text) { return {L"?", {text}, false, {}}; }
+VKVLPSqlValue VKVLPSqlValue::Date(VKVLPDay day) { return {L"?", {day}, false, {}}; }
+VKVLPSqlValue VKVLPSqlValue::Null() { return {L"?", {std::monostate()}, true, {}}; }
 VKVLPSqlValue VKVLPSqlValue::Lookup(std::wstring subselect, std::vector<VKVLPBound> bound) {
-    return {std::move(subselect), std::move(bound), true};
+    return {std::move(subselect), std::move(bound), true, {}};
 }
-VKVLPSqlValue VKVLPSqlValue::Expression(std::wstring expression) { return {std::move(expression), {}, false}; }
+VKVLPSqlValue VKVLPSqlValue::Expression(std::wstring expression) { return {std::move(expression), {}, false, {}}; }
 
 std::wstring VKVLPStatementText::Describe() const {
     if (bound.empty()) return text;
@@ -89,7 +108,7 @@ std::wstring VKVLPStatementText::Describe() const {
 }
 
 VKVLPStatementText KVLPSelect(const std::wstring& table, const std::vector<VKVLPCompare>& columns) {
-    VKVLPStatementText select{L"select ID from " + table + L" where (", {}};
+    VKVLPStatementText select{L"select ID from " + table + L" where (", {}, {}};
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i) select.text += L" and ";
         const VKVLPCompare& column = columns[i];
@@ -97,7 +116,7 @@ VKVLPStatementText KVLPSelect(const std::wstring& table, const std::vector<VKVLP
             select.text += ComparedColumn(column.comparison) + L" IS NOT DISTINCT FROM " + column.value.text;
         else
             select.text += column.comparison + column.value.text;
-        select.bound.insert(select.bound.end(), column.value.bound.begin(), column.value.bound.end());
+        AddValue(select, column.value);
     }
     select.text += L")";
     return select;
@@ -116,7 +135,7 @@ VKVLPStatementText KVLPStatement(const std::wstring& format, const std::vector<V
         if (format[i] == L'?' && next < values.size()) {
             const VKVLPSqlValue& value = values[next++];
             statement.text += value.text;
-            statement.bound.insert(statement.bound.end(), value.bound.begin(), value.bound.end());
+            AddValue(statement, value);
         } else {
             statement.text += format[i];
         }
@@ -172,7 +191,9 @@ VKVLPSqlValue VKVLPRow::Integer(const std::wstring& attribute) const {
     if (text == kMissingValue) return VKVLPSqlValue::Null();
     const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
     if (!value) throw VKVLPValueError(attribute, text);
-    return VKVLPSqlValue::Integer(*value);
+    VKVLPSqlValue result = VKVLPSqlValue::Integer(*value);
+    result.attribute = attribute;
+    return result;
 }
 
 VKVLPSqlValue VKVLPRow::Decimal(const std::wstring& attribute) const {
@@ -180,12 +201,17 @@ VKVLPSqlValue VKVLPRow::Decimal(const std::wstring& attribute) const {
     if (text == kMissingValue) return VKVLPSqlValue::Null();
     const std::optional<double> value = IsSqlNumber(text) ? ReadDecimal(text) : std::nullopt;
     if (!value) throw VKVLPValueError(attribute, text);
-    return VKVLPSqlValue::Decimal(*value);
+    VKVLPSqlValue result = VKVLPSqlValue::Decimal(*value);
+    result.attribute = attribute;
+    return result;
 }
 
 VKVLPSqlValue VKVLPRow::Text(const std::wstring& attribute) const {
     const std::wstring text = Raw(attribute);
-    return text == kMissingValue ? VKVLPSqlValue::Null() : VKVLPSqlValue::Text(text);
+    if (text == kMissingValue) return VKVLPSqlValue::Null();
+    VKVLPSqlValue result = VKVLPSqlValue::Text(text);
+    result.attribute = attribute;
+    return result;
 }
 
 std::int32_t VKVLPRow::RequiredInteger(const std::wstring& attribute) const {
@@ -226,6 +252,10 @@ void VKVLPTableMerge::Merge(const VKVLPStatementText& select, const VKVLPStateme
         VIBSqlStatement& statement = statements_.Bind(select);
         statement.Execute();
         while (statement.Fetch()) ids.push_back(statement.GetInt64(0));
+    } catch (const VTooLongValue& e) {
+        failed = true;
+        error = e.GetFullText();
+        VLogStream(1) << TooLongValueLine(e, select, file_) << L"; путь " << wayText_ << L".";
     } catch (const VException& e) {
         failed = true;
         error = e.GetFullText();
@@ -242,26 +272,31 @@ void VKVLPTableMerge::Merge(const VKVLPStatementText& select, const VKVLPStateme
         VLogStream(4) << L"ERROR: 2 or more IDs found. RowsCount=" << ids.size() << L"; Query=\"" << select.Describe()
                       << L"\".";
     if (ids.empty()) {
-        inserts_.push_back(insert);
+        inserts_.emplace_back(insert, file_);
         return;
     }
     kept_.insert(kept_.end(), ids.begin(), ids.end());
 }
 
 void VKVLPTableMerge::MergeRow(const std::wstring& file, const std::function<void()>& row) {
+    file_ = file;
+    struct Leave {
+        std::wstring& file;
+        ~Leave() { file.clear(); }
+    } leave{file_};
     try {
         row();
     } catch (const VKVLPValueError& e) {
-        VLogStream(1) << L"Ошибочное значение в БД КВЛ-П: " << e.Attribute() << L"=\"" << e.Value() << L"\"; файл "
-                      << file << L"; путь " << wayText_ << L".";
+        VLogStream(1) << kKVLPBadValue << e.Attribute() << L"=\"" << e.Value() << L"\"; файл " << file << L"; путь "
+                      << wayText_ << L".";
         RowNotMatched();
     }
 }
 
 std::vector<VKVLPStatementText> VKVLPTableMerge::DeleteStatements() {
-    if (kept_.empty()) return {{target_.deleteAll, {scopeId_}}};
+    if (kept_.empty()) return {{target_.deleteAll, {scopeId_}, {}}};
     if (kept_.size() <= kMaxKeptMarkers) {
-        VKVLPStatementText one = KVLPStatement(target_.deleteKept, {{KVLPKeptIdMarkers(kept_.size()), {}, false},
+        VKVLPStatementText one = KVLPStatement(target_.deleteKept, {{KVLPKeptIdMarkers(kept_.size()), {}, false, {}},
                                                                     VKVLPSqlValue::Integer(scopeId_)});
         one.bound.assign(kept_.begin(), kept_.end());
         one.bound.push_back(scopeId_);
@@ -270,7 +305,7 @@ std::vector<VKVLPStatementText> VKVLPTableMerge::DeleteStatements() {
 
     // Too many for one statement: the scope's IDs that were not kept,
     // deleted by "in" lists.
-    VIBSqlStatement& scopeIds = statements_.Bind({ScopeIds(target_), {scopeId_}});
+    VIBSqlStatement& scopeIds = statements_.Bind({ScopeIds(target_), {scopeId_}, {}});
     scopeIds.Execute();
     const std::set<std::int64_t> kept(kept_.begin(), kept_.end());
     std::vector<VKVLPStatementText> statements;
@@ -297,9 +332,11 @@ void VKVLPTableMerge::Finish() {
     } else {
         for (const VKVLPStatementText& statement : DeleteStatements()) statements_.Bind(statement).Execute();
     }
-    for (const VKVLPStatementText& insert : inserts_) {
+    for (const auto& [insert, file] : inserts_) {
         try {
             statements_.Bind(insert).Execute();
+        } catch (const VTooLongValue& e) {
+            VLogStream(1) << TooLongValueLine(e, insert, file) << L"; путь " << wayText_ << L".";
         } catch (const VException& e) {
             VLogStream(1) << e.GetFullText();
         } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct VKVLPSqlValue {
     std::vector<VKVLPBound> bound;
     // Compared with IS NOT DISTINCT FROM: NULL, or a sub-select that may give it.
     bool mayBeNull = false;
+    // The attribute of the file row the markers' values come from; empty for
+    // values of the program's own.
+    std::wstring attribute;
 
     static VKVLPSqlValue Integer(std::int64_t number);
     static VKVLPSqlValue Decimal(double number);
@@ -59,6 +63,8 @@ struct VKVLPCompare {
 struct VKVLPStatementText {
     std::wstring text;
     std::vector<VKVLPBound> bound;
+    // The file row's attribute of each marker, as far as known (empty: none).
+    std::vector<std::wstring> attributes;
     // The text and the values, as the log shows a statement: "text [v1, v2]".
     std::wstring Describe() const;
 };
@@ -77,6 +83,10 @@ VKVLPStatementText KVLPStatement(const std::wstring& format, const std::vector<V
 // ", ", and after every 1499 by ") and ID not in (", so that no list holds
 // more than 1499.
 std::wstring KVLPKeptIdMarkers(size_t count);
+
+// The start of the log line of a file row's value that cannot go into the
+// database.
+const wchar_t* const kKVLPBadValue = L"Ошибочное значение в БД КВЛ-П: ";
 
 // A row value that cannot go into a statement.
 class VKVLPValueError : public std::runtime_error {
@@ -158,7 +168,9 @@ public:
                     std::wstring wayText);
 
     // Runs the row's select: every ID it finds is kept; none queues the
-    // insert. A select that fails is logged and leaves the row unmatched.
+    // insert. A select that fails is logged and leaves the row unmatched; a
+    // value longer than its column is named at level 1 by its attribute and
+    // the file of MergeRow.
     void Merge(const VKVLPStatementText& select, const VKVLPStatementText& insert);
     void Merge(const VKVLPRowStatements& row) { Merge(row.select, row.insert); }
     // A file row of the table that could not be compared.
@@ -168,7 +180,8 @@ public:
     void MergeRow(const std::wstring& file, const std::function<void()>& row);
     // Deletes the scope's rows that were not kept (skipped, and logged, when
     // a row was unmatched), then runs the inserts in order; an insert that
-    // fails is logged and the next one runs. A failing delete throws.
+    // fails is logged (a value too long as Merge names it) and the next one
+    // runs. A failing delete throws.
     void Finish();
 
     // The scope id as a statement takes it.
@@ -188,7 +201,10 @@ private:
     std::wstring wayText_;
     VKVLPStatements statements_;
     std::vector<std::int64_t> kept_;
-    std::vector<VKVLPStatementText> inserts_;
+    // The file of the row MergeRow runs; empty outside it.
+    std::wstring file_;
+    // The queued inserts and the files of their rows.
+    std::vector<std::pair<VKVLPStatementText, std::wstring>> inserts_;
     bool unmatched_ = false;
 };
 

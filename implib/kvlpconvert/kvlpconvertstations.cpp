@@ -12,6 +12,7 @@
 #include "implib/kvlpconvert/kvlpconvertmerge.h"
 #include "implib/kvlpconvert/kvlpconvertstatements.h"
 #include "implib/kvlpconvert/kvlpconvertway.h"
+#include "implib/common/dberrortext.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/rowsetxmlreader.h"
 
@@ -102,8 +103,16 @@ void KVLP_LoadStationBounds(VKVLPConvertContext& context, const std::wstring& pu
         const std::wstring code = station.Raw(L"ST_KOD"), key = station.Raw(L"STAN_ID");
         std::wstring name;
         if (!FindName(names, code, key, name)) return;
-        stationIds.SetText(0, name);
-        const std::optional<std::int64_t> stationId = KVLPSingleId(stationIds);
+        std::optional<std::int64_t> stationId;
+        try {
+            stationIds.SetText(0, name);
+            stationId = KVLPSingleId(stationIds);
+        } catch (const VTooLongValue& e) {
+            // No station has a name that long.
+            VLogStream(1) << kKVLPBadValue << e.Describe(FieldInFile(L"NAME", namePath)) << L"; путь " << wayText
+                          << L".";
+            return;
+        }
         if (!stationId) {
             VLogStream(1) << L"Станция \"" << name << L"\" на направлении \"" << wayText
                           << L"\" не существует в БД ЗЕМТ-7.";

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "baselib/log.h"
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/kvlpconvert/kvlpconvertloaders.h"
 #include "implib/kvlpconvert/kvlpconvertmerge.h"
@@ -137,7 +138,8 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
     VKVLPTableMerge crossings(context, kCrossings, crossingPeriod, wayText);
     const std::wstring file = L"kv_most.xml";
     ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
-        switch (KindOf(row.Raw(L"TYPE"))) {
+        const std::wstring type = row.Raw(L"TYPE");
+        switch (KindOf(type)) {
             case StructureKind::Bridge:
                 bridges.MergeRow(file, [&] { bridges.Merge(BridgeRow(bridges.Scope(), row)); });
                 break;
@@ -147,7 +149,10 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
             case StructureKind::Crossing:
                 crossings.MergeRow(file, [&] { crossings.Merge(CrossingRow(crossings.Scope(), row)); });
                 break;
-            case StructureKind::None: break;
+            case StructureKind::None:
+                VLogStream(1) << L"Неизвестный тип сооружения в БД КВЛ-П: TYPE=\"" << type << L"\"; файл " << file
+                              << L"; путь " << wayText << L".";
+                break;
         }
     });
     bridges.Finish();

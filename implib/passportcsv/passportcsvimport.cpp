@@ -41,6 +41,18 @@ const KindEntry kKinds[kPassportCsvKindCount] = {
     {L"Категория пути", CSV_ImportStretches},
 };
 
+// The file columns that text columns of the tables take their values from,
+// as the clerk reads them in the file.
+struct CellCaption {
+    const char* table;
+    const char* column;
+    const wchar_t* caption;
+};
+
+const CellCaption kCellCaptions[] = {
+    {"tpl_switch", "num", L"Номер"},
+};
+
 bool StartsWith(const std::wstring& text, std::wstring_view prefix) {
     return text.size() >= prefix.size() && std::wstring_view(text).substr(0, prefix.size()) == prefix;
 }
@@ -144,9 +156,13 @@ void VPassportCsvImport::ReadFile(const std::wstring& path) {
         VLogStream(1) << L"Не удалось прочитать файл: " << path;
         return;
     }
-    if (table.rows.empty() || table.rows.front().empty()) return;
-    table.kind = PassportCsvKind(table.rows.front().front());
-    if (table.kind != 0) m_tables.push_back(std::move(table));
+    const std::wstring title = table.rows.empty() || table.rows.front().empty() ? L"" : table.rows.front().front();
+    table.kind = PassportCsvKind(title);
+    if (table.kind == 0) {
+        VLogStream(1) << path << L": неизвестная таблица CSV «" << TextStart(title) << L"», файл не загружен";
+        return;
+    }
+    m_tables.push_back(std::move(table));
 }
 
 void VPassportCsvImport::ProcessTables() {
@@ -167,6 +183,8 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
     if (!handler) return;
     const std::wstring title = PassportCsvTitle(table.kind);
     ProgressSetMessage(m_progress, 0, title);
+    files_.push_back(table.fileName);
+    currentFile_ = std::uint32_t(files_.size() - 1);
     m_directionCode.clear();
     m_wayNumber.clear();
     m_pchNumber.clear();
@@ -266,7 +284,19 @@ VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::str
 
 void VPassportCsvImport::AddInsert(VInsertRow row, const std::wstring& description) {
     row.SetDescription(description);
+    insertFiles_.resize(m_inserts.size(), kNoFile);
+    insertFiles_.push_back(currentFile_);
     m_inserts.push_back(std::move(row));
+}
+
+std::wstring VPassportCsvImport::InsertField(size_t insert, size_t marker) const {
+    const VInsertRow& row = m_inserts.at(insert);
+    const std::string column = row.MarkerColumn(marker);
+    std::wstring field = StringToWString(column);
+    for (const CellCaption& caption : kCellCaptions)
+        if (row.GetTable() == caption.table && column == caption.column) field = caption.caption;
+    const std::uint32_t file = insert < insertFiles_.size() ? insertFiles_[insert] : kNoFile;
+    return file == kNoFile ? field : FieldInFile(field, files_[file]);
 }
 
 const std::wstring& VPassportCsvImport::Describe(const VPchSection& section) {
@@ -306,21 +336,28 @@ void VPassportCsvImport::Execute() {
 
     VInsertRowStatements statements(m_database, m_transaction);
     VLog& log = GetLog();
-    for (VInsertRow& row : m_inserts) {
+    for (size_t i = 0; i < m_inserts.size(); ++i) {
+        const VInsertRow& row = m_inserts[i];
         const std::wstring& description = row.GetDescription();
         ProgressSetMessage(m_progress, 0, description);
         log.Write(VLogRecord(description, 4));
         bool failed = false;
-        std::wstring failure;
+        std::wstring failure, tooLong;
         try {
             statements.Exec(row);
+        } catch (const VTooLongValue& e) {
+            // Named by the file and its column, without the statement.
+            failed = true;
+            tooLong = e.GetMarker() == VTooLongValue::kNoMarker ? e.GetDescription()
+                                                                : e.Describe(InsertField(i, e.GetMarker()));
         } catch (...) {
             failed = true;
             failure = CurrentDatabaseErrorText(row.BuildInsertSql());
         }
         if (failed) {
             ++m_failedInserts;
-            std::wstring text = DbTextToWString(row.BuildInsertSql()) + L"\n\n" + failure;
+            std::wstring text = tooLong.empty() ? DbTextToWString(row.BuildInsertSql()) + L"\n\n" + failure
+                                                : std::move(tooLong);
             if (!description.empty()) text += L"\n\n" + description;
             log.Write(VLogRecord(std::move(text), 1));
         } else {

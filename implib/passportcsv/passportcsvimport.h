@@ -55,8 +55,8 @@ public:
     // A section made of one distance section: its range joins the last
     // section of the list when that one has the same three texts.
     void AddSection(VPchSection section);
-    // Reads one file; an unreadable file is logged, a file without one of
-    // the titles dropped silently.
+    // Reads one file; an unreadable file and a file without one of the
+    // titles are logged and left out.
     void ReadFile(const std::wstring& path);
     // The files in kind order, each row through its header rules or its kind.
     void ProcessTables();
@@ -94,7 +94,11 @@ public:
     void ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) const;
     // A row of the table with its period column set to the reference.
     static VInsertRow StartRow(const std::string& table, const std::string& periodColumn, VBoundSql periodReference);
+    // Queues the row, remembered as a row of the file ProcessTable is at.
     void AddInsert(VInsertRow row, const std::wstring& description);
+    // The field of the queued insert that holds the statement's marker, as
+    // the clerk reads it: the file's column, with the file's name.
+    std::wstring InsertField(size_t insert, size_t marker) const;
     // VPchSection::Describe, made once per section.
     const std::wstring& Describe(const VPchSection& section);
 
@@ -119,6 +123,12 @@ private:
     std::map<std::tuple<const VPchSection*, std::string, std::string, bool>, VBoundSql> conditions_;
     std::map<const VPchSection*, std::wstring> descriptions_;
     std::set<std::pair<const VPchSection*, std::string>> deletionKeys_;
+    // The files ProcessTable went through, the one it is at, and the file of
+    // each queued insert by its place.
+    static constexpr std::uint32_t kNoFile = std::uint32_t(-1);
+    std::vector<std::wstring> files_;
+    std::uint32_t currentFile_ = kNoFile;
+    std::vector<std::uint32_t> insertFiles_;
 };
 
 // The command "Импорт паспортных данных КВЛП (CSV)" for the chosen files,

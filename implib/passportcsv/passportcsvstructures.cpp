@@ -74,7 +74,11 @@ void CSV_ImportStructures(VPassportCsvImport& run, const VCsvTable&, const VCsvR
     const StructureType* type = nullptr;
     for (const StructureType& candidate : kTypes)
         if (cells[5] == candidate.cell) type = &candidate;
-    if (!type) return;
+    if (!type) {
+        VLogStream(1) << run.Describe(*section) << L": неизвестный тип сооружения «" << cells[5]
+                      << L"», оно не занесено (" << JoinWithSemicolons(cells) << L")";
+        return;
+    }
     const PassportStructureTable& table = type->target == Target::Bridge   ? kBridgeTables
                                   : type->target == Target::Tunnel ? kTunnelTables
                                                                    : kCrossingTables;

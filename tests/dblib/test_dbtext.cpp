@@ -4,6 +4,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dblib/text/dbtext.h"
@@ -45,6 +47,32 @@ TEST(DbText, ComposesDropsLeftoverMarksAndMarksWhatTheCodePageLacks) {
         EXPECT_EQ(DbTextToWString(WStringToDbText(c.given)), c.stored) << c.stored;
         EXPECT_EQ(StoredDbText(c.given), c.stored) << c.stored;
         EXPECT_EQ(DbTextAlters(c.given), c.altered) << c.stored;
+    }
+}
+
+// Composing alone, as the package readers compose what they read: the text
+// NFC, nothing left out, nothing told.
+TEST(DbText, ComposeTextGivesTheComposedFormAndKeepsAComposedText) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"Прямые участки пути с левои\u0306 нитью", L"Прямые участки пути с левой нитью"},
+        {L"Е\u0308лкино", L"Ёлкино"},
+        {L"Ёлкино", L"Ёлкино"},
+        {L"plain", L"plain"},
+        {L"", L""},
+        // A mark without a composed form stays; marks take their canonical order.
+        {L"Ола\u0301", L"Ола\u0301"},
+        {L"И\u0306\u0323", L"Й\u0323"},
+        {L"И\u0323\u0306", L"Й\u0323"},
+        {L"e\u0301", L"é"},
+        {L"\u212A", L"K"},
+    };
+    const VDbTextChanges changes([](const std::wstring&, const std::wstring&, const std::wstring&) {
+        ADD_FAILURE() << "composing is told to no one";
+    });
+    for (const auto& [given, composed] : cases) {
+        std::wstring text = given;
+        ComposeText(text);
+        EXPECT_EQ(text, composed);
     }
 }
 

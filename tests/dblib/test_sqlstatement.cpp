@@ -230,6 +230,9 @@ TEST_F(SqlStatements, MisuseIsRefusedWithAReason) {
         EXPECT_EQ(e.GetDescription(), L"Поле «параметр 2»: значение «" + std::wstring(40, L'x') +
                                           L"…» длиннее допустимого: 41 знаков при допустимых 40")
             << e.GetDescription();
+        const auto* tooLong = dynamic_cast<const VTooLongValue*>(&e);
+        ASSERT_NE(tooLong, nullptr);
+        EXPECT_EQ(tooLong->GetMarker(), 1u) << "the marker, for a caller that names the field";
     }
     VIBTransaction closed;
     try {

@@ -1,5 +1,7 @@
 #include "passportsuite.h"
 
+#include <algorithm>
+
 #include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
 
@@ -37,6 +39,26 @@ std::vector<std::vector<std::wstring>> TextRows(VIBDatabase& database, VIBTransa
             rows[r].push_back(value.IsNull() ? L"NULL" : value.AsString());
         }
     return rows;
+}
+
+std::vector<std::vector<std::wstring>> TableContents(VIBDatabase& database, VIBTransaction& transaction,
+                                                     const std::wstring& table) {
+    // Blobs (type 261) cannot be ordered by and are left out too.
+    const auto fields = TextRows(database, transaction,
+                                 L"select trim(r.rdb$field_name) from rdb$relation_fields r join rdb$fields f on "
+                                 L"f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = upper(" +
+                                     SqlTextLiteral(table) + L") and f.rdb$field_type <> 261 order by r.rdb$field_position");
+    std::wstring columns;
+    for (const auto& field : fields) {
+        const std::wstring& name = field.front();
+        if (name == L"ID" || (name.size() > 10 && name.compare(name.size() - 10, 10, L"_PERIOD_ID") == 0)) continue;
+        columns += (columns.empty() ? L"" : L", ") + name;
+    }
+    if (columns.empty()) return {};
+    std::wstring order;
+    for (size_t i = 1, n = size_t(std::count(columns.begin(), columns.end(), L',')) + 1; i <= n; ++i)
+        order += (i > 1 ? L", " : L"") + std::to_wstring(i);
+    return TextRows(database, transaction, L"select " + columns + L" from " + table + L" order by " + order);
 }
 
 std::vector<std::vector<std::wstring>> PassportSuite::Rows(const std::wstring& sql) {

@@ -17,6 +17,12 @@ namespace implibtest {
 std::vector<std::vector<std::wstring>> TextRows(VIBDatabase& database, VIBTransaction& transaction,
                                                 const std::wstring& sql);
 
+// Every row of the table, each value as text, with the columns that number
+// rows (ID and the period references, which another run numbers anew) left
+// out; ordered by every column kept.
+std::vector<std::vector<std::wstring>> TableContents(VIBDatabase& database, VIBTransaction& transaction,
+                                                     const std::wstring& table);
+
 class PassportSuite : public testing::Test {
 protected:
     static void SetUpTestSuite();

@@ -29,4 +29,15 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+std::string Decomposed(const std::string& text) {
+    static const std::pair<const char*, const char*> letters[] = {
+        {"Й", "И\xCC\x86"}, {"й", "и\xCC\x86"}, {"Ё", "Е\xCC\x88"}, {"ё", "е\xCC\x88"}};
+    std::string result = text;
+    for (const auto& [composed, decomposed] : letters)
+        for (size_t at = result.find(composed); at != std::string::npos;
+             at = result.find(composed, at + std::string(decomposed).size()))
+            result.replace(at, std::string(composed).size(), decomposed);
+    return result;
+}
+
 }  // namespace implibtest

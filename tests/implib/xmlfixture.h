@@ -31,4 +31,8 @@ std::string Utf8Xml(const std::string& body);
 // The ASCII letters in lower case.
 std::string LowerAscii(std::string text);
 
+// The UTF-8 text with Й, й, Ё and ё written decomposed (NFD): the base letter
+// and its combining mark (U+0306, U+0308), as some exports write them.
+std::string Decomposed(const std::string& text);
+
 }  // namespace implibtest

@@ -1,6 +1,7 @@
 // The row builder of the passport CSV import.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 
 #include "baselib/exceptions.h"
@@ -88,6 +89,11 @@ TEST(InsertRow, BoundExpressionsKeepTheirMarkersAndShowTheirValuesInTheLog) {
               "('x'), (select id from enu_cross_mark where itype = 11));");
     EXPECT_EQ(row.GetBoundValues(), (std::vector<std::string>{"5", "2024-05-10", "0.5", "x", "11"}))
         << "in marker order, the expression's values where its markers stand";
+    row.SetExpression("d", "0");
+    row.SetInt64("e", 7);
+    const char* const columns[] = {"a", "a", "a", "b", "c", "e", ""};
+    for (size_t marker = 0; marker < std::size(columns); ++marker)
+        EXPECT_EQ(row.MarkerColumn(marker), columns[marker]) << "marker " << marker << " is the column's value";
     row.Reset("t");
     EXPECT_EQ(row.BuildInsertSql(), "insert into t () values ();") << "Reset drops the bound expressions too";
 }

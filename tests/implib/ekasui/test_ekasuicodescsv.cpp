@@ -156,6 +156,23 @@ TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"ЕК-1"}, {L"2'", L"7'1", L"A'B"}, {L"1", L"17", L"?"}}));
 }
 
+// A cell longer than its column refuses its row, named by the file's
+// column, the file and the line; the other rows are stored. A way number
+// too long for any way counts as a missing way and stops nothing.
+TEST_F(EkasuiCodesCsv, AnOverLongCellIsNamedByItsColumnAndFile) {
+    const std::string identifier(43, 'E'), wayNumber(40, '1');
+    dbtest::LogCapture log;
+    Import(kCodesHeader + "\n17;" + identifier + ";1001;1\n17;X;1001;" + wayNumber + "\n17;NEW;1001;1\n");
+    EXPECT_EQ(log.Lines(1),
+              (std::vector<std::wstring>{
+                  L"Строка 2 не загружена: Поле «Номер пути (коды.csv)»: значение «" + std::wstring(40, L'1') +
+                      L"» длиннее допустимого: 40 знаков при допустимых 20",
+                  L"Строка 1 не загружена: Поле «Идентификатор главного пути в ЕКАСУИ (коды.csv)»: значение «" +
+                      std::wstring(40, L'E') + L"…» длиннее допустимого: 43 знаков при допустимых 42"}));
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(4, 0, 1, 1, 1)});
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"NEW"}}));
+}
+
 // Each statement runs on its own: a refused delete is counted and the
 // inserts still run.
 TEST_F(EkasuiCodesCsv, RefusedDeleteIsCountedAndTheInsertsRun) {

@@ -6,13 +6,17 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <ostream>
 
 #include "baselib/folders.h"
 #include "baselib/text.h"
+#include "common/dbsupport.h"
 #include "common/ziparchive.h"
 #include "implib/importfixture.h"
 #include "implib/kvlpfixture.h"
+#include "implib/xmlfixture.h"
 
 namespace {
 
@@ -55,7 +59,78 @@ std::string Summary(const std::string& output) {
     return output.substr(start + head.size(), output.find("\n\n\n", start) + 1 - start - head.size());
 }
 
-class EKASUIImportTool : public WithTool<implibtest::ImportTest> {
+// The rows of the import report that tell of a row: warnings and errors.
+std::vector<std::string> Problems(const std::vector<std::string>& report) {
+    std::vector<std::string> problems;
+    for (const std::string& row : report)
+        if (row.rfind("W|", 0) == 0 || row.rfind("E|", 0) == 0) problems.push_back(row);
+    return problems;
+}
+
+// A chief's name of 300 letters, every other one Й or Ё, longer than its column.
+std::string LongChiefName() {
+    std::string name;
+    for (int i = 0; i < 75; ++i) name += "ЙоЁж";
+    return name;
+}
+
+// What an import of a package stored and reported.
+struct Stored {
+    std::string summary;
+    Table directions, units;
+    std::vector<std::string> problems;
+    bool operator==(const Stored&) const = default;
+};
+
+void PrintTo(const Stored& stored, std::ostream* out) {
+    *out << stored.summary << testing::PrintToString(stored.directions) << testing::PrintToString(stored.units)
+         << testing::PrintToString(stored.problems);
+}
+
+// The twins' package holds the direction "Йошкар-Ола - Ёлкино" and a unit
+// whose chief's name is LongChiefName(): stored, the name cut and told.
+void ExpectNamesStoredAndTheChiefCut(const Stored& stored) {
+    EXPECT_EQ(stored.directions, (Table{{L"1001", L"Йошкар-Ола - Ёлкино"}}));
+    ASSERT_EQ(stored.units.size(), 1u);
+    EXPECT_EQ(stored.units[0][1], UTF8ToWString(LongChiefName()).substr(0, 256));
+    EXPECT_NE(std::find_if(stored.problems.begin(), stored.problems.end(),
+                           [](const std::string& row) {
+                               return row.find("длина 300 знаков, допустимо 256.") != std::string::npos;
+                           }),
+              stored.problems.end())
+        << testing::PrintToString(stored.problems);
+}
+
+template <class Fixture>
+class WithTwins : public WithTool<Fixture> {
+protected:
+    // The package in both forms, each imported by the tool into a database
+    // of its own: what the composed form stored, and what the decomposed one.
+    // `write` writes the package with the texts given through `form`.
+    using Form = std::function<std::string(const std::string&)>;
+    std::pair<Stored, Stored> ImportTwins(const std::string& options, const std::string& folder,
+                                          const std::function<void(const Form&)>& write) {
+        const Stored composed = ImportForm(options, folder, write, [](const std::string& text) { return text; });
+        // A fresh database for the twin, with the road.
+        this->db_->Rollback(*this->ui_);
+        this->db_ = dbtest::NewPassportDatabase("", this->folder_->File("twin.fdb"));
+        *this->ui_ = this->db_->StartTransaction();
+        this->Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        return {composed, ImportForm(options, folder, write, implibtest::Decomposed)};
+    }
+
+private:
+    Stored ImportForm(const std::string& options, const std::string& folder,
+                      const std::function<void(const Form&)>& write, const Form& form) {
+        write(form);
+        const auto [output, status] = this->RunTool(options, folder);
+        EXPECT_EQ(status, 0) << output;
+        return {Summary(output), this->Rows(L"select code, name from ADM_DIRECTION order by code"),
+                this->Rows(L"select code, fio from ADM_DISTANTION order by code"), Problems(this->Report())};
+    }
+};
+
+class EKASUIImportTool : public WithTwins<implibtest::ImportTest> {
 protected:
     // STEM.xml in the package's own folder, named as the road's packages are.
     void Write(const std::string& stem, const std::vector<PackageRow>& rows) {
@@ -183,6 +258,26 @@ TEST_F(EKASUIImportTool, AFullPackageImportedAgainStoresNoWayIdentifierTwice) {
     EXPECT_EQ(Rows(stored), first);
 }
 
+// A package written with Й and Ё decomposed (a letter and its combining
+// mark) stores and reports exactly what its twin written composed does: a
+// chief's name cut to its column is told with its length in letters.
+TEST_F(EKASUIImportTool, AnNfdPackageStoresWhatItsNfcTwinStores) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    const auto [composed, decomposed] = ImportTwins("--yes", package_.File(kFolder), [&](const auto& form) {
+        std::filesystem::create_directories(package_.File(kFolder));
+        Write("UP", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NAME", form("Йошкар-Ола - Ёлкино")},
+                      {"TYPE", "Направление"}}});
+        Write("WAY", {{{"SITEID", "17"}, {"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"}, {"ASSETNUM", "A-1"}}});
+        Write("PODR", {{{"SITEID", "17"}, {"TYPE", "ПЧ"}, {"ID", "2"}, {"NUM", "20"}, {"CLIMATE", "1"},
+                        {"CHIEF_NAME", form(LongChiefName())}, {"PODRID", "2"}, {"ROWSTAMP", "1"}}});
+        Write("PODRGR", {{{"SITEID", "17"}, {"TYPE", "ПЧ"}, {"ID", "2"}, {"PODRGRID", "1"}, {"UP_NOM", "1001"},
+                          {"PUT_NOM", "1"}, {"BEGIN_KM", "10"}, {"BEGIN_M", "0"}, {"END_KM", "10"}, {"END_M", "500"},
+                          {"ROWSTAMP", "2"}}});
+    });
+    ExpectNamesStoredAndTheChiefCut(composed);
+    EXPECT_EQ(decomposed, composed);
+}
+
 TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
@@ -256,7 +351,23 @@ TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {
     *ui_ = db_->StartTransaction();
 }
 
-class KVLPImportTool : public WithTool<implibtest::KvlpImportTest> {};
+class KVLPImportTool : public WithTwins<implibtest::KvlpImportTest> {};
+
+// A KVL-P package written with Й and Ё decomposed stores and reports exactly
+// what its twin written composed does.
+TEST_F(KVLPImportTool, AnNfdPackageStoresWhatItsNfcTwinStores) {
+    // The directions, the ways and the administrative structure.
+    const auto [composed, decomposed] = ImportTwins("--kinds 0,1,3", package_.Path(), [&](const auto& form) {
+        WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", form("Йошкар-Ола - Ёлкино")}}});
+        WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+        WriteTable("PODR", {{{"type", "ПЧ"}, {"num", "3"}, {"climate", "1"}, {"id", "3"},
+                             {"chief_name", form(LongChiefName())}}});
+        WriteTable("PODRGR", {{{"up_nom", "1001"}, {"type", "ПЧ"}, {"put_nom", "1"}, {"begin_km", "100"},
+                               {"begin_m", "0"}, {"end_km", "100"}, {"end_m", "900"}, {"id", "3"}}});
+    });
+    ExpectNamesStoredAndTheChiefCut(composed);
+    EXPECT_EQ(decomposed, composed);
+}
 
 TEST_F(KVLPImportTool, APackageImportedAgainWithItsDataKeptStoresNoCurvePointTwice) {
     WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});

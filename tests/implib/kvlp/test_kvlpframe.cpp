@@ -250,7 +250,8 @@ TEST_F(KVLPImportFrame, NamesAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
     EXPECT_EQ(report[2], "I|-1|Импортировано направлений: 3 из 4||||");
     const auto warnings = log.Lines(2);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], L"Значение «И\u0306ошкар-Ола\u0301» записано как «Йошкар-Ола»: в кодировке базы данных "
+    // The value as read: composed, the accent still there.
+    EXPECT_EQ(warnings[0], L"Значение «Йошкар-Ола\u0301» записано как «Йошкар-Ола»: в кодировке базы данных "
                            L"нет знаков U+0301.");
     const std::wstring refused = L"Поле «name (UP.00.xml)»: значение «" + std::wstring(40, L'ж') +
                                  L"…» длиннее допустимого: 400 знаков при допустимых 257";

@@ -3,9 +3,12 @@
 // transaction it leaves pending.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
+#include "baselib/text.h"
 #include "common/dbsupport.h"
+#include "common/test_support.h"
 #include "implib/kvlpconvert/kvlpconvertdriver.h"
 #include "implib/kvlpconvertfixture.h"
 #include "implib/progresslog.h"
@@ -65,6 +68,65 @@ TEST_F(KvlpConvertDriver, ConvertingAFolderTwiceKeepsEveryRowId) {
     Convert({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     EXPECT_EQ(Ids(), first);
     EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{});
+}
+
+// A folder written with Й and Ё decomposed (a letter and its combining
+// mark) converts to exactly what its twin written composed converts to: the
+// main way type and the bridge kinds are recognised in both.
+TEST_F(KvlpConvertDriver, AnNfdFolderConvertsToWhatItsNfcTwinConvertsTo) {
+    WriteEveryKind();
+    WriteRowset("kv_most.xml", {{{"PUTGL_ID", "100"}, {"TYPE", "балластный"}, {"KMN", "10"}, {"MN", "900"},
+                                 {"KMK", "11"}, {"MK", "100"}},
+                                {{"PUTGL_ID", "100"}, {"TYPE", "безбалластный"}, {"KMN", "50"}, {"MN", "0"},
+                                 {"KMK", "50"}, {"MK", "20"}},
+                                {{"PUTGL_ID", "100"}, {"TYPE", "тоннель"}, {"KMN", "30"}, {"MN", "0"},
+                                 {"KMK", "31"}, {"MK", "0"}},
+                                {{"PUTGL_ID", "100"}, {"TYPE", "переезд"}, {"KMN", "7"}, {"MN", "999"},
+                                 {"KMK", "8"}, {"MK", "1"}}});
+    const auto contents = [&] {
+        std::map<std::wstring, std::vector<std::vector<std::wstring>>> tables;
+        for (const wchar_t* table : kConvertedTables) tables[table] = TableContents(*db_, t_, table);
+        return tables;
+    };
+    // The way both runs find, so that the rows that refer to it agree.
+    AddWay(L"30320", L"1");
+    Exec(L"savepoint before_conversion");
+    Convert({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const auto composed = contents();
+    for (const auto& [table, rows] : composed) EXPECT_FALSE(rows.empty()) << WStringToUTF8(table);
+    EXPECT_EQ(composed.at(L"BLD_BRIDGE_SECTION").size(), 2u);
+    Exec(L"rollback to savepoint before_conversion");
+
+    for (const auto& file : std::filesystem::directory_iterator(files_.Path())) {
+        const std::string path = file.path().string();
+        testing_support::WriteBytes(path, Decomposed(testing_support::ReadBytes(path)));
+    }
+    ASSERT_NE(testing_support::ReadBytes(files_.File("kv_putgl.xml")).find("Главныи\xCC\x86"), std::string::npos);
+    dbtest::LogCapture log;
+    Convert({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    EXPECT_EQ(contents(), composed);
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{});
+}
+
+// A value longer than its column leaves its row unmatched and is named at
+// the level the results show, by its attribute and file; the way's other
+// rows are stored.
+TEST_F(KvlpConvertDriver, AnOverLongValueIsNamedByItsAttributeAndFile) {
+    WriteMainWays({{"100", "30320", "1", "Москва - Тверь"}});
+    const std::string number(33, '7');
+    WriteRowset("kv_str.xml", {{{"PUTGL_ID", "100"}, {"H_ID_OTB", "2"}, {"H_ID_POSH", "2"}, {"KM", "12"},
+                                {"M", "300"}, {"NOM", number}, {"TYPE", "1/11"}},
+                               {{"PUTGL_ID", "100"}, {"H_ID_OTB", "2"}, {"H_ID_POSH", "2"}, {"KM", "13"},
+                                {"M", "300"}, {"NOM", "2"}, {"TYPE", "1/11"}}});
+    dbtest::LogCapture log;
+    Convert({1});
+    EXPECT_EQ(Column(L"select num from TPL_SWITCH"), std::vector<std::wstring>{L"2"});
+    EXPECT_EQ(log.Lines(1),
+              (std::vector<std::wstring>{
+                  L"Ошибочное значение в БД КВЛ-П: Поле «NOM (kv_str.xml)»: значение «" + std::wstring(33, L'7') +
+                      L"» длиннее допустимого: 33 знаков при допустимых 32; путь 30320 - 1.",
+                  L"Строки TPL_SWITCH пути 30320 - 1, которых нет в файле, не удалены: не все строки файла "
+                  L"сопоставлены с БД."}));
 }
 
 TEST_F(KvlpConvertDriver, OneChosenWayOnly) {

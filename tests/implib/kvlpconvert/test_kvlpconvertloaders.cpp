@@ -382,13 +382,21 @@ TEST_F(KvlpConvertLoaders, StructureRowsOfOtherTypesOrBadValues) {
     Convert({9});
     const auto bridges = Column(L"select ID from BLD_BRIDGE_SECTION");
 
-    // Other letter case and an empty type are not structures; a bridge
-    // without its end is a row error that keeps the stored bridges; the
-    // tunnel and the crossing are merged all the same.
+    // Other letter case and an empty type are not structures, each named; a
+    // bridge without its end is a row error that keeps the stored bridges;
+    // the tunnel and the crossing are merged all the same.
     WriteRowset("kv_most.xml", {Merged(OfWay({{"TYPE", "Б"}}), range), Merged(OfWay({{"TYPE", ""}}), range),
                                 OfWay({{"TYPE", "б"}, {"KMN", "11"}, {"MN", "0"}, {"KMK", "11"}}),
                                 Merged(OfWay({{"TYPE", "тоннель"}}), range)});
+    dbtest::LogCapture log;
     Convert({9});
+    const auto errors = log.Lines(1);
+    for (const wchar_t* type : {L"Б", L""})
+        EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                             L"Неизвестный тип сооружения в БД КВЛ-П: TYPE=\"" + std::wstring(type) +
+                                 L"\"; файл kv_most.xml; путь 30320 - 1."),
+                  1)
+            << testing::PrintToString(errors);
     EXPECT_EQ(Column(L"select ID from BLD_BRIDGE_SECTION"), bridges);
     EXPECT_EQ(Value(L"select count(*) from APR_CROSSINGS"), L"0");
     EXPECT_EQ(Value(L"select count(*) from BLD_TUNNEL_SECTION"), L"1");

@@ -136,7 +136,8 @@ TEST_F(KvlpConvertDelete, AKeptListOverTheStatementLimitDeletesInSeveralStatemen
     dbtest::LogCapture log;
     merge.Merge({L"select ID from APR_CHAM_JOINT where (apr_cham_joint_period_id=? and start_km < 11500) order by "
                  L"start_km",
-                 {std::stoll(period)}},
+                 {std::stoll(period)},
+                 {}},
                 {});
     ASSERT_EQ(merge.KeptIds(), kept);
     ASSERT_EQ(log.Lines(4).size(), 1u);

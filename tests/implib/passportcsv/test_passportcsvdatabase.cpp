@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <stdexcept>
 
 #include "baselib/text.h"
@@ -10,6 +11,7 @@
 #include "implib/passportcsv/passportcsvimport.h"
 #include "implib/passportsuite.h"
 #include "implib/progresslog.h"
+#include "implib/xmlfixture.h"
 
 namespace {
 
@@ -265,4 +267,94 @@ TEST_F(PassportCsvDatabase, WithoutATransactionEveryStepFailsAloud) {
     EXPECT_EQ(errors.front(), L"Ошибка БД: select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, ");
     EXPECT_EQ(std::count(errors.begin(), errors.end(), L"Нет активной транзакции."), 1);
     EXPECT_EQ(errors.back(), L"Отсутствует участок ПЧ-7 на направлении 12345 путь 1");
+}
+
+// A set written with Й and Ё decomposed (a letter and its combining mark)
+// stores exactly what its twin written composed stores, and the log says the
+// same: the titles, attribute words, repair types and bridge kinds are
+// recognised in both.
+TEST_F(PassportCsvDatabase, AnNfdSetStoresWhatItsNfcTwinStores) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    const std::pair<const char*, std::string> files[] = {
+        {"03_bridges.csv", "Мосты и тоннели\n" + kPassportHeader +
+                               "x;1;105;500;40;безбалластный;x\nx;1;107;500;40;балластный;x\n"},
+        {"07_switches.csv", "Стрелочные переводы\n" + kPassportHeader + "x;x;Ё-1й;123;456;1/11П;пш;Влево;x\n"},
+        {"11_level.csv",
+         "Прямые участки пути с \"возвышенной\" нитью\n" + kPassportHeader + "x;1;104;100;104;900;лев;x\n"},
+        {"12_left.csv", "Прямые участки пути с левой рихтовочной нитью\n" + kPassportHeader + "x;1;105;100;105;900;x\n"},
+        {"13_check.csv", "Контрольные участки\n" + kPassportHeader +
+                             "x;1;106;100;106;900;3,5;0,25;1520,5;1,25;контрольный;x\n"},
+        {"15_repairs.csv",
+         "Виды ремонта\n" + kPassportHeader + ";1;107.100;109.200;Средний ремонт пути;01.03.2021;x\n"},
+    };
+    const wchar_t* const tables[] = {L"bld_bridge_section", L"tpl_switch",         L"apr_norma_level",
+                                     L"apr_straight_side",  L"apr_check_sections", L"repair_project"};
+    struct Outcome {
+        std::vector<std::vector<std::vector<std::wstring>>> stored;
+        std::vector<std::wstring> log;
+    };
+    const auto importForm = [&](bool decomposed) {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : files) {
+            Write(name, decomposed ? implibtest::Decomposed(bytes) : bytes);
+            names.push_back(name);
+        }
+        dbtest::LogCapture log;
+        Import(names);
+        Outcome outcome;
+        for (const wchar_t* table : tables) outcome.stored.push_back(implibtest::TableContents(*db_, t_, table));
+        for (int level = 1; level <= 3; ++level)
+            for (const std::wstring& line : log.Lines(level)) outcome.log.push_back(line);
+        // Both forms go into the same tables, as they were before.
+        Exec(L"rollback to savepoint before_import");
+        return outcome;
+    };
+    Exec(L"savepoint before_import");
+    const Outcome composed = importForm(false);
+    for (size_t i = 0; i < std::size(tables); ++i)
+        EXPECT_EQ(composed.stored[i].size(), std::wcscmp(tables[i], L"bld_bridge_section") == 0 ? 2u : 1u)
+            << WStringToUTF8(tables[i]);
+    EXPECT_EQ(composed.log, (std::vector<std::wstring>{L"12345-1 ПЧ-7 (100:0-130:0): заполнение км сетки из базы данных",
+                                                       L"Всего занесено 7 записей"}));
+    const Outcome decomposed = importForm(true);
+    for (size_t i = 0; i < std::size(tables); ++i)
+        EXPECT_EQ(decomposed.stored[i], composed.stored[i]) << WStringToUTF8(tables[i]);
+    EXPECT_EQ(decomposed.log, composed.log);
+}
+
+// A chosen file whose title is none of the tables', and a structure of a kind
+// the import does not know, are named in the log.
+TEST_F(PassportCsvDatabase, AFileOrAStructureTheImportDoesNotKnowIsNamed) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("03_bridges.csv", "Мосты и тоннели\n" + kPassportHeader + "x;1;105;500;40;мост;x\nx;1;107;500;40;б;x\n");
+    Write("99_other.csv", "Кривые участки\n" + kPassportHeader + "x;1;105;100;105;900;x\n");
+    dbtest::LogCapture log;
+    Import({"99_other.csv", "03_bridges.csv"});
+    EXPECT_EQ(Rows(L"select name from bld_bridge_section"),
+              (std::vector<std::vector<std::wstring>>{{L"12345_1 мост б 107 км"}}));
+    EXPECT_EQ(log.Lines(1),
+              (std::vector<std::wstring>{
+                  UTF8ToWString(folder_.File("99_other.csv")) +
+                      L": неизвестная таблица CSV «Кривые участки», файл не загружен",
+                  L"12345-1 ПЧ-7 (100:0-130:0): неизвестный тип сооружения «мост», оно не занесено (x; 1; 105; 500; "
+                  L"40; мост; x; )"}));
+}
+
+// A value longer than its column is named by the file and the file's column
+// as the clerk reads them, with the row, and without the statement; the other
+// rows are stored.
+TEST_F(PassportCsvDatabase, AnOverLongValueIsNamedByItsFileAndColumn) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    const std::string number(33, '7');
+    Write("07_switches.csv", "Стрелочные переводы\n" + kPassportHeader + "x;x;" + number +
+                                 ";123;456;1/11П;пш;Влево;x\nx;x;12;124;456;1/11П;пш;Влево;x\n");
+    dbtest::LogCapture log;
+    Import({"07_switches.csv"});
+    EXPECT_EQ(Rows(L"select num from tpl_switch"), (std::vector<std::vector<std::wstring>>{{L"12"}}));
+    EXPECT_EQ(log.Lines(1),
+              (std::vector<std::wstring>{L"Поле «Номер (07_switches.csv)»: значение «" + std::wstring(33, L'7') +
+                                         L"» длиннее допустимого: 33 знаков при допустимых 32",
+                                         L"12345-1 ПЧ-7 (100:0-130:0) стрелка " + std::wstring(33, L'7') +
+                                                  L" 123:456 1/11П пш Влево"}));
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 1 операций из 2 [50%]");
 }

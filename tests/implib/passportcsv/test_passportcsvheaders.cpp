@@ -39,6 +39,8 @@ TEST_F(PassportCsvHeaders, TitlesAreRecognisedExactlyAfterTrimming) {
         {"Прямые участки пути с \"возвышенной\" нитью;\n", 11},
         {"Прямые участки пути с «возвышенной» нитью;\n", 0},
         {"Установленные по приказу начальника дороги скорости движения", 6},
+        // Й written as И and a combining breve.
+        {"Прямые участки пути с левои\xCC\x86 рихтовочнои\xCC\x86 нитью;\n", 12},
         {"", 0},
     };
     int n = 0;
@@ -46,23 +48,30 @@ TEST_F(PassportCsvHeaders, TitlesAreRecognisedExactlyAfterTrimming) {
         const std::string path = folder_.File("файл " + std::to_string(n++) + ".csv");
         testing_support::WriteBytes(path, c.bytes);
         const size_t before = run_.m_tables.size();
+        const size_t logged = log_.Lines(1).size();
         run_.ReadFile(UTF8ToWString(path));
         if (c.kind == 0) {
             EXPECT_EQ(run_.m_tables.size(), before) << c.bytes;
+            // Named with its title, which the log shows as read.
+            std::vector<VCsvRow> rows;
+            ASSERT_TRUE(ReadCsvRows(UTF8ToWString(path), rows));
+            const auto lines = log_.Lines(1);
+            ASSERT_EQ(lines.size(), logged + 1) << c.bytes;
+            EXPECT_EQ(lines.back(), UTF8ToWString(path) + L": неизвестная таблица CSV «" + TextStart(rows.front().front()) +
+                                        L"», файл не загружен");
         } else {
             ASSERT_EQ(run_.m_tables.size(), before + 1) << c.bytes;
             EXPECT_EQ(run_.m_tables.back().kind, c.kind) << c.bytes;
             EXPECT_EQ(run_.m_tables.back().fileName, UTF8ToWString(path));
         }
     }
-    EXPECT_TRUE(log_.Lines().empty()) << "a file of another title is dropped silently";
+    EXPECT_TRUE(log_.Lines(2).empty());
     for (int kind = 1; kind <= kPassportCsvKindCount; ++kind) EXPECT_EQ(PassportCsvKind(PassportCsvTitle(kind)), kind);
     EXPECT_EQ(PassportCsvTitle(0), nullptr);
     EXPECT_EQ(PassportCsvTitle(18), nullptr);
 
     run_.ReadFile(UTF8ToWString(folder_.File("нет.csv")));
-    EXPECT_EQ(log_.Lines(1), std::vector<std::wstring>{L"Не удалось прочитать файл: " +
-                                                       UTF8ToWString(folder_.File("нет.csv"))});
+    EXPECT_EQ(log_.Lines(1).back(), L"Не удалось прочитать файл: " + UTF8ToWString(folder_.File("нет.csv")));
 }
 
 TEST_F(PassportCsvHeaders, DirectionStationAndPchLines) {

@@ -93,6 +93,7 @@ TEST_F(PassportCsvKinds, AStructureOfAnotherTypeOrOffTheGridWritesNoRow) {
     EXPECT_EQ(Periods().size(), 3u);
     EXPECT_EQ(log_.Lines(2), Texts{kSection + L": заполнение км сетки из базы данных"}) << "once per section";
     EXPECT_EQ(log_.Lines(1), (Texts{
+        kSection + L": неизвестный тип сооружения «мост», оно не занесено (x; 1; 105; 487; 25; мост; x; )",
         kSection + L": сооружение б с осью 99:10 и длиной 5 выходит за пределы км сетки участка и не занесено",
         kSection + L": сооружение б с осью 100:5 и длиной 40 выходит за пределы км сетки участка и не занесено",
         kSection + L": сооружение переезд с осью 130:990 и длиной 40 выходит за пределы км сетки участка и не "
