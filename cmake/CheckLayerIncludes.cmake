@@ -4,8 +4,13 @@
 # headers only those; within a layer that orders its folders (TOPICS_<layer>,
 # lowest first, a level of several folders joined by commas, "." the layer's
 # own folder), a source includes its own folder and lower levels only, and
-# every source sits in a folder the order names. Sources of the tests and
-# benchmarks are not held.
+# every source sits in a folder the order names. An include is held as the
+# compiler finds it: one in quotes names a file beside the source when there
+# is one ("../coderows/x.h"), else a path from the root, as one in angle
+# brackets does (<calclib/coderows/x.h>). A folder of the root with sources
+# is a layer or one of UNLAYERED (tests, benchmarks, fuzz targets, whose
+# sources are not held); a build folder (it holds CMakeCache.txt) is passed
+# over.
 #   cmake -DRULES=<file> -DSOURCE_DIR=<root> -P CheckLayerIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
 include("${RULES}")
@@ -53,21 +58,39 @@ foreach(_layer IN LISTS LAYERS)
       string(APPEND _faults "${_name} sits in ${_from}, a folder the order of ${_layer} does not name\n")
       continue()
     endif()
-    file(STRINGS "${_file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    get_filename_component(_dir "${_file}" DIRECTORY)
+    file(STRINGS "${_file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*(\"[^\"]+\"|<[^>]+>)")
     foreach(_line IN LISTS _lines)
-      string(REGEX MATCH "\"([^\"]+)\"" _ "${_line}")
-      set(_path "${CMAKE_MATCH_1}")
+      string(REGEX MATCH "(\"([^\"]+)\"|<([^>]+)>)" _ "${_line}")
+      set(_shown "${CMAKE_MATCH_1}")
+      if(NOT CMAKE_MATCH_2 STREQUAL "")
+        set(_path "${CMAKE_MATCH_2}")
+        # The file beside the source, where there is one, by its path from
+        # the root.
+        if(EXISTS "${_dir}/${_path}" AND NOT IS_DIRECTORY "${_dir}/${_path}")
+          get_filename_component(_found "${_path}" ABSOLUTE BASE_DIR "${_dir}")
+          file(RELATIVE_PATH _path "${SOURCE_DIR}" "${_found}")
+          if(NOT "\"${_path}\"" STREQUAL _shown)
+            string(APPEND _shown " (${_path})")
+          endif()
+        endif()
+      else()
+        set(_path "${CMAKE_MATCH_3}")
+      endif()
+      if(NOT _path MATCHES "/")
+        continue()
+      endif()
       string(REGEX MATCH "^[^/]+" _other "${_path}")
       if(_other STREQUAL _layer AND TOPICS_${_layer})
         topic_folder("${_path}" _to)
         if(_to STREQUAL _from)
           continue()
         elseif(NOT DEFINED LEVEL_${_layer}_${_to})
-          string(APPEND _faults "${_name} includes \"${_path}\" from ${_to}, a folder the order of ${_layer} does not name\n")
+          string(APPEND _faults "${_name} includes ${_shown} from ${_to}, a folder the order of ${_layer} does not name\n")
         elseif(LEVEL_${_layer}_${_to} EQUAL LEVEL_${_layer}_${_from})
-          string(APPEND _faults "${_name} includes \"${_path}\": ${_from} and ${_to} are on one level\n")
+          string(APPEND _faults "${_name} includes ${_shown}: ${_from} and ${_to} are on one level\n")
         elseif(LEVEL_${_layer}_${_to} GREATER LEVEL_${_layer}_${_from})
-          string(APPEND _faults "${_name} includes \"${_path}\", which runs up from ${_from} to ${_to}\n")
+          string(APPEND _faults "${_name} includes ${_shown}, which runs up from ${_from} to ${_to}\n")
         endif()
         continue()
       endif()
@@ -75,12 +98,29 @@ foreach(_layer IN LISTS LAYERS)
         continue()
       endif()
       if(NOT _other IN_LIST REACH_${_layer})
-        string(APPEND _faults "${_name} includes \"${_path}\": ${_layer} does not depend on ${_other}\n")
+        string(APPEND _faults "${_name} includes ${_shown}: ${_layer} does not depend on ${_other}\n")
       elseif(PUBLIC_${_other} AND NOT _path IN_LIST PUBLIC_${_other})
-        string(APPEND _faults "${_name} includes \"${_path}\", internal to ${_other}\n")
+        string(APPEND _faults "${_name} includes ${_shown}, internal to ${_other}\n")
       endif()
     endforeach()
   endforeach()
+endforeach()
+
+# Every folder of the root with sources is held or named as not held.
+file(GLOB _folders LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+list(SORT _folders)
+foreach(_folder IN LISTS _folders)
+  if(NOT IS_DIRECTORY "${SOURCE_DIR}/${_folder}" OR _folder MATCHES "^\\." OR _folder IN_LIST LAYERS
+     OR _folder IN_LIST UNLAYERED OR EXISTS "${SOURCE_DIR}/${_folder}/CMakeCache.txt")
+    continue()
+  endif()
+  file(GLOB_RECURSE _files "${SOURCE_DIR}/${_folder}/*.h" "${SOURCE_DIR}/${_folder}/*.cpp")
+  if(_files)
+    list(SORT _files)
+    list(GET _files 0 _file)
+    file(RELATIVE_PATH _name "${SOURCE_DIR}" "${_file}")
+    string(APPEND _faults "${_name} sits in ${_folder}, which is neither a layer nor named unlayered\n")
+  endif()
 endforeach()
 
 if(_faults)

@@ -43,10 +43,13 @@ endfunction()
 
 # Writes the recorded rules where the include check (and the doc check,
 # tests/CMakeLists.txt) reads them and registers the include check, with a
-# test that shows it catches a fault of each kind.
+# test that shows it catches a fault of each kind. UNLAYERED names the
+# folders of the root whose sources no layer rule holds (the tests, the
+# benchmarks); any other folder with sources must be a layer.
 function(trelvik_layer_include_tests)
+  cmake_parse_arguments(I "" "" "UNLAYERED" ${ARGN})
   get_property(_layers GLOBAL PROPERTY TRELVIK_LAYERS)
-  set(_text "set(LAYERS ${_layers})\n")
+  set(_text "set(LAYERS ${_layers})\nset(UNLAYERED ${I_UNLAYERED})\n")
   foreach(_layer IN LISTS _layers)
     get_property(_depends GLOBAL PROPERTY TRELVIK_LAYER_DEPENDS_${_layer})
     get_property(_public GLOBAL PROPERTY TRELVIK_LAYER_PUBLIC_${_layer})
@@ -64,8 +67,21 @@ function(trelvik_layer_include_tests)
   add_test(NAME LayerIncludesFaults COMMAND "${CMAKE_COMMAND}" "-DRULES=${_fixture}/rules.cmake"
     "-DSOURCE_DIR=${_fixture}" -P "${_check}")
   set_tests_properties(LayerIncludes LayerIncludesFaults PROPERTIES LABELS quick)
-  set_tests_properties(LayerIncludesFaults PROPERTIES PASS_REGULAR_EXPRESSION
-    "lower/lower\\.cpp includes \"upper/upper\\.h\": lower does not depend on upper.*lower/stray/stray\\.h sits in stray, a folder the order of lower does not[ \n]+name.*lower/top/top\\.cpp includes \"lower/a/a\\.h\": top and a are on one level.*lower/top/top\\.cpp includes \"lower/b/b\\.h\", which runs up from top to b.*upper/upper\\.cpp includes \"lower/internal\\.h\", internal to lower")
+  # The fixture's faults in the order the check finds them; the message may
+  # break a line at any blank.
+  set(_expected
+    "lower/a/angle\\.cpp includes <lower/b/b\\.h>, which runs up from a to b"
+    "lower/a/relative\\.cpp includes \"\\.\\./b/b\\.h\" \\(lower/b/b\\.h\\), which runs up from a to b"
+    "lower/lower\\.cpp includes \"upper/upper\\.h\": lower does not depend on upper"
+    "lower/stray/stray\\.h sits in stray, a folder the order of lower does not name"
+    "lower/top/top\\.cpp includes \"lower/a/a\\.h\": top and a are on one level"
+    "lower/top/top\\.cpp includes \"lower/b/b\\.h\", which runs up from top to b"
+    "upper/angle\\.cpp includes <lower/internal\\.h>, internal to lower"
+    "upper/upper\\.cpp includes \"lower/internal\\.h\", internal to lower"
+    "loose/loose\\.cpp sits in loose, which is neither a layer nor named unlayered")
+  list(JOIN _expected ".*" _pattern)
+  string(REPLACE " " "[ \n]+" _pattern "${_pattern}")
+  set_tests_properties(LayerIncludesFaults PROPERTIES PASS_REGULAR_EXPRESSION "${_pattern}")
 endfunction()
 
 # One test executable per layer, from every source in tests/<layer>/, its

@@ -259,9 +259,16 @@ bool GivePickets(VAprinfo& a, const VAprinfoList<VAprinfoPkRecord>& pickets) {
     return true;
 }
 
-// A kilometre longer than a way can have refuses the block.
+// A kilometre or a picket of it whose coordinates or metres are not finite
+// numbers (NaN as much as an infinity), or a kilometre longer than a way can
+// have, refuses the block.
 bool KilometresHold(VAprinfo& a) {
     for (const VAprinfoKmRecord& km : a.kmList.records) {
+        const auto finite = [](const auto& r) {
+            return std::isfinite(r.base) && std::isfinite(r.end) && std::isfinite(r.len) && std::isfinite(r.start_m);
+        };
+        if (!finite(km) || !std::all_of(km.pk.begin(), km.pk.end(), finite))
+            return RefuseDamagedBlock(a, L"Координаты километра " + std::to_wstring(km.km) + L" не являются числами");
         if (std::fabs(km.len) > kMaxKmMetres)
             return RefuseDamagedBlock(a, L"Длина километра " + std::to_wstring(km.km) +
                                              L" больше наибольшей длины километра");

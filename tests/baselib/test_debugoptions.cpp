@@ -25,6 +25,7 @@ TEST(DebugOptions, FileEdgeCases) {
     auto fontSize = [](const std::string& p) { return BASE_FONT_SIZE(p).GetValue(); };
     auto speed = [](const std::string& p) { return double(SPEED_CHANGE_ALGORITHM(p).GetValue()); };
     auto wrongSide = [](const std::string& p) { return double(WRONG_LEVEL_SIDE_CURVE_THRESHOLD(p).GetValue()); };
+    const double wrongSideDefault = wrongSide("");
     const Case cases[] = {
         {"plain", "CHECK_FOR_UPDATES=1\n", updates, 1},
         {"blanks around =", "CHECK_FOR_UPDATES = 1\n", updates, 1},
@@ -39,6 +40,12 @@ TEST(DebugOptions, FileEdgeCases) {
         {"trailing text after a number", "BASE_FONT_SIZE=0.5 cm\n", fontSize, 0.5},
         {"int stops at a point", "SPEED_CHANGE_ALGORITHM=2.7\n", speed, 2},
         {"not a number", "BASE_FONT_SIZE=abc\n", fontSize, 0.25},
+        // Only finite numbers are values: NaN, infinities and numbers beyond
+        // the type's range leave the default.
+        {"NaN", "BASE_FONT_SIZE=nan\n", fontSize, 0.25},
+        {"infinity", "BASE_FONT_SIZE=-inf\n", fontSize, 0.25},
+        {"beyond the largest double", "BASE_FONT_SIZE=1e999\n", fontSize, 0.25},
+        {"beyond the largest float", "WRONG_LEVEL_SIDE_CURVE_THRESHOLD=1e39\n", wrongSide, wrongSideDefault},
         {"float", "WRONG_LEVEL_SIDE_CURVE_THRESHOLD = 12.5\n", wrongSide, 12.5},
         {"CR LF", "# tuning\r\nCHECK_FOR_UPDATES=1\r\nBASE_FONT_SIZE=0.5\r\n", updates, 1},
         {"CR LF number", "BASE_FONT_SIZE=0.5\r\nSPEED_CHANGE_ALGORITHM=4\r\n", speed, 4},

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "calclib/aprinfobytes.h"
 #include "calclib/aprinfofixture.h"
@@ -221,20 +223,7 @@ TEST(DamagedAprinfoBlock, CountsBeyondTheKeysRefuseTheBlock) {
     EXPECT_LE(Exercise(binary, false).largest, Bound(binary.size()));
 }
 
-// Twenty kilometres of one length in each form of the block.
-void KeyedKilometres(VDataBlock& block, float len) {
-    VTagStore store;
-    store.SetInt64(L"kmList.recCount", 20);
-    for (int i = 0; i < 20; ++i) {
-        const double base = 10000.0 + i * std::fabs(double(len));
-        store.SetDouble(MakeRecordKey(L"kmList", i, L"base"), base);
-        store.SetDouble(MakeRecordKey(L"kmList", i, L"end"), base + std::fabs(double(len)));
-        store.SetInt64(MakeRecordKey(L"kmList", i, L"km"), 10 + i);
-        store.SetDouble(MakeRecordKey(L"kmList", i, L"len"), len);
-    }
-    store.Serialize(block, 10, 0);
-}
-
+// Twenty kilometres of one length.
 std::vector<VAprinfoKmRecord> Kilometres(float len) {
     std::vector<VAprinfoKmRecord> kms;
     for (int i = 0; i < 20; ++i) {
@@ -244,16 +233,35 @@ std::vector<VAprinfoKmRecord> Kilometres(float len) {
     return kms;
 }
 
-void Version2Kilometres(VDataBlock& block, float len) {
-    MakeDataBlock(block, Bytes::Version(2).Item(0xAC7FF01, Kilometres(len)).End().Get());
+// The kilometres in each form of the block.
+void KeyedKilometres(VDataBlock& block, const std::vector<VAprinfoKmRecord>& kms) {
+    VAprinfo a(1);
+    a.kmList.records = kms;
+    VTagStore store;
+    a.SaveTags(store);
+    store.Serialize(block, 10, 0);
 }
 
-void Version1Kilometres(VDataBlock& block, float len) {
+void Version2Kilometres(VDataBlock& block, const std::vector<VAprinfoKmRecord>& kms) {
+    MakeDataBlock(block, Bytes::Version(2).Item(0xAC7FF01, kms).End().Get());
+}
+
+void Version1Kilometres(VDataBlock& block, const std::vector<VAprinfoKmRecord>& kms) {
     Bytes b = Version1Header();
-    b.U32(129).U32(20).Zeros(4);
-    for (const VAprinfoKmRecord& km : Kilometres(len)) b.F64(km.base).F64(km.end).I32(km.km).F32(km.len);
+    b.U32(129).U32(static_cast<std::uint32_t>(kms.size())).Zeros(4);
+    for (const VAprinfoKmRecord& km : kms) b.F64(km.base).F64(km.end).I32(km.km).F32(km.len);
     MakeDataBlock(block, b.U32(255).Get());
 }
+
+struct KilometreForm {
+    const char* name;
+    void (*make)(VDataBlock&, const std::vector<VAprinfoKmRecord>&);
+    // Whether the form stores a kilometre's start metre.
+    bool startMetre;
+};
+
+const KilometreForm kKilometreForms[] = {
+    {"keyed", KeyedKilometres, true}, {"version 2", Version2Kilometres, true}, {"version 1", Version1Kilometres, false}};
 
 // A kilometre longer than a way can have refuses the block in every form
 // before its pickets are made; the longest one a way can have loads.
@@ -264,15 +272,11 @@ TEST(DamagedAprinfoBlock, KilometresLongerThanAWayCanHaveRefuseTheBlock) {
         bool loads;
     } lengths[] = {{1000, true}, {kMaxKmMetres, true}, {-kMaxKmMetres, true}, {5000.5f, false}, {-6000, false},
                    {1.0e6f, false}};
-    const struct {
-        const char* name;
-        void (*make)(VDataBlock&, float);
-    } forms[] = {{"keyed", KeyedKilometres}, {"version 2", Version2Kilometres}, {"version 1", Version1Kilometres}};
-    for (const auto& form : forms) {
+    for (const KilometreForm& form : kKilometreForms) {
         for (const auto& c : lengths) {
             SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(c.len) + " m");
             VDataBlock block;
-            form.make(block, c.len);
+            form.make(block, Kilometres(c.len));
             const Refusal r = LoadCounting(block);
             EXPECT_EQ(r.loaded, c.loads);
             EXPECT_EQ(r.kilometres, c.loads ? 20u : 0u);
@@ -281,6 +285,53 @@ TEST(DamagedAprinfoBlock, KilometresLongerThanAWayCanHaveRefuseTheBlock) {
                 EXPECT_LE(r.requested, TotalBound(block.GetDataSize()));
             }
         }
+    }
+}
+
+// A kilometre whose base, end, length or start metre is NaN refuses the
+// block in every form that stores it, as an infinite one does.
+TEST(DamagedAprinfoBlock, KilometresThatAreNotNumbersRefuseTheBlock) {
+    FillLog();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        void (*spoil)(VAprinfoKmRecord&, double);
+        bool startMetre;
+    } fields[] = {
+        {"base and end", [](VAprinfoKmRecord& km, double x) { km.base = km.end = x; }, false},
+        {"base", [](VAprinfoKmRecord& km, double x) { km.base = x; }, false},
+        {"end", [](VAprinfoKmRecord& km, double x) { km.end = x; }, false},
+        {"length", [](VAprinfoKmRecord& km, double x) { km.len = static_cast<float>(x); }, false},
+        {"start metre", [](VAprinfoKmRecord& km, double x) { km.start_m = static_cast<float>(x); }, true},
+    };
+    for (const KilometreForm& form : kKilometreForms) {
+        for (const auto& field : fields) {
+            if (field.startMetre && !form.startMetre) continue;
+            for (double x : {nan, inf, -inf}) {
+                SCOPED_TRACE(std::string(form.name) + ", " + field.what + " " + std::to_string(x));
+                std::vector<VAprinfoKmRecord> kms = Kilometres(1000);
+                field.spoil(kms[7], x);
+                VDataBlock block;
+                form.make(block, kms);
+                const Refusal r = LoadCounting(block);
+                EXPECT_FALSE(r.loaded);
+                EXPECT_EQ(r.kilometres, 0u);
+                EXPECT_EQ(r.message, kDamaged);
+            }
+        }
+    }
+    // A picket of a kilometre is a part of it.
+    for (float len : {std::numeric_limits<float>::quiet_NaN(), 100.0f}) {
+        SCOPED_TRACE(len);
+        VDataBlock block;
+        MakeDataBlock(block, Bytes::Version(2)
+                                 .Item(0xAC7FF01, Kilometres(1000))
+                                 .Item(0xAC7FF31, std::vector{Picket(10, 1, 100), Picket(10, 2, len)})
+                                 .End()
+                                 .Get());
+        const Refusal r = LoadCounting(block);
+        EXPECT_EQ(r.loaded, !std::isnan(len));
+        EXPECT_EQ(r.message, std::isnan(len) ? kDamaged : L"");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "calclib/aprinfobytes.h"
@@ -14,6 +15,8 @@
 #include "calclib/overstepsupport.h"
 #include "calclib/ridewriter.h"
 #include "z7flib/bytes.h"
+#include "z7flib/parametercodes.h"
+#include "z7flib/tagstore.h"
 #include "z7flib/z7support.h"
 
 using namespace z7test;
@@ -140,6 +143,62 @@ TEST(DataSetOpen, StoredAprinfoFrom229Else10) {
         // Open reads the stored data only.
         EXPECT_FALSE(data.GetAprinfo().IsLoaded());
         EXPECT_FALSE(data.IsLoaded(1));
+    }
+}
+
+// A-priori data whose numbers are NaN, every double of the store or one
+// kilometre's base and end, are refused at Open with the text an infinity
+// gets, and code 1 does not load from them either.
+TEST(DataSetOpen, StoredAprinfoThatIsNotANumberIsRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    VTagStore sound;
+    calctest::MakeWay().SaveTags(sound);
+    VDataBlock soundBlock;
+    ASSERT_TRUE(sound.Serialize(soundBlock, 10, 0));
+    VTagStore everyDouble;
+    std::size_t doubles = 0;
+    ASSERT_TRUE(VTagStore::Scan(soundBlock, [&](const std::wstring& key, const VTagValue& value, std::uint64_t) {
+        VTagValue copy = value;
+        if (copy.type == TAG_DOUBLE) {
+            copy.doubleValue = nan;
+            ++doubles;
+        }
+        everyDouble.SetValue(key, copy);
+    }));
+    ASSERT_GT(doubles, 20u);
+    const auto spoilKm = [&](double x) {
+        VTagStore store = sound;
+        store.SetDouble(MakeRecordKey(L"kmList", 1, L"base"), x);
+        store.SetDouble(MakeRecordKey(L"kmList", 1, L"end"), x);
+        return store;
+    };
+    const std::wstring damaged = L"Не загружен параметр: Априорная информация (Некорректная запись в файле)";
+    const struct {
+        const char* what;
+        VTagStore store;
+        bool opens;
+    } cases[] = {
+        {"sound", sound, true},
+        {"every double NaN", everyDouble, false},
+        {"one kilometre's base and end NaN", spoilKm(nan), false},
+        {"one kilometre's base and end infinite", spoilKm(std::numeric_limits<double>::infinity()), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempFolder folder;
+        {
+            RideWriter ride(folder.File("ride.z7f"));
+            ride.Coordinates(calctest::CoordinatesFrom(10000, 12));
+            ASSERT_TRUE(c.store.Save(ride.File(), 10));
+        }
+        VDataSet data;
+        EXPECT_EQ(data.Open(PathOf(folder.File("ride.z7f")), 1), c.opens);
+        EXPECT_EQ(data.GetErrorText(), c.opens ? L"" : damaged);
+        EXPECT_EQ(data.GetStoredAprinfo().IsLoaded(), c.opens);
+        EXPECT_EQ(data.Load(pcode::APRINFO), c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(data.GetErrorText(), damaged);
+        }
     }
 }
 

@@ -1,205 +1,70 @@
 // Keyed blocks whose counts claim far more records than they have keys, of
 // every kind a ride carries, opened as the user opens a ride: the data set
-// refuses each in a time that grows with the block, not with the claim. Curve
-// marks stored in falling order, in both forms of the curve block, load in a
-// time that grows with their number.
+// refuses each with its reader's status, asking for memory in proportion to
+// the block, never to the claim. Curve marks stored in falling order, in both
+// forms of the curve block, load whole and sorted. How long each load takes
+// is bench_blockloads' measure.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <functional>
-#include <stdexcept>
+#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "baselib/text.h"
-#include "calclib/aprinfobytes.h"
-#include "calclib/dataset/dataset.h"
+#include "calclib/hostileblocks.h"
 #include "calclib/overstepsupport.h"
-#include "calclib/ridewriter.h"
 #include "common/test_support.h"
-#include "z7flib/parametercodes.h"
-#include "z7flib/parameterproto.h"
-#include "z7flib/parameterregistry.h"
-#include "z7flib/tagstore.h"
-#include "z7flib/z7support.h"
-#include "calclib/plan/curvelist.h"
-#include "calclib/plan/planelements.h"
+#include "z7flib/alloccounter.h"
 
 // Named: the tests are compiled in batches of sources.
 namespace hostileblocks {
 
-constexpr std::int64_t kBillion = 1000000000;
-
-// The data set reads the left creep marks from block 19.
-constexpr std::uint32_t kLeftCreepBlock = 19;
-
-std::uint32_t BlockOf(std::int32_t code) { return static_cast<std::uint32_t>(GetParameterBlockType(code)); }
-
-// n curves whose plan and level marks each claim a billion, none stored: the
-// block of the report, 22 KB on disk for 12,000 curves.
-VTagStore ClaimingCurves(std::uint64_t n) {
-    VTagStore store;
-    store.SetRecCount(static_cast<std::int64_t>(n));
-    for (std::uint64_t i = 0; i < n; ++i) {
-        store.SetInt64(MakeRecordKey(L"", i, L"planMark.recCount"), kBillion);
-        store.SetInt64(MakeRecordKey(L"", i, L"levelMark.recCount"), kBillion);
-    }
-    return store;
-}
-
-// n records of one key each under a count of a billion.
-VTagStore ClaimingRecords(std::uint64_t n) {
-    VTagStore store;
-    store.SetRecCount(kBillion);
-    for (std::uint64_t i = 0; i < n; ++i) store.SetInt64(MakeRecordKey(L"", i, L"index"), static_cast<std::int64_t>(i));
-    return store;
-}
-
-// The a-priori data with n passport plan curves whose marks each claim a
-// billion.
-VTagStore ClaimingAprinfo(std::uint64_t n) {
-    VTagStore store;
-    const std::wstring curves = L"crvPassport.curvePlanList";
-    store.SetInt64(curves + L".recCount", static_cast<std::int64_t>(n));
-    for (std::uint64_t i = 0; i < n; ++i) store.SetInt64(MakeRecordKey(curves, i, L"label.recCount"), kBillion);
-    return store;
-}
-
-// One curve of n plan and n level marks (n even), stored with falling sample
-// indexes from n to 1: sound marks in the worst order for a sorted insertion.
-VTagStore FallingKeyedMarks(std::uint64_t n) {
-    VTagStore store;
-    store.SetRecCount(1);
-    for (const wchar_t* list : {L"planMark", L"levelMark"}) {
-        const std::wstring prefix = MakeRecordKey(L"", 0, list);
-        store.SetInt64(prefix + L".recCount", static_cast<std::int64_t>(n));
-        for (std::uint64_t j = 0; j < n; ++j) {
-            store.SetInt64(MakeRecordKey(prefix, j, L"index"), static_cast<std::int64_t>(n - j));
-            store.SetDouble(MakeRecordKey(prefix, j, L"value"), list[0] == L'p' ? 0.5 : 0);
-        }
-    }
-    return store;
-}
-
-// The same curve in the record form: one record of one mark group, each mark
-// at the coordinate of its sample (samples 1 m apart from 0 m).
-std::string FallingRecordMarks(std::uint64_t n) {
-    calctest::Bytes b;
-    b.Zeros(8).U32(1).Zeros(20);
-    b.Zeros(12).U32(static_cast<std::uint32_t>(2 * n)).Zeros(16);
-    for (std::uint32_t kind : {0u, 1u})
-        for (std::uint64_t j = 0; j < n; ++j)
-            b.U32(0).U32(kind).Zeros(8).F32(kind == 0 ? 0.5f : 0).F64(static_cast<double>(n - j));
-    return b.Get();
-}
-
-struct Kind {
-    const char* what;
-    // The code whose load reads the block; the a-priori data are read by Open.
-    std::int32_t code;
-    std::function<void(calctest::RideWriter& ride, std::uint64_t n)> write;
-    // The records of the smaller block; the larger one has four times as many.
-    std::uint64_t n;
-    // The time the larger block may take: a second for a refusal (the 22 KB
-    // block of the report among them); more for sound marks, which all load.
-    double limit;
-    // Empty when the block loads; the status of the refusal (the a-priori
-    // data's message) otherwise.
-    std::wstring refusal;
-};
-
-void SaveStore(calctest::RideWriter& ride, const VTagStore& store, std::uint32_t block) {
-    if (!store.Save(ride.File(), block)) throw std::runtime_error("block " + std::to_string(block) + " not written");
-}
-
-// Saves the store of the maker as the block.
-template <class Make>
-std::function<void(calctest::RideWriter&, std::uint64_t)> Stored(Make make, std::uint32_t block) {
-    return [make, block](calctest::RideWriter& ride, std::uint64_t n) { SaveStore(ride, make(n), block); };
-}
-
-struct Outcome {
-    // The quickest of three loads.
-    double seconds = 1e9;
-    bool loaded = false;
-    std::wstring error;
-    std::vector<VCurve> curves;
-};
-
-// Writes a ride of 4n + 2 samples with the kind's block, then opens it and
-// loads the kind's code three times over, each time in a new data set.
-Outcome Load(const Kind& kind, std::uint64_t n) {
-    testing_support::TempFolder folder;
-    const std::string path = folder.File("ride.z7f");
-    {
-        calctest::RideWriter ride(path);
-        ride.Coordinates(calctest::CoordinatesFrom(0, 4 * n + 2));
-        kind.write(ride, n);
-    }
+struct Measured {
     Outcome outcome;
-    for (int round = 0; round < 3; ++round) {
-        VDataSet data;
-        const auto start = std::chrono::steady_clock::now();
-        bool loaded = data.Open(VFilePath(StringToWString(path)), 1);
-        if (kind.code != pcode::APRINFO) loaded = data.Load(kind.code);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        outcome.seconds = std::min(outcome.seconds, took.count());
-        outcome.loaded = loaded;
-        outcome.error = kind.code == pcode::APRINFO ? L"(" + data.GetStoredAprinfo().message + L")"
-                                                    : data.GetErrorText();
-        outcome.curves.clear();
-        if (kind.code == pcode::CURVE_MARKS || kind.code == pcode::MODEL_CURVES)
-            for (std::size_t i = 0; i < data.GetCurveList(kind.code).GetCount(); ++i)
-                outcome.curves.push_back(data.GetCurveList(kind.code).At(i));
-    }
-    return outcome;
+    // Bytes asked for by the load, all requests together.
+    std::size_t requested = 0;
+    // The ride file's size and its samples.
+    std::uintmax_t fileSize = 0;
+    std::uint64_t samples = 0;
+};
+
+Measured WriteAndLoad(const testing_support::TempFolder& folder, const Kind& kind, std::uint64_t n) {
+    const std::string path = folder.File("ride" + std::to_string(n) + ".z7f");
+    WriteRide(path, kind, n);
+    Measured m;
+    m.fileSize = std::filesystem::file_size(path);
+    m.samples = 4 * n + 2;
+    AllocationCounter allocations;
+    m.outcome = Load(path, kind);
+    m.requested = allocations.Bytes();
+    return m;
 }
 
-TEST(HostileKeyedBlocks, LoadOrRefusalTakesTimeInProportionToTheBlock) {
+TEST(HostileKeyedBlocks, LoadOrRefusalAsksForMemoryInProportionToTheBlock) {
     // A new curve takes its instruction from the options.
     const calctest::DetectOption instruction{L"INSTRUCTION", L"ЦДИ-436/р"};
-    const Kind kinds[] = {
-        {"curves claiming a billion marks each", pcode::CURVE_MARKS,
-         Stored(ClaimingCurves, BlockOf(pcode::CURVE_MARKS)), 3000, 1.0, kBadRecordText},
-        {"model curves claiming a billion marks each", pcode::MODEL_CURVES,
-         Stored(ClaimingCurves, BlockOf(pcode::MODEL_CURVES)), 3000, 1.0, kBadRecordText},
-        {"a-priori curves claiming a billion marks each", pcode::APRINFO,
-         Stored(ClaimingAprinfo, BlockOf(pcode::APRINFO)), 3000, 1.0, kBadRecordText},
-        {"oversteps claiming a billion", pcode::OVRS3, Stored(ClaimingRecords, BlockOf(pcode::OVRS3)), 3000, 1.0,
-         kBadVersionText},
-        {"gaps claiming a billion", pcode::RA_ZAZOR_LEFT, Stored(ClaimingRecords, BlockOf(pcode::RA_ZAZOR_LEFT)), 3000,
-         1.0, kBadRecordText},
-        {"creep marks claiming a billion", pcode::UGON_LEFT, Stored(ClaimingRecords, kLeftCreepBlock), 3000, 1.0,
-         kBadVersionText},
-        {"rail gaps claiming a billion", pcode::RA_RAILGAP, Stored(ClaimingRecords, BlockOf(pcode::RA_RAILGAP)), 3000,
-         1.0, kBadVersionText},
-        {"keyed curve marks in falling order", pcode::CURVE_MARKS,
-         Stored(FallingKeyedMarks, BlockOf(pcode::CURVE_MARKS)), 20000, 5.0, L""},
-        {"curve record marks in falling order", pcode::CURVE_MARKS,
-         [](calctest::RideWriter& ride, std::uint64_t n) {
-             if (!z7test::SaveRecords(ride.File(), BlockOf(pcode::CURVE_MARKS), 10, FallingRecordMarks(n), 1, 1))
-                 throw std::runtime_error("curve records not written");
-         },
-         20000, 5.0, L""},
-    };
-    for (const Kind& kind : kinds) {
+    for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.what);
-        const Outcome small = Load(kind, kind.n), large = Load(kind, 4 * kind.n);
-        for (const Outcome* o : {&small, &large}) {
-            EXPECT_EQ(o->loaded, kind.refusal.empty()) << WStringToUTF8(o->error);
+        testing_support::TempFolder folder;
+        const Measured small = WriteAndLoad(folder, kind, kind.n), large = WriteAndLoad(folder, kind, 4 * kind.n);
+        for (const Measured* m : {&small, &large}) {
+            const Outcome& o = m->outcome;
+            EXPECT_EQ(o.loaded, kind.refusal.empty()) << WStringToUTF8(o.error);
             // The data set names the code and gives the reader's status.
             if (!kind.refusal.empty()) {
-                EXPECT_TRUE(o->error.ends_with(L"(" + kind.refusal + L")")) << WStringToUTF8(o->error);
+                EXPECT_TRUE(o.error.ends_with(L"(" + kind.refusal + L")")) << WStringToUTF8(o.error);
+                // The store's keys as wide texts in a hash table take several
+                // times the block's bytes, the coordinates eight bytes a
+                // sample; one record made for each claimed one would take
+                // gigabytes.
+                EXPECT_LE(m->requested, 64 * m->fileSize + 16 * m->samples + (1u << 20));
             }
         }
-        // Linear growth takes four times as long, quadratic sixteen.
-        EXPECT_LT(large.seconds, kind.limit);
-        EXPECT_LT(large.seconds, 8 * small.seconds + 0.05) << small.seconds << " s, then " << large.seconds << " s";
+        // Four times the records ask for about four times the memory.
+        EXPECT_LT(large.requested, 8 * small.requested) << small.requested << " bytes, then " << large.requested;
         if (kind.refusal.empty()) {
             // The marks as stored, sorted by sample index.
-            ASSERT_EQ(large.curves.size(), 1u);
-            const VCurve& curve = large.curves.front();
+            ASSERT_EQ(large.outcome.curves.size(), 1u);
+            const VCurve& curve = large.outcome.curves.front();
             ASSERT_EQ(curve.planMark.size(), 4 * kind.n);
             ASSERT_EQ(curve.levelMark.size(), 4 * kind.n);
             for (std::size_t j = 0; j < curve.planMark.size(); ++j) ASSERT_EQ(curve.planMark[j].index, j + 1);

@@ -454,13 +454,11 @@ TEST_F(EKASUIDriver, EveryPointAndSectionKindFromEndToEnd) {
     WriteFile("PLAN", plan);
     auto context = Choose({2, 4, 5, 6, 8, 9, 10, 11, 12, 15, 16, 18, 21});
     // A worker's report and its leaving wake the driver, the open gate the
-    // worker: no kind sits out a wait.
-    context->m_startWaitInterval = context->m_pollInterval = std::chrono::minutes(1);
+    // worker: no kind sits out a wait. With waits of a day, one that ran out
+    // would hold the run past the test runner's time limit.
+    context->m_startWaitInterval = context->m_pollInterval = std::chrono::hours(24);
     implibtest::ProgressWindows windows;
-    const auto start = std::chrono::steady_clock::now();
     Run(*context);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1))
-        << "fourteen workers in less than one of the protocol's waits";
     // One line per worker in the order of the kinds, then the driver's time line.
     const std::wstring& summary = context->m_importSummary;
     EXPECT_EQ(summary.substr(0, summary.find(L"\n\n")) + L"\n",

@@ -74,12 +74,12 @@ TEST_F(WorkerProtocol, TheDriverOpensTheGateShowsProgressAndJoins) {
     EXPECT_EQ(window_.Calls().front(), "range 0 625");
 }
 
+// With waits of a day, one that ran out would hold the run past the test
+// runner's time limit.
 TEST_F(WorkerProtocol, EachSideWakesTheOtherInsteadOfItsWaitRunningOut) {
-    context_.m_startWaitInterval = context_.m_pollInterval = std::chrono::minutes(1);
+    context_.m_startWaitInterval = context_.m_pollInterval = std::chrono::hours(24);
     VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(RunWorkerThread(context_, CountingWorker, poll));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(g_bodies, 1);
     EXPECT_FALSE(context_.m_workerRunning);
 }

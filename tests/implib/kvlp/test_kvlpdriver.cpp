@@ -331,12 +331,11 @@ TEST_F(KVLPImportDriver, APackageOfEveryKind) {
                                                  {"shab", "3"}, {"urov", ""}})});
     auto context = MakeKvlpContext();
     // Each worker's start and end wake the driver: no kind sits out a wait.
-    context->m_startWaitInterval = context->m_pollInterval = std::chrono::minutes(1);
+    // With waits of a day, one that ran out would hold the run past the test
+    // runner's time limit.
+    context->m_startWaitInterval = context->m_pollInterval = std::chrono::hours(24);
     implibtest::ProgressWindows windows;
-    const auto start = std::chrono::steady_clock::now();
     Run(*context);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1))
-        << "seventeen kinds in less than one of the driver's waits";
 
     const std::string summary =
         " • направлений: 2 из 2\n • путей: 1 из 1\n • нестандартных километров: 1 из 1\n"

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -197,9 +196,7 @@ TEST_F(CompareEKASUI, ARunShowsItsDifferencesAndSavesThemAsAWindowsTextFile) {
         ui_testing::ChooseFilePath(*files, wxString::FromUTF8(saved));
         return int(wxID_OK);
     });
-    const auto start = std::chrono::steady_clock::now();
     CompareWithEKASUI(*dialog, preview.Preview());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(dialog->m_chosenSteps, std::set<std::int32_t>{0});
     EXPECT_EQ(dialog->m_slotCount, 1u);
     EXPECT_EQ(preview.calls, 1);

@@ -1,0 +1,2 @@
+#include "lower/internal.h"
+#include "../lower/b/b.h"

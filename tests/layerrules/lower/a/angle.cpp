@@ -1,0 +1,2 @@
+#include <lower/b/b.h>
+#include <vector>

@@ -1,0 +1,3 @@
+#include "a.h"
+#include "../lower.h"
+#include "../b/b.h"
