@@ -131,7 +131,12 @@ const VBlockDescriptor* VDataBlock::MapBlock(VBaseDataFile& file, std::uint32_t 
 
 bool VDataBlock::Load(VBaseDataFile& file, std::uint32_t blockType, bool copy) {
     const VBlockDescriptor* descriptor = MapBlock(file, blockType, true);
-    return descriptor && Attach(descriptor, copy);
+    if (!descriptor) return false;
+    const bool loaded = Attach(descriptor, copy);
+    // Data of the block's own no longer needs the bytes the file read: their
+    // memory serves the next load.
+    if (!loaded || ownsData_) Unload(file, blockType);
+    return loaded;
 }
 
 bool VDataBlock::LoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place) {

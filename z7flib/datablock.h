@@ -46,8 +46,9 @@ public:
                 std::uint64_t recordSize, std::uint32_t userValue, bool extraValueFlag, bool compress);
     // Reads the first block of the type from an open file. Without copy, the
     // data of a block that is not compressed stays in the bytes the file read
-    // for the block and is valid until the block is unloaded there. The
-    // exceptions of VBaseDataFile::LoadBlock pass through.
+    // for the block and is valid until the block is unloaded there; data of
+    // the block's own (a copy, or unpacked) leaves the file's block unloaded.
+    // The exceptions of VBaseDataFile::LoadBlock pass through.
     bool Load(VBaseDataFile& file, std::uint32_t blockType, bool copy);
     // Load without copy, except that the data of a block that is not
     // compressed, when place gives memory for it, is read from the file

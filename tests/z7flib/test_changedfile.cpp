@@ -39,6 +39,20 @@ void WriteRide(const std::string& path, char fill) {
     EXPECT_TRUE(SaveRecords(file, kValues, 0, ValueBytes(values), values.size(), sizeof(float)));
 }
 
+// The ride of 'a' and its bytes, and a ride of 'b' of the same size.
+struct Rides {
+    TempFolder folder;
+    std::string path = folder.File("ride.z7f");
+    std::string other = folder.File("other.z7f");
+    std::string original;
+
+    Rides() {
+        WriteRide(path, 'a');
+        WriteRide(other, 'b');
+        original = ReadBytes(path);
+    }
+};
+
 std::wstring ChangedText(const std::string& path) {
     return L"Не удалось загрузить блок данных: файл изменён после открытия (" + W(path) + L")";
 }
@@ -49,8 +63,7 @@ void Touch(const std::string& path) { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str
 // Every way to load a block refuses the changed file with its text.
 void ExpectEveryLoadRefused(VBaseDataFile& file, const std::string& path) {
     const std::wstring changed = ChangedText(path);
-    EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(static_cast<std::size_t>(file.FindBlock(kPacked, 0))); }),
-              changed);
+    EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(static_cast<std::size_t>(file.FindBlock(kPacked, 0))); }), changed);
     EXPECT_EQ(ThrownMessage([&] { file.LoadBlockHeader(0); }), changed);
     VDataBlock block;
     EXPECT_FALSE(block.TryLoad(file, kPacked, false));
@@ -62,17 +75,15 @@ void ExpectEveryLoadRefused(VBaseDataFile& file, const std::string& path) {
 }
 
 TEST(ChangedRideFile, ALoadAfterAnotherProgramChangedTheFileIsRefused) {
-    TempFolder folder;
-    const std::string path = folder.File("ride.z7f");
-    WriteRide(path, 'a');
-    const std::string original = ReadBytes(path);
-    const std::string copy = folder.File("copy.z7f");
+    const Rides rides;
+    const std::string& path = rides.path;
+    const std::string& original = rides.original;
+    const std::string& other = rides.other;
+    const std::string copy = rides.folder.File("copy.z7f");
     WriteNew(copy, original);
-    const std::string other = folder.File("other.z7f");
-    WriteRide(other, 'b');
     ASSERT_EQ(ReadBytes(other).size(), original.size());
     ASSERT_NE(ReadBytes(other), original);
-    const std::string small = folder.File("small.z7f");
+    const std::string small = rides.folder.File("small.z7f");
     WriteRideFile(small, {{kPlain, "short"}});
     struct Case {
         const char* name;
@@ -107,12 +118,10 @@ TEST(ChangedRideFile, ALoadAfterAnotherProgramChangedTheFileIsRefused) {
 // A check before a read cannot see a change during it: the file is asked
 // again after the read, whose cut short read or new bytes are refused.
 TEST(ChangedRideFile, AChangeDuringTheReadIsRefused) {
-    TempFolder folder;
-    const std::string path = folder.File("ride.z7f");
-    WriteRide(path, 'a');
-    const std::string original = ReadBytes(path);
-    const std::string other = folder.File("other.z7f");
-    WriteRide(other, 'b');
+    const Rides rides;
+    const std::string& path = rides.path;
+    const std::string& original = rides.original;
+    const std::string& other = rides.other;
     struct Case {
         const char* name;
         std::vector<std::string> command;
@@ -148,12 +157,10 @@ TEST(ChangedRideFile, AChangeDuringTheReadIsRefused) {
 // The time that this program's own writes move is no change; what another
 // program does after them still is.
 TEST(ChangedRideFile, TheProgramsOwnWritesAreNoChange) {
-    TempFolder folder;
-    const std::string path = folder.File("ride.z7f");
-    WriteRide(path, 'a');
-    const std::string original = ReadBytes(path);
-    const std::string other = folder.File("other.z7f");
-    WriteRide(other, 'b');
+    const Rides rides;
+    const std::string& path = rides.path;
+    const std::string& original = rides.original;
+    const std::string& other = rides.other;
     {
         AgeFile(path);
         VBaseDataFile file;
