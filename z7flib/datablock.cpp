@@ -34,6 +34,7 @@ const wchar_t kNotLoaded[] = L"Загрузка не производилась"
 const wchar_t kNotWritten[] = L"Не удалось записать блок в файл";
 const wchar_t kZstdFailed[] = L"Ошибка распаковки ZSTD";
 const wchar_t kUnavailable[] = L"Блок данных в файле недоступен";
+const wchar_t kBadBlock[] = L"Некорректный блок данных";
 
 void LogLengthMismatch(std::uint64_t length, std::uint64_t expected) {
     VLogStream(1) << L"Размер разархивированного блока [" << length << L"] не совпадает с ожидаемым [" << expected
@@ -111,7 +112,7 @@ bool VDataBlock::Create(std::uint32_t blockType, std::int32_t elementType, std::
     return true;
 }
 
-const VBlockDescriptor* VDataBlock::MapBlock(VBaseDataFile& file, std::uint32_t blockType) {
+const VBlockDescriptor* VDataBlock::MapBlock(VBaseDataFile& file, std::uint32_t blockType, bool withData) {
     Clear();
     if (!file.IsOpen()) {
         status_ = L"Файл данных не загружен";
@@ -122,49 +123,72 @@ const VBlockDescriptor* VDataBlock::MapBlock(VBaseDataFile& file, std::uint32_t 
         status_ = L"Отсутствует блок данных в файле";
         return nullptr;
     }
-    const VBlockDescriptor* descriptor = file.LoadBlock(static_cast<std::size_t>(index));
+    const auto at = static_cast<std::size_t>(index);
+    const VBlockDescriptor* descriptor = withData ? file.LoadBlock(at) : file.LoadBlockHeader(at);
     if (!descriptor) status_ = kUnavailable;
     return descriptor;
 }
 
 bool VDataBlock::Load(VBaseDataFile& file, std::uint32_t blockType, bool copy) {
-    const VBlockDescriptor* descriptor = MapBlock(file, blockType);
-    return descriptor && Attach(descriptor, copy);
+    const VBlockDescriptor* descriptor = MapBlock(file, blockType, true);
+    if (!descriptor) return false;
+    const bool loaded = Attach(descriptor, copy);
+    // Data of the block's own no longer needs the bytes the file read: their
+    // memory serves the next load.
+    if (!loaded || ownsData_) Unload(file, blockType);
+    return loaded;
 }
 
 bool VDataBlock::LoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place) {
-    const VBlockDescriptor* descriptor = MapBlock(file, blockType);
-    if (!descriptor || !ParseHeader(descriptor)) return false;
+    // The header alone first: the data of a block that is not compressed
+    // goes straight to its place.
+    const VBlockDescriptor* descriptor = MapBlock(file, blockType, false);
+    if (!descriptor) return false;
+    if (!descriptor->header) return ParseHeader(descriptor);
+    if ((LoadU32(descriptor->header + kFlagsField) & kFlagCompressed) != 0) return Load(file, blockType, false);
+    if (!ParseHeaderBytes(descriptor->header, nullptr)) return false;
     // Pieces small enough to stay in the cache from the moment the memory
     // is given to the read and the checksum.
     constexpr std::uint64_t kPiece = 256 * 1024;
-    std::uint8_t* destination = compress_ ? nullptr : place(*this, std::min(kPiece, dataSize_));
-    if (!destination) return Attach(descriptor, false);
+    std::uint8_t* destination = place(*this, std::min(kPiece, dataSize_));
+    if (!destination) return Load(file, blockType, false);
     const std::uint64_t start = descriptor->offset + kBlockHeaderSize;
     std::uint32_t crc = 0;
     for (std::uint64_t done = 0; done < dataSize_;) {
         const std::uint64_t piece = std::min(kPiece, dataSize_ - done);
-        if ((done != 0 && place(*this, done + piece) != destination) ||
-            !file.ReadBytes(start + done, destination + done, piece)) {
+        if (done != 0 && place(*this, done + piece) != destination) {
+            Fail(kUnavailable);
+            return false;
+        }
+        if (!file.ReadBytes(start + done, destination + done, piece)) {
+            // A file cut under the read is a changed file.
+            file.ThrowIfChanged();
             Fail(kUnavailable);
             return false;
         }
         crc = BlockChecksum(crc, destination + done, piece);
         done += piece;
     }
+    file.ThrowIfChanged();
     data_ = destination;
     ownsData_ = false;
     return FinishLoad(descriptor, crc);
 }
 
 bool VDataBlock::ParseHeader(const VBlockDescriptor* descriptor) {
-    Clear();
-    if (!descriptor || !descriptor->header || !descriptor->data ||
-        LoadU32(descriptor->header + kStoredSizeField) == 0) {
-        status_ = L"Некорректный блок данных";
+    if (!descriptor || !descriptor->header || !descriptor->data) {
+        Fail(kBadBlock);
         return false;
     }
-    const std::uint8_t* header = descriptor->header;
+    return ParseHeaderBytes(descriptor->header, descriptor->data);
+}
+
+bool VDataBlock::ParseHeaderBytes(const std::uint8_t* header, const std::uint8_t* data) {
+    Clear();
+    if (LoadU32(header + kStoredSizeField) == 0) {
+        status_ = kBadBlock;
+        return false;
+    }
     flags_ = LoadU32(header + kFlagsField);
     blockType_ = LoadU32(header + kBlockTypeField);
     if (blockType_ > 300) VLogStream(2) << L"Неизвестный тип параметра [" << blockType_ << L"]";
@@ -188,8 +212,12 @@ bool VDataBlock::ParseHeader(const VBlockDescriptor* descriptor) {
     const char* version = reinterpret_cast<const char*>(header + kVersionField);
     writerVersion_ = StringToWString(std::string(version, strnlen(version, kVersionLength)));
     if (!compress_) return true;
+    if (!data) {
+        Fail(kBadBlock);
+        return false;
+    }
 
-    const unsigned long long content = ZSTD_getFrameContentSize(descriptor->data, storedSize_);
+    const unsigned long long content = ZSTD_getFrameContentSize(data, storedSize_);
     if (content == ZSTD_CONTENTSIZE_ERROR) {
         status_ = kZstdFailed;
         return false;
@@ -229,7 +257,8 @@ bool VDataBlock::Attach(const VBlockDescriptor* descriptor, bool copy) {
         if (!Allocate()) return false;
         std::memcpy(data_, descriptor->data, dataSize_);
     } else {
-        // Borrowed from the file's view: this block never writes through it.
+        // Borrowed from the file's bytes of the block: this block never
+        // writes through them.
         data_ = const_cast<std::uint8_t*>(descriptor->data);
         ownsData_ = false;
     }
@@ -288,7 +317,7 @@ bool VDataBlock::Save(VBaseDataFile& file) {
     }
 
     // The stored bytes are ready before the file is touched: compressed, or a
-    // copy of data that the file's view of an old block lends.
+    // copy of data that the file's bytes of an old block lend.
     const std::uint8_t* stored = data_;
     std::uint64_t storedSize = dataSize_;
     std::unique_ptr<std::uint8_t[]> buffer;

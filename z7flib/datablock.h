@@ -45,22 +45,25 @@ public:
     bool Create(std::uint32_t blockType, std::int32_t elementType, std::uint64_t dataSize, std::uint64_t recordCount,
                 std::uint64_t recordSize, std::uint32_t userValue, bool extraValueFlag, bool compress);
     // Reads the first block of the type from an open file. Without copy, the
-    // data of a block that is not compressed stays in the file's view of the
-    // block and is valid until the block is unmapped there. The exceptions of
-    // VBaseDataFile::LoadBlock pass through.
+    // data of a block that is not compressed stays in the bytes the file read
+    // for the block and is valid until the block is unloaded there; data of
+    // the block's own (a copy, or unpacked) leaves the file's block unloaded.
+    // The exceptions of VBaseDataFile::LoadBlock pass through.
     bool Load(VBaseDataFile& file, std::uint32_t blockType, bool copy);
     // Load without copy, except that the data of a block that is not
     // compressed, when place gives memory for it, is read from the file
     // straight into that memory (piece by piece, each checksummed while it
-    // is in the cache) instead of through the file's view; the block then
-    // borrows that memory. A failed read, or memory refused or moved after
-    // the first piece, gives "Блок данных в файле недоступен". Any other
-    // block loads as Load without copy.
+    // is in the cache) and the file loads the block's header alone; the
+    // block then borrows that memory. A failed read, or memory refused or
+    // moved after the first piece, gives "Блок данных в файле недоступен"; a
+    // file changed before or during the reads throws as
+    // VBaseDataFile::ThrowIfChanged. Any other block loads as Load without
+    // copy.
     bool LoadInto(VBaseDataFile& file, std::uint32_t blockType, const VDataPlace& place);
-    // Takes the block from a mapped descriptor: header, decompression, copy,
+    // Takes the block from a loaded descriptor: header, decompression, copy,
     // checksum.
     bool Attach(const VBlockDescriptor* descriptor, bool copy);
-    // Takes the header values of a mapped descriptor.
+    // Takes the header values of a loaded descriptor.
     bool ParseHeader(const VBlockDescriptor* descriptor);
     // Writes the block at the end of the file in place of the first block of
     // its type. Everything that could refuse the new block is checked before
@@ -117,9 +120,13 @@ public:
     void SetSecondTime(const VTime& time) { secondTime_ = time; }
 
 private:
-    // The first block of the type, mapped; none (with the status) when the
-    // file is not open, holds no such block or cannot map it.
-    const VBlockDescriptor* MapBlock(VBaseDataFile& file, std::uint32_t blockType);
+    // The first block of the type, loaded (its header alone without
+    // withData); none (with the status) when the file is not open or holds
+    // no such block.
+    const VBlockDescriptor* MapBlock(VBaseDataFile& file, std::uint32_t blockType, bool withData);
+    // ParseHeader of a block header; the stored bytes are needed for a
+    // compressed block only, and without them it fails.
+    bool ParseHeaderBytes(const std::uint8_t* header, const std::uint8_t* data);
     // Ends a load with the header's checksum test over the data; crc is the
     // data's checksum when it is known already.
     bool FinishLoad(const VBlockDescriptor* descriptor, std::optional<std::uint32_t> crc);

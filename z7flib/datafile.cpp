@@ -5,6 +5,7 @@
 #include <boost/format.hpp>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -155,6 +156,7 @@ void VBaseDataFile::Open(const std::wstring& path, int mode) {
     }
     open_ = true;
     fileName_ = path;
+    TakeStamp();
 }
 
 void VBaseDataFile::Close() {
@@ -167,13 +169,46 @@ void VBaseDataFile::Close() {
 }
 
 std::uint8_t* VBaseDataFile::GetHeaderArea() {
-    return headerView_ ? headerView_.start + kHeaderAreaOffset : nullptr;
+    if (!headerView_) return nullptr;
+    if (file_.GetMode() == 1) return headerBytes_.data() + kHeaderAreaOffset;
+    headerLent_ = true;
+    return headerView_.start + kHeaderAreaOffset;
 }
 
 bool VBaseDataFile::MapHeader() {
     UnmapHeader();
     headerView_ = file_.MapView(0, kFileHeaderSize);
-    return static_cast<bool>(headerView_);
+    if (!headerView_) return false;
+    // A file open for reading is read from its copy only: nothing reads the
+    // mapped bytes that another program may cut off.
+    if (file_.GetMode() == 1 && !file_.Read(0, headerBytes_.data(), kFileHeaderSize)) {
+        UnmapHeader();
+        return false;
+    }
+    return true;
+}
+
+void VBaseDataFile::TakeStamp() {
+    if (!file_.GetStamp(stamp_)) stamp_ = VFileStamp{};
+    headerLent_ = false;
+}
+
+void VBaseDataFile::ThrowIfChanged() {
+    VFileStamp now;
+    bool same = file_.GetStamp(now) && now.size == stamp_.size && now.size == file_.GetSize();
+    if (same && now != stamp_) {
+        // This program's own writes through the header area move the time
+        // of a file open for writing.
+        same = file_.GetMode() != 1 && headerLent_;
+        if (same) stamp_ = now;
+    }
+    headerLent_ = false;
+    if (!same) ThrowChanged();
+}
+
+void VBaseDataFile::ThrowChanged() const {
+    throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных: файл изменён после открытия (" + fileName_ + L")",
+                             L"");
 }
 
 void VBaseDataFile::UnmapHeader() {
@@ -204,10 +239,9 @@ void VBaseDataFile::TakeBlock(std::uint64_t offset, const std::uint8_t* header) 
                           recordSize % recordCount)
                              .str();
     }
-    VBlockDescriptor block;
+    VBlockDescriptor& block = blocks_.emplace_back();
     block.offset = offset;
     std::memcpy(block.headerCopy.data(), header, kBlockHeaderSize);
-    blocks_.push_back(block);
 }
 
 bool VBaseDataFile::StoredSizeHolds(std::uint64_t offset, const std::uint8_t* header) {
@@ -340,67 +374,55 @@ std::uint64_t VBaseDataFile::BlockRange(std::size_t index) const {
     return end - blocks_[index].offset;
 }
 
-const VBlockDescriptor* VBaseDataFile::LoadBlock(std::size_t index) {
+const VBlockDescriptor* VBaseDataFile::LoadBlock(std::size_t index) { return ReadBlock(index, true); }
+
+const VBlockDescriptor* VBaseDataFile::LoadBlockHeader(std::size_t index) { return ReadBlock(index, false); }
+
+// Blocks are read, never mapped: no page of a loaded block can vanish when
+// another program shortens the file, whose cut only fails a read. The file
+// is compared with its stamp before and after the read, and the header read
+// with the header the list holds, so that a load gives either the bytes of
+// the file as it was opened (or as this object changed it) or an error. A
+// load that throws leaves the block as an earlier load left it.
+const VBlockDescriptor* VBaseDataFile::ReadBlock(std::size_t index, bool withData) {
     if (index >= blocks_.size()) throw V_SIMPLE_EXCEPTION(L"Блок не найден в файле", L"");
-    UnloadBlock(index);
+    ThrowIfChanged();
     VBlockDescriptor& block = blocks_[index];
-    const std::uint64_t start = block.offset;
-    // A file open for reading alone does not change while it is open: its
-    // blocks are read through one view of the whole file, mapped at the first
-    // load, so that a load maps and unmaps nothing.
-    if (file_.GetMode() == 1 && !fileView_) fileView_ = file_.MapView(0, 0);
-    if (fileView_) {
-        if (!fileView_.Covers(start, kBlockHeaderSize)) return &block;
-        const std::uint8_t* header = fileView_.At(start);
-        if (std::memcmp(header + kSignatureField, kBlockSignature, sizeof kBlockSignature) != 0 ||
-            !fileView_.Covers(start, kBlockHeaderSize + LoadU32(header + kStoredSizeField)))
-            throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
-        block.header = header;
-        block.data = header + kBlockHeaderSize;
-        return &block;
-    }
-    // The header that the scan found gives the block's length: while the file
-    // has not changed, one view holds header and data. Otherwise the header
-    // alone first, then the length it gives.
-    VMappedView view = file_.MapRange(start, start + kBlockHeaderSize + block.GetStoredSize());
-    if (!view) {
-        view = file_.MapRange(start, start + kBlockHeaderSize);
-        if (!view) return &block;
-    }
-    const std::uint8_t* header = view.At(start);
-    if (std::memcmp(header + kSignatureField, kBlockSignature, sizeof kBlockSignature) != 0) {
-        file_.UnmapView(view);
+    const std::uint8_t* listed = block.headerCopy.data();
+    const std::uint64_t stored = LoadU32(listed + kStoredSizeField);
+    if (std::memcmp(listed + kSignatureField, kBlockSignature, sizeof kBlockSignature) != 0 ||
+        block.offset + kBlockHeaderSize + stored > file_.GetSize())
         throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
-    }
-    const std::uint64_t end = start + kBlockHeaderSize + LoadU32(header + kStoredSizeField);
-    if (view.offset + view.length != end) {
-        if (!file_.UnmapView(view)) throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
-        view = file_.MapRange(start, end);
-        if (!view) throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
-    }
-    block.view = view;
-    block.header = view.At(start);
-    block.data = block.header + kBlockHeaderSize;
+    const std::uint64_t length = kBlockHeaderSize + (withData ? stored : 0);
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[length]);
+    const bool read = bytes && file_.Read(block.offset, bytes.get(), length);
+    ThrowIfChanged();
+    if (read && std::memcmp(bytes.get(), listed, kBlockHeaderSize) != 0) ThrowChanged();
+    UnloadBlock(index);
+    if (!read) return &block;
+    block.bytes = std::move(bytes);
+    block.header = block.bytes.get();
+    block.data = withData ? block.header + kBlockHeaderSize : nullptr;
     return &block;
 }
 
 void VBaseDataFile::UnloadBlock(std::size_t index) {
     if (index >= blocks_.size()) return;
     VBlockDescriptor& block = blocks_[index];
-    if (block.view) file_.UnmapView(block.view);
+    block.bytes.reset();
     block.header = nullptr;
     block.data = nullptr;
 }
 
 void VBaseDataFile::UnloadAll() {
     for (std::size_t i = 0; i < blocks_.size(); ++i) UnloadBlock(i);
-    if (fileView_) file_.UnmapView(fileView_);
 }
 
 void VBaseDataFile::DeleteBlock(std::size_t index) {
     if (index >= blocks_.size()) return;
     const std::uint64_t start = blocks_[index].offset;
     const std::uint64_t end = start + BlockRange(index);
+    const VStampAfter restamp{*this};
     if (!headerView_ || !file_.UnmapView(headerView_))
         throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (unmap headers)", L"");
     UnloadAll();
@@ -417,6 +439,7 @@ bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* 
     const std::uint64_t offset = position < blocks_.size() ? blocks_[position].offset : file_.GetSize();
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     const std::uint64_t length = kBlockHeaderSize + stored;
+    const VStampAfter restamp{*this};
     if (!headerView_ || !file_.UnmapView(headerView_)) throw fail();
     UnloadAll();
     if (!file_.InsertPart(offset, length)) throw fail();

@@ -1,7 +1,7 @@
 #pragma once
 // A ride data file: a 1088-byte file header, then data blocks back to back,
 // each a 128-byte block header ("DATABLK" at byte 120, the stored size at
-// byte 4) and its stored bytes. The file keeps the list of its blocks, maps
+// byte 4) and its stored bytes. The file keeps the list of its blocks, reads
 // single blocks on request, and adds, inserts and removes blocks by moving the
 // bytes of the file. Blocks are known by their block type; several blocks of
 // one type are counted in file order.
@@ -44,11 +44,13 @@ constexpr std::uint32_t kFlagCompressed = 0x800;
 
 // One block found in the file.
 struct VBlockDescriptor {
-    // Inside the block's view, or the view of the whole file of a file open
-    // for reading, while the block is mapped (LoadBlock); else none.
+    // Inside bytes while the block is loaded (LoadBlock); else none. After
+    // LoadBlockHeader the header alone, the data none.
     const std::uint8_t* header = nullptr;
     const std::uint8_t* data = nullptr;
-    VMappedView view;
+    // The block's bytes as read from the file, owned: another program that
+    // shortens or rewrites the file leaves them as they are.
+    std::unique_ptr<std::uint8_t[]> bytes;
     // File offset of the block header.
     std::uint64_t offset = 0;
     // The block header as the last scan found it.
@@ -96,23 +98,36 @@ public:
     std::size_t GetBlockCount() const { return blocks_.size(); }
     const VBlockDescriptor& GetBlock(std::size_t index) const { return blocks_.at(index); }
     // The 1020 bytes for the derived class's own record, inside the mapped
-    // file header; none while the header is not mapped.
+    // file header (a file open for reading: inside a copy of the header made
+    // when it was mapped); none while the header is not mapped.
     std::uint8_t* GetHeaderArea();
     std::uint64_t GetFileSize() const { return file_.GetSize(); }
 
-    // Maps the block and returns its descriptor; the header and data pointers
-    // stay none when the block cannot be mapped. Throws VSimpleException "Блок
-    // не найден в файле" for an index outside the list and "Не удалось
-    // загрузить блок данных" for a block without its signature or whose
-    // stored bytes run past the end of the file.
+    // Reads the block (header and stored bytes) into memory of its own and
+    // returns its descriptor; the header and data pointers stay none when the
+    // read fails or there is no memory. Throws VSimpleException "Блок не
+    // найден в файле" for an index outside the list, "Не удалось загрузить
+    // блок данных" for a block without its signature or whose stored bytes
+    // run past the end of the file, and the changed-file error of
+    // ThrowIfChanged. Blocks loaded before stay as they were read.
     const VBlockDescriptor* LoadBlock(std::size_t index);
-    // Releases the block's view; its pointers become none.
+    // LoadBlock of the block's header alone, for a load that reads the data
+    // itself (ReadBytes); the data pointer stays none.
+    const VBlockDescriptor* LoadBlockHeader(std::size_t index);
+    // Releases the block's bytes; its pointers become none.
     void UnloadBlock(std::size_t index);
     // Copies bytes of the file with the system's read, through no view
     // (VMappedFile::Read); false for a range past the end or a failed read.
+    // A load that reads this way asks ThrowIfChanged after its last read.
     bool ReadBytes(std::uint64_t offset, void* destination, std::uint64_t length) {
         return file_.Read(offset, destination, length);
     }
+    // Throws VSimpleException "Не удалось загрузить блок данных: файл изменён
+    // после открытия (<path>)" when the file is no longer as this object
+    // left it: another program has changed its size, or its time of change
+    // (for a file open for writing, a time moved while the header area was
+    // lent out is taken as this program's own write).
+    void ThrowIfChanged();
     void UnloadAll();
     // Removes the block with the bytes up to the next block. Throws
     // VSimpleException "Не удалось удалить блок данных (...)" naming the step
@@ -135,6 +150,17 @@ public:
 
 private:
     void UnmapHeader();
+    // LoadBlock, with the stored bytes or without.
+    const VBlockDescriptor* ReadBlock(std::size_t index, bool withData);
+    // Takes the file's present state as its own: at Open and after every
+    // change this object makes.
+    void TakeStamp();
+    [[noreturn]] void ThrowChanged() const;
+    // Takes the stamp when it goes, however the change it guards ends.
+    struct VStampAfter {
+        VBaseDataFile& file;
+        ~VStampAfter() { file.TakeStamp(); }
+    };
     // The bytes from the block's header to the next block's header (or the
     // end of the file).
     std::uint64_t BlockRange(std::size_t index) const;
@@ -151,8 +177,13 @@ private:
     VMappedFile file_;
     std::deque<VBlockDescriptor> blocks_;
     VMappedView headerView_;
-    // The whole file while it is open for reading and a block has been loaded.
-    VMappedView fileView_;
+    // The file header of a file open for reading, read when it was mapped.
+    std::array<std::uint8_t, kFileHeaderSize> headerBytes_{};
+    // The file's size and time of change as this object left them.
+    VFileStamp stamp_;
+    // Whether GetHeaderArea gave the header area of a file open for writing
+    // since the last ThrowIfChanged.
+    bool headerLent_ = false;
     bool open_ = false;
     std::wstring fileName_;
 };

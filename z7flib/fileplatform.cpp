@@ -45,6 +45,15 @@ bool VFilePlatform::GetFileSize(int file, std::uint64_t& size) {
     return true;
 }
 
+bool VFilePlatform::GetFileStamp(int file, VFileStamp& stamp) {
+    struct stat st {};
+    if (::fstat(file, &st) != 0) return false;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.seconds = st.st_mtim.tv_sec;
+    stamp.nanoseconds = st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool VFilePlatform::SetEndOfFile(int file, std::uint64_t size) {
     std::uint64_t current = 0;
     if (!GetFileSize(file, current)) return false;

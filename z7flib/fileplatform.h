@@ -7,6 +7,16 @@
 #include <memory>
 #include <string>
 
+// What the system tells of a file's state: its size and the time of its last
+// change, to the nanosecond the file system keeps.
+struct VFileStamp {
+    std::uint64_t size = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+
+    bool operator==(const VFileStamp&) const = default;
+};
+
 class VFilePlatform {
 public:
     virtual ~VFilePlatform();
@@ -18,6 +28,7 @@ public:
     // exclusive for modes 2 and 3, without waiting. A descriptor or -1.
     virtual int OpenFile(const std::string& path, int mode);
     virtual bool GetFileSize(int file, std::uint64_t& size);
+    virtual bool GetFileStamp(int file, VFileStamp& stamp);
     // Places the end of the file at size: growth allocates zero-filled blocks
     // (a full disk fails here, not on a later write through a mapping) and a
     // failed growth leaves the old size.

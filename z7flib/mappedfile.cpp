@@ -61,6 +61,15 @@ bool VMappedFile::Open(const std::wstring& path, int mode) {
     return true;
 }
 
+bool VMappedFile::GetStamp(VFileStamp& stamp) {
+    if (!open_) return false;
+    if (!platform_->GetFileStamp(file_, stamp)) {
+        KeepError();
+        return false;
+    }
+    return true;
+}
+
 bool VMappedFile::Close() {
     if (!open_) return true;
     lastError_ = 0;

@@ -51,6 +51,10 @@ public:
     int GetMode() const { return mode_; }
     std::uint64_t GetGranularity() const { return granularity_; }
     int GetLastError() const { return lastError_; }
+    // The file's size and time of change as the system gives them now,
+    // whoever changed the file; false when the file is not open or the
+    // system cannot tell.
+    bool GetStamp(VFileStamp& stamp);
 
     // The view start for a view that reaches back to offset: the multiple of
     // the granularity below it (an offset that is itself a multiple of the

@@ -91,7 +91,15 @@ bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockTy
         return reinterpret_cast<std::uint8_t*>(values_.data());
     };
     VDataBlock block;
-    if (!block.LoadInto(file, blockType, place)) {
+    bool loaded = false;
+    try {
+        loaded = block.LoadInto(file, blockType, place);
+    } catch (...) {
+        // The values hold what the reads gave before the file failed them.
+        Unload();
+        throw;
+    }
+    if (!loaded) {
         Unload();
         this->status_ = block.GetStatus();
         return false;

@@ -53,11 +53,11 @@ public:
     // Reads the first block of the type: true at once when loaded. The
     // block must hold n > 0 records of sizeof(T) bytes and n * sizeof(T)
     // bytes of data, whatever its element-type code; a refused block is
-    // unmapped and gives "Некорректная запись в файле", a missing or broken
+    // unloaded and gives "Некорректная запись в файле", a missing or broken
     // one the block's own status text. The VSimpleException of
-    // VBaseDataFile::LoadBlock for a block that cannot be mapped or lacks
-    // its signature passes to the caller; the values are then empty. An
-    // uncompressed block is copied once, from the file's view into the
+    // VBaseDataFile::LoadBlock for a block that lacks its signature or of a
+    // file changed since it was opened passes to the caller; the values are
+    // then empty. An uncompressed block is read once, from the file into the
     // values. Loading resets the tag to 0 and the mask to n clear bits.
     bool Load(VBaseDataFile& file, std::uint32_t blockType);
     // Writes the values as a block of the type (replacing the first one):

@@ -304,9 +304,10 @@ TEST(DataFile, DamagedHeadersAreListedButRefusedOnLoading) {
     }
 }
 
-// A block is read as its header in the file says, even when the file has
-// changed since the list was made.
-TEST(DataFile, LoadingFollowsTheHeaderInTheFile) {
+// A header patched in place after the list was made is refused, whether or
+// not the file system's time of change has moved yet: the header read must
+// be the header listed.
+TEST(DataFile, AHeaderPatchedSinceTheListIsRefused) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     WriteRideFile(path, {{100, "aaaaaaaa"}, {200, "bbbb"}});
@@ -317,15 +318,9 @@ TEST(DataFile, LoadingFollowsTheHeaderInTheFile) {
         patch.seekp(1088 + 4);
         patch.write("\x04\0\0\0", 4);
     }
-    const VBlockDescriptor* d = file.LoadBlock(0);
-    ASSERT_TRUE(d && d->data);
-    std::uint32_t stored = 0;
-    std::memcpy(&stored, d->header + kStoredSizeField, sizeof stored);
-    EXPECT_EQ(stored, 4u);
-    LogCapture log;
-    VDataBlock block;
-    EXPECT_FALSE(block.Attach(d, false));  // four of the eight bytes fail the checksum
-    EXPECT_EQ(log.Lines(1).size(), 1u);
+    EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }),
+              L"Не удалось загрузить блок данных: файл изменён после открытия (" + W(path) + L")");
+    EXPECT_EQ(file.GetBlock(0).data, nullptr);
 }
 
 // The scan maps 16 MiB at a time; views overlap by a block header, so that a
@@ -356,29 +351,33 @@ TEST(DataFile, AHeaderAcrossTheEndOfAScanViewIsFound) {
     EXPECT_EQ(LoadData(file, 200), "bbbb");
 }
 
-// A file open for reading maps itself once for all its block loads. When
-// that map fails the block is mapped alone, and the next load tries again.
-TEST(DataFile, BlocksOfAFileOpenForReadingShareOneView) {
+// Blocks are read, never mapped, in either mode. A read that fails leaves
+// the block without pointers, and the next load reads again.
+TEST(DataFile, BlockLoadsReadAndMapNothing) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     WriteRideFile(path, {{100, "aaaa"}, {200, std::string(70000, 'b')}, {300, "cccc"}});
-    auto platform = std::make_shared<FaultyPlatform>();
-    VBaseDataFile file(platform);
-    Z7_NO_THROW(file.Open(W(path), 1));
-    platform->FailMap(1);
-    const VBlockDescriptor* alone = file.LoadBlock(0);
-    ASSERT_TRUE(alone && alone->data);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(alone->data), 4), "aaaa");
-    const int before = platform->MapCount();
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        EXPECT_EQ(LoadData(file, 100), "aaaa");
-        EXPECT_EQ(LoadData(file, 200), std::string(70000, 'b'));
-        EXPECT_EQ(LoadData(file, 300), "cccc");
-        file.UnloadBlock(1);
-        EXPECT_EQ(file.GetBlock(1).data, nullptr);
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        auto platform = std::make_shared<FaultyPlatform>();
+        VBaseDataFile file(platform);
+        Z7_NO_THROW(file.Open(W(path), mode));
+        const int before = platform->MapCount();
+        platform->FailRead(1);
+        const VBlockDescriptor* failed = file.LoadBlock(0);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->header, nullptr);
+        EXPECT_EQ(failed->data, nullptr);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(LoadData(file, 100), "aaaa");
+            EXPECT_EQ(LoadData(file, 200), std::string(70000, 'b'));
+            EXPECT_EQ(LoadData(file, 300), "cccc");
+            file.UnloadBlock(1);
+            EXPECT_EQ(file.GetBlock(1).data, nullptr);
+        }
+        EXPECT_EQ(platform->MapCount(), before);
     }
-    EXPECT_EQ(platform->MapCount(), before + 1);
 }
 
 TEST(DataFile, ChangesThatFailThrowTheirStep) {

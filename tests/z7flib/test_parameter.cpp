@@ -274,7 +274,8 @@ TEST(ParameterArrays, AFailedReadKeepsNothing) {
     auto platform = std::make_shared<FaultyPlatform>();
     VBaseDataFile file(platform);
     ASSERT_TRUE(OpenForReading(file, ride.path));
-    platform->FailRead(2);
+    // The header, a piece of the values, then the failure.
+    platform->FailRead(3);
     VParameter p;
     EXPECT_FALSE(p.Load(file, kType));
     EXPECT_EQ(p.GetStatus(), L"Блок данных в файле недоступен");

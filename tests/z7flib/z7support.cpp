@@ -2,9 +2,17 @@
 
 #include "common/test_support.h"
 
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+
+extern char** environ;
 
 namespace z7test {
 
@@ -35,7 +43,8 @@ bool FaultyPlatform::SetEndOfFile(int file, std::uint64_t size) {
 }
 
 bool FaultyPlatform::ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length) {
-    if (++reads_ == readFailsAt_) {
+    if (++reads_ == actionAt_) action_();
+    if (reads_ == readFailsAt_) {
         errno = EIO;
         return false;
     }
@@ -120,6 +129,24 @@ std::string LoadData(VBaseDataFile& file, std::uint32_t type) {
     Z7_NO_THROW(loaded = block.Load(file, type, true));
     EXPECT_TRUE(loaded) << "block type " << type << ": " << WStringToUTF8(block.GetStatus());
     return loaded ? DataOf(block) : std::string();
+}
+
+int RunProgram(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void AgeFile(const std::string& path) {
+    const timespec dayBack{std::time(nullptr) - 86400, 0};
+    const timespec times[2] = {dayBack, dayBack};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
 std::uint32_t GetU32(const std::string& bytes, std::size_t at) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
     void FailSetEnd(int n, int error = ENOSPC) { setEndFailsAt_ = setEnds_ + n, setEndError_ = error; }
     void SetFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes, freeSpaceSet_ = true; }
     void FailRead(int n) { readFailsAt_ = reads_ + n; }
+    // Runs the action just before the n-th read from now on.
+    void BeforeRead(int n, std::function<void()> action) { actionAt_ = reads_ + n, action_ = std::move(action); }
     int ReadCount() const { return reads_; }
     int MapCount() const { return maps_; }
 
@@ -71,7 +74,8 @@ private:
     int maps_ = 0, mapFailsAt_ = 0, mapError_ = 0;
     int unmaps_ = 0, unmapFailsAt_ = 0;
     int setEnds_ = 0, setEndFailsAt_ = 0, setEndError_ = 0;
-    int reads_ = 0, readFailsAt_ = 0;
+    int reads_ = 0, readFailsAt_ = 0, actionAt_ = 0;
+    std::function<void()> action_;
     std::uint64_t freeSpace_ = 0;
     bool freeSpaceSet_ = false;
 };
@@ -121,6 +125,12 @@ void WriteRideFile(const std::string& path, const std::vector<TestBlock>& blocks
 // test when it does not load.
 std::string LoadData(VBaseDataFile& file, std::uint32_t type);
 std::string DataOf(const VDataBlock& block);
+
+// Runs the program (found on the path) with the arguments and waits for it;
+// its exit status, -1 when it did not start or end normally.
+int RunProgram(const std::vector<std::string>& argv);
+// Sets the file's time of change a day back, as a recorded ride's would be.
+void AgeFile(const std::string& path);
 
 // Little-endian numbers in a byte string.
 std::uint32_t GetU32(const std::string& bytes, std::size_t at);

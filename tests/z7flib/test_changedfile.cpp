@@ -1,0 +1,201 @@
+// A ride file that another program shortens or rewrites while it is open:
+// the next load is refused with a text naming the file, blocks loaded before
+// keep their bytes, and the process gets no signal.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <fcntl.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+#include "z7flib/datablock.h"
+#include "z7flib/datafile.h"
+#include "z7flib/parameter.h"
+#include "z7support.h"
+
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+using namespace z7test;
+
+namespace {
+
+constexpr std::uint32_t kPlain = 100;
+constexpr std::uint32_t kPacked = 200;
+constexpr std::uint32_t kValues = 300;
+// Float records: read by the parameter arrays a piece of 256 KiB at a time.
+constexpr std::size_t kValueCount = 300000;
+
+// A plain block, a compressed one and float values, each filled from fill.
+void WriteRide(const std::string& path, char fill) {
+    VBaseDataFile file;
+    Z7_NO_THROW(file.Open(W(path), 3));
+    EXPECT_TRUE(SaveBlock(file, {kPlain, std::string(70000, fill)}));
+    EXPECT_TRUE(SaveBlock(file, {kPacked, std::string(5000, fill), true}));
+    const std::vector<float> values(kValueCount, static_cast<float>(fill));
+    EXPECT_TRUE(SaveRecords(file, kValues, 0, ValueBytes(values), values.size(), sizeof(float)));
+}
+
+// The ride of 'a' and its bytes, and a ride of 'b' of the same size.
+struct Rides {
+    TempFolder folder;
+    std::string path = folder.File("ride.z7f");
+    std::string other = folder.File("other.z7f");
+    std::string original;
+
+    Rides() {
+        WriteRide(path, 'a');
+        WriteRide(other, 'b');
+        original = ReadBytes(path);
+    }
+};
+
+std::wstring ChangedText(const std::string& path) {
+    return L"Не удалось загрузить блок данных: файл изменён после открытия (" + W(path) + L")";
+}
+
+// The file's time of change set to now, as a write by the system sets it.
+void Touch(const std::string& path) { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); }
+
+// Every way to load a block refuses the changed file with its text.
+void ExpectEveryLoadRefused(VBaseDataFile& file, const std::string& path) {
+    const std::wstring changed = ChangedText(path);
+    EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(static_cast<std::size_t>(file.FindBlock(kPacked, 0))); }), changed);
+    EXPECT_EQ(ThrownMessage([&] { file.LoadBlockHeader(0); }), changed);
+    VDataBlock block;
+    EXPECT_FALSE(block.TryLoad(file, kPacked, false));
+    EXPECT_EQ(block.GetStatus(), changed);
+    VParameter values;
+    EXPECT_EQ(ThrownMessage([&] { values.Load(file, kValues); }), changed);
+    EXPECT_EQ(values.GetCount(), 0u);
+    EXPECT_FALSE(values.IsLoaded());
+}
+
+TEST(ChangedRideFile, ALoadAfterAnotherProgramChangedTheFileIsRefused) {
+    const Rides rides;
+    const std::string& path = rides.path;
+    const std::string& original = rides.original;
+    const std::string& other = rides.other;
+    const std::string copy = rides.folder.File("copy.z7f");
+    WriteNew(copy, original);
+    ASSERT_EQ(ReadBytes(other).size(), original.size());
+    ASSERT_NE(ReadBytes(other), original);
+    const std::string small = rides.folder.File("small.z7f");
+    WriteRideFile(small, {{kPlain, "short"}});
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+    } cases[] = {
+        {"shortened", {"truncate", "-s", "2000", path}},
+        {"emptied", {"truncate", "-s", "0", path}},
+        {"replaced by a smaller ride", {"cp", small, path}},
+        {"replaced by another ride of its size", {"cp", other, path}},
+        {"written again with its own bytes", {"cp", copy, path}},
+    };
+    for (const int mode : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+            WriteNew(path, original);
+            AgeFile(path);
+            VBaseDataFile file;
+            Z7_NO_THROW(file.Open(W(path), mode));
+            VDataBlock kept;
+            ASSERT_TRUE(kept.Load(file, kPlain, false));
+            ASSERT_FALSE(kept.OwnsData());
+            VParameter keptValues;
+            ASSERT_TRUE(keptValues.Load(file, kValues));
+            ASSERT_EQ(RunProgram(c.command), 0);
+            ExpectEveryLoadRefused(file, path);
+            EXPECT_EQ(DataOf(kept), std::string(70000, 'a'));
+            EXPECT_EQ(keptValues.GetValues(), std::vector<float>(kValueCount, 'a'));
+        }
+    }
+}
+
+// A check before a read cannot see a change during it: the file is asked
+// again after the read, whose cut short read or new bytes are refused.
+TEST(ChangedRideFile, AChangeDuringTheReadIsRefused) {
+    const Rides rides;
+    const std::string& path = rides.path;
+    const std::string& original = rides.original;
+    const std::string& other = rides.other;
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+        // The read before which the file changes: 1 reads the block, or
+        // the header of the values, whose pieces follow.
+        int read;
+        bool values;
+    } cases[] = {
+        {"block cut", {"truncate", "-s", "1500", path}, 1, false},
+        {"block replaced", {"cp", other, path}, 1, false},
+        {"values cut before the header", {"truncate", "-s", "1500", path}, 1, true},
+        {"values cut between pieces", {"truncate", "-s", "300000", path}, 3, true},
+        {"values replaced between pieces", {"cp", other, path}, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteNew(path, original);
+        AgeFile(path);
+        auto platform = std::make_shared<FaultyPlatform>();
+        VBaseDataFile file(platform);
+        ASSERT_TRUE(OpenForReading(file, path));
+        platform->BeforeRead(c.read, [&] { ASSERT_EQ(RunProgram(c.command), 0); });
+        if (c.values) {
+            VParameter values;
+            EXPECT_EQ(ThrownMessage([&] { values.Load(file, kValues); }), ChangedText(path));
+            EXPECT_EQ(values.GetCount(), 0u);
+        } else {
+            EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }), ChangedText(path));
+        }
+    }
+}
+
+// The time that this program's own writes move is no change; what another
+// program does after them still is.
+TEST(ChangedRideFile, TheProgramsOwnWritesAreNoChange) {
+    const Rides rides;
+    const std::string& path = rides.path;
+    const std::string& original = rides.original;
+    const std::string& other = rides.other;
+    {
+        AgeFile(path);
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 2));
+        // A record written into the header area, through the file's mapping.
+        std::memcpy(file.GetHeaderArea(), "area", 4);
+        Touch(path);
+        EXPECT_EQ(LoadData(file, kPlain), std::string(70000, 'a'));
+        ASSERT_TRUE(SaveBlock(file, {kPlain, "replaced"}));
+        EXPECT_EQ(LoadData(file, kPlain), "replaced");
+        Z7_NO_THROW(file.DeleteFirstBlock(kPacked));
+        VParameter values;
+        Z7_NO_THROW(EXPECT_TRUE(values.Load(file, kValues)));
+        EXPECT_EQ(values.GetValues(), std::vector<float>(kValueCount, 'a'));
+    }
+    {
+        SCOPED_TRACE("another ride of the same size after the header area was lent");
+        WriteNew(path, original);
+        AgeFile(path);
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 2));
+        std::memcpy(file.GetHeaderArea(), "area", 4);
+        ASSERT_EQ(RunProgram({"cp", other, path}), 0);
+        EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }), ChangedText(path));
+    }
+    {
+        SCOPED_TRACE("a time moved while no header area was lent");
+        WriteNew(path, original);
+        AgeFile(path);
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 2));
+        EXPECT_EQ(LoadData(file, kPlain), std::string(70000, 'a'));
+        Touch(path);
+        EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }), ChangedText(path));
+    }
+}
+
+}  // namespace
