@@ -166,12 +166,34 @@ void DetachQuietly(isc_db_handle& db) {
     isc_detach_database(ignored, &db);
 }
 
+// Ends every other attachment to the database of the attachment given: an
+// attachment its program could not let go (its transaction cannot be rolled
+// back on a full disk) would keep the file. Failures are left to the drop.
+void EndOtherAttachments(isc_db_handle& db) {
+    ISC_STATUS status[20] = {0};
+    isc_tr_handle transaction = 0;
+    isc_start_transaction(status, &transaction, 1, &db, 0, nullptr);
+    if (ibapi::Failed(status)) return;
+    isc_dsql_execute_immediate(status, &db, &transaction, 0, dbsql::kEndOtherAttachments, ibapi::kDialect, nullptr);
+    if (ibapi::Failed(status)) {
+        isc_rollback_transaction(status, &transaction);
+        return;
+    }
+    isc_commit_transaction(status, &transaction);
+}
+
 }  // namespace
+
+const char* const dbsql::kEndOtherAttachments =
+    "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection";
 
 void DropDatabase(const std::string& server, const std::string& path, const char* user, const char* password) {
     ISC_STATUS status[20] = {0};
     isc_db_handle db = AttachDatabaseFile(server, path, user, password, status);
-    if (!ibapi::Failed(status)) isc_drop_database(status, &db);
+    if (!ibapi::Failed(status)) {
+        EndOtherAttachments(db);
+        isc_drop_database(status, &db);
+    }
     if (!ibapi::Failed(status)) return;
     const std::wstring text = StatusToWString(status);
     DetachQuietly(db);
