@@ -2,7 +2,9 @@
 
 #include <wx/confbase.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -56,12 +58,18 @@ std::wstring RemoveUnfinished(VIBDatabase& database, const std::string& path) {
     } catch (const VException&) {
         // The drop below says whether the attachment still holds the file.
     }
-    try {
-        DropDatabase(LocalServer, path, DefaultAdminUser, DefaultAdminPassword);
-        return std::wstring();
-    } catch (const VException& e) {
-        return L"\nФайл БД " + StringToWString(path) + L" создан не до конца и не удалён: " + e.GetText();
+    // The server ends the attachment left behind a moment after it is told.
+    std::wstring reason;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+            DropDatabase(LocalServer, path, DefaultAdminUser, DefaultAdminPassword);
+            return std::wstring();
+        } catch (const VException& e) {
+            reason = e.GetText();
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
     }
+    return L"\nФайл БД " + StringToWString(path) + L" создан не до конца и не удалён: " + reason;
 }
 
 // Makes the passport database, or nothing: a creation that fails drops the
