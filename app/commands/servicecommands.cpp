@@ -106,8 +106,13 @@ void VTrelvikMainFrame::OnRepairDatabase(wxCommandEvent&) {
         Connect();
         LogInfo(L"Исправление БД завершено");
     });
-    // Without a connection after a failed repair this start fails, and the
-    // main loop's handler shows it.
+    // A failed repair leaves the window without its database: the title and
+    // the grids say so. The start below then fails, and the main loop's
+    // handler shows it.
+    if (!database_->IsConnected()) {
+        SetTitle(wxString(MakeDisconnectedTitle()));
+        ReloadTopGrids();
+    }
     *transaction_ = database_->StartTransaction();
 }
 

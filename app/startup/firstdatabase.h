@@ -24,10 +24,14 @@ enum class VFirstDatabaseOutcome {
 };
 
 // For an empty list: attaches to the file on the local server as the
-// program's user and keeps it when the server opens it, otherwise creates
-// it (the server never creates over an existing file), then writes the entry
-// under "Database" and the first free numbered key and writes the file.
-// rideFolder is the entry's ride folder. Failures are thrown; the list is
-// then left as it was.
+// program's user and keeps it when the server opens it and it holds its
+// structure version, otherwise creates it (the server never creates over an
+// existing file), then writes the entry under "Database" and the first free
+// numbered key and writes the file. rideFolder is the entry's ride folder.
+// A creation that fails drops the file it made, through the server. A file
+// that opens without a structure version (a creation that stopped half-way)
+// is refused: std::runtime_error "Файл БД localhost:<path> создан не до конца
+// и не используется. ...". Failures are thrown; the list is then left as it
+// was.
 VFirstDatabaseOutcome PrepareFirstDatabase(wxConfigBase& list, const std::string& dataFolder,
                                            const std::string& sqlFolder, const std::wstring& rideFolder);

@@ -3,6 +3,7 @@
 // data folder is Debian's server data folder unless one is given. Exit code 0
 // when the list was left alone or now names the database, 1 after a failure,
 // whose text goes to standard error.
+#include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/init.h>
 
@@ -20,6 +21,9 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+    // A console application object: the settings files need the toolkit's
+    // base services, never a display, which a console program may not have.
+    wxApp::SetInstance(new wxAppConsole);
     wxInitializer toolkit;
     const std::string dataFolder = argc > 1 ? argv[1] : LOCAL_SERVER_DATA_FOLDER;
     const VFolders& folders = VFolders::Instance();

@@ -1,5 +1,9 @@
 #include "dblib/services/backup.h"
 
+#include <sys/stat.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
 #include <boost/format.hpp>
 #include <chrono>
 #include <cstdint>
@@ -49,6 +53,47 @@ ActionOutput RunAction(VIBService& service, VProgressInterface* window) {
     return result;
 }
 
+// A file as a server request names it: "host:/path", "host/port:/path" and
+// "[::1]:/path" lie on that host, any other text (a path, an alias) on the
+// server the request goes to.
+struct ServerFile {
+    std::string host;
+    std::string path;
+};
+
+ServerFile LocateServerFile(const std::string& server, const std::string& text) {
+    if (text.empty() || text.front() == '/') return {server, text};
+    size_t colon = std::string::npos;
+    if (text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close != std::string::npos) colon = text.find(':', close);
+    } else {
+        colon = text.find(':');
+    }
+    // One letter before the colon is no host name.
+    if (colon == std::string::npos || colon < 2) return {server, text};
+    return {text.substr(0, colon), text.substr(colon + 1)};
+}
+
+// Whether the two name one file: on this machine's server the same device
+// and inode where both can be seen here, otherwise the same path once "."
+// and ".." and repeated separators are taken out.
+bool SameFile(const ServerFile& a, const ServerFile& b) {
+    struct stat first, second;
+    if (IsLocalServer(a.host) && IsLocalServer(b.host) && stat(a.path.c_str(), &first) == 0 &&
+        stat(b.path.c_str(), &second) == 0) {
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+    return boost::filesystem::path(a.path).lexically_normal() == boost::filesystem::path(b.path).lexically_normal();
+}
+
+void RefuseBackupOverDatabase(const ServerFile& database, const ServerFile& backup, const std::string& backupPath) {
+    if (!SameFile(database, backup)) return;
+    throw V_SIMPLE_EXCEPTION(L"Резервная копия не может быть записана в файл самой базы данных.",
+                             L"Выбранный файл " + StringToWString(backupPath) +
+                                 L" - это файл копируемой базы данных. Выберите для резервной копии другой файл.");
+}
+
 [[noreturn]] void ThrowOutputError(const wchar_t* what, const ActionOutput& output, const char* source, int line) {
     throw std::runtime_error(FormatErrorText(std::wstring(what) + StringToWString(output.lastLine), source, line));
 }
@@ -56,6 +101,8 @@ ActionOutput RunAction(VIBService& service, VProgressInterface* window) {
 }  // namespace
 
 void BackupDatabase(VIBService& service, std::string databasePath, std::string backupPath) {
+    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), LocateServerFile(service.server, backupPath),
+                             backupPath);
     const auto started = std::chrono::steady_clock::now();
     StartServiceRequest(service, MakeBackupRequest(databasePath, backupPath));
     VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
@@ -67,8 +114,16 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
 }
 
 void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath) {
+    namespace fs = boost::filesystem;
+    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), {LocalServer, backupPath}, backupPath);
     const auto started = std::chrono::steady_clock::now();
-    std::ofstream file(backupPath, std::ios::binary | std::ios::trunc);
+    // The backup is written beside the target under a name of its own and
+    // takes the target's name only whole: a failure leaves the target as it
+    // was and removes only the file written here.
+    const fs::path target(backupPath);
+    const std::string part =
+        (target.parent_path() / fs::unique_path(target.filename().string() + ".%%%%.part")).string();
+    std::ofstream file(part, std::ios::binary | std::ios::trunc);
     if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
     try {
         StartServiceRequest(service, MakeClientBackupRequest(databasePath));
@@ -80,11 +135,17 @@ void BackupDatabaseToClient(VIBService& service, std::string databasePath, const
         file.close();
         if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
         if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
-        if (GetBackupVersionClass(backupPath.c_str()) == SV_NULL)
+        if (GetBackupVersionClass(part.c_str()) == SV_NULL)
             throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(backupPath));
+        boost::system::error_code error;
+        fs::rename(part, target, error);
+        if (error) {
+            throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L"): " +
+                                  StringToWString(error.message()));
+        }
     } catch (...) {
         if (file.is_open()) file.close();
-        std::remove(backupPath.c_str());
+        std::remove(part.c_str());
         throw;
     }
     LogServiceDone(L"Резервное копирование БД выполнено", std::chrono::steady_clock::now() - started);

@@ -5,6 +5,15 @@
 
 #include "dblib/services/service.h"
 
+// Both backups refuse, before anything is written, a backup file that is the
+// database's own file, with VSimpleException "Резервная копия не может быть
+// записана в файл самой базы данных." naming the file. A path may name its
+// host ("localhost:/path", "host/3050:/path"); a file of this machine's
+// server is the database's when both have the same device and inode where
+// this process can see them, and any other when the paths are the same once
+// "." and ".." are taken out (an alias only the server resolves is compared
+// as written).
+
 // Backs the database up into the backup file (both paths as the server sees
 // them). Each output line is logged at level 4 under the progress window
 // "Резервное копирование БД". Throws std::runtime_error "%1% [%2%:%3%]" when
@@ -16,10 +25,12 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
 // Backs the database up into a file this process writes, the server sending
 // the backup as its output: the file may lie where the server may not write
 // (a home folder), and a remote server's backup lands on this machine. The
-// progress window "Резервное копирование БД" says how much arrived. A file
-// that cannot be written, a failure of the server or a file that does not
-// read as a backup afterwards throws std::runtime_error, and the file is
-// removed.
+// progress window "Резервное копирование БД" says how much arrived. The
+// backup is written beside the file under a name ending in ".part" and
+// renamed to it when it reads as a backup, replacing a file of that name. A
+// file that cannot be written, a failure of the server or a backup that does
+// not read as one throws std::runtime_error; only the ".part" file goes then,
+// and a file that was there before stays as it was.
 void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath);
 
 // Judges a backup file that the server reported as written. Where this

@@ -57,3 +57,20 @@ VServerVersion GetServerVersionClass(const char* server);
 std::wstring GetClientVersion();
 // True when the service manager takes the administrator's default login.
 bool CheckServiceManager(const char* server);
+
+// The statement that ends every attachment to the database but the one that
+// runs it.
+namespace dbsql {
+extern const char* const kEndOtherAttachments;
+}
+
+// Deletes a database file through its server (a bare path through the
+// embedded engine): attaches as the user, ends every other attachment to it
+// (kEndOtherAttachments) and drops the database, so that a file in a folder
+// only the server may write goes too. Throws VSimpleException "Не удалось удалить БД." with
+// the server's text; the file then stays.
+void DropDatabase(const std::string& server, const std::string& path, const char* user, const char* password);
+// Whether the server, asked to open the file for the user, answers that there
+// is no such file (the system's reason it gives). False when it opens it or
+// fails for any other reason. Never throws.
+bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -20,6 +21,31 @@ namespace {
 bool FileExists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+// Whether no file is at the path: as this process sees it, else (a folder it
+// may not search) as the server answers.
+bool NoFileAt(const VIBService& service, const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) return false;
+    if (errno == ENOENT) return true;
+    return ServerFindsNoFile(service.server, path, DefaultAdminUser, DefaultAdminPassword);
+}
+
+// Removes the rebuilt database that a failed restore left: through the
+// server, which may be the only one to write its folder, else as this
+// process. An empty text when it is gone, else why it stays.
+std::string RemoveUnfinishedRestore(const VIBService& service, const std::string& path) {
+    if (NoFileAt(service, path)) return std::string();
+    std::string reason;
+    try {
+        DropDatabase(service.server, path, DefaultAdminUser, DefaultAdminPassword);
+        return std::string();
+    } catch (const VException& e) {
+        reason = WStringToString(e.GetText());
+    }
+    if (std::remove(path.c_str()) == 0 || NoFileAt(service, path)) return std::string();
+    return reason;
 }
 
 // The property changes have no output; waiting for their end lets an error
@@ -120,8 +146,14 @@ bool TryRestore(VIBService& service, VProgressInterface* window, const std::stri
                 const std::string& database, std::uint32_t options, std::string& failure) {
     try {
         StartServiceRequest(service, MakeRestoreRequest(backup, database, false, options));
-        const VServiceOutput output = RunServiceOutput(service, window);
+        std::string errors;
+        const VServiceOutput output = RunServiceOutput(service, window, [&errors](const std::string& line) {
+            if (line.find("ERROR:") != std::string::npos) errors += "\n" + line;
+        });
         if (output.failed) throw V_RUNTIME_ERROR(L"Восстановление прервано с ошибкой");
+        // An index or a constraint that cannot be activated is told only in
+        // the lines, and the database is left not online: not whole.
+        if (!errors.empty()) throw V_RUNTIME_ERROR(L"Восстановление завершено с ошибками:" + StringToWString(errors));
         VerifyDatabaseOpens(service, database);
         return true;
     } catch (const std::exception& e) {
@@ -179,6 +211,8 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     if (FileExists(newDatabasePath)) {
         throw V_RUNTIME_ERROR(L"Файл исправленной БД уже существует: " + StringToWString(newDatabasePath));
     }
+    // Only a rebuilt file that this repair made is removed after a failure.
+    const bool targetAbsent = NoFileAt(service, newDatabasePath);
     const auto started = std::chrono::steady_clock::now();
     VProgressPtr window = MakeProgressWindow(1, L"Исправление БД", false);
     window->Update();
@@ -206,6 +240,13 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
             if (!TryRestore(service, window.get(), temporaryBackupPath, newDatabasePath,
                             service_options::RestoreReplaceOneAtATime, failure)) {
                 // The temporary backup stays: it may be the only good copy.
+                // The rebuilt file is not whole and goes, or is named as such.
+                if (targetAbsent) {
+                    const std::string left = RemoveUnfinishedRestore(service, newDatabasePath);
+                    if (!left.empty()) {
+                        failure += "\nФайл " + newDatabasePath + " восстановлен не полностью и не удалён: " + left;
+                    }
+                }
                 throw std::runtime_error(failure);
             }
         }

@@ -29,7 +29,12 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
 // machine. An existing newDatabasePath is refused before anything starts. The
 // damaged database is brought back online on every way out. The temporary
 // backup is deleted only after the rebuilt database was restored and opens;
-// otherwise it stays. Throws std::runtime_error when a step fails.
+// otherwise it stays. A restore whose lines report an error (an index or a
+// constraint it could not activate) has failed. A rebuilt file that failed
+// restores left goes (dropped
+// through the server, else removed as this process) when this process saw no
+// file there before the repair; one that cannot go is named in the error as
+// not whole. Throws std::runtime_error when a step fails.
 void RepairDatabase(VIBService& service, std::string databasePath, std::string temporaryBackupPath,
                     std::string newDatabasePath);
 

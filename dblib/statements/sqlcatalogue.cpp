@@ -1,6 +1,7 @@
 #include "dblib/statements/sqlcatalogue.h"
 
 #include "dblib/connection/servicequeries.h"
+#include "dblib/services/service.h"
 #include "dblib/text/dbtext.h"
 
 VSqlTexts DbStatementTexts() {
@@ -20,6 +21,7 @@ VSqlTexts DbStatementTexts() {
         {"kilometre starts, filled", dbsql::kUpdateKmAbsStart},
         {"constraint error text", dbsql::kConstraintErrorText},
         {"recompute index statistics", dbsql::kRecomputeIndexStatistics},
+        {"end other attachments", dbsql::kEndOtherAttachments},
     };
     VSqlTexts list;
     for (const auto& [name, text] : texts) list.push_back({name, DbTextToWString(text)});

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
+#include "common/dbfixture.h"
 #include "dblib/services.h"
 
 namespace dbtest {
@@ -68,6 +70,30 @@ std::string ServerFolder::MakeFolder(const std::string& name) const {
     if (mkdir(path.c_str(), 0777) != 0) throw std::runtime_error("cannot make " + path);
     OpenToServer(path);
     return path;
+}
+
+SmallServerDisk::SmallServerDisk(size_t bytes) : path_(folder_.MakeFolder("disk")) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SmallServerDisk::~SmallServerDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+}
+
+void CreateDatabaseWhoseRestoreFails(const std::string& path) {
+    CreateEmptyDatabase("localhost:" + path);
+    auto db = AttachDatabase("localhost", path);
+    for (const char* sql : {"create table T (X integer)",
+                            "create function F (X integer) returns integer as begin return X; end",
+                            "insert into T (X) values (1)", "insert into T (X) values (2)",
+                            "create unique index T_F on T computed by (F(X))",
+                            "alter function F (X integer) returns integer as begin return 0; end"}) {
+        VIBTransaction transaction = db->StartTransaction();
+        db->ExecuteImmediate(transaction, sql);
+        db->Commit(transaction);
+    }
+    db->Disconnect();
 }
 
 std::string SqlFolder() {

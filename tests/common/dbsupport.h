@@ -26,6 +26,35 @@ private:
     std::string path_;
 };
 
+// A folder on a disk of its own of the given size that the server may write,
+// to show what a full disk does: a tmpfs mounted in a ServerFolder. Where this
+// process may not mount one (it takes root), Mounted() is false and the folder
+// is an ordinary one. The disk is let go (lazily, should the server still
+// hold a file there) and the folder removed with this object.
+class SmallServerDisk {
+public:
+    explicit SmallServerDisk(size_t bytes);
+    ~SmallServerDisk();
+    SmallServerDisk(const SmallServerDisk&) = delete;
+    SmallServerDisk& operator=(const SmallServerDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    ServerFolder folder_;
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// A database on the local server whose restore stops at its last step, as a
+// restore that meets a broken constraint does: a unique index on an
+// expression holds distinct values as stored, but the function it calls was
+// changed afterwards to give one value for every row, so that the restore
+// cannot activate the index. Its table T holds two rows.
+void CreateDatabaseWhoseRestoreFails(const std::string& path);
+
 using LogCapture = testing_support::LogCapture;
 
 // The sql folder beside the test program, as the build lays it beside the

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <boost/filesystem.hpp>
 #include <fstream>
+#include <functional>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "common/test_support.h"
 #include "common/dbfixture.h"
 #include "svcfixture.h"
@@ -387,6 +390,97 @@ TEST_F(LocalBackup, FailureNamesItsCause) {
             return line.find(L"Exiting before completion due to errors") != std::wstring::npos;
         }));
     }
+}
+
+// The database's own file under every name this machine or the server gives
+// it: both backups refuse it before anything is written, in Russian and
+// naming it, and the database opens afterwards with its rows.
+TEST_F(LocalBackup, TheDatabasesOwnFileIsNeverTheBackup) {
+    namespace fs = boost::filesystem;
+    const fs::path database(source_);
+    const std::string symbolic = folder_->File("ссылка.fbk");
+    const std::string hard = folder_->File("жёсткая ссылка.fbk");
+    fs::create_symlink(database, symbolic);
+    fs::create_hard_link(database, hard);
+    const std::string bytes = testing_support::ReadBytes(source_);
+    struct Case {
+        const char* name;
+        std::string database, backup;
+    };
+    const Case cases[] = {
+        {"the same path", source_, source_},
+        {"the server named before the database", "localhost:" + source_, source_},
+        {"the server's port named", "localhost/3050:" + source_, source_},
+        {"a dot and a doubled separator", source_, database.parent_path().string() + "/.//" + database.filename().string()},
+        {"a step up and back", source_,
+         database.parent_path().string() + "/../" + database.parent_path().filename().string() + "/" +
+             database.filename().string()},
+        {"a symbolic link", source_, symbolic},
+        {"a hard link", source_, hard},
+        {"an alias the server resolves", "trelvik_alias", "trelvik_alias"},
+    };
+    const auto refused = [](const char* call, const Case& c, const std::function<void()>& backup) {
+        try {
+            backup();
+            ADD_FAILURE() << call << ", " << c.name << ": not refused";
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage(), L"Резервная копия не может быть записана в файл самой базы данных.")
+                << call << ", " << c.name;
+            EXPECT_NE(e.GetDescription().find(L"Выбранный файл " + StringToWString(c.backup) + L" - это файл"),
+                      std::wstring::npos)
+                << call << ", " << c.name << ": " << WStringToUTF8(e.GetDescription());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << call << ", " << c.name << ": " << e.what();
+        }
+    };
+    for (const Case& c : cases) {
+        dbtest::ProgressRecorder recorder;
+        refused("BackupDatabase", c, [&] { BackupDatabase(service_, c.database, c.backup); });
+        refused("BackupDatabaseToClient", c, [&] { BackupDatabaseToClient(service_, c.database, c.backup); });
+        EXPECT_TRUE(recorder.Windows().empty()) << c.name << ": the server was asked";
+    }
+    // A remote server's file is not this machine's to look at: its path as
+    // written decides.
+    VIBService remote;
+    remote.Attach("127.1", DefaultAdminUser, DefaultAdminPassword);
+    refused("BackupDatabaseToClient from 127.1", {"the remote server's path", source_, source_},
+            [&] { BackupDatabaseToClient(remote, source_, source_); });
+    remote.Detach();
+
+    EXPECT_EQ(testing_support::ReadBytes(source_), bytes);
+    EXPECT_EQ(Routes(source_), ExpectedRoutes());
+    EXPECT_EQ(Routes(hard), ExpectedRoutes());
+    for (const auto& entry : fs::directory_iterator(folder_->Path())) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+    // Another file of the folder takes the backup.
+    BackupDatabaseToClient(service_, source_, folder_->File("копия.fbk"));
+    EXPECT_EQ(GetBackupVersionClass(folder_->File("копия.fbk").c_str()), SV_30);
+}
+
+// A backup this process writes goes under a name of its own and takes the
+// file's name only whole: a failure leaves a file that was there as it was
+// and no new one, a success replaces it.
+TEST_F(LocalBackup, AFailedBackupLeavesTheFileThatWasThere) {
+    namespace fs = boost::filesystem;
+    dbtest::ProgressRecorder recorder;
+    const std::string earlier = folder_->File("прежняя.fbk");
+    const std::string fresh = folder_->File("новая.fbk");
+    testing_support::WriteBytes(earlier, "an earlier backup");
+    const std::string missing = folder_->File("нет.fdb");
+    for (const std::string& target : {earlier, fresh}) {
+        EXPECT_ANY_THROW(BackupDatabaseToClient(service_, missing, target)) << target;
+    }
+    EXPECT_EQ(testing_support::ReadBytes(earlier), "an earlier backup");
+    EXPECT_FALSE(fs::exists(fresh));
+    for (const auto& entry : fs::directory_iterator(folder_->Path())) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+    BackupDatabaseToClient(service_, source_, earlier);
+    EXPECT_EQ(GetBackupVersionClass(earlier.c_str()), SV_30);
+    const std::string restored = folder_->File("восстановленная.fdb");
+    RestoreDatabase(service_, earlier, restored);
+    EXPECT_EQ(Routes(restored), ExpectedRoutes());
 }
 
 // A folder that the server may write to and the test thread may not read:

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/backup.h"
@@ -351,6 +352,35 @@ TEST_F(LocalMaintenance, RepairRefusesAnExistingTarget) {
     EXPECT_EQ(testing_support::ReadBytes(rebuilt), "somebody's file");
     EXPECT_FALSE(Exists(temporary));
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
+}
+
+// Both restores of the rebuild stop at an index they cannot activate, after
+// the server has made the rebuilt file: the file goes, the temporary backup
+// stays, and the damaged database is online with its rows.
+TEST_F(LocalMaintenance, ARebuildThatStopsAtAnIndexLeavesNoRebuiltFile) {
+    const std::string damaged = folder_->File("не восстанавливается.fdb");
+    dbtest::CreateDatabaseWhoseRestoreFails(damaged);
+    dbtest::LogCapture log;
+    const std::string temporary = folder_->File("временная.fbk");
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    try {
+        RepairDatabase(service_, damaged, temporary, rebuilt);
+        ADD_FAILURE() << "a rebuild that cannot activate its index succeeded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("T_F"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("не удалён"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(Exists(rebuilt)) << "the rebuilt file that is not whole was left";
+    EXPECT_EQ(GetBackupVersionClass(temporary.c_str()), SV_30);
+    EXPECT_EQ(dbtest::ShutdownMode(damaged), 0);
+    auto db = dbtest::AttachDatabase("localhost", damaged);
+    VIBTransaction t = db->StartTransaction();
+    VIBDataHandlerParameter rows;
+    db->Query(t, "select count(*) from T", rows);
+    db->Commit(t);
+    EXPECT_EQ(rows.GetValue(0, 0).AsInt64(), 2);
+    const auto lines = log.Lines(4);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Restore: one_at_a_time"), 1);
 }
 
 TEST_F(LocalMaintenance, FailedRepairKeepsTheBackupAndBringsTheDatabaseOnline) {

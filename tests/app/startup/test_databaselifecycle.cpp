@@ -30,12 +30,15 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "common/dbfixture.h"
+#include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 #include "app/option_files.h"
 #include "uilib/database/createbasefrombackupdialog.h"
 #include "uilib/database/databasedirdialog.h"
+#include "uilib/database/repairdatabasedialog.h"
+#include "uilib/grid/dbgrid.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/ui_test_support.h"
 
@@ -391,6 +394,87 @@ TEST_F(Lifecycle, CheckingTheOpenFileUnderAnotherPathTextLetsGoOfItFirst) {
     EXPECT_TRUE(frame->GetDatabase()->IsConnected());
     EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
     EXPECT_EQ(Value("select cast(last_check as date) - current_date from srv_version"), L"0");
+}
+
+// «Создать резервную копию БД» with the database's own file chosen in the
+// picker (as if «Заменить» had been answered): a Russian box names the file,
+// nothing is written or recorded, and the window goes on working in its
+// database, whose rows are all there.
+TEST_F(Lifecycle, ABackupIntoTheDatabasesOwnFileIsRefusedAndTheWindowWorksOn) {
+    Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
+    VTrelvikMainFrame* frame = Open();
+    ASSERT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+    ModalAnswers().Answer(wxID_YES);
+    ChooseFile(path_);
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_BACKUP_DATABASE);
+    const auto asked = Asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], L"Ошибка: Резервная копия не может быть записана в файл самой базы данных. Выбранный файл " +
+                            StringToWString(path_) +
+                            L" - это файл копируемой базы данных. Выберите для резервной копии другой файл.");
+    EXPECT_EQ(Value("select count(*) from srv_backup"), L"0");
+    EXPECT_EQ(Value("select name from ADM_ROAD where id = 901"), L"Северная");
+
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
+    VIBTransaction& transaction = *frame->GetTransaction();
+    if (!transaction.IsActive()) transaction = frame->GetDatabase()->StartTransaction();
+    frame->GetDatabase()->ExecuteImmediate(transaction, L"insert into edits (id) values (81)");
+    Command(*frame, ID_COMMIT);
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_EQ(Value("select count(*) from edits where id = 81"), L"1");
+}
+
+// A repair that fails, early or at the end of the rebuild, leaves the window
+// without its database: the title names none and the grids are empty, and
+// no rebuilt file is left where the repair was to put it. The failure is shown; so is the closed connection,
+// by the main loop's handler, which the command's exception reaches.
+TEST_F(Lifecycle, AFailedRepairLeavesTheWindowSayingItIsNotConnected) {
+    Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
+    const std::string garbage = folder_->File("не база.fdb");
+    testing_support::WriteBytes(garbage, "no database here");
+    const std::string unrestorable = folder_->File("не восстанавливается.fdb");
+    dbtest::CreateDatabaseWhoseRestoreFails(unrestorable);
+    struct Case {
+        const char* name;
+        std::string damaged, repaired;
+    };
+    const Case cases[] = {
+        {"a file that is no database", garbage, folder_->File("исправленная.fdb")},
+        {"a rebuild that stops at an index", unrestorable, folder_->File("пересобранная.fdb")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VTrelvikMainFrame* frame = Open();
+        ASSERT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+        const std::string temporary = folder_->File(std::string(c.name) + ".fbk");
+        Fill<VRepairDatabaseDialog>(
+            [&](VRepairDatabaseDialog& dialog) {
+                dialog.GetDamagedField()->SetPath(wxString(StringToWString(c.damaged)));
+                dialog.GetTemporaryField()->SetPath(wxString(StringToWString(temporary)));
+                dialog.GetRepairedField()->SetPath(wxString(StringToWString(c.repaired)));
+            },
+            wxID_OK);
+        ModalAnswers().Answer(wxID_YES);
+        ModalAnswers().Answer(wxID_OK);
+        std::wstring escaped;
+        try {
+            Command(*frame, ID_REPAIR_DATABASE);
+        } catch (const VException& e) {
+            escaped = e.GetText();
+        }
+        EXPECT_EQ(escaped.rfind(L"Нет соединения с базой данных.", 0), 0u) << WStringToUTF8(escaped);
+        const auto asked = Asked();
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_EQ(asked[2].rfind(L"Ошибка: ", 0), 0u) << WStringToUTF8(asked[2]);
+        EXPECT_FALSE(frame->GetDatabase()->IsConnected());
+        EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21]"));
+        EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 0);
+        EXPECT_FALSE(fs::exists(c.repaired)) << "a rebuilt file that is not whole was left";
+        EXPECT_EQ(Value("select name from ADM_ROAD where id = 901"), L"Северная");
+        CloseAll();
+    }
 }
 
 TEST_F(Lifecycle, TheCoordinateCacheCommandsSettlePendingEditsFirst) {

@@ -4,7 +4,9 @@
 
 #include <boost/filesystem.hpp>
 #include <cstdio>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/program_runner.h"
 #include "baselib/exceptions.h"
@@ -24,10 +26,11 @@ struct Outcome {
     std::string output;
 };
 
-// Runs trelvik-firstdb with the home folder and the data folder.
-Outcome RunFirstDatabase(const std::string& home, const std::string& dataFolder) {
-    const std::string command =
-        "HOME='" + home + "' USERPROFILE='" + home + "' '" TRELVIK_FIRSTDB "' '" + dataFolder + "' 2>&1";
+// Runs trelvik-firstdb with the home folder and the data folder, on the
+// test's display or without any.
+Outcome RunFirstDatabase(const std::string& home, const std::string& dataFolder, bool display = true) {
+    const std::string command = std::string(display ? "" : "env -u DISPLAY -u WAYLAND_DISPLAY ") + "HOME='" + home +
+                                "' USERPROFILE='" + home + "' '" TRELVIK_FIRSTDB "' '" + dataFolder + "' 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
@@ -113,6 +116,56 @@ TEST(FirstDatabase, AFailureIsReportedAndLeavesTheListAlone) {
     EXPECT_EQ(failed.code, 1);
     EXPECT_NE(failed.output.find("Не удалось создать БД."), std::string::npos) << failed.output;
     EXPECT_FALSE(fs::exists(home.Path() + "/Quarvex3/config/.databases"));
+}
+
+// A data folder on a disk too small for the database: the creation fails,
+// its file goes, and the next run fails the same way instead of taking up
+// what was left. A file that opens without a structure version, as a
+// creation that stopped half-way leaves it, is named and left alone. No run,
+// with a display or without, prints the toolkit's complaints.
+TEST(FirstDatabase, NothingHalfMadeIsLeftOrAdopted) {
+    SetUpLocalServerUser();
+    testing_support::TempFolder home("trelvik-newcomer");
+    const std::string list = home.Path() + "/Quarvex3/config/.databases";
+    std::vector<std::string> outputs;
+    {
+        dbtest::SmallServerDisk disk(2 * 1024 * 1024);
+        if (disk.Mounted()) {
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run);
+                const Outcome full = RunFirstDatabase(home.Path(), disk.Path(), run == 0);
+                outputs.push_back(full.output);
+                EXPECT_EQ(full.code, 1) << full.output;
+                EXPECT_EQ(full.output.rfind("trelvik-firstdb: ", 0), 0u) << full.output;
+                EXPECT_EQ(full.output.find("создан не до конца"), std::string::npos) << full.output;
+                EXPECT_FALSE(fs::exists(disk.File("trelvik.fdb"))) << "a half-made file was left";
+                EXPECT_FALSE(fs::exists(list));
+            }
+        } else {
+            std::cerr << "[          ] no small disk here (mounting one takes root): the full disk is not tried\n";
+        }
+    }
+
+    dbtest::ServerFolder data;
+    const std::string path = data.File("trelvik.fdb");
+    {
+        // The program's creation stopped after the file was made.
+        VIBDatabase made;
+        made.Create(LocalServer, path.c_str(), ProgramUser, ProgramPassword);
+        made.Disconnect();
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Outcome unfinished = RunFirstDatabase(home.Path(), data.Path(), run == 0);
+        outputs.push_back(unfinished.output);
+        EXPECT_EQ(unfinished.code, 1);
+        EXPECT_EQ(unfinished.output, "trelvik-firstdb: Файл БД localhost:" + path +
+                                         " создан не до конца и не используется. Удалите его, и база данных будет "
+                                         "создана заново.\n");
+        EXPECT_FALSE(fs::exists(list));
+        EXPECT_TRUE(fs::exists(path)) << "a file the run did not make is not its to remove";
+    }
+    for (const std::string& output : outputs) EXPECT_EQ(output.find("wxApp"), std::string::npos) << output;
 }
 
 }  // namespace
