@@ -530,6 +530,10 @@ std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatem
         insert.Exec();
         return std::nullopt;
     } catch (const VException& e) {
+        if (IsPresentRow(e, insert.GetTable())) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            return VInsertFailure{e.GetDescription(), insert.GetQueryText(), true};
+        }
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         description = e.GetDescription();
     } catch (const std::exception& e) {
@@ -542,7 +546,10 @@ std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatem
 }
 
 void VEKASUIWorker::ReportInsertFailure(const VInsertFailure& failure) {
-    reporter_->Report('E', kDbError, failure.description, row_.direction, row_.way, failure.sql, L"");
+    if (failure.present)
+        CountPresent();
+    else
+        reporter_->Report('E', kDbError, failure.description, row_.direction, row_.way, failure.sql, L"");
 }
 
 void VEKASUIWorker::CountInserts(std::uint16_t inserts) {
