@@ -4,6 +4,7 @@
 // a statement reads, the lists of statement texts, and the texts that go to
 // the server. The Firebird client's own interface stays inside the layer.
 #include "dblib/client/clientsetup.h"
+#include "dblib/client/servererror.h"
 #include "dblib/connection/database.h"
 #include "dblib/connection/datahandler.h"
 #include "dblib/connection/transaction.h"

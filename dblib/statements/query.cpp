@@ -10,6 +10,7 @@
 #include "baselib/text.h"
 #include "dblib/client/errortexts.h"
 #include "dblib/client/ibapi.h"
+#include "dblib/client/servererror.h"
 #include "dblib/connection/database.h"
 #include "dblib/connection/querystats.h"
 #include "dblib/statements/recordcounts.h"
@@ -141,7 +142,7 @@ void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* sql)
     isc_tr_handle tr = transaction.handle_;
     isc_dsql_execute_immediate(status_, &db, &tr, 0, text.c_str(), ibapi::kDialect, nullptr);
     FollowTransaction(transaction, tr, TextEndsWork(text) ? StatementEffect::EndsWork : StatementEffect::MayChange);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    if (ibapi::Failed(status_)) throw VServerError(QueryFailed, GetErrorWText(), status_, __FILE__, __LINE__);
 }
 
 void VIBDatabase::AllocateStatement(std::uint32_t* statement) {
@@ -205,7 +206,7 @@ void VIBDatabase::RunStatement(VIBTransaction& transaction, std::uint32_t* state
     else
         isc_dsql_execute(status_, &tr, &h, SQLDA_VERSION1, ibapi::Sqlda(in));
     FollowTransaction(transaction, tr, effect);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(QueryFailed, GetErrorWText());
+    if (ibapi::Failed(status_)) throw VServerError(QueryFailed, GetErrorWText(), status_, __FILE__, __LINE__);
 }
 
 void VIBDatabase::ExecuteStatement(VIBTransaction& transaction, std::uint32_t* statement, VIBSqlda* in) {

@@ -10,6 +10,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "dblib/client/ibapi.h"
+#include "dblib/client/servererror.h"
 #include "dblib/statements/sqlstatement.h"
 #include "dblib/text/dbtext.h"
 
@@ -400,6 +401,10 @@ void VIBStatement::Exec() {
             WriteLog(ibapi::kStatementLogLevel, head);
             sql_->Execute();
         }
+    } catch (const VServerError&) {
+        // The server's code goes on with its error.
+        WriteLog(1, head);
+        throw;
     } catch (const VException& e) {
         WriteLog(1, head);
         throw VException(e.GetMessage(), e.GetDescription(), e.GetLocation());

@@ -84,6 +84,7 @@ public:
     // The prepared statement's handle; 0 before Init.
     std::uint32_t GetHandle() const;
     const std::string& GetQuery() const { return query_; }
+    const std::string& GetTable() const { return table_; }
 
 private:
     struct Param {

@@ -2,6 +2,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "dblib/dblib.h"
 
 namespace {
@@ -21,6 +22,14 @@ std::string GroupRowsText(const std::string& table, const std::string& group, co
 const char* const kById = "ID = ?";
 
 }  // namespace
+
+bool IsPresentRow(const VException& error, const std::string& table) {
+    const auto* server = dynamic_cast<const VServerError*>(&error);
+    if (!server || server->GetEngineCode() != kUniqueKeyViolation) return false;
+    // The constraint, then its table.
+    const std::vector<std::string>& names = server->GetArguments();
+    return names.size() < 2 || EqualsIgnoringCase(StringToWString(names[1]), StringToWString(table));
+}
 
 std::wstring WithPresentRows(const std::wstring& counts, std::int64_t present) {
     return present > 0 ? counts + L", уже были в базе: " + std::to_wstring(present) : counts;

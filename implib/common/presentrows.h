@@ -15,6 +15,14 @@
 // A summary's counts with the rows that were already there, when there were any.
 std::wstring WithPresentRows(const std::wstring& counts, std::int64_t present);
 
+class VException;
+
+// Whether the server refused an insert into `table` because its row is
+// already there: the row repeats the value of a primary or unique key of
+// that table. Every import counts such a row as already there and tells no
+// refusal of it; a key of another table (one a trigger writes) is a refusal.
+bool IsPresentRow(const VException& error, const std::string& table);
+
 class VIBDatabase;
 class VIBSqlStatement;
 class VIBStatement;

@@ -11,6 +11,7 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/presentrows.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 #include "implib/ekasui/ekasuiwayresolution.h"
@@ -297,7 +298,10 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
             named->SetLong("end_m", section.endM);
             named->SetInt64("rowstamp", section.rowstamp, section.rowstampMissing != 0);
             named->SetLong("bpd_id", section.podrgrId);
-            if (const std::optional<VInsertFailure> failure = ExecLogged(*named))
+            const std::optional<VInsertFailure> failure = ExecLogged(*named);
+            if (failure && failure->present)
+                ++counts_[type].boundsPresent;
+            else if (failure)
                 reporter_->Report('E', -32766, failure->description, row_.direction, row_.way, failure->sql, L"");
             else
                 written = true;
@@ -402,6 +406,11 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
         insert.Execute();
         ++counts_[*type].boundsImported;
     } catch (const VException& e) {
+        if (IsPresentRow(e, level == AdmDistances ? "TPL_DIST_SECTION" : "TPL_PDB_SECTION")) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            ++counts_[*type].boundsPresent;
+            return;
+        }
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         reporter_->Report('E', -32766, e.GetDescription(), row_.direction, row_.way, "", L"");
     }

@@ -11,6 +11,7 @@
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/presentrows.h"
 #include "implib/common/packagefile.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
@@ -443,7 +444,8 @@ void VAdmWorker::Summary(bool update) {
     std::wstring lines[kAdmTypeCount];
     for (int type = 0; type < kAdmTypeCount; ++type) {
         const Counts& c = counts_[type];
-        const std::wstring bounds = std::to_wstring(c.boundsImported) + L" из " + std::to_wstring(c.boundsFound);
+        const std::wstring bounds = WithPresentRows(
+            std::to_wstring(c.boundsImported) + L" из " + std::to_wstring(c.boundsFound), c.boundsPresent);
         if (update && type > AdmPCh)
             lines[type] = L"границ " + std::wstring(AdmTypeName(VAdmType(type))) + L": " + bounds;
         else

@@ -70,6 +70,8 @@ private:
     };
     struct Counts {
         std::int64_t unitsFound = 0, unitsImported = 0, boundsFound = 0, boundsImported = 0;
+        // Boundaries already there.
+        std::int64_t boundsPresent = 0;
     };
 
     void Work() override;

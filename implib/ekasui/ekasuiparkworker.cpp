@@ -18,6 +18,7 @@
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/presentrows.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/switchcodes.h"
@@ -88,10 +89,6 @@ const wchar_t* const kStructureNames[] = {L"Не определено (возм�
                                           L"Переезд",
                                           L"Мост смешанного типа"};
 
-// The server's sentence for a second object of one name and type in a park.
-const wchar_t* const kSameObject =
-    L"constraint \"Имя и тип объекта должны быть уникальны в пределах парка\" on table \"STW_OBJECT\"";
-
 const wchar_t* const kParkStation = L"select first 1 id from ADM_STATION s where s.ADM_ROAD_ID = ? and s.CODE = ?";
 const wchar_t* const kStationName = L"select first 1 name from ADM_STATION s where s.id = ?";
 const wchar_t* const kRoadStations = L"select s.id, s.name from ADM_STATION s where s.ADM_ROAD_ID = ?";
@@ -99,8 +96,8 @@ const wchar_t* const kRoadParks =
     L"select s.code, p.code, p.id from STW_PARK p inner join ADM_STATION s on p.ADM_STATION_ID = s.ID where "
     L"s.ADM_ROAD_ID = ?";
 const wchar_t* const kObjectDelete = L"delete from stw_object where enu_object_type_id = ? and bpd_id = ?";
-const wchar_t* const kLoadedSwitch =
-    L"select first 1 id from STW_OBJECT where enu_object_type_id = 1 and stw_park_id = ? and name = ?";
+const wchar_t* const kLoadedObject =
+    L"select first 1 id from STW_OBJECT where enu_object_type_id = ? and stw_park_id = ? and name = ?";
 const wchar_t* const kStationWayOfPark = L"select first 1 id from STW_WAY where stw_park_id = ? and code = ?";
 
 const char kParkTable[] = "STW_PARK";
@@ -231,11 +228,12 @@ private:
     }
 
     // "Импортировано " + the line as information, and the line in the summary.
-    void Summary(const wchar_t* prefix, const std::wstring& format, std::int64_t done, std::int64_t total) {
+    void Summary(const wchar_t* prefix, const std::wstring& format, std::int64_t done, std::int64_t total,
+                 std::int64_t present) {
         std::wstring line, text;
         {
             std::lock_guard<std::mutex> lock(context_.m_counterMutex);
-            line = FormatText(format, {std::to_wstring(done), std::to_wstring(total)});
+            line = WithPresentRows(FormatText(format, {std::to_wstring(done), std::to_wstring(total)}), present);
             text = L"Импортировано " + line;
         }
         VLogStream(3) << text;
@@ -248,22 +246,34 @@ private:
         context_.m_importSummary += prefix + line + L"\n";
     }
 
+    enum class Outcome { Written, Present, NotWritten };
+    // Counts of a phase by outcome.
+    struct Tally {
+        std::int32_t written = 0;
+        std::int32_t present = 0;
+        void Add(Outcome outcome) {
+            if (outcome == Outcome::Written) ++written;
+            if (outcome == Outcome::Present) ++present;
+        }
+    };
+
     // The values set and the insert executed; a refusal (of a value or of
     // the row) is reported as a database error with the way codes given.
-    bool Insert(VIBStatement& insert, const std::function<void()>& set, const std::wstring& direction,
-                const std::wstring& way) {
+    Outcome Insert(VIBStatement& insert, const std::function<void()>& set, const std::wstring& direction,
+                   const std::wstring& way) {
         try {
             set();
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             reporter_->Report('E', -32766, e.GetDescription(), direction, way, "", L"");
-            return false;
+            return Outcome::NotWritten;
         }
         if (const std::optional<VInsertFailure> failure = ExecLogged(insert)) {
+            if (failure->present) return Outcome::Present;
             reporter_->Report('E', -32766, failure->description, direction, way, failure->sql, L"");
-            return false;
+            return Outcome::NotWritten;
         }
-        return true;
+        return Outcome::Written;
     }
 
     // Phase 1; false when the worker ends.
@@ -282,7 +292,7 @@ private:
         VIBSqlStatement stationOf(context_.m_database, transaction_, kParkStation);
         stationOf.SetInt32(0, road_);
         park.SetLong("enu_park_type_id", 3);
-        std::int32_t parks = 0;
+        Tally parks;
         do {
             if (update_ && V(L"ISDELETE") == L"1") continue;
             const std::wstring direction = V(L"UP_NOM");
@@ -307,19 +317,18 @@ private:
                 names.Execute();
                 if (names.Fetch()) name = names.GetWText(0);
             }
-            if (Insert(
-                    park,
-                    [&] {
-                        park.SetLong("adm_station_id", *station);
-                        park.SetVarchar("name", WStringToDbText(name));
-                        park.SetVarchar("code", WStringToDbText(direction.substr(direction.size() - 2)));
-                    },
-                    L"", L""))
-                ++parks;
+            parks.Add(Insert(
+                park,
+                [&] {
+                    park.SetLong("adm_station_id", *station);
+                    park.SetVarchar("name", WStringToDbText(name));
+                    park.SetVarchar("code", WStringToDbText(direction.substr(direction.size() - 2)));
+                },
+                L"", L""));
             CountInserts(1);
         } while (file_->Next());
         context_.m_database->CommitRetaining(transaction_);
-        Summary(L" • ", kParks.summary, parks, total_);
+        Summary(L" • ", kParks.summary, parks.written, total_, parks.present);
         SetEKASUIVersion(context_, transaction_, siteId_, kParks.entity, version_);
         AddFictitiousParks();
         return true;
@@ -334,22 +343,22 @@ private:
         VIBStatement& park = *park_;
         park.SetLong("enu_park_type_id", 3);
         park.SetVarchar("code", "00");
-        std::int32_t added = 0;
+        Tally added;
         for (size_t row = 0; row < stations.GetRowCount(); ++row) {
             const std::int32_t station = std::int32_t(stations.GetValue(row, 0).AsInt64());
             const std::wstring name = stations.GetValue(row, 1).AsString();
-            if (Insert(
-                    park,
-                    [&] {
-                        park.SetLong("adm_station_id", station);
-                        park.SetVarchar("name", WStringToDbText(name));
-                    },
-                    L"", L""))
-                ++added;
+            added.Add(Insert(
+                park,
+                [&] {
+                    park.SetLong("adm_station_id", station);
+                    park.SetVarchar("name", WStringToDbText(name));
+                },
+                L"", L""));
         }
         context_.m_database->CommitRetaining(transaction_);
-        const std::wstring text = L"добавлено фиктивных парков: " + std::to_wstring(added) + L" из " +
-                                  std::to_wstring(stations.GetRowCount());
+        const std::wstring text = WithPresentRows(L"добавлено фиктивных парков: " + std::to_wstring(added.written) +
+                                                      L" из " + std::to_wstring(stations.GetRowCount()),
+                                                  added.present);
         VLogStream(3) << text;
         reporter_->ReportInfo(text);
         AddToSummary(L"     • ", text);
@@ -393,7 +402,7 @@ private:
         VIBStatement insert(context_.m_database, &transaction_, kStationWayTable);
         DeclareStationWayInsert(insert);
         insert.Init();
-        std::int32_t ways = 0;
+        Tally ways;
         do {
             if (update_ && V(L"ISDELETE") == L"1") continue;
             if (!StationRow()) continue;
@@ -405,19 +414,18 @@ private:
             const std::optional<std::int32_t> park = ParkOf(number);
             if (!park) continue;
             const std::int32_t type = EqualsIgnoringCase(V(L"TYPE"), L"Приемо-отп.") ? 2 : 8;
-            if (Insert(
-                    insert,
-                    [&] {
-                        insert.SetLong("enu_way_type_id", type);
-                        insert.SetNull("adm_way_id");
-                        insert.SetLong("stw_park_id", *park);
-                        insert.SetVarchar("code", WStringToDbText(number));
-                    },
-                    L"", L""))
-                ++ways;
+            ways.Add(Insert(
+                insert,
+                [&] {
+                    insert.SetLong("enu_way_type_id", type);
+                    insert.SetNull("adm_way_id");
+                    insert.SetLong("stw_park_id", *park);
+                    insert.SetVarchar("code", WStringToDbText(number));
+                },
+                L"", L""));
             CountInserts(1);
         } while (file_->Next());
-        Summary(L"     • ", kWays.summary, ways, total_);
+        Summary(L"     • ", kWays.summary, ways.written, total_, ways.present);
         SetEKASUIVersion(context_, transaction_, siteId_, kWays.entity, version_);
         context_.m_database->CommitRetaining(transaction_);
         return true;
@@ -456,27 +464,27 @@ private:
             link.SetLong("enu_point_object_type_id", 100);
             link.SetLong("enu_side_id", 0);
         }
-        std::int32_t linked = 0;
+        Tally linked;
         do {
-            if (ObjectRow(phase)) ++linked;
+            linked.Add(ObjectRow(phase));
         } while (file_->Next());
-        Summary(L"     • ", phase.phase.summary, linked, total_);
+        Summary(L"     • ", phase.phase.summary, linked.written, total_, linked.present);
         SetEKASUIVersion(context_, transaction_, siteId_, phase.phase.entity, version_);
         context_.m_database->CommitRetaining(transaction_);
     }
 
-    // One object row; true when its way link was written.
-    bool ObjectRow(const ObjectPhase& phase) {
-        if (!StationRow()) return false;
+    // One object row: what became of its way link.
+    Outcome ObjectRow(const ObjectPhase& phase) {
+        if (!StationRow()) return Outcome::NotWritten;
         const std::wstring idText = V(phase.identity);
         const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(idText);
         if (!id) {
             VLogStream(1) << L"Ошибочный ID: " << idText << L" Направление-путь: " << pair_ << L"RS: " << rowstamp_;
             reporter_->Report('E', -4, L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp_, L"", L"", "", rowstamp_);
-            return false;
+            return Outcome::NotWritten;
         }
         if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(V(L"HRONODATE"), storedVersion_))
-            return false;
+            return Outcome::NotWritten;
         if (update_ && V(L"ISDELETE") == L"1") {
             try {
                 if (!objectDelete_)
@@ -488,11 +496,11 @@ private:
                 reporter_->Report('W', -5, L"Ошибка удаления записи с ROWSTAMP = " + rowstamp_, L"", L"", "",
                                   rowstamp_);
             }
-            return false;
+            return Outcome::NotWritten;
         }
         if (way_.empty()) {
             RowProblem(-20, L"Пустой номер пути (Rowstamp: " + rowstamp_ + L")", L"");
-            return false;
+            return Outcome::NotWritten;
         }
         VIBStatement& object = *object_;
         object.SetLong("bpd_id", *id);
@@ -500,9 +508,9 @@ private:
         const bool ready = &phase == &kSwitches ? SwitchFields(item)
                            : &phase == &kJoints ? JointFields(idText, item)
                                                 : StructureFields(*id, item);
-        if (!ready) return false;
+        if (!ready) return Outcome::NotWritten;
         const std::optional<std::int32_t> stationWay = StationWay(item.park);
-        if (!stationWay) return false;
+        if (!stationWay) return Outcome::NotWritten;
 
         std::optional<std::int32_t> objectId;
         try {
@@ -511,9 +519,11 @@ private:
             object.Exec();
             if (!object.IsNull("id")) objectId = object.GetLong("id");
         } catch (const VException& e) {
-            // The switch was loaded already from another way of its park.
-            if (&phase == &kSwitches && e.GetDescription().find(kSameObject) != std::wstring::npos)
-                objectId = QueryId(context_.m_database, transaction_, kLoadedSwitch, item.park, item.name);
+            // The object is there already: a switch loaded from another way
+            // of its park, or an object of an earlier import.
+            if (IsPresentRow(e, kObjectTable))
+                objectId =
+                    QueryId(context_.m_database, transaction_, kLoadedObject, phase.objectType, item.park, item.name);
             if (!objectId) {
                 GetLog().Write(VLogRecord(e.GetFullText(), 1));
                 const std::string sql = object.GetQueryText();
@@ -521,7 +531,7 @@ private:
                 reporter_->Report('E', -32766, e.GetDescription(), key_, way_, sql, L"");
             }
         }
-        if (!objectId) return false;
+        if (!objectId) return Outcome::NotWritten;
         VIBStatement& link = *link_;
         return Insert(
             link,
@@ -740,7 +750,7 @@ VSqlTexts ParkWorkerStatementTexts() {
                        {"ekasui ImportPark road stations", kRoadStations},
                        {"ekasui ImportPark road parks", kRoadParks},
                        {"ekasui ImportPark object delete", kObjectDelete},
-                       {"ekasui ImportPark loaded switch", kLoadedSwitch},
+                       {"ekasui ImportPark loaded object", kLoadedObject},
                        {"ekasui ImportPark station way", kStationWayOfPark}};
     for (auto [table, declare] : {std::pair{kParkTable, &DeclareParkInsert}, std::pair{kStationWayTable, &DeclareStationWayInsert},
                                   std::pair{kObjectTable, &DeclareObjectInsert}, std::pair{kLinkTable, &DeclareLinkInsert}}) {

@@ -103,10 +103,14 @@ private:
         if (!right && !left) {
             ExecuteImmediate(L"RELEASE SAVEPOINT LONG_RAILS_ROW");
             CountImported();
+        } else if ((!right || right->present) && (!left || left->present)) {
+            // A side already there: the row is, and a missing side joins it.
+            ExecuteImmediate(L"RELEASE SAVEPOINT LONG_RAILS_ROW");
+            CountPresent();
         } else {
             ExecuteImmediate(L"ROLLBACK TO SAVEPOINT LONG_RAILS_ROW");
             for (const auto& failure : {right, left})
-                if (failure) ReportInsertFailure(*failure);
+                if (failure && !failure->present) ReportInsertFailure(*failure);
         }
         CountInserts(2);
     }

@@ -347,7 +347,10 @@ private:
             insert.SetInt64("rowstamp", bound.rowstamp);
         insert.SetLong("bpd_id", bound.rowId);
         ++attempts_;
-        if (const std::optional<VInsertFailure> failure = ExecLogged(insert))
+        const std::optional<VInsertFailure> failure = ExecLogged(insert);
+        if (failure && failure->present)
+            CountPresent();
+        else if (failure)
             reporter_->ReportDbErrorForWay('E', bound.axisKm, bound.axisM, failure->description, bound.directionCode,
                                            bound.wayCode, failure->sql, rowstamp);
         else

@@ -14,6 +14,7 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/presentrows.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/mirrorcoord.h"
 #include "implib/common/wayqueries.h"
@@ -148,9 +149,12 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
             RefuseDirection(context, directionCode, e.Describe(FieldInFile(attribute, L"UP.xml")));
             return false;
         } catch (const VException& e) {
-            GetLog().Write(VLogRecord(e.GetFullText(), 1));
-            RefuseDirection(context, directionCode, e.GetDescription());
-            return false;
+            // A direction the table holds already under its key is used.
+            if (!IsPresentRow(e, "ADM_DIRECTION")) {
+                GetLog().Write(VLogRecord(e.GetFullText(), 1));
+                RefuseDirection(context, directionCode, e.GetDescription());
+                return false;
+            }
         }
         directionId = QueryBoundValue(database, transaction, kDirectionIdSql, directionCode);
         VLogStream(4) << L"Создано новое направление: id = '" << directionId << L"', code ='" << directionCode

@@ -531,6 +531,10 @@ std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatem
         insert.Exec();
         return std::nullopt;
     } catch (const VException& e) {
+        if (IsPresentRow(e, insert.GetTable())) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            return VInsertFailure{e.GetDescription(), insert.GetQueryText(), true};
+        }
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         description = e.GetDescription();
     } catch (const std::exception& e) {
@@ -543,7 +547,10 @@ std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatem
 }
 
 void VEKASUIWorker::ReportInsertFailure(const VInsertFailure& failure) {
-    reporter_->Report('E', kDbError, failure.description, row_.direction, row_.way, failure.sql, L"");
+    if (failure.present)
+        CountPresent();
+    else
+        reporter_->Report('E', kDbError, failure.description, row_.direction, row_.way, failure.sql, L"");
 }
 
 void VEKASUIWorker::CountInserts(std::uint16_t inserts) {

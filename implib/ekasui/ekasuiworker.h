@@ -250,19 +250,24 @@ protected:
     // A new way is cleared with `clearSql` (its marker the id) unless it is empty.
     std::optional<std::int32_t> WayOf(std::map<std::wstring, std::int32_t>& cache, const std::wstring& failureLog,
                                       const wchar_t* wrongIdLog, const std::wstring& clearSql);
-    // Executes an insert of the row: counted when it succeeds, reported (E
-    // -32766 with its query text) when the database refuses it; either way
-    // it counts towards the next commit.
+    // Executes an insert of the row: counted when it succeeds, counted as
+    // already there when its row is (IsPresentRow), reported (E -32766 with
+    // its query text) when the database refuses it; either way it counts
+    // towards the next commit.
     void ExecInsert(VIBStatement& insert);
-    // Its parts: the insert with the report of its failure, and the commit
+    // Its parts: the insert with the telling of its failure, and the commit
     // with retaining that falls due after so many inserts were tried.
     bool TryInsert(VIBStatement& insert);
-    // The insert with its failure logged; the report is the caller's.
+    // The insert with its failure logged: a refusal at the error level, a
+    // row already there at the debug level. The rest is the caller's.
     struct VInsertFailure {
         std::wstring description;
         std::string sql;
+        // The row is already there: no refusal.
+        bool present = false;
     };
     std::optional<VInsertFailure> ExecLogged(VIBStatement& insert);
+    // A row already there counted in the summary, a refusal reported.
     void ReportInsertFailure(const VInsertFailure& failure);
     void CountInserts(std::uint16_t inserts);
     void CountImported() { ++imported_; }

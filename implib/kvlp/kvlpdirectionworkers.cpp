@@ -110,7 +110,7 @@ protected:
         }
         if (TryInsert(*insert_))
             ++imported_;
-        else
+        else if (!WasPresent())
             TellRefused();
         CountAttempts();
     }

@@ -160,12 +160,14 @@ protected:
 
     void Prepared(VIBStatement& insert) override { insert.SetVarchar("num", " "); }
 
-    // One row a rail, right then left; the row counts when the first is stored.
+    // One row a rail, right then left; the row counts when the first is
+    // stored, or as already there when the first is.
     void InsertRow(VIBStatement& insert) override {
         insert.SetShort("enu_side_id", 1);
         if (TryInsert(insert)) ++imported_;
         insert.SetShort("enu_side_id", -1);
-        TryInsert(insert);
+        // The row is counted by its first rail.
+        if (!TryInsert(insert) && WasPresent()) --present_;
         CountAttempts(2);
     }
 };

@@ -271,6 +271,7 @@ private:
             s.Exec();
             ++imported_;
         } catch (const VException& e) {
+            if (TakePresent(e, s)) return;
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             const std::string sql = s.GetQueryText();
             VLogStream(4) << DbTextToWString(sql);

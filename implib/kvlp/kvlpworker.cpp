@@ -236,11 +236,21 @@ bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const
     }
 }
 
+bool VKVLPWorker::TakePresent(const VException& error, const VIBStatement& insert) {
+    wasPresent_ = IsPresentRow(error, insert.GetTable());
+    if (!wasPresent_) return false;
+    ++present_;
+    GetLog().Write(VLogRecord(error.GetFullText(), 4));
+    return true;
+}
+
 bool VKVLPWorker::TryInsert(VIBStatement& insert) {
+    wasPresent_ = false;
     try {
         insert.Exec();
         return true;
     } catch (const VException& e) {
+        if (TakePresent(e, insert)) return false;
         refusal_ = e.GetDescription();
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         const std::string sql = insert.GetQueryText();

@@ -159,9 +159,17 @@ protected:
     // gives false.
     bool SetText(VIBStatement& insert, const std::string& column, const std::wstring& text,
                  const std::wstring& attribute);
-    // The insert: false after a refusal was logged and reported (E -32766
-    // with the insert's text and the row's codes).
+    // The insert: true when it wrote its row. A row already there
+    // (IsPresentRow) is counted in `present_` and logged at the debug level;
+    // a refusal is logged and reported (E -32766 with the insert's text and
+    // the row's codes).
     bool TryInsert(VIBStatement& insert);
+    // Whether the last TryInsert that wrote nothing found its row there.
+    bool WasPresent() const { return wasPresent_; }
+    // The failure of a worker's own insert, caught: true, after the count
+    // and the debug line, for a row already there; false for a refusal,
+    // which the caller tells.
+    bool TakePresent(const VException& error, const VIBStatement& insert);
     // The row's inserts count towards the next commit.
     void CountAttempts(std::uint16_t attempts = 1);
     // The stretch of the row: begin_km, begin_m, end_km and end_m into
@@ -213,6 +221,8 @@ protected:
     std::wstring refusal_;
 
 private:
+    bool wasPresent_ = false;
+
     void Fail(const std::wstring& text, const std::wstring& description);
     void EndTransaction();
 

@@ -9,6 +9,7 @@
 #include "baselib/vtime.h"
 #include "dblib/dblib.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/presentrows.h"
 #include "implib/common/insertrowstatements.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvconditions.h"
@@ -350,6 +351,15 @@ void VPassportCsvImport::Execute() {
             failed = true;
             tooLong = e.GetMarker() == VTooLongValue::kNoMarker ? e.GetDescription()
                                                                 : e.Describe(InsertField(i, e.GetMarker()));
+        } catch (const VException& e) {
+            if (IsPresentRow(e, row.GetTable())) {
+                ++m_presentRows;
+                log.Write(VLogRecord(L"INSERT: " + e.GetDescription(), 4));
+                Step(m_progress);
+                continue;
+            }
+            failed = true;
+            failure = CurrentDatabaseErrorText(row.BuildInsertSql());
         } catch (...) {
             failed = true;
             failure = CurrentDatabaseErrorText(row.BuildInsertSql());
@@ -366,11 +376,17 @@ void VPassportCsvImport::Execute() {
         Step(m_progress);
     }
 
+    // Rows already there are neither failures nor entered.
     if (m_failedInserts > 0)
-        VLogStream(2) << L"При занесении данных неудачей закончились " << m_failedInserts << L" операций из "
-                      << m_inserts.size() << L" [" << m_failedInserts * 100 / m_inserts.size() << L"%]";
+        VLogStream(2) << WithPresentRows(L"При занесении данных неудачей закончились " +
+                                             std::to_wstring(m_failedInserts) + L" операций из " +
+                                             std::to_wstring(m_inserts.size()) + L" [" +
+                                             std::to_wstring(m_failedInserts * 100 / m_inserts.size()) + L"%]",
+                                         std::int64_t(m_presentRows));
     else
-        VLogStream(3) << L"Всего занесено " << m_inserts.size() << L" записей";
+        VLogStream(3) << WithPresentRows(L"Всего занесено " + std::to_wstring(m_inserts.size() - m_presentRows) +
+                                             L" записей",
+                                         std::int64_t(m_presentRows));
 }
 
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,

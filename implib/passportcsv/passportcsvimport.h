@@ -118,6 +118,8 @@ public:
     // Null: no progress shown.
     VProgressPtr m_progress;
     size_t m_failedInserts = 0;
+    // Inserts whose rows were already there.
+    size_t m_presentRows = 0;
 
 private:
     std::map<std::tuple<const VPchSection*, std::string, std::string, bool>, VBoundSql> conditions_;

@@ -3,11 +3,14 @@
 #include <ibase.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "baselib/exceptions.h"
 #include "common/dbfixture.h"
+#include "dblib/client/servererror.h"
 #include "dblib/connection/datahandler.h"
+#include "dblib/statements/sqlstatement.h"
 #include "dblib/statements/statement.h"
 
 namespace {
@@ -248,7 +251,10 @@ TEST_F(Statements, FailedExecLogsAtErrorLevelAndKeepsTheValues) {
             ADD_FAILURE();
         } catch (const VException& e) {
             EXPECT_EQ(e.GetMessage(), L"Не удалось выполнить запрос.");
-            EXPECT_EQ(dynamic_cast<const VSimpleException*>(&e), nullptr);  // a copy of the base
+            // The server's error keeps its kind, with the server's code.
+            const auto* server = dynamic_cast<const VServerError*>(&e);
+            ASSERT_NE(server, nullptr);
+            EXPECT_EQ(server->GetEngineCode(), isc_not_valid);
         }
         EXPECT_EQ(log.Lines(100), withOutput ? std::vector<std::wstring>{} : std::vector<std::wstring>{line});
         EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{line});
@@ -256,6 +262,38 @@ TEST_F(Statements, FailedExecLogsAtErrorLevelAndKeepsTheValues) {
         st.SetLong("import_num", 4);
         EXPECT_NO_THROW(st.Exec());
     }
+}
+
+// A repeated key is told by its code, with the constraint and the table,
+// whichever statement type ran the insert; the statement runs on after it.
+TEST_F(Statements, ARepeatedKeyIsToldByTheServersCodeWithItsTable) {
+    // Ids the generator never gives, in the test's own transaction.
+    Db().ExecuteImmediate(t_, "insert into srv_report (id, import_num, description) values (-7, 1, 'x')");
+    VIBStatement insert(Shared(), &t_, "SRV_REPORT");
+    insert.AddLongParam("id", VIBStatement::Input);
+    insert.AddLongParam("import_num", VIBStatement::Input);
+    insert.AddVarcharParam("description", VIBStatement::Input, 10);
+    insert.Init();
+    insert.SetLong("import_num", 1);
+    insert.SetVarchar("description", "y");
+    VIBSqlStatement plain(Shared(), t_, "insert into srv_report (id, import_num, description) values (?, 1, 'y')");
+    plain.SetInt32(0, -7);
+    insert.SetLong("id", -7);
+    const std::function<void()> runs[] = {[&] { insert.Exec(); }, [&] { plain.Execute(); }};
+    for (const auto& run : runs) {
+        try {
+            run();
+            ADD_FAILURE() << "the repeated key was stored";
+        } catch (const VServerError& e) {
+            EXPECT_EQ(e.GetEngineCode(), kUniqueKeyViolation);
+            ASSERT_EQ(e.GetArguments().size(), 2u);
+            EXPECT_EQ(e.GetArguments()[1], "SRV_REPORT");
+            EXPECT_NE(e.GetDescription().find(L"PRIMARY or UNIQUE KEY"), std::wstring::npos);
+        }
+    }
+    insert.SetLong("id", -8);
+    EXPECT_NO_THROW(insert.Exec());
+    EXPECT_EQ(Value("select count(*) from srv_report where id in (-7, -8)"), L"2");
 }
 
 }  // namespace

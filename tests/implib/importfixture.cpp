@@ -1,6 +1,8 @@
 #include "importfixture.h"
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 
 #include "baselib/text.h"
 #include "dblib/dblib.h"
@@ -36,6 +38,23 @@ std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow
         xml += "/>\n";
     }
     return Utf8Xml(xml + "</" + stem + "_result>\n");
+}
+
+std::vector<std::string> UncountedLines(const std::string& summary) {
+    static const std::regex count("(\\d+) из (\\d+)(, уже были в базе: (\\d+))?");
+    std::vector<std::string> lines;
+    std::istringstream text(summary);
+    for (std::string line; std::getline(text, line);) {
+        for (auto match = std::sregex_iterator(line.begin(), line.end(), count); match != std::sregex_iterator();
+             ++match) {
+            const long present = (*match)[4].matched ? std::stol((*match)[4]) : 0;
+            if (std::stol((*match)[1]) + present != std::stol((*match)[2])) {
+                lines.push_back(line);
+                break;
+            }
+        }
+    }
+    return lines;
 }
 
 void ImportTest::SetUp() {

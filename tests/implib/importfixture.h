@@ -31,6 +31,11 @@ PackageRow Without(PackageRow row, const std::string& name);
 std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
                            const std::string& version = "2024-03-01 10:00");
 
+// The lines of an import's summary (UTF-8) whose counts do not add up: a
+// count "A из B" must be followed by ", уже были в базе: C" with A + C = B
+// unless A = B. A second import of a package finds every row there.
+std::vector<std::string> UncountedLines(const std::string& summary);
+
 class ImportTest : public testing::Test {
 protected:
     void SetUp() override;

@@ -136,53 +136,57 @@ protected:
     void Write(const std::string& stem, const std::vector<PackageRow>& rows) {
         package_.Write(kFolder + "/" + stem + ".xml", implibtest::PackageFileXml(stem, rows));
     }
+    // A package with rows of every kind, and its road.
+    void WritePackageOfEveryKind() {
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        std::filesystem::create_directories(package_.File(kFolder));
+        const PackageRow site = {{"SITEID", "17"}, {"ROWSTAMP", "1"}};
+        const auto row = [&](const PackageRow& given) { return implibtest::Merged(site, given); };
+        const PackageRow way = {{"UP_NOM", "1001"}, {"PUT_NOM", "1"}};
+        const PackageRow section = {{"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"BEGIN_KM", "10"},
+                                    {"BEGIN_M", "0"},   {"END_KM", "10"},  {"END_M", "500"}};
+        const PackageRow park = {{"UP_NOM", "12345601"}, {"PUT_NOM", "1"}};
+
+        Write("UP", {row({{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}),
+                     row({{"UP_NOM", "123456"}, {"NAME", "Лесная"}, {"TYPE", "Станция"}}),
+                     row({{"UP_NOM", "12345601"}, {"NAME", "Парк 1"}, {"TYPE", "Парк"}})});
+        Write("WAY", {row({{"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"}, {"ASSETNUM", "A-1"}}),
+                      row({{"WAYID", "2"}, {"UP_NOM", "1001"}, {"NOM", "2"}, {"ASSETNUM", "A-2"}}),
+                      row({{"WAYID", "3"}, {"UP_NOM", "12345601"}, {"NOM", "1"}, {"TYPE", "Приемо-отп."},
+                           {"ASSETNUM", "P-1"}})});
+        Write("KM", {row({{"KMID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"}, {"LENGTH", "900"},
+                          {"BEGIN_M", "0"}, {"END_M", "900"}})});
+        Write("PODR", {row({{"TYPE", "ПЧ"}, {"ID", "2"}, {"NUM", "20"}, {"CLIMATE", "1"}, {"PODRID", "2"}}),
+                       row({{"TYPE", "ПЧУ"}, {"ID", "11"}, {"NUM", "1"}, {"CLIMATE", "1"}, {"PODRID", "11"},
+                            {"PARENT_ID", "2"}})});
+        Write("PODRGR", {row(implibtest::Merged(section, {{"TYPE", "ПЧ"}, {"ID", "2"}, {"PODRGRID", "1"}})),
+                         row(implibtest::Merged(section, {{"TYPE", "ПЧУ"}, {"ID", "11"}, {"PODRGRID", "2"}}))});
+        Write("STANKM", {row({{"CODE", "123456"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "30"}, {"M", "500"},
+                              {"STANKMID", "1"}})});
+        const PackageRow switchRow = {{"ST_KOD", "123456"}, {"OTB", "3"}, {"POSH", "2"}, {"TYPE", "4"}};
+        Write("STR", {row(implibtest::Merged(implibtest::Merged(way, switchRow),
+                                             {{"STRID", "1"}, {"NOM", "1"}, {"KM", "30"}, {"M", "100"}})),
+                      row(implibtest::Merged(implibtest::Merged(way, switchRow),
+                                             {{"STRID", "2"}, {"NOM", "2"}, {"KM", "30"}, {"M", "900"}})),
+                      row(implibtest::Merged(implibtest::Merged(park, switchRow),
+                                             {{"STRID", "3"}, {"NOM", "5"}, {"KM", "1"}, {"M", "10"}}))});
+        Write("ISO", {row(implibtest::Merged(way, {{"ISOID", "1"}, {"KM", "10"}, {"M", "7"}})),
+                      row(implibtest::Merged(park, {{"ISOID", "2"}, {"KM", "1"}, {"M", "20"}}))});
+        Write("ISSOEXT", {row(implibtest::Merged(section, {{"ISSOEXTID", "1"}, {"TYPE", "0"}})),
+                          row(implibtest::Merged(park, {{"ISSOEXTID", "2"}, {"TYPE", "4"}, {"BEGIN_KM", "1"},
+                                                        {"BEGIN_M", "100"}, {"END_KM", "1"}, {"END_M", "300"}}))});
+        Write("CURVES", {row({{"CURVEID", "C1"}, {"ASSETNUM", "A-1"}, {"KMN", "10"}, {"MN", "100"}, {"KMK", "10"},
+                              {"MK", "900"}, {"L", "800"}, {"R", "650"}, {"NAPR", "1"}, {"CHANGEDATE", "2023-05-01"}})});
+        Write("CLASS_LINE", {row(implibtest::Merged(section, {{"CLASS_LINEID", "1"}, {"CLASS", "1"}, {"GROUP_CODE", "П"}}))});
+        Write("UPSEXT", {row(implibtest::Merged(section, {{"UPSEXTID", "1"}}))});
+        Write("VUS", {row(implibtest::Merged(section, {{"VUSID", "1"}, {"VPASS", "120"}, {"VSAPS", "200"}}))});
+        Write("REM", {row(implibtest::Merged(section, {{"REMID", "1"}, {"TYPE", "3"}, {"DATEREM", "2023-07-15"}}))});
+    }
     const std::string kFolder = "bpd_17_2024";
 };
 
 TEST_F(EKASUIImportTool, ImportsAPackageOfEveryKind) {
-    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
-    std::filesystem::create_directories(package_.File(kFolder));
-    const PackageRow site = {{"SITEID", "17"}, {"ROWSTAMP", "1"}};
-    const auto row = [&](const PackageRow& given) { return implibtest::Merged(site, given); };
-    const PackageRow way = {{"UP_NOM", "1001"}, {"PUT_NOM", "1"}};
-    const PackageRow section = {{"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"BEGIN_KM", "10"},
-                                {"BEGIN_M", "0"},   {"END_KM", "10"},  {"END_M", "500"}};
-    const PackageRow park = {{"UP_NOM", "12345601"}, {"PUT_NOM", "1"}};
-
-    Write("UP", {row({{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}),
-                 row({{"UP_NOM", "123456"}, {"NAME", "Лесная"}, {"TYPE", "Станция"}}),
-                 row({{"UP_NOM", "12345601"}, {"NAME", "Парк 1"}, {"TYPE", "Парк"}})});
-    Write("WAY", {row({{"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"}, {"ASSETNUM", "A-1"}}),
-                  row({{"WAYID", "2"}, {"UP_NOM", "1001"}, {"NOM", "2"}, {"ASSETNUM", "A-2"}}),
-                  row({{"WAYID", "3"}, {"UP_NOM", "12345601"}, {"NOM", "1"}, {"TYPE", "Приемо-отп."},
-                       {"ASSETNUM", "P-1"}})});
-    Write("KM", {row({{"KMID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"}, {"LENGTH", "900"},
-                      {"BEGIN_M", "0"}, {"END_M", "900"}})});
-    Write("PODR", {row({{"TYPE", "ПЧ"}, {"ID", "2"}, {"NUM", "20"}, {"CLIMATE", "1"}, {"PODRID", "2"}}),
-                   row({{"TYPE", "ПЧУ"}, {"ID", "11"}, {"NUM", "1"}, {"CLIMATE", "1"}, {"PODRID", "11"},
-                        {"PARENT_ID", "2"}})});
-    Write("PODRGR", {row(implibtest::Merged(section, {{"TYPE", "ПЧ"}, {"ID", "2"}, {"PODRGRID", "1"}})),
-                     row(implibtest::Merged(section, {{"TYPE", "ПЧУ"}, {"ID", "11"}, {"PODRGRID", "2"}}))});
-    Write("STANKM", {row({{"CODE", "123456"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "30"}, {"M", "500"},
-                          {"STANKMID", "1"}})});
-    const PackageRow switchRow = {{"ST_KOD", "123456"}, {"OTB", "3"}, {"POSH", "2"}, {"TYPE", "4"}};
-    Write("STR", {row(implibtest::Merged(implibtest::Merged(way, switchRow),
-                                         {{"STRID", "1"}, {"NOM", "1"}, {"KM", "30"}, {"M", "100"}})),
-                  row(implibtest::Merged(implibtest::Merged(way, switchRow),
-                                         {{"STRID", "2"}, {"NOM", "2"}, {"KM", "30"}, {"M", "900"}})),
-                  row(implibtest::Merged(implibtest::Merged(park, switchRow),
-                                         {{"STRID", "3"}, {"NOM", "5"}, {"KM", "1"}, {"M", "10"}}))});
-    Write("ISO", {row(implibtest::Merged(way, {{"ISOID", "1"}, {"KM", "10"}, {"M", "7"}})),
-                  row(implibtest::Merged(park, {{"ISOID", "2"}, {"KM", "1"}, {"M", "20"}}))});
-    Write("ISSOEXT", {row(implibtest::Merged(section, {{"ISSOEXTID", "1"}, {"TYPE", "0"}})),
-                      row(implibtest::Merged(park, {{"ISSOEXTID", "2"}, {"TYPE", "4"}, {"BEGIN_KM", "1"},
-                                                    {"BEGIN_M", "100"}, {"END_KM", "1"}, {"END_M", "300"}}))});
-    Write("CURVES", {row({{"CURVEID", "C1"}, {"ASSETNUM", "A-1"}, {"KMN", "10"}, {"MN", "100"}, {"KMK", "10"},
-                          {"MK", "900"}, {"L", "800"}, {"R", "650"}, {"NAPR", "1"}, {"CHANGEDATE", "2023-05-01"}})});
-    Write("CLASS_LINE", {row(implibtest::Merged(section, {{"CLASS_LINEID", "1"}, {"CLASS", "1"}, {"GROUP_CODE", "П"}}))});
-    Write("UPSEXT", {row(implibtest::Merged(section, {{"UPSEXTID", "1"}}))});
-    Write("VUS", {row(implibtest::Merged(section, {{"VUSID", "1"}, {"VPASS", "120"}, {"VSAPS", "200"}}))});
-    Write("REM", {row(implibtest::Merged(section, {{"REMID", "1"}, {"TYPE", "3"}, {"DATEREM", "2023-07-15"}}))});
+    WritePackageOfEveryKind();
 
     // The tool attaches the database itself.
     db_->Commit(*ui_);
@@ -278,6 +282,45 @@ TEST_F(EKASUIImportTool, AnNfdPackageStoresWhatItsNfcTwinStores) {
     EXPECT_EQ(decomposed, composed);
 }
 
+// A second import of a package finds its rows there: a row a key of its
+// table finds is counted as already there, never reported as refused, and the
+// server's words reach neither the box nor the report.
+TEST_F(EKASUIImportTool, APackageOfEveryKindImportedAgainCountsWhatIsAlreadyThere) {
+    WritePackageOfEveryKind();
+    const std::wstring stored =
+        L"select (select count(*) from STW_PARK), (select count(*) from STW_WAY), (select count(*) from STW_OBJECT), "
+        L"(select count(*) from STW_POINT_TO_OBJECT), (select count(*) from REPAIR_PROJECT), (select count(*) from "
+        L"APR_LINECLASS), (select count(*) from TPL_SWITCH) from RDB$DATABASE";
+    const auto [output, status] = RunTool("--yes", package_.File(kFolder));
+    ASSERT_EQ(status, 0) << output;
+    const Table first = Rows(stored);
+    const size_t reported = Report().size();
+
+    const auto [again, againStatus] = RunTool("--yes", package_.File(kFolder));
+    EXPECT_EQ(againStatus, 0) << again;
+    const std::string summary = Summary(again);
+    EXPECT_EQ(implibtest::UncountedLines(summary), std::vector<std::string>{}) << again;
+    for (const char* line : {" • ремонтов: 0 из 1, уже были в базе: 1\n", " • классов линий: 0 из 1, уже были в базе: 1\n",
+                             " • парков: 0 из 1, уже были в базе: 1\n",
+                             "     • добавлено фиктивных парков: 0 из 1, уже были в базе: 1\n",
+                             "     • путей: 0 из 1, уже были в базе: 1\n", "     • стрелок: 0 из 1, уже были в базе: 1\n",
+                             "     • изостыков: 0 из 1, уже были в базе: 1\n",
+                             "     • искусственных сооружений: 0 из 1, уже были в базе: 1"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << again;
+    EXPECT_EQ(again.find("violation"), std::string::npos) << again;
+    // The rows of the report in a range, without the information.
+    const auto problems = [](const std::vector<std::string>& rows, size_t from, size_t to) {
+        std::vector<std::string> kept;
+        for (size_t row = from; row < to; ++row)
+            if (rows[row].rfind("I|", 0) != 0) kept.push_back(rows[row]);
+        return kept;
+    };
+    const auto report = Report();
+    EXPECT_EQ(problems(report, reported, report.size()), problems(report, 0, reported))
+        << "the problems of the package again, nothing more";
+    EXPECT_EQ(Rows(stored), first) << "nothing stored twice";
+}
+
 TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
@@ -310,6 +353,35 @@ TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
               (Table{{L"101", L"120"}, {L"105", L"100"}}))
         << "committed by the tool, the Cyrillic file names read";
     EXPECT_EQ(Value(L"select num from TPL_SWITCH"), L"3'");
+}
+
+// The passport CSV import clears the rows of its sections' ranges before
+// it writes; a row outside them is found there by the table's key the second
+// time, and counted so.
+TEST_F(EKASUIImportTool, PassportCsvFilesImportedAgainCountTheRowsAlreadyThere) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
+         L"'7', 'ПЧ-7')");
+    const std::wstring way = AddWay(L"12345", L"1");
+    Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + way +
+         L", '1980-01-01', '9999-12-31')");
+    Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         L"end_m) values((select max(id) from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION where code = "
+         L"'7'), 100, 0, 130, 0)");
+    const std::string switches = package_.Write(
+        "стрелки.csv", "Стрелочные переводы\nПЧ-7\nНаправление: Москва - Петушки (12345);Путь 1\n"
+                       "x;x;3;123;456;1/11П;пш;Влево;x\nx;x;4;150;10;1/11П;пш;Влево;x\n");
+    const std::string options = "--passport-csv";
+
+    const auto [output, status] = RunTool(options, switches);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("Всего занесено 2 записей\n"), std::string::npos) << output;
+    const auto [again, againStatus] = RunTool(options, switches);
+    EXPECT_EQ(againStatus, 0) << again;
+    EXPECT_NE(again.find("Всего занесено 1 записей, уже были в базе: 1\n"), std::string::npos)
+        << "the row in the range written anew, the one outside found there\n" << again;
+    EXPECT_EQ(again.find("violation"), std::string::npos) << again;
+    EXPECT_EQ(Rows(L"select num, km from TPL_SWITCH order by km"), (Table{{L"3", L"123"}, {L"4", L"150"}}));
 }
 
 TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {

@@ -121,8 +121,7 @@ TEST_F(Parks, EveryPhaseFromParksToStructures) {
                   "W|-20|Пустое имя у парка с ROWSTAMP 2||||",
                   "E|-28|В БД ЗЕМТ-7 отсутствуют станция с кодом 999999||||",
                   "I|-1|Импортировано парков: 2 из 3||||",
-                  "E|-32766|Название парка должно быть уникально в пределах станции||||",
-                  "I|-1|добавлено фиктивных парков: 1 из 2||||",
+                  "I|-1|добавлено фиктивных парков: 1 из 2, уже были в базе: 1||||",
                   "I|-1|Станционные пути: полный импорт||||",
                   "E|-20|Пустой номер пути (Rowstamp: 14)||||14",
                   "E|-29|Парк 77777701 не найден в БД ЗЕМТ-7. Путь 1 не загружен.||||15",
@@ -141,7 +140,7 @@ TEST_F(Parks, EveryPhaseFromParksToStructures) {
                   "I|-1|Импортировано искусственных сооружений: 1 из 3||||",
               }));
     EXPECT_EQ(context->m_importSummary,
-              L" • парков: 2 из 3\n     • добавлено фиктивных парков: 1 из 2\n     • путей: 3 из 5\n"
+              L" • парков: 2 из 3\n     • добавлено фиктивных парков: 1 из 2, уже были в базе: 1\n     • путей: 3 из 5\n"
               L"     • стрелок: 3 из 6\n     • изостыков: 1 из 2\n     • искусственных сооружений: 1 из 3\n");
     EXPECT_EQ(Rows(L"select entity from SRV_EKASUI order by entity"),
               (Table{{L"park"}, {L"stw_iso"}, {L"stw_issoext"}, {L"stw_str"}, {L"stw_way"}}));
@@ -188,24 +187,29 @@ TEST_F(Parks, NamesAndNumbersThatLookLikeSqlAreStoredAsWritten) {
     EXPECT_EQ(Value(L"select count(*) from STW_OBJECT"), std::to_wstring(texts.size()));
 }
 
-TEST_F(Parks, ARepeatedFullImportIsRefusedByTheKeysNotStoredTwice) {
+// The rows a second full import finds by the keys of their tables are
+// counted as already there, none stored twice and none reported as refused.
+TEST_F(Parks, ARepeatedFullImportCountsTheRowsAlreadyThere) {
     WritePackage();
     RunWorker(ImportPark);
     const Table before = Counts();
-    const size_t rows = Report("park").size();
-    RunWorker(ImportPark);
-    EXPECT_EQ(Counts(), before);
-    const Lines report = Report("park");
-    auto refused = [&](const std::string& sentence) {
-        return std::count_if(report.begin() + long(rows), report.end(), [&](const std::string& line) {
-            return line.rfind("E|-32766|", 0) == 0 && line.find(sentence) != std::string::npos;
-        });
+    // The rows of the report from the given one on, without the information.
+    const auto problems = [](const Lines& lines, size_t from) {
+        Lines kept;
+        for (size_t row = from; row < lines.size(); ++row)
+            if (lines[row].rfind("I|", 0) != 0) kept.push_back(lines[row]);
+        return kept;
     };
-    EXPECT_EQ(refused("Название парка должно быть уникально в пределах станции"), 4) << "two parks, two fictitious";
-    EXPECT_EQ(refused("Код пути должен быть уникальным в пределах парка"), 3);
-    EXPECT_EQ(refused("Точка объекта должна быть уникальна в пределах объекта и пути"), 3)
-        << "a switch already loaded is found again; its link is refused";
-    EXPECT_EQ(refused("Имя и тип объекта должны быть уникальны в пределах парка"), 2) << "the joint and the structure";
+    const Lines first = Report("park");
+    const auto context = RunWorker(ImportPark);
+    EXPECT_EQ(Counts(), before);
+    EXPECT_EQ(problems(Report("park"), first.size()), problems(first, 0))
+        << "the problems of the package again, nothing more";
+    EXPECT_EQ(context->m_importSummary,
+              L" • парков: 0 из 3, уже были в базе: 2\n     • добавлено фиктивных парков: 0 из 2, уже были в базе: 2\n"
+              L"     • путей: 0 из 5, уже были в базе: 3\n     • стрелок: 0 из 6, уже были в базе: 3\n"
+              L"     • изостыков: 0 из 2, уже были в базе: 1\n     • искусственных сооружений: 0 из 3, уже были в базе: 1\n")
+        << "a switch already loaded is found again with its links";
 }
 
 TEST_F(Parks, AnUpdateDeletesObjectsByIdentityUnlessTheRowIsOlder) {

@@ -129,11 +129,11 @@ TEST_F(Stations, AFullLoadReplacesTheWaysItReachesAndAnUpdateOnlyAdds) {
 
     WriteFile("STANKM", {Station("123456", "10", "300", {{"ISDELETE", "0"}})});
     RunWorker(ImportStationsSW, *Context());
-    EXPECT_EQ(Value(L"select count(*) from TPL_STATION_SECTION"), L"2") << "the same section again is refused";
+    EXPECT_EQ(Value(L"select count(*) from TPL_STATION_SECTION"), L"2") << "the same section again is there";
     const Lines report = Report("stankm");
-    EXPECT_EQ(report[report.size() - 3], "I|-1|Границы станций: обновление||||");
-    EXPECT_EQ(report[report.size() - 2].substr(0, 9), "E|-32766|");
-    EXPECT_EQ(report.back(), "I|-1|Импортировано границ станций: 0 из 1||||") << "attempts are counted";
+    EXPECT_EQ(report[report.size() - 2], "I|-1|Границы станций: обновление||||");
+    EXPECT_EQ(report.back(), "I|-1|Импортировано границ станций: 0 из 1, уже были в базе: 1||||")
+        << "attempts are counted";
     EXPECT_EQ(Value(L"select count(*) from ADM_STATION where code = '123456'"), L"1") << "the station found again";
 }
 

@@ -144,6 +144,39 @@ protected:
         for (size_t kind : kinds) context->m_dataKinds[kind] = true;
         return context;
     }
+    // A package with rows of every kind: a direction and a station, one way.
+    void WritePackageOfEveryKind() {
+        const PackageRow way = {{"up_nom", "1001"}, {"put_nom", "1"}};
+        auto stretch = [&](const PackageRow& values) {
+            return implibtest::Merged(
+                implibtest::Merged(way, {{"begin_km", "3"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "500"}}),
+                values);
+        };
+        WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}},
+                          {{"up_nom", "500"}, {"type", "Станция"}, {"name", "Кузьминка"}}});
+        WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+        WriteTable("KM", {implibtest::Merged(way, {{"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}})});
+        WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}});
+        WriteTable("PODRGR", {{{"up_nom", "1001"}, {"type", "ИЧ"}, {"put_nom", "1"}, {"begin_km", "1"}, {"begin_m", "0"},
+                               {"end_km", "9"}, {"end_m", "0"}, {"id", "1"}}});
+        WriteTable("ISSOEXT", {stretch({{"type", "0"}})});
+        WriteTable("STANKM", {{{"code", "500"}, {"up_nom", "1001"}, {"put_nom", "1"}, {"km", "10"}, {"m", "0"}}});
+        WriteTable("STR", {implibtest::Merged(way, {{"st_kod", "500"}, {"otb", "0"}, {"posh", "1"}, {"type", "2"},
+                                                    {"km", "9"}, {"m", "500"}, {"nom", "1"}}),
+                           implibtest::Merged(way, {{"st_kod", "500"}, {"otb", "0"}, {"posh", "2"}, {"type", "2"},
+                                                    {"km", "10"}, {"m", "500"}, {"nom", "2"}})});
+        WriteTable("VUS", {stretch({{"vpass", "100"}, {"vgr", "80"}, {"vpor", "60"}, {"vsaps", ""}, {"vlast", ""},
+                                    {"vstrij", ""}, {"vallegro", ""}, {"vallegro_nk", ""}})});
+        WriteTable("GB", {stretch({{"type", "1"}})});
+        WriteTable("LRR", {stretch({})});
+        WriteTable("CAT", {stretch({{"cat", "2"}})});
+        WriteTable("SCR", {stretch({{"type", "0"}})});
+        WriteTable("NAKL", {stretch({{"type", "0"}}), stretch({{"type", "2"}})});
+        WriteTable("RLT", {stretch({{"type", "0"}})});
+        WriteTable("REM", {stretch({{"type", "1"}, {"daterem", "2021-06-15"}})});
+        WriteTable("PLAN", {implibtest::Merged(way, {{"type", "0"}, {"km", "3"}, {"m", "100"}, {"izn", "1"}, {"riht", "2"},
+                                                     {"shab", "3"}, {"urov", ""}})});
+    }
     // Runs the driver and checks what every way out of it leaves.
     void Run(VKVLPImportContext& context, const VKVLPKindTable& kinds = KVLPKinds()) {
         KVLP_ImportPackage(context, prompt_, kinds);
@@ -299,36 +332,7 @@ TEST_F(KVLPImportDriver, AKindWithNothingToWriteFinishesNormally) {
 }
 
 TEST_F(KVLPImportDriver, APackageOfEveryKind) {
-    const PackageRow way = {{"up_nom", "1001"}, {"put_nom", "1"}};
-    auto stretch = [&](const PackageRow& values) {
-        return implibtest::Merged(
-            implibtest::Merged(way, {{"begin_km", "3"}, {"begin_m", "0"}, {"end_km", "3"}, {"end_m", "500"}}),
-            values);
-    };
-    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}},
-                      {{"up_nom", "500"}, {"type", "Станция"}, {"name", "Кузьминка"}}});
-    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
-    WriteTable("KM", {implibtest::Merged(way, {{"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}})});
-    WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}});
-    WriteTable("PODRGR", {{{"up_nom", "1001"}, {"type", "ИЧ"}, {"put_nom", "1"}, {"begin_km", "1"}, {"begin_m", "0"},
-                           {"end_km", "9"}, {"end_m", "0"}, {"id", "1"}}});
-    WriteTable("ISSOEXT", {stretch({{"type", "0"}})});
-    WriteTable("STANKM", {{{"code", "500"}, {"up_nom", "1001"}, {"put_nom", "1"}, {"km", "10"}, {"m", "0"}}});
-    WriteTable("STR", {implibtest::Merged(way, {{"st_kod", "500"}, {"otb", "0"}, {"posh", "1"}, {"type", "2"},
-                                                {"km", "9"}, {"m", "500"}, {"nom", "1"}}),
-                       implibtest::Merged(way, {{"st_kod", "500"}, {"otb", "0"}, {"posh", "2"}, {"type", "2"},
-                                                {"km", "10"}, {"m", "500"}, {"nom", "2"}})});
-    WriteTable("VUS", {stretch({{"vpass", "100"}, {"vgr", "80"}, {"vpor", "60"}, {"vsaps", ""}, {"vlast", ""},
-                                {"vstrij", ""}, {"vallegro", ""}, {"vallegro_nk", ""}})});
-    WriteTable("GB", {stretch({{"type", "1"}})});
-    WriteTable("LRR", {stretch({})});
-    WriteTable("CAT", {stretch({{"cat", "2"}})});
-    WriteTable("SCR", {stretch({{"type", "0"}})});
-    WriteTable("NAKL", {stretch({{"type", "0"}}), stretch({{"type", "2"}})});
-    WriteTable("RLT", {stretch({{"type", "0"}})});
-    WriteTable("REM", {stretch({{"type", "1"}, {"daterem", "2021-06-15"}})});
-    WriteTable("PLAN", {implibtest::Merged(way, {{"type", "0"}, {"km", "3"}, {"m", "100"}, {"izn", "1"}, {"riht", "2"},
-                                                 {"shab", "3"}, {"urov", ""}})});
+    WritePackageOfEveryKind();
     auto context = MakeKvlpContext();
     // Each worker's start and end wake the driver: no kind sits out a wait.
     // With waits of a day, one that ran out would hold the run past the test
@@ -400,6 +404,42 @@ TEST_F(KVLPImportDriver, APackageImportedAgainHoldsOneCopyWhetherItsDataIsCleare
                       std::wstring::npos)
                 << WStringToUTF8(context->m_importSummary);
         }
+    }
+}
+
+// A package imported again finds its directions and ways there, and with
+// its data kept every other row too: each is counted as already there,
+// none is told as refused, and the server's words reach neither the box nor
+// the report.
+TEST_F(KVLPImportDriver, APackageOfEveryKindImportedAgainCountsWhatIsAlreadyThere) {
+    WritePackageOfEveryKind();
+    Run(*MakeKvlpContext());
+    const std::wstring stored = L"select (select count(*) from ADM_DIRECTION), (select count(*) from ADM_WAY), "
+                                L"(select count(*) from TPL_SWITCH), (select count(*) from REPAIR_PROJECT), "
+                                L"(select count(*) from APR_SPEED) from RDB$DATABASE";
+    const Table first = Rows(stored);
+    for (const bool clear : {true, false}) {
+        SCOPED_TRACE(clear ? "data cleared" : "data kept");
+        prompt_.seen.clear();
+        const size_t reported = Report().size();
+        auto context = MakeKvlpContext();
+        context->m_clearData = clear;
+        Run(*context);
+        ASSERT_EQ(prompt_.seen.size(), 1u);
+        const std::string& box = prompt_.seen.front();
+        EXPECT_EQ(implibtest::UncountedLines(box), std::vector<std::string>{}) << box;
+        EXPECT_NE(box.find(" • направлений: 0 из 2, уже были в базе: 2\n • путей: 0 из 1, уже были в базе: 1\n"),
+                  std::string::npos)
+            << box;
+        EXPECT_EQ(box.find("не загружено"), std::string::npos) << box;
+        EXPECT_EQ(box.find("violation"), std::string::npos) << box;
+        if (!clear) {
+            EXPECT_NE(box.find(" • ремонтов: 0 из 1, уже были в базе: 1\n"), std::string::npos) << box;
+        }
+        const auto report = Report();
+        for (auto row = report.begin() + long(reported); row != report.end(); ++row)
+            EXPECT_TRUE(row->rfind("E|", 0) != 0 && row->find("violation") == std::string::npos) << *row;
+        EXPECT_EQ(Rows(stored), first) << "nothing stored twice";
     }
 }
 

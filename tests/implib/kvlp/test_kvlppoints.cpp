@@ -35,10 +35,11 @@ TEST_F(KVLPImportPoints, StructuresByTheirType) {
                            Stretch(4, {{"type", "7"}}), Stretch(5, {{"type", "03"}}), Stretch(6, {{"type", " 3"}}),
                            Stretch(7, {{"type", "0"}, {"end_m", "12,5"}}),
                            Stretch(8, {{"type", "3"}, {"end_m", "12,5"}}),
-                           Stretch(9, {{"type", "5"}, {"begin_km", "x"}}), Stretch(2, {{"type", "3"}})});
+                           Stretch(9, {{"type", "5"}, {"begin_km", "x"}}), Stretch(10, {{"type", "3"}, {"end_m", "0"}}),
+                           Stretch(2, {{"type", "3"}})});
     dbtest::LogCapture log;
     const auto cells = RunKvlpWorker(KVLP_ImportISSO, *context_);
-    EXPECT_EQ(cells.total, 10u);
+    EXPECT_EQ(cells.total, 11u);
     EXPECT_EQ(Rows(L"select start_km, name, enu_bridge_type_id, enu_point_object_type_id from BLD_BRIDGE_SECTION"),
               (Table{{L"1", L"NULL", L"1", L"100"}}));
     EXPECT_EQ(Rows(L"select start_km, name, enu_point_object_type_id from BLD_TUNNEL_SECTION"),
@@ -52,8 +53,9 @@ TEST_F(KVLPImportPoints, StructuresByTheirType) {
     EXPECT_EQ(report[1], "E|-7|Ошибочный конечный метр: 12,5|12345 - 1|||") << "a tunnel reports the value only";
     EXPECT_EQ(report[2], "E|-7|Ошибочный начальный километр: x. Путь 1, направление 12345. Данный переезд не "
                          "загружен.|12345 - 1|||");
-    EXPECT_NE(report[3].find("|12345 - 1|2|0|"), std::string::npos) << "a refused insert carries its start";
-    EXPECT_EQ(report[4], "I|-1|Импортировано искусственных сооружений: 3 из 10||||");
+    EXPECT_NE(report[3].find("|12345 - 1|10|0|"), std::string::npos) << "a refused insert carries its start";
+    EXPECT_EQ(report[4], "I|-1|Импортировано искусственных сооружений: 3 из 11, уже были в базе: 1||||")
+        << "the last tunnel repeats the key of the first";
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), L"Ошибочный конечный метр: 12,5. Путь 1, направление 12345."),
               errors.end());

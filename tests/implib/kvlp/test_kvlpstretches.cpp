@@ -95,8 +95,8 @@ TEST_F(KVLPImportStretches, CrosstiesLeftRailAndCategories) {
     EXPECT_EQ(Types(L"APR_CROSSTIE", L"enu_crosstie_type_id"),
               (Table{{L"1", L"1"}, {L"2", L"2"}, {L"3", L"2"}, {L"4", L"2"}, {L"5", L"2"}, {L"6", L"2"}}));
     auto report = Report("gb");
-    ASSERT_EQ(report.size(), 2u);
-    EXPECT_NE(report[0].find("|12 - 1|6|0|"), std::string::npos) << report[0];
+    ASSERT_EQ(report.size(), 1u) << "the second row of kilometre 6 is there by its key";
+    EXPECT_NE(report[0].find(", уже были в базе: 1|"), std::string::npos) << report[0];
 
     WriteTable("LRR", {Row(1), Row(2)});
     RunKvlpWorker(KVLP_ImportLSide, *context_);
@@ -138,10 +138,10 @@ TEST_F(KVLPImportStretches, FasteningAndRailTypeMaps) {
               (Table{{L"1", L"1", L"0", L"0"}, {L"2", L"2", L"0", L"0"}, {L"3", L"4", L"0", L"0"},
                      {L"4", L"5", L"0", L"0"}}));
     report = Report("rlt");
-    ASSERT_EQ(report.size(), 3u);
+    ASSERT_EQ(report.size(), 2u);
     EXPECT_EQ(report[0], "E|-7|Ошибочный тип рельсов: 4 Направление-путь: 12 - 1|12 - 1|||");
-    EXPECT_NE(report[1].find("|12 - 1|4|0|"), std::string::npos) << "a refused insert carries its start: "
-                                                                 << report[1];
+    EXPECT_NE(report[1].find(", уже были в базе: 1|"), std::string::npos)
+        << "the second row of kilometre 4 is there by its key: " << report[1];
 }
 
 TEST_F(KVLPImportStretches, NaklSplitsIntoBoltHolesAndWeldedRail) {

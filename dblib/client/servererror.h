@@ -1,0 +1,29 @@
+#pragma once
+// A statement the server refused, with the server's own code of the error,
+// so that a caller branches on the code, not on the server's words.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "baselib/exceptions.h"
+
+// The server's codes of errors that callers tell apart.
+// A row repeats the value of a primary or unique key of its table; the
+// arguments are the constraint's name and the table's.
+constexpr std::intptr_t kUniqueKeyViolation = 335544665;
+
+class VServerError : public VSimpleException {
+public:
+    // The code and the text arguments of the first error of the client's
+    // status vector `status`.
+    VServerError(const std::wstring& message, const std::wstring& description, const std::intptr_t* status,
+                 const char* source, int line);
+    // 0 when the vector held no error.
+    std::intptr_t GetEngineCode() const { return code_; }
+    // The names the server gave with the code, as it gave them.
+    const std::vector<std::string>& GetArguments() const { return arguments_; }
+
+private:
+    std::intptr_t code_ = 0;
+    std::vector<std::string> arguments_;
+};
