@@ -161,11 +161,15 @@ TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
            "7'1;A'B;20'0;2'\n"             // apostrophes stay in the texts
            "17;\xFF;1001;1\n"              // not UTF-8: U+FFFD
            "17;W\n");                      // two cells: row 8
+    // U+FFFD has no place in the database's code page: the identifier would
+    // be stored as "?", so its row is refused.
     EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Неверный формат кодов путей ЕКАСУИ: строка 3",
+                                                        L"Поле «Идентификатор главного пути в ЕКАСУИ»: значение «\uFFFD» "
+                                                        L"не записано: в базе данных оно стало бы «?», в кодировке "
+                                                        L"базы данных нет знаков U+FFFD",
                                                         L"Неверный формат кодов путей ЕКАСУИ: строка 8"}));
-    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(9, 1, 1, 0, 3)});
-    // U+FFFD has no place in the database's code page: it is stored as "?".
-    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"ЕК-1"}, {L"2'", L"7'1", L"A'B"}, {L"1", L"17", L"?"}}));
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(9, 1, 1, 1, 2)});
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"ЕК-1"}, {L"2'", L"7'1", L"A'B"}}));
 }
 
 // Each statement runs on its own: a refused delete is counted and the
