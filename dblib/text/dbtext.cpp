@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -14,18 +15,38 @@ thread_local VDbTextChanges* innermost = nullptr;
 
 bool IsMark(wchar_t c) { return (U_GET_GC_MASK(UChar32(c)) & U_GC_M_MASK) != 0; }
 
-// Unicode NFC; the text as it is should the normaliser fail.
-std::wstring Composed(const std::wstring& text) {
+// The text normalised (NFC or NFD); the text as it is should the normaliser fail.
+std::wstring Normalized(const UNormalizer2* (*instance)(UErrorCode*), const std::wstring& text) {
     UErrorCode error = U_ZERO_ERROR;
-    const UNormalizer2* nfc = unorm2_getNFCInstance(&error);
+    const UNormalizer2* form = instance(&error);
     if (U_FAILURE(error)) return text;
     const std::u16string units = WStringToUTF16(text);
-    std::u16string result(units.size() * 3 + 1, u'\0');
-    const int32_t length = unorm2_normalize(nfc, units.data(), int32_t(units.size()), result.data(),
-                                            int32_t(result.size()), &error);
+    // A decomposition takes at most 18 units for one (Unicode's stability
+    // guarantee), more than any composition.
+    std::u16string result(units.size() * 18 + 1, u'\0');
+    const int32_t length =
+        unorm2_normalize(form, units.data(), int32_t(units.size()), result.data(), int32_t(result.size()), &error);
     if (U_FAILURE(error)) return text;
     result.resize(size_t(length));
     return UTF16ToWString(result);
+}
+
+std::wstring Composed(const std::wstring& text) { return Normalized(unorm2_getNFCInstance, text); }
+
+// The letter of the code page that a composed character it lacks keeps: the
+// character decomposed, its marks left out from the last until the rest
+// composes into one character the code page has (ѝ keeps и); none for a
+// character that is no such letter with marks.
+std::optional<char> KeptLetter(wchar_t c) {
+    std::wstring decomposed = Normalized(unorm2_getNFDInstance, std::wstring(1, c));
+    while (decomposed.size() > 1 && IsMark(decomposed.back())) {
+        decomposed.pop_back();
+        const std::wstring letter = Composed(decomposed);
+        if (letter.size() != 1) continue;
+        const std::string byte = WStringToCP1251(letter);
+        if (byte[0] != '?') return byte[0];
+    }
+    return std::nullopt;
 }
 
 struct Converted {
@@ -52,7 +73,8 @@ Converted Convert(const std::wstring& text) {
         }
         out.altered = true;
         if (out.lacked.find(composed[i]) == std::wstring::npos) out.lacked += composed[i];
-        if (!IsMark(composed[i])) out.bytes += '?';
+        if (IsMark(composed[i])) continue;
+        out.bytes += KeptLetter(composed[i]).value_or('?');
     }
     return out;
 }
@@ -66,6 +88,11 @@ std::wstring CodePoints(const std::wstring& characters) {
         text += (text.empty() ? L"" : L", ") + std::wstring(code);
     }
     return text;
+}
+
+// Why a converted text is altered.
+std::wstring Lacking(const Converted& converted) {
+    return L"в кодировке базы данных нет знаков " + CodePoints(converted.lacked);
 }
 
 }  // namespace
@@ -88,9 +115,7 @@ void ComposeText(std::wstring& text) {
 
 std::string WStringToDbText(const std::wstring& text) {
     Converted converted = Convert(text);
-    if (converted.altered)
-        NoteDbTextChange(text, DbTextToWString(converted.bytes),
-                         L"в кодировке базы данных нет знаков " + CodePoints(converted.lacked));
+    if (converted.altered) NoteDbTextChange(text, DbTextToWString(converted.bytes), Lacking(converted));
     return std::move(converted.bytes);
 }
 
@@ -99,6 +124,20 @@ std::string WStringToDbTextQuietly(const std::wstring& text) { return Convert(te
 std::wstring StoredDbText(const std::wstring& text) { return DbTextToWString(Convert(text).bytes); }
 
 bool DbTextAlters(const std::wstring& text) { return Convert(text).altered; }
+
+std::optional<std::wstring> AlteredKeyText(const std::wstring& field, const std::wstring& key) {
+    const Converted converted = Convert(key);
+    if (!converted.altered) return std::nullopt;
+    return L"Поле «" + field + L"»: значение «" + key + L"» не записано: в базе данных оно стало бы «" +
+           DbTextToWString(converted.bytes) + L"», " + Lacking(converted);
+}
+
+std::string WStringToDbKey(const std::wstring& key, const std::wstring& field) {
+    Converted converted = Convert(key);
+    if (converted.altered)
+        throw VAlteredKey(*AlteredKeyText(field, key), __FILE__, __LINE__);
+    return std::move(converted.bytes);
+}
 
 std::string DbTextForServer(std::string text) {
     for (char& c : text)

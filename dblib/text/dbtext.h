@@ -2,6 +2,7 @@
 // Narrow database text: the attachment's character set is WIN1251, so SQL
 // texts, parameters and fetched texts are Windows-1251 bytes.
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -12,9 +13,10 @@ std::wstring DbTextToWString(const std::string& bytes);
 // The text composed (Unicode NFC) first, so that a letter written with a
 // combining mark becomes the one character where Windows-1251 has it
 // (Е + U+0308 is Ё, И + U+0306 is Й). A combining mark still left over (a
-// stress accent) is left out; any other character outside Windows-1251
-// becomes "?". A text altered so is told to the innermost VDbTextChanges
-// of the thread.
+// stress accent) is left out; a composed letter that Windows-1251 lacks
+// keeps its base letter without the mark (ѝ is и); any other character
+// outside Windows-1251 becomes "?". A text altered so is told to the
+// innermost VDbTextChanges of the thread.
 std::string WStringToDbText(const std::wstring& text);
 // The text composed (Unicode NFC) in place, as WStringToDbText composes it:
 // a word written with combining marks becomes the one its composed form
@@ -29,6 +31,22 @@ std::wstring StoredDbText(const std::wstring& text);
 // Whether WStringToDbText alters the text beyond composing it: a mark left
 // out or a character become "?".
 bool DbTextAlters(const std::wstring& text);
+
+// A value that identifies rows (a code, a number an import looks rows up or
+// clears them by) goes to the database as given or not at all: composing
+// it keeps it, but a mark left out or a character become "?" would make it
+// another row's value. The refusal of such a value: "Поле «field»: значение
+// «key» не записано: в базе данных оно стало бы «stored», в кодировке базы
+// данных нет знаков U+…"; none for a value that goes unchanged.
+std::optional<std::wstring> AlteredKeyText(const std::wstring& field, const std::wstring& key);
+// The key as WStringToDbText converts it, told to no scope; VAlteredKey
+// with AlteredKeyText when the conversion would alter it.
+std::string WStringToDbKey(const std::wstring& key, const std::wstring& field);
+class VAlteredKey : public VSimpleException {
+public:
+    VAlteredKey(const std::wstring& description, const char* source, int line)
+        : VSimpleException(L"Значение ключа изменилось бы в базе данных.", description, source, line) {}
+};
 
 // The text as it goes to the server: each byte that Windows-1251 leaves
 // undefined (0x98) becomes "?", which the server would otherwise store as

@@ -213,6 +213,8 @@ std::int32_t VSrvReporter::GetAdmWayId(const std::wstring& directionCode, const 
         const auto known = directionWays_->find(key);
         if (known != directionWays_->end()) return known->second;
     }
+    // A code the database would alter would name another way.
+    if (DbTextAlters(directionCode) || DbTextAlters(wayCode)) return -1;
     std::unique_ptr<VIBSqlStatement> query;
     try {
         query = std::make_unique<VIBSqlStatement>(database_, *transaction_, kAdmWayIdSql);

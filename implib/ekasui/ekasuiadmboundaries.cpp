@@ -122,6 +122,11 @@ void VAdmWorker::ReadBoundaries(VEKASUIXmlReader& reader) {
         row_.direction = value(L"UP_NOM");
         row_.way = value(L"PUT_NOM");
         row_.key = row_.direction + L" - " + row_.way;
+        if (const std::optional<std::wstring> refusal = AlteredRowCodes(L"PODRGR.xml")) {
+            VLogStream(1) << *refusal;
+            reporter_->Report('E', -7, *refusal, row_.direction, row_.way, "", value(L"ROWSTAMP"));
+            continue;
+        }
         if (!PassesWayFilter()) continue;
         const std::optional<VAdmType> type = AdmTypeOf(value(L"TYPE"));
         if (!type) continue;
@@ -330,6 +335,11 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
     row_.way = value(L"PUT_NOM");
     row_.key = row_.direction + L" - " + row_.way;
     const std::wstring rowstamp = value(L"ROWSTAMP");
+    if (const std::optional<std::wstring> refusal = AlteredRowCodes(L"PODRGR.xml")) {
+        VLogStream(1) << *refusal;
+        reporter_->Report('E', -7, *refusal, row_.direction, row_.way, "", rowstamp);
+        return;
+    }
     if (!PassesWayFilter()) return;
     const std::wstring typeText = value(L"TYPE");
     const std::optional<VAdmType> type = AdmTypeOf(typeText);

@@ -231,6 +231,8 @@ bool VAdmWorker::ReadUnit(VEKASUIXmlReader& reader, const std::wstring& firstSit
                       L"Ошибочный код дороги: " + site);
     VAdmUnit unit;
     unit.code = value(L"NUM");
+    if (const std::optional<std::wstring> refusal = AlteredKey(L"NUM", unit.code, L"PODR.xml"))
+        return reject(-7, *refusal + RowstampPart(rowstamp), *refusal);
     // The column keeps a signed byte: a number beyond it is refused, not wrapped.
     const std::wstring climateText = value(L"CLIMATE");
     const std::optional<std::int8_t> climate = ReadInteger<std::int8_t>(climateText);

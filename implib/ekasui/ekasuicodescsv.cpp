@@ -205,6 +205,14 @@ void VEkasuiCodesImport::BuildInsert(const Row& row, size_t line) {
     const std::wstring& ekasuiId = row[1];
     const std::wstring& direction = row[2];
     const std::wstring& way = row[3];
+    // Every cell is a key: one the database would alter finds another way
+    // or gives the way another identifier.
+    for (size_t cell = 0; cell < row.size(); ++cell)
+        if (const std::optional<std::wstring> refusal = AlteredKeyText(kHeader[cell], row[cell])) {
+            GetLog().Write(VLogRecord(*refusal, 1));
+            ++failed_;
+            return;
+        }
     if (std::find(roads_.begin(), roads_.end(), road) == roads_.end()) {
         ++missingRoads_;
         return;

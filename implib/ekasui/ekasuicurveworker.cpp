@@ -113,6 +113,10 @@ private:
             Problem('E', -20, L"Пустой код кривой.");
             return;
         }
+        if (const std::optional<std::wstring> refusal = AlteredKey(L"CURVEID", curve)) {
+            Problem('E', -7, *refusal);
+            return;
+        }
         const std::string curveBytes = WStringToDbText(curve);
         if (curveBytes.size() > kEKASUIIdentifierBytes) {
             Problem('E', -7, L"Код кривой длиннее 40 байт: " + curve);
@@ -125,6 +129,10 @@ private:
             VLogStream(1) << L"Пустой идентификатор пути ЕКАСУИ.";
             reporter_->Report('E', -20, L"Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = '" + curve + L"'",
                               L"", L"", "", L"");
+            return;
+        }
+        if (const std::optional<std::wstring> refusal = AlteredKey(L"ASSETNUM", assetnum_)) {
+            Problem('E', -7, *refusal);
             return;
         }
         bool firstOfWay = false;

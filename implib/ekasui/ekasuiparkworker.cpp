@@ -101,6 +101,9 @@ const wchar_t* const kLoadedObject =
 const wchar_t* const kStationWayOfPark = L"select first 1 id from STW_WAY where stw_park_id = ? and code = ?";
 
 const char kParkTable[] = "STW_PARK";
+// The most bytes of a park's name (its column): a name the import takes from
+// the park's station is cut there.
+constexpr size_t kParkNameBytes = 82;
 const char kStationWayTable[] = "STW_WAY";
 const char kObjectTable[] = "STW_OBJECT";
 const char kLinkTable[] = "STW_POINT_TO_OBJECT";
@@ -166,6 +169,7 @@ private:
     // or of a road not in the database, fails it after the report.
     Opened Open(const Phase& phase, std::uint8_t number) {
         file_.reset();
+        phaseFile_ = phase.file;
         const std::wstring path = FindPackageFile(context_.m_packageFolder, phase.file);
         if (path.empty()) return Opened::Skipped;
         file_ = std::make_unique<VEKASUIXmlReader>(path, phase.root, phase.row, VEKASUIXmlReader::Attributes);
@@ -219,7 +223,16 @@ private:
         pair_ = direction + L" - " + way_;
         rowstamp_ = V(L"ROWSTAMP");
         CountRow();
-        return context_.m_wayMode != ONE_WAY || direction.substr(0, 6) == context_.m_chosenDirection;
+        if (context_.m_wayMode == ONE_WAY && direction.substr(0, 6) != context_.m_chosenDirection) return false;
+        return KeyKept(L"UP_NOM", direction) && KeyKept(L"PUT_NOM", way_);
+    }
+
+    // False after the row's refusal (E -7) when a key value of the phase's
+    // file would not reach the database as given.
+    bool KeyKept(const wchar_t* attribute, const std::wstring& value) {
+        const std::optional<std::wstring> refusal = AlteredKey(attribute, value, phaseFile_);
+        if (refusal) RowProblem(-7, *refusal, way_);
+        return !refusal;
     }
 
     void CountRow() {
@@ -300,6 +313,10 @@ private:
             CountRow();
             const std::wstring code = direction.substr(0, 6);
             if (context_.m_wayMode == ONE_WAY && code != context_.m_chosenDirection) continue;
+            key_ = direction;
+            way_.clear();
+            rowstamp_ = V(L"ROWSTAMP");
+            if (!KeyKept(L"UP_NOM", direction)) continue;
             stationOf.SetText(1, code);
             stationOf.Execute();
             const std::optional<std::int32_t> station = FetchId(stationOf);
@@ -308,7 +325,8 @@ private:
                 continue;
             }
             std::wstring name = V(L"NAME");
-            if (name.empty()) {
+            const bool stationsName = name.empty();
+            if (stationsName) {
                 const std::wstring text = L"Пустое имя у парка с ROWSTAMP " + V(L"ROWSTAMP");
                 VLogStream(1) << text;
                 reporter_->Report('W', -20, text, L"", L"", "", L"");
@@ -321,7 +339,7 @@ private:
                 park,
                 [&] {
                     park.SetLong("adm_station_id", *station);
-                    park.SetVarchar("name", WStringToDbText(name));
+                    park.SetVarchar("name", stationsName ? CutDbText(name, kParkNameBytes) : WStringToDbText(name));
                     park.SetVarchar("code", WStringToDbText(direction.substr(direction.size() - 2)));
                 },
                 L"", L""));
@@ -351,7 +369,7 @@ private:
                 park,
                 [&] {
                     park.SetLong("adm_station_id", station);
-                    park.SetVarchar("name", WStringToDbText(name));
+                    park.SetVarchar("name", CutDbText(name, kParkNameBytes));
                 },
                 L"", L""));
         }
@@ -411,6 +429,7 @@ private:
                 RowProblem(-20, L"Пустой номер пути (Rowstamp: " + rowstamp_ + L")", L"");
                 continue;
             }
+            if (!KeyKept(L"NOM", number)) continue;
             const std::optional<std::int32_t> park = ParkOf(number);
             if (!park) continue;
             const std::int32_t type = EqualsIgnoringCase(V(L"TYPE"), L"Приемо-отп.") ? 2 : 8;
@@ -584,6 +603,7 @@ private:
             reporter_->Report('E', -20, text, key_, way_, "", rowstamp_);
             return false;
         }
+        if (!KeyKept(L"NOM", item.name)) return false;
         const std::optional<std::int32_t> otb = SwitchNumber(L"OTB", L"Ошибочный признак отвода: ");
         if (!otb) return false;
         item.side = SwitchSide(*otb);
@@ -722,6 +742,8 @@ private:
     }
 
     std::unique_ptr<VEKASUIXmlReader> file_;
+    // The phase's file, as its refusals name it.
+    std::wstring phaseFile_;
     std::unique_ptr<VIBStatement> park_;
     std::unique_ptr<VIBStatement> object_;
     std::unique_ptr<VIBStatement> link_;

@@ -191,6 +191,10 @@ private:
             row_.direction = Value(L"UP_NOM");
             row_.way = Value(L"PUT_NOM");
             row_.key = row_.direction + L" - " + row_.way;
+            if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
+                Refuse(*refusal);
+                continue;
+            }
             if (!PassesWayFilter()) continue;
             const std::wstring levelText = Value(L"UROV");
             const std::optional<double> level = ReadDecimal(ReplaceFirstComma(levelText));

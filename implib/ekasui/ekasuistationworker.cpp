@@ -127,6 +127,10 @@ private:
                 SwitchProblem(L"У стрелки ошибочный код станции: " + stationText);
                 continue;
             }
+            if (const std::optional<std::wstring> refusal = AlteredRowCodes(L"STR.xml")) {
+                SwitchProblem(*refusal);
+                continue;
+            }
             if (!PassesWayFilter()) continue;
             const std::wstring kmText = W(L"KM");
             const std::optional<std::int32_t> km = ReadInteger<std::int32_t>(kmText);

@@ -84,7 +84,7 @@ private:
 
         // A switch without a number has none.
         if (Has(L"NOM"))
-            SetAttributeText(insert, "num", L"NOM");
+            SetAttributeKey(insert, "num", L"NOM");
         else
             insert.SetNull("num");
         return true;

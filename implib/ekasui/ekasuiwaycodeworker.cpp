@@ -67,6 +67,10 @@ private:
             reporter_->Report('E', -20, text, row_.direction, row_.way, "", rowstamp);
             return false;
         }
+        if (const std::optional<std::wstring> refusal = AlteredKey(L"ASSETNUM", identifier)) {
+            ReportValue('E', *refusal);
+            return false;
+        }
         const std::string bytes = WStringToDbText(identifier);
         if (bytes.size() > kEKASUIIdentifierBytes) {
             ReportValue('E', L"Идентификатор пути ЕКАСУИ длиннее 40 байт: " + identifier);

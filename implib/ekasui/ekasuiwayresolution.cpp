@@ -34,6 +34,17 @@ std::wstring CodeField(const VTooLongValue& e, const std::wstring& wayCode) {
     return e.GetValue() == wayCode ? L"код пути" : L"код направления";
 }
 
+// Whether both codes reach the database as given: a code the conversion
+// would alter would find or clear another way's rows. The log names it.
+bool CodesKept(const std::wstring& directionCode, const std::wstring& wayCode) {
+    for (const auto& [field, code] : {std::pair{L"код направления", &directionCode}, std::pair{L"код пути", &wayCode}})
+        if (const std::optional<std::wstring> refusal = AlteredKeyText(field, *code)) {
+            VLogStream(1) << L"Ошибка при обработке пути " << WayText(directionCode, wayCode) << L": " << *refusal;
+            return false;
+        }
+    return true;
+}
+
 // A direction the database refused to create: the results and the log tell
 // it once, naming the ways that go with it.
 void RefuseDirection(VEKASUIImportContext& context, const std::wstring& directionCode, const std::wstring& reason) {
@@ -109,6 +120,7 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         VLogStream(1) << L"AdmWayProcessing(): пустой путь";
         return false;
     }
+    if (!CodesKept(directionCode, wayCode)) return false;
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
     std::wstring found;
     try {
@@ -180,6 +192,7 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
                            const std::wstring& directionCode, const std::wstring& wayCode, const std::wstring& key,
                            VIBTransaction& transaction) {
     periodId.clear();
+    if (!CodesKept(directionCode, wayCode)) return false;
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
     const VPeriodTable period = ResolvePeriodKey(key);
     std::vector<std::wstring> ids =
@@ -208,6 +221,7 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
                              const std::wstring& table, const std::wstring& startDate, const std::wstring& endDate,
                              VIBTransaction& transaction) {
     periodId.clear();
+    if (!CodesKept(directionCode, wayCode)) return false;
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
     const std::wstring query = DatedPeriodSql(table);
     try {

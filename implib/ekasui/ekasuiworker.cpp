@@ -194,6 +194,10 @@ void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
     row_.direction = Value(L"UP_NOM");
     row_.way = Value(profile_.wayAttribute);
     row_.key = row_.direction + L" - " + row_.way;
+    if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
+        ReportValue('E', *refusal);
+        return;
+    }
     if (!PassesWayFilter()) return;
     VIBStatement* chosen = RowInsert(profileInsert);
     if (!chosen) return;
@@ -500,6 +504,12 @@ void VEKASUIWorker::SetAttributeText(VIBStatement& insert, const char* column, c
     }
 }
 
+void VEKASUIWorker::SetAttributeKey(VIBStatement& insert, const char* column, const wchar_t* attribute) {
+    if (const std::optional<std::wstring> refusal = AlteredKey(attribute, Value(attribute)))
+        throw VAlteredKey(*refusal, __FILE__, __LINE__);
+    SetAttributeText(insert, column, attribute);
+}
+
 void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {
     const std::wstring text = Value(L"ROWSTAMP");
     if (const std::optional<std::int64_t> stamp = ReadInt64(text)) {
@@ -631,6 +641,17 @@ bool VEKASUIWorker::Has(const std::wstring& name) const {
 }
 
 void VEKASUIWorker::AttachCoordinate() { reporter_->SetCoordinate(&row_.km, &row_.m); }
+
+std::optional<std::wstring> VEKASUIWorker::AlteredKey(const std::wstring& attribute, const std::wstring& value,
+                                                      const std::wstring& file) const {
+    return AlteredKeyText(attribute + L" (" + (file.empty() ? std::wstring(profile_.stem) + L".xml" : file) + L")",
+                          value);
+}
+
+std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& file) const {
+    if (std::optional<std::wstring> refusal = AlteredKey(L"UP_NOM", row_.direction, file)) return refusal;
+    return AlteredKey(profile_.wayAttribute, row_.way, file);
+}
 
 void VEKASUIWorker::ReportValue(char type, const std::wstring& text) {
     const std::wstring description = text + L" Направление-путь: " + row_.key;

@@ -240,6 +240,9 @@ protected:
     // throws VSimpleException naming the attribute and the file, the value's
     // start, its length and the limit.
     void SetAttributeText(VIBStatement& insert, const char* column, const wchar_t* attribute);
+    // The same for a key value (a number rows are known by): a text that would
+    // not reach the database as given throws VAlteredKey (AlteredKey).
+    void SetAttributeKey(VIBStatement& insert, const char* column, const wchar_t* attribute);
     // The id of the row's way period in `period`, through the cache of one
     // run (-1 for a failure: reported once, then silent); cleared at its first
     // use in a full import.
@@ -278,6 +281,15 @@ protected:
     void DeclareCoordinates(VIBStatement& insert);
     bool SetCoordinates(VIBStatement& insert);
     void AttachCoordinate();
+    // The refusal of a key value (a code or number that rows are looked up
+    // or cleared by) that would not reach the database as given, naming the
+    // attribute and the file (STEM.xml unless given); none for a value that
+    // goes as given.
+    std::optional<std::wstring> AlteredKey(const std::wstring& attribute, const std::wstring& value,
+                                           const std::wstring& file = L"") const;
+    // The same for the row's direction (UP_NOM) and way (the profile's way
+    // attribute) codes.
+    std::optional<std::wstring> AlteredRowCodes(const std::wstring& file = L"") const;
     // A refused value: the error-level line text + " Направление-путь: " +
     // key, "RS: " + ROWSTAMP at debug level, and the report (E or W, -7) with
     // the way codes and the row stamp.

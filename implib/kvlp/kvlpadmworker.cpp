@@ -207,6 +207,7 @@ private:
                 continue;
             }
             unit.number = Value(L"num");
+            if (!KeyKept(unit.number, L"num")) continue;
             const std::wstring climateText = Value(L"climate");
             const std::optional<std::int32_t> climate = ReadKVLPInteger(climateText);
             // A climate the column's 8 bits cannot hold is refused, not cut.
@@ -259,13 +260,14 @@ private:
         };
         do {
             direction_ = Value(L"up_nom");
-            if (!PassesDirectionFilter()) continue;
+            if (!KeyKept(direction_, L"up_nom", L"PODRGR.00.xml") || !PassesDirectionFilter()) continue;
             const std::optional<AdmKind> kind = KindOf(Value(L"type"));
             if (!kind) continue;
             ++counters_[*kind].sectionRows;
             VKVLPAdmSection section;
             section.directionCode = direction_;
             section.wayCode = Value(L"put_nom");
+            if (!KeyKept(section.wayCode, L"put_nom", L"PODRGR.00.xml")) continue;
             bool valid = true;
             for (const auto& number : numbers) {
                 const std::wstring text = Value(number.attribute);

@@ -104,7 +104,8 @@ protected:
         if (context_.m_wayMode == MAIN_WAYS && type != 0) return;
         if (context_.m_wayMode == STATION_WAYS && (type == 0 || type == -1)) return;
         insert_->SetLong("enu_dir_type_id", type);
-        if (!SetText(*insert_, "code", direction_, L"up_nom") || !SetText(*insert_, "name", Value(L"name"), L"name")) {
+        if (!KeyKept(direction_, L"up_nom") || !SetText(*insert_, "code", direction_, L"up_nom") ||
+            !SetText(*insert_, "name", Value(L"name"), L"name")) {
             TellRefused();
             return;
         }
@@ -153,7 +154,8 @@ protected:
         if (context_.m_wayMode == STATION_WAYS && (type == 0 || type == -1)) return;
         if (context_.m_wayMode == ONE_WAY && direction_ != context_.m_chosenDirection) return;
         insert_->SetLong("adm_direction_id", listed->second.first);
-        if (!SetText(*insert_, "code", Value(L"nom"), L"nom")) return;
+        const std::wstring number = Value(L"nom");
+        if (!KeyKept(number, L"nom") || !SetText(*insert_, "code", number, L"nom")) return;
         if (TryInsert(*insert_)) ++imported_;
         CountAttempts();
     }

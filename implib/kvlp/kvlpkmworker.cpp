@@ -52,8 +52,7 @@ protected:
     }
 
     void ImportRow() override {
-        ReadCodes();
-        if (!PassesDirectionFilter()) return;
+        if (!ReadCodes() || !PassesDirectionFilter()) return;
         std::int32_t period = 0;
         if (!WayPeriod(L"TPL_NST_KM", periods_, period)) return;
         insert_->SetLong("tpl_nst_km_period_id", period);

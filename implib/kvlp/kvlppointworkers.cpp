@@ -143,8 +143,7 @@ protected:
     }
 
     void ImportRow() override {
-        ReadCodes();
-        if (!PassesDirectionFilter()) return;
+        if (!ReadCodes() || !PassesDirectionFilter()) return;
         const Structure* structure = StructureOf(Value(L"type"));
         if (!structure) {
             CountAttempts();
@@ -184,8 +183,7 @@ protected:
     }
 
     void ImportRow() override {
-        ReadCodes();
-        if (!PassesDirectionFilter()) return;
+        if (!ReadCodes() || !PassesDirectionFilter()) return;
         std::int32_t period = 0;
         if (!WayPeriod(L"TPL_SWITCH", periods_, period)) return;
         insert_->SetLong("tpl_switch_period_id", period);
@@ -211,7 +209,8 @@ protected:
         insert_->SetLong("km", km);
         insert_->SetLong("m", m);
         if (Has(L"nom")) {
-            if (!SetText(*insert_, "num", Value(L"nom"), L"nom")) return;
+            const std::wstring number = Value(L"nom");
+            if (!KeyKept(number, L"nom") || !SetText(*insert_, "num", number, L"nom")) return;
         } else {
             Warn(-22, L"Номер стрелки не существует.");
             insert_->SetVarchar("num", "");
@@ -298,8 +297,7 @@ protected:
     }
 
     void ImportRow() override {
-        ReadCodes();
-        if (!PassesDirectionFilter()) return;
+        if (!ReadCodes() || !PassesDirectionFilter()) return;
         const std::optional<std::int32_t> way = WayId(L". Ремонты этого пути не загружены.");
         if (!way) return;
         ClearWay(*way);
@@ -346,8 +344,7 @@ protected:
     }
 
     void ImportRow() override {
-        ReadCodes();
-        if (!PassesDirectionFilter()) return;
+        if (!ReadCodes() || !PassesDirectionFilter()) return;
         const std::optional<std::int32_t> way = WayId(L"");
         if (!way) return;
         ClearWay(*way);

@@ -111,7 +111,7 @@ private:
     // The extents of every station's switches, by way.
     void ReadSwitches() {
         do {
-            ReadCodes();
+            if (!ReadCodes()) continue;
             const std::wstring stationText = Value(L"st_kod");
             const std::optional<std::int32_t> station = ReadKVLPInteger(stationText);
             if (!station) {
@@ -136,7 +136,7 @@ private:
 
     // One STANKM row: its station, then a section per way of its direction.
     void ImportStation() {
-        ReadCodes();
+        if (!ReadCodes()) return;
         const std::wstring stankmDirection = direction_;
         const std::wstring stankmWay = way_;
         const std::wstring codeText = Value(L"code");

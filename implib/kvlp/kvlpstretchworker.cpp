@@ -51,8 +51,7 @@ void VKVLPStretchWorker::Prepare() {
 
 void VKVLPStretchWorker::ImportRow() {
     if (!Taken()) return;
-    ReadCodes();
-    if (!PassesDirectionFilter()) return;
+    if (!ReadCodes() || !PassesDirectionFilter()) return;
     if (!SetPeriod(*insert_, StringToWString(table_), periods_, periodColumn_)) return;
     if (!SetStretch(*insert_) || !SetColumns(*insert_)) return;
     InsertRow(*insert_);

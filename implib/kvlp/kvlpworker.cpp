@@ -187,10 +187,23 @@ bool VKVLPWorker::Has(const std::wstring& name) const {
     }
 }
 
-void VKVLPWorker::ReadCodes() {
+bool VKVLPWorker::ReadCodes() {
     direction_ = Value(L"up_nom");
     way_ = Value(L"put_nom");
     key_ = direction_ + L" - " + way_;
+    return KeyKept(direction_, L"up_nom") && KeyKept(way_, L"put_nom");
+}
+
+bool VKVLPWorker::KeyKept(const std::wstring& value, const std::wstring& attribute) {
+    return KeyKept(value, attribute, profile_.file);
+}
+
+bool VKVLPWorker::KeyKept(const std::wstring& value, const std::wstring& attribute, const std::wstring& file) {
+    const std::optional<std::wstring> refusal = AlteredKeyText(attribute + L" (" + file + L")", value);
+    if (!refusal) return true;
+    refusal_ = *refusal;
+    ReportValue(refusal_);
+    return false;
 }
 
 bool VKVLPWorker::PassesDirectionFilter() {

@@ -144,8 +144,16 @@ protected:
     std::wstring Value(const std::wstring& name) const;
     std::wstring Decimal(const std::wstring& name) const;
     bool Has(const std::wstring& name) const;
-    // up_nom and put_nom into the row's codes and its direction-way text.
-    void ReadCodes();
+    // up_nom and put_nom into the row's codes and its direction-way text;
+    // false after the row's refusal when a code would not reach the database
+    // as given (KeyKept).
+    bool ReadCodes();
+    // Whether a key value of the row (a code or number that rows are looked
+    // up or cleared by) reaches the database as given; false after the row's
+    // refusal (logged, E -7 with the row's codes) naming the attribute and
+    // the file (the profile's unless given).
+    bool KeyKept(const std::wstring& value, const std::wstring& attribute);
+    bool KeyKept(const std::wstring& value, const std::wstring& attribute, const std::wstring& file);
     // The direction filter: W -27 for a direction without a type, then the mode.
     bool PassesDirectionFilter();
     // The row's way period of a key (KVLP_GetWayPeriod with the worker's

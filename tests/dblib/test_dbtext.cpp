@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,9 +35,18 @@ TEST(DbText, ComposesDropsLeftoverMarksAndMarksWhatTheCodePageLacks) {
         {L"Е\u0301\u0308", L"Е", true},
         {L"Ё\u0301", L"Ё", true},
         {L"\u0301а", L"а", true},
-        // A composed letter the code page lacks is "?", as it is when given composed.
-        {L"e\u0301", L"?", true},
-        {L"café", L"caf?", true},
+        // A composed letter the code page lacks keeps its letter, whether
+        // given composed or not; the mark is left out.
+        {L"Ви\u0300ток", L"Виток", true},
+        {L"Бе\u0300рег", L"Берег", true},
+        {L"Вѝток", L"Виток", true},
+        {L"e\u0301", L"e", true},
+        {L"café", L"cafe", true},
+        {L"u\u0308\u0301", L"u", true},
+        // Marks are left out from the last until a letter of the code page is left.
+        {L"Ӝ", L"Ж", true},
+        // Without such a letter: "?".
+        {L"\u0476", L"?", true},
         {L"日本", L"??", true},
         {L"a?b", L"a?b", false},
         // Characters that equal one of the code page's (the Kelvin sign, the Greek question mark).
@@ -109,6 +119,46 @@ TEST(DbText, AnAlteredTextIsToldOnceToTheInnermostScopeOfItsThread) {
     outerScope.reset();
     WStringToDbText(L"й\u0301");
     EXPECT_EQ(later, (Changes{{L"й\u0301", L"й", L"в кодировке базы данных нет знаков U+0301"}}));
+}
+
+TEST(DbText, AKeyGoesAsGivenOrIsRefusedNamingItsField) {
+    struct Case {
+        std::wstring key;
+        // The refusal's tail after the value; empty where the key goes.
+        std::wstring refused;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {L"24810", L"", "24810"},
+        // Composing keeps a key: the database holds the one letter.
+        {L"Е\u0308", L"", "\xA8"},
+        {L"1\u0301", L"» не записано: в базе данных оно стало бы «1», в кодировке базы данных нет знаков U+0301", ""},
+        {L"Ви\u0300ток", L"» не записано: в базе данных оно стало бы «Виток», в кодировке базы данных нет знаков U+045D", ""},
+        {L"1日", L"» не записано: в базе данных оно стало бы «1?», в кодировке базы данных нет знаков U+65E5", ""},
+        {L"a?b", L"", "a?b"},
+    };
+    Changes told;
+    const VDbTextChanges scope([&](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
+        told.push_back({given, stored, why});
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::optional<std::wstring> text = AlteredKeyText(L"PUT_NOM (WAY.xml)", c.key);
+        if (c.refused.empty()) {
+            EXPECT_FALSE(text.has_value()) << *text;
+            EXPECT_EQ(WStringToDbKey(c.key, L"PUT_NOM (WAY.xml)"), c.bytes);
+            continue;
+        }
+        const std::wstring expected = L"Поле «PUT_NOM (WAY.xml)»: значение «" + c.key + c.refused;
+        EXPECT_EQ(text.value_or(L""), expected);
+        try {
+            WStringToDbKey(c.key, L"PUT_NOM (WAY.xml)");
+            ADD_FAILURE() << "the altered key was converted";
+        } catch (const VAlteredKey& e) {
+            EXPECT_EQ(e.GetDescription(), expected);
+        }
+    }
+    EXPECT_TRUE(told.empty()) << "a refused key is no stored change";
 }
 
 TEST(DbText, ATooLongValueNamesItsFieldItsStartItsLengthAndTheLimit) {

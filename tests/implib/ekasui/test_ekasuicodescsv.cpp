@@ -135,6 +135,18 @@ TEST_F(EkasuiCodesCsv, HeaderWithLineFeedEmptiesTheTableAndItsCurvesUncommitted)
     EXPECT_EQ(Value(L"select count(*) from APR_EKASUI_CURVE"), L"1");
 }
 
+// A way written "1" + U+0301 would be found as way 1: the row is refused,
+// named by its column, and way 1 keeps its one identifier.
+TEST_F(EkasuiCodesCsv, ACodeTheDatabaseWouldAlterRefusesItsRow) {
+    dbtest::LogCapture log;
+    Import(kCodesHeader + "\n17;A1;1001;1\n17;A2;1001;1\xCC\x81\n");
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Поле «Номер пути»: значение «1\u0301» не записано: в базе "
+                                                      L"данных оно стало бы «1», в кодировке базы данных нет знаков "
+                                                      L"U+0301"});
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(3, 0, 0, 1, 1)}) << "the final line feed makes a row";
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"A1"}}));
+}
+
 TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
     Exec(L"insert into ADM_ROAD(code, name) values('7''1', 'Апостроф')");
     AddWay(L"20'0", L"2'");
@@ -149,11 +161,15 @@ TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
            "7'1;A'B;20'0;2'\n"             // apostrophes stay in the texts
            "17;\xFF;1001;1\n"              // not UTF-8: U+FFFD
            "17;W\n");                      // two cells: row 8
+    // U+FFFD has no place in the database's code page: the identifier would
+    // be stored as "?", so its row is refused.
     EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Неверный формат кодов путей ЕКАСУИ: строка 3",
+                                                        L"Поле «Идентификатор главного пути в ЕКАСУИ»: значение «\uFFFD» "
+                                                        L"не записано: в базе данных оно стало бы «?», в кодировке "
+                                                        L"базы данных нет знаков U+FFFD",
                                                         L"Неверный формат кодов путей ЕКАСУИ: строка 8"}));
-    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(9, 1, 1, 0, 3)});
-    // U+FFFD has no place in the database's code page: it is stored as "?".
-    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"ЕК-1"}, {L"2'", L"7'1", L"A'B"}, {L"1", L"17", L"?"}}));
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(9, 1, 1, 1, 2)});
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"ЕК-1"}, {L"2'", L"7'1", L"A'B"}}));
 }
 
 // A cell longer than its column refuses its row, named by the file's

@@ -522,6 +522,39 @@ TEST_F(EKASUIDriver, ARefusedDirectionIsNamedInTheResultsWithItsWays) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << testing::PrintToString(errors);
 }
 
+// A way written "1" + U+0301 would reach the database as way 1: its rows are
+// refused, each named by its file and attribute, and way 1 keeps its own
+// speeds and its one EKASUI identifier.
+TEST_F(EKASUIDriver, AWayCodeTheDatabaseWouldAlterIsRefusedAndTouchesNoOtherWay) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+    const std::string marked = "1\xCC\x81";
+    WriteUp("17");
+    WriteFile("WAY", {CodedWay("1", "1001", "1", "A1"), CodedWay("2", "1001", marked, "A2")});
+    const PackageRow section = {{"SITEID", "17"}, {"UP_NOM", "1001"}, {"BEGIN_KM", "10"},
+                                {"BEGIN_M", "0"},  {"END_KM", "10"},   {"END_M", "500"}};
+    WriteFile("VUS", {implibtest::Merged(section, {{"PUT_NOM", "1"}, {"VUSID", "1"}, {"VPASS", "120"}, {"ROWSTAMP", "1"}}),
+                      implibtest::Merged(section, {{"PUT_NOM", marked}, {"VUSID", "2"}, {"VPASS", "50"}, {"ROWSTAMP", "2"}})});
+    auto context = Choose({6, 23});
+    Run(*context);
+
+    EXPECT_EQ(Rows(L"select d.code, w.code from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id"),
+              (Table{{L"1001", L"1"}}));
+    EXPECT_EQ(Rows(L"select w.code, c.ekasui_id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id"),
+              (Table{{L"1", L"A1"}}));
+    EXPECT_EQ(Rows(L"select w.code, s.speed1 from APR_SPEED s join APR_SPEED_PERIOD p on p.id = "
+                   L"s.apr_speed_period_id join ADM_WAY w on w.id = p.adm_way_id"),
+              (Table{{L"1", L"120"}}));
+    // The report table holds Windows-1251: the mark is named by its code.
+    const std::string refused = "»: значение «1» не записано: в базе данных оно стало бы «1», в кодировке базы "
+                                "данных нет знаков U+0301 Направление-путь: 1001 - 1|";
+    const auto report = Report();
+    for (const std::string& line : {"E|-7|Поле «PUT_NOM (VUS.xml)" + refused + "|10|0|2",
+                                    "E|-7|Поле «NOM (WAY.xml)" + refused + "|||2"})
+        EXPECT_EQ(std::count(report.begin(), report.end(), line), 1) << line << "\n" << testing::PrintToString(report);
+}
+
 // A way code longer than its column is named, with its start, length and
 // limit, among the errors of the log; the other way is stored.
 TEST_F(EKASUIDriver, AnOverLongWayCodeIsNamedInTheLog) {

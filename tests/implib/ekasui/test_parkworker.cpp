@@ -187,6 +187,55 @@ TEST_F(Parks, NamesAndNumbersThatLookLikeSqlAreStoredAsWritten) {
     EXPECT_EQ(Value(L"select count(*) from STW_OBJECT"), std::to_wstring(texts.size()));
 }
 
+// A station's name longer than a park's column names its fictitious park
+// cut to the column, told once; the park, its way and its switch are stored.
+TEST_F(Parks, AFictitiousParkTakesItsStationsNameCutToTheColumn) {
+    const std::wstring name(90, L'д');
+    Exec(L"update ADM_STATION set name = '" + name + L"' where code = '654321'");
+    WriteFile("UP", {Row({{"UP_NOM", "12345601"}, {"NAME", "Парк 1"}, {"ROWSTAMP", "1"}})});
+    WriteFile("WAY", {Row({{"UP_NOM", "654321"}, {"NOM", "3"}, {"TYPE", "Главный"}, {"ROWSTAMP", "11"}})});
+    WriteFile("STR", {ParkSwitch("1", "3", {{"UP_NOM", "654321"}})});
+    const auto context = RunWorker(ImportPark);
+
+    EXPECT_EQ(Rows(L"select p.code, p.name, w.code, o.name from STW_PARK p join ADM_STATION s on s.id = "
+                   L"p.adm_station_id join STW_WAY w on w.stw_park_id = p.id join STW_POINT_TO_OBJECT l on "
+                   L"l.stw_way_id = w.id join STW_OBJECT o on o.id = l.stw_object_id where s.code = '654321'"),
+              (Table{{L"00", name.substr(0, 82), L"3", L"11"}}));
+    EXPECT_EQ(context->m_importSummary,
+              L" • парков: 1 из 1\n     • добавлено фиктивных парков: 2 из 2\n     • путей: 1 из 1\n"
+              L"     • стрелок: 1 из 1\n");
+    const std::string told = "W|-7|Значение «" + WStringToUTF8(name) + "» записано как «" +
+                             WStringToUTF8(name.substr(0, 82)) + "»: длина 90 знаков, допустимо 82.||||";
+    const Lines report = Report("park");
+    EXPECT_EQ(std::count(report.begin(), report.end(), told), 1) << testing::PrintToString(report);
+}
+
+// A way or switch number written with a combining mark would reach the
+// database as another one's: its row is refused, named by its file and
+// attribute, and the other keeps its own.
+TEST_F(Parks, ANumberTheDatabaseWouldAlterIsRefusedNotMergedWithAnother) {
+    const std::string marked = "1\xCC\x81";
+    WriteFile("UP", {Row({{"UP_NOM", "12345601"}, {"NAME", "Парк 1"}, {"ROWSTAMP", "1"}})});
+    WriteFile("WAY", {Row({{"UP_NOM", "12345601"}, {"NOM", "1"}, {"TYPE", "Главный"}, {"ROWSTAMP", "11"}}),
+                      Row({{"UP_NOM", "12345601"}, {"NOM", marked}, {"TYPE", "Главный"}, {"ROWSTAMP", "12"}})});
+    WriteFile("STR", {ParkSwitch("1", "1", {{"NOM", "7"}}), ParkSwitch("2", marked, {{"NOM", "8"}}),
+                      ParkSwitch("3", "1", {{"NOM", "7\xCC\x81"}, {"KM", "11"}})});
+    const auto context = RunWorker(ImportPark);
+
+    EXPECT_EQ(Rows(L"select w.code, o.name, l.km from STW_WAY w join STW_POINT_TO_OBJECT l on l.stw_way_id = w.id "
+                   L"join STW_OBJECT o on o.id = l.stw_object_id"),
+              (Table{{L"1", L"7", L"10"}}));
+    // The report table holds Windows-1251: the mark is named by its code.
+    const std::string lacking = "», в кодировке базы данных нет знаков U+0301";
+    const Lines report = Report("park");
+    for (const std::string& line :
+         {"E|-7|Поле «NOM (WAY.xml)»: значение «1» не записано: в базе данных оно стало бы «1" + lacking + "||||12",
+          "E|-7|Поле «PUT_NOM (STR.xml)»: значение «1» не записано: в базе данных оно стало бы «1" + lacking + "||||32",
+          "E|-7|Поле «NOM (STR.xml)»: значение «7» не записано: в базе данных оно стало бы «7" + lacking +
+              "|12345601 - 1|||33"})
+        EXPECT_EQ(std::count(report.begin(), report.end(), line), 1) << line << "\n" << testing::PrintToString(report);
+}
+
 // The rows a second full import finds by the keys of their tables are
 // counted as already there, none stored twice and none reported as refused.
 TEST_F(Parks, ARepeatedFullImportCountsTheRowsAlreadyThere) {

@@ -443,6 +443,42 @@ TEST_F(KVLPImportDriver, APackageOfEveryKindImportedAgainCountsWhatIsAlreadyTher
     }
 }
 
+// A way written "1" + U+0301 would reach the database as way 1: it is
+// refused with every row on it, each named by its file and attribute, and
+// way 1's speeds stay as its own rows wrote them.
+TEST_F(KVLPImportDriver, AWayCodeTheDatabaseWouldAlterIsRefusedAndTouchesNoOtherWay) {
+    const std::string marked = "1\xCC\x81";
+    auto speed = [](const std::string& way, const std::string& passenger) {
+        return PackageRow{{"up_nom", "1001"}, {"put_nom", way},       {"begin_km", "3"},  {"begin_m", "0"},
+                          {"end_km", "3"},    {"end_m", "500"},       {"vpass", passenger}, {"vgr", "80"},
+                          {"vpor", "60"},     {"vsaps", ""},          {"vlast", ""},      {"vstrij", ""},
+                          {"vallegro", ""},   {"vallegro_nk", ""}};
+    };
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}, {{"up_nom", "1001"}, {"nom", marked}}});
+    WriteTable("VUS", {speed("1", "100"), speed(marked, "50")});
+    auto context = Choose({0, 1, 7});
+    context->m_clearData = true;
+    context->m_startWaitInterval = context->m_pollInterval = std::chrono::minutes(1);
+    Run(*context);
+
+    EXPECT_EQ(Rows(L"select d.code, w.code from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id"),
+              (Table{{L"1001", L"1"}}));
+    EXPECT_EQ(Rows(L"select w.code, s.speed1 from APR_SPEED s join APR_SPEED_PERIOD p on p.id = "
+                   L"s.apr_speed_period_id join ADM_WAY w on w.id = p.adm_way_id"),
+              (Table{{L"1", L"100"}}));
+    const std::wstring& summary = context->m_importSummary;
+    EXPECT_NE(summary.find(L" • путей: 1 из 2\n • скоростей: 1 из 2\n"), std::wstring::npos)
+        << WStringToUTF8(summary);
+    // The report table holds Windows-1251: the mark is named by its code.
+    const std::string refused =
+        "»: значение «1» не записано: в базе данных оно стало бы «1», в кодировке базы данных нет знаков U+0301";
+    const auto report = Report();
+    for (const std::string& line : {"E|-7|Поле «nom (WAY.00.xml)" + refused + "||||",
+                                    "E|-7|Поле «put_nom (VUS.00.xml)" + refused + "||||"})
+        EXPECT_EQ(std::count(report.begin(), report.end(), line), 1) << line << "\n" << testing::PrintToString(report);
+}
+
 TEST_F(KVLPImportDriver, ARefusedClearingOfDirectionsAndWaysIsToldAndChangesNothing) {
     // Data of the way: directions and ways cannot go.
     auto context = Choose({0, 1});

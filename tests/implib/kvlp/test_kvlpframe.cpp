@@ -263,6 +263,23 @@ TEST_F(KVLPImportFrame, NamesAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
                   L"\n • направлений: 3 из 4\n");
 }
 
+// A letter with a combining grave accent has no composed form in
+// Windows-1251: it keeps its letter, the accent is left out, told once for
+// each value.
+TEST_F(KVLPImportFrame, ALetterWithAGraveAccentKeepsItsLetter) {
+    WriteTable("UP", {Up("1", "Направление", "Ви\xCC\x80ток"), Up("2", "Направление", "Ви\xCC\x80ток"),
+                      Up("3", "Направление", "Бе\xCC\x80рег")});
+    dbtest::LogCapture log;
+    auto context = MakeKvlpContext();
+    RunKvlpWorker(KVLP_ImportDir, *context);
+    EXPECT_EQ(Rows(L"select code, name from ADM_DIRECTION order by code"),
+              (Table{{L"1", L"Виток"}, {L"2", L"Виток"}, {L"3", L"Берег"}}));
+    EXPECT_EQ(log.Lines(2),
+              (std::vector<std::wstring>{
+                  L"Значение «Ви\u0300ток» записано как «Виток»: в кодировке базы данных нет знаков U+045D.",
+                  L"Значение «Бе\u0300рег» записано как «Берег»: в кодировке базы данных нет знаков U+0450."}));
+}
+
 TEST_F(KVLPImportFrame, TheDirectionFilterOfEachMode) {
     auto context = MakeKvlpContext();
     AddKvlpWay(*context, L"1001", L"1", 0);
