@@ -77,9 +77,10 @@ TEST_F(Switches, BranchSideAndPositionGiveSideDirectionAndDisplayKind) {
               warnings.end());
 }
 
-// A number written with combining marks is stored composed, a stress accent
-// left out and reported once; a number longer than its column refuses its
-// switch, named by the package's attribute with its length and the limit.
+// A number written with combining marks is stored composed; one that the
+// database would alter (a stress accent it has no place for) refuses its
+// switch, as does a number longer than its column: each named by the
+// package's attribute, where the user reads it.
 TEST_F(Switches, NumbersAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
     WriteFile("STR", {
                          Switch("1", "100", {{"NOM", "Е\xCC\x88-1"}}),
@@ -88,17 +89,18 @@ TEST_F(Switches, NumbersAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
                      });
     dbtest::LogCapture log;
     RunWorker(ImportSwitches);
-    EXPECT_EQ(Rows(L"select bpd_id, num from TPL_SWITCH order by bpd_id"), (Table{{L"1", L"Ё-1"}, {L"2", L"2а"}}));
+    EXPECT_EQ(Rows(L"select bpd_id, num from TPL_SWITCH order by bpd_id"), (Table{{L"1", L"Ё-1"}}));
+    const std::string altered = "Поле «NOM (STR.xml)»: значение «2а» не записано: в базе данных оно стало бы «2а», "
+                                "в кодировке базы данных нет знаков U+0301";
     const std::string refused = "Поле «NOM (STR.xml)»: значение «" + std::string(40, '7') +
                                 "» длиннее допустимого: 40 знаков при допустимых 32";
     EXPECT_EQ(Report("str"), (Lines{
                                  "I|-1|Стрелки: полный импорт||0|0|",
-                                 "W|-7|Значение «2а» записано как «2а»: в кодировке базы данных нет знаков U+0301.||10|200|",
+                                 "E|-7|" + altered + "|1001 - 1|10|200|2",
                                  "E|-7|" + refused + "|1001 - 1|10|300|3",
-                                 "I|-1|Импортировано стрелок: 2 из 3||10|300|",
+                                 "I|-1|Импортировано стрелок: 1 из 3||10|300|",
                              }));
-    EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"Значение «2а\u0301» записано как «2а»: в кодировке базы данных "
-                                                      L"нет знаков U+0301."});
+    EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{});
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find_if(errors.begin(), errors.end(),
                            [&](const std::wstring& line) {
@@ -106,6 +108,12 @@ TEST_F(Switches, NumbersAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
                            }),
               errors.end())
         << "logged where the user reads it";
+    EXPECT_NE(std::find_if(errors.begin(), errors.end(),
+                           [&](const std::wstring& line) {
+                               return line.find(L"значение «2а\u0301» не записано") != std::wstring::npos;
+                           }),
+              errors.end())
+        << "the altered number as given, where the user reads it";
 }
 
 TEST_F(Switches, OnlyTheFirstBadFieldIsReportedAndAMissingNumberIsNull) {

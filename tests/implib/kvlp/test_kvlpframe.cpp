@@ -265,7 +265,7 @@ TEST_F(KVLPImportFrame, NamesAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
 
 // A letter with a combining grave accent has no composed form in
 // Windows-1251: it keeps its letter, the accent is left out, told once for
-// each value.
+// each value as read and composed.
 TEST_F(KVLPImportFrame, ALetterWithAGraveAccentKeepsItsLetter) {
     WriteTable("UP", {Up("1", "Направление", "Ви\xCC\x80ток"), Up("2", "Направление", "Ви\xCC\x80ток"),
                       Up("3", "Направление", "Бе\xCC\x80рег")});
@@ -276,8 +276,8 @@ TEST_F(KVLPImportFrame, ALetterWithAGraveAccentKeepsItsLetter) {
               (Table{{L"1", L"Виток"}, {L"2", L"Виток"}, {L"3", L"Берег"}}));
     EXPECT_EQ(log.Lines(2),
               (std::vector<std::wstring>{
-                  L"Значение «Ви\u0300ток» записано как «Виток»: в кодировке базы данных нет знаков U+045D.",
-                  L"Значение «Бе\u0300рег» записано как «Берег»: в кодировке базы данных нет знаков U+0450."}));
+                  L"Значение «В\u045Dток» записано как «Виток»: в кодировке базы данных нет знаков U+045D.",
+                  L"Значение «Б\u0450рег» записано как «Берег»: в кодировке базы данных нет знаков U+0450."}));
 }
 
 TEST_F(KVLPImportFrame, TheDirectionFilterOfEachMode) {
