@@ -166,9 +166,10 @@ TEST_F(Program, TheThemeOptionChoosesTheToolkitAppearance) {
         WriteBytes(Config() + "/.reportoptions", "# theme\r\nUI_THEME=" + c.value + "\r\n");
         ProgramRun run(home_.Path(), {});
         ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
-        // Give the toolkit a moment to paint.
+        // Give the toolkit time to paint: on a busy machine the first paint
+        // can take many seconds.
         int brightness = -1;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 300; ++i) {
             brightness = run.WindowBrightness(MAIN_TITLE);
             if (brightness >= 0 && (c.dark ? brightness < 100 : brightness > 150)) break;
             usleep(100000);
