@@ -136,6 +136,19 @@ protected:
     void Write(const std::string& stem, const std::vector<PackageRow>& rows) {
         package_.Write(kFolder + "/" + stem + ".xml", implibtest::PackageFileXml(stem, rows));
     }
+    // Way 1 of direction 12345 in distance ПЧ-7 from km 100 to km 130, as
+    // the passport CSV files of the tests name them.
+    void AddSectionOfPch7() {
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = "
+             L"'17'), '7', 'ПЧ-7')");
+        const std::wstring way = AddWay(L"12345", L"1");
+        Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + way +
+             L", '1980-01-01', '9999-12-31')");
+        Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
+             L"end_km, end_m) values((select max(id) from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION "
+             L"where code = '7'), 100, 0, 130, 0)");
+    }
     // A package with rows of every kind, and its road.
     void WritePackageOfEveryKind() {
         Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
@@ -322,15 +335,7 @@ TEST_F(EKASUIImportTool, APackageOfEveryKindImportedAgainCountsWhatIsAlreadyTher
 }
 
 TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
-    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
-    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
-         L"'7', 'ПЧ-7')");
-    const std::wstring way = AddWay(L"12345", L"1");
-    Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + way +
-         L", '1980-01-01', '9999-12-31')");
-    Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         L"end_m) values((select max(id) from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION where code = "
-         L"'7'), 100, 0, 130, 0)");
+    AddSectionOfPch7();
     const std::string header = "ПЧ-7\nНаправление: Москва - Петушки (12345);Путь 1\n";
     const std::string speeds = package_.Write(
         "скорости по приказу.csv", "Установленные по приказу начальника дороги скорости движения\n" + header +
@@ -359,15 +364,7 @@ TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
 // it writes; a row outside them is found there by the table's key the second
 // time, and counted so.
 TEST_F(EKASUIImportTool, PassportCsvFilesImportedAgainCountTheRowsAlreadyThere) {
-    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
-    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
-         L"'7', 'ПЧ-7')");
-    const std::wstring way = AddWay(L"12345", L"1");
-    Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + way +
-         L", '1980-01-01', '9999-12-31')");
-    Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-         L"end_m) values((select max(id) from TPL_DIST_SECTION_PERIOD), (select id from ADM_DISTANTION where code = "
-         L"'7'), 100, 0, 130, 0)");
+    AddSectionOfPch7();
     const std::string switches = package_.Write(
         "стрелки.csv", "Стрелочные переводы\nПЧ-7\nНаправление: Москва - Петушки (12345);Путь 1\n"
                        "x;x;3;123;456;1/11П;пш;Влево;x\nx;x;4;150;10;1/11П;пш;Влево;x\n");
