@@ -18,6 +18,9 @@ wxEND_EVENT_TABLE()
 VQueryResultsDialog::VQueryResultsDialog(wxWindow* parent, const wxString& title, VIBDataHandlerParameter& rows,
                                          const std::wstring& captions)
     : VBaseDialog(parent, wxID_ANY, title) {
+    // A caption list that does not parse fails the dialog before any of its
+    // parts exists.
+    const VKeyValueList names = ParseKeyValueList(captions);
     SetSize(GetDialogSize(0));
     const int border = wxSizerFlags::GetDefaultBorder();
     mainSizer_ = new wxBoxSizer(wxVERTICAL);
@@ -29,8 +32,13 @@ VQueryResultsDialog::VQueryResultsDialog(wxWindow* parent, const wxString& title
     list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     const size_t count = rows.GetRowCount();
     counter_ = new wxStaticText(this, wxID_ANY, wxString::Format(wxS("Выбрано %zu из %zu"), count, count));
+    // The sizers belong to the dialog before the rows are read: a row that
+    // fails leaves nothing behind.
+    mainSizer_->Add(list_, 1, wxEXPAND | wxALL, border);
+    mainSizer_->Add(counter_, 0, wxEXPAND | wxALL, border);
+    mainSizer_->Add(buttonRow_, 0, wxALIGN_RIGHT);
+    SetSizer(mainSizer_);
 
-    const VKeyValueList names = ParseKeyValueList(captions);
     if (count > 0) {
         int listColumn = 0;
         for (size_t column = 0; column < rows.GetColumnCount(); ++column) {
@@ -50,10 +58,6 @@ VQueryResultsDialog::VQueryResultsDialog(wxWindow* parent, const wxString& title
         }
     }
 
-    mainSizer_->Add(list_, 1, wxEXPAND | wxALL, border);
-    mainSizer_->Add(counter_, 0, wxEXPAND | wxALL, border);
-    mainSizer_->Add(buttonRow_, 0, wxALIGN_RIGHT);
-    SetSizer(mainSizer_);
     Layout();
     Centre(wxBOTH);
     SetMinSize(GetSize());
