@@ -3,8 +3,11 @@
 //
 // Writes both rides with the generated-ride writer of the tests (a sample
 // every 0.25 m, curves, cant, profile, gauge, gaps, marks, beacons, sleeper
-// tags, satellite positions and matching a-priori data), then opens each in
-// a fresh data set and loads every code the data set computes, in ascending
+// tags, satellite positions and matching a-priori data) in a child process,
+// as a recorder writes them: the loads start with the memory of a program
+// that has only opened a ride, not with the heap the writer freed, which
+// would hand them up to 2 GB already in place. Then opens each ride in a
+// fresh data set and loads every code the data set computes, in ascending
 // order; the codes kept per speed category for categories 0 and 1. The
 // filters of the curvature codes run through FFTW, the only filter there is.
 // The clock runs from Open to the last load. Each code's own time is noted:
@@ -18,7 +21,8 @@
 // together after the joints' assessment (176), which they read, <= 0.5 x the
 // load of 176 with all it needs (the best of a few runs each).
 // Also printed: the slowest codes with the page faults of their fresh memory,
-// the codes that did not load, and the peak memory (getrusage, ru_maxrss).
+// the user and system time of the long loads, the codes that did not load,
+// and the peak memory (getrusage, ru_maxrss).
 // scripts/bench.sh starts it, as scripts/run.sh starts the editor, with
 // glibc's allocator asking for transparent huge pages; the run says whether
 // they were on.
@@ -29,6 +33,7 @@
 //   kilometres  the long ride's length (1000); the first goal scales with it
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +83,15 @@ long MinorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// The user and system CPU seconds of the process so far. On a machine that
+// is slow to hand out fresh memory the system share grows.
+std::pair<double, double> CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 struct RideLoad {
@@ -215,6 +229,36 @@ double FileMiB(const std::string& path) {
     return static_cast<double>(size) / (1024.0 * 1024.0);
 }
 
+// Writes the rides in a child process and waits for it; prints what the
+// child wrote.
+void WriteRidesApart(const std::string& shortPath, const std::string& longPath, int longKm) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("no process to write the rides");
+    if (child == 0) {
+        int status = 0;
+        try {
+            testing_support::GeneratedRideContent content;
+            content.everyCode = true;
+            const double writeShort =
+                Seconds([&] { testing_support::WriteGeneratedRide(shortPath, kShortKm * 1000.0, content); });
+            const double writeLong =
+                Seconds([&] { testing_support::WriteGeneratedRide(longPath, longKm * 1000.0, content); });
+            std::printf("rides written: %d km %.1f MiB in %.2f s, %d km %.1f MiB in %.2f s\n", kShortKm,
+                        FileMiB(shortPath), writeShort, longKm, FileMiB(longPath), writeLong);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_wholeride: the rides were not written: %s\n", e.what());
+            status = 1;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(status);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the rides were not written");
+}
+
 // The options the computed codes read, as a user would set them: the
 // instruction (the marked curves read it), the gauge, gap, wear and impulse
 // sources, and a profile bound to nothing but the ride's own channels.
@@ -292,14 +336,7 @@ int main(int argc, char** argv) {
         const std::vector<std::int32_t> codes = ComputedCodes();
         std::printf("%zu computed codes; categories 0 and 1 for 99, 100, 147\n", codes.size());
 
-        testing_support::GeneratedRideContent content;
-        content.everyCode = true;
-        const double writeShort =
-            Seconds([&] { testing_support::WriteGeneratedRide(shortPath, kShortKm * 1000.0, content); });
-        const double writeLong =
-            Seconds([&] { testing_support::WriteGeneratedRide(longPath, longKm * 1000.0, content); });
-        std::printf("rides written: %d km %.1f MiB in %.2f s, %d km %.1f MiB in %.2f s\n", kShortKm,
-                    FileMiB(shortPath), writeShort, longKm, FileMiB(longPath), writeLong);
+        WriteRidesApart(shortPath, longPath, longKm);
 
         // The short ride: the best of a few runs, each code's best too.
         RideLoad shortRun;
@@ -318,12 +355,17 @@ int main(int argc, char** argv) {
         RideLoad longRun;
         double plain = 0, peakLong = 0;
         long longFaults = 0;
+        std::pair<double, double> longCpu;
         SampleArrays arrays;
         {
             VDataSet data;
             const long faults = MinorFaults();
+            const auto [user, system] = CpuSeconds();
             longRun = LoadEverything(data, longPath, codes);
             longFaults = MinorFaults() - faults;
+            longCpu = CpuSeconds();
+            longCpu.first -= user;
+            longCpu.second -= system;
             peakLong = PeakMemoryMiB();
             arrays = Gather(data);
             plain = PlainPass(arrays);
@@ -339,6 +381,8 @@ int main(int argc, char** argv) {
                     static_cast<double>(arrays.bytes) / (1024.0 * 1024.0), plain);
         std::printf("informative: the same arrays made anew %.3f s; %ld minor page faults during the %d km loads\n",
                     touch, longFaults, longKm);
+        std::printf("informative: the %d km loads used %.3f s of user time and %.3f s of system time\n", longKm,
+                    longCpu.first, longCpu.second);
         std::printf("informative: glibc malloc huge pages %s\n",
                     HugePageMalloc() ? "on" : "off (GLIBC_TUNABLES=glibc.malloc.hugetlb=1 turns them on)");
 
