@@ -69,20 +69,10 @@ std::wstring ReplaceConstraintNames(const std::wstring& text) {
 
 bool IsLockConflict(const std::intptr_t* status) {
     if (!status || !ibapi::Failed(status)) return false;
-    // Pairs of an argument's kind and value; a counted text takes one more place.
-    for (const ISC_STATUS* cursor = status; *cursor != isc_arg_end; cursor += *cursor == isc_arg_cstring ? 3 : 2) {
-        if (*cursor != isc_arg_gds) continue;
-        switch (cursor[1]) {
-            case isc_lock_conflict:
-            case isc_lock_timeout:
-            case isc_update_conflict:
-            case isc_deadlock:
-                return true;
-            default:
-                break;
-        }
-    }
-    return false;
+    return ibapi::AnyStatusItem(status, [](ISC_STATUS kind, ISC_STATUS code) {
+        return kind == isc_arg_gds && (code == isc_lock_conflict || code == isc_lock_timeout ||
+                                       code == isc_update_conflict || code == isc_deadlock);
+    });
 }
 
 std::wstring StatusToWString(const std::intptr_t* status) {

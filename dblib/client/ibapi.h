@@ -83,6 +83,17 @@ inline void AppendDpbNumber(std::string& dpb, unsigned char item, std::uint32_t 
     for (int shift = 0; shift < 32; shift += 8) dpb += char((value >> shift) & 0xFF);
 }
 
+// Whether any item of a status vector (ISC_STATUS_LENGTH words at most) is
+// one that found(kind, value) takes: items are pairs of a kind and a value,
+// a counted text (isc_arg_cstring) one word more.
+template <class Found>
+bool AnyStatusItem(const ISC_STATUS* status, Found found) {
+    for (size_t i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;
+         i += status[i] == isc_arg_cstring ? 3 : 2)
+        if (found(status[i], status[i + 1])) return true;
+    return false;
+}
+
 // The statement's type (isc_info_sql_stmt_...); a SELECT when the answer does
 // not start with the item; 0 when the call failed or the answer is unreadable.
 inline int StatementType(ISC_STATUS* status, isc_stmt_handle* statement) {

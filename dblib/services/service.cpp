@@ -4,7 +4,6 @@
 #include <boost/format.hpp>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <locale>
 
 #include "baselib/exceptions.h"
@@ -207,10 +206,6 @@ bool ServerFindsNoFile(const std::string& server, const std::string& path, const
         DetachQuietly(db);
         return false;
     }
-    // Pairs of kind and value; a counted string takes one more.
-    for (size_t i = 0; i + 1 < std::size(status) && status[i] != isc_arg_end;) {
-        if (status[i] == isc_arg_unix && status[i + 1] == ENOENT) return true;
-        i += status[i] == isc_arg_cstring ? 3 : 2;
-    }
-    return false;
+    return ibapi::AnyStatusItem(
+        status, [](ISC_STATUS kind, ISC_STATUS value) { return kind == isc_arg_unix && value == ENOENT; });
 }

@@ -644,8 +644,7 @@ void VEKASUIWorker::AttachCoordinate() { reporter_->SetCoordinate(&row_.km, &row
 
 std::optional<std::wstring> VEKASUIWorker::AlteredKey(const std::wstring& attribute, const std::wstring& value,
                                                       const std::wstring& file) const {
-    return AlteredKeyText(attribute + L" (" + (file.empty() ? std::wstring(profile_.stem) + L".xml" : file) + L")",
-                          value);
+    return AlteredKeyText(FieldInFile(attribute, file.empty() ? std::wstring(profile_.stem) + L".xml" : file), value);
 }
 
 std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& file) const {

@@ -199,7 +199,7 @@ bool VKVLPWorker::KeyKept(const std::wstring& value, const std::wstring& attribu
 }
 
 bool VKVLPWorker::KeyKept(const std::wstring& value, const std::wstring& attribute, const std::wstring& file) {
-    const std::optional<std::wstring> refusal = AlteredKeyText(attribute + L" (" + file + L")", value);
+    const std::optional<std::wstring> refusal = AlteredKeyText(FieldInFile(attribute, file), value);
     if (!refusal) return true;
     refusal_ = *refusal;
     ReportValue(refusal_);

@@ -72,6 +72,12 @@ std::wstring TooLongValueLine(const VTooLongValue& e, const VKVLPStatementText& 
     return text + e.Describe(file.empty() ? attribute : FieldInFile(attribute, file));
 }
 
+// The value, named by the file row's attribute that gave it.
+VKVLPSqlValue Named(VKVLPSqlValue value, const std::wstring& attribute) {
+    value.attribute = attribute;
+    return value;
+}
+
 // The delete of the scope's rows whose IDs are in the list.
 VKVLPStatementText DeleteListed(const VKVLPMergeTarget& target, std::int64_t scopeId,
                                 const std::vector<std::int64_t>& ids) {
@@ -191,9 +197,7 @@ VKVLPSqlValue VKVLPRow::Integer(const std::wstring& attribute) const {
     if (text == kMissingValue) return VKVLPSqlValue::Null();
     const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
     if (!value) throw VKVLPValueError(attribute, text);
-    VKVLPSqlValue result = VKVLPSqlValue::Integer(*value);
-    result.attribute = attribute;
-    return result;
+    return Named(VKVLPSqlValue::Integer(*value), attribute);
 }
 
 VKVLPSqlValue VKVLPRow::Decimal(const std::wstring& attribute) const {
@@ -201,17 +205,13 @@ VKVLPSqlValue VKVLPRow::Decimal(const std::wstring& attribute) const {
     if (text == kMissingValue) return VKVLPSqlValue::Null();
     const std::optional<double> value = IsSqlNumber(text) ? ReadDecimal(text) : std::nullopt;
     if (!value) throw VKVLPValueError(attribute, text);
-    VKVLPSqlValue result = VKVLPSqlValue::Decimal(*value);
-    result.attribute = attribute;
-    return result;
+    return Named(VKVLPSqlValue::Decimal(*value), attribute);
 }
 
 VKVLPSqlValue VKVLPRow::Text(const std::wstring& attribute) const {
     const std::wstring text = Raw(attribute);
     if (text == kMissingValue) return VKVLPSqlValue::Null();
-    VKVLPSqlValue result = VKVLPSqlValue::Text(text);
-    result.attribute = attribute;
-    return result;
+    return Named(VKVLPSqlValue::Text(text), attribute);
 }
 
 std::int32_t VKVLPRow::RequiredInteger(const std::wstring& attribute) const {

@@ -401,6 +401,14 @@ TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
             if (auto* view = dynamic_cast<VReportView*>(window)) found.push_back(view);
         return found;
     };
+    // The one report view open shows the report; it is closed.
+    const auto closeTheView = [&] {
+        const std::vector<VReportView*> shown = views();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
+        shown[0]->Destroy();
+        ui_testing::PumpEvents();
+    };
 
     setenv("PATH", (tools.File("bin") + ":" + savedPath).c_str(), 1);
     AnswerSelection({L"Дороги"});
@@ -416,11 +424,7 @@ TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
         AnswerSelection({L"Дороги"});
         if (run == 0) ModalAnswers().Answer(wxID_OK);
         SendCommand(*frame, ID_REPORTS);
-        const std::vector<VReportView*> shown = views();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
-        shown[0]->Destroy();
-        ui_testing::PumpEvents();
+        ASSERT_NO_FATAL_FAILURE(closeTheView());
         const auto seen = ModalAnswers().TakeSeen();
         ASSERT_EQ(seen.size(), run == 0 ? 2u : 1u);
         if (run == 0) {
@@ -434,11 +438,7 @@ TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
     setenv("PATH", (tools.File("bin") + ":" + savedPath).c_str(), 1);
     AnswerSelection({L"Дороги"});
     SendCommand(*frame, ID_REPORTS);
-    const std::vector<VReportView*> shown = views();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
-    shown[0]->Destroy();
-    ui_testing::PumpEvents();
+    ASSERT_NO_FATAL_FAILURE(closeTheView());
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the selection alone";
     setenv("PATH", savedPath.c_str(), 1);
     frame->Close(true);

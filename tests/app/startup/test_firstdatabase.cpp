@@ -138,7 +138,7 @@ TEST(FirstDatabase, NothingHalfMadeIsLeftOrAdopted) {
                 EXPECT_EQ(full.code, 1) << full.output;
                 EXPECT_EQ(full.output.rfind("trelvik-firstdb: ", 0), 0u) << full.output;
                 EXPECT_EQ(full.output.find("создан не до конца"), std::string::npos) << full.output;
-                EXPECT_FALSE(fs::exists(disk.File("trelvik.fdb"))) << "a half-made file was left";
+                EXPECT_FALSE(fs::exists(disk.File("trelvik.fdb"))) << "a half-made file was left: " << full.output;
                 EXPECT_FALSE(fs::exists(list));
             }
         } else {
