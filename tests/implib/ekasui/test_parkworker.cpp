@@ -229,13 +229,15 @@ TEST_F(Parks, ANumberTheDatabaseWouldAlterIsRefusedNotMergedWithAnother) {
     EXPECT_EQ(Rows(L"select w.code, o.name, l.km from STW_WAY w join STW_POINT_TO_OBJECT l on l.stw_way_id = w.id "
                    L"join STW_OBJECT o on o.id = l.stw_object_id"),
               (Table{{L"1", L"7", L"10"}}));
-    // The report table holds Windows-1251: the mark is named by its code.
+    // The report table holds Windows-1251: the value as read names its mark by its code.
     const std::string lacking = "», в кодировке базы данных нет знаков U+0301";
     const Lines report = Report("park");
     for (const std::string& line :
-         {"E|-7|Поле «NOM (WAY.xml)»: значение «1» не записано: в базе данных оно стало бы «1" + lacking + "||||12",
-          "E|-7|Поле «PUT_NOM (STR.xml)»: значение «1» не записано: в базе данных оно стало бы «1" + lacking + "||||32",
-          "E|-7|Поле «NOM (STR.xml)»: значение «7» не записано: в базе данных оно стало бы «7" + lacking +
+         {"E|-7|Поле «NOM (WAY.xml)»: значение «1<U+0301>» не записано: в базе данных оно стало бы «1" + lacking +
+              "||||12",
+          "E|-7|Поле «PUT_NOM (STR.xml)»: значение «1<U+0301>» не записано: в базе данных оно стало бы «1" + lacking +
+              "||||32",
+          "E|-7|Поле «NOM (STR.xml)»: значение «7<U+0301>» не записано: в базе данных оно стало бы «7" + lacking +
               "|12345601 - 1|||33"})
         EXPECT_EQ(std::count(report.begin(), report.end(), line), 1) << line << "\n" << testing::PrintToString(report);
 }

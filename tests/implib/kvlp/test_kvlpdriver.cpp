@@ -470,9 +470,9 @@ TEST_F(KVLPImportDriver, AWayCodeTheDatabaseWouldAlterIsRefusedAndTouchesNoOther
     const std::wstring& summary = context->m_importSummary;
     EXPECT_NE(summary.find(L" • путей: 1 из 2\n • скоростей: 1 из 2\n"), std::wstring::npos)
         << WStringToUTF8(summary);
-    // The report table holds Windows-1251: the mark is named by its code.
-    const std::string refused =
-        "»: значение «1» не записано: в базе данных оно стало бы «1», в кодировке базы данных нет знаков U+0301";
+    // The report table holds Windows-1251: the value as read names its mark by its code.
+    const std::string refused = "»: значение «1<U+0301>» не записано: в базе данных оно стало бы «1», в кодировке "
+                                "базы данных нет знаков U+0301";
     const auto report = Report();
     for (const std::string& line : {"E|-7|Поле «nom (WAY.00.xml)" + refused + "||||",
                                     "E|-7|Поле «put_nom (VUS.00.xml)" + refused + "||||"})
