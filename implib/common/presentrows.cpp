@@ -19,10 +19,6 @@ const char* const kById = "ID = ?";
 // Whether one of those rows is still there: a run may delete rows as it goes.
 std::string StillThereText(const std::string& table) { return "select first 1 1 from " + table + " where ID = ?"; }
 
-VRowInsert AsRowInsert(VIBStatement& insert) {
-    return {insert.GetTable(), insert.GetQuery(), [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }};
-}
-
 }  // namespace
 
 VPresentRows::VPresentRows(VRowFates& fates, const std::string& table, const std::string& group,
@@ -50,20 +46,20 @@ const VPresentRows::VGroupRows& VPresentRows::GroupRows(std::int32_t groupId) {
     return groups_.emplace(groupId, std::move(rows)).first->second;
 }
 
-VRowFate VPresentRows::Find(VIBStatement& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
+VRowFate VPresentRows::Find(const VRowInsert& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
     const bool keyed = !keys_.empty();
     // A table that was empty holds nothing from before the run: a first import looks nothing up there.
     if (last_) {
         const auto [first, end] = GroupRows(groupId).equal_range(key);
         if (first != end) {
             if (!keyed) {
-                if (fates_.Holds(AsRowInsert(insert), VStoredWhen::BeforeRun)) return VRowFate::Present;
+                if (fates_.Holds(insert, VStoredWhen::BeforeRun)) return VRowFate::Present;
             } else {
                 for (auto row = first; row != end; ++row) {
                     if (!byId_)
                         byId_ = std::make_unique<VIBSqlStatement>(fates_.Database(), fates_.Transaction(),
-                                                                  RowMatchText(insert.GetQuery(), kById));
-                    insert.BindInputs(*byId_);
+                                                                  RowMatchText(insert.text, kById));
+                    insert.bind(*byId_);
                     byId_->SetInt32(byId_->GetParamCount() - 1, row->second);
                     byId_->Execute();
                     if (byId_->Fetch()) return VRowFate::Present;
@@ -80,23 +76,30 @@ VRowFate VPresentRows::Find(VIBStatement& insert, std::int32_t groupId, const st
         }
     }
     if (stored_.count({groupId, key})) {
-        if (fates_.Holds(AsRowInsert(insert), VStoredWhen::InRun)) return VRowFate::Repeated;
+        if (fates_.Holds(insert, VStoredWhen::InRun)) return VRowFate::Repeated;
         if (keyed) return VRowFate::OtherValues;
     }
     return VRowFate::Stored;
 }
 
-VRowFate VPresentRows::Store(VIBStatement& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
+VRowFate VPresentRows::Store(const VRowInsert& insert, const std::function<void()>& run, std::int32_t groupId,
+                             const std::vector<std::int32_t>& key) {
     const VRowFate found = Find(insert, groupId, key);
     if (found != VRowFate::Stored) return found;
-    const VRowFate fate = fates_.Store(insert);
+    const VRowFate fate = fates_.Store(insert, run);
     if (fate == VRowFate::Stored) stored_.insert({groupId, key});
     return fate;
 }
 
-VSqlTexts VPresentRows::StatementTexts(const std::string& table, VIBStatement& insert, const std::string& group,
+VRowFate VPresentRows::Store(VIBStatement& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
+    return Store(
+        {insert.GetTable(), insert.GetQuery(), [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }},
+        [&insert] { insert.Exec(); }, groupId, key);
+}
+
+VSqlTexts VPresentRows::StatementTexts(const std::string& table, const std::string& insert, const std::string& group,
                                        const std::vector<std::string>& keys) {
     return {{table + " way rows", DbTextToWString(GroupRowsText(table, group, keys))},
-            {table + " present row", DbTextToWString(RowMatchText(insert.InsertText(), kById))},
+            {table + " present row", DbTextToWString(RowMatchText(insert, kById))},
             {table + " row still there", DbTextToWString(StillThereText(table))}};
 }

@@ -6,6 +6,7 @@
 // stored is a repeat, and where the table's rows are known by key columns a
 // stored row with the same key and other values refuses the row.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,14 +32,17 @@ public:
     VPresentRows(const VPresentRows&) = delete;
     VPresentRows& operator=(const VPresentRows&) = delete;
 
-    // The insert with its current values, unless the table holds its row:
-    // Stored, Present, Repeated, or OtherValues for a row whose keys a
+    // The insert (`run`) with its current values, unless the table holds its
+    // row: Stored, Present, Repeated, or OtherValues for a row whose keys a
     // stored row holds with other values. `groupId` and `key` are the row's
     // values of the group and key columns. A refusal of the insert is thrown.
+    VRowFate Store(const VRowInsert& insert, const std::function<void()>& run, std::int32_t groupId,
+                   const std::vector<std::int32_t>& key = {});
+    // The same for a statement of named parameters.
     VRowFate Store(VIBStatement& insert, std::int32_t groupId, const std::vector<std::int32_t>& key = {});
 
-    // The look-ups of an insert into the table (declared, not initialised).
-    static VSqlTexts StatementTexts(const std::string& table, VIBStatement& insert, const std::string& group,
+    // The look-ups of an INSERT text into the table.
+    static VSqlTexts StatementTexts(const std::string& table, const std::string& insert, const std::string& group,
                                     const std::vector<std::string>& keys = {});
 
 private:
@@ -46,7 +50,7 @@ private:
     using VGroupRows = std::multimap<std::vector<std::int32_t>, std::int32_t>;
     const VGroupRows& GroupRows(std::int32_t groupId);
     // The fate of the row before its insert; Stored when nothing holds it.
-    VRowFate Find(VIBStatement& insert, std::int32_t groupId, const std::vector<std::int32_t>& key);
+    VRowFate Find(const VRowInsert& insert, std::int32_t groupId, const std::vector<std::int32_t>& key);
 
     VRowFates& fates_;
     std::string table_;

@@ -343,7 +343,7 @@ void ImportCurves(VEKASUIImportContext* context) { VCurveWorker(*context).Run();
 VSqlTexts CurveWorkerStatementTexts() {
     VIBStatement insert(nullptr, nullptr, kCurveProfile.table);
     DeclareCurveInsert(insert);
-    VSqlTexts texts = VPresentRows::StatementTexts(kCurveProfile.table, insert, "adm_ekasui_code_id");
+    VSqlTexts texts = VPresentRows::StatementTexts(kCurveProfile.table, insert.InsertText(), "adm_ekasui_code_id");
     AppendSqlTexts(texts, {{"ekasui ImportCurves way code", kWayCodeLookup},
                            {"ekasui ImportCurves delete", kCurveDelete},
                            {"ekasui ImportCurves road clear", kRoadCurvesClear},

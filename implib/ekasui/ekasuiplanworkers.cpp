@@ -307,8 +307,8 @@ VSqlTexts PlanWorkerStatementTexts() {
     AppendSqlTexts(texts, ProfileStatementTexts(kCrvPointsProfile, DeclareCrvPointFields));
     VIBStatement points(nullptr, nullptr, kCrvPointsProfile.table);
     DeclareProfileInsert(points, kCrvPointsProfile, DeclareCrvPointFields);
-    AppendSqlTexts(texts, VPresentRows::StatementTexts(kCrvPointsProfile.table, points, kCrvPointsProfile.periodColumn,
-                                                       kCrvPointKeys));
+    AppendSqlTexts(texts, VPresentRows::StatementTexts(kCrvPointsProfile.table, points.InsertText(),
+                                                       kCrvPointsProfile.periodColumn, kCrvPointKeys));
     AppendSqlTexts(texts, ProfileStatementTexts(kNormaLevelProfile));
     VIBStatement insert(nullptr, nullptr, kNormaLevelProfile.table);
     DeclareNormaLevelInsert(insert);

@@ -101,6 +101,7 @@ VSqlTexts WayCodeWorkerStatementTexts() {
     AppendSqlTexts(texts, ProfileStatementTexts(kWayCodeProfile, DeclareWayCodeFields));
     VIBStatement insert(nullptr, nullptr, kWayCodeProfile.table);
     DeclareProfileInsert(insert, kWayCodeProfile, DeclareWayCodeFields);
-    AppendSqlTexts(texts, VPresentRows::StatementTexts(kWayCodeProfile.table, insert, kWayCodeProfile.periodColumn));
+    AppendSqlTexts(texts, VPresentRows::StatementTexts(kWayCodeProfile.table, insert.InsertText(),
+                                                       kWayCodeProfile.periodColumn));
     return texts;
 }

@@ -454,6 +454,7 @@ VSqlTexts KvlpPointStatementTexts() {
     texts.push_back({"DeclareCrvPointColumns", DeclaredInsertText(kCrvPointsTable, DeclareCrvPointColumns)});
     VIBStatement points(nullptr, nullptr, kCrvPointsTable);
     DeclareCrvPointColumns(points);
-    AppendSqlTexts(texts, VPresentRows::StatementTexts(kCrvPointsTable, points, "adm_way_id", kCrvPointKeys));
+    AppendSqlTexts(texts,
+                   VPresentRows::StatementTexts(kCrvPointsTable, points.InsertText(), "adm_way_id", kCrvPointKeys));
     return texts;
 }

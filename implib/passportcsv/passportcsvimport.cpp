@@ -411,7 +411,8 @@ void VPassportCsvImport::Execute() {
 
 std::wstring VPassportCsvImport::InsertPlace(size_t insert) const {
     const std::uint32_t file = insert < insertFiles_.size() ? insertFiles_[insert] : kNoFile;
-    return RowPlaceText(file == kNoFile ? L"" : files_[file], L"", L"", m_inserts.at(insert).GetDescription());
+    return RowPlaceText(file == kNoFile ? L"" : GetFileName(files_[file]), L"", L"",
+                        m_inserts.at(insert).GetDescription());
 }
 
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
