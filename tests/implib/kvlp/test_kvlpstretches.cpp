@@ -117,6 +117,15 @@ TEST_F(KVLPImportStretches, CrosstiesLeftRailAndCategories) {
     EXPECT_EQ(report[2], "I|-1|Импортировано категорий пути: 1 из 3||||");
 }
 
+// A refusal names the part of the table its row came from.
+TEST_F(KVLPImportStretches, ARefusalNamesThePartOfItsRow) {
+    WriteTable("GB", {Row(1, {{"type", "1"}}), Row(2, {{"type", "1"}, {"put_nom", "1\xCC\x81"}})}, {.rows = {1, 1}});
+    RunKvlpWorker(KVLP_ImportCrossstie, *context_);
+    EXPECT_EQ(Types(L"APR_CROSSTIE", L"enu_crosstie_type_id"), (Table{{L"1", L"1"}}));
+    EXPECT_EQ(Report("gb").front(), "E|-7|Поле «put_nom (GB.01.xml)»: значение «1<U+0301>» не записано: в базе данных "
+                                    "оно стало бы «1», в кодировке базы данных нет знаков U+0301||||");
+}
+
 TEST_F(KVLPImportStretches, FasteningAndRailTypeMaps) {
     const std::int32_t braces[] = {15, 7, 4, 17, 18, 20, 11, 10, 21, 8, 14};
     std::vector<PackageRow> rows;
