@@ -58,7 +58,7 @@ VRowFate VPresentRows::Find(const VRowInsert& insert, std::int32_t groupId, cons
                 for (auto row = first; row != end; ++row) {
                     if (!byId_)
                         byId_ = std::make_unique<VIBSqlStatement>(fates_.Database(), fates_.Transaction(),
-                                                                  RowMatchText(insert.text, kById));
+                                                                  RowMatchText(insert.text(), kById));
                     insert.bind(*byId_);
                     byId_->SetInt32(byId_->GetParamCount() - 1, row->second);
                     byId_->Execute();
@@ -93,7 +93,8 @@ VRowFate VPresentRows::Store(const VRowInsert& insert, const std::function<void(
 
 VRowFate VPresentRows::Store(VIBStatement& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
     return Store(
-        {insert.GetTable(), insert.GetQuery(), [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }},
+        {insert.GetTable(), [&insert] { return insert.GetQuery(); },
+         [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }},
         [&insert] { insert.Exec(); }, groupId, key);
 }
 

@@ -207,10 +207,11 @@ bool VRowFates::Holds(const VRowInsert& insert, VStoredWhen when) {
     // A table that was empty held nothing before the run, and all it holds is the run's.
     if (when == VStoredWhen::BeforeRun && !mark) return false;
     const char* condition = when == VStoredWhen::BeforeRun ? kBeforeRun : kInRun;
-    std::unique_ptr<VIBSqlStatement>& match = matches_[insert.text + '\n' + condition];
+    const std::string insertText = insert.text();
+    std::unique_ptr<VIBSqlStatement>& match = matches_[insertText + '\n' + condition];
     if (!match) {
-        const std::string text = RowMatchText(insert.text, condition);
-        if (text.empty()) V_RUNTIME_ERROR("no INSERT of columns and values: " + insert.text);
+        const std::string text = RowMatchText(insertText, condition);
+        if (text.empty()) V_RUNTIME_ERROR("no INSERT of columns and values: " + insertText);
         match = std::make_unique<VIBSqlStatement>(database_, transaction_, text);
         match->SetTimed(false);
     }
@@ -221,7 +222,10 @@ bool VRowFates::Holds(const VRowInsert& insert, VStoredWhen when) {
 }
 
 VRowFate VRowFates::Store(const VRowInsert& insert, const std::function<void()>& run) {
-    Mark(insert.table);
+    if (insert.table != noted_) {
+        Mark(insert.table);
+        noted_ = insert.table;
+    }
     try {
         run();
         return VRowFate::Stored;
@@ -243,7 +247,7 @@ VRowFate VRowFates::Store(const VRowInsert& insert, const std::function<void()>&
 }
 
 VRowFate VRowFates::Store(VIBStatement& insert) {
-    return Store({insert.GetTable(), insert.GetQuery(),
+    return Store({insert.GetTable(), [&insert] { return insert.GetQuery(); },
                   [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }},
                  [&insert] { insert.Exec(); });
 }

@@ -79,11 +79,12 @@ std::string RunMarkText(const std::string& table);
 // The texts VRowFates prepares for the INSERT texts among `listed`.
 VSqlTexts RowFateStatementTexts(const VSqlTexts& listed);
 
-// An insert as the decision sees it: its table, its text and how its values
-// go to the first markers of another statement.
+// An insert as the decision sees it: its table, its text (asked for only
+// when a look-up is made) and how its values go to the first markers of
+// another statement.
 struct VRowInsert {
     std::string table;
-    std::string text;
+    std::function<std::string()> text;
     std::function<void(VIBSqlStatement&)> bind;
 };
 
@@ -119,5 +120,7 @@ private:
     std::shared_ptr<VIBDatabase> database_;
     VIBTransaction& transaction_;
     std::map<std::string, std::optional<std::int32_t>> marks_;
+    // The table of the last insert, whose mark is noted.
+    std::string noted_;
     std::map<std::string, std::unique_ptr<VIBSqlStatement>> matches_;
 };

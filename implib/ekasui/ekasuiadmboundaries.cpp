@@ -426,7 +426,7 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
 bool VAdmWorker::StoreBoundary(VAdmType type, std::int32_t id, const VAdmSection& section, const char* table,
                                VIBSqlStatement& insert, const std::function<void(VIBSqlStatement&)>& bind) {
     bind(insert);
-    const VRowFate fate = Fates().Store({table, insert.GetQuery(), bind}, [&insert] { insert.Execute(); });
+    const VRowFate fate = Fates().Store({table, [&insert] { return insert.GetQuery(); }, bind}, [&insert] { insert.Execute(); });
     if (fate == VRowFate::Stored) return true;
     TellBoundary(type, id, section, fate);
     return false;

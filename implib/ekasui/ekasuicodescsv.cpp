@@ -290,7 +290,7 @@ void VEkasuiCodesImport::ExecuteStatements() {
                 bind(*insert);
                 sql = insert->Describe();
                 const VRowFate fate = stored->Store(
-                    {kCodeTable, WStringToDbText(kInsertCode), bind}, [&] { insert->Execute(); },
+                    {kCodeTable, [] { return WStringToDbText(kInsertCode); }, bind}, [&] { insert->Execute(); },
                     std::int32_t(row.way));
                 if (fate != VRowFate::Stored) {
                     fates_.Add(fate);

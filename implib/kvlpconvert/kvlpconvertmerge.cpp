@@ -367,7 +367,7 @@ void VKVLPTableMerge::Finish() {
     const std::string table = WStringToString(target_.table);
     for (const auto& [insert, file, place] : inserts_) {
         try {
-            const VRowFate fate = fates_.Store({table, WStringToDbText(insert.text),
+            const VRowFate fate = fates_.Store({table, [&insert] { return WStringToDbText(insert.text); },
                                                 [&insert](VIBSqlStatement& match) {
                                                     for (size_t i = 0; i < insert.bound.size(); ++i)
                                                         BindMarker(match, i, insert.bound[i]);

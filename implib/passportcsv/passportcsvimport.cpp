@@ -362,7 +362,7 @@ void VPassportCsvImport::Execute() {
         std::wstring failure, tooLong;
         VRowFate fate = VRowFate::Stored;
         try {
-            fate = fates.Store({row.GetTable(), row.BuildBoundInsertSql(),
+            fate = fates.Store({row.GetTable(), [&row] { return row.BuildBoundInsertSql(); },
                                 [&row](VIBSqlStatement& match) { row.Bind(match); }},
                                [&] { statements.Exec(row); });
         } catch (const VTooLongValue& e) {
