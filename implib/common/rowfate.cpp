@@ -162,6 +162,14 @@ std::wstring RepeatedRowText(const std::wstring& place, const wchar_t* where) {
     return place + L": строка повторяет уже занесённую строку " + where + L" и ещё раз не занесена";
 }
 
+void TellRowFate(VRowFate fate, const std::wstring& place, const VFateReport& report, const wchar_t* where) {
+    if (fate != VRowFate::Repeated && fate != VRowFate::OtherValues) return;
+    const bool repeated = fate == VRowFate::Repeated;
+    const std::wstring text = repeated ? RepeatedRowText(place, where) : OtherValuesText(place);
+    VLogStream(repeated ? 2 : 1) << text;
+    if (report) report(repeated ? 'W' : 'E', text);
+}
+
 std::string RowMatchText(const std::string& insert, const std::string& condition) {
     const std::optional<InsertParts> parts = ParseInsert(insert);
     if (!parts) return "";

@@ -67,6 +67,13 @@ std::wstring StretchPlaceText(std::int64_t startKm, std::int64_t startM, std::in
 // The telling of a refused and of a repeated row at its place.
 std::wstring OtherValuesText(const std::wstring& place);
 std::wstring RepeatedRowText(const std::wstring& place, const wchar_t* where = L"пакета");
+// A row not stored for its fate, told at its place: a repeat in the log's
+// warning level, other values in its error level, each then to `report`
+// (when given) with its report type, 'W' or 'E'; nothing for a row that is
+// there or stored.
+using VFateReport = std::function<void(char type, const std::wstring& text)>;
+void TellRowFate(VRowFate fate, const std::wstring& place, const VFateReport& report = nullptr,
+                 const wchar_t* where = L"пакета");
 
 // The look-up of a stored row that holds every value an INSERT text writes:
 // "select first 1 1 from T where c1 is not distinct from v1 and ... and

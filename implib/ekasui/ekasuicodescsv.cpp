@@ -294,12 +294,11 @@ void VEkasuiCodesImport::ExecuteStatements() {
                     std::int32_t(row.way));
                 if (fate != VRowFate::Stored) {
                     fates_.Add(fate);
-                    GetLog().Write(
-                        VLogRecord(RepeatedRowText(RowPlaceText(GetFileName(path_), row.direction, row.wayCode,
-                                                                L"строка " + std::to_wstring(row.line) + L", " +
-                                                                    kHeader[1] + L" " + row.ekasuiId),
-                                                   L"файла"),
-                                   2));
+                    TellRowFate(fate,
+                                RowPlaceText(GetFileName(path_), row.direction, row.wayCode,
+                                             L"строка " + std::to_wstring(row.line) + L", " + kHeader[1] + L" " +
+                                                 row.ekasuiId),
+                                nullptr, L"файла");
                     progress_->Step(0);
                     continue;
                 }

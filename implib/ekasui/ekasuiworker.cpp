@@ -577,11 +577,9 @@ void VEKASUIWorker::TellRowFate(VRowFate fate) {
 }
 
 void VEKASUIWorker::TellNotStored(VRowFate fate) {
-    if (fate != VRowFate::Repeated && fate != VRowFate::OtherValues) return;
-    const bool repeated = fate == VRowFate::Repeated;
-    const std::wstring text = repeated ? RepeatedRowText(RowPlace()) : OtherValuesText(RowPlace());
-    VLogStream(repeated ? 2 : 1) << text;
-    reporter_->Report(repeated ? 'W' : 'E', kDbError, text, row_.direction, row_.way, "", L"");
+    ::TellRowFate(fate, RowPlace(), [this](char type, const std::wstring& text) {
+        reporter_->Report(type, kDbError, text, row_.direction, row_.way, "", L"");
+    });
 }
 
 std::wstring VEKASUIWorker::RowPlace() const {

@@ -272,11 +272,9 @@ std::optional<VRowFate> VKVLPWorker::StoreRow(VIBStatement& insert, const VStore
 
 void VKVLPWorker::TellRowFate(VRowFate fate) {
     tally_.Add(fate);
-    if (fate != VRowFate::Repeated && fate != VRowFate::OtherValues) return;
-    const bool repeated = fate == VRowFate::Repeated;
-    const std::wstring text = repeated ? RepeatedRowText(RowPlace()) : OtherValuesText(RowPlace());
-    VLogStream(repeated ? 2 : 1) << text;
-    reporter_->Report(repeated ? 'W' : 'E', kDbError, text, direction_, way_, "", L"");
+    ::TellRowFate(fate, RowPlace(), [this](char type, const std::wstring& text) {
+        reporter_->Report(type, kDbError, text, direction_, way_, "", L"");
+    });
 }
 
 std::wstring VKVLPWorker::RowPlace() const { return RowPlaceText(RowFile(), direction_, way_, RowWhere()); }

@@ -373,10 +373,7 @@ void VKVLPTableMerge::Finish() {
                                                         BindMarker(match, i, insert.bound[i]);
                                                 }},
                                                [&] { statements_.Bind(insert).Execute(); });
-            if (fate == VRowFate::Repeated)
-                VLogStream(2) << RepeatedRowText(place, L"файла");
-            else if (fate == VRowFate::OtherValues)
-                VLogStream(1) << OtherValuesText(place);
+            TellRowFate(fate, place, nullptr, L"файла");
         } catch (const VTooLongValue& e) {
             VLogStream(1) << TooLongValueLine(e, insert, file) << L"; путь " << wayText_ << L".";
         } catch (const VException& e) {

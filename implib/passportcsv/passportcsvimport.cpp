@@ -384,12 +384,8 @@ void VPassportCsvImport::Execute() {
             log.Write(VLogRecord(L"INSERT OK", 4));
         } else {
             m_rowFates.Add(fate);
-            if (fate == VRowFate::OtherValues) {
-                ++m_failedInserts;
-                log.Write(VLogRecord(OtherValuesText(InsertPlace(i)), 1));
-            } else if (fate == VRowFate::Repeated) {
-                log.Write(VLogRecord(RepeatedRowText(InsertPlace(i), L"файла"), 2));
-            }
+            if (fate == VRowFate::OtherValues) ++m_failedInserts;
+            TellRowFate(fate, InsertPlace(i), nullptr, L"файла");
         }
         Step(m_progress);
     }
