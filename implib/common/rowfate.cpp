@@ -92,6 +92,14 @@ std::optional<InsertParts> ParseInsert(const std::string& text) {
     return parts;
 }
 
+std::wstring OtherValuesText(const std::wstring& place) {
+    return place + L": строка не занесена: в базе данных для этого места уже записаны другие значения";
+}
+
+std::wstring RepeatedRowText(const std::wstring& place, const wchar_t* where) {
+    return place + L": строка повторяет уже занесённую строку " + where + L" и ещё раз не занесена";
+}
+
 }  // namespace
 
 bool IsKeyClash(const VException& error, const std::string& table) {
@@ -130,7 +138,7 @@ std::wstring WithRowTally(const std::wstring& counts, const VRowTally& tally, co
 }
 
 std::wstring RowPlaceText(const std::wstring& file, const std::wstring& direction, const std::wstring& way,
-                          const std::wstring& where, const std::wstring& number) {
+                          const std::wstring& where) {
     std::wstring text = file;
     const auto part = [&](const std::wstring& piece) {
         if (piece.empty()) return;
@@ -142,7 +150,6 @@ std::wstring RowPlaceText(const std::wstring& file, const std::wstring& directio
     else if (!direction.empty())
         part(L"направление " + direction);
     part(where);
-    part(number);
     return text;
 }
 
@@ -152,14 +159,6 @@ std::wstring PointPlaceText(std::int64_t km, std::int64_t m) {
 
 std::wstring StretchPlaceText(std::int64_t startKm, std::int64_t startM, std::int64_t endKm, std::int64_t endM) {
     return PointPlaceText(startKm, startM) + L" – " + PointPlaceText(endKm, endM);
-}
-
-std::wstring OtherValuesText(const std::wstring& place) {
-    return place + L": строка не занесена: в базе данных для этого места уже записаны другие значения";
-}
-
-std::wstring RepeatedRowText(const std::wstring& place, const wchar_t* where) {
-    return place + L": строка повторяет уже занесённую строку " + where + L" и ещё раз не занесена";
 }
 
 void TellRowFate(VRowFate fate, const std::wstring& place, const VFateReport& report, const wchar_t* where) {

@@ -58,19 +58,20 @@ struct VRowTally {
 std::wstring WithRowTally(const std::wstring& counts, const VRowTally& tally, const wchar_t* where = L"пакете");
 
 // A row's place as a clerk reads it: "GB.00.xml, путь 1 направления 24810,
-// 100 км 0 м – 112 км 0 м, стрелка 5"; the empty parts left out.
+// 100 км 0 м – 112 км 0 м" (`where`: the kilometres, a number); the empty
+// parts left out.
 std::wstring RowPlaceText(const std::wstring& file, const std::wstring& direction, const std::wstring& way,
-                          const std::wstring& where, const std::wstring& number = L"");
+                          const std::wstring& where);
 // "100 км 0 м" and "100 км 0 м – 112 км 0 м".
 std::wstring PointPlaceText(std::int64_t km, std::int64_t m);
 std::wstring StretchPlaceText(std::int64_t startKm, std::int64_t startM, std::int64_t endKm, std::int64_t endM);
-// The telling of a refused and of a repeated row at its place.
-std::wstring OtherValuesText(const std::wstring& place);
-std::wstring RepeatedRowText(const std::wstring& place, const wchar_t* where = L"пакета");
-// A row not stored for its fate, told at its place: a repeat in the log's
-// warning level, other values in its error level, each then to `report`
-// (when given) with its report type, 'W' or 'E'; nothing for a row that is
-// there or stored.
+// A row not stored for its fate, told at its place: a repeat of the package
+// (or "файла": of the file) in the log's warning level ("<place>: строка
+// повторяет уже занесённую строку пакета и ещё раз не занесена"), other
+// values in its error level ("<place>: строка не занесена: в базе данных для
+// этого места уже записаны другие значения"), each then to `report` (when
+// given) with its report type, 'W' or 'E'; nothing for a row that is there
+// or stored.
 using VFateReport = std::function<void(char type, const std::wstring& text)>;
 void TellRowFate(VRowFate fate, const std::wstring& place, const VFateReport& report = nullptr,
                  const wchar_t* where = L"пакета");
