@@ -1,6 +1,7 @@
 #include "implib/importstatements.h"
 
 #include "implib/common/commonstatements.h"
+#include "implib/common/rowfate.h"
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/kvlp/kvlpstatements.h"
 #include "implib/kvlpconvert/kvlpconvertstatements.h"
@@ -13,5 +14,7 @@ VSqlTexts ImportStatementTexts() {
     AppendSqlTexts(texts, KvlpStatementTexts());
     AppendSqlTexts(texts, KvlpConvertStatementTexts());
     AppendSqlTexts(texts, PassportCsvStatementTexts());
+    // The look-ups the decision about a refused row makes of every insert.
+    AppendSqlTexts(texts, RowFateStatementTexts(texts));
     return texts;
 }

@@ -388,6 +388,7 @@ void VIBStatement::Exec() {
     head += "): in_params=(";
     AppendValues(head, in_);
     head += ");";
+    bool logged = false;
     try {
         if (!transaction_) throw DB_NULL_POINTER();
         if (!out_.names.empty()) {
@@ -399,11 +400,15 @@ void VIBStatement::Exec() {
             WriteLog(ibapi::kStatementLogLevel, line);
         } else {
             WriteLog(ibapi::kStatementLogLevel, head);
+            logged = true;
             sql_->Execute();
         }
     } catch (const VServerError&) {
-        // The server's code goes on with its error.
-        WriteLog(1, head);
+        // A refusal of the server goes on with its code to the caller, which
+        // decides whether it is an error (an import may find the row there
+        // already) and logs it with its reason: the line stays at the level
+        // of the statements that ran.
+        if (!logged) WriteLog(ibapi::kStatementLogLevel, head);
         throw;
     } catch (const VException& e) {
         WriteLog(1, head);

@@ -69,7 +69,10 @@ public:
     void SetVarchar(const std::string& name, const std::string& value, bool null = false);
     void SetNull(const std::string& name);
 
-    // Executes once with the current values.
+    // Executes once with the current values. Its log line (the values) is
+    // written at the statements' level; a failure before the server ran it
+    // writes the line at the error level, while a refusal of the server
+    // (VServerError, thrown on with its code) is the caller's to log.
     void Exec();
 
     // Outputs of the last Exec.

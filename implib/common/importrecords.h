@@ -37,6 +37,8 @@ struct VKVLPUnitRecord {
     std::int8_t climate = 0;
     std::wstring chiefName;
     std::wstring name;
+    // The package file of its row.
+    std::wstring file;
 };
 
 // One boundary section of a unit, from the KVL-P PODRGR table.
@@ -48,6 +50,8 @@ struct VKVLPAdmSection {
     std::int32_t endM = 0;
     std::wstring directionCode;
     std::wstring wayCode;
+    // The package file of its row.
+    std::wstring file;
 };
 
 // Two empty texts.

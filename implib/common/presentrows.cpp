@@ -1,13 +1,9 @@
 #include "implib/common/presentrows.h"
 
-#include "baselib/exceptions.h"
-#include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 
 namespace {
-
-std::string LastIdText(const std::string& table) { return "select max(ID) from " + table; }
 
 // The ID, then the keys, of a way's rows before the run. The ID bound is
 // checked row by row, not through its index, which would walk every older
@@ -20,25 +16,15 @@ std::string GroupRowsText(const std::string& table, const std::string& group, co
 
 // One of those rows with every written column equal, found by its ID.
 const char* const kById = "ID = ?";
+// Whether one of those rows is still there: a run may delete rows as it goes.
+std::string StillThereText(const std::string& table) { return "select first 1 1 from " + table + " where ID = ?"; }
 
 }  // namespace
 
-bool IsPresentRow(const VException& error, const std::string& table) {
-    const auto* server = dynamic_cast<const VServerError*>(&error);
-    if (!server || server->GetEngineCode() != kUniqueKeyViolation) return false;
-    // The constraint, then its table.
-    const std::vector<std::string>& names = server->GetArguments();
-    return names.size() < 2 || EqualsIgnoringCase(StringToWString(names[1]), StringToWString(table));
-}
-
-std::wstring WithPresentRows(const std::wstring& counts, std::int64_t present) {
-    return present > 0 ? counts + L", уже были в базе: " + std::to_wstring(present) : counts;
-}
-
-VPresentRows::VPresentRows(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, const std::string& table,
-                           const std::string& group, const std::vector<std::string>& keys)
-    : database_(std::move(database)), transaction_(transaction), table_(table), group_(group), keys_(keys) {
-    last_ = QueryId(database_, transaction_, DbTextToWString(LastIdText(table_)));
+VPresentRows::VPresentRows(VRowFates& fates, const std::string& table, const std::string& group,
+                           const std::vector<std::string>& keys)
+    : fates_(fates), table_(table), group_(group), keys_(keys) {
+    last_ = fates_.Mark(table_);
 }
 
 VPresentRows::~VPresentRows() = default;
@@ -47,7 +33,8 @@ const VPresentRows::VGroupRows& VPresentRows::GroupRows(std::int32_t groupId) {
     auto group = groups_.find(groupId);
     if (group != groups_.end()) return group->second;
     if (!groupRows_)
-        groupRows_ = std::make_unique<VIBSqlStatement>(database_, transaction_, GroupRowsText(table_, group_, keys_));
+        groupRows_ = std::make_unique<VIBSqlStatement>(fates_.Database(), fates_.Transaction(),
+                                                       GroupRowsText(table_, group_, keys_));
     groupRows_->SetAll(groupId, *last_);
     groupRows_->Execute();
     VGroupRows rows;
@@ -59,29 +46,61 @@ const VPresentRows::VGroupRows& VPresentRows::GroupRows(std::int32_t groupId) {
     return groups_.emplace(groupId, std::move(rows)).first->second;
 }
 
-bool VPresentRows::Holds(VIBStatement& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
-    // A table that was empty has nothing to find: a first import looks nothing up.
-    if (!last_) return false;
-    try {
+VRowFate VPresentRows::Find(const VRowInsert& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
+    const bool keyed = !keys_.empty();
+    // A table that was empty holds nothing from before the run: a first import looks nothing up there.
+    if (last_) {
         const auto [first, end] = GroupRows(groupId).equal_range(key);
-        for (auto row = first; row != end; ++row) {
-            if (!match_) match_ = std::make_unique<VIBSqlStatement>(database_, transaction_, insert.MatchText(kById));
-            insert.BindInputs(*match_);
-            match_->SetInt32(match_->GetParamCount() - 1, row->second);
-            match_->Execute();
-            if (match_->Fetch()) return true;
+        if (first != end) {
+            if (!keyed) {
+                if (fates_.Holds(insert, VStoredWhen::BeforeRun)) return VRowFate::Present;
+            } else {
+                for (auto row = first; row != end; ++row) {
+                    if (!byId_)
+                        byId_ = std::make_unique<VIBSqlStatement>(fates_.Database(), fates_.Transaction(),
+                                                                  RowMatchText(insert.text(), kById));
+                    insert.bind(*byId_);
+                    byId_->SetInt32(byId_->GetParamCount() - 1, row->second);
+                    byId_->Execute();
+                    if (byId_->Fetch()) return VRowFate::Present;
+                }
+                if (!stillThere_)
+                    stillThere_ = std::make_unique<VIBSqlStatement>(fates_.Database(), fates_.Transaction(),
+                                                                    StillThereText(table_));
+                for (auto row = first; row != end; ++row) {
+                    stillThere_->SetInt32(0, row->second);
+                    stillThere_->Execute();
+                    if (stillThere_->Fetch()) return VRowFate::OtherValues;
+                }
+            }
         }
-        return false;
-    } catch (const VException& e) {
-        // The row goes on to its insert, as it did before there was a look-up.
-        GetLog().Write(VLogRecord(e.GetFullText(), 1));
-        return false;
     }
+    if (stored_.count({groupId, key})) {
+        if (fates_.Holds(insert, VStoredWhen::InRun)) return VRowFate::Repeated;
+        if (keyed) return VRowFate::OtherValues;
+    }
+    return VRowFate::Stored;
 }
 
-VSqlTexts VPresentRows::StatementTexts(const std::string& table, const VIBStatement& insert, const std::string& group,
+VRowFate VPresentRows::Store(const VRowInsert& insert, const std::function<void()>& run, std::int32_t groupId,
+                             const std::vector<std::int32_t>& key) {
+    const VRowFate found = Find(insert, groupId, key);
+    if (found != VRowFate::Stored) return found;
+    const VRowFate fate = fates_.Store(insert, run);
+    if (fate == VRowFate::Stored) stored_.insert({groupId, key});
+    return fate;
+}
+
+VRowFate VPresentRows::Store(VIBStatement& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
+    return Store(
+        {insert.GetTable(), [&insert] { return insert.GetQuery(); },
+         [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }},
+        [&insert] { insert.Exec(); }, groupId, key);
+}
+
+VSqlTexts VPresentRows::StatementTexts(const std::string& table, const std::string& insert, const std::string& group,
                                        const std::vector<std::string>& keys) {
-    return {{table + " last id", DbTextToWString(LastIdText(table))},
-            {table + " way rows", DbTextToWString(GroupRowsText(table, group, keys))},
-            {table + " present row", DbTextToWString(insert.MatchText(kById))}};
+    return {{table + " way rows", DbTextToWString(GroupRowsText(table, group, keys))},
+            {table + " present row", DbTextToWString(RowMatchText(insert, kById))},
+            {table + " row still there", DbTextToWString(StillThereText(table))}};
 }

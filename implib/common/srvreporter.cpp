@@ -1,6 +1,8 @@
 #include "implib/common/srvreporter.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +41,26 @@ CodeAndText ReadDbErrorText(std::int16_t code, const std::wstring& description) 
     const size_t at = description.find(L" At ", next + 2);
     if (at == std::wstring::npos) return {read, description.substr(next + 1, kMaxDescription)};
     return {read, description.substr(next + 1, at - next - 1)};
+}
+
+// The text as read, in the report's code page: a character the code page
+// lacks (a stress accent, a letter with a mark it has no place for) is
+// written as its code point, "<U+0301>", where the conversion would leave it
+// out or change it.
+std::wstring AsRead(std::wstring text) {
+    ComposeText(text);
+    if (!DbTextAlters(text)) return text;
+    std::wstring spelled;
+    for (const wchar_t c : text) {
+        if (!DbTextAlters(std::wstring(1, c))) {
+            spelled += c;
+            continue;
+        }
+        wchar_t code[16];
+        std::swprintf(code, std::size(code), L"<U+%04X>", unsigned(c));
+        spelled += code;
+    }
+    return spelled;
 }
 
 // The statement takes as many bytes as the column holds; the report's own
@@ -148,7 +170,9 @@ bool VSrvReporter::Report(char type, std::int16_t code, const std::wstring& desc
         s.SetLong("m", m_ ? *m_ : 0, m_ == nullptr);
         s.SetText("type_bug", type);
         s.SetShort("code_bug", row.code);
-        s.SetVarchar("description", WStringToDbTextQuietly(row.text));
+        // The spelled marks take no room the text itself did not have.
+        const std::wstring text = AsRead(row.text).substr(0, std::max(row.text.size(), kMaxDescription));
+        s.SetVarchar("description", WStringToDbTextQuietly(text));
         s.SetVarchar("sql_string", sql.substr(0, kMaxSql), sql.empty());
 
         std::int32_t wayId = -1;

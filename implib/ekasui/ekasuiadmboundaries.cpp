@@ -11,7 +11,7 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
-#include "implib/common/presentrows.h"
+#include "implib/common/rowfate.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 #include "implib/ekasui/ekasuiwayresolution.h"
@@ -282,12 +282,13 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
         }
         bool written = false;
         if (raw) {
-            raw->SetInt32(0, unit);
-            raw->SetInt32(1, *period);
-            SetSection(*raw, 2, section);
+            const auto bind = [&](VIBSqlStatement& statement) {
+                statement.SetInt32(0, unit);
+                statement.SetInt32(1, *period);
+                SetSection(statement, 2, section);
+            };
             try {
-                raw->Execute();
-                written = true;
+                written = StoreBoundary(type, id, section, table.table, *raw, bind);
             } catch (const VException& e) {
                 GetLog().Write(VLogRecord(e.GetFullText(), 1));
                 reporter_->Report('E', -32766, e.GetDescription(), L"", L"", "", L"");
@@ -304,8 +305,8 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
             named->SetInt64("rowstamp", section.rowstamp, section.rowstampMissing != 0);
             named->SetLong("bpd_id", section.podrgrId);
             const std::optional<VInsertFailure> failure = ExecLogged(*named);
-            if (failure && failure->present)
-                ++counts_[type].boundsPresent;
+            if (failure && !failure->Refused())
+                TellBoundary(type, id, section, failure->fate);
             else if (failure)
                 reporter_->Report('E', -32766, failure->description, row_.direction, row_.way, failure->sql, L"");
             else
@@ -406,24 +407,36 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
     const std::optional<std::int32_t> period = SectionPeriod(level, *id, updatePeriods_[level], false);
     if (!period) return;
     VIBSqlStatement& insert = level == AdmDistances ? distances : pdbs;
-    size_t marker = 0;
-    // A distance's boundary names the distance's kind: 2 ИЧ, 1 ПЧ.
-    if (level == AdmDistances) insert.SetInt32(marker++, *type == AdmICh ? 2 : 1);
-    insert.SetInt32(marker++, *id);
-    insert.SetInt32(marker++, *period);
-    SetSection(insert, marker, section);
+    const auto bind = [&](VIBSqlStatement& statement) {
+        size_t marker = 0;
+        // A distance's boundary names the distance's kind: 2 ИЧ, 1 ПЧ.
+        if (level == AdmDistances) statement.SetInt32(marker++, *type == AdmICh ? 2 : 1);
+        statement.SetInt32(marker++, *id);
+        statement.SetInt32(marker++, *period);
+        SetSection(statement, marker, section);
+    };
     try {
-        insert.Execute();
-        ++counts_[*type].boundsImported;
+        if (StoreBoundary(*type, *id, section, kTables[level].table, insert, bind)) ++counts_[*type].boundsImported;
     } catch (const VException& e) {
-        if (IsPresentRow(e, level == AdmDistances ? "TPL_DIST_SECTION" : "TPL_PDB_SECTION")) {
-            GetLog().Write(VLogRecord(e.GetFullText(), 4));
-            ++counts_[*type].boundsPresent;
-            return;
-        }
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         reporter_->Report('E', -32766, e.GetDescription(), row_.direction, row_.way, "", L"");
     }
+}
+
+bool VAdmWorker::StoreBoundary(VAdmType type, std::int32_t id, const VAdmSection& section, const char* table,
+                               VIBSqlStatement& insert, const std::function<void(VIBSqlStatement&)>& bind) {
+    bind(insert);
+    const VRowFate fate = Fates().Store({table, [&insert] { return insert.GetQuery(); }, bind}, [&insert] { insert.Execute(); });
+    if (fate == VRowFate::Stored) return true;
+    TellBoundary(type, id, section, fate);
+    return false;
+}
+
+void VAdmWorker::TellBoundary(VAdmType type, std::int32_t id, const VAdmSection& section, VRowFate fate) {
+    counts_[type].bounds.Add(fate);
+    where_ = L"граница " + std::wstring(AdmTypeName(type)) + L" с ID ЕКАСУИ " + std::to_wstring(id) + L", " +
+             StretchPlaceText(section.startKm, section.startM, section.endKm, section.endM);
+    TellNotStored(fate);
 }
 
 VSqlTexts AdmBoundaryStatementTexts() {

@@ -11,7 +11,7 @@
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
-#include "implib/common/presentrows.h"
+#include "implib/common/rowfate.h"
 #include "implib/common/packagefile.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
@@ -446,8 +446,8 @@ void VAdmWorker::Summary(bool update) {
     std::wstring lines[kAdmTypeCount];
     for (int type = 0; type < kAdmTypeCount; ++type) {
         const Counts& c = counts_[type];
-        const std::wstring bounds = WithPresentRows(
-            std::to_wstring(c.boundsImported) + L" из " + std::to_wstring(c.boundsFound), c.boundsPresent);
+        const std::wstring bounds =
+            WithRowTally(std::to_wstring(c.boundsImported) + L" из " + std::to_wstring(c.boundsFound), c.bounds);
         if (update && type > AdmPCh)
             lines[type] = L"границ " + std::wstring(AdmTypeName(VAdmType(type))) + L": " + bounds;
         else

@@ -7,6 +7,7 @@
 // are in ekasuiadmworker.cpp, the boundaries in ekasuiadmboundaries.cpp.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,8 +71,8 @@ private:
     };
     struct Counts {
         std::int64_t unitsFound = 0, unitsImported = 0, boundsFound = 0, boundsImported = 0;
-        // Boundaries already there.
-        std::int64_t boundsPresent = 0;
+        // Boundaries not written for their fate.
+        VRowTally bounds;
     };
 
     void Work() override;
@@ -102,6 +103,15 @@ private:
     // none after the level's messages (reported unless `logOnly`).
     std::optional<std::int32_t> SectionPeriod(VAdmLevel level, std::int32_t id,
                                               std::unordered_map<std::wstring, std::int32_t>& cache, bool logOnly);
+    // A boundary's insert through its statement (`bind` sets its values on
+    // it and on the look-ups of the decision): true when it was written; a
+    // boundary not written for its fate is counted and told; a refusal
+    // is thrown.
+    bool StoreBoundary(VAdmType type, std::int32_t id, const VAdmSection& section, const char* table,
+                       VIBSqlStatement& insert, const std::function<void(VIBSqlStatement&)>& bind);
+    // A boundary not written for its fate: counted and told at its place.
+    void TellBoundary(VAdmType type, std::int32_t id, const VAdmSection& section, VRowFate fate);
+    std::wstring RowWhere() const override { return where_; }
 
     std::int32_t road_ = 0;
     std::int32_t nod_ = 0;
@@ -116,6 +126,8 @@ private:
     std::int64_t ichBounds_ = 0;
     std::unique_ptr<VIBSqlStatement> insert_;
     std::unique_ptr<VIBSqlStatement> parent_;
+    // The unit and the section of the boundary in hand.
+    std::wstring where_;
 };
 
 // The statement texts of the worker, and those of its boundaries.

@@ -13,6 +13,7 @@
 #include "dblib/dblib.h"
 #include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/presentrows.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ const wchar_t* const kDeleteCodes = L"delete from adm_ekasui_code;";
 const wchar_t* const kCountCurves = L"select count(*) from apr_ekasui_curve;";
 const wchar_t* const kWayLookup =
     L"select id from adm_way where code = ? and adm_direction_id = (select id from adm_direction where code = ?);";
+const char* const kCodeTable = "adm_ekasui_code";
+const char* const kCodeWayColumn = "adm_way_id";
 const wchar_t* const kInsertCode =
     L"insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (?, (select id from adm_road where code "
     L"= ?), ?);";
@@ -132,7 +135,12 @@ private:
         std::wstring road;
         std::wstring ekasuiId;
         size_t line;
+        // The codes of the way, as the file gives them.
+        std::wstring direction;
+        std::wstring wayCode;
     };
+    // A row of the file that repeats an earlier one is stored once.
+    VRowTally fates_;
     std::vector<CodeRow> inserts_;
     std::unique_ptr<VIBSqlStatement> wayLookup_;
     bool lookupFailed_ = false;
@@ -178,8 +186,8 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
     GetLog().Write(VLogRecord(L"Из " + std::to_wstring(rows.size() - 1) + L" записей " +
                                   L"пропущено (отсутствующая дорога) " + std::to_wstring(missingRoads_) + L", " +
                                   L"пропущено (отсутствующий путь) " + std::to_wstring(missingWays_) + L", " +
-                                  L"ошибка при занесении " + std::to_wstring(failed_) + L", " + L"добавлено " +
-                                  std::to_wstring(added_),
+                                  L"ошибка при занесении " + std::to_wstring(failed_) + L", " +
+                                  WithRowTally(L"добавлено " + std::to_wstring(added_), fates_, L"файле"),
                               3));
 }
 
@@ -234,7 +242,7 @@ void VEkasuiCodesImport::BuildInsert(const Row& row, size_t line) {
         ++missingWays_;
         return;
     }
-    inserts_.push_back({ways.GetValue(0, 0).AsInt64(), road, ekasuiId, line});
+    inserts_.push_back({ways.GetValue(0, 0).AsInt64(), road, ekasuiId, line, direction, way});
 }
 
 std::int64_t VEkasuiCodesImport::CountCurves() {
@@ -256,8 +264,11 @@ void VEkasuiCodesImport::ExecuteStatements() {
     progress_->SetPosition(0, 0);
     progress_->SetRange(0, inserts_.size() + 1);
     const std::int64_t curves = CountCurves();
-    // The delete first, then one insert prepared once for every row.
+    // The delete first, then one insert prepared once for every row; after
+    // the delete every identifier the table holds is one of the file's.
     std::unique_ptr<VIBSqlStatement> insert;
+    VRowFates fates(database_, *transaction_);
+    std::unique_ptr<VPresentRows> stored;
     for (size_t i = 0; i <= inserts_.size(); ++i) {
         std::wstring sql = i == 0 ? kDeleteCodes : kInsertCode;
         bool done = false;
@@ -268,10 +279,29 @@ void VEkasuiCodesImport::ExecuteStatements() {
                 database_->ExecuteImmediate(*transaction_, sql);
             } else {
                 if (!insert) insert = std::make_unique<VIBSqlStatement>(database_, *transaction_, kInsertCode);
+                if (!stored) stored = std::make_unique<VPresentRows>(fates, kCodeTable, kCodeWayColumn);
                 const CodeRow& row = inserts_[i - 1];
-                insert->SetAll(row.way, row.road, row.ekasuiId);
+                // The insert's markers, the first of a look-up's.
+                const auto bind = [&row](VIBSqlStatement& statement) {
+                    statement.Set(0, row.way);
+                    statement.Set(1, row.road);
+                    statement.Set(2, row.ekasuiId);
+                };
+                bind(*insert);
                 sql = insert->Describe();
-                insert->Execute();
+                const VRowFate fate = stored->Store(
+                    {kCodeTable, [] { return WStringToDbText(kInsertCode); }, bind}, [&] { insert->Execute(); },
+                    std::int32_t(row.way));
+                if (fate != VRowFate::Stored) {
+                    fates_.Add(fate);
+                    TellRowFate(fate,
+                                RowPlaceText(GetFileName(path_), row.direction, row.wayCode,
+                                             L"строка " + std::to_wstring(row.line) + L", " + kHeader[1] + L" " +
+                                                 row.ekasuiId),
+                                nullptr, L"файла");
+                    progress_->Step(0);
+                    continue;
+                }
             }
             done = true;
         } catch (const VTooLongValue& e) {
@@ -304,9 +334,11 @@ void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr
 }
 
 VSqlTexts EkasuiCodesStatementTexts() {
-    return {{"ekasui codes road codes", kRoadCodesQuery},
-            {"ekasui codes delete", kDeleteCodes},
-            {"ekasui codes count curves", kCountCurves},
-            {"ekasui codes way", kWayLookup},
-            {"ekasui codes insert", kInsertCode}};
+    VSqlTexts texts = VPresentRows::StatementTexts(kCodeTable, WStringToDbText(kInsertCode), kCodeWayColumn);
+    AppendSqlTexts(texts, {{"ekasui codes road codes", kRoadCodesQuery},
+                           {"ekasui codes delete", kDeleteCodes},
+                           {"ekasui codes count curves", kCountCurves},
+                           {"ekasui codes way", kWayLookup},
+                           {"ekasui codes insert", kInsertCode}});
+    return texts;
 }

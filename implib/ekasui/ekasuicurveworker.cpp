@@ -13,6 +13,7 @@
 #include "implib/ekasui/ekasuiwaycodeworker.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/presentrows.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 
@@ -91,6 +92,7 @@ private:
         VIBStatement& insert = *curveInsert_;
         DeclareCurveInsert(insert);
         insert.Init();
+        presentRows_ = std::make_unique<VPresentRows>(Fates(), kCurveProfile.table, "adm_ekasui_code_id");
 
         do {
             ImportCurve(insert);
@@ -122,8 +124,10 @@ private:
             Problem('E', -7, L"Код кривой длиннее 40 байт: " + curve);
             return;
         }
-        if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(Value(L"HRONODATE"), storedVersion_))
+        if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(Value(L"HRONODATE"), storedVersion_)) {
+            CountOlder();
             return;
+        }
         assetnum_ = Value(L"ASSETNUM");
         if (assetnum_.empty()) {
             VLogStream(1) << L"Пустой идентификатор пути ЕКАСУИ.";
@@ -154,7 +158,10 @@ private:
             return;
         }
         if (!SetFields(insert)) return;
-        if (const std::optional<VInsertFailure> failure = ExecLogged(insert))
+        curve_ = curve;
+        // An update keeps the stored curves: one sent again is there already.
+        if (const std::optional<VInsertFailure> failure =
+                ExecLogged(insert, [&] { return presentRows_->Store(insert, *way); }))
             ReportInsertFailure(*failure);
         else
             ++inserted_;
@@ -255,6 +262,8 @@ private:
             }
             if (&bound == &kBounds[0]) row_.km = *value;
             if (&bound == &kBounds[1]) row_.m = *value;
+            if (&bound == &kBounds[2]) row_.endKm = *value;
+            if (&bound == &kBounds[3]) row_.endM = *value;
             insert.SetLong(bound.column, *value);
         }
         const std::wstring length = Value(L"L");
@@ -298,7 +307,15 @@ private:
         reporter_->Report(type, code, text, L"", L"", "", L"");
     }
 
+    // A curve by its identifier and that of its way.
+    std::wstring RowPlace() const override {
+        return RowPlaceText(L"CURVES.xml", L"", L"",
+                            L"кривая " + curve_ + L" пути ЕКАСУИ " + assetnum_ + L", " +
+                                StretchPlaceText(row_.km, row_.m, row_.endKm, row_.endM));
+    }
+
     void Recover() override {
+        presentRows_.reset();
         lookup_.reset();
         remove_.reset();
         curveInsert_.reset();
@@ -312,6 +329,8 @@ private:
     std::unique_ptr<VIBSqlStatement> lookup_;
     std::unique_ptr<VIBSqlStatement> remove_;
     std::unique_ptr<VIBStatement> curveInsert_;
+    std::unique_ptr<VPresentRows> presentRows_;
+    std::wstring curve_;
     std::map<std::wstring, std::int32_t> ways_;
     std::map<std::int32_t, std::wstring> directions_;
     std::int32_t inserted_ = 0;
@@ -324,11 +343,13 @@ void ImportCurves(VEKASUIImportContext* context) { VCurveWorker(*context).Run();
 VSqlTexts CurveWorkerStatementTexts() {
     VIBStatement insert(nullptr, nullptr, kCurveProfile.table);
     DeclareCurveInsert(insert);
-    return {{"ekasui ImportCurves way code", kWayCodeLookup},
-            {"ekasui ImportCurves delete", kCurveDelete},
-            {"ekasui ImportCurves road clear", kRoadCurvesClear},
-            {"ekasui ImportCurves way clear", kWayCurvesClear},
-            {"ekasui ImportCurves chosen way", kChosenWayCode},
-            {"ekasui ImportCurves direction", kWayCodeDirection},
-            {"ekasui ImportCurves insert", StringToWString(insert.InsertText())}};
+    VSqlTexts texts = VPresentRows::StatementTexts(kCurveProfile.table, insert.InsertText(), "adm_ekasui_code_id");
+    AppendSqlTexts(texts, {{"ekasui ImportCurves way code", kWayCodeLookup},
+                           {"ekasui ImportCurves delete", kCurveDelete},
+                           {"ekasui ImportCurves road clear", kRoadCurvesClear},
+                           {"ekasui ImportCurves way clear", kWayCurvesClear},
+                           {"ekasui ImportCurves chosen way", kChosenWayCode},
+                           {"ekasui ImportCurves direction", kWayCodeDirection},
+                           {"ekasui ImportCurves insert", StringToWString(insert.InsertText())}});
+    return texts;
 }

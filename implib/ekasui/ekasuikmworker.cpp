@@ -51,6 +51,8 @@ protected:
         AttachCoordinate();
     }
 
+    std::wstring RowWhere() const override { return L"километр " + std::to_wstring(row_.km); }
+
     void DeclareFields(VIBStatement& insert) override {
         for (const char* column : {"km", "start_m", "end_m", "len"})
             insert.AddLongParam(column, VIBStatement::Input);

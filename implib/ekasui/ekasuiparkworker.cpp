@@ -18,7 +18,7 @@
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
-#include "implib/common/presentrows.h"
+#include "implib/common/rowfate.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/switchcodes.h"
@@ -242,11 +242,11 @@ private:
 
     // "Импортировано " + the line as information, and the line in the summary.
     void Summary(const wchar_t* prefix, const std::wstring& format, std::int64_t done, std::int64_t total,
-                 std::int64_t present) {
+                 const VRowTally& tally) {
         std::wstring line, text;
         {
             std::lock_guard<std::mutex> lock(context_.m_counterMutex);
-            line = WithPresentRows(FormatText(format, {std::to_wstring(done), std::to_wstring(total)}), present);
+            line = WithRowTally(FormatText(format, {std::to_wstring(done), std::to_wstring(total)}), tally);
             text = L"Импортировано " + line;
         }
         VLogStream(3) << text;
@@ -259,35 +259,47 @@ private:
         context_.m_importSummary += prefix + line + L"\n";
     }
 
-    enum class Outcome { Written, Present, NotWritten };
-    // Counts of a phase by outcome.
+    // What became of a row: its fate, none for a row refused or left out.
+    using Outcome = std::optional<VRowFate>;
+    // Counts of a phase: the rows written and those not written for their fate.
     struct Tally {
         std::int32_t written = 0;
-        std::int32_t present = 0;
+        VRowTally fates;
         void Add(Outcome outcome) {
-            if (outcome == Outcome::Written) ++written;
-            if (outcome == Outcome::Present) ++present;
+            if (outcome == VRowFate::Stored)
+                ++written;
+            else if (outcome)
+                fates.Add(*outcome);
         }
     };
 
     // The values set and the insert executed; a refusal (of a value or of
-    // the row) is reported as a database error with the way codes given.
+    // the row) is reported as a database error with the way codes given, a
+    // row not written for its fate told at `where` of the phase's file.
     Outcome Insert(VIBStatement& insert, const std::function<void()>& set, const std::wstring& direction,
-                   const std::wstring& way) {
+                   const std::wstring& way, const std::wstring& where) {
         try {
             set();
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             reporter_->Report('E', -32766, e.GetDescription(), direction, way, "", L"");
-            return Outcome::NotWritten;
+            return std::nullopt;
         }
         if (const std::optional<VInsertFailure> failure = ExecLogged(insert)) {
-            if (failure->present) return Outcome::Present;
+            if (!failure->Refused()) {
+                row_.direction = direction;
+                row_.way = way;
+                where_ = where;
+                TellNotStored(failure->fate);
+                return failure->fate;
+            }
             reporter_->Report('E', -32766, failure->description, direction, way, failure->sql, L"");
-            return Outcome::NotWritten;
+            return std::nullopt;
         }
-        return Outcome::Written;
+        return VRowFate::Stored;
     }
+
+    std::wstring RowPlace() const override { return RowPlaceText(phaseFile_, row_.direction, row_.way, where_); }
 
     // Phase 1; false when the worker ends.
     bool ImportParks() {
@@ -342,11 +354,11 @@ private:
                     park.SetVarchar("name", stationsName ? CutDbText(name, kParkNameBytes) : WStringToDbText(name));
                     park.SetVarchar("code", WStringToDbText(direction.substr(direction.size() - 2)));
                 },
-                L"", L""));
+                L"", L"", L"парк " + direction + L" «" + name + L"»"));
             CountInserts(1);
         } while (file_->Next());
         context_.m_database->CommitRetaining(transaction_);
-        Summary(L" • ", kParks.summary, parks.written, total_, parks.present);
+        Summary(L" • ", kParks.summary, parks.written, total_, parks.fates);
         SetEKASUIVersion(context_, transaction_, siteId_, kParks.entity, version_);
         AddFictitiousParks();
         return true;
@@ -371,12 +383,12 @@ private:
                     park.SetLong("adm_station_id", station);
                     park.SetVarchar("name", CutDbText(name, kParkNameBytes));
                 },
-                L"", L""));
+                L"", L"", L"фиктивный парк 00 станции «" + name + L"»"));
         }
         context_.m_database->CommitRetaining(transaction_);
-        const std::wstring text = WithPresentRows(L"добавлено фиктивных парков: " + std::to_wstring(added.written) +
-                                                      L" из " + std::to_wstring(stations.GetRowCount()),
-                                                  added.present);
+        const std::wstring text = WithRowTally(L"добавлено фиктивных парков: " + std::to_wstring(added.written) +
+                                                   L" из " + std::to_wstring(stations.GetRowCount()),
+                                               added.fates);
         VLogStream(3) << text;
         reporter_->ReportInfo(text);
         AddToSummary(L"     • ", text);
@@ -441,10 +453,10 @@ private:
                     insert.SetLong("stw_park_id", *park);
                     insert.SetVarchar("code", WStringToDbText(number));
                 },
-                L"", L""));
+                L"", L"", L"парк " + key_ + L", станционный путь " + number));
             CountInserts(1);
         } while (file_->Next());
-        Summary(L"     • ", kWays.summary, ways.written, total_, ways.present);
+        Summary(L"     • ", kWays.summary, ways.written, total_, ways.fates);
         SetEKASUIVersion(context_, transaction_, siteId_, kWays.entity, version_);
         context_.m_database->CommitRetaining(transaction_);
         return true;
@@ -484,26 +496,30 @@ private:
             link.SetLong("enu_side_id", 0);
         }
         Tally linked;
+        older_ = 0;
         do {
             linked.Add(ObjectRow(phase));
         } while (file_->Next());
-        Summary(L"     • ", phase.phase.summary, linked.written, total_, linked.present);
+        linked.fates.older = older_;
+        Summary(L"     • ", phase.phase.summary, linked.written, total_, linked.fates);
         SetEKASUIVersion(context_, transaction_, siteId_, phase.phase.entity, version_);
         context_.m_database->CommitRetaining(transaction_);
     }
 
     // One object row: what became of its way link.
     Outcome ObjectRow(const ObjectPhase& phase) {
-        if (!StationRow()) return Outcome::NotWritten;
+        if (!StationRow()) return std::nullopt;
         const std::wstring idText = V(phase.identity);
         const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(idText);
         if (!id) {
             VLogStream(1) << L"Ошибочный ID: " << idText << L" Направление-путь: " << pair_ << L"RS: " << rowstamp_;
             reporter_->Report('E', -4, L"Ошибочный ID у записи с ROWSTAMP = " + rowstamp_, L"", L"", "", rowstamp_);
-            return Outcome::NotWritten;
+            return std::nullopt;
         }
-        if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(V(L"HRONODATE"), storedVersion_))
-            return Outcome::NotWritten;
+        if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(V(L"HRONODATE"), storedVersion_)) {
+            ++older_;
+            return std::nullopt;
+        }
         if (update_ && V(L"ISDELETE") == L"1") {
             try {
                 if (!objectDelete_)
@@ -515,11 +531,11 @@ private:
                 reporter_->Report('W', -5, L"Ошибка удаления записи с ROWSTAMP = " + rowstamp_, L"", L"", "",
                                   rowstamp_);
             }
-            return Outcome::NotWritten;
+            return std::nullopt;
         }
         if (way_.empty()) {
             RowProblem(-20, L"Пустой номер пути (Rowstamp: " + rowstamp_ + L")", L"");
-            return Outcome::NotWritten;
+            return std::nullopt;
         }
         VIBStatement& object = *object_;
         object.SetLong("bpd_id", *id);
@@ -527,9 +543,9 @@ private:
         const bool ready = &phase == &kSwitches ? SwitchFields(item)
                            : &phase == &kJoints ? JointFields(idText, item)
                                                 : StructureFields(*id, item);
-        if (!ready) return Outcome::NotWritten;
+        if (!ready) return std::nullopt;
         const std::optional<std::int32_t> stationWay = StationWay(item.park);
-        if (!stationWay) return Outcome::NotWritten;
+        if (!stationWay) return std::nullopt;
 
         std::optional<std::int32_t> objectId;
         try {
@@ -540,7 +556,7 @@ private:
         } catch (const VException& e) {
             // The object is there already: a switch loaded from another way
             // of its park, or an object of an earlier import.
-            if (IsPresentRow(e, kObjectTable))
+            if (IsKeyClash(e, kObjectTable))
                 objectId =
                     QueryId(context_.m_database, transaction_, kLoadedObject, phase.objectType, item.park, item.name);
             if (!objectId) {
@@ -550,7 +566,7 @@ private:
                 reporter_->Report('E', -32766, e.GetDescription(), key_, way_, sql, L"");
             }
         }
-        if (!objectId) return Outcome::NotWritten;
+        if (!objectId) return std::nullopt;
         VIBStatement& link = *link_;
         return Insert(
             link,
@@ -564,7 +580,7 @@ private:
                 link.SetLong("km", item.km);
                 link.SetLong("m", item.m);
             },
-            key_, way_);
+            key_, way_, L"парк " + key_ + L", «" + item.name + L"», " + PointPlaceText(item.km, item.m));
     }
 
     // What a row makes of its object and its link.
@@ -755,6 +771,10 @@ private:
     std::int32_t road_ = 0;
     std::uint32_t total_ = 0;
     std::map<std::wstring, std::int32_t> parkIds_;
+    // The rows of the phase that the update's date filter passed over.
+    std::int64_t older_ = 0;
+    // The place in the phase's file of the row told (RowPlace).
+    std::wstring where_;
     // The row in hand: its park key, way code, "UP_NOM - PUT_NOM" and row stamp.
     std::wstring key_;
     std::wstring way_;

@@ -13,6 +13,7 @@
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/presentrows.h"
 #include "implib/common/srvreporter.h"
 #include "implib/ekasui/ekasuiwayresolution.h"
 
@@ -35,6 +36,9 @@ const VEKASUIWorkerProfile kCrvPointsProfile = {
     .summary = L"точек излома кривых: %d из %d",
     .coordinates = VWorkerCoordinates::WholePoint,
 };
+
+// The columns that name a point of a way.
+const std::vector<std::string> kCrvPointKeys = {"ptype", "km", "m"};
 
 // The measures of a point: a value that does not convert is NULL, silently.
 const char* const kWholeMeasures[][2] = {{"IZN", "izn"}, {"RIHT", "riht"}, {"SHAB", "shab"}};
@@ -77,6 +81,7 @@ private:
             return false;
         }
         insert.SetLong("ptype", *ptype);
+        ptype_ = *ptype;
         if (const std::optional<double> level = ReadDecimal(ReplaceFirstComma(Value(L"UROV"))))
             insert.SetFloat("urov", float(*level));
         else
@@ -84,7 +89,24 @@ private:
         return true;
     }
 
+    // A point is known by its way, type and place: with the way's points kept
+    // (an update), a point there already is not stored again, nor one the
+    // package repeats, and one with other values is refused.
+    void ImportRows(const std::wstring& version) override {
+        presentRows_ = std::make_unique<VPresentRows>(Fates(), kCrvPointsProfile.table, kCrvPointsProfile.periodColumn,
+                                                      kCrvPointKeys);
+        VEKASUIWorker::ImportRows(version);
+    }
+
+    void InsertRow(VIBStatement& insert) override {
+        ExecInsert(insert, [&] { return presentRows_->Store(insert, row_.periodId, {ptype_, row_.km, row_.m}); });
+    }
+
+    void Recover() override { presentRows_.reset(); }
+
     std::map<std::wstring, std::int32_t> ways_;
+    std::int32_t ptype_ = 0;
+    std::unique_ptr<VPresentRows> presentRows_;
 };
 
 const VEKASUIWorkerProfile kNormaLevelProfile = {
@@ -257,10 +279,16 @@ private:
             insert_->SetLong("start_m", start.m);
             insert_->SetLong("end_km", point.km);
             insert_->SetLong("end_m", point.m);
+            row_.km = start.km;
+            row_.m = start.m;
+            row_.endKm = point.km;
+            row_.endM = point.m;
             ++found_;
             if (TryInsert(*insert_)) ++inserted_;
         }
     }
+
+    std::wstring RowWhere() const override { return StretchPlaceText(row_.km, row_.m, row_.endKm, row_.endM); }
 
     void Recover() override { insert_.reset(); }
 
@@ -277,6 +305,10 @@ void ImportNormaLevel(VEKASUIImportContext* context) { VNormaLevelWorker(*contex
 VSqlTexts PlanWorkerStatementTexts() {
     VSqlTexts texts;
     AppendSqlTexts(texts, ProfileStatementTexts(kCrvPointsProfile, DeclareCrvPointFields));
+    VIBStatement points(nullptr, nullptr, kCrvPointsProfile.table);
+    DeclareProfileInsert(points, kCrvPointsProfile, DeclareCrvPointFields);
+    AppendSqlTexts(texts, VPresentRows::StatementTexts(kCrvPointsProfile.table, points.InsertText(),
+                                                       kCrvPointsProfile.periodColumn, kCrvPointKeys));
     AppendSqlTexts(texts, ProfileStatementTexts(kNormaLevelProfile));
     VIBStatement insert(nullptr, nullptr, kNormaLevelProfile.table);
     DeclareNormaLevelInsert(insert);

@@ -100,17 +100,26 @@ private:
         const auto right = ExecLogged(insert);
         insert.SetShort("enu_side_id", -1);
         const auto left = ExecLogged(insert);
+        const auto fateIs = [&](VRowFate fate) {
+            return (right && right->fate == fate) || (left && left->fate == fate);
+        };
+        const bool refused = (right && right->Refused()) || (left && left->Refused());
         if (!right && !left) {
             ExecuteImmediate(L"RELEASE SAVEPOINT LONG_RAILS_ROW");
             CountImported();
-        } else if ((!right || right->present) && (!left || left->present)) {
+        } else if (!refused && !fateIs(VRowFate::OtherValues) && !fateIs(VRowFate::Repeated)) {
             // A side already there: the row is, and a missing side joins it.
             ExecuteImmediate(L"RELEASE SAVEPOINT LONG_RAILS_ROW");
             CountPresent();
         } else {
             ExecuteImmediate(L"ROLLBACK TO SAVEPOINT LONG_RAILS_ROW");
-            for (const auto& failure : {right, left})
-                if (failure && !failure->present) ReportInsertFailure(*failure);
+            if (refused) {
+                for (const auto& failure : {right, left})
+                    if (failure && failure->Refused()) ReportInsertFailure(*failure);
+            } else {
+                // The row is told once, by the worse of its sides.
+                TellRowFate(fateIs(VRowFate::OtherValues) ? VRowFate::OtherValues : VRowFate::Repeated);
+            }
         }
         CountInserts(2);
     }

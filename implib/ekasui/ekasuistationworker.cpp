@@ -170,6 +170,15 @@ private:
         const std::wstring codeText = S(L"CODE");
         const std::wstring direction = S(L"UP_NOM");
         const std::wstring rowstamp = S(L"ROWSTAMP");
+        // The direction finds the switches' ways: one the database would alter
+        // would find another direction's. The row counts among the rows.
+        if (const std::optional<std::wstring> refusal = AlteredKey(L"UP_NOM", direction)) {
+            ++attempts_;
+            VLogStream(1) << *refusal;
+            VLogStream(4) << L"RS: " << rowstamp;
+            reporter_->Report('E', -7, *refusal, L"", L"", "", rowstamp);
+            return;
+        }
         const std::optional<std::int32_t> code = ReadInteger<std::int32_t>(codeText);
         if (!code) {
             const std::wstring text = L"Ошибочный код станции: " + codeText;
@@ -352,14 +361,21 @@ private:
         insert.SetLong("bpd_id", bound.rowId);
         ++attempts_;
         const std::optional<VInsertFailure> failure = ExecLogged(insert);
-        if (failure && failure->present)
-            CountPresent();
-        else if (failure)
+        if (failure && !failure->Refused()) {
+            row_.direction = bound.directionCode;
+            row_.way = bound.wayCode;
+            where_ = L"станция " + DbTextToWString(bound.stationCode) + L", ось " +
+                     PointPlaceText(bound.axisKm, bound.axisM);
+            TellRowFate(failure->fate);
+        } else if (failure) {
             reporter_->ReportDbErrorForWay('E', bound.axisKm, bound.axisM, failure->description, bound.directionCode,
                                            bound.wayCode, failure->sql, rowstamp);
-        else
+        } else {
             ++inserted_;
+        }
     }
+
+    std::wstring RowWhere() const override { return where_; }
 
     void Recover() override {
         stationInsert_.reset();
@@ -379,6 +395,8 @@ private:
     std::vector<VEKASUIImportStation> deferred_;
     std::int32_t inserted_ = 0;
     std::int32_t attempts_ = 0;
+    // The station and axis of the section in hand.
+    std::wstring where_;
 };
 
 }  // namespace

@@ -90,6 +90,12 @@ private:
         return true;
     }
 
+    // A switch by its place and its number.
+    std::wstring RowWhere() const override {
+        const std::wstring number = Value(L"NOM", L"");
+        return PointPlaceText(row_.km, row_.m) + (number.empty() ? L"" : L", стрелка " + number);
+    }
+
     std::optional<std::int32_t> Field(const wchar_t* attribute, const wchar_t* text) {
         const std::wstring value = Value(attribute);
         const std::optional<std::int32_t> number = ReadInteger<std::int32_t>(value);

@@ -40,8 +40,7 @@ private:
         const std::optional<std::int32_t> road = RoadIdInUiTransaction();
         if (!road) return;
         road_ = *road;
-        presentRows_ = std::make_unique<VPresentRows>(context_.m_database, transaction_, kWayCodeProfile.table,
-                                                      kWayCodeProfile.periodColumn);
+        presentRows_ = std::make_unique<VPresentRows>(Fates(), kWayCodeProfile.table, kWayCodeProfile.periodColumn);
         VEKASUIWorker::ImportRows(version);
     }
 
@@ -80,12 +79,10 @@ private:
         return true;
     }
 
-    // An identifier already there with the same way, road and row is not stored again.
+    // An identifier already there with the same way, road and row is not
+    // stored again, nor one the package repeats.
     void InsertRow(VIBStatement& insert) override {
-        if (presentRows_->Holds(insert, row_.periodId))
-            CountPresent();
-        else
-            ExecInsert(insert);
+        ExecInsert(insert, [&] { return presentRows_->Store(insert, row_.periodId); });
     }
 
     void Recover() override { presentRows_.reset(); }
@@ -104,6 +101,7 @@ VSqlTexts WayCodeWorkerStatementTexts() {
     AppendSqlTexts(texts, ProfileStatementTexts(kWayCodeProfile, DeclareWayCodeFields));
     VIBStatement insert(nullptr, nullptr, kWayCodeProfile.table);
     DeclareProfileInsert(insert, kWayCodeProfile, DeclareWayCodeFields);
-    AppendSqlTexts(texts, VPresentRows::StatementTexts(kWayCodeProfile.table, insert, kWayCodeProfile.periodColumn));
+    AppendSqlTexts(texts, VPresentRows::StatementTexts(kWayCodeProfile.table, insert.InsertText(),
+                                                       kWayCodeProfile.periodColumn));
     return texts;
 }

@@ -14,7 +14,7 @@
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
-#include "implib/common/presentrows.h"
+#include "implib/common/rowfate.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/mirrorcoord.h"
 #include "implib/common/wayqueries.h"
@@ -162,7 +162,7 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
             return false;
         } catch (const VException& e) {
             // A direction the table holds already under its key is used.
-            if (!IsPresentRow(e, "ADM_DIRECTION")) {
+            if (!IsKeyClash(e, "ADM_DIRECTION")) {
                 GetLog().Write(VLogRecord(e.GetFullText(), 1));
                 RefuseDirection(context, directionCode, e.GetDescription());
                 return false;

@@ -17,7 +17,7 @@
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
 #include "implib/ekasui/ekasuipackageversion.h"
-#include "implib/common/presentrows.h"
+#include "implib/common/rowfate.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
 #include "implib/ekasui/ekasuiwayresolution.h"
@@ -72,6 +72,7 @@ void VEKASUIWorker::Run() noexcept {
         // The statements are freed on the connection before the driver may use it again.
         insert_.reset();
         delete_.reset();
+        fates_.reset();
         reporter_.reset();
         reader_.reset();
     }
@@ -81,6 +82,7 @@ void VEKASUIWorker::Run() noexcept {
 void VEKASUIWorker::Begin() {
     VIBDatabase& database = *context_.m_database;
     transaction_ = database.StartTransaction();
+    fates_ = std::make_unique<VRowFates>(context_.m_database, transaction_);
     reporter_ = std::make_unique<VSrvReporter>(context_.m_updateMode, context_.m_importNumber, profile_.entity,
                                                context_.m_database, &transaction_, &context_.m_directionWays);
     if (profile_.coordinateFromStart) AttachCoordinate();
@@ -203,7 +205,10 @@ void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
     if (!chosen) return;
     VIBStatement& insert = *chosen;
     if (!ReadIdentity(insert)) return;
-    if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(Value(L"HRONODATE"), storedVersion_)) return;
+    if (update_ && !context_.m_ignoreHronoDate && !IsHronoDateNewer(Value(L"HRONODATE"), storedVersion_)) {
+        CountOlder();
+        return;
+    }
     if (update_ && Value(L"ISDELETE") == L"1") {
         DeleteRow(*RowDelete(delete_.get()));
         Deleted();
@@ -448,6 +453,8 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
             }
             if (&c == &kSection[0]) row_.km = *value;
             if (&c == &kSection[1]) row_.m = *value;
+            if (&c == &kSection[2]) row_.endKm = *value;
+            if (&c == &kSection[3]) row_.endM = *value;
             insert.SetLong(c.column, *value);
         }
     }
@@ -495,19 +502,23 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
 }
 
 void VEKASUIWorker::SetAttributeText(VIBStatement& insert, const char* column, const wchar_t* attribute) {
+    SetAttributeBytes(insert, column, attribute, WStringToDbText(Value(attribute)));
+}
+
+void VEKASUIWorker::SetAttributeKey(VIBStatement& insert, const char* column, const wchar_t* attribute) {
+    SetAttributeBytes(insert, column, attribute,
+                      WStringToDbKey(Value(attribute), FieldInFile(attribute, std::wstring(profile_.stem) + L".xml")));
+}
+
+void VEKASUIWorker::SetAttributeBytes(VIBStatement& insert, const char* column, const wchar_t* attribute,
+                                      const std::string& bytes) {
     try {
-        insert.SetVarchar(column, WStringToDbText(Value(attribute)));
+        insert.SetVarchar(column, bytes);
     } catch (const VTooLongValue& e) {
         // Named by the package's attribute, as the user knows the field.
         throw VSimpleException(e.GetMessage(),
                                e.Describe(FieldInFile(attribute, std::wstring(profile_.stem) + L".xml")));
     }
-}
-
-void VEKASUIWorker::SetAttributeKey(VIBStatement& insert, const char* column, const wchar_t* attribute) {
-    if (const std::optional<std::wstring> refusal = AlteredKey(attribute, Value(attribute)))
-        throw VAlteredKey(*refusal, __FILE__, __LINE__);
-    SetAttributeText(insert, column, attribute);
 }
 
 void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {
@@ -524,27 +535,24 @@ void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {
     reporter_->Report('W', -7, profile_.rowstampReport + text, row_.direction, row_.way, "", L"");
 }
 
-void VEKASUIWorker::ExecInsert(VIBStatement& insert) {
-    if (TryInsert(insert)) ++imported_;
+void VEKASUIWorker::ExecInsert(VIBStatement& insert, const VStore& store) {
+    if (TryInsert(insert, store)) ++imported_;
     CountInserts(1);
 }
 
-bool VEKASUIWorker::TryInsert(VIBStatement& insert) {
-    const std::optional<VInsertFailure> failure = ExecLogged(insert);
+bool VEKASUIWorker::TryInsert(VIBStatement& insert, const VStore& store) {
+    const std::optional<VInsertFailure> failure = ExecLogged(insert, store);
     if (failure) ReportInsertFailure(*failure);
     return !failure;
 }
 
-std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatement& insert) {
+std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatement& insert, const VStore& store) {
     std::wstring description;
     try {
-        insert.Exec();
-        return std::nullopt;
+        const VRowFate fate = store ? store() : fates_->Store(insert);
+        if (fate == VRowFate::Stored) return std::nullopt;
+        return VInsertFailure{L"", insert.GetQueryText(), fate};
     } catch (const VException& e) {
-        if (IsPresentRow(e, insert.GetTable())) {
-            GetLog().Write(VLogRecord(e.GetFullText(), 4));
-            return VInsertFailure{e.GetDescription(), insert.GetQueryText(), true};
-        }
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         description = e.GetDescription();
     } catch (const std::exception& e) {
@@ -557,10 +565,35 @@ std::optional<VEKASUIWorker::VInsertFailure> VEKASUIWorker::ExecLogged(VIBStatem
 }
 
 void VEKASUIWorker::ReportInsertFailure(const VInsertFailure& failure) {
-    if (failure.present)
-        CountPresent();
-    else
+    if (failure.Refused())
         reporter_->Report('E', kDbError, failure.description, row_.direction, row_.way, failure.sql, L"");
+    else
+        TellRowFate(failure.fate);
+}
+
+void VEKASUIWorker::TellRowFate(VRowFate fate) {
+    tally_.Add(fate);
+    TellNotStored(fate);
+}
+
+void VEKASUIWorker::TellNotStored(VRowFate fate) {
+    ::TellRowFate(fate, RowPlace(), [this](char type, const std::wstring& text) {
+        reporter_->Report(type, kDbError, text, row_.direction, row_.way, "", L"");
+    });
+}
+
+std::wstring VEKASUIWorker::RowPlace() const {
+    return RowPlaceText(std::wstring(profile_.stem) + L".xml", row_.direction, row_.way, RowWhere());
+}
+
+std::wstring VEKASUIWorker::RowWhere() const {
+    switch (profile_.coordinates) {
+        case VWorkerCoordinates::Point:
+        case VWorkerCoordinates::WholePoint: return PointPlaceText(row_.km, row_.m);
+        case VWorkerCoordinates::Section: return StretchPlaceText(row_.km, row_.m, row_.endKm, row_.endM);
+        case VWorkerCoordinates::None: break;
+    }
+    return L"";
 }
 
 void VEKASUIWorker::CountInserts(std::uint16_t inserts) {
@@ -587,8 +620,8 @@ void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, s
     std::wstring counts;
     {
         std::lock_guard<std::mutex> lock(context_.m_counterMutex);
-        counts = WithPresentRows(FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)}),
-                                 present_);
+        counts =
+            WithRowTally(FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)}), tally_);
     }
     const std::wstring text = L"Импортировано " + counts;
     reporter_->ReportInfo(text);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "dblib/dblib.h"
+#include "implib/common/rowfate.h"
 
 // The columns of a section and the package attributes they come from.
 const char* const kSectionColumns[] = {"start_km", "start_m", "end_km", "end_m"};
@@ -191,6 +192,9 @@ protected:
         std::int32_t periodId = 0;
         std::int32_t km = 0;
         std::int32_t m = 0;
+        // The end of a section row.
+        std::int32_t endKm = 0;
+        std::int32_t endM = 0;
     };
 
     // After the mode of the run is chosen and reported: the row loop and the
@@ -243,6 +247,9 @@ protected:
     // The same for a key value (a number rows are known by): a text that would
     // not reach the database as given throws VAlteredKey (AlteredKey).
     void SetAttributeKey(VIBStatement& insert, const char* column, const wchar_t* attribute);
+    // Their common part: the database text into the column.
+    void SetAttributeBytes(VIBStatement& insert, const char* column, const wchar_t* attribute,
+                           const std::string& bytes);
     // The id of the row's way period in `period`, through the cache of one
     // run (-1 for a failure: reported once, then silent); cleared at its first
     // use in a full import.
@@ -253,29 +260,50 @@ protected:
     // A new way is cleared with `clearSql` (its marker the id) unless it is empty.
     std::optional<std::int32_t> WayOf(std::map<std::wstring, std::int32_t>& cache, const std::wstring& failureLog,
                                       const wchar_t* wrongIdLog, const std::wstring& clearSql);
-    // Executes an insert of the row: counted when it succeeds, counted as
-    // already there when its row is (IsPresentRow), reported (E -32766 with
-    // its query text) when the database refuses it; either way it counts
-    // towards the next commit.
-    void ExecInsert(VIBStatement& insert);
+    // Executes an insert of the row: counted when it succeeds; a row that is
+    // not stored is told (TellRowFate) or, refused by the database for
+    // another reason, reported (E -32766 with its query text); either way it
+    // counts towards the next commit.
+    // `store` runs the insert when the row is decided by another than the
+    // worker's VRowFates (a table without a unique key, VPresentRows).
+    using VStore = std::function<VRowFate()>;
+    void ExecInsert(VIBStatement& insert, const VStore& store = nullptr);
     // Its parts: the insert with the telling of its failure, and the commit
     // with retaining that falls due after so many inserts were tried.
-    bool TryInsert(VIBStatement& insert);
-    // The insert with its failure logged: a refusal at the error level, a
-    // row already there at the debug level. The rest is the caller's.
+    bool TryInsert(VIBStatement& insert, const VStore& store = nullptr);
+    // The insert with a refusal logged at the error level; the rest is the
+    // caller's. A row the decision of VRowFates keeps out carries its fate.
     struct VInsertFailure {
         std::wstring description;
         std::string sql;
-        // The row is already there: no refusal.
-        bool present = false;
+        VRowFate fate = VRowFate::Stored;
+        // The database refused the row for another reason.
+        bool Refused() const { return fate == VRowFate::Stored; }
     };
-    std::optional<VInsertFailure> ExecLogged(VIBStatement& insert);
-    // A row already there counted in the summary, a refusal reported.
+    std::optional<VInsertFailure> ExecLogged(VIBStatement& insert, const VStore& store = nullptr);
+    // A refusal reported, any other row not stored told.
     void ReportInsertFailure(const VInsertFailure& failure);
+    // A row not stored for its fate: counted in the summary; a repeat in the
+    // package told as a warning, a row whose key the database holds with
+    // other values as an error (E -32766), each at the row's place.
+    void TellRowFate(VRowFate fate);
+    // The telling alone, for a worker that counts its rows itself.
+    void TellNotStored(VRowFate fate);
+    // The place of the row in hand as a clerk reads it (RowPlaceText): the
+    // profile's file, the row's way and RowWhere, unless the worker says.
+    virtual std::wstring RowPlace() const;
+    // Its kilometres and number: by the profile's coordinates unless the
+    // worker names them.
+    virtual std::wstring RowWhere() const;
     void CountInserts(std::uint16_t inserts);
     void CountImported() { ++imported_; }
     // A row identical to one already there, not stored again: the summary counts it.
-    void CountPresent() { ++present_; }
+    void CountPresent() { tally_.Add(VRowFate::Present); }
+    // A row of an update that the date filter passes over: not newer than the
+    // stored version.
+    void CountOlder() { ++tally_.older; }
+    // The decision about the rows of the worker's inserts (in its transaction).
+    VRowFates& Fates() { return *fates_; }
     // The profile's coordinate columns: declared, and read, checked and set
     // (false after the report refuses the row).
     void DeclareCoordinates(VIBStatement& insert);
@@ -336,7 +364,8 @@ private:
     std::wstring storedVersion_;
     std::map<std::wstring, std::int32_t> periods_;
     std::int32_t imported_ = 0;
-    std::int32_t present_ = 0;
+    VRowTally tally_;
+    std::unique_ptr<VRowFates> fates_;
     std::uint16_t commitCounter_ = 0;
 };
 

@@ -120,6 +120,8 @@ struct Counters {
     std::int32_t rows = 0;
     std::int32_t sections = 0;
     std::int32_t sectionRows = 0;
+    // Sections not written for their fate.
+    VRowTally sectionFates;
 };
 
 // Switches the context's clear-data flag off while it lives: the sections
@@ -172,6 +174,11 @@ protected:
         ReportAndCommit();
     }
 
+    // Units and sections are written after their tables were read: each
+    // row's own file and place.
+    std::wstring RowFile() const override { return rowFile_.empty() ? VKVLPWorker::RowFile() : rowFile_; }
+    std::wstring RowWhere() const override { return where_; }
+
 private:
     // A row of PODR or PODRGR refused: logged (with `logText`) and reported.
     void Refuse(std::int16_t code, const std::wstring& text, const std::wstring& logText,
@@ -207,6 +214,7 @@ private:
                 continue;
             }
             unit.number = Value(L"num");
+            unit.file = RowFile();
             if (!KeyKept(unit.number, L"num")) continue;
             const std::wstring climateText = Value(L"climate");
             const std::optional<std::int32_t> climate = ReadKVLPInteger(climateText);
@@ -260,14 +268,15 @@ private:
         };
         do {
             direction_ = Value(L"up_nom");
-            if (!KeyKept(direction_, L"up_nom", L"PODRGR.00.xml") || !PassesDirectionFilter()) continue;
+            if (!KeyKept(direction_, L"up_nom") || !PassesDirectionFilter()) continue;
             const std::optional<AdmKind> kind = KindOf(Value(L"type"));
             if (!kind) continue;
             ++counters_[*kind].sectionRows;
             VKVLPAdmSection section;
             section.directionCode = direction_;
             section.wayCode = Value(L"put_nom");
-            if (!KeyKept(section.wayCode, L"put_nom", L"PODRGR.00.xml")) continue;
+            section.file = RowFile();
+            if (!KeyKept(section.wayCode, L"put_nom")) continue;
             bool valid = true;
             for (const auto& number : numbers) {
                 const std::wstring text = Value(number.attribute);
@@ -363,6 +372,7 @@ private:
         }
         direction_.clear();
         way_.clear();
+        rowFile_ = unit.file;
         if (!SetText(insert, "code", number, L"num")) return false;
         if (group == 0 && !SetText(insert, "name", unit.name.empty() ? L"Не определено" : unit.name, L"name")) return false;
         // A longer name is cut, as the EKASUI import cuts it.
@@ -462,7 +472,14 @@ private:
                 insert.SetLong("start_m", section.startM);
                 insert.SetLong("end_km", section.endKm);
                 insert.SetLong("end_m", section.endM);
-                if (TryInsert(insert)) ++counters_[UnitKind(group, units_[group].at(unitId))].sections;
+                const AdmKind kind = UnitKind(group, units_[group].at(unitId));
+                rowFile_ = section.file;
+                where_ = std::wstring(L"граница ") + kKindNames[kind] + L" с ID " + std::to_wstring(unitId) + L", " +
+                         StretchPlaceText(section.startKm, section.startM, section.endKm, section.endM);
+                if (TryInsert(insert))
+                    ++counters_[kind].sections;
+                else if (!WasRefused())
+                    counters_[kind].sectionFates.Add(LastFate());
                 CountAttempts();
             }
         }
@@ -473,9 +490,11 @@ private:
         std::wstring block = L" • Элементов адм. структуры:\n";
         for (int kind = 0; kind < kKindCount; ++kind) {
             const Counters& c = counters_[kind];
-            const std::wstring line = FormatText(std::wstring(kKindNames[kind]) + L": %d из %d (границ %d из %d)",
-                                                 {std::to_wstring(c.units), std::to_wstring(c.rows),
-                                                  std::to_wstring(c.sections), std::to_wstring(c.sectionRows)});
+            const std::wstring line =
+                FormatText(std::wstring(kKindNames[kind]) + L": %d из %d (границ ",
+                           {std::to_wstring(c.units), std::to_wstring(c.rows)}) +
+                WithRowTally(std::to_wstring(c.sections) + L" из " + std::to_wstring(c.sectionRows), c.sectionFates) +
+                L")";
             reporter_->ReportInfo(L"Импортировано " + line);
             VLogStream(3) << L"Импортировано " << line;
             block += L"     • " + line + L"\n";
@@ -491,6 +510,9 @@ private:
     std::map<std::int32_t, std::int32_t> ids_[kGroupCount];
     std::multimap<std::int32_t, VKVLPAdmSection> sections_[kGroupCount];
     Counters counters_[kKindCount];
+    // The file of the unit or section in hand, and the section's place.
+    std::wstring rowFile_;
+    std::wstring where_;
     std::int32_t ichUnits_ = 0;
     std::int32_t ichSections_ = 0;
     std::wstring roadIdText_;

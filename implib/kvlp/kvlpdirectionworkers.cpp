@@ -109,9 +109,11 @@ protected:
             TellRefused();
             return;
         }
+        // A direction stored before is used, whatever its values: only a
+        // refused one takes its ways along.
         if (TryInsert(*insert_))
             ++imported_;
-        else if (!WasPresent())
+        else if (WasRefused())
             TellRefused();
         CountAttempts();
     }
@@ -154,11 +156,13 @@ protected:
         if (context_.m_wayMode == STATION_WAYS && (type == 0 || type == -1)) return;
         if (context_.m_wayMode == ONE_WAY && direction_ != context_.m_chosenDirection) return;
         insert_->SetLong("adm_direction_id", listed->second.first);
-        const std::wstring number = Value(L"nom");
-        if (!KeyKept(number, L"nom") || !SetText(*insert_, "code", number, L"nom")) return;
+        number_ = Value(L"nom");
+        if (!KeyKept(number_, L"nom") || !SetText(*insert_, "code", number_, L"nom")) return;
         if (TryInsert(*insert_)) ++imported_;
         CountAttempts();
     }
+
+    std::wstring RowWhere() const override { return L"путь " + number_; }
 
 private:
     // Direction code to (id, type), the first row of a code kept. A database
@@ -180,6 +184,8 @@ private:
 
     VIBStatement* insert_ = nullptr;
     std::map<std::wstring, std::pair<std::int32_t, std::int32_t>> directions_;
+    // The way number of the row in hand.
+    std::wstring number_;
 };
 
 }  // namespace

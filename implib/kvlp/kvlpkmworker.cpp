@@ -91,6 +91,8 @@ protected:
 
     void RowsDone() override { ExecuteImmediate(kKmTriggerOn); }
 
+    std::wstring RowWhere() const override { return L"километр " + std::to_wstring(km_); }
+
     // A run that ended before its final commit turns the trigger on in a
     // transaction of its own.
     void Recover() override {

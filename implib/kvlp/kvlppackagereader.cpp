@@ -27,6 +27,7 @@ VKVLPPackageReader::VKVLPPackageReader(const std::wstring& folder, const std::ws
 bool VKVLPPackageReader::ParseFirstPart() {
     ended_ = false;
     current_ = 0;
+    partIndex_ = 0;
     ClearValues();
     return part_.Load(PartPath(basePath_, 0));
 }
@@ -82,6 +83,7 @@ bool VKVLPPackageReader::Next() {
     }
     const std::wstring path = PartPath(basePath_, packageNum_);
     const std::int32_t previous = packageNum_;
+    partIndex_ = packageNum_;
     current_ = 0;
     ClearValues();
     if (part_.Load(path)) {
@@ -110,6 +112,8 @@ std::wstring VKVLPPackageReader::GetValue(const std::wstring& name, const std::w
         if (matches(values_[i].first)) return values_[i].second;
     throw std::out_of_range("the row has no such attribute");
 }
+
+std::wstring VKVLPPackageReader::GetPartFile() const { return PartPath(UpperCase(rowName_), partIndex_); }
 
 std::wstring VKVLPPackageReader::GetDecimal(const std::wstring& name, const std::wstring& defaultValue,
                                             bool lowerCase) const {

@@ -39,6 +39,9 @@ public:
     const std::wstring& GetVersion() const { return version_; }
     const std::wstring& GetRoadCode() const { return roadCode_; }
     std::int32_t GetPackageNumber() const { return packageNum_; }
+    // The name of the current row's part as the package names it: the
+    // table in capitals and the part's suffix ("GB.01.xml").
+    std::wstring GetPartFile() const;
     std::int32_t GetPackageCount() const { return packageCount_; }
 
 private:
@@ -55,6 +58,8 @@ private:
     std::wstring version_;
     std::wstring roadCode_;
     std::int32_t packageNum_ = 0;
+    // The current part's suffix.
+    std::int32_t partIndex_ = 0;
     std::int32_t packageCount_ = 0;
     // The current row's attributes (name, value): the first valueCount_
     // entries; the storage is kept from row to row.

@@ -165,6 +165,10 @@ protected:
         CountAttempts();
     }
 
+    std::wstring RowWhere() const override {
+        return StretchPlaceText(stretch_.startKm, stretch_.startM, stretch_.endKm, stretch_.endM);
+    }
+
 private:
     VIBStatement* inserts_[std::size(kPointStructures)] = {};
     VKVLPPeriodCache periods_[std::size(kPointStructures)];
@@ -208,9 +212,11 @@ protected:
         if (!Read(L"km", L"Ошибочный километр: ", km) || !Read(L"m", L"Ошибочный метр: ", m)) return;
         insert_->SetLong("km", km);
         insert_->SetLong("m", m);
+        where_ = PointPlaceText(km, m);
         if (Has(L"nom")) {
             const std::wstring number = Value(L"nom");
             if (!KeyKept(number, L"nom") || !SetText(*insert_, "num", number, L"nom")) return;
+            where_ += L", стрелка " + number;
         } else {
             Warn(-22, L"Номер стрелки не существует.");
             insert_->SetVarchar("num", "");
@@ -236,9 +242,12 @@ private:
         reporter_->Report('W', code, text, direction_, way_, "", L"");
     }
     std::wstring Where() const { return L". Путь " + way_ + L", направление " + direction_ + L"."; }
+    std::wstring RowWhere() const override { return where_; }
 
     VIBStatement* insert_ = nullptr;
     VKVLPPeriodCache periods_;
+    // The place and number of the switch in hand.
+    std::wstring where_;
 };
 
 // Repairs and curve break points are held by their way, found in the
@@ -324,6 +333,10 @@ protected:
         CountAttempts();
     }
 
+    std::wstring RowWhere() const override {
+        return StretchPlaceText(stretch_.startKm, stretch_.startM, stretch_.endKm, stretch_.endM);
+    }
+
 private:
     VIBStatement* insert_ = nullptr;
 };
@@ -339,8 +352,7 @@ protected:
         DeclareCrvPointColumns(*insert_);
         insert_->Init();
         reporter_->SetCoordinate(&km_, &m_);
-        presentRows_ = std::make_unique<VPresentRows>(context_.m_database, transaction_, kCrvPointsTable, "adm_way_id",
-                                                      kCrvPointKeys);
+        presentRows_ = std::make_unique<VPresentRows>(Fates(), kCrvPointsTable, "adm_way_id", kCrvPointKeys);
     }
 
     void ImportRow() override {
@@ -387,14 +399,14 @@ protected:
             BadType(-18, typeText);
             return;
         }
-        // With the way's data kept, a point already there is not stored again.
-        if (presentRows_->Holds(*insert_, *way, {*type, *km, *m})) {
-            ++present_;
-            return;
-        }
-        if (TryInsert(*insert_)) ++imported_;
+        // A point is known by its way, type and place: with the way's data
+        // kept, one there already is not stored again, nor one the package
+        // repeats, and one with other values is refused.
+        if (TryInsert(*insert_, [&] { return presentRows_->Store(*insert_, *way, {*type, *km, *m}); })) ++imported_;
         CountAttempts();
     }
+
+    std::wstring RowWhere() const override { return PointPlaceText(km_, m_); }
 
     void Recover() override {
         presentRows_.reset();
@@ -442,6 +454,7 @@ VSqlTexts KvlpPointStatementTexts() {
     texts.push_back({"DeclareCrvPointColumns", DeclaredInsertText(kCrvPointsTable, DeclareCrvPointColumns)});
     VIBStatement points(nullptr, nullptr, kCrvPointsTable);
     DeclareCrvPointColumns(points);
-    AppendSqlTexts(texts, VPresentRows::StatementTexts(kCrvPointsTable, points, "adm_way_id", kCrvPointKeys));
+    AppendSqlTexts(texts,
+                   VPresentRows::StatementTexts(kCrvPointsTable, points.InsertText(), "adm_way_id", kCrvPointKeys));
     return texts;
 }

@@ -160,14 +160,13 @@ protected:
 
     void Prepared(VIBStatement& insert) override { insert.SetVarchar("num", " "); }
 
-    // One row a rail, right then left; the row counts when the first is
-    // stored, or as already there when the first is.
+    // One row a rail, right then left; the row counts by its first rail,
+    // whose fate, when it is not stored, is told for the row.
     void InsertRow(VIBStatement& insert) override {
         insert.SetShort("enu_side_id", 1);
         if (TryInsert(insert)) ++imported_;
         insert.SetShort("enu_side_id", -1);
-        // The row is counted by its first rail.
-        if (!TryInsert(insert) && WasPresent()) --present_;
+        StoreRow(insert);
         CountAttempts(2);
     }
 };

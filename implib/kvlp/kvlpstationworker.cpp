@@ -102,6 +102,8 @@ private:
         PrepareSectionInsert(*section_, /*withRowIds=*/false);
     }
 
+    std::wstring RowWhere() const override { return where_; }
+
     // A value of the row that is not usable: logged and reported (E -7).
     void Refuse(const std::wstring& text, const std::wstring& direction, const std::wstring& way) {
         VLogStream(1) << text;
@@ -136,7 +138,11 @@ private:
 
     // One STANKM row: its station, then a section per way of its direction.
     void ImportStation() {
-        if (!ReadCodes()) return;
+        // A refused row counts among the rows.
+        if (!ReadCodes()) {
+            ++attempts_;
+            return;
+        }
         const std::wstring stankmDirection = direction_;
         const std::wstring stankmWay = way_;
         const std::wstring codeText = Value(L"code");
@@ -267,11 +273,17 @@ private:
         ++attempts_;
         VIBStatement& s = *section_;
         SetSectionColumns(s, section);
+        direction_ = section.directionCode;
+        way_ = section.wayCode;
+        where_ = L"станция " + UTF8ToWString(section.stationCode) + L", ось " +
+                 PointPlaceText(section.axisKm, section.axisM);
         try {
-            s.Exec();
-            ++imported_;
+            const VRowFate fate = Fates().Store(s);
+            if (fate == VRowFate::Stored)
+                ++imported_;
+            else
+                TellRowFate(fate);
         } catch (const VException& e) {
-            if (TakePresent(e, s)) return;
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             const std::string sql = s.GetQueryText();
             VLogStream(4) << DbTextToWString(sql);
@@ -289,6 +301,8 @@ private:
     VKVLPPeriodCache periods_;
     std::deque<VImportStation> deferred_;
     std::int64_t attempts_ = 0;
+    // The station and axis of the section in hand.
+    std::wstring where_;
 };
 
 }  // namespace

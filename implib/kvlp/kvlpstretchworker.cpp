@@ -62,6 +62,10 @@ void VKVLPStretchWorker::InsertRow(VIBStatement& insert) {
     CountAttempts();
 }
 
+std::wstring VKVLPStretchWorker::RowWhere() const {
+    return StretchPlaceText(stretch_.startKm, stretch_.startM, stretch_.endKm, stretch_.endM);
+}
+
 bool VKVLPStretchWorker::SetPeriod(VIBStatement& insert, const std::wstring& key, VKVLPPeriodCache& cache,
                                    const std::string& column) {
     std::int32_t period = 0;

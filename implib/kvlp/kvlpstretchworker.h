@@ -51,6 +51,9 @@ protected:
     // The insert, counted and towards the next commit.
     virtual void InsertRow(VIBStatement& insert);
 
+    // The row's stretch.
+    std::wstring RowWhere() const override;
+
     // The row's period of a key into `column`; false ends the row.
     bool SetPeriod(VIBStatement& insert, const std::wstring& key, VKVLPPeriodCache& cache, const std::string& column);
 

@@ -16,7 +16,6 @@
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
-#include "implib/common/presentrows.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
 
@@ -77,6 +76,7 @@ void VKVLPWorker::Run() noexcept {
         }
         // Everything that holds a handle on the connection goes before the done flag.
         statements_.clear();
+        fates_.reset();
         reporter_.reset();
         reader_.reset();
     }
@@ -110,6 +110,7 @@ bool VKVLPWorker::Open() {
 
 void VKVLPWorker::Begin() {
     transaction_ = context_.m_database->StartTransaction();
+    fates_ = std::make_unique<VRowFates>(context_.m_database, transaction_);
     reporter_ = std::make_unique<VKVLPSrvReporter>(context_.m_importNumber, profile_.entity, context_.m_database,
                                                    &transaction_, &context_.m_directionWays);
     VLogStream(4) << L">>>" << profile_.name << L"()";
@@ -195,11 +196,7 @@ bool VKVLPWorker::ReadCodes() {
 }
 
 bool VKVLPWorker::KeyKept(const std::wstring& value, const std::wstring& attribute) {
-    return KeyKept(value, attribute, profile_.file);
-}
-
-bool VKVLPWorker::KeyKept(const std::wstring& value, const std::wstring& attribute, const std::wstring& file) {
-    const std::optional<std::wstring> refusal = AlteredKeyText(FieldInFile(attribute, file), value);
+    const std::optional<std::wstring> refusal = AlteredKeyText(FieldInFile(attribute, RowFile()), value);
     if (!refusal) return true;
     refusal_ = *refusal;
     ReportValue(refusal_);
@@ -238,7 +235,7 @@ bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const
         insert.SetVarchar(column, WStringToDbText(text));
         return true;
     } catch (const VTooLongValue& e) {
-        refusal_ = e.Describe(FieldInFile(attribute, profile_.file));
+        refusal_ = e.Describe(FieldInFile(attribute, RowFile()));
         ReportValue(refusal_, refusal_);
         return false;
     } catch (const VException& e) {
@@ -249,29 +246,38 @@ bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const
     }
 }
 
-bool VKVLPWorker::TakePresent(const VException& error, const VIBStatement& insert) {
-    wasPresent_ = IsPresentRow(error, insert.GetTable());
-    if (!wasPresent_) return false;
-    ++present_;
-    GetLog().Write(VLogRecord(error.GetFullText(), 4));
-    return true;
+std::wstring VKVLPWorker::RowFile() const { return reader_ ? reader_->GetPartFile() : profile_.file; }
+
+bool VKVLPWorker::TryInsert(VIBStatement& insert, const VStore& store) {
+    const std::optional<VRowFate> fate = StoreRow(insert, store);
+    refused_ = !fate;
+    lastFate_ = fate.value_or(VRowFate::Stored);
+    if (fate == VRowFate::Stored) return true;
+    if (fate) TellRowFate(*fate);
+    return false;
 }
 
-bool VKVLPWorker::TryInsert(VIBStatement& insert) {
-    wasPresent_ = false;
+std::optional<VRowFate> VKVLPWorker::StoreRow(VIBStatement& insert, const VStore& store) {
     try {
-        insert.Exec();
-        return true;
+        return store ? store() : fates_->Store(insert);
     } catch (const VException& e) {
-        if (TakePresent(e, insert)) return false;
         refusal_ = e.GetDescription();
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         const std::string sql = insert.GetQueryText();
         VLogStream(4) << DbTextToWString(sql);
         reporter_->Report('E', kDbError, e.GetDescription(), direction_, way_, sql, L"");
-        return false;
+        return std::nullopt;
     }
 }
+
+void VKVLPWorker::TellRowFate(VRowFate fate) {
+    tally_.Add(fate);
+    ::TellRowFate(fate, RowPlace(), [this](char type, const std::wstring& text) {
+        reporter_->Report(type, kDbError, text, direction_, way_, "", L"");
+    });
+}
+
+std::wstring VKVLPWorker::RowPlace() const { return RowPlaceText(RowFile(), direction_, way_, RowWhere()); }
 
 void VKVLPWorker::CountAttempts(std::uint16_t attempts) {
     if (commits_.Attempted(attempts)) context_.m_database->CommitRetaining(transaction_);
@@ -322,7 +328,7 @@ void VKVLPWorker::ExecuteImmediate(const std::wstring& sql) {
 
 void VKVLPWorker::Finish(std::int64_t imported, std::int64_t total) {
     const std::wstring summary =
-        WithPresentRows(FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)}), present_);
+        WithRowTally(FormatText(profile_.summary, {std::to_wstring(imported), std::to_wstring(total)}), tally_);
     const std::wstring text = L"Импортировано " + summary;
     reporter_->ReportInfo(text);
     VLogStream(3) << text;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dblib/dblib.h"
+#include "implib/common/rowfate.h"
 #include "implib/kvlp/kvlpperiods.h"
 
 class VIBStatement;
@@ -151,9 +152,10 @@ protected:
     // Whether a key value of the row (a code or number that rows are looked
     // up or cleared by) reaches the database as given; false after the row's
     // refusal (logged, E -7 with the row's codes) naming the attribute and
-    // the file (the profile's unless given).
+    // the file of the row (RowFile).
     bool KeyKept(const std::wstring& value, const std::wstring& attribute);
-    bool KeyKept(const std::wstring& value, const std::wstring& attribute, const std::wstring& file);
+    // The part of the package table the row in hand came from ("GB.01.xml").
+    virtual std::wstring RowFile() const;
     // The direction filter: W -27 for a direction without a type, then the mode.
     bool PassesDirectionFilter();
     // The row's way period of a key (KVLP_GetWayPeriod with the worker's
@@ -167,17 +169,31 @@ protected:
     // gives false.
     bool SetText(VIBStatement& insert, const std::string& column, const std::wstring& text,
                  const std::wstring& attribute);
-    // The insert: true when it wrote its row. A row already there
-    // (IsPresentRow) is counted in `present_` and logged at the debug level;
-    // a refusal is logged and reported (E -32766 with the insert's text and
-    // the row's codes).
-    bool TryInsert(VIBStatement& insert);
-    // Whether the last TryInsert that wrote nothing found its row there.
-    bool WasPresent() const { return wasPresent_; }
-    // The failure of a worker's own insert, caught: true, after the count
-    // and the debug line, for a row already there; false for a refusal,
-    // which the caller tells.
-    bool TakePresent(const VException& error, const VIBStatement& insert);
+    // The insert: true when it wrote its row. A row the decision of
+    // VRowFates keeps out is counted and told (TellRowFate); a refusal is
+    // logged and reported (E -32766 with the insert's text and the row's
+    // codes). `store` runs the insert when another decides about the row (a
+    // table without a unique key, VPresentRows).
+    using VStore = std::function<VRowFate()>;
+    bool TryInsert(VIBStatement& insert, const VStore& store = nullptr);
+    // The insert alone: its row's fate, told to no one; none after the
+    // refusal was logged and reported.
+    std::optional<VRowFate> StoreRow(VIBStatement& insert, const VStore& store = nullptr);
+    // What became of the row of the last TryInsert: its fate, Stored also
+    // for a refusal, which WasRefused tells.
+    VRowFate LastFate() const { return lastFate_; }
+    bool WasRefused() const { return refused_; }
+    // A row not stored for its fate: counted in the summary; a repeat in the
+    // package told as a warning, a row whose key the database holds with
+    // other values as an error (E -32766), each at the row's place.
+    void TellRowFate(VRowFate fate);
+    // The place of the row in hand as a clerk reads it: its file, its way
+    // and RowWhere (RowPlaceText).
+    std::wstring RowPlace() const;
+    // Its kilometres and number, as the worker knows them.
+    virtual std::wstring RowWhere() const { return L""; }
+    // The decision about the rows of the worker's inserts (in its transaction).
+    VRowFates& Fates() { return *fates_; }
     // The row's inserts count towards the next commit.
     void CountAttempts(std::uint16_t attempts = 1);
     // The stretch of the row: begin_km, begin_m, end_km and end_m into
@@ -221,15 +237,17 @@ protected:
     std::wstring key_;
     Stretch stretch_;
     std::int32_t imported_ = 0;
-    // Rows identical to one already there, not stored again.
-    std::int32_t present_ = 0;
+    // Rows not stored for their fate.
+    VRowTally tally_;
     // Added to the table's rows in the summary.
     std::int64_t extraRows_ = 0;
     // Why the last SetText or TryInsert that failed refused its row.
     std::wstring refusal_;
 
 private:
-    bool wasPresent_ = false;
+    std::unique_ptr<VRowFates> fates_;
+    VRowFate lastFate_ = VRowFate::Stored;
+    bool refused_ = false;
 
     void Fail(const std::wstring& text, const std::wstring& description);
     void EndTransaction();

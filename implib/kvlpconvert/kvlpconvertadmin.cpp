@@ -12,6 +12,7 @@
 #include "implib/common/rowsetxmlreader.h"
 #include "implib/kvlpconvert/kvlpconvertmerge.h"
 #include "implib/kvlpconvert/kvlpconvertstatements.h"
+#include "implib/kvlpconvert/kvlpconvertway.h"
 
 const wchar_t* const kKVLPRoadsQuery = L"select code || ' - ' || name from adm_road";
 
@@ -166,9 +167,9 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
     Load(units, unitPath);
     if (!wayPath.empty() && wayRows.HasRow()) {
         do {
-            if (wayRows.GetValue(L"H_PUT_TYPE") == L"Главный")
-                ways.emplace(wayRows.GetValue(L"PUTGL_ID"),
-                             wayRows.GetValue(L"NHAPR") + L" - " + wayRows.GetValue(L"NPUT"));
+            if (wayRows.GetValue(L"H_PUT_TYPE") != L"Главный") continue;
+            if (const std::optional<std::wstring> way = KVLP_MainWayText(wayRows))
+                ways.emplace(wayRows.GetValue(L"PUTGL_ID"), *way);
         } while (wayRows.Next());
     }
     load.Step();

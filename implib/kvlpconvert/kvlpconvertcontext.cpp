@@ -4,6 +4,7 @@
 #include "baselib/text.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/rowsetxmlreader.h"
+#include "implib/kvlpconvert/kvlpconvertway.h"
 
 const VKVLPConvertKind kKVLPConvertKinds[kKVLPConvertKindCount] = {
     {L"Нестандартные километры", L"Checked_KM", L"Километры"},
@@ -50,7 +51,9 @@ bool VKVLPConvertContext::ReadMainWays() {
     if (!reader.HasRow()) return true;
     do {
         if (reader.GetValue(L"H_PUT_TYPE") != kMainWayType) continue;
-        const std::wstring way = reader.GetValue(L"NHAPR") + L" - " + reader.GetValue(L"NPUT");
+        const std::optional<std::wstring> main = KVLP_MainWayText(reader);
+        if (!main) continue;
+        const std::wstring& way = *main;
         m_putglIds.emplace(way, reader.GetValue(L"PUTGL_ID"));
         m_wayNames.emplace(way, reader.GetValue(L"NAME"));
         m_wayChoices.push_back(way);

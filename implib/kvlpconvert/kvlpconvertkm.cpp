@@ -64,7 +64,7 @@ VKVLPRowStatements MissingKmRow(const Value& period, const VKVLPRow& row) {
 VKVLPRowStatements SwitchRow(const Value& period, const VKVLPRow& row) {
     const Value side = SwitchSideValue(row.RequiredInteger(L"H_ID_OTB"));
     const Value direction = SwitchDirectionValue(row.RequiredInteger(L"H_ID_POSH"));
-    const Value km = row.Integer(L"KM"), m = row.Integer(L"M"), number = row.Text(L"NOM");
+    const Value km = row.Integer(L"KM"), m = row.Integer(L"M"), number = row.Key(L"NOM");
     const Value mark = CrossMark(row);
     return {KVLPSelect(L"TPL_SWITCH", {{L"tpl_switch_period_id=", period},
                                        {L"enu_side_id=", side},
@@ -138,7 +138,7 @@ void KVLP_LoadKm(VKVLPConvertContext& context, const std::wstring& putglId, cons
     VKVLPTableMerge merge(context, kKm, period, wayText);
     const Value periodId = merge.Scope();
     ForEachWayRow(lengthRows, putglId, [&](const VKVLPRow& row) {
-        merge.MergeRow(L"kv_kmnest.xml", [&] { merge.Merge(KmLengthRow(periodId, row)); });
+        merge.MergeRow(L"kv_kmnest.xml", row, [&] { merge.Merge(KmLengthRow(periodId, row)); });
     });
 
     // Missing kilometres: a file that is not there, or has no rows, adds none.
@@ -146,7 +146,7 @@ void KVLP_LoadKm(VKVLPConvertContext& context, const std::wstring& putglId, cons
     if (!missing.empty()) {
         VRowsetXmlReader missingRows(missing, L"");
         ForEachWayRow(missingRows, putglId, [&](const VKVLPRow& row) {
-            merge.MergeRow(L"kv_nesykm.xml", [&] { merge.Merge(MissingKmRow(periodId, row)); });
+            merge.MergeRow(L"kv_nesykm.xml", row, [&] { merge.Merge(MissingKmRow(periodId, row)); });
         });
     }
     merge.Finish();
@@ -163,7 +163,7 @@ void KVLP_LoadSwitches(VKVLPConvertContext& context, const std::wstring& putglId
     VKVLPTableMerge merge(context, kSwitch, period, wayText);
     const Value periodId = merge.Scope();
     ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
-        merge.MergeRow(L"kv_str.xml", [&] { merge.Merge(SwitchRow(periodId, row)); });
+        merge.MergeRow(L"kv_str.xml", row, [&] { merge.Merge(SwitchRow(periodId, row)); });
     });
     merge.Finish();
 }
@@ -180,7 +180,7 @@ void KVLP_LoadCurves(VKVLPConvertContext& context, const std::wstring& putglId, 
         VKVLPTableMerge merge(context, kPlan, period, wayText);
         const Value periodId = merge.Scope();
         ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
-            merge.MergeRow(L"kv_p_kriv.xml", [&] { merge.Merge(PlanRow(periodId, row)); });
+            merge.MergeRow(L"kv_p_kriv.xml", row, [&] { merge.Merge(PlanRow(periodId, row)); });
         });
         merge.Finish();
     }
@@ -192,7 +192,7 @@ void KVLP_LoadCurves(VKVLPConvertContext& context, const std::wstring& putglId, 
     VKVLPTableMerge merge(context, kLevel, period, wayText);
     const Value periodId = merge.Scope();
     ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
-        merge.MergeRow(L"kv_u_kriv.xml", [&] { merge.Merge(LevelRow(periodId, row)); });
+        merge.MergeRow(L"kv_u_kriv.xml", row, [&] { merge.Merge(LevelRow(periodId, row)); });
     });
     merge.Finish();
 }

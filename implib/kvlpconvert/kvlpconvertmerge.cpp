@@ -221,6 +221,29 @@ std::int32_t VKVLPRow::RequiredInteger(const std::wstring& attribute) const {
     return *value;
 }
 
+VKVLPSqlValue VKVLPRow::Key(const std::wstring& attribute) const {
+    const std::wstring text = Raw(attribute);
+    if (text != kMissingValue && DbTextAlters(text)) throw VKVLPAlteredKey(attribute, text);
+    return Text(attribute);
+}
+
+std::wstring VKVLPRow::Place() const {
+    const auto present = [this](std::initializer_list<const wchar_t*> attributes) {
+        for (const wchar_t* attribute : attributes)
+            if (IsMissing(attribute)) return false;
+        return true;
+    };
+    std::wstring place;
+    if (present({L"KMN", L"MN", L"KMK", L"MK"}))
+        place = Raw(L"KMN") + L" км " + Raw(L"MN") + L" м – " + Raw(L"KMK") + L" км " + Raw(L"MK") + L" м";
+    else if (present({L"KM", L"M"}))
+        place = Raw(L"KM") + L" км " + Raw(L"M") + L" м";
+    else if (present({L"KM"}))
+        place = L"километр " + Raw(L"KM");
+    if (present({L"NOM"})) place += (place.empty() ? L"" : L", ") + std::wstring(L"номер ") + Raw(L"NOM");
+    return place;
+}
+
 VIBSqlStatement& VKVLPStatements::Prepared(const std::wstring& text) {
     std::unique_ptr<VIBSqlStatement>& prepared = prepared_[text];
     if (!prepared) prepared = std::make_unique<VIBSqlStatement>(database_, transaction_, text);
@@ -238,7 +261,8 @@ VKVLPTableMerge::VKVLPTableMerge(VKVLPConvertContext& context, const VKVLPMergeT
     : context_(context),
       target_(target),
       wayText_(std::move(wayText)),
-      statements_(context.m_database, *context.m_uiTransaction) {
+      statements_(context.m_database, *context.m_uiTransaction),
+      fates_(context.m_database, *context.m_uiTransaction) {
     const std::optional<std::int64_t> id = ReadInt64(scopeId);
     if (!id) throw V_SIMPLE_EXCEPTION(L"Неверный идентификатор периода", target_.table + (L": " + scopeId));
     scopeId_ = *id;
@@ -272,20 +296,28 @@ void VKVLPTableMerge::Merge(const VKVLPStatementText& select, const VKVLPStateme
         VLogStream(4) << L"ERROR: 2 or more IDs found. RowsCount=" << ids.size() << L"; Query=\"" << select.Describe()
                       << L"\".";
     if (ids.empty()) {
-        inserts_.emplace_back(insert, file_);
+        inserts_.push_back({insert, file_, place_});
         return;
     }
     kept_.insert(kept_.end(), ids.begin(), ids.end());
 }
 
-void VKVLPTableMerge::MergeRow(const std::wstring& file, const std::function<void()>& row) {
+void VKVLPTableMerge::MergeRow(const std::wstring& file, const VKVLPRow& values, const std::function<void()>& row) {
     file_ = file;
+    place_ = RowPlaceText(file, L"", L"", L"путь " + wayText_ + L", " + values.Place());
     struct Leave {
         std::wstring& file;
-        ~Leave() { file.clear(); }
-    } leave{file_};
+        std::wstring& place;
+        ~Leave() {
+            file.clear();
+            place.clear();
+        }
+    } leave{file_, place_};
     try {
         row();
+    } catch (const VKVLPAlteredKey& e) {
+        VLogStream(1) << *AlteredKeyText(FieldInFile(e.Attribute(), file), e.Value()) << L"; путь " << wayText_ << L".";
+        RowNotMatched();
     } catch (const VKVLPValueError& e) {
         VLogStream(1) << kKVLPBadValue << e.Attribute() << L"=\"" << e.Value() << L"\"; файл " << file << L"; путь "
                       << wayText_ << L".";
@@ -332,9 +364,16 @@ void VKVLPTableMerge::Finish() {
     } else {
         for (const VKVLPStatementText& statement : DeleteStatements()) statements_.Bind(statement).Execute();
     }
-    for (const auto& [insert, file] : inserts_) {
+    const std::string table = WStringToString(target_.table);
+    for (const auto& [insert, file, place] : inserts_) {
         try {
-            statements_.Bind(insert).Execute();
+            const VRowFate fate = fates_.Store({table, [&insert] { return WStringToDbText(insert.text); },
+                                                [&insert](VIBSqlStatement& match) {
+                                                    for (size_t i = 0; i < insert.bound.size(); ++i)
+                                                        BindMarker(match, i, insert.bound[i]);
+                                                }},
+                                               [&] { statements_.Bind(insert).Execute(); });
+            TellRowFate(fate, place, nullptr, L"файла");
         } catch (const VTooLongValue& e) {
             VLogStream(1) << TooLongValueLine(e, insert, file) << L"; путь " << wayText_ << L".";
         } catch (const VException& e) {

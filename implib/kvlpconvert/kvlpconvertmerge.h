@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dblib/dblib.h"
+#include "implib/common/rowfate.h"
 
 class VKVLPConvertContext;
 class VRowsetXmlReader;
@@ -100,6 +101,13 @@ private:
     std::wstring value_;
 };
 
+// A row's key that the database would alter (AlteredKeyText): the row is not
+// compared, as a value that cannot go into a statement.
+class VKVLPAlteredKey : public VKVLPValueError {
+public:
+    VKVLPAlteredKey(const std::wstring& attribute, const std::wstring& value) : VKVLPValueError(attribute, value) {}
+};
+
 // The values of the reader's current row. A missing attribute reads "NULL"
 // and goes into a statement as NULL; a present one must have the value's
 // form, otherwise VKVLPValueError.
@@ -118,6 +126,12 @@ public:
     VKVLPSqlValue Text(const std::wstring& attribute) const;
     // A whole number of 32 bits; a missing one is an error too.
     std::int32_t RequiredInteger(const std::wstring& attribute) const;
+    // A text that names rows (a number): VKVLPAlteredKey for one the
+    // database would alter.
+    VKVLPSqlValue Key(const std::wstring& attribute) const;
+    // Its place as a clerk reads it: the kilometres of KMN, MN, KMK and MK
+    // (or KM and M) and the number of NOM, those it has.
+    std::wstring Place() const;
 
 private:
     Values values_;
@@ -175,13 +189,15 @@ public:
     void Merge(const VKVLPRowStatements& row) { Merge(row.select, row.insert); }
     // A file row of the table that could not be compared.
     void RowNotMatched() { unmatched_ = true; }
-    // Runs `row`; a VKVLPValueError in it is logged with the file and leaves
-    // the row unmatched.
-    void MergeRow(const std::wstring& file, const std::function<void()>& row);
+    // Runs `row` for the file row of `values`; a VKVLPValueError in it is
+    // logged with the file and leaves the row unmatched, a key the database
+    // would alter named with its attribute and file.
+    void MergeRow(const std::wstring& file, const VKVLPRow& values, const std::function<void()>& row);
     // Deletes the scope's rows that were not kept (skipped, and logged, when
     // a row was unmatched), then runs the inserts in order; an insert that
-    // fails is logged (a value too long as Merge names it) and the next one
-    // runs. A failing delete throws.
+    // fails is logged (a value too long as Merge names it, a row whose key
+    // another row of the run holds as VRowFates decides, at its place) and
+    // the next one runs. A failing delete throws.
     void Finish();
 
     // The scope id as a statement takes it.
@@ -201,11 +217,18 @@ private:
     std::wstring wayText_;
     VKVLPStatements statements_;
     std::vector<std::int64_t> kept_;
-    // The file of the row MergeRow runs; empty outside it.
+    // The file and the place of the row MergeRow runs; empty outside it.
     std::wstring file_;
-    // The queued inserts and the files of their rows.
-    std::vector<std::pair<VKVLPStatementText, std::wstring>> inserts_;
+    std::wstring place_;
+    // The queued inserts with the files and places of their rows.
+    struct Queued {
+        VKVLPStatementText insert;
+        std::wstring file;
+        std::wstring place;
+    };
+    std::vector<Queued> inserts_;
     bool unmatched_ = false;
+    VRowFates fates_;
 };
 
 // The select of the columns and the insert that writes their values in the

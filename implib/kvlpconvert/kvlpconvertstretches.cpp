@@ -67,7 +67,7 @@ void LoadStretches(VKVLPConvertContext& context, const VStretchKind& kind, const
     VKVLPTableMerge merge(context, kind.target, period, wayText);
     const Value periodId = merge.Scope();
     ForEachWayRow(reader, putglId, [&](const VKVLPRow& row) {
-        merge.MergeRow(kind.file, [&] { merge.Merge(StretchRow(kind, periodId, row)); });
+        merge.MergeRow(kind.file, row, [&] { merge.Merge(StretchRow(kind, periodId, row)); });
     });
     merge.Finish();
 }

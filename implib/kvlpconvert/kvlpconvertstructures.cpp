@@ -141,13 +141,13 @@ void KVLP_LoadBridgesTunnels(VKVLPConvertContext& context, const std::wstring& p
         const std::wstring type = row.Raw(L"TYPE");
         switch (KindOf(type)) {
             case StructureKind::Bridge:
-                bridges.MergeRow(file, [&] { bridges.Merge(BridgeRow(bridges.Scope(), row)); });
+                bridges.MergeRow(file, row, [&] { bridges.Merge(BridgeRow(bridges.Scope(), row)); });
                 break;
             case StructureKind::Tunnel:
-                tunnels.MergeRow(file, [&] { tunnels.Merge(TunnelRow(tunnels.Scope(), row)); });
+                tunnels.MergeRow(file, row, [&] { tunnels.Merge(TunnelRow(tunnels.Scope(), row)); });
                 break;
             case StructureKind::Crossing:
-                crossings.MergeRow(file, [&] { crossings.Merge(CrossingRow(crossings.Scope(), row)); });
+                crossings.MergeRow(file, row, [&] { crossings.Merge(CrossingRow(crossings.Scope(), row)); });
                 break;
             case StructureKind::None:
                 VLogStream(1) << L"Неизвестный тип сооружения в БД КВЛ-П: TYPE=\"" << type << L"\"; файл " << file

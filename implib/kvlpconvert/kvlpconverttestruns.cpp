@@ -89,7 +89,7 @@ void KVLP_LoadTestRuns(VKVLPConvertContext& context, const std::wstring& putglId
     VKVLPTableMerge merge(context, kTestRuns, wayId, wayText);
     const Value way = merge.Scope();
     ForEachWayRow(sections, putglId, [&](const VKVLPRow& row) {
-        merge.MergeRow(L"kv_pko.xml",
+        merge.MergeRow(L"kv_pko.xml", row,
                        [&] { merge.Merge(TestRunRow(way, MachineType(kinds, row.Raw(L"H_ID_VPRED")), row)); });
     });
     merge.Finish();

@@ -5,7 +5,9 @@
 #include "baselib/log.h"
 #include "dblib/dblib.h"
 #include "implib/common/currentperiod.h"
+#include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/rowsetxmlreader.h"
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/kvlpconvert/kvlpconvertmerge.h"
 #include "implib/kvlpconvert/kvlpconvertstatements.h"
@@ -22,6 +24,18 @@ std::wstring DirectionName(const VKVLPConvertContext& context, const std::wstrin
 }
 
 }  // namespace
+
+std::optional<std::wstring> KVLP_MainWayText(const VRowsetXmlReader& row) {
+    bool kept = true;
+    for (const wchar_t* attribute : {L"NHAPR", L"NPUT"})
+        if (const std::optional<std::wstring> refusal =
+                AlteredKeyText(FieldInFile(attribute, L"kv_putgl.xml"), row.GetValue(attribute))) {
+            VLogStream(1) << *refusal << L"; путь не загружен.";
+            kept = false;
+        }
+    if (!kept) return std::nullopt;
+    return row.GetValue(L"NHAPR") + L" - " + row.GetValue(L"NPUT");
+}
 
 const wchar_t* const kKVLPWayIdQuery =
     L"SELECT w.ID FROM ADM_WAY w inner join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where (d.CODE || ' - ' "

@@ -4,9 +4,16 @@
 // and metre pair. Every statement runs in the context's user-interface
 // transaction; database errors reach the caller.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class VKVLPConvertContext;
+class VRowsetXmlReader;
+
+// The way text "NHAPR - NPUT" of the current row of "kv_putgl.xml". The codes
+// find the way and clear its data: none, after the log line that names the
+// attribute and the file, when the database would alter one of them.
+std::optional<std::wstring> KVLP_MainWayText(const VRowsetXmlReader& row);
 
 // The statements of the way and its direction.
 extern const wchar_t* const kKVLPWayIdQuery;

@@ -9,7 +9,7 @@
 #include "baselib/vtime.h"
 #include "dblib/dblib.h"
 #include "implib/common/dberrortext.h"
-#include "implib/common/presentrows.h"
+#include "implib/common/rowfate.h"
 #include "implib/common/insertrowstatements.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvconditions.h"
@@ -292,12 +292,27 @@ void VPassportCsvImport::AddInsert(VInsertRow row, const std::wstring& descripti
 
 std::wstring VPassportCsvImport::InsertField(size_t insert, size_t marker) const {
     const VInsertRow& row = m_inserts.at(insert);
-    const std::string column = row.MarkerColumn(marker);
+    const std::uint32_t file = insert < insertFiles_.size() ? insertFiles_[insert] : kNoFile;
+    return CellField(row.GetTable(), row.MarkerColumn(marker), file);
+}
+
+std::wstring VPassportCsvImport::CellField(const std::string& table, const std::string& column,
+                                           std::uint32_t file) const {
     std::wstring field = StringToWString(column);
     for (const CellCaption& caption : kCellCaptions)
-        if (row.GetTable() == caption.table && column == caption.column) field = caption.caption;
-    const std::uint32_t file = insert < insertFiles_.size() ? insertFiles_[insert] : kNoFile;
+        if (table == caption.table && column == caption.column) field = caption.caption;
     return file == kNoFile ? field : FieldInFile(field, files_[file]);
+}
+
+std::optional<std::string> VPassportCsvImport::KeyCell(const std::string& table, const std::string& column,
+                                                       const std::wstring& cell) {
+    try {
+        return WStringToDbKey(cell, CellField(table, column, currentFile_));
+    } catch (const VAlteredKey& e) {
+        VLogStream(1) << e.GetDescription();
+        ++m_refusedRows;
+        return std::nullopt;
+    }
 }
 
 const std::wstring& VPassportCsvImport::Describe(const VPchSection& section) {
@@ -336,6 +351,7 @@ void VPassportCsvImport::Execute() {
     }
 
     VInsertRowStatements statements(m_database, m_transaction);
+    VRowFates fates(m_database, *m_transaction);
     VLog& log = GetLog();
     for (size_t i = 0; i < m_inserts.size(); ++i) {
         const VInsertRow& row = m_inserts[i];
@@ -344,22 +360,16 @@ void VPassportCsvImport::Execute() {
         log.Write(VLogRecord(description, 4));
         bool failed = false;
         std::wstring failure, tooLong;
+        VRowFate fate = VRowFate::Stored;
         try {
-            statements.Exec(row);
+            fate = fates.Store({row.GetTable(), [&row] { return row.BuildBoundInsertSql(); },
+                                [&row](VIBSqlStatement& match) { row.Bind(match); }},
+                               [&] { statements.Exec(row); });
         } catch (const VTooLongValue& e) {
             // Named by the file and its column, without the statement.
             failed = true;
             tooLong = e.GetMarker() == VTooLongValue::kNoMarker ? e.GetDescription()
                                                                 : e.Describe(InsertField(i, e.GetMarker()));
-        } catch (const VException& e) {
-            if (IsPresentRow(e, row.GetTable())) {
-                ++m_presentRows;
-                log.Write(VLogRecord(L"INSERT: " + e.GetDescription(), 4));
-                Step(m_progress);
-                continue;
-            }
-            failed = true;
-            failure = CurrentDatabaseErrorText(row.BuildInsertSql());
         } catch (...) {
             failed = true;
             failure = CurrentDatabaseErrorText(row.BuildInsertSql());
@@ -370,23 +380,35 @@ void VPassportCsvImport::Execute() {
                                                 : std::move(tooLong);
             if (!description.empty()) text += L"\n\n" + description;
             log.Write(VLogRecord(std::move(text), 1));
-        } else {
+        } else if (fate == VRowFate::Stored) {
             log.Write(VLogRecord(L"INSERT OK", 4));
+        } else {
+            m_rowFates.Add(fate);
+            if (fate == VRowFate::OtherValues) ++m_failedInserts;
+            TellRowFate(fate, InsertPlace(i), nullptr, L"файла");
         }
         Step(m_progress);
     }
 
-    // Rows already there are neither failures nor entered.
-    if (m_failedInserts > 0)
-        VLogStream(2) << WithPresentRows(L"При занесении данных неудачей закончились " +
-                                             std::to_wstring(m_failedInserts) + L" операций из " +
-                                             std::to_wstring(m_inserts.size()) + L" [" +
-                                             std::to_wstring(m_failedInserts * 100 / m_inserts.size()) + L"%]",
-                                         std::int64_t(m_presentRows));
+    // Rows already there or repeated are neither failures nor entered.
+    const size_t failures = m_failedInserts + m_refusedRows;
+    const size_t rows = m_inserts.size() + m_refusedRows;
+    if (failures > 0)
+        VLogStream(2) << WithRowTally(L"При занесении данных неудачей закончились " + std::to_wstring(failures) +
+                                          L" операций из " + std::to_wstring(rows) + L" [" +
+                                          std::to_wstring(failures * 100 / rows) + L"%]",
+                                      m_rowFates, L"файлах");
     else
-        VLogStream(3) << WithPresentRows(L"Всего занесено " + std::to_wstring(m_inserts.size() - m_presentRows) +
-                                             L" записей",
-                                         std::int64_t(m_presentRows));
+        VLogStream(3) << WithRowTally(L"Всего занесено " +
+                                          std::to_wstring(m_inserts.size() - m_rowFates.present - m_rowFates.repeated) +
+                                          L" записей",
+                                      m_rowFates, L"файлах");
+}
+
+std::wstring VPassportCsvImport::InsertPlace(size_t insert) const {
+    const std::uint32_t file = insert < insertFiles_.size() ? insertFiles_[insert] : kNoFile;
+    return RowPlaceText(file == kNoFile ? L"" : GetFileName(files_[file]), L"", L"",
+                        m_inserts.at(insert).GetDescription());
 }
 
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,

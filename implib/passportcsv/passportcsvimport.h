@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "dblib/dblib.h"
 #include "implib/common/csvlines.h"
 #include "implib/common/insertrow.h"
+#include "implib/common/rowfate.h"
 #include "implib/passportcsv/passportcsvperiods.h"
 #include "implib/passportcsv/passportcsvsection.h"
 
@@ -99,6 +101,10 @@ public:
     // The field of the queued insert that holds the statement's marker, as
     // the clerk reads it: the file's column, with the file's name.
     std::wstring InsertField(size_t insert, size_t marker) const;
+    // A key cell of the file ProcessTable is at (a number rows are known
+    // by): its database text, or none after the line's refusal (logged,
+    // naming the table's column and the file) when the database would alter it.
+    std::optional<std::string> KeyCell(const std::string& table, const std::string& column, const std::wstring& cell);
     // VPchSection::Describe, made once per section.
     const std::wstring& Describe(const VPchSection& section);
 
@@ -117,9 +123,14 @@ public:
     std::vector<VInsertRow> m_inserts;
     // Null: no progress shown.
     VProgressPtr m_progress;
+    // Inserts the database refused, rows whose key the database holds with
+    // other values among them.
     size_t m_failedInserts = 0;
-    // Inserts whose rows were already there.
-    size_t m_presentRows = 0;
+    // Rows of the files refused before an insert was made of them (a key the
+    // database would alter): failed, and counted among the rows.
+    size_t m_refusedRows = 0;
+    // The rows not stored for their fate.
+    VRowTally m_rowFates;
 
 private:
     std::map<std::tuple<const VPchSection*, std::string, std::string, bool>, VBoundSql> conditions_;
@@ -131,6 +142,11 @@ private:
     std::vector<std::wstring> files_;
     std::uint32_t currentFile_ = kNoFile;
     std::vector<std::uint32_t> insertFiles_;
+
+    // A table's column as the clerk reads it, named with the file (none: without).
+    std::wstring CellField(const std::string& table, const std::string& column, std::uint32_t file) const;
+    // The file of a queued insert and the place of its row, for the telling of its fate.
+    std::wstring InsertPlace(size_t insert) const;
 };
 
 // The command "Импорт паспортных данных КВЛП (CSV)" for the chosen files,

@@ -118,8 +118,11 @@ void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const V
     const std::optional<int> pointType = PointObjectType(*line.side, *line.direction);
     if (!pointType) return;
 
+    // The number names the switch: one the database would alter refuses the line.
+    const std::optional<std::string> number = run.KeyCell("tpl_switch", "num", *line.number);
+    if (!number) return;
     VInsertRow row = VPassportCsvImport::StartRow("tpl_switch", "tpl_switch_period_id", reference);
-    row.SetWString("num", *line.number);
+    row.SetString("num", *number);
     row.SetWString("km", line.km);
     row.SetWString("m", line.m);
     row.SetLookup("enu_cross_mark_id", kPassportCsvCrossMarkLookup, *itype);

@@ -235,7 +235,10 @@ TEST_F(Statements, TextFormWritesNumbersInTheStreamDefaultFormat) {
     }
 }
 
-TEST_F(Statements, FailedExecLogsAtErrorLevelAndKeepsTheValues) {
+// The server's refusal is the caller's to log with its reason (an import
+// may count the row as there already): the statement's line with its values
+// stays at the statements' level, once, and the statement runs on.
+TEST_F(Statements, ARefusedExecLeavesTheErrorLineToTheCallerAndKeepsTheValues) {
     for (bool withOutput : {false, true}) {
         VIBStatement st(Shared(), &t_, "SRV_REPORT");
         st.AddLongParam("import_num", VIBStatement::NullableInput);
@@ -256,8 +259,8 @@ TEST_F(Statements, FailedExecLogsAtErrorLevelAndKeepsTheValues) {
             ASSERT_NE(server, nullptr);
             EXPECT_EQ(server->GetEngineCode(), isc_not_valid);
         }
-        EXPECT_EQ(log.Lines(100), withOutput ? std::vector<std::wstring>{} : std::vector<std::wstring>{line});
-        EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{line});
+        EXPECT_EQ(log.Lines(100), std::vector<std::wstring>{line});
+        EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{});
         // Corrected, the same statement runs.
         st.SetLong("import_num", 4);
         EXPECT_NO_THROW(st.Exec());

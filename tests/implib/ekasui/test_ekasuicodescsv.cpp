@@ -172,6 +172,20 @@ TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"ЕК-1"}, {L"2'", L"7'1", L"A'B"}}));
 }
 
+// A line the file repeats is stored once and told as the file's own repeat,
+// never as already there; another identifier of the same way is stored.
+TEST_F(EkasuiCodesCsv, ALineTheFileRepeatsIsStoredOnceAndTold) {
+    dbtest::LogCapture log;
+    Import(kCodesHeader + "\n17;NEW;1001;1\n17;NEW;1001;1\n17;SECOND;1001;1\n");
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"NEW"}, {L"1", L"17", L"SECOND"}}));
+    EXPECT_TRUE(Contains(log.Lines(2), L"коды.csv, путь 1 направления 1001, строка 2, Идентификатор главного пути в "
+                                       L"ЕКАСУИ NEW: строка повторяет уже занесённую строку файла и ещё раз не "
+                                       L"занесена"));
+    EXPECT_TRUE(log.Lines(1).empty());
+    // The line feed at the end makes a fourth, empty line.
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(4, 0, 0, 0, 2) + L", повторяются в файле: 1"});
+}
+
 // A cell longer than its column refuses its row, named by the file's
 // column, the file and the line; the other rows are stored. A way number
 // too long for any way counts as a missing way and stops nothing.

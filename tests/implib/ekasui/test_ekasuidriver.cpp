@@ -546,9 +546,9 @@ TEST_F(EKASUIDriver, AWayCodeTheDatabaseWouldAlterIsRefusedAndTouchesNoOtherWay)
     EXPECT_EQ(Rows(L"select w.code, s.speed1 from APR_SPEED s join APR_SPEED_PERIOD p on p.id = "
                    L"s.apr_speed_period_id join ADM_WAY w on w.id = p.adm_way_id"),
               (Table{{L"1", L"120"}}));
-    // The report table holds Windows-1251: the mark is named by its code.
-    const std::string refused = "»: значение «1» не записано: в базе данных оно стало бы «1», в кодировке базы "
-                                "данных нет знаков U+0301 Направление-путь: 1001 - 1|";
+    // The report table holds Windows-1251: the value as read names its mark by its code.
+    const std::string refused = "»: значение «1<U+0301>» не записано: в базе данных оно стало бы «1», в кодировке "
+                                "базы данных нет знаков U+0301 Направление-путь: 1001 - 1<U+0301>|";
     const auto report = Report();
     for (const std::string& line : {"E|-7|Поле «PUT_NOM (VUS.xml)" + refused + "|10|0|2",
                                     "E|-7|Поле «NOM (WAY.xml)" + refused + "|||2"})

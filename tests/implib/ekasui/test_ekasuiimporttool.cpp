@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 
@@ -48,7 +50,44 @@ protected:
         *this->ui_ = this->db_->StartTransaction();
         return result;
     }
+    // A fresh database with the road in place of the one the test had.
+    void FreshDatabase(const std::string& name) {
+        this->db_->Rollback(*this->ui_);
+        this->db_ = dbtest::NewPassportDatabase("", this->folder_->File(name));
+        *this->ui_ = this->db_->StartTransaction();
+        this->Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    }
 };
+
+// The texts of a log file's lines written at the error level.
+std::vector<std::string> ErrorLines(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> lines;
+    const std::string level = "|error]  ";
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t at = line.find(level);
+        if (at != std::string::npos) lines.push_back(line.substr(at + level.size()));
+    }
+    return lines;
+}
+
+// The texts of `again` that `first` does not hold as often.
+std::vector<std::string> LinesNotIn(std::vector<std::string> again, std::vector<std::string> first) {
+    std::sort(again.begin(), again.end());
+    std::sort(first.begin(), first.end());
+    std::vector<std::string> extra;
+    std::set_difference(again.begin(), again.end(), first.begin(), first.end(), std::back_inserter(extra));
+    return extra;
+}
+
+// The rows of a report whose text holds the piece.
+std::vector<std::string> RowsWith(const std::vector<std::string>& report, const std::string& piece) {
+    std::vector<std::string> rows;
+    for (const std::string& row : report)
+        if (row.find(piece) != std::string::npos) rows.push_back(row);
+    return rows;
+}
 
 // The results box the tool printed: its summary lines, each with its line
 // feed, without the time.
@@ -111,11 +150,7 @@ protected:
     std::pair<Stored, Stored> ImportTwins(const std::string& options, const std::string& folder,
                                           const std::function<void(const Form&)>& write) {
         const Stored composed = ImportForm(options, folder, write, [](const std::string& text) { return text; });
-        // A fresh database for the twin, with the road.
-        this->db_->Rollback(*this->ui_);
-        this->db_ = dbtest::NewPassportDatabase("", this->folder_->File("twin.fdb"));
-        *this->ui_ = this->db_->StartTransaction();
-        this->Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        this->FreshDatabase("twin.fdb");
         return {composed, ImportForm(options, folder, write, implibtest::Decomposed)};
     }
 
@@ -133,8 +168,9 @@ private:
 class EKASUIImportTool : public WithTwins<implibtest::ImportTest> {
 protected:
     // STEM.xml in the package's own folder, named as the road's packages are.
-    void Write(const std::string& stem, const std::vector<PackageRow>& rows) {
-        package_.Write(kFolder + "/" + stem + ".xml", implibtest::PackageFileXml(stem, rows));
+    void Write(const std::string& stem, const std::vector<PackageRow>& rows,
+               const std::string& version = "2024-03-01 10:00") {
+        package_.Write(kFolder + "/" + stem + ".xml", implibtest::PackageFileXml(stem, rows, version));
     }
     // Way 1 of direction 12345 in distance ПЧ-7 from km 100 to km 130, as
     // the passport CSV files of the tests name them.
@@ -304,13 +340,16 @@ TEST_F(EKASUIImportTool, APackageOfEveryKindImportedAgainCountsWhatIsAlreadyTher
         L"select (select count(*) from STW_PARK), (select count(*) from STW_WAY), (select count(*) from STW_OBJECT), "
         L"(select count(*) from STW_POINT_TO_OBJECT), (select count(*) from REPAIR_PROJECT), (select count(*) from "
         L"APR_LINECLASS), (select count(*) from TPL_SWITCH) from RDB$DATABASE";
-    const auto [output, status] = RunTool("--yes", package_.File(kFolder));
+    const std::string firstLog = package_.File("first.log"), againLog = package_.File("again.log");
+    const auto [output, status] = RunTool("--yes --log '" + firstLog + "'", package_.File(kFolder));
     ASSERT_EQ(status, 0) << output;
     const Table first = Rows(stored);
     const size_t reported = Report().size();
 
-    const auto [again, againStatus] = RunTool("--yes", package_.File(kFolder));
+    const auto [again, againStatus] = RunTool("--yes --log '" + againLog + "'", package_.File(kFolder));
     EXPECT_EQ(againStatus, 0) << again;
+    EXPECT_EQ(LinesNotIn(ErrorLines(againLog), ErrorLines(firstLog)), std::vector<std::string>{})
+        << "no error line the first import did not write";
     const std::string summary = Summary(again);
     EXPECT_EQ(implibtest::UncountedLines(summary), std::vector<std::string>{}) << again;
     for (const char* line : {" • ремонтов: 0 из 1, уже были в базе: 1\n", " • классов линий: 0 из 1, уже были в базе: 1\n",
@@ -332,6 +371,163 @@ TEST_F(EKASUIImportTool, APackageOfEveryKindImportedAgainCountsWhatIsAlreadyTher
     EXPECT_EQ(problems(report, reported, report.size()), problems(report, 0, reported))
         << "the problems of the package again, nothing more";
     EXPECT_EQ(Rows(stored), first) << "nothing stored twice";
+}
+
+// A key a package holds twice is never counted as already there, even in
+// an empty database: a switch at the place of another is refused, a speed
+// row written twice is told as the package's own repeat; each is named at
+// its place in the box's counts, the report and the error log.
+TEST_F(EKASUIImportTool, AKeyTwiceInAPackageIsStoredOnceAndToldAsThePackagesOwn) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    std::filesystem::create_directories(package_.File(kFolder));
+    const PackageRow way = {{"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}};
+    const auto switchAt = [&](const std::string& id, const std::string& number) {
+        return implibtest::Merged(way, {{"STRID", id},
+                                        {"NOM", number},
+                                        {"KM", "30"},
+                                        {"M", "100"},
+                                        {"OTB", "3"},
+                                        {"POSH", "2"},
+                                        {"TYPE", "4"},
+                                        {"ROWSTAMP", id}});
+    };
+    const PackageRow speed = implibtest::Merged(way, {{"VUSID", "1"},
+                                                      {"BEGIN_KM", "10"},
+                                                      {"BEGIN_M", "0"},
+                                                      {"END_KM", "10"},
+                                                      {"END_M", "500"},
+                                                      {"VPASS", "120"},
+                                                      {"ROWSTAMP", "5"}});
+    Write("UP", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}});
+    Write("WAY", {{{"SITEID", "17"}, {"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"}, {"ASSETNUM", "A-1"}}});
+    Write("STR", {switchAt("1", "1"), switchAt("2", "99")});
+    Write("VUS", {speed, speed});
+    const std::string log = package_.File("import.log");
+
+    const auto [output, status] = RunTool("--yes --log '" + log + "'", package_.File(kFolder));
+    EXPECT_EQ(status, 0) << output;
+    const std::string summary = Summary(output);
+    for (const char* line :
+         {" • стрелок: 1 из 2, в базе другие значения: 1\n", " • скоростей: 1 из 2, повторяются в пакете: 1\n"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << output;
+    EXPECT_EQ(summary.find("уже были в базе"), std::string::npos) << output;
+    EXPECT_EQ(Rows(L"select num, bpd_id from TPL_SWITCH"), (Table{{L"1", L"1"}}));
+    EXPECT_EQ(Rows(L"select start_km, speed1 from APR_SPEED"), (Table{{L"10", L"120"}}));
+    const std::string switchText = "STR.xml, путь 1 направления 1001, 30 км 100 м, стрелка 99: строка не занесена: в "
+                                   "базе данных для этого места уже записаны другие значения";
+    const std::string speedText = "VUS.xml, путь 1 направления 1001, 10 км 0 м – 10 км 500 м: строка повторяет уже "
+                                  "занесённую строку пакета и ещё раз не занесена";
+    const auto report = Report();
+    EXPECT_EQ(RowsWith(report, "|-32766|"), (std::vector<std::string>{"E|-32766|" + switchText + "|1001 - 1|30|100|",
+                                                                      "W|-32766|" + speedText + "|1001 - 1|10|0|"}));
+    const auto errors = ErrorLines(log);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), switchText), 1) << testing::PrintToString(errors);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), speedText), 0) << "the repeat is no error";
+}
+
+// A second import whose rows keep their keys and change their values stores
+// nothing: each row is refused and told, and the database keeps the values
+// of the first.
+TEST_F(EKASUIImportTool, ASecondImportThatChangesStoredValuesIsRefusedAndTheStoredValuesKept) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    std::filesystem::create_directories(package_.File(kFolder));
+    const PackageRow section = {{"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"BEGIN_KM", "10"},
+                                {"BEGIN_M", "0"}, {"END_KM", "10"},   {"END_M", "500"}, {"ROWSTAMP", "1"}};
+    Write("UP", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}});
+    Write("WAY", {{{"SITEID", "17"}, {"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"}, {"ASSETNUM", "A-1"}}});
+    const auto writeValues = [&](const std::string& repair, const std::string& lineClass) {
+        Write("REM", {implibtest::Merged(section, {{"REMID", "1"}, {"TYPE", repair}, {"DATEREM", "2023-07-15"}})});
+        Write("CLASS_LINE", {implibtest::Merged(section, {{"CLASS_LINEID", "1"}, {"CLASS", lineClass}})});
+    };
+    const std::wstring stored =
+        L"select (select list(enu_repair_type_id) from REPAIR_PROJECT), (select list(enu_lineclass_id) from "
+        L"APR_LINECLASS) from RDB$DATABASE";
+    writeValues("3", "1");
+    const auto [output, status] = RunTool("--yes", package_.File(kFolder));
+    ASSERT_EQ(status, 0) << output;
+    const Table first = Rows(stored);
+
+    writeValues("4", "2");
+    const auto [again, againStatus] = RunTool("--yes", package_.File(kFolder));
+    EXPECT_EQ(againStatus, 0) << again;
+    const std::string summary = Summary(again);
+    for (const char* line :
+         {" • ремонтов: 0 из 1, в базе другие значения: 1\n", " • классов линий: 0 из 1, в базе другие значения: 1\n"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << again;
+    EXPECT_EQ(Rows(stored), first) << "the values of the first import kept";
+    const std::string refused = ", путь 1 направления 1001, 10 км 0 м – 10 км 500 м: строка не занесена: в базе "
+                                "данных для этого места уже записаны другие значения|1001 - 1|10|0|";
+    const auto report = Report();
+    for (const std::string& row : {"E|-32766|REM.xml" + refused, "E|-32766|CLASS_LINE.xml" + refused})
+        EXPECT_EQ(std::count(report.begin(), report.end(), row), 1) << row << testing::PrintToString(report);
+}
+
+// An update sent again says why its rows are not stored: older than the
+// version stored, or (the dates ignored) already there; a curve or a curve
+// point sent again is not stored beside itself.
+TEST_F(EKASUIImportTool, AnUpdateSentAgainSaysWhyItsRowsAreNotStoredAndStoresNoCurveTwice) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    std::filesystem::create_directories(package_.File(kFolder));
+    const PackageRow up = {{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}};
+    const PackageRow way = {{"SITEID", "17"}, {"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"}, {"ASSETNUM", "A-1"}};
+    Write("UP", {up});
+    Write("WAY", {way});
+    const auto [full, fullStatus] = RunTool("--yes", package_.File(kFolder));
+    ASSERT_EQ(fullStatus, 0) << full;
+
+    // The update's rows, changed on 4 March, in packages of later versions.
+    const PackageRow update = {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-04T09:00:00"}};
+    const auto curve = [&](const std::string& id, const std::string& start) {
+        return implibtest::Merged(update, {{"SITEID", "17"},
+                                           {"CURVEID", id},
+                                           {"ASSETNUM", "A-1"},
+                                           {"KMN", start},
+                                           {"MN", "100"},
+                                           {"KMK", start},
+                                           {"MK", "900"},
+                                           {"L", "800"},
+                                           {"R", "650"},
+                                           {"NAPR", "1"},
+                                           {"CHANGEDATE", "2024-03-04"},
+                                           {"ROWSTAMP", "1"}});
+    };
+    const auto point = [&](const std::string& id, const std::string& km) {
+        return implibtest::Merged(update, {{"SITEID", "17"},
+                                           {"PLANID", id},
+                                           {"UP_NOM", "1001"},
+                                           {"PUT_NOM", "1"},
+                                           {"KM", km},
+                                           {"M", "100"},
+                                           {"TYPE", "0"},
+                                           {"RIHT", "650"},
+                                           {"ROWSTAMP", id}});
+    };
+    const auto send = [&](const std::string& version, const std::string& options) {
+        Write("UP", {implibtest::Merged(up, update)}, version);
+        Write("WAY", {implibtest::Merged(way, update)}, version);
+        Write("CURVES", {curve("C1", "10"), curve("C2", "20")}, version);
+        Write("PLAN", {point("1", "10"), point("2", "20"), point("3", "30")}, version);
+        const auto [output, status] = RunTool("--update --yes" + options, package_.File(kFolder));
+        EXPECT_EQ(status, 0) << output;
+        return Summary(output);
+    };
+    const std::wstring stored =
+        L"select (select count(*) from APR_EKASUI_CURVE), (select count(*) from APR_CRV_POINTS) from RDB$DATABASE";
+
+    std::string summary = send("2024-03-05 10:00", "");
+    EXPECT_NE(summary.find(" • кривых ЕКАСУИ: 2 из 2\n"), std::string::npos) << summary;
+    EXPECT_EQ(Rows(stored), (Table{{L"2", L"3"}}));
+
+    summary = send("2024-03-09 10:00", "");
+    for (const char* line : {" • кривых ЕКАСУИ: 0 из 2, не новее версии в базе: 2\n",
+                             " • точек излома кривых: 0 из 3, не новее версии в базе: 3\n"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
+
+    summary = send("2024-03-12 10:00", " --ignore-dates");
+    for (const char* line :
+         {" • кривых ЕКАСУИ: 0 из 2, уже были в базе: 2\n", " • точек излома кривых: 0 из 3, уже были в базе: 3\n"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
+    EXPECT_EQ(Rows(stored), (Table{{L"2", L"3"}})) << "nothing stored twice";
 }
 
 TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
@@ -381,6 +577,43 @@ TEST_F(EKASUIImportTool, PassportCsvFilesImportedAgainCountTheRowsAlreadyThere) 
     EXPECT_EQ(Rows(L"select num, km from TPL_SWITCH order by km"), (Table{{L"3", L"123"}, {L"4", L"150"}}));
 }
 
+// A speeds file that holds the start of a stretch twice: the first line is
+// stored, a second with the same values is told as the file's own repeat,
+// one with other speeds is refused at its place; never as already there,
+// however often the file is imported (the import clears its section first).
+TEST_F(EKASUIImportTool, PassportCsvLinesAtOneKeyAreStoredOnceAndNeverCountedAsThere) {
+    AddSectionOfPch7();
+    const std::string header = "Установленные по приказу начальника дороги скорости движения\nПЧ-7\n"
+                               "Направление: Москва - Петушки (12345);Путь 1\n";
+    const std::string first = "x;1;101;200;102;300;60;60;120;90;80;x\n";
+    const struct {
+        const char* name;
+        std::string second;
+        std::string result;
+        std::string told;
+    } cases[] = {
+        {"same values", first, "Всего занесено 1 записей, повторяются в файлах: 1\n",
+         "скорости.csv, 12345-1 ПЧ-7 (100:0-130:0) прк. скорости 101:200-102:300 120/90/80: строка повторяет уже "
+         "занесённую строку файла и ещё раз не занесена\n"},
+        {"other values", "x;1;101;200;101;900;60;60;40;40;40;x\n",
+         "При занесении данных неудачей закончились 1 операций из 2 [50%], в базе другие значения: 1\n",
+         "скорости.csv, 12345-1 ПЧ-7 (100:0-130:0) прк. скорости 101:200-101:900 40/40/40: строка не занесена: в "
+         "базе данных для этого места уже записаны другие значения\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string speeds = package_.Write("скорости.csv", header + first + c.second);
+        for (int run = 1; run <= 2; ++run) {
+            const auto [output, status] = RunTool("--passport-csv", speeds);
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_NE(output.find(c.result), std::string::npos) << "run " << run << "\n" << output;
+            EXPECT_NE(output.find(c.told), std::string::npos) << "run " << run << "\n" << output;
+            EXPECT_EQ(output.find("уже были в базе"), std::string::npos) << output;
+            EXPECT_EQ(Rows(L"select start_km, end_km, speed1 from APR_SPEED"), (Table{{L"101", L"102", L"120"}}));
+        }
+    }
+}
+
 TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -420,7 +653,20 @@ TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {
     *ui_ = db_->StartTransaction();
 }
 
-class KVLPImportTool : public WithTwins<implibtest::KvlpImportTest> {};
+class KVLPImportTool : public WithTwins<implibtest::KvlpImportTest> {
+protected:
+    // Direction 1001 and its way 1.
+    void WriteWay() {
+        WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+        WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    }
+    // The crosstie type of way 1 from km 100 to `end`.
+    static PackageRow Crossties(const std::string& end, const std::string& type) {
+        return {{"up_nom", "1001"}, {"put_nom", "1"}, {"begin_km", "100"}, {"begin_m", "0"},
+                {"end_km", end},    {"end_m", "0"},   {"type", type}};
+    }
+    const std::wstring crossties_ = L"select start_km, end_km, enu_crosstie_type_id from APR_CROSSTIE";
+};
 
 // A KVL-P package written with Й and Ё decomposed stores and reports exactly
 // what its twin written composed does.
@@ -458,6 +704,71 @@ TEST_F(KVLPImportTool, APackageImportedAgainWithItsDataKeptStoresNoCurvePointTwi
     EXPECT_EQ(againStatus, 0) << again;
     EXPECT_NE(Summary(again).find(" • точек излома кривых: 0 из 2, уже были в базе: 2\n"), std::string::npos) << again;
     EXPECT_EQ(Rows(stored), first);
+}
+
+// With the data kept, a package that changes a stored row's values stores
+// nothing beside it: the row is refused, told in the box, the report and the
+// error log at its place, and the database keeps its values.
+TEST_F(KVLPImportTool, AChangedValueWithTheDataKeptIsRefusedAndTheStoredValueKept) {
+    WriteWay();
+    const PackageRow point = {{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "113"}, {"m", "100"}, {"type", "0"}};
+    WriteTable("GB", {Crossties("112", "1")});
+    WriteTable("PLAN", {implibtest::Merged(point, {{"riht", "650"}})});
+    // The directions, the ways, the crossties and the curve break points.
+    const std::string options = "--kinds 0,1,8,16 --keep-data";
+    const auto [output, status] = RunTool(options, package_.Path());
+    ASSERT_EQ(status, 0) << output;
+
+    WriteTable("GB", {Crossties("112", "2")});
+    WriteTable("PLAN", {implibtest::Merged(point, {{"riht", "700"}})});
+    const std::string log = package_.File("again.log");
+    const auto [again, againStatus] = RunTool(options + " --log '" + log + "'", package_.Path());
+    EXPECT_EQ(againStatus, 0) << again;
+    const std::string summary = Summary(again);
+    for (const char* line : {" • типов шпал: 0 из 1, в базе другие значения: 1\n",
+                             " • точек излома кривых: 0 из 1, в базе другие значения: 1\n"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << again;
+    EXPECT_EQ(Rows(crossties_), (Table{{L"100", L"112", L"1"}}));
+    EXPECT_EQ(Rows(L"select km, m, riht from APR_CRV_POINTS"), (Table{{L"113", L"100", L"650"}}))
+        << "no point beside the stored one";
+    const std::string refused = ": строка не занесена: в базе данных для этого места уже записаны другие значения";
+    const auto errors = ErrorLines(log);
+    const auto report = Report();
+    for (const std::string& text : {"GB.00.xml, путь 1 направления 1001, 100 км 0 м – 112 км 0 м" + refused,
+                                    "PLAN.00.xml, путь 1 направления 1001, 113 км 100 м" + refused}) {
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), text), 1) << text << testing::PrintToString(errors);
+        EXPECT_EQ(RowsWith(report, "E|-32766|" + text + "|").size(), 1u) << text << testing::PrintToString(report);
+    }
+}
+
+// A key a package holds twice is never counted as already there, even in an
+// empty database: the first row is stored; a later one with the same values
+// is told as the package's own repeat, one with other values is refused.
+TEST_F(KVLPImportTool, AKeyTwiceInAPackageIsStoredOnceAndToldAsThePackagesOwn) {
+    const struct {
+        const char* name;
+        std::string end, type;
+        std::string line, told;
+    } cases[] = {
+        {"same values", "112", "1", " • типов шпал: 1 из 2, повторяются в пакете: 1\n",
+         "W|-32766|GB.00.xml, путь 1 направления 1001, 100 км 0 м – 112 км 0 м: строка повторяет уже занесённую "
+         "строку пакета и ещё раз не занесена|1001 - 1|100|0|"},
+        {"other values", "105", "2", " • типов шпал: 1 из 2, в базе другие значения: 1\n",
+         "E|-32766|GB.00.xml, путь 1 направления 1001, 100 км 0 м – 105 км 0 м: строка не занесена: в базе данных "
+         "для этого места уже записаны другие значения|1001 - 1|100|0|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshDatabase(std::string(c.name) + ".fdb");
+        WriteWay();
+        WriteTable("GB", {Crossties("112", "1"), Crossties(c.end, c.type)});
+        const auto [output, status] = RunTool("--kinds 0,1,8", package_.Path());
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(Summary(output).find(c.line), std::string::npos) << output;
+        EXPECT_EQ(output.find("уже были в базе"), std::string::npos) << output;
+        EXPECT_EQ(Rows(crossties_), (Table{{L"100", L"112", L"1"}}));
+        EXPECT_EQ(RowsWith(Report(), "|-32766|"), std::vector<std::string>{c.told});
+    }
 }
 
 }  // namespace

@@ -121,7 +121,10 @@ TEST_F(Parks, EveryPhaseFromParksToStructures) {
                   "W|-20|Пустое имя у парка с ROWSTAMP 2||||",
                   "E|-28|В БД ЗЕМТ-7 отсутствуют станция с кодом 999999||||",
                   "I|-1|Импортировано парков: 2 из 3||||",
-                  "I|-1|добавлено фиктивных парков: 1 из 2, уже были в базе: 1||||",
+                  // Station 654321's park of the package took the station's name.
+                  "E|-32766|UP.xml, фиктивный парк 00 станции «Речная»: строка не занесена: в базе данных для этого "
+                  "места уже записаны другие значения||||",
+                  "I|-1|добавлено фиктивных парков: 1 из 2, в базе другие значения: 1||||",
                   "I|-1|Станционные пути: полный импорт||||",
                   "E|-20|Пустой номер пути (Rowstamp: 14)||||14",
                   "E|-29|Парк 77777701 не найден в БД ЗЕМТ-7. Путь 1 не загружен.||||15",
@@ -140,7 +143,8 @@ TEST_F(Parks, EveryPhaseFromParksToStructures) {
                   "I|-1|Импортировано искусственных сооружений: 1 из 3||||",
               }));
     EXPECT_EQ(context->m_importSummary,
-              L" • парков: 2 из 3\n     • добавлено фиктивных парков: 1 из 2, уже были в базе: 1\n     • путей: 3 из 5\n"
+              L" • парков: 2 из 3\n     • добавлено фиктивных парков: 1 из 2, в базе другие значения: 1\n"
+              L"     • путей: 3 из 5\n"
               L"     • стрелок: 3 из 6\n     • изостыков: 1 из 2\n     • искусственных сооружений: 1 из 3\n");
     EXPECT_EQ(Rows(L"select entity from SRV_EKASUI order by entity"),
               (Table{{L"park"}, {L"stw_iso"}, {L"stw_issoext"}, {L"stw_str"}, {L"stw_way"}}));
@@ -225,13 +229,15 @@ TEST_F(Parks, ANumberTheDatabaseWouldAlterIsRefusedNotMergedWithAnother) {
     EXPECT_EQ(Rows(L"select w.code, o.name, l.km from STW_WAY w join STW_POINT_TO_OBJECT l on l.stw_way_id = w.id "
                    L"join STW_OBJECT o on o.id = l.stw_object_id"),
               (Table{{L"1", L"7", L"10"}}));
-    // The report table holds Windows-1251: the mark is named by its code.
+    // The report table holds Windows-1251: the value as read names its mark by its code.
     const std::string lacking = "», в кодировке базы данных нет знаков U+0301";
     const Lines report = Report("park");
     for (const std::string& line :
-         {"E|-7|Поле «NOM (WAY.xml)»: значение «1» не записано: в базе данных оно стало бы «1" + lacking + "||||12",
-          "E|-7|Поле «PUT_NOM (STR.xml)»: значение «1» не записано: в базе данных оно стало бы «1" + lacking + "||||32",
-          "E|-7|Поле «NOM (STR.xml)»: значение «7» не записано: в базе данных оно стало бы «7" + lacking +
+         {"E|-7|Поле «NOM (WAY.xml)»: значение «1<U+0301>» не записано: в базе данных оно стало бы «1" + lacking +
+              "||||12",
+          "E|-7|Поле «PUT_NOM (STR.xml)»: значение «1<U+0301>» не записано: в базе данных оно стало бы «1" + lacking +
+              "||||32",
+          "E|-7|Поле «NOM (STR.xml)»: значение «7<U+0301>» не записано: в базе данных оно стало бы «7" + lacking +
               "|12345601 - 1|||33"})
         EXPECT_EQ(std::count(report.begin(), report.end(), line), 1) << line << "\n" << testing::PrintToString(report);
 }
@@ -254,10 +260,12 @@ TEST_F(Parks, ARepeatedFullImportCountsTheRowsAlreadyThere) {
     EXPECT_EQ(Counts(), before);
     EXPECT_EQ(problems(Report("park"), first.size()), problems(first, 0))
         << "the problems of the package again, nothing more";
-    EXPECT_EQ(context->m_importSummary,
-              L" • парков: 0 из 3, уже были в базе: 2\n     • добавлено фиктивных парков: 0 из 2, уже были в базе: 2\n"
-              L"     • путей: 0 из 5, уже были в базе: 3\n     • стрелок: 0 из 6, уже были в базе: 3\n"
-              L"     • изостыков: 0 из 2, уже были в базе: 1\n     • искусственных сооружений: 0 из 3, уже были в базе: 1\n")
+    EXPECT_EQ(
+        context->m_importSummary,
+        L" • парков: 0 из 3, уже были в базе: 2\n"
+        L"     • добавлено фиктивных парков: 0 из 2, уже были в базе: 1, в базе другие значения: 1\n"
+        L"     • путей: 0 из 5, уже были в базе: 3\n     • стрелок: 0 из 6, уже были в базе: 3\n"
+        L"     • изостыков: 0 из 2, уже были в базе: 1\n     • искусственных сооружений: 0 из 3, уже были в базе: 1\n")
         << "a switch already loaded is found again with its links";
 }
 

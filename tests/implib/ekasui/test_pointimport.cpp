@@ -49,7 +49,7 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
                           Rfid("5", {{"KM", "12a"}, {"ROWSTAMP", "5"}}),
                           Rfid("6", {{"ID", std::string(300, 'n')}, {"ROWSTAMP", "6"}}),
                           Rfid("7", {{"KM", "13"}, {"ID", "B"}, {"ROWSTAMP", "7"}}),
-                          // The same mark again: its key finds it there, the run goes on.
+                          // The first mark's key again with another row: refused, the run goes on.
                           Rfid("8", {{"M", "12.50"}, {"ID", "A-1"}, {"ROWSTAMP", "8"}}),
                           Rfid("9", {{"KM", "14"}, {"M", "-0,5"}, {"ID", "C"}, {"ROWSTAMP", "9"}}),
                       });
@@ -63,7 +63,7 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
                            {L"1001 - 1", L"14", L"-0.50", L"C", L"9", L"9"},
                        }));
     const auto report = Report("rfid");
-    ASSERT_EQ(report.size(), 7u) << testing::PrintToString(report);
+    ASSERT_EQ(report.size(), 8u) << testing::PrintToString(report);
     EXPECT_EQ(std::vector<std::string>(report.begin(), report.begin() + 6),
               (std::vector<std::string>{
                   "I|-1|RFID: полный импорт||0|0|",
@@ -75,15 +75,19 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
                   "E|-7|Поле «ID (RFID.xml)»: значение «" + std::string(40, 'n') +
                       "…» длиннее допустимого: 300 знаков при допустимых 257|1001 - 1|12|5|6",
               }));
-    EXPECT_EQ(report[6], "I|-1|Импортировано RFID-меток: 4 из 9, уже были в базе: 1||14|-1|");
-    EXPECT_EQ(context->m_importSummary, L" • RFID-меток: 4 из 9, уже были в базе: 1\n");
+    EXPECT_EQ(report[6], "E|-32766|RFID.xml, путь 1 направления 1001, 12 км 13 м: строка не занесена: в базе данных "
+                         "для этого места уже записаны другие значения|1001 - 1|12|13|");
+    EXPECT_EQ(report[7], "I|-1|Импортировано RFID-меток: 4 из 9, в базе другие значения: 1||14|-1|");
+    EXPECT_EQ(context->m_importSummary, L" • RFID-меток: 4 из 9, в базе другие значения: 1\n");
     EXPECT_EQ(Value(L"select ekasui_ver from SRV_EKASUI where entity = 'rfid'"), L"2024-03-01 10:00");
 
     const auto errors = log.Lines(1);
     EXPECT_TRUE(Contains(errors, L"RFID: ROWSTAMP не является целым числом: abc"));
     EXPECT_TRUE(Contains(errors, L"Ошибочный метр: 1e300 Направление-путь: 1001 - 1"));
     EXPECT_TRUE(Contains(log.Lines(4), L">>>ImportRFID()"));
-    EXPECT_TRUE(Contains(log.Lines(3), L"Импортировано RFID-меток: 4 из 9, уже были в базе: 1"));
+    EXPECT_TRUE(Contains(errors, L"RFID.xml, путь 1 направления 1001, 12 км 13 м: строка не занесена: в базе данных "
+                                 L"для этого места уже записаны другие значения"));
+    EXPECT_TRUE(Contains(log.Lines(3), L"Импортировано RFID-меток: 4 из 9, в базе другие значения: 1"));
 }
 
 TEST_F(PointImport, GnssValuesAndItsOwnTexts) {

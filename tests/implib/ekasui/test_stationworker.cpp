@@ -171,4 +171,24 @@ TEST_F(Stations, PackageAndRoadProblemsEndTheWorker) {
     }
 }
 
+// A station row whose direction the database would alter would find no
+// switch of its direction: it is refused, named by its attribute and file,
+// and counted among the rows; the other station keeps its bounds.
+TEST_F(Stations, ADirectionTheDatabaseWouldAlterRefusesItsRowAndCountsIt) {
+    WriteFile("STANKM", {Station("123456", "10", "300"),
+                         Station("333333", "12", "5", {{"UP_NOM", "1001\xCC\x81"}, {"STANKMID", "6"}})});
+    WriteFile("STR", {StationSwitch("123456", "1", "10", "120"), StationSwitch("123456", "1", "11", "80"),
+                      StationSwitch("333333", "1", "12", "3"), StationSwitch("333333", "1", "12", "9")});
+    auto context = Context();
+    RunWorker(ImportStationsSW, *context);
+    EXPECT_EQ(Sections(), (Table{{L"1", L"123456", L"10", L"120", L"11", L"80", L"10", L"300", L"50", L"5", L"100"}}));
+    const Lines report = Report("stankm");
+    EXPECT_EQ(std::count(report.begin(), report.end(),
+                         "E|-7|Поле «UP_NOM (STANKM.xml)»: значение «1001<U+0301>» не записано: в базе данных оно "
+                         "стало бы «1001», в кодировке базы данных нет знаков U+0301||||50"),
+              1)
+        << testing::PrintToString(report);
+    EXPECT_EQ(report.back(), "I|-1|Импортировано границ станций: 1 из 2||||");
+}
+
 }  // namespace

@@ -90,8 +90,8 @@ TEST_F(Switches, NumbersAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
     dbtest::LogCapture log;
     RunWorker(ImportSwitches);
     EXPECT_EQ(Rows(L"select bpd_id, num from TPL_SWITCH order by bpd_id"), (Table{{L"1", L"Ё-1"}}));
-    const std::string altered = "Поле «NOM (STR.xml)»: значение «2а» не записано: в базе данных оно стало бы «2а», "
-                                "в кодировке базы данных нет знаков U+0301";
+    const std::string altered = "Поле «NOM (STR.xml)»: значение «2а<U+0301>» не записано: в базе данных оно стало бы "
+                                "«2а», в кодировке базы данных нет знаков U+0301";
     const std::string refused = "Поле «NOM (STR.xml)»: значение «" + std::string(40, '7') +
                                 "» длиннее допустимого: 40 знаков при допустимых 32";
     EXPECT_EQ(Report("str"), (Lines{

@@ -72,15 +72,21 @@ TEST_F(WayCodes, EveryWayGetsItsIdentifierAndAMissingOneIsRefused) {
 }
 
 TEST_F(WayCodes, ARepeatedImportStoresNoIdentifierThatIsAlreadyThere) {
-    // One row twice: a first import stores both, as the run's own rows are never counted as there.
+    // One row twice: a first import stores it once and tells the repeat as the package's own.
     const std::vector<PackageRow> package = {Way("1", "1001", "1", "A-1"), Way("2", "1001", "2", "A-2"),
                                              Way("2", "1001", "2", "A-2")};
     WriteFile("WAY", package);
     auto context = RunWorker(ImportEkasuiCode);
     const std::wstring stored = L"select adm_way_id, ekasui_id, bpd_id from ADM_EKASUI_CODE order by bpd_id, id";
     const Table first = Rows(stored);
-    EXPECT_EQ(first, (Table{{way1_, L"A-1", L"1"}, {way2_, L"A-2", L"2"}, {way2_, L"A-2", L"2"}}));
-    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 3 из 3\n");
+    EXPECT_EQ(first, (Table{{way1_, L"A-1", L"1"}, {way2_, L"A-2", L"2"}}));
+    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 2 из 3, повторяются в пакете: 1\n");
+    EXPECT_EQ(Report("ekasui_code"),
+              (Lines{"I|-1|Коды путей ЕКАСУИ: полный импорт||||",
+                     "W|-32766|WAY.xml, путь 2 направления 1001: строка повторяет уже занесённую строку пакета и ещё "
+                     "раз не занесена|1001 - 2|||",
+                     "I|-1|Импортировано кодов пути ЕКАСУИ: 2 из 3, повторяются в пакете: 1||||"}));
+    Exec(L"delete from SRV_REPORT");
 
     context = RunWorker(ImportEkasuiCode);
     EXPECT_EQ(Rows(stored), first) << "the same package again stores nothing";

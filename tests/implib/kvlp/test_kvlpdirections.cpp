@@ -124,19 +124,22 @@ protected:
 TEST_F(KVLPImportKm, KilometresAndTheirRefusals) {
     auto context = MakeKvlpContext();
     AddKvlpWay(*context, L"1001", L"1");
-    // The last row repeats the key of the first: it is there, not refused.
+    // The last row holds the key of the first with another start: refused,
+    // the database holding other values for it.
     WriteTable("KM", {Km("5"), Km("12a"), Km("6", ""), Km("7", "0", "x"), Km("8", "-5"), Km("5", "20")});
     dbtest::LogCapture log;
     RunKvlpWorker(KVLP_ImportKm, *context);
     EXPECT_EQ(Rows(L"select km, start_m, end_m, len from TPL_NST_KM"), (Table{{L"5", L"0", L"1100", L"NULL"}}));
     const auto report = Report("km");
-    ASSERT_EQ(report.size(), 5u);
+    ASSERT_EQ(report.size(), 6u);
     EXPECT_EQ(report[0], "E|-7|Ошибочный номер километра: 12a|1001 - 1|||");
     EXPECT_EQ(report[1], "E|-7|Ошибочный начальный метр: |1001 - 1|||");
     EXPECT_EQ(report[2], "E|-7|Ошибочный конечный метр: x|1001 - 1|||");
     EXPECT_EQ(report[3].rfind("E|", 0), 0u);
     EXPECT_NE(report[3].find("|1001 - 1|8|-5|"), std::string::npos) << "a refused insert carries its kilometre";
-    EXPECT_EQ(report[4], "I|-1|Импортировано нестандартных километров: 1 из 6, уже были в базе: 1||||");
+    EXPECT_EQ(report[4], "E|-32766|KM.00.xml, путь 1 направления 1001, километр 5: строка не занесена: в базе "
+                         "данных для этого места уже записаны другие значения|1001 - 1|5|20|");
+    EXPECT_EQ(report[5], "I|-1|Импортировано нестандартных километров: 1 из 6, в базе другие значения: 1||||");
     const auto errors = log.Lines(1);
     for (const wchar_t* line :
          {L"Ошибочный номер километра: 12a. Путь 1, направление 1001. Данный километр не загружен.",

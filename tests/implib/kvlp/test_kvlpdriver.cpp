@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -413,7 +414,18 @@ TEST_F(KVLPImportDriver, APackageImportedAgainHoldsOneCopyWhetherItsDataIsCleare
 // the report.
 TEST_F(KVLPImportDriver, APackageOfEveryKindImportedAgainCountsWhatIsAlreadyThere) {
     WritePackageOfEveryKind();
-    Run(*MakeKvlpContext());
+    // The error lines of a run, sorted.
+    const auto errorsOf = [](const dbtest::LogCapture& log) {
+        std::vector<std::wstring> lines = log.Lines(1);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    std::vector<std::wstring> firstErrors;
+    {
+        dbtest::LogCapture log;
+        Run(*MakeKvlpContext());
+        firstErrors = errorsOf(log);
+    }
     const std::wstring stored = L"select (select count(*) from ADM_DIRECTION), (select count(*) from ADM_WAY), "
                                 L"(select count(*) from TPL_SWITCH), (select count(*) from REPAIR_PROJECT), "
                                 L"(select count(*) from APR_SPEED) from RDB$DATABASE";
@@ -424,7 +436,13 @@ TEST_F(KVLPImportDriver, APackageOfEveryKindImportedAgainCountsWhatIsAlreadyTher
         const size_t reported = Report().size();
         auto context = MakeKvlpContext();
         context->m_clearData = clear;
+        dbtest::LogCapture log;
         Run(*context);
+        std::vector<std::wstring> extra;
+        const std::vector<std::wstring> errors = errorsOf(log);
+        std::set_difference(errors.begin(), errors.end(), firstErrors.begin(), firstErrors.end(),
+                            std::back_inserter(extra));
+        EXPECT_EQ(extra, std::vector<std::wstring>{}) << "no error line the first import did not write";
         ASSERT_EQ(prompt_.seen.size(), 1u);
         const std::string& box = prompt_.seen.front();
         EXPECT_EQ(implibtest::UncountedLines(box), std::vector<std::string>{}) << box;
@@ -470,9 +488,9 @@ TEST_F(KVLPImportDriver, AWayCodeTheDatabaseWouldAlterIsRefusedAndTouchesNoOther
     const std::wstring& summary = context->m_importSummary;
     EXPECT_NE(summary.find(L" • путей: 1 из 2\n • скоростей: 1 из 2\n"), std::wstring::npos)
         << WStringToUTF8(summary);
-    // The report table holds Windows-1251: the mark is named by its code.
-    const std::string refused =
-        "»: значение «1» не записано: в базе данных оно стало бы «1», в кодировке базы данных нет знаков U+0301";
+    // The report table holds Windows-1251: the value as read names its mark by its code.
+    const std::string refused = "»: значение «1<U+0301>» не записано: в базе данных оно стало бы «1», в кодировке "
+                                "базы данных нет знаков U+0301";
     const auto report = Report();
     for (const std::string& line : {"E|-7|Поле «nom (WAY.00.xml)" + refused + "||||",
                                     "E|-7|Поле «put_nom (VUS.00.xml)" + refused + "||||"})

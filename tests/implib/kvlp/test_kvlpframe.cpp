@@ -242,9 +242,9 @@ TEST_F(KVLPImportFrame, NamesAreStoredComposedAndAlteredOrRefusedOnesAreNamed) {
               (Table{{L"1", L"Ёлкино"}, {L"2", L"Йошкар-Ола"}, {L"3", L"Йошкар-Ола"}}));
     const auto report = Report("up");
     ASSERT_EQ(report.size(), 3u) << testing::PrintToString(report);
-    // The report table holds Windows-1251 too: the accent is gone there as well.
-    EXPECT_EQ(report[0], "W|-7|Значение «Йошкар-Ола» записано как «Йошкар-Ола»: в кодировке базы данных нет знаков "
-                         "U+0301.||||");
+    // The report table holds Windows-1251 too: the value as read names the accent by its code.
+    EXPECT_EQ(report[0], "W|-7|Значение «Йошкар-Ола<U+0301>» записано как «Йошкар-Ола»: в кодировке базы данных нет "
+                         "знаков U+0301.||||");
     EXPECT_EQ(report[1], "E|-7|Поле «name (UP.00.xml)»: значение «" + zh.substr(0, 80) +
                              "…» длиннее допустимого: 400 знаков при допустимых 257||||");
     EXPECT_EQ(report[2], "I|-1|Импортировано направлений: 3 из 4||||");

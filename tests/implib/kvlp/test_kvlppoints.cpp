@@ -47,15 +47,17 @@ TEST_F(KVLPImportPoints, StructuresByTheirType) {
     EXPECT_EQ(Rows(L"select start_km, name, enu_side_id, enu_point_object_type_id from APR_CROSSINGS"),
               (Table{{L"3", L"", L"0", L"41"}}));
     const auto report = Report("isso");
-    ASSERT_EQ(report.size(), 5u);
+    ASSERT_EQ(report.size(), 6u);
     EXPECT_EQ(report[0], "E|-7|Ошибочный конечный метр: 12,5. Путь 1, направление 12345. Данный мост не "
                          "загружен.|12345 - 1|||");
     EXPECT_EQ(report[1], "E|-7|Ошибочный конечный метр: 12,5|12345 - 1|||") << "a tunnel reports the value only";
     EXPECT_EQ(report[2], "E|-7|Ошибочный начальный километр: x. Путь 1, направление 12345. Данный переезд не "
                          "загружен.|12345 - 1|||");
     EXPECT_NE(report[3].find("|12345 - 1|10|0|"), std::string::npos) << "a refused insert carries its start";
-    EXPECT_EQ(report[4], "I|-1|Импортировано искусственных сооружений: 3 из 11, уже были в базе: 1||||")
-        << "the last tunnel repeats the key of the first";
+    // The last tunnel repeats the first: told once as a repeat of the package.
+    EXPECT_EQ(report[4], "W|-32766|ISSOEXT.00.xml, путь 1 направления 12345, 2 км 0 м – 2 км 500 м: строка "
+                         "повторяет уже занесённую строку пакета и ещё раз не занесена|12345 - 1|2|0|");
+    EXPECT_EQ(report[5], "I|-1|Импортировано искусственных сооружений: 3 из 11, повторяются в пакете: 1||||");
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), L"Ошибочный конечный метр: 12,5. Путь 1, направление 12345."),
               errors.end());
@@ -155,18 +157,21 @@ TEST_F(KVLPImportPoints, CurveBreakPoints) {
                         point("2", 4, {}), point("x", 5, {}), point("0", 6, {{"m", "1,5"}}),
                         Merged(point("0", 7, {}), {{"put_nom", "7"}}), point("0", 3, {{"riht", "1"}})});
     RunKvlpWorker(KVLP_ImportCrvPoints, *context_);
+    // The last point holds the place and type of the third with another radius: refused.
     EXPECT_EQ(Rows(L"select km, m, ptype, izn, riht, shab, urov, rowstamp, bpd_id from APR_CRV_POINTS order by km, "
                    L"riht desc"),
               (Table{{L"1", L"100", L"1", L"NULL", L"NULL", L"NULL", L"12.50", L"0", L"0"},
                      {L"2", L"100", L"1", L"NULL", L"NULL", L"NULL", L"NULL", L"0", L"0"},
-                     {L"3", L"100", L"0", L"NULL", L"650", L"NULL", L"NULL", L"0", L"0"},
-                     {L"3", L"100", L"0", L"NULL", L"1", L"NULL", L"NULL", L"0", L"0"}}));
+                     {L"3", L"100", L"0", L"NULL", L"650", L"NULL", L"NULL", L"0", L"0"}}));
     EXPECT_EQ(Report("plan"),
-              (std::vector<std::string>{"E|-18|Неверное значение типа точки излома: 2||||",
-                                        "E|-7|Неверное значение типа точки излома: x||||",
-                                        "E|-7|Ошибочный метр: 1,5 Направление-путь: 12345 - 1|12345 - 1|||",
-                                        "E|-17|Не удалось определить ID пути 7 направления 12345||||",
-                                        "I|-1|Импортировано точек излома кривых: 4 из 8||||"}));
+              (std::vector<std::string>{
+                  "E|-18|Неверное значение типа точки излома: 2||||", "E|-7|Неверное значение типа точки излома: x||||",
+                  "E|-7|Ошибочный метр: 1,5 Направление-путь: 12345 - 1|12345 - 1|||",
+                  "E|-17|Не удалось определить ID пути 7 направления 12345||||",
+                  "E|-32766|PLAN.00.xml, путь 1 направления 12345, 3 км 100 м: строка не "
+                  "занесена: в базе данных для этого места уже записаны другие "
+                  "значения|12345 - 1|3|100|",
+                  "I|-1|Импортировано точек излома кривых: 3 из 8, в базе другие значения: 1||||"}));
 }
 
 TEST_F(KVLPImportPoints, CurveBreakPointsAlreadyThereAreNotStoredAgainWithTheDataKept) {
@@ -183,9 +188,9 @@ TEST_F(KVLPImportPoints, CurveBreakPointsAlreadyThereAreNotStoredAgainWithTheDat
     ASSERT_FALSE(context_->m_clearData);
     RunKvlpWorker(KVLP_ImportCrvPoints, *context_);
     const Table first = Rows(stored);
-    ASSERT_EQ(first.size(), 5u) << "a first import stores the package's own repeated point twice";
+    ASSERT_EQ(first.size(), 4u) << "the package's own repeated point is stored once";
     EXPECT_EQ(first[0][6], L"12.30");
-    EXPECT_EQ(Report("plan").back(), "I|-1|Импортировано точек излома кривых: 5 из 5||||");
+    EXPECT_EQ(Report("plan").back(), "I|-1|Импортировано точек излома кривых: 4 из 5, повторяются в пакете: 1||||");
 
     context_->m_importSummary.clear();
     RunKvlpWorker(KVLP_ImportCrvPoints, *context_);
@@ -193,16 +198,18 @@ TEST_F(KVLPImportPoints, CurveBreakPointsAlreadyThereAreNotStoredAgainWithTheDat
     EXPECT_EQ(Report("plan").back(), "I|-1|Импортировано точек излома кривых: 0 из 5, уже были в базе: 5||||");
     EXPECT_EQ(context_->m_importSummary, L" • точек излома кривых: 0 из 5, уже были в базе: 5\n");
 
-    // A point changed in its grid (which clears its row stamp) and a new point are stored.
+    // A point changed in its grid (which clears its row stamp) keeps its
+    // values, the package's is refused beside it; a new point is stored.
     Exec(L"update APR_CRV_POINTS set rowstamp = NULL where km = 3");
     std::vector<PackageRow> changed = package;
     changed.push_back(point("0", 5, {{"riht", "700"}}));
     WriteTable("PLAN", changed);
     context_->m_importSummary.clear();
     RunKvlpWorker(KVLP_ImportCrvPoints, *context_);
-    EXPECT_EQ(context_->m_importSummary, L" • точек излома кривых: 2 из 6, уже были в базе: 4\n");
+    EXPECT_EQ(context_->m_importSummary,
+              L" • точек излома кривых: 1 из 6, уже были в базе: 4, в базе другие значения: 1\n");
     EXPECT_EQ(Rows(L"select km, rowstamp from APR_CRV_POINTS where km in (3, 5) order by km, id"),
-              (Table{{L"3", L"NULL"}, {L"3", L"0"}, {L"5", L"0"}}));
+              (Table{{L"3", L"NULL"}, {L"5", L"0"}}));
 }
 
 }  // namespace

@@ -136,4 +136,24 @@ TEST_F(KVLPImportStations, EarlyEnds) {
     }
 }
 
+// A key the database would alter refuses its row, named by the file the row
+// came from: a switch's by STR.00.xml, a station's by STANKM.00.xml; the
+// refused station row counts among the rows.
+TEST_F(KVLPImportStations, ARefusedKeyNamesTheFileOfItsRowAndItsStationRowCounts) {
+    AddStation(L"100", L"Клин");
+    const std::string marked = "1001\xCC\x81";
+    WriteTable("STANKM", {Stankm("100", "10", "500"), Stankm("200", "20", "0", marked)});
+    WriteTable("STR", {Str("100", "1", "10", "120"), Str("100", "1", "11", "15"), Str("200", "1", "20", "5", marked)});
+    RunKvlpWorker(KVLP_ImportStationsSW, *context_);
+    EXPECT_EQ(Sections(), (Table{{L"100", L"1", L"10:120", L"11:15", L"10:500", L"100"}}));
+    const std::string refused =
+        "»: значение «1001<U+0301>» не записано: в базе данных оно стало бы «1001», в кодировке базы данных нет "
+        "знаков U+0301||||";
+    const auto report = Report("stankm");
+    for (const std::string& row :
+         {"E|-7|Поле «up_nom (STR.00.xml)" + refused, "E|-7|Поле «up_nom (STANKM.00.xml)" + refused})
+        EXPECT_EQ(std::count(report.begin(), report.end(), row), 1) << row << testing::PrintToString(report);
+    EXPECT_EQ(report.back(), "I|-1|Импортировано границ станций: 1 из 2||||");
+}
+
 }  // namespace

@@ -94,9 +94,13 @@ TEST_F(KVLPImportStretches, CrosstiesLeftRailAndCategories) {
     RunKvlpWorker(KVLP_ImportCrossstie, *context_);
     EXPECT_EQ(Types(L"APR_CROSSTIE", L"enu_crosstie_type_id"),
               (Table{{L"1", L"1"}, {L"2", L"2"}, {L"3", L"2"}, {L"4", L"2"}, {L"5", L"2"}, {L"6", L"2"}}));
-    auto report = Report("gb");
-    ASSERT_EQ(report.size(), 1u) << "the second row of kilometre 6 is there by its key";
-    EXPECT_NE(report[0].find(", уже были в базе: 1|"), std::string::npos) << report[0];
+    // The second row of kilometre 6 holds its key with another type: refused,
+    // the refusal at its start.
+    EXPECT_EQ(Report("gb"), (std::vector<std::string>{
+                                "E|-32766|GB.00.xml, путь 1 направления 12, 6 км 0 м – 6 км 500 м: строка не "
+                                "занесена: в базе данных для этого места уже записаны другие значения|12 - 1|6|0|",
+                                "I|-1|Импортировано типов шпал: 6 из 7, в базе другие значения: 1||||"}));
+    std::vector<std::string> report;
 
     WriteTable("LRR", {Row(1), Row(2)});
     RunKvlpWorker(KVLP_ImportLSide, *context_);
@@ -111,6 +115,15 @@ TEST_F(KVLPImportStretches, CrosstiesLeftRailAndCategories) {
     EXPECT_EQ(report[1].rfind("E|", 0), 0u);
     EXPECT_NE(report[1].find("|12 - 1|||"), std::string::npos) << "no kilometre: " << report[1];
     EXPECT_EQ(report[2], "I|-1|Импортировано категорий пути: 1 из 3||||");
+}
+
+// A refusal names the part of the table its row came from.
+TEST_F(KVLPImportStretches, ARefusalNamesThePartOfItsRow) {
+    WriteTable("GB", {Row(1, {{"type", "1"}}), Row(2, {{"type", "1"}, {"put_nom", "1\xCC\x81"}})}, {.rows = {1, 1}});
+    RunKvlpWorker(KVLP_ImportCrossstie, *context_);
+    EXPECT_EQ(Types(L"APR_CROSSTIE", L"enu_crosstie_type_id"), (Table{{L"1", L"1"}}));
+    EXPECT_EQ(Report("gb").front(), "E|-7|Поле «put_nom (GB.01.xml)»: значение «1<U+0301>» не записано: в базе данных "
+                                    "оно стало бы «1», в кодировке базы данных нет знаков U+0301||||");
 }
 
 TEST_F(KVLPImportStretches, FasteningAndRailTypeMaps) {
@@ -137,11 +150,12 @@ TEST_F(KVLPImportStretches, FasteningAndRailTypeMaps) {
     EXPECT_EQ(Rows(L"select start_km, enu_rails_type_id, rowstamp, bpd_id from APR_RAILS_SECTIONS order by 1"),
               (Table{{L"1", L"1", L"0", L"0"}, {L"2", L"2", L"0", L"0"}, {L"3", L"4", L"0", L"0"},
                      {L"4", L"5", L"0", L"0"}}));
-    report = Report("rlt");
-    ASSERT_EQ(report.size(), 2u);
-    EXPECT_EQ(report[0], "E|-7|Ошибочный тип рельсов: 4 Направление-путь: 12 - 1|12 - 1|||");
-    EXPECT_NE(report[1].find(", уже были в базе: 1|"), std::string::npos)
-        << "the second row of kilometre 4 is there by its key: " << report[1];
+    // The second row of kilometre 4 holds its key with another type.
+    EXPECT_EQ(Report("rlt"), (std::vector<std::string>{
+                                 "E|-7|Ошибочный тип рельсов: 4 Направление-путь: 12 - 1|12 - 1|||",
+                                 "E|-32766|RLT.00.xml, путь 1 направления 12, 4 км 0 м – 4 км 500 м: строка не "
+                                 "занесена: в базе данных для этого места уже записаны другие значения|12 - 1|4|0|",
+                                 "I|-1|Импортировано типов рельсов: 4 из 6, в базе другие значения: 1||||"}));
 }
 
 TEST_F(KVLPImportStretches, NaklSplitsIntoBoltHolesAndWeldedRail) {

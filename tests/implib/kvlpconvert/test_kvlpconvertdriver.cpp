@@ -129,6 +129,45 @@ TEST_F(KvlpConvertDriver, AnOverLongValueIsNamedByItsAttributeAndFile) {
                   L"сопоставлены с БД."}));
 }
 
+// Keys the database would alter are refused where they are read, named by
+// attribute and file: a way "1" + U+0301 converts nothing onto way 1, a
+// switch number with a mark leaves its row unmatched. Two rows of one key in
+// a file are stored once: the repeat is told, a row with other values is
+// refused at its place.
+TEST_F(KvlpConvertDriver, KeysTheDatabaseWouldAlterAndKeysTwiceInAFileAreToldAtTheirPlace) {
+    WriteMainWays({{"100", "30320", "1", "Москва - Тверь"}, {"101", "30320", "1\xCC\x81", "Москва - Тверь"}});
+    const auto switchAt = [](const std::string& way, const std::string& km, const std::string& number) {
+        return PackageRow{{"PUTGL_ID", way}, {"H_ID_OTB", "2"}, {"H_ID_POSH", "2"}, {"KM", km},
+                          {"M", "300"},      {"NOM", number},   {"TYPE", "1/11"}};
+    };
+    WriteRowset("kv_str.xml",
+                {switchAt("100", "12", "2"), switchAt("100", "13", "3\xCC\x81"), switchAt("101", "14", "4")});
+    const auto speed = [](const std::string& passenger) {
+        return PackageRow{{"PUTGL_ID", "100"}, {"KMN", "1"}, {"MN", "0"},
+                          {"KMK", "2"},        {"MK", "0"},  {"VPASS", passenger}};
+    };
+    WriteRowset("kv_vus.xml", {speed("80"), speed("80"), speed("60")});
+    dbtest::LogCapture log;
+    Convert({1, 3});
+    EXPECT_EQ(Column(L"select w.code || ':' || s.num from TPL_SWITCH s join TPL_SWITCH_PERIOD p on p.id = "
+                     L"s.tpl_switch_period_id join ADM_WAY w on w.id = p.adm_way_id"),
+              std::vector<std::wstring>{L"1:2"});
+    EXPECT_EQ(Column(L"select speed1 from APR_SPEED"), std::vector<std::wstring>{L"80"});
+    const std::wstring lacking = L"», в кодировке базы данных нет знаков U+0301";
+    EXPECT_EQ(log.Lines(1),
+              (std::vector<std::wstring>{
+                  L"Поле «NPUT (kv_putgl.xml)»: значение «1\u0301» не записано: в базе данных оно стало бы «1" +
+                      lacking + L"; путь не загружен.",
+                  L"Поле «NOM (kv_str.xml)»: значение «3\u0301» не записано: в базе данных оно стало бы «3" + lacking +
+                      L"; путь 30320 - 1.",
+                  L"Строки TPL_SWITCH пути 30320 - 1, которых нет в файле, не удалены: не все строки файла "
+                  L"сопоставлены с БД.",
+                  L"kv_vus.xml, путь 30320 - 1, 1 км 0 м – 2 км 0 м: строка не занесена: в базе данных для этого места "
+                  L"уже записаны другие значения"}));
+    EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"kv_vus.xml, путь 30320 - 1, 1 км 0 м – 2 км 0 м: строка "
+                                                      L"повторяет уже занесённую строку файла и ещё раз не занесена"});
+}
+
 TEST_F(KvlpConvertDriver, OneChosenWayOnly) {
     WriteMainWays({{"1", "2", "1", "Два"}, {"2", "10", "1", "Десять"}});
     // File names are found in any letter case.

@@ -175,23 +175,21 @@ TEST_F(PassportCsvDatabase, EachFailingInsertIsLoggedAndCounted) {
     EXPECT_EQ(log.Lines(1)[2], L"12345-1 ПЧ-7 (100:0-130:0) прк. скорости 103:200-104:300 200/90/80");
 }
 
-// Switch numbers written with combining marks: Ё arrives as the letter, a
-// stress accent is left out and the log says once which value was changed.
-TEST_F(PassportCsvDatabase, TextsAreStoredComposedAndAnAlteredOneIsLoggedOnce) {
+// Switch numbers written with combining marks: Ё arrives as the letter; a
+// number with a stress accent would reach the database as another switch's
+// and refuses its line, named by the file's column, once, and counted.
+TEST_F(PassportCsvDatabase, TextsAreStoredComposedAndAnAlteredNumberIsRefused) {
     AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
     Write("switches.csv", "Стрелочные переводы\n" + kPassportHeader +
                               "x;x;Е\xCC\x88-1;123;456;1/11П;пш;Влево;x\n"
                               "x;x;2а\xCC\x81;124;456;1/11П;пш;Влево;x\n");
     dbtest::LogCapture log;
     Import({"switches.csv"});
-    EXPECT_EQ(Rows(L"select num from tpl_switch order by km"),
-              (std::vector<std::vector<std::wstring>>{{L"Ё-1"}, {L"2а"}}));
-    const auto warnings = log.Lines(2);
-    EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
-                         L"Значение «2а\u0301» записано как «2а»: в кодировке базы данных нет знаков U+0301."),
-              1)
-        << WStringToUTF8(warnings.front());
-    EXPECT_TRUE(log.Lines(1).empty()) << WStringToUTF8(log.Lines(1).front());
+    EXPECT_EQ(Rows(L"select num from tpl_switch order by km"), (std::vector<std::vector<std::wstring>>{{L"Ё-1"}}));
+    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Поле «Номер (switches.csv)»: значение «2а\u0301» не "
+                                                       L"записано: в базе данных оно стало бы «2а», в кодировке "
+                                                       L"базы данных нет знаков U+0301"}));
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 1 операций из 2 [50%]");
 }
 
 TEST_F(PassportCsvDatabase, PeriodsOfTodayAreFoundAndNoRowLandsUnderNoPeriod) {

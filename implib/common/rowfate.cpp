@@ -1,0 +1,260 @@
+#include "implib/common/rowfate.h"
+
+#include <cctype>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/dblib.h"
+
+namespace {
+
+// The rows before the run and the rows of the run, by their IDs against
+// the run's mark. "ID + 0" keeps the server off the primary key's index,
+// which would walk every older row of the table.
+const char* const kBeforeRun = "ID + 0 <= ?";
+const char* const kInRun = "ID + 0 > ?";
+
+bool StartsWithWord(const std::string& text, size_t at, const char* word) {
+    size_t i = 0;
+    for (; word[i]; ++i)
+        if (at + i >= text.size() ||
+            std::toupper(static_cast<unsigned char>(text[at + i])) != static_cast<unsigned char>(word[i]))
+            return false;
+    return true;
+}
+
+size_t SkipSpace(const std::string& text, size_t at) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+}
+
+// The items of a parenthesised list that opens at `at`, split at the
+// commas outside nested parentheses and quoted literals, trimmed; `at` ends
+// after the closing parenthesis. False for a list that does not close.
+bool ReadList(const std::string& text, size_t& at, std::vector<std::string>& items) {
+    at = SkipSpace(text, at);
+    if (at >= text.size() || text[at] != '(') return false;
+    int depth = 0;
+    bool quoted = false;
+    size_t start = at + 1;
+    for (size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\'') quoted = false;
+            continue;
+        }
+        if (c == '\'') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' || (c == ',' && depth == 1)) {
+            if (c == ')' && --depth > 0) continue;
+            const size_t from = SkipSpace(text, start);
+            size_t to = i;
+            while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1]))) --to;
+            items.push_back(text.substr(from, to - from));
+            start = i + 1;
+            if (c == ')') {
+                at = i + 1;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The parts of "INSERT INTO T (columns) VALUES (values) ...", the values
+// as written; none for any other text or for lists of unequal length.
+struct InsertParts {
+    std::string table;
+    std::vector<std::string> columns;
+    std::vector<std::string> values;
+};
+std::optional<InsertParts> ParseInsert(const std::string& text) {
+    size_t at = SkipSpace(text, 0);
+    if (!StartsWithWord(text, at, "INSERT")) return std::nullopt;
+    at = SkipSpace(text, at + 6);
+    if (!StartsWithWord(text, at, "INTO")) return std::nullopt;
+    at = SkipSpace(text, at + 4);
+    InsertParts parts;
+    const size_t tableStart = at;
+    while (at < text.size() && text[at] != '(' && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    parts.table = text.substr(tableStart, at - tableStart);
+    if (parts.table.empty() || !ReadList(text, at, parts.columns)) return std::nullopt;
+    at = SkipSpace(text, at);
+    if (!StartsWithWord(text, at, "VALUES")) return std::nullopt;
+    at += 6;
+    if (!ReadList(text, at, parts.values) || parts.values.size() != parts.columns.size()) return std::nullopt;
+    return parts;
+}
+
+std::wstring OtherValuesText(const std::wstring& place) {
+    return place + L": строка не занесена: в базе данных для этого места уже записаны другие значения";
+}
+
+std::wstring RepeatedRowText(const std::wstring& place, const wchar_t* where) {
+    return place + L": строка повторяет уже занесённую строку " + where + L" и ещё раз не занесена";
+}
+
+}  // namespace
+
+bool IsKeyClash(const VException& error, const std::string& table) {
+    const auto* server = dynamic_cast<const VServerError*>(&error);
+    if (!server || server->GetEngineCode() != kUniqueKeyViolation) return false;
+    // The constraint, then its table.
+    const std::vector<std::string>& names = server->GetArguments();
+    return names.size() < 2 || EqualsIgnoringCase(StringToWString(names[1]), StringToWString(table));
+}
+
+VRowFate ClashFate(const std::function<bool(VStoredWhen)>& holds) {
+    if (holds(VStoredWhen::BeforeRun)) return VRowFate::Present;
+    if (holds(VStoredWhen::InRun)) return VRowFate::Repeated;
+    return VRowFate::OtherValues;
+}
+
+void VRowTally::Add(VRowFate fate) {
+    switch (fate) {
+        case VRowFate::Present: ++present; break;
+        case VRowFate::Repeated: ++repeated; break;
+        case VRowFate::OtherValues: ++otherValues; break;
+        case VRowFate::Stored: break;
+    }
+}
+
+std::wstring WithRowTally(const std::wstring& counts, const VRowTally& tally, const wchar_t* where) {
+    std::wstring text = counts;
+    const auto clause = [&](std::int64_t count, const std::wstring& words) {
+        if (count > 0) text += L", " + words + L": " + std::to_wstring(count);
+    };
+    clause(tally.present, L"уже были в базе");
+    clause(tally.repeated, std::wstring(L"повторяются в ") + where);
+    clause(tally.otherValues, L"в базе другие значения");
+    clause(tally.older, L"не новее версии в базе");
+    return text;
+}
+
+std::wstring RowPlaceText(const std::wstring& file, const std::wstring& direction, const std::wstring& way,
+                          const std::wstring& where) {
+    std::wstring text = file;
+    const auto part = [&](const std::wstring& piece) {
+        if (piece.empty()) return;
+        if (!text.empty()) text += L", ";
+        text += piece;
+    };
+    if (!way.empty())
+        part(L"путь " + way + (direction.empty() ? L"" : L" направления " + direction));
+    else if (!direction.empty())
+        part(L"направление " + direction);
+    part(where);
+    return text;
+}
+
+std::wstring PointPlaceText(std::int64_t km, std::int64_t m) {
+    return std::to_wstring(km) + L" км " + std::to_wstring(m) + L" м";
+}
+
+std::wstring StretchPlaceText(std::int64_t startKm, std::int64_t startM, std::int64_t endKm, std::int64_t endM) {
+    return PointPlaceText(startKm, startM) + L" – " + PointPlaceText(endKm, endM);
+}
+
+void TellRowFate(VRowFate fate, const std::wstring& place, const VFateReport& report, const wchar_t* where) {
+    if (fate != VRowFate::Repeated && fate != VRowFate::OtherValues) return;
+    const bool repeated = fate == VRowFate::Repeated;
+    const std::wstring text = repeated ? RepeatedRowText(place, where) : OtherValuesText(place);
+    VLogStream(repeated ? 2 : 1) << text;
+    if (report) report(repeated ? 'W' : 'E', text);
+}
+
+std::string RowMatchText(const std::string& insert, const std::string& condition) {
+    const std::optional<InsertParts> parts = ParseInsert(insert);
+    if (!parts) return "";
+    std::string text = "select first 1 1 from " + parts->table + " where ";
+    for (size_t i = 0; i < parts->columns.size(); ++i)
+        text += (i ? " and " : "") + parts->columns[i] + " is not distinct from " + parts->values[i];
+    return text + " and " + condition;
+}
+
+std::string RunMarkText(const std::string& table) { return "select max(ID) from " + table; }
+
+VSqlTexts RowFateStatementTexts(const VSqlTexts& listed) {
+    VSqlTexts texts;
+    std::set<std::wstring> done;
+    for (const VSqlText& text : listed) {
+        const std::string insert = WStringToDbTextQuietly(text.text);
+        const std::optional<InsertParts> parts = ParseInsert(insert);
+        if (!parts || !done.insert(text.text).second) continue;
+        texts.push_back({text.name + " run mark", DbTextToWString(RunMarkText(parts->table))});
+        for (const char* condition : {kBeforeRun, kInRun})
+            texts.push_back({text.name + " row match", DbTextToWString(RowMatchText(insert, condition))});
+    }
+    return texts;
+}
+
+VRowFates::VRowFates(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
+    : database_(std::move(database)), transaction_(transaction) {}
+
+VRowFates::~VRowFates() = default;
+
+std::optional<std::int32_t> VRowFates::Mark(const std::string& table) {
+    // A table named in either letter case is one table.
+    std::string name = table;
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    auto mark = marks_.find(name);
+    if (mark == marks_.end())
+        mark = marks_.emplace(name, QueryId(database_, transaction_, DbTextToWString(RunMarkText(table)))).first;
+    return mark->second;
+}
+
+bool VRowFates::Holds(const VRowInsert& insert, VStoredWhen when) {
+    const std::optional<std::int32_t> mark = Mark(insert.table);
+    // A table that was empty held nothing before the run, and all it holds is the run's.
+    if (when == VStoredWhen::BeforeRun && !mark) return false;
+    const char* condition = when == VStoredWhen::BeforeRun ? kBeforeRun : kInRun;
+    const std::string insertText = insert.text();
+    std::unique_ptr<VIBSqlStatement>& match = matches_[insertText + '\n' + condition];
+    if (!match) {
+        const std::string text = RowMatchText(insertText, condition);
+        if (text.empty()) V_RUNTIME_ERROR("no INSERT of columns and values: " + insertText);
+        match = std::make_unique<VIBSqlStatement>(database_, transaction_, text);
+        match->SetTimed(false);
+    }
+    insert.bind(*match);
+    match->SetInt64(match->GetParamCount() - 1, mark ? std::int64_t(*mark) : std::numeric_limits<std::int64_t>::min());
+    match->Execute();
+    return match->Fetch();
+}
+
+VRowFate VRowFates::Store(const VRowInsert& insert, const std::function<void()>& run) {
+    if (insert.table != noted_) {
+        Mark(insert.table);
+        noted_ = insert.table;
+    }
+    try {
+        run();
+        return VRowFate::Stored;
+    } catch (const VException& e) {
+        if (!IsKeyClash(e, insert.table)) throw;
+        std::optional<VRowFate> fate;
+        try {
+            fate = ClashFate([&](VStoredWhen when) { return Holds(insert, when); });
+        } catch (const VException& lookup) {
+            GetLog().Write(VLogRecord(lookup.GetFullText(), 1));
+        } catch (const std::exception& lookup) {
+            VLogStream(1) << lookup.what();
+        }
+        // Without the look-up the refusal goes on as the server gave it.
+        if (!fate) throw;
+        GetLog().Write(VLogRecord(e.GetFullText(), 4));
+        return *fate;
+    }
+}
+
+VRowFate VRowFates::Store(VIBStatement& insert) {
+    return Store({insert.GetTable(), [&insert] { return insert.GetQuery(); },
+                  [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }},
+                 [&insert] { insert.Exec(); });
+}

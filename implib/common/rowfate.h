@@ -1,0 +1,134 @@
+#pragma once
+// What became of a row an import meant to store, decided in one place for
+// every import. The server refuses an insert whose key a stored row holds
+// already; the row counts as already there only when a row stored before the
+// run holds the same value in every column the insert writes. A row the run
+// itself stored so is a repeat in the package, and a stored row with other
+// values under the key refuses the row.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dblib/dblib.h"
+
+class VException;
+
+enum class VRowFate {
+    // Written.
+    Stored,
+    // A row with the same values was there before the run: not stored again.
+    Present,
+    // The run stored a row with the same values already: the package (or
+    // file) repeats it.
+    Repeated,
+    // A stored row holds the row's key with other values: the row is refused.
+    OtherValues,
+};
+
+// Whether the server refused an insert into `table` because a stored row
+// holds the value of a primary or unique key of that table. A key of another
+// table (one a trigger writes) is no such refusal.
+bool IsKeyClash(const VException& error, const std::string& table);
+
+// The rows a look-up takes: those the table held before the run, or those
+// the run stored.
+enum class VStoredWhen { BeforeRun, InRun };
+
+// The fate of a row the server refused for a key clash of its table, given
+// whether a row holding every value the insert writes was stored before the
+// run or in it: Present, Repeated or OtherValues.
+VRowFate ClashFate(const std::function<bool(VStoredWhen)>& holds);
+
+// The counts of a kind's rows that were not stored, for its summary line.
+struct VRowTally {
+    std::int64_t present = 0;
+    std::int64_t repeated = 0;
+    std::int64_t otherValues = 0;
+    // Passed over by the update's date filter: not newer than the stored version.
+    std::int64_t older = 0;
+    void Add(VRowFate fate);
+};
+
+// The summary's counts with a clause for each kind of row not stored, when
+// there are any: ", уже были в базе: N", ", повторяются в <where>: N",
+// ", в базе другие значения: N", ", не новее версии в базе: N".
+std::wstring WithRowTally(const std::wstring& counts, const VRowTally& tally, const wchar_t* where = L"пакете");
+
+// A row's place as a clerk reads it: "GB.00.xml, путь 1 направления 24810,
+// 100 км 0 м – 112 км 0 м" (`where`: the kilometres, a number); the empty
+// parts left out.
+std::wstring RowPlaceText(const std::wstring& file, const std::wstring& direction, const std::wstring& way,
+                          const std::wstring& where);
+// "100 км 0 м" and "100 км 0 м – 112 км 0 м".
+std::wstring PointPlaceText(std::int64_t km, std::int64_t m);
+std::wstring StretchPlaceText(std::int64_t startKm, std::int64_t startM, std::int64_t endKm, std::int64_t endM);
+// A row not stored for its fate, told at its place: a repeat of the package
+// (or "файла": of the file) in the log's warning level ("<place>: строка
+// повторяет уже занесённую строку пакета и ещё раз не занесена"), other
+// values in its error level ("<place>: строка не занесена: в базе данных для
+// этого места уже записаны другие значения"), each then to `report` (when
+// given) with its report type, 'W' or 'E'; nothing for a row that is there
+// or stored.
+using VFateReport = std::function<void(char type, const std::wstring& text)>;
+void TellRowFate(VRowFate fate, const std::wstring& place, const VFateReport& report = nullptr,
+                 const wchar_t* where = L"пакета");
+
+// The look-up of a stored row that holds every value an INSERT text writes:
+// "select first 1 1 from T where c1 is not distinct from v1 and ... and
+// <condition>", each value written as the insert writes it, so that the
+// insert's values bound to the first markers find the row. Empty for a text
+// that is no "INSERT INTO T (columns) VALUES (values)".
+std::string RowMatchText(const std::string& insert, const std::string& condition);
+// The table's largest ID, before a run writes into it.
+std::string RunMarkText(const std::string& table);
+// The texts VRowFates prepares for the INSERT texts among `listed`.
+VSqlTexts RowFateStatementTexts(const VSqlTexts& listed);
+
+// An insert as the decision sees it: its table, its text (asked for only
+// when a look-up is made) and how its values go to the first markers of
+// another statement.
+struct VRowInsert {
+    std::string table;
+    std::function<std::string()> text;
+    std::function<void(VIBSqlStatement&)> bind;
+};
+
+class VIBStatement;
+
+// The fates of one worker's inserts in its transaction. The first insert
+// into a table notes the table's largest ID; rows up to it were stored
+// before the run.
+class VRowFates {
+public:
+    VRowFates(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
+    ~VRowFates();
+    VRowFates(const VRowFates&) = delete;
+    VRowFates& operator=(const VRowFates&) = delete;
+
+    // Runs the insert (`run`), the table's mark noted first: Stored, or the
+    // fate of a key clash (logged at the debug level). Any other refusal is
+    // thrown on as it came.
+    VRowFate Store(const VRowInsert& insert, const std::function<void()>& run);
+    // The same for a statement of named parameters.
+    VRowFate Store(VIBStatement& insert);
+
+    // The table's mark, noted at the first call: none for a table that was empty.
+    std::optional<std::int32_t> Mark(const std::string& table);
+    // Whether a row of the table holds every value of the insert, stored
+    // before the run or in it.
+    bool Holds(const VRowInsert& insert, VStoredWhen when);
+
+    std::shared_ptr<VIBDatabase> Database() const { return database_; }
+    VIBTransaction& Transaction() { return transaction_; }
+
+private:
+    std::shared_ptr<VIBDatabase> database_;
+    VIBTransaction& transaction_;
+    std::map<std::string, std::optional<std::int32_t>> marks_;
+    // The table of the last insert, whose mark is noted.
+    std::string noted_;
+    std::map<std::string, std::unique_ptr<VIBSqlStatement>> matches_;
+};
