@@ -32,8 +32,9 @@ std::optional<std::int64_t> ConcurrentTransaction(const std::intptr_t* status);
 
 // The lines of the status vector's message, each followed by one blank, or
 // "Success!" when the vector holds no error; known constraint names replaced.
-// A row held by another transaction gives LOCK_CONFLICT_TEXT instead. Never
-// fails: bytes that cannot be decoded become "?".
+// A row another transaction holds or changed (IsLockConflict) gives
+// LOCK_CONFLICT_TEXT instead. Never fails: bytes that cannot be decoded
+// become "?".
 std::wstring StatusToWString(const std::intptr_t* status);
 // The same as narrow database text (Windows-1251).
 std::string StatusToText(const std::intptr_t* status);

@@ -19,15 +19,29 @@
 
 namespace {
 
-// Runs the statement in the transaction; the description of the error it
-// ends with, "no error" when it goes through.
-std::wstring TryRun(VIBDatabase& db, VIBTransaction& t, const char* sql) {
+std::wstring Description(VIBDatabase&, const VException& e) { return e.GetDescription(); }
+
+// The row conflict FindRowConflict finds ("held", "changed"), else the
+// description.
+std::wstring Conflict(VIBDatabase& db, const VException& e) {
+    switch (FindRowConflict(db, e)) {
+        case VRowConflict::Held: return L"held";
+        case VRowConflict::Changed: return L"changed";
+        case VRowConflict::None: break;
+    }
+    return e.GetDescription();
+}
+
+// Runs the statement in the transaction: "no error" when it goes through,
+// else what `tell` makes of the error it ends with.
+std::wstring TryRun(VIBDatabase& db, VIBTransaction& t, const char* sql,
+                    std::wstring (*tell)(VIBDatabase&, const VException&) = Description) {
     try {
         VIBSqlStatement statement(BorrowedDatabase(db), t, sql);
         statement.Execute();
         return L"no error";
     } catch (const VException& e) {
-        return e.GetDescription();
+        return tell(db, e);
     }
 }
 
@@ -105,23 +119,6 @@ TEST_F(RowLocks, AHeldRowFailsWithinTheTimeoutInRussianAndCanBeTriedAgain) {
     EXPECT_EQ(AskNumber(*first, "select count(*) from road where id = 88 and name = 'second'"), 1);
 }
 
-// What the change ends with: "no error", the row conflict FindRowConflict
-// finds ("held", "changed"), or the description of another error.
-std::wstring Outcome(VIBDatabase& db, VIBTransaction& t, const char* sql) {
-    try {
-        VIBSqlStatement statement(BorrowedDatabase(db), t, sql);
-        statement.Execute();
-        return L"no error";
-    } catch (const VException& e) {
-        switch (FindRowConflict(db, e)) {
-            case VRowConflict::Held: return L"held";
-            case VRowConflict::Changed: return L"changed";
-            case VRowConflict::None: return e.GetDescription();
-        }
-    }
-    return L"";
-}
-
 // The server answers a row held and a row committed after the snapshot
 // began with the same codes; whether the holder is still open tells them
 // apart. A snapshot that began before the commit never changes the row,
@@ -134,10 +131,10 @@ TEST_F(RowLocks, ARowCommittedAfterTheSnapshotIsToldApartFromAHeldOne) {
     VIBTransaction holds = first->StartTransaction();
     ASSERT_EQ(TryRun(*first, holds, "update road set name = 'first' where id = 88"), L"no error");
     VIBTransaction waits = second->StartTransaction();
-    EXPECT_EQ(Outcome(*second, waits, change), L"held");
+    EXPECT_EQ(TryRun(*second, waits, change, Conflict), L"held");
     first->Commit(holds);
-    EXPECT_EQ(Outcome(*second, waits, change), L"changed");
-    EXPECT_EQ(Outcome(*second, waits, change), L"changed") << "the snapshot stays before the commit";
+    EXPECT_EQ(TryRun(*second, waits, change, Conflict), L"changed");
+    EXPECT_EQ(TryRun(*second, waits, change, Conflict), L"changed") << "the snapshot stays before the commit";
     ASSERT_TRUE(waits.IsActive());
     second->Rollback(waits);
 
@@ -146,13 +143,13 @@ TEST_F(RowLocks, ARowCommittedAfterTheSnapshotIsToldApartFromAHeldOne) {
     holds = first->StartTransaction();
     ASSERT_EQ(TryRun(*first, holds, "update road set name = 'again' where id = 88"), L"no error");
     waits = second->StartTransaction();
-    auto update = std::async(std::launch::async, [&] { return Outcome(*second, waits, change); });
+    auto update = std::async(std::launch::async, [&] { return TryRun(*second, waits, change, Conflict); });
     first->Commit(holds);
     EXPECT_EQ(update.get(), L"changed");
     second->Rollback(waits);
 
     waits = second->StartTransaction();
-    EXPECT_EQ(Outcome(*second, waits, change), L"no error");
+    EXPECT_EQ(TryRun(*second, waits, change, Conflict), L"no error");
     second->Commit(waits);
     EXPECT_EQ(AskNumber(*first, "select count(*) from road where id = 88 and name = 'second'"), 1);
 }

@@ -138,6 +138,14 @@ private:
     }
     // Starts the shared transaction when it has no handle.
     void EnsureTransaction();
+    // Reports the failure of a change (or a deletion) of a stored row as
+    // ReportError does, except for a row another user changed and saved
+    // after the shared transaction began (VRowConflict::Changed), which that
+    // transaction can never change: when it holds no unsaved change it ends
+    // and a new one starts, so that the next try and the next reload see the
+    // row as it now is; unsaved changes stay. The box says which, and how to
+    // go on.
+    void ReportRowError(const std::exception_ptr& error, bool deleting);
     // Runs an UPDATE or DELETE of one grid row under a savepoint: none
     // changed, or more than one where rows are not grouped, is undone and
     // thrown as an error.

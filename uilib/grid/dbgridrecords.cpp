@@ -11,6 +11,34 @@
 #include "uilib/grid/dbgrideditrow.h"
 #include "uilib/grid/dbgridtable.h"
 #include "uilib/grid/gridstatements.h"
+#include "uilib/dialogs/messages.h"
+
+namespace {
+
+// What the box says after the refusal of a row another user changed and
+// saved: the command's refusal, and how to go on when the transaction
+// started anew or when it holds unsaved changes.
+struct VRowChangedTexts {
+    const wchar_t* refused;
+    const wchar_t* renewed;
+    const wchar_t* unsaved;
+};
+
+const VRowChangedTexts kStoreTexts{
+    L"Запись не сохранена.",
+    L"Введённые значения остались в окне. Нажмите «Закрыть», чтобы сохранить их вместо значений другого "
+    L"пользователя, или «Отмена», чтобы увидеть запись такой, какая она сейчас.",
+    L"Пока в окне есть несохранённые изменения, эту запись изменить нельзя. Введённые значения остались в окне: "
+    L"скопируйте их, нажмите «Отмена», сохраните или отмените изменения («Сохранить изменения» или «Отменить "
+    L"изменения») и измените запись снова."};
+
+const VRowChangedTexts kDeleteTexts{
+    L"Запись не удалена.",
+    L"Таблица покажет запись такой, какая она сейчас: удалите её ещё раз, если она не нужна.",
+    L"Пока в окне есть несохранённые изменения, эту запись удалить нельзя. Сохраните или отмените их "
+    L"(«Сохранить изменения» или «Отменить изменения») и удалите запись снова."};
+
+}  // namespace
 
 VBoundSql VDBGrid::MakeStatement(const VBoundSql& statement, const std::vector<std::wstring>* newTexts,
                                  const std::vector<std::wstring>* oldTexts, bool bareOld) const {
@@ -172,7 +200,7 @@ void VDBGrid::DeleteRecords() {
                 }
                 ExecuteRowStatement(sql, false);
             } catch (...) {
-                ReportError(std::current_exception());
+                ReportRowError(std::current_exception(), true);
             }
             ChangeRows([&] { DeleteRows(*row); });
         }
@@ -199,6 +227,35 @@ void VDBGrid::ReportError(const std::exception_ptr& error) {
     }
 }
 
+void VDBGrid::ReportRowError(const std::exception_ptr& error, bool deleting) {
+    VRowConflict conflict = VRowConflict::None;
+    try {
+        std::rethrow_exception(error);
+    } catch (const VException& e) {
+        conflict = FindRowConflict(*database_, e);
+    } catch (...) {
+        // ReportError tells it.
+    }
+    if (conflict != VRowConflict::Changed) {
+        ReportError(error);
+        return;
+    }
+    const VRowChangedTexts& texts = deleting ? kDeleteTexts : kStoreTexts;
+    const bool unsaved = transaction_->changed;
+    if (!unsaved) {
+        try {
+            if (transaction_->IsActive()) database_->Rollback(*transaction_);
+            EnsureTransaction();
+        } catch (...) {
+            ReportError(std::current_exception());
+            return;
+        }
+    }
+    ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(conflict) + L" " +
+                      (unsaved ? texts.unsaved : texts.renewed),
+                  nullptr);
+}
+
 bool VDBGrid::Store(const VBoundSql& sql, bool update) {
     VKeepRowStatement keep(*this);
     try {
@@ -210,7 +267,7 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
         TellAlteredTexts();
         return true;
     } catch (...) {
-        ReportError(std::current_exception());
+        ReportRowError(std::current_exception(), false);
     }
     return false;
 }
