@@ -227,7 +227,8 @@ void VDBGrid::ReportError(const std::exception_ptr& error) {
     }
 }
 
-void VDBGrid::ReportRowError(const std::exception_ptr& error, bool deleting) {
+VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& error, bool deleting,
+                                                  bool renewQuietly) {
     VRowConflict conflict = VRowConflict::None;
     try {
         std::rethrow_exception(error);
@@ -238,7 +239,7 @@ void VDBGrid::ReportRowError(const std::exception_ptr& error, bool deleting) {
     }
     if (conflict != VRowConflict::Changed) {
         ReportError(error);
-        return;
+        return conflict == VRowConflict::Held ? VRowErrorOutcome::HeldTold : VRowErrorOutcome::Told;
     }
     const VRowChangedTexts& texts = deleting ? kDeleteTexts : kStoreTexts;
     const bool unsaved = transaction_->changed;
@@ -248,28 +249,40 @@ void VDBGrid::ReportRowError(const std::exception_ptr& error, bool deleting) {
             EnsureTransaction();
         } catch (...) {
             ReportError(std::current_exception());
-            return;
+            return VRowErrorOutcome::Told;
         }
+        if (renewQuietly) return VRowErrorOutcome::Renewed;
     }
     ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(conflict) + L" " +
                       (unsaved ? texts.unsaved : texts.renewed),
                   nullptr);
+    return VRowErrorOutcome::Told;
 }
 
 bool VDBGrid::Store(const VBoundSql& sql, bool update) {
     VKeepRowStatement keep(*this);
-    try {
-        EnsureTransaction();
-        if (update)
-            ExecuteRowStatement(sql, true);
-        else
-            RunRowStatement(sql);
-        TellAlteredTexts();
-        return true;
-    } catch (...) {
-        ReportRowError(std::current_exception(), false);
+    // The clerk was told that another user holds the row and tries the same
+    // change again: once that user has saved, it is stored over theirs.
+    bool renewQuietly = heldStore_ == sql;
+    heldStore_.reset();
+    for (;;) {
+        try {
+            EnsureTransaction();
+            if (update)
+                ExecuteRowStatement(sql, true);
+            else
+                RunRowStatement(sql);
+            TellAlteredTexts();
+            return true;
+        } catch (...) {
+            const VRowErrorOutcome outcome = ReportRowError(std::current_exception(), false, renewQuietly);
+            if (outcome != VRowErrorOutcome::Renewed) {
+                if (outcome == VRowErrorOutcome::HeldTold) heldStore_ = sql;
+                return false;
+            }
+            renewQuietly = false;
+        }
     }
-    return false;
 }
 
 std::vector<std::wstring> VDBGrid::CurrentRowTexts() const {

@@ -139,9 +139,9 @@ protected:
 };
 
 // The other clerk holds the row, then saves it: "Закрыть" says first that
-// the row is being changed, then that it was changed and saved, keeping the
-// typed text both times; the next "Закрыть" stores it.
-TEST_F(RowSavedElsewhere, HeldThenSavedIsToldAndTheNextCloseStoresTheTypedText) {
+// the row is being changed, keeping the typed text; the second "Закрыть",
+// after the other clerk saved, stores it.
+TEST_F(RowSavedElsewhere, HeldThenSavedTheSecondCloseStoresTheTypedText) {
     theirs_.ChangeName(0, L"Их название");
     ASSERT_TRUE(theirs_.transaction->changed);
     mine_.grid->SetGridCursor(0, 0);
@@ -149,21 +149,15 @@ TEST_F(RowSavedElsewhere, HeldThenSavedIsToldAndTheNextCloseStoresTheTypedText) 
         Type(editor, 1, L"Моё название");
         PressCloseRefused(editor, L"Моё название");
         theirs_.Save();
-        PressCloseRefused(editor, L"Моё название");
         Press(editor, wxID_OK);
         EXPECT_FALSE(editor.IsShown()) << "stored";
         return editor.GetReturnCode();
     });
     mine_.grid->EditRecord();
     const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
-    ASSERT_EQ(dialogs.size(), 4u) << "their editor, my editor, two boxes";
+    ASSERT_EQ(dialogs.size(), 3u) << "their editor, my editor, one box";
     EXPECT_EQ(dialogs[2].caption, L"Ошибка");
     EXPECT_TRUE(dialogs[2].message.Contains(HeldText)) << dialogs[2].message;
-    EXPECT_EQ(dialogs[3].caption, L"Ошибка");
-    EXPECT_TRUE(dialogs[3].message.StartsWith(L"Запись не сохранена. ")) << dialogs[3].message;
-    EXPECT_TRUE(dialogs[3].message.Contains(ChangedText)) << dialogs[3].message;
-    EXPECT_TRUE(dialogs[3].message.Contains(L"Нажмите «Закрыть»")) << dialogs[3].message;
-    EXPECT_FALSE(dialogs[3].message.Contains(L"немного позже")) << dialogs[3].message;
 
     EXPECT_EQ(mine_.Names(), (Texts{L"Моё название", L"Соседняя"}));
     EXPECT_EQ(Committed(), (Texts{L"17|Их название", L"18|Соседняя"})) << "not saved yet";
@@ -172,6 +166,32 @@ TEST_F(RowSavedElsewhere, HeldThenSavedIsToldAndTheNextCloseStoresTheTypedText) 
     // Their window reads a new snapshot after its own "Сохранить изменения".
     theirs_.Save();
     EXPECT_EQ(theirs_.Names(), (Texts{L"Моё название", L"Соседняя"}));
+}
+
+// A row the other clerk saved before this window tries it: the first
+// "Закрыть" says so, not "try again later", and keeps the typed text; the
+// second stores it.
+TEST_F(RowSavedElsewhere, SavedBeforeTheFirstCloseIsToldAndTheSecondStores) {
+    theirs_.ChangeName(0, L"Их название");
+    theirs_.Save();
+    mine_.grid->SetGridCursor(0, 0);
+    AnswerRowEditor([&](Editor& editor) {
+        Type(editor, 1, L"Моё название");
+        PressCloseRefused(editor, L"Моё название");
+        Press(editor, wxID_OK);
+        EXPECT_FALSE(editor.IsShown()) << "stored";
+        return editor.GetReturnCode();
+    });
+    mine_.grid->EditRecord();
+    const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+    ASSERT_EQ(dialogs.size(), 3u) << "their editor, my editor, one box";
+    EXPECT_EQ(dialogs[2].caption, L"Ошибка");
+    EXPECT_TRUE(dialogs[2].message.StartsWith(L"Запись не сохранена. ")) << dialogs[2].message;
+    EXPECT_TRUE(dialogs[2].message.Contains(ChangedText)) << dialogs[2].message;
+    EXPECT_TRUE(dialogs[2].message.Contains(L"Нажмите «Закрыть»")) << dialogs[2].message;
+    EXPECT_FALSE(dialogs[2].message.Contains(L"немного позже")) << dialogs[2].message;
+    mine_.Save();
+    EXPECT_EQ(Committed(), (Texts{L"17|Моё название", L"18|Соседняя"}));
 }
 
 // A row the other clerk saved before this window tries it: "Отмена" after
