@@ -17,6 +17,7 @@
 #include "dblib/statements/columninfo.h"
 #include "dblib/statements/helperqueries.h"
 #include "dblib/statements/recordcounts.h"
+#include "dblib/statements/rowconflict.h"
 #include "dblib/statements/sqlcatalogue.h"
 #include "dblib/statements/sqlstatement.h"
 #include "dblib/statements/statement.h"

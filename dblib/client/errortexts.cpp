@@ -1,6 +1,8 @@
 #include "dblib/client/errortexts.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "baselib/text.h"
@@ -8,6 +10,8 @@
 
 const wchar_t* const LOCK_CONFLICT_TEXT =
     L"Эту запись сейчас изменяет другой пользователь. Попробуйте ещё раз немного позже.";
+const wchar_t* const ROW_CHANGED_TEXT =
+    L"Эту запись изменил и сохранил другой пользователь после того, как она была прочитана.";
 
 namespace {
 
@@ -73,6 +77,29 @@ bool IsLockConflict(const std::intptr_t* status) {
         return kind == isc_arg_gds && (code == isc_lock_conflict || code == isc_lock_timeout ||
                                        code == isc_update_conflict || code == isc_deadlock);
     });
+}
+
+std::optional<std::int64_t> ConcurrentTransaction(const std::intptr_t* status) {
+    if (!IsLockConflict(status)) return std::nullopt;
+    // The item after the code is its number, as a number or as decimal text.
+    bool named = false;
+    std::optional<std::int64_t> number;
+    ibapi::AnyStatusItem(status, [&](ISC_STATUS kind, ISC_STATUS value) {
+        if (!named) {
+            named = kind == isc_arg_gds && value == isc_concurrent_transaction;
+            return false;
+        }
+        if (kind == isc_arg_number) number = std::int64_t(value);
+        const char* text = kind == isc_arg_string ? reinterpret_cast<const char*>(value) : nullptr;
+        if (text) {
+            std::int64_t parsed = 0;
+            const char* end = text + std::strlen(text);
+            const auto [stop, error] = std::from_chars(text, end, parsed);
+            if (error == std::errc() && stop == end && parsed > 0) number = parsed;
+        }
+        return true;
+    });
+    return number;
 }
 
 std::wstring StatusToWString(const std::intptr_t* status) {

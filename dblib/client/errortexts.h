@@ -3,6 +3,7 @@
 // replaced by Russian sentences.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 using ConstraintMap = std::map<std::wstring, std::wstring>;
@@ -14,14 +15,26 @@ const ConstraintMap& ConstraintMessages();
 // The text of an error that is a row held by another transaction (a lock
 // conflict, a lock wait that timed out, an update conflict, a deadlock).
 extern const wchar_t* const LOCK_CONFLICT_TEXT;
+// The text of a row that another transaction changed and committed after
+// the snapshot of this one began: this transaction can never change it.
+extern const wchar_t* const ROW_CHANGED_TEXT;
 
-// True when the status vector's error is a row held by another transaction.
+// True when the status vector's error is a row another transaction holds or
+// changed. The server's codes do not tell the two apart: Firebird 3 answers a
+// lock wait that timed out and a row committed after the snapshot alike
+// (deadlock, update conflict, concurrent transaction number); whether that
+// transaction is still open tells them (FindRowConflict,
+// dblib/statements/rowconflict.h).
 bool IsLockConflict(const std::intptr_t* status);
+// The number of the other transaction that such an error names; none when
+// the vector names none.
+std::optional<std::int64_t> ConcurrentTransaction(const std::intptr_t* status);
 
 // The lines of the status vector's message, each followed by one blank, or
 // "Success!" when the vector holds no error; known constraint names replaced.
-// A row held by another transaction gives LOCK_CONFLICT_TEXT instead. Never
-// fails: bytes that cannot be decoded become "?".
+// A row another transaction holds or changed (IsLockConflict) gives
+// LOCK_CONFLICT_TEXT instead. Never fails: bytes that cannot be decoded
+// become "?".
 std::wstring StatusToWString(const std::intptr_t* status);
 // The same as narrow database text (Windows-1251).
 std::string StatusToText(const std::intptr_t* status);

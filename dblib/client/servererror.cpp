@@ -1,5 +1,6 @@
 #include "dblib/client/servererror.h"
 
+#include "dblib/client/errortexts.h"
 #include "dblib/client/ibapi.h"
 
 static_assert(kUniqueKeyViolation == isc_unique_key_violation);
@@ -9,6 +10,8 @@ VServerError::VServerError(const std::wstring& message, const std::wstring& desc
     : VSimpleException(message, description, source, line) {
     if (!status || !ibapi::Failed(status)) return;
     code_ = status[1];
+    rowConflict_ = IsLockConflict(status);
+    concurrentTransaction_ = ConcurrentTransaction(status);
     // The arguments of the first code run up to the next code or the end;
     // a status vector has room for 20 words.
     for (size_t at = 2; at + 1 < ISC_STATUS_LENGTH;) {

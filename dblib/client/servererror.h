@@ -2,6 +2,7 @@
 // A statement the server refused, with the server's own code of the error,
 // so that a caller branches on the code, not on the server's words.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,15 @@ public:
     std::intptr_t GetEngineCode() const { return code_; }
     // The names the server gave with the code, as it gave them.
     const std::vector<std::string>& GetArguments() const { return arguments_; }
+    // Whether the statement met a row that another transaction holds or
+    // changed after this one began (IsLockConflict), and the number of that
+    // transaction when the server named it.
+    bool IsRowConflict() const { return rowConflict_; }
+    std::optional<std::int64_t> GetConcurrentTransaction() const { return concurrentTransaction_; }
 
 private:
     std::intptr_t code_ = 0;
     std::vector<std::string> arguments_;
+    bool rowConflict_ = false;
+    std::optional<std::int64_t> concurrentTransaction_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The statement texts of the database layer's own questions and updates: the
-// service-table facts, the coordinate procedures, the kilometre starts and
-// the constraint texts. Every value goes in through a "?" marker.
+// service-table facts, the coordinate procedures, the kilometre starts,
+// whether a transaction is open and the constraint texts. Every value goes in
+// through a "?" marker.
 namespace dbsql {
 
 inline constexpr char kDatabaseVersion[] = "select max(version) from srv_version;";
@@ -35,6 +36,9 @@ inline constexpr char kUpdateKmAbsStart[] =
     "get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
     "tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) where "
     "tpl_nst_km.abs_start is null";
+
+// A transaction's number: a row while that transaction is open.
+inline constexpr char kTransactionIsOpen[] = "select 1 from mon$transactions where mon$transaction_id=?";
 
 // Constraint name.
 inline constexpr char kConstraintErrorText[] = "select description from SRV_ERROR_TYPES where constr_name=?";

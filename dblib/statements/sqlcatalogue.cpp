@@ -20,6 +20,7 @@ VSqlTexts DbStatementTexts() {
         {"kilometre starts, cleared", dbsql::kResetKmAbsStart},
         {"kilometre starts, filled", dbsql::kUpdateKmAbsStart},
         {"constraint error text", dbsql::kConstraintErrorText},
+        {"transaction is open", dbsql::kTransactionIsOpen},
         {"recompute index statistics", dbsql::kRecomputeIndexStatistics},
         {"end other attachments", dbsql::kEndOtherAttachments},
     };

@@ -1,6 +1,7 @@
 // Status vectors as texts and the replacement of constraint names.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -107,6 +108,36 @@ TEST(StatusToText, ARowHeldElsewhereReadsInRussian) {
     }
     ISC_STATUS noError[20] = {1, 0};
     EXPECT_FALSE(IsLockConflict(noError));
+}
+
+// The other transaction's number that a row conflict names, given as text
+// (as Firebird 3 gives it) or as a number.
+TEST(StatusToText, TheConcurrentTransactionOfARowConflict) {
+    static const char number[] = "4711", notNumber[] = "47x", negative[] = "-3";
+    auto named = [](ISC_STATUS kind, ISC_STATUS value) {
+        return std::vector<ISC_STATUS>{isc_arg_gds, isc_deadlock, isc_arg_gds, isc_update_conflict, isc_arg_gds,
+                                       isc_concurrent_transaction, kind, value, isc_arg_end};
+    };
+    const struct {
+        std::vector<ISC_STATUS> vector;
+        std::optional<std::int64_t> expected;
+    } cases[] = {
+        {named(isc_arg_string, reinterpret_cast<ISC_STATUS>(number)), 4711},
+        {named(isc_arg_number, 815), 815},
+        {named(isc_arg_string, reinterpret_cast<ISC_STATUS>(notNumber)), std::nullopt},
+        {named(isc_arg_string, reinterpret_cast<ISC_STATUS>(negative)), std::nullopt},
+        {{isc_arg_gds, isc_deadlock, isc_arg_gds, isc_update_conflict, isc_arg_end}, std::nullopt},
+        // A number after another code is not the other transaction's.
+        {{isc_arg_gds, isc_lock_conflict, isc_arg_gds, isc_random, isc_arg_number, 9, isc_arg_end}, std::nullopt},
+        // No row conflict, no number.
+        {{isc_arg_gds, isc_random, isc_arg_gds, isc_concurrent_transaction, isc_arg_number, 9, isc_arg_end},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::vector<ISC_STATUS> v = c.vector;
+        v.resize(20, 0);
+        EXPECT_EQ(ConcurrentTransaction(v.data()), c.expected) << c.vector[1] << " " << c.vector[6];
+    }
 }
 
 TEST(ConstraintMessages, TableIsCompleteAndConsistent) {

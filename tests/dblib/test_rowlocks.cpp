@@ -1,5 +1,6 @@
 // Connections through the local server on one database: a row that another
-// connection holds makes a change wait a bounded time and fail in Russian;
+// connection holds makes a change wait a bounded time and fail in Russian,
+// told apart from a row another connection changed and committed;
 // a connection that opens another database after a failed commit leaves no
 // attachment behind.
 #include <gtest/gtest.h>
@@ -13,19 +14,34 @@
 #include "common/dbfixture.h"
 #include "dblib/client/errortexts.h"
 #include "dblib/connection/database.h"
+#include "dblib/statements/rowconflict.h"
 #include "dblib/statements/sqlstatement.h"
 
 namespace {
 
-// Runs the statement in the transaction; the description of the error it
-// ends with, "no error" when it goes through.
-std::wstring TryRun(VIBDatabase& db, VIBTransaction& t, const char* sql) {
+std::wstring Description(VIBDatabase&, const VException& e) { return e.GetDescription(); }
+
+// The row conflict FindRowConflict finds ("held", "changed"), else the
+// description.
+std::wstring Conflict(VIBDatabase& db, const VException& e) {
+    switch (FindRowConflict(db, e)) {
+        case VRowConflict::Held: return L"held";
+        case VRowConflict::Changed: return L"changed";
+        case VRowConflict::None: break;
+    }
+    return e.GetDescription();
+}
+
+// Runs the statement in the transaction: "no error" when it goes through,
+// else what `tell` makes of the error it ends with.
+std::wstring TryRun(VIBDatabase& db, VIBTransaction& t, const char* sql,
+                    std::wstring (*tell)(VIBDatabase&, const VException&) = Description) {
     try {
         VIBSqlStatement statement(BorrowedDatabase(db), t, sql);
         statement.Execute();
         return L"no error";
     } catch (const VException& e) {
-        return e.GetDescription();
+        return tell(db, e);
     }
 }
 
@@ -99,6 +115,41 @@ TEST_F(RowLocks, AHeldRowFailsWithinTheTimeoutInRussianAndCanBeTriedAgain) {
 
     first->Rollback(holds);
     EXPECT_EQ(TryRun(*second, waits, change), L"no error");
+    second->Commit(waits);
+    EXPECT_EQ(AskNumber(*first, "select count(*) from road where id = 88 and name = 'second'"), 1);
+}
+
+// The server answers a row held and a row committed after the snapshot
+// began with the same codes; whether the holder is still open tells them
+// apart. A snapshot that began before the commit never changes the row,
+// however often it tries; one begun after it does.
+TEST_F(RowLocks, ARowCommittedAfterTheSnapshotIsToldApartFromAHeldOne) {
+    const std::string path = MakeDatabase("changed.fdb");
+    auto first = Attach(path), second = Attach(path);
+    const char* change = "update road set name = 'second' where id = 88";
+
+    VIBTransaction holds = first->StartTransaction();
+    ASSERT_EQ(TryRun(*first, holds, "update road set name = 'first' where id = 88"), L"no error");
+    VIBTransaction waits = second->StartTransaction();
+    EXPECT_EQ(TryRun(*second, waits, change, Conflict), L"held");
+    first->Commit(holds);
+    EXPECT_EQ(TryRun(*second, waits, change, Conflict), L"changed");
+    EXPECT_EQ(TryRun(*second, waits, change, Conflict), L"changed") << "the snapshot stays before the commit";
+    ASSERT_TRUE(waits.IsActive());
+    second->Rollback(waits);
+
+    // The holder commits while the change waits for the row, or before it
+    // starts: the same answer either way.
+    holds = first->StartTransaction();
+    ASSERT_EQ(TryRun(*first, holds, "update road set name = 'again' where id = 88"), L"no error");
+    waits = second->StartTransaction();
+    auto update = std::async(std::launch::async, [&] { return TryRun(*second, waits, change, Conflict); });
+    first->Commit(holds);
+    EXPECT_EQ(update.get(), L"changed");
+    second->Rollback(waits);
+
+    waits = second->StartTransaction();
+    EXPECT_EQ(TryRun(*second, waits, change, Conflict), L"no error");
     second->Commit(waits);
     EXPECT_EQ(AskNumber(*first, "select count(*) from road where id = 88 and name = 'second'"), 1);
 }

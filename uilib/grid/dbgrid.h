@@ -11,6 +11,7 @@
 #include <locale>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,16 @@ private:
     }
     // Starts the shared transaction when it has no handle.
     void EnsureTransaction();
+    // Reports the failure of a change (or a deletion) of a stored row as
+    // ReportError does, except for a row another user changed and saved
+    // after the shared transaction began (VRowConflict::Changed), which that
+    // transaction can never change: when it holds no unsaved change it ends
+    // and a new one starts, so that the next try and the next reload see the
+    // row as it now is; unsaved changes stay. The box says which, and how to
+    // go on. With `renewQuietly`, a changed row and no unsaved change start the
+    // transaction anew without a box, and the change may run again.
+    enum class VRowErrorOutcome { Told, HeldTold, Renewed };
+    VRowErrorOutcome ReportRowError(const std::exception_ptr& error, bool deleting, bool renewQuietly = false);
     // Runs an UPDATE or DELETE of one grid row under a savepoint: none
     // changed, or more than one where rows are not grouped, is undone and
     // thrown as an error.
@@ -205,6 +216,9 @@ private:
     // The UPDATE template and the texts of the row when the change began.
     VBoundSql workingUpdate_;
     std::vector<std::wstring> workingOld_;
+    // The store last refused because another user held its row: when the
+    // clerk tries it again after that user saved, it is stored (Store).
+    std::optional<VBoundSql> heldStore_;
     VBoundSql delete_;
     VBoundSql insert_;
     // The statement RunRowStatement ran last and its text, while a command

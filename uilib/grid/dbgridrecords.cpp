@@ -11,6 +11,34 @@
 #include "uilib/grid/dbgrideditrow.h"
 #include "uilib/grid/dbgridtable.h"
 #include "uilib/grid/gridstatements.h"
+#include "uilib/dialogs/messages.h"
+
+namespace {
+
+// What the box says after the refusal of a row another user changed and
+// saved: the command's refusal, and how to go on when the transaction
+// started anew or when it holds unsaved changes.
+struct VRowChangedTexts {
+    const wchar_t* refused;
+    const wchar_t* renewed;
+    const wchar_t* unsaved;
+};
+
+const VRowChangedTexts kStoreTexts{
+    L"Запись не сохранена.",
+    L"Введённые значения остались в окне. Нажмите «Закрыть», чтобы сохранить их вместо значений другого "
+    L"пользователя, или «Отмена», чтобы увидеть запись такой, какая она сейчас.",
+    L"Пока в окне есть несохранённые изменения, эту запись изменить нельзя. Введённые значения остались в окне: "
+    L"скопируйте их, нажмите «Отмена», сохраните или отмените изменения («Сохранить изменения» или «Отменить "
+    L"изменения») и измените запись снова."};
+
+const VRowChangedTexts kDeleteTexts{
+    L"Запись не удалена.",
+    L"Таблица покажет запись такой, какая она сейчас: удалите её ещё раз, если она не нужна.",
+    L"Пока в окне есть несохранённые изменения, эту запись удалить нельзя. Сохраните или отмените их "
+    L"(«Сохранить изменения» или «Отменить изменения») и удалите запись снова."};
+
+}  // namespace
 
 VBoundSql VDBGrid::MakeStatement(const VBoundSql& statement, const std::vector<std::wstring>* newTexts,
                                  const std::vector<std::wstring>* oldTexts, bool bareOld) const {
@@ -172,7 +200,7 @@ void VDBGrid::DeleteRecords() {
                 }
                 ExecuteRowStatement(sql, false);
             } catch (...) {
-                ReportError(std::current_exception());
+                ReportRowError(std::current_exception(), true);
             }
             ChangeRows([&] { DeleteRows(*row); });
         }
@@ -199,20 +227,62 @@ void VDBGrid::ReportError(const std::exception_ptr& error) {
     }
 }
 
+VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& error, bool deleting,
+                                                  bool renewQuietly) {
+    VRowConflict conflict = VRowConflict::None;
+    try {
+        std::rethrow_exception(error);
+    } catch (const VException& e) {
+        conflict = FindRowConflict(*database_, e);
+    } catch (...) {
+        // ReportError tells it.
+    }
+    if (conflict != VRowConflict::Changed) {
+        ReportError(error);
+        return conflict == VRowConflict::Held ? VRowErrorOutcome::HeldTold : VRowErrorOutcome::Told;
+    }
+    const VRowChangedTexts& texts = deleting ? kDeleteTexts : kStoreTexts;
+    const bool unsaved = transaction_->changed;
+    if (!unsaved) {
+        try {
+            if (transaction_->IsActive()) database_->Rollback(*transaction_);
+            EnsureTransaction();
+        } catch (...) {
+            ReportError(std::current_exception());
+            return VRowErrorOutcome::Told;
+        }
+        if (renewQuietly) return VRowErrorOutcome::Renewed;
+    }
+    ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(conflict) + L" " +
+                      (unsaved ? texts.unsaved : texts.renewed),
+                  nullptr);
+    return VRowErrorOutcome::Told;
+}
+
 bool VDBGrid::Store(const VBoundSql& sql, bool update) {
     VKeepRowStatement keep(*this);
-    try {
-        EnsureTransaction();
-        if (update)
-            ExecuteRowStatement(sql, true);
-        else
-            RunRowStatement(sql);
-        TellAlteredTexts();
-        return true;
-    } catch (...) {
-        ReportError(std::current_exception());
+    // The clerk was told that another user holds the row and tries the same
+    // change again: once that user has saved, it is stored over theirs.
+    bool renewQuietly = heldStore_ == sql;
+    heldStore_.reset();
+    for (;;) {
+        try {
+            EnsureTransaction();
+            if (update)
+                ExecuteRowStatement(sql, true);
+            else
+                RunRowStatement(sql);
+            TellAlteredTexts();
+            return true;
+        } catch (...) {
+            const VRowErrorOutcome outcome = ReportRowError(std::current_exception(), false, renewQuietly);
+            if (outcome != VRowErrorOutcome::Renewed) {
+                if (outcome == VRowErrorOutcome::HeldTold) heldStore_ = sql;
+                return false;
+            }
+            renewQuietly = false;
+        }
     }
-    return false;
 }
 
 std::vector<std::wstring> VDBGrid::CurrentRowTexts() const {

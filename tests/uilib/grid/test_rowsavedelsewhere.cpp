@@ -1,0 +1,267 @@
+// Two programs on one passport database on the local server, each with its
+// window's transaction and a grid of the roads, as two clerks have them: a
+// row one of them changed and saved after the other's window read it is told
+// as such, and the other can still store what was typed, without losing
+// anything the window holds unsaved.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/dbsupport.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
+#include "uilib/grid_test_support.h"
+#include "uilib/grid/dbgrideditrow.h"
+
+namespace {
+
+using gridtest::AnswerRowEditor;
+using gridtest::Press;
+using gridtest::Type;
+using Editor = VDBGrid::VDBGridEditRow;
+using Texts = std::vector<std::wstring>;
+
+const wchar_t* const HeldText = L"Эту запись сейчас изменяет другой пользователь. Попробуйте ещё раз немного позже.";
+const wchar_t* const ChangedText =
+    L"Эту запись изменил и сохранил другой пользователь после того, как она была прочитана.";
+
+// The main window's roads grid with its texts.
+const wchar_t* const RoadsSelect = L"select code as \"Код\", name as \"Название\" from ADM_ROAD order by code";
+const wchar_t* const RoadsUpdate = L"update ADM_ROAD set code='$NEW_#0', name='$NEW_#1' where code='$OLD_#0'";
+const wchar_t* const RoadsDelete = L"delete from ADM_ROAD where code='$OLD_#0'";
+
+// Presses "Закрыть" of a row editor whose store is refused: the box it
+// brings is answered, the dialog stays with the typed name.
+void PressCloseRefused(Editor& editor, const std::wstring& typed) {
+    ui_testing::ModalAnswers().Answer(wxID_OK);
+    Press(editor, wxID_OK);
+    EXPECT_TRUE(editor.IsShown()) << "the dialog stays";
+    EXPECT_EQ(editor.GetEditorGrid()->GetCellValue(1, 0), typed);
+}
+
+// One program: its connection as the program's user, its window's
+// transaction and its roads grid.
+struct Program {
+    std::shared_ptr<VIBDatabase> db;
+    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
+    VDBGrid* grid = nullptr;
+
+    // "Сохранить изменения" of the main window: commits and reloads.
+    void Save() {
+        db->Commit(*transaction);
+        grid->Reload();
+    }
+    // Changes the name of the road in the grid's row through the row editor
+    // and "Закрыть", as a clerk does.
+    void ChangeName(int row, const std::wstring& name) {
+        grid->SetGridCursor(row, 0);
+        AnswerRowEditor([&](Editor& editor) {
+            Type(editor, 1, name);
+            Press(editor, wxID_OK);
+            return editor.GetReturnCode();
+        });
+        grid->EditRecord();
+    }
+    // Types the name into the row editor of the grid's row and presses
+    // "Закрыть", which is refused the given number of times, then "Отмена".
+    void TryNameThenCancel(int row, const std::wstring& name, int refusals) {
+        grid->SetGridCursor(row, 0);
+        AnswerRowEditor([&](Editor& editor) {
+            Type(editor, 1, name);
+            for (int i = 0; i < refusals; ++i) PressCloseRefused(editor, name);
+            Press(editor, wxID_CANCEL);
+            return int(wxID_CANCEL);
+        });
+        grid->EditRecord();
+    }
+    // The names the grid shows, top to bottom.
+    Texts Names() const {
+        Texts names;
+        for (int row = 0; row < grid->GetNumberRows(); ++row) names.push_back(grid->GetCellText(row, 1));
+        return names;
+    }
+};
+
+class RowSavedElsewhere : public testing::Test {
+protected:
+    void SetUp() override {
+        ui_testing::ModalAnswers().Clear();
+        const std::string path = folder_.File("roads.fdb");
+        mine_.db = dbtest::NewPassportDatabase("localhost", path);
+        theirs_.db = std::make_shared<VIBDatabase>();
+        theirs_.db->Open("localhost", path.c_str(), ProgramUser, ProgramPassword, true);
+        RunInOwnTransaction(*theirs_.db, [&](VIBTransaction& t) {
+            theirs_.db->ExecuteImmediate(t, L"insert into ADM_ROAD (CODE, NAME) values ('17', 'Дорога')");
+            theirs_.db->ExecuteImmediate(t, L"insert into ADM_ROAD (CODE, NAME) values ('18', 'Соседняя')");
+        });
+        frame_ = new wxFrame(nullptr, wxID_ANY, L"two programs", wxPoint(20, 20), wxSize(900, 600));
+        frame_->Show();
+        int x = 0;
+        for (Program* program : {&mine_, &theirs_}) {
+            auto* panel = new wxPanel(frame_, wxID_ANY, wxPoint(x, 0), wxSize(440, 560));
+            program->grid = new VDBGrid(program->db, program->transaction, panel, wxID_ANY, wxPoint(0, 0),
+                                        wxSize(440, 560));
+            program->grid->SetQueries(RoadsSelect, L"", RoadsUpdate, RoadsDelete);
+            program->grid->Reload();
+            x += 450;
+        }
+        ui_testing::PumpEvents(2);
+    }
+
+    void TearDown() override {
+        if (frame_) frame_->Destroy();
+        ui_testing::PumpEvents(2);
+        for (Program* program : {&mine_, &theirs_})
+            if (program->transaction->IsActive()) program->db->Rollback(*program->transaction);
+        EXPECT_EQ(ui_testing::ModalAnswers().PendingAnswers(), 0u) << "scripted answers left over";
+        ui_testing::ModalAnswers().Clear();
+    }
+
+    // "code|name" of every road, as a transaction begun now reads them.
+    Texts Committed() {
+        Texts rows;
+        RunInOwnTransaction(*theirs_.db, [&](VIBTransaction& t) {
+            VIBDataHandlerParameter found;
+            theirs_.db->Query(t, L"select code, name from ADM_ROAD order by code", found);
+            for (size_t row = 0; row < found.GetRowCount(); ++row)
+                rows.push_back(found.GetValue(row, 0).AsString() + L"|" + found.GetValue(row, 1).AsString());
+        });
+        return rows;
+    }
+
+    dbtest::ServerFolder folder_;
+    wxFrame* frame_ = nullptr;
+    Program mine_, theirs_;
+};
+
+// The other clerk holds the row, then saves it: "Закрыть" says first that
+// the row is being changed, keeping the typed text; the second "Закрыть",
+// after the other clerk saved, stores it.
+TEST_F(RowSavedElsewhere, HeldThenSavedTheSecondCloseStoresTheTypedText) {
+    theirs_.ChangeName(0, L"Их название");
+    ASSERT_TRUE(theirs_.transaction->changed);
+    mine_.grid->SetGridCursor(0, 0);
+    AnswerRowEditor([&](Editor& editor) {
+        Type(editor, 1, L"Моё название");
+        PressCloseRefused(editor, L"Моё название");
+        theirs_.Save();
+        Press(editor, wxID_OK);
+        EXPECT_FALSE(editor.IsShown()) << "stored";
+        return editor.GetReturnCode();
+    });
+    mine_.grid->EditRecord();
+    const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+    ASSERT_EQ(dialogs.size(), 3u) << "their editor, my editor, one box";
+    EXPECT_EQ(dialogs[2].caption, L"Ошибка");
+    EXPECT_TRUE(dialogs[2].message.Contains(HeldText)) << dialogs[2].message;
+
+    EXPECT_EQ(mine_.Names(), (Texts{L"Моё название", L"Соседняя"}));
+    EXPECT_EQ(Committed(), (Texts{L"17|Их название", L"18|Соседняя"})) << "not saved yet";
+    mine_.Save();
+    EXPECT_EQ(Committed(), (Texts{L"17|Моё название", L"18|Соседняя"}));
+    // Their window reads a new snapshot after its own "Сохранить изменения".
+    theirs_.Save();
+    EXPECT_EQ(theirs_.Names(), (Texts{L"Моё название", L"Соседняя"}));
+}
+
+// A row the other clerk saved before this window tries it: the first
+// "Закрыть" says so, not "try again later", and keeps the typed text; the
+// second stores it.
+TEST_F(RowSavedElsewhere, SavedBeforeTheFirstCloseIsToldAndTheSecondStores) {
+    theirs_.ChangeName(0, L"Их название");
+    theirs_.Save();
+    mine_.grid->SetGridCursor(0, 0);
+    AnswerRowEditor([&](Editor& editor) {
+        Type(editor, 1, L"Моё название");
+        PressCloseRefused(editor, L"Моё название");
+        Press(editor, wxID_OK);
+        EXPECT_FALSE(editor.IsShown()) << "stored";
+        return editor.GetReturnCode();
+    });
+    mine_.grid->EditRecord();
+    const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+    ASSERT_EQ(dialogs.size(), 3u) << "their editor, my editor, one box";
+    EXPECT_EQ(dialogs[2].caption, L"Ошибка");
+    EXPECT_TRUE(dialogs[2].message.StartsWith(L"Запись не сохранена. ")) << dialogs[2].message;
+    EXPECT_TRUE(dialogs[2].message.Contains(ChangedText)) << dialogs[2].message;
+    EXPECT_TRUE(dialogs[2].message.Contains(L"Нажмите «Закрыть»")) << dialogs[2].message;
+    EXPECT_FALSE(dialogs[2].message.Contains(L"немного позже")) << dialogs[2].message;
+    mine_.Save();
+    EXPECT_EQ(Committed(), (Texts{L"17|Моё название", L"18|Соседняя"}));
+}
+
+// A row the other clerk saved before this window tries it: "Отмена" after
+// the box shows the row as it now is, and the next change is stored.
+TEST_F(RowSavedElsewhere, CancelAfterTheBoxShowsTheRowAsItNowIs) {
+    theirs_.ChangeName(0, L"Их название");
+    theirs_.Save();
+    ASSERT_EQ(mine_.Names(), (Texts{L"Дорога", L"Соседняя"})) << "read before their change";
+    mine_.TryNameThenCancel(0, L"Моё название", 1);
+    const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_TRUE(dialogs[2].message.Contains(ChangedText)) << dialogs[2].message;
+    EXPECT_EQ(mine_.Names(), (Texts{L"Их название", L"Соседняя"}));
+    EXPECT_FALSE(mine_.transaction->changed);
+
+    mine_.ChangeName(0, L"Моё название");
+    EXPECT_EQ(ui_testing::ModalAnswers().TakeSeen().size(), 1u) << "no box";
+    mine_.Save();
+    EXPECT_EQ(Committed(), (Texts{L"17|Моё название", L"18|Соседняя"}));
+}
+
+// The window holds a change of another row: it is kept, the box says how to
+// go on, and once it is saved the row can be changed.
+TEST_F(RowSavedElsewhere, UnsavedChangesOfTheWindowStay) {
+    mine_.ChangeName(1, L"Другая");
+    ASSERT_TRUE(mine_.transaction->changed);
+    theirs_.ChangeName(0, L"Их название");
+    theirs_.Save();
+    ui_testing::ModalAnswers().TakeSeen();
+
+    mine_.TryNameThenCancel(0, L"Моё название", 2);
+    const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+    ASSERT_EQ(dialogs.size(), 3u);
+    for (size_t i : {1u, 2u}) {
+        EXPECT_TRUE(dialogs[i].message.Contains(ChangedText)) << dialogs[i].message;
+        EXPECT_TRUE(dialogs[i].message.Contains(L"несохранённые изменения")) << dialogs[i].message;
+    }
+    EXPECT_TRUE(mine_.transaction->IsActive());
+    EXPECT_TRUE(mine_.transaction->changed);
+    EXPECT_EQ(mine_.Names(), (Texts{L"Дорога", L"Другая"})) << "the window's own view, its change kept";
+
+    mine_.Save();
+    EXPECT_EQ(mine_.Names(), (Texts{L"Их название", L"Другая"}));
+    mine_.ChangeName(0, L"Моё название");
+    mine_.Save();
+    EXPECT_EQ(Committed(), (Texts{L"17|Моё название", L"18|Другая"}));
+}
+
+// A deletion of a row the other clerk saved is told the same way; the grid
+// then shows the row as it now is, and a second deletion goes through.
+TEST_F(RowSavedElsewhere, ADeletionIsToldAndCanBeRepeated) {
+    theirs_.ChangeName(0, L"Их название");
+    theirs_.Save();
+    ui_testing::ModalAnswers().TakeSeen();
+    auto deleteFirstRow = [&](int boxes) {
+        mine_.grid->SetGridCursor(0, 0);
+        ui_testing::ModalAnswers().Answer(wxID_YES);
+        for (int i = 0; i < boxes; ++i) ui_testing::ModalAnswers().Answer(wxID_OK);
+        mine_.grid->DeleteRecords();
+        return ui_testing::ModalAnswers().TakeSeen();
+    };
+    const auto dialogs = deleteFirstRow(1);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(dialogs[1].message.StartsWith(L"Запись не удалена. ")) << dialogs[1].message;
+    EXPECT_TRUE(dialogs[1].message.Contains(ChangedText)) << dialogs[1].message;
+    EXPECT_EQ(mine_.Names(), (Texts{L"Их название", L"Соседняя"}));
+    EXPECT_EQ(deleteFirstRow(0).size(), 1u) << "the question alone";
+    EXPECT_EQ(mine_.Names(), Texts{L"Соседняя"});
+    mine_.Save();
+    EXPECT_EQ(Committed(), Texts{L"18|Соседняя"});
+}
+
+}  // namespace
