@@ -137,7 +137,7 @@ std::vector<std::wstring> MakeOpenArguments(const std::wstring& command, const s
 void OpenDocument(const std::wstring& command, const std::wstring& path) {
     const VOpenCommand given(command, path), fallback(DEFAULT_OPEN_COMMAND, path);
     if (given.Start({})) return;
-    given.LogFailure(L"", !(given == fallback));
+    given.LogFailure(L"", given != fallback);
     if (given == fallback || !fallback.Start({})) throw V_RUNTIME_ERROR(DefaultFailure(path));
 }
 
@@ -227,7 +227,7 @@ void VReportOpener::Failed(std::uint64_t number, const VOpenCommand& command, co
     const auto found = state_->reports.find(number);
     if (found == state_->reports.end()) return;
     const VOpenCommand fallback(DEFAULT_OPEN_COMMAND, found->second.path);
-    if (!(command == fallback)) {
+    if (command != fallback) {
         command.LogFailure(status, true);
         found->second.fellBack = true;
         Start(number, fallback);
