@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -107,13 +108,23 @@ pid_t Spawn(const std::vector<std::string>& arguments) {
     return pid;
 }
 
-// The child is not waited for; its exit status is collected so that no
-// zombie stays behind. Should no thread start, it stays until we end.
-void CollectLater(pid_t pid) {
+// The exit status of a program that waitpid reported as ended.
+int ExitStatus(int status) { return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status); }
+
+// The child is not waited for: a thread collects its exit status, so that no
+// zombie stays behind, and tells it. Should no thread start, the child stays
+// until we end.
+void CollectLater(pid_t pid, std::function<void(int status)> ended) {
     try {
-        std::thread([pid] {
+        std::thread([pid, ended = std::move(ended)] {
             int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            pid_t done = 0;
+            while ((done = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+            }
+            if (done != pid || !ended) return;
+            try {
+                ended(ExitStatus(status));
+            } catch (...) {
             }
         }).detach();
     } catch (...) {
@@ -122,33 +133,13 @@ void CollectLater(pid_t pid) {
 
 }  // namespace
 
-bool StartProcess(const std::vector<std::string>& arguments) {
+bool StartProcess(const std::vector<std::string>& arguments) { return StartProcess(arguments, {}); }
+
+bool StartProcess(const std::vector<std::string>& arguments, std::function<void(int status)> ended) {
     const pid_t pid = Spawn(arguments);
     if (pid == 0) return false;
-    CollectLater(pid);
+    CollectLater(pid, std::move(ended));
     return true;
-}
-
-VProcessOutcome StartProcessAndWatch(const std::vector<std::string>& arguments, std::chrono::milliseconds watch) {
-    VProcessOutcome outcome;
-    const pid_t pid = Spawn(arguments);
-    if (pid == 0) return outcome;
-    const auto end = std::chrono::steady_clock::now() + watch;
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            outcome.kind = VProcessOutcome::Exited;
-            outcome.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-            return outcome;
-        }
-        if (done < 0 && errno != EINTR) break;
-        if (std::chrono::steady_clock::now() >= end) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    outcome.kind = VProcessOutcome::Running;
-    CollectLater(pid);
-    return outcome;
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // The few places where the program asks the operating system directly.
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,20 +29,11 @@ void SetProgramLocale();
 // without waiting for it; its end is collected on a thread of its own. False
 // when it could not be started (no such program, not executable), errno set.
 bool StartProcess(const std::vector<std::string>& arguments);
-
-// How a program started by StartProcessAndWatch stood when the watch ended.
-struct VProcessOutcome {
-    enum Kind {
-        NotStarted,  // no such program, not executable (errno set)
-        Exited,      // ended within the watch; status holds its exit status
-        Running,     // still running when the watch ended; collected later
-    };
-    Kind kind = NotStarted;
-    // The exit status; 128 plus the signal's number for a program a signal ended.
-    int status = 0;
-};
-// StartProcess that watches the program for at most the given time: a
-// program that ends sooner is told with its exit status.
-VProcessOutcome StartProcessAndWatch(const std::vector<std::string>& arguments, std::chrono::milliseconds watch);
+// StartProcess that tells how the program ended, however long it runs: the
+// thread that collects it calls ended with its exit status (128 plus the
+// signal's number for a program a signal ended). Nothing is called when it
+// could not be started, nor when no thread could be had to watch it (it then
+// runs unwatched). An exception of ended is swallowed.
+bool StartProcess(const std::vector<std::string>& arguments, std::function<void(int status)> ended);
 
 }  // namespace platform

@@ -4,14 +4,17 @@
 // Writes both rides with the generated-ride writer of the tests (a sample
 // every 0.25 m, curves, cant, profile, gauge, gaps, marks, beacons, sleeper
 // tags, satellite positions and matching a-priori data) in a child process,
-// as a recorder writes them: the loads start with the memory of a program
-// that has only opened a ride, not with the heap the writer freed, which
-// would hand them up to 2 GB already in place. Then opens each ride in a
-// fresh data set and loads every code the data set computes, in ascending
-// order; the codes kept per speed category for categories 0 and 1. The
-// filters of the curvature codes run through FFTW, the only filter there is.
-// The clock runs from Open to the last load. Each code's own time is noted:
-// what an earlier code loaded before it is not counted again.
+// as a recorder writes them. Every load of a ride runs in a child process of
+// its own as well, started from a program that has only set its options:
+// both rides load alike, in fresh memory, as a user's program opens a ride,
+// never in the heap a writer or an earlier load freed. A child opens the
+// ride in a fresh data set and loads every code the data set computes, in
+// ascending order; the codes kept per speed category for categories 0 and 1.
+// The filters of the curvature codes run through FFTW, the only filter
+// there is. The clock runs from Open to the last load. Each code's own time
+// is noted: what an earlier code loaded before it is not counted again. The
+// short ride is loaded kShortRuns times, each in a child of its own, and its
+// best is taken (each code's best too); the long ride once.
 //
 // Goals: T(1000 km) / T(10 km) <= 150 (linear work gives about 100), and
 // T(1000 km) / one plain pass <= 20, the pass reading once every sample array
@@ -19,10 +22,14 @@
 // double and unsigned channel, the per-category members, the plan's points);
 // and on the 10 km ride, opened afresh, the impulse codes 200 to 207 loaded
 // together after the joints' assessment (176), which they read, <= 0.5 x the
-// load of 176 with all it needs (the best of a few runs each).
+// load of 176 with all it needs (the best of a few runs each, in this
+// process).
 // Also printed: the slowest codes with the page faults of their fresh memory,
-// the user and system time of the long loads, the codes that did not load,
-// and the peak memory (getrusage, ru_maxrss).
+// fresh memory of the plain pass's sizes made and filled once, in the pages
+// the allocator asks for (huge pages when glibc's allocator is told to, as
+// scripts/bench.sh tells it), the user and system time of the long loads,
+// the codes that did not load, and the peak memory of each load
+// (getrusage, ru_maxrss).
 // scripts/bench.sh starts it, as scripts/run.sh starts the editor, with
 // glibc's allocator asking for transparent huge pages; the run says whether
 // they were on.
@@ -37,13 +44,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -198,9 +208,20 @@ double PeakMemoryMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Whether glibc's allocator was started asking for transparent huge pages,
+// as scripts/bench.sh starts it.
+bool HugePageMalloc() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const std::string text = tunables ? tunables : "";
+    const std::size_t at = text.rfind("glibc.malloc.hugetlb=");
+    return at != std::string::npos && text.compare(at, 22, "glibc.malloc.hugetlb=0") != 0;
+}
+
 // Informative: fresh memory of the sizes of the gathered arrays, each
-// filled once, as a calculation fills a member that the allocator maps anew. Where the machine is slow to
-// hand out fresh memory this, not the calculations, is much of the load.
+// filled once, as a calculation fills a member that the allocator maps
+// anew, and in the pages the allocator asks for: where it asks for huge
+// pages, so does this. Where the machine is slow to hand out fresh memory
+// this, not the calculations, is much of the load.
 double FirstTouch(const SampleArrays& arrays) {
     std::vector<std::size_t> sizes;
     for (const auto& a : arrays.floats) sizes.push_back(a.size_bytes());
@@ -208,11 +229,13 @@ double FirstTouch(const SampleArrays& arrays) {
     for (const auto& a : arrays.unsigneds) sizes.push_back(a.size_bytes());
     for (const auto& a : arrays.shorts) sizes.push_back(a.size_bytes());
     for (const auto& a : arrays.points) sizes.push_back(a.size_bytes());
+    const bool huge = HugePageMalloc();
     return Seconds([&] {
         for (std::size_t size : sizes) {
             // Mapped anew, so that no freed memory of the process is reused.
             void* fresh = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (fresh == MAP_FAILED) throw std::runtime_error("no memory for the first-touch pass");
+            if (huge) madvise(fresh, size, MADV_HUGEPAGE);
             std::memset(fresh, 1, size);
             sink = sink + static_cast<const char*>(fresh)[size / 2];
             munmap(fresh, size);
@@ -229,34 +252,154 @@ double FileMiB(const std::string& path) {
     return static_cast<double>(size) / (1024.0 * 1024.0);
 }
 
-// Writes the rides in a child process and waits for it; prints what the
-// child wrote.
-void WriteRidesApart(const std::string& shortPath, const std::string& longPath, int longKm) {
+// Runs the work in a child process of this one and waits for it; what the
+// work returns comes back through a pipe. What the child prints is printed.
+std::string InChild(const char* what, const std::function<std::string()>& work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) throw std::runtime_error(std::string("no pipe to ") + what);
     std::fflush(stdout);
     const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("no process to write the rides");
+    if (child < 0) throw std::runtime_error(std::string("no process to ") + what);
     if (child == 0) {
+        close(pipeEnds[0]);
         int status = 0;
         try {
-            testing_support::GeneratedRideContent content;
-            content.everyCode = true;
-            const double writeShort =
-                Seconds([&] { testing_support::WriteGeneratedRide(shortPath, kShortKm * 1000.0, content); });
-            const double writeLong =
-                Seconds([&] { testing_support::WriteGeneratedRide(longPath, longKm * 1000.0, content); });
-            std::printf("rides written: %d km %.1f MiB in %.2f s, %d km %.1f MiB in %.2f s\n", kShortKm,
-                        FileMiB(shortPath), writeShort, longKm, FileMiB(longPath), writeLong);
+            const std::string answer = work();
+            for (std::size_t done = 0; done < answer.size();) {
+                const ssize_t n = write(pipeEnds[1], answer.data() + done, answer.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) throw std::runtime_error("the answer was not handed back");
+                done += static_cast<std::size_t>(n);
+            }
+        } catch (const VException& e) {
+            std::fprintf(stderr, "bench_wholeride: %s: %s\n", what, WStringToUTF8(e.GetFullText()).c_str());
+            status = 1;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "bench_wholeride: the rides were not written: %s\n", e.what());
+            std::fprintf(stderr, "bench_wholeride: %s: %s\n", what, e.what());
             status = 1;
         }
+        close(pipeEnds[1]);
         std::fflush(stdout);
         std::fflush(stderr);
         _exit(status);
     }
+    close(pipeEnds[1]);
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeEnds[0]);
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the rides were not written");
+        throw std::runtime_error(std::string("could not ") + what);
+    return answer;
+}
+
+// Writes the rides in a child process, so that the loads never start with
+// the writer's freed heap.
+void WriteRidesApart(const std::string& shortPath, const std::string& longPath, int longKm) {
+    InChild("write the rides", [&] {
+        testing_support::GeneratedRideContent content;
+        content.everyCode = true;
+        const double writeShort =
+            Seconds([&] { testing_support::WriteGeneratedRide(shortPath, kShortKm * 1000.0, content); });
+        const double writeLong =
+            Seconds([&] { testing_support::WriteGeneratedRide(longPath, longKm * 1000.0, content); });
+        std::printf("rides written: %d km %.1f MiB in %.2f s, %d km %.1f MiB in %.2f s\n", kShortKm,
+                    FileMiB(shortPath), writeShort, longKm, FileMiB(longPath), writeLong);
+        return std::string();
+    });
+}
+
+// What one load of a ride measured.
+struct RideMeasure {
+    RideLoad run;
+    // The minor page faults and the user and system seconds of the loads.
+    long faults = 0;
+    double user = 0, system = 0;
+    double peakMiB = 0;
+    // With the pass: the arrays the loads read or produced, one plain pass
+    // over them and fresh memory of their sizes.
+    std::size_t arrays = 0;
+    double arrayMiB = 0, plain = 0, touch = 0;
+};
+
+// The measure as lines of a key and values, and back.
+std::string Written(const RideMeasure& m) {
+    std::ostringstream out;
+    out.precision(17);
+    out << "seconds " << m.run.seconds << "\nfaults " << m.faults << "\ncpu " << m.user << ' ' << m.system
+        << "\npeak " << m.peakMiB << "\npass " << m.arrays << ' ' << m.arrayMiB << ' ' << m.plain << ' ' << m.touch
+        << '\n';
+    for (const auto& [code, seconds] : m.run.perCode)
+        out << "code " << code << ' ' << seconds << ' ' << m.run.perCodeFaults.at(code) << '\n';
+    for (auto [code, text] : m.run.failed) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        out << "failed " << code << ' ' << text << '\n';
+    }
+    return out.str();
+}
+
+RideMeasure Read(const std::string& text) {
+    RideMeasure m;
+    std::istringstream in(text);
+    std::string key;
+    while (in >> key) {
+        if (key == "seconds") {
+            in >> m.run.seconds;
+        } else if (key == "faults") {
+            in >> m.faults;
+        } else if (key == "cpu") {
+            in >> m.user >> m.system;
+        } else if (key == "peak") {
+            in >> m.peakMiB;
+        } else if (key == "pass") {
+            in >> m.arrays >> m.arrayMiB >> m.plain >> m.touch;
+        } else if (key == "code") {
+            std::int32_t code = 0;
+            in >> code >> m.run.perCode[code] >> m.run.perCodeFaults[code];
+        } else if (key == "failed") {
+            std::int32_t code = 0;
+            in >> code;
+            in.get();
+            std::getline(in, m.run.failed[code]);
+        }
+        if (!in) throw std::runtime_error("the measure of a load did not read back");
+    }
+    return m;
+}
+
+// Loads every code of the ride in a child process of its own, in the fresh
+// memory of a program that has only set its options; with the pass, the
+// plain pass and fresh memory of the arrays' sizes follow the loads.
+RideMeasure LoadApart(const std::string& path, const std::vector<std::int32_t>& codes, bool withPass) {
+    return Read(InChild("load the ride", [&] {
+        RideMeasure m;
+        SampleArrays arrays;
+        {
+            VDataSet data;
+            const long faults = MinorFaults();
+            const auto [user, system] = CpuSeconds();
+            m.run = LoadEverything(data, path, codes);
+            m.faults = MinorFaults() - faults;
+            const auto [userAfter, systemAfter] = CpuSeconds();
+            m.user = userAfter - user;
+            m.system = systemAfter - system;
+            m.peakMiB = PeakMemoryMiB();
+            if (withPass) {
+                arrays = Gather(data);
+                m.arrays = arrays.count;
+                m.arrayMiB = static_cast<double>(arrays.bytes) / (1024.0 * 1024.0);
+                m.plain = PlainPass(arrays);
+            }
+        }
+        if (withPass) m.touch = FirstTouch(arrays);
+        return Written(m);
+    }));
 }
 
 // The options the computed codes read, as a user would set them: the
@@ -278,15 +421,6 @@ void SetOptions() {
                                      {L"BIND_PROFILE", L"Да"},
                                      {L"PROFILE_TYPE", L"по средней линии"}})
         calc.GetOption(key).SetValue(value);
-}
-
-// Whether glibc's allocator was started asking for transparent huge pages,
-// as scripts/bench.sh starts it.
-bool HugePageMalloc() {
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    const std::string text = tunables ? tunables : "";
-    const std::size_t at = text.rfind("glibc.malloc.hugetlb=");
-    return at != std::string::npos && text.compare(at, 22, "glibc.malloc.hugetlb=0") != 0;
 }
 
 // On a data set opened afresh: the seconds of loading the joints'
@@ -338,51 +472,34 @@ int main(int argc, char** argv) {
 
         WriteRidesApart(shortPath, longPath, longKm);
 
-        // The short ride: the best of a few runs, each code's best too.
+        // The short ride: the best of a few loads, each code's best too.
         RideLoad shortRun;
+        double peakShort = 0;
         for (int r = 0; r < kShortRuns; ++r) {
-            VDataSet data;
-            RideLoad run = LoadEverything(data, shortPath, codes);
+            const RideMeasure m = LoadApart(shortPath, codes, false);
+            peakShort = std::max(peakShort, m.peakMiB);
             if (r == 0) {
-                shortRun = run;
+                shortRun = m.run;
                 continue;
             }
-            shortRun.seconds = std::min(shortRun.seconds, run.seconds);
-            for (auto& [code, seconds] : shortRun.perCode) seconds = std::min(seconds, run.perCode[code]);
+            shortRun.seconds = std::min(shortRun.seconds, m.run.seconds);
+            for (auto& [code, seconds] : shortRun.perCode) seconds = std::min(seconds, m.run.perCode.at(code));
         }
-        const double peakShort = PeakMemoryMiB();
-
-        RideLoad longRun;
-        double plain = 0, peakLong = 0;
-        long longFaults = 0;
-        std::pair<double, double> longCpu;
-        SampleArrays arrays;
-        {
-            VDataSet data;
-            const long faults = MinorFaults();
-            const auto [user, system] = CpuSeconds();
-            longRun = LoadEverything(data, longPath, codes);
-            longFaults = MinorFaults() - faults;
-            longCpu = CpuSeconds();
-            longCpu.first -= user;
-            longCpu.second -= system;
-            peakLong = PeakMemoryMiB();
-            arrays = Gather(data);
-            plain = PlainPass(arrays);
-        }
-        const double touch = FirstTouch(arrays);
+        const RideMeasure longMeasure = LoadApart(longPath, codes, true);
+        RideLoad longRun = longMeasure.run;
 
         std::printf("%d km: %.3f s (%zu codes not loaded)\n", kShortKm, shortRun.seconds, shortRun.failed.size());
         PrintFailures("10 km", shortRun);
         std::printf("%d km: %.3f s (%zu codes not loaded)\n", longKm, longRun.seconds, longRun.failed.size());
         for (const auto& [code, text] : longRun.failed)
             if (!shortRun.failed.count(code)) std::printf("  long ride only: %d not loaded: %s\n", code, text.c_str());
-        std::printf("plain pass: %zu arrays, %.1f MiB, %.3f s\n", arrays.count,
-                    static_cast<double>(arrays.bytes) / (1024.0 * 1024.0), plain);
-        std::printf("informative: the same arrays made anew %.3f s; %ld minor page faults during the %d km loads\n",
-                    touch, longFaults, longKm);
+        std::printf("plain pass: %zu arrays, %.1f MiB, %.3f s\n", longMeasure.arrays, longMeasure.arrayMiB,
+                    longMeasure.plain);
+        std::printf("informative: the same arrays made anew %.3f s (%s pages); %ld minor page faults during the %d "
+                    "km loads\n",
+                    longMeasure.touch, HugePageMalloc() ? "huge" : "small", longMeasure.faults, longKm);
         std::printf("informative: the %d km loads used %.3f s of user time and %.3f s of system time\n", longKm,
-                    longCpu.first, longCpu.second);
+                    longMeasure.user, longMeasure.system);
         std::printf("informative: glibc malloc huge pages %s\n",
                     HugePageMalloc() ? "on" : "off (GLIBC_TUNABLES=glibc.malloc.hugetlb=1 turns them on)");
 
@@ -406,8 +523,8 @@ int main(int argc, char** argv) {
                 std::printf(" %d (%.3f s, %.1fx)", code, seconds, shortSeconds > 0 ? seconds / shortSeconds : 0.0);
         }
         std::printf("\n");
-        std::printf("peak memory: %.0f MiB after the %d km ride, %.0f MiB after the %d km ride\n", peakShort,
-                    kShortKm, peakLong, longKm);
+        std::printf("peak memory: %.0f MiB loading the %d km ride, %.0f MiB loading the %d km ride\n", peakShort,
+                    kShortKm, longMeasure.peakMiB, longKm);
 
         const auto [joints, impulses] = JointsThenImpulses(shortPath);
         std::printf("%d km opened afresh: 176 with all it needs %.4f s, then 200 to 207 %.4f s\n", kShortKm, joints,
@@ -416,8 +533,8 @@ int main(int argc, char** argv) {
         const std::string lengths = std::to_string(longKm) + "km_vs_" + std::to_string(kShortKm) + "km";
         Ratio(("wholeride_" + lengths).c_str(), longRun.seconds / shortRun.seconds, "<=",
               150.0 * longKm / 1000.0);
-        Ratio(("wholeride_" + std::to_string(longKm) + "km_vs_plain_pass").c_str(), longRun.seconds / plain, "<=",
-              20);
+        Ratio(("wholeride_" + std::to_string(longKm) + "km_vs_plain_pass").c_str(), longRun.seconds / longMeasure.plain,
+              "<=", 20);
         Ratio(("wholeride_impulses_vs_joints_" + std::to_string(kShortKm) + "km").c_str(), impulses / joints, "<=",
               0.5);
     } catch (const VException& e) {

@@ -4,13 +4,15 @@
 # headers only those; within a layer that orders its folders (TOPICS_<layer>,
 # lowest first, a level of several folders joined by commas, "." the layer's
 # own folder), a source includes its own folder and lower levels only, and
-# every source sits in a folder the order names. An include is held as the
-# compiler finds it: one in quotes names a file beside the source when there
-# is one ("../coderows/x.h"), else a path from the root, as one in angle
-# brackets does (<calclib/coderows/x.h>). A folder of the root with sources
-# is a layer or one of UNLAYERED (tests, benchmarks, fuzz targets, whose
-# sources are not held); a build folder (it holds CMakeCache.txt) is passed
-# over.
+# every source sits in a folder the order names. No layer includes a source
+# of UNLAYERED (tests, benchmarks, fuzz targets), whose own sources are not
+# held. An include is held as the compiler finds it: one in quotes names a
+# file beside the source when there is one ("../coderows/x.h"), else a path
+# from the root, as one in angle brackets does (<calclib/coderows/x.h>); "."
+# and ".." inside the path are taken out ("./calclib/x.h",
+# "calclib/kernels/../coderows/x.h"). Every kind of C++ file is read (SOURCE_KINDS). A
+# folder of the root with sources is a layer or one of UNLAYERED; a build
+# folder (it holds CMakeCache.txt) is passed over.
 #   cmake -DRULES=<file> -DSOURCE_DIR=<root> -P CheckLayerIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
 include("${RULES}")
@@ -28,6 +30,20 @@ foreach(_layer IN LISTS LAYERS)
   endwhile()
   set(REACH_${_layer} ${_reach})
 endforeach()
+
+# The endings of C++ sources and headers.
+set(SOURCE_KINDS h hh hpp hxx h++ H inl ipp tcc tpp cpp cc cxx c++ C)
+
+# Every C++ file under the folder, sorted.
+function(cxx_files folder out)
+  set(_patterns "")
+  foreach(_kind IN LISTS SOURCE_KINDS)
+    list(APPEND _patterns "${folder}/*.${_kind}")
+  endforeach()
+  file(GLOB_RECURSE _found ${_patterns})
+  list(SORT _found)
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
 
 # The folder of a path within a layer: "." for the layer's own folder.
 function(topic_folder path out)
@@ -49,8 +65,7 @@ foreach(_layer IN LISTS LAYERS)
     endforeach()
     math(EXPR _level "${_level} + 1")
   endforeach()
-  file(GLOB_RECURSE _files "${SOURCE_DIR}/${_layer}/*.h" "${SOURCE_DIR}/${_layer}/*.cpp")
-  list(SORT _files)
+  cxx_files("${SOURCE_DIR}/${_layer}" _files)
   foreach(_file IN LISTS _files)
     file(RELATIVE_PATH _name "${SOURCE_DIR}" "${_file}")
     topic_folder("${_name}" _from)
@@ -63,21 +78,20 @@ foreach(_layer IN LISTS LAYERS)
     foreach(_line IN LISTS _lines)
       string(REGEX MATCH "(\"([^\"]+)\"|<([^>]+)>)" _ "${_line}")
       set(_shown "${CMAKE_MATCH_1}")
-      if(NOT CMAKE_MATCH_2 STREQUAL "")
-        set(_path "${CMAKE_MATCH_2}")
-        # The file beside the source, where there is one, by its path from
-        # the root.
-        if(EXISTS "${_dir}/${_path}" AND NOT IS_DIRECTORY "${_dir}/${_path}")
-          get_filename_component(_found "${_path}" ABSOLUTE BASE_DIR "${_dir}")
-          file(RELATIVE_PATH _path "${SOURCE_DIR}" "${_found}")
-          if(NOT "\"${_path}\"" STREQUAL _shown)
-            string(APPEND _shown " (${_path})")
-          endif()
-        endif()
+      set(_path "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+      if(NOT CMAKE_MATCH_2 STREQUAL "" AND EXISTS "${_dir}/${_path}" AND NOT IS_DIRECTORY "${_dir}/${_path}")
+        # The file beside the source, by its path from the root.
+        cmake_path(ABSOLUTE_PATH _path BASE_DIRECTORY "${_dir}" NORMALIZE OUTPUT_VARIABLE _found)
+        cmake_path(RELATIVE_PATH _found BASE_DIRECTORY "${SOURCE_DIR}" OUTPUT_VARIABLE _resolved)
       else()
-        set(_path "${CMAKE_MATCH_3}")
+        cmake_path(SET _resolved NORMALIZE "${_path}")
       endif()
-      if(NOT _path MATCHES "/")
+      if(NOT _resolved STREQUAL _path)
+        string(APPEND _shown " (${_resolved})")
+      endif()
+      set(_path "${_resolved}")
+      # A path outside the root, or a header named alone, is none of ours.
+      if(NOT _path MATCHES "/" OR _path MATCHES "^\\.\\./")
         continue()
       endif()
       string(REGEX MATCH "^[^/]+" _other "${_path}")
@@ -92,6 +106,10 @@ foreach(_layer IN LISTS LAYERS)
         elseif(LEVEL_${_layer}_${_to} GREATER LEVEL_${_layer}_${_from})
           string(APPEND _faults "${_name} includes ${_shown}, which runs up from ${_from} to ${_to}\n")
         endif()
+        continue()
+      endif()
+      if(_other IN_LIST UNLAYERED)
+        string(APPEND _faults "${_name} includes ${_shown}, a source of ${_other}, which no layer includes\n")
         continue()
       endif()
       if(_other STREQUAL _layer OR NOT _other IN_LIST LAYERS)
@@ -114,9 +132,8 @@ foreach(_folder IN LISTS _folders)
      OR _folder IN_LIST UNLAYERED OR EXISTS "${SOURCE_DIR}/${_folder}/CMakeCache.txt")
     continue()
   endif()
-  file(GLOB_RECURSE _files "${SOURCE_DIR}/${_folder}/*.h" "${SOURCE_DIR}/${_folder}/*.cpp")
+  cxx_files("${SOURCE_DIR}/${_folder}" _files)
   if(_files)
-    list(SORT _files)
     list(GET _files 0 _file)
     file(RELATIVE_PATH _name "${SOURCE_DIR}" "${_file}")
     string(APPEND _faults "${_name} sits in ${_folder}, which is neither a layer nor named unlayered\n")

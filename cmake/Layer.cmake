@@ -72,8 +72,13 @@ function(trelvik_layer_include_tests)
   set(_expected
     "lower/a/angle\\.cpp includes <lower/b/b\\.h>, which runs up from a to b"
     "lower/a/relative\\.cpp includes \"\\.\\./b/b\\.h\" \\(lower/b/b\\.h\\), which runs up from a to b"
+    "lower/a/up\\.hpp includes \"lower/b/b\\.h\", which runs up from a to b"
+    "lower/a/up\\.inl includes \"lower/a/\\.\\./b/b\\.h\" \\(lower/b/b\\.h\\), which runs up from a to b"
+    "lower/cross\\.cc includes \"lower/\\.\\./upper/upper\\.h\" \\(upper/upper\\.h\\): lower does not depend on upper"
+    "lower/dot\\.cxx includes \"\\./upper/upper\\.h\" \\(upper/upper\\.h\\): lower does not depend on upper"
     "lower/lower\\.cpp includes \"upper/upper\\.h\": lower does not depend on upper"
     "lower/stray/stray\\.h sits in stray, a folder the order of lower does not name"
+    "lower/tested\\.cpp includes \"checks/check\\.h\", a source of checks, which no layer includes"
     "lower/top/top\\.cpp includes \"lower/a/a\\.h\": top and a are on one level"
     "lower/top/top\\.cpp includes \"lower/b/b\\.h\", which runs up from top to b"
     "upper/angle\\.cpp includes <lower/internal\\.h>, internal to lower"

@@ -16,11 +16,19 @@ constexpr double kMaxInnerLevel = 150.0;
 
 double Sign(double v) { return v >= 0 ? 1.0 : -1.0; }
 
+thread_local std::uint64_t curveMarkOrderingWork = 0;
+
 void AddMark(std::vector<VCurveMark>& marks, std::uint64_t index, double value) {
-    const auto at = std::lower_bound(marks.begin(), marks.end(), index,
-                                     [](const VCurveMark& m, std::uint64_t i) { return m.index < i; });
-    if (at != marks.end() && at->index == index) return;
-    marks.insert(at, VCurveMark{index, value});
+    std::uint64_t work = 0;
+    const auto at = std::lower_bound(marks.begin(), marks.end(), index, [&work](const VCurveMark& m, std::uint64_t i) {
+        ++work;
+        return m.index < i;
+    });
+    if (at == marks.end() || at->index != index) {
+        work += static_cast<std::uint64_t>(marks.end() - at);
+        marks.insert(at, VCurveMark{index, value});
+    }
+    curveMarkOrderingWork += work;
 }
 
 const VCurveMark& MarkAt(const std::vector<VCurveMark>& marks, std::size_t number) {
@@ -98,12 +106,22 @@ void LoadMarks(const VTagStore& store, const std::wstring& countKey, const std::
 }  // namespace
 
 std::vector<VCurveMark> SortedMarks(std::vector<VCurveMark> read) {
-    const auto byIndex = [](const VCurveMark& a, const VCurveMark& b) { return a.index < b.index; };
+    std::uint64_t work = 0;
+    const auto byIndex = [&work](const VCurveMark& a, const VCurveMark& b) {
+        ++work;
+        return a.index < b.index;
+    };
     std::stable_sort(read.begin(), read.end(), byIndex);
-    const auto sameIndex = [](const VCurveMark& a, const VCurveMark& b) { return a.index == b.index; };
+    const auto sameIndex = [&work](const VCurveMark& a, const VCurveMark& b) {
+        ++work;
+        return a.index == b.index;
+    };
     read.erase(std::unique(read.begin(), read.end(), sameIndex), read.end());
+    curveMarkOrderingWork += work;
     return read;
 }
+
+std::uint64_t CurveMarkOrderingWork() { return curveMarkOrderingWork; }
 
 VCurve::VCurve() : instruction(GetInstructionCode(L"INSTRUCTION")) {
     spd.Set(0, 100);

@@ -27,6 +27,11 @@ struct VCurveMark {
 // marks at one index the first read. What AddPlanMark of each in turn makes
 // of an empty list, in one sort instead of an insertion a mark.
 std::vector<VCurveMark> SortedMarks(std::vector<VCurveMark> read);
+// The work this thread has spent so far on keeping curve marks in order
+// (SortedMarks, AddPlanMark, AddLevelMark): one for each comparison of two
+// marks and for each mark moved aside by an insertion. It grows with the
+// work, not with the machine's speed, for a check of how it grows.
+std::uint64_t CurveMarkOrderingWork();
 
 // The parts of a curve that GetMarkIndex bounds: the whole curve.
 constexpr std::uint32_t kWholeCurve = 0xFFFFFFFF;

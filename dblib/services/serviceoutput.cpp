@@ -254,7 +254,7 @@ void FinishServiceAction(VIBService& service) {
     queries.ThrowFailure();
 }
 
-void WaitOneSecond() { std::this_thread::sleep_for(std::chrono::seconds(1)); }
+void WaitOneSecond() { ServiceCalls().Pause(std::chrono::seconds(1)); }
 
 void LogServiceDone(const std::wstring& done, std::chrono::steady_clock::duration elapsed) {
     LogInfo(done + L" за " + DurationText(std::chrono::duration_cast<std::chrono::seconds>(elapsed)));

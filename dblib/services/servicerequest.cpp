@@ -1,6 +1,7 @@
 #include "dblib/services/servicerequest.h"
 
 #include <atomic>
+#include <thread>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -140,6 +141,8 @@ VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* sour
 void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line) {
     throw MakeServiceFailure(status, source, line);
 }
+
+void VServiceCalls::Pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 // Request blocks of the service manager's actions (backup, restore,
 // validation, repair, database users), built up to the size the service
 // manager takes; starting them, and the failures the server reports.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -105,15 +106,18 @@ VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* sour
 [[noreturn]] void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line);
 #define THROW_SERVICE_STATUS(status) ThrowServiceStatus((status), __FILE__, __LINE__)
 
-// The two client calls of a service action: the start of a request and the
-// query of its output. Each fills a status vector of 20 elements. Tests put
-// other calls in place to change when the server's reports arrive.
+// The two client calls of a service action, the start of a request and the
+// query of its output, each filling a status vector of 20 elements; and the
+// pause between the steps of a maintenance action (WaitOneSecond), which
+// sleeps. Tests put other calls in place to change when the server's reports
+// arrive or to see the steps in their order.
 class VServiceCalls {
 public:
     virtual ~VServiceCalls() = default;
     virtual void Start(VIBService& service, const std::string& request, std::intptr_t* status) = 0;
     virtual void Query(VIBService& service, char item, char* answer, unsigned short size,
                        std::intptr_t* status) = 0;
+    virtual void Pause(std::chrono::milliseconds length);
 };
 // The client library's calls.
 VServiceCalls& ClientServiceCalls();

@@ -5,7 +5,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/platform.h"
@@ -60,11 +64,19 @@ TEST(Platform, HomeFolderPrefersUserProfile) {
 TEST(Platform, ProcessAndClock) {
     EXPECT_EQ(platform::GetProcessId(), static_cast<long>(getpid()));
     EXPECT_EQ(platform::GetProgramFile().front(), '/');
-    auto a = platform::GetMonotonicMilliseconds();
+    // Milliseconds of the clock steady_clock reads, however long the sleep took.
+    const auto steady = [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    };
+    const auto before = steady();
+    const auto a = platform::GetMonotonicMilliseconds();
     usleep(20000);
-    auto b = platform::GetMonotonicMilliseconds();
+    const auto b = platform::GetMonotonicMilliseconds();
+    const auto after = steady();
+    EXPECT_LE(before, a);
     EXPECT_GE(b - a, 20);
-    EXPECT_LT(b - a, 5000);
+    EXPECT_LE(b, after);
 }
 
 TEST(Platform, UserDateFormatFollowsTheEnvironment) {
@@ -86,28 +98,41 @@ TEST(Platform, UserDateFormatFollowsTheEnvironment) {
     EXPECT_EQ(platform::GetUserDateFormat(), "%d.%m.%Y");
 }
 
-// A watched program is told by how it stood when the watch ended: its exit
-// status when it ended within it, running when it did not, not started when
-// there is no such program.
-TEST(Platform, AWatchedProgramTellsItsExitStatusOrThatItRuns) {
-    using Kind = platform::VProcessOutcome::Kind;
+// A watched program tells its exit status when it ends, however long that
+// takes; one that cannot start is refused at once and tells nothing.
+TEST(Platform, AWatchedProgramTellsItsExitStatusWhenItEnds) {
+    const testing_support::TempFolder folder;
+    const std::string started = folder.File("started"), release = folder.File("release");
     const struct {
         std::vector<std::string> arguments;
-        Kind kind;
+        bool starts;
         int status;
     } cases[] = {
-        {{"sh", "-c", "exit 3"}, Kind::Exited, 3},
-        {{"true"}, Kind::Exited, 0},
-        {{"sh", "-c", "kill -TERM $$"}, Kind::Exited, 128 + 15},
-        {{"sleep", "5"}, Kind::Running, 0},
-        {{"/no/such/program"}, Kind::NotStarted, 0},
-        {{""}, Kind::NotStarted, 0},
+        {{"sh", "-c", "exit 3"}, true, 3},
+        {{"true"}, true, 0},
+        {{"sh", "-c", "kill -TERM $$"}, true, 128 + 15},
+        // Runs until the test lets it end.
+        {{"sh", "-c", "touch '" + started + "'; while [ ! -e '" + release + "' ]; do sleep 0.05; done; exit 4"},
+         true,
+         4},
+        {{"/no/such/program"}, false, 0},
+        {{""}, false, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.front());
-        const platform::VProcessOutcome outcome =
-            platform::StartProcessAndWatch(c.arguments, std::chrono::milliseconds(1500));
-        EXPECT_EQ(outcome.kind, c.kind);
-        EXPECT_EQ(outcome.status, c.status);
+        SCOPED_TRACE(c.arguments.back());
+        auto told = std::make_shared<std::promise<int>>();
+        std::future<int> status = told->get_future();
+        ASSERT_EQ(platform::StartProcess(c.arguments, [told](int s) { told->set_value(s); }), c.starts);
+        if (!c.starts) {
+            EXPECT_EQ(status.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+            continue;
+        }
+        if (c.status == 4) {
+            while (!std::filesystem::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Running is not ending.
+            EXPECT_EQ(status.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+            testing_support::WriteBytes(release, "");
+        }
+        EXPECT_EQ(status.get(), c.status);
     }
 }

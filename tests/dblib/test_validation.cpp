@@ -159,50 +159,65 @@ TEST_F(LocalMaintenance, HealthyDatabaseValidatesCleanAndStaysOnline) {
     }
 }
 
-// Notes, for every request started, its action and how long after the end of
-// the query before it (the previous action's last) it started.
-class RequestGaps : public VServiceCalls {
+// Notes every step of the service in its order: a request started, with its
+// action; a query, with whether its answer ended the action's output (as
+// the reader of that output takes it); a pause.
+class ServiceSteps : public VServiceCalls {
 public:
-    struct Gap {
-        char action;
-        std::chrono::steady_clock::duration afterQuery;
+    struct Step {
+        enum Kind { Start, Query, Pause } kind;
+        char action = 0;
+        bool ended = false;
     };
 
-    RequestGaps() { previous_ = SetServiceCalls(this); }
-    ~RequestGaps() override { SetServiceCalls(previous_); }
+    ServiceSteps() { previous_ = SetServiceCalls(this); }
+    ~ServiceSteps() override { SetServiceCalls(previous_); }
 
     void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
-        gaps.push_back({request.empty() ? char(0) : request[0], std::chrono::steady_clock::now() - queried_});
+        steps.push_back({Step::Start, request.empty() ? char(0) : request[0]});
         ClientServiceCalls().Start(service, request, status);
     }
     void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
         ClientServiceCalls().Query(service, item, answer, size, status);
-        queried_ = std::chrono::steady_clock::now();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
+        const bool ended = item == char(isc_info_svc_line)
+                               ? bytes[0] != isc_info_svc_line || (bytes[1] == 0 && bytes[2] == 0)
+                               : !ParseServiceAnswer(bytes, size).more;
+        steps.push_back({Step::Query, 0, ended});
+    }
+    void Pause(std::chrono::milliseconds length) override {
+        steps.push_back({Step::Pause});
+        ClientServiceCalls().Pause(length);
     }
 
-    std::vector<Gap> gaps;
+    std::vector<Step> steps;
 
 private:
     VServiceCalls* previous_ = nullptr;
-    std::chrono::steady_clock::time_point queried_ = std::chrono::steady_clock::now();
 };
 
 // The check waits for nothing but the server: the validation starts as soon
 // as the shut-down has ended, and the database comes back online as soon as
-// the validation's output has.
+// the validation's output has. Each request follows the query that ended
+// the action before it, with no pause and no other query between.
 TEST_F(LocalMaintenance, TheCheckStartsEachStepAsTheOneBeforeEnds) {
-    RequestGaps requests;
+    ServiceSteps recorded;
     std::string result;
     ValidateDatabase(service_, source_, result, false);
-    const std::vector<char> actions{isc_action_svc_properties, isc_action_svc_repair, isc_action_svc_properties};
-    ASSERT_EQ(requests.gaps.size(), actions.size());
-    for (size_t i = 0; i < actions.size(); ++i) {
-        EXPECT_EQ(requests.gaps[i].action, actions[i]) << i;
+    const auto& steps = recorded.steps;
+    std::vector<char> actions;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(steps[i].kind, ServiceSteps::Step::Pause);
+        if (steps[i].kind != ServiceSteps::Step::Start) continue;
+        actions.push_back(steps[i].action);
         if (i == 0) continue;
-        EXPECT_LT(requests.gaps[i].afterQuery, std::chrono::milliseconds(500))
-            << "request " << i << " waited "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(requests.gaps[i].afterQuery).count() << " ms";
+        EXPECT_EQ(steps[i - 1].kind, ServiceSteps::Step::Query);
+        EXPECT_TRUE(steps[i - 1].ended);
     }
+    EXPECT_EQ(actions, (std::vector<char>{isc_action_svc_properties, isc_action_svc_repair, isc_action_svc_properties}));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(steps.back().kind == ServiceSteps::Step::Query && steps.back().ended);
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
 }
 

@@ -96,6 +96,34 @@ const char* const kChart =
     "union all select 3, 3 from rdb$database' type='LINE' legend='линия' color='0xFF0000FF'/>"
     "<img src='%chart%'/></CHART>";
 
+// An xdg-open of the test's own: its folder goes first on PATH once it has a
+// script; PATH is as before when the object goes.
+class TestOpener {
+public:
+    TestOpener() {
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        fs::create_directories(folder_.File("bin"));
+    }
+    ~TestOpener() { setenv("PATH", savedPath_.c_str(), 1); }
+    TestOpener(const TestOpener&) = delete;
+    TestOpener& operator=(const TestOpener&) = delete;
+
+    // The opener's script, the lines after "#!/bin/sh".
+    void Script(const std::string& lines) {
+        testing_support::WriteBytes(folder_.File("bin/xdg-open"), "#!/bin/sh\n" + lines);
+        chmod(folder_.File("bin/xdg-open").c_str(), 0755);
+        setenv("PATH", (folder_.File("bin") + ":" + savedPath_).c_str(), 1);
+    }
+    // PATH names no folder that holds an opener.
+    void None() { setenv("PATH", folder_.File("nothing-here").c_str(), 1); }
+    std::string File(const std::string& name) const { return folder_.File(name); }
+
+private:
+    testing_support::TempFolder folder_{"trelvik-opener"};
+    std::string savedPath_;
+};
+
 // The progress windows of the commands: silent, the n-th reports a cancel.
 class CancellingProgress : public VProgressInterface {
 public:
@@ -203,6 +231,13 @@ protected:
 
     static void WriteTemplate(const VFilePath& folder, const std::string& name, const std::string& text) {
         testing_support::WriteBytes(Folder(folder) + "/" + name, text);
+    }
+    // The report views open now.
+    static std::vector<VReportView*> ReportViews() {
+        std::vector<VReportView*> found;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* view = dynamic_cast<VReportView*>(window)) found.push_back(view);
+        return found;
     }
     static std::string ReportFile(const std::string& name) {
         return WStringToUTF8(VFolders::Instance().GetReportFolder().GetFullPath()) + "/" + name;
@@ -386,39 +421,28 @@ TEST_F(ReportCommands, ExportWritesXmlAndOffersTheDialogAgain) {
 TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
     WriteTemplate(VFolders::Instance().GetUserTemplateFolder(), "roads.xml",
                   ReportTemplate("name='Дороги' out_file='roads.xml'", kRoads));
-    const char* path = std::getenv("PATH");
-    const std::string savedPath = path ? path : "";
-    const testing_support::TempFolder tools("trelvik-opener");
-    fs::create_directories(tools.File("bin"));
-    testing_support::WriteBytes(tools.File("bin/xdg-open"),
-                                "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.File("opened.part") + "'\nmv '" +
-                                    tools.File("opened.part") + "' '" + tools.File("opened") + "'\n");
-    chmod(tools.File("bin/xdg-open").c_str(), 0755);
+    TestOpener opener;
     VTrelvikMainFrame* frame = OpenMainWindow();
-    const auto views = [] {
-        std::vector<VReportView*> found;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* view = dynamic_cast<VReportView*>(window)) found.push_back(view);
-        return found;
-    };
     // The one report view open shows the report; it is closed.
     const auto closeTheView = [&] {
-        const std::vector<VReportView*> shown = views();
+        RunEventsUntil([&] { return !ReportViews().empty(); }, 60000);
+        const std::vector<VReportView*> shown = ReportViews();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
         shown[0]->Destroy();
         ui_testing::PumpEvents();
     };
 
-    setenv("PATH", (tools.File("bin") + ":" + savedPath).c_str(), 1);
+    opener.Script("printf '%s' \"$1\" > '" + opener.File("opened.part") + "'\nmv '" + opener.File("opened.part") +
+                  "' '" + opener.File("opened") + "'\n");
     AnswerSelection({L"Дороги"});
     SendCommand(*frame, ID_REPORTS);
-    EXPECT_TRUE(RunEventsUntil([&] { return fs::exists(tools.File("opened")); }, 10000));
-    EXPECT_EQ(testing_support::ReadBytes(tools.File("opened")), ReportFile("roads.html"));
-    EXPECT_TRUE(views().empty());
+    EXPECT_TRUE(RunEventsUntil([&] { return fs::exists(opener.File("opened")); }, 10000));
+    EXPECT_EQ(testing_support::ReadBytes(opener.File("opened")), ReportFile("roads.html"));
+    EXPECT_TRUE(ReportViews().empty());
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the selection alone";
 
-    setenv("PATH", tools.File("nothing-here").c_str(), 1);
+    opener.None();
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         AnswerSelection({L"Дороги"});
@@ -434,13 +458,46 @@ TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
 
     // An xdg-open that finds no method ends with status 3: the view shows the
     // report, and the user, told once already, is not asked again.
-    testing_support::WriteBytes(tools.File("bin/xdg-open"), "#!/bin/sh\nexit 3\n");
-    setenv("PATH", (tools.File("bin") + ":" + savedPath).c_str(), 1);
+    opener.Script("exit 3\n");
     AnswerSelection({L"Дороги"});
     SendCommand(*frame, ID_REPORTS);
     ASSERT_NO_FATAL_FAILURE(closeTheView());
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the selection alone";
-    setenv("PATH", savedPath.c_str(), 1);
+    frame->Close(true);
+}
+
+// The system's opener that takes its time to fail, as xdg-open does probing
+// for browsers where there are none: when it ends with status 3, more than
+// five seconds after it started, the report view shows the report and the
+// user is told why.
+TEST_F(ReportCommands, AnOpenerThatFailsLateStillGivesTheReportView) {
+    WriteTemplate(VFolders::Instance().GetUserTemplateFolder(), "roads.xml",
+                  ReportTemplate("name='Дороги' out_file='roads.xml'", kRoads));
+    TestOpener opener;
+    const std::string started = opener.File("started"), release = opener.File("release");
+    opener.Script("printf '%s' \"$1\" > '" + started + "'\nsleep 5\nwhile [ ! -e '" + release +
+                  "' ]; do sleep 0.05; done\nexit 3\n");
+    VTrelvikMainFrame* frame = OpenMainWindow();
+
+    AnswerSelection({L"Дороги"});
+    ModalAnswers().Answer(wxID_OK);
+    SendCommand(*frame, ID_REPORTS);
+    // The opener runs until the test lets it end: nothing is shown meanwhile.
+    EXPECT_TRUE(RunEventsUntil([&] { return fs::exists(started); }, 30000));
+    EXPECT_EQ(testing_support::ReadBytes(started), ReportFile("roads.html"));
+    EXPECT_TRUE(ReportViews().empty());
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the selection alone";
+
+    testing_support::WriteBytes(release, "");
+    ASSERT_TRUE(RunEventsUntil([&] { return !ReportViews().empty(); }, 60000));
+    const std::vector<VReportView*> shown = ReportViews();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
+    const auto seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, wxString(NO_OPENER_CAPTION));
+    EXPECT_EQ(seen[0].message, wxS("Программа, которая открывает отчеты (xdg-open), завершилась с ошибкой (код 3). "
+                                   "Отчеты будут показаны во встроенном просмотре."));
     frame->Close(true);
 }
 

@@ -2,10 +2,13 @@
 // every kind a ride carries, opened as the user opens a ride: the data set
 // refuses each with its reader's status, asking for memory in proportion to
 // the block, never to the claim. Curve marks stored in falling order, in both
-// forms of the curve block, load whole and sorted. How long each load takes
-// is bench_blockloads' measure.
+// forms of the curve block, load whole and sorted, with work that grows as
+// n log n with the marks (counted, not timed: a sorted insertion of one mark
+// after another would grow as n squared). How long each load takes is
+// bench_blockloads' measure.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +25,8 @@ struct Measured {
     Outcome outcome;
     // Bytes asked for by the load, all requests together.
     std::size_t requested = 0;
+    // The comparisons and moves of curve marks the load made.
+    std::uint64_t orderingWork = 0;
     // The ride file's size and its samples.
     std::uintmax_t fileSize = 0;
     std::uint64_t samples = 0;
@@ -33,9 +38,11 @@ Measured WriteAndLoad(const testing_support::TempFolder& folder, const Kind& kin
     Measured m;
     m.fileSize = std::filesystem::file_size(path);
     m.samples = 4 * n + 2;
+    const std::uint64_t work = CurveMarkOrderingWork();
     AllocationCounter allocations;
     m.outcome = Load(path, kind);
     m.requested = allocations.Bytes();
+    m.orderingWork = CurveMarkOrderingWork() - work;
     return m;
 }
 
@@ -68,6 +75,13 @@ TEST(HostileKeyedBlocks, LoadOrRefusalAsksForMemoryInProportionToTheBlock) {
             ASSERT_EQ(curve.planMark.size(), 4 * kind.n);
             ASSERT_EQ(curve.levelMark.size(), 4 * kind.n);
             for (std::size_t j = 0; j < curve.planMark.size(); ++j) ASSERT_EQ(curve.planMark[j].index, j + 1);
+            // Two lists of m marks each: a sort compares at most about
+            // m log2 m times; one insertion after another moves m^2 / 2.
+            const double m = static_cast<double>(4 * kind.n);
+            EXPECT_GT(small.orderingWork, 0u);
+            EXPECT_LE(static_cast<double>(large.orderingWork), 2 * 2 * m * std::log2(m)) << large.orderingWork;
+            EXPECT_LT(large.orderingWork, 6 * small.orderingWork)
+                << small.orderingWork << " steps for " << kind.n << " marks, then " << large.orderingWork;
         }
     }
 }

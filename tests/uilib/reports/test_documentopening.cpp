@@ -1,11 +1,12 @@
 // Where documents go and how they open: the command split into arguments
 // without a shell, "%f" replaced inside them, the fallback to xdg-open when a
-// command cannot start or ends with a failing status, the failure of both and
-// the report view that then shows the report; the save
+// command cannot start or, however late, ends with a failing status, the
+// failure of both and the report view that then shows the report; the save
 // folder by the option SAVE_MODE.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/dirdlg.h>
+#include <wx/frame.h>
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem.hpp>
@@ -19,6 +20,7 @@
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "uilib/reports/documentopening.h"
+#include "uilib/real_input.h"
 #include "uilib/reports/reportview.h"
 #include "uilib/ui_test_support.h"
 
@@ -63,11 +65,29 @@ protected:
                                                  ".part'\nmv '" + output + ".part' '" + output + "'\n");
         chmod(program.c_str(), 0755);
     }
-    // A program that adds its first argument as a line to the file and ends with the status.
-    static void Failing(const std::string& program, const std::string& runs, int status) {
-        testing_support::WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + runs + "'\nexit " +
-                                                 std::to_string(status) + "\n");
+    // A program that adds its first argument as a line to the file and ends
+    // with the status; given a release file, only once that file is there,
+    // and it writes the file's name with ".taken" added as it ends.
+    static void Failing(const std::string& program, const std::string& runs, int status,
+                        const std::string& release = "") {
+        const std::string wait = release.empty() ? ""
+                                                 : "while [ ! -e '" + release + "' ]; do /bin/sleep 0.05; done\n" +
+                                                       "printf '' > '" + release + ".taken'\n";
+        testing_support::WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + runs + "'\n" + wait +
+                                                 "exit " + std::to_string(status) + "\n");
         chmod(program.c_str(), 0755);
+    }
+    // The report views open now.
+    static std::vector<VReportView*> Views() {
+        std::vector<VReportView*> views;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* view = dynamic_cast<VReportView*>(window)) views.push_back(view);
+        return views;
+    }
+    // Lets the toolkit run until a report view opens; the views then open.
+    static std::vector<VReportView*> AwaitViews() {
+        ui_testing::RealInput::Until([] { return !Views().empty(); }, 60);
+        return Views();
     }
     // The command line as the log shows it.
     static std::wstring MakeOpenLine(const std::wstring& command, const std::string& path) {
@@ -111,43 +131,61 @@ TEST_F(OpenWithRecorder, ThePathIsOneArgumentAndNothingRunsFromIt) {
                                                        UTF8ToWString(document)});
 }
 
-// A command that cannot start or ends with a failing status gives way to the
-// system's program; the log says so where the user reads it.
-TEST_F(OpenWithRecorder, ACommandThatFailsGivesWayToXdgOpen) {
+// A command that cannot start gives way to the system's program; the log
+// says so where the user reads it.
+TEST_F(OpenWithRecorder, ACommandThatCannotStartGivesWayToXdgOpen) {
     UsePath(fallback_.File("bin") + ":/usr/bin:/bin");
     const std::string document = tools_.File("a b.html");
-    Failing(tools_.File("fails"), tools_.File("fails.runs"), 3);
-    const struct {
-        std::wstring command;
-        const wchar_t* status;
-    } cases[] = {
-        {L"cmd /C start explorer \"%f\"", L"\". "},
-        {L"", L"\". "},
-        {L"/no/such/program %f", L"\". "},
-        {UTF8ToWString(tools_.File("fails")) + L" %f", L"\" (код завершения 3). "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(WStringToUTF8(c.command));
+    for (const std::wstring command : {L"cmd /C start explorer \"%f\"", L"", L"/no/such/program %f"}) {
+        SCOPED_TRACE(WStringToUTF8(command));
         fs::remove(fallback_.File("xdg.args"));
         testing_support::LogCapture log;
-        OpenDocument(c.command, UTF8ToWString(document));
+        OpenDocument(command, UTF8ToWString(document));
         EXPECT_EQ(Recorded(fallback_.File("xdg.args")), std::vector<std::string>{document});
         const auto lines = log.Lines(2);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], L"Не удалось выполнить команду \"" + MakeOpenLine(c.command, document) + c.status +
-                                L"Попытка открыть отчетную форму командой по умолчанию...");
+        EXPECT_EQ(lines[0], L"Не удалось выполнить команду \"" + MakeOpenLine(command, document) +
+                                L"\". Попытка открыть отчетную форму командой по умолчанию...");
     }
-    EXPECT_EQ(testing_support::ReadBytes(tools_.File("fails.runs")), document + "\n");
 }
 
-TEST_F(OpenWithRecorder, BothFailingIsAnError) {
+// A command of the session's opener that ends with a failing status, at
+// whatever time, gives way to the system's program as one that cannot
+// start does; the window is not held up meanwhile, and the report opens
+// the system's way without the report view.
+TEST_F(OpenWithRecorder, ACommandThatEndsFailingGivesWayToXdgOpenWheneverItEnds) {
+    UsePath(fallback_.File("bin") + ":/usr/bin:/bin");
+    const std::string document = tools_.File("a b.html"), release = tools_.File("release");
+    Failing(tools_.File("fails"), tools_.File("fails.runs"), 3, release);
+    const std::wstring command = UTF8ToWString(tools_.File("fails")) + L" %f";
+    testing_support::LogCapture log;
+    VReportOpener opener;
+    opener.Open(nullptr, command, UTF8ToWString(document), L"Отчёт");
+    // Open has returned while the command still runs.
+    ui_testing::PumpEvents();
+    EXPECT_FALSE(fs::exists(fallback_.File("xdg.args")));
+    testing_support::WriteBytes(release, "");
+    ui_testing::RealInput::Until([&] { return fs::exists(fallback_.File("xdg.args")); }, 60);
+    EXPECT_EQ(Recorded(fallback_.File("xdg.args")), std::vector<std::string>{document});
+    EXPECT_EQ(testing_support::ReadBytes(tools_.File("fails.runs")), document + "\n");
+    EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"Не удалось выполнить команду \"" +
+                                                       MakeOpenLine(command, document) +
+                                                       L"\" (код завершения 3). Попытка открыть отчетную форму "
+                                                       L"командой по умолчанию..."});
+    ui_testing::PumpEvents();
+    EXPECT_TRUE(Views().empty());
+    EXPECT_TRUE(ui_testing::ModalAnswers().TakeSeen().empty());
+}
+
+// Neither the command nor the system's program can start, whether the
+// command is the system's own or another.
+TEST_F(OpenWithRecorder, BothFailingToStartIsAnError) {
     const std::string document = tools_.File("a.html");
-    Failing(fallback_.File("bin/xdg-open"), fallback_.File("xdg.runs"), 3);
-    for (const std::string& path : {tools_.File("nothing-here"), fallback_.File("bin")}) {
-        SCOPED_TRACE(path);
-        UsePath(path);
+    UsePath(tools_.File("nothing-here"));
+    for (const std::wstring command : {L"cmd /C start explorer \"%f\"", L"xdg-open \"%f\""}) {
+        SCOPED_TRACE(WStringToUTF8(command));
         try {
-            OpenDocument(L"cmd /C start explorer \"%f\"", UTF8ToWString(document));
+            OpenDocument(command, UTF8ToWString(document));
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind("Не удалось выполнить команду по умолчанию. xdg-open \"" +
@@ -161,36 +199,50 @@ TEST_F(OpenWithRecorder, BothFailingIsAnError) {
 
 // Without a program that opens documents, the report shows in the program's
 // own view; the user is told why once, the log every time. The system's
-// program that is there but ends with a failing status counts as none, and
-// is not run a second time for the same report.
+// program that is there but ends with a failing status counts as none,
+// however late it ends, and is not run a second time for the same report.
 TEST_F(OpenWithRecorder, WithoutAnOpenerTheReportViewShowsItAndSaysWhyOnce) {
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-    Failing(fallback_.File("bin/xdg-open"), fallback_.File("xdg.runs"), 3);
     const std::string document = tools_.File("отчёт.html");
     testing_support::WriteBytes(document, "<html><body>Отчёт</body></html>");
+    const std::string release = tools_.File("release");
+    Failing(tools_.File("fails"), tools_.File("fails.runs"), 5, release);
+    const std::wstring lateCommand = UTF8ToWString(tools_.File("fails")) + L" %f";
     const struct {
         std::string path;
-        const wchar_t* command;
+        std::wstring command;
+        // The programs end only when the test lets them.
+        bool late;
         const wchar_t* why;
     } cases[] = {
-        {tools_.File("nothing-here"), L"cmd /C start explorer \"%f\"",
+        {tools_.File("nothing-here"), L"cmd /C start explorer \"%f\"", false,
          L"Не найдена программа, которая открывает отчеты (xdg-open из пакета xdg-utils)."},
-        {fallback_.File("bin"), DEFAULT_OPEN_COMMAND,
+        {fallback_.File("bin"), DEFAULT_OPEN_COMMAND, false,
+         L"Программа, которая открывает отчеты (xdg-open), завершилась с ошибкой (код 3)."},
+        // A command of the user's that fails late, then the system's program.
+        {fallback_.File("bin"), lateCommand, true,
          L"Программа, которая открывает отчеты (xdg-open), завершилась с ошибкой (код 3)."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(WStringToUTF8(c.why));
+        SCOPED_TRACE(WStringToUTF8(c.command));
         UsePath(c.path);
         fs::remove(fallback_.File("xdg.runs"));
+        fs::remove(release);
+        Failing(fallback_.File("bin/xdg-open"), fallback_.File("xdg.runs"), 3, c.late ? release : "");
         ui_testing::ModalAnswers().Clear();
         ui_testing::ModalAnswers().Answer(wxID_OK);
         testing_support::LogCapture log;
         VReportOpener opener;
         for (int run = 0; run < 2; ++run) {
             opener.Open(nullptr, c.command, UTF8ToWString(document), L"Отчёт");
-            std::vector<VReportView*> views;
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* view = dynamic_cast<VReportView*>(window)) views.push_back(view);
+            if (c.late && run == 0) {
+                // Neither has ended: nothing is shown yet, and the window goes on.
+                ui_testing::PumpEvents();
+                EXPECT_TRUE(Views().empty());
+                EXPECT_FALSE(fs::exists(fallback_.File("xdg.runs")));
+                testing_support::WriteBytes(release, "");
+            }
+            const std::vector<VReportView*> views = AwaitViews();
             ASSERT_EQ(views.size(), 1u) << run;
             EXPECT_EQ(views[0]->GetPath(), UTF8ToWString(document));
             EXPECT_EQ(views[0]->GetTitle(), wxS("Отчёт"));
@@ -209,8 +261,49 @@ TEST_F(OpenWithRecorder, WithoutAnOpenerTheReportViewShowsItAndSaysWhyOnce) {
                                                 UTF8ToWString(document) + L"\" " + c.why +
                                                 L" Отчет показан во встроенном просмотре.");
         EXPECT_EQ(ui_testing::ModalAnswers().PendingAnswers(), 0u);
+        if (c.path != tools_.File("nothing-here")) {
+            EXPECT_EQ(testing_support::ReadBytes(fallback_.File("xdg.runs")), document + "\n" + document + "\n");
+        }
     }
-    EXPECT_EQ(testing_support::ReadBytes(fallback_.File("xdg.runs")), document + "\n" + document + "\n");
+    EXPECT_EQ(testing_support::ReadBytes(tools_.File("fails.runs")), document + "\n" + document + "\n");
+}
+
+// What closes before a late failure is heard: a parent window that has gone
+// leaves the report view without one; an opener that has gone (the main
+// window closed) hears nothing more, and nothing is shown.
+TEST_F(OpenWithRecorder, ALateFailureOutlivesItsWindowButNotItsOpener) {
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    const std::string document = tools_.File("отчёт.html"), release = tools_.File("release");
+    testing_support::WriteBytes(document, "<html><body>Отчёт</body></html>");
+    Failing(fallback_.File("bin/xdg-open"), fallback_.File("xdg.runs"), 3, release);
+    UsePath(fallback_.File("bin"));
+    ui_testing::ModalAnswers().Clear();
+    {
+        VReportOpener opener;
+        opener.Open(nullptr, DEFAULT_OPEN_COMMAND, UTF8ToWString(document), L"Отчёт");
+    }
+    testing_support::WriteBytes(release, "");
+    ui_testing::RealInput::Until([&] { return fs::exists(release + ".taken"); }, 60);
+    // Time for the end to be heard, were anyone listening.
+    ui_testing::PumpEvents(50);
+    EXPECT_TRUE(Views().empty());
+    EXPECT_TRUE(ui_testing::ModalAnswers().TakeSeen().empty());
+
+    fs::remove(release);
+    VReportOpener opener;
+    auto* parent = new wxFrame(nullptr, wxID_ANY, wxS("Главное окно"));
+    opener.Open(parent, DEFAULT_OPEN_COMMAND, UTF8ToWString(document), L"Отчёт");
+    parent->Destroy();
+    ui_testing::PumpEvents();
+    ui_testing::ModalAnswers().Answer(wxID_OK);
+    testing_support::WriteBytes(release, "");
+    const std::vector<VReportView*> views = AwaitViews();
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0]->GetParent(), nullptr);
+    EXPECT_EQ(views[0]->GetPath(), UTF8ToWString(document));
+    views[0]->Destroy();
+    ui_testing::PumpEvents();
+    EXPECT_EQ(ui_testing::ModalAnswers().TakeSeen().size(), 1u);
 }
 
 // The process-wide system set with the mode and folder given, put back afterwards.

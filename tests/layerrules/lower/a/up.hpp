@@ -1,0 +1,2 @@
+#pragma once
+#include "lower/b/b.h"

@@ -1,0 +1,2 @@
+#include "lower/lower.h"
+#include "checks/check.h"
