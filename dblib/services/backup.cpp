@@ -14,6 +14,7 @@
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 
@@ -53,32 +54,10 @@ ActionOutput RunAction(VIBService& service, VProgressInterface* window) {
     return result;
 }
 
-// A file as a server request names it: "host:/path", "host/port:/path" and
-// "[::1]:/path" lie on that host, any other text (a path, an alias) on the
-// server the request goes to.
-struct ServerFile {
-    std::string host;
-    std::string path;
-};
-
-ServerFile LocateServerFile(const std::string& server, const std::string& text) {
-    if (text.empty() || text.front() == '/') return {server, text};
-    size_t colon = std::string::npos;
-    if (text.front() == '[') {
-        const size_t close = text.find(']');
-        if (close != std::string::npos) colon = text.find(':', close);
-    } else {
-        colon = text.find(':');
-    }
-    // One letter before the colon is no host name.
-    if (colon == std::string::npos || colon < 2) return {server, text};
-    return {text.substr(0, colon), text.substr(colon + 1)};
-}
-
 // Whether the two name one file: on this machine's server the same device
 // and inode where both can be seen here, otherwise the same path once "."
 // and ".." and repeated separators are taken out.
-bool SameFile(const ServerFile& a, const ServerFile& b) {
+bool SameFile(const VServerFile& a, const VServerFile& b) {
     struct stat first, second;
     if (IsLocalServer(a.host) && IsLocalServer(b.host) && stat(a.path.c_str(), &first) == 0 &&
         stat(b.path.c_str(), &second) == 0) {
@@ -87,11 +66,34 @@ bool SameFile(const ServerFile& a, const ServerFile& b) {
     return boost::filesystem::path(a.path).lexically_normal() == boost::filesystem::path(b.path).lexically_normal();
 }
 
-void RefuseBackupOverDatabase(const ServerFile& database, const ServerFile& backup, const std::string& backupPath) {
-    if (!SameFile(database, backup)) return;
-    throw V_SIMPLE_EXCEPTION(L"Резервная копия не может быть записана в файл самой базы данных.",
-                             L"Выбранный файл " + StringToWString(backupPath) +
-                                 L" - это файл копируемой базы данных. Выберите для резервной копии другой файл.");
+// Refuses, before the server is asked, a backup file that is the database's
+// own file, or a file to be written (the backup as it will be written) that
+// is any other database file (FindFileContent) or whose content neither this
+// process nor the server can tell.
+void RefuseBackupOverDatabase(const VServerFile& database, const VServerFile& backup, const VServerFile& written,
+                              const std::string& backupPath) {
+    const std::wstring name = StringToWString(backupPath);
+    if (SameFile(database, backup)) {
+        throw V_SIMPLE_EXCEPTION(L"Резервная копия не может быть записана в файл самой базы данных.",
+                                 L"Выбранный файл " + name +
+                                     L" - это файл копируемой базы данных. Выберите для резервной копии другой файл.");
+    }
+    switch (FindFileContent(written)) {
+        case VFileContent::Missing:
+        case VFileContent::Other:
+            return;
+        case VFileContent::Database:
+            throw V_SIMPLE_EXCEPTION(L"Резервная копия не может быть записана в файл другой базы данных.",
+                                     L"Выбранный файл " + name +
+                                         L" - это файл базы данных, и резервная копия заменила бы её. Выберите для "
+                                         L"резервной копии другой файл.");
+        case VFileContent::Unknown:
+            break;
+    }
+    throw V_SIMPLE_EXCEPTION(L"Резервная копия не может быть записана в этот файл.",
+                             L"Файл " + name +
+                                 L" недоступен программе, и сервер не ответил, не файл ли это базы данных. Выберите "
+                                 L"для резервной копии другой файл.");
 }
 
 [[noreturn]] void ThrowOutputError(const wchar_t* what, const ActionOutput& output, const char* source, int line) {
@@ -101,8 +103,8 @@ void RefuseBackupOverDatabase(const ServerFile& database, const ServerFile& back
 }  // namespace
 
 void BackupDatabase(VIBService& service, std::string databasePath, std::string backupPath) {
-    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), LocateServerFile(service.server, backupPath),
-                             backupPath);
+    const VServerFile backup = LocateServerFile(service.server, backupPath);
+    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), backup, backup, backupPath);
     const auto started = std::chrono::steady_clock::now();
     StartServiceRequest(service, MakeBackupRequest(databasePath, backupPath));
     VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
@@ -115,7 +117,8 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
 
 void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath) {
     namespace fs = boost::filesystem;
-    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), {LocalServer, backupPath}, backupPath);
+    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), {LocalServer, backupPath},
+                             {LocalServer, boost::filesystem::absolute(backupPath).string()}, backupPath);
     const auto started = std::chrono::steady_clock::now();
     // The backup is written beside the target under a name of its own and
     // takes the target's name only whole: a failure leaves the target as it

@@ -12,7 +12,12 @@
 // server is the database's when both have the same device and inode where
 // this process can see them, and any other when the paths are the same once
 // "." and ".." are taken out (an alias only the server resolves is compared
-// as written).
+// as written). They refuse as well a backup file that is another database's
+// (FindFileContent, dblib/services/databasefile.h: its header, or the
+// server's answer where this process may not read it), with VSimpleException
+// "Резервная копия не может быть записана в файл другой базы данных.", and
+// one whose content neither can tell, with "Резервная копия не может быть
+// записана в этот файл."; both name the file.
 
 // Backs the database up into the backup file (both paths as the server sees
 // them). Each output line is logged at level 4 under the progress window

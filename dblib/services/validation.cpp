@@ -13,6 +13,7 @@
 #include "baselib/text.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/backup.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 

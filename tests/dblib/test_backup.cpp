@@ -1,7 +1,6 @@
 // Backup and restore through the service manager, and the start of backup files.
 #include <gtest/gtest.h>
 
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -483,40 +482,10 @@ TEST_F(LocalBackup, AFailedBackupLeavesTheFileThatWasThere) {
     EXPECT_EQ(Routes(restored), ExpectedRoutes());
 }
 
-// A folder that the server may write to and the test thread may not read:
-// it belongs to the user the thread opens files as and gives its owner no
-// rights and everyone else all of them. A root process opens files meanwhile
-// as "nobody" on this thread (the file-system user; root's right to open any
-// file goes with it).
-class UnreadableFolder {
-public:
-    explicit UnreadableFolder(const std::string& path) : path_(path) {
-        if (mkdir(path.c_str(), 0777) != 0) throw std::runtime_error("cannot make " + path);
-        if (geteuid() == 0) {
-            if (chown(path.c_str(), Nobody, Nobody) != 0) throw std::runtime_error("cannot give away " + path);
-            setfsuid(Nobody);
-            if (setfsuid(uid_t(-1)) != Nobody) throw std::runtime_error("cannot open files as nobody");
-            root_ = true;
-        }
-        chmod(path.c_str(), 0007);
-    }
-    ~UnreadableFolder() {
-        if (root_) setfsuid(0);
-        chmod(path_.c_str(), 0777);
-    }
-    UnreadableFolder(const UnreadableFolder&) = delete;
-    UnreadableFolder& operator=(const UnreadableFolder&) = delete;
-
-private:
-    static constexpr uid_t Nobody = 65534;
-    std::string path_;
-    bool root_ = false;
-};
-
 TEST_F(LocalBackup, BackupThisProcessCannotReadStandsOnTheServersReport) {
     const std::string backup = folder_->File("недоступная") + "/копия.fbk";
     {
-        UnreadableFolder folder(folder_->File("недоступная"));
+        dbtest::UnreadableFolder folder(folder_->File("недоступная"));
         BackupDatabase(service_, source_, backup);
         ASSERT_FALSE(std::ifstream(backup).is_open()) << "this thread reads the backup all the same";
     }
