@@ -457,6 +457,66 @@ TEST_F(LocalBackup, TheDatabasesOwnFileIsNeverTheBackup) {
     EXPECT_EQ(GetBackupVersionClass(folder_->File("копия.fbk").c_str()), SV_30);
 }
 
+// Another database's file under the names a user may give it: both backups
+// refuse it before anything is written, in Russian and naming it, also where
+// only the server may read it, and the database keeps its rows.
+TEST_F(LocalBackup, AnotherDatabasesFileIsNeverTheBackup) {
+    namespace fs = boost::filesystem;
+    const std::string other = folder_->File("другая.fdb");
+    dbtest::CreateRoutesDatabase(other);
+    const std::string link = folder_->File("ссылка на другую.fbk");
+    fs::create_symlink(other, link);
+    const std::string closedFolder = folder_->File("закрытая");
+    const std::string closed = closedFolder + "/скрытая.fdb";
+    ASSERT_EQ(mkdir(closedFolder.c_str(), 0777), 0);
+    chmod(closedFolder.c_str(), 0777);
+    dbtest::CreateRoutesDatabase(closed);
+    const std::string bytes = testing_support::ReadBytes(other);
+    struct Case {
+        const char* name;
+        std::string backup;
+        bool serverPathOnly;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"its path", other, false, false},
+        {"a symbolic link to it", link, false, false},
+        {"its server named before it", "localhost:" + other, true, false},
+        {"a file only the server may read", closed, false, true},
+    };
+    const auto refused = [](const char* call, const Case& c, const std::function<void()>& backup) {
+        try {
+            backup();
+            ADD_FAILURE() << call << ", " << c.name << ": not refused";
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage(), L"Резервная копия не может быть записана в файл другой базы данных.")
+                << call << ", " << c.name;
+            EXPECT_EQ(e.GetDescription(), L"Выбранный файл " + StringToWString(c.backup) +
+                                              L" - это файл базы данных, и резервная копия заменила бы её. Выберите "
+                                              L"для резервной копии другой файл.")
+                << call << ", " << c.name;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << call << ", " << c.name << ": " << e.what();
+        }
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<dbtest::UnreadableFolder> unreadable;
+        if (c.unreadable) unreadable = std::make_unique<dbtest::UnreadableFolder>(closedFolder);
+        dbtest::ProgressRecorder recorder;
+        refused("BackupDatabase", c, [&] { BackupDatabase(service_, source_, c.backup); });
+        if (!c.serverPathOnly) {
+            refused("BackupDatabaseToClient", c, [&] { BackupDatabaseToClient(service_, source_, c.backup); });
+        }
+        EXPECT_TRUE(recorder.Windows().empty()) << c.name << ": the server was asked";
+    }
+    EXPECT_EQ(testing_support::ReadBytes(other), bytes);
+    EXPECT_EQ(Routes(other), ExpectedRoutes());
+    EXPECT_EQ(Routes(closed), ExpectedRoutes());
+    for (const auto& entry : fs::directory_iterator(folder_->Path())) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+}
+
 // A backup this process writes goes under a name of its own and takes the
 // file's name only whole: a failure leaves a file that was there as it was
 // and no new one, a success replaces it.
