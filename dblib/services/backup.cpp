@@ -48,6 +48,19 @@ struct ActionOutput {
     std::string lastLine;
 };
 
+// The line without the blanks and tabs around it and between its words
+// doubled.
+std::string TrimmedLine(const std::string& line) {
+    std::string text;
+    for (const char c : line) {
+        const bool blank = c == ' ' || c == '\t';
+        if (blank && (text.empty() || text.back() == ' ')) continue;
+        text += blank ? ' ' : c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 ActionOutput RunAction(VIBService& service, VProgressInterface* window) {
     ActionOutput result;
     result.output = RunServiceOutput(service, window, [&result](const std::string& line) { result.lastLine = line; });
@@ -190,25 +203,63 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     const VServerVersion backupClass = GetBackupVersionClass(backupPath.c_str());
     const VServerVersion serverClass = GetServerVersionClass("localhost");
     const bool fixCharset = CheckRestoreVersions(backupClass, serverClass);
-    const VServiceRequest request =
-        MakeRestoreRequest(backupPath, databasePath, fixCharset, service_options::RestoreCreate);
-    StartServiceRequest(service, request);
+    // Only a file this restore made is removed after a failure.
+    const VServerFile target = LocateServerFile(service.server, databasePath);
+    const bool targetAbsent = ServerFindsNoFile(target.host, target.path, DefaultAdminUser, DefaultAdminPassword);
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
-    const ActionOutput output = RunAction(service, window.get());
+    try {
+        RunRestore(service, window.get(),
+                   MakeRestoreRequest(backupPath, databasePath, fixCharset, service_options::RestoreCreate),
+                   databasePath);
+    } catch (const std::exception& e) {
+        window.reset();
+        if (!targetAbsent) throw;
+        const std::wstring left = RemoveUnfinishedDatabase(target.host, target.path);
+        if (left.empty()) throw;
+        throw std::runtime_error(e.what() + WStringToString(L"\nФайл " + StringToWString(databasePath) +
+                                                            L" восстановлен не полностью и не удалён: " + left));
+    }
     window.reset();
-    if (output.output.failed) ThrowOutputError(L"Восстановление прервано с ошибкой: ", output, __FILE__, __LINE__);
-    VerifyDatabaseOpens(service, databasePath);
     LogServiceDone(L"Восстановление БД выполнено", std::chrono::steady_clock::now() - started);
 }
 
+void RunRestore(VIBService& service, VProgressInterface* window, const VServiceRequest& request,
+                const std::string& databasePath) {
+    StartServiceRequest(service, request);
+    std::string errors;
+    const VServiceOutput output = RunServiceOutput(service, window, [&errors](const std::string& line) {
+        if (line.find("ERROR:") != std::string::npos) errors += "\n" + line;
+    });
+    if (output.failed) throw V_RUNTIME_ERROR(L"Восстановление прервано с ошибкой");
+    // An index or a constraint that cannot be activated is told only in the
+    // lines, and the database is left not online: not whole.
+    if (!errors.empty()) throw V_RUNTIME_ERROR(L"Восстановление завершено с ошибками:" + StringToWString(errors));
+    VerifyDatabaseOpens(service, databasePath);
+}
+
 void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath) {
+    // A restore that stopped short (a backup that ends early) leaves the
+    // database shut down for maintenance, and its header's attributes say so.
+    std::string shutDown;
     try {
         StartServiceRequest(service, MakeHeaderStatsRequest(databasePath));
-        const ActionOutput output = RunAction(service, nullptr);
-        if (output.output.failed) ThrowOutputError(L"", output, __FILE__, __LINE__);
+        std::string last;
+        const VServiceOutput output = RunServiceOutput(service, nullptr, [&](const std::string& line) {
+            last = line;
+            if (line.find("Attributes") != std::string::npos &&
+                (line.find("shutdown") != std::string::npos || line.find("maintenance") != std::string::npos)) {
+                shutDown = line;
+            }
+        });
+        if (output.failed) throw V_RUNTIME_ERROR(StringToWString(last));
     } catch (const std::exception& e) {
         throw V_RUNTIME_ERROR(L"Сервер не открывает базу данных " + StringToWString(databasePath) + L": " +
                               StringToWString(e.what()));
+    }
+    if (!shutDown.empty()) {
+        throw V_RUNTIME_ERROR(L"База данных " + StringToWString(databasePath) +
+                              L" не открыта для работы: восстановление не завершено (" +
+                              StringToWString(TrimmedLine(shutDown)) + L")");
     }
 }
 

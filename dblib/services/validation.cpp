@@ -146,16 +146,7 @@ void BringOnlineAfterValidation(VIBService& service, const std::string& database
 bool TryRestore(VIBService& service, VProgressInterface* window, const std::string& backup,
                 const std::string& database, std::uint32_t options, std::string& failure) {
     try {
-        StartServiceRequest(service, MakeRestoreRequest(backup, database, false, options));
-        std::string errors;
-        const VServiceOutput output = RunServiceOutput(service, window, [&errors](const std::string& line) {
-            if (line.find("ERROR:") != std::string::npos) errors += "\n" + line;
-        });
-        if (output.failed) throw V_RUNTIME_ERROR(L"Восстановление прервано с ошибкой");
-        // An index or a constraint that cannot be activated is told only in
-        // the lines, and the database is left not online: not whole.
-        if (!errors.empty()) throw V_RUNTIME_ERROR(L"Восстановление завершено с ошибками:" + StringToWString(errors));
-        VerifyDatabaseOpens(service, database);
+        RunRestore(service, window, MakeRestoreRequest(backup, database, false, options), database);
         return true;
     } catch (const std::exception& e) {
         failure = e.what();
