@@ -106,7 +106,8 @@ void VTrelvikMainFrame::OnRepairDatabase(wxCommandEvent&) {
         LogInfo(L"Начало исправления БД");
         Disconnect();
         WithService([&](VIBService& service) {
-            service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+            LeadServerFailures("Исправление БД " + WStringToString(dialog.GetDamagedPath()) + " не выполнено.",
+                               [&] { service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword); });
             RepairUserDatabase(service, dialog.GetDamagedPath(), dialog.GetTemporaryPath(), dialog.GetRepairedPath());
         });
         Connect();

@@ -38,6 +38,7 @@
 #include "uilib/database/createbasefrombackupdialog.h"
 #include "uilib/database/databasedirdialog.h"
 #include "uilib/database/repairdatabasedialog.h"
+#include "uilib/database/restoredatabasedialog.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/ui_test_support.h"
@@ -444,6 +445,52 @@ TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreSt
     // "Database" and "Database1" make two keys: the new entry is number 2.
     EXPECT_NE(list.find("Database=" + entry + "\n"), std::string::npos) << list;
     EXPECT_NE(list.find("Database2=" + entry + "\n"), std::string::npos) << list;
+}
+
+// «Восстановить БД» from a backup cut short: the failure leads with what
+// failed and with which files, and no unfinished database is left; the
+// whole backup, lying where the server may not look, restores.
+TEST_F(Lifecycle, RestoringTellsAFailureWithItsFilesAndLeavesNothingUnfinished) {
+    const std::string own = folder_->File("свои копии");
+    fs::create_directories(own);
+    fs::permissions(own, fs::owner_all);
+    const std::string backup = own + "/копия.fbk";
+    {
+        VIBService service;
+        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+        BackupDatabaseToClient(service, path_, backup);
+    }
+    const std::string cut = own + "/обрезанная.fbk";
+    testing_support::WriteBytes(cut, testing_support::ReadBytes(backup).substr(0, 4096));
+    const auto restore = [&](const std::string& from, const std::string& to) {
+        Fill<VRestoreDatabaseDialog>(
+            [from, to](VRestoreDatabaseDialog& dialog) {
+                dialog.GetBackupField()->SetPath(wxString(StringToWString(from)));
+                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(to)));
+            },
+            wxID_OK);
+    };
+    VTrelvikMainFrame* frame = Open();
+    const std::string failed = folder_->File("из обрезанной.fdb");
+    restore(cut, failed);
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_RESTORE_DATABASE);
+    auto asked = Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].rfind(L"Ошибка: Не удалось восстановить БД " + StringToWString(failed) +
+                                 L" из резервной копии " + StringToWString(cut) + L". ",
+                             0),
+              0u)
+        << WStringToUTF8(asked[1]);
+    EXPECT_FALSE(fs::exists(failed)) << "the restore's unfinished database was left";
+
+    const std::string restored = folder_->File("восстановленная.fdb");
+    restore(backup, restored);
+    Command(*frame, ID_RESTORE_DATABASE);
+    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Value("select count(*) from edits", restored), L"0");
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
 }
 
 TEST_F(Lifecycle, CheckingTheOpenFileUnderAnotherPathTextLetsGoOfItFirst) {
