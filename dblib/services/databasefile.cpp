@@ -29,15 +29,27 @@ unsigned LittleEndian16(const std::string& bytes, size_t offset) {
            (unsigned(static_cast<unsigned char>(bytes[offset + 1])) << 8);
 }
 
+// The file as the client names it: "server:path", a bare path for the
+// embedded engine.
+std::string ClientName(const std::string& server, const std::string& path) {
+    return server.empty() ? path : server + ":" + path;
+}
+
+// A parameter block of the login and one switch set.
+std::string LoginBlock(const char* user, const char* password, unsigned char option) {
+    std::string dpb(1, char(isc_dpb_version1));
+    ibapi::AppendDpbItem(dpb, isc_dpb_user_name, user);
+    ibapi::AppendDpbItem(dpb, isc_dpb_password, password);
+    ibapi::AppendDpbNumber(dpb, option, 1);
+    return dpb;
+}
+
 // Attaches to the database file as the user, its database triggers left
 // alone; the status tells how it went.
 isc_db_handle AttachDatabaseFile(const std::string& server, const std::string& path, const char* user,
                                  const char* password, ISC_STATUS* status) {
-    std::string dpb(1, char(isc_dpb_version1));
-    ibapi::AppendDpbItem(dpb, isc_dpb_user_name, user);
-    ibapi::AppendDpbItem(dpb, isc_dpb_password, password);
-    ibapi::AppendDpbNumber(dpb, isc_dpb_no_db_triggers, 1);
-    const std::string name = server.empty() ? path : server + ":" + path;
+    const std::string dpb = LoginBlock(user, password, isc_dpb_no_db_triggers);
+    const std::string name = ClientName(server, path);
     isc_db_handle db = 0;
     isc_attach_database(status, static_cast<short>(name.size()), name.c_str(), &db, static_cast<short>(dpb.size()),
                         dpb.data());
@@ -104,11 +116,8 @@ void EndOtherAttachments(isc_db_handle& db) {
 // A file whose header a drop zeroed opens for nobody: a database made over it
 // and dropped takes it away. The status tells how it went.
 void CreateOverAndDrop(const std::string& server, const std::string& path, ISC_STATUS* status) {
-    std::string dpb(1, char(isc_dpb_version1));
-    ibapi::AppendDpbItem(dpb, isc_dpb_user_name, DefaultAdminUser);
-    ibapi::AppendDpbItem(dpb, isc_dpb_password, DefaultAdminPassword);
-    ibapi::AppendDpbNumber(dpb, isc_dpb_overwrite, 1);
-    const std::string name = server.empty() ? path : server + ":" + path;
+    const std::string dpb = LoginBlock(DefaultAdminUser, DefaultAdminPassword, isc_dpb_overwrite);
+    const std::string name = ClientName(server, path);
     isc_db_handle db = 0;
     isc_create_database(status, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
     if (ibapi::Failed(status)) return;

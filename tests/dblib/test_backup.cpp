@@ -391,6 +391,20 @@ TEST_F(LocalBackup, FailureNamesItsCause) {
     }
 }
 
+// Runs the backup, which must be refused with the message and description.
+void ExpectRefusal(const std::string& what, const std::function<void()>& backup, const std::wstring& message,
+                   const std::wstring& description) {
+    try {
+        backup();
+        ADD_FAILURE() << what << ": not refused";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), message) << what;
+        EXPECT_EQ(e.GetDescription(), description) << what;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << what << ": " << e.what();
+    }
+}
+
 // The database's own file under every name this machine or the server gives
 // it: both backups refuse it before anything is written, in Russian and
 // naming it, and the database opens afterwards with its rows.
@@ -419,18 +433,10 @@ TEST_F(LocalBackup, TheDatabasesOwnFileIsNeverTheBackup) {
         {"an alias the server resolves", "trelvik_alias", "trelvik_alias"},
     };
     const auto refused = [](const char* call, const Case& c, const std::function<void()>& backup) {
-        try {
-            backup();
-            ADD_FAILURE() << call << ", " << c.name << ": not refused";
-        } catch (const VException& e) {
-            EXPECT_EQ(e.GetMessage(), L"Резервная копия не может быть записана в файл самой базы данных.")
-                << call << ", " << c.name;
-            EXPECT_NE(e.GetDescription().find(L"Выбранный файл " + StringToWString(c.backup) + L" - это файл"),
-                      std::wstring::npos)
-                << call << ", " << c.name << ": " << WStringToUTF8(e.GetDescription());
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << call << ", " << c.name << ": " << e.what();
-        }
+        ExpectRefusal(std::string(call) + ", " + c.name, backup,
+                      L"Резервная копия не может быть записана в файл самой базы данных.",
+                      L"Выбранный файл " + StringToWString(c.backup) +
+                          L" - это файл копируемой базы данных. Выберите для резервной копии другой файл.");
     };
     for (const Case& c : cases) {
         dbtest::ProgressRecorder recorder;
@@ -485,19 +491,11 @@ TEST_F(LocalBackup, AnotherDatabasesFileIsNeverTheBackup) {
         {"a file only the server may read", closed, false, true},
     };
     const auto refused = [](const char* call, const Case& c, const std::function<void()>& backup) {
-        try {
-            backup();
-            ADD_FAILURE() << call << ", " << c.name << ": not refused";
-        } catch (const VException& e) {
-            EXPECT_EQ(e.GetMessage(), L"Резервная копия не может быть записана в файл другой базы данных.")
-                << call << ", " << c.name;
-            EXPECT_EQ(e.GetDescription(), L"Выбранный файл " + StringToWString(c.backup) +
-                                              L" - это файл базы данных, и резервная копия заменила бы её. Выберите "
-                                              L"для резервной копии другой файл.")
-                << call << ", " << c.name;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << call << ", " << c.name << ": " << e.what();
-        }
+        ExpectRefusal(std::string(call) + ", " + c.name, backup,
+                      L"Резервная копия не может быть записана в файл другой базы данных.",
+                      L"Выбранный файл " + StringToWString(c.backup) +
+                          L" - это файл базы данных, и резервная копия заменила бы её. Выберите для резервной копии "
+                          L"другой файл.");
     };
     for (const Case& c : cases) {
         std::unique_ptr<dbtest::UnreadableFolder> unreadable;

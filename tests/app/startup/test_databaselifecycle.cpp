@@ -192,6 +192,20 @@ protected:
             return dialog->GetReturnCode();
         });
     }
+    // Sends the command, whose one error box is answered, and checks that the
+    // box leads with the text.
+    static void ExpectFailureLeads(VTrelvikMainFrame& frame, int command, const std::wstring& lead) {
+        ModalAnswers().Answer(wxID_OK);
+        Command(frame, command);
+        const auto asked = Asked();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].rfind(L"Ошибка: " + lead, 0), 0u) << WStringToUTF8(asked[1]);
+    }
+    // A copy of the backup that ends after its first 4096 bytes.
+    static std::string CutShort(const std::string& backup, const std::string& cut) {
+        testing_support::WriteBytes(cut, testing_support::ReadBytes(backup).substr(0, 4096));
+        return cut;
+    }
     static void ChooseFile(const std::string& path) {
         ModalAnswers().Answer([path](wxDialog* dialog) {
             auto* files = dynamic_cast<wxFileDialog*>(dialog);
@@ -408,19 +422,12 @@ TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreSt
 
     // A backup cut short: the server's failure is led by what failed and with
     // which files.
-    const std::string cut = folder_->File("обрезанная.fbk");
-    testing_support::WriteBytes(cut, testing_support::ReadBytes(backup).substr(0, 4096));
+    const std::string cut = CutShort(backup, folder_->File("обрезанная.fbk"));
     const std::string notRestored = folder_->File("из обрезанной.fdb");
     fill(cut, notRestored);
-    ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_CREATE_DATABASE_FROM_BACKUP);
-    asked = Asked();
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].rfind(L"Ошибка: Не удалось создать БД " + StringToWString(notRestored) +
-                                 L" из резервной копии " + StringToWString(cut) + L". ",
-                             0),
-              0u)
-        << WStringToUTF8(asked[1]);
+    ExpectFailureLeads(*frame, ID_CREATE_DATABASE_FROM_BACKUP,
+                       L"Не удалось создать БД " + StringToWString(notRestored) + L" из резервной копии " +
+                           StringToWString(cut) + L". ");
     EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
     EXPECT_FALSE(fs::exists(notRestored)) << "the restore's unfinished database was left";
 
@@ -460,8 +467,7 @@ TEST_F(Lifecycle, RestoringTellsAFailureWithItsFilesAndLeavesNothingUnfinished) 
         service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
         BackupDatabaseToClient(service, path_, backup);
     }
-    const std::string cut = own + "/обрезанная.fbk";
-    testing_support::WriteBytes(cut, testing_support::ReadBytes(backup).substr(0, 4096));
+    const std::string cut = CutShort(backup, own + "/обрезанная.fbk");
     const auto restore = [&](const std::string& from, const std::string& to) {
         Fill<VRestoreDatabaseDialog>(
             [from, to](VRestoreDatabaseDialog& dialog) {
@@ -473,15 +479,9 @@ TEST_F(Lifecycle, RestoringTellsAFailureWithItsFilesAndLeavesNothingUnfinished) 
     VTrelvikMainFrame* frame = Open();
     const std::string failed = folder_->File("из обрезанной.fdb");
     restore(cut, failed);
-    ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_RESTORE_DATABASE);
-    auto asked = Asked();
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].rfind(L"Ошибка: Не удалось восстановить БД " + StringToWString(failed) +
-                                 L" из резервной копии " + StringToWString(cut) + L". ",
-                             0),
-              0u)
-        << WStringToUTF8(asked[1]);
+    ExpectFailureLeads(*frame, ID_RESTORE_DATABASE,
+                       L"Не удалось восстановить БД " + StringToWString(failed) + L" из резервной копии " +
+                           StringToWString(cut) + L". ");
     EXPECT_FALSE(fs::exists(failed)) << "the restore's unfinished database was left";
 
     const std::string restored = folder_->File("восстановленная.fdb");
