@@ -34,19 +34,13 @@ bool NoFileAt(const VIBService& service, const std::string& path) {
 }
 
 // Removes the rebuilt database that a failed restore left: through the
-// server, which may be the only one to write its folder, else as this
-// process. An empty text when it is gone, else why it stays.
+// server (RemoveUnfinishedDatabase), which may be the only one to write its
+// folder, else as this process. An empty text when it is gone, else why it
+// stays.
 std::string RemoveUnfinishedRestore(const VIBService& service, const std::string& path) {
-    if (NoFileAt(service, path)) return std::string();
-    std::string reason;
-    try {
-        DropDatabase(service.server, path, DefaultAdminUser, DefaultAdminPassword);
-        return std::string();
-    } catch (const VException& e) {
-        reason = WStringToString(e.GetText());
-    }
-    if (std::remove(path.c_str()) == 0 || NoFileAt(service, path)) return std::string();
-    return reason;
+    const std::wstring reason = RemoveUnfinishedDatabase(service.server, path);
+    if (reason.empty() || std::remove(path.c_str()) == 0 || NoFileAt(service, path)) return std::string();
+    return WStringToString(reason);
 }
 
 // The property changes have no output; waiting for their end lets an error
