@@ -1,7 +1,8 @@
 // "Создать и подключить БД" and "Создать БД из резервной копии": a new
 // passport database, made from the creation scripts or restored from a
 // backup, becomes the current database and joins the database list. A
-// failure stops the command before the list is touched.
+// failure stops the command before the list is touched; a creation that
+// fails leaves no file and the window on the database it had.
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 
@@ -16,6 +17,7 @@
 #include "uilib/database/backupcheck.h"
 #include "uilib/database/createbasefrombackupdialog.h"
 #include "uilib/database/editbasedialog.h"
+#include "uilib/database/serverfolder.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ void VTrelvikMainFrame::OnCreateDatabase(wxCommandEvent&) {
     if (!ConfirmOpenTransaction(DISCONNECT_CAPTION)) return;
     VEditBaseDialog dialog(this, NewDatabaseEntry(), true);
     if (dialog.ShowModal() != wxID_SAVE) return;
+    const VDatabaseEntry previous = currentDatabase_;
     currentDatabase_ = dialog.GetEntry();
     if (GetServerVersionClass(WStringToString(currentDatabase_.server).c_str()) == SV_21) {
         wxMessageBox(wxString(WithFirebird21Advice(L"Создание БД возможно только в Firebird 3!\n\nПоддержка Firebird "
@@ -39,21 +42,31 @@ void VTrelvikMainFrame::OnCreateDatabase(wxCommandEvent&) {
         ShowServerWriteRefusal(currentDatabase_.databasePath)) {
         return;
     }
+    // Made on a connection of its own: the window stays on its database until
+    // the new one is whole, and a creation that fails leaves no file and one
+    // box (CreatePassportDatabase).
     const bool created = ShowFailureOf([this] {
-        Disconnect();
+        VIBDatabase made;
         VProgressPtr progress = MakeProgressWindow(1, L"Создание БД", false);
         progress->SetRange(0, 3);
-        CreatePassportDatabase(*database_, WStringToString(currentDatabase_.server),
+        CreatePassportDatabase(made, WStringToString(currentDatabase_.server),
                                WStringToString(currentDatabase_.databasePath),
                                WStringToString(VFolders::Instance().GetSqlFolder().GetFullPath()), progress.get());
+        made.Disconnect();
+    });
+    if (!created) {
+        currentDatabase_ = previous;
+        return;
+    }
+    const bool switched = ShowFailureOf([this] {
+        Disconnect();
+        Connect();
         SetConnectedTitle();
         ReloadTopGrids();
         WriteCurrentDatabase(*databases_, currentDatabase_);
         WriteDatabaseEntry(*databases_, NextDatabaseNumberByProbe(*databases_), currentDatabase_);
     });
-    if (created) return;
-    // A database the scripts could not finish is not worked in.
-    Disconnect();
+    if (switched || database_->IsConnected()) return;
     SetTitle(wxString(MakeDisconnectedTitle()));
     ReloadTopGrids();
 }
@@ -67,18 +80,21 @@ void VTrelvikMainFrame::OnCreateDatabaseFromBackup(wxCommandEvent&) {
 
     // The local server writes the new file.
     if (ShowServerWriteRefusal(currentDatabase_.databasePath)) return;
-    VIBService service;
+    const std::string databasePath = WStringToString(currentDatabase_.databasePath);
     const bool restored = ShowFailureOf([&] {
-        try {
-            const std::string backup = WStringToString(backupPath);
-            AttachRestoreService(service, GetBackupVersionClass(backup.c_str()));
-            RestoreDatabase(service, backup, WStringToString(currentDatabase_.databasePath));
-        } catch (...) {
-            service.Detach();
-            throw;
-        }
+        LeadServerFailures("Не удалось создать БД " + databasePath + " из резервной копии " +
+                               WStringToString(backupPath) + ".",
+                           [&] {
+                               VIBService service;
+                               const std::string backup = WStringToString(backupPath);
+                               AttachRestoreService(service, GetBackupVersionClass(backup.c_str()));
+                               // A backup in the user's own folder goes to the
+                               // server as a copy it may read.
+                               const VServerReadableFile readable(backup);
+                               RestoreDatabase(service, readable.Path(), databasePath);
+                               service.Detach();
+                           });
     });
-    service.Detach();
     if (!restored) return;
 
     ShowFailureOf([this] {

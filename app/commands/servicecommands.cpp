@@ -53,13 +53,19 @@ void VTrelvikMainFrame::OnBackupDatabase(wxCommandEvent&) {
 void VTrelvikMainFrame::OnRestoreDatabase(wxCommandEvent&) {
     VRestoreDatabaseDialog dialog(this, GetDefaultBackupFolder());
     if (dialog.ShowModal() != wxID_OK) return;
+    const std::string backupPath = WStringToString(dialog.GetBackupPath());
+    const std::string databasePath = WStringToString(dialog.GetDatabasePath());
     ShowFailureOf([&] {
-        WithService([&](VIBService& service) {
-            AttachRestoreService(service, dialog.GetBackupVersionClass());
-            // A backup in the user's own folder goes to the server as a copy it may read.
-            const VServerReadableFile backup(WStringToString(dialog.GetBackupPath()));
-            RestoreDatabase(service, backup.Path(), WStringToString(dialog.GetDatabasePath()));
-        });
+        LeadServerFailures("Не удалось восстановить БД " + databasePath + " из резервной копии " + backupPath + ".",
+                           [&] {
+                               WithService([&](VIBService& service) {
+                                   AttachRestoreService(service, dialog.GetBackupVersionClass());
+                                   // A backup in the user's own folder goes to the
+                                   // server as a copy it may read.
+                                   const VServerReadableFile backup(backupPath);
+                                   RestoreDatabase(service, backup.Path(), databasePath);
+                               });
+                           });
     });
 }
 
@@ -100,7 +106,8 @@ void VTrelvikMainFrame::OnRepairDatabase(wxCommandEvent&) {
         LogInfo(L"Начало исправления БД");
         Disconnect();
         WithService([&](VIBService& service) {
-            service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+            LeadServerFailures("Исправление БД " + WStringToString(dialog.GetDamagedPath()) + " не выполнено.",
+                               [&] { service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword); });
             RepairUserDatabase(service, dialog.GetDamagedPath(), dialog.GetTemporaryPath(), dialog.GetRepairedPath());
         });
         Connect();

@@ -2,9 +2,7 @@
 
 #include <wx/confbase.h>
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -19,70 +17,55 @@ namespace {
 
 // What the local server finds at the path for the program's user.
 enum class VFoundDatabase {
-    // Nothing it opens.
+    // No file there.
     None,
     // A database with its structure version: the creation ended.
     Whole,
-    // A database without one: its creation stopped half-way.
+    // A database without the version table or a version in it: its creation
+    // stopped half-way.
     Unfinished,
 };
 
+std::wstring ServerName(const std::string& path) { return StringToWString(std::string(LocalServer) + ":" + path); }
+
+// Runs the step; a failure is thrown again led by the sentence.
+template <class Step>
+void TellFailureOf(const std::wstring& sentence, const Step& step) {
+    try {
+        step();
+    } catch (const VException& e) {
+        throw V_SIMPLE_EXCEPTION(sentence, e.GetText());
+    } catch (const std::exception& e) {
+        throw V_SIMPLE_EXCEPTION(sentence, StringToWString(e.what()));
+    }
+}
+
 VFoundDatabase FindDatabase(const std::string& path) {
-    try {
-        VIBDatabase database;
-        database.Open(LocalServer, path.c_str(), ProgramUser, ProgramPassword, true);
-        if (!database.IsConnected()) return VFoundDatabase::None;
-        std::int32_t version = 0;
-        try {
-            version = database.GetDatabaseVersion();
-        } catch (const VException&) {
-            // No version table to ask.
-        } catch (const std::exception&) {
-        }
-        database.Disconnect();
-        return version > 0 ? VFoundDatabase::Whole : VFoundDatabase::Unfinished;
-    } catch (const VException&) {
-        return VFoundDatabase::None;
-    } catch (const std::exception&) {
-        return VFoundDatabase::None;
-    }
+    if (ServerFindsNoFile(LocalServer, path, DefaultAdminUser, DefaultAdminPassword)) return VFoundDatabase::None;
+    VIBDatabase database;
+    TellFailureOf(L"Сервер не открывает файл БД " + ServerName(path) + L".",
+                  [&] { database.Open(LocalServer, path.c_str(), ProgramUser, ProgramPassword, true); });
+    VPassportMaking making = VPassportMaking::Unfinished;
+    TellFailureOf(L"Не удалось прочитать версию структуры БД " + ServerName(path) + L".",
+                  [&] { making = ReadPassportMaking(database); });
+    database.Disconnect();
+    return making == VPassportMaking::Whole ? VFoundDatabase::Whole : VFoundDatabase::Unfinished;
 }
 
-// After a failed creation: a database the connection still holds was made
-// here and is dropped, so that no half-made file is left. An empty text when
-// nothing is left, else what stays and why.
-std::wstring RemoveUnfinished(VIBDatabase& database, const std::string& path) {
-    if (!database.IsConnected()) return std::wstring();
-    try {
-        database.Disconnect();
-    } catch (const VException&) {
-        // The drop below says whether the attachment still holds the file.
-    }
-    // The server ends the attachment left behind a moment after it is told.
-    std::wstring reason;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        try {
-            DropDatabase(LocalServer, path, DefaultAdminUser, DefaultAdminPassword);
-            return std::wstring();
-        } catch (const VException& e) {
-            reason = e.GetText();
-        }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
-    return L"\nФайл БД " + StringToWString(path) + L" создан не до конца и не удалён: " + reason;
-}
-
-// Makes the passport database, or nothing: a creation that fails drops the
-// file it made before the failure goes on.
+// Makes the passport database, or nothing: a creation that fails removes the
+// file it made (CreatePassportDatabase). Where the server still finds the
+// file, the failure says why the next run does not take it up.
 void CreateWholeDatabase(const std::string& path, const std::string& sqlFolder) {
     VIBDatabase database;
     try {
         CreatePassportDatabase(database, LocalServer, path, sqlFolder);
         database.Disconnect();
     } catch (const VException& e) {
-        throw VSimpleException(e.GetMessage(), e.GetDescription() + RemoveUnfinished(database, path));
-    } catch (const std::exception& e) {
-        throw std::runtime_error(e.what() + WStringToString(RemoveUnfinished(database, path)));
+        if (ServerFindsNoFile(LocalServer, path, DefaultAdminUser, DefaultAdminPassword)) throw;
+        throw VSimpleException(e.GetMessage(), e.GetDescription() + L"\nСледующий запуск не возьмёт файл " +
+                                                   ServerName(path) +
+                                                   L" в работу: его создание не завершено. Удалите его, и база "
+                                                   L"данных будет создана заново.");
     }
 }
 
@@ -110,6 +93,6 @@ VFirstDatabaseOutcome PrepareFirstDatabase(wxConfigBase& list, const std::string
     const VDatabaseEntry entry(FIRST_DATABASE_NAME, StringToWString(LocalServer), StringToWString(path), rideFolder);
     WriteCurrentDatabase(list, entry);
     WriteDatabaseEntry(list, NextDatabaseNumberByProbe(list), entry);
-    if (!list.Flush()) throw std::runtime_error("the saved database list cannot be written");
+    if (!list.Flush()) throw std::runtime_error("Не удалось записать список баз данных.");
     return outcome;
 }

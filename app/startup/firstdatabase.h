@@ -23,15 +23,19 @@ enum class VFirstDatabaseOutcome {
     Created,
 };
 
-// For an empty list: attaches to the file on the local server as the
-// program's user and keeps it when the server opens it and it holds its
-// structure version, otherwise creates it (the server never creates over an
-// existing file), then writes the entry under "Database" and the first free
-// numbered key and writes the file. rideFolder is the entry's ride folder.
-// A creation that fails drops the file it made, through the server. A file
-// that opens without a structure version (a creation that stopped half-way)
-// is refused: std::runtime_error "Файл БД localhost:<path> создан не до конца
-// и не используется. ...". Failures are thrown; the list is then left as it
-// was.
+// For an empty list: keeps the file when the local server opens it for the
+// program's user and it holds its structure version (ReadPassportMaking),
+// creates it when the server finds no file there (the server never creates
+// over an existing file), then writes the entry under "Database" and the
+// first free numbered key and writes the file. rideFolder is the entry's ride
+// folder. A creation that fails leaves no file (CreatePassportDatabase); one
+// the server still finds afterwards is named in the failure with why the next
+// run does not use it. A file without the version table or a version in it (a
+// creation that stopped half-way) is refused: std::runtime_error "Файл БД
+// localhost:<path> создан не до конца и не используется. ...". A file the
+// server does not open, or whose version table cannot be read, is refused
+// with the server's text after "Сервер не открывает файл БД
+// localhost:<path>." or "Не удалось прочитать версию структуры БД
+// localhost:<path>.". Failures are thrown; the list is then left as it was.
 VFirstDatabaseOutcome PrepareFirstDatabase(wxConfigBase& list, const std::string& dataFolder,
                                            const std::string& sqlFolder, const std::wstring& rideFolder);

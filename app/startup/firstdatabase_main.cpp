@@ -36,10 +36,10 @@ int main(int argc, char** argv) {
             case VFirstDatabaseOutcome::ListNotEmpty:
                 break;
             case VFirstDatabaseOutcome::Reused:
-                std::cout << "trelvik-firstdb: the list names the existing database localhost:" << path << "\n";
+                std::cout << "trelvik-firstdb: в список внесена существующая БД localhost:" << path << "\n";
                 break;
             case VFirstDatabaseOutcome::Created:
-                std::cout << "trelvik-firstdb: created the database localhost:" << path << "\n";
+                std::cout << "trelvik-firstdb: создана БД localhost:" << path << "\n";
                 break;
         }
         return 0;

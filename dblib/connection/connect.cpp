@@ -9,6 +9,7 @@
 #include "dblib/client/ibapi.h"
 #include "dblib/connection/database.h"
 #include "dblib/connection/servicequeries.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/service.h"
 
 namespace {
@@ -32,6 +33,11 @@ void Reopen(VIBDatabase& database, const std::string& server, const std::string&
             const char* password) {
     database.Open(server.c_str(), path.c_str(), user, password, server.empty());
     if (server.empty() && !database.IsConnected()) database.Attach(false);
+}
+
+// The message of a creation that failed.
+std::wstring CreationFailedText(const std::string& connection) {
+    return L"Не удалось создать БД " + StringToWString(connection) + L".";
 }
 
 }  // namespace
@@ -110,18 +116,72 @@ void VIBDatabase::CreateDatabase() {
     const std::string name = GetConnectionString();
     isc_db_handle db = 0;
     isc_create_database(status_, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось создать БД.", GetErrorWText());
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(CreationFailedText(name), GetErrorWText());
     handle_ = db;
 
-    {
-        // The user is the program's own name, never input.
-        VIBTransaction transaction = StartTransaction();
-        ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user_).c_str());
-        transaction.Commit();
+    FinishCreation(*this, [this] {
+        {
+            // The user is the program's own name, never input.
+            VIBTransaction transaction = StartTransaction();
+            ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user_).c_str());
+            transaction.Commit();
+        }
+        Disconnect();
+        const std::string server = server_, path = path_, user = user_, password = password_;
+        Open(server.c_str(), path.c_str(), user.c_str(), password.c_str(), true);
+    });
+}
+
+void VIBDatabase::Drop() {
+    if (!IsConnected()) return;
+    isc_db_handle db = handle_;
+    isc_drop_database(status_, &db);
+    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить БД.", GetErrorWText());
+    handle_ = 0;
+    open_.clear();
+    EndAttachment();
+}
+
+std::wstring VIBDatabase::RemoveUnfinished() noexcept {
+    try {
+        if (IsConnected()) {
+            try {
+                Drop();
+            } catch (const VException&) {
+                // An attachment that cannot drop may not let go either: the
+                // server's removal below ends it.
+                try {
+                    Disconnect();
+                } catch (const VException&) {
+                }
+            }
+        }
+        const std::wstring reason = RemoveUnfinishedDatabase(server_, path_);
+        LetGo();
+        if (reason.empty()) return reason;
+        return L"\nФайл БД " + StringToWString(GetConnectionString()) + L" создан не до конца и не удалён: " + reason;
+    } catch (...) {
+        return L"\nФайл БД " + StringToWString(GetConnectionString()) + L" создан не до конца и, возможно, не удалён.";
     }
-    Disconnect();
-    const std::string server = server_, path = path_, user = user_, password = password_;
-    Open(server.c_str(), path.c_str(), user.c_str(), password.c_str(), true);
+}
+
+void VIBDatabase::LetGo() noexcept {
+    if (!IsConnected()) return;
+    ISC_STATUS ignored[20] = {0};
+    for (std::uint32_t handle : open_) {
+        isc_tr_handle transaction = handle;
+        isc_rollback_transaction(ignored, &transaction);
+    }
+    isc_db_handle db = handle_;
+    isc_detach_database(ignored, &db);
+    handle_ = 0;
+    open_.clear();
+    EndAttachment();
+}
+
+void ThrowUnfinishedCreation(VIBDatabase& database, const std::wstring& failure) {
+    const std::wstring left = database.RemoveUnfinished();
+    throw V_SIMPLE_EXCEPTION(CreationFailedText(database.GetConnectionString()), failure + left);
 }
 
 void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database) {

@@ -57,8 +57,26 @@ public:
     void Connect(bool silent);
     // The attachment itself, with the stored parameters.
     void Attach(bool silent);
+    // Create makes the file as the administrator and attaches as the user; a
+    // step after the file was made that fails (the grant, the attach as the
+    // user, a refused login among them) removes it (RemoveUnfinished) and
+    // throws VSimpleException "Не удалось создать БД <server:path>." with the
+    // failure's text, and why the file stays when it does. A refused creation
+    // throws the same with the server's text and leaves nothing.
     void Create(const char* server, const char* path, const char* user, const char* password);
     void CreateDatabase();
+    // Drops the database through this attachment: the server deletes the
+    // file, and the transactions still open go with it. Nothing when not
+    // attached. Throws VSimpleException "Не удалось удалить БД." with the
+    // server's text; the attachment then stays.
+    void Drop();
+    // After a creation that could not be finished: drops the database through
+    // this attachment where it still holds one, then has its server remove
+    // what is left (RemoveUnfinishedDatabase, dblib/services/databasefile.h).
+    // An empty text when the server finds no file, else "\nФайл БД
+    // <server:path> создан не до конца и не удалён: " and the reason. Never
+    // throws.
+    std::wstring RemoveUnfinished() noexcept;
     // Rolls back every open transaction, detaches and reports the statement
     // statistics; nothing when not attached.
     void Disconnect();
@@ -163,6 +181,10 @@ private:
     void CheckTimedStatement(const VIBTransaction& transaction, const char* sql) const;
     // The attachment is over: its transactions no longer reach the connection.
     void EndAttachment() noexcept;
+    // Lets go of an attachment the server ended (RemoveUnfinished): its
+    // transactions and the attachment itself are given up, whatever the
+    // client answers.
+    void LetGo() noexcept;
 
     // What an executed statement does to its transaction's data.
     enum class StatementEffect { ReadsOnly, MayChange, EndsWork };

@@ -6,8 +6,12 @@
 namespace dbsql {
 
 inline constexpr char kDatabaseVersion[] = "select max(version) from srv_version;";
+// Whether the version table exists: 1 or 0.
+inline constexpr char kVersionTableCount[] =
+    "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'SRV_VERSION'";
+// The whole days that have passed since the newest backup.
 inline constexpr char kDaysSinceBackup[] =
-    "select cast((cast(current_date+0.5 as timestamp) - time_backup) as integer) from "
+    "select cast(floor(current_timestamp - time_backup) as integer) from "
     "srv_backup where id=(select max(id) from srv_backup);";
 inline constexpr char kDaysSinceCreation[] =
     "select cast((cast(current_date as timestamp) - date_comp) as integer) from "

@@ -14,6 +14,7 @@
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 
@@ -47,38 +48,29 @@ struct ActionOutput {
     std::string lastLine;
 };
 
+// The line without the blanks and tabs around it and between its words
+// doubled.
+std::string TrimmedLine(const std::string& line) {
+    std::string text;
+    for (const char c : line) {
+        const bool blank = c == ' ' || c == '\t';
+        if (blank && (text.empty() || text.back() == ' ')) continue;
+        text += blank ? ' ' : c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 ActionOutput RunAction(VIBService& service, VProgressInterface* window) {
     ActionOutput result;
     result.output = RunServiceOutput(service, window, [&result](const std::string& line) { result.lastLine = line; });
     return result;
 }
 
-// A file as a server request names it: "host:/path", "host/port:/path" and
-// "[::1]:/path" lie on that host, any other text (a path, an alias) on the
-// server the request goes to.
-struct ServerFile {
-    std::string host;
-    std::string path;
-};
-
-ServerFile LocateServerFile(const std::string& server, const std::string& text) {
-    if (text.empty() || text.front() == '/') return {server, text};
-    size_t colon = std::string::npos;
-    if (text.front() == '[') {
-        const size_t close = text.find(']');
-        if (close != std::string::npos) colon = text.find(':', close);
-    } else {
-        colon = text.find(':');
-    }
-    // One letter before the colon is no host name.
-    if (colon == std::string::npos || colon < 2) return {server, text};
-    return {text.substr(0, colon), text.substr(colon + 1)};
-}
-
 // Whether the two name one file: on this machine's server the same device
 // and inode where both can be seen here, otherwise the same path once "."
 // and ".." and repeated separators are taken out.
-bool SameFile(const ServerFile& a, const ServerFile& b) {
+bool SameFile(const VServerFile& a, const VServerFile& b) {
     struct stat first, second;
     if (IsLocalServer(a.host) && IsLocalServer(b.host) && stat(a.path.c_str(), &first) == 0 &&
         stat(b.path.c_str(), &second) == 0) {
@@ -87,11 +79,34 @@ bool SameFile(const ServerFile& a, const ServerFile& b) {
     return boost::filesystem::path(a.path).lexically_normal() == boost::filesystem::path(b.path).lexically_normal();
 }
 
-void RefuseBackupOverDatabase(const ServerFile& database, const ServerFile& backup, const std::string& backupPath) {
-    if (!SameFile(database, backup)) return;
-    throw V_SIMPLE_EXCEPTION(L"Резервная копия не может быть записана в файл самой базы данных.",
-                             L"Выбранный файл " + StringToWString(backupPath) +
-                                 L" - это файл копируемой базы данных. Выберите для резервной копии другой файл.");
+// Refuses, before the server is asked, a backup file that is the database's
+// own file, or a file to be written (the backup as it will be written) that
+// is any other database file (FindFileContent) or whose content neither this
+// process nor the server can tell.
+void RefuseBackupOverDatabase(const VServerFile& database, const VServerFile& backup, const VServerFile& written,
+                              const std::string& backupPath) {
+    const std::wstring name = StringToWString(backupPath);
+    if (SameFile(database, backup)) {
+        throw V_SIMPLE_EXCEPTION(L"Резервная копия не может быть записана в файл самой базы данных.",
+                                 L"Выбранный файл " + name +
+                                     L" - это файл копируемой базы данных. Выберите для резервной копии другой файл.");
+    }
+    switch (FindFileContent(written)) {
+        case VFileContent::Missing:
+        case VFileContent::Other:
+            return;
+        case VFileContent::Database:
+            throw V_SIMPLE_EXCEPTION(L"Резервная копия не может быть записана в файл другой базы данных.",
+                                     L"Выбранный файл " + name +
+                                         L" - это файл базы данных, и резервная копия заменила бы её. Выберите для "
+                                         L"резервной копии другой файл.");
+        case VFileContent::Unknown:
+            break;
+    }
+    throw V_SIMPLE_EXCEPTION(L"Резервная копия не может быть записана в этот файл.",
+                             L"Файл " + name +
+                                 L" недоступен программе, и сервер не ответил, не файл ли это базы данных. Выберите "
+                                 L"для резервной копии другой файл.");
 }
 
 [[noreturn]] void ThrowOutputError(const wchar_t* what, const ActionOutput& output, const char* source, int line) {
@@ -101,8 +116,8 @@ void RefuseBackupOverDatabase(const ServerFile& database, const ServerFile& back
 }  // namespace
 
 void BackupDatabase(VIBService& service, std::string databasePath, std::string backupPath) {
-    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), LocateServerFile(service.server, backupPath),
-                             backupPath);
+    const VServerFile backup = LocateServerFile(service.server, backupPath);
+    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), backup, backup, backupPath);
     const auto started = std::chrono::steady_clock::now();
     StartServiceRequest(service, MakeBackupRequest(databasePath, backupPath));
     VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
@@ -115,7 +130,8 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
 
 void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath) {
     namespace fs = boost::filesystem;
-    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), {LocalServer, backupPath}, backupPath);
+    RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), {LocalServer, backupPath},
+                             {LocalServer, boost::filesystem::absolute(backupPath).string()}, backupPath);
     const auto started = std::chrono::steady_clock::now();
     // The backup is written beside the target under a name of its own and
     // takes the target's name only whole: a failure leaves the target as it
@@ -187,25 +203,63 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     const VServerVersion backupClass = GetBackupVersionClass(backupPath.c_str());
     const VServerVersion serverClass = GetServerVersionClass("localhost");
     const bool fixCharset = CheckRestoreVersions(backupClass, serverClass);
-    const VServiceRequest request =
-        MakeRestoreRequest(backupPath, databasePath, fixCharset, service_options::RestoreCreate);
-    StartServiceRequest(service, request);
+    // Only a file this restore made is removed after a failure.
+    const VServerFile target = LocateServerFile(service.server, databasePath);
+    const bool targetAbsent = ServerFindsNoFile(target.host, target.path, DefaultAdminUser, DefaultAdminPassword);
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
-    const ActionOutput output = RunAction(service, window.get());
+    try {
+        RunRestore(service, window.get(),
+                   MakeRestoreRequest(backupPath, databasePath, fixCharset, service_options::RestoreCreate),
+                   databasePath);
+    } catch (const std::exception& e) {
+        window.reset();
+        if (!targetAbsent) throw;
+        const std::wstring left = RemoveUnfinishedDatabase(target.host, target.path);
+        if (left.empty()) throw;
+        throw std::runtime_error(e.what() + WStringToString(L"\nФайл " + StringToWString(databasePath) +
+                                                            L" восстановлен не полностью и не удалён: " + left));
+    }
     window.reset();
-    if (output.output.failed) ThrowOutputError(L"Восстановление прервано с ошибкой: ", output, __FILE__, __LINE__);
-    VerifyDatabaseOpens(service, databasePath);
     LogServiceDone(L"Восстановление БД выполнено", std::chrono::steady_clock::now() - started);
 }
 
+void RunRestore(VIBService& service, VProgressInterface* window, const VServiceRequest& request,
+                const std::string& databasePath) {
+    StartServiceRequest(service, request);
+    std::string errors;
+    const VServiceOutput output = RunServiceOutput(service, window, [&errors](const std::string& line) {
+        if (line.find("ERROR:") != std::string::npos) errors += "\n" + line;
+    });
+    if (output.failed) throw V_RUNTIME_ERROR(L"Восстановление прервано с ошибкой");
+    // An index or a constraint that cannot be activated is told only in the
+    // lines, and the database is left not online: not whole.
+    if (!errors.empty()) throw V_RUNTIME_ERROR(L"Восстановление завершено с ошибками:" + StringToWString(errors));
+    VerifyDatabaseOpens(service, databasePath);
+}
+
 void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath) {
+    // A restore that stopped short (a backup that ends early) leaves the
+    // database shut down for maintenance, and its header's attributes say so.
+    std::string shutDown;
     try {
         StartServiceRequest(service, MakeHeaderStatsRequest(databasePath));
-        const ActionOutput output = RunAction(service, nullptr);
-        if (output.output.failed) ThrowOutputError(L"", output, __FILE__, __LINE__);
+        std::string last;
+        const VServiceOutput output = RunServiceOutput(service, nullptr, [&](const std::string& line) {
+            last = line;
+            if (line.find("Attributes") != std::string::npos &&
+                (line.find("shutdown") != std::string::npos || line.find("maintenance") != std::string::npos)) {
+                shutDown = line;
+            }
+        });
+        if (output.failed) throw V_RUNTIME_ERROR(StringToWString(last));
     } catch (const std::exception& e) {
         throw V_RUNTIME_ERROR(L"Сервер не открывает базу данных " + StringToWString(databasePath) + L": " +
                               StringToWString(e.what()));
+    }
+    if (!shutDown.empty()) {
+        throw V_RUNTIME_ERROR(L"База данных " + StringToWString(databasePath) +
+                              L" не открыта для работы: восстановление не завершено (" +
+                              StringToWString(TrimmedLine(shutDown)) + L")");
     }
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "dblib/services/service.h"
+#include "dblib/services/servicerequest.h"
+
+class VProgressInterface;
 
 // Both backups refuse, before anything is written, a backup file that is the
 // database's own file, with VSimpleException "Резервная копия не может быть
@@ -12,7 +15,12 @@
 // server is the database's when both have the same device and inode where
 // this process can see them, and any other when the paths are the same once
 // "." and ".." are taken out (an alias only the server resolves is compared
-// as written).
+// as written). They refuse as well a backup file that is another database's
+// (FindFileContent, dblib/services/databasefile.h: its header, or the
+// server's answer where this process may not read it), with VSimpleException
+// "Резервная копия не может быть записана в файл другой базы данных.", and
+// one whose content neither can tell, with "Резервная копия не может быть
+// записана в этот файл."; both name the file.
 
 // Backs the database up into the backup file (both paths as the server sees
 // them). Each output line is logged at level 4 under the progress window
@@ -44,9 +52,10 @@ void CheckWrittenBackup(const std::string& server, const std::string& backupPath
 // "Восстановление БД из файла". Backups that cannot be classified or come from
 // a newer server than the local one are refused with VSimpleException "Ошибка
 // Firebird." before anything is sent. A Firebird 2.1 backup on a newer server
-// has its text read as WIN1251. Throws std::runtime_error when the server
-// refuses the request, a query fails, the output ends with an error mark, or
-// the server cannot open the new database afterwards.
+// has its text read as WIN1251. Throws std::runtime_error when the restore
+// fails as RunRestore tells; the new database's file then goes
+// (RemoveUnfinishedDatabase) when the server found none there before, or the
+// failure says that it stays.
 void RestoreDatabase(VIBService& service, std::string backupPath, std::string databasePath);
 
 // The version checks that come before a restore, with the backup's class and
@@ -65,5 +74,15 @@ VServerVersion GetBackupVersionClass(const char* backupPath);
 std::string ReadBackupHeader(const char* path);
 
 // Checks that the server can open the database (its header statistics are read
-// through the attached service); throws std::runtime_error otherwise.
+// through the attached service) and that the database is not left shut down
+// or in maintenance, as a restore that stopped short leaves it; throws
+// std::runtime_error otherwise.
 void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath);
+
+// One restore as the request asks for it, under the window (which may be
+// null): the output read to its end, and the new database checked. A refusal
+// or an error of the server, an output line that reports an error (an index
+// or a constraint the server could not activate) or a database that does not
+// open for work (VerifyDatabaseOpens) throws std::runtime_error.
+void RunRestore(VIBService& service, VProgressInterface* window, const VServiceRequest& request,
+                const std::string& databasePath);

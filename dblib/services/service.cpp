@@ -2,7 +2,6 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
-#include <cerrno>
 #include <cstring>
 #include <locale>
 
@@ -142,70 +141,4 @@ bool CheckServiceManager(const char* server) {
     } catch (...) {
         return false;
     }
-}
-
-namespace {
-
-// Attaches to the database file as the user; the status tells how it went.
-isc_db_handle AttachDatabaseFile(const std::string& server, const std::string& path, const char* user,
-                                 const char* password, ISC_STATUS* status) {
-    std::string dpb(1, char(isc_dpb_version1));
-    ibapi::AppendDpbItem(dpb, isc_dpb_user_name, user);
-    ibapi::AppendDpbItem(dpb, isc_dpb_password, password);
-    const std::string name = server.empty() ? path : server + ":" + path;
-    isc_db_handle db = 0;
-    isc_attach_database(status, static_cast<short>(name.size()), name.c_str(), &db, static_cast<short>(dpb.size()),
-                        dpb.data());
-    return db;
-}
-
-void DetachQuietly(isc_db_handle& db) {
-    if (db == 0) return;
-    ISC_STATUS ignored[20] = {0};
-    isc_detach_database(ignored, &db);
-}
-
-// Ends every other attachment to the database of the attachment given: an
-// attachment its program could not let go (its transaction cannot be rolled
-// back on a full disk) would keep the file. Failures are left to the drop.
-void EndOtherAttachments(isc_db_handle& db) {
-    ISC_STATUS status[20] = {0};
-    isc_tr_handle transaction = 0;
-    isc_start_transaction(status, &transaction, 1, &db, 0, nullptr);
-    if (ibapi::Failed(status)) return;
-    isc_dsql_execute_immediate(status, &db, &transaction, 0, dbsql::kEndOtherAttachments, ibapi::kDialect, nullptr);
-    if (ibapi::Failed(status)) {
-        isc_rollback_transaction(status, &transaction);
-        return;
-    }
-    isc_commit_transaction(status, &transaction);
-}
-
-}  // namespace
-
-const char* const dbsql::kEndOtherAttachments =
-    "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection";
-
-void DropDatabase(const std::string& server, const std::string& path, const char* user, const char* password) {
-    ISC_STATUS status[20] = {0};
-    isc_db_handle db = AttachDatabaseFile(server, path, user, password, status);
-    if (!ibapi::Failed(status)) {
-        EndOtherAttachments(db);
-        isc_drop_database(status, &db);
-    }
-    if (!ibapi::Failed(status)) return;
-    const std::wstring text = StatusToWString(status);
-    DetachQuietly(db);
-    throw V_SIMPLE_EXCEPTION(L"Не удалось удалить БД.", text);
-}
-
-bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password) {
-    ISC_STATUS status[20] = {0};
-    isc_db_handle db = AttachDatabaseFile(server, path, user, password, status);
-    if (!ibapi::Failed(status)) {
-        DetachQuietly(db);
-        return false;
-    }
-    return ibapi::AnyStatusItem(
-        status, [](ISC_STATUS kind, ISC_STATUS value) { return kind == isc_arg_unix && value == ENOENT; });
 }

@@ -2,6 +2,7 @@
 // The server's service manager: attach, detach, information queries, and the
 // server and client versions.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 enum VServerVersion { SV_NULL = 0, SV_UNKNOWN = 1, SV_21 = 2, SV_30 = 3 };
@@ -58,19 +59,16 @@ std::wstring GetClientVersion();
 // True when the service manager takes the administrator's default login.
 bool CheckServiceManager(const char* server);
 
-// The statement that ends every attachment to the database but the one that
-// runs it.
-namespace dbsql {
-extern const char* const kEndOtherAttachments;
+// Runs the work and passes its failures on. One told in the server's or the
+// run-time's words (a std::exception, a VServiceFailure among them) goes on as
+// std::runtime_error "<sentence> <its text>", the sentence saying in Russian
+// what failed and with which file; the program's own refusals (VException)
+// go on as they are.
+template <class Work>
+void LeadServerFailures(const std::string& sentence, const Work& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(sentence + " " + e.what());
+    }
 }
-
-// Deletes a database file through its server (a bare path through the
-// embedded engine): attaches as the user, ends every other attachment to it
-// (kEndOtherAttachments) and drops the database, so that a file in a folder
-// only the server may write goes too. Throws VSimpleException "Не удалось удалить БД." with
-// the server's text; the file then stays.
-void DropDatabase(const std::string& server, const std::string& path, const char* user, const char* password);
-// Whether the server, asked to open the file for the user, answers that there
-// is no such file (the system's reason it gives). False when it opens it or
-// fails for any other reason. Never throws.
-bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password);

@@ -13,6 +13,7 @@
 #include "baselib/text.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/backup.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 
@@ -33,19 +34,13 @@ bool NoFileAt(const VIBService& service, const std::string& path) {
 }
 
 // Removes the rebuilt database that a failed restore left: through the
-// server, which may be the only one to write its folder, else as this
-// process. An empty text when it is gone, else why it stays.
+// server (RemoveUnfinishedDatabase), which may be the only one to write its
+// folder, else as this process. An empty text when it is gone, else why it
+// stays.
 std::string RemoveUnfinishedRestore(const VIBService& service, const std::string& path) {
-    if (NoFileAt(service, path)) return std::string();
-    std::string reason;
-    try {
-        DropDatabase(service.server, path, DefaultAdminUser, DefaultAdminPassword);
-        return std::string();
-    } catch (const VException& e) {
-        reason = WStringToString(e.GetText());
-    }
-    if (std::remove(path.c_str()) == 0 || NoFileAt(service, path)) return std::string();
-    return reason;
+    const std::wstring reason = RemoveUnfinishedDatabase(service.server, path);
+    if (reason.empty() || std::remove(path.c_str()) == 0 || NoFileAt(service, path)) return std::string();
+    return WStringToString(reason);
 }
 
 // The property changes have no output; waiting for their end lets an error
@@ -145,16 +140,7 @@ void BringOnlineAfterValidation(VIBService& service, const std::string& database
 bool TryRestore(VIBService& service, VProgressInterface* window, const std::string& backup,
                 const std::string& database, std::uint32_t options, std::string& failure) {
     try {
-        StartServiceRequest(service, MakeRestoreRequest(backup, database, false, options));
-        std::string errors;
-        const VServiceOutput output = RunServiceOutput(service, window, [&errors](const std::string& line) {
-            if (line.find("ERROR:") != std::string::npos) errors += "\n" + line;
-        });
-        if (output.failed) throw V_RUNTIME_ERROR(L"Восстановление прервано с ошибкой");
-        // An index or a constraint that cannot be activated is told only in
-        // the lines, and the database is left not online: not whole.
-        if (!errors.empty()) throw V_RUNTIME_ERROR(L"Восстановление завершено с ошибками:" + StringToWString(errors));
-        VerifyDatabaseOpens(service, database);
+        RunRestore(service, window, MakeRestoreRequest(backup, database, false, options), database);
         return true;
     } catch (const std::exception& e) {
         failure = e.what();

@@ -1,12 +1,13 @@
 #include "dblib/statements/sqlcatalogue.h"
 
 #include "dblib/connection/servicequeries.h"
-#include "dblib/services/service.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/text/dbtext.h"
 
 VSqlTexts DbStatementTexts() {
     const std::pair<const char*, const char*> texts[] = {
         {"database version", dbsql::kDatabaseVersion},
+        {"version table present", dbsql::kVersionTableCount},
         {"days since backup", dbsql::kDaysSinceBackup},
         {"days since creation", dbsql::kDaysSinceCreation},
         {"days since backup (version row)", dbsql::kDaysSinceVersionBackup},

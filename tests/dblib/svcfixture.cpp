@@ -1,5 +1,12 @@
 #include "svcfixture.h"
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
 namespace dbtest {
 
 std::vector<std::wstring> Routes(const std::string& path) {
@@ -44,6 +51,23 @@ void CreateRoutesDatabase(const std::string& path) {
     }
     db->Commit(t);
     db->Disconnect();
+}
+
+UnreadableFolder::UnreadableFolder(const std::string& path) : path_(path) {
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw std::runtime_error("cannot make " + path);
+    chmod(path.c_str(), 0777);
+    if (geteuid() == 0) {
+        if (chown(path.c_str(), Nobody, Nobody) != 0) throw std::runtime_error("cannot give away " + path);
+        setfsuid(Nobody);
+        if (setfsuid(uid_t(-1)) != Nobody) throw std::runtime_error("cannot open files as nobody");
+        root_ = true;
+    }
+    chmod(path.c_str(), 0007);
+}
+
+UnreadableFolder::~UnreadableFolder() {
+    if (root_) setfsuid(0);
+    chmod(path_.c_str(), 0777);
 }
 
 void RoutesDatabase::SetUp() {

@@ -1,6 +1,7 @@
 #pragma once
 // A small database on the local server for the service-manager tests.
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -20,6 +21,25 @@ int ShutdownMode(const std::string& path);
 // Creates a database with the table ROUTES and its three rows on the local
 // server.
 void CreateRoutesDatabase(const std::string& path);
+
+// A folder that the server may write to and the test thread may not read,
+// while this object lives: it belongs to the user the thread opens files as
+// and gives its owner no rights and everyone else all of them. A root process
+// opens files meanwhile as "nobody" on this thread (the file-system user;
+// root's right to open any file goes with it). The folder is made when it is
+// not there; what it holds stays as it is.
+class UnreadableFolder {
+public:
+    explicit UnreadableFolder(const std::string& path);
+    ~UnreadableFolder();
+    UnreadableFolder(const UnreadableFolder&) = delete;
+    UnreadableFolder& operator=(const UnreadableFolder&) = delete;
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    std::string path_;
+    bool root_ = false;
+};
 
 // A database with the table ROUTES and three rows on the local server, in a
 // folder with Cyrillic letters in its name, and a service attached as SYSDBA.

@@ -1,7 +1,6 @@
 // Backup and restore through the service manager, and the start of backup files.
 #include <gtest/gtest.h>
 
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -392,6 +391,20 @@ TEST_F(LocalBackup, FailureNamesItsCause) {
     }
 }
 
+// Runs the backup, which must be refused with the message and description.
+void ExpectRefusal(const std::string& what, const std::function<void()>& backup, const std::wstring& message,
+                   const std::wstring& description) {
+    try {
+        backup();
+        ADD_FAILURE() << what << ": not refused";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), message) << what;
+        EXPECT_EQ(e.GetDescription(), description) << what;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << what << ": " << e.what();
+    }
+}
+
 // The database's own file under every name this machine or the server gives
 // it: both backups refuse it before anything is written, in Russian and
 // naming it, and the database opens afterwards with its rows.
@@ -420,18 +433,10 @@ TEST_F(LocalBackup, TheDatabasesOwnFileIsNeverTheBackup) {
         {"an alias the server resolves", "trelvik_alias", "trelvik_alias"},
     };
     const auto refused = [](const char* call, const Case& c, const std::function<void()>& backup) {
-        try {
-            backup();
-            ADD_FAILURE() << call << ", " << c.name << ": not refused";
-        } catch (const VException& e) {
-            EXPECT_EQ(e.GetMessage(), L"Резервная копия не может быть записана в файл самой базы данных.")
-                << call << ", " << c.name;
-            EXPECT_NE(e.GetDescription().find(L"Выбранный файл " + StringToWString(c.backup) + L" - это файл"),
-                      std::wstring::npos)
-                << call << ", " << c.name << ": " << WStringToUTF8(e.GetDescription());
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << call << ", " << c.name << ": " << e.what();
-        }
+        ExpectRefusal(std::string(call) + ", " + c.name, backup,
+                      L"Резервная копия не может быть записана в файл самой базы данных.",
+                      L"Выбранный файл " + StringToWString(c.backup) +
+                          L" - это файл копируемой базы данных. Выберите для резервной копии другой файл.");
     };
     for (const Case& c : cases) {
         dbtest::ProgressRecorder recorder;
@@ -456,6 +461,58 @@ TEST_F(LocalBackup, TheDatabasesOwnFileIsNeverTheBackup) {
     // Another file of the folder takes the backup.
     BackupDatabaseToClient(service_, source_, folder_->File("копия.fbk"));
     EXPECT_EQ(GetBackupVersionClass(folder_->File("копия.fbk").c_str()), SV_30);
+}
+
+// Another database's file under the names a user may give it: both backups
+// refuse it before anything is written, in Russian and naming it, also where
+// only the server may read it, and the database keeps its rows.
+TEST_F(LocalBackup, AnotherDatabasesFileIsNeverTheBackup) {
+    namespace fs = boost::filesystem;
+    const std::string other = folder_->File("другая.fdb");
+    dbtest::CreateRoutesDatabase(other);
+    const std::string link = folder_->File("ссылка на другую.fbk");
+    fs::create_symlink(other, link);
+    const std::string closedFolder = folder_->File("закрытая");
+    const std::string closed = closedFolder + "/скрытая.fdb";
+    ASSERT_EQ(mkdir(closedFolder.c_str(), 0777), 0);
+    chmod(closedFolder.c_str(), 0777);
+    dbtest::CreateRoutesDatabase(closed);
+    const std::string bytes = testing_support::ReadBytes(other);
+    struct Case {
+        const char* name;
+        std::string backup;
+        bool serverPathOnly;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"its path", other, false, false},
+        {"a symbolic link to it", link, false, false},
+        {"its server named before it", "localhost:" + other, true, false},
+        {"a file only the server may read", closed, false, true},
+    };
+    const auto refused = [](const char* call, const Case& c, const std::function<void()>& backup) {
+        ExpectRefusal(std::string(call) + ", " + c.name, backup,
+                      L"Резервная копия не может быть записана в файл другой базы данных.",
+                      L"Выбранный файл " + StringToWString(c.backup) +
+                          L" - это файл базы данных, и резервная копия заменила бы её. Выберите для резервной копии "
+                          L"другой файл.");
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<dbtest::UnreadableFolder> unreadable;
+        if (c.unreadable) unreadable = std::make_unique<dbtest::UnreadableFolder>(closedFolder);
+        dbtest::ProgressRecorder recorder;
+        refused("BackupDatabase", c, [&] { BackupDatabase(service_, source_, c.backup); });
+        if (!c.serverPathOnly) {
+            refused("BackupDatabaseToClient", c, [&] { BackupDatabaseToClient(service_, source_, c.backup); });
+        }
+        EXPECT_TRUE(recorder.Windows().empty()) << c.name << ": the server was asked";
+    }
+    EXPECT_EQ(testing_support::ReadBytes(other), bytes);
+    EXPECT_EQ(Routes(other), ExpectedRoutes());
+    EXPECT_EQ(Routes(closed), ExpectedRoutes());
+    for (const auto& entry : fs::directory_iterator(folder_->Path())) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
 }
 
 // A backup this process writes goes under a name of its own and takes the
@@ -483,40 +540,10 @@ TEST_F(LocalBackup, AFailedBackupLeavesTheFileThatWasThere) {
     EXPECT_EQ(Routes(restored), ExpectedRoutes());
 }
 
-// A folder that the server may write to and the test thread may not read:
-// it belongs to the user the thread opens files as and gives its owner no
-// rights and everyone else all of them. A root process opens files meanwhile
-// as "nobody" on this thread (the file-system user; root's right to open any
-// file goes with it).
-class UnreadableFolder {
-public:
-    explicit UnreadableFolder(const std::string& path) : path_(path) {
-        if (mkdir(path.c_str(), 0777) != 0) throw std::runtime_error("cannot make " + path);
-        if (geteuid() == 0) {
-            if (chown(path.c_str(), Nobody, Nobody) != 0) throw std::runtime_error("cannot give away " + path);
-            setfsuid(Nobody);
-            if (setfsuid(uid_t(-1)) != Nobody) throw std::runtime_error("cannot open files as nobody");
-            root_ = true;
-        }
-        chmod(path.c_str(), 0007);
-    }
-    ~UnreadableFolder() {
-        if (root_) setfsuid(0);
-        chmod(path_.c_str(), 0777);
-    }
-    UnreadableFolder(const UnreadableFolder&) = delete;
-    UnreadableFolder& operator=(const UnreadableFolder&) = delete;
-
-private:
-    static constexpr uid_t Nobody = 65534;
-    std::string path_;
-    bool root_ = false;
-};
-
 TEST_F(LocalBackup, BackupThisProcessCannotReadStandsOnTheServersReport) {
     const std::string backup = folder_->File("недоступная") + "/копия.fbk";
     {
-        UnreadableFolder folder(folder_->File("недоступная"));
+        dbtest::UnreadableFolder folder(folder_->File("недоступная"));
         BackupDatabase(service_, source_, backup);
         ASSERT_FALSE(std::ifstream(backup).is_open()) << "this thread reads the backup all the same";
     }

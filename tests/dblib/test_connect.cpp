@@ -174,6 +174,25 @@ TEST(Create, ThroughTheLocalServerEndsAsTheProgramUser) {
     EXPECT_TRUE(db.IsConnected());
 }
 
+// The file is made as the administrator, then the user the database is for
+// logs in: a login the server refuses (a user it does not know) removes what
+// the creation made, as every later failure does.
+TEST(Create, ALoginRefusedAfterTheFileWasMadeLeavesNoFile) {
+    dbtest::ServerFolder folder;
+    const std::string path = folder.File("без входа.fdb");
+    VIBDatabase db;
+    try {
+        db.Create("localhost", path.c_str(), "TRELVIK_NO_SUCH_USER", "none");
+        ADD_FAILURE() << "a user the server does not know logged in";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"Не удалось создать БД localhost:" + StringToWString(path) + L".");
+        EXPECT_NE(e.GetDescription().find(L"password"), std::wstring::npos) << WStringToUTF8(e.GetFullText());
+        EXPECT_EQ(e.GetDescription().find(L"не удалён"), std::wstring::npos) << WStringToUTF8(e.GetFullText());
+    }
+    EXPECT_FALSE(db.IsConnected());
+    EXPECT_FALSE(FileExists(path)) << "the database made before the refused login was left";
+}
+
 // Without a server the file is made by the embedded engine. The version is
 // asked of ":service_mgr", which does not exist, so the server classifies as
 // unknown and the creation goes on; Connect keeps its rule that an empty

@@ -2,11 +2,14 @@
 // then create.sql and insert.sql, each in a transaction of its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "common/dbfixture.h"
 #include "dblib/scripts/passportcreation.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/service.h"
 #include "dblib/statements/helperqueries.h"
 #include "progressrecorder.h"
@@ -77,7 +80,9 @@ TEST(Schema, ACopyOfTheTemplateIsADatabaseOfItsOwn) {
 
 // The creation path's steps under a progress line, and a structure script
 // that fails stops the creation before the reference data.
-TEST(Schema, AFailingStructureScriptStopsBeforeTheReferenceData) {
+// A failing structure script stops the creation before the reference data
+// and takes the half-made file away; the failure names the file.
+TEST(Schema, AFailingStructureScriptStopsBeforeTheReferenceDataAndLeavesNoFile) {
     dbtest::ServerFolder folder;
     const std::string scripts = folder.MakeFolder("sql");
     testing_support::WriteBytes(scripts + "/insert.sql", "CREATE TABLE FILLED (ID INTEGER);\n");
@@ -101,9 +106,19 @@ TEST(Schema, AFailingStructureScriptStopsBeforeTheReferenceData) {
             ::CreatePassportDatabase(db, "", path, scripts, progress.get());
         } catch (const VException& e) {
             failed = true;
+            EXPECT_EQ(e.GetMessage(), L"Не удалось создать БД " + StringToWString(path) + L".");
             EXPECT_NE(e.GetDescription().find(L"NO_SUCH_TABLE"), std::wstring::npos) << e.GetFullText();
+            EXPECT_EQ(e.GetDescription().find(L"не удалён"), std::wstring::npos) << e.GetFullText();
         }
         EXPECT_EQ(failed, c.fails);
+        const auto& window = *recorder.Windows().at(0);
+        EXPECT_EQ(window.messages.front(), L"Создание структуры...");
+        EXPECT_EQ(window.messages.size(), c.fails ? 1u : 2u);
+        if (c.fails) {
+            EXPECT_FALSE(db.IsConnected());
+            EXPECT_FALSE(std::filesystem::exists(path)) << "a half-made database was left";
+            continue;
+        }
         ASSERT_TRUE(db.IsConnected());
         EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
         VIBTransaction t = db.StartTransaction();
@@ -111,14 +126,80 @@ TEST(Schema, AFailingStructureScriptStopsBeforeTheReferenceData) {
         db.Query(t, "select trim(rdb$relation_name) from rdb$relations where rdb$relation_name in ('BUILT', 'FILLED') "
                     "order by 1", tables);
         db.Commit(t);
-        ASSERT_EQ(tables.GetRowCount(), c.fails ? 1u : 2u);
+        ASSERT_EQ(tables.GetRowCount(), 2u);
         EXPECT_EQ(tables.GetValue(0, 0).AsString(), L"BUILT");
-        const auto& window = *recorder.Windows().at(0);
-        EXPECT_EQ(window.messages.front(), L"Создание структуры...");
-        EXPECT_EQ(window.messages.size(), c.fails ? 1u : 2u);
-        if (!c.fails) {
-            EXPECT_EQ(window.messages.back(), L"Заполнение справочников...");
-            EXPECT_EQ(window.position, 3u);
+        EXPECT_EQ(window.messages.back(), L"Заполнение справочников...");
+        EXPECT_EQ(window.position, 3u);
+    }
+}
+
+// A disk too small for the database: every creation fails on it, however the
+// server's writes and the removal meet, and none leaves its file.
+TEST(Schema, ACreationThatFillsTheDiskLeavesNoFile) {
+    dbtest::SmallServerDisk disk(2 * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "no small disk here (mounting one takes root)";
+    const std::string path = disk.File("полная.fdb");
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        VIBDatabase db;
+        try {
+            ::CreatePassportDatabase(db, "localhost", path, dbtest::SqlFolder());
+            ADD_FAILURE() << "a passport database fitted on the small disk";
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage(), L"Не удалось создать БД localhost:" + StringToWString(path) + L".");
+            EXPECT_EQ(e.GetDescription().find(L"не удалён"), std::wstring::npos) << WStringToUTF8(e.GetFullText());
+        }
+        EXPECT_FALSE(db.IsConnected());
+        ASSERT_FALSE(std::filesystem::exists(path)) << "a half-made database was left";
+    }
+}
+
+// What a file on the server holds for the program's user: a structure
+// version, no version table or no version in it, or a version table the user
+// may not read, which is told as the server tells it.
+TEST(Schema, HowFarTheMakingWentIsReadFromTheVersionTable) {
+    dbtest::ServerFolder folder;
+    const auto made = [&](const std::string& name, const std::vector<const char*>& statements) {
+        const std::string path = folder.File(name);
+        dbtest::CreateEmptyDatabase("localhost:" + path);
+        auto admin = dbtest::AttachDatabase("localhost", path);
+        for (const char* sql : statements) {
+            VIBTransaction t = admin->StartTransaction();
+            admin->ExecuteImmediate(t, sql);
+            admin->Commit(t);
+        }
+        return path;
+    };
+    const char* const table = "create table SRV_VERSION (ID integer, VERSION integer)";
+    const std::string passport = folder.File("паспорт.fdb");
+    dbtest::NewPassportDatabase("localhost", passport)->Disconnect();
+    const struct {
+        const char* name;
+        std::string path;
+        bool readable;
+        VPassportMaking making;
+    } cases[] = {
+        {"a passport database", passport, true, VPassportMaking::Whole},
+        {"no version table", made("пустая.fdb", {}), true, VPassportMaking::Unfinished},
+        {"a version table without a version", made("без версии.fdb", {table, "grant all on SRV_VERSION to PUBLIC"}),
+         true, VPassportMaking::Unfinished},
+        {"a version table the user may not read",
+         made("чужая.fdb", {table, "insert into SRV_VERSION values (1, 1400)"}), false, VPassportMaking::Whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VIBDatabase db;
+        db.Open("localhost", c.path.c_str(), ProgramUser, ProgramPassword, true);
+        ASSERT_TRUE(db.IsConnected());
+        try {
+            EXPECT_EQ(ReadPassportMaking(db), c.making);
+            EXPECT_TRUE(c.readable);
+        } catch (const std::exception& e) {
+            EXPECT_FALSE(c.readable) << e.what();
+            EXPECT_NE(std::string(e.what()).find("SRV_VERSION"), std::string::npos) << e.what();
+        } catch (const VException& e) {
+            EXPECT_FALSE(c.readable) << WStringToUTF8(e.GetFullText());
+            EXPECT_NE(e.GetFullText().find(L"SRV_VERSION"), std::wstring::npos) << WStringToUTF8(e.GetFullText());
         }
     }
 }

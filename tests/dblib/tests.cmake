@@ -3,4 +3,4 @@ trelvik_layer_tests(dblib DATABASE "Connection.*" "Connect.*" "Create.*" "Discon
   "Transactions.*" "FailingCommit.*" "Queries.*" "RecordCounts.*" "DatabaseBlobs.*" "CheckStatementTest.*"
   "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "SqlStatements.*" "Statements.*" "Scripts.*"
   "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "LocalBackup.*" "LocalMaintenance.*"
-  "LongPaths.*" "RowLocks.*" "Switching.*")
+  "LongPaths.*" "RowLocks.*" "Switching.*" "DatabaseFiles.*")

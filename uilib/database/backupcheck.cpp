@@ -96,13 +96,19 @@ bool BackupDatabaseInteractive(wxWindow* parent, VIBDatabase& database, const st
 bool BackupDatabaseToFile(VIBDatabase& database, const std::wstring& backupPath) {
     VIBService service;
     const bool written = ShowFailureOf([&] {
-        try {
-            service.Attach(database.GetServer().c_str(), DefaultAdminUser, DefaultAdminPassword);
-            BackupDatabaseToClient(service, database.GetDatabasePath(), WStringToString(backupPath));
-        } catch (...) {
-            service.Detach();
-            throw;
-        }
+        const std::string file = WStringToString(backupPath);
+        LeadServerFailures("Не удалось создать резервную копию БД " + database.GetConnectionString() + " в файле " +
+                               file + ".",
+                           [&] {
+                               try {
+                                   service.Attach(database.GetServer().c_str(), DefaultAdminUser,
+                                                  DefaultAdminPassword);
+                                   BackupDatabaseToClient(service, database.GetDatabasePath(), file);
+                               } catch (...) {
+                                   service.Detach();
+                                   throw;
+                               }
+                           });
     });
     if (!written) return false;
     ShowFailureOf([&] {

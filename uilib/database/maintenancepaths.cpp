@@ -1,7 +1,11 @@
 #include "uilib/database/maintenancepaths.h"
 
+#include "baselib/text.h"
+#include "uilib/database/serverfolder.h"
+
 std::wstring CheckRestoreTarget(const std::wstring& databasePath, const VFileLookup& look) {
-    if (look(databasePath) != VFileVisibility::Present) return std::wstring();
+    const std::string local = LocalServerPath(WStringToString(databasePath));
+    if (local.empty() || look(StringToWString(local)) != VFileVisibility::Present) return std::wstring();
     return L"Файл базы данных " + databasePath + L" уже существует.";
 }
 

@@ -10,8 +10,9 @@
 using VFileLookup = std::function<VFileVisibility(const std::wstring& path)>;
 
 // "Файл базы данных <path> уже существует." for a restore target this
-// computer sees; empty otherwise (a target it cannot see is left to the
-// server, which never restores over an existing file).
+// computer sees, a host of this machine before its path ("localhost:") left
+// out; empty otherwise (a target it cannot see, or another host's, is left to
+// the server, which never restores over an existing file).
 std::wstring CheckRestoreTarget(const std::wstring& databasePath, const VFileLookup& look = LookForFile);
 
 // The first refusal of the three repair files, in this order: the damaged

@@ -15,6 +15,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include "baselib/text.h"
+#include "dblib/services.h"
 
 const char* const SERVER_SYSTEM_USER = "firebird";
 const char* const LOCAL_SERVER_DATA_FOLDER = "/var/lib/firebird/3.0/data";
@@ -149,8 +150,15 @@ std::string ProposedDatabaseFolder(const std::string& dataFolder, const std::str
     return ServerCanWriteFolder(dataFolder, systemUser) == VServerWrite::Refused ? std::string() : dataFolder;
 }
 
+std::string LocalServerPath(const std::string& text) {
+    const VServerFile file = LocateServerFile(LocalServer, text);
+    return IsLocalServer(file.host) ? file.path : std::string();
+}
+
 std::wstring ServerWriteRefusal(const std::wstring& filePath, const std::string& systemUser) {
-    const boost::filesystem::path file(WStringToString(filePath));
+    const std::string local = LocalServerPath(WStringToString(filePath));
+    if (local.empty()) return std::wstring();
+    const boost::filesystem::path file(local);
     std::string folder = file.parent_path().string();
     if (folder.empty()) folder = ".";
     if (ServerCanWriteFolder(folder, systemUser) != VServerWrite::Refused) return std::wstring();

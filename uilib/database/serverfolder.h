@@ -74,11 +74,19 @@ private:
     std::unique_ptr<VServerWorkFolder> folder_;
 };
 
+// The path on this machine of a file the local server is asked for: the text
+// without a host of this machine before it ("localhost:/data/x.fdb" gives
+// "/data/x.fdb", LocateServerFile), the text itself when it names none, and
+// an empty text when it names another host.
+std::string LocalServerPath(const std::string& text);
+
 // The folder a new database file of the local server is proposed in: the
 // data folder, unless the server may not write there; then an empty text.
 std::string ProposedDatabaseFolder(const std::string& dataFolder = LOCAL_SERVER_DATA_FOLDER,
                                    const std::string& systemUser = SERVER_SYSTEM_USER);
 
 // The plain-words refusal for a file that the server is to write, or an empty
-// text when the server may write into the file's folder (or that is unknown).
+// text when the server may write into the file's folder (or that is unknown,
+// as for a file of another host). A host of this machine before the path
+// ("localhost:") is not part of the folder.
 std::wstring ServerWriteRefusal(const std::wstring& filePath, const std::string& systemUser = SERVER_SYSTEM_USER);

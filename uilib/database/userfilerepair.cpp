@@ -11,9 +11,16 @@
 
 void RepairUserDatabase(VIBService& service, const std::wstring& damaged, const std::wstring& temporary,
                         const std::wstring& repaired) {
+    const std::string damagedPath = WStringToString(damaged);
+    if (FindFileContent({LocalServer, damagedPath}) == VFileContent::Other) {
+        throw std::runtime_error("Исправление БД не выполнено, файл " + damagedPath +
+                                 " не изменён: это не файл базы данных Firebird.");
+    }
     if (ServerWriteRefusal(damaged).empty() && ServerWriteRefusal(temporary).empty() &&
         ServerWriteRefusal(repaired).empty()) {
-        RepairDatabase(service, WStringToString(damaged), WStringToString(temporary), WStringToString(repaired));
+        LeadServerFailures("Исправление БД " + damagedPath + " не выполнено.", [&] {
+            RepairDatabase(service, damagedPath, WStringToString(temporary), WStringToString(repaired));
+        });
         return;
     }
     const std::string fail = "Исправление БД не выполнено, файл " + WStringToString(damaged) + " не изменён: ";

@@ -9,8 +9,10 @@ class VIBService;
 // folders it works on them as they are. Otherwise it works on a copy of the
 // damaged file in a folder of the server's (VServerWorkFolder) and puts the
 // repaired file in place as the user; the user's damaged file is never
-// written then. On failure the repaired file is not there, a temporary
-// backup the server made is kept where the user chose it, and
-// std::runtime_error says why in Russian.
+// written then. A damaged file that is not a database (its header says so)
+// is refused before anything starts. On failure the repaired file is not
+// there, a temporary backup the server made is kept where the user chose it,
+// and std::runtime_error says why, led by a Russian sentence naming the
+// damaged file.
 void RepairUserDatabase(VIBService& service, const std::wstring& damaged, const std::wstring& temporary,
                         const std::wstring& repaired);

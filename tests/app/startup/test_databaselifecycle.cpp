@@ -38,6 +38,7 @@
 #include "uilib/database/createbasefrombackupdialog.h"
 #include "uilib/database/databasedirdialog.h"
 #include "uilib/database/repairdatabasedialog.h"
+#include "uilib/database/restoredatabasedialog.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/ui_test_support.h"
@@ -81,8 +82,8 @@ TEST(DatabaseChecks, VersionsAndRemindersAsTheMainWindowJudgesThem) {
         {"594, backup ten days ago, 7 allowed", 594, DaysAgo(10), "", "", 7, 30,
          L"Выполнить резервное копирование?\nВремя с последнего резервного копирования: 10 дней", L""},
         {"605, backup five days ago, 7 allowed", 605, DaysAgo(5), "", "", 7, never, L"", L""},
-        {"606 counts from srv_backup", 606, DaysAgo(100), "", DaysAgo(9), 7, never,
-         L"Выполнить резервное копирование?\nВремя с последнего резервного копирования: 10 дней", L""},
+        {"606 counts the whole days since the newest srv_backup row", 606, DaysAgo(100), "", DaysAgo(9), 7, never,
+         L"Выполнить резервное копирование?\nВремя с последнего резервного копирования: 9 дней", L""},
         {"768 records no check", 768, "", DaysAgo(50), "", never, 30, L"", L""},
         {"769, never checked", 769, "", "", "", never, 30, L"", L"Выполнить проверку БД?\nБД ни разу не проверялась."},
         {"769, the 1970 placeholder", 769, "", "'01-01-1970'", "", never, 30, L"",
@@ -191,6 +192,20 @@ protected:
             return dialog->GetReturnCode();
         });
     }
+    // Sends the command, whose one error box is answered, and checks that the
+    // box leads with the text.
+    static void ExpectFailureLeads(VTrelvikMainFrame& frame, int command, const std::wstring& lead) {
+        ModalAnswers().Answer(wxID_OK);
+        Command(frame, command);
+        const auto asked = Asked();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].rfind(L"Ошибка: " + lead, 0), 0u) << WStringToUTF8(asked[1]);
+    }
+    // A copy of the backup that ends after its first 4096 bytes.
+    static std::string CutShort(const std::string& backup, const std::string& cut) {
+        testing_support::WriteBytes(cut, testing_support::ReadBytes(backup).substr(0, 4096));
+        return cut;
+    }
     static void ChooseFile(const std::string& path) {
         ModalAnswers().Answer([path](wxDialog* dialog) {
             auto* files = dynamic_cast<wxFileDialog*>(dialog);
@@ -249,7 +264,7 @@ TEST_F(Lifecycle, RemindersAskWithTheirDaysAndOnlyACheckThatRanIsRecorded) {
     VTrelvikMainFrame* frame = Open();
     EXPECT_EQ(Asked(), (std::vector<std::wstring>{
                            L"Рекомендуется резервное копирование: Выполнить резервное копирование?\nВремя с последнего "
-                           L"резервного копирования: 10 дней",
+                           L"резервного копирования: 9 дней",
                            L"Рекомендуется проверка БД: Выполнить проверку БД?\nБД ни разу не проверялась."}));
     EXPECT_EQ(Value("select coalesce(cast(last_check as varchar(30)), 'none') from srv_version"), L"none");
     CloseAll();
@@ -318,6 +333,45 @@ TEST_F(Lifecycle, CreatingMakesTheDatabaseFromTheScriptsConnectsAndListsIt) {
     EXPECT_NE(list.find("Database2=" + entry + "\n"), std::string::npos) << list;
 }
 
+// «Создать и подключить БД» on a disk too small for the database: one box
+// tells the failure in Russian with the file, no file is left, and the
+// window stays on the database it had, its title, rows and list as they were.
+TEST_F(Lifecycle, CreatingOnAFullDiskLeavesNoFileAndTheWindowOnItsDatabase) {
+    dbtest::SmallServerDisk disk(2 * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "no small disk here (mounting one takes root)";
+    Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
+    const std::string listBefore = testing_support::ReadBytes(ConfigFile(L".databases"));
+    const std::string made = disk.File("новая база.fdb");
+    const std::string rides = folder_->MakeFolder("rides");
+    VTrelvikMainFrame* frame = Open();
+    ASSERT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        Fill<VEditBaseDialog>(
+            [&](VEditBaseDialog& dialog) {
+                dialog.GetNameField()->SetValue(wxS("Новая"));
+                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(made)));
+                dialog.GetRideFolderField()->SetPath(wxString(StringToWString(rides)));
+            },
+            wxID_SAVE);
+        ModalAnswers().Answer(wxID_OK);
+        Command(*frame, ID_CREATE_DATABASE);
+        const auto asked = Asked();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].rfind(L"Ошибка: Не удалось создать БД localhost:" + StringToWString(made) + L". ", 0), 0u)
+            << WStringToUTF8(asked[1]);
+        EXPECT_EQ(asked[1].find(L"не удалён"), std::wstring::npos) << WStringToUTF8(asked[1]);
+        EXPECT_FALSE(fs::exists(made)) << "a half-made file was left";
+        EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+        EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
+        EXPECT_EQ(frame->GetCurrentDatabase().databasePath, StringToWString(path_));
+        EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
+        EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+    }
+    CloseAll();
+    EXPECT_EQ(testing_support::ReadBytes(ConfigFile(L".databases")), listBefore);
+}
+
 TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreStops) {
     const std::string backup = folder_->File("копия.fbk");
     {
@@ -366,19 +420,77 @@ TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreSt
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1], L"Ошибка: Файл базы данных с заданным именем уже существует");
 
+    // A backup cut short: the server's failure is led by what failed and with
+    // which files.
+    const std::string cut = CutShort(backup, folder_->File("обрезанная.fbk"));
+    const std::string notRestored = folder_->File("из обрезанной.fdb");
+    fill(cut, notRestored);
+    ExpectFailureLeads(*frame, ID_CREATE_DATABASE_FROM_BACKUP,
+                       L"Не удалось создать БД " + StringToWString(notRestored) + L" из резервной копии " +
+                           StringToWString(cut) + L". ");
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
+    EXPECT_FALSE(fs::exists(notRestored)) << "the restore's unfinished database was left";
+
+    // The program's own backups lie in the user's folder, where the server may
+    // not look: it restores a copy.
+    const std::string own = folder_->File("свои копии");
+    fs::create_directories(own);
+    fs::permissions(own, fs::owner_all);
+    const std::string ownBackup = own + "/копия.fbk";
+    fs::copy_file(backup, ownBackup);
     const std::string restored = folder_->File("из копии.fdb");
-    fill(backup, restored);
+    fill(ownBackup, restored);
     Command(*frame, ID_CREATE_DATABASE_FROM_BACKUP);
     EXPECT_EQ(Asked().size(), 1u);
     EXPECT_TRUE(frame->GetDatabase()->IsConnected());
     EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), restored);
     EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Из копии]"));
+    EXPECT_EQ(Value("select count(*) from edits", restored), L"0");
     CloseAll();
     const std::string list = testing_support::ReadBytes(ConfigFile(L".databases"));
     const std::string entry = "Из копии;localhost;" + restored + ";" + rides + ";2147483647;2147483647";
     // "Database" and "Database1" make two keys: the new entry is number 2.
     EXPECT_NE(list.find("Database=" + entry + "\n"), std::string::npos) << list;
     EXPECT_NE(list.find("Database2=" + entry + "\n"), std::string::npos) << list;
+}
+
+// «Восстановить БД» from a backup cut short: the failure leads with what
+// failed and with which files, and no unfinished database is left; the
+// whole backup, lying where the server may not look, restores.
+TEST_F(Lifecycle, RestoringTellsAFailureWithItsFilesAndLeavesNothingUnfinished) {
+    const std::string own = folder_->File("свои копии");
+    fs::create_directories(own);
+    fs::permissions(own, fs::owner_all);
+    const std::string backup = own + "/копия.fbk";
+    {
+        VIBService service;
+        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+        BackupDatabaseToClient(service, path_, backup);
+    }
+    const std::string cut = CutShort(backup, own + "/обрезанная.fbk");
+    const auto restore = [&](const std::string& from, const std::string& to) {
+        Fill<VRestoreDatabaseDialog>(
+            [from, to](VRestoreDatabaseDialog& dialog) {
+                dialog.GetBackupField()->SetPath(wxString(StringToWString(from)));
+                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(to)));
+            },
+            wxID_OK);
+    };
+    VTrelvikMainFrame* frame = Open();
+    const std::string failed = folder_->File("из обрезанной.fdb");
+    restore(cut, failed);
+    ExpectFailureLeads(*frame, ID_RESTORE_DATABASE,
+                       L"Не удалось восстановить БД " + StringToWString(failed) + L" из резервной копии " +
+                           StringToWString(cut) + L". ");
+    EXPECT_FALSE(fs::exists(failed)) << "the restore's unfinished database was left";
+
+    const std::string restored = folder_->File("восстановленная.fdb");
+    restore(backup, restored);
+    Command(*frame, ID_RESTORE_DATABASE);
+    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Value("select count(*) from edits", restored), L"0");
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
 }
 
 TEST_F(Lifecycle, CheckingTheOpenFileUnderAnotherPathTextLetsGoOfItFirst) {
@@ -396,25 +508,49 @@ TEST_F(Lifecycle, CheckingTheOpenFileUnderAnotherPathTextLetsGoOfItFirst) {
     EXPECT_EQ(Value("select cast(last_check as date) - current_date from srv_version"), L"0");
 }
 
-// «Создать резервную копию БД» with the database's own file chosen in the
-// picker (as if «Заменить» had been answered): a Russian box names the file,
-// nothing is written or recorded, and the window goes on working in its
-// database, whose rows are all there.
-TEST_F(Lifecycle, ABackupIntoTheDatabasesOwnFileIsRefusedAndTheWindowWorksOn) {
+// «Создать резервную копию БД» with a database file chosen in the picker (as
+// if «Заменить» had been answered): the database's own file, or the file of
+// another database of the list. A Russian box names the file, nothing is
+// written or recorded, both databases keep their rows, and the window goes
+// on working in its database.
+TEST_F(Lifecycle, ABackupIntoADatabaseFileIsRefusedAndTheWindowWorksOn) {
     Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
+    dbtest::ServerFolder otherFolder;
+    const std::string other =
+        app_testing::CreateServerDatabase(otherFolder.Path(), {"insert into ADM_ROAD (id, code, name) values (902, "
+                                                               "'02', 'Первая')"});
+    ASSERT_FALSE(other.empty());
+    const std::string otherBytes = testing_support::ReadBytes(other);
+    const struct {
+        const char* name;
+        std::string file;
+        std::wstring refusal;
+    } cases[] = {
+        {"its own file", path_,
+         L"Ошибка: Резервная копия не может быть записана в файл самой базы данных. Выбранный файл " +
+             StringToWString(path_) +
+             L" - это файл копируемой базы данных. Выберите для резервной копии другой файл."},
+        {"another database's file", other,
+         L"Ошибка: Резервная копия не может быть записана в файл другой базы данных. Выбранный файл " +
+             StringToWString(other) +
+             L" - это файл базы данных, и резервная копия заменила бы её. Выберите для резервной копии другой файл."},
+    };
     VTrelvikMainFrame* frame = Open();
     ASSERT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
-    ModalAnswers().Answer(wxID_YES);
-    ChooseFile(path_);
-    ModalAnswers().Answer(wxID_OK);
-    Command(*frame, ID_BACKUP_DATABASE);
-    const auto asked = Asked();
-    ASSERT_EQ(asked.size(), 3u);
-    EXPECT_EQ(asked[2], L"Ошибка: Резервная копия не может быть записана в файл самой базы данных. Выбранный файл " +
-                            StringToWString(path_) +
-                            L" - это файл копируемой базы данных. Выберите для резервной копии другой файл.");
-    EXPECT_EQ(Value("select count(*) from srv_backup"), L"0");
-    EXPECT_EQ(Value("select name from ADM_ROAD where id = 901"), L"Северная");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalAnswers().Answer(wxID_YES);
+        ChooseFile(c.file);
+        ModalAnswers().Answer(wxID_OK);
+        Command(*frame, ID_BACKUP_DATABASE);
+        const auto asked = Asked();
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_EQ(asked[2], c.refusal);
+        EXPECT_EQ(Value("select count(*) from srv_backup"), L"0");
+        EXPECT_EQ(Value("select name from ADM_ROAD where id = 901"), L"Северная");
+    }
+    EXPECT_EQ(testing_support::ReadBytes(other), otherBytes);
+    EXPECT_EQ(Value("select name from ADM_ROAD where id = 902", other), L"Первая");
 
     EXPECT_TRUE(frame->GetDatabase()->IsConnected());
     EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
@@ -424,6 +560,25 @@ TEST_F(Lifecycle, ABackupIntoTheDatabasesOwnFileIsRefusedAndTheWindowWorksOn) {
     Command(*frame, ID_COMMIT);
     EXPECT_TRUE(Asked().empty());
     EXPECT_EQ(Value("select count(*) from edits where id = 81"), L"1");
+}
+
+// A backup that cannot be written (its name is a folder's) is told led by
+// what failed and with which files, and nothing is recorded.
+TEST_F(Lifecycle, AFailedBackupLeadsWithWhatFailed) {
+    VTrelvikMainFrame* frame = Open();
+    const std::string target = folder_->MakeFolder("копия.fbk");
+    ModalAnswers().Answer(wxID_YES);
+    ChooseFile(target);
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_BACKUP_DATABASE);
+    const auto asked = Asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].rfind(L"Ошибка: Не удалось создать резервную копию БД localhost:" + StringToWString(path_) +
+                                 L" в файле " + StringToWString(target) + L". ",
+                             0),
+              0u)
+        << WStringToUTF8(asked[2]);
+    EXPECT_EQ(Value("select count(*) from srv_backup"), L"0");
 }
 
 // A repair that fails, early or at the end of the rebuild, leaves the window
@@ -439,10 +594,14 @@ TEST_F(Lifecycle, AFailedRepairLeavesTheWindowSayingItIsNotConnected) {
     struct Case {
         const char* name;
         std::string damaged, repaired;
+        std::wstring lead;
     };
     const Case cases[] = {
-        {"a file that is no database", garbage, folder_->File("исправленная.fdb")},
-        {"a rebuild that stops at an index", unrestorable, folder_->File("пересобранная.fdb")},
+        {"a file that is no database", garbage, folder_->File("исправленная.fdb"),
+         L"Ошибка: Исправление БД не выполнено, файл " + StringToWString(garbage) +
+             L" не изменён: это не файл базы данных Firebird."},
+        {"a rebuild that stops at an index", unrestorable, folder_->File("пересобранная.fdb"),
+         L"Ошибка: Исправление БД " + StringToWString(unrestorable) + L" не выполнено. "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,7 +626,7 @@ TEST_F(Lifecycle, AFailedRepairLeavesTheWindowSayingItIsNotConnected) {
         EXPECT_EQ(escaped.rfind(L"Нет соединения с базой данных.", 0), 0u) << WStringToUTF8(escaped);
         const auto asked = Asked();
         ASSERT_EQ(asked.size(), 3u);
-        EXPECT_EQ(asked[2].rfind(L"Ошибка: ", 0), 0u) << WStringToUTF8(asked[2]);
+        EXPECT_EQ(asked[2].rfind(c.lead, 0), 0u) << WStringToUTF8(asked[2]);
         EXPECT_FALSE(frame->GetDatabase()->IsConnected());
         EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21]"));
         EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 0);

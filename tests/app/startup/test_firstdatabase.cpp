@@ -11,6 +11,7 @@
 #include "app/program_runner.h"
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
+#include "common/dbfixture.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "dblib/dblib.h"
@@ -79,7 +80,7 @@ TEST(FirstDatabase, AnEmptyListGetsAPassportDatabaseThatLaterRunsReuseAndNeverRe
 
     Outcome created = RunFirstDatabase(home.Path(), data.Path());
     ASSERT_EQ(created.code, 0) << created.output;
-    EXPECT_EQ(created.output, "trelvik-firstdb: created the database localhost:" + path + "\n");
+    EXPECT_EQ(created.output, "trelvik-firstdb: создана БД localhost:" + path + "\n");
     const std::string written = ReadBytes(list);
     EXPECT_EQ(written, "Database=" + entry + "\nDatabase1=" + entry + "\n");
     Mark(path);
@@ -94,7 +95,7 @@ TEST(FirstDatabase, AnEmptyListGetsAPassportDatabaseThatLaterRunsReuseAndNeverRe
     fs::remove(list);
     Outcome reused = RunFirstDatabase(home.Path(), data.Path());
     EXPECT_EQ(reused.code, 0) << reused.output;
-    EXPECT_EQ(reused.output, "trelvik-firstdb: the list names the existing database localhost:" + path + "\n");
+    EXPECT_EQ(reused.output, "trelvik-firstdb: в список внесена существующая БД localhost:" + path + "\n");
     EXPECT_EQ(ReadBytes(list), written);
     EXPECT_EQ(CountMarks(path), 1);
 
@@ -107,15 +108,69 @@ TEST(FirstDatabase, AnEmptyListGetsAPassportDatabaseThatLaterRunsReuseAndNeverRe
     EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
 }
 
+// A data folder the server cannot see into: the failure is told with the
+// file, and the list stays unwritten.
 TEST(FirstDatabase, AFailureIsReportedAndLeavesTheListAlone) {
     testing_support::TempFolder home("trelvik-newcomer");
-    // A data folder the server cannot write to.
     testing_support::TempFolder closed("trelvik-closed");
     fs::permissions(closed.Path(), fs::owner_all);
+    const std::string file = closed.Path() + "/missing/trelvik.fdb";
     Outcome failed = RunFirstDatabase(home.Path(), closed.Path() + "/missing");
     EXPECT_EQ(failed.code, 1);
-    EXPECT_NE(failed.output.find("Не удалось создать БД."), std::string::npos) << failed.output;
+    EXPECT_EQ(failed.output.rfind("trelvik-firstdb: Сервер не открывает файл БД localhost:" + file + ". ", 0), 0u)
+        << failed.output;
     EXPECT_FALSE(fs::exists(home.Path() + "/Quarvex3/config/.databases"));
+}
+
+// A file at the path that the server does not open as the program's user,
+// or whose version table that user may not read, is told as it is: neither
+// called half-made nor taken up, and left as it was.
+TEST(FirstDatabase, AFileItCannotReadIsToldAsItIsAndLeftAlone) {
+    SetUpLocalServerUser();
+    testing_support::TempFolder home("trelvik-newcomer");
+    const std::string list = home.Path() + "/Quarvex3/config/.databases";
+    dbtest::ServerFolder notADatabase;
+    const std::string garbage = notADatabase.File("trelvik.fdb");
+    testing_support::WriteBytes(garbage, std::string(20000, 'z'));
+    fs::permissions(garbage, fs::owner_read | fs::owner_write | fs::group_read | fs::group_write | fs::others_read |
+                                 fs::others_write);
+    // A whole database with rows, made by the administrator, whose tables the
+    // program's user has no rights on.
+    dbtest::ServerFolder foreign;
+    const std::string whole = foreign.File("trelvik.fdb");
+    dbtest::CreateEmptyDatabase("localhost:" + whole);
+    {
+        auto admin = dbtest::AttachDatabase("localhost", whole);
+        for (const char* sql : {"create table SRV_VERSION (ID integer, VERSION integer)",
+                                "create table ADM_ROAD (CODE varchar(10), NAME varchar(60))",
+                                "insert into SRV_VERSION values (1, 1400)",
+                                "insert into ADM_ROAD values ('77', 'Метка')"}) {
+            VIBTransaction transaction = admin->StartTransaction();
+            admin->ExecuteImmediate(transaction, sql);
+            admin->Commit(transaction);
+        }
+    }
+    const struct {
+        std::string folder, path, lead;
+    } cases[] = {
+        {notADatabase.Path(), garbage, "trelvik-firstdb: Сервер не открывает файл БД localhost:" + garbage + ". "},
+        {foreign.Path(), whole,
+         "trelvik-firstdb: Не удалось прочитать версию структуры БД localhost:" + whole + ". "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string before = ReadBytes(c.path);
+        const Outcome refused = RunFirstDatabase(home.Path(), c.folder);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.output.rfind(c.lead, 0), 0u) << refused.output;
+        EXPECT_EQ(refused.output.find("Удалите"), std::string::npos) << refused.output;
+        EXPECT_EQ(refused.output.find("создан не до конца"), std::string::npos) << refused.output;
+        EXPECT_FALSE(fs::exists(list));
+        if (c.path == garbage) {
+            EXPECT_EQ(ReadBytes(c.path), before);
+        }
+    }
+    EXPECT_EQ(CountMarks(whole), 1);
 }
 
 // A data folder on a disk too small for the database: the creation fails,
@@ -131,14 +186,18 @@ TEST(FirstDatabase, NothingHalfMadeIsLeftOrAdopted) {
     {
         dbtest::SmallServerDisk disk(2 * 1024 * 1024);
         if (disk.Mounted()) {
-            for (int run = 0; run < 2; ++run) {
+            // Enough runs to meet the server ending the failed creation's
+            // attachment at any moment of the removal.
+            const std::string path = disk.File("trelvik.fdb");
+            for (int run = 0; run < 8; ++run) {
                 SCOPED_TRACE(run);
-                const Outcome full = RunFirstDatabase(home.Path(), disk.Path(), run == 0);
+                const Outcome full = RunFirstDatabase(home.Path(), disk.Path(), run % 2 == 0);
                 outputs.push_back(full.output);
                 EXPECT_EQ(full.code, 1) << full.output;
-                EXPECT_EQ(full.output.rfind("trelvik-firstdb: ", 0), 0u) << full.output;
+                EXPECT_EQ(full.output.rfind("trelvik-firstdb: Не удалось создать БД localhost:" + path + ". ", 0), 0u)
+                    << full.output;
                 EXPECT_EQ(full.output.find("создан не до конца"), std::string::npos) << full.output;
-                EXPECT_FALSE(fs::exists(disk.File("trelvik.fdb"))) << "a half-made file was left: " << full.output;
+                ASSERT_FALSE(fs::exists(path)) << "a half-made file was left: " << full.output;
                 EXPECT_FALSE(fs::exists(list));
             }
         } else {

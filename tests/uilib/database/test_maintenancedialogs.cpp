@@ -65,6 +65,14 @@ TEST(RepairPaths, AreCheckedInTheirOrder) {
     for (const V visibility : {V::Absent, V::Unknown}) {
         EXPECT_EQ(CheckRestoreTarget(L"/d/x.fdb", [visibility](const std::wstring&) { return visibility; }), L"");
     }
+    // A host of this machine before the path is no part of the file; another
+    // host's file is the server's to judge.
+    const auto onlyX = [](const std::wstring& path) { return path == L"/d/x.fdb" ? V::Present : V::Absent; };
+    for (const std::wstring host : {L"localhost:", L"127.0.0.1:", L"localhost/3050:"}) {
+        EXPECT_EQ(CheckRestoreTarget(host + L"/d/x.fdb", onlyX), L"Файл базы данных " + host + L"/d/x.fdb уже существует.")
+            << WStringToUTF8(host);
+    }
+    EXPECT_EQ(CheckRestoreTarget(L"remote:/d/x.fdb", onlyX), L"");
 }
 
 TEST(ServerFolders, TheServerWritesWhereItsUserMay) {
@@ -95,13 +103,17 @@ TEST(ServerFolders, TheServerWritesWhereItsUserMay) {
     for (const auto& [path, answer] : cases) EXPECT_EQ(ServerCanWriteFolder(path), answer) << path;
     EXPECT_EQ(ServerCanWriteFolder(home, "no-such-system-user"), VServerWrite::Unknown);
 
-    EXPECT_EQ(ServerWriteRefusal(StringToWString(open + "/копия.fbk")), L"");
-    const std::wstring refusal = ServerWriteRefusal(StringToWString(insideHome + "/копия.fbk"));
-    EXPECT_EQ(refusal.rfind(L"Сервер Firebird работает от имени пользователя firebird и не может записать файл в папку\n" +
-                                StringToWString(insideHome) + L"\n",
-                            0),
-              0u)
-        << WStringToUTF8(refusal);
+    for (const std::string host : {"", "localhost:"}) {
+        EXPECT_EQ(ServerWriteRefusal(StringToWString(host + open + "/копия.fbk")), L"") << host;
+        const std::wstring refusal = ServerWriteRefusal(StringToWString(host + insideHome + "/копия.fbk"));
+        EXPECT_EQ(
+            refusal.rfind(L"Сервер Firebird работает от имени пользователя firebird и не может записать файл в папку\n" +
+                              StringToWString(insideHome) + L"\n",
+                          0),
+            0u)
+            << host << ": " << WStringToUTF8(refusal);
+    }
+    EXPECT_EQ(ServerWriteRefusal(StringToWString("remote:" + insideHome + "/копия.fbk")), L"");
 }
 
 class MaintenanceDialog : public testing::Test {
@@ -134,7 +146,24 @@ TEST_F(MaintenanceDialog, RestoreRefusesAnExistingTargetAndTakesANewOne) {
     EXPECT_EQ(seen[0].message, wxString(L"Файл базы данных " + StringToWString(existing) + L" уже существует."));
     EXPECT_NE(dialog.GetReturnCode(), wxID_OK);
 
+    // The same file with its server named.
+    dialog.GetDatabaseField()->SetPath(wxString(StringToWString("localhost:" + existing)));
+    ModalAnswers().Answer(wxID_OK);
+    Press(dialog, wxID_OK);
+    seen = ModalAnswers().TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message,
+              wxString(L"Файл базы данных localhost:" + StringToWString(existing) + L" уже существует."));
+    EXPECT_NE(dialog.GetReturnCode(), wxID_OK);
+
     const std::string fresh = folder_.File("новая.fdb");
+    dialog.GetDatabaseField()->SetPath(wxString(StringToWString("localhost:" + fresh)));
+    Press(dialog, wxID_OK);
+    EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog.GetDatabasePath(), StringToWString("localhost:" + fresh));
+    dialog.SetReturnCode(wxID_NONE);
+
     dialog.GetDatabaseField()->SetPath(wxString(StringToWString(fresh)));
     Press(dialog, wxID_OK);
     EXPECT_TRUE(ModalAnswers().TakeSeen().empty());

@@ -1,0 +1,213 @@
+#include "dblib/services/databasefile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "dblib/client/errortexts.h"
+#include "dblib/client/ibapi.h"
+#include "dblib/services/service.h"
+
+const char* const dbsql::kEndOtherAttachments =
+    "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection";
+
+namespace {
+
+// The header page's fields (see IsDatabaseHeader).
+constexpr unsigned char HeaderPageType = 1;
+constexpr size_t PageSizeOffset = 16;
+constexpr size_t StructureVersionOffset = 18;
+
+unsigned LittleEndian16(const std::string& bytes, size_t offset) {
+    return unsigned(static_cast<unsigned char>(bytes[offset])) |
+           (unsigned(static_cast<unsigned char>(bytes[offset + 1])) << 8);
+}
+
+// The file as the client names it: "server:path", a bare path for the
+// embedded engine.
+std::string ClientName(const std::string& server, const std::string& path) {
+    return server.empty() ? path : server + ":" + path;
+}
+
+// A parameter block of the login and one switch set.
+std::string LoginBlock(const char* user, const char* password, unsigned char option) {
+    std::string dpb(1, char(isc_dpb_version1));
+    ibapi::AppendDpbItem(dpb, isc_dpb_user_name, user);
+    ibapi::AppendDpbItem(dpb, isc_dpb_password, password);
+    ibapi::AppendDpbNumber(dpb, option, 1);
+    return dpb;
+}
+
+// Attaches to the database file as the user, its database triggers left
+// alone; the status tells how it went.
+isc_db_handle AttachDatabaseFile(const std::string& server, const std::string& path, const char* user,
+                                 const char* password, ISC_STATUS* status) {
+    const std::string dpb = LoginBlock(user, password, isc_dpb_no_db_triggers);
+    const std::string name = ClientName(server, path);
+    isc_db_handle db = 0;
+    isc_attach_database(status, static_cast<short>(name.size()), name.c_str(), &db, static_cast<short>(dpb.size()),
+                        dpb.data());
+    return db;
+}
+
+void DetachQuietly(isc_db_handle& db) {
+    if (db == 0) return;
+    ISC_STATUS ignored[20] = {0};
+    isc_detach_database(ignored, &db);
+}
+
+// Whether the status says that there is no such file: the embedded engine
+// gives the system's error number, a server its text.
+bool IsNoSuchFile(const ISC_STATUS* status) {
+    static const std::string cLocaleText = "No such file or directory";
+    const std::string localText = std::strerror(ENOENT);
+    return ibapi::AnyStatusItem(status, [&](ISC_STATUS kind, ISC_STATUS value) {
+        if (kind == isc_arg_unix) return value == ENOENT;
+        if (kind != isc_arg_interpreted || value == 0) return false;
+        const char* text = reinterpret_cast<const char*>(value);
+        return text == cLocaleText || text == localText;
+    });
+}
+
+// Whether the attach failed on a structure version other than the server's,
+// and whether that version is 0, as a drop leaves it: the status is the code,
+// the file and the found major and minor version.
+bool IsOtherStructureVersion(const ISC_STATUS* status) { return ibapi::Failed(status) && status[1] == isc_wrong_ods; }
+bool IsZeroedHeader(const ISC_STATUS* status) {
+    return IsOtherStructureVersion(status) && status[2] == isc_arg_string && status[4] == isc_arg_number &&
+           status[5] == 0;
+}
+
+VFileContent AskServer(const VServerFile& file) {
+    ISC_STATUS status[20] = {0};
+    isc_db_handle db = AttachDatabaseFile(file.host, file.path, DefaultAdminUser, DefaultAdminPassword, status);
+    if (!ibapi::Failed(status)) {
+        DetachQuietly(db);
+        return VFileContent::Database;
+    }
+    if (IsNoSuchFile(status)) return VFileContent::Missing;
+    if (IsZeroedHeader(status) || status[1] == isc_bad_db_format) return VFileContent::Other;
+    if (IsOtherStructureVersion(status)) return VFileContent::Database;
+    return VFileContent::Unknown;
+}
+
+// Ends every other attachment to the database of the attachment given: an
+// attachment its program could not let go (its transaction cannot be rolled
+// back on a full disk) would keep the file. Failures are left to the drop.
+void EndOtherAttachments(isc_db_handle& db) {
+    ISC_STATUS status[20] = {0};
+    isc_tr_handle transaction = 0;
+    isc_start_transaction(status, &transaction, 1, &db, 0, nullptr);
+    if (ibapi::Failed(status)) return;
+    isc_dsql_execute_immediate(status, &db, &transaction, 0, dbsql::kEndOtherAttachments, ibapi::kDialect, nullptr);
+    if (ibapi::Failed(status)) {
+        isc_rollback_transaction(status, &transaction);
+        return;
+    }
+    isc_commit_transaction(status, &transaction);
+}
+
+// A file whose header a drop zeroed opens for nobody: a database made over it
+// and dropped takes it away. The status tells how it went.
+void CreateOverAndDrop(const std::string& server, const std::string& path, ISC_STATUS* status) {
+    const std::string dpb = LoginBlock(DefaultAdminUser, DefaultAdminPassword, isc_dpb_overwrite);
+    const std::string name = ClientName(server, path);
+    isc_db_handle db = 0;
+    isc_create_database(status, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
+    if (ibapi::Failed(status)) return;
+    isc_drop_database(status, &db);
+    if (ibapi::Failed(status)) DetachQuietly(db);
+}
+
+}  // namespace
+
+VServerFile LocateServerFile(const std::string& server, const std::string& text) {
+    if (text.empty() || text.front() == '/') return {server, text};
+    size_t colon = std::string::npos;
+    if (text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close != std::string::npos) colon = text.find(':', close);
+    } else {
+        colon = text.find(':');
+    }
+    // One letter before the colon is no host name.
+    if (colon == std::string::npos || colon < 2) return {server, text};
+    return {text.substr(0, colon), text.substr(colon + 1)};
+}
+
+bool IsDatabaseHeader(const std::string& firstBytes) {
+    if (firstBytes.size() < DatabaseHeaderBytes) return false;
+    if (static_cast<unsigned char>(firstBytes[0]) != HeaderPageType) return false;
+    const unsigned pageSize = LittleEndian16(firstBytes, PageSizeOffset);
+    const bool powerOfTwo = pageSize != 0 && (pageSize & (pageSize - 1)) == 0;
+    return powerOfTwo && pageSize >= 1024 && pageSize <= 32768 &&
+           LittleEndian16(firstBytes, StructureVersionOffset) != 0;
+}
+
+VFileContent FindFileContent(const VServerFile& file) {
+    // A relative name may be an alias that only the server resolves.
+    if (IsLocalServer(file.host) && !file.path.empty() && file.path.front() == '/') {
+        const int fd = open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            std::string bytes(DatabaseHeaderBytes, '\0');
+            const ssize_t got = read(fd, bytes.data(), bytes.size());
+            close(fd);
+            bytes.resize(got > 0 ? size_t(got) : 0);
+            return IsDatabaseHeader(bytes) ? VFileContent::Database : VFileContent::Other;
+        }
+        if (errno == ENOENT) return VFileContent::Missing;
+    }
+    return AskServer(file);
+}
+
+void DropDatabase(const std::string& server, const std::string& path, const char* user, const char* password) {
+    ISC_STATUS status[20] = {0};
+    isc_db_handle db = AttachDatabaseFile(server, path, user, password, status);
+    if (!ibapi::Failed(status)) {
+        EndOtherAttachments(db);
+        isc_drop_database(status, &db);
+    }
+    if (!ibapi::Failed(status)) return;
+    const std::wstring text = StatusToWString(status);
+    DetachQuietly(db);
+    throw V_SIMPLE_EXCEPTION(L"Не удалось удалить БД.", text);
+}
+
+bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password) {
+    ISC_STATUS status[20] = {0};
+    isc_db_handle db = AttachDatabaseFile(server, path, user, password, status);
+    if (!ibapi::Failed(status)) {
+        DetachQuietly(db);
+        return false;
+    }
+    return IsNoSuchFile(status);
+}
+
+std::wstring RemoveUnfinishedDatabase(const std::string& server, const std::string& path) {
+    std::wstring reason;
+    for (int attempt = 0; attempt < RemoveUnfinishedTries; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+        ISC_STATUS status[20] = {0};
+        isc_db_handle db = AttachDatabaseFile(server, path, DefaultAdminUser, DefaultAdminPassword, status);
+        if (!ibapi::Failed(status)) {
+            EndOtherAttachments(db);
+            isc_drop_database(status, &db);
+            if (ibapi::Failed(status)) DetachQuietly(db);
+        } else if (IsNoSuchFile(status)) {
+            return std::wstring();
+        } else if (IsZeroedHeader(status)) {
+            std::fill(status, status + 20, 0);
+            CreateOverAndDrop(server, path, status);
+        }
+        reason = ibapi::Failed(status) ? StatusToWString(status)
+                                       : L"сервер сообщил об удалении БД, но файл остался на месте";
+        if (ServerFindsNoFile(server, path, DefaultAdminUser, DefaultAdminPassword)) return std::wstring();
+    }
+    return reason;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Database files as their server sees them: where a request's file lies, what
+// a file holds (its header page, or the server's answer where this process may
+// not read it), whether the server finds it, and its removal through the
+// server.
+#include <cstddef>
+#include <string>
+
+// The statement that ends every attachment to the database but the one that
+// runs it.
+namespace dbsql {
+extern const char* const kEndOtherAttachments;
+}
+
+// A file as a request to a server names it: "host:/path", "host/port:/path"
+// and "[::1]:/path" lie on that host, any other text (a path, an alias, "C:x")
+// on the server the request goes to.
+struct VServerFile {
+    std::string host;
+    std::string path;
+};
+VServerFile LocateServerFile(const std::string& server, const std::string& text);
+
+// Page 0 of a database file is its header page: the page type 1 in byte 0,
+// the page size in the two bytes from 16 and the on-disk structure version in
+// the two bytes from 18, little-endian. These bytes say that a file is a
+// database: type 1, a page size that is a power of two from 1024 to 32768,
+// and a structure version other than 0 (the server zeroes it when it drops a
+// database).
+constexpr size_t DatabaseHeaderBytes = 20;
+bool IsDatabaseHeader(const std::string& firstBytes);
+
+enum class VFileContent {
+    // No file at the path.
+    Missing,
+    // A database file.
+    Database,
+    // A file that is not a database.
+    Other,
+    // Neither this process nor the server could tell.
+    Unknown,
+};
+
+// What the file holds. A file of this machine's server that this process may
+// read is judged by its first bytes (IsDatabaseHeader); a path this process
+// finds nothing at is Missing. Any other (a file or folder of the server's own
+// user, a remote server's file) is judged by the server's answer to an attach
+// as the administrator, without the database's triggers: an attachment, or a
+// database of another structure version, is a Database; "not a valid
+// database" or a dropped database's zeroed header is Other; "no such file" is
+// Missing; any other answer is Unknown. Never throws.
+VFileContent FindFileContent(const VServerFile& file);
+
+// Deletes a database file through its server (a bare path through the
+// embedded engine): attaches as the user, ends every other attachment to it
+// (kEndOtherAttachments) and drops the database, so that a file in a folder
+// only the server may write goes too. Throws VSimpleException "Не удалось
+// удалить БД." with the server's text; the file then stays.
+void DropDatabase(const std::string& server, const std::string& path, const char* user, const char* password);
+
+// Whether the server, asked to open the file for the user, answers that there
+// is no such file: the system's reason as the embedded engine gives it, or as
+// the text the server sends (in the C locale's words or this process's). False
+// when it opens it or fails for any other reason. Never throws.
+bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password);
+
+// Removes a database file that a creation made and could not finish, as the
+// administrator through its server, until the server finds no file there: a
+// drop (DropDatabase), or for a file whose header a drop zeroed while another
+// attachment still held it, a creation over it and its drop. Between tries it
+// waits a second for the server to end an attachment it was told to end, up
+// to RemoveUnfinishedTries tries. An empty text when the server finds no file,
+// else the server's last reason (or that the drop left the file). Never
+// throws.
+constexpr int RemoveUnfinishedTries = 10;
+std::wstring RemoveUnfinishedDatabase(const std::string& server, const std::string& path);
