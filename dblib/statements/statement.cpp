@@ -9,6 +9,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/client/servererror.h"
 #include "dblib/statements/sqlstatement.h"
