@@ -3,9 +3,6 @@
 // keep their bytes, and the process gets no signal.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <fcntl.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,9 +53,6 @@ struct Rides {
 std::wstring ChangedText(const std::string& path) {
     return L"Не удалось загрузить блок данных: файл изменён после открытия (" + W(path) + L")";
 }
-
-// The file's time of change set to now, as a write by the system sets it.
-void Touch(const std::string& path) { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); }
 
 // Every way to load a block refuses the changed file with its text.
 void ExpectEveryLoadRefused(VBaseDataFile& file, const std::string& path) {
@@ -125,16 +119,17 @@ TEST(ChangedRideFile, AChangeDuringTheReadIsRefused) {
     struct Case {
         const char* name;
         std::vector<std::string> command;
-        // The read before which the file changes: 1 reads the block, or
-        // the header of the values, whose pieces follow.
+        // The read before which the file changes. A load reads the file
+        // header (the question before it), then the block, or the header of
+        // the values, whose pieces follow from read 4 on.
         int read;
         bool values;
     } cases[] = {
-        {"block cut", {"truncate", "-s", "1500", path}, 1, false},
-        {"block replaced", {"cp", other, path}, 1, false},
-        {"values cut before the header", {"truncate", "-s", "1500", path}, 1, true},
-        {"values cut between pieces", {"truncate", "-s", "300000", path}, 3, true},
-        {"values replaced between pieces", {"cp", other, path}, 3, true},
+        {"block cut", {"truncate", "-s", "1500", path}, 2, false},
+        {"block replaced", {"cp", other, path}, 2, false},
+        {"values cut before the header", {"truncate", "-s", "1500", path}, 2, true},
+        {"values cut between pieces", {"truncate", "-s", "300000", path}, 5, true},
+        {"values replaced between pieces", {"cp", other, path}, 5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,20 +149,17 @@ TEST(ChangedRideFile, AChangeDuringTheReadIsRefused) {
     }
 }
 
-// The time that this program's own writes move is no change; what another
-// program does after them still is.
+// This program's own writes are no change; what another program does after
+// them still is, a time of change moved alone too.
 TEST(ChangedRideFile, TheProgramsOwnWritesAreNoChange) {
     const Rides rides;
     const std::string& path = rides.path;
     const std::string& original = rides.original;
-    const std::string& other = rides.other;
     {
         AgeFile(path);
         VBaseDataFile file;
         Z7_NO_THROW(file.Open(W(path), 2));
-        // A record written into the header area, through the file's mapping.
-        std::memcpy(file.GetHeaderArea(), "area", 4);
-        Touch(path);
+        EXPECT_TRUE(WriteArea(file, "area"));
         EXPECT_EQ(LoadData(file, kPlain), std::string(70000, 'a'));
         ASSERT_TRUE(SaveBlock(file, {kPlain, "replaced"}));
         EXPECT_EQ(LoadData(file, kPlain), "replaced");
@@ -176,24 +168,21 @@ TEST(ChangedRideFile, TheProgramsOwnWritesAreNoChange) {
         Z7_NO_THROW(EXPECT_TRUE(values.Load(file, kValues)));
         EXPECT_EQ(values.GetValues(), std::vector<float>(kValueCount, 'a'));
     }
-    {
-        SCOPED_TRACE("another ride of the same size after the header area was lent");
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+    } cases[] = {
+        {"another ride of the same size", {"cp", rides.other, path}},
+        {"the time of change moved alone", {"touch", path}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         WriteNew(path, original);
         AgeFile(path);
         VBaseDataFile file;
         Z7_NO_THROW(file.Open(W(path), 2));
-        std::memcpy(file.GetHeaderArea(), "area", 4);
-        ASSERT_EQ(RunProgram({"cp", other, path}), 0);
-        EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }), ChangedText(path));
-    }
-    {
-        SCOPED_TRACE("a time moved while no header area was lent");
-        WriteNew(path, original);
-        AgeFile(path);
-        VBaseDataFile file;
-        Z7_NO_THROW(file.Open(W(path), 2));
-        EXPECT_EQ(LoadData(file, kPlain), std::string(70000, 'a'));
-        Touch(path);
+        EXPECT_TRUE(WriteArea(file, "area"));
+        ASSERT_EQ(RunProgram(c.command), 0);
         EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }), ChangedText(path));
     }
 }

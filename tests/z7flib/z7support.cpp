@@ -51,6 +51,23 @@ bool FaultyPlatform::ReadAt(int file, std::uint64_t offset, void* destination, s
     return VFilePlatform::ReadAt(file, offset, destination, length);
 }
 
+bool FaultyPlatform::WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length) {
+    if (++writes_ == writeActionAt_) writeAction_();
+    if (writes_ == writeFailsAt_) {
+        errno = EIO;
+        return false;
+    }
+    return VFilePlatform::WriteAt(file, offset, source, length);
+}
+
+bool FaultyPlatform::ReplaceFile(const std::string& from, const std::string& to) {
+    if (++replaces_ == replaceFailsAt_) {
+        errno = EXDEV;
+        return false;
+    }
+    return VFilePlatform::ReplaceFile(from, to);
+}
+
 bool FaultyPlatform::GetFreeSpace(int file, std::uint64_t& bytes) {
     if (!freeSpaceSet_) return VFilePlatform::GetFreeSpace(file, bytes);
     bytes = freeSpace_;
@@ -129,6 +146,11 @@ std::string LoadData(VBaseDataFile& file, std::uint32_t type) {
     Z7_NO_THROW(loaded = block.Load(file, type, true));
     EXPECT_TRUE(loaded) << "block type " << type << ": " << WStringToUTF8(block.GetStatus());
     return loaded ? DataOf(block) : std::string();
+}
+
+bool WriteArea(VBaseDataFile& file, std::string record) {
+    record.resize(kHeaderAreaSize, '\0');
+    return file.WriteHeaderArea(reinterpret_cast<const std::uint8_t*>(record.data()));
 }
 
 int RunProgram(const std::vector<std::string>& argv) {
