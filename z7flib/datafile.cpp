@@ -263,7 +263,7 @@ const std::uint8_t* VBaseDataFile::GetHeaderArea() const {
 
 bool VBaseDataFile::WriteHeaderArea(const std::uint8_t* record) {
     if (!open_ || file_->GetMode() == 1) return false;
-    RefuseIfChanged(0, 0);
+    RefuseIfChanged();
     VWriteGuard guard{*this};
     if (!file_->Write(kHeaderAreaOffset, record, kHeaderAreaSize)) return false;
     std::memcpy(headerBytes_.data() + kHeaderAreaOffset, record, kHeaderAreaSize);
@@ -305,8 +305,11 @@ void VBaseDataFile::ThrowIfChanged() {
     if (!IsUnchanged()) ThrowChanged(false);
 }
 
-void VBaseDataFile::RefuseIfChanged(std::size_t first, std::size_t end) {
-    if (!IsUnchanged() || !ListedHeadersHold(*file_, blocks_, first, end)) ThrowChanged(true);
+void VBaseDataFile::RefuseIfChanged() {
+    // The new file of a save is this object's alone: its blocks are looked
+    // at once, at the end, in the file it replaces.
+    if (!IsUnchanged() || (!replacing_ && !ListedHeadersHold(*file_, blocks_, 0, blocks_.size())))
+        ThrowChanged(true);
 }
 
 std::wstring VBaseDataFile::ChangedText(bool writing) const {
@@ -521,13 +524,12 @@ void VBaseDataFile::UnloadAll() {
     for (std::size_t i = 0; i < blocks_.size(); ++i) UnloadBlock(i);
 }
 
-// A change moves bytes with reads and writes, after the question of a write
-// over the blocks whose places it relies on. The stamp is taken again only
+// A change moves bytes with reads and writes, after the question of a write. The stamp is taken again only
 // when the change is whole: after a failure the file is not as this object
 // knows it, and a load refuses it.
 void VBaseDataFile::DeleteBlock(std::size_t index) {
     if (index >= blocks_.size()) return;
-    RefuseIfChanged(index, index + 2);
+    RefuseIfChanged();
     const std::uint64_t start = blocks_[index].offset;
     const std::uint64_t end = start + BlockRange(index);
     VWriteGuard guard{*this};
@@ -545,7 +547,7 @@ bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* 
     auto fail = [] { return V_SIMPLE_EXCEPTION(L"Не удалось добавить блок данных", L""); };
     // Only 128-byte headers are written.
     if (LoadU32(header + kHeaderSizeField) != kBlockHeaderSize) throw fail();
-    RefuseIfChanged(position, position + 1);
+    RefuseIfChanged();
     const std::uint64_t offset = position < blocks_.size() ? blocks_[position].offset : file_->GetSize();
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     const std::uint64_t length = kBlockHeaderSize + stored;
@@ -574,7 +576,7 @@ bool VBaseDataFile::HasRoomFor(std::uint64_t blockLength, std::int64_t replacedI
 bool VBaseDataFile::ReopenForWriting() {
     if (!open_ || replacing_) return false;
     if (file_->GetMode() != 1) return true;
-    RefuseIfChanged(0, 0);
+    RefuseIfChanged();
     // This object's own shared lock would keep the exclusive one away.
     file_->ReleaseLock();
     auto fresh = std::make_unique<VMappedFile>(platform_);
@@ -611,7 +613,7 @@ bool VBaseDataFile::CopyInto(VMappedFile& fresh) {
 void VBaseDataFile::BeginReplace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
     if (!open_ || replacing_ || file_->GetMode() == 1) throw V_SIMPLE_EXCEPTION(failed, L"");
-    RefuseIfChanged(0, blocks_.size());
+    RefuseIfChanged();
     target_ = StringToWString(ResolveLinks(WStringToString(fileName_)));
     auto fresh = std::make_unique<VMappedFile>(platform_);
     if (!fresh->CreateBeside(target_)) {

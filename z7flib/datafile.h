@@ -143,8 +143,8 @@ public:
     // or its file header differs from the one read at Open (or written by
     // this object since). Writes ask the same question before they write a
     // byte, and their refusal reads "Не удалось записать файл: файл изменён
-    // после открытия (<path>)"; they also compare the headers of the blocks
-    // whose places they rely on with the headers the list holds.
+    // после открытия (<path>)"; they also compare the file's block headers
+    // with the headers the list holds.
     void ThrowIfChanged();
     void UnloadAll();
     // Removes the block with the bytes up to the next block. Throws the
@@ -223,9 +223,8 @@ private:
     bool ListedHeadersHold(VMappedFile& file, const std::deque<VBlockDescriptor>& blocks, std::size_t first,
                            std::size_t end);
     // The question of a write: throws the changed-file error of writes when
-    // the file changed or the listed headers of the blocks [first, end) do
-    // not hold.
-    void RefuseIfChanged(std::size_t first, std::size_t end);
+    // the file changed or does not hold the block headers of the list.
+    void RefuseIfChanged();
     // The changed-file text of a load, or of a write.
     std::wstring ChangedText(bool writing) const;
     [[noreturn]] void ThrowChanged(bool writing) const;

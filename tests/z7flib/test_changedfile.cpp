@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/test_support.h"
+#include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
 #include "z7flib/parameter.h"
@@ -54,6 +56,46 @@ std::wstring ChangedText(const std::string& path) {
     return L"Не удалось загрузить блок данных: файл изменён после открытия (" + W(path) + L")";
 }
 
+std::wstring WriteChangedText(const std::string& path) {
+    return L"Не удалось записать файл: файл изменён после открытия (" + W(path) + L")";
+}
+
+// What another program does to the ride file: a command, and whether it
+// then puts the file's time of change back, so that only the bytes tell.
+struct Change {
+    const char* name;
+    std::vector<std::string> command;
+    bool timeKept = false;
+};
+
+std::vector<Change> OtherProgramsChanges(const Rides& rides) {
+    const std::string& path = rides.path;
+    const std::string copy = rides.folder.File("copy.z7f");
+    const std::string small = rides.folder.File("small.z7f");
+    WriteNew(copy, rides.original);
+    WriteRideFile(small, {{kPlain, "short"}});
+    EXPECT_EQ(ReadBytes(rides.other).size(), rides.original.size());
+    EXPECT_NE(ReadBytes(rides.other), rides.original);
+    return {
+        {"shortened", {"truncate", "-s", "2000", path}},
+        {"emptied", {"truncate", "-s", "0", path}},
+        {"replaced by a smaller ride", {"cp", small, path}},
+        {"replaced by another ride of its size", {"cp", rides.other, path}},
+        {"replaced by another ride of its size and time", {"cp", rides.other, path}, true},
+        {"written again with its own bytes", {"cp", copy, path}},
+    };
+}
+
+// The ride file as it was read, then changed by another program.
+void ChangeFile(const Change& change, const std::string& path) {
+    const std::string time = TimeOfChange(path);
+    ASSERT_EQ(RunProgram(change.command), 0);
+    if (change.timeKept) {
+        ASSERT_EQ(RunProgram({"touch", "-m", "-d", time, path}), 0);
+        ASSERT_EQ(TimeOfChange(path), time);
+    }
+}
+
 // Every way to load a block refuses the changed file with its text.
 void ExpectEveryLoadRefused(VBaseDataFile& file, const std::string& path) {
     const std::wstring changed = ChangedText(path);
@@ -71,28 +113,10 @@ void ExpectEveryLoadRefused(VBaseDataFile& file, const std::string& path) {
 TEST(ChangedRideFile, ALoadAfterAnotherProgramChangedTheFileIsRefused) {
     const Rides rides;
     const std::string& path = rides.path;
-    const std::string& original = rides.original;
-    const std::string& other = rides.other;
-    const std::string copy = rides.folder.File("copy.z7f");
-    WriteNew(copy, original);
-    ASSERT_EQ(ReadBytes(other).size(), original.size());
-    ASSERT_NE(ReadBytes(other), original);
-    const std::string small = rides.folder.File("small.z7f");
-    WriteRideFile(small, {{kPlain, "short"}});
-    struct Case {
-        const char* name;
-        std::vector<std::string> command;
-    } cases[] = {
-        {"shortened", {"truncate", "-s", "2000", path}},
-        {"emptied", {"truncate", "-s", "0", path}},
-        {"replaced by a smaller ride", {"cp", small, path}},
-        {"replaced by another ride of its size", {"cp", other, path}},
-        {"written again with its own bytes", {"cp", copy, path}},
-    };
     for (const int mode : {1, 2}) {
-        for (const Case& c : cases) {
+        for (const Change& c : OtherProgramsChanges(rides)) {
             SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
-            WriteNew(path, original);
+            WriteNew(path, rides.original);
             AgeFile(path);
             VBaseDataFile file;
             Z7_NO_THROW(file.Open(W(path), mode));
@@ -101,10 +125,51 @@ TEST(ChangedRideFile, ALoadAfterAnotherProgramChangedTheFileIsRefused) {
             ASSERT_FALSE(kept.OwnsData());
             VParameter keptValues;
             ASSERT_TRUE(keptValues.Load(file, kValues));
-            ASSERT_EQ(RunProgram(c.command), 0);
+            ChangeFile(c, path);
             ExpectEveryLoadRefused(file, path);
             EXPECT_EQ(DataOf(kept), std::string(70000, 'a'));
             EXPECT_EQ(keptValues.GetValues(), std::vector<float>(kValueCount, 'a'));
+        }
+    }
+}
+
+// Every write asks the question of the loads before its first byte: after
+// another program's change it is refused, and the file stays as that
+// program left it.
+TEST(ChangedRideFile, AWriteAfterAnotherProgramChangedTheFileIsRefused) {
+    const Rides rides;
+    const std::string& path = rides.path;
+    struct Write {
+        const char* name;
+        std::function<void(VBaseDataFile&)> write;
+    };
+    // A block as the file holds it, to insert again.
+    std::string block;
+    {
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 1));
+        const VBlockDescriptor* d = file.LoadBlock(0);
+        ASSERT_TRUE(d && d->header);
+        block.assign(reinterpret_cast<const char*>(d->header), kBlockHeaderSize + LoadU32(d->header + kStoredSizeField));
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+    const Write writes[] = {
+        {"the header area", [](VBaseDataFile& f) { WriteArea(f, "area"); }},
+        {"a block replaced", [](VBaseDataFile& f) { SaveBlock(f, {kPlain, "replaced"}); }},
+        {"a block inserted", [&](VBaseDataFile& f) { f.InsertBlock(bytes, bytes + kBlockHeaderSize, 0); }},
+        {"a block deleted", [](VBaseDataFile& f) { f.DeleteBlock(1); }},
+    };
+    for (const Change& c : OtherProgramsChanges(rides)) {
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + w.name);
+            WriteNew(path, rides.original);
+            AgeFile(path);
+            VBaseDataFile file;
+            Z7_NO_THROW(file.Open(W(path), 2));
+            ChangeFile(c, path);
+            const std::string left = ReadBytes(path);
+            EXPECT_EQ(ThrownMessage([&] { w.write(file); }), WriteChangedText(path));
+            EXPECT_EQ(ReadBytes(path), left);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <fcntl.h>
 
 extern char** environ;
@@ -66,6 +67,11 @@ bool FaultyPlatform::ReplaceFile(const std::string& from, const std::string& to)
         return false;
     }
     return VFilePlatform::ReplaceFile(from, to);
+}
+
+bool FaultyPlatform::SyncFile(int file) {
+    if (syncAction_) std::exchange(syncAction_, nullptr)();
+    return VFilePlatform::SyncFile(file);
 }
 
 bool FaultyPlatform::GetFreeSpace(int file, std::uint64_t& bytes) {
@@ -169,6 +175,15 @@ void AgeFile(const std::string& path) {
     const timespec dayBack{std::time(nullptr) - 86400, 0};
     const timespec times[2] = {dayBack, dayBack};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::string TimeOfChange(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    char text[64];
+    std::snprintf(text, sizeof text, "@%lld.%09ld", static_cast<long long>(st.st_mtim.tv_sec),
+                  static_cast<long>(st.st_mtim.tv_nsec));
+    return text;
 }
 
 std::uint32_t GetU32(const std::string& bytes, std::size_t at) {

@@ -59,6 +59,7 @@ public:
     bool ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length) override;
     bool WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length) override;
     bool ReplaceFile(const std::string& from, const std::string& to) override;
+    bool SyncFile(int file) override;
 
     // The n-th call from now on (1 = the next one) fails with the error.
     void FailMap(int n, int error = ENOMEM) { mapFailsAt_ = maps_ + n, mapError_ = error; }
@@ -74,6 +75,9 @@ public:
     void BeforeWrite(int n, std::function<void()> action) {
         writeActionAt_ = writes_ + n, writeAction_ = std::move(action);
     }
+    // Runs the action just before the next file is written to the disk: a
+    // save's new file, before the last look at the old one.
+    void BeforeSync(std::function<void()> action) { syncAction_ = std::move(action); }
     int ReadCount() const { return reads_; }
     int WriteCount() const { return writes_; }
     int MapCount() const { return maps_; }
@@ -88,6 +92,7 @@ private:
     int replaces_ = 0, replaceFailsAt_ = 0;
     std::function<void()> action_;
     std::function<void()> writeAction_;
+    std::function<void()> syncAction_;
     std::uint64_t freeSpace_ = 0;
     bool freeSpaceSet_ = false;
 };
@@ -147,6 +152,8 @@ bool WriteArea(VBaseDataFile& file, std::string record);
 int RunProgram(const std::vector<std::string>& argv);
 // Sets the file's time of change a day back, as a recorded ride's would be.
 void AgeFile(const std::string& path);
+// The file's time of change as touch -d takes it: "@seconds.nanoseconds".
+std::string TimeOfChange(const std::string& path);
 
 // Little-endian numbers in a byte string.
 std::uint32_t GetU32(const std::string& bytes, std::size_t at);
