@@ -15,6 +15,29 @@
 
 #include "baselib/text.h"
 
+namespace {
+
+// Runs a positioned read or write (call) until all length bytes are done,
+// whatever pieces the system takes; the end of the file before them fails.
+template <class Byte, class Call>
+bool Whole(Byte* at, std::uint64_t offset, std::size_t length, Call call) {
+    while (length > 0) {
+        const ssize_t n = call(at, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        at += n;
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 VFilePlatform::~VFilePlatform() = default;
 
 std::uint64_t VFilePlatform::GetGranularity() const { return 65536; }
@@ -127,37 +150,15 @@ void* VFilePlatform::MapView(int file, std::uint64_t offset, std::size_t length,
 bool VFilePlatform::UnmapView(void* start, std::size_t length) { return ::munmap(start, length) == 0; }
 
 bool VFilePlatform::ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length) {
-    auto* at = static_cast<std::uint8_t*>(destination);
-    while (length > 0) {
-        const ssize_t n = ::pread(file, at, length, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        at += n;
-        offset += static_cast<std::uint64_t>(n);
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return Whole(static_cast<std::uint8_t*>(destination), offset, length, [file](auto* at, std::size_t n, off_t o) {
+        return ::pread(file, at, n, o);
+    });
 }
 
 bool VFilePlatform::WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length) {
-    const auto* at = static_cast<const std::uint8_t*>(source);
-    while (length > 0) {
-        const ssize_t n = ::pwrite(file, at, length, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        at += n;
-        offset += static_cast<std::uint64_t>(n);
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return Whole(static_cast<const std::uint8_t*>(source), offset, length, [file](auto* at, std::size_t n, off_t o) {
+        return ::pwrite(file, at, n, o);
+    });
 }
 
 bool VFilePlatform::SyncFile(int file) { return ::fsync(file) == 0; }

@@ -145,11 +145,14 @@ bool VMappedFile::UnmapView(VMappedView& view) {
     return ok;
 }
 
+bool VMappedFile::IsInside(std::uint64_t offset, std::uint64_t length) {
+    if (open_ && offset <= size_ && length <= size_ - offset) return true;
+    lastError_ = EINVAL;
+    return false;
+}
+
 bool VMappedFile::Read(std::uint64_t offset, void* destination, std::uint64_t length) {
-    if (!open_ || offset > size_ || length > size_ - offset) {
-        lastError_ = EINVAL;
-        return false;
-    }
+    if (!IsInside(offset, length)) return false;
     if (length == 0) return true;
     if (!platform_->ReadAt(file_, offset, destination, static_cast<std::size_t>(length))) {
         KeepError();
@@ -159,10 +162,7 @@ bool VMappedFile::Read(std::uint64_t offset, void* destination, std::uint64_t le
 }
 
 bool VMappedFile::Write(std::uint64_t offset, const void* source, std::uint64_t length) {
-    if (!open_ || offset > size_ || length > size_ - offset) {
-        lastError_ = EINVAL;
-        return false;
-    }
+    if (!IsInside(offset, length)) return false;
     if (mode_ == 1) {
         lastError_ = EACCES;
         return false;
@@ -299,36 +299,28 @@ bool VMappedFile::DeletePart(std::uint64_t start, std::uint64_t end) {
     return true;
 }
 
+bool VMappedFile::Kept(bool succeeded) {
+    if (!succeeded) KeepError();
+    return succeeded;
+}
+
 bool VMappedFile::SetMode(int mode) {
-    if (!open_ || mode < 1 || mode > 3 || (mode != 1 && !writable_)) {
+    if (!IsInside(0, 0) || mode < 1 || mode > 3 || (mode != 1 && !writable_)) {
         lastError_ = EINVAL;
         return false;
     }
-    if (!platform_->LockFile(file_, mode)) {
-        KeepError();
-        return false;
-    }
+    if (!Kept(platform_->LockFile(file_, mode))) return false;
     mode_ = mode;
     return true;
 }
 
-bool VMappedFile::ReleaseLock() {
-    if (!open_) return false;
-    if (!platform_->LockFile(file_, 0)) {
-        KeepError();
-        return false;
-    }
-    return true;
-}
+bool VMappedFile::ReleaseLock() { return IsInside(0, 0) && Kept(platform_->LockFile(file_, 0)); }
 
 bool VMappedFile::CreateBeside(const std::wstring& path) {
     if (open_) Close();
     std::string created;
     file_ = platform_->CreateBeside(WStringToString(path), created);
-    if (file_ < 0) {
-        KeepError();
-        return false;
-    }
+    if (!Kept(file_ >= 0)) return false;
     path_ = StringToWString(created);
     mode_ = 3;
     writable_ = true;
@@ -340,49 +332,21 @@ bool VMappedFile::CreateBeside(const std::wstring& path) {
 }
 
 bool VMappedFile::TakeOwnershipOf(const VMappedFile& other) {
-    if (!open_ || !other.open_) {
-        lastError_ = EINVAL;
-        return false;
-    }
-    if (!platform_->CopyOwnership(other.file_, file_)) {
-        KeepError();
-        return false;
-    }
-    return true;
+    return IsInside(0, 0) && other.open_ && Kept(platform_->CopyOwnership(other.file_, file_));
 }
 
-bool VMappedFile::Sync() {
-    if (!open_) {
-        lastError_ = EINVAL;
-        return false;
-    }
-    if (!platform_->SyncFile(file_)) {
-        KeepError();
-        return false;
-    }
-    return true;
-}
+bool VMappedFile::Sync() { return IsInside(0, 0) && Kept(platform_->SyncFile(file_)); }
 
 bool VMappedFile::MoveOver(const std::wstring& path) {
-    if (!open_) {
-        lastError_ = EINVAL;
+    if (!IsInside(0, 0) || !Kept(platform_->ReplaceFile(WStringToString(path_), WStringToString(path))))
         return false;
-    }
-    if (!platform_->ReplaceFile(WStringToString(path_), WStringToString(path))) {
-        KeepError();
-        return false;
-    }
     path_ = path;
     return true;
 }
 
 bool VMappedFile::Remove() {
-    if (!open_) return false;
+    if (!IsInside(0, 0)) return false;
     const std::wstring path = path_;
     const bool closed = Close();
-    if (!platform_->RemoveFile(WStringToString(path))) {
-        KeepError();
-        return false;
-    }
-    return closed;
+    return Kept(platform_->RemoveFile(WStringToString(path))) && closed;
 }

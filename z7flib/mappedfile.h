@@ -124,6 +124,10 @@ private:
     void CloseMapping();
     // Takes errno as the last error.
     void KeepError();
+    // Whether the file is open and the range lies inside it; else EINVAL.
+    bool IsInside(std::uint64_t offset, std::uint64_t length);
+    // The result of a call of the platform; a failure keeps errno.
+    bool Kept(bool succeeded);
     // After a failed size change: the size and mapping of the file as it is.
     void RestoreMapping();
     // The log lines of a move of InsertPart or DeletePart, each followed by

@@ -88,17 +88,37 @@ bool VDataSet::Save(const std::wstring& path) {
     // The stored a-priori data change only when code 1 is written.
     std::optional<VAprinfo> storedBefore;
     if (IsChanged(pcode::APRINFO)) storedBefore = storedAprinfo_;
-    std::wstring failure;
+    std::optional<std::wstring> failure;
+    std::optional<std::wstring> target;
+    bool allWritten = false;
     try {
-        const std::optional<std::wstring> target = OpenForSaving(path);
+        target = OpenForSaving(path);
         if (!target) return false;
-        const bool allWritten = WriteRide();
+        allWritten = WriteRide();
         file_.CommitReplace();
-
+    } catch (const VException& e) {
+        failure = e.GetMessage();
+    } catch (const std::exception& e) {
+        failure = L"Не удалось записать файл (" + file_.GetFileName() + L"): " + StringToWString(e.what());
+    }
+    if (!failure) {
         // The written file stays open, for reading, under its name.
         file_.KeepForReading();
         path_ = VFilePath(*target);
-        ReadOpenFile(1);
+        std::optional<std::wstring> unread;
+        try {
+            ReadOpenFile(1);
+        } catch (const VException& e) {
+            unread = e.GetMessage();
+        } catch (const std::exception& e) {
+            unread = StringToWString(e.what());
+        }
+        if (unread) {
+            // Written, but not read back.
+            mode_ = 1;
+            errorText_ = *unread;
+            return false;
+        }
         if (allWritten) {
             errorText_.clear();
         } else {
@@ -106,10 +126,6 @@ bool VDataSet::Save(const std::wstring& path) {
             for (std::int32_t code : changed_) errorText_ += std::wstring(L"\n") + GetParameterDescription(code);
         }
         return allWritten;
-    } catch (const VException& e) {
-        failure = e.GetMessage();
-    } catch (const std::exception& e) {
-        failure = L"Не удалось записать файл (" + file_.GetFileName() + L"): " + StringToWString(e.what());
     }
     file_.AbandonReplace();
     if (modeBefore == 1) file_.KeepForReading();
@@ -118,7 +134,7 @@ bool VDataSet::Save(const std::wstring& path) {
     loaded_ = loadedBefore;
     members_->header_ = headerBefore;
     if (storedBefore) storedAprinfo_ = *storedBefore;
-    errorText_ = failure;
+    errorText_ = *failure;
     return false;
 }
 
