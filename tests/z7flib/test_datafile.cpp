@@ -389,6 +389,33 @@ TEST(DataFile, NothingIsMapped) {
     }
 }
 
+// Opening a sound file reads its headers, not its data: the block headers
+// one after the other, and of a compressed block the zstd frame's own
+// headers, which bear out its stored size.
+TEST(DataFile, OpeningReadsTheHeadersAndNotTheData) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    std::mt19937 random(7);
+    std::string noise(3 << 20, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    std::string wave(3 << 20, '\0');
+    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<char>(i * i % 251);
+    WriteRideFile(path, {{100, noise}, {200, noise, true}, {300, wave, true}, {400, "tail"}});
+    ASSERT_GT(ReadBytes(path).size(), std::size_t{6} << 20);
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        auto platform = std::make_shared<FaultyPlatform>();
+        VBaseDataFile file(platform);
+        LogCapture log;
+        Z7_NO_THROW(file.Open(W(path), mode));
+        EXPECT_EQ(file.GetBlockCount(), 4u);
+        EXPECT_TRUE(log.Lines(1).empty());
+        EXPECT_LT(platform->BytesRead(), 8192u);
+        EXPECT_EQ(LoadData(file, 200), noise);
+        EXPECT_EQ(LoadData(file, 300), wave);
+    }
+}
+
 TEST(DataFile, ChangesThatFailThrowTheirStep) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");

@@ -49,6 +49,7 @@ bool FaultyPlatform::ReadAt(int file, std::uint64_t offset, void* destination, s
         errno = EIO;
         return false;
     }
+    bytesRead_ += length;
     return VFilePlatform::ReadAt(file, offset, destination, length);
 }
 

@@ -79,6 +79,7 @@ public:
     // save's new file, before the last look at the old one.
     void BeforeSync(std::function<void()> action) { syncAction_ = std::move(action); }
     int ReadCount() const { return reads_; }
+    std::uint64_t BytesRead() const { return bytesRead_; }
     int WriteCount() const { return writes_; }
     int MapCount() const { return maps_; }
 
@@ -88,6 +89,7 @@ private:
     int unmaps_ = 0, unmapFailsAt_ = 0;
     int setEnds_ = 0, setEndFailsAt_ = 0, setEndError_ = 0;
     int reads_ = 0, readFailsAt_ = 0, actionAt_ = 0;
+    std::uint64_t bytesRead_ = 0;
     int writes_ = 0, writeFailsAt_ = 0, writeActionAt_ = 0;
     int replaces_ = 0, replaceFailsAt_ = 0;
     std::function<void()> action_;
