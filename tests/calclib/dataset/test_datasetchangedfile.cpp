@@ -160,6 +160,31 @@ TEST(ChangedRideSave, ASaveAfterAnotherProgramChangedTheFileWritesNothing) {
     }
 }
 
+// A data set whose file was closed opens it again by its name to save, and
+// only while it is the file it read.
+TEST(ChangedRideSave, AClosedRideIsSavedOnlyIntoTheFileItRead) {
+    const ChangedRides rides;
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed while closed" : "unchanged");
+        rides.Renew();
+        VDataSet data;
+        OpenAndEdit(data, rides.path, 1);
+        data.Close();
+        if (changed) {
+            ASSERT_EQ(RunProgram({"cp", rides.reordered, rides.path}), 0);
+        }
+        const std::string left = ReadBytes(rides.path);
+        EXPECT_EQ(data.Save(L""), !changed) << WStringToUTF8(data.GetErrorText());
+        if (changed) {
+            EXPECT_EQ(data.GetErrorText(), SaveRefused(rides.path));
+            EXPECT_EQ(ReadBytes(rides.path), left);
+            ExpectEditKept(data);
+        } else {
+            EXPECT_EQ(SavedLevel(rides.path), kEditedLevel);
+        }
+    }
+}
+
 // The points of a save where another program changes the file: while the
 // file is copied into the new one, between two ranges of the new file that
 // the level's old block moves, and after the last write, before the last
