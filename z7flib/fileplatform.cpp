@@ -68,6 +68,11 @@ int VFilePlatform::CreateBeside(const std::string& path, std::string& created) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = path.substr(folder.size());
+    // A path that names no file has nothing to stand beside.
+    if (name.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device seed;
     std::mt19937 random(seed());
