@@ -194,7 +194,6 @@ public:
     // Throws VSimpleException "Не удалось создать файл" (description: the
     // path) when it cannot be made.
     void BeginNew(const std::wstring& path);
-    bool IsReplacing() const { return replacing_; }
     // Writes the new file to the disk and renames it onto the old file's
     // name, after a last look at the old file: it must be as it was read (as
     // ThrowIfChanged asks, its listed block headers too) and still be the
