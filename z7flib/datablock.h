@@ -75,8 +75,8 @@ public:
     // failure (its message the status text of a load).
     bool TryLoad(VBaseDataFile& file, std::uint32_t blockType, bool copy);
     bool TrySave(VBaseDataFile& file);
-    // Unmaps the first block of the type in the file; data borrowed from it
-    // is invalid afterwards.
+    // Releases the bytes the file read for the first block of the type; data
+    // borrowed from them is invalid afterwards.
     static void Unload(VBaseDataFile& file, std::uint32_t blockType);
 
     // Copies n bytes at the position and advances it. A range outside the

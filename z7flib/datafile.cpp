@@ -2,6 +2,7 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <boost/format.hpp>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "z7flib/bytes.h"
 #include "z7flib/checksum.h"
 
@@ -18,12 +20,16 @@ const char kBlockSignature[8] = {'D', 'A', 'T', 'A', 'B', 'L', 'K', '\0'};
 
 namespace {
 
-// The longest view of the block list's walk and scan.
+// The longest window of the scan for signatures.
 constexpr std::uint64_t kScanViewLength = 0x1000000;
-// The bytes read at a time when a block's checksum is tested.
+// The bytes read at a time when a block's checksum is tested or a file is
+// copied.
 constexpr std::uint64_t kCheckPiece = 256 * 1024;
+constexpr std::uint64_t kCopyPiece = 1024 * 1024;
 // The largest data a block header can announce.
 constexpr std::uint64_t kLargestBlockData = 0xFFFFFFFF;
+
+using VHeaderBytes = std::array<std::uint8_t, kFileHeaderSize>;
 
 // The seven letters; the byte after them is not looked at.
 bool HasSignature(const std::uint8_t* header) {
@@ -32,51 +38,101 @@ bool HasSignature(const std::uint8_t* header) {
 
 const wchar_t kHeaderDataError[] = L"Некорректные данные заголовка блока данных для типа данных ";
 
-// Views of up to 16 MiB over the file, for the walk along the blocks and the
-// scan for signatures.
+void LogUnread(std::uint64_t offset, std::uint64_t length) {
+    VLogStream(1) << L"VBaseDataFile::InitBlockList(): Не удалось прочитать " << length << L" байт по смещению "
+                  << offset;
+}
+
+// The file header of a new file: the signature, the values 3, 64, 1, 1 and
+// the length of the header area; the area all zero.
+VHeaderBytes NewFileHeader() {
+    VHeaderBytes header{};
+    std::memcpy(header.data(), "Z7F", 4);
+    StoreU32(header.data() + 4, 3);
+    StoreU32(header.data() + 8, 64);
+    StoreU32(header.data() + 12, 1);
+    StoreU32(header.data() + 16, 1);
+    StoreU32(header.data() + 28, static_cast<std::uint32_t>(kHeaderAreaSize));
+    return header;
+}
+
+// Whether the file's first bytes are the file header given.
+bool HeaderHolds(VMappedFile& file, const VHeaderBytes& header) {
+    VHeaderBytes now;
+    return file.Read(0, now.data(), now.size()) && now == header;
+}
+
+// The length of the zstd frame that starts at start, found from its frame
+// header and block headers alone (the frame format of RFC 8878), so that none
+// of the compressed data is read; 0 when the frame is damaged, does not end
+// within limit bytes or a read fails.
+std::uint64_t ZstdFrameLength(VMappedFile& file, std::uint64_t start, std::uint64_t limit) {
+    auto read = [&](std::uint64_t at, std::uint8_t* to, std::uint64_t n) {
+        return at <= limit && n <= limit - at && file.Read(start + at, to, n);
+    };
+    std::uint8_t bytes[8];
+    if (!read(0, bytes, 5)) return 0;
+    const std::uint32_t magic = LoadU32(bytes);
+    if ((magic & 0xFFFFFFF0u) == 0x184D2A50u) {
+        // A skippable frame: its length follows the magic number.
+        if (!read(4, bytes + 4, 4)) return 0;
+        const std::uint64_t length = 8 + std::uint64_t{LoadU32(bytes + 4)};
+        return length <= limit ? length : 0;
+    }
+    const std::uint8_t descriptor = bytes[4];
+    if (magic != 0xFD2FB528u || (descriptor & 0x08) != 0) return 0;
+    const bool singleSegment = (descriptor & 0x20) != 0;
+    const unsigned contentFlag = descriptor >> 6;
+    std::uint64_t at = 5;
+    if (!singleSegment) {
+        // The window's exponent: beyond a window of 2^31 the frame is refused.
+        if (!read(at, bytes, 1) || (bytes[0] >> 3) + 10 > 31) return 0;
+        at += 1;
+    }
+    static constexpr std::uint64_t kDictionaryBytes[] = {0, 1, 2, 4};
+    static constexpr std::uint64_t kContentBytes[] = {0, 2, 4, 8};
+    at += kDictionaryBytes[descriptor & 3] + (contentFlag == 0 && singleSegment ? 1 : kContentBytes[contentFlag]);
+    for (;;) {
+        if (!read(at, bytes, 3)) return 0;
+        const std::uint32_t block = bytes[0] | bytes[1] << 8 | bytes[2] << 16;
+        const unsigned type = (block >> 1) & 3;
+        if (type == 3) return 0;
+        // A block of one repeated byte stores that byte alone.
+        at += 3 + (type == 1 ? 1 : block >> 3);
+        if (at > limit) return 0;
+        if ((block & 1) != 0) break;
+    }
+    if ((descriptor & 0x04) != 0) at += 4;
+    return at <= limit ? at : 0;
+}
+
+// Windows of up to 16 MiB read from the file, for the scan for signatures.
 class VScanWindow {
 public:
-    explicit VScanWindow(VMappedFile& file) : file_(file), size_(file.GetSize()) {}
-    ~VScanWindow() { Release(); }
-    VScanWindow(const VScanWindow&) = delete;
-    VScanWindow& operator=(const VScanWindow&) = delete;
+    explicit VScanWindow(VMappedFile& file) : file_(file) {}
 
-    // The view from AlignOffset(offset) up to 16 MiB past offset (or the end
-    // of the file); false, logged, when it cannot be mapped.
-    bool MapFrom(std::uint64_t offset) {
-        Release();
-        const std::uint64_t start = file_.AlignOffset(offset);
-        const std::uint64_t end = std::min(size_, offset + kScanViewLength);
-        view_ = file_.MapRange(offset, end);
-        if (!view_) {
-            VLogStream(1) << L"VBaseDataFile::InitBlockList(): Не удалось спроецировать память размером "
-                          << (end - start) << L" байт по смещению " << start;
-            return false;
-        }
-        return true;
-    }
-
-    // The bytes [offset, offset + bytes) in a view; none when no view can be
-    // mapped.
-    const std::uint8_t* Get(std::uint64_t offset, std::uint64_t bytes) {
-        if (!view_.Covers(offset, bytes) && !MapFrom(offset)) return nullptr;
-        return view_.At(offset);
+    // The bytes [offset, offset + bytes) of a window that ends at limit at
+    // the latest; none, logged, when they cannot be read.
+    const std::uint8_t* Get(std::uint64_t offset, std::uint64_t bytes, std::uint64_t limit) {
+        if (!Covers(offset, bytes) && !ReadFrom(offset, limit)) return nullptr;
+        return bytes_.data() + (offset - start_);
     }
 
     // The first offset at or after `from` whose header, ending before
     // limit, holds a block signature at byte 120; limit when there is none.
-    // False when a view cannot be mapped. Every offset from `from` to limit
-    // less 129 is looked at once: consecutive views overlap by a block header.
+    // False when a window cannot be read. Every offset from `from` to limit
+    // less 129 is looked at once: consecutive windows overlap by a block
+    // header.
     bool Scan(std::uint64_t from, std::uint64_t limit, std::uint64_t& found) {
         found = limit;
         std::uint64_t i = from;
         while (i + kBlockHeaderSize < limit) {
-            if (!view_.Covers(i, limit - i) && !MapFrom(i)) return false;
-            const std::uint64_t end = std::min(view_.offset + view_.length, limit);
+            if (!Covers(i, limit - i) && !ReadFrom(i, limit)) return false;
+            const std::uint64_t end = std::min(start_ + bytes_.size(), limit);
             // A header at h needs h + 128 < end: its signature ends two bytes
             // before the end at the latest.
             if (end >= i + kBlockHeaderSize + 1) {
-                const std::uint8_t* first = view_.At(i + kSignatureField);
+                const std::uint8_t* first = bytes_.data() + (i + kSignatureField - start_);
                 const auto* hit = static_cast<const std::uint8_t*>(
                     ::memmem(first, end - 2 - (i + kSignatureField), kBlockSignature, 7));
                 if (hit) {
@@ -91,13 +147,26 @@ public:
     }
 
 private:
-    void Release() {
-        if (view_) file_.UnmapView(view_);
+    bool Covers(std::uint64_t offset, std::uint64_t bytes) const {
+        return offset >= start_ && offset - start_ <= bytes_.size() && bytes <= bytes_.size() - (offset - start_);
+    }
+
+    // The window from offset up to 16 MiB further, or limit.
+    bool ReadFrom(std::uint64_t offset, std::uint64_t limit) {
+        const std::uint64_t end = std::min(limit, offset + kScanViewLength);
+        start_ = offset;
+        bytes_.resize(end > offset ? end - offset : 0);
+        if (!file_.Read(offset, bytes_.data(), bytes_.size())) {
+            LogUnread(offset, bytes_.size());
+            bytes_.clear();
+            return false;
+        }
+        return true;
     }
 
     VMappedFile& file_;
-    std::uint64_t size_;
-    VMappedView view_;
+    std::uint64_t start_ = 0;
+    std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace
@@ -106,7 +175,9 @@ std::uint32_t VBlockDescriptor::GetBlockType() const { return LoadU32(headerCopy
 
 std::uint32_t VBlockDescriptor::GetStoredSize() const { return LoadU32(headerCopy.data() + kStoredSizeField); }
 
-VBaseDataFile::VBaseDataFile(std::shared_ptr<VFilePlatform> platform) : file_(std::move(platform)) {}
+VBaseDataFile::VBaseDataFile(std::shared_ptr<VFilePlatform> platform)
+    : platform_(platform ? std::move(platform) : GetSystemFilePlatform()),
+      file_(std::make_unique<VMappedFile>(platform_)) {}
 
 VBaseDataFile::~VBaseDataFile() { Close(); }
 
@@ -128,92 +199,125 @@ std::int64_t VBaseDataFile::FindBlock(std::uint32_t blockType, std::size_t n) co
     return -1;
 }
 
+// The file is stamped as soon as it is open and asked again once its header
+// and block list are read: another program's change while they are read is
+// told as a change, whichever step it makes fail.
 void VBaseDataFile::Open(const std::wstring& path, int mode) {
-    if (open_) Close();
-    // A failed open leaves nothing mapped or held.
-    auto fail = [&](const wchar_t* message) {
-        UnmapHeader();
+    if (open_ || replacing_) Close();
+    fileName_ = path;
+    // A failed open leaves nothing held. It throws the step's text, or the
+    // text of a change when the file changed meanwhile.
+    auto fail = [&](const wchar_t* message, bool changed) {
         UnloadAll();
         blocks_.clear();
-        file_.Close();
-        return V_SIMPLE_EXCEPTION(message, path);
+        file_->Close();
+        return changed ? V_SIMPLE_EXCEPTION(ChangedText(false), L"") : V_SIMPLE_EXCEPTION(message, path);
     };
-    if (!file_.Open(path, mode)) throw fail(L"Не удалось открыть файл");
+    if (!file_->Open(path, mode)) throw fail(L"Не удалось открыть файл", false);
+    TakeStamp();
     if (mode == 3) {
-        if (!file_.IsOpen() || !file_.SetFileSize(kFileHeaderSize) || !MapHeader())
-            throw fail(L"Не удалось инициализировать заголовок файла");
-        std::uint8_t* header = headerView_.start;
-        std::memcpy(header, "Z7F", 4);
-        StoreU32(header + 4, 3);
-        StoreU32(header + 8, 64);
-        StoreU32(header + 12, 1);
-        StoreU32(header + 16, 1);
-        StoreU32(header + 28, static_cast<std::uint32_t>(kHeaderAreaSize));
+        headerBytes_ = NewFileHeader();
+        if (!file_->SetFileSize(kFileHeaderSize) || !file_->Write(0, headerBytes_.data(), kFileHeaderSize))
+            throw fail(L"Не удалось инициализировать заголовок файла", false);
     } else {
-        if (!MapHeader()) throw fail(L"Не удалось прочитать заголовок файла");
-        if (!InitBlockList()) throw fail(L"Не удалось прочитать блоки данных");
-        if (!IsValidType()) throw fail(L"Неверный тип файла");
+        if (!MapHeader()) {
+            VFileStamp now;
+            throw fail(L"Не удалось прочитать заголовок файла", !file_->GetStamp(now) || now != stamp_);
+        }
+        if (!InitBlockList()) throw fail(L"Не удалось прочитать блоки данных", !IsUnchanged());
+        if (!IsValidType()) throw fail(L"Неверный тип файла", !IsUnchanged());
+        if (!IsUnchanged()) throw fail(L"", true);
     }
     open_ = true;
-    fileName_ = path;
     TakeStamp();
 }
 
-void VBaseDataFile::Close() {
-    if (!open_) return;
-    UnmapHeader();
-    UnloadAll();
-    blocks_.clear();
-    file_.Close();
-    open_ = false;
-}
-
-std::uint8_t* VBaseDataFile::GetHeaderArea() {
-    if (!headerView_) return nullptr;
-    if (file_.GetMode() == 1) return headerBytes_.data() + kHeaderAreaOffset;
-    headerLent_ = true;
-    return headerView_.start + kHeaderAreaOffset;
-}
-
-bool VBaseDataFile::MapHeader() {
-    UnmapHeader();
-    headerView_ = file_.MapView(0, kFileHeaderSize);
-    if (!headerView_) return false;
-    // A file open for reading is read from its copy only: nothing reads the
-    // mapped bytes that another program may cut off.
-    if (file_.GetMode() == 1 && !file_.Read(0, headerBytes_.data(), kFileHeaderSize)) {
-        UnmapHeader();
+bool VBaseDataFile::OpenAgain(int mode) {
+    if (open_) return true;
+    const VFileStamp seen = stamp_;
+    const VHeaderBytes header = headerBytes_;
+    try {
+        Open(fileName_, mode);
+    } catch (const VSimpleException&) {
         return false;
+    }
+    if (stamp_ != seen || headerBytes_ != header) {
+        Close();
+        ThrowChanged(true);
     }
     return true;
 }
 
+void VBaseDataFile::Close() {
+    AbandonReplace();
+    if (!open_) return;
+    UnloadAll();
+    blocks_.clear();
+    file_->Close();
+    open_ = false;
+}
+
+const std::uint8_t* VBaseDataFile::GetHeaderArea() const {
+    return file_->IsOpen() ? headerBytes_.data() + kHeaderAreaOffset : nullptr;
+}
+
+bool VBaseDataFile::WriteHeaderArea(const std::uint8_t* record) {
+    if (!open_ || file_->GetMode() == 1) return false;
+    RefuseIfChanged();
+    VWriteGuard guard{*this};
+    if (!file_->Write(kHeaderAreaOffset, record, kHeaderAreaSize)) return false;
+    std::memcpy(headerBytes_.data() + kHeaderAreaOffset, record, kHeaderAreaSize);
+    TakeStamp();
+    guard.done = true;
+    return true;
+}
+
+bool VBaseDataFile::MapHeader() {
+    VHeaderBytes header;
+    if (!file_->Read(0, header.data(), header.size())) return false;
+    headerBytes_ = header;
+    return true;
+}
+
 void VBaseDataFile::TakeStamp() {
-    if (!file_.GetStamp(stamp_)) stamp_ = VFileStamp{};
-    headerLent_ = false;
+    if (!file_->GetStamp(stamp_)) stamp_ = VFileStamp{};
+}
+
+bool VBaseDataFile::IsUnchanged() {
+    VFileStamp now;
+    if (!file_->GetStamp(now) || now != stamp_ || now.size != file_->GetSize()) return false;
+    // Under an unchanged stamp a header that cannot be read is a failing
+    // disk, not a change: the read that follows tells it.
+    VHeaderBytes header;
+    return !file_->Read(0, header.data(), header.size()) || header == headerBytes_;
+}
+
+bool VBaseDataFile::ListedHeadersHold(VMappedFile& file, const std::deque<VBlockDescriptor>& blocks,
+                                      std::size_t first, std::size_t end) {
+    std::array<std::uint8_t, kBlockHeaderSize> header;
+    for (std::size_t i = first; i < end && i < blocks.size(); ++i) {
+        if (!file.Read(blocks[i].offset, header.data(), header.size()) || header != blocks[i].headerCopy) return false;
+    }
+    return true;
 }
 
 void VBaseDataFile::ThrowIfChanged() {
-    VFileStamp now;
-    bool same = file_.GetStamp(now) && now.size == stamp_.size && now.size == file_.GetSize();
-    if (same && now != stamp_) {
-        // This program's own writes through the header area move the time
-        // of a file open for writing.
-        same = file_.GetMode() != 1 && headerLent_;
-        if (same) stamp_ = now;
-    }
-    headerLent_ = false;
-    if (!same) ThrowChanged();
+    if (!IsUnchanged()) ThrowChanged(false);
 }
 
-void VBaseDataFile::ThrowChanged() const {
-    throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных: файл изменён после открытия (" + fileName_ + L")",
-                             L"");
+void VBaseDataFile::RefuseIfChanged() {
+    // The new file of a save is this object's alone: its blocks are looked
+    // at once, at the end, in the file it replaces.
+    if (!IsUnchanged() || (!replacing_ && !ListedHeadersHold(*file_, blocks_, 0, blocks_.size())))
+        ThrowChanged(true);
 }
 
-void VBaseDataFile::UnmapHeader() {
-    if (headerView_) file_.UnmapView(headerView_);
+std::wstring VBaseDataFile::ChangedText(bool writing) const {
+    return std::wstring(writing ? L"Не удалось записать файл" : L"Не удалось загрузить блок данных") +
+           L": файл изменён после открытия (" + fileName_ + L")";
 }
+
+void VBaseDataFile::ThrowChanged(bool writing) const { throw V_SIMPLE_EXCEPTION(ChangedText(writing), L""); }
 
 void VBaseDataFile::TakeBlock(std::uint64_t offset, const std::uint8_t* header) {
     if (!blocks_.empty()) {
@@ -248,12 +352,8 @@ bool VBaseDataFile::StoredSizeHolds(std::uint64_t offset, const std::uint8_t* he
     const std::uint32_t flags = LoadU32(header + kFlagsField);
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     if (flags & kFlagCompressed) {
-        const std::uint64_t start = offset + kBlockHeaderSize;
-        VMappedView view = file_.MapRange(start, start + stored);
-        if (!view) return false;
-        const std::size_t frame = ZSTD_findFrameCompressedSize(view.At(start), stored);
-        file_.UnmapView(view);
-        return !ZSTD_isError(frame) && frame == stored;
+        const std::uint64_t frame = ZstdFrameLength(*file_, offset + kBlockHeaderSize, stored);
+        return frame != 0 && frame == stored;
     }
     const std::uint64_t recordSize = LoadU32(header + kRecordSizeField);
     const std::uint64_t recordCount = LoadU32(header + kRecordCountField);
@@ -277,7 +377,7 @@ bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* head
     std::size_t frameLeft = 1;
     for (std::uint64_t done = 0; done < stored;) {
         const std::uint64_t n = std::min(kCheckPiece, stored - done);
-        if (!file_.Read(offset + kBlockHeaderSize + done, piece.data(), n)) return false;
+        if (!file_->Read(offset + kBlockHeaderSize + done, piece.data(), n)) return false;
         done += n;
         if (!compressed) {
             crc = BlockChecksum(crc, piece.data(), n);
@@ -311,13 +411,15 @@ bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* head
 // just after the last block's header, as far as the next one; what the scan
 // finds is compared with the stored size before it and logged. A file whose
 // blocks lie back to back is thus listed without reading their data, and any
-// other gives the blocks and log lines of a scan of the whole file.
+// other gives the blocks and log lines of a scan of the whole file. The walk
+// reads each header alone; the scan reads windows of the file, never past
+// the end of the range it searches.
 bool VBaseDataFile::InitBlockList() {
     UnloadAll();
     blocks_.clear();
-    const std::uint64_t size = file_.GetSize();
+    const std::uint64_t size = file_->GetSize();
     if (size <= kFileHeaderSize) return true;
-    VScanWindow window(file_);
+    VScanWindow window(*file_);
     // The sound blocks inside [start, end), the stored bytes of the last
     // block listed.
     auto takeHidden = [&](std::uint64_t start, std::uint64_t end) {
@@ -332,7 +434,7 @@ bool VBaseDataFile::InitBlockList() {
                 if (ChecksumHolds(blocks_.back().offset, outer.data())) return true;
                 outerChecked = true;
             }
-            const std::uint8_t* at = window.Get(found, kBlockHeaderSize);
+            const std::uint8_t* at = window.Get(found, kBlockHeaderSize, end);
             if (!at) return false;
             std::array<std::uint8_t, kBlockHeaderSize> inner;
             std::memcpy(inner.data(), at, kBlockHeaderSize);
@@ -348,9 +450,13 @@ bool VBaseDataFile::InitBlockList() {
         return true;
     };
     std::uint64_t position = kFileHeaderSize;
+    std::array<std::uint8_t, kBlockHeaderSize> bytes;
+    const std::uint8_t* header = bytes.data();
     while (position + kBlockHeaderSize < size) {
-        const std::uint8_t* header = window.Get(position, kBlockHeaderSize);
-        if (!header) return false;
+        if (!file_->Read(position, bytes.data(), bytes.size())) {
+            LogUnread(position, bytes.size());
+            return false;
+        }
         std::uint64_t from;
         if (HasSignature(header)) {
             TakeBlock(position, header);
@@ -370,7 +476,7 @@ bool VBaseDataFile::InitBlockList() {
 }
 
 std::uint64_t VBaseDataFile::BlockRange(std::size_t index) const {
-    const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].offset : file_.GetSize();
+    const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].offset : file_->GetSize();
     return end - blocks_[index].offset;
 }
 
@@ -391,13 +497,13 @@ const VBlockDescriptor* VBaseDataFile::ReadBlock(std::size_t index, bool withDat
     const std::uint8_t* listed = block.headerCopy.data();
     const std::uint64_t stored = LoadU32(listed + kStoredSizeField);
     if (std::memcmp(listed + kSignatureField, kBlockSignature, sizeof kBlockSignature) != 0 ||
-        block.offset + kBlockHeaderSize + stored > file_.GetSize())
+        block.offset + kBlockHeaderSize + stored > file_->GetSize())
         throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
     const std::uint64_t length = kBlockHeaderSize + (withData ? stored : 0);
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[length]);
-    const bool read = bytes && file_.Read(block.offset, bytes.get(), length);
+    const bool read = bytes && file_->Read(block.offset, bytes.get(), length);
     ThrowIfChanged();
-    if (read && std::memcmp(bytes.get(), listed, kBlockHeaderSize) != 0) ThrowChanged();
+    if (read && std::memcmp(bytes.get(), listed, kBlockHeaderSize) != 0) ThrowChanged(false);
     UnloadBlock(index);
     if (!read) return &block;
     block.bytes = std::move(bytes);
@@ -418,17 +524,22 @@ void VBaseDataFile::UnloadAll() {
     for (std::size_t i = 0; i < blocks_.size(); ++i) UnloadBlock(i);
 }
 
+// A change moves bytes with reads and writes, after the question of a write. The stamp is taken again only
+// when the change is whole: after a failure the file is not as this object
+// knows it, and a load refuses it.
 void VBaseDataFile::DeleteBlock(std::size_t index) {
     if (index >= blocks_.size()) return;
+    RefuseIfChanged();
     const std::uint64_t start = blocks_[index].offset;
     const std::uint64_t end = start + BlockRange(index);
-    const VStampAfter restamp{*this};
-    if (!headerView_ || !file_.UnmapView(headerView_))
-        throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (unmap headers)", L"");
+    VWriteGuard guard{*this};
     UnloadAll();
-    if (!file_.DeletePart(start, end)) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (delete part)", L"");
+    if (!file_->DeletePart(start, end))
+        throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (delete part)", L"");
     if (!MapHeader()) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (map headers)", L"");
     if (!InitBlockList()) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (init block list)", L"");
+    TakeStamp();
+    guard.done = true;
 }
 
 bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* bytes, std::size_t position) {
@@ -436,19 +547,18 @@ bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* 
     auto fail = [] { return V_SIMPLE_EXCEPTION(L"Не удалось добавить блок данных", L""); };
     // Only 128-byte headers are written.
     if (LoadU32(header + kHeaderSizeField) != kBlockHeaderSize) throw fail();
-    const std::uint64_t offset = position < blocks_.size() ? blocks_[position].offset : file_.GetSize();
+    RefuseIfChanged();
+    const std::uint64_t offset = position < blocks_.size() ? blocks_[position].offset : file_->GetSize();
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     const std::uint64_t length = kBlockHeaderSize + stored;
-    const VStampAfter restamp{*this};
-    if (!headerView_ || !file_.UnmapView(headerView_)) throw fail();
+    VWriteGuard guard{*this};
     UnloadAll();
-    if (!file_.InsertPart(offset, length)) throw fail();
-    VMappedView view = file_.MapRange(offset, offset + length);
-    if (!view) throw fail();
-    std::memcpy(view.At(offset), header, kBlockHeaderSize);
-    if (stored != 0) std::memcpy(view.At(offset + kBlockHeaderSize), bytes, stored);
-    if (!file_.UnmapView(view)) throw fail();
+    if (!file_->InsertPart(offset, length)) throw fail();
+    if (!file_->Write(offset, header, kBlockHeaderSize) || !file_->Write(offset + kBlockHeaderSize, bytes, stored))
+        throw fail();
     if (!MapHeader() || !InitBlockList()) throw fail();
+    TakeStamp();
+    guard.done = true;
     return true;
 }
 
@@ -458,5 +568,162 @@ bool VBaseDataFile::HasRoomFor(std::uint64_t blockLength, std::int64_t replacedI
             ? BlockRange(static_cast<std::size_t>(replacedIndex))
             : 0;
     if (blockLength > VMappedFile::kMaxFileSize) return false;
-    return blockLength <= freed || file_.CanGrow(blockLength - freed);
+    return blockLength <= freed || file_->CanGrow(blockLength - freed);
+}
+
+// --- Writing a file anew -----------------------------------------------------
+
+bool VBaseDataFile::ReopenForWriting() {
+    if (!open_ || replacing_) return false;
+    if (file_->GetMode() != 1) return true;
+    RefuseIfChanged();
+    // This object's own shared lock would keep the exclusive one away.
+    file_->ReleaseLock();
+    auto fresh = std::make_unique<VMappedFile>(platform_);
+    VFileStamp now;
+    const bool opened = fresh->Open(fileName_, 2);
+    if (!opened || !fresh->GetStamp(now) || now != stamp_ || !HeaderHolds(*fresh, headerBytes_)) {
+        fresh->Close();
+        file_->SetMode(1);
+        if (!opened) return false;
+        ThrowChanged(true);
+    }
+    file_ = std::move(fresh);
+    return true;
+}
+
+void VBaseDataFile::KeepForReading() {
+    if (open_) file_->SetMode(1);
+}
+
+bool VBaseDataFile::CopyInto(VMappedFile& fresh) {
+    const std::uint64_t size = file_->GetSize();
+    // The whole size at once: a full disk refuses the copy before a byte.
+    if (size == 0) return true;
+    if (!fresh.SetFileSize(size)) return false;
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(size, kCopyPiece)));
+    for (std::uint64_t done = 0; done < size;) {
+        const std::uint64_t n = std::min(kCopyPiece, size - done);
+        if (!file_->Read(done, piece.data(), n) || !fresh.Write(done, piece.data(), n)) return false;
+        done += n;
+    }
+    return true;
+}
+
+void VBaseDataFile::BeginReplace() {
+    const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
+    if (!open_ || replacing_ || file_->GetMode() == 1) throw V_SIMPLE_EXCEPTION(failed, L"");
+    RefuseIfChanged();
+    target_ = StringToWString(ResolveLinks(WStringToString(fileName_)));
+    auto fresh = std::make_unique<VMappedFile>(platform_);
+    if (!fresh->CreateBeside(target_)) {
+        VLogStream(1) << L"Не удалось создать файл рядом с " << target_ << L": "
+                      << GetSystemErrorText(fresh->GetLastError());
+        throw V_SIMPLE_EXCEPTION(failed, L"");
+    }
+    const bool copied = fresh->TakeOwnershipOf(*file_) && CopyInto(*fresh);
+    const int error = copied ? 0 : fresh->GetLastError() != 0 ? fresh->GetLastError() : file_->GetLastError();
+    // The copy is the file as it was read: nothing changed it meanwhile, and
+    // its headers are those of the list.
+    const bool same = copied && IsUnchanged() && HeaderHolds(*fresh, headerBytes_) &&
+                      ListedHeadersHold(*fresh, blocks_, 0, blocks_.size());
+    if (!same) {
+        fresh->Remove();
+        if (!IsUnchanged()) ThrowChanged(true);
+        VLogStream(1) << L"Не удалось скопировать файл " << fileName_ << L": " << GetSystemErrorText(error);
+        throw V_SIMPLE_EXCEPTION(failed, L"");
+    }
+    original_ = std::move(file_);
+    file_ = std::move(fresh);
+    originalStamp_ = stamp_;
+    originalHeader_ = headerBytes_;
+    originalBlocks_.clear();
+    for (const VBlockDescriptor& block : blocks_) {
+        VBlockDescriptor& copy = originalBlocks_.emplace_back();
+        copy.offset = block.offset;
+        copy.headerCopy = block.headerCopy;
+    }
+    replacing_ = true;
+    writeFailed_ = false;
+    TakeStamp();
+}
+
+void VBaseDataFile::BeginNew(const std::wstring& path) {
+    Close();
+    fileName_ = path;
+    target_ = StringToWString(ResolveLinks(WStringToString(path)));
+    auto fresh = std::make_unique<VMappedFile>(platform_);
+    const VHeaderBytes header = NewFileHeader();
+    if (!fresh->CreateBeside(target_) || !fresh->SetFileSize(kFileHeaderSize) ||
+        !fresh->Write(0, header.data(), header.size())) {
+        if (fresh->IsOpen()) fresh->Remove();
+        throw V_SIMPLE_EXCEPTION(L"Не удалось создать файл", path);
+    }
+    file_ = std::move(fresh);
+    headerBytes_ = header;
+    original_.reset();
+    originalBlocks_.clear();
+    replacing_ = true;
+    writeFailed_ = false;
+    open_ = true;
+    TakeStamp();
+}
+
+void VBaseDataFile::CommitReplace() {
+    if (!replacing_) return;
+    const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
+    if (writeFailed_) FailReplace(failed);
+    if (!file_->Sync()) {
+        VLogStream(1) << L"Не удалось записать на диск файл " << file_->GetPath() << L": "
+                      << GetSystemErrorText(file_->GetLastError());
+        FailReplace(failed);
+    }
+    if (original_) {
+        // The last look before the name changes hands.
+        VFileStamp now;
+        VFileStamp named;
+        const bool same = original_->GetStamp(now) && now == originalStamp_ &&
+                          HeaderHolds(*original_, originalHeader_) &&
+                          ListedHeadersHold(*original_, originalBlocks_, 0, originalBlocks_.size()) &&
+                          platform_->GetPathStamp(WStringToString(target_), named) &&
+                          named.IsSameFile(originalStamp_);
+        if (!same) FailReplace(ChangedText(true));
+    }
+    if (!file_->MoveOver(target_)) {
+        VLogStream(1) << L"Не удалось переименовать файл " << file_->GetPath() << L" в " << target_ << L": "
+                      << GetSystemErrorText(file_->GetLastError());
+        FailReplace(failed);
+    }
+    if (original_) original_->Close();
+    original_.reset();
+    originalBlocks_.clear();
+    replacing_ = false;
+    TakeStamp();
+}
+
+void VBaseDataFile::FailReplace(const std::wstring& message) {
+    AbandonReplace();
+    throw V_SIMPLE_EXCEPTION(message, L"");
+}
+
+void VBaseDataFile::AbandonReplace() {
+    if (!replacing_) return;
+    replacing_ = false;
+    UnloadAll();
+    blocks_.clear();
+    if (file_->IsOpen()) file_->Remove();
+    if (!original_) {
+        file_ = std::make_unique<VMappedFile>(platform_);
+        open_ = false;
+        return;
+    }
+    file_ = std::move(original_);
+    headerBytes_ = originalHeader_;
+    stamp_ = originalStamp_;
+    for (const VBlockDescriptor& block : originalBlocks_) {
+        VBlockDescriptor& copy = blocks_.emplace_back();
+        copy.offset = block.offset;
+        copy.headerCopy = block.headerCopy;
+    }
+    originalBlocks_.clear();
 }

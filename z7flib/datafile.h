@@ -74,8 +74,9 @@ public:
     virtual bool AddBlock(const std::uint8_t* header, const std::uint8_t* bytes);
     // Inserts a block (header and its stored bytes) before the block at
     // position, or at the end. Throws std::runtime_error "Null pointer [..]"
-    // for a missing header or data and VSimpleException "Не удалось добавить
-    // блок данных" when the file cannot take the block.
+    // for a missing header or data, the changed-file error of writes (see
+    // ThrowIfChanged) before any byte is written, and VSimpleException "Не
+    // удалось добавить блок данных" when the file cannot take the block.
     virtual bool InsertBlock(const std::uint8_t* header, const std::uint8_t* bytes, std::size_t position);
     // Index of the n-th block (from 0) of the type, in file order; -1 when
     // there are not n + 1 of them.
@@ -89,19 +90,33 @@ public:
     // existing file is emptied to a new file header). Throws VSimpleException
     // with the path as description: "Не удалось открыть файл", "Не удалось
     // инициализировать заголовок файла", "Не удалось прочитать заголовок
-    // файла", "Не удалось прочитать блоки данных", "Неверный тип файла".
+    // файла", "Не удалось прочитать блоки данных", "Неверный тип файла";
+    // and the changed-file error of loads when another program changes the
+    // file while it is opened.
     void Open(const std::wstring& path, int mode);
+    // Opens the file of the last Open again by its name, when it is still the
+    // file that Close let go of: the same file, size, time of change and
+    // file header. False when it cannot be opened; throws the changed-file
+    // error of writes, nothing opened, when it is another.
+    bool OpenAgain(int mode);
+    // Closes the file; a file being written anew (BeginReplace) is dropped
+    // first.
     void Close();
     bool IsOpen() const { return open_; }
     // The path given to the last Open; kept after Close.
     const std::wstring& GetFileName() const { return fileName_; }
     std::size_t GetBlockCount() const { return blocks_.size(); }
     const VBlockDescriptor& GetBlock(std::size_t index) const { return blocks_.at(index); }
-    // The 1020 bytes for the derived class's own record, inside the mapped
-    // file header (a file open for reading: inside a copy of the header made
-    // when it was mapped); none while the header is not mapped.
-    std::uint8_t* GetHeaderArea();
-    std::uint64_t GetFileSize() const { return file_.GetSize(); }
+    // The 1020 bytes for the derived class's own record, as the file header
+    // held them when the file was opened or as WriteHeaderArea wrote them;
+    // none while the file is not open. The header is read, never mapped.
+    const std::uint8_t* GetHeaderArea() const;
+    // Writes 1020 bytes of record into the header area of a file open for
+    // writing. False when the file is open for reading or the write fails;
+    // throws the changed-file error of writes, nothing written, when another
+    // program has changed the file.
+    bool WriteHeaderArea(const std::uint8_t* record);
+    std::uint64_t GetFileSize() const { return file_->GetSize(); }
 
     // Reads the block (header and stored bytes) into memory of its own and
     // returns its descriptor; the header and data pointers stay none when the
@@ -120,16 +135,20 @@ public:
     // (VMappedFile::Read); false for a range past the end or a failed read.
     // A load that reads this way asks ThrowIfChanged after its last read.
     bool ReadBytes(std::uint64_t offset, void* destination, std::uint64_t length) {
-        return file_.Read(offset, destination, length);
+        return file_->Read(offset, destination, length);
     }
     // Throws VSimpleException "Не удалось загрузить блок данных: файл изменён
     // после открытия (<path>)" when the file is no longer as this object
-    // left it: another program has changed its size, or its time of change
-    // (for a file open for writing, a time moved while the header area was
-    // lent out is taken as this program's own write).
+    // left it: another program has changed its size or its time of change,
+    // or its file header differs from the one read at Open (or written by
+    // this object since). Writes ask the same question before they write a
+    // byte, and their refusal reads "Не удалось записать файл: файл изменён
+    // после открытия (<path>)"; they also compare the file's block headers
+    // with the headers the list holds.
     void ThrowIfChanged();
     void UnloadAll();
-    // Removes the block with the bytes up to the next block. Throws
+    // Removes the block with the bytes up to the next block. Throws the
+    // changed-file error of writes before any byte is written, and
     // VSimpleException "Не удалось удалить блок данных (...)" naming the step
     // that failed.
     void DeleteBlock(std::size_t index);
@@ -144,22 +163,78 @@ public:
     // size and its file system has the room.
     bool HasRoomFor(std::uint64_t blockLength, std::int64_t replacedIndex);
 
+    // Reads bytes 0 to 1087, the file header, into the object's copy of it.
     bool MapHeader();
     // Rebuilds the block list from the file (see the source for the walk).
     bool InitBlockList();
 
+    // --- Writing a file anew ---------------------------------------------
+    // A file is written whole or not at all: its bytes are copied into a new
+    // file beside it, every write goes there, and the new file takes the
+    // old one's name only once it is on the disk and the old file is still
+    // the one read. Another program's file is never written.
+    //
+    // Makes a file open for reading writable (mode 2): it is opened again by
+    // its name and taken only when the name still leads to the file this
+    // object read, unchanged; the file open until then is let go of only
+    // then. False when the file cannot be opened for writing (the file
+    // stays open for reading); throws the changed-file error of writes when
+    // the name leads to another file or the file changed.
+    bool ReopenForWriting();
+    // The open file shared with readers and written no more (mode 1).
+    void KeepForReading();
+    // Begins to write the open file anew: its bytes are copied into a new
+    // file beside it, which every following load and write reads and
+    // changes. Throws the changed-file error of writes when the file changed
+    // since it was read, before or during the copy, and VSimpleException
+    // "Не удалось записать файл (<path>)" when the new file cannot be made
+    // or filled; the file is then as before.
+    void BeginReplace();
+    // Begins a new file that will take the place of path (mode 3 beside it).
+    // Throws VSimpleException "Не удалось создать файл" (description: the
+    // path) when it cannot be made.
+    void BeginNew(const std::wstring& path);
+    // Writes the new file to the disk and renames it onto the old file's
+    // name, after a last look at the old file: it must be as it was read (as
+    // ThrowIfChanged asks, its listed block headers too) and still be the
+    // file its name leads to. The new file is the open file then, open for
+    // writing. Throws the changed-file error of writes when the old file
+    // changed, and "Не удалось записать файл (<path>)" when a write of the
+    // new file failed or it cannot be put in place; the new file is dropped
+    // then (AbandonReplace) and the old one is open again as it was.
+    void CommitReplace();
+    // Drops the new file: the file open before BeginReplace is the open
+    // file again, as it was; nothing when no file is written anew.
+    void AbandonReplace();
+
 private:
-    void UnmapHeader();
     // LoadBlock, with the stored bytes or without.
     const VBlockDescriptor* ReadBlock(std::size_t index, bool withData);
     // Takes the file's present state as its own: at Open and after every
     // change this object makes.
     void TakeStamp();
-    [[noreturn]] void ThrowChanged() const;
-    // Takes the stamp when it goes, however the change it guards ends.
-    struct VStampAfter {
+    // Whether the file is as this object left it: its stamp, and its file
+    // header as the object holds it (when the header can be read).
+    bool IsUnchanged();
+    // Whether the file holds, at their offsets, the block headers that the
+    // list holds for the blocks [first, end) (indices past the list count for
+    // nothing).
+    bool ListedHeadersHold(VMappedFile& file, const std::deque<VBlockDescriptor>& blocks, std::size_t first,
+                           std::size_t end);
+    // The question of a write: throws the changed-file error of writes when
+    // the file changed or does not hold the block headers of the list.
+    void RefuseIfChanged();
+    // The changed-file text of a load, or of a write.
+    std::wstring ChangedText(bool writing) const;
+    [[noreturn]] void ThrowChanged(bool writing) const;
+    // A write of the file that failed after the question: while the file is
+    // written anew, the new file is not put in place.
+    struct VWriteGuard {
         VBaseDataFile& file;
-        ~VStampAfter() { file.TakeStamp(); }
+        bool done = false;
+        ~VWriteGuard() {
+            if (!done) file.writeFailed_ = true;
+        }
     };
     // The bytes from the block's header to the next block's header (or the
     // end of the file).
@@ -173,17 +248,30 @@ private:
     // Whether the header carries a checksum and the block's data (unpacked,
     // when compressed) has it. The data is read a piece at a time.
     bool ChecksumHolds(std::uint64_t offset, const std::uint8_t* header);
+    // Copies the open file into fresh, a piece at a time; false when a read
+    // or write fails.
+    bool CopyInto(VMappedFile& fresh);
+    // The failure of a replacement: the new file dropped, the message thrown.
+    [[noreturn]] void FailReplace(const std::wstring& message);
 
-    VMappedFile file_;
+    std::shared_ptr<VFilePlatform> platform_;
+    std::unique_ptr<VMappedFile> file_;
     std::deque<VBlockDescriptor> blocks_;
-    VMappedView headerView_;
-    // The file header of a file open for reading, read when it was mapped.
+    // The file header as read at Open, with the header area as last written.
     std::array<std::uint8_t, kFileHeaderSize> headerBytes_{};
-    // The file's size and time of change as this object left them.
+    // The file's size, time of change and identity as this object left them.
     VFileStamp stamp_;
-    // Whether GetHeaderArea gave the header area of a file open for writing
-    // since the last ThrowIfChanged.
-    bool headerLent_ = false;
     bool open_ = false;
     std::wstring fileName_;
+
+    // While the file is written anew: the file it replaces (none for
+    // BeginNew) as it was read, and the path of the file that the new one
+    // takes the place of (its links followed).
+    bool replacing_ = false;
+    bool writeFailed_ = false;
+    std::unique_ptr<VMappedFile> original_;
+    std::wstring target_;
+    VFileStamp originalStamp_;
+    std::array<std::uint8_t, kFileHeaderSize> originalHeader_{};
+    std::deque<VBlockDescriptor> originalBlocks_;
 };

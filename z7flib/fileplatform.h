@@ -8,13 +8,17 @@
 #include <string>
 
 // What the system tells of a file's state: its size and the time of its last
-// change, to the nanosecond the file system keeps.
+// change, to the nanosecond the file system keeps, and which file it is (a
+// file put in another's place under its name is another file).
 struct VFileStamp {
     std::uint64_t size = 0;
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 
     bool operator==(const VFileStamp&) const = default;
+    bool IsSameFile(const VFileStamp& other) const { return device == other.device && inode == other.inode; }
 };
 
 class VFilePlatform {
@@ -27,11 +31,21 @@ public:
     // write) and takes the advisory lock of the mode: shared for mode 1,
     // exclusive for modes 2 and 3, without waiting. A descriptor or -1.
     virtual int OpenFile(const std::string& path, int mode);
+    // Creates a new empty file in the folder of path, named after it (a dot,
+    // the name, a dot and six letters: hidden, and never a name in use), for
+    // reading and writing, held with the exclusive lock; its permissions as
+    // any new file's. The descriptor and the created path, or -1.
+    virtual int CreateBeside(const std::string& path, std::string& created);
+    // Changes the advisory lock of an open file without waiting: mode 0
+    // releases it, 1 shares it, 2 and 3 hold the file alone.
+    virtual bool LockFile(int file, int mode);
     virtual bool GetFileSize(int file, std::uint64_t& size);
     virtual bool GetFileStamp(int file, VFileStamp& stamp);
+    // The stamp of the file that the path names now.
+    virtual bool GetPathStamp(const std::string& path, VFileStamp& stamp);
     // Places the end of the file at size: growth allocates zero-filled blocks
-    // (a full disk fails here, not on a later write through a mapping) and a
-    // failed growth leaves the old size.
+    // (a full disk fails here, not on a later write) and a failed growth
+    // leaves the old size.
     virtual bool SetEndOfFile(int file, std::uint64_t size);
     // Maps length bytes from a page-aligned offset; shared, read-only unless
     // write is set.
@@ -40,6 +54,18 @@ public:
     // Reads length bytes from offset into destination, whatever the pieces
     // the system returns them in; the end of the file before them fails.
     virtual bool ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length);
+    // Writes length bytes from source at offset, whatever the pieces the
+    // system takes them in.
+    virtual bool WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length);
+    // Writes what the system holds of the file to the disk.
+    virtual bool SyncFile(int file);
+    // Gives the file `to` the permission bits of the file `from`, and its
+    // owner and group as far as the system lets this user give them.
+    virtual bool CopyOwnership(int from, int to);
+    // Renames from to to, in place of whatever to named, and writes the
+    // folder's change to the disk.
+    virtual bool ReplaceFile(const std::string& from, const std::string& to);
+    virtual bool RemoveFile(const std::string& path);
     virtual bool CloseFile(int file);
     // Bytes that an unprivileged writer may still add to the file's file system.
     virtual bool GetFreeSpace(int file, std::uint64_t& bytes);
@@ -50,3 +76,7 @@ std::shared_ptr<VFilePlatform> GetSystemFilePlatform();
 
 // The system's text for an error code.
 std::wstring GetSystemErrorText(int error);
+
+// The path with its links followed, the file at its end named; the path
+// itself when it cannot be followed.
+std::string ResolveLinks(const std::string& path);

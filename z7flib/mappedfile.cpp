@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "baselib/log.h"
 #include "baselib/text.h"
@@ -55,6 +56,7 @@ bool VMappedFile::Open(const std::wstring& path, int mode) {
         return false;
     }
     size_ = size;
+    writable_ = mode != 1;
     open_ = true;
     CreateMapping(size_);
     lastError_ = 0;
@@ -143,13 +145,30 @@ bool VMappedFile::UnmapView(VMappedView& view) {
     return ok;
 }
 
+bool VMappedFile::IsInside(std::uint64_t offset, std::uint64_t length) {
+    if (open_ && offset <= size_ && length <= size_ - offset) return true;
+    lastError_ = EINVAL;
+    return false;
+}
+
 bool VMappedFile::Read(std::uint64_t offset, void* destination, std::uint64_t length) {
-    if (!open_ || offset > size_ || length > size_ - offset) {
-        lastError_ = EINVAL;
+    if (!IsInside(offset, length)) return false;
+    if (length == 0) return true;
+    if (!platform_->ReadAt(file_, offset, destination, static_cast<std::size_t>(length))) {
+        KeepError();
+        return false;
+    }
+    return true;
+}
+
+bool VMappedFile::Write(std::uint64_t offset, const void* source, std::uint64_t length) {
+    if (!IsInside(offset, length)) return false;
+    if (mode_ == 1) {
+        lastError_ = EACCES;
         return false;
     }
     if (length == 0) return true;
-    if (!platform_->ReadAt(file_, offset, destination, static_cast<std::size_t>(length))) {
+    if (!platform_->WriteAt(file_, offset, source, static_cast<std::size_t>(length))) {
         KeepError();
         return false;
     }
@@ -198,43 +217,17 @@ bool VMappedFile::CanGrow(std::uint64_t bytes) {
     return true;
 }
 
-bool VMappedFile::MoveChunk(std::uint64_t from, std::uint64_t to, std::uint64_t chunk, bool clearSource,
+bool VMappedFile::MoveChunk(std::uint64_t from, std::uint64_t to, std::uint64_t chunk, std::uint8_t* buffer,
                             const MoveTexts& texts) {
-    auto fail = [this](const wchar_t* text, bool withError) {
-        if (text) LogError(withError ? text + GetSystemErrorText(lastError_) : std::wstring(text));
-        return false;
-    };
-    const std::uint64_t distance = from > to ? from - to : to - from;
-    if (distance < chunk) {
-        // Source and target overlap: one view holds both, so that the move
-        // sees the overlap (two views of the same bytes would hide it).
-        VMappedView view = MapRange(std::min(from, to), std::max(from, to) + chunk);
-        if (!view) return fail(texts.mapTarget, true);
-        std::memmove(view.At(to), view.At(from), chunk);
-        // What the target leaves of the source.
-        if (clearSource) std::memset(view.At(from < to ? from : to + chunk), 0, distance);
-        return UnmapView(view) || fail(texts.unmapTarget, false);
-    }
-    VMappedView target = MapRange(to, to + chunk);
-    if (!target) return fail(texts.mapTarget, true);
-    VMappedView source = MapRange(from, from + chunk);
-    if (!source) {
-        fail(texts.mapSource, true);
-        const int error = lastError_;
-        UnmapView(target);
-        lastError_ = error;
+    if (!Read(from, buffer, chunk)) {
+        LogError(texts.source + GetSystemErrorText(lastError_));
         return false;
     }
-    std::memcpy(target.At(to), source.At(from), chunk);
-    if (clearSource) std::memset(source.At(from), 0, chunk);
-    if (!UnmapView(target)) {
-        fail(texts.unmapTarget, false);
-        const int error = lastError_;
-        UnmapView(source);
-        lastError_ = error;
+    if (!Write(to, buffer, chunk)) {
+        LogError(texts.target + GetSystemErrorText(lastError_));
         return false;
     }
-    return UnmapView(source) || fail(texts.unmapSource, false);
+    return true;
 }
 
 bool VMappedFile::InsertPart(std::uint64_t position, std::uint64_t length) {
@@ -245,16 +238,31 @@ bool VMappedFile::InsertPart(std::uint64_t position, std::uint64_t length) {
         lastError_ = EFBIG;
         return false;
     }
+    if (position > oldSize) {
+        lastError_ = EINVAL;
+        return false;
+    }
     if (!SetFileSize(oldSize + length)) return false;
 
-    // The tail moves up from its end a granule at a time, and the bytes it
-    // leaves are cleared, so that the inserted range ends up zero.
-    const MoveTexts texts{L"Insert part: Map target error: ", L"Insert part: Map src error: ", nullptr, nullptr};
+    // The tail moves up from its end a granule at a time; then the bytes it
+    // left are cleared, so that the inserted range ends up zero (past the old
+    // end the growth gave zeros).
+    const MoveTexts texts{L"Insert part: Map src error: ", L"Insert part: Map target error: "};
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(granularity_, oldSize - position)));
     std::uint64_t e = oldSize;
     while (position < e) {
         const std::uint64_t chunk = std::min(granularity_, e - position);
-        if (!MoveChunk(e - chunk, e - chunk + length, chunk, true, texts)) return false;
+        if (!MoveChunk(e - chunk, e - chunk + length, chunk, buffer.data(), texts)) return false;
         e -= chunk;
+    }
+    std::fill(buffer.begin(), buffer.end(), 0);
+    for (std::uint64_t at = position, end = std::min(position + length, oldSize); at < end;) {
+        const std::uint64_t chunk = std::min<std::uint64_t>(buffer.size(), end - at);
+        if (!Write(at, buffer.data(), chunk)) {
+            LogError(texts.target + GetSystemErrorText(lastError_));
+            return false;
+        }
+        at += chunk;
     }
     return true;
 }
@@ -269,18 +277,18 @@ bool VMappedFile::DeletePart(std::uint64_t start, std::uint64_t end) {
         return false;
     }
     if (mode_ == 1) {
-        // A file opened for reading has no views to write through.
+        // A file opened for reading is never written.
         lastError_ = EACCES;
         LogError(L"Delete block: Map target error: " + GetSystemErrorText(lastError_));
         return false;
     }
     const std::uint64_t removed = end - start;
     // The tail moves down a granule at a time.
-    const MoveTexts texts{L"Delete block: Map target error: ", L"Delete block: Map src error ",
-                          L"Delete block: UnMap target failed", L"Delete block: UnMap src failed"};
+    const MoveTexts texts{L"Delete block: Map src error ", L"Delete block: Map target error: "};
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(granularity_, size_ - end)));
     while (end < size_) {
         const std::uint64_t chunk = std::min(granularity_, size_ - end);
-        if (!MoveChunk(end, start, chunk, false, texts)) return false;
+        if (!MoveChunk(end, start, chunk, buffer.data(), texts)) return false;
         start += chunk;
         end += chunk;
     }
@@ -289,4 +297,56 @@ bool VMappedFile::DeletePart(std::uint64_t start, std::uint64_t end) {
         return false;
     }
     return true;
+}
+
+bool VMappedFile::Kept(bool succeeded) {
+    if (!succeeded) KeepError();
+    return succeeded;
+}
+
+bool VMappedFile::SetMode(int mode) {
+    if (!IsInside(0, 0) || mode < 1 || mode > 3 || (mode != 1 && !writable_)) {
+        lastError_ = EINVAL;
+        return false;
+    }
+    if (!Kept(platform_->LockFile(file_, mode))) return false;
+    mode_ = mode;
+    return true;
+}
+
+bool VMappedFile::ReleaseLock() { return IsInside(0, 0) && Kept(platform_->LockFile(file_, 0)); }
+
+bool VMappedFile::CreateBeside(const std::wstring& path) {
+    if (open_) Close();
+    std::string created;
+    file_ = platform_->CreateBeside(WStringToString(path), created);
+    if (!Kept(file_ >= 0)) return false;
+    path_ = StringToWString(created);
+    mode_ = 3;
+    writable_ = true;
+    size_ = 0;
+    open_ = true;
+    CloseMapping();
+    lastError_ = 0;
+    return true;
+}
+
+bool VMappedFile::TakeOwnershipOf(const VMappedFile& other) {
+    return IsInside(0, 0) && other.open_ && Kept(platform_->CopyOwnership(other.file_, file_));
+}
+
+bool VMappedFile::Sync() { return IsInside(0, 0) && Kept(platform_->SyncFile(file_)); }
+
+bool VMappedFile::MoveOver(const std::wstring& path) {
+    if (!IsInside(0, 0) || !Kept(platform_->ReplaceFile(WStringToString(path_), WStringToString(path))))
+        return false;
+    path_ = path;
+    return true;
+}
+
+bool VMappedFile::Remove() {
+    if (!IsInside(0, 0)) return false;
+    const std::wstring path = path_;
+    const bool closed = Close();
+    return Kept(platform_->RemoveFile(WStringToString(path))) && closed;
 }

@@ -1,8 +1,12 @@
 #pragma once
-// A file reached only through mapped views: open in one of three modes, map
-// and unmap views, change the size, and insert or remove a byte range in the
-// middle by moving the tail. Failures are reported by result; the system's
-// error code of the last failure stays for the caller.
+// A file on disk: open in one of three modes, map and unmap views, read and
+// write byte ranges, change the size, and insert or remove a byte range in
+// the middle by moving the tail. The ride data file reads and writes it and
+// maps nothing: a mapped page that another program cuts off the file would
+// end the process with a signal, a read or write past the end only fails.
+// A file may also be made beside another, to take its place whole once it
+// is written. Failures are reported by result; the system's error code of
+// the last failure stays for the caller.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,40 +76,71 @@ public:
     // Releases a view and clears it; a view that is not mapped fails.
     bool UnmapView(VMappedView& view);
     // Copies length bytes from offset into destination with the system's
-    // read, through no view: a large range read once costs no page mapping.
-    // A range past the end of the file fails and reads nothing.
+    // read, through no view. A range past the end of the file fails and
+    // reads nothing; so does a read that the file, cut meanwhile by another
+    // program, can no longer serve.
     bool Read(std::uint64_t offset, void* destination, std::uint64_t length);
+    // Copies length bytes from source into the file at offset with the
+    // system's write, through no view. The range must lie inside the file
+    // (SetFileSize grows it first); a file open for reading writes nothing.
+    bool Write(std::uint64_t offset, const void* source, std::uint64_t length);
 
     // Places the end of the file (growing it with zero bytes or cutting it)
     // and maps it anew; the views mapped before must be released first.
     bool SetFileSize(std::uint64_t size);
-    // Makes room for length zero bytes at position by moving the tail up.
+    // Makes room for length zero bytes at position by moving the tail up, a
+    // granule at a time, with reads and writes.
     bool InsertPart(std::uint64_t position, std::uint64_t length);
-    // Removes the bytes [start, end) by moving the tail down, then shortens
-    // the file.
+    // Removes the bytes [start, end) by moving the tail down, a granule at a
+    // time with reads and writes, then shortens the file.
     bool DeletePart(std::uint64_t start, std::uint64_t end);
     // Whether the file may grow by bytes: below the largest size, with room
     // on its file system.
     bool CanGrow(std::uint64_t bytes);
 
+    // The lock of the open file without letting go of it: mode 1 shares the
+    // file with readers (and writes nothing), modes 2 and 3 hold it alone,
+    // which only a file opened for writing may. False, the mode as it was,
+    // when the lock cannot be taken at once.
+    bool SetMode(int mode);
+    // Lets go of the lock, the file still open; SetMode takes one again.
+    bool ReleaseLock();
+
+    // Creates a new empty file beside path (its folder, a hidden name of its
+    // own) and opens it as mode 3 does; an open file is closed first.
+    bool CreateBeside(const std::wstring& path);
+    // Gives the file the permission bits of other, and its owner as far as
+    // the system lets.
+    bool TakeOwnershipOf(const VMappedFile& other);
+    // Writes the file's bytes to the disk.
+    bool Sync();
+    // Renames the file onto path, in place of the file there, which the
+    // file then is; its descriptor stays open.
+    bool MoveOver(const std::wstring& path);
+    // Closes the file and deletes it.
+    bool Remove();
+
 private:
     void CloseMapping();
     // Takes errno as the last error.
     void KeepError();
+    // Whether the file is open and the range lies inside it; else EINVAL.
+    bool IsInside(std::uint64_t offset, std::uint64_t length);
+    // The result of a call of the platform; a failure keeps errno.
+    bool Kept(bool succeeded);
     // After a failed size change: the size and mapping of the file as it is.
     void RestoreMapping();
-    // The log lines of a move of InsertPart or DeletePart; none where the
-    // operation writes none.
+    // The log lines of a move of InsertPart or DeletePart, each followed by
+    // the system's text of the error: a failed read of the bytes to move
+    // and a failed write of the bytes moved.
     struct MoveTexts {
-        const wchar_t* mapTarget;
-        const wchar_t* mapSource;
-        const wchar_t* unmapTarget;
-        const wchar_t* unmapSource;
+        const wchar_t* source;
+        const wchar_t* target;
     };
-    // Moves chunk bytes from `from` to `to` through views of at most a few
-    // granules; with clearSource, the source bytes the target leaves become
-    // zero. A failure is logged with its text and ends the move.
-    bool MoveChunk(std::uint64_t from, std::uint64_t to, std::uint64_t chunk, bool clearSource,
+    // Moves chunk bytes from `from` to `to` through the buffer, a read and a
+    // write; source and target may overlap. A failure is logged with its
+    // text and ends the move.
+    bool MoveChunk(std::uint64_t from, std::uint64_t to, std::uint64_t chunk, std::uint8_t* buffer,
                    const MoveTexts& texts);
 
     std::shared_ptr<VFilePlatform> platform_;
@@ -115,6 +150,8 @@ private:
     std::uint64_t size_ = 0;
     std::wstring path_;
     int mode_ = 0;
+    // Opened for writing (modes 2 and 3): SetMode may take either lock.
+    bool writable_ = false;
     bool open_ = false;
     std::uint64_t granularity_;
     int lastError_ = 0;

@@ -208,8 +208,9 @@ int ParseDigit(std::string_view text) {
     return !text.empty() && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : -1;
 }
 
-VDataSet::VDataSet()
-    : aprinfo_(pcode::APRINFO),
+VDataSet::VDataSet(std::shared_ptr<VFilePlatform> platform)
+    : file_(std::move(platform)),
+      aprinfo_(pcode::APRINFO),
       storedAprinfo_(pcode::APRINFO),
       members_(std::make_unique<VMembers>()),
       errorText_(kNotLoadedText) {
@@ -292,6 +293,10 @@ bool VDataSet::Open(const VFilePath& path, int mode) {
         errorText_ = L"Не удалось открыть файл для чтения (" + fullPath + L")";
         return false;
     }
+    return ReadOpenFile(mode);
+}
+
+bool VDataSet::ReadOpenFile(int mode) {
     members_->header_.CopyFrom(file_);
     mode_ = mode;
     // The direction of movement from the sign of the speed, which is not

@@ -1,11 +1,12 @@
 // Saving the ride data set: every changed member into its block, in a fixed
-// order, the ride header record refreshed, the file opened again for
-// reading.
+// order, the ride header record refreshed, all into a new file that takes
+// the old one's place whole; the written file kept open for reading.
 #include <exception>
 #include <set>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "baselib/vtime.h"
 #include "calclib/coderows/coderows.h"
 #include "calclib/coderows/datasetmembers.h"
@@ -21,39 +22,27 @@ constexpr std::uint32_t kAprinfoBlock = 10;
 }  // namespace
 
 std::optional<std::wstring> VDataSet::OpenForSaving(const std::wstring& path) {
-    if ((mode_ == 2 || mode_ == 3) && file_.IsOpen()) return file_.GetFileName();
     if (mode_ >= 1 && mode_ <= 3) {
-        // Read-only (or closed): the same file again, for writing.
         const std::wstring name = file_.IsOpen() ? file_.GetFileName() : path_.GetFullPath();
-        file_.Close();
-        try {
-            file_.Open(name, 2);
-        } catch (const VException&) {
-        } catch (const std::exception&) {
-        }
-        if (!file_.IsOpen()) {
-            file_.Open(name, 1);
+        // Read-only or closed: the same file for writing, and only that file.
+        const bool writable = !file_.IsOpen() ? file_.OpenAgain(2) : mode_ != 1 || file_.ReopenForWriting();
+        if (!writable) {
             errorText_ = L"Не удалось открыть файл для записи (" + name + L")";
             return std::nullopt;
         }
+        file_.BeginReplace();
         return name;
     }
     try {
-        file_.Open(path, 3);
+        file_.BeginNew(path);
     } catch (const VException&) {
-    } catch (const std::exception&) {
-    }
-    if (!file_.IsOpen()) {
         errorText_ = L"Не удалось создать файл(" + path + L")";
         return std::nullopt;
     }
     return path;
 }
 
-bool VDataSet::Save(const std::wstring& path) {
-    const std::optional<std::wstring> target = OpenForSaving(path);
-    if (!target) return false;
-
+bool VDataSet::WriteRide() {
     // The coordinates are read for the header; the loaded set stays as it
     // was.
     const bool coordinatesInSet = IsLoaded(pcode::ABS_COORD);
@@ -62,14 +51,7 @@ bool VDataSet::Save(const std::wstring& path) {
             absCoord_.Load(file_, kAbsCoordBlock);
         } catch (const VException& e) {
             // Nothing is written over a file whose coordinates cannot be read.
-            const std::wstring text = FormatLoadError(pcode::ABS_COORD, e.GetMessage());
-            file_.Close();
-            try {
-                Open(VFilePath(*target), 1);
-            } catch (const VException&) {
-            }
-            errorText_ = text;
-            return false;
+            throw VSimpleException(FormatLoadError(pcode::ABS_COORD, e.GetMessage()), L"");
         }
     }
     members_->header_.SetWaySection(GetWaySection());
@@ -90,18 +72,70 @@ bool VDataSet::Save(const std::wstring& path) {
 
     // Codes that no row writes (the derived members) stay changed and fail
     // the save too.
-    const bool allWritten = SaveMembers() && changed_.empty();
+    return SaveMembers() && changed_.empty();
+}
 
-    file_.Close();
-    Open(VFilePath(*target), 1);
-
-    if (allWritten) {
-        errorText_.clear();
-    } else {
-        errorText_ = L"Следующие параметры не были записаны:";
-        for (std::int32_t code : changed_) errorText_ += std::wstring(L"\n") + GetParameterDescription(code);
+// Whatever fails, Save answers with a text: a failure of the file (another
+// program's change, a write or rename that fails, a member writer that
+// throws) drops the new file, and the data set is put back as it was before
+// the save, with its edits and its changed set, open on the old file as
+// before. A member that is not written only stays changed.
+bool VDataSet::Save(const std::wstring& path) {
+    const int modeBefore = mode_;
+    const std::set<std::int32_t> changedBefore = changed_;
+    const std::set<std::int32_t> loadedBefore = loaded_;
+    const VRideHeader headerBefore = members_->header_;
+    // The stored a-priori data change only when code 1 is written.
+    std::optional<VAprinfo> storedBefore;
+    if (IsChanged(pcode::APRINFO)) storedBefore = storedAprinfo_;
+    std::optional<std::wstring> failure;
+    std::optional<std::wstring> target;
+    bool allWritten = false;
+    try {
+        target = OpenForSaving(path);
+        if (!target) return false;
+        allWritten = WriteRide();
+        file_.CommitReplace();
+    } catch (const VException& e) {
+        failure = e.GetMessage();
+    } catch (const std::exception& e) {
+        failure = L"Не удалось записать файл (" + file_.GetFileName() + L"): " + StringToWString(e.what());
     }
-    return allWritten;
+    if (!failure) {
+        // The written file stays open, for reading, under its name.
+        file_.KeepForReading();
+        path_ = VFilePath(*target);
+        std::optional<std::wstring> unread;
+        try {
+            ReadOpenFile(1);
+        } catch (const VException& e) {
+            unread = e.GetMessage();
+        } catch (const std::exception& e) {
+            unread = StringToWString(e.what());
+        }
+        if (unread) {
+            // Written, but not read back.
+            mode_ = 1;
+            errorText_ = *unread;
+            return false;
+        }
+        if (allWritten) {
+            errorText_.clear();
+        } else {
+            errorText_ = L"Следующие параметры не были записаны:";
+            for (std::int32_t code : changed_) errorText_ += std::wstring(L"\n") + GetParameterDescription(code);
+        }
+        return allWritten;
+    }
+    file_.AbandonReplace();
+    if (modeBefore == 1) file_.KeepForReading();
+    mode_ = modeBefore;
+    changed_ = changedBefore;
+    loaded_ = loadedBefore;
+    members_->header_ = headerBefore;
+    if (storedBefore) storedAprinfo_ = *storedBefore;
+    errorText_ = *failure;
+    return false;
 }
 
 bool VDataSet::SaveMembers() {

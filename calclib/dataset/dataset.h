@@ -104,8 +104,9 @@ public:
     static const std::int32_t kUnsignedCodes[10];
     static const std::int32_t kZeroLineCodes[4];
 
-    // No file; every member empty; "Загрузка не производилась".
-    VDataSet();
+    // No file; every member empty; "Загрузка не производилась". The file is
+    // reached through the system's calls unless a platform is given.
+    explicit VDataSet(std::shared_ptr<VFilePlatform> platform = nullptr);
     // Closes the file when it is open.
     ~VDataSet();
     VDataSet(const VDataSet&) = delete;
@@ -119,7 +120,8 @@ public:
     // a-priori data: block 229, else block 10. False with "Не удалось
     // открыть файл для чтения (path)" when the file is not open, and with the
     // load error of code 1 when neither block gives a-priori data (the file
-    // stays open).
+    // stays open). A file that another program changes while it is opened
+    // is refused with the file layer's changed-file error.
     bool Open(const VFilePath& path, int mode);
     // Closes the file; the members keep their contents.
     void Close();
@@ -153,13 +155,22 @@ public:
     // Drops the entry of the speed category from the map of 99, 100 or 147.
     void UnloadSpeedCategory(std::int32_t code, std::uint16_t category);
     // Writes every changed member into its block, refreshes the ride header
-    // record and opens the written file again for reading (mode 1). The
-    // file is the open one (opened for writing first in mode 1); the path is
-    // used only when the data set was never opened, to create the file.
-    // False, with the last error text, when the file cannot be opened or
-    // created or when any member is not written; "Следующие параметры не
-    // были записаны:" lists, a line each, what stays in the changed set. A
-    // member that is not loaded is never written.
+    // record and keeps the written file open for reading (mode 1). The file
+    // is the open one (opened for writing first in mode 1, and only when its
+    // name still leads to the file read); the path is used only when the
+    // data set was never opened, to create the file. The ride is written
+    // whole into a new file beside the old one, which takes the old one's
+    // name at the end (VBaseDataFile::BeginReplace): a save gives the whole
+    // new ride or leaves the file as it was. Never throws. False, with the
+    // last error text, when the file cannot be opened or created; when
+    // another program changed it since it was read ("Не удалось записать
+    // файл: файл изменён после открытия (path)"); when the new file cannot
+    // be written or put in place ("Не удалось записать файл (path)"): the file
+    // and the data set are then as before the save, the edits and the
+    // changed set kept. Also false when any member is not written (the rest
+    // is saved): "Следующие параметры не были записаны:" lists, a line each,
+    // what stays in the changed set. A member that is not loaded is never
+    // written.
     bool Save(const std::wstring& path);
     // The code that Unload takes for every code.
     static constexpr std::int32_t kAllCodes = 267;
@@ -341,8 +352,17 @@ private:
     // Unload's step for one row: the member emptied (kept when changed),
     // its codes out of the loaded set and the row's into the handled set.
     void UnloadRow(const VCodeRow& row, std::set<std::int32_t>& handled);
-    // Save's first step: the file opened for writing, or created; its name.
+    // Open's steps once the file is open: the header record, the direction,
+    // the header strings and the stored a-priori data.
+    bool ReadOpenFile(int mode);
+    // Save's first step: the file opened for writing, or created, and
+    // written anew from here on; its name. The file layer's changed-file
+    // error passes.
     std::optional<std::wstring> OpenForSaving(const std::wstring& path);
+    // Save's writes into the new file: the header record, the a-priori data
+    // and the member rows; false when any member was not written. The file
+    // layer's errors pass.
+    bool WriteRide();
     // Save's member rows; false when any member was not written.
     bool SaveMembers();
 

@@ -17,12 +17,7 @@ bool VRideHeader::CopyFrom(VBaseDataFile& file) {
     return true;
 }
 
-bool VRideHeader::CopyTo(VBaseDataFile& file) const {
-    std::uint8_t* area = file.GetHeaderArea();
-    if (!area) return false;
-    std::memcpy(area, bytes_.data(), kSize);
-    return true;
-}
+bool VRideHeader::CopyTo(VBaseDataFile& file) const { return file.WriteHeaderArea(bytes_.data()); }
 
 std::uint32_t VRideHeader::GetSampleCount() const { return LoadU32(&bytes_[kSampleCount]); }
 

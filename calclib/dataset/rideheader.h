@@ -36,9 +36,11 @@ public:
     VRideHeader();
 
     // The record from the open file's header area; false, the record
-    // unchanged, when the area is not mapped.
+    // unchanged, when the file is not open.
     bool CopyFrom(VBaseDataFile& file);
-    // The record into the open file's header area.
+    // The record written into the open file's header area
+    // (VBaseDataFile::WriteHeaderArea, whose changed-file error passes);
+    // false when the file is not open for writing or the write fails.
     bool CopyTo(VBaseDataFile& file) const;
 
     const std::uint8_t* GetBytes() const { return bytes_.data(); }

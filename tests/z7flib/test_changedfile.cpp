@@ -3,15 +3,14 @@
 // keep their bytes, and the process gets no signal.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <fcntl.h>
-
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/test_support.h"
+#include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
 #include "z7flib/parameter.h"
@@ -57,8 +56,45 @@ std::wstring ChangedText(const std::string& path) {
     return L"Не удалось загрузить блок данных: файл изменён после открытия (" + W(path) + L")";
 }
 
-// The file's time of change set to now, as a write by the system sets it.
-void Touch(const std::string& path) { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); }
+std::wstring WriteChangedText(const std::string& path) {
+    return L"Не удалось записать файл: файл изменён после открытия (" + W(path) + L")";
+}
+
+// What another program does to the ride file: a command, and whether it
+// then puts the file's time of change back, so that only the bytes tell.
+struct Change {
+    const char* name;
+    std::vector<std::string> command;
+    bool timeKept = false;
+};
+
+std::vector<Change> OtherProgramsChanges(const Rides& rides) {
+    const std::string& path = rides.path;
+    const std::string copy = rides.folder.File("copy.z7f");
+    const std::string small = rides.folder.File("small.z7f");
+    WriteNew(copy, rides.original);
+    WriteRideFile(small, {{kPlain, "short"}});
+    EXPECT_EQ(ReadBytes(rides.other).size(), rides.original.size());
+    EXPECT_NE(ReadBytes(rides.other), rides.original);
+    return {
+        {"shortened", {"truncate", "-s", "2000", path}},
+        {"emptied", {"truncate", "-s", "0", path}},
+        {"replaced by a smaller ride", {"cp", small, path}},
+        {"replaced by another ride of its size", {"cp", rides.other, path}},
+        {"replaced by another ride of its size and time", {"cp", rides.other, path}, true},
+        {"written again with its own bytes", {"cp", copy, path}},
+    };
+}
+
+// The ride file as it was read, then changed by another program.
+void ChangeFile(const Change& change, const std::string& path) {
+    const std::string time = TimeOfChange(path);
+    ASSERT_EQ(RunProgram(change.command), 0);
+    if (change.timeKept) {
+        ASSERT_EQ(RunProgram({"touch", "-m", "-d", time, path}), 0);
+        ASSERT_EQ(TimeOfChange(path), time);
+    }
+}
 
 // Every way to load a block refuses the changed file with its text.
 void ExpectEveryLoadRefused(VBaseDataFile& file, const std::string& path) {
@@ -77,28 +113,10 @@ void ExpectEveryLoadRefused(VBaseDataFile& file, const std::string& path) {
 TEST(ChangedRideFile, ALoadAfterAnotherProgramChangedTheFileIsRefused) {
     const Rides rides;
     const std::string& path = rides.path;
-    const std::string& original = rides.original;
-    const std::string& other = rides.other;
-    const std::string copy = rides.folder.File("copy.z7f");
-    WriteNew(copy, original);
-    ASSERT_EQ(ReadBytes(other).size(), original.size());
-    ASSERT_NE(ReadBytes(other), original);
-    const std::string small = rides.folder.File("small.z7f");
-    WriteRideFile(small, {{kPlain, "short"}});
-    struct Case {
-        const char* name;
-        std::vector<std::string> command;
-    } cases[] = {
-        {"shortened", {"truncate", "-s", "2000", path}},
-        {"emptied", {"truncate", "-s", "0", path}},
-        {"replaced by a smaller ride", {"cp", small, path}},
-        {"replaced by another ride of its size", {"cp", other, path}},
-        {"written again with its own bytes", {"cp", copy, path}},
-    };
     for (const int mode : {1, 2}) {
-        for (const Case& c : cases) {
+        for (const Change& c : OtherProgramsChanges(rides)) {
             SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
-            WriteNew(path, original);
+            WriteNew(path, rides.original);
             AgeFile(path);
             VBaseDataFile file;
             Z7_NO_THROW(file.Open(W(path), mode));
@@ -107,10 +125,51 @@ TEST(ChangedRideFile, ALoadAfterAnotherProgramChangedTheFileIsRefused) {
             ASSERT_FALSE(kept.OwnsData());
             VParameter keptValues;
             ASSERT_TRUE(keptValues.Load(file, kValues));
-            ASSERT_EQ(RunProgram(c.command), 0);
+            ChangeFile(c, path);
             ExpectEveryLoadRefused(file, path);
             EXPECT_EQ(DataOf(kept), std::string(70000, 'a'));
             EXPECT_EQ(keptValues.GetValues(), std::vector<float>(kValueCount, 'a'));
+        }
+    }
+}
+
+// Every write asks the question of the loads before its first byte: after
+// another program's change it is refused, and the file stays as that
+// program left it.
+TEST(ChangedRideFile, AWriteAfterAnotherProgramChangedTheFileIsRefused) {
+    const Rides rides;
+    const std::string& path = rides.path;
+    struct Write {
+        const char* name;
+        std::function<void(VBaseDataFile&)> write;
+    };
+    // A block as the file holds it, to insert again.
+    std::string block;
+    {
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 1));
+        const VBlockDescriptor* d = file.LoadBlock(0);
+        ASSERT_TRUE(d && d->header);
+        block.assign(reinterpret_cast<const char*>(d->header), kBlockHeaderSize + LoadU32(d->header + kStoredSizeField));
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+    const Write writes[] = {
+        {"the header area", [](VBaseDataFile& f) { WriteArea(f, "area"); }},
+        {"a block replaced", [](VBaseDataFile& f) { SaveBlock(f, {kPlain, "replaced"}); }},
+        {"a block inserted", [&](VBaseDataFile& f) { f.InsertBlock(bytes, bytes + kBlockHeaderSize, 0); }},
+        {"a block deleted", [](VBaseDataFile& f) { f.DeleteBlock(1); }},
+    };
+    for (const Change& c : OtherProgramsChanges(rides)) {
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + w.name);
+            WriteNew(path, rides.original);
+            AgeFile(path);
+            VBaseDataFile file;
+            Z7_NO_THROW(file.Open(W(path), 2));
+            ChangeFile(c, path);
+            const std::string left = ReadBytes(path);
+            EXPECT_EQ(ThrownMessage([&] { w.write(file); }), WriteChangedText(path));
+            EXPECT_EQ(ReadBytes(path), left);
         }
     }
 }
@@ -125,16 +184,17 @@ TEST(ChangedRideFile, AChangeDuringTheReadIsRefused) {
     struct Case {
         const char* name;
         std::vector<std::string> command;
-        // The read before which the file changes: 1 reads the block, or
-        // the header of the values, whose pieces follow.
+        // The read before which the file changes. A load reads the file
+        // header (the question before it), then the block, or the header of
+        // the values, whose pieces follow from read 4 on.
         int read;
         bool values;
     } cases[] = {
-        {"block cut", {"truncate", "-s", "1500", path}, 1, false},
-        {"block replaced", {"cp", other, path}, 1, false},
-        {"values cut before the header", {"truncate", "-s", "1500", path}, 1, true},
-        {"values cut between pieces", {"truncate", "-s", "300000", path}, 3, true},
-        {"values replaced between pieces", {"cp", other, path}, 3, true},
+        {"block cut", {"truncate", "-s", "1500", path}, 2, false},
+        {"block replaced", {"cp", other, path}, 2, false},
+        {"values cut before the header", {"truncate", "-s", "1500", path}, 2, true},
+        {"values cut between pieces", {"truncate", "-s", "300000", path}, 5, true},
+        {"values replaced between pieces", {"cp", other, path}, 5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,20 +214,17 @@ TEST(ChangedRideFile, AChangeDuringTheReadIsRefused) {
     }
 }
 
-// The time that this program's own writes move is no change; what another
-// program does after them still is.
+// This program's own writes are no change; what another program does after
+// them still is, a time of change moved alone too.
 TEST(ChangedRideFile, TheProgramsOwnWritesAreNoChange) {
     const Rides rides;
     const std::string& path = rides.path;
     const std::string& original = rides.original;
-    const std::string& other = rides.other;
     {
         AgeFile(path);
         VBaseDataFile file;
         Z7_NO_THROW(file.Open(W(path), 2));
-        // A record written into the header area, through the file's mapping.
-        std::memcpy(file.GetHeaderArea(), "area", 4);
-        Touch(path);
+        EXPECT_TRUE(WriteArea(file, "area"));
         EXPECT_EQ(LoadData(file, kPlain), std::string(70000, 'a'));
         ASSERT_TRUE(SaveBlock(file, {kPlain, "replaced"}));
         EXPECT_EQ(LoadData(file, kPlain), "replaced");
@@ -176,24 +233,21 @@ TEST(ChangedRideFile, TheProgramsOwnWritesAreNoChange) {
         Z7_NO_THROW(EXPECT_TRUE(values.Load(file, kValues)));
         EXPECT_EQ(values.GetValues(), std::vector<float>(kValueCount, 'a'));
     }
-    {
-        SCOPED_TRACE("another ride of the same size after the header area was lent");
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+    } cases[] = {
+        {"another ride of the same size", {"cp", rides.other, path}},
+        {"the time of change moved alone", {"touch", path}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         WriteNew(path, original);
         AgeFile(path);
         VBaseDataFile file;
         Z7_NO_THROW(file.Open(W(path), 2));
-        std::memcpy(file.GetHeaderArea(), "area", 4);
-        ASSERT_EQ(RunProgram({"cp", other, path}), 0);
-        EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }), ChangedText(path));
-    }
-    {
-        SCOPED_TRACE("a time moved while no header area was lent");
-        WriteNew(path, original);
-        AgeFile(path);
-        VBaseDataFile file;
-        Z7_NO_THROW(file.Open(W(path), 2));
-        EXPECT_EQ(LoadData(file, kPlain), std::string(70000, 'a'));
-        Touch(path);
+        EXPECT_TRUE(WriteArea(file, "area"));
+        ASSERT_EQ(RunProgram(c.command), 0);
         EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }), ChangedText(path));
     }
 }

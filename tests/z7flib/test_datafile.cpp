@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -61,7 +62,7 @@ TEST(DataFile, ANewFileIsExactlyTheFileHeader) {
     EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(file.GetBlockCount(), 0u);
     ASSERT_NE(file.GetHeaderArea(), nullptr);
-    std::memcpy(file.GetHeaderArea(), "area", 4);
+    EXPECT_TRUE(WriteArea(file, "area"));
     file.Close();
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.GetFileName(), W(path));
@@ -351,9 +352,11 @@ TEST(DataFile, AHeaderAcrossTheEndOfAScanViewIsFound) {
     EXPECT_EQ(LoadData(file, 200), "bbbb");
 }
 
-// Blocks are read, never mapped, in either mode. A read that fails leaves
-// the block without pointers, and the next load reads again.
-TEST(DataFile, BlockLoadsReadAndMapNothing) {
+// Nothing of the file is ever mapped, in either mode: a page that another
+// program cuts off would end the process with a signal. Blocks are read;
+// a read that fails leaves the block without pointers, and the next load
+// reads again. Writes write.
+TEST(DataFile, NothingIsMapped) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     WriteRideFile(path, {{100, "aaaa"}, {200, std::string(70000, 'b')}, {300, "cccc"}});
@@ -362,8 +365,8 @@ TEST(DataFile, BlockLoadsReadAndMapNothing) {
         auto platform = std::make_shared<FaultyPlatform>();
         VBaseDataFile file(platform);
         Z7_NO_THROW(file.Open(W(path), mode));
-        const int before = platform->MapCount();
-        platform->FailRead(1);
+        // The question whether the file changed, then the block's read.
+        platform->FailRead(2);
         const VBlockDescriptor* failed = file.LoadBlock(0);
         ASSERT_NE(failed, nullptr);
         EXPECT_EQ(failed->header, nullptr);
@@ -376,7 +379,40 @@ TEST(DataFile, BlockLoadsReadAndMapNothing) {
             file.UnloadBlock(1);
             EXPECT_EQ(file.GetBlock(1).data, nullptr);
         }
-        EXPECT_EQ(platform->MapCount(), before);
+        if (mode == 2) {
+            EXPECT_TRUE(WriteArea(file, "area"));
+            EXPECT_TRUE(SaveBlock(file, {100, std::string(70000, 'c')}));
+            Z7_NO_THROW(file.DeleteFirstBlock(200));
+            EXPECT_EQ(LoadData(file, 100), std::string(70000, 'c'));
+        }
+        EXPECT_EQ(platform->MapCount(), 0);
+    }
+}
+
+// Opening a sound file reads its headers, not its data: the block headers
+// one after the other, and of a compressed block the zstd frame's own
+// headers, which bear out its stored size.
+TEST(DataFile, OpeningReadsTheHeadersAndNotTheData) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    std::mt19937 random(7);
+    std::string noise(3 << 20, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    std::string wave(3 << 20, '\0');
+    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<char>(i * i % 251);
+    WriteRideFile(path, {{100, noise}, {200, noise, true}, {300, wave, true}, {400, "tail"}});
+    ASSERT_GT(ReadBytes(path).size(), std::size_t{6} << 20);
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        auto platform = std::make_shared<FaultyPlatform>();
+        VBaseDataFile file(platform);
+        LogCapture log;
+        Z7_NO_THROW(file.Open(W(path), mode));
+        EXPECT_EQ(file.GetBlockCount(), 4u);
+        EXPECT_TRUE(log.Lines(1).empty());
+        EXPECT_LT(platform->BytesRead(), 8192u);
+        EXPECT_EQ(LoadData(file, 200), noise);
+        EXPECT_EQ(LoadData(file, 300), wave);
     }
 }
 
@@ -384,15 +420,22 @@ TEST(DataFile, ChangesThatFailThrowTheirStep) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     WriteRideFile(path, {{100, std::string(70000, 'a')}, {200, "bbbb"}});
+    // The reads of a deletion of the first block: the file header and the
+    // headers of the two blocks (the question), the tail to move, the file
+    // header again, then the block list.
     struct Case {
         const char* name;
-        int failMap, failUnmap;
+        int failRead, failWrite;
         std::wstring message;
+        std::vector<std::wstring> lines;
     } cases[] = {
-        {"unmap headers", 0, 1, L"Не удалось удалить блок данных (unmap headers)"},
-        {"delete part", 1, 0, L"Не удалось удалить блок данных (delete part)"},
-        {"map headers", 3, 0, L"Не удалось удалить блок данных (map headers)"},
-        {"init block list", 4, 0, L"Не удалось удалить блок данных (init block list)"},
+        {"delete part, reading", 4, 0, L"Не удалось удалить блок данных (delete part)",
+         {L"Delete block: Map src error " + GetSystemErrorText(EIO)}},
+        {"delete part, writing", 0, 1, L"Не удалось удалить блок данных (delete part)",
+         {L"Delete block: Map target error: " + GetSystemErrorText(EIO)}},
+        {"map headers", 5, 0, L"Не удалось удалить блок данных (map headers)", {}},
+        {"init block list", 6, 0, L"Не удалось удалить блок данных (init block list)",
+         {L"VBaseDataFile::InitBlockList(): Не удалось прочитать 128 байт по смещению 1088"}},
     };
     const std::string good = ReadBytes(path);
     for (const Case& c : cases) {
@@ -401,19 +444,16 @@ TEST(DataFile, ChangesThatFailThrowTheirStep) {
         auto platform = std::make_shared<FaultyPlatform>();
         VBaseDataFile file(platform);
         Z7_NO_THROW(file.Open(W(path), 2));
-        if (c.failMap) platform->FailMap(c.failMap);
-        if (c.failUnmap) platform->FailUnmap(c.failUnmap);
+        if (c.failRead) platform->FailRead(c.failRead);
+        if (c.failWrite) platform->FailWrite(c.failWrite);
         LogCapture log;
         EXPECT_EQ(ThrownMessage([&] { file.DeleteBlock(0); }), c.message);
-        if (c.failMap == 4) {
-            EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{
-                                        L"VBaseDataFile::InitBlockList(): Не удалось спроецировать память размером "
-                                        L"1220 байт по смещению 0"});
-        }
+        EXPECT_EQ(log.Lines(1), c.lines);
     }
-    // Reading fails the same way when opening.
+    // Reading fails the same way when opening: the file header, then the
+    // first block's header.
     auto platform = std::make_shared<FaultyPlatform>();
-    platform->FailMap(2);
+    platform->FailRead(2);
     VBaseDataFile file(platform);
     WriteBytes(path, good);
     EXPECT_EQ(ThrownMessage([&] { file.Open(W(path), 1); }), L"Не удалось прочитать блоки данных");

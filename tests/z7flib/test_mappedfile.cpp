@@ -155,10 +155,11 @@ TEST(MappedFile, InsertPartMovesTheTailAndLeavesZeros) {
     auto platform = std::make_shared<FaultyPlatform>();
     VMappedFile file(platform);
     ASSERT_TRUE(file.Open(W(path), 2));
-    // Ten bytes before a long tail: one view a granule of the tail.
-    const int before = platform->MapCount();
+    // Ten bytes before a long tail: a read a granule of the tail, no view.
+    const int before = platform->ReadCount();
     ASSERT_TRUE(file.InsertPart(4, 10));
-    EXPECT_EQ(platform->MapCount() - before, 4);
+    EXPECT_EQ(platform->ReadCount() - before, 4);
+    EXPECT_EQ(platform->MapCount(), 0);
     EXPECT_EQ(file.GetSize(), 200014u);
     // At the end only the size grows; a length of 0 changes nothing.
     ASSERT_TRUE(file.InsertPart(200014, 6));
@@ -175,10 +176,12 @@ TEST(MappedFile, DeletePartMovesTheTailAGranuleAtATime) {
     auto platform = std::make_shared<FaultyPlatform>();
     VMappedFile file(platform);
     ASSERT_TRUE(file.Open(W(path), 2));
-    // Three bytes out before a tail of about 300000: a view a granule.
-    const int before = platform->MapCount();
+    // Three bytes out before a tail of about 300000: a read a granule, no
+    // view.
+    const int before = platform->ReadCount();
     ASSERT_TRUE(file.DeletePart(10, 13));
-    EXPECT_LE(platform->MapCount() - before, 5);
+    EXPECT_EQ(platform->ReadCount() - before, 5);
+    EXPECT_EQ(platform->MapCount(), 0);
     std::string model = bytes;
     model.erase(10, 3);
     // The last part: only the size changes.
@@ -224,25 +227,24 @@ TEST(MappedFile, SizesBeyondTheLargestFileAreRefused) {
     EXPECT_EQ(ReadBytes(path), "abc");
 }
 
-// Each failing call of a move ends it with its log line.
-TEST(MappedFile, FailedViewsEndMovesWithTheirLogLines) {
-    const std::wstring kNoMemory = GetSystemErrorText(ENOMEM);
+// Each failing read or write of a move ends it with its log line.
+TEST(MappedFile, FailedReadsAndWritesEndMovesWithTheirLogLines) {
+    const std::wstring kFailed = GetSystemErrorText(EIO);
     struct Case {
         const char* name;
         bool insert;
         std::uint64_t start, end;  // insert: position, length
-        int failMap, failUnmap, failSetEnd;
+        int failRead, failWrite, failSetEnd;
         std::wstring line;
     } cases[] = {
-        {"insert target far", true, 4, 70000, 1, 0, 0, L"Insert part: Map target error: " + kNoMemory},
-        {"insert source far", true, 4, 70000, 2, 0, 0, L"Insert part: Map src error: " + kNoMemory},
-        {"insert near", true, 4, 10, 1, 0, 0, L"Insert part: Map target error: " + kNoMemory},
-        {"delete target far", false, 0, 70000, 1, 0, 0, L"Delete block: Map target error: " + kNoMemory},
-        {"delete source far", false, 0, 70000, 2, 0, 0, L"Delete block: Map src error " + kNoMemory},
-        {"delete near", false, 4, 5, 1, 0, 0, L"Delete block: Map target error: " + kNoMemory},
-        {"unmap target", false, 0, 70000, 0, 1, 0, L"Delete block: UnMap target failed"},
-        {"unmap source", false, 0, 70000, 0, 2, 0, L"Delete block: UnMap src failed"},
-        {"unmap near", false, 4, 5, 0, 1, 0, L"Delete block: UnMap target failed"},
+        {"insert source", true, 4, 70000, 1, 0, 0, L"Insert part: Map src error: " + kFailed},
+        {"insert target", true, 4, 70000, 0, 1, 0, L"Insert part: Map target error: " + kFailed},
+        {"insert near", true, 4, 10, 0, 1, 0, L"Insert part: Map target error: " + kFailed},
+        // Three granules of the tail moved, then the inserted range cleared.
+        {"insert clearing", true, 4, 70000, 0, 4, 0, L"Insert part: Map target error: " + kFailed},
+        {"delete source", false, 0, 70000, 1, 0, 0, L"Delete block: Map src error " + kFailed},
+        {"delete target", false, 0, 70000, 0, 1, 0, L"Delete block: Map target error: " + kFailed},
+        {"delete near", false, 4, 5, 0, 1, 0, L"Delete block: Map target error: " + kFailed},
         {"set size", false, 4, 5, 0, 0, 1, L"Delete block: SetFileSize() failed"},
     };
     for (const Case& c : cases) {
@@ -253,8 +255,8 @@ TEST(MappedFile, FailedViewsEndMovesWithTheirLogLines) {
         auto platform = std::make_shared<FaultyPlatform>();
         VMappedFile file(platform);
         ASSERT_TRUE(file.Open(W(path), 2));
-        if (c.failMap) platform->FailMap(c.failMap);
-        if (c.failUnmap) platform->FailUnmap(c.failUnmap);
+        if (c.failRead) platform->FailRead(c.failRead);
+        if (c.failWrite) platform->FailWrite(c.failWrite);
         if (c.failSetEnd) platform->FailSetEnd(c.failSetEnd);
         LogCapture log;
         EXPECT_FALSE(c.insert ? file.InsertPart(c.start, c.end) : file.DeletePart(c.start, c.end));

@@ -274,8 +274,9 @@ TEST(ParameterArrays, AFailedReadKeepsNothing) {
     auto platform = std::make_shared<FaultyPlatform>();
     VBaseDataFile file(platform);
     ASSERT_TRUE(OpenForReading(file, ride.path));
-    // The header, a piece of the values, then the failure.
-    platform->FailRead(3);
+    // The question whether the file changed, the header, the question
+    // again, a piece of the values, then the failure.
+    platform->FailRead(5);
     VParameter p;
     EXPECT_FALSE(p.Load(file, kType));
     EXPECT_EQ(p.GetStatus(), L"Блок данных в файле недоступен");

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <fcntl.h>
 
 extern char** environ;
@@ -48,7 +49,30 @@ bool FaultyPlatform::ReadAt(int file, std::uint64_t offset, void* destination, s
         errno = EIO;
         return false;
     }
+    bytesRead_ += length;
     return VFilePlatform::ReadAt(file, offset, destination, length);
+}
+
+bool FaultyPlatform::WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length) {
+    if (++writes_ == writeActionAt_) writeAction_();
+    if (writes_ == writeFailsAt_) {
+        errno = EIO;
+        return false;
+    }
+    return VFilePlatform::WriteAt(file, offset, source, length);
+}
+
+bool FaultyPlatform::ReplaceFile(const std::string& from, const std::string& to) {
+    if (++replaces_ == replaceFailsAt_) {
+        errno = EXDEV;
+        return false;
+    }
+    return VFilePlatform::ReplaceFile(from, to);
+}
+
+bool FaultyPlatform::SyncFile(int file) {
+    if (syncAction_) std::exchange(syncAction_, nullptr)();
+    return VFilePlatform::SyncFile(file);
 }
 
 bool FaultyPlatform::GetFreeSpace(int file, std::uint64_t& bytes) {
@@ -131,6 +155,11 @@ std::string LoadData(VBaseDataFile& file, std::uint32_t type) {
     return loaded ? DataOf(block) : std::string();
 }
 
+bool WriteArea(VBaseDataFile& file, std::string record) {
+    record.resize(kHeaderAreaSize, '\0');
+    return file.WriteHeaderArea(reinterpret_cast<const std::uint8_t*>(record.data()));
+}
+
 int RunProgram(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -147,6 +176,15 @@ void AgeFile(const std::string& path) {
     const timespec dayBack{std::time(nullptr) - 86400, 0};
     const timespec times[2] = {dayBack, dayBack};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::string TimeOfChange(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    char text[64];
+    std::snprintf(text, sizeof text, "@%lld.%09ld", static_cast<long long>(st.st_mtim.tv_sec),
+                  static_cast<long>(st.st_mtim.tv_nsec));
+    return text;
 }
 
 std::uint32_t GetU32(const std::string& bytes, std::size_t at) {

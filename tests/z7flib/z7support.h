@@ -57,6 +57,9 @@ public:
     bool SetEndOfFile(int file, std::uint64_t size) override;
     bool GetFreeSpace(int file, std::uint64_t& bytes) override;
     bool ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length) override;
+    bool WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length) override;
+    bool ReplaceFile(const std::string& from, const std::string& to) override;
+    bool SyncFile(int file) override;
 
     // The n-th call from now on (1 = the next one) fails with the error.
     void FailMap(int n, int error = ENOMEM) { mapFailsAt_ = maps_ + n, mapError_ = error; }
@@ -64,9 +67,20 @@ public:
     void FailSetEnd(int n, int error = ENOSPC) { setEndFailsAt_ = setEnds_ + n, setEndError_ = error; }
     void SetFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes, freeSpaceSet_ = true; }
     void FailRead(int n) { readFailsAt_ = reads_ + n; }
-    // Runs the action just before the n-th read from now on.
+    void FailWrite(int n) { writeFailsAt_ = writes_ + n; }
+    void FailReplace(int n) { replaceFailsAt_ = replaces_ + n; }
+    // Runs the action just before the n-th read (or write) from now on: the
+    // points where another program changes the file in the tests.
     void BeforeRead(int n, std::function<void()> action) { actionAt_ = reads_ + n, action_ = std::move(action); }
+    void BeforeWrite(int n, std::function<void()> action) {
+        writeActionAt_ = writes_ + n, writeAction_ = std::move(action);
+    }
+    // Runs the action just before the next file is written to the disk: a
+    // save's new file, before the last look at the old one.
+    void BeforeSync(std::function<void()> action) { syncAction_ = std::move(action); }
     int ReadCount() const { return reads_; }
+    std::uint64_t BytesRead() const { return bytesRead_; }
+    int WriteCount() const { return writes_; }
     int MapCount() const { return maps_; }
 
 private:
@@ -75,7 +89,12 @@ private:
     int unmaps_ = 0, unmapFailsAt_ = 0;
     int setEnds_ = 0, setEndFailsAt_ = 0, setEndError_ = 0;
     int reads_ = 0, readFailsAt_ = 0, actionAt_ = 0;
+    std::uint64_t bytesRead_ = 0;
+    int writes_ = 0, writeFailsAt_ = 0, writeActionAt_ = 0;
+    int replaces_ = 0, replaceFailsAt_ = 0;
     std::function<void()> action_;
+    std::function<void()> writeAction_;
+    std::function<void()> syncAction_;
     std::uint64_t freeSpace_ = 0;
     bool freeSpaceSet_ = false;
 };
@@ -126,11 +145,17 @@ void WriteRideFile(const std::string& path, const std::vector<TestBlock>& blocks
 std::string LoadData(VBaseDataFile& file, std::uint32_t type);
 std::string DataOf(const VDataBlock& block);
 
+// Writes the record, zero-filled to the 1020 bytes of the header area, into
+// the file's header area; WriteHeaderArea's result.
+bool WriteArea(VBaseDataFile& file, std::string record);
+
 // Runs the program (found on the path) with the arguments and waits for it;
 // its exit status, -1 when it did not start or end normally.
 int RunProgram(const std::vector<std::string>& argv);
 // Sets the file's time of change a day back, as a recorded ride's would be.
 void AgeFile(const std::string& path);
+// The file's time of change as touch -d takes it: "@seconds.nanoseconds".
+std::string TimeOfChange(const std::string& path);
 
 // Little-endian numbers in a byte string.
 std::uint32_t GetU32(const std::string& bytes, std::size_t at);

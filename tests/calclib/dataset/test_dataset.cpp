@@ -29,12 +29,13 @@ struct Header {
 void WriteMainFile(const std::string& path, const Header& h, const std::vector<std::uint32_t>& types) {
     VMainFile file;
     Z7_NO_THROW(file.Open(W(path), 3));
-    std::uint8_t* area = file.GetHeaderArea();
-    ASSERT_TRUE(area);
-    StoreU32(area + 24, h.a);
-    area[941] = h.b;
-    StoreU32(area + 881, h.c);
-    area[957] = h.d;
+    std::string area(kHeaderAreaSize, '\0');
+    auto* bytes = reinterpret_cast<std::uint8_t*>(area.data());
+    StoreU32(bytes + 24, h.a);
+    bytes[941] = h.b;
+    StoreU32(bytes + 881, h.c);
+    bytes[957] = h.d;
+    ASSERT_TRUE(WriteArea(file, area));
     for (std::uint32_t type : types) ASSERT_TRUE(SaveRecords(file, type, 1, std::string(16, '\0'), 2, 8));
 }
 

@@ -12,14 +12,20 @@
 #include <set>
 
 #include "baselib/text.h"
+#include "calclib/dataset/corruptdata.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/history.h"
+#include "calclib/dataset/marklists.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "common/ridegenerator.h"
 #include "common/ridewriter.h"
 #include "common/test_support.h"
 #include "calclib/overstepsupport.h"
+#include "calclib/oversteps/oversteplist.h"
 #include "z7flib/parameterregistry.h"
 #include "calclib/plan/plan.h"
 #include "calclib/profile/profilemarks.h"
+#include "calclib/track/zazorlist.h"
 
 using testing_support::GeneratedRide;
 
