@@ -15,6 +15,7 @@ bool VParameter::LoadWithMask(VBaseDataFile& file, std::uint32_t blockType,
     if (loaded_) return true;
     if (!ReadBlock(file, blockType, true)) return false;
     if (mask) corrupt_ = mask;
+    EmptyNonFiniteSamples();
     loaded_ = true;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "z7flib/templateparameter.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -125,8 +126,23 @@ bool VTemplateParameter<T>::Load(VBaseDataFile& file, std::uint32_t blockType) {
     if (this->loaded_) return true;
     if (!ReadBlock(file, blockType, false)) return false;
     corrupt_->Resize(values_.size());
+    EmptyNonFiniteSamples();
     this->loaded_ = true;
     return true;
+}
+
+template <class T>
+void VTemplateParameter<T>::EmptyNonFiniteSamples() {
+    if constexpr (std::is_same_v<T, float>) {
+        // A bit past the mask's end would count as corrupt already, and one
+        // set in an empty mask would size it.
+        const std::size_t bits = corrupt_->GetSize();
+        for (std::size_t i = 0; i < values_.size(); ++i) {
+            if (std::isfinite(values_[i])) continue;
+            values_[i] = 0;
+            if (i < bits) corrupt_->Set(i, true);
+        }
+    }
 }
 
 template <class T>

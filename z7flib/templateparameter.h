@@ -58,7 +58,9 @@ public:
     // VBaseDataFile::LoadBlock for a block that lacks its signature or of a
     // file changed since it was opened passes to the caller; the values are
     // then empty. An uncompressed block is read once, from the file into the
-    // values. Loading resets the tag to 0 and the mask to n clear bits.
+    // values. Loading resets the tag to 0 and the mask to n clear bits; a
+    // float or double sample that is not a finite number is then a sample
+    // without a value (EmptyNonFiniteSamples).
     bool Load(VBaseDataFile& file, std::uint32_t blockType);
     // Writes the values as a block of the type (replacing the first one):
     // element code of T, the tag as user value, zstd-compressed when the
@@ -83,6 +85,10 @@ public:
     bool IsCorrupt(std::size_t index) const { return !corrupt_->IsEmpty() && corrupt_->Get(index); }
 
 protected:
+    // Every float or double sample that is not a finite number (NaN, an
+    // infinity) becomes 0 and corrupt, where the mask has its bit; integer
+    // samples stay.
+    void EmptyNonFiniteSamples();
     // Load without the mask: fills the values from the block when it holds
     // records of T (no records accepted when acceptEmpty), else sets the
     // status and returns false. Loaded stays false. Throws as Load.
