@@ -170,7 +170,7 @@ const ListItem kListItems[] = {
 };
 
 // The read stops because the data ends before the end item, or after a
-// number that was not finite, which the block's refusal tells.
+// number it refused, which the block's refusal tells.
 bool StopAtEnd(VAprinfo& aprinfo, std::uint64_t position) {
     if (RefusedNumber(position)) return false;
     VLogStream(1) << kUnexpectedEndText;
@@ -288,7 +288,8 @@ bool KeyedNumbersHold(const VTagStore& store) {
     return true;
 }
 
-const wchar_t kNotANumber[] = L"Число априорной информации не является конечным";
+// The log line of a block refused for such a number.
+const wchar_t kNotANumber[] = L"Число априорной информации бесконечно, не определено или слишком велико";
 
 // A passport level curve with four marks or more starts and ends at level 0;
 // then both curve sets are completed over the data section.

@@ -6,7 +6,7 @@
 //
 // Every float and double of the binary forms is read here, and one that is
 // not a stored number (IsStoredNumber) is refused: the read gives false and
-// moves the position to kNonFinitePosition, past any data, so that nothing
+// moves the position to kRefusedNumberPosition, past any data, so that nothing
 // after it reads and the block's reader tells the refused number from data
 // that ends early (RefusedNumber).
 #include <cmath>
@@ -20,10 +20,10 @@
 #include "z7flib/datablock.h"
 #include "z7flib/speeds.h"
 
-constexpr std::uint64_t kNonFinitePosition = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kRefusedNumberPosition = std::numeric_limits<std::uint64_t>::max();
 
-// Whether a read stopped at a number that is not finite.
-inline bool RefusedNumber(std::uint64_t position) { return position == kNonFinitePosition; }
+// Whether a read stopped at a number it refused.
+inline bool RefusedNumber(std::uint64_t position) { return position == kRefusedNumberPosition; }
 
 // Whether a number of a stored a-priori form, binary or keyed, may be kept:
 // a finite number no larger than a float's largest. The keyed form stores
@@ -35,7 +35,7 @@ inline bool IsStoredNumber(double value) { return std::fabs(value) <= std::numer
 // refuses it.
 inline bool KeepStoredNumber(double value, std::uint64_t& position) {
     if (IsStoredNumber(value)) return true;
-    position = kNonFinitePosition;
+    position = kRefusedNumberPosition;
     return false;
 }
 
