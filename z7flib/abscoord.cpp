@@ -28,8 +28,9 @@ std::int64_t IndexAfter(const std::vector<double>& c, std::int64_t i, double x, 
 
 bool VAbsCoordData::Load(VBaseDataFile& file, std::uint32_t blockType) {
     if (loaded_) return true;
-    if (!ReadBlock(file, blockType, false)) return false;
-    if (!std::all_of(values_.begin(), values_.end(), [](double x) { return std::isfinite(x); })) {
+    bool nonFinite = false;
+    if (!ReadBlock(file, blockType, false, &nonFinite)) return false;
+    if (nonFinite) {
         Unload();
         status_ = kBadRecordText;
         return false;
