@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "baselib/text.h"
+#include "calclib/aprinfobytes.h"
+#include "calclib/aprinfofixture.h"
 #include "calclib/coderows/coderows.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/deadline.h"
 #include "calclib/kernels/paramprocessing.h"
+#include "calclib/profile/profileslopes.h"
 #include "calclib/track/trackstatistics.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
@@ -25,6 +28,7 @@
 #include "calclib/profilefixture.h"
 #include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
+#include "z7flib/z7support.h"
 
 namespace {
 
@@ -219,6 +223,43 @@ TEST(DamagedRides, CoordinateFarOutLoadsAndEveryCodeAnswers) {
             EXPECT_TRUE(data.Load(code)) << code << " " << WStringToUTF8(data.GetErrorText());
         ExpectEveryCodeAnswers(data);
     }
+}
+
+// A-priori data whose second picket of the first kilometre reaches 1e30 m,
+// far past the ride and beyond where a step of 50 m moves the coordinate:
+// the half pickets and the statistics windows of that picket end with as
+// many as the longest kilometre holds, and every code answers.
+TEST(DamagedRides, PicketFarOutEndsItsHalfPicketsAndWindows) {
+    BadRideOptions options;
+    const auto aprinfo = [](VMainFile& file, std::size_t) {
+        const double start = testing_support::GeneratedRide::kStart;
+        std::vector<VAprinfoPkRecord> pickets;
+        for (std::int32_t pk = 1; pk <= 10; ++pk) {
+            VAprinfoPkRecord picket = calctest::Picket(100, pk, 100);
+            picket.base = start + 100 * (pk - 1);
+            picket.end = pk == 2 ? 1e30 : picket.base + 100;
+            pickets.push_back(picket);
+        }
+        const std::string bytes =
+            calctest::Bytes::Version(2)
+                .Item(0xAC7FF01, std::vector{calctest::KmOver(100, start, start + 1000, 1000)})
+                .Item(0xAC7FF31, pickets)
+                .Item(0xAC7FF09, std::vector{calctest::SpeedOver(start, start + 1000, {{0, 120}})})
+                .End()
+                .Get();
+        ASSERT_TRUE(z7test::SaveRecords(file, 10, 10, bytes, 1, 1));
+    };
+    BadRide ride(aprinfo);
+    VDataSet& data = ride.Open();
+    const calctest::Deadline deadline(kEveryCodeLimit, "codes of a ride with a picket far out");
+    ASSERT_TRUE(data.Load(pcode::PROFILE_SLOPE_HPK)) << WStringToUTF8(data.GetErrorText());
+    // Two halves of every other picket, the far one's at most 100 and its
+    // rest.
+    EXPECT_LE(data.GetSlopeList(pcode::PROFILE_SLOPE_HPK).GetItems().size(), 9u * 2 + 100 + 1);
+    ASSERT_TRUE(data.Load(pcode::STATISTICS)) << WStringToUTF8(data.GetErrorText());
+    for (const VStatData& picket : data.GetStatistics().GetPickets().GetItems())
+        EXPECT_LE(picket.windows, 5000 / 20 + 1) << picket.pk;
+    ExpectEveryCodeAnswers(data);
 }
 
 // Whether a text shows a number that is none, as "nan" or "inf" in any case.
