@@ -1,11 +1,14 @@
 // Writes a sound input of each kind into the corpus folders of the fuzz
 // targets under the folder given: a ride file with coordinates, curves and
-// the keyed a-priori data; the blocks of both a-priori forms; a keyed block
-// for each reader of the keyed-store target.
+// the keyed a-priori data, and two more whose coordinates hold an infinity
+// or 1e300; the blocks of both a-priori forms; a keyed block for each reader
+// of the keyed-store target.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "baselib/text.h"
@@ -69,7 +72,9 @@ VTagStore Aprinfo() {
     return store;
 }
 
-bool WriteRide(const std::filesystem::path& path) {
+// Coordinates of 400 samples 1 m apart, the middle one replaced by the
+// value when one is given.
+bool WriteRide(const std::filesystem::path& path, std::optional<double> middle = std::nullopt) {
     std::filesystem::create_directories(path.parent_path());
     VMainFile file;
     file.Open(StringToWString(path.string()), 3);
@@ -78,6 +83,7 @@ bool WriteRide(const std::filesystem::path& path) {
     VAbsCoordData coordinates;
     std::vector<double> x(400);
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = 1000.0 + static_cast<double>(i);
+    if (middle) x[x.size() / 2] = *middle;
     coordinates.SetValues(x);
     const bool written = coordinates.Save(file, kAbsCoordBlockType) && Curves().Save(file, 15) &&
                          Aprinfo().Save(file, 10) && Items().Save(file, 300) && header.CopyTo(file);
@@ -94,7 +100,11 @@ int main(int argc, char** argv) {
     }
     fuzz::UseDefaultOptions();
     const std::filesystem::path root = argv[1];
-    if (!WriteRide(root / "fuzz_ridefile" / "ride.z7f")) {
+    // The ride, and the same with a coordinate that is no number and with
+    // one far out.
+    if (!WriteRide(root / "fuzz_ridefile" / "ride.z7f") ||
+        !WriteRide(root / "fuzz_ridefile" / "ride-infinite.z7f", std::numeric_limits<double>::infinity()) ||
+        !WriteRide(root / "fuzz_ridefile" / "ride-far.z7f", 1e300)) {
         std::cerr << "the seed ride file was not written\n";
         return 1;
     }

@@ -26,6 +26,20 @@ std::int64_t IndexAfter(const std::vector<double>& c, std::int64_t i, double x, 
 
 }  // namespace
 
+bool VAbsCoordData::Load(VBaseDataFile& file, std::uint32_t blockType) {
+    if (loaded_) return true;
+    bool nonFinite = false;
+    if (!ReadBlock(file, blockType, false, &nonFinite)) return false;
+    if (nonFinite) {
+        Unload();
+        status_ = kBadRecordText;
+        return false;
+    }
+    corrupt_->Resize(values_.size());
+    loaded_ = true;
+    return true;
+}
+
 std::int64_t VAbsCoordData::FindIndex(double x, bool clamp) const {
     const std::vector<double>& c = values_;
     const auto n = static_cast<std::int64_t>(c.size());

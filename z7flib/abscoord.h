@@ -10,6 +10,11 @@
 
 class VAbsCoordData : public VTemplateParameter<double> {
 public:
+    // The template's Load, and a block with a coordinate that is not a
+    // finite number is refused as damaged: the values are unloaded and the
+    // status is "Некорректная запись в файле". Coordinates that fall are
+    // taken; the searches and the calculations bear them.
+    bool Load(VBaseDataFile& file, std::uint32_t blockType);
     // An interpolation search: the sample whose coordinate equals x, or,
     // for an x between two samples, the last probe (either neighbour).
     // Outside the coordinates -1, unless clamp gives the first or last

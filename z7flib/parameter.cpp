@@ -13,8 +13,10 @@ constexpr std::int32_t kInt16Elements = 8;
 bool VParameter::LoadWithMask(VBaseDataFile& file, std::uint32_t blockType,
                               const boost::shared_ptr<VParameterCorrupt>& mask) {
     if (loaded_) return true;
-    if (!ReadBlock(file, blockType, true)) return false;
+    bool nonFinite = false;
+    if (!ReadBlock(file, blockType, true, &nonFinite)) return false;
     if (mask) corrupt_ = mask;
+    if (nonFinite) EmptyNonFiniteSamples();
     loaded_ = true;
     return true;
 }

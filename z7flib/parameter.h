@@ -46,7 +46,8 @@ public:
 
     // --- Lifecycle -------------------------------------------------------
     // As Load, but a block of no records is taken too, and on success the
-    // parameter holds the given mask itself (shared, not resized). When the
+    // parameter holds the given mask itself (shared, not resized), which
+    // gets the bits of the samples that are not finite numbers. When the
     // parameter is loaded already, or the load fails, the mask is not taken.
     // Throws as Load.
     bool LoadWithMask(VBaseDataFile& file, std::uint32_t blockType, const boost::shared_ptr<VParameterCorrupt>& mask);

@@ -1,8 +1,11 @@
 #include "z7flib/templateparameter.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "baselib/debugoptions.h"
 #include "z7flib/bytes.h"
@@ -40,6 +43,34 @@ void CopyToBlock(const std::vector<T>& values, std::uint8_t* data) {
     }
 }
 
+// Whether a float or double of the n values is NaN or infinite, its
+// exponent all ones: the bits without the sign plus one step of the
+// exponent then carry into the sign bit. Sixteen bytes at a time, so that
+// the scan costs no more than the memory it reads.
+template <class T>
+bool AnyNonFinite(const T* values, std::size_t n) {
+    using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+    typedef Bits Lanes __attribute__((vector_size(16)));
+    constexpr std::size_t kLanes = 16 / sizeof(T);
+    constexpr Bits kSign = Bits{1} << (8 * sizeof(T) - 1);
+    constexpr Bits kExponentStep = Bits{1} << (std::numeric_limits<T>::digits - 1);
+    const std::size_t whole = n - n % kLanes;
+    Lanes found = {};
+    for (std::size_t i = 0; i < whole; i += kLanes) {
+        Lanes bits;
+        std::memcpy(&bits, values + i, sizeof bits);
+        found |= (bits & ~kSign) + kExponentStep;
+    }
+    Bits any = 0;
+    for (std::size_t k = 0; k < kLanes; ++k) any |= found[k];
+    for (std::size_t i = whole; i < n; ++i) {
+        Bits bits;
+        std::memcpy(&bits, values + i, sizeof bits);
+        any |= (bits & ~kSign) + kExponentStep;
+    }
+    return (any & kSign) != 0;
+}
+
 }  // namespace
 
 template <class T>
@@ -70,8 +101,18 @@ std::vector<T> VTemplateParameter<T>::MakeValues(std::size_t n, T fill) {
 }
 
 template <class T>
-bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockType, bool acceptEmpty) {
+bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockType, bool acceptEmpty,
+                                      bool* nonFinite) {
     Unload();
+    // The samples read and not yet scanned for numbers that are none: each
+    // piece is scanned when the next is placed, while it is in the cache.
+    std::size_t scanned = 0;
+    auto scan = [&] {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (nonFinite && AnyNonFinite(values_.data() + scanned, values_.size() - scanned)) *nonFinite = true;
+        }
+        scanned = values_.size();
+    };
     auto accepts = [acceptEmpty](const VDataBlock& block) {
         const std::uint64_t n = block.GetRecordCount();
         const std::uint64_t size = block.GetDataSize();
@@ -87,6 +128,7 @@ bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockTy
         if (std::endian::native != std::endian::little || !accepts(block) || length % sizeof(T) != 0)
             return nullptr;
         if (values_.empty()) reserve(block.GetRecordCount());
+        scan();
         values_.resize(static_cast<std::size_t>(length / sizeof(T)));
         return reinterpret_cast<std::uint8_t*>(values_.data());
     };
@@ -109,7 +151,9 @@ bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockTy
         reserve(block.GetRecordCount());
         values_.resize(static_cast<std::size_t>(block.GetRecordCount()));
         CopyFromBlock(values_, block.GetData());
+        scanned = 0;
     }
+    scan();
     block.Clear();
     VDataBlock::Unload(file, blockType);
     if (!accepted) {
@@ -123,10 +167,26 @@ bool VTemplateParameter<T>::ReadBlock(VBaseDataFile& file, std::uint32_t blockTy
 template <class T>
 bool VTemplateParameter<T>::Load(VBaseDataFile& file, std::uint32_t blockType) {
     if (this->loaded_) return true;
-    if (!ReadBlock(file, blockType, false)) return false;
+    bool nonFinite = false;
+    if (!ReadBlock(file, blockType, false, std::is_same_v<T, float> ? &nonFinite : nullptr)) return false;
     corrupt_->Resize(values_.size());
+    if (nonFinite) EmptyNonFiniteSamples();
     this->loaded_ = true;
     return true;
+}
+
+template <class T>
+void VTemplateParameter<T>::EmptyNonFiniteSamples() {
+    if constexpr (std::is_floating_point_v<T>) {
+        // A bit past the mask's end would count as corrupt already, and one
+        // set in an empty mask would size it.
+        const std::size_t bits = corrupt_->GetSize();
+        for (std::size_t i = 0; i < values_.size(); ++i) {
+            if (std::isfinite(values_[i])) continue;
+            values_[i] = 0;
+            if (i < bits) corrupt_->Set(i, true);
+        }
+    }
 }
 
 template <class T>

@@ -58,7 +58,10 @@ public:
     // VBaseDataFile::LoadBlock for a block that lacks its signature or of a
     // file changed since it was opened passes to the caller; the values are
     // then empty. An uncompressed block is read once, from the file into the
-    // values. Loading resets the tag to 0 and the mask to n clear bits.
+    // values. Loading resets the tag to 0 and the mask to n clear bits; a
+    // float sample that is not a finite number is then a sample without a
+    // value (EmptyNonFiniteSamples). A double is kept as it is: the
+    // satellite positions' readers take one that is none as no position.
     bool Load(VBaseDataFile& file, std::uint32_t blockType);
     // Writes the values as a block of the type (replacing the first one):
     // element code of T, the tag as user value, zstd-compressed when the
@@ -83,10 +86,16 @@ public:
     bool IsCorrupt(std::size_t index) const { return !corrupt_->IsEmpty() && corrupt_->Get(index); }
 
 protected:
+    // Every float or double sample that is not a finite number (NaN, an
+    // infinity) becomes 0 and corrupt, where the mask has its bit; integer
+    // samples stay.
+    void EmptyNonFiniteSamples();
     // Load without the mask: fills the values from the block when it holds
     // records of T (no records accepted when acceptEmpty), else sets the
-    // status and returns false. Loaded stays false. Throws as Load.
-    bool ReadBlock(VBaseDataFile& file, std::uint32_t blockType, bool acceptEmpty);
+    // status and returns false. Loaded stays false. Throws as Load. With
+    // nonFinite given, a float or double sample that is not a finite number
+    // sets it (the values are scanned as they are read).
+    bool ReadBlock(VBaseDataFile& file, std::uint32_t blockType, bool acceptEmpty, bool* nonFinite = nullptr);
 
     std::vector<T> values_;
     std::int32_t tag_ = 0;

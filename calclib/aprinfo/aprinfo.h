@@ -161,9 +161,11 @@ public:
     // that claims more than it can hold (counts beyond its keys, a kilometre
     // longer than kMaxKmMetres, more pickets for a kilometre than
     // kMaxKmPickets) is refused before anything large is made, and so is one
-    // with a kilometre or picket whose base, end, len or start_m is not a
-    // finite number: the container is cleared, "Некорректная запись в файле"
-    // and false.
+    // that stores a number, any float or double of any form, that is not a
+    // finite number no larger than a float's largest (IsStoredNumber), or
+    // whose kilometres or pickets get a base, end, len or start_m that is not
+    // finite: the container is cleared, "Некорректная запись в файле" and
+    // false.
     bool LoadFromBlock(VDataBlock& block, const VTime& rideDate);
     // The a-priori block of a ride data file (aprinfofile.cpp). LoadFromFile
     // is true at once when loaded; otherwise it empties the container, loads

@@ -169,8 +169,10 @@ const ListItem kListItems[] = {
      L"Чтение списка контрольных участков по заполнению шпальных ящиков не удалось."},
 };
 
-// The read stops because the data ends before the end item.
-bool StopAtEnd(VAprinfo& aprinfo) {
+// The read stops because the data ends before the end item, or after a
+// number it refused, which the block's refusal tells.
+bool StopAtEnd(VAprinfo& aprinfo, std::uint64_t position) {
+    if (RefusedNumber(position)) return false;
     VLogStream(1) << kUnexpectedEndText;
     aprinfo.message = kUnexpectedEndText;
     return false;
@@ -182,7 +184,7 @@ bool ReadHeaderRecord(bool read, Version2Read& item, std::uint64_t start, std::i
     if (read) return true;
     std::uint32_t marker = 0;
     if (!GetField(item.block, start, marker) || std::find(markers.begin(), markers.end(), marker) != markers.end())
-        return StopAtEnd(item.aprinfo);
+        return StopAtEnd(item.aprinfo, item.position);
     VLogStream(1) << L"Сбой при чтении заголовка с кодом " << std::hex << item.code;
     return false;
 }
@@ -191,7 +193,7 @@ bool ReadHeaderRecord(bool read, Version2Read& item, std::uint64_t start, std::i
 // does not read or exceeds the size of the whole data.
 bool ReadItemNumber(Version2Read& item, std::uint32_t& number, const wchar_t* debugText, const wchar_t* what,
                     bool debug) {
-    if (!GetField(item.block, item.position, number)) return StopAtEnd(item.aprinfo);
+    if (!GetField(item.block, item.position, number)) return StopAtEnd(item.aprinfo, item.position);
     if (debug) VLogStream(4) << debugText << std::hex << number;
     if (number <= item.block.GetDataSize()) return true;
     VLogStream(1) << std::hex << L"Тип данных " << item.code << what << number << L") превышает размер всех данных ("
@@ -207,7 +209,7 @@ bool ReadHeader(Version2Read& item) {
     if (!GetField(block, at, a.absCoordBase) || !GetField(block, at, a.absCoordEnd) || !GetField(block, at, s.size) ||
         !GetField(block, at, s.start.km) || !GetField(block, at, s.start.m) || !GetField(block, at, s.end.km) ||
         !GetField(block, at, s.end.m))
-        return StopAtEnd(a);
+        return StopAtEnd(a, at);
     std::uint64_t start = at;
     if (!ReadHeaderRecord(GetField(block, at, a.dateComp), item, start, {kMarkerTime})) return false;
     const std::initializer_list<std::wstring*> way = {&a.dirCode, &a.dirName, &a.wayName, &a.mode};
@@ -276,6 +278,19 @@ bool KilometresHold(VAprinfo& a) {
     return true;
 }
 
+// Whether every number of a keyed block may be kept: the doubles and the
+// metres of the way coordinates.
+bool KeyedNumbersHold(const VTagStore& store) {
+    for (const auto& [key, value] : store.GetValues()) {
+        if (value.type == TAG_DOUBLE && !IsStoredNumber(value.doubleValue)) return false;
+        if (value.type == TAG_WAYCOORD && !IsStoredNumber(value.wayCoordValue.m)) return false;
+    }
+    return true;
+}
+
+// The log line of a block refused for such a number.
+const wchar_t kNotANumber[] = L"Число априорной информации бесконечно, не определено или слишком велико";
+
 // A passport level curve with four marks or more starts and ends at level 0;
 // then both curve sets are completed over the data section.
 void CompleteCurves(VAprinfo& a, VAprinfoCurveSet& curves) {
@@ -297,6 +312,7 @@ bool VAprinfo::LoadFromBlock(VDataBlock& block, const VTime& rideDate) {
         if (!store.Parse(block)) return false;
         if (!CountsFitKeys(store))
             return RefuseDamagedBlock(*this, L"Списки априорной информации заявляют больше записей, чем ключей в блоке");
+        if (!KeyedNumbersHold(store)) return RefuseDamagedBlock(*this, kNotANumber);
         LoadTags(store);
         return KilometresHold(*this);
     }
@@ -310,7 +326,8 @@ bool VAprinfo::LoadFromBlock(VDataBlock& block, const VTime& rideDate) {
     }
     // A version of another layout leaves the message as it was.
     if (version != 1 && version != 2) return false;
-    if (!(version == 1 ? ReadVersion1(block, position) : ReadVersion2(block, position))) return false;
+    if (!(version == 1 ? ReadVersion1(block, position) : ReadVersion2(block, position)))
+        return RefusedNumber(position) ? RefuseDamagedBlock(*this, kNotANumber) : false;
     if (!KilometresHold(*this)) return false;
     dateRide = rideDate;
     Normalize();
@@ -328,7 +345,7 @@ bool VAprinfo::ReadVersion2(VDataBlock& block, std::uint64_t& position, const DE
     const bool debug = debugOption.GetValue() > 0;
     Version2Read item(*this, block, position);
     for (;;) {
-        if (!GetField(block, position, item.code)) return StopAtEnd(*this);
+        if (!GetField(block, position, item.code)) return StopAtEnd(*this, position);
         if (debug) VLogStream(4) << L"Тип данных: " << std::hex << item.code;
         if (item.code == kEndItem) break;
         if (item.code == kWayHeader || item.code == kStationHeader) {

@@ -3,7 +3,15 @@
 // data: little-endian numbers of fixed width, a bool as one byte, texts,
 // dates and speed sets as the block's own records. A field that would run
 // past the end of the data reads or writes nothing and gives false.
+//
+// Every float and double of the binary forms is read here, and one that is
+// not a stored number (IsStoredNumber) is refused: the read gives false and
+// moves the position to kRefusedNumberPosition, past any data, so that nothing
+// after it reads and the block's reader tells the refused number from data
+// that ends early (RefusedNumber).
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "baselib/vtime.h"
@@ -11,6 +19,25 @@
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 #include "z7flib/speeds.h"
+
+constexpr std::uint64_t kRefusedNumberPosition = std::numeric_limits<std::uint64_t>::max();
+
+// Whether a read stopped at a number it refused.
+inline bool RefusedNumber(std::uint64_t position) { return position == kRefusedNumberPosition; }
+
+// Whether a number of a stored a-priori form, binary or keyed, may be kept:
+// a finite number no larger than a float's largest. The keyed form stores
+// its float fields as doubles, and doubles such as radii go on as floats; no
+// a-priori quantity comes near that bound.
+inline bool IsStoredNumber(double value) { return std::fabs(value) <= std::numeric_limits<float>::max(); }
+
+// A number read as value: true when it may be kept, else the position
+// refuses it.
+inline bool KeepStoredNumber(double value, std::uint64_t& position) {
+    if (IsStoredNumber(value)) return true;
+    position = kRefusedNumberPosition;
+    return false;
+}
 
 // Bytes left after the position, 0 when it lies beyond the data.
 inline std::uint64_t BytesLeft(const VDataBlock& block, std::uint64_t position) {
@@ -63,13 +90,13 @@ inline bool GetField(const VDataBlock& block, std::uint64_t& position, float& va
     const std::uint8_t* bytes = block.TakeBytes(4, position);
     if (!bytes) return false;
     value = LoadF32(bytes);
-    return true;
+    return KeepStoredNumber(value, position);
 }
 inline bool GetField(const VDataBlock& block, std::uint64_t& position, double& value) {
     const std::uint8_t* bytes = block.TakeBytes(8, position);
     if (!bytes) return false;
     value = LoadF64(bytes);
-    return true;
+    return KeepStoredNumber(value, position);
 }
 inline bool GetField(const VDataBlock& block, std::uint64_t& position, std::wstring& text) {
     return ReadStringRecord(text, block, position);

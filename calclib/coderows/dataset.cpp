@@ -307,14 +307,19 @@ bool VDataSet::ReadOpenFile(int mode) {
         Unload(pcode::SPEED);
     }
     Load(pcode::HEADER_ADDON);
-    if (HasBlock(pcode::APRINFO_2) && storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), kAprinfoKeyedBlock)) {
+    const bool keyed = HasBlock(pcode::APRINFO_2);
+    if (keyed && storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), kAprinfoKeyedBlock)) {
         errorText_.clear();
         return true;
     }
+    // A block 229 that does not read is refused for its own reason, not for
+    // that of block 10 after it.
+    const std::wstring refused = storedAprinfo_.message;
     if (storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), kAprinfoBlock)) {
         errorText_.clear();
         return true;
     }
+    if (keyed) storedAprinfo_.message = refused;
     errorText_ = FormatLoadError(pcode::APRINFO, storedAprinfo_.message);
     return false;
 }

@@ -55,6 +55,8 @@ double VMeridianConvergence::At(std::size_t index) const {
     } else {
         return 0;
     }
+    // A sample without a position (a GPS value that is no number) has none.
+    if (!std::isfinite(phi) || !std::isfinite(lambda)) return 0;
     return std::sin(phi) * (lambda - GetZoneMeridian(data_, lambda));
 }
 

@@ -65,7 +65,8 @@ void IntegrateCurvature(std::vector<float>& course, const std::vector<double>& x
 }
 
 // sin(phi) * (lambda - zone meridian) at the sample when USE_CONVERGENCE is
-// "Да" and a position pair is loaded (GPS first, then the float pair); else 0.
+// "Да" and a position pair is loaded (GPS first, then the float pair); else 0,
+// and 0 at a sample whose position is no finite number.
 double GetMeridianConvergence(VDataSet& data, std::size_t index);
 // The same for every sample of a pass: the option and the position pair are
 // looked up once, when it is made; they must not change while it is used.

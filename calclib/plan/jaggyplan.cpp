@@ -37,11 +37,16 @@ double MeanJaggyBase(const VSpeedLookup& speed, double x) {
     const JAGGY_BASE bases;
     const std::int64_t record = speed.Record(x - kReach);
     if (record >= 0 && x + kReach < speed.EndOf(record)) return bases.GetBase(speed.HighestOf(record));
+    // Where a step of one metre no longer moves the point (an infinite x,
+    // or one beyond 2^53) the point is taken once.
     double sum = 0;
     int count = 0;
-    for (double d = x - kReach; d <= x + kReach; d += 1) {
+    for (double d = x - kReach; d <= x + kReach;) {
         sum += bases.GetBase(speed.Highest(d));
         ++count;
+        const double next = d + 1;
+        if (next == d) break;
+        d = next;
     }
     return sum / count;
 }

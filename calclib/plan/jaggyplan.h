@@ -17,7 +17,8 @@ class VDataSet;
 // The highest order speed at x, -1 for none.
 std::int32_t MaxSpeedAt(const VAprinfo& aprinfo, double x);
 // The JAGGY_BASE of the highest order speed averaged over x - 10 .. x + 10
-// in 1 m steps.
+// in 1 m steps; where a step no longer moves the point (x infinite or beyond
+// 2^53) the walk ends there, and NaN gives NaN.
 double MeanJaggyBase(const VAprinfo& aprinfo, double x);
 // The same from a speed lookup of the ride's a-priori data.
 double MeanJaggyBase(const VSpeedLookup& speed, double x);

@@ -221,7 +221,8 @@ void FindRfidLabels(VDataSet& data, const Positions& positions, Collector& out) 
 // the receiver's delay at the speed, so their markers move back by it.
 void FindDegreeCrossings(VDataSet& data, const Positions& positions, Collector& out) {
     const std::vector<double>& x = data.GetAbsCoord().GetValues();
-    const std::vector<float>& speed = data.GetParameter(pcode::SPEED).GetValues();
+    const VParameter& speedChannel = data.GetParameter(pcode::SPEED);
+    const std::vector<float>& speed = speedChannel.GetValues();
     const double factor = data.GetHeader().GetSign();
     const line_t delay = LineBy2Points(kGpsDelaySlow, kGpsDelayFast);
     const std::size_t count = std::min({x.size(), positions.latitude.size(), positions.longitude.size()});
@@ -237,6 +238,9 @@ void FindDegreeCrossings(VDataSet& data, const Positions& positions, Collector& 
         if (!crossed) continue;
         double abscoord = x[i];
         if (positions.gps) {
+            // A speed sample without a value gives no delay: the crossing
+            // cannot be placed.
+            if (i < speed.size() && speedChannel.IsCorrupt(i)) continue;
             const double v = i < speed.size() ? speed[i] : 0;
             abscoord -= delay.GetY(std::fabs(v)) * v * factor;
         }

@@ -101,7 +101,9 @@ void VProfile::Bind(const VAprinfo& aprinfo, const VAbsCoordData& absCoord,
 
     if (OptionIs(L"USE_GPS_ALTITUDE", L"Да") && Covers(gpsAltitude, n)) {
         line_fit_t fit;
-        for (std::size_t i = 0; i < n; ++i) fit.Add(point_t(x[i], p[i] - gpsAltitude.At(i) * 100));
+        // A sample without an altitude (no finite number) is left out.
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::isfinite(gpsAltitude.At(i))) fit.Add(point_t(x[i], p[i] - gpsAltitude.At(i) * 100));
         SubtractLine(p, x, fit);
         note_ = kBoundToGps;
     }

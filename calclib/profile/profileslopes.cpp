@@ -16,8 +16,10 @@ namespace {
 
 // A joint reaches at most this far into each element, metres.
 constexpr double kJointReach = 35;
-// Half pickets: pieces of this length while more than kHalfPicketRest remains.
+// Half pickets: pieces of this length while more than kHalfPicketRest remains,
+// no more of them than the longest kilometre holds.
 constexpr double kHalfPicket = 50, kHalfPicketRest = 75;
+constexpr int kMaxHalfPickets = static_cast<int>(kMaxKmMetres / kHalfPicket);
 
 std::uint64_t IndexOf(const VAbsCoordData& absCoord, double x) {
     return static_cast<std::uint64_t>(std::max<std::int64_t>(absCoord.FindIndex(x, true), 0));
@@ -112,8 +114,10 @@ bool VSlopeList::Load(const VParameter& profile, const VProfileMarkList& marks, 
             break;
         case pcode::PROFILE_SLOPE_HPK:
             for (const VAprinfoPkRange& pk : aprinfo.SplitByKm(x0, xN, true)) {
+                // The last element takes the rest of a piece longer than
+                // that, or of one so far out that a step does not move.
                 double from = pk.base;
-                while (pk.end > from + kHalfPicketRest) {
+                for (int k = 0; k < kMaxHalfPickets && pk.end > from + kHalfPicketRest; ++k) {
                     straight(from, from + kHalfPicket);
                     from += kHalfPicket;
                 }

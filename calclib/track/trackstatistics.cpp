@@ -23,6 +23,8 @@ const wchar_t kMissingInput[] = L"Необходимый параметр не �
 
 constexpr double kFirstCentre = 10;
 constexpr double kCentreStep = 20;
+// The windows of a picket: no more than the longest kilometre holds.
+constexpr std::int64_t kMaxWindows = static_cast<std::int64_t>(kMaxKmMetres / kCentreStep) + 1;
 constexpr double kHalfWindow = 50;
 constexpr double kValidReach = 49;
 constexpr double kBallastLimit = 400;
@@ -171,7 +173,7 @@ VStatData ProcessPicket(const Context& ctx, const VAprinfoPkRange& piece, Sums& 
     record.pk = static_cast<std::int16_t>(piece.pk);
     record.railData = ctx.railData;
     const std::size_t n = ctx.c.size();
-    for (std::int64_t w = 0;; ++w) {
+    for (std::int64_t w = 0; w < kMaxWindows; ++w) {
         const double P = J + kFirstCentre + kCentreStep * static_cast<double>(w);
         if (!(P <= K)) break;
         ++record.windows;

@@ -10,6 +10,9 @@
 #include "baselib/filepath.h"
 #include "baselib/folders.h"
 #include "baselib/text.h"
+#include "calclib/dataset/dataset.h"
+#include "calclib/oversteps/overstepresults.h"
+#include "calclib/track/bodyacceleration.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 #include "z7flib/tagstore.h"
@@ -27,6 +30,35 @@ std::wstring Exact(double x) {
     return text.str();
 }
 }  // namespace
+
+std::optional<OverstepTexts> OverstepDescriptions(VDataSet& data, std::int32_t code) {
+    const auto texts = [](const auto& list) {
+        OverstepTexts result{list.loaded, {}};
+        for (const auto& o : list.oversteps) result.descriptions.push_back(o->GetDescription());
+        return result;
+    };
+    switch (code) {
+        case 126: return texts(data.GetJaggyProfileOversteps());
+        case 127: return texts(data.GetJaggyPlanOversteps());
+        case 128: return texts(data.GetAccelerationHorizontalOversteps());
+        case 129: return texts(data.GetAccelerationVerticalOversteps());
+        case 130: return texts(data.GetDiffWidthOversteps());
+        case 142:
+        case 143: return texts(data.GetCantingOversteps(code));
+        case 144: return texts(data.GetConicityOversteps());
+        case 150:
+        case 151:
+        case 152:
+        case 153: return texts(data.GetSideOversteps(code));
+        case 154: return texts(data.GetBallastDepthOversteps());
+        case 155: return texts(data.GetControlSectionOversteps());
+        case 182: return texts(data.GetSummaryAccelerationOversteps());
+        case 185: return texts(data.GetComfortOversteps());
+        default:
+            if (code >= 200 && code <= 207) return texts(data.GetImpulseOversteps(code));
+            return std::nullopt;
+    }
+}
 
 template <class T>
 ScopedOption<T>::ScopedOption(const std::wstring& key, const std::wstring& value)

@@ -4,6 +4,7 @@
 // stored list's keyed block written without compression.
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "z7flib/speeds.h"
 
 class VBaseDataFile;
+class VDataSet;
 class VTagStore;
 
 namespace calctest {
@@ -99,6 +101,16 @@ private:
 VPoint Sample(double coord, double value, std::int32_t n = 0, bool corrupt = false);
 // A run of samples numbered from 1 in order.
 VExcess SampleRun(std::initializer_list<std::pair<double, double>> coordsAndValues);
+
+// The result list of a code whose member is one (the irregularities, the
+// side, canting, ballast, control-section, acceleration, comfort and
+// impulse oversteps): its loaded flag and its oversteps' descriptions;
+// none for any other code.
+struct OverstepTexts {
+    bool loaded = false;
+    std::vector<std::wstring> descriptions;
+};
+std::optional<OverstepTexts> OverstepDescriptions(VDataSet& data, std::int32_t code);
 
 // One fixed 2048-byte record of older files, all zero until written.
 class FixedRecord {

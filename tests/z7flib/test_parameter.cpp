@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alloccounter.h"
@@ -169,6 +171,75 @@ TEST(ParameterArrays, LoadWithMaskSharesTheMask) {
     EXPECT_FALSE(c.LoadWithMask(ride.file, kType + 1, other));
     EXPECT_NE(c.GetCorrupt(), other);
     EXPECT_EQ(other.use_count(), 1);
+}
+
+// The samples read in pieces of 256 KB; a sample that is no number is found
+// in any of them.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+
+// One float sample that is no number, at the start, on either side of a
+// piece's end, inside a later piece or last, read straight from the file or
+// from a compressed block: a sample without a value, 0 and corrupt in the
+// parameter's own mask or in the mask it shares; the others as stored.
+TEST(ParameterArrays, FloatSampleThatIsNoNumberHasNoValue) {
+    constexpr std::size_t kPiece = kPieceBytes / sizeof(float);
+    const std::size_t n = 3 * kPiece + 3;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::pair<std::size_t, float> cases[] = {
+        {0, nan}, {kPiece - 1, inf}, {kPiece, -inf}, {2 * kPiece + 1, nan}, {n - 1, inf}};
+    for (const bool compressed : {false, true}) {
+        for (const auto& [at, value] : cases) {
+            SCOPED_TRACE(testing::Message() << value << " at " << at << (compressed ? ", compressed" : ""));
+            std::vector<float> values(n);
+            for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<float>(i % 1000) - 500.0f;
+            values[at] = value;
+            RideFile ride;
+            ASSERT_TRUE(SaveRecords(ride.file, kType, 0, ValueBytes(values), n, 4, 0, compressed));
+            values[at] = 0;
+            VParameter own, shared;
+            ASSERT_TRUE(own.Load(ride.file, kType));
+            boost::shared_ptr<VParameterCorrupt> mask(new VParameterCorrupt);
+            mask->Resize(n);
+            ASSERT_TRUE(shared.LoadWithMask(ride.file, kType, mask));
+            for (const VParameter* p : {&own, &shared}) {
+                EXPECT_EQ(p->GetValues(), values);
+                EXPECT_TRUE(p->IsCorrupt(at));
+                EXPECT_EQ(p->GetCorruptCount(0, n - 1), 1u);
+            }
+            EXPECT_TRUE(mask->Get(at));
+        }
+    }
+}
+
+// A double that is no number is kept as it is; a coordinate that is none
+// refuses the coordinates' block in whatever piece it lies.
+TEST(ParameterArrays, DoubleThatIsNoNumberRefusesOnlyTheCoordinates) {
+    constexpr std::size_t kPiece = kPieceBytes / sizeof(double);
+    const std::size_t n = 2 * kPiece + 1;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const auto& [at, value] : {std::pair{std::size_t{0}, -inf}, {kPiece, nan}, {n - 1, inf}}) {
+        SCOPED_TRACE(testing::Message() << value << " at " << at);
+        std::vector<double> values(n);
+        for (std::size_t i = 0; i < n; ++i) values[i] = 1000.0 + static_cast<double>(i);
+        values[at] = value;
+        RideFile ride;
+        ASSERT_TRUE(SaveRecords(ride.file, kType, 1, ValueBytes(values), n, 8));
+        VTemplateParameter<double> position;
+        ASSERT_TRUE(position.Load(ride.file, kType));
+        EXPECT_EQ(std::memcmp(position.GetValues().data(), values.data(), n * sizeof(double)), 0);
+        EXPECT_FALSE(position.IsCorrupt(at));
+        VAbsCoordData coordinates;
+        EXPECT_FALSE(coordinates.Load(ride.file, kType));
+        EXPECT_EQ(coordinates.GetStatus(), L"Некорректная запись в файле");
+        EXPECT_FALSE(coordinates.IsLoaded());
+        EXPECT_EQ(coordinates.GetCount(), 0u);
+    }
+    // Far out, or falling, coordinates are numbers and load.
+    RideFile ride;
+    ASSERT_TRUE(SaveRecords(ride.file, kType, 1, ValueBytes(std::vector<double>{5, 1e300, 3}), 3, 8));
+    VAbsCoordData coordinates;
+    EXPECT_TRUE(coordinates.Load(ride.file, kType));
+    EXPECT_EQ(coordinates.GetValues(), (std::vector<double>{5, 1e300, 3}));
 }
 
 TEST(ParameterArrays, LoadOrConvertTakesSigned16BitSamples) {

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "calclib/aprinfobytes.h"
 #include "calclib/aprinfofixture.h"
@@ -103,18 +106,40 @@ TEST(DataSetOpen, SecondOpenKeepsTheFirstFile) {
 }
 
 // Block 229 first; a block 229 that does not read is followed by block 10;
-// with neither the file stays open.
+// with neither the file stays open, and Open names the reason of block 229
+// when the file has one, that of block 10 else.
 TEST(DataSetOpen, StoredAprinfoFrom229Else10) {
-    const std::string brokenKeyed = calctest::Bytes::Version(3).End().Get();
+    const std::string unknownVersion = calctest::Bytes::Version(3).End().Get();
+    // A version-2 block whose way header starts at a NaN.
+    const std::string damagedVersion2 = calctest::Bytes::Version(2)
+                                            .U32(0xAC7FF29)
+                                            .F64(std::nan(""))
+                                            .F64(14000)
+                                            .I32(20)
+                                            .I32(10)
+                                            .F32(0)
+                                            .I32(13)
+                                            .F32(970)
+                                            .End()
+                                            .Get();
+    const std::wstring text = L"Не загружен параметр: Априорная информация (";
     const struct {
         const char* what;
-        bool keyed229, broken229, block10;
+        bool keyed229;
+        std::string broken229;
+        bool block10;
         std::optional<std::int32_t> code;  // of the block read; none when Open fails
+        std::wstring error;
     } cases[] = {
-        {"block 229", true, false, true, 2},
-        {"block 229 that does not read", false, true, true, 1},
-        {"block 10 alone", false, false, true, 1},
-        {"neither", false, true, false, std::nullopt},
+        {"block 229", true, "", true, 2, L""},
+        {"block 229 that does not read", false, unknownVersion, true, 1, L""},
+        {"damaged block 229 before block 10", false, damagedVersion2, true, 1, L""},
+        {"block 10 alone", false, "", true, 1, L""},
+        {"block 229 of an unknown version alone", false, unknownVersion, false, std::nullopt,
+         text + L"Загрузка не производилась)"},
+        {"damaged block 229 alone", false, damagedVersion2, false, std::nullopt,
+         text + L"Некорректная запись в файле)"},
+        {"neither", false, "", false, std::nullopt, kNoAprinfo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,20 +150,18 @@ TEST(DataSetOpen, StoredAprinfoFrom229Else10) {
             VAprinfo way = calctest::MakeWay();
             if (c.block10) ride.List(way, 10);
             if (c.keyed229) ride.List(way, 229);
-            if (c.broken229) {
-                EXPECT_TRUE(SaveRecords(ride.File(), 229, 10, brokenKeyed, 1, 1));
+            if (!c.broken229.empty()) {
+                EXPECT_TRUE(SaveRecords(ride.File(), 229, 10, c.broken229, 1, 1));
             }
         }
         VDataSet data;
         EXPECT_EQ(data.Open(PathOf(folder.File("ride.z7f")), 1), c.code.has_value());
         EXPECT_TRUE(data.GetFile().IsOpen());
+        EXPECT_EQ(WStringToUTF8(data.GetErrorText()), WStringToUTF8(c.error));
         if (c.code) {
-            EXPECT_EQ(data.GetErrorText(), L"");
             EXPECT_TRUE(data.GetStoredAprinfo().IsLoaded());
             EXPECT_EQ(data.GetStoredAprinfo().paramCode, *c.code);
             EXPECT_EQ(data.GetStoredAprinfo().dirCode, L"10301");
-        } else {
-            EXPECT_EQ(data.GetErrorText(), kNoAprinfo);
         }
         // Open reads the stored data only.
         EXPECT_FALSE(data.GetAprinfo().IsLoaded());
@@ -198,6 +221,143 @@ TEST(DataSetOpen, StoredAprinfoThatIsNotANumberIsRefused) {
         EXPECT_EQ(data.Load(pcode::APRINFO), c.opens);
         if (!c.opens) {
             EXPECT_EQ(data.GetErrorText(), damaged);
+        }
+    }
+}
+
+// A stored a-priori block written with one number of it chosen.
+using NumberedBlock = std::function<void(VBaseDataFile& file, double number)>;
+
+// The keyed block of MakeWay, the number under one of its keys.
+NumberedBlock KeyedNumber(std::uint32_t blockType, std::wstring key) {
+    return [blockType, key](VBaseDataFile& file, double x) {
+        VTagStore store;
+        calctest::MakeWay().SaveTags(store);
+        ASSERT_TRUE(store.Contains(key)) << WStringToUTF8(key);
+        if (store.Find(key).type == TAG_WAYCOORD)
+            store.SetWayCoord(key, VWayCoord(10, static_cast<float>(x)));
+        else
+            store.SetDouble(key, x);
+        ASSERT_TRUE(store.Save(file, blockType));
+    };
+}
+
+// Version 2: the way header from base with the start metre, then MakeWay's
+// kilometres, speeds, control sections of the gauge and passport plan
+// curves as the change leaves them.
+std::string Version2Way(double base, float startMetre, const std::function<void(VAprinfo&)>& change) {
+    VAprinfo way = calctest::MakeWay();
+    change(way);
+    calctest::Bytes b = calctest::Bytes::Version(2);
+    b.U32(0xAC7FF29).F64(base).F64(14000).I32(20).I32(10).F32(startMetre).I32(13).F32(970).Time(VTime(2021, 5, 1));
+    b.String(way.dirCode).String(way.dirName).String(way.wayName).String(L"Главный");
+    b.Item(0xAC7FF01, way.kmList.records).Item(0xAC7FF09, way.speedList.records);
+    b.Item(0xAC7FF36, way.checkSections.at(1).records).Item(0xAC7FF25, way.crvPassport.curvePlanList.records);
+    return b.End().Get();
+}
+
+// Version 1: the header with the base, two kilometres and what the item
+// adds.
+std::string Version1Way(double base, const std::function<void(calctest::Bytes&)>& item) {
+    std::string header = calctest::Version1Header().Get();
+    StoreF64(reinterpret_cast<std::uint8_t*>(header.data()) + 12, base);
+    calctest::Bytes b(header);
+    b.U32(129).U32(2).Zeros(4).F64(10000).F64(11000).I32(10).F32(1000).F64(11000).F64(12000).I32(11).F32(1000);
+    item(b);
+    return b.U32(255).Get();
+}
+
+// A binary block of the type, its bytes made around the number.
+NumberedBlock Binary(std::uint32_t blockType, std::function<std::string(double)> bytes) {
+    return [blockType, bytes](VBaseDataFile& file, double x) {
+        ASSERT_TRUE(SaveRecords(file, blockType, 10, bytes(x), 1, 1));
+    };
+}
+
+NumberedBlock Version2HeaderBase(std::uint32_t blockType) {
+    return Binary(blockType, [](double x) { return Version2Way(x, 0, [](VAprinfo&) {}); });
+}
+
+NumberedBlock Version2HeaderMetre() {
+    return Binary(10, [](double x) { return Version2Way(10000, static_cast<float>(x), [](VAprinfo&) {}); });
+}
+
+// The number set into MakeWay's lists.
+NumberedBlock Version2Record(std::function<void(VAprinfo&, double)> set) {
+    return Binary(10, [set](double x) { return Version2Way(10000, 0, [&](VAprinfo& a) { set(a, x); }); });
+}
+
+NumberedBlock Version1HeaderBase() {
+    return Binary(10, [](double x) { return Version1Way(x, [](calctest::Bytes&) {}); });
+}
+
+NumberedBlock Version1Item(std::function<void(calctest::Bytes&, double)> item) {
+    return Binary(10, [item](double x) { return Version1Way(10000, [&](calctest::Bytes& b) { item(b, x); }); });
+}
+
+// Every kind of number of every stored form, a double and a float of a
+// record and of the header, a way coordinate's metre and an inner list's
+// coordinate: NaN, +Inf and -Inf in one of them refuse the block at Open
+// with the damaged-record text, and so does a number beyond a float's
+// largest, which the keyed form keeps for its float fields; the same block
+// with a sound number opens. A damaged block 229 is refused for its own
+// reason.
+TEST(DataSetOpen, StoredAprinfoRefusedForAnyNumberThatIsNone) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::wstring speedBase = MakeRecordKey(L"speedList", 1, L"base");
+    const struct {
+        const char* what;
+        double sound;
+        std::vector<double> alsoRefused;
+        NumberedBlock write;
+    } cases[] = {
+        {"keyed, a record's double", 11000, {}, KeyedNumber(10, speedBase)},
+        {"keyed, a record's float", 1.5, {1e300, -1e300}, KeyedNumber(10, L"checkSections.1.second.0.mo")},
+        {"keyed, the header's double", 10000, {1e300}, KeyedNumber(10, L"absCoordBase")},
+        {"keyed, a way coordinate's metre", 0, {}, KeyedNumber(10, L"section.start")},
+        {"keyed block 229, a record's double", 11000, {}, KeyedNumber(229, speedBase)},
+        {"version 2, the header's double", 10000, {1e300}, Version2HeaderBase(10)},
+        {"version 2, the header's float", 0, {}, Version2HeaderMetre()},
+        {"version 2, a record's double", 11000, {}, Version2Record([](VAprinfo& a, double x) {
+             a.speedList.records[1].base = x;
+         })},
+        {"version 2, a record's float", 1.5, {}, Version2Record([](VAprinfo& a, double x) {
+             a.checkSections.at(1).records[0].mo = static_cast<float>(x);
+         })},
+        {"version 2, an inner list's double", 12150, {}, Version2Record([](VAprinfo& a, double x) {
+             a.crvPassport.curvePlanList.records[0].label[1].coord = x;
+         })},
+        {"version 2 in block 229, the header's double", 10000, {}, Version2HeaderBase(229)},
+        {"version 1, the header's double", 10000, {}, Version1HeaderBase()},
+        {"version 1, a record's double", 10000, {}, Version1Item([](calctest::Bytes& b, double x) {
+             b.U32(141).U32(1).F64(x).F64(12000).Packed(MakeSpeeds(1, 2));
+         })},
+        {"version 1, a record's float", 2.5, {}, Version1Item([](calctest::Bytes& b, double x) {
+             b.U32(112).U32(1).F64(10500).F32(static_cast<float>(x));
+         })},
+    };
+    const std::wstring damaged = L"Не загружен параметр: Априорная информация (Некорректная запись в файле)";
+    for (const auto& c : cases) {
+        std::vector<double> numbers = {c.sound, std::nan(""), inf, -inf};
+        numbers.insert(numbers.end(), c.alsoRefused.begin(), c.alsoRefused.end());
+        for (const double x : numbers) {
+            SCOPED_TRACE(testing::Message() << c.what << ": " << x);
+            const bool opens = x == c.sound;
+            testing_support::TempFolder folder;
+            {
+                RideWriter ride(folder.File("ride.z7f"));
+                ride.Coordinates(calctest::CoordinatesFrom(10000, 12));
+                c.write(ride.File(), x);
+            }
+            VDataSet data;
+            EXPECT_EQ(data.Open(PathOf(folder.File("ride.z7f")), 1), opens);
+            EXPECT_EQ(WStringToUTF8(data.GetErrorText()), opens ? "" : WStringToUTF8(damaged));
+            EXPECT_EQ(data.GetStoredAprinfo().IsLoaded(), opens);
+            EXPECT_EQ(data.Load(pcode::APRINFO), opens);
+            if (!opens) {
+                EXPECT_EQ(WStringToUTF8(data.GetErrorText()), WStringToUTF8(damaged));
+                EXPECT_TRUE(data.GetStoredAprinfo().kmList.IsEmpty());
+            }
         }
     }
 }

@@ -128,10 +128,6 @@ void ExpectOutcome(const CodeOutcome& actual, const CodeOutcome& expected) {
 // switches of a ride; empty for the other members.
 std::string Fingerprint(VDataSet& data, std::int32_t code) {
     std::ostringstream out;
-    auto oversteps = [&](const auto& list) {
-        out << list.loaded << ':' << list.oversteps.size();
-        for (const auto& o : list.oversteps) out << '|' << WStringToUTF8(o->GetDescription());
-    };
     auto floats = [&](const VParameter& p) {
         out << p.IsLoaded() << ':' << p.GetCount() << ':';
         for (float v : p.GetValues()) {
@@ -141,26 +137,17 @@ std::string Fingerprint(VDataSet& data, std::int32_t code) {
         }
         out << std::dec << ':' << (p.GetCount() ? p.GetCorruptCount(0, p.GetCount() - 1) : 0);
     };
+    if (const std::optional<calctest::OverstepTexts> list = calctest::OverstepDescriptions(data, code)) {
+        out << list->loaded << ':' << list->descriptions.size();
+        for (const std::wstring& text : list->descriptions) out << '|' << WStringToUTF8(text);
+        return out.str();
+    }
     switch (code) {
-        case 126: oversteps(data.GetJaggyProfileOversteps()); break;
-        case 127: oversteps(data.GetJaggyPlanOversteps()); break;
-        case 128: oversteps(data.GetAccelerationHorizontalOversteps()); break;
-        case 129: oversteps(data.GetAccelerationVerticalOversteps()); break;
-        case 130: oversteps(data.GetDiffWidthOversteps()); break;
-        case 142: case 143: oversteps(data.GetCantingOversteps(code)); break;
-        case 144: oversteps(data.GetConicityOversteps()); break;
-        case 150: case 151: case 152: case 153: oversteps(data.GetSideOversteps(code)); break;
-        case 154: oversteps(data.GetBallastDepthOversteps()); break;
-        case 155: oversteps(data.GetControlSectionOversteps()); break;
-        case 182: oversteps(data.GetSummaryAccelerationOversteps()); break;
-        case 185: oversteps(data.GetComfortOversteps()); break;
         case 171:
             out << data.GetRailSwitches().GetSwitches().size() << ':' << data.GetRailSwitches().GetEntries().size();
             break;
         default:
-            if (code >= 200 && code <= 207) {
-                oversteps(data.GetImpulseOversteps(code));
-            } else if (code >= 105 && code <= 109) {
+            if (code >= 105 && code <= 109) {
                 for (const VSlope& slope : data.GetSlopeList(code).GetItems())
                     out << slope.startIndex << '-' << slope.endIndex << ':' << slope.startValue << ','
                         << slope.endValue << ';';

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <vector>
 
 #include "calclib/aprinfofixture.h"
 #include "calclib/coderows/coderows.h"
+#include "calclib/deadline.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/plan/jaggyplan.h"
 #include "calclib/norms/speedbases.h"
@@ -203,4 +205,22 @@ TEST(JaggyPlanBase, MeanEqualsTheSumOverTheTwentyOneMetres) {
         for (double x : xs) ASSERT_EQ(MeanJaggyBase(speed, x), literal(speed, x)) << x;
         EXPECT_TRUE(std::isnan(MeanJaggyBase(speed, std::nan(""))));
     }
+}
+
+// Far out, where a step of one metre no longer moves the point, and at the
+// infinities, the mean ends: a point there counts once, so the mean is the
+// base without a speed. Around 2^53 the steps move by two metres or none.
+TEST(JaggyPlanBase, MeanEndsWhereStepsNoLongerMove) {
+    const calctest::Deadline deadline(calctest::kQueryLimit, "MeanJaggyBase far out");
+    VAprinfo way = calctest::MakeWay();
+    const VSpeedLookup speed(way);
+    const double noSpeed = JAGGY_BASE().GetBase(-1);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double x : {inf, -inf, 1e300, -1e300, 0x1p53, 0x1p53 + 2, -0x1p53, 1e17})
+        EXPECT_EQ(MeanJaggyBase(speed, x), noSpeed) << x;
+    // A speed record that reaches that far is found there as anywhere.
+    way.speedList.Add(calctest::SpeedOver(1e299, inf, {{0, 200}}));
+    const VSpeedLookup far(way);
+    EXPECT_EQ(MeanJaggyBase(far, 1e300), JAGGY_BASE().GetBase(200));
+    EXPECT_TRUE(std::isnan(MeanJaggyBase(far, std::nan(""))));
 }
