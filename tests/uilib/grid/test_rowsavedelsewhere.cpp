@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,23 @@ struct Program {
         });
         grid->EditRecord();
     }
+    // Types the name into the row editor of the grid's row and presses
+    // "Закрыть", which is refused; runs `between`; presses "Закрыть" again,
+    // which stores it. The dialogs seen.
+    std::vector<ui_testing::ModalSeen> StoreNameOnTheSecondClose(int row, const std::wstring& name,
+                                                                 const std::function<void()>& between) {
+        grid->SetGridCursor(row, 0);
+        AnswerRowEditor([&](Editor& editor) {
+            Type(editor, 1, name);
+            PressCloseRefused(editor, name);
+            between();
+            Press(editor, wxID_OK);
+            EXPECT_FALSE(editor.IsShown()) << "stored";
+            return editor.GetReturnCode();
+        });
+        grid->EditRecord();
+        return ui_testing::ModalAnswers().TakeSeen();
+    }
     // The names the grid shows, top to bottom.
     Texts Names() const {
         Texts names;
@@ -103,8 +121,8 @@ protected:
         int x = 0;
         for (Program* program : {&mine_, &theirs_}) {
             auto* panel = new wxPanel(frame_, wxID_ANY, wxPoint(x, 0), wxSize(440, 560));
-            program->grid = new VDBGrid(program->db, program->transaction, panel, wxID_ANY, wxPoint(0, 0),
-                                        wxSize(440, 560));
+            program->grid =
+                new VDBGrid(program->db, program->transaction, panel, wxID_ANY, wxPoint(0, 0), wxSize(440, 560));
             program->grid->SetQueries(RoadsSelect, L"", RoadsUpdate, RoadsDelete);
             program->grid->Reload();
             x += 450;
@@ -144,17 +162,7 @@ protected:
 TEST_F(RowSavedElsewhere, HeldThenSavedTheSecondCloseStoresTheTypedText) {
     theirs_.ChangeName(0, L"Их название");
     ASSERT_TRUE(theirs_.transaction->changed);
-    mine_.grid->SetGridCursor(0, 0);
-    AnswerRowEditor([&](Editor& editor) {
-        Type(editor, 1, L"Моё название");
-        PressCloseRefused(editor, L"Моё название");
-        theirs_.Save();
-        Press(editor, wxID_OK);
-        EXPECT_FALSE(editor.IsShown()) << "stored";
-        return editor.GetReturnCode();
-    });
-    mine_.grid->EditRecord();
-    const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+    const auto dialogs = mine_.StoreNameOnTheSecondClose(0, L"Моё название", [&] { theirs_.Save(); });
     ASSERT_EQ(dialogs.size(), 3u) << "their editor, my editor, one box";
     EXPECT_EQ(dialogs[2].caption, L"Ошибка");
     EXPECT_TRUE(dialogs[2].message.Contains(HeldText)) << dialogs[2].message;
@@ -174,16 +182,7 @@ TEST_F(RowSavedElsewhere, HeldThenSavedTheSecondCloseStoresTheTypedText) {
 TEST_F(RowSavedElsewhere, SavedBeforeTheFirstCloseIsToldAndTheSecondStores) {
     theirs_.ChangeName(0, L"Их название");
     theirs_.Save();
-    mine_.grid->SetGridCursor(0, 0);
-    AnswerRowEditor([&](Editor& editor) {
-        Type(editor, 1, L"Моё название");
-        PressCloseRefused(editor, L"Моё название");
-        Press(editor, wxID_OK);
-        EXPECT_FALSE(editor.IsShown()) << "stored";
-        return editor.GetReturnCode();
-    });
-    mine_.grid->EditRecord();
-    const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+    const auto dialogs = mine_.StoreNameOnTheSecondClose(0, L"Моё название", [] {});
     ASSERT_EQ(dialogs.size(), 3u) << "their editor, my editor, one box";
     EXPECT_EQ(dialogs[2].caption, L"Ошибка");
     EXPECT_TRUE(dialogs[2].message.StartsWith(L"Запись не сохранена. ")) << dialogs[2].message;
