@@ -17,7 +17,6 @@
 #include "uilib/database/backupcheck.h"
 #include "uilib/database/createbasefrombackupdialog.h"
 #include "uilib/database/editbasedialog.h"
-#include "uilib/database/serverfolder.h"
 
 namespace {
 
@@ -88,10 +87,7 @@ void VTrelvikMainFrame::OnCreateDatabaseFromBackup(wxCommandEvent&) {
                                VIBService service;
                                const std::string backup = WStringToString(backupPath);
                                AttachRestoreService(service, GetBackupVersionClass(backup.c_str()));
-                               // A backup in the user's own folder goes to the
-                               // server as a copy it may read.
-                               const VServerReadableFile readable(backup);
-                               RestoreDatabase(service, readable.Path(), databasePath);
+                               RestoreDatabase(service, backup, databasePath);
                                service.Detach();
                            });
     });

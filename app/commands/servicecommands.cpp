@@ -19,7 +19,6 @@
 #include "uilib/database/databasedirdialog.h"
 #include "uilib/database/repairdatabasedialog.h"
 #include "uilib/database/restoredatabasedialog.h"
-#include "uilib/database/serverfolder.h"
 #include "uilib/database/userfilerepair.h"
 
 namespace {
@@ -60,10 +59,7 @@ void VTrelvikMainFrame::OnRestoreDatabase(wxCommandEvent&) {
                            [&] {
                                WithService([&](VIBService& service) {
                                    AttachRestoreService(service, dialog.GetBackupVersionClass());
-                                   // A backup in the user's own folder goes to the
-                                   // server as a copy it may read.
-                                   const VServerReadableFile backup(backupPath);
-                                   RestoreDatabase(service, backup.Path(), databasePath);
+                                   RestoreDatabase(service, backupPath, databasePath);
                                });
                            });
     });

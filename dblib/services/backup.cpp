@@ -7,7 +7,9 @@
 #include <boost/format.hpp>
 #include <chrono>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "baselib/exceptions.h"
@@ -206,11 +208,18 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     // Only a file this restore made is removed after a failure.
     const VServerFile target = LocateServerFile(service.server, databasePath);
     const bool targetAbsent = ServerFindsNoFile(target.host, target.path, DefaultAdminUser, DefaultAdminPassword);
+    // The backup goes to the server from this side: the server need not see
+    // the file, and one that ends early is reported as such.
+    std::ifstream backup(backupPath, std::ios::binary);
+    if (!backup) {
+        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(backupPath) + L": " +
+                              StringToWString(std::strerror(errno)));
+    }
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
     try {
         RunRestore(service, window.get(),
-                   MakeRestoreRequest(backupPath, databasePath, fixCharset, service_options::RestoreCreate),
-                   databasePath);
+                   MakeRestoreRequest("stdin", databasePath, fixCharset, service_options::RestoreCreate), databasePath,
+                   &backup);
     } catch (const std::exception& e) {
         window.reset();
         if (!targetAbsent) throw;
@@ -224,12 +233,14 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
 }
 
 void RunRestore(VIBService& service, VProgressInterface* window, const VServiceRequest& request,
-                const std::string& databasePath) {
+                const std::string& databasePath, std::istream* input) {
     StartServiceRequest(service, request);
     std::string errors;
-    const VServiceOutput output = RunServiceOutput(service, window, [&errors](const std::string& line) {
+    const auto onLine = [&errors](const std::string& line) {
         if (line.find("ERROR:") != std::string::npos) errors += "\n" + line;
-    });
+    };
+    const VServiceOutput output = input ? RunServiceInput(service, window, *input, onLine)
+                                        : RunServiceOutput(service, window, onLine);
     if (output.failed) throw V_RUNTIME_ERROR(L"Восстановление прервано с ошибкой");
     // An index or a constraint that cannot be activated is told only in the
     // lines, and the database is left not online: not whole.

@@ -1,6 +1,7 @@
 #pragma once
 // Backup of a database into a backup file and restore of a backup file into a
 // new database, through the service manager; the start of backup files.
+#include <iosfwd>
 #include <string>
 
 #include "dblib/services/service.h"
@@ -48,8 +49,12 @@ void BackupDatabaseToClient(VIBService& service, std::string databasePath, const
 // one this process may not read, stands on the server's report.
 void CheckWrittenBackup(const std::string& server, const std::string& backupPath);
 
-// Restores the backup file into a new database file under the progress window
-// "Восстановление БД из файла". Backups that cannot be classified or come from
+// Restores the backup file, which this process reads and sends to the server
+// (the server need not see it: it may lie in the user's own folder or on
+// another machine than the server's), into a new database file as the server
+// sees it, under the progress window "Восстановление БД из файла". A backup
+// that cannot be opened throws std::runtime_error before the server is
+// asked; one that ends early fails as the server reports it. Backups that cannot be classified or come from
 // a newer server than the local one are refused with VSimpleException "Ошибка
 // Firebird." before anything is sent. A Firebird 2.1 backup on a newer server
 // has its text read as WIN1251. Throws std::runtime_error when the restore
@@ -80,9 +85,11 @@ std::string ReadBackupHeader(const char* path);
 void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath);
 
 // One restore as the request asks for it, under the window (which may be
-// null): the output read to its end, and the new database checked. A refusal
-// or an error of the server, an output line that reports an error (an index
-// or a constraint the server could not activate) or a database that does not
-// open for work (VerifyDatabaseOpens) throws std::runtime_error.
+// null): the output read to its end, and the new database checked. With an
+// input, the request's backup is "stdin" and the input is sent as it
+// (RunServiceInput). A refusal or an error of the server, an output line that
+// reports an error (an index or a constraint the server could not activate)
+// or a database that does not open for work (VerifyDatabaseOpens) throws
+// std::runtime_error.
 void RunRestore(VIBService& service, VProgressInterface* window, const VServiceRequest& request,
-                const std::string& databasePath);
+                const std::string& databasePath, std::istream* input = nullptr);

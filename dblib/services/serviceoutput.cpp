@@ -1,11 +1,13 @@
 #include "dblib/services/serviceoutput.h"
 
 #include <boost/format.hpp>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <istream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -204,6 +206,24 @@ public:
         ISC_STATUS status[20] = {0};
         std::memset(answer, 0, size);
         ServiceCalls().Query(service_, item_, answer, size, status);
+        Keep(status);
+    }
+
+    // A query that sends items as well: its answer is all zeros when it fails.
+    void Exchange(const std::string& send, const std::string& ask, char* answer, unsigned short size) {
+        ISC_STATUS status[20] = {0};
+        std::memset(answer, 0, size);
+        ServiceCalls().Exchange(service_, send, ask, answer, size, status);
+        if (ibapi::Failed(status)) std::memset(answer, 0, size);
+        Keep(status);
+    }
+
+    void ThrowFailure() const {
+        if (first_) throw *first_;
+    }
+
+private:
+    void Keep(const ISC_STATUS* status) {
         if (!ibapi::Failed(status)) return;
         VServiceFailure failure = MakeServiceFailure(status, __FILE__, __LINE__);
         if (!first_) {
@@ -215,11 +235,6 @@ public:
         }
     }
 
-    void ThrowFailure() const {
-        if (first_) throw *first_;
-    }
-
-private:
     VIBService& service_;
     char item_;
     std::unique_ptr<VServiceFailure> first_;
@@ -239,6 +254,101 @@ VServiceOutput RunServiceStream(VIBService& service, VProgressInterface* window,
     ActionQueries queries(service, char(isc_info_svc_to_eof));
     const VServiceOutput output = RunServiceStream(
         [&queries](char* answer, unsigned short size) { queries.Query(answer, size); }, window, onBytes);
+    queries.ThrowFailure();
+    return output;
+}
+
+namespace {
+
+// The standard input of a running action, sent from this side. Each query
+// sends the piece of the input the server asked for in the answer before (an
+// empty piece once the input has ended), waiting up to a second for the
+// server, and asks for more output. Its answer is handed on as the output
+// query's, so that the action's output is read as any other's.
+class InputQueries {
+public:
+    InputQueries(VIBService& service, std::istream& input)
+        : queries_(service, char(isc_info_svc_to_eof)), input_(input) {}
+
+    void Query(char* answer, unsigned short size) {
+        std::string send = WaitItem();
+        if (asked_ > 0) {
+            piece_.resize(std::min<size_t>(asked_, ServiceInputPiece));
+            input_.read(piece_.data(), std::streamsize(piece_.size()));
+            const size_t read = size_t(input_.gcount());
+            send += char(isc_info_svc_line);
+            send += char(read & 0xFF);
+            send += char((read >> 8) & 0xFF);
+            send.append(piece_.data(), read);
+        }
+        send += char(isc_info_end);
+        asked_ = 0;
+        std::vector<char> reply(size);
+        static const std::string ask{char(isc_info_svc_stdin), char(isc_info_svc_to_eof)};
+        queries_.Exchange(send, ask, reply.data(), size);
+        HandOn(reinterpret_cast<const unsigned char*>(reply.data()), reply.size(), answer, size);
+    }
+
+    void ThrowFailure() const { queries_.ThrowFailure(); }
+
+private:
+    // The server answers at once when it has something, else within a second.
+    static std::string WaitItem() { return std::string{char(isc_info_svc_timeout), 4, 0, 1, 0, 0, 0}; }
+
+    // Takes the reply apart (the size of input asked for, the output, whether
+    // the action goes on) and writes the output query's answer.
+    void HandOn(const unsigned char* reply, size_t length, char* answer, unsigned short size) {
+        if (length == 0 || reply[0] == 0) {
+            // A failed query's empty reply.
+            std::memset(answer, 0, size);
+            return;
+        }
+        std::string output;
+        bool more = false;
+        size_t at = 0;
+        while (at < length) {
+            const unsigned char item = reply[at++];
+            if (item == isc_info_svc_stdin && at + 4 <= length) {
+                asked_ = std::uint32_t(isc_vax_integer(reinterpret_cast<const char*>(reply + at), 4));
+                at += 4;
+                more = more || asked_ > 0;
+            } else if (item == isc_info_svc_to_eof && at + 2 <= length) {
+                const size_t bytes = size_t(reply[at]) | (size_t(reply[at + 1]) << 8);
+                at += 2;
+                if (bytes > length - at) break;
+                output.append(reinterpret_cast<const char*>(reply + at), bytes);
+                more = more || bytes > 0;
+                at += bytes;
+            } else if (item == isc_info_svc_timeout || item == isc_info_data_not_ready || item == isc_info_truncated) {
+                more = true;
+            } else {
+                break;
+            }
+        }
+        output.resize(std::min<size_t>(output.size(), size_t(size) - 4));
+        auto* out = reinterpret_cast<unsigned char*>(answer);
+        out[0] = isc_info_svc_to_eof;
+        out[1] = static_cast<unsigned char>(output.size() & 0xFF);
+        out[2] = static_cast<unsigned char>((output.size() >> 8) & 0xFF);
+        std::memcpy(out + 3, output.data(), output.size());
+        out[3 + output.size()] = more ? isc_info_truncated : isc_info_end;
+    }
+
+    ActionQueries queries_;
+    std::istream& input_;
+    std::uint32_t asked_ = 0;
+    std::vector<char> piece_;
+};
+
+}  // namespace
+
+VServiceOutput RunServiceInput(VIBService& service, VProgressInterface* window, std::istream& input,
+                               const VServiceLineHandler& onLine) {
+    InputQueries queries(service, input);
+    const VServiceOutput output =
+        RunServiceOutput([&queries](char* answer, unsigned short size) { queries.Query(answer, size); }, window,
+                         onLine);
+    if (input.bad()) throw V_RUNTIME_ERROR(L"Не удалось прочитать файл резервной копии до конца.");
     queries.ThrowFailure();
     return output;
 }

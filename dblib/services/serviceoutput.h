@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "dblib/services/servicerequest.h"
@@ -71,6 +72,17 @@ using VServiceByteHandler = std::function<void(const std::string& bytes)>;
 VServiceOutput RunServiceStream(const VServiceQuery& query, VProgressInterface* window,
                                 const VServiceByteHandler& onBytes);
 VServiceOutput RunServiceStream(VIBService& service, VProgressInterface* window, const VServiceByteHandler& onBytes);
+
+// The largest piece of standard input one query sends: the query's items,
+// this piece among them, fit in 65535 bytes.
+constexpr size_t ServiceInputPiece = 65524;
+// Runs an action that reads its standard input from this side (a restore of
+// the backup "stdin"): sends the input in the pieces the server asks for, to
+// the input's end, and reads the action's output as RunServiceOutput does.
+// Input that cannot be read to its end throws std::runtime_error, the first
+// failure the server reports VServiceFailure, each after the action ended.
+VServiceOutput RunServiceInput(VIBService& service, VProgressInterface* window, std::istream& input,
+                               const VServiceLineHandler& onLine = {});
 
 // Logs at level 3 that a service action ended, with its time, as
 // "<done> за ЧЧ:ММ:СС" (done such as "Резервное копирование БД выполнено").

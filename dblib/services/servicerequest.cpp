@@ -142,6 +142,14 @@ void ThrowServiceStatus(const std::intptr_t* status, const char* source, int lin
     throw MakeServiceFailure(status, source, line);
 }
 
+void VServiceCalls::Exchange(VIBService& service, const std::string& send, const std::string& ask, char* answer,
+                             unsigned short size, std::intptr_t* status) {
+    isc_svc_handle handle = service.handle;
+    isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
+    isc_service_query(status, &handle, &reserved, static_cast<unsigned short>(send.size()), send.data(),
+                      static_cast<unsigned short>(ask.size()), ask.data(), size, answer);
+}
+
 void VServiceCalls::Pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
 namespace {

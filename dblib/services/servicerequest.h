@@ -61,7 +61,8 @@ VServiceRequest MakeClientBackupRequest(const std::string& database);
 // Backup of a damaged database: checksum errors ignored, no garbage collection.
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup);
 // Verbose restore; with fixCharset the text data and metadata of an old backup
-// are read as WIN1251.
+// are read as WIN1251. The backup "stdin" is sent by this side
+// (RunServiceInput).
 VServiceRequest MakeRestoreRequest(const std::string& backup, const std::string& database, bool fixCharset,
                                    std::uint32_t options);
 // Immediate shut-down of a database, and bringing it back online.
@@ -115,8 +116,11 @@ class VServiceCalls {
 public:
     virtual ~VServiceCalls() = default;
     virtual void Start(VIBService& service, const std::string& request, std::intptr_t* status) = 0;
-    virtual void Query(VIBService& service, char item, char* answer, unsigned short size,
-                       std::intptr_t* status) = 0;
+    virtual void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) = 0;
+    // A query that sends the items of send (standard input among them) and
+    // asks for the items of ask; the client library's call unless replaced.
+    virtual void Exchange(VIBService& service, const std::string& send, const std::string& ask, char* answer,
+                          unsigned short size, std::intptr_t* status);
     virtual void Pause(std::chrono::milliseconds length);
 };
 // The client library's calls.

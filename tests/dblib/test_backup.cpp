@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -255,6 +256,143 @@ TEST(ServiceOutput, ErrorMarksEndTheLoopAndAreReported) {
     }
 }
 
+// A server scripted for an action that reads its standard input: each query
+// gets the next reply, and what each query sent is kept.
+class ScriptedInputServer : public VServiceCalls {
+public:
+    explicit ScriptedInputServer(std::vector<std::string> replies, size_t failAt = SIZE_MAX)
+        : replies_(std::move(replies)), failAt_(failAt) {
+        previous_ = SetServiceCalls(this);
+    }
+    ~ScriptedInputServer() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService&, const std::string&, std::intptr_t*) override {}
+    void Query(VIBService&, char, char*, unsigned short, std::intptr_t*) override { ADD_FAILURE() << "a plain query"; }
+    void Exchange(VIBService&, const std::string& send, const std::string& ask, char* answer, unsigned short size,
+                  std::intptr_t* status) override {
+        EXPECT_EQ(ask, std::string("\x4E\x3F", 2)) << "standard input and the output asked for";
+        sent.push_back(send);
+        const size_t call = sent.size() - 1;
+        if (call == failAt_) {
+            status[0] = 1;
+            status[1] = isc_gbak_read_error;
+            status[2] = isc_arg_end;
+            return;
+        }
+        ASSERT_LT(call, replies_.size()) << "queried after the action ended";
+        std::memcpy(answer, replies_[call].data(), std::min<size_t>(size, replies_[call].size()));
+    }
+
+    std::vector<std::string> sent;
+
+private:
+    std::vector<std::string> replies_;
+    size_t failAt_;
+    VServiceCalls* previous_ = nullptr;
+};
+
+// Reply items: the server asks for so many bytes of input; output it wrote.
+std::string Asks(std::uint32_t bytes) {
+    std::string item(1, '\x4E');
+    for (int i = 0; i < 4; ++i) item += char((bytes >> (8 * i)) & 0xFF);
+    return item;
+}
+std::string Output(const std::string& text) {
+    return std::string(1, '\x3F') + char(text.size() & 0xFF) + char(text.size() >> 8) + text;
+}
+const std::string ReplyEnd(1, '\x01');
+
+// The piece of input a query sent, or "none" when it sent no input item;
+// every query first asks the server to wait up to a second, and ends its items.
+std::string SentPiece(const std::string& send) {
+    const std::string wait = FromHex("40 04 00 01 00 00 00");
+    EXPECT_EQ(send.substr(0, wait.size()), wait);
+    EXPECT_EQ(send.back(), '\x01');
+    if (send.size() == wait.size() + 1) return "none";
+    EXPECT_EQ(send[wait.size()], '\x3E');
+    const size_t length = size_t(static_cast<unsigned char>(send[wait.size() + 1])) |
+                          size_t(static_cast<unsigned char>(send[wait.size() + 2])) << 8;
+    EXPECT_EQ(send.size(), wait.size() + 3 + length + 1);
+    return send.substr(wait.size() + 3, length);
+}
+
+// The input goes in the pieces the server asks for, none longer than one
+// query holds, then an empty piece for its end; the server's output is read
+// meanwhile, its lines logged and the last one shown.
+TEST(ServiceInput, SendsThePiecesTheServerAsksForThenItsEnd) {
+    std::string backup(70000, '\0');
+    for (size_t i = 0; i < backup.size(); ++i) backup[i] = char(i * 7 + i / 251);
+    ScriptedInputServer server({Asks(100000) + Output("") + ReplyEnd, Asks(100000) + ReplyEnd,
+                                Asks(100000) + Output("") + ReplyEnd, Asks(0) + Output("gbak: one\ngbak: t") + ReplyEnd,
+                                std::string(1, '\x04') + ReplyEnd, Asks(0) + Output("wo\n") + ReplyEnd,
+                                Asks(0) + Output("") + ReplyEnd});
+    dbtest::ProgressRecorder recorder;
+    dbtest::LogCapture log;
+    std::istringstream input(backup);
+    VIBService service;
+    VProgressPtr window = MakeProgressWindow(1, L"Окно", false);
+    std::vector<std::string> seen;
+    const VServiceOutput result =
+        RunServiceInput(service, window.get(), input, [&seen](const std::string& line) { seen.push_back(line); });
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(seen, (std::vector<std::string>{"gbak: one", "gbak: two"}));
+    ASSERT_EQ(server.sent.size(), 7u);
+    std::vector<size_t> lengths;
+    std::string received;
+    for (const std::string& send : server.sent) {
+        const std::string piece = SentPiece(send);
+        lengths.push_back(piece == "none" ? SIZE_MAX : piece.size());
+        if (piece != "none") received += piece;
+    }
+    EXPECT_EQ(lengths, (std::vector<size_t>{SIZE_MAX, ServiceInputPiece, 70000 - ServiceInputPiece, 0, SIZE_MAX,
+                                            SIZE_MAX, SIZE_MAX}));
+    EXPECT_TRUE(received == backup) << "the input arrives whole and in order";
+    EXPECT_EQ(log.Lines(4), (std::vector<std::wstring>{L"gbak: one", L"gbak: two", L"Завершение операции"}));
+    ASSERT_FALSE(recorder.Windows().at(0)->messages.empty());
+    EXPECT_EQ(recorder.Windows().at(0)->messages.back(), L"gbak: two");
+}
+
+// A failure the server reports ends the action with its own cause, and input
+// that cannot be read to its end is said to be so; neither is success.
+TEST(ServiceInput, FailuresEndTheActionAndAreThrown) {
+    {
+        ScriptedInputServer server({Asks(10) + ReplyEnd, Asks(10) + ReplyEnd}, 1);
+        std::istringstream input("0123456789");
+        VIBService service;
+        try {
+            RunServiceInput(service, nullptr, input);
+            ADD_FAILURE() << "a failed query was success";
+        } catch (const VServiceFailure& e) {
+            EXPECT_EQ(e.Code(), isc_gbak_read_error) << e.what();
+        }
+        EXPECT_EQ(server.sent.size(), 2u) << "no query after the failure";
+    }
+    {
+        // Reading breaks off after the first bytes.
+        struct BrokenFile : std::streambuf {
+            bool given = false;
+            int_type underflow() override {
+                if (given) throw std::ios_base::failure("read error");
+                given = true;
+                setg(bytes, bytes, bytes + 4);
+                return traits_type::to_int_type(bytes[0]);
+            }
+            char bytes[4] = {'a', 'b', 'c', 'd'};
+        } file;
+        std::istream input(&file);
+        ScriptedInputServer server({Asks(10) + ReplyEnd, Asks(10) + ReplyEnd, Asks(0) + Output("") + ReplyEnd});
+        VIBService service;
+        try {
+            RunServiceInput(service, nullptr, input);
+            ADD_FAILURE() << "a backup read only in part was success";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Не удалось прочитать файл резервной копии до конца."),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(RestoreVersions, RefusalsAndCharacterSetRepairs) {
     struct Case {
         VServerVersion backup, server;
@@ -360,6 +498,48 @@ TEST_F(LocalBackup, FailuresAreNeverSuccess) {
         EXPECT_EQ(e.GetDescription(), L"Невозможно определить версию резервной копии.");
     }
     EXPECT_EQ(log.Lines(4), std::vector<std::wstring>{L"Restore: SV_NULL"});
+}
+
+// A backup that ends early, a quarter or half-way: the restore fails with
+// the server's cause and leaves no database; the server serves on, to an
+// attachment that was open all along and to the next restore. A backup file
+// that is not there is refused before the server is asked.
+TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
+    const std::string backup = folder_->File("копия.fbk");
+    BackupDatabaseToClient(service_, source_, backup);
+    const std::string whole = testing_support::ReadBytes(backup);
+    VIBDatabase open;
+    open.Open(LocalServer, source_.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+    ASSERT_GT(whole.size(), 1000u);
+    for (const size_t length : {whole.size() / 4, whole.size() / 2}) {
+        SCOPED_TRACE(length);
+        const std::string cut = folder_->File("обрезанная.fbk");
+        WriteBytes(cut, whole.substr(0, length));
+        const std::string restored = folder_->File("из обрезанной.fdb");
+        try {
+            RestoreDatabase(service_, cut, restored);
+            ADD_FAILURE() << "restored a backup cut short";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("reading from backup file"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("не удалён"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(boost::filesystem::exists(restored)) << "the unfinished database was left";
+        // The attachment open all along still works.
+        EXPECT_EQ(Routes(source_), ExpectedRoutes());
+        VIBTransaction transaction = open.StartTransaction();
+        open.Commit(transaction);
+    }
+    const std::string restored = folder_->File("восстановленная.fdb");
+    RestoreDatabase(service_, backup, restored);
+    EXPECT_EQ(Routes(restored), ExpectedRoutes());
+
+    const std::string missing = folder_->File("нет такой.fbk");
+    try {
+        RestoreDatabase(service_, missing, folder_->File("не будет.fdb"));
+        ADD_FAILURE() << "restored a file that is not there";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetDescription(), L"Невозможно определить версию резервной копии.");
+    }
 }
 
 TEST_F(LocalBackup, FailureNamesItsCause) {

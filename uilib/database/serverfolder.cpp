@@ -137,15 +137,6 @@ void CopyOutAsUser(const std::string& from, const std::string& to) {
     fs::remove(part, error);
 }
 
-VServerReadableFile::VServerReadableFile(const std::string& path, const std::string& systemUser) : path_(path) {
-    // A file that cannot be found is the server's to report.
-    if (WalkAsServer(path, systemUser, 04, false, VServerWrite::Unknown) != VServerWrite::Refused) return;
-    folder_ = std::make_unique<VServerWorkFolder>(systemUser);
-    path_ = folder_->CopyIn(path, boost::filesystem::path(path).filename().string());
-}
-
-VServerReadableFile::~VServerReadableFile() = default;
-
 std::string ProposedDatabaseFolder(const std::string& dataFolder, const std::string& systemUser) {
     return ServerCanWriteFolder(dataFolder, systemUser) == VServerWrite::Refused ? std::string() : dataFolder;
 }

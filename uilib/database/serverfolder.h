@@ -55,25 +55,6 @@ private:
 // Throws std::runtime_error with the reason.
 void CopyOutAsUser(const std::string& from, const std::string& to);
 
-// A backup file as the local server may read it for a restore: the file
-// itself when the server may search every folder above it and read it (or
-// that is unknown), else a copy in a temporary folder open to the server,
-// removed with this object. Copy failures throw std::runtime_error.
-class VServerReadableFile {
-public:
-    explicit VServerReadableFile(const std::string& path, const std::string& systemUser = SERVER_SYSTEM_USER);
-    ~VServerReadableFile();
-    VServerReadableFile(const VServerReadableFile&) = delete;
-    VServerReadableFile& operator=(const VServerReadableFile&) = delete;
-
-    const std::string& Path() const { return path_; }
-    bool IsCopy() const { return folder_ != nullptr; }
-
-private:
-    std::string path_;
-    std::unique_ptr<VServerWorkFolder> folder_;
-};
-
 // The path on this machine of a file the local server is asked for: the text
 // without a host of this machine before it ("localhost:/data/x.fdb" gives
 // "/data/x.fdb", LocateServerFile), the text itself when it names none, and

@@ -432,7 +432,7 @@ TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreSt
     EXPECT_FALSE(fs::exists(notRestored)) << "the restore's unfinished database was left";
 
     // The program's own backups lie in the user's folder, where the server may
-    // not look: it restores a copy.
+    // not look: the program reads the file and sends it.
     const std::string own = folder_->File("свои копии");
     fs::create_directories(own);
     fs::permissions(own, fs::owner_all);

@@ -16,7 +16,6 @@
 #include "dblib/services.h"
 #include "uilib/database/backupcheck.h"
 #include "uilib/server_passport.h"
-#include "uilib/database/serverfolder.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -162,14 +161,11 @@ TEST_F(BackupAndCheck, TheFileDialogProposesTheNamedFileWhichEnterWritesEvenWher
     EXPECT_EQ(GetBackupVersionClass(written.c_str()), SV_30);
     EXPECT_EQ(db_->Value("select count(*) from srv_backup"), L"2");
 
-    const VServerReadableFile readable(written);
-    if (ServerCanWriteFolder(closed.Path()) != VServerWrite::Unknown) {
-        EXPECT_TRUE(readable.IsCopy());
-    }
+    // The server cannot look into the folder; the restore sends it the file.
     const std::string restored = db_->Folder().File("восстановленная.fdb");
     VIBService service;
     service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
-    EXPECT_NO_THROW(RestoreDatabase(service, readable.Path(), restored));
+    EXPECT_NO_THROW(RestoreDatabase(service, written, restored));
     service.Detach();
     EXPECT_TRUE(fs::exists(restored));
 }
