@@ -185,7 +185,11 @@ VServiceCalls& ServiceCalls() {
 VServiceCalls* SetServiceCalls(VServiceCalls* calls) { return otherCalls.exchange(calls); }
 
 void StartServiceRequest(VIBService& service, const VServiceRequest& request) {
-    ISC_STATUS status[20] = {0};
-    ServiceCalls().Start(service, request.Bytes(), status);
-    if (ibapi::Failed(status)) THROW_SERVICE_STATUS(status);
+    for (int attempt = 1;; ++attempt) {
+        ISC_STATUS status[20] = {0};
+        ServiceCalls().Start(service, request.Bytes(), status);
+        if (!ibapi::Failed(status)) return;
+        if (status[1] != isc_svc_in_use || attempt == BusyServiceTries) THROW_SERVICE_STATUS(status);
+        ServiceCalls().Pause(BusyServicePause);
+    }
 }

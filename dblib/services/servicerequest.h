@@ -96,7 +96,12 @@ private:
 
 // Starts the request on an attached service. A refusal throws VServiceFailure.
 // (The server may also report there what an earlier action or, for
-// validation, the started one found.)
+// validation, the started one found.) While an earlier action whose failure
+// was already reported is still ending on the server ("Service is currently
+// busy"), the start is tried again every BusyServicePause, up to
+// BusyServiceTries times in all.
+constexpr int BusyServiceTries = 100;
+constexpr std::chrono::milliseconds BusyServicePause{100};
 void StartServiceRequest(VIBService& service, const VServiceRequest& request);
 
 // The lines of the status vector's message, as the server wrote them.

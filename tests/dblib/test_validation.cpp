@@ -64,6 +64,70 @@ using LocalMaintenance = dbtest::RoutesDatabase;
 // The data pages of a database file: page type 5, the relation's number at
 // offset 20, the count of record slots at 22 and the slots (offset, length)
 // from 24.
+// A server whose service is busy for the first starts, then answers with the
+// status given; pauses are counted, not slept.
+class BusyService : public VServiceCalls {
+public:
+    BusyService(int busyStarts, ISC_STATUS then) : busyStarts_(busyStarts), then_(then) {
+        previous_ = SetServiceCalls(this);
+    }
+    ~BusyService() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService&, const std::string&, std::intptr_t* status) override {
+        ++starts;
+        const ISC_STATUS code = starts <= busyStarts_ ? isc_svc_in_use : then_;
+        if (code == 0) return;
+        status[0] = isc_arg_gds;
+        status[1] = code;
+        status[2] = isc_arg_end;
+    }
+    void Query(VIBService&, char, char*, unsigned short, std::intptr_t*) override {}
+    void Pause(std::chrono::milliseconds length) override {
+        EXPECT_EQ(length, BusyServicePause);
+        ++pauses;
+    }
+
+    int starts = 0;
+    int pauses = 0;
+
+private:
+    int busyStarts_;
+    ISC_STATUS then_;
+    VServiceCalls* previous_ = nullptr;
+};
+
+// An action that is still ending on the server holds the service for a moment:
+// the next start waits for it, for a while; any other refusal is thrown at once.
+TEST(ServiceStart, WaitsWhileTheServiceIsBusyAndThrowsOtherRefusals) {
+    struct Case {
+        const char* name;
+        int busyStarts;
+        ISC_STATUS then;
+        int starts;
+        ISC_STATUS thrown;
+    };
+    const Case cases[] = {
+        {"free at once", 0, 0, 1, 0},
+        {"busy twice, then free", 2, 0, 3, 0},
+        {"busy all along", 1000, 0, BusyServiceTries, isc_svc_in_use},
+        {"busy, then another refusal", 1, isc_io_error, 2, isc_io_error},
+        {"another refusal at once", 0, isc_io_error, 1, isc_io_error},
+    };
+    for (const Case& c : cases) {
+        BusyService server(c.busyStarts, c.then);
+        VIBService service;
+        ISC_STATUS thrown = 0;
+        try {
+            StartServiceRequest(service, MakeOnlineRequest("/d.fdb"));
+        } catch (const VServiceFailure& e) {
+            thrown = e.Code();
+        }
+        EXPECT_EQ(thrown, c.thrown) << c.name;
+        EXPECT_EQ(server.starts, c.starts) << c.name;
+        EXPECT_EQ(server.pauses, c.starts - 1) << c.name;
+    }
+}
+
 class DataPages {
 public:
     explicit DataPages(const std::string& path) : path_(path), bytes_(testing_support::ReadBytes(path)) {}
