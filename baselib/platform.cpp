@@ -133,8 +133,6 @@ void CollectLater(pid_t pid, std::function<void(int status)> ended) {
 
 }  // namespace
 
-bool StartProcess(const std::vector<std::string>& arguments) { return StartProcess(arguments, {}); }
-
 bool StartProcess(const std::vector<std::string>& arguments, std::function<void(int status)> ended) {
     const pid_t pid = Spawn(arguments);
     if (pid == 0) return false;

@@ -28,12 +28,10 @@ void SetProgramLocale();
 // slash) with the arguments, the environment of this process and no shell,
 // without waiting for it; its end is collected on a thread of its own. False
 // when it could not be started (no such program, not executable), errno set.
-bool StartProcess(const std::vector<std::string>& arguments);
-// StartProcess that tells how the program ended, however long it runs: the
-// thread that collects it calls ended with its exit status (128 plus the
-// signal's number for a program a signal ended). Nothing is called when it
-// could not be started, nor when no thread could be had to watch it (it then
-// runs unwatched). An exception of ended is swallowed.
-bool StartProcess(const std::vector<std::string>& arguments, std::function<void(int status)> ended);
+// That thread calls ended, when given, with the exit status however long the
+// program runs (128 plus the signal's number for a program a signal ended).
+// Nothing is called when it could not be started, nor when no thread could be
+// had to watch it (it then runs unwatched). An exception of ended is swallowed.
+bool StartProcess(const std::vector<std::string>& arguments, std::function<void(int status)> ended = {});
 
 }  // namespace platform

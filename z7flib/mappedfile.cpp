@@ -196,7 +196,9 @@ bool VMappedFile::SetFileSize(std::uint64_t size) {
         return false;
     }
     size_ = size;
-    return CreateMapping(size_);
+    // An empty file has no mapping, and is no failure.
+    if (size_ > 0) CreateMapping(size_);
+    return true;
 }
 
 bool VMappedFile::CanGrow(std::uint64_t bytes) {

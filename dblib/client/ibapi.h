@@ -37,6 +37,12 @@ inline VIBSqlda* Opaque(std::vector<char>& bytes) { return reinterpret_cast<VIBS
 // A client call failed when element 0 is 1 and element 1 is not 0.
 inline bool Failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
 
+// The name the client opens a database file by: "server:path", or the bare
+// path for the embedded engine.
+inline std::string ConnectionName(const std::string& server, const std::string& path) {
+    return server.empty() ? path : server + ":" + path;
+}
+
 // Unsigned little-endian integer of up to 8 bytes, as the client's info
 // answers hold it.
 inline std::uint64_t VaxInteger(const unsigned char* bytes, int length) {

@@ -52,4 +52,4 @@ std::string VIBDatabase::GetErrorText() const { return StatusToText(status_); }
 
 std::wstring VIBDatabase::GetErrorWText() const { return StatusToWString(status_); }
 
-std::string VIBDatabase::GetConnectionString() const { return server_.empty() ? path_ : server_ + ":" + path_; }
+std::string VIBDatabase::GetConnectionString() const { return ibapi::ConnectionName(server_, path_); }

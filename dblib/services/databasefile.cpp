@@ -25,14 +25,7 @@ constexpr size_t PageSizeOffset = 16;
 constexpr size_t StructureVersionOffset = 18;
 
 unsigned LittleEndian16(const std::string& bytes, size_t offset) {
-    return unsigned(static_cast<unsigned char>(bytes[offset])) |
-           (unsigned(static_cast<unsigned char>(bytes[offset + 1])) << 8);
-}
-
-// The file as the client names it: "server:path", a bare path for the
-// embedded engine.
-std::string ClientName(const std::string& server, const std::string& path) {
-    return server.empty() ? path : server + ":" + path;
+    return unsigned(ibapi::VaxInteger(reinterpret_cast<const unsigned char*>(bytes.data()) + offset, 2));
 }
 
 // A parameter block of the login and one switch set.
@@ -49,7 +42,7 @@ std::string LoginBlock(const char* user, const char* password, unsigned char opt
 isc_db_handle AttachDatabaseFile(const std::string& server, const std::string& path, const char* user,
                                  const char* password, ISC_STATUS* status) {
     const std::string dpb = LoginBlock(user, password, isc_dpb_no_db_triggers);
-    const std::string name = ClientName(server, path);
+    const std::string name = ibapi::ConnectionName(server, path);
     isc_db_handle db = 0;
     isc_attach_database(status, static_cast<short>(name.size()), name.c_str(), &db, static_cast<short>(dpb.size()),
                         dpb.data());
@@ -113,11 +106,22 @@ void EndOtherAttachments(isc_db_handle& db) {
     isc_commit_transaction(status, &transaction);
 }
 
+// Attaches as the user, ends every other attachment to the database and drops
+// it; the status tells how it went (a failed attach or a failed drop).
+void AttachAndDrop(const std::string& server, const std::string& path, const char* user, const char* password,
+                   ISC_STATUS* status) {
+    isc_db_handle db = AttachDatabaseFile(server, path, user, password, status);
+    if (ibapi::Failed(status)) return;
+    EndOtherAttachments(db);
+    isc_drop_database(status, &db);
+    if (ibapi::Failed(status)) DetachQuietly(db);
+}
+
 // A file whose header a drop zeroed opens for nobody: a database made over it
 // and dropped takes it away. The status tells how it went.
 void CreateOverAndDrop(const std::string& server, const std::string& path, ISC_STATUS* status) {
     const std::string dpb = LoginBlock(DefaultAdminUser, DefaultAdminPassword, isc_dpb_overwrite);
-    const std::string name = ClientName(server, path);
+    const std::string name = ibapi::ConnectionName(server, path);
     isc_db_handle db = 0;
     isc_create_database(status, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
     if (ibapi::Failed(status)) return;
@@ -168,15 +172,8 @@ VFileContent FindFileContent(const VServerFile& file) {
 
 void DropDatabase(const std::string& server, const std::string& path, const char* user, const char* password) {
     ISC_STATUS status[20] = {0};
-    isc_db_handle db = AttachDatabaseFile(server, path, user, password, status);
-    if (!ibapi::Failed(status)) {
-        EndOtherAttachments(db);
-        isc_drop_database(status, &db);
-    }
-    if (!ibapi::Failed(status)) return;
-    const std::wstring text = StatusToWString(status);
-    DetachQuietly(db);
-    throw V_SIMPLE_EXCEPTION(L"Не удалось удалить БД.", text);
+    AttachAndDrop(server, path, user, password, status);
+    if (ibapi::Failed(status)) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить БД.", StatusToWString(status));
 }
 
 bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password) {
@@ -194,14 +191,9 @@ std::wstring RemoveUnfinishedDatabase(const std::string& server, const std::stri
     for (int attempt = 0; attempt < RemoveUnfinishedTries; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
         ISC_STATUS status[20] = {0};
-        isc_db_handle db = AttachDatabaseFile(server, path, DefaultAdminUser, DefaultAdminPassword, status);
-        if (!ibapi::Failed(status)) {
-            EndOtherAttachments(db);
-            isc_drop_database(status, &db);
-            if (ibapi::Failed(status)) DetachQuietly(db);
-        } else if (IsNoSuchFile(status)) {
-            return std::wstring();
-        } else if (IsZeroedHeader(status)) {
+        AttachAndDrop(server, path, DefaultAdminUser, DefaultAdminPassword, status);
+        if (IsNoSuchFile(status)) return std::wstring();
+        if (IsZeroedHeader(status)) {
             std::fill(status, status + 20, 0);
             CreateOverAndDrop(server, path, status);
         }

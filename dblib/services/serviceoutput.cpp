@@ -309,11 +309,11 @@ private:
         while (at < length) {
             const unsigned char item = reply[at++];
             if (item == isc_info_svc_stdin && at + 4 <= length) {
-                asked_ = std::uint32_t(isc_vax_integer(reinterpret_cast<const char*>(reply + at), 4));
+                asked_ = std::uint32_t(ibapi::VaxInteger(reply + at, 4));
                 at += 4;
                 more = more || asked_ > 0;
             } else if (item == isc_info_svc_to_eof && at + 2 <= length) {
-                const size_t bytes = size_t(reply[at]) | (size_t(reply[at + 1]) << 8);
+                const size_t bytes = size_t(ibapi::VaxInteger(reply + at, 2));
                 at += 2;
                 if (bytes > length - at) break;
                 output.append(reinterpret_cast<const char*>(reply + at), bytes);

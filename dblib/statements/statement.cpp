@@ -112,16 +112,6 @@ std::string VIBStatement::InsertText() {
     return head_ + Join(std::vector<std::string>(in_.names.size(), "?")) + ")" + returning_;
 }
 
-std::string VIBStatement::MatchText(const std::string& condition) const {
-    std::vector<std::string> terms;
-    for (const std::string& name : in_.names)
-        terms.push_back(name + (in_.params.at(name).kind == Input ? " = ?" : " is not distinct from ?"));
-    if (!condition.empty()) terms.push_back(condition);
-    std::string text = "select first 1 1 from " + table_ + " where ";
-    for (size_t i = 0; i < terms.size(); ++i) text += (i ? " and " : "") + terms[i];
-    return text;
-}
-
 void VIBStatement::BindInputs(VIBSqlStatement& match) const {
     if (!initialised_) STATEMENT_FAIL(L"VIBStatement: перед выполнением запрос нужно инициализировать!");
     for (const std::string& name : in_.names) Bind(in_.params.at(name), match);

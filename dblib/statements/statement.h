@@ -43,14 +43,9 @@ public:
     // needs no connection, so a statement made without database and
     // transaction gives the text of a declaration for the lists of texts.
     std::string InsertText();
-    // The look-up of a row of the table that holds the current input values:
-    // "select first 1 1 from TABLE where " and every input column "= ?" (a
-    // nullable one "is not distinct from ?", so NULL finds NULL), joined by
-    // " and ", then " and " + `condition` with markers of its own after them.
-    // It needs no connection either.
-    std::string MatchText(const std::string& condition = "") const;
     // Binds the current input values, as Exec sends them, to the first
-    // markers of a statement of MatchText.
+    // markers of a statement that looks the row up (RowMatchText of the
+    // imports).
     void BindInputs(VIBSqlStatement& match) const;
 
     // Input values. A set null flag makes a nullable parameter NULL; a failed

@@ -5,13 +5,11 @@
 
 namespace {
 
-// The ID, then the keys, of a way's rows before the run. The ID bound is
-// checked row by row, not through its index, which would walk every older
-// row of the table.
+// The ID, then the keys, of a way's rows before the run.
 std::string GroupRowsText(const std::string& table, const std::string& group, const std::vector<std::string>& keys) {
     std::string text = "select ID";
     for (const std::string& key : keys) text += ", " + key;
-    return text + " from " + table + " where " + group + " = ? and ID + 0 <= ?";
+    return text + " from " + table + " where " + group + " = ? and " + kBeforeRunCondition;
 }
 
 // One of those rows with every written column equal, found by its ID.
@@ -92,10 +90,7 @@ VRowFate VPresentRows::Store(const VRowInsert& insert, const std::function<void(
 }
 
 VRowFate VPresentRows::Store(VIBStatement& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
-    return Store(
-        {insert.GetTable(), [&insert] { return insert.GetQuery(); },
-         [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }},
-        [&insert] { insert.Exec(); }, groupId, key);
+    return Store(RowInsertOf(insert), [&insert] { insert.Exec(); }, groupId, key);
 }
 
 VSqlTexts VPresentRows::StatementTexts(const std::string& table, const std::string& insert, const std::string& group,

@@ -10,12 +10,14 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 
+// "ID + 0" keeps the server off the primary key's index, which would walk
+// every older row of the table.
+const char* const kBeforeRunCondition = "ID + 0 <= ?";
+
 namespace {
 
-// The rows before the run and the rows of the run, by their IDs against
-// the run's mark. "ID + 0" keeps the server off the primary key's index,
-// which would walk every older row of the table.
-const char* const kBeforeRun = "ID + 0 <= ?";
+// The rows of the run, by their IDs against the run's mark (as
+// kBeforeRunCondition).
 const char* const kInRun = "ID + 0 > ?";
 
 bool StartsWithWord(const std::string& text, size_t at, const char* word) {
@@ -178,6 +180,11 @@ std::string RowMatchText(const std::string& insert, const std::string& condition
     return text + " and " + condition;
 }
 
+VRowInsert RowInsertOf(VIBStatement& insert) {
+    return {insert.GetTable(), [&insert] { return insert.GetQuery(); },
+            [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }};
+}
+
 std::string RunMarkText(const std::string& table) { return "select max(ID) from " + table; }
 
 VSqlTexts RowFateStatementTexts(const VSqlTexts& listed) {
@@ -188,7 +195,7 @@ VSqlTexts RowFateStatementTexts(const VSqlTexts& listed) {
         const std::optional<InsertParts> parts = ParseInsert(insert);
         if (!parts || !done.insert(text.text).second) continue;
         texts.push_back({text.name + " run mark", DbTextToWString(RunMarkText(parts->table))});
-        for (const char* condition : {kBeforeRun, kInRun})
+        for (const char* condition : {kBeforeRunCondition, kInRun})
             texts.push_back({text.name + " row match", DbTextToWString(RowMatchText(insert, condition))});
     }
     return texts;
@@ -213,7 +220,7 @@ bool VRowFates::Holds(const VRowInsert& insert, VStoredWhen when) {
     const std::optional<std::int32_t> mark = Mark(insert.table);
     // A table that was empty held nothing before the run, and all it holds is the run's.
     if (when == VStoredWhen::BeforeRun && !mark) return false;
-    const char* condition = when == VStoredWhen::BeforeRun ? kBeforeRun : kInRun;
+    const char* condition = when == VStoredWhen::BeforeRun ? kBeforeRunCondition : kInRun;
     const std::string insertText = insert.text();
     std::unique_ptr<VIBSqlStatement>& match = matches_[insertText + '\n' + condition];
     if (!match) {
@@ -254,7 +261,5 @@ VRowFate VRowFates::Store(const VRowInsert& insert, const std::function<void()>&
 }
 
 VRowFate VRowFates::Store(VIBStatement& insert) {
-    return Store({insert.GetTable(), [&insert] { return insert.GetQuery(); },
-                  [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }},
-                 [&insert] { insert.Exec(); });
+    return Store(RowInsertOf(insert), [&insert] { insert.Exec(); });
 }

@@ -97,6 +97,11 @@ struct VRowInsert {
 };
 
 class VIBStatement;
+// The insert a declared statement makes, its current input values bound.
+VRowInsert RowInsertOf(VIBStatement& insert);
+// The rows of a table stored before the run, by their IDs against the run's
+// mark, for a look-up's condition.
+extern const char* const kBeforeRunCondition;
 
 // The fates of one worker's inserts in its transaction. The first insert
 // into a table notes the table's largest ID; rows up to it were stored

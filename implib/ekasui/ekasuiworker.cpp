@@ -506,8 +506,7 @@ void VEKASUIWorker::SetAttributeText(VIBStatement& insert, const char* column, c
 }
 
 void VEKASUIWorker::SetAttributeKey(VIBStatement& insert, const char* column, const wchar_t* attribute) {
-    SetAttributeBytes(insert, column, attribute,
-                      WStringToDbKey(Value(attribute), FieldInFile(attribute, std::wstring(profile_.stem) + L".xml")));
+    SetAttributeBytes(insert, column, attribute, WStringToDbKey(Value(attribute), KeyField(attribute)));
 }
 
 void VEKASUIWorker::SetAttributeBytes(VIBStatement& insert, const char* column, const wchar_t* attribute,
@@ -677,7 +676,11 @@ void VEKASUIWorker::AttachCoordinate() { reporter_->SetCoordinate(&row_.km, &row
 
 std::optional<std::wstring> VEKASUIWorker::AlteredKey(const std::wstring& attribute, const std::wstring& value,
                                                       const std::wstring& file) const {
-    return AlteredKeyText(FieldInFile(attribute, file.empty() ? std::wstring(profile_.stem) + L".xml" : file), value);
+    return AlteredKeyText(KeyField(attribute, file), value);
+}
+
+std::wstring VEKASUIWorker::KeyField(const std::wstring& attribute, const std::wstring& file) const {
+    return FieldInFile(attribute, file.empty() ? std::wstring(profile_.stem) + L".xml" : file);
 }
 
 std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& file) const {

@@ -315,6 +315,9 @@ protected:
     // goes as given.
     std::optional<std::wstring> AlteredKey(const std::wstring& attribute, const std::wstring& value,
                                            const std::wstring& file = L"") const;
+    // The attribute as a key refusal names it, in the file (STEM.xml unless
+    // given).
+    std::wstring KeyField(const std::wstring& attribute, const std::wstring& file = L"") const;
     // The same for the row's direction (UP_NOM) and way (the profile's way
     // attribute) codes.
     std::optional<std::wstring> AlteredRowCodes(const std::wstring& file = L"") const;

@@ -55,6 +55,12 @@ void BindMarker(VIBSqlStatement& statement, size_t marker, const VKVLPBound& val
     std::visit(Visitor{statement, marker}, value);
 }
 
+// Every marker of the statement from its bound values, the first markers of
+// the prepared one.
+void BindMarkers(VIBSqlStatement& prepared, const VKVLPStatementText& statement) {
+    for (size_t i = 0; i < statement.bound.size(); ++i) BindMarker(prepared, i, statement.bound[i]);
+}
+
 // The markers' values of a statement from the value, with their attribute.
 void AddValue(VKVLPStatementText& statement, const VKVLPSqlValue& value) {
     statement.attributes.resize(statement.bound.size());
@@ -252,7 +258,7 @@ VIBSqlStatement& VKVLPStatements::Prepared(const std::wstring& text) {
 
 VIBSqlStatement& VKVLPStatements::Bind(const VKVLPStatementText& statement) {
     VIBSqlStatement& prepared = Prepared(statement.text);
-    for (size_t i = 0; i < statement.bound.size(); ++i) BindMarker(prepared, i, statement.bound[i]);
+    BindMarkers(prepared, statement);
     return prepared;
 }
 
@@ -368,10 +374,7 @@ void VKVLPTableMerge::Finish() {
     for (const auto& [insert, file, place] : inserts_) {
         try {
             const VRowFate fate = fates_.Store({table, [&insert] { return WStringToDbText(insert.text); },
-                                                [&insert](VIBSqlStatement& match) {
-                                                    for (size_t i = 0; i < insert.bound.size(); ++i)
-                                                        BindMarker(match, i, insert.bound[i]);
-                                                }},
+                                                [&insert](VIBSqlStatement& match) { BindMarkers(match, insert); }},
                                                [&] { statements_.Bind(insert).Execute(); });
             TellRowFate(fate, place, nullptr, L"файла");
         } catch (const VTooLongValue& e) {

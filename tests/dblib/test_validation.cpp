@@ -61,9 +61,6 @@ bool Exists(const std::string& path) {
 
 using LocalMaintenance = dbtest::RoutesDatabase;
 
-// The data pages of a database file: page type 5, the relation's number at
-// offset 20, the count of record slots at 22 and the slots (offset, length)
-// from 24.
 // A server whose service is busy for the first starts, then answers with the
 // status given; pauses are counted, not slept.
 class BusyService : public VServiceCalls {
@@ -128,6 +125,9 @@ TEST(ServiceStart, WaitsWhileTheServiceIsBusyAndThrowsOtherRefusals) {
     }
 }
 
+// The data pages of a database file: page type 5, the relation's number at
+// offset 20, the count of record slots at 22 and the slots (offset, length)
+// from 24.
 class DataPages {
 public:
     explicit DataPages(const std::string& path) : path_(path), bytes_(testing_support::ReadBytes(path)) {}

@@ -98,6 +98,10 @@ TEST(MappedFile, EmptyFileOpensButMapsNothingUntilItGrows) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(view.start), 100), std::string(100, '\0'));
     EXPECT_TRUE(file.UnmapView(view));
     EXPECT_FALSE(file.UnmapView(view));  // nothing left to release
+    // Removing every byte leaves an empty file, which is no failure.
+    EXPECT_TRUE(file.DeletePart(0, 100));
+    EXPECT_EQ(file.GetSize(), 0u);
+    EXPECT_EQ(ReadBytes(path), "");
 }
 
 TEST(MappedFile, ViewsPastTheEndFailInsteadOfFaulting) {

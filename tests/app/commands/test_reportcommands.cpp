@@ -327,9 +327,8 @@ TEST_F(ReportCommands, AReportIsWrittenAsHtmlWithTheSystemValuesAndShownInTheVie
     EXPECT_NE(html.find("<p class=\"road\">02|Южная</p>"), std::string::npos);
     EXPECT_NE(html.find(" src=\"data:image/png;base64,"), std::string::npos);
 
-    VReportView* view = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<VReportView*>(window)) view = found;
+    const std::vector<VReportView*> views = ReportViews();
+    VReportView* view = views.empty() ? nullptr : views.back();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetTitle(), wxS("Дороги"));
     EXPECT_EQ(view->GetPath(), UTF8ToWString(ReportFile("roads.html")));
@@ -403,7 +402,7 @@ TEST_F(ReportCommands, ExportWritesXmlAndOffersTheDialogAgain) {
     EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << xml.substr(0, 80);
     EXPECT_NE(xml.find("<road code=\"01\" name=\"Северная\"/>"), std::string::npos);
     EXPECT_FALSE(fs::exists(ReportFile("roads-export.html")));
-    for (wxWindow* window : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<VReportView*>(window), nullptr);
+    EXPECT_TRUE(ReportViews().empty());
     // The box and the log name the file written.
     const std::wstring written = UTF8ToWString(ReportFile("roads-export.xml"));
     const auto seen = ModalAnswers().TakeSeen();
