@@ -335,7 +335,8 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
             }
             return false;
         } catch (...) {
-            const VRowErrorOutcome outcome = ReportRowError(std::current_exception(), false, &sql, renewQuietly);
+            const VRowErrorOutcome outcome =
+                ReportRowError(std::current_exception(), false, update ? &sql : nullptr, renewQuietly);
             if (outcome != VRowErrorOutcome::Renewed) {
                 if (outcome == VRowErrorOutcome::HeldTold) heldStore_ = sql;
                 if (outcome == VRowErrorOutcome::GoneTold) goneStore_ = sql;
