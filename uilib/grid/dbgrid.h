@@ -148,8 +148,9 @@ private:
     // go on. With `renewQuietly`, a changed row and no unsaved change start the
     // transaction anew without a box, and the change may run again. Where the
     // new transaction's `statement` finds no row by its old values (the key
-    // changed, or the row was deleted), the box says that instead (GoneTold).
-    enum class VRowErrorOutcome { Told, HeldTold, GoneTold, Renewed };
+    // changed, or the row was deleted), the box says that instead (GoneTold);
+    // ChangedTold for the other boxes of a changed row.
+    enum class VRowErrorOutcome { Told, HeldTold, ChangedTold, GoneTold, Renewed };
     VRowErrorOutcome ReportRowError(const std::exception_ptr& error, bool deleting, const VBoundSql* statement,
                                     bool renewQuietly = false);
     // Whether the UPDATE (or DELETE) of one row finds its row now: it runs
@@ -228,9 +229,10 @@ private:
     // The store last refused because another user held its row: when the
     // clerk tries it again after that user saved, it is stored (Store).
     std::optional<VBoundSql> heldStore_;
-    // The store last refused because its row is no longer found: tried again
-    // and still not found, it is told the same way, not as a statement.
-    std::optional<VBoundSql> goneStore_;
+    // The store last refused because another user changed its row: tried
+    // again and its row not found by the old values, it is told as gone, not
+    // as a statement.
+    std::optional<VBoundSql> changedStore_;
     VBoundSql delete_;
     VBoundSql insert_;
     // The statement RunRowStatement ran last and its text, while a command

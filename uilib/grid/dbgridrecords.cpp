@@ -298,7 +298,7 @@ VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& erro
     ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(conflict) + L" " +
                       (unsaved ? texts.unsaved : texts.renewed),
                   nullptr);
-    return VRowErrorOutcome::Told;
+    return VRowErrorOutcome::ChangedTold;
 }
 
 void VDBGrid::ShowRowGone(bool deleting) {
@@ -314,9 +314,11 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
     // change again: once that user has saved, it is stored over theirs.
     bool renewQuietly = heldStore_ == sql;
     heldStore_.reset();
-    // The clerk was told that the row is no longer there and tries again.
-    const bool toldGone = goneStore_ == sql;
-    goneStore_.reset();
+    // The clerk was told that another user changed the row and tries again:
+    // a row no longer found by its old values is told as gone, not as a
+    // statement that found nothing.
+    const bool toldChanged = changedStore_ == sql;
+    changedStore_.reset();
     for (;;) {
         try {
             EnsureTransaction();
@@ -327,9 +329,9 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
             TellAlteredTexts();
             return true;
         } catch (const VNoRowFound&) {
-            if (toldGone) {
+            if (toldChanged) {
                 ShowRowGone(false);
-                goneStore_ = sql;
+                changedStore_ = sql;
             } else {
                 ReportError(std::current_exception());
             }
@@ -339,7 +341,8 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
                 ReportRowError(std::current_exception(), false, update ? &sql : nullptr, renewQuietly);
             if (outcome != VRowErrorOutcome::Renewed) {
                 if (outcome == VRowErrorOutcome::HeldTold) heldStore_ = sql;
-                if (outcome == VRowErrorOutcome::GoneTold) goneStore_ = sql;
+                if (outcome == VRowErrorOutcome::ChangedTold || outcome == VRowErrorOutcome::GoneTold)
+                    changedStore_ = sql;
                 return false;
             }
             renewQuietly = false;

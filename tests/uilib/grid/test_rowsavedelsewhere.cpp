@@ -289,24 +289,33 @@ TEST_F(RowSavedElsewhere, ADeletionIsToldAndCanBeRepeated) {
 }
 
 // Road 17 is no longer found by the code this window read: another clerk
-// changed its code or deleted it, saved before this clerk's "Закрыть" or
-// while holding the row. Every "Закрыть" then says so in Russian, without
-// SQL and without sending the clerk to "Закрыть"; the typed text stays, and
-// "Отмена" shows the roads as they now are, where the road can be changed
-// under its new code.
+// changed its code or deleted it, saved before this clerk's "Закрыть", while
+// holding the row, or after a first box about a change of its name. Every
+// "Закрыть" then says so in Russian, without SQL and without sending the
+// clerk to "Закрыть"; the typed text stays, and "Отмена" shows the roads as
+// they now are, where the road can be changed under its new code.
 TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThere) {
     const std::wstring told = std::wstring(L"Запись не сохранена. ") + ChangedText + L" " + GoneText +
                               L" Введённые значения остались в окне: скопируйте их, если они нужны, и нажмите "
                               L"«Отмена», чтобы увидеть записи такими, какие они сейчас.";
+    const auto nameChanged = [&] {
+        theirs_.ChangeName(0, L"Их название");
+        theirs_.Save();
+    };
+    // What the other clerk does before this clerk's first "Закрыть"; what
+    // after it, with the first box's words, where that box is another one.
     const struct {
         const char* name;
-        bool held;
-        std::function<void()> change;
+        std::function<void()> change, between;
+        const wchar_t* firstBox;
         Texts after;
     } cases[] = {
-        {"code changed and saved", false, [&] { ChangeCodeAndSave(); }, {L"18|Соседняя", L"19|Дорога"}},
-        {"deleted and saved", false, [&] { DeleteRoad17(); }, {L"18|Соседняя"}},
-        {"code changed while held", true, [&] { theirs_.ChangeCell(0, 0, L"19"); }, {L"18|Соседняя", L"19|Дорога"}},
+        {"code changed and saved", [&] { ChangeCodeAndSave(); }, {}, nullptr, {L"18|Соседняя", L"19|Дорога"}},
+        {"deleted and saved", [&] { DeleteRoad17(); }, {}, nullptr, {L"18|Соседняя"}},
+        {"code changed while held", [&] { theirs_.ChangeCell(0, 0, L"19"); }, [&] { theirs_.Save(); }, HeldText,
+         {L"18|Соседняя", L"19|Дорога"}},
+        {"name changed, then the code", nameChanged, [&] { ChangeCodeAndSave(); }, L"Нажмите «Закрыть»",
+         {L"18|Соседняя", L"19|Их название"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,9 +326,9 @@ TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThe
         mine_.grid->SetGridCursor(0, 0);
         AnswerRowEditor([&](Editor& editor) {
             Type(editor, 1, L"Моё название");
-            if (c.held) {
+            if (c.between) {
                 PressCloseRefused(editor, L"Моё название");
-                theirs_.Save();
+                c.between();
             }
             PressCloseRefused(editor, L"Моё название");
             PressCloseRefused(editor, L"Моё название");
@@ -327,16 +336,16 @@ TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThe
             return int(wxID_CANCEL);
         });
         Key(*mine_.grid, WXK_F2);
-        auto dialogs = ui_testing::ModalAnswers().TakeSeen();
-        ASSERT_EQ(dialogs.size(), c.held ? 4u : 3u) << "my editor and a box for each «Закрыть»";
-        if (c.held) {
-            EXPECT_TRUE(dialogs[1].message.Contains(HeldText)) << dialogs[1].message;
-            dialogs.erase(dialogs.begin() + 1);
+        // The boxes, without the editors.
+        std::vector<ui_testing::ModalSeen> boxes;
+        for (const auto& seen : ui_testing::ModalAnswers().TakeSeen())
+            if (seen.caption == L"Ошибка") boxes.push_back(seen);
+        ASSERT_EQ(boxes.size(), c.firstBox ? 3u : 2u) << "a box for each «Закрыть»";
+        if (c.firstBox) {
+            EXPECT_TRUE(boxes[0].message.Contains(c.firstBox)) << boxes[0].message;
+            boxes.erase(boxes.begin());
         }
-        for (size_t i : {1u, 2u}) {
-            EXPECT_EQ(dialogs[i].caption, L"Ошибка");
-            EXPECT_EQ(dialogs[i].message, told);
-        }
+        for (const auto& box : boxes) EXPECT_EQ(box.message, told);
         EXPECT_EQ(Committed(), c.after) << "nothing stored";
         EXPECT_EQ(mine_.Names().size(), c.after.size()) << "the roads as they now are";
 
