@@ -206,6 +206,34 @@ protected:
         testing_support::WriteBytes(cut, testing_support::ReadBytes(backup).substr(0, 4096));
         return cut;
     }
+    // The test's database backed up into a file of the folder.
+    std::string BackUp(const std::string& name) {
+        const std::string backup = folder_->File(name);
+        VIBService service;
+        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+        BackupDatabase(service, path_, backup);
+        return backup;
+    }
+    // A file named as a backup that holds none.
+    std::string NotABackup() {
+        const std::string garbage = folder_->File("мусор.fbk");
+        testing_support::WriteBytes(garbage, "no backup here");
+        return garbage;
+    }
+    // Answers the dialog of «Создать БД из резервной копии»: «Из копии»,
+    // restored from the backup into the target, on the server.
+    static void FillFromBackup(const std::string& from, const std::string& to, const std::string& rides,
+                               const wxString& server = wxS("localhost")) {
+        Fill<VCreateBaseFromBackupDialog>(
+            [from, to, rides, server](VCreateBaseFromBackupDialog& dialog) {
+                dialog.GetNameField()->SetValue(wxS("Из копии"));
+                dialog.GetServerField()->SetValue(server);
+                dialog.GetBackupField()->SetPath(wxString(StringToWString(from)));
+                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(to)));
+                dialog.GetRideFolderField()->SetPath(wxString(StringToWString(rides)));
+            },
+            wxID_SAVE);
+    }
     static void ChooseFile(const std::string& path) {
         ModalAnswers().Answer([path](wxDialog* dialog) {
             auto* files = dynamic_cast<wxFileDialog*>(dialog);
@@ -374,25 +402,10 @@ TEST_F(Lifecycle, CreatingOnAFullDiskLeavesNoFileAndTheWindowOnItsDatabase) {
 }
 
 TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreStops) {
-    const std::string backup = folder_->File("копия.fbk");
-    {
-        VIBService service;
-        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
-        BackupDatabase(service, path_, backup);
-    }
-    const std::string garbage = folder_->File("мусор.fbk");
-    testing_support::WriteBytes(garbage, "no backup here");
+    const std::string backup = BackUp("копия.fbk");
+    const std::string garbage = NotABackup();
     const std::string rides = folder_->MakeFolder("rides");
-    const auto fill = [&](const std::string& from, const std::string& to) {
-        Fill<VCreateBaseFromBackupDialog>(
-            [from, to, rides](VCreateBaseFromBackupDialog& dialog) {
-                dialog.GetNameField()->SetValue(wxS("Из копии"));
-                dialog.GetBackupField()->SetPath(wxString(StringToWString(from)));
-                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(to)));
-                dialog.GetRideFolderField()->SetPath(wxString(StringToWString(rides)));
-            },
-            wxID_SAVE);
-    };
+    const auto fill = [&](const std::string& from, const std::string& to) { FillFromBackup(from, to, rides); };
     VTrelvikMainFrame* frame = Open();
 
     // Not a backup: the restore is refused and nothing else happens.
@@ -461,14 +474,8 @@ TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreSt
 // OK» and «Выход» all keep to it, and the next start opens on it.
 TEST_F(Lifecycle, AFailedCreationFromABackupLeavesTheWindowAndTheListOnItsDatabase) {
     Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
-    const std::string backup = folder_->File("копия.fbk");
-    {
-        VIBService service;
-        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
-        BackupDatabase(service, path_, backup);
-    }
-    const std::string garbage = folder_->File("мусор.fbk");
-    testing_support::WriteBytes(garbage, "no backup here");
+    const std::string backup = BackUp("копия.fbk");
+    const std::string garbage = NotABackup();
     const std::string rides = folder_->MakeFolder("rides");
     const std::string listBefore = testing_support::ReadBytes(ConfigFile(L".databases"));
     // The restore is always the local server's; the record's server is the
@@ -489,15 +496,7 @@ TEST_F(Lifecycle, AFailedCreationFromABackupLeavesTheWindowAndTheListOnItsDataba
     ASSERT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fill<VCreateBaseFromBackupDialog>(
-            [&](VCreateBaseFromBackupDialog& dialog) {
-                dialog.GetNameField()->SetValue(wxS("Из копии"));
-                dialog.GetServerField()->SetValue(c.server);
-                dialog.GetBackupField()->SetPath(wxString(StringToWString(c.backup)));
-                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(c.target)));
-                dialog.GetRideFolderField()->SetPath(wxString(StringToWString(rides)));
-            },
-            wxID_SAVE);
+        FillFromBackup(c.backup, c.target, rides, c.server);
         ModalAnswers().Answer(wxID_OK);
         Command(*frame, ID_CREATE_DATABASE_FROM_BACKUP);
         const auto asked = Asked();

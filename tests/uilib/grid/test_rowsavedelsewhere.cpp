@@ -155,8 +155,10 @@ protected:
         return rows;
     }
 
-    // Roads 17 and 18 as the fixture made them, read anew by both windows.
-    void StartAgain() {
+    // Roads 17 and 18 as the fixture made them, read anew by both windows;
+    // then the other clerk's change, its dialogs forgotten, and this
+    // window's cursor on road 17.
+    void StartAgainAfter(const std::function<void()>& change) {
         RunInOwnTransaction(*theirs_.db, [&](VIBTransaction& t) {
             theirs_.db->ExecuteImmediate(t, L"delete from ADM_ROAD");
             theirs_.db->ExecuteImmediate(t, L"insert into ADM_ROAD (CODE, NAME) values ('17', 'Дорога')");
@@ -164,6 +166,9 @@ protected:
         });
         mine_.Save();
         theirs_.Save();
+        change();
+        ui_testing::ModalAnswers().TakeSeen();
+        mine_.grid->SetGridCursor(0, 0);
     }
     // The other clerk's changes of road 17, saved.
     void ChangeCodeAndSave() {
@@ -319,11 +324,7 @@ TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StartAgain();
-        c.change();
-        ui_testing::ModalAnswers().TakeSeen();
-
-        mine_.grid->SetGridCursor(0, 0);
+        StartAgainAfter(c.change);
         AnswerRowEditor([&](Editor& editor) {
             Type(editor, 1, L"Моё название");
             if (c.between) {
@@ -373,10 +374,7 @@ TEST_F(RowSavedElsewhere, ADeletionOfARowNoLongerThereIsToldSo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StartAgain();
-        c.change();
-        ui_testing::ModalAnswers().TakeSeen();
-        mine_.grid->SetGridCursor(0, 0);
+        StartAgainAfter(c.change);
         ui_testing::ModalAnswers().Answer(wxID_YES);
         ui_testing::ModalAnswers().Answer(wxID_OK);
         Key(*mine_.grid, WXK_DELETE);
