@@ -1,8 +1,9 @@
 // "Создать и подключить БД" and "Создать БД из резервной копии": a new
 // passport database, made from the creation scripts or restored from a
-// backup, becomes the current database and joins the database list. A
-// failure stops the command before the list is touched; a creation that
-// fails leaves no file and the window on the database it had.
+// backup, becomes the current database and joins the database list. The
+// dialog's record becomes current only once the new file is whole; a
+// creation, restore or switch that fails leaves the window, its title, its
+// grids and the list on the database it had, and no file behind.
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 
@@ -29,35 +30,27 @@ void VTrelvikMainFrame::OnCreateDatabase(wxCommandEvent&) {
     if (!ConfirmOpenTransaction(DISCONNECT_CAPTION)) return;
     VEditBaseDialog dialog(this, NewDatabaseEntry(), true);
     if (dialog.ShowModal() != wxID_SAVE) return;
-    const VDatabaseEntry previous = currentDatabase_;
-    currentDatabase_ = dialog.GetEntry();
-    if (GetServerVersionClass(WStringToString(currentDatabase_.server).c_str()) == SV_21) {
+    const VDatabaseEntry entry = dialog.GetEntry();
+    if (GetServerVersionClass(WStringToString(entry.server).c_str()) == SV_21) {
         wxMessageBox(wxString(WithFirebird21Advice(L"Создание БД возможно только в Firebird 3!\n\nПоддержка Firebird "
                                                    L"2.1 скоро будет прекращена.\n")),
                      wxString(FIREBIRD21_CAPTION), wxOK | wxICON_EXCLAMATION, this);
         return;
     }
-    if (IsLocalServerText(WStringToString(currentDatabase_.server)) &&
-        ShowServerWriteRefusal(currentDatabase_.databasePath)) {
-        return;
-    }
+    if (IsLocalServerText(WStringToString(entry.server)) && ShowServerWriteRefusal(entry.databasePath)) return;
     // Made on a connection of its own: the window stays on its database until
     // the new one is whole, and a creation that fails leaves no file and one
     // box (CreatePassportDatabase).
-    const bool created = ShowFailureOf([this] {
+    const bool created = ShowFailureOf([&entry] {
         VIBDatabase made;
         VProgressPtr progress = MakeProgressWindow(1, L"Создание БД", false);
         progress->SetRange(0, 3);
-        CreatePassportDatabase(made, WStringToString(currentDatabase_.server),
-                               WStringToString(currentDatabase_.databasePath),
+        CreatePassportDatabase(made, WStringToString(entry.server), WStringToString(entry.databasePath),
                                WStringToString(VFolders::Instance().GetSqlFolder().GetFullPath()), progress.get());
         made.Disconnect();
     });
-    if (!created) {
-        currentDatabase_ = previous;
-        return;
-    }
-    const bool switched = ShowFailureOf([this] {
+    if (!created) return;
+    SwitchToNewDatabase(entry, [this] {
         Disconnect();
         Connect();
         SetConnectedTitle();
@@ -65,21 +58,18 @@ void VTrelvikMainFrame::OnCreateDatabase(wxCommandEvent&) {
         WriteCurrentDatabase(*databases_, currentDatabase_);
         WriteDatabaseEntry(*databases_, NextDatabaseNumberByProbe(*databases_), currentDatabase_);
     });
-    if (switched || database_->IsConnected()) return;
-    SetTitle(wxString(MakeDisconnectedTitle()));
-    ReloadTopGrids();
 }
 
 void VTrelvikMainFrame::OnCreateDatabaseFromBackup(wxCommandEvent&) {
     if (!ConfirmOpenTransaction(DISCONNECT_CAPTION)) return;
     VCreateBaseFromBackupDialog dialog(this, NewDatabaseEntry());
     if (dialog.ShowModal() != wxID_SAVE) return;
-    currentDatabase_ = dialog.GetEntry();
+    const VDatabaseEntry entry = dialog.GetEntry();
     const std::wstring backupPath = dialog.GetBackupPath();
 
     // The local server writes the new file.
-    if (ShowServerWriteRefusal(currentDatabase_.databasePath)) return;
-    const std::string databasePath = WStringToString(currentDatabase_.databasePath);
+    if (ShowServerWriteRefusal(entry.databasePath)) return;
+    const std::string databasePath = WStringToString(entry.databasePath);
     const bool restored = ShowFailureOf([&] {
         LeadServerFailures("Не удалось создать БД " + databasePath + " из резервной копии " +
                                WStringToString(backupPath) + ".",
@@ -92,10 +82,27 @@ void VTrelvikMainFrame::OnCreateDatabaseFromBackup(wxCommandEvent&) {
                            });
     });
     if (!restored) return;
-
-    ShowFailureOf([this] {
+    SwitchToNewDatabase(entry, [this] {
         SwitchToCurrentDatabase();
         WriteCurrentDatabase(*databases_, currentDatabase_);
         WriteDatabaseEntry(*databases_, NextDatabaseNumberByKeyCount(*databases_), currentDatabase_);
     });
+}
+
+void VTrelvikMainFrame::SwitchToNewDatabase(const VDatabaseEntry& entry, const std::function<void()>& connect) {
+    const VDatabaseEntry previous = currentDatabase_;
+    const bool wasConnected = database_->IsConnected();
+    currentDatabase_ = entry;
+    if (ShowFailureOf(connect)) return;
+    // Back to the database the window had, as it had it; the list was not
+    // touched before the switch failed.
+    currentDatabase_ = previous;
+    const bool back = ShowFailureOf([this, wasConnected] {
+        Disconnect();
+        if (!wasConnected) return;
+        Connect();
+        SetConnectedTitle();
+    });
+    if (!back || !database_->IsConnected()) SetTitle(wxString(MakeDisconnectedTitle()));
+    ShowFailureOf([this] { ReloadTopGrids(); });
 }

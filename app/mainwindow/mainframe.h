@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/fswatcher.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -183,6 +184,10 @@ private:
     // Database creation commands (creationcommands.cpp).
     void OnCreateDatabase(wxCommandEvent& event);
     void OnCreateDatabaseFromBackup(wxCommandEvent& event);
+    // Makes the entry the current database and runs the connect step, which
+    // also writes the list. When the step fails (shown), the window goes back
+    // to the database it had, connected as it was, with its title and grids.
+    void SwitchToNewDatabase(const VDatabaseEntry& entry, const std::function<void()>& connect);
     // Database service commands (servicecommands.cpp).
     void OnBackupDatabase(wxCommandEvent& event);
     void OnRestoreDatabase(wxCommandEvent& event);

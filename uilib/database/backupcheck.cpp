@@ -14,6 +14,7 @@
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 #include "uilib/database/databaselist.h"
+#include "uilib/database/maintenancepaths.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/database/serverfolder.h"
 
@@ -128,14 +129,18 @@ VCheckOutcome RunCheckInteractive(VIBDatabase& database, bool keepOnline) {
     }
     VIBService service;
     std::string result;
+    const std::string path = database.GetDatabasePath();
     const bool ran = ShowFailureOf([&] {
-        try {
-            service.Attach(kLocalService, DefaultAdminUser, DefaultAdminPassword);
-            ValidateDatabase(service, database.GetDatabasePath(), result, keepOnline);
-        } catch (...) {
-            service.Detach();
-            throw;
-        }
+        RefuseUnusableDatabaseFile("Проверка БД не выполнена", path);
+        LeadServerFailures("Проверка БД " + path + " не выполнена.", [&] {
+            try {
+                service.Attach(kLocalService, DefaultAdminUser, DefaultAdminPassword);
+                ValidateDatabase(service, path, result, keepOnline);
+            } catch (...) {
+                service.Detach();
+                throw;
+            }
+        });
     });
     service.Detach();
     if (!ran) return VCheckOutcome::NotRun;

@@ -71,8 +71,11 @@ enum class VCheckOutcome {
 // Validates the connection's database through the local server's service
 // manager and shows what it found. keepOnline false lets the server shut the
 // database down for the validation (the callers close their attachments
-// first). A remote server throws std::runtime_error "Проверка удаленных баз
-// данных не поддерживается.".
+// first). A failure is shown led by a Russian sentence with the file: a file
+// that is not a database, or none, is told so before the server is asked
+// (RefuseUnusableDatabaseFile), any other failure as "Проверка БД <path> не
+// выполнена." and the server's text. A remote server throws
+// std::runtime_error "Проверка удаленных баз данных не поддерживается.".
 VCheckOutcome RunCheckInteractive(VIBDatabase& database, bool keepOnline);
 // True when the validation found no errors.
 bool CheckDatabaseInteractive(VIBDatabase& database, bool keepOnline);

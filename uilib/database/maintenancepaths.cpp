@@ -1,6 +1,10 @@
 #include "uilib/database/maintenancepaths.h"
 
+#include <stdexcept>
+
 #include "baselib/text.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
 #include "uilib/database/serverfolder.h"
 
 std::wstring CheckRestoreTarget(const std::wstring& databasePath, const VFileLookup& look) {
@@ -18,4 +22,16 @@ std::wstring CheckRepairPaths(const std::wstring& damaged, const std::wstring& t
         return L"Все три файла должны быть разными!";
     }
     return std::wstring();
+}
+
+void RefuseUnusableDatabaseFile(const std::string& failed, const std::string& path) {
+    switch (FindFileContent(LocateServerFile(LocalServer, path))) {
+        case VFileContent::Other:
+            throw std::runtime_error(failed + ", файл " + path + " не изменён: это не файл базы данных Firebird.");
+        case VFileContent::Missing:
+            throw std::runtime_error(failed + ": файл " + path + " не найден.");
+        case VFileContent::Database:
+        case VFileContent::Unknown:
+            break;
+    }
 }

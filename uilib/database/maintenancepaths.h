@@ -22,3 +22,10 @@ std::wstring CheckRestoreTarget(const std::wstring& databasePath, const VFileLoo
 // the existence checks; the server decides about it.
 std::wstring CheckRepairPaths(const std::wstring& damaged, const std::wstring& temporary, const std::wstring& repaired,
                               const VFileLookup& look = LookForFile);
+
+// Refuses, before the server is asked, a local file that a check or repair
+// cannot work on: throws std::runtime_error "<failed>, файл <path> не изменён:
+// это не файл базы данных Firebird." for a file that is not a database, and
+// "<failed>: файл <path> не найден." where there is no file. `failed` says in
+// Russian what was not done ("Проверка БД не выполнена").
+void RefuseUnusableDatabaseFile(const std::string& failed, const std::string& path);

@@ -7,15 +7,13 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/services.h"
+#include "uilib/database/maintenancepaths.h"
 #include "uilib/database/serverfolder.h"
 
 void RepairUserDatabase(VIBService& service, const std::wstring& damaged, const std::wstring& temporary,
                         const std::wstring& repaired) {
     const std::string damagedPath = WStringToString(damaged);
-    if (FindFileContent({LocalServer, damagedPath}) == VFileContent::Other) {
-        throw std::runtime_error("Исправление БД не выполнено, файл " + damagedPath +
-                                 " не изменён: это не файл базы данных Firebird.");
-    }
+    RefuseUnusableDatabaseFile("Исправление БД не выполнено", damagedPath);
     if (ServerWriteRefusal(damaged).empty() && ServerWriteRefusal(temporary).empty() &&
         ServerWriteRefusal(repaired).empty()) {
         LeadServerFailures("Исправление БД " + damagedPath + " не выполнено.", [&] {

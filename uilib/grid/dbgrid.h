@@ -146,9 +146,19 @@ private:
     // and a new one starts, so that the next try and the next reload see the
     // row as it now is; unsaved changes stay. The box says which, and how to
     // go on. With `renewQuietly`, a changed row and no unsaved change start the
-    // transaction anew without a box, and the change may run again.
-    enum class VRowErrorOutcome { Told, HeldTold, Renewed };
-    VRowErrorOutcome ReportRowError(const std::exception_ptr& error, bool deleting, bool renewQuietly = false);
+    // transaction anew without a box, and the change may run again. Where the
+    // new transaction's `statement` finds no row by its old values (the key
+    // changed, or the row was deleted), the box says that instead (GoneTold);
+    // ChangedTold for the other boxes of a changed row.
+    enum class VRowErrorOutcome { Told, HeldTold, ChangedTold, GoneTold, Renewed };
+    VRowErrorOutcome ReportRowError(const std::exception_ptr& error, bool deleting, const VBoundSql* statement,
+                                    bool renewQuietly = false);
+    // Whether the UPDATE (or DELETE) of one row finds its row now: it runs
+    // under a savepoint and is undone. A refusal counts as found.
+    bool FindsRow(const VBoundSql& sql, bool update);
+    // The box for a row another user changed so that it is no longer found
+    // by the values this window read.
+    void ShowRowGone(bool deleting);
     // Runs an UPDATE or DELETE of one grid row under a savepoint: none
     // changed, or more than one where rows are not grouped, is undone and
     // thrown as an error.
@@ -219,6 +229,10 @@ private:
     // The store last refused because another user held its row: when the
     // clerk tries it again after that user saved, it is stored (Store).
     std::optional<VBoundSql> heldStore_;
+    // The store last refused because another user changed its row: tried
+    // again and its row not found by the old values, it is told as gone, not
+    // as a statement.
+    std::optional<VBoundSql> changedStore_;
     VBoundSql delete_;
     VBoundSql insert_;
     // The statement RunRowStatement ran last and its text, while a command

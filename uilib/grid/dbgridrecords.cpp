@@ -3,6 +3,7 @@
 #include <wx/msgdlg.h>
 
 #include <boost/format.hpp>
+#include <optional>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -17,12 +18,18 @@ namespace {
 
 // What the box says after the refusal of a row another user changed and
 // saved: the command's refusal, and how to go on when the transaction
-// started anew or when it holds unsaved changes.
+// started anew, when it holds unsaved changes, or when the row is no longer
+// found by the values this window read (its key changed, or it was deleted).
 struct VRowChangedTexts {
     const wchar_t* refused;
     const wchar_t* renewed;
     const wchar_t* unsaved;
+    const wchar_t* gone;
 };
+
+// Said of a row that is no longer found by the values this window read.
+const wchar_t* const kRowGoneText =
+    L"Строки с прежними значениями в таблице больше нет: другой пользователь изменил её ключ или удалил её.";
 
 const VRowChangedTexts kStoreTexts{
     L"Запись не сохранена.",
@@ -30,13 +37,22 @@ const VRowChangedTexts kStoreTexts{
     L"пользователя, или «Отмена», чтобы увидеть запись такой, какая она сейчас.",
     L"Пока в окне есть несохранённые изменения, эту запись изменить нельзя. Введённые значения остались в окне: "
     L"скопируйте их, нажмите «Отмена», сохраните или отмените изменения («Сохранить изменения» или «Отменить "
-    L"изменения») и измените запись снова."};
+    L"изменения») и измените запись снова.",
+    L"Введённые значения остались в окне: скопируйте их, если они нужны, и нажмите «Отмена», чтобы увидеть записи "
+    L"такими, какие они сейчас."};
 
 const VRowChangedTexts kDeleteTexts{
     L"Запись не удалена.",
     L"Таблица покажет запись такой, какая она сейчас: удалите её ещё раз, если она не нужна.",
     L"Пока в окне есть несохранённые изменения, эту запись удалить нельзя. Сохраните или отмените их "
-    L"(«Сохранить изменения» или «Отменить изменения») и удалите запись снова."};
+    L"(«Сохранить изменения» или «Отменить изменения») и удалите запись снова.",
+    L"Таблица покажет записи такими, какие они сейчас."};
+
+// A row statement that found no row by the values it was given.
+class VNoRowFound : public VSimpleException {
+public:
+    using VSimpleException::VSimpleException;
+};
 
 }  // namespace
 
@@ -122,9 +138,9 @@ void VDBGrid::ExecuteRowStatement(const VBoundSql& sql, bool update) {
     database_->ExecuteImmediate(transaction, GRID_RELEASE_SAVEPOINT);
     if (count == 0) {
         transaction.changed = changed;
-        throw V_SIMPLE_EXCEPTION(update ? L"Запись не сохранена: в таблице нет строки с прежними значениями."
-                                        : L"Запись не удалена: в таблице нет строки с такими значениями.",
-                                 described);
+        throw VNoRowFound(update ? L"Запись не сохранена: в таблице нет строки с прежними значениями."
+                                 : L"Запись не удалена: в таблице нет строки с такими значениями.",
+                          described, __FILE__, __LINE__);
     }
     if (tooMany) {
         transaction.changed = changed;
@@ -132,6 +148,27 @@ void VDBGrid::ExecuteRowStatement(const VBoundSql& sql, bool update) {
                                      : L"Удаление отменено: оператор удалил бы записей: %1% вместо одной.";
         throw V_SIMPLE_EXCEPTION((boost::wformat(text) % count).str(), described);
     }
+}
+
+bool VDBGrid::FindsRow(const VBoundSql& sql, bool update) {
+    VIBTransaction& transaction = *transaction_;
+    const bool changed = transaction.changed;
+    bool found = true;
+    try {
+        database_->ExecuteImmediate(transaction, GRID_SAVEPOINT);
+        try {
+            const VIBRecordCounts counts = RunRowStatement(sql).GetRecordCounts();
+            found = (update ? counts.updated : counts.deleted) > 0;
+        } catch (...) {
+            // Held again, or refused for another reason: it may be there.
+        }
+        database_->ExecuteImmediate(transaction, GRID_ROLLBACK_TO_SAVEPOINT);
+        database_->ExecuteImmediate(transaction, GRID_RELEASE_SAVEPOINT);
+    } catch (...) {
+        found = true;
+    }
+    transaction.changed = changed;
+    return found;
 }
 
 void VDBGrid::AddRecord() {
@@ -186,9 +223,10 @@ void VDBGrid::DeleteRecords() {
         if (GetGridCursorRow() >= 0) ChangeRows([&] { DeleteRows(GetGridCursorRow()); });
     } else {
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            std::optional<VBoundSql> sql;
             try {
                 const std::vector<std::wstring> texts = Table().GetRow(*row);
-                const VBoundSql sql = MakeStatement(delete_, nullptr, &texts, true);
+                sql = MakeStatement(delete_, nullptr, &texts, true);
                 if (!transaction_->IsActive()) {
                     try {
                         EnsureTransaction();
@@ -198,9 +236,9 @@ void VDBGrid::DeleteRecords() {
                         return;
                     }
                 }
-                ExecuteRowStatement(sql, false);
+                ExecuteRowStatement(*sql, false);
             } catch (...) {
-                ReportRowError(std::current_exception(), true);
+                ReportRowError(std::current_exception(), true, sql ? &*sql : nullptr);
             }
             ChangeRows([&] { DeleteRows(*row); });
         }
@@ -228,7 +266,7 @@ void VDBGrid::ReportError(const std::exception_ptr& error) {
 }
 
 VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& error, bool deleting,
-                                                  bool renewQuietly) {
+                                                  const VBoundSql* statement, bool renewQuietly) {
     VRowConflict conflict = VRowConflict::None;
     try {
         std::rethrow_exception(error);
@@ -251,12 +289,23 @@ VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& erro
             ReportError(std::current_exception());
             return VRowErrorOutcome::Told;
         }
+        if (statement && !FindsRow(*statement, !deleting)) {
+            ShowRowGone(deleting);
+            return VRowErrorOutcome::GoneTold;
+        }
         if (renewQuietly) return VRowErrorOutcome::Renewed;
     }
     ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(conflict) + L" " +
                       (unsaved ? texts.unsaved : texts.renewed),
                   nullptr);
-    return VRowErrorOutcome::Told;
+    return VRowErrorOutcome::ChangedTold;
+}
+
+void VDBGrid::ShowRowGone(bool deleting) {
+    const VRowChangedTexts& texts = deleting ? kDeleteTexts : kStoreTexts;
+    ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(VRowConflict::Changed) + L" " + kRowGoneText +
+                      L" " + texts.gone,
+                  nullptr);
 }
 
 bool VDBGrid::Store(const VBoundSql& sql, bool update) {
@@ -265,6 +314,11 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
     // change again: once that user has saved, it is stored over theirs.
     bool renewQuietly = heldStore_ == sql;
     heldStore_.reset();
+    // The clerk was told that another user changed the row and tries again:
+    // a row no longer found by its old values is told as gone, not as a
+    // statement that found nothing.
+    const bool toldChanged = changedStore_ == sql;
+    changedStore_.reset();
     for (;;) {
         try {
             EnsureTransaction();
@@ -274,10 +328,21 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
                 RunRowStatement(sql);
             TellAlteredTexts();
             return true;
+        } catch (const VNoRowFound&) {
+            if (toldChanged) {
+                ShowRowGone(false);
+                changedStore_ = sql;
+            } else {
+                ReportError(std::current_exception());
+            }
+            return false;
         } catch (...) {
-            const VRowErrorOutcome outcome = ReportRowError(std::current_exception(), false, renewQuietly);
+            const VRowErrorOutcome outcome =
+                ReportRowError(std::current_exception(), false, update ? &sql : nullptr, renewQuietly);
             if (outcome != VRowErrorOutcome::Renewed) {
                 if (outcome == VRowErrorOutcome::HeldTold) heldStore_ = sql;
+                if (outcome == VRowErrorOutcome::ChangedTold || outcome == VRowErrorOutcome::GoneTold)
+                    changedStore_ = sql;
                 return false;
             }
             renewQuietly = false;

@@ -206,6 +206,34 @@ protected:
         testing_support::WriteBytes(cut, testing_support::ReadBytes(backup).substr(0, 4096));
         return cut;
     }
+    // The test's database backed up into a file of the folder.
+    std::string BackUp(const std::string& name) {
+        const std::string backup = folder_->File(name);
+        VIBService service;
+        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+        BackupDatabase(service, path_, backup);
+        return backup;
+    }
+    // A file named as a backup that holds none.
+    std::string NotABackup() {
+        const std::string garbage = folder_->File("мусор.fbk");
+        testing_support::WriteBytes(garbage, "no backup here");
+        return garbage;
+    }
+    // Answers the dialog of «Создать БД из резервной копии»: «Из копии»,
+    // restored from the backup into the target, on the server.
+    static void FillFromBackup(const std::string& from, const std::string& to, const std::string& rides,
+                               const wxString& server = wxS("localhost")) {
+        Fill<VCreateBaseFromBackupDialog>(
+            [from, to, rides, server](VCreateBaseFromBackupDialog& dialog) {
+                dialog.GetNameField()->SetValue(wxS("Из копии"));
+                dialog.GetServerField()->SetValue(server);
+                dialog.GetBackupField()->SetPath(wxString(StringToWString(from)));
+                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(to)));
+                dialog.GetRideFolderField()->SetPath(wxString(StringToWString(rides)));
+            },
+            wxID_SAVE);
+    }
     static void ChooseFile(const std::string& path) {
         ModalAnswers().Answer([path](wxDialog* dialog) {
             auto* files = dynamic_cast<wxFileDialog*>(dialog);
@@ -318,6 +346,7 @@ TEST_F(Lifecycle, CreatingMakesTheDatabaseFromTheScriptsConnectsAndListsIt) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].rfind(L"Ошибка: Сервер Firebird работает от имени пользователя firebird", 0), 0u);
     EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetCurrentDatabase().databasePath, StringToWString(path_));
 
     fill(made);
     Command(*frame, ID_CREATE_DATABASE);
@@ -373,25 +402,10 @@ TEST_F(Lifecycle, CreatingOnAFullDiskLeavesNoFileAndTheWindowOnItsDatabase) {
 }
 
 TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreStops) {
-    const std::string backup = folder_->File("копия.fbk");
-    {
-        VIBService service;
-        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
-        BackupDatabase(service, path_, backup);
-    }
-    const std::string garbage = folder_->File("мусор.fbk");
-    testing_support::WriteBytes(garbage, "no backup here");
+    const std::string backup = BackUp("копия.fbk");
+    const std::string garbage = NotABackup();
     const std::string rides = folder_->MakeFolder("rides");
-    const auto fill = [&](const std::string& from, const std::string& to) {
-        Fill<VCreateBaseFromBackupDialog>(
-            [from, to, rides](VCreateBaseFromBackupDialog& dialog) {
-                dialog.GetNameField()->SetValue(wxS("Из копии"));
-                dialog.GetBackupField()->SetPath(wxString(StringToWString(from)));
-                dialog.GetDatabaseField()->SetPath(wxString(StringToWString(to)));
-                dialog.GetRideFolderField()->SetPath(wxString(StringToWString(rides)));
-            },
-            wxID_SAVE);
-    };
+    const auto fill = [&](const std::string& from, const std::string& to) { FillFromBackup(from, to, rides); };
     VTrelvikMainFrame* frame = Open();
 
     // Not a backup: the restore is refused and nothing else happens.
@@ -452,6 +466,97 @@ TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreSt
     // "Database" and "Database1" make two keys: the new entry is number 2.
     EXPECT_NE(list.find("Database=" + entry + "\n"), std::string::npos) << list;
     EXPECT_NE(list.find("Database2=" + entry + "\n"), std::string::npos) << list;
+}
+
+// A «Создать БД из резервной копии» that fails, in the restore or in the
+// switch to the restored database, leaves the window on the database it
+// had: its title, rows, a reconnect, «Информация о базе», «Настройка базы ›
+// OK» and «Выход» all keep to it, and the next start opens on it.
+TEST_F(Lifecycle, AFailedCreationFromABackupLeavesTheWindowAndTheListOnItsDatabase) {
+    Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
+    const std::string backup = BackUp("копия.fbk");
+    const std::string garbage = NotABackup();
+    const std::string rides = folder_->MakeFolder("rides");
+    const std::string listBefore = testing_support::ReadBytes(ConfigFile(L".databases"));
+    // The restore is always the local server's; the record's server is the
+    // one the window connects to.
+    const struct {
+        const char* name;
+        std::string backup, target;
+        const wchar_t* server;
+        std::wstring lead;
+    } cases[] = {
+        {"not a backup", garbage, folder_->File("не будет.fdb"), L"localhost", L"Ошибка: "},
+        {"a backup cut short", CutShort(backup, folder_->File("обрезанная.fbk")), folder_->File("из обрезанной.fdb"),
+         L"localhost", L"Ошибка: Не удалось создать БД "},
+        {"restored on a server that does not answer", backup, folder_->File("недоступная.fdb"), L"localhost/1",
+         L"Ошибка: "},
+    };
+    VTrelvikMainFrame* frame = Open();
+    ASSERT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillFromBackup(c.backup, c.target, rides, c.server);
+        ModalAnswers().Answer(wxID_OK);
+        Command(*frame, ID_CREATE_DATABASE_FROM_BACKUP);
+        const auto asked = Asked();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].rfind(c.lead, 0), 0u) << WStringToUTF8(asked[1]);
+        EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+        EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
+        EXPECT_EQ(frame->GetCurrentDatabase().databasePath, StringToWString(path_));
+        EXPECT_EQ(frame->GetCurrentDatabase().name, L"Тест");
+        EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
+        EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+    }
+
+    // A restore into the open database's file is refused before the server
+    // is asked.
+    Fill<VRestoreDatabaseDialog>(
+        [&](VRestoreDatabaseDialog& dialog) {
+            dialog.GetBackupField()->SetPath(wxString(StringToWString(backup)));
+            dialog.GetDatabaseField()->SetPath(wxString(StringToWString(path_)));
+        },
+        wxID_OK);
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_RESTORE_DATABASE);
+    auto asked = Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], L"Ошибка: Файл базы данных " + StringToWString(path_) + L" уже существует.");
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+
+    // The check of the open file lets go of it and connects again.
+    ChooseFile(path_);
+    ModalAnswers().Answer(wxID_YES);
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_CHECK_DATABASE);
+    asked = Asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], L"Проверка завершена: Ошибок БД не обнаружено.");
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
+
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_DATABASE_INFO);
+    asked = Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind(L"Информация о базе данных: Путь к базе данных: " + StringToWString(path_) + L"\n", 0), 0u)
+        << WStringToUTF8(asked[0]);
+
+    Fill<VDatabaseDirDialog>([](VDatabaseDirDialog&) {}, wxID_OK);
+    Command(*frame, ID_DATABASE_SETTINGS);
+    EXPECT_EQ(Asked(), std::vector<std::wstring>{L"Настройка базы: "});
+    Command(*frame, ID_QUIT);
+    CloseAll();
+    EXPECT_EQ(testing_support::ReadBytes(ConfigFile(L".databases")), listBefore);
+
+    frame = Open();
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
+    EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
 }
 
 // «Восстановить БД» from a backup cut short: the failure leads with what

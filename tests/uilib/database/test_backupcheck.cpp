@@ -217,12 +217,43 @@ TEST_F(BackupAndCheck, AHealthyDatabaseChecksWithoutErrorsAndAFailedCheckSaysItD
     EXPECT_EQ(seen[0].message, wxS("Ошибок БД не обнаружено."));
     EXPECT_EQ(seen[0].style & (wxOK | wxCENTRE), wxOK | wxCENTRE);
 
-    VIBDatabase missing("localhost", db_->Folder().File("нет.fdb").c_str(), "ZEMT7", "KULMA");
-    ModalAnswers().Answer(wxID_OK);
-    EXPECT_EQ(RunCheckInteractive(missing, true), VCheckOutcome::NotRun);
-    seen = ModalAnswers().TakeSeen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, wxS("Ошибка"));
+}
+
+// A file the check cannot work on: one Russian box names the file and says
+// what failed, the server's words after it where the server was asked.
+TEST_F(BackupAndCheck, ACheckThatCannotRunSaysInRussianWhatFailedWithWhichFile) {
+    const std::string text = db_->Folder().File("не база.fdb");
+    testing_support::WriteBytes(text, "no database here");
+    const std::string zeros = db_->Folder().File("нули.fdb");
+    testing_support::WriteBytes(zeros, std::string(16384, '\0'));
+    // A database's header page (type 1, pages of 8192 bytes, structure 12)
+    // and nothing after it: the server itself tells what is wrong.
+    std::string header(4096, '\0');
+    header[0] = 1;
+    header[17] = 0x20;
+    header[18] = 0x0C;
+    header[19] = static_cast<char>(0x80);
+    const std::string cut = db_->Folder().File("обрезанная.fdb");
+    testing_support::WriteBytes(cut, header);
+    const std::string missing = db_->Folder().File("нет.fdb");
+    const std::pair<std::string, std::string> cases[] = {
+        {text, "Проверка БД не выполнена, файл " + text + " не изменён: это не файл базы данных Firebird."},
+        {zeros, "Проверка БД не выполнена, файл " + zeros + " не изменён: это не файл базы данных Firebird."},
+        {missing, "Проверка БД не выполнена: файл " + missing + " не найден."},
+        {cut, "Проверка БД " + cut + " не выполнена. "},
+    };
+    for (const auto& [path, lead] : cases) {
+        SCOPED_TRACE(path);
+        VIBDatabase database("localhost", path.c_str(), "ZEMT7", "KULMA");
+        ModalAnswers().Answer(wxID_OK);
+        EXPECT_EQ(RunCheckInteractive(database, false), VCheckOutcome::NotRun);
+        const auto seen = ModalAnswers().TakeSeen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].caption, wxS("Ошибка"));
+        const std::string message = WStringToUTF8(seen[0].message.ToStdWstring());
+        EXPECT_EQ(message.rfind(lead, 0), 0u) << message;
+    }
+    EXPECT_EQ(testing_support::ReadBytes(text), "no database here");
 }
 
 TEST_F(BackupAndCheck, TheCheckDateIsRecordedFromVersion769On) {

@@ -21,6 +21,7 @@
 namespace {
 
 using gridtest::AnswerRowEditor;
+using gridtest::Key;
 using gridtest::Press;
 using gridtest::Type;
 using Editor = VDBGrid::VDBGridEditRow;
@@ -29,6 +30,8 @@ using Texts = std::vector<std::wstring>;
 const wchar_t* const HeldText = L"Эту запись сейчас изменяет другой пользователь. Попробуйте ещё раз немного позже.";
 const wchar_t* const ChangedText =
     L"Эту запись изменил и сохранил другой пользователь после того, как она была прочитана.";
+const wchar_t* const GoneText =
+    L"Строки с прежними значениями в таблице больше нет: другой пользователь изменил её ключ или удалил её.";
 
 // The main window's roads grid with its texts.
 const wchar_t* const RoadsSelect = L"select code as \"Код\", name as \"Название\" from ADM_ROAD order by code";
@@ -56,17 +59,18 @@ struct Program {
         db->Commit(*transaction);
         grid->Reload();
     }
-    // Changes the name of the road in the grid's row through the row editor
-    // and "Закрыть", as a clerk does.
-    void ChangeName(int row, const std::wstring& name) {
+    // Changes a cell of the grid's row (0 the code, 1 the name) through the
+    // row editor and "Закрыть", as a clerk does.
+    void ChangeCell(int row, int column, const std::wstring& text) {
         grid->SetGridCursor(row, 0);
         AnswerRowEditor([&](Editor& editor) {
-            Type(editor, 1, name);
+            Type(editor, column, text);
             Press(editor, wxID_OK);
             return editor.GetReturnCode();
         });
         grid->EditRecord();
     }
+    void ChangeName(int row, const std::wstring& name) { ChangeCell(row, 1, name); }
     // Types the name into the row editor of the grid's row and presses
     // "Закрыть", which is refused the given number of times, then "Отмена".
     void TryNameThenCancel(int row, const std::wstring& name, int refusals) {
@@ -149,6 +153,32 @@ protected:
                 rows.push_back(found.GetValue(row, 0).AsString() + L"|" + found.GetValue(row, 1).AsString());
         });
         return rows;
+    }
+
+    // Roads 17 and 18 as the fixture made them, read anew by both windows;
+    // then the other clerk's change, its dialogs forgotten, and this
+    // window's cursor on road 17.
+    void StartAgainAfter(const std::function<void()>& change) {
+        RunInOwnTransaction(*theirs_.db, [&](VIBTransaction& t) {
+            theirs_.db->ExecuteImmediate(t, L"delete from ADM_ROAD");
+            theirs_.db->ExecuteImmediate(t, L"insert into ADM_ROAD (CODE, NAME) values ('17', 'Дорога')");
+            theirs_.db->ExecuteImmediate(t, L"insert into ADM_ROAD (CODE, NAME) values ('18', 'Соседняя')");
+        });
+        mine_.Save();
+        theirs_.Save();
+        change();
+        ui_testing::ModalAnswers().TakeSeen();
+        mine_.grid->SetGridCursor(0, 0);
+    }
+    // The other clerk's changes of road 17, saved.
+    void ChangeCodeAndSave() {
+        theirs_.ChangeCell(0, 0, L"19");
+        theirs_.Save();
+    }
+    void DeleteRoad17() {
+        RunInOwnTransaction(*theirs_.db, [&](VIBTransaction& t) {
+            theirs_.db->ExecuteImmediate(t, L"delete from ADM_ROAD where code = '17'");
+        });
     }
 
     dbtest::ServerFolder folder_;
@@ -261,6 +291,127 @@ TEST_F(RowSavedElsewhere, ADeletionIsToldAndCanBeRepeated) {
     EXPECT_EQ(mine_.Names(), Texts{L"Соседняя"});
     mine_.Save();
     EXPECT_EQ(Committed(), Texts{L"18|Соседняя"});
+}
+
+// Road 17 is no longer found by the code this window read: another clerk
+// changed its code or deleted it, saved before this clerk's "Закрыть", while
+// holding the row, or after a first box about a change of its name. Every
+// "Закрыть" then says so in Russian, without SQL and without sending the
+// clerk to "Закрыть"; the typed text stays, and "Отмена" shows the roads as
+// they now are, where the road can be changed under its new code.
+TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThere) {
+    const std::wstring told = std::wstring(L"Запись не сохранена. ") + ChangedText + L" " + GoneText +
+                              L" Введённые значения остались в окне: скопируйте их, если они нужны, и нажмите "
+                              L"«Отмена», чтобы увидеть записи такими, какие они сейчас.";
+    const auto nameChanged = [&] {
+        theirs_.ChangeName(0, L"Их название");
+        theirs_.Save();
+    };
+    // What the other clerk does before this clerk's first "Закрыть"; what
+    // after it, with the first box's words, where that box is another one.
+    const struct {
+        const char* name;
+        std::function<void()> change, between;
+        const wchar_t* firstBox;
+        Texts after;
+    } cases[] = {
+        {"code changed and saved", [&] { ChangeCodeAndSave(); }, {}, nullptr, {L"18|Соседняя", L"19|Дорога"}},
+        {"deleted and saved", [&] { DeleteRoad17(); }, {}, nullptr, {L"18|Соседняя"}},
+        {"code changed while held", [&] { theirs_.ChangeCell(0, 0, L"19"); }, [&] { theirs_.Save(); }, HeldText,
+         {L"18|Соседняя", L"19|Дорога"}},
+        {"name changed, then the code", nameChanged, [&] { ChangeCodeAndSave(); }, L"Нажмите «Закрыть»",
+         {L"18|Соседняя", L"19|Их название"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAgainAfter(c.change);
+        AnswerRowEditor([&](Editor& editor) {
+            Type(editor, 1, L"Моё название");
+            if (c.between) {
+                PressCloseRefused(editor, L"Моё название");
+                c.between();
+            }
+            PressCloseRefused(editor, L"Моё название");
+            PressCloseRefused(editor, L"Моё название");
+            Press(editor, wxID_CANCEL);
+            return int(wxID_CANCEL);
+        });
+        Key(*mine_.grid, WXK_F2);
+        // The boxes, without the editors.
+        std::vector<ui_testing::ModalSeen> boxes;
+        for (const auto& seen : ui_testing::ModalAnswers().TakeSeen())
+            if (seen.caption == L"Ошибка") boxes.push_back(seen);
+        ASSERT_EQ(boxes.size(), c.firstBox ? 3u : 2u) << "a box for each «Закрыть»";
+        if (c.firstBox) {
+            EXPECT_TRUE(boxes[0].message.Contains(c.firstBox)) << boxes[0].message;
+            boxes.erase(boxes.begin());
+        }
+        for (const auto& box : boxes) EXPECT_EQ(box.message, told);
+        EXPECT_EQ(Committed(), c.after) << "nothing stored";
+        EXPECT_EQ(mine_.Names().size(), c.after.size()) << "the roads as they now are";
+
+        // The road under its new code is changed as any other.
+        if (c.after.size() == 2) {
+            mine_.ChangeName(1, L"Моё название");
+            EXPECT_EQ(ui_testing::ModalAnswers().TakeSeen().size(), 1u) << "no box";
+            mine_.Save();
+            EXPECT_EQ(Committed(), (Texts{L"18|Соседняя", L"19|Моё название"}));
+        }
+    }
+}
+
+// The deletion of road 17 after another clerk changed its code or deleted
+// it is told as no longer there; the grid then shows the roads as they now
+// are.
+TEST_F(RowSavedElsewhere, ADeletionOfARowNoLongerThereIsToldSo) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        Texts after;
+    } cases[] = {
+        {"code changed", [&] { ChangeCodeAndSave(); }, {L"Соседняя", L"Дорога"}},
+        {"deleted", [&] { DeleteRoad17(); }, {L"Соседняя"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAgainAfter(c.change);
+        ui_testing::ModalAnswers().Answer(wxID_YES);
+        ui_testing::ModalAnswers().Answer(wxID_OK);
+        Key(*mine_.grid, WXK_DELETE);
+        const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+        ASSERT_EQ(dialogs.size(), 2u);
+        EXPECT_EQ(dialogs[1].message, std::wstring(L"Запись не удалена. ") + ChangedText + L" " + GoneText +
+                                          L" Таблица покажет записи такими, какие они сейчас.");
+        EXPECT_EQ(mine_.Names(), c.after);
+        EXPECT_FALSE(mine_.transaction->changed);
+    }
+}
+
+// Looking whether the row is still there leaves it free: the other clerk
+// changes and saves it again between this clerk's tries, and the last one
+// stores the typed text.
+TEST_F(RowSavedElsewhere, TheLookForTheRowLeavesItFreeForOthers) {
+    theirs_.ChangeName(0, L"Их название");
+    theirs_.Save();
+    ui_testing::ModalAnswers().TakeSeen();
+    mine_.grid->SetGridCursor(0, 0);
+    AnswerRowEditor([&](Editor& editor) {
+        Type(editor, 1, L"Моё название");
+        PressCloseRefused(editor, L"Моё название");
+        theirs_.ChangeName(0, L"Их второе название");
+        theirs_.Save();
+        EXPECT_EQ(Committed(), (Texts{L"17|Их второе название", L"18|Соседняя"}));
+        PressCloseRefused(editor, L"Моё название");
+        Press(editor, wxID_OK);
+        EXPECT_FALSE(editor.IsShown()) << "stored";
+        return editor.GetReturnCode();
+    });
+    Key(*mine_.grid, WXK_F2);
+    const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+    ASSERT_EQ(dialogs.size(), 4u) << "my editor, a box, their editor, a box";
+    for (size_t i : {1u, 3u}) EXPECT_TRUE(dialogs[i].message.Contains(L"Нажмите «Закрыть»")) << dialogs[i].message;
+    mine_.Save();
+    EXPECT_EQ(Committed(), (Texts{L"17|Моё название", L"18|Соседняя"}));
 }
 
 }  // namespace
