@@ -3,10 +3,8 @@
 // text, and the data set stays usable. Run under the sanitizers as well.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cwctype>
 #include <functional>
 #include <limits>
 #include <set>
@@ -262,12 +260,6 @@ TEST(DamagedRides, PicketFarOutEndsItsHalfPicketsAndWindows) {
     ExpectEveryCodeAnswers(data);
 }
 
-// Whether a text shows a number that is none, as "nan" or "inf" in any case.
-bool ShowsNotANumber(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
-    return text.find(L"nan") != std::wstring::npos || text.find(L"inf") != std::wstring::npos;
-}
-
 // Every float of a statistics record.
 std::vector<float> RecordNumbers(const VStatData& r) {
     std::vector<float> numbers = {
@@ -332,7 +324,7 @@ TEST(DamagedRides, ChannelSamplesThatAreNotNumbers) {
         if (!list) continue;
         descriptions += list->descriptions.size();
         for (const std::wstring& text : list->descriptions)
-            EXPECT_FALSE(ShowsNotANumber(text)) << code << ": " << WStringToUTF8(text);
+            EXPECT_FALSE(calctest::ShowsNotANumber(text)) << code << ": " << WStringToUTF8(text);
     }
     EXPECT_GT(descriptions, 0u);
     ASSERT_TRUE(data.IsLoaded(pcode::STATISTICS)) << WStringToUTF8(data.GetErrorText());
