@@ -152,10 +152,13 @@ public:
 
     // Loading from the a-priori block of a ride file (aprinfoblockload.cpp).
     // True at once when loaded. A block with the extra-value flag holds the
-    // keyed form: parsed and read by LoadTags (false when it does not parse),
-    // nothing else. Any other holds the binary form: "APRINFO " and a version
-    // (else "Некорректная версия или размер записи" and false); a version
-    // other than 1 and 2 gives false and leaves the message. After a
+    // keyed form: parsed and read by LoadTags, nothing else; one that does
+    // not parse gives "Некорректная запись в файле" and false, the lists
+    // untouched. Any other holds the binary form: "APRINFO " and a version 1
+    // or 2 (else "Некорректная версия или размер записи" and false); a read
+    // that stops names its reason as well: "Неожиданный конец блока", an item
+    // count or size beyond the data "Некорректная версия или размер записи",
+    // a header record of another kind "Некорректная запись в файле". After a
     // successful read dateRide becomes the ride date, the data is normalised,
     // marked loaded, its message emptied and speedStatus set to 3. A block
     // that claims more than it can hold (counts beyond its keys, a kilometre

@@ -18,7 +18,6 @@
 namespace {
 
 const char kBinaryStart[] = "APRINFO ";
-const wchar_t kWrongVersion[] = L"Некорректная версия или размер записи";
 const wchar_t kDefaultPickets[] = L"Таблицы пикетов на километрах заполнены значениями по умолчанию";
 
 constexpr std::uint32_t kEndItem = 0xAB04CEFA;
@@ -186,6 +185,7 @@ bool ReadHeaderRecord(bool read, Version2Read& item, std::uint64_t start, std::i
     if (!GetField(item.block, start, marker) || std::find(markers.begin(), markers.end(), marker) != markers.end())
         return StopAtEnd(item.aprinfo, item.position);
     VLogStream(1) << L"Сбой при чтении заголовка с кодом " << std::hex << item.code;
+    item.aprinfo.message = kBadRecordText;
     return false;
 }
 
@@ -198,6 +198,7 @@ bool ReadItemNumber(Version2Read& item, std::uint32_t& number, const wchar_t* de
     if (number <= item.block.GetDataSize()) return true;
     VLogStream(1) << std::hex << L"Тип данных " << item.code << what << number << L") превышает размер всех данных ("
                   << item.block.GetDataSize() << L"). Чтение остановлено. ";
+    item.aprinfo.message = kBadVersionText;
     return false;
 }
 
@@ -309,7 +310,10 @@ bool VAprinfo::LoadFromBlock(VDataBlock& block, const VTime& rideDate) {
     if (IsLoaded()) return true;
     if (block.HasExtraValue()) {
         VTagStore store;
-        if (!store.Parse(block)) return false;
+        if (!store.Parse(block)) {
+            message = kBadRecordText;
+            return false;
+        }
         if (!CountsFitKeys(store))
             return RefuseDamagedBlock(*this, L"Списки априорной информации заявляют больше записей, чем ключей в блоке");
         if (!KeyedNumbersHold(store)) return RefuseDamagedBlock(*this, kNotANumber);
@@ -320,12 +324,10 @@ bool VAprinfo::LoadFromBlock(VDataBlock& block, const VTime& rideDate) {
     char start[sizeof kBinaryStart - 1];
     std::uint32_t version = 0;
     if (!block.GetBytes(start, sizeof start, position) || std::memcmp(start, kBinaryStart, sizeof start) != 0 ||
-        !GetField(block, position, version)) {
-        message = kWrongVersion;
+        !GetField(block, position, version) || (version != 1 && version != 2)) {
+        message = kBadVersionText;
         return false;
     }
-    // A version of another layout leaves the message as it was.
-    if (version != 1 && version != 2) return false;
     if (!(version == 1 ? ReadVersion1(block, position) : ReadVersion2(block, position)))
         return RefusedNumber(position) ? RefuseDamagedBlock(*this, kNotANumber) : false;
     if (!KilometresHold(*this)) return false;

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <stdexcept>
 
 #include "baselib/exceptions.h"
@@ -41,6 +42,24 @@ struct VCompensatedSum {
     }
     double Get() const { return sum + compensation; }
 };
+
+// sqrt(x² + y²) in single precision, the digits the stored magnitudes have.
+// Squares beyond a float's range are taken in double; a magnitude beyond
+// that range is an infinity.
+float Magnitude(float x, float y) {
+    const float m = std::sqrt(x * x + y * y);
+    if (!std::isinf(m) || std::isinf(x) || std::isinf(y)) return m;
+    const double wide = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y);
+    return wide <= FLT_MAX ? static_cast<float>(wide) : std::numeric_limits<float>::infinity();
+}
+
+// A magnitude that is no finite float is a sample without a value, as in a
+// loaded channel: 0 and corrupt.
+void PutMagnitude(VParameter& output, std::size_t i, float m, bool corrupt) {
+    const bool finite = std::isfinite(m);
+    output.At(i) = finite ? m : 0;
+    SetCorrupt(output, i, corrupt || !finite);
+}
 
 // The non-zero span [first, last] of a parameter; false when it has none.
 bool NonZeroSpan(VParameter& p, std::size_t& first, std::size_t& last) {
@@ -163,9 +182,8 @@ void CalcModule3(const VParameter& a, const VParameter& b, const VParameter& c, 
     const std::size_t n = output.GetCount();
     REQUIRE_SAME_SIZE(a.GetCount() == n && b.GetCount() == n && c.GetCount() == n);
     for (std::size_t i = 0; i < n; ++i) {
-        const float bc = std::sqrt(b.At(i) * b.At(i) + c.At(i) * c.At(i));
-        output.At(i) = std::sqrt(bc * bc + a.At(i) * a.At(i));
-        SetCorrupt(output, i, a.IsCorrupt(i) || b.IsCorrupt(i) || c.IsCorrupt(i));
+        PutMagnitude(output, i, Magnitude(Magnitude(b.At(i), c.At(i)), a.At(i)),
+                     a.IsCorrupt(i) || b.IsCorrupt(i) || c.IsCorrupt(i));
     }
     output.ResetCache();
 }
@@ -175,8 +193,7 @@ void CalcModule2(const VParameter& a, const VParameter& b, VParameter& output) {
     const std::size_t n = output.GetCount();
     REQUIRE_SAME_SIZE(a.GetCount() == n && b.GetCount() == n);
     for (std::size_t i = 0; i < n; ++i) {
-        output.At(i) = std::sqrt(a.At(i) * a.At(i) + b.At(i) * b.At(i));
-        SetCorrupt(output, i, a.IsCorrupt(i) || b.IsCorrupt(i));
+        PutMagnitude(output, i, Magnitude(a.At(i), b.At(i)), a.IsCorrupt(i) || b.IsCorrupt(i));
     }
     output.ResetCache();
 }

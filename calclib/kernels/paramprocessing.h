@@ -35,7 +35,9 @@ void CalcParameterSlope(VParameter& input, VParameter& output, const VAbsCoordDa
 void CalcParameterFFT(const VParameter& input, VParameter& output, const VAbsCoordData& coords,
                       const boost::shared_ptr<VFIRFilter>& filter);
 // sqrt(a² + b² + c²) and sqrt(a² + b²) in single precision, corrupt when any
-// input is; nothing happens when an input is not loaded.
+// input is; nothing happens when an input is not loaded. Squares beyond a
+// float's range are taken in double; a magnitude that is no finite float is
+// a sample without a value, 0 and corrupt.
 void CalcModule3(const VParameter& a, const VParameter& b, const VParameter& c, VParameter& output);
 void CalcModule2(const VParameter& a, const VParameter& b, VParameter& output);
 // 1 / radius of the alignment value (mm) over the input's non-zero span;

@@ -246,7 +246,13 @@ bool VComfortIndicatorDiscrete::Load(VDataSet& data) {
         // The mean is 0 where the span leaves the non-zero samples.
         const double mean =
             first >= 0 && a >= first && b <= last ? window.Sum() / static_cast<double>(b - a + 1) : 0;
-        At(i) = 100.0f * std::max<float>(0, 0.0846 * window.Range() + 0.1305 * std::fabs(mean));
+        const float comfort = 100.0f * std::max<float>(0, 0.0846 * window.Range() + 0.1305 * std::fabs(mean));
+        // An indicator beyond a float's range (accelerations near the largest
+        // float) has no value: 0, as the sample was made, and corrupt.
+        if (std::isfinite(comfort))
+            At(i) = comfort;
+        else
+            GetCorrupt()->Set(i, true);
     }
     return Done();
 }

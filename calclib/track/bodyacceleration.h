@@ -32,13 +32,15 @@ public:
     bool Load(VDataSet& data);
 };
 
-// sqrt(USK_VERT² + USK_HOR²), corrupt where an input is.
+// sqrt(USK_VERT² + USK_HOR²), corrupt where an input is; 0 and corrupt
+// where the magnitude is beyond a float's range (CalcModule2).
 class VSummaryAcceleration : public VBodyParameter {
 public:
     bool Load(VDataSet& data);
 };
 
-// sqrt(USK_HOR² + USK_LINEAR² + USK_VERT²), corrupt where an input is.
+// sqrt(USK_HOR² + USK_LINEAR² + USK_VERT²), corrupt where an input is; 0
+// and corrupt where the magnitude is beyond a float's range (CalcModule3).
 class VIntegralAcceleration : public VBodyParameter {
 public:
     bool Load(VDataSet& data);
@@ -47,6 +49,7 @@ public:
 // Over the distance travelled in two seconds around each sample:
 // 100 x max(0, 0.0846 x range + 0.1305 x |mean|) of USK_INTEGRAL (the range
 // over [a, b), the mean over [a, b] with VParameter::GetMean's zero rules).
+// An indicator beyond a float's range has no value: 0 and corrupt.
 class VComfortIndicatorDiscrete : public VBodyParameter {
 public:
     bool Load(VDataSet& data);

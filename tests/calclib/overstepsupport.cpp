@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <locale>
 #include <span>
 #include <sstream>
@@ -58,6 +60,11 @@ std::optional<OverstepTexts> OverstepDescriptions(VDataSet& data, std::int32_t c
             if (code >= 200 && code <= 207) return texts(data.GetImpulseOversteps(code));
             return std::nullopt;
     }
+}
+
+bool ShowsNotANumber(std::wstring text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text.find(L"nan") != std::wstring::npos || text.find(L"inf") != std::wstring::npos;
 }
 
 template <class T>

@@ -111,6 +111,8 @@ struct OverstepTexts {
     std::vector<std::wstring> descriptions;
 };
 std::optional<OverstepTexts> OverstepDescriptions(VDataSet& data, std::int32_t code);
+// Whether a text shows a number that is none, as "nan" or "inf" in any case.
+bool ShowsNotANumber(std::wstring text);
 
 // One fixed 2048-byte record of older files, all zero until written.
 class FixedRecord {

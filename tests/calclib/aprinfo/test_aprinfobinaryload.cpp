@@ -141,15 +141,15 @@ TEST(AprinfoBinaryLoad, ItemsFillTheContainer) {
 
 TEST(AprinfoBinaryLoad, StartTextAndVersion) {
     const std::wstring kWrong = L"Некорректная версия или размер записи";
-    // A version of another layout leaves the message as it was.
+    // A version of another layout is refused as a wrong start text is.
     const struct {
         const char* what;
         std::string bytes;
         std::wstring message;
     } refused[] = {
         {"a zero byte for the blank", std::string("APRINFO\0", 8) + Bytes().U32(2).End().Get(), kWrong},
-        {"version 3", Bytes::Version(3).End().Get(), L"прежнее"},
-        {"version 0", Bytes::Version(0).End().Get(), L"прежнее"},
+        {"version 3", Bytes::Version(3).End().Get(), kWrong},
+        {"version 0", Bytes::Version(0).End().Get(), kWrong},
         {"no version", "APRINFO ", kWrong},
         {"shorter than the start text", "APRI", kWrong},
     };
@@ -349,26 +349,27 @@ TEST(AprinfoBinaryLoad, RecordClassesInLists) {
 TEST(AprinfoBinaryLoad, ReadsThatStop) {
     const Bytes kept = Bytes().Item(kBridges, std::vector{Index(5, 6, 7)});
     const std::size_t dataSize = 12 + kept.Size() + 12;
+    const std::wstring kBadSize = L"Некорректная версия или размер записи", kCut = L"Неожиданный конец блока";
     std::wostringstream hexSize;
     hexSize << std::hex << dataSize;
     const struct {
         const char* what;
         std::string items;
         std::wstring line;
-        bool endMessage;
+        std::wstring message;
     } cases[] = {
         {"a count beyond the data", Bytes().U32(kKm).U32(0xFFFFFFFF).U32(0).Get(),
          L"Тип данных ac7ff01: число записей (ffffffff) превышает размер всех данных (" + hexSize.str() +
              L"). Чтение остановлено. ",
-         false},
+         kBadSize},
         {"a size beyond the data", Bytes().U32(kKm).U32(1).U32(0xABCDEF).Get(),
          L"Тип данных ac7ff01: длина блока (abcdef) превышает размер всех данных (" + hexSize.str() +
              L"). Чтение остановлено. ",
-         false},
-        {"no end item", Bytes().U32(kKm).U32(0).U32(0).Get(), L"Неожиданный конец блока", true},
-        {"an item code cut", Bytes().U32(kKm).U32(0).U32(0).Raw("\xFA\xCE").Zeros(2).Get().substr(0, 14),
-         L"Неожиданный конец блока", true},
-        {"a count cut", Bytes().U32(kKm).U32(0).U32(0).U32(kKm).Get(), L"Неожиданный конец блока", true},
+         kBadSize},
+        {"no end item", Bytes().U32(kKm).U32(0).U32(0).Get(), kCut, kCut},
+        {"an item code cut", Bytes().U32(kKm).U32(0).U32(0).Raw("\xFA\xCE").Zeros(2).Get().substr(0, 14), kCut,
+         kCut},
+        {"a count cut", Bytes().U32(kKm).U32(0).U32(0).U32(kKm).Get(), kCut, kCut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,7 +380,7 @@ TEST(AprinfoBinaryLoad, ReadsThatStop) {
         EXPECT_FALSE(Load(a, b));
         EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{c.line});
         EXPECT_FALSE(a.IsLoaded());
-        EXPECT_EQ(a.message, c.endMessage ? L"Неожиданный конец блока" : kAprinfoNotLoaded);
+        EXPECT_EQ(a.message, c.message);
         EXPECT_EQ(a.bridgeList.At(0).value, 7);  // read before, stays
     }
 }
@@ -395,15 +396,17 @@ TEST(AprinfoBinaryLoad, HeadersThatDoNotRead) {
     cutText.U32(0xABECAE13).U32(100).Raw("10301");
     Bytes cutFields = Bytes::Version(2);
     cutFields.U32(kStationHeader).F64(1).F64(2).I32(20);
+    const std::wstring kBadRecord = L"Некорректная запись в файле", kCut = L"Неожиданный конец блока";
     const struct {
         const char* what;
         Bytes bytes;
         std::wstring line;
+        std::wstring message;
     } cases[] = {
-        {"a date record of another marker", wrongDate, L"Сбой при чтении заголовка с кодом ac7ff29"},
-        {"a text record of another marker", wrongText, L"Сбой при чтении заголовка с кодом ac7ff29"},
-        {"a text running past the data", cutText, L"Неожиданный конец блока"},
-        {"fields running past the data", cutFields, L"Неожиданный конец блока"},
+        {"a date record of another marker", wrongDate, L"Сбой при чтении заголовка с кодом ac7ff29", kBadRecord},
+        {"a text record of another marker", wrongText, L"Сбой при чтении заголовка с кодом ac7ff29", kBadRecord},
+        {"a text running past the data", cutText, kCut, kCut},
+        {"fields running past the data", cutFields, kCut, kCut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -412,6 +415,7 @@ TEST(AprinfoBinaryLoad, HeadersThatDoNotRead) {
         EXPECT_FALSE(Load(a, c.bytes));
         EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{c.line});
         EXPECT_FALSE(a.IsLoaded());
+        EXPECT_EQ(a.message, c.message);
     }
 }
 

@@ -96,8 +96,8 @@ TEST(AprinfoFile, LoadFailuresAndLoadedData) {
     ASSERT_TRUE(SaveRecords(ride.file, 229, 10, calctest::Bytes::Version(3).End().Get(), 1, 1));
     VAprinfo refused(1);
     EXPECT_FALSE(refused.LoadFromFile(ride.file, VRideHeader().GetRideDate(), 229));
-    // Another version leaves the message of the emptied container.
-    EXPECT_EQ(refused.message, L"Загрузка не производилась");
+    // Another version is refused for its own reason.
+    EXPECT_EQ(refused.message, L"Некорректная версия или размер записи");
     EXPECT_FALSE(refused.IsLoaded());
     // Loaded data are not read again.
     VAprinfo loaded = calctest::MakeWay();

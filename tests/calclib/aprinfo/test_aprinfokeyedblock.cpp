@@ -209,26 +209,26 @@ TEST(AprinfoKeyedBlock, ReaderTakesNeitherRideDateNorNormalisation) {
 
 TEST(AprinfoKeyedBlock, TheFlagChoosesTheKeyedForm) {
     // A sound binary block with the flag goes to the keyed reader, which
-    // does not parse it.
+    // does not parse it and says so.
     const std::string binary = Bytes::Version(2).End().Get();
     VDataBlock flagged;
     MakeDataBlock(flagged, binary, true);
     VAprinfo a(1);
     EXPECT_FALSE(a.LoadFromBlock(flagged, VTime()));
     EXPECT_FALSE(a.IsLoaded());
-    EXPECT_EQ(a.message, kAprinfoNotLoaded);
+    EXPECT_EQ(a.message, L"Некорректная запись в файле");
     VDataBlock plain;
     MakeDataBlock(plain, binary);
     EXPECT_TRUE(a.LoadFromBlock(plain, VTime()));
 
-    // A keyed block whose first key is no text leaves the container untouched.
+    // A keyed block whose first key is no text leaves the lists untouched.
     VDataBlock broken;
     MakeDataBlock(broken, Bytes().U32(0xABECAE02).Zeros(12).Get(), true);
     VAprinfo untouched(1);
     untouched.dirName = L"прежнее";
     EXPECT_FALSE(untouched.LoadFromBlock(broken, VTime()));
     EXPECT_FALSE(untouched.IsLoaded());
-    EXPECT_EQ(untouched.message, kAprinfoNotLoaded);
+    EXPECT_EQ(untouched.message, L"Некорректная запись в файле");
     EXPECT_EQ(untouched.dirName, L"прежнее");
 }
 

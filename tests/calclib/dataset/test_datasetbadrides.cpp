@@ -3,10 +3,9 @@
 // text, and the data set stays usable. Run under the sanitizers as well.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
-#include <cwctype>
 #include <functional>
 #include <limits>
 #include <set>
@@ -262,12 +261,6 @@ TEST(DamagedRides, PicketFarOutEndsItsHalfPicketsAndWindows) {
     ExpectEveryCodeAnswers(data);
 }
 
-// Whether a text shows a number that is none, as "nan" or "inf" in any case.
-bool ShowsNotANumber(std::wstring text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
-    return text.find(L"nan") != std::wstring::npos || text.find(L"inf") != std::wstring::npos;
-}
-
 // Every float of a statistics record.
 std::vector<float> RecordNumbers(const VStatData& r) {
     std::vector<float> numbers = {
@@ -282,6 +275,27 @@ std::vector<float> RecordNumbers(const VStatData& r) {
     return numbers;
 }
 
+// Changes the samples of every float channel of the ride that has one per
+// sample, each block once, and saves it; the codes changed.
+std::vector<std::int32_t> ChangeEveryChannel(VMainFile& file, std::size_t samples,
+                                             const std::function<void(std::vector<float>&)>& change) {
+    std::vector<std::int32_t> changed;
+    std::set<std::int32_t> blocks;
+    for (std::int32_t code : VDataSet::kFloatCodes) {
+        const std::int32_t block = GetParameterBlockType(code);
+        VParameter channel;
+        if (block <= 0 || !blocks.insert(block).second || !channel.Load(file, static_cast<std::uint32_t>(block)))
+            continue;
+        std::vector<float> values = channel.GetValues();
+        if (values.size() != samples) continue;
+        change(values);
+        channel.SetValues(std::move(values));
+        EXPECT_TRUE(channel.Save(file, static_cast<std::uint32_t>(block))) << code;
+        changed.push_back(code);
+    }
+    return changed;
+}
+
 // NaN, +Inf and -Inf in every float channel of the ride, at a quarter, the
 // half and three quarters of it: each channel loads with them as samples
 // without a value (0 and corrupt, in the shared mask of the channels that
@@ -294,21 +308,12 @@ TEST(DamagedRides, ChannelSamplesThatAreNotNumbers) {
     const calctest::CalcOption impulses(L"IMPULSE_SOURCE", L"БК");
     std::vector<std::int32_t> spoiled;
     const auto spoil = [&](VMainFile& file, std::size_t samples) {
-        std::set<std::int32_t> blocks;
-        for (std::int32_t code : VDataSet::kFloatCodes) {
-            const std::int32_t block = GetParameterBlockType(code);
-            VParameter channel;
-            if (block <= 0 || !blocks.insert(block).second || !channel.Load(file, static_cast<std::uint32_t>(block)))
-                continue;
-            std::vector<float> values = channel.GetValues();
-            if (values.size() != samples) continue;
+        spoiled = ChangeEveryChannel(file, samples, [](std::vector<float>& values) {
+            const std::size_t samples = values.size();
             values[samples / 4] = std::numeric_limits<float>::quiet_NaN();
             values[samples / 2] = std::numeric_limits<float>::infinity();
             values[3 * samples / 4] = -std::numeric_limits<float>::infinity();
-            channel.SetValues(std::move(values));
-            ASSERT_TRUE(channel.Save(file, static_cast<std::uint32_t>(block)));
-            spoiled.push_back(code);
-        }
+        });
     };
     BadRide ride(spoil);
     ASSERT_GT(spoiled.size(), 20u);
@@ -332,7 +337,7 @@ TEST(DamagedRides, ChannelSamplesThatAreNotNumbers) {
         if (!list) continue;
         descriptions += list->descriptions.size();
         for (const std::wstring& text : list->descriptions)
-            EXPECT_FALSE(ShowsNotANumber(text)) << code << ": " << WStringToUTF8(text);
+            EXPECT_FALSE(calctest::ShowsNotANumber(text)) << code << ": " << WStringToUTF8(text);
     }
     EXPECT_GT(descriptions, 0u);
     ASSERT_TRUE(data.IsLoaded(pcode::STATISTICS)) << WStringToUTF8(data.GetErrorText());
@@ -343,4 +348,48 @@ TEST(DamagedRides, ChannelSamplesThatAreNotNumbers) {
             for (float x : RecordNumbers(record)) EXPECT_TRUE(std::isfinite(x)) << record.km << " km " << record.pk;
 }
 
+// Finite samples of any size in every float channel, 12 in a row each: 1e20
+// at a quarter of the ride, the largest float at the half and its negative
+// at three quarters. Every code answers; the summary acceleration of the
+// 1e20 run is a number and its overstep shows it, that of the largest
+// floats has no value (0 and corrupt); no overstep description shows "nan"
+// or "inf".
+TEST(DamagedRides, ChannelSamplesOfAnyFiniteSize) {
+    BadRideOptions options;
+    const calctest::CalcOption impulses(L"IMPULSE_SOURCE", L"БК");
+    const auto spoil = [&](VMainFile& file, std::size_t samples) {
+        ChangeEveryChannel(file, samples, [](std::vector<float>& values) {
+            const std::size_t samples = values.size();
+            for (std::size_t k = 0; k < 12; ++k) {
+                values[samples / 4 + k] = 1e20f;
+                values[samples / 2 + k] = FLT_MAX;
+                values[3 * samples / 4 + k] = -FLT_MAX;
+            }
+        });
+    };
+    BadRide ride(spoil);
+    VDataSet& data = ride.Open();
+    ExpectEveryCodeAnswers(data);
+    const std::size_t n = testing_support::GeneratedRide::SampleCount(kBadRideLength);
+    ASSERT_TRUE(data.IsLoaded(pcode::USK_SUMMARY));
+    const VParameter& summary = data.GetParameter(pcode::USK_SUMMARY);
+    EXPECT_FLOAT_EQ(summary.At(n / 4), 1.41421356e20f);
+    for (std::size_t i : {n / 2, 3 * n / 4}) {
+        EXPECT_EQ(summary.At(i), 0) << i;
+        EXPECT_TRUE(summary.IsCorrupt(i)) << i;
+    }
+    std::size_t huge = 0;
+    for (std::int32_t code = 1; code < VDataSet::kAllCodes; ++code) {
+        const std::optional<calctest::OverstepTexts> list = calctest::OverstepDescriptions(data, code);
+        if (!list) continue;
+        for (const std::wstring& text : list->descriptions) {
+            EXPECT_FALSE(calctest::ShowsNotANumber(text)) << code << ": " << WStringToUTF8(text);
+            if (code == pcode::SUMMARY_ACCELERATION_OVERSTEPS && text.find(L" МСУ 4 1.41421e+20 ") != std::wstring::npos)
+                ++huge;
+        }
+    }
+    EXPECT_EQ(huge, 1u);
+}
+
 }  // namespace
+

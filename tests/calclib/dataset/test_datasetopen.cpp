@@ -107,7 +107,8 @@ TEST(DataSetOpen, SecondOpenKeepsTheFirstFile) {
 
 // Block 229 first; a block 229 that does not read is followed by block 10;
 // with neither the file stays open, and Open names the reason of block 229
-// when the file has one, that of block 10 else.
+// when the file has one, that of block 10 else: a block of a version no
+// reader knows is refused for that.
 TEST(DataSetOpen, StoredAprinfoFrom229Else10) {
     const std::string unknownVersion = calctest::Bytes::Version(3).End().Get();
     // A version-2 block whose way header starts at a NaN.
@@ -128,18 +129,23 @@ TEST(DataSetOpen, StoredAprinfoFrom229Else10) {
         bool keyed229;
         std::string broken229;
         bool block10;
+        std::string broken10;
         std::optional<std::int32_t> code;  // of the block read; none when Open fails
         std::wstring error;
     } cases[] = {
-        {"block 229", true, "", true, 2, L""},
-        {"block 229 that does not read", false, unknownVersion, true, 1, L""},
-        {"damaged block 229 before block 10", false, damagedVersion2, true, 1, L""},
-        {"block 10 alone", false, "", true, 1, L""},
-        {"block 229 of an unknown version alone", false, unknownVersion, false, std::nullopt,
-         text + L"Загрузка не производилась)"},
-        {"damaged block 229 alone", false, damagedVersion2, false, std::nullopt,
+        {"block 229", true, "", true, "", 2, L""},
+        {"block 229 that does not read", false, unknownVersion, true, "", 1, L""},
+        {"damaged block 229 before block 10", false, damagedVersion2, true, "", 1, L""},
+        {"block 10 alone", false, "", true, "", 1, L""},
+        {"block 229 of an unknown version alone", false, unknownVersion, false, "", std::nullopt,
+         text + L"Некорректная версия или размер записи)"},
+        {"damaged block 229 alone", false, damagedVersion2, false, "", std::nullopt,
          text + L"Некорректная запись в файле)"},
-        {"neither", false, "", false, std::nullopt, kNoAprinfo},
+        {"block 10 of an unknown version alone", false, "", false, unknownVersion, std::nullopt,
+         text + L"Некорректная версия или размер записи)"},
+        {"damaged block 229, block 10 of an unknown version", false, damagedVersion2, false, unknownVersion,
+         std::nullopt, text + L"Некорректная запись в файле)"},
+        {"neither", false, "", false, "", std::nullopt, kNoAprinfo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,6 +158,9 @@ TEST(DataSetOpen, StoredAprinfoFrom229Else10) {
             if (c.keyed229) ride.List(way, 229);
             if (!c.broken229.empty()) {
                 EXPECT_TRUE(SaveRecords(ride.File(), 229, 10, c.broken229, 1, 1));
+            }
+            if (!c.broken10.empty()) {
+                EXPECT_TRUE(SaveRecords(ride.File(), 10, 10, c.broken10, 1, 1));
             }
         }
         VDataSet data;

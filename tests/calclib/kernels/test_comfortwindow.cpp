@@ -233,13 +233,26 @@ TEST(ComfortWindow, EverySampleKeepsTheBitsOfTheWholeRideForm) {
             ReferenceComfort(data.GetAbsCoord(), data.GetParameter(7), data.GetParameter(183));
         const VParameter& comfort = data.GetParameter(184);
         ASSERT_EQ(comfort.GetCount(), expected.size());
-        std::size_t differ = 0, nonZero = 0;
+        std::size_t differ = 0, nonZero = 0, beyond = 0;
         for (std::size_t i = 0; i < expected.size(); ++i) {
             if (expected[i] != 0) ++nonZero;
-            if (std::bit_cast<std::uint32_t>(comfort.At(i)) == std::bit_cast<std::uint32_t>(expected[i])) continue;
-            if (differ++ < 5) ADD_FAILURE() << "sample " << i << ": " << comfort.At(i) << ", expected " << expected[i];
+            // An indicator beyond a float's range is a sample without a
+            // value: 0 and corrupt.
+            const bool noValue = std::isinf(expected[i]);
+            beyond += noValue;
+            const float want = noValue ? 0 : expected[i];
+            if (std::bit_cast<std::uint32_t>(comfort.At(i)) == std::bit_cast<std::uint32_t>(want) &&
+                comfort.IsCorrupt(i) == noValue)
+                continue;
+            if (differ++ < 5)
+                ADD_FAILURE() << "sample " << i << ": " << comfort.At(i) << (comfort.IsCorrupt(i) ? " corrupt" : "")
+                              << ", expected " << expected[i];
         }
         EXPECT_EQ(differ, 0u);
+        // The rides of huge values have such samples.
+        if (ride.name.find("infinities") != std::string::npos) {
+            EXPECT_GT(beyond, 0u);
+        }
         // The rides that move have windows with a value.
         if (ride.name.find("standing") == std::string::npos && ride.name.find("all zero") == std::string::npos &&
             ride.coords.size() > 5) {

@@ -264,6 +264,59 @@ TEST(ParameterModule, MagnitudesAndCorruptFlags) {
     EXPECT_EQ(out2.GetCorrupt()->Get(1), true);
 }
 
+// Ordinary samples keep the digits of single precision; finite samples of
+// any size give a number, or no value (0 and corrupt) where the magnitude
+// is beyond the largest float. Each pair goes through both magnitudes: two
+// inputs, and three with the pair as the inner one.
+TEST(ParameterModule, SamplesOfAnySize) {
+    const struct {
+        const char* what;
+        float x, y, magnitude;
+        bool noValue = false;
+    } cases[] = {
+        // Summed in double these give 2.90172362 and 1.83847761.
+        {"ordinary", 0.1f, -2.9f, 2.90172386f},
+        {"ordinary, equal", 1.3f, 1.3f, 1.83847749f},
+        {"3 and 4", 3, 4, 5},
+        {"1e20", 1e20f, 0, 1e20f},
+        {"negative 1e20 and 1e20", -1e20f, 1e20f, 1.41421358e20f},
+        {"3e38", 0, 3e38f, 3e38f},
+        {"the largest float", FLT_MAX, 0, FLT_MAX},
+        {"the negative largest float", 0, -FLT_MAX, FLT_MAX},
+        {"huge and ordinary", 1e30f, 2.5f, 1e30f},
+        {"two of 3e38", 3e38f, 3e38f, 0, true},
+        {"the largest float with either sign", -FLT_MAX, FLT_MAX, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VParameter x, y, zero, two, three;
+        FillSamples(x, 1, [&](std::size_t) { return c.x; });
+        FillSamples(y, 1, [&](std::size_t) { return c.y; });
+        FillSamples(zero, 1, [](std::size_t) { return 0; });
+        two.Create(1, 0, 0);
+        three.Create(1, 0, 0);
+        CalcModule2(x, y, two);
+        CalcModule3(zero, x, y, three);
+        for (const VParameter* out : {&two, &three}) {
+            EXPECT_EQ(out->At(0), c.magnitude);
+            EXPECT_EQ(out->IsCorrupt(0), c.noValue);
+        }
+    }
+    // Three inputs: the inner pair fits a float, the whole does not; and
+    // an ordinary triple in single precision (2.20454073 in double).
+    VParameter a, b, c, out;
+    FillSamples(a, 3, [](std::size_t i) { return i == 0 ? 3e38 : i == 1 ? 1e20 : 0.1; });
+    FillSamples(b, 3, [](std::size_t i) { return i == 0 ? 3e38 : i == 1 ? 1e20 : 0.1; });
+    FillSamples(c, 3, [](std::size_t i) { return i == 0 ? 0.0 : i == 1 ? 1e20 : 2.2; });
+    out.Create(3, 0, 0);
+    CalcModule3(a, b, c, out);
+    EXPECT_EQ(out.At(0), 0);
+    EXPECT_TRUE(out.IsCorrupt(0));
+    EXPECT_EQ(out.At(1), 1.73205082e20f);
+    EXPECT_FALSE(out.IsCorrupt(1));
+    EXPECT_EQ(out.At(2), 2.20454097f);
+}
+
 TEST(CurvatureFromRich, FlatBelowOneMillimetreAndSigned) {
     VParameter rich, out;
     FillSamples(rich, 3, [](std::size_t i) { return i == 0 ? 0.5 : i == 1 ? -20 : 20; });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 
@@ -201,6 +202,58 @@ TEST(SummaryAccelerationOversteps, RunsLongerThanOneMetreByDegree) {
         EXPECT_EQ(oversteps[i]->type, 20002u) << i;
         EXPECT_EQ(oversteps[i]->length, 2) << i;
     }
+}
+
+// Finite accelerations of any size: 1e20 upwards, 3e37 downwards, the
+// largest float both ways. The summary and full accelerations are numbers
+// where they fit a float and samples without a value (0, corrupt) where they
+// do not; so is a comfort indicator beyond a float's range. No overstep text
+// shows "inf" or "nan".
+TEST(BodyAcceleration, HugeAccelerationsGiveNumbersOrNoValue) {
+    const std::size_t n = 200;
+    std::vector<float> vertical(n, 0.5f), horizontal(n, 0);
+    for (std::size_t i = 60; i < 110; ++i) vertical[i] = 1e20f;
+    for (std::size_t i = 130; i < 180; ++i) vertical[i] = -3e37f;
+    for (std::size_t i = 185; i < 190; ++i) vertical[i] = FLT_MAX, horizontal[i] = -FLT_MAX;
+    Ride ride(calctest::CoordinatesFrom(12000, n, 1), [&](RideWriter& r, VAprinfo&) {
+        WriteChannel(r, 49, vertical);
+        WriteChannel(r, 50, horizontal);
+        WriteChannel(r, 51, std::vector<float>(n, 0));
+        WriteChannel(r, 7, std::vector<float>(n, 72));
+    });
+    VDataSet& data = ride.Open();
+    ASSERT_TRUE(data.Load(182)) << data.GetErrorText();
+    ASSERT_TRUE(data.Load(185)) << data.GetErrorText();
+    for (std::int32_t code : {181, 183}) {
+        SCOPED_TRACE(code);
+        const VParameter& magnitude = data.GetParameter(code);
+        EXPECT_EQ(magnitude.At(80), 1e20f);
+        EXPECT_EQ(magnitude.At(150), 3e37f);
+        EXPECT_FALSE(magnitude.IsCorrupt(150));
+        EXPECT_EQ(magnitude.At(187), 0);
+        EXPECT_TRUE(magnitude.IsCorrupt(187));
+        EXPECT_EQ(magnitude.At(10), 0.5f);
+    }
+    const auto summary = calctest::OverstepDescriptions(data, 182);
+    ASSERT_TRUE(summary);
+    ASSERT_EQ(summary->descriptions.size(), 2u);
+    EXPECT_NE(summary->descriptions[0].find(L" МСУ 4 1e+20 49 "), std::wstring::npos)
+        << WStringToUTF8(summary->descriptions[0]);
+    EXPECT_NE(summary->descriptions[1].find(L" МСУ 4 3e+37 49 "), std::wstring::npos)
+        << WStringToUTF8(summary->descriptions[1]);
+
+    const VParameter& comfort = data.GetParameter(184);
+    const std::vector<float>& full = data.GetParameter(183).GetValues();
+    EXPECT_FLOAT_EQ(comfort.At(85), ExpectedComfort(full, 65, 105, true));
+    EXPECT_FALSE(comfort.IsCorrupt(85));
+    // 13.05 x 3e37 is beyond the largest float.
+    EXPECT_EQ(comfort.At(155), 0);
+    EXPECT_TRUE(comfort.IsCorrupt(155));
+    const auto discrete = calctest::OverstepDescriptions(data, 185);
+    ASSERT_TRUE(discrete);
+    EXPECT_FALSE(discrete->descriptions.empty());
+    for (const auto* list : {&*summary, &*discrete})
+        for (const std::wstring& text : list->descriptions) EXPECT_FALSE(calctest::ShowsNotANumber(text)) << WStringToUTF8(text);
 }
 
 }  // namespace
