@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "calclib/dataset/dataset.h"
+#include "calclib/rideedits.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
 #include "z7flib/datablock.h"
@@ -28,11 +29,9 @@
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using namespace z7test;
+using namespace calctest;
 
 namespace {
-
-constexpr std::int32_t kLevelCode = 29;
-constexpr float kEditedLevel = 42;
 
 std::wstring SaveRefused(const std::string& path) {
     return L"Не удалось записать файл: файл изменён после открытия (" + W(path) + L")";
@@ -118,30 +117,6 @@ void RunRideChange(const RideChange& change, const std::string& path) {
     if (change.timeKept) {
         ASSERT_EQ(RunProgram({"touch", "-m", "-d", time, path}), 0);
     }
-}
-
-// The ride opened and its level edited: the first sample set to kEditedLevel.
-void OpenAndEdit(VDataSet& data, const std::string& path, int mode) {
-    ASSERT_TRUE(data.Open(VFilePath(W(path)), mode)) << WStringToUTF8(data.GetErrorText());
-    ASSERT_TRUE(data.Load(kLevelCode));
-    ASSERT_NE(data.GetParameter(kLevelCode).At(0), kEditedLevel);
-    data.GetParameter(kLevelCode).At(0) = kEditedLevel;
-    data.SetChanged(kLevelCode);
-}
-
-// The edit is still in memory and still to be saved.
-void ExpectEditKept(VDataSet& data) {
-    EXPECT_EQ(data.GetChangedCodes(), std::set<std::int32_t>{kLevelCode});
-    EXPECT_TRUE(data.IsLoaded(kLevelCode));
-    EXPECT_EQ(data.GetParameter(kLevelCode).At(0), kEditedLevel);
-}
-
-// The level's first sample as a fresh data set reads the file.
-float SavedLevel(const std::string& path) {
-    VDataSet data;
-    EXPECT_TRUE(data.Open(VFilePath(W(path)), 1)) << WStringToUTF8(data.GetErrorText());
-    EXPECT_TRUE(data.Load(kLevelCode)) << WStringToUTF8(data.GetErrorText());
-    return data.GetParameter(kLevelCode).IsLoaded() ? data.GetParameter(kLevelCode).At(0) : -1;
 }
 
 // A ride with a second name is saved in place: the same question stops it.

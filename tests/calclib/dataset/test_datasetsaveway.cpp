@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "calclib/dataset/dataset.h"
+#include "calclib/rideedits.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
 #include "z7flib/z7support.h"
@@ -29,11 +30,9 @@
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using namespace z7test;
+using namespace calctest;
 
 namespace {
-
-constexpr std::int32_t kLevelCode = 29;
-constexpr float kEditedLevel = 42;
 
 // Ids of the system's own accounts: an owner and a clerk who share the
 // group "users".
@@ -83,13 +82,6 @@ std::string EditAndSave(const std::string& path, std::shared_ptr<VFilePlatform> 
     data.GetParameter(kLevelCode).At(0) = kEditedLevel;
     data.SetChanged(kLevelCode);
     return data.Save(L"") ? "" : WStringToUTF8(data.GetErrorText());
-}
-
-float SavedLevel(const std::string& path) {
-    VDataSet data;
-    EXPECT_TRUE(data.Open(VFilePath(W(path)), 1)) << WStringToUTF8(data.GetErrorText());
-    EXPECT_TRUE(data.Load(kLevelCode)) << WStringToUTF8(data.GetErrorText());
-    return data.GetParameter(kLevelCode).IsLoaded() ? data.GetParameter(kLevelCode).At(0) : -1;
 }
 
 std::set<std::string> Names(const std::string& folder) {
@@ -240,16 +232,14 @@ TEST(RideSaveWay, ARefusalSaysWhy) {
         SCOPED_TRACE(c.name);
         auto platform = std::make_shared<FaultyPlatform>();
         VDataSet data(platform);
-        ASSERT_TRUE(data.Open(VFilePath(W(path)), 1));
-        ASSERT_TRUE(data.Load(kLevelCode));
-        data.GetParameter(kLevelCode).At(0) = kEditedLevel;
-        data.SetChanged(kLevelCode);
+        OpenAndEdit(data, path, 1);
         const std::set<std::string> names = Names(folder.Path());
         c.fault(*platform);
         EXPECT_FALSE(data.Save(L""));
         EXPECT_EQ(data.GetErrorText(), c.text);
         EXPECT_EQ(ReadBytes(path), original);
         EXPECT_EQ(Names(folder.Path()), names);
+        ExpectEditKept(data);
     }
 }
 
@@ -304,10 +294,7 @@ TEST(RideSaveWay, AWriteIntoTheReplacedRideIsTold) {
     auto platform = std::make_shared<FaultyPlatform>();
     platform->BeforeReplace([&] { ASSERT_EQ(::pwrite(writer, "x", 1, 2000), 1); });
     VDataSet data(platform);
-    ASSERT_TRUE(data.Open(VFilePath(W(path)), 1));
-    ASSERT_TRUE(data.Load(kLevelCode));
-    data.GetParameter(kLevelCode).At(0) = kEditedLevel;
-    data.SetChanged(kLevelCode);
+    OpenAndEdit(data, path, 1);
     EXPECT_FALSE(data.Save(L""));
     EXPECT_EQ(data.GetErrorText(), L"Файл сохранён (" + W(path) +
                                        L"), но другая программа записала в него во время сохранения: её запись в "
