@@ -61,10 +61,7 @@ VHeaderBytes NewFileHeader() {
 // folder's.
 std::wstring CreateReason(int error, const std::wstring& target) {
     if (error != EACCES && error != EPERM) return GetFileErrorReason(error);
-    const std::size_t slash = target.rfind(L'/');
-    const std::wstring folder =
-        slash == std::wstring::npos ? L"." : slash == 0 ? L"/" : target.substr(0, slash);
-    return L"нет права создать файл в папке " + folder;
+    return L"нет права создать файл в папке " + StringToWString(GetFolderOf(WStringToString(target)));
 }
 
 // Why bytes could not be written: a full disk names what did not fit.
@@ -753,8 +750,7 @@ std::wstring VBaseDataFile::CommitReplace() {
         const bool same = original_->GetStamp(before) && before == originalStamp_ &&
                           HeaderHolds(*original_, originalHeader_) &&
                           ListedHeadersHold(*original_, originalBlocks_, 0, originalBlocks_.size()) &&
-                          platform_->GetPathStamp(WStringToString(target_), named) &&
-                          named.IsSameFile(originalStamp_);
+                          platform_->GetPathStamp(WStringToString(target_), named) && named.IsSameFile(originalStamp_);
         if (!same) FailReplace(ChangedText(true));
     }
     if (!file_->MoveOver(target_)) {

@@ -139,7 +139,8 @@ int VFilePlatform::CreateBeside(const std::string& path, std::string& created) {
             return -1;
         }
         // Removed between the creation and the lock: the name is another's.
-        struct stat held {}, named {};
+        struct stat held {};
+        struct stat named {};
         if (::fstat(file, &held) != 0 || ::lstat(candidate.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
             held.st_dev != named.st_dev) {
             ::close(file);
@@ -163,7 +164,8 @@ int VFilePlatform::RemoveLeftBeside(const std::string& path) {
         if (!IsBesideName(entry->d_name, name)) continue;
         const int file = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (file < 0) continue;
-        struct stat held {}, named {};
+        struct stat held {};
+        struct stat named {};
         // Held by a write under way: its lock stays, and so does the file.
         if (::flock(file, LOCK_EX | LOCK_NB) == 0 && ::fstat(file, &held) == 0 && S_ISREG(held.st_mode) &&
             ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_ino == named.st_ino &&
@@ -185,6 +187,8 @@ bool VFilePlatform::RenameKeepsFile(int file, const std::string& path, std::wstr
         reason = L"у файла есть другие имена (жёсткие ссылки: " + std::to_wstring(st.st_nlink) + L")";
         return false;
     }
+    // Only the owner (or a privileged user) gets past here: a sticky folder
+    // lets its writers replace their own files.
     const uid_t user = ::geteuid();
     const bool privileged = user == 0;
     if (!privileged && st.st_uid != user) {
@@ -199,14 +203,10 @@ bool VFilePlatform::RenameKeepsFile(int file, const std::string& path, std::wstr
         reason = L"у файла есть список доступа";
         return false;
     }
-    const std::string folder = FolderPath(SplitPath(path).first);
+    const std::string folder = GetFolderOf(path);
     struct stat place {};
     if (::stat(folder.c_str(), &place) != 0 || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         reason = L"нет права создать файл в папке " + StringToWString(folder);
-        return false;
-    }
-    if ((place.st_mode & S_ISVTX) != 0 && !privileged && st.st_uid != user && place.st_uid != user) {
-        reason = L"папка " + StringToWString(folder) + L" закрыта для замены чужих файлов";
         return false;
     }
     if (place.st_dev != st.st_dev) {
@@ -281,7 +281,8 @@ bool VFilePlatform::WriteAt(int file, std::uint64_t offset, const void* source, 
 bool VFilePlatform::SyncFile(int file) { return ::fsync(file) == 0; }
 
 bool VFilePlatform::CopyOwnership(int from, int to) {
-    struct stat st {}, made {};
+    struct stat st {};
+    struct stat made {};
     if (::fstat(from, &st) != 0 || ::fstat(to, &made) != 0) return false;
     // The owner first: giving a file away clears its set-id bits.
     if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
@@ -302,7 +303,7 @@ bool VFilePlatform::ReplaceFile(const std::string& from, const std::string& to) 
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // The folder's entry reaches the disk as far as the file system lets a
     // folder be written; the file is in place whatever it answers.
-    const int handle = ::open(FolderPath(SplitPath(to).first).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int handle = ::open(GetFolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle >= 0) {
         const int synced = ::fsync(handle);
         static_cast<void>(synced);
@@ -353,6 +354,8 @@ std::wstring GetFileErrorReason(int error) {
         default: return L"ошибка системы: " + GetSystemErrorText(error);
     }
 }
+
+std::string GetFolderOf(const std::string& path) { return FolderPath(SplitPath(path).first); }
 
 std::string ResolveLinks(const std::string& path) {
     char resolved[PATH_MAX];

@@ -49,8 +49,9 @@ public:
     // followed) and renamed onto it would keep all that the file has: this
     // user can give the new file the file's owner and group (it is
     // privileged, or the owner and a member of the group), the file has one
-    // link and no access list, and the folder lets this user create and
-    // rename files there (not a sticky folder where the file is another's).
+    // link and no access list, and the folder, on the file's own file
+    // system, lets this user create and rename files there (a sticky folder
+    // lets the owner).
     // Otherwise reason says, in Russian, what would be lost.
     virtual bool RenameKeepsFile(int file, const std::string& path, std::wstring& reason);
     // Changes the advisory lock of an open file without waiting: mode 0
@@ -100,6 +101,10 @@ std::wstring GetSystemErrorText(int error);
 // use) in words of their own, any other as "ошибка системы: " and the
 // system's text.
 std::wstring GetFileErrorReason(int error);
+
+// The folder of a path as the system opens it: "." for a bare name, "/" for
+// a file in the root.
+std::string GetFolderOf(const std::string& path);
 
 // The path with its links followed, the file at its end named; the path
 // itself when it cannot be followed.

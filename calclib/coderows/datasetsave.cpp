@@ -28,8 +28,8 @@ std::optional<std::wstring> VDataSet::OpenForSaving(const std::wstring& path) {
         // Read-only or closed: the same file for writing, and only that file.
         const bool writable = !file_.IsOpen() ? file_.OpenAgain(2) : mode_ != 1 || file_.ReopenForWriting();
         if (!writable) {
-            errorText_ = L"Не удалось открыть файл для записи (" + name + L"): " +
-                         GetFileErrorReason(file_.GetLastError());
+            errorText_ =
+                L"Не удалось открыть файл для записи (" + name + L"): " + GetFileErrorReason(file_.GetLastError());
             return std::nullopt;
         }
         file_.BeginReplace();

@@ -123,7 +123,8 @@ void RunRideChange(const RideChange& change, const std::string& path) {
 TEST(ChangedRideSave, ASaveAfterAnotherProgramChangedTheFileWritesNothing) {
     const ChangedRides rides;
     const std::string second = rides.folder.File("second name.z7f");
-    for (const auto& [inPlace, mode] : {std::pair{false, 1}, std::pair{false, 2}, std::pair{true, 1}, std::pair{true, 2}}) {
+    for (const auto& [inPlace, mode] :
+         {std::pair{false, 1}, std::pair{false, 2}, std::pair{true, 1}, std::pair{true, 2}}) {
         for (const RideChange& c : RideChangesOfAnotherProgram(rides)) {
             SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode) + (inPlace ? ", in place" : ""));
             rides.Renew();
