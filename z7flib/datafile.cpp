@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <boost/format.hpp>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -54,6 +55,20 @@ VHeaderBytes NewFileHeader() {
     StoreU32(header.data() + 16, 1);
     StoreU32(header.data() + 28, static_cast<std::uint32_t>(kHeaderAreaSize));
     return header;
+}
+
+// Why a new file beside target could not be made: a refused right is the
+// folder's.
+std::wstring CreateReason(int error, const std::wstring& target) {
+    if (error != EACCES && error != EPERM) return GetFileErrorReason(error);
+    return L"нет права создать файл в папке " + StringToWString(GetFolderOf(WStringToString(target)));
+}
+
+// Why bytes could not be written: a full disk names what did not fit.
+std::wstring WriteReason(int error, std::uint64_t bytes) {
+    if (error == ENOSPC || error == EDQUOT)
+        return L"недостаточно места на диске для " + std::to_wstring(bytes) + L" байт";
+    return GetFileErrorReason(error);
 }
 
 // Whether the file's first bytes are the file header given.
@@ -213,8 +228,13 @@ void VBaseDataFile::Open(const std::wstring& path, int mode) {
         file_->Close();
         return changed ? V_SIMPLE_EXCEPTION(ChangedText(false), L"") : V_SIMPLE_EXCEPTION(message, path);
     };
-    if (!file_->Open(path, mode)) throw fail(L"Не удалось открыть файл", false);
+    if (!file_->Open(path, mode)) {
+        lastError_ = file_->GetLastError();
+        throw fail(L"Не удалось открыть файл", false);
+    }
+    lastError_ = 0;
     TakeStamp();
+    RemoveLeftBeside(path);
     if (mode == 3) {
         headerBytes_ = NewFileHeader();
         if (!file_->SetFileSize(kFileHeaderSize) || !file_->Write(0, headerBytes_.data(), kFileHeaderSize))
@@ -230,6 +250,12 @@ void VBaseDataFile::Open(const std::wstring& path, int mode) {
     }
     open_ = true;
     TakeStamp();
+}
+
+void VBaseDataFile::RemoveLeftBeside(const std::wstring& path) {
+    const int removed = platform_->RemoveLeftBeside(ResolveLinks(WStringToString(path)));
+    if (removed > 0)
+        VLogStream(2) << L"Удалены копии файла " << path << L", оставленные незавершённым сохранением: " << removed;
 }
 
 bool VBaseDataFile::OpenAgain(int mode) {
@@ -583,6 +609,7 @@ bool VBaseDataFile::ReopenForWriting() {
     VFileStamp now;
     const bool opened = fresh->Open(fileName_, 2);
     if (!opened || !fresh->GetStamp(now) || now != stamp_ || !HeaderHolds(*fresh, headerBytes_)) {
+        lastError_ = fresh->GetLastError();
         fresh->Close();
         file_->SetMode(1);
         if (!opened) return false;
@@ -612,26 +639,44 @@ bool VBaseDataFile::CopyInto(VMappedFile& fresh) {
 
 void VBaseDataFile::BeginReplace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
-    if (!open_ || replacing_ || file_->GetMode() == 1) throw V_SIMPLE_EXCEPTION(failed, L"");
+    if (!open_ || replacing_ || inPlace_ || file_->GetMode() == 1) throw V_SIMPLE_EXCEPTION(failed, L"");
     RefuseIfChanged();
     target_ = StringToWString(ResolveLinks(WStringToString(fileName_)));
+    RemoveLeftBeside(target_);
+    writeFailed_ = false;
+    // Decided before a byte is written: a new file that could not be given
+    // all the old one has is never made.
+    std::wstring kept;
+    if (!file_->RenameKeeps(target_, kept)) {
+        VLogStream(2) << L"Файл " << fileName_ << L" сохраняется на месте: " << kept;
+        inPlace_ = true;
+        return;
+    }
     auto fresh = std::make_unique<VMappedFile>(platform_);
     if (!fresh->CreateBeside(target_)) {
         VLogStream(1) << L"Не удалось создать файл рядом с " << target_ << L": "
                       << GetSystemErrorText(fresh->GetLastError());
-        throw V_SIMPLE_EXCEPTION(failed, L"");
+        throw V_SIMPLE_EXCEPTION(failed + L": " + CreateReason(fresh->GetLastError(), target_), L"");
     }
-    const bool copied = fresh->TakeOwnershipOf(*file_) && CopyInto(*fresh);
-    const int error = copied ? 0 : fresh->GetLastError() != 0 ? fresh->GetLastError() : file_->GetLastError();
+    std::wstring reason;
+    bool same = fresh->TakeOwnershipOf(*file_);
+    if (!same) {
+        reason = L"новому файлу не передать владельца, группу и права прежнего (" +
+                 GetFileErrorReason(fresh->GetLastError()) + L")";
+    } else if (!CopyInto(*fresh)) {
+        same = false;
+        const int error = fresh->GetLastError() != 0 ? fresh->GetLastError() : file_->GetLastError();
+        VLogStream(1) << L"Не удалось скопировать файл " << fileName_ << L": " << GetSystemErrorText(error);
+        reason = WriteReason(error, file_->GetSize());
+    }
     // The copy is the file as it was read: nothing changed it meanwhile, and
     // its headers are those of the list.
-    const bool same = copied && IsUnchanged() && HeaderHolds(*fresh, headerBytes_) &&
-                      ListedHeadersHold(*fresh, blocks_, 0, blocks_.size());
+    same = same && IsUnchanged() && HeaderHolds(*fresh, headerBytes_) &&
+           ListedHeadersHold(*fresh, blocks_, 0, blocks_.size());
     if (!same) {
         fresh->Remove();
-        if (!IsUnchanged()) ThrowChanged(true);
-        VLogStream(1) << L"Не удалось скопировать файл " << fileName_ << L": " << GetSystemErrorText(error);
-        throw V_SIMPLE_EXCEPTION(failed, L"");
+        if (!IsUnchanged() || reason.empty()) ThrowChanged(true);
+        throw V_SIMPLE_EXCEPTION(failed + L": " + reason, L"");
     }
     original_ = std::move(file_);
     file_ = std::move(fresh);
@@ -644,7 +689,6 @@ void VBaseDataFile::BeginReplace() {
         copy.headerCopy = block.headerCopy;
     }
     replacing_ = true;
-    writeFailed_ = false;
     TakeStamp();
 }
 
@@ -652,12 +696,19 @@ void VBaseDataFile::BeginNew(const std::wstring& path) {
     Close();
     fileName_ = path;
     target_ = StringToWString(ResolveLinks(WStringToString(path)));
+    RemoveLeftBeside(target_);
     auto fresh = std::make_unique<VMappedFile>(platform_);
     const VHeaderBytes header = NewFileHeader();
-    if (!fresh->CreateBeside(target_) || !fresh->SetFileSize(kFileHeaderSize) ||
-        !fresh->Write(0, header.data(), header.size())) {
-        if (fresh->IsOpen()) fresh->Remove();
-        throw V_SIMPLE_EXCEPTION(L"Не удалось создать файл", path);
+    if (!fresh->CreateBeside(target_)) {
+        throw V_SIMPLE_EXCEPTION(L"Не удалось создать файл(" + path + L"): " +
+                                     CreateReason(fresh->GetLastError(), target_),
+                                 L"");
+    }
+    if (!fresh->SetFileSize(kFileHeaderSize) || !fresh->Write(0, header.data(), header.size())) {
+        const int error = fresh->GetLastError();
+        fresh->Remove();
+        throw V_SIMPLE_EXCEPTION(L"Не удалось создать файл(" + path + L"): " + WriteReason(error, kFileHeaderSize),
+                                 L"");
     }
     file_ = std::move(fresh);
     headerBytes_ = header;
@@ -669,36 +720,66 @@ void VBaseDataFile::BeginNew(const std::wstring& path) {
     TakeStamp();
 }
 
-void VBaseDataFile::CommitReplace() {
-    if (!replacing_) return;
+std::wstring VBaseDataFile::CommitReplace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
-    if (writeFailed_) FailReplace(failed);
+    if (inPlace_) {
+        if (!file_->Sync()) {
+            const int error = file_->GetLastError();
+            VLogStream(1) << L"Не удалось записать на диск файл " << fileName_ << L": " << GetSystemErrorText(error);
+            AbandonReplace();
+            throw V_SIMPLE_EXCEPTION(failed + L": " + GetFileErrorReason(error), L"");
+        }
+        inPlace_ = false;
+        TakeStamp();
+        return L"";
+    }
+    if (!replacing_) return L"";
+    if (writeFailed_) {
+        const int error = file_->GetLastError();
+        FailReplace(failed + L": " + (error != 0 ? GetFileErrorReason(error) : L"не удалось записать блок данных"));
+    }
     if (!file_->Sync()) {
         VLogStream(1) << L"Не удалось записать на диск файл " << file_->GetPath() << L": "
                       << GetSystemErrorText(file_->GetLastError());
-        FailReplace(failed);
+        FailReplace(failed + L": " + WriteReason(file_->GetLastError(), file_->GetSize()));
     }
+    // The last look before the name changes hands.
+    VFileStamp before;
     if (original_) {
-        // The last look before the name changes hands.
-        VFileStamp now;
         VFileStamp named;
-        const bool same = original_->GetStamp(now) && now == originalStamp_ &&
+        const bool same = original_->GetStamp(before) && before == originalStamp_ &&
                           HeaderHolds(*original_, originalHeader_) &&
                           ListedHeadersHold(*original_, originalBlocks_, 0, originalBlocks_.size()) &&
-                          platform_->GetPathStamp(WStringToString(target_), named) &&
-                          named.IsSameFile(originalStamp_);
+                          platform_->GetPathStamp(WStringToString(target_), named) && named.IsSameFile(originalStamp_);
         if (!same) FailReplace(ChangedText(true));
     }
     if (!file_->MoveOver(target_)) {
         VLogStream(1) << L"Не удалось переименовать файл " << file_->GetPath() << L" в " << target_ << L": "
                       << GetSystemErrorText(file_->GetLastError());
-        FailReplace(failed);
+        FailReplace(failed + L": " + GetFileErrorReason(file_->GetLastError()));
+    }
+    // A program that held the old file open may have written into it since
+    // the last look; the rename itself changes only its change time.
+    std::wstring late;
+    VFileStamp after;
+    if (original_ && original_->GetStamp(after) &&
+        (after.size != before.size || after.seconds != before.seconds || after.nanoseconds != before.nanoseconds)) {
+        late = L"Файл сохранён (" + fileName_ +
+               L"), но другая программа записала в него во время сохранения: её запись в сохранённый файл не "
+               L"вошла";
+        VLogStream(1) << late;
     }
     if (original_) original_->Close();
     original_.reset();
     originalBlocks_.clear();
     replacing_ = false;
     TakeStamp();
+    return late;
+}
+
+void VBaseDataFile::TakeAsWritten() {
+    UnloadAll();
+    if (MapHeader() && InitBlockList()) TakeStamp();
 }
 
 void VBaseDataFile::FailReplace(const std::wstring& message) {
@@ -707,6 +788,11 @@ void VBaseDataFile::FailReplace(const std::wstring& message) {
 }
 
 void VBaseDataFile::AbandonReplace() {
+    if (inPlace_) {
+        // What was written stays, as the writes left it.
+        inPlace_ = false;
+        return;
+    }
     if (!replacing_) return;
     replacing_ = false;
     UnloadAll();

@@ -169,42 +169,62 @@ public:
     bool InitBlockList();
 
     // --- Writing a file anew ---------------------------------------------
-    // A file is written whole or not at all: its bytes are copied into a new
-    // file beside it, every write goes there, and the new file takes the
-    // old one's name only once it is on the disk and the old file is still
-    // the one read. Another program's file is never written.
+    // A save writes the file whole into a new file beside it, which takes
+    // the old one's name only once it is on the disk and the old file is
+    // still the one read; where a new file so renamed would not keep the
+    // file's owner, group, permissions and links (or the folder lets no file
+    // be made there), the save writes into the file itself instead, each
+    // write asking first whether another program changed it. Another
+    // program's file is never written. A new file is locked while it is
+    // written; one that a save left unfinished is removed by the next Open
+    // or save of the file.
     //
     // Makes a file open for reading writable (mode 2): it is opened again by
     // its name and taken only when the name still leads to the file this
     // object read, unchanged; the file open until then is let go of only
     // then. False when the file cannot be opened for writing (the file
-    // stays open for reading); throws the changed-file error of writes when
-    // the name leads to another file or the file changed.
+    // stays open for reading, GetLastError the system's code); throws the
+    // changed-file error of writes when the name leads to another file or
+    // the file changed.
     bool ReopenForWriting();
+    // The system's error code of the last failed open (Open, OpenAgain,
+    // ReopenForWriting).
+    int GetLastError() const { return lastError_; }
     // The open file shared with readers and written no more (mode 1).
     void KeepForReading();
-    // Begins to write the open file anew: its bytes are copied into a new
-    // file beside it, which every following load and write reads and
-    // changes. Throws the changed-file error of writes when the file changed
-    // since it was read, before or during the copy, and VSimpleException
-    // "Не удалось записать файл (<path>)" when the new file cannot be made
-    // or filled; the file is then as before.
+    // Begins a save of the open file. Where renaming keeps what the file has
+    // (VMappedFile::RenameKeeps), its bytes are copied into a new file beside
+    // it, which every following load and write reads and changes; otherwise
+    // the writes that follow go into the file itself (IsSavedInPlace).
+    // Throws the changed-file error of writes when the file changed since it
+    // was read, before or during the copy, and VSimpleException "Не удалось
+    // записать файл (<path>): " and the reason when the new file cannot be
+    // made or filled; the file is then as before.
     void BeginReplace();
+    // Whether the save under way writes into the file itself.
+    bool IsSavedInPlace() const { return inPlace_; }
     // Begins a new file that will take the place of path (mode 3 beside it).
-    // Throws VSimpleException "Не удалось создать файл" (description: the
-    // path) when it cannot be made.
+    // Throws VSimpleException "Не удалось создать файл(<path>): " and the
+    // reason when it cannot be made.
     void BeginNew(const std::wstring& path);
-    // Writes the new file to the disk and renames it onto the old file's
-    // name, after a last look at the old file: it must be as it was read (as
+    // Ends the save. A file written in place is written to the disk. A new
+    // file is written to the disk and renamed onto the old file's name, after
+    // a last look at the old file: it must be as it was read (as
     // ThrowIfChanged asks, its listed block headers too) and still be the
     // file its name leads to. The new file is the open file then, open for
     // writing. Throws the changed-file error of writes when the old file
-    // changed, and "Не удалось записать файл (<path>)" when a write of the
-    // new file failed or it cannot be put in place; the new file is dropped
-    // then (AbandonReplace) and the old one is open again as it was.
-    void CommitReplace();
+    // changed, and "Не удалось записать файл (<path>): " and the reason when
+    // a write of the new file failed or it cannot be put in place; the new
+    // file is dropped then (AbandonReplace) and the old one is open again as
+    // it was. Returns what the clerk must still be told of a save that is
+    // done: another program that holds the old file open wrote into it
+    // between the last look and the rename (its bytes are not in the saved
+    // file); empty otherwise.
+    std::wstring CommitReplace();
     // Drops the new file: the file open before BeginReplace is the open
-    // file again, as it was; nothing when no file is written anew.
+    // file again, as it was; nothing when no file is written anew. A save
+    // in place keeps what it wrote; after a failed write the file is taken
+    // as the writes left it.
     void AbandonReplace();
 
 private:
@@ -228,14 +248,19 @@ private:
     std::wstring ChangedText(bool writing) const;
     [[noreturn]] void ThrowChanged(bool writing) const;
     // A write of the file that failed after the question: while the file is
-    // written anew, the new file is not put in place.
+    // written anew, the new file is not put in place; a file written in
+    // place is taken as the write left it.
     struct VWriteGuard {
         VBaseDataFile& file;
         bool done = false;
         ~VWriteGuard() {
-            if (!done) file.writeFailed_ = true;
+            if (done) return;
+            file.writeFailed_ = true;
+            if (file.inPlace_) file.TakeAsWritten();
         }
     };
+    // The header, block list and stamp of the file as it is now.
+    void TakeAsWritten();
     // The bytes from the block's header to the next block's header (or the
     // end of the file).
     std::uint64_t BlockRange(std::size_t index) const;
@@ -253,6 +278,8 @@ private:
     bool CopyInto(VMappedFile& fresh);
     // The failure of a replacement: the new file dropped, the message thrown.
     [[noreturn]] void FailReplace(const std::wstring& message);
+    // Removes what an unfinished save left beside the file at path.
+    void RemoveLeftBeside(const std::wstring& path);
 
     std::shared_ptr<VFilePlatform> platform_;
     std::unique_ptr<VMappedFile> file_;
@@ -268,7 +295,9 @@ private:
     // BeginNew) as it was read, and the path of the file that the new one
     // takes the place of (its links followed).
     bool replacing_ = false;
+    bool inPlace_ = false;
     bool writeFailed_ = false;
+    int lastError_ = 0;
     std::unique_ptr<VMappedFile> original_;
     std::wstring target_;
     VFileStamp originalStamp_;

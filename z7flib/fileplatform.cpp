@@ -1,17 +1,22 @@
 #include "z7flib/fileplatform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "baselib/text.h"
 
@@ -34,6 +39,50 @@ bool Whole(Byte* at, std::uint64_t offset, std::size_t length, Call call) {
         length -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void FillStamp(const struct stat& st, VFileStamp& stamp) {
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.seconds = st.st_mtim.tv_sec;
+    stamp.nanoseconds = st.st_mtim.tv_nsec;
+    stamp.changeSeconds = st.st_ctim.tv_sec;
+    stamp.changeNanoseconds = st.st_ctim.tv_nsec;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+}
+
+// The folder of a path with its slash ("" for a bare name), and the name.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return {folder, path.substr(folder.size())};
+}
+
+// The folder as a path the system opens: "." for none, "/" for the root.
+std::string FolderPath(const std::string& folder) {
+    if (folder.empty()) return ".";
+    return folder.size() == 1 ? folder : folder.substr(0, folder.size() - 1);
+}
+
+const char kBesideLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kBesideSuffix = 6;
+
+// Whether entry is a name CreateBeside gives beside the file name.
+bool IsBesideName(const std::string& entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + kBesideSuffix || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i)
+        if (!std::strchr(kBesideLetters, entry[i]) || entry[i] == '\0') return false;
+    return true;
+}
+
+bool IsInGroups(gid_t group) {
+    if (group == ::getegid()) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
 }
 
 }  // namespace
@@ -65,35 +114,106 @@ int VFilePlatform::OpenFile(const std::string& path, int mode) {
 }
 
 int VFilePlatform::CreateBeside(const std::string& path, std::string& created) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = path.substr(folder.size());
+    const auto [folder, name] = SplitPath(path);
     // A path that names no file has nothing to stand beside.
     if (name.empty()) {
         errno = EINVAL;
         return -1;
     }
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = folder + "." + name + ".";
-        for (int i = 0; i < 6; ++i) candidate += kLetters[random() % (sizeof kLetters - 1)];
+        for (std::size_t i = 0; i < kBesideSuffix; ++i)
+            candidate += kBesideLetters[random() % (sizeof kBesideLetters - 1)];
         const int file = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file < 0 && errno == EEXIST) continue;
         if (file < 0) return -1;
         if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(file);
-            ::unlink(candidate.c_str());
             errno = error;
+            // Another's removal of left files took it before the lock.
+            if (error == EWOULDBLOCK) continue;
+            ::unlink(candidate.c_str());
             return -1;
+        }
+        // Removed between the creation and the lock: the name is another's.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(file, &held) != 0 || ::lstat(candidate.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+            held.st_dev != named.st_dev) {
+            ::close(file);
+            continue;
         }
         created = candidate;
         return file;
     }
     errno = EEXIST;
     return -1;
+}
+
+int VFilePlatform::RemoveLeftBeside(const std::string& path) {
+    const auto [folder, name] = SplitPath(path);
+    if (name.empty()) return 0;
+    DIR* listing = ::opendir(FolderPath(folder).c_str());
+    if (!listing) return 0;
+    const int at = ::dirfd(listing);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsBesideName(entry->d_name, name)) continue;
+        const int file = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        // Held by a write under way: its lock stays, and so does the file.
+        if (::flock(file, LOCK_EX | LOCK_NB) == 0 && ::fstat(file, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev && ::unlinkat(at, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(file);
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+bool VFilePlatform::RenameKeepsFile(int file, const std::string& path, std::wstring& reason) {
+    struct stat st {};
+    if (::fstat(file, &st) != 0) {
+        reason = GetFileErrorReason(errno);
+        return false;
+    }
+    if (st.st_nlink != 1) {
+        reason = L"у файла есть другие имена (жёсткие ссылки: " + std::to_wstring(st.st_nlink) + L")";
+        return false;
+    }
+    // Only the owner (or a privileged user) gets past here: a sticky folder
+    // lets its writers replace their own files.
+    const uid_t user = ::geteuid();
+    const bool privileged = user == 0;
+    if (!privileged && st.st_uid != user) {
+        reason = L"файл принадлежит другому пользователю";
+        return false;
+    }
+    if (!privileged && !IsInGroups(st.st_gid)) {
+        reason = L"группа файла не входит в группы пользователя";
+        return false;
+    }
+    if (::fgetxattr(file, "system.posix_acl_access", nullptr, 0) >= 0) {
+        reason = L"у файла есть список доступа";
+        return false;
+    }
+    const std::string folder = GetFolderOf(path);
+    struct stat place {};
+    if (::stat(folder.c_str(), &place) != 0 || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        reason = L"нет права создать файл в папке " + StringToWString(folder);
+        return false;
+    }
+    if (place.st_dev != st.st_dev) {
+        reason = L"файл лежит на другом томе, чем его папка";
+        return false;
+    }
+    return true;
 }
 
 bool VFilePlatform::LockFile(int file, int mode) {
@@ -111,22 +231,14 @@ bool VFilePlatform::GetFileSize(int file, std::uint64_t& size) {
 bool VFilePlatform::GetFileStamp(int file, VFileStamp& stamp) {
     struct stat st {};
     if (::fstat(file, &st) != 0) return false;
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.seconds = st.st_mtim.tv_sec;
-    stamp.nanoseconds = st.st_mtim.tv_nsec;
-    stamp.device = static_cast<std::uint64_t>(st.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    FillStamp(st, stamp);
     return true;
 }
 
 bool VFilePlatform::GetPathStamp(const std::string& path, VFileStamp& stamp) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.seconds = st.st_mtim.tv_sec;
-    stamp.nanoseconds = st.st_mtim.tv_nsec;
-    stamp.device = static_cast<std::uint64_t>(st.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    FillStamp(st, stamp);
     return true;
 }
 
@@ -170,11 +282,20 @@ bool VFilePlatform::SyncFile(int file) { return ::fsync(file) == 0; }
 
 bool VFilePlatform::CopyOwnership(int from, int to) {
     struct stat st {};
-    if (::fstat(from, &st) != 0 || ::fchmod(to, st.st_mode & 07777) != 0) return false;
-    // Another user's file stays the saver's: only a privileged user may give
-    // a file away.
-    const int given = ::fchown(to, st.st_uid, st.st_gid);
-    static_cast<void>(given);
+    struct stat made {};
+    if (::fstat(from, &st) != 0 || ::fstat(to, &made) != 0) return false;
+    // The owner first: giving a file away clears its set-id bits.
+    if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
+        ::fchown(to, made.st_uid == st.st_uid ? static_cast<uid_t>(-1) : st.st_uid,
+                 made.st_gid == st.st_gid ? static_cast<gid_t>(-1) : st.st_gid) != 0)
+        return false;
+    if (::fchmod(to, st.st_mode & 07777) != 0 || ::fstat(to, &made) != 0) return false;
+    // The system may drop a bit without a word (a set-group bit of a group
+    // not the user's).
+    if (made.st_uid != st.st_uid || made.st_gid != st.st_gid || (made.st_mode & 07777) != (st.st_mode & 07777)) {
+        errno = EPERM;
+        return false;
+    }
     return true;
 }
 
@@ -182,9 +303,7 @@ bool VFilePlatform::ReplaceFile(const std::string& from, const std::string& to) 
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // The folder's entry reaches the disk as far as the file system lets a
     // folder be written; the file is in place whatever it answers.
-    const std::size_t slash = to.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int handle = ::open(GetFolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle >= 0) {
         const int synced = ::fsync(handle);
         static_cast<void>(synced);
@@ -215,6 +334,28 @@ std::wstring GetSystemErrorText(int error) {
     const char* text = ::strerror_r(error, buffer, sizeof buffer);
     return StringToWString(text ? text : "");
 }
+
+std::wstring GetFileErrorReason(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM: return L"нет прав доступа";
+        case ENOSPC:
+        case EDQUOT: return L"недостаточно места на диске";
+        case EROFS: return L"диск доступен только для чтения";
+        case EIO: return L"ошибка ввода-вывода";
+        case EWOULDBLOCK: return L"файл занят другой программой";
+        case ENOENT: return L"файл или папка не найдены";
+        case ENOTDIR: return L"путь проходит не через папку";
+        case EISDIR: return L"это папка, а не файл";
+        case EXDEV: return L"файл и его новое имя на разных томах";
+        case EFBIG: return L"файл больше допустимого размера";
+        case ENAMETOOLONG: return L"слишком длинное имя файла";
+        case EINVAL: return L"путь не называет файл";
+        default: return L"ошибка системы: " + GetSystemErrorText(error);
+    }
+}
+
+std::string GetFolderOf(const std::string& path) { return FolderPath(SplitPath(path).first); }
 
 std::string ResolveLinks(const std::string& path) {
     char resolved[PATH_MAX];

@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 
-// What the system tells of a file's state: its size and the time of its last
-// change, to the nanosecond the file system keeps, and which file it is (a
-// file put in another's place under its name is another file).
+// What the system tells of a file's state: its size, the time of its last
+// change of contents and of its last change of any kind (which no program
+// can put back), to the nanosecond the file system keeps, and which file it
+// is (a file put in another's place under its name is another file).
 struct VFileStamp {
     std::uint64_t size = 0;
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;
+    std::int64_t changeSeconds = 0;
+    std::int64_t changeNanoseconds = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
 
@@ -33,9 +36,24 @@ public:
     virtual int OpenFile(const std::string& path, int mode);
     // Creates a new empty file in the folder of path, named after it (a dot,
     // the name, a dot and six letters: hidden, and never a name in use), for
-    // reading and writing, held with the exclusive lock; its permissions as
-    // any new file's. The descriptor and the created path, or -1.
+    // reading and writing, held with the exclusive lock for as long as it is
+    // open; its permissions as any new file's. The descriptor and the
+    // created path, or -1.
     virtual int CreateBeside(const std::string& path, std::string& created);
+    // Removes the files that CreateBeside made beside path and that no open
+    // file holds locked: what a write that did not finish left. Each is
+    // locked first, without waiting; one that another holds stays. The
+    // number removed.
+    virtual int RemoveLeftBeside(const std::string& path);
+    // Whether a new file made beside path (the open file's name, its links
+    // followed) and renamed onto it would keep all that the file has: this
+    // user can give the new file the file's owner and group (it is
+    // privileged, or the owner and a member of the group), the file has one
+    // link and no access list, and the folder, on the file's own file
+    // system, lets this user create and rename files there (a sticky folder
+    // lets the owner).
+    // Otherwise reason says, in Russian, what would be lost.
+    virtual bool RenameKeepsFile(int file, const std::string& path, std::wstring& reason);
     // Changes the advisory lock of an open file without waiting: mode 0
     // releases it, 1 shares it, 2 and 3 hold the file alone.
     virtual bool LockFile(int file, int mode);
@@ -59,8 +77,9 @@ public:
     virtual bool WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length);
     // Writes what the system holds of the file to the disk.
     virtual bool SyncFile(int file);
-    // Gives the file `to` the permission bits of the file `from`, and its
-    // owner and group as far as the system lets this user give them.
+    // Gives the file `to` the owner, group and permission bits of the file
+    // `from`; false when the system refuses any of them (EPERM when a bit
+    // did not hold).
     virtual bool CopyOwnership(int from, int to);
     // Renames from to to, in place of whatever to named, and writes the
     // folder's change to the disk.
@@ -76,6 +95,16 @@ std::shared_ptr<VFilePlatform> GetSystemFilePlatform();
 
 // The system's text for an error code.
 std::wstring GetSystemErrorText(int error);
+
+// Why a file operation failed, in Russian, for the clerk: the usual errors
+// of a file's writing (rights, room, a read-only or failing disk, a file in
+// use) in words of their own, any other as "ошибка системы: " and the
+// system's text.
+std::wstring GetFileErrorReason(int error);
+
+// The folder of a path as the system opens it: "." for a bare name, "/" for
+// a file in the root.
+std::string GetFolderOf(const std::string& path);
 
 // The path with its links followed, the file at its end named; the path
 // itself when it cannot be followed.

@@ -337,6 +337,14 @@ bool VMappedFile::TakeOwnershipOf(const VMappedFile& other) {
     return IsInside(0, 0) && other.open_ && Kept(platform_->CopyOwnership(other.file_, file_));
 }
 
+bool VMappedFile::RenameKeeps(const std::wstring& path, std::wstring& reason) {
+    if (!IsInside(0, 0)) {
+        reason = GetFileErrorReason(EINVAL);
+        return false;
+    }
+    return platform_->RenameKeepsFile(file_, WStringToString(path), reason);
+}
+
 bool VMappedFile::Sync() { return IsInside(0, 0) && Kept(platform_->SyncFile(file_)); }
 
 bool VMappedFile::MoveOver(const std::wstring& path) {

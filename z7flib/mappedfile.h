@@ -109,9 +109,13 @@ public:
     // Creates a new empty file beside path (its folder, a hidden name of its
     // own) and opens it as mode 3 does; an open file is closed first.
     bool CreateBeside(const std::wstring& path);
-    // Gives the file the permission bits of other, and its owner as far as
-    // the system lets.
+    // Gives the file the owner, group and permission bits of other; false
+    // when the system refuses any of them.
     bool TakeOwnershipOf(const VMappedFile& other);
+    // Whether a new file beside path (the file's name, links followed),
+    // renamed onto it, would keep all that this file has
+    // (VFilePlatform::RenameKeepsFile); reason says what it would lose.
+    bool RenameKeeps(const std::wstring& path, std::wstring& reason);
     // Writes the file's bytes to the disk.
     bool Sync();
     // Renames the file onto path, in place of the file there, which the

@@ -287,8 +287,9 @@ VDataSet::~VDataSet() {
 bool VDataSet::Open(const VFilePath& path, int mode) {
     if (file_.IsOpen()) return true;
     const std::wstring fullPath = path.GetFullPath();
-    file_.Open(fullPath, mode);
+    // The path is the data set's even when the open throws.
     path_ = path;
+    file_.Open(fullPath, mode);
     if (!file_.IsOpen()) {
         errorText_ = L"Не удалось открыть файл для чтения (" + fullPath + L")";
         return false;

@@ -11,6 +11,7 @@
 #include "calclib/coderows/coderows.h"
 #include "calclib/coderows/datasetmembers.h"
 #include "calclib/dataset/dataset.h"
+#include "z7flib/fileplatform.h"
 #include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
 
@@ -27,16 +28,26 @@ std::optional<std::wstring> VDataSet::OpenForSaving(const std::wstring& path) {
         // Read-only or closed: the same file for writing, and only that file.
         const bool writable = !file_.IsOpen() ? file_.OpenAgain(2) : mode_ != 1 || file_.ReopenForWriting();
         if (!writable) {
-            errorText_ = L"Не удалось открыть файл для записи (" + name + L")";
+            errorText_ =
+                L"Не удалось открыть файл для записи (" + name + L"): " + GetFileErrorReason(file_.GetLastError());
             return std::nullopt;
         }
         file_.BeginReplace();
         return name;
     }
+    // A data set that holds no ride saves to the path given; its own path
+    // names a file it could not read (an Open that failed), which a new ride
+    // never replaces.
+    if (path.empty()) {
+        errorText_ = path_.HasNoName()
+                         ? L"Не удалось создать файл(): не указано имя файла"
+                         : L"Не удалось записать файл (" + path_.GetFullPath() + L"): файл не был прочитан";
+        return std::nullopt;
+    }
     try {
         file_.BeginNew(path);
-    } catch (const VException&) {
-        errorText_ = L"Не удалось создать файл(" + path + L")";
+    } catch (const VException& e) {
+        errorText_ = e.GetMessage();
         return std::nullopt;
     }
     return path;
@@ -91,11 +102,12 @@ bool VDataSet::Save(const std::wstring& path) {
     std::optional<std::wstring> failure;
     std::optional<std::wstring> target;
     bool allWritten = false;
+    std::wstring late;
     try {
         target = OpenForSaving(path);
         if (!target) return false;
         allWritten = WriteRide();
-        file_.CommitReplace();
+        late = file_.CommitReplace();
     } catch (const VException& e) {
         failure = e.GetMessage();
     } catch (const std::exception& e) {
@@ -125,7 +137,9 @@ bool VDataSet::Save(const std::wstring& path) {
             errorText_ = L"Следующие параметры не были записаны:";
             for (std::int32_t code : changed_) errorText_ += std::wstring(L"\n") + GetParameterDescription(code);
         }
-        return allWritten;
+        // Saved, but another program's write went into the file it replaced.
+        if (!late.empty()) errorText_ = errorText_.empty() ? late : late + L"\n" + errorText_;
+        return allWritten && late.empty();
     }
     file_.AbandonReplace();
     if (modeBefore == 1) file_.KeepForReading();

@@ -158,19 +158,26 @@ public:
     // record and keeps the written file open for reading (mode 1). The file
     // is the open one (opened for writing first in mode 1, and only when its
     // name still leads to the file read); the path is used only when the
-    // data set was never opened, to create the file. The ride is written
-    // whole into a new file beside the old one, which takes the old one's
-    // name at the end (VBaseDataFile::BeginReplace): a save gives the whole
-    // new ride or leaves the file as it was. Never throws. False, with the
-    // last error text, when the file cannot be opened or created; when
-    // another program changed it since it was read ("Не удалось записать
-    // файл: файл изменён после открытия (path)"); when the new file cannot
-    // be written or put in place ("Не удалось записать файл (path)"): the file
-    // and the data set are then as before the save, the edits and the
-    // changed set kept. Also false when any member is not written (the rest
-    // is saved): "Следующие параметры не были записаны:" lists, a line each,
-    // what stays in the changed set. A member that is not loaded is never
-    // written.
+    // data set holds no ride, to create the file (an empty path is then
+    // refused, naming the data set's own path when it has one). The ride is
+    // written whole into a new file beside the old one, which takes the old
+    // one's name at the end, where that keeps the file's owner, group,
+    // permissions and links; otherwise into the file itself, each write
+    // asking first whether another program changed it
+    // (VBaseDataFile::BeginReplace). Never throws. False, with the last
+    // error text, when the file cannot be opened or created ("Не удалось
+    // открыть файл для записи (path): " or "Не удалось создать файл(path): "
+    // and the reason); when another program changed it since it was read
+    // ("Не удалось записать файл: файл изменён после открытия (path)"); when
+    // the new file cannot be written or put in place ("Не удалось записать
+    // файл (path): " and the reason): the file and the data set are then as
+    // before the save, the edits and the changed set kept (a save in place
+    // keeps the blocks it wrote). Also false when any member is not written
+    // (the rest is saved): "Следующие параметры не были записаны:" lists, a
+    // line each, what stays in the changed set; and when another program
+    // wrote into the replaced file during the save (the text of
+    // VBaseDataFile::CommitReplace first). A member that is not loaded is
+    // never written.
     bool Save(const std::wstring& path);
     // The code that Unload takes for every code.
     static constexpr std::int32_t kAllCodes = 267;

@@ -63,6 +63,7 @@ bool FaultyPlatform::WriteAt(int file, std::uint64_t offset, const void* source,
 }
 
 bool FaultyPlatform::ReplaceFile(const std::string& from, const std::string& to) {
+    if (replaceAction_) std::exchange(replaceAction_, nullptr)();
     if (++replaces_ == replaceFailsAt_) {
         errno = EXDEV;
         return false;

@@ -78,6 +78,9 @@ public:
     // Runs the action just before the next file is written to the disk: a
     // save's new file, before the last look at the old one.
     void BeforeSync(std::function<void()> action) { syncAction_ = std::move(action); }
+    // Runs the action just before the next rename of a file onto another's
+    // name: after a save's last look at the old file.
+    void BeforeReplace(std::function<void()> action) { replaceAction_ = std::move(action); }
     int ReadCount() const { return reads_; }
     std::uint64_t BytesRead() const { return bytesRead_; }
     int WriteCount() const { return writes_; }
@@ -95,6 +98,7 @@ private:
     std::function<void()> action_;
     std::function<void()> writeAction_;
     std::function<void()> syncAction_;
+    std::function<void()> replaceAction_;
     std::uint64_t freeSpace_ = 0;
     bool freeSpaceSet_ = false;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calclib/dataset/dataset.h"
+#include "calclib/rideedits.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
 #include "z7flib/datablock.h"
@@ -26,11 +29,9 @@
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using namespace z7test;
+using namespace calctest;
 
 namespace {
-
-constexpr std::int32_t kLevelCode = 29;
-constexpr float kEditedLevel = 42;
 
 std::wstring SaveRefused(const std::string& path) {
     return L"Не удалось записать файл: файл изменён после открытия (" + W(path) + L")";
@@ -100,6 +101,13 @@ std::vector<RideChange> RideChangesOfAnotherProgram(const ChangedRides& r) {
         {"replaced by its blocks in another order, the time kept", {{"cp", r.reordered, r.path}}, true},
         {"another file renamed over it", {{"cp", r.reordered, moved}, {"mv", moved, r.path}}},
         {"written again with its own bytes", {{"cp", r.copy, r.path}}},
+        // The size, the file header and the block headers stay: only the
+        // change time tells.
+        {"a sample rewritten in place, the time put back",
+         {{"sh", "-c",
+           "printf '\\177' | dd of='" + r.path + "' bs=1 seek=" + std::to_string(r.original.size() - 3) +
+               " conv=notrunc status=none"}},
+         true},
     };
 }
 
@@ -111,36 +119,19 @@ void RunRideChange(const RideChange& change, const std::string& path) {
     }
 }
 
-// The ride opened and its level edited: the first sample set to kEditedLevel.
-void OpenAndEdit(VDataSet& data, const std::string& path, int mode) {
-    ASSERT_TRUE(data.Open(VFilePath(W(path)), mode)) << WStringToUTF8(data.GetErrorText());
-    ASSERT_TRUE(data.Load(kLevelCode));
-    ASSERT_NE(data.GetParameter(kLevelCode).At(0), kEditedLevel);
-    data.GetParameter(kLevelCode).At(0) = kEditedLevel;
-    data.SetChanged(kLevelCode);
-}
-
-// The edit is still in memory and still to be saved.
-void ExpectEditKept(VDataSet& data) {
-    EXPECT_EQ(data.GetChangedCodes(), std::set<std::int32_t>{kLevelCode});
-    EXPECT_TRUE(data.IsLoaded(kLevelCode));
-    EXPECT_EQ(data.GetParameter(kLevelCode).At(0), kEditedLevel);
-}
-
-// The level's first sample as a fresh data set reads the file.
-float SavedLevel(const std::string& path) {
-    VDataSet data;
-    EXPECT_TRUE(data.Open(VFilePath(W(path)), 1)) << WStringToUTF8(data.GetErrorText());
-    EXPECT_TRUE(data.Load(kLevelCode)) << WStringToUTF8(data.GetErrorText());
-    return data.GetParameter(kLevelCode).IsLoaded() ? data.GetParameter(kLevelCode).At(0) : -1;
-}
-
+// A ride with a second name is saved in place: the same question stops it.
 TEST(ChangedRideSave, ASaveAfterAnotherProgramChangedTheFileWritesNothing) {
     const ChangedRides rides;
-    for (const int mode : {1, 2}) {
+    const std::string second = rides.folder.File("second name.z7f");
+    for (const auto& [inPlace, mode] :
+         {std::pair{false, 1}, std::pair{false, 2}, std::pair{true, 1}, std::pair{true, 2}}) {
         for (const RideChange& c : RideChangesOfAnotherProgram(rides)) {
-            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode) + (inPlace ? ", in place" : ""));
             rides.Renew();
+            std::filesystem::remove(second);
+            if (inPlace) {
+                ASSERT_EQ(::link(rides.path.c_str(), second.c_str()), 0);
+            }
             VDataSet data;
             OpenAndEdit(data, rides.path, mode);
             RunRideChange(c, rides.path);
@@ -250,9 +241,11 @@ TEST(ChangedRideSave, ASaveThatCannotFinishLeavesTheFileAsItWas) {
     struct Fault {
         const char* name;
         std::function<void(FaultyPlatform&)> set;
+        const wchar_t* reason;
     } faults[] = {
-        {"a move of the new file fails", [&](FaultyPlatform& p) { p.FailWrite(static_cast<int>(pieces) + 2); }},
-        {"the rename fails", [](FaultyPlatform& p) { p.FailReplace(1); }},
+        {"a move of the new file fails", [&](FaultyPlatform& p) { p.FailWrite(static_cast<int>(pieces) + 2); },
+         L"ошибка ввода-вывода"},
+        {"the rename fails", [](FaultyPlatform& p) { p.FailReplace(1); }, L"файл и его новое имя на разных томах"},
     };
     for (const int mode : {1, 2}) {
         for (const Fault& fault : faults) {
@@ -264,7 +257,7 @@ TEST(ChangedRideSave, ASaveThatCannotFinishLeavesTheFileAsItWas) {
             const std::set<std::string> names = rides.Names();
             fault.set(*platform);
             EXPECT_FALSE(data.Save(L""));
-            EXPECT_EQ(data.GetErrorText(), L"Не удалось записать файл (" + W(rides.path) + L")");
+            EXPECT_EQ(data.GetErrorText(), L"Не удалось записать файл (" + W(rides.path) + L"): " + fault.reason);
             EXPECT_EQ(ReadBytes(rides.path), rides.original);
             EXPECT_EQ(rides.Names(), names);
             ExpectEditKept(data);

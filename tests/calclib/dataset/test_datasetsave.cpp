@@ -236,16 +236,19 @@ private:
     bool made_ = false;
 };
 
+// The ride is read-only before it is opened: a change of its permissions
+// while it is open is a change of the file, which a save refuses as such.
 TEST(DataSetSave, TargetFileFailures) {
     SavedRide ride;
-    VDataSet& data = ride.Open();
-    ASSERT_TRUE(data.Load(29));
-    data.SetChanged(29);
     {
         ReadOnlyFile readOnly(ride.path);
         if (!readOnly.Made()) GTEST_SKIP() << "the file cannot be made read-only here";
+        VDataSet& data = ride.Open();
+        ASSERT_TRUE(data.Load(29));
+        data.SetChanged(29);
         EXPECT_FALSE(data.Save(L""));
-        EXPECT_EQ(data.GetErrorText(), L"Не удалось открыть файл для записи (" + StringToWString(ride.path) + L")");
+        EXPECT_EQ(data.GetErrorText(),
+                  L"Не удалось открыть файл для записи (" + StringToWString(ride.path) + L"): нет прав доступа");
         // Open for reading again, the change kept.
         EXPECT_TRUE(data.GetFile().IsOpen());
         EXPECT_EQ(data.GetMode(), 1);
@@ -256,7 +259,7 @@ TEST(DataSetSave, TargetFileFailures) {
     VDataSet fresh;
     const std::wstring nowhere = StringToWString(ride.folder.File("missing/ride.z7f"));
     EXPECT_FALSE(fresh.Save(nowhere));
-    EXPECT_EQ(fresh.GetErrorText(), L"Не удалось создать файл(" + nowhere + L")");
+    EXPECT_EQ(fresh.GetErrorText(), L"Не удалось создать файл(" + nowhere + L"): файл или папка не найдены");
 }
 
 TEST(DataSetSave, ADerivedCodeIsNotWrittenAndNamed) {

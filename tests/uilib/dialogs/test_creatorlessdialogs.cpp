@@ -152,7 +152,7 @@ TEST_F(CreatorlessDialogs, RideCommentThatCannotBeSavedKeepsTheDialogOpen) {
     dialog.GetText()->SetValue(L"Текст");
     ModalAnswers().Answer(wxID_OK);
     Click(&dialog, wxID_OK);
-    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"Ошибка|Не удалось создать файл()"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"Ошибка|Не удалось создать файл(): не указано имя файла"}));
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_NE(dialog.GetReturnCode(), wxID_OK);
     dialog.Hide();
