@@ -1,6 +1,8 @@
 #include "dblib/services/backup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -16,6 +18,7 @@
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
+#include "dblib/client/ibapi.h"
 #include "dblib/services/databasefile.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
@@ -111,6 +114,30 @@ void RefuseBackupOverDatabase(const VServerFile& database, const VServerFile& ba
                                  L"для резервной копии другой файл.");
 }
 
+// Why the server refused to create the restore's target, when it did: the
+// words that follow the file's name; null for any other failure.
+const wchar_t* TargetRefusal(const VServiceFailure& failure) {
+    if (failure.HasCode(isc_gbak_db_exists)) return L" уже существует.";
+    if (failure.HasCode(isc_gbak_db_create_failed) &&
+        (failure.HasCode(isc_obj_in_use) || failure.HasCode(isc_db_or_file_exists))) {
+        return L" сейчас создаёт или использует другой пользователь (другое восстановление или подключение к "
+               L"базе данных).";
+    }
+    return nullptr;
+}
+
+// After a failed restore: removes the file it made (the server found none
+// there before), then throws the failure, with what stays where the file
+// could not be removed.
+[[noreturn]] void RemoveFailedRestore(const VServerFile& target, bool targetAbsent, const std::string& databasePath,
+                                      const std::exception& failure) {
+    if (!targetAbsent) throw;
+    const std::wstring left = RemoveUnfinishedDatabase(target.host, target.path);
+    if (left.empty()) throw;
+    throw std::runtime_error(failure.what() + WStringToString(L"\nФайл " + StringToWString(databasePath) +
+                                                              L" восстановлен не полностью и не удалён: " + left));
+}
+
 [[noreturn]] void ThrowOutputError(const wchar_t* what, const ActionOutput& output, const char* source, int line) {
     throw std::runtime_error(FormatErrorText(std::wstring(what) + StringToWString(output.lastLine), source, line));
 }
@@ -202,34 +229,58 @@ bool CheckRestoreVersions(VServerVersion backupClass, VServerVersion serverClass
 
 void RestoreDatabase(VIBService& service, std::string backupPath, std::string databasePath) {
     const auto started = std::chrono::steady_clock::now();
+    // The backup goes to the server from this side: the server need not see
+    // the file, and one that ends early is reported as such.
+    std::ifstream backup = OpenBackupFile(backupPath);
     const VServerVersion backupClass = GetBackupVersionClass(backupPath.c_str());
     const VServerVersion serverClass = GetServerVersionClass("localhost");
     const bool fixCharset = CheckRestoreVersions(backupClass, serverClass);
     // Only a file this restore made is removed after a failure.
     const VServerFile target = LocateServerFile(service.server, databasePath);
     const bool targetAbsent = ServerFindsNoFile(target.host, target.path, DefaultAdminUser, DefaultAdminPassword);
-    // The backup goes to the server from this side: the server need not see
-    // the file, and one that ends early is reported as such.
-    std::ifstream backup(backupPath, std::ios::binary);
-    if (!backup) {
-        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(backupPath) + L": " +
-                              StringToWString(std::strerror(errno)));
-    }
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
     try {
         RunRestore(service, window.get(),
                    MakeRestoreRequest("stdin", databasePath, fixCharset, service_options::RestoreCreate), databasePath,
                    &backup);
+    } catch (const VServiceFailure& failure) {
+        window.reset();
+        // The server did not create the file: it is another's, or was there.
+        if (const wchar_t* reason = TargetRefusal(failure)) {
+            throw std::runtime_error(WStringToString(L"Файл " + StringToWString(databasePath) + reason +
+                                                     L" Восстановление в этот файл не выполнено, файл не изменён.\n") +
+                                     failure.what());
+        }
+        RemoveFailedRestore(target, targetAbsent, databasePath, failure);
     } catch (const std::exception& e) {
         window.reset();
-        if (!targetAbsent) throw;
-        const std::wstring left = RemoveUnfinishedDatabase(target.host, target.path);
-        if (left.empty()) throw;
-        throw std::runtime_error(e.what() + WStringToString(L"\nФайл " + StringToWString(databasePath) +
-                                                            L" восстановлен не полностью и не удалён: " + left));
+        RemoveFailedRestore(target, targetAbsent, databasePath, e);
     }
     window.reset();
     LogServiceDone(L"Восстановление БД выполнено", std::chrono::steady_clock::now() - started);
+}
+
+std::ifstream OpenBackupFile(const std::string& backupPath) {
+    // A folder opens for reading and fails only on the first read.
+    int error = 0;
+    const int fd = open(backupPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0) {
+        error = errno;
+    } else {
+        if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+        close(fd);
+    }
+    std::ifstream file;
+    if (error == 0) {
+        file.open(backupPath, std::ios::binary);
+        if (!file) error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(backupPath) + L": " +
+                              StringToWString(std::strerror(error)));
+    }
+    return file;
 }
 
 void RunRestore(VIBService& service, VProgressInterface* window, const VServiceRequest& request,

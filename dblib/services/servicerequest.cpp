@@ -1,5 +1,6 @@
 #include "dblib/services/servicerequest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -134,8 +135,19 @@ std::vector<std::string> StatusLines(const std::intptr_t* status) {
 }
 
 VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* source, int line) {
+    std::vector<std::intptr_t> codes;
+    if (ibapi::Failed(status)) {
+        ibapi::AnyStatusItem(status, [&codes](ISC_STATUS kind, ISC_STATUS value) {
+            if (kind == isc_arg_gds) codes.push_back(value);
+            return false;
+        });
+    }
     return VServiceFailure(FormatErrorText(StatusToWString(status), source, line), StatusLines(status),
-                           ibapi::Failed(status) ? status[1] : 0);
+                           ibapi::Failed(status) ? status[1] : 0, std::move(codes));
+}
+
+bool VServiceFailure::HasCode(std::intptr_t code) const {
+    return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
 }
 
 void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line) {
