@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -20,6 +23,7 @@
 #include "baselib/text.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/databasefile.h"
+#include "dblib/services/serverworkfolder.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 
@@ -138,6 +142,51 @@ const wchar_t* TargetRefusal(const VServiceFailure& failure) {
                                                               L" восстановлен не полностью и не удалён: " + left));
 }
 
+// Free bytes of the file system the path lies on; 0 when unknown.
+std::uint64_t FreeBytes(const std::string& path) {
+    struct statvfs info {};
+    return statvfs(path.c_str(), &info) == 0 ? std::uint64_t(info.f_bavail) * info.f_frsize : 0;
+}
+
+// A work folder for the local server to write the backup into, or null where
+// the backup is to come as the server's output: another server's database, a
+// database file this process cannot see, a work folder that cannot be made,
+// or one without room for a file of the database's size beside the copy
+// this process then writes (the part file).
+std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, const std::string& databasePath,
+                                                     const std::string& part) {
+    const VServerFile database = LocateServerFile(service.server, databasePath);
+    struct stat info {}, work {}, copy {};
+    if (!IsLocalServer(database.host) || stat(database.path.c_str(), &info) != 0) return nullptr;
+    std::unique_ptr<VServerWorkFolder> folder;
+    try {
+        folder = std::make_unique<VServerWorkFolder>();
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
+        return nullptr;
+    }
+    const bool shared = stat(folder->Path().c_str(), &work) == 0 && stat(part.c_str(), &copy) == 0 &&
+                        work.st_dev == copy.st_dev;
+    const std::uint64_t needed = std::uint64_t(info.st_size) * (shared ? 2 : 1);
+    if (FreeBytes(folder->Path()) < needed) return nullptr;
+    return folder;
+}
+
+// Copies the file the server wrote into the open file.
+void CopyInto(const std::string& written, std::ofstream& file) {
+    std::ifstream from(written, std::ios::binary);
+    if (!from) {
+        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(written) + L": " +
+                              StringToWString(std::strerror(errno)));
+    }
+    std::vector<char> buffer(1 << 20);
+    while (from && file) {
+        from.read(buffer.data(), std::streamsize(buffer.size()));
+        file.write(buffer.data(), from.gcount());
+    }
+    if (from.bad()) throw V_RUNTIME_ERROR(L"Не удалось прочитать файл " + StringToWString(written));
+}
+
 [[noreturn]] void ThrowOutputError(const wchar_t* what, const ActionOutput& output, const char* source, int line) {
     throw std::runtime_error(FormatErrorText(std::wstring(what) + StringToWString(output.lastLine), source, line));
 }
@@ -171,11 +220,23 @@ void BackupDatabaseToClient(VIBService& service, std::string databasePath, const
     std::ofstream file(part, std::ios::binary | std::ios::trunc);
     if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
     try {
-        StartServiceRequest(service, MakeClientBackupRequest(databasePath));
+        const std::unique_ptr<VServerWorkFolder> folder = LocalBackupFolder(service, databasePath, part);
         VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
-        const VServiceOutput output = RunServiceStream(service, window.get(), [&file](const std::string& bytes) {
-            file.write(bytes.data(), std::streamsize(bytes.size()));
-        });
+        VServiceOutput output;
+        if (folder) {
+            // The local server writes its file as fast as it reads the
+            // database; the output of a backup sent to this side comes a few
+            // kilobytes a query.
+            const std::string written = folder->Path() + "/backup.fbk";
+            StartServiceRequest(service, MakeQuietBackupRequest(databasePath, written));
+            output = RunServiceFileOutput(service, window.get(), written);
+            if (!output.failed) CopyInto(written, file);
+        } else {
+            StartServiceRequest(service, MakeClientBackupRequest(databasePath));
+            output = RunServiceStream(service, window.get(), [&file](const std::string& bytes) {
+                file.write(bytes.data(), std::streamsize(bytes.size()));
+            });
+        }
         window.reset();
         file.close();
         if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));

@@ -60,6 +60,10 @@ VServiceRequest MakeBackupRequest(const std::string& database, const std::string
 
 VServiceRequest MakeClientBackupRequest(const std::string& database) { return BackupRequest(database, "stdout", false); }
 
+VServiceRequest MakeQuietBackupRequest(const std::string& database, const std::string& backup) {
+    return BackupRequest(database, backup, false);
+}
+
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup) {
     VServiceRequest r = MakeBackupRequest(database, backup);
     r.AddNumber(isc_spb_options, service_options::BackupDamaged);

@@ -58,6 +58,8 @@ VServiceRequest MakeBackupRequest(const std::string& database, const std::string
 // A backup sent to the service's client as the action's output (the backup
 // file "stdout"), which then holds no verbose lines.
 VServiceRequest MakeClientBackupRequest(const std::string& database);
+// Backup into a file of the server without the verbose output.
+VServiceRequest MakeQuietBackupRequest(const std::string& database, const std::string& backup);
 // Backup of a damaged database: checksum errors ignored, no garbage collection.
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup);
 // Verbose restore; with fixCharset the text data and metadata of an old backup

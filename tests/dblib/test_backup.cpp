@@ -812,6 +812,63 @@ TEST_F(LocalBackup, BackupThisProcessCannotReadStandsOnTheServersReport) {
     EXPECT_EQ(Routes(restored), ExpectedRoutes());
 }
 
+// The temporary folder's work folders of the local server.
+size_t ServerWorkFolders() {
+    namespace fs = boost::filesystem;
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        if (entry.path().filename().string().rfind("trelvik-server-", 0) == 0) ++count;
+    return count;
+}
+
+// The backup to this side both ways: the local server writes it into a work
+// folder and this process copies it into a file of its own; a database this
+// process cannot see comes as the server's output. Either file restores to
+// the same rows, and no work folder or part file stays.
+TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
+    const std::string hidden = folder_->MakeFolder("скрытая");
+    const std::string hiddenDatabase = hidden + "/база.fdb";
+    dbtest::CreateRoutesDatabase(hiddenDatabase);
+    const size_t workFolders = ServerWorkFolders();
+    const struct {
+        const char* way;
+        std::string database;
+        bool hide;
+        std::wstring progress;
+    } cases[] = {
+        {"written by the server", source_, false, L"Записано: "},
+        {"sent by the server", hiddenDatabase, true, L"Получено: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        dbtest::ProgressRecorder recorder;
+        const std::string backup = folder_->File(std::string(c.way) + ".fbk");
+        {
+            std::unique_ptr<dbtest::UnreadableFolder> closed;
+            if (c.hide) closed = std::make_unique<dbtest::UnreadableFolder>(hidden);
+            BackupDatabaseToClient(service_, c.database, backup);
+        }
+        ASSERT_EQ(recorder.Windows().size(), 1u);
+        const auto& window = *recorder.Windows()[0];
+        EXPECT_EQ(window.title, L"Резервное копирование БД");
+        EXPECT_TRUE(window.deleted);
+        ASSERT_FALSE(window.messages.empty());
+        EXPECT_EQ(window.messages.back().rfind(c.progress, 0), 0u) << WStringToUTF8(window.messages.back());
+        struct stat info {};
+        ASSERT_EQ(stat(backup.c_str(), &info), 0);
+        if (!c.hide) {
+            EXPECT_EQ(info.st_uid, geteuid()) << "the backup is not this process's own file";
+        }
+        const std::string restored = folder_->File(std::string(c.way) + ".fdb");
+        RestoreDatabase(service_, backup, restored);
+        EXPECT_EQ(Routes(restored), ExpectedRoutes());
+    }
+    EXPECT_EQ(ServerWorkFolders(), workFolders);
+    for (const auto& entry : boost::filesystem::directory_iterator(folder_->Path())) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+}
+
 // A name of exactly that many bytes of UTF-8: Cyrillic letters, behind one
 // Latin letter when the count is odd.
 std::string CyrillicName(size_t bytes) {
