@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "dblib/services/serverworkfolder.h"
+#include "dblib/services.h"
 
 enum class VServerWrite {
     Allowed,
