@@ -150,14 +150,16 @@ std::uint64_t FreeBytes(const std::string& path) {
 
 // A work folder for the local server to write the backup into, or null where
 // the backup is to come as the server's output: another server's database, a
-// database file this process cannot see, a work folder that cannot be made,
-// or one without room for a file of the database's size beside the copy
-// this process then writes (the part file).
+// work folder that cannot be made, or one without room for a file of the
+// database's size (where this process can see it) beside the copy this
+// process then writes (the part file).
 std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, const std::string& databasePath,
                                                      const std::string& part) {
     const VServerFile database = LocateServerFile(service.server, databasePath);
+    if (!IsLocalServer(database.host)) return nullptr;
+    // A database in a folder of the server's own has no size seen from here.
     struct stat info {}, work {}, copy {};
-    if (!IsLocalServer(database.host) || stat(database.path.c_str(), &info) != 0) return nullptr;
+    if (stat(database.path.c_str(), &info) != 0) info.st_size = 0;
     std::unique_ptr<VServerWorkFolder> folder;
     try {
         folder = std::make_unique<VServerWorkFolder>();

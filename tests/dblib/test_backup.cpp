@@ -822,22 +822,27 @@ size_t ServerWorkFolders() {
 }
 
 // The backup to this side both ways: the local server writes it into a work
-// folder and this process copies it into a file of its own; a database this
-// process cannot see comes as the server's output. Either file restores to
-// the same rows, and no work folder or part file stays.
+// folder and this process copies it into a file of its own, also for a
+// database in a folder this process cannot see (as the server's data folder);
+// a remote server sends it as its output. Either file restores to the same
+// rows, and no work folder or part file stays.
 TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
     const std::string hidden = folder_->MakeFolder("скрытая");
     const std::string hiddenDatabase = hidden + "/база.fdb";
     dbtest::CreateRoutesDatabase(hiddenDatabase);
+    VIBService remote;
+    remote.Attach("127.1", DefaultAdminUser, DefaultAdminPassword);
     const size_t workFolders = ServerWorkFolders();
     const struct {
         const char* way;
+        VIBService& service;
         std::string database;
         bool hide;
         std::wstring progress;
     } cases[] = {
-        {"written by the server", source_, false, L"Записано: "},
-        {"sent by the server", hiddenDatabase, true, L"Получено: "},
+        {"written by the server", service_, source_, false, L"Записано: "},
+        {"written by the server from its own folder", service_, hiddenDatabase, true, L"Записано: "},
+        {"sent by a remote server", remote, source_, false, L"Получено: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
@@ -846,7 +851,7 @@ TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
         {
             std::unique_ptr<dbtest::UnreadableFolder> closed;
             if (c.hide) closed = std::make_unique<dbtest::UnreadableFolder>(hidden);
-            BackupDatabaseToClient(service_, c.database, backup);
+            BackupDatabaseToClient(c.service, c.database, backup);
         }
         ASSERT_EQ(recorder.Windows().size(), 1u);
         const auto& window = *recorder.Windows()[0];
@@ -863,6 +868,7 @@ TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
         RestoreDatabase(service_, backup, restored);
         EXPECT_EQ(Routes(restored), ExpectedRoutes());
     }
+    remote.Detach();
     EXPECT_EQ(ServerWorkFolders(), workFolders);
     for (const auto& entry : boost::filesystem::directory_iterator(folder_->Path())) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
