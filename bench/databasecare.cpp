@@ -2,10 +2,11 @@
 // same database in the same run: the backup to this side against
 // "gbak -b -se" (the server writes its file), the restore through the
 // service's input against "gbak -c -se", the check against gfix's three steps
-// and the repair against "gfix -mend", a backup and a restore; the tools run
-// without their verbose output. The program's side runs under its real
-// progress window, as the user sees it. The two sides take turns at going
-// first, round by round; the median of the rounds' ratios counts.
+// and the repair against "gfix -mend", a backup and a restore; gbak runs
+// without its verbose output (-v), gfix with -v only as its validation. The
+// program's side runs under its real progress window, as the user sees it.
+// The two sides take turns at going first, round by round; the median of the
+// rounds' ratios counts.
 //
 //   bench_databasecare [rows] [--megabytes N] [--database PATH] [--rounds N]
 //                      [--steps backup,restore,check,repair]
@@ -13,7 +14,8 @@
 // rows: filler rows (default 60000: about 13 MB); --megabytes fills until the
 // database file has that size instead. --database keeps the database at PATH
 // for later runs (made there when it is not there, used as it is when it
-// is); otherwise it is made in a temporary folder and removed.
+// is); otherwise it is made in a temporary folder and removed. A database of
+// 1 GB takes --megabytes 1100 and fits one round of each step in minutes.
 #include <wx/app.h>
 #include <wx/frame.h>
 
