@@ -121,7 +121,9 @@ void RefuseBackupOverDatabase(const VServerFile& database, const VServerFile& ba
 // Why the server refused to create the restore's target, when it did: the
 // words that follow the file's name; null for any other failure.
 const wchar_t* TargetRefusal(const VServiceFailure& failure) {
-    if (failure.HasCode(isc_gbak_db_exists)) return L" уже существует.";
+    // Made by another between this restore's look and its creation.
+    if (failure.HasCode(isc_gbak_db_exists) || (failure.HasCode(isc_io_create_err) && failure.HasSystemError(EEXIST)))
+        return L" уже существует.";
     if (failure.HasCode(isc_gbak_db_create_failed) &&
         (failure.HasCode(isc_obj_in_use) || failure.HasCode(isc_db_or_file_exists))) {
         return L" сейчас создаёт или использует другой пользователь (другое восстановление или подключение к "
@@ -298,9 +300,11 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     const VServerVersion backupClass = GetBackupVersionClass(backupPath.c_str());
     const VServerVersion serverClass = GetServerVersionClass("localhost");
     const bool fixCharset = CheckRestoreVersions(backupClass, serverClass);
-    // Only a file this restore made is removed after a failure.
+    // Only a file this restore made is removed after a failure. A file this
+    // process can see is looked at without an attachment: one to a database
+    // another restore is making could take the place that restore needs.
     const VServerFile target = LocateServerFile(service.server, databasePath);
-    const bool targetAbsent = ServerFindsNoFile(target.host, target.path, DefaultAdminUser, DefaultAdminPassword);
+    const bool targetAbsent = FindFileContent(target) == VFileContent::Missing;
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
     try {
         RunRestore(service, window.get(),

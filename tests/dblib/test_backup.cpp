@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -601,7 +603,6 @@ TEST_F(LocalBackup, TwoRestoresIntoOneFileKeepTheWinnersDatabase) {
                 } catch (const std::exception& e) {
                     outcome.failure = e.what();
                 }
-                service.Detach();
             } catch (const std::exception& e) {
                 outcome.failure = std::string("attach: ") + e.what();
             }
@@ -812,14 +813,30 @@ TEST_F(LocalBackup, BackupThisProcessCannotReadStandsOnTheServersReport) {
     EXPECT_EQ(Routes(restored), ExpectedRoutes());
 }
 
-// The temporary folder's work folders of the local server.
-size_t ServerWorkFolders() {
+// The work folders of the local server in the folder.
+size_t ServerWorkFolders(const std::string& folder) {
     namespace fs = boost::filesystem;
     size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().filename().string().rfind("trelvik-server-", 0) == 0) ++count;
     return count;
 }
+
+// The temporary folder is another while this object lives.
+class TemporaryFolderAt {
+public:
+    explicit TemporaryFolderAt(const std::string& folder) {
+        if (const char* was = std::getenv("TMPDIR")) was_ = was;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderAt() {
+        if (was_) setenv("TMPDIR", was_->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> was_;
+};
 
 // The backup to this side both ways: the local server writes it into a work
 // folder and this process copies it into a file of its own, also for a
@@ -832,7 +849,8 @@ TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
     dbtest::CreateRoutesDatabase(hiddenDatabase);
     VIBService remote;
     remote.Attach("127.1", DefaultAdminUser, DefaultAdminPassword);
-    const size_t workFolders = ServerWorkFolders();
+    const std::string temporary = folder_->MakeFolder("временная");
+    const TemporaryFolderAt temporaryFolder(temporary);
     const struct {
         const char* way;
         VIBService& service;
@@ -869,7 +887,7 @@ TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
         EXPECT_EQ(Routes(restored), ExpectedRoutes());
     }
     remote.Detach();
-    EXPECT_EQ(ServerWorkFolders(), workFolders);
+    EXPECT_EQ(ServerWorkFolders(temporary), 0u);
     for (const auto& entry : boost::filesystem::directory_iterator(folder_->Path())) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
     }
