@@ -7,5 +7,6 @@
 #include "dblib/services/backup.h"
 #include "dblib/services/databasefile.h"
 #include "dblib/services/service.h"
+#include "dblib/services/serverworkfolder.h"
 #include "dblib/services/users.h"
 #include "dblib/services/validation.h"

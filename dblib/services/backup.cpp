@@ -1,6 +1,9 @@
 #include "dblib/services/backup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -11,12 +14,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
+#include "dblib/client/ibapi.h"
 #include "dblib/services/databasefile.h"
+#include "dblib/services/serverworkfolder.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 
@@ -111,6 +118,79 @@ void RefuseBackupOverDatabase(const VServerFile& database, const VServerFile& ba
                                  L"для резервной копии другой файл.");
 }
 
+// Why the server refused to create the restore's target, when it did: the
+// words that follow the file's name; null for any other failure.
+const wchar_t* TargetRefusal(const VServiceFailure& failure) {
+    // Made by another between this restore's look and its creation.
+    if (failure.HasCode(isc_gbak_db_exists) || (failure.HasCode(isc_io_create_err) && failure.HasSystemError(EEXIST)))
+        return L" уже существует.";
+    if (failure.HasCode(isc_gbak_db_create_failed) &&
+        (failure.HasCode(isc_obj_in_use) || failure.HasCode(isc_db_or_file_exists))) {
+        return L" сейчас создаёт или использует другой пользователь (другое восстановление или подключение к "
+               L"базе данных).";
+    }
+    return nullptr;
+}
+
+// After a failed restore: removes the file it made (the server found none
+// there before), then throws the failure, with what stays where the file
+// could not be removed.
+[[noreturn]] void RemoveFailedRestore(const VServerFile& target, bool targetAbsent, const std::string& databasePath,
+                                      const std::exception& failure) {
+    if (!targetAbsent) throw;
+    const std::wstring left = RemoveUnfinishedDatabase(target.host, target.path);
+    if (left.empty()) throw;
+    throw std::runtime_error(failure.what() + WStringToString(L"\nФайл " + StringToWString(databasePath) +
+                                                              L" восстановлен не полностью и не удалён: " + left));
+}
+
+// Free bytes of the file system the path lies on; 0 when unknown.
+std::uint64_t FreeBytes(const std::string& path) {
+    struct statvfs info {};
+    return statvfs(path.c_str(), &info) == 0 ? std::uint64_t(info.f_bavail) * info.f_frsize : 0;
+}
+
+// A work folder for the local server to write the backup into, or null where
+// the backup is to come as the server's output: another server's database, a
+// work folder that cannot be made, or one without room for a file of the
+// database's size (where this process can see it) beside the copy this
+// process then writes (the part file).
+std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, const std::string& databasePath,
+                                                     const std::string& part) {
+    const VServerFile database = LocateServerFile(service.server, databasePath);
+    if (!IsLocalServer(database.host)) return nullptr;
+    // A database in a folder of the server's own has no size seen from here.
+    struct stat info {}, work {}, copy {};
+    if (stat(database.path.c_str(), &info) != 0) info.st_size = 0;
+    std::unique_ptr<VServerWorkFolder> folder;
+    try {
+        folder = std::make_unique<VServerWorkFolder>();
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
+        return nullptr;
+    }
+    const bool shared = stat(folder->Path().c_str(), &work) == 0 && stat(part.c_str(), &copy) == 0 &&
+                        work.st_dev == copy.st_dev;
+    const std::uint64_t needed = std::uint64_t(info.st_size) * (shared ? 2 : 1);
+    if (FreeBytes(folder->Path()) < needed) return nullptr;
+    return folder;
+}
+
+// Copies the file the server wrote into the open file.
+void CopyInto(const std::string& written, std::ofstream& file) {
+    std::ifstream from(written, std::ios::binary);
+    if (!from) {
+        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(written) + L": " +
+                              StringToWString(std::strerror(errno)));
+    }
+    std::vector<char> buffer(1 << 20);
+    while (from && file) {
+        from.read(buffer.data(), std::streamsize(buffer.size()));
+        file.write(buffer.data(), from.gcount());
+    }
+    if (from.bad()) throw V_RUNTIME_ERROR(L"Не удалось прочитать файл " + StringToWString(written));
+}
+
 [[noreturn]] void ThrowOutputError(const wchar_t* what, const ActionOutput& output, const char* source, int line) {
     throw std::runtime_error(FormatErrorText(std::wstring(what) + StringToWString(output.lastLine), source, line));
 }
@@ -144,11 +224,23 @@ void BackupDatabaseToClient(VIBService& service, std::string databasePath, const
     std::ofstream file(part, std::ios::binary | std::ios::trunc);
     if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
     try {
-        StartServiceRequest(service, MakeClientBackupRequest(databasePath));
+        const std::unique_ptr<VServerWorkFolder> folder = LocalBackupFolder(service, databasePath, part);
         VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
-        const VServiceOutput output = RunServiceStream(service, window.get(), [&file](const std::string& bytes) {
-            file.write(bytes.data(), std::streamsize(bytes.size()));
-        });
+        VServiceOutput output;
+        if (folder) {
+            // The local server writes its file as fast as it reads the
+            // database; the output of a backup sent to this side comes a few
+            // kilobytes a query.
+            const std::string written = folder->Path() + "/backup.fbk";
+            StartServiceRequest(service, MakeQuietBackupRequest(databasePath, written));
+            output = RunServiceFileOutput(service, window.get(), written);
+            if (!output.failed) CopyInto(written, file);
+        } else {
+            StartServiceRequest(service, MakeClientBackupRequest(databasePath));
+            output = RunServiceStream(service, window.get(), [&file](const std::string& bytes) {
+                file.write(bytes.data(), std::streamsize(bytes.size()));
+            });
+        }
         window.reset();
         file.close();
         if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
@@ -202,34 +294,60 @@ bool CheckRestoreVersions(VServerVersion backupClass, VServerVersion serverClass
 
 void RestoreDatabase(VIBService& service, std::string backupPath, std::string databasePath) {
     const auto started = std::chrono::steady_clock::now();
+    // The backup goes to the server from this side: the server need not see
+    // the file, and one that ends early is reported as such.
+    std::ifstream backup = OpenBackupFile(backupPath);
     const VServerVersion backupClass = GetBackupVersionClass(backupPath.c_str());
     const VServerVersion serverClass = GetServerVersionClass("localhost");
     const bool fixCharset = CheckRestoreVersions(backupClass, serverClass);
-    // Only a file this restore made is removed after a failure.
+    // Only a file this restore made is removed after a failure. A file this
+    // process can see is looked at without an attachment: one to a database
+    // another restore is making could take the place that restore needs.
     const VServerFile target = LocateServerFile(service.server, databasePath);
-    const bool targetAbsent = ServerFindsNoFile(target.host, target.path, DefaultAdminUser, DefaultAdminPassword);
-    // The backup goes to the server from this side: the server need not see
-    // the file, and one that ends early is reported as such.
-    std::ifstream backup(backupPath, std::ios::binary);
-    if (!backup) {
-        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(backupPath) + L": " +
-                              StringToWString(std::strerror(errno)));
-    }
+    const bool targetAbsent = FindFileContent(target) == VFileContent::Missing;
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
     try {
         RunRestore(service, window.get(),
                    MakeRestoreRequest("stdin", databasePath, fixCharset, service_options::RestoreCreate), databasePath,
                    &backup);
+    } catch (const VServiceFailure& failure) {
+        window.reset();
+        // The server did not create the file: it is another's, or was there.
+        if (const wchar_t* reason = TargetRefusal(failure)) {
+            throw std::runtime_error(WStringToString(L"Файл " + StringToWString(databasePath) + reason +
+                                                     L" Восстановление в этот файл не выполнено, файл не изменён.\n") +
+                                     failure.what());
+        }
+        RemoveFailedRestore(target, targetAbsent, databasePath, failure);
     } catch (const std::exception& e) {
         window.reset();
-        if (!targetAbsent) throw;
-        const std::wstring left = RemoveUnfinishedDatabase(target.host, target.path);
-        if (left.empty()) throw;
-        throw std::runtime_error(e.what() + WStringToString(L"\nФайл " + StringToWString(databasePath) +
-                                                            L" восстановлен не полностью и не удалён: " + left));
+        RemoveFailedRestore(target, targetAbsent, databasePath, e);
     }
     window.reset();
     LogServiceDone(L"Восстановление БД выполнено", std::chrono::steady_clock::now() - started);
+}
+
+std::ifstream OpenBackupFile(const std::string& backupPath) {
+    // A folder opens for reading and fails only on the first read.
+    int error = 0;
+    const int fd = open(backupPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0) {
+        error = errno;
+    } else {
+        if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+        close(fd);
+    }
+    std::ifstream file;
+    if (error == 0) {
+        file.open(backupPath, std::ios::binary);
+        if (!file) error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(backupPath) + L": " +
+                              StringToWString(std::strerror(error)));
+    }
+    return file;
 }
 
 void RunRestore(VIBService& service, VProgressInterface* window, const VServiceRequest& request,

@@ -1,7 +1,7 @@
 #pragma once
 // Backup of a database into a backup file and restore of a backup file into a
 // new database, through the service manager; the start of backup files.
-#include <iosfwd>
+#include <fstream>
 #include <string>
 
 #include "dblib/services/service.h"
@@ -53,15 +53,25 @@ void CheckWrittenBackup(const std::string& server, const std::string& backupPath
 // (the server need not see it: it may lie in the user's own folder or on
 // another machine than the server's), into a new database file as the server
 // sees it, under the progress window "Восстановление БД из файла". A backup
-// that cannot be opened throws std::runtime_error before the server is
-// asked; one that ends early fails as the server reports it. Backups that cannot be classified or come from
-// a newer server than the local one are refused with VSimpleException "Ошибка
-// Firebird." before anything is sent. A Firebird 2.1 backup on a newer server
-// has its text read as WIN1251. Throws std::runtime_error when the restore
-// fails as RunRestore tells; the new database's file then goes
-// (RemoveUnfinishedDatabase) when the server found none there before, or the
-// failure says that it stays.
+// that cannot be opened throws as OpenBackupFile before the server is asked;
+// one that ends early fails as the server reports it. Backups that cannot be
+// classified or come from a newer server than the local one are refused with
+// VSimpleException "Ошибка Firebird." before anything is sent. A Firebird 2.1
+// backup on a newer server has its text read as WIN1251. Throws
+// std::runtime_error when the restore fails as RunRestore tells; the new
+// database's file then goes (RemoveUnfinishedDatabase) when the server found
+// none there before, or the failure says that it stays. Where the server
+// refuses to create the file because it is there or another restore or
+// attachment has it, nothing is removed and the failure says so in Russian:
+// "Файл <path> уже существует." or "Файл <path> сейчас создаёт или использует
+// другой пользователь ...", then "Восстановление в этот файл не выполнено,
+// файл не изменён." and the server's text.
 void RestoreDatabase(VIBService& service, std::string backupPath, std::string databasePath);
+
+// Opens the backup file for reading as bytes. A file that cannot be opened
+// (missing, not readable, a folder) throws std::runtime_error "Не удалось
+// открыть файл резервной копии <path>: <the system's reason>".
+std::ifstream OpenBackupFile(const std::string& backupPath);
 
 // The version checks that come before a restore, with the backup's class and
 // the local server's: logs and throws the refusals of RestoreDatabase; returns

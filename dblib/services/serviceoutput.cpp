@@ -1,5 +1,7 @@
 #include "dblib/services/serviceoutput.h"
 
+#include <sys/stat.h>
+
 #include <boost/format.hpp>
 #include <algorithm>
 #include <chrono>
@@ -173,6 +175,18 @@ VServiceOutput RunServiceOutput(const VServiceQuery& query, VProgressInterface* 
     return result;
 }
 
+namespace {
+
+// Shows the amount of bytes in the window's message and makes its gauge pulse.
+void ShowBytes(VProgressInterface* window, const wchar_t* format, std::uint64_t bytes) {
+    if (!window) return;
+    const std::wstring text = (boost::wformat(format) % (double(bytes) / 1048576.0)).str();
+    window->SetMessage(0, text.c_str());
+    window->SetPosition(0, 1);
+}
+
+}  // namespace
+
 VServiceOutput RunServiceStream(const VServiceQuery& query, VProgressInterface* window,
                                 const VServiceByteHandler& onBytes) {
     VServiceOutput result;
@@ -181,12 +195,7 @@ VServiceOutput RunServiceStream(const VServiceQuery& query, VProgressInterface* 
         received += bytes.size();
         onBytes(bytes);
     };
-    const auto onTick = [&](bool) {
-        if (!window) return;
-        const std::wstring text = (boost::wformat(L"Получено: %.1f МБ") % (double(received) / 1048576.0)).str();
-        window->SetMessage(0, text.c_str());
-        window->SetPosition(0, 1);
-    };
+    const auto onTick = [&](bool) { ShowBytes(window, L"Получено: %.1f МБ", received); };
     result.failed = PumpOutput(query, take, onTick);
     return result;
 }
@@ -254,6 +263,19 @@ VServiceOutput RunServiceStream(VIBService& service, VProgressInterface* window,
     ActionQueries queries(service, char(isc_info_svc_to_eof));
     const VServiceOutput output = RunServiceStream(
         [&queries](char* answer, unsigned short size) { queries.Query(answer, size); }, window, onBytes);
+    queries.ThrowFailure();
+    return output;
+}
+
+VServiceOutput RunServiceFileOutput(VIBService& service, VProgressInterface* window, const std::string& written) {
+    ActionQueries queries(service, char(isc_info_svc_to_eof));
+    const auto onTick = [&](bool) {
+        struct stat info {};
+        ShowBytes(window, L"Записано: %.1f МБ", stat(written.c_str(), &info) == 0 ? std::uint64_t(info.st_size) : 0);
+    };
+    VServiceOutput output;
+    output.failed = PumpOutput([&queries](char* answer, unsigned short size) { queries.Query(answer, size); },
+                               [](const std::string&) {}, onTick);
     queries.ThrowFailure();
     return output;
 }

@@ -72,6 +72,11 @@ using VServiceByteHandler = std::function<void(const std::string& bytes)>;
 VServiceOutput RunServiceStream(const VServiceQuery& query, VProgressInterface* window,
                                 const VServiceByteHandler& onBytes);
 VServiceOutput RunServiceStream(VIBService& service, VProgressInterface* window, const VServiceByteHandler& onBytes);
+// Reads the output of an action that writes a file this process can see (a
+// backup the local server writes), as RunServiceStream reads bytes, the
+// output thrown away: the window's message says how much of the file is
+// written.
+VServiceOutput RunServiceFileOutput(VIBService& service, VProgressInterface* window, const std::string& written);
 
 // The largest piece of standard input one query sends: the query's items,
 // this piece among them, fit in 65535 bytes.

@@ -1,5 +1,6 @@
 #include "dblib/services/servicerequest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -58,6 +59,10 @@ VServiceRequest MakeBackupRequest(const std::string& database, const std::string
 }
 
 VServiceRequest MakeClientBackupRequest(const std::string& database) { return BackupRequest(database, "stdout", false); }
+
+VServiceRequest MakeQuietBackupRequest(const std::string& database, const std::string& backup) {
+    return BackupRequest(database, backup, false);
+}
 
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup) {
     VServiceRequest r = MakeBackupRequest(database, backup);
@@ -134,8 +139,24 @@ std::vector<std::string> StatusLines(const std::intptr_t* status) {
 }
 
 VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* source, int line) {
+    std::vector<std::intptr_t> codes, systemErrors;
+    if (ibapi::Failed(status)) {
+        ibapi::AnyStatusItem(status, [&](ISC_STATUS kind, ISC_STATUS value) {
+            if (kind == isc_arg_gds) codes.push_back(value);
+            if (kind == isc_arg_unix) systemErrors.push_back(value);
+            return false;
+        });
+    }
     return VServiceFailure(FormatErrorText(StatusToWString(status), source, line), StatusLines(status),
-                           ibapi::Failed(status) ? status[1] : 0);
+                           ibapi::Failed(status) ? status[1] : 0, std::move(codes), std::move(systemErrors));
+}
+
+bool VServiceFailure::HasCode(std::intptr_t code) const {
+    return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
+}
+
+bool VServiceFailure::HasSystemError(std::intptr_t error) const {
+    return std::find(systemErrors_.begin(), systemErrors_.end(), error) != systemErrors_.end();
 }
 
 void ThrowServiceStatus(const std::intptr_t* status, const char* source, int line) {

@@ -58,6 +58,8 @@ VServiceRequest MakeBackupRequest(const std::string& database, const std::string
 // A backup sent to the service's client as the action's output (the backup
 // file "stdout"), which then holds no verbose lines.
 VServiceRequest MakeClientBackupRequest(const std::string& database);
+// Backup into a file of the server without the verbose output.
+VServiceRequest MakeQuietBackupRequest(const std::string& database, const std::string& backup);
 // Backup of a damaged database: checksum errors ignored, no garbage collection.
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup);
 // Verbose restore; with fixCharset the text data and metadata of an old backup
@@ -81,17 +83,29 @@ VServiceRequest MakeGrantAdminRequest(const std::string& user);
 
 // An error that the server reported for a service request: the text is
 // "%1% [%2%:%3%]" with the status text, the lines are those of its message,
-// the code is the server's first status code (element 1 of the vector).
+// the code is the server's first status code (element 1 of the vector), the
+// codes all the error codes of the vector in their order, the system errors
+// the system's error numbers it holds (errno of the server's file calls).
 class VServiceFailure : public std::runtime_error {
 public:
-    VServiceFailure(const std::string& text, std::vector<std::string> lines, std::intptr_t code)
-        : std::runtime_error(text), lines_(std::move(lines)), code_(code) {}
+    VServiceFailure(const std::string& text, std::vector<std::string> lines, std::intptr_t code,
+                    std::vector<std::intptr_t> codes = {}, std::vector<std::intptr_t> systemErrors = {})
+        : std::runtime_error(text),
+          lines_(std::move(lines)),
+          code_(code),
+          codes_(std::move(codes)),
+          systemErrors_(std::move(systemErrors)) {}
     const std::vector<std::string>& Lines() const { return lines_; }
     std::intptr_t Code() const { return code_; }
+    const std::vector<std::intptr_t>& Codes() const { return codes_; }
+    bool HasCode(std::intptr_t code) const;
+    bool HasSystemError(std::intptr_t error) const;
 
 private:
     std::vector<std::string> lines_;
     std::intptr_t code_;
+    std::vector<std::intptr_t> codes_;
+    std::vector<std::intptr_t> systemErrors_;
 };
 
 // Starts the request on an attached service. A refusal throws VServiceFailure.

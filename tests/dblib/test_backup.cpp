@@ -2,13 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <fstream>
 #include <functional>
+#include <latch>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -532,13 +540,84 @@ TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
     const std::string restored = folder_->File("восстановленная.fdb");
     RestoreDatabase(service_, backup, restored);
     EXPECT_EQ(Routes(restored), ExpectedRoutes());
+}
 
-    const std::string missing = folder_->File("нет такой.fbk");
-    try {
-        RestoreDatabase(service_, missing, folder_->File("не будет.fdb"));
-        ADD_FAILURE() << "restored a file that is not there";
-    } catch (const VException& e) {
-        EXPECT_EQ(e.GetDescription(), L"Невозможно определить версию резервной копии.");
+// A backup that is not there, a folder, or a file this process may not read
+// is told as a file that cannot be opened, with the system's reason, before
+// the server is asked.
+TEST_F(LocalBackup, ABackupThatCannotBeOpenedIsToldWithTheReason) {
+    const std::string locked = folder_->MakeFolder("закрытая");
+    WriteBytes(locked + "/копия.fbk", "\x00\x02\x04\x0a\x00\x00\x00\x00");
+    const struct {
+        std::string backup;
+        int error;
+    } cases[] = {
+        {folder_->File("нет такой.fbk"), ENOENT},
+        {folder_->MakeFolder("папка.fbk"), EISDIR},
+        {locked + "/копия.fbk", EACCES},
+    };
+    const std::string target = folder_->File("не будет.fdb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backup);
+        std::unique_ptr<dbtest::UnreadableFolder> closed;
+        if (c.error == EACCES) closed = std::make_unique<dbtest::UnreadableFolder>(locked);
+        try {
+            RestoreDatabase(service_, c.backup, target);
+            ADD_FAILURE() << "restored from a backup that cannot be opened";
+        } catch (const std::runtime_error& e) {
+            const std::string expected =
+                "Не удалось открыть файл резервной копии " + c.backup + ": " + std::strerror(c.error);
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+        closed.reset();
+        EXPECT_FALSE(boost::filesystem::exists(target));
+    }
+}
+
+// Two restores of one backup into one new file at once: the server creates
+// the file for one of them; the other fails, says in Russian that the file
+// is another's, and leaves it alone, so the one that succeeded has its whole
+// database. Repeated so that the two overlap in some round; a round in which
+// the second starts after the first ended is refused for a file that is
+// there, and keeps the first one's database all the same.
+TEST_F(LocalBackup, TwoRestoresIntoOneFileKeepTheWinnersDatabase) {
+    const std::string backup = folder_->File("копия.fbk");
+    BackupDatabaseToClient(service_, source_, backup);
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string target = folder_->File("общая-" + std::to_string(round) + ".fdb");
+        SCOPED_TRACE(target);
+        struct Outcome {
+            bool restored = false;
+            std::string failure;
+        } outcomes[2];
+        std::latch start(2);
+        const auto restore = [&](Outcome& outcome) {
+            try {
+                VIBService service;
+                service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+                start.arrive_and_wait();
+                try {
+                    RestoreDatabase(service, backup, target);
+                    outcome.restored = true;
+                } catch (const std::exception& e) {
+                    outcome.failure = e.what();
+                }
+            } catch (const std::exception& e) {
+                outcome.failure = std::string("attach: ") + e.what();
+            }
+        };
+        std::thread first(restore, std::ref(outcomes[0]));
+        std::thread second(restore, std::ref(outcomes[1]));
+        first.join();
+        second.join();
+        ASSERT_NE(outcomes[0].restored, outcomes[1].restored)
+            << outcomes[0].failure << "\n" << outcomes[1].failure;
+        const std::string& failure = outcomes[0].restored ? outcomes[1].failure : outcomes[0].failure;
+        EXPECT_EQ(failure.rfind("Файл " + target + " ", 0), 0u) << failure;
+        EXPECT_NE(failure.find("Восстановление в этот файл не выполнено, файл не изменён."), std::string::npos)
+            << failure;
+        EXPECT_EQ(Routes(target), ExpectedRoutes());
     }
 }
 
@@ -732,6 +811,86 @@ TEST_F(LocalBackup, BackupThisProcessCannotReadStandsOnTheServersReport) {
     StartServiceRequest(service_, MakeRestoreRequest(backup, restored, false, service_options::RestoreCreate));
     RunServiceOutput(service_, nullptr);
     EXPECT_EQ(Routes(restored), ExpectedRoutes());
+}
+
+// The work folders of the local server in the folder.
+size_t ServerWorkFolders(const std::string& folder) {
+    namespace fs = boost::filesystem;
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("trelvik-server-", 0) == 0) ++count;
+    return count;
+}
+
+// The temporary folder is another while this object lives.
+class TemporaryFolderAt {
+public:
+    explicit TemporaryFolderAt(const std::string& folder) {
+        if (const char* was = std::getenv("TMPDIR")) was_ = was;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderAt() {
+        if (was_) setenv("TMPDIR", was_->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> was_;
+};
+
+// The backup to this side both ways: the local server writes it into a work
+// folder and this process copies it into a file of its own, also for a
+// database in a folder this process cannot see (as the server's data folder);
+// a remote server sends it as its output. Either file restores to the same
+// rows, and no work folder or part file stays.
+TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
+    const std::string hidden = folder_->MakeFolder("скрытая");
+    const std::string hiddenDatabase = hidden + "/база.fdb";
+    dbtest::CreateRoutesDatabase(hiddenDatabase);
+    VIBService remote;
+    remote.Attach("127.1", DefaultAdminUser, DefaultAdminPassword);
+    const std::string temporary = folder_->MakeFolder("временная");
+    const TemporaryFolderAt temporaryFolder(temporary);
+    const struct {
+        const char* way;
+        VIBService& service;
+        std::string database;
+        bool hide;
+        std::wstring progress;
+    } cases[] = {
+        {"written by the server", service_, source_, false, L"Записано: "},
+        {"written by the server from its own folder", service_, hiddenDatabase, true, L"Записано: "},
+        {"sent by a remote server", remote, source_, false, L"Получено: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        dbtest::ProgressRecorder recorder;
+        const std::string backup = folder_->File(std::string(c.way) + ".fbk");
+        {
+            std::unique_ptr<dbtest::UnreadableFolder> closed;
+            if (c.hide) closed = std::make_unique<dbtest::UnreadableFolder>(hidden);
+            BackupDatabaseToClient(c.service, c.database, backup);
+        }
+        ASSERT_EQ(recorder.Windows().size(), 1u);
+        const auto& window = *recorder.Windows()[0];
+        EXPECT_EQ(window.title, L"Резервное копирование БД");
+        EXPECT_TRUE(window.deleted);
+        ASSERT_FALSE(window.messages.empty());
+        EXPECT_EQ(window.messages.back().rfind(c.progress, 0), 0u) << WStringToUTF8(window.messages.back());
+        struct stat info {};
+        ASSERT_EQ(stat(backup.c_str(), &info), 0);
+        if (!c.hide) {
+            EXPECT_EQ(info.st_uid, geteuid()) << "the backup is not this process's own file";
+        }
+        const std::string restored = folder_->File(std::string(c.way) + ".fdb");
+        RestoreDatabase(service_, backup, restored);
+        EXPECT_EQ(Routes(restored), ExpectedRoutes());
+    }
+    remote.Detach();
+    EXPECT_EQ(ServerWorkFolders(temporary), 0u);
+    for (const auto& entry : boost::filesystem::directory_iterator(folder_->Path())) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
 }
 
 // A name of exactly that many bytes of UTF-8: Cyrillic letters, behind one

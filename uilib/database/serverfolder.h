@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "dblib/services.h"
+
 enum class VServerWrite {
     Allowed,
     Refused,
@@ -15,8 +17,6 @@ enum class VServerWrite {
     Unknown,
 };
 
-// The system user of the local server.
-extern const char* const SERVER_SYSTEM_USER;  // "firebird"
 // Debian's data folder of the local Firebird 3 server (owner firebird, mode
 // 0770): the place for the server's own database files.
 extern const char* const LOCAL_SERVER_DATA_FOLDER;  // "/var/lib/firebird/3.0/data"
@@ -26,28 +26,6 @@ extern const char* const LOCAL_SERVER_DATA_FOLDER;  // "/var/lib/firebird/3.0/da
 // group and other bits; the administrator may do anything). A folder that
 // does not exist is Refused.
 VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser = SERVER_SYSTEM_USER);
-
-// A folder of its own in the temporary folder that the local server may read
-// and write, and the desktop user may read what the server writes there: it
-// belongs to the server's group where this user may give it that group (mode
-// 2770), else it stays in the user's group, open to the server as to others
-// (mode 2777), so that the server's files take the user's group. Removed
-// with everything in it with this object. Failures throw std::runtime_error.
-class VServerWorkFolder {
-public:
-    explicit VServerWorkFolder(const std::string& systemUser = SERVER_SYSTEM_USER);
-    ~VServerWorkFolder();
-    VServerWorkFolder(const VServerWorkFolder&) = delete;
-    VServerWorkFolder& operator=(const VServerWorkFolder&) = delete;
-
-    const std::string& Path() const { return folder_; }
-    // A copy of the file in the folder under the name given, that the server
-    // may read and write.
-    std::string CopyIn(const std::string& path, const std::string& name) const;
-
-private:
-    std::string folder_;
-};
 
 // Copies a file that the server wrote in a work folder to where the user
 // chose, as the user: through a temporary name beside the target, so that

@@ -1,0 +1,29 @@
+#pragma once
+// A folder of this machine that the local server may write files into and
+// this process may read them from.
+#include <string>
+
+// The system user of the local server.
+extern const char* const SERVER_SYSTEM_USER;  // "firebird"
+
+// A folder of its own in the temporary folder that the local server may read
+// and write, and the desktop user may read what the server writes there: it
+// belongs to the server's group where this user may give it that group (mode
+// 2770), else it stays in the user's group, open to the server as to others
+// (mode 2777), so that the server's files take the user's group. Removed
+// with everything in it with this object. Failures throw std::runtime_error.
+class VServerWorkFolder {
+public:
+    explicit VServerWorkFolder(const std::string& systemUser = SERVER_SYSTEM_USER);
+    ~VServerWorkFolder();
+    VServerWorkFolder(const VServerWorkFolder&) = delete;
+    VServerWorkFolder& operator=(const VServerWorkFolder&) = delete;
+
+    const std::string& Path() const { return folder_; }
+    // A copy of the file in the folder under the name given, that the server
+    // may read and write.
+    std::string CopyIn(const std::string& path, const std::string& name) const;
+
+private:
+    std::string folder_;
+};
