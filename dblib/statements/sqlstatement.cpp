@@ -8,6 +8,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "dblib/client/ibapi.h"
+#include "dblib/client/servererror.h"
 #include "dblib/connection/querystats.h"
 #include "dblib/text/dbtext.h"
 
@@ -293,7 +294,9 @@ bool VIBSqlStatement::Fetch() {
     }
     if (fetched != 0) {
         CloseCursor();
-        throw V_SIMPLE_EXCEPTION(kFetchFailed, StatusToWString(status));
+        // With the server's code: a row another transaction holds (a select
+        // with lock) is told apart from other failures.
+        throw VServerError(kFetchFailed, StatusToWString(status), status, __FILE__, __LINE__);
     }
     hasRow_ = true;
     return true;

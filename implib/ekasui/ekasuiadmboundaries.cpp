@@ -122,7 +122,7 @@ void VAdmWorker::ReadBoundaries(VEKASUIXmlReader& reader) {
         row_.direction = value(L"UP_NOM");
         row_.way = value(L"PUT_NOM");
         row_.key = row_.direction + L" - " + row_.way;
-        if (const std::optional<std::wstring> refusal = AlteredRowCodes(L"PODRGR.xml")) {
+        if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
             VLogStream(1) << *refusal;
             reporter_->Report('E', -7, *refusal, row_.direction, row_.way, "", value(L"ROWSTAMP"));
             continue;
@@ -336,7 +336,7 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
     row_.way = value(L"PUT_NOM");
     row_.key = row_.direction + L" - " + row_.way;
     const std::wstring rowstamp = value(L"ROWSTAMP");
-    if (const std::optional<std::wstring> refusal = AlteredRowCodes(L"PODRGR.xml")) {
+    if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
         VLogStream(1) << *refusal;
         reporter_->Report('E', -7, *refusal, row_.direction, row_.way, "", rowstamp);
         return;
@@ -409,8 +409,9 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
     VIBSqlStatement& insert = level == AdmDistances ? distances : pdbs;
     const auto bind = [&](VIBSqlStatement& statement) {
         size_t marker = 0;
-        // A distance's boundary names the distance's kind: 2 ИЧ, 1 ПЧ.
-        if (level == AdmDistances) statement.SetInt32(marker++, *type == AdmICh ? 2 : 1);
+        // A distance's boundary is written as the full import writes it: the
+        // kind stays with the distance, so a boundary sent again finds its row.
+        if (level == AdmDistances) statement.SetNull(marker++);
         statement.SetInt32(marker++, *id);
         statement.SetInt32(marker++, *period);
         SetSection(statement, marker, section);

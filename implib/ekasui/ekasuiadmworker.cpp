@@ -127,6 +127,7 @@ void VAdmWorker::Work() {
     VLogStream(3) << mode;
     reporter_->ReportInfo(mode);
     if (update_) {
+        ReadingFile(L"PODRGR.xml");
         UpdateBoundaries(bounds);
         Summary(true);
         return;
@@ -161,7 +162,9 @@ void VAdmWorker::Work() {
     }
     ReadUnits(units);
     const std::wstring boundsVersion = bounds.GetVersionDate();
+    ReadingFile(L"PODRGR.xml");
     ReadBoundaries(bounds);
+    ReadingFile(L"");
     {
         std::lock_guard<std::mutex> lock(context_.m_counterMutex);
         std::int64_t total = 0;
@@ -189,6 +192,7 @@ void VAdmWorker::Work() {
         WriteSubUnits(level);
         database->CommitRetaining(transaction_);
     }
+    ReadingFile(L"PODRGR.xml");
     WriteBoundaries(boundsVersion);
     Summary(false);
 }

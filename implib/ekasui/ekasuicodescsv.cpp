@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "baselib/exceptions.h"
@@ -11,6 +13,7 @@
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "dblib/statements/rowconflict.h"
 #include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/presentrows.h"
@@ -35,6 +38,17 @@ const char* const kCodeWayColumn = "adm_way_id";
 const wchar_t* const kInsertCode =
     L"insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (?, (select id from adm_road where code "
     L"= ?), ?);";
+const wchar_t* const kNotLoaded =
+    L"Идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, таблица кодов путей не изменена";
+// Every import of the identifiers locks the roads before it changes the
+// table: a second one waits for the first to end and, seeing its rows
+// committed, stops; so no two imports give one identifier to two ways.
+const wchar_t* const kLockRoads = L"select id from adm_road with lock;";
+// The identifiers the table holds after the delete (all of them when it
+// failed), and the codes of a way that holds one.
+const wchar_t* const kHeldCodes = L"select ekasui_id, adm_way_id from adm_ekasui_code;";
+const wchar_t* const kWayCodes =
+    L"select w.code, d.code from adm_way w join adm_direction d on d.id = w.adm_direction_id where w.id = ?;";
 
 // White space as the "C" locale classifies it.
 bool IsCSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
@@ -121,7 +135,16 @@ private:
     void LogTooLong(size_t line, const VTooLongValue& e, const wchar_t* const* cells, size_t cellCount) const;
     // The number of EKASUI curves that the delete takes with it; -1 when unknown.
     std::int64_t CountCurves();
-    void ExecuteStatements();
+    // The roads locked in the transaction; false after the log says why not.
+    bool LockRoads();
+    // The identifiers the table holds, by the way that holds each.
+    void ReadHeldCodes();
+    // The refusal of a row whose identifier another way holds; none when
+    // no other way holds it.
+    struct CodeRow;
+    std::optional<std::wstring> HeldByOtherWay(const CodeRow& row);
+    // False when nothing ran: the roads could not be locked.
+    bool ExecuteStatements();
     void Message(const wchar_t* text) { progress_->SetMessage(0, text); }
 
     std::shared_ptr<VIBDatabase> database_;
@@ -142,6 +165,13 @@ private:
     // A row of the file that repeats an earlier one is stored once.
     VRowTally fates_;
     std::vector<CodeRow> inserts_;
+    // The way of each identifier in the table, and the line of the file
+    // that stored it there (0: held before the run).
+    struct Holder {
+        std::int64_t way;
+        size_t line;
+    };
+    std::map<std::wstring, Holder> held_;
     std::unique_ptr<VIBSqlStatement> wayLookup_;
     bool lookupFailed_ = false;
     std::uint64_t missingRoads_ = 0, missingWays_ = 0, failed_ = 0, added_ = 0;
@@ -177,11 +207,10 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
             GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ: строка " + std::to_wstring(i), 1));
     }
     if (lookupFailed_) {
-        GetLog().Write(VLogRecord(
-            L"Идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, таблица кодов путей не изменена", 1));
+        GetLog().Write(VLogRecord(kNotLoaded, 1));
         return;
     }
-    ExecuteStatements();
+    if (!ExecuteStatements()) return;
     Message(L"Завершение");
     GetLog().Write(VLogRecord(L"Из " + std::to_wstring(rows.size() - 1) + L" записей " +
                                   L"пропущено (отсутствующая дорога) " + std::to_wstring(missingRoads_) + L", " +
@@ -259,10 +288,77 @@ std::int64_t VEkasuiCodesImport::CountCurves() {
     return -1;
 }
 
-void VEkasuiCodesImport::ExecuteStatements() {
+bool VEkasuiCodesImport::LockRoads() {
+    try {
+        VIBSqlStatement lock(database_, *transaction_, kLockRoads);
+        lock.Execute();
+        while (lock.Fetch()) {
+        }
+        return true;
+    } catch (const VException& e) {
+        const VRowConflict conflict = FindRowConflict(*database_, e);
+        if (conflict == VRowConflict::None) {
+            GetLog().Write(VLogRecord(L"Ошибка БД: " + std::wstring(kLockRoads) + L"\n\n" + ServerText(e), 1));
+            GetLog().Write(VLogRecord(kNotLoaded, 1));
+        } else {
+            GetLog().Write(VLogRecord(
+                conflict == VRowConflict::Held
+                    ? L"Идентификаторы путей ЕКАСУИ не загружены: дороги сейчас изменяет другой пользователь "
+                      L"(возможно, он загружает идентификаторы путей). Таблица кодов путей не изменена; повторите "
+                      L"загрузку немного позже."
+                    : L"Идентификаторы путей ЕКАСУИ не загружены: дороги изменил и сохранил другой пользователь "
+                      L"(возможно, он загрузил идентификаторы путей) после того, как началась эта работа с базой. "
+                      L"Таблица кодов путей не изменена; сохраните или отмените изменения и повторите загрузку.",
+                1));
+        }
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(L"Ошибка БД: " + std::wstring(kLockRoads) + L"\n\n" + ServerText(e), 1));
+        GetLog().Write(VLogRecord(kNotLoaded, 1));
+    }
+    return false;
+}
+
+void VEkasuiCodesImport::ReadHeldCodes() {
+    VIBDataHandlerParameter rows;
+    std::unique_ptr<VIBSqlStatement> query;
+    // Unread, the table counts as empty: the delete emptied it.
+    if (!TryQuery(database_, *transaction_, kHeldCodes, query, rows)) return;
+    for (size_t i = 0; i < rows.GetRowCount(); ++i) {
+        // The server compares texts without their trailing blanks.
+        std::wstring code = rows.GetValue(i, 0).AsString();
+        code.erase(code.find_last_not_of(L' ') + 1);
+        held_.emplace(code, Holder{rows.GetValue(i, 1).AsInt64(), 0});
+    }
+}
+
+std::optional<std::wstring> VEkasuiCodesImport::HeldByOtherWay(const CodeRow& row) {
+    const auto holder = held_.find(row.ekasuiId);
+    if (holder == held_.end() || holder->second.way == row.way) return std::nullopt;
+    std::wstring other;
+    if (holder->second.line > 0) {
+        const auto earlier = std::find_if(inserts_.begin(), inserts_.end(),
+                                          [&](const CodeRow& stored) { return stored.line == holder->second.line; });
+        other = L"пути " + earlier->wayCode + L" направления " + earlier->direction + L" (строка " +
+                std::to_wstring(holder->second.line) + L" файла)";
+    } else {
+        VIBDataHandlerParameter codes;
+        std::unique_ptr<VIBSqlStatement> query;
+        if (TryQuery(database_, *transaction_, kWayCodes, query, codes, holder->second.way) && codes.GetRowCount() > 0)
+            other = L"пути " + codes.GetValue(0, 0).AsString() + L" направления " + codes.GetValue(0, 1).AsString();
+        else
+            other = L"другого пути";
+        other += L" в базе данных";
+    }
+    return RowPlaceText(GetFileName(path_), row.direction, row.wayCode,
+                        L"строка " + std::to_wstring(row.line) + L", " + kHeader[1] + L" " + row.ekasuiId) +
+           L": строка не занесена: этот идентификатор уже принадлежит " + other;
+}
+
+bool VEkasuiCodesImport::ExecuteStatements() {
     Message(L"Импорт данных");
     progress_->SetPosition(0, 0);
     progress_->SetRange(0, inserts_.size() + 1);
+    if (!LockRoads()) return false;
     const std::int64_t curves = CountCurves();
     // The delete first, then one insert prepared once for every row; after
     // the delete every identifier the table holds is one of the file's.
@@ -281,6 +377,12 @@ void VEkasuiCodesImport::ExecuteStatements() {
                 if (!insert) insert = std::make_unique<VIBSqlStatement>(database_, *transaction_, kInsertCode);
                 if (!stored) stored = std::make_unique<VPresentRows>(fates, kCodeTable, kCodeWayColumn);
                 const CodeRow& row = inserts_[i - 1];
+                if (const std::optional<std::wstring> refusal = HeldByOtherWay(row)) {
+                    GetLog().Write(VLogRecord(*refusal, 1));
+                    ++failed_;
+                    progress_->Step(0);
+                    continue;
+                }
                 // The insert's markers, the first of a look-up's.
                 const auto bind = [&row](VIBSqlStatement& statement) {
                     statement.Set(0, row.way);
@@ -302,6 +404,7 @@ void VEkasuiCodesImport::ExecuteStatements() {
                     progress_->Step(0);
                     continue;
                 }
+                held_.emplace(row.ekasuiId, Holder{row.way, row.line});
             }
             done = true;
         } catch (const VTooLongValue& e) {
@@ -322,8 +425,11 @@ void VEkasuiCodesImport::ExecuteStatements() {
                                           std::to_wstring(curves) + L" (до сохранения изменений)",
                                       2));
         }
+        // What the delete left, whether it ran or not.
+        if (i == 0) ReadHeldCodes();
         progress_->Step(0);
     }
+    return true;
 }
 
 }  // namespace
@@ -339,6 +445,9 @@ VSqlTexts EkasuiCodesStatementTexts() {
                            {"ekasui codes delete", kDeleteCodes},
                            {"ekasui codes count curves", kCountCurves},
                            {"ekasui codes way", kWayLookup},
-                           {"ekasui codes insert", kInsertCode}});
+                           {"ekasui codes insert", kInsertCode},
+                           {"ekasui codes lock roads", kLockRoads},
+                           {"ekasui codes held", kHeldCodes},
+                           {"ekasui codes way codes", kWayCodes}});
     return texts;
 }

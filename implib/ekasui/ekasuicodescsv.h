@@ -20,6 +20,13 @@ class VIBTransaction;
 // road or way query logs its error and executes nothing, so the table keeps
 // its rows. Deleting the rows also removes the EKASUI curves that refer to
 // them (the schema cascades); their number is logged.
+//
+// One identifier belongs to one way: a row whose identifier another way
+// holds (a row left in the table or an earlier line of the file) is refused,
+// logged with the file, its line and both ways, and counted as failed. The
+// roads are locked in the transaction before anything is changed: a second
+// import at the same time waits for this one (for the lock timeout) and,
+// while this one is open or once it saved its rows, stops without a change.
 void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                           const std::wstring& path);
 

@@ -103,7 +103,9 @@ private:
         road_ = *road;
         nod_ = *nod;
 
+        ReadingFile(L"STR.xml");
         CollectSwitches();
+        ReadingFile(L"");
         Prepare();
         do {
             StationRow();
@@ -127,7 +129,7 @@ private:
                 SwitchProblem(L"У стрелки ошибочный код станции: " + stationText);
                 continue;
             }
-            if (const std::optional<std::wstring> refusal = AlteredRowCodes(L"STR.xml")) {
+            if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
                 SwitchProblem(*refusal);
                 continue;
             }

@@ -516,7 +516,7 @@ void VEKASUIWorker::SetAttributeBytes(VIBStatement& insert, const char* column, 
     } catch (const VTooLongValue& e) {
         // Named by the package's attribute, as the user knows the field.
         throw VSimpleException(e.GetMessage(),
-                               e.Describe(FieldInFile(attribute, std::wstring(profile_.stem) + L".xml")));
+                               e.Describe(FieldInFile(attribute, RowFile())));
     }
 }
 
@@ -581,8 +581,10 @@ void VEKASUIWorker::TellNotStored(VRowFate fate) {
     });
 }
 
-std::wstring VEKASUIWorker::RowPlace() const {
-    return RowPlaceText(std::wstring(profile_.stem) + L".xml", row_.direction, row_.way, RowWhere());
+std::wstring VEKASUIWorker::RowPlace() const { return RowPlaceText(RowFile(), row_.direction, row_.way, RowWhere()); }
+
+std::wstring VEKASUIWorker::RowFile() const {
+    return rowFile_.empty() ? std::wstring(profile_.stem) + L".xml" : rowFile_;
 }
 
 std::wstring VEKASUIWorker::RowWhere() const {
@@ -680,7 +682,7 @@ std::optional<std::wstring> VEKASUIWorker::AlteredKey(const std::wstring& attrib
 }
 
 std::wstring VEKASUIWorker::KeyField(const std::wstring& attribute, const std::wstring& file) const {
-    return FieldInFile(attribute, file.empty() ? std::wstring(profile_.stem) + L".xml" : file);
+    return FieldInFile(attribute, file.empty() ? RowFile() : file);
 }
 
 std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& file) const {

@@ -289,9 +289,14 @@ protected:
     void TellRowFate(VRowFate fate);
     // The telling alone, for a worker that counts its rows itself.
     void TellNotStored(VRowFate fate);
-    // The place of the row in hand as a clerk reads it (RowPlaceText): the
-    // profile's file, the row's way and RowWhere, unless the worker says.
+    // The place of the row in hand as a clerk reads it (RowPlaceText): its
+    // file (RowFile), the row's way and RowWhere, unless the worker says.
     virtual std::wstring RowPlace() const;
+    // The file the rows in hand come from: the profile's STEM.xml unless the
+    // worker reads another one now (ReadingFile).
+    std::wstring RowFile() const;
+    // The worker reads the rows of `file` from now on; empty: its STEM.xml.
+    void ReadingFile(const std::wstring& file) { rowFile_ = file; }
     // Its kilometres and number: by the profile's coordinates unless the
     // worker names them.
     virtual std::wstring RowWhere() const;
@@ -311,11 +316,11 @@ protected:
     void AttachCoordinate();
     // The refusal of a key value (a code or number that rows are looked up
     // or cleared by) that would not reach the database as given, naming the
-    // attribute and the file (STEM.xml unless given); none for a value that
+    // attribute and the file (RowFile unless given); none for a value that
     // goes as given.
     std::optional<std::wstring> AlteredKey(const std::wstring& attribute, const std::wstring& value,
                                            const std::wstring& file = L"") const;
-    // The attribute as a key refusal names it, in the file (STEM.xml unless
+    // The attribute as a key refusal names it, in the file (RowFile unless
     // given).
     std::wstring KeyField(const std::wstring& attribute, const std::wstring& file = L"") const;
     // The same for the row's direction (UP_NOM) and way (the profile's way
@@ -362,6 +367,8 @@ private:
     void EndTransaction();
 
     std::unique_ptr<VEKASUIXmlReader> reader_;
+    // The file of the rows in hand when it is not STEM.xml.
+    std::wstring rowFile_;
     std::unique_ptr<VIBSqlStatement> delete_;
     std::unique_ptr<VIBStatement> insert_;
     std::wstring storedVersion_;

@@ -267,11 +267,12 @@ TEST_F(AdmStructure, AnUpdateAppliesBoundariesByTheirRowsAndUnitsByTheirEKASUIId
                    L"TPL_PDB_SECTION) order by 1"),
               (Table{{L"17"}, {L"17"}, {L"906"}}))
         << "the other levels' rows of that id stay; the ПЧУ's row is not tied to a unit by its package id";
-    EXPECT_EQ(Rows(L"select d.code, s.enu_dist_name_id, w.code, s.start_km from TPL_DIST_SECTION s join "
-                   L"ADM_DISTANTION d on d.id = s.adm_distantion_id join TPL_DIST_SECTION_PERIOD p on p.id = "
-                   L"s.tpl_dist_section_period_id join ADM_WAY w on w.id = p.adm_way_id order by s.start_km"),
-              (Table{{L"20", L"1", L"1", L"4"}, {L"10", L"2", L"2", L"5"}}))
-        << "each distance found by its EKASUI id and named with its kind";
+    EXPECT_EQ(Rows(L"select d.code, d.enu_dist_name_id, s.enu_dist_name_id, w.code, s.start_km from "
+                   L"TPL_DIST_SECTION s join ADM_DISTANTION d on d.id = s.adm_distantion_id join "
+                   L"TPL_DIST_SECTION_PERIOD p on p.id = s.tpl_dist_section_period_id join ADM_WAY w on w.id = "
+                   L"p.adm_way_id order by s.start_km"),
+              (Table{{L"20", L"1", L"NULL", L"1", L"4"}, {L"10", L"2", L"NULL", L"2", L"5"}}))
+        << "each distance of its kind found by its EKASUI id; the boundary written as the full import writes it";
     const Lines report = Report("adm");
     const Lines tail(report.end() - 9, report.end());
     EXPECT_EQ(tail, (Lines{

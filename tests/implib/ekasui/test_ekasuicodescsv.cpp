@@ -186,6 +186,89 @@ TEST_F(EkasuiCodesCsv, ALineTheFileRepeatsIsStoredOnceAndTold) {
     EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(4, 0, 0, 0, 2) + L", повторяются в файле: 1"});
 }
 
+// One identifier belongs to one way: a line giving way 2 the identifier of
+// way 1, earlier in the file or left in the table by a refused delete, is
+// refused and counted as failed, named by the file, its line and both ways.
+TEST_F(EkasuiCodesCsv, AnIdentifierAnotherWayHoldsIsRefusedAndCounted) {
+    AddWay(L"1001", L"2");
+    Exec(L"create exception E_KEEP_CODES 'keep'");
+    Renew();
+    const std::wstring place = L"коды.csv, путь 2 направления 1001, строка ";
+    const struct {
+        const char* name;
+        bool keepTable;
+        std::string lines;
+        std::wstring refusal;
+        std::wstring summary;
+        Table codes;
+    } cases[] = {
+        {"earlier in the file", false, "17;NEW;1001;1\n17;NEW;1001;2\n17;NEW;1001;1\n",
+         place + L"2, Идентификатор главного пути в ЕКАСУИ NEW: строка не занесена: этот идентификатор уже "
+                 L"принадлежит пути 1 направления 1001 (строка 1 файла)",
+         Summary(4, 0, 0, 1, 1) + L", повторяются в файле: 1", Table{{L"1", L"17", L"NEW"}}},
+        {"in the table", true, "17;OLD;1001;2\n17;SECOND;1001;2\n",
+         place + L"1, Идентификатор главного пути в ЕКАСУИ OLD: строка не занесена: этот идентификатор уже "
+                 L"принадлежит пути 1 направления 1001 в базе данных",
+         Summary(3, 0, 0, 2, 1), Table{{L"1", L"17", L"OLD"}, {L"2", L"17", L"SECOND"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keepTable) {
+            Exec(L"create trigger T_KEEP_CODES for ADM_EKASUI_CODE before delete as begin exception E_KEEP_CODES; "
+                 L"end");
+            Renew();
+        }
+        dbtest::LogCapture log;
+        Import(kCodesHeader + "\n" + c.lines);
+        EXPECT_TRUE(Contains(log.Lines(1), c.refusal)) << WStringToUTF8(c.refusal);
+        EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{c.summary});
+        EXPECT_EQ(Codes(), c.codes);
+        Renew();
+    }
+}
+
+// Two imports at once: the second, whose transaction began before the first
+// ended, changes nothing and says why, whether the first is still open or
+// saved its rows; one identifier never reaches two ways.
+TEST_F(EkasuiCodesCsv, ASecondImportAtTheSameTimeChangesNothing) {
+    AddWay(L"1001", L"2");
+    Renew();
+    const struct {
+        const char* name;
+        bool firstSaved;
+        std::wstring told;
+    } cases[] = {
+        {"the first still open", false, L"дороги сейчас изменяет другой пользователь"},
+        {"the first saved", true, L"дороги изменил и сохранил другой пользователь"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = std::make_shared<VIBTransaction>(db_->StartTransaction());
+        const std::string firstFile = files_.File("first.csv");
+        testing_support::WriteBytes(firstFile, kCodesHeader + "\n17;NEW;1001;1\n");
+        ImportEKASUICodesCSV(db_, first, UTF8ToWString(firstFile));
+        if (c.firstSaved) db_->Commit(*first);
+
+        dbtest::LogCapture log;
+        Import(kCodesHeader + "\n17;NEW;1001;2\n");
+        const auto errors = log.Lines(1);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(L"Идентификаторы путей ЕКАСУИ не загружены: " + c.told), std::wstring::npos)
+            << WStringToUTF8(errors[0]);
+        EXPECT_TRUE(log.Lines(3).empty());
+        EXPECT_FALSE(ui_->changed);
+        db_->Commit(*ui_);
+        if (!c.firstSaved) db_->Commit(*first);
+        EXPECT_EQ(Rows(L"select w.code, c.ekasui_id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id"),
+                  (Table{{L"1", L"NEW"}}));
+        // The table as the test began.
+        Exec(L"delete from ADM_EKASUI_CODE");
+        Exec(L"insert into ADM_EKASUI_CODE(adm_way_id, adm_road_id, ekasui_id) values(" + way_ +
+             L", (select id from ADM_ROAD where code = '17'), 'OLD')");
+        *ui_ = db_->StartTransaction();
+    }
+}
+
 // A cell longer than its column refuses its row, named by the file's
 // column, the file and the line; the other rows are stored. A way number
 // too long for any way counts as a missing way and stops nothing.

@@ -188,9 +188,16 @@ protected:
     // A package with rows of every kind, and its road.
     void WritePackageOfEveryKind() {
         Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        WriteFilesOfEveryKind();
+    }
+    // The files of that package, each row with `also`, of the version.
+    void WriteFilesOfEveryKind(const PackageRow& also = {}, const std::string& version = "2024-03-01 10:00") {
         std::filesystem::create_directories(package_.File(kFolder));
-        const PackageRow site = {{"SITEID", "17"}, {"ROWSTAMP", "1"}};
+        const PackageRow site = implibtest::Merged({{"SITEID", "17"}, {"ROWSTAMP", "1"}}, also);
         const auto row = [&](const PackageRow& given) { return implibtest::Merged(site, given); };
+        const auto Write = [&](const std::string& stem, const std::vector<PackageRow>& rows) {
+            this->Write(stem, rows, version);
+        };
         const PackageRow way = {{"UP_NOM", "1001"}, {"PUT_NOM", "1"}};
         const PackageRow section = {{"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"BEGIN_KM", "10"},
                                     {"BEGIN_M", "0"},   {"END_KM", "10"},  {"END_M", "500"}};
@@ -528,6 +535,70 @@ TEST_F(EKASUIImportTool, AnUpdateSentAgainSaysWhyItsRowsAreNotStoredAndStoresNoC
          {" • кривых ЕКАСУИ: 0 из 2, уже были в базе: 2\n", " • точек излома кривых: 0 из 3, уже были в базе: 3\n"})
         EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
     EXPECT_EQ(Rows(stored), (Table{{L"2", L"3"}})) << "nothing stored twice";
+}
+
+// A package of every kind sent again unchanged, as an update, an update
+// sent twice, one with the dates ignored, and a full import: no row of any
+// kind is refused for other values, and the boundaries of a distance are
+// found where the first import stored them.
+TEST_F(EKASUIImportTool, AnUnchangedPackageSentAgainInEveryModeFindsItsRowsThere) {
+    WritePackageOfEveryKind();
+    const auto [first, firstStatus] = RunTool("--yes", package_.File(kFolder));
+    ASSERT_EQ(firstStatus, 0) << first;
+    const PackageRow update = {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-04T09:00:00"}};
+    const struct {
+        const char* name;
+        PackageRow also;
+        std::string version, options, boundaries;
+    } sendings[] = {
+        {"an update", update, "2024-03-05 10:00", "--update", "     • ПЧ: 0 из 0 (границ 0 из 1, уже были в базе: 1)\n"},
+        {"the update again", update, "2024-03-05 10:00", "--update",
+         "     • ПЧ: 0 из 0 (границ 0 из 1, уже были в базе: 1)\n"},
+        {"an update with the dates ignored", update, "2024-03-12 10:00", "--update --ignore-dates",
+         "     • ПЧ: 0 из 0 (границ 0 из 1, уже были в базе: 1)\n"},
+        {"a full import", {}, "2024-03-01 10:00", "", "     • ПЧ: 1 из 1 (границ 1 из 1)\n"},
+    };
+    for (const auto& sending : sendings) {
+        SCOPED_TRACE(sending.name);
+        WriteFilesOfEveryKind(sending.also, sending.version);
+        const size_t reported = Report().size();
+        const auto [output, status] = RunTool(sending.options + " --yes", package_.File(kFolder));
+        EXPECT_EQ(status, 0) << output;
+        const std::string summary = Summary(output);
+        EXPECT_NE(summary.find(sending.boundaries), std::string::npos) << output;
+        EXPECT_EQ(summary.find("другие значения"), std::string::npos) << output;
+        const auto report = Report();
+        EXPECT_EQ(RowsWith(std::vector<std::string>(report.begin() + std::ptrdiff_t(reported), report.end()),
+                           "другие значения"),
+                  std::vector<std::string>{});
+        EXPECT_EQ(Rows(L"select d.code, s.start_km, s.end_m, s.bpd_id from TPL_DIST_SECTION s join ADM_DISTANTION d "
+                       L"on d.id = s.adm_distantion_id"),
+                  (Table{{L"20", L"10", L"500", L"1"}}));
+    }
+}
+
+// A boundary of an update whose key is stored with other values is refused
+// and named in PODRGR.xml, the file it came from; the stored one is kept.
+TEST_F(EKASUIImportTool, ARefusedBoundaryIsNamedByItsOwnFile) {
+    WritePackageOfEveryKind();
+    const auto [first, firstStatus] = RunTool("--yes", package_.File(kFolder));
+    ASSERT_EQ(firstStatus, 0) << first;
+    WriteFilesOfEveryKind({{"ISDELETE", "0"}, {"HRONODATE", "2024-03-04T09:00:00"}}, "2024-03-05 10:00");
+    Write("PODRGR", {{{"SITEID", "17"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-03-04T09:00:00"}, {"TYPE", "ПЧ"},
+                      {"ID", "2"}, {"PODRGRID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"BEGIN_KM", "10"},
+                      {"BEGIN_M", "0"}, {"END_KM", "10"}, {"END_M", "600"}, {"ROWSTAMP", "1"}}},
+          "2024-03-05 10:00");
+    const std::string log = package_.File("update.log");
+    const auto [output, status] = RunTool("--update --yes --log '" + log + "'", package_.File(kFolder));
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(Summary(output).find("     • ПЧ: 0 из 0 (границ 0 из 1, в базе другие значения: 1)\n"), std::string::npos)
+        << output;
+    const std::string text = "PODRGR.xml, путь 1 направления 1001, граница ПЧ с ID ЕКАСУИ 2, 10 км 0 м – 10 км 600 м: "
+                             "строка не занесена: в базе данных для этого места уже записаны другие значения";
+    EXPECT_EQ(RowsWith(Report(), "E|-32766|"), std::vector<std::string>{"E|-32766|" + text + "|1001 - 1|||"});
+    const auto errors = ErrorLines(log);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), text), 1) << testing::PrintToString(errors);
+    EXPECT_EQ(Rows(L"select end_m from TPL_DIST_SECTION"), (Table{{L"500"}}));
 }
 
 TEST_F(EKASUIImportTool, ImportsPassportCsvFilesAndCommits) {
