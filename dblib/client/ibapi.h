@@ -4,6 +4,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -98,6 +99,26 @@ bool AnyStatusItem(const ISC_STATUS* status, Found found) {
          i += status[i] == isc_arg_cstring ? 3 : 2)
         if (found(status[i], status[i + 1])) return true;
     return false;
+}
+
+// The system's error number (errno of the engine's file calls) an item of a
+// status vector carries: the number itself from the embedded engine
+// (isc_arg_unix), or known by the text a server sends in its place, in the C
+// locale's words or this process's; 0 for any other item.
+inline int SystemErrorOf(ISC_STATUS kind, ISC_STATUS value) {
+    if (kind == isc_arg_unix) return int(value);
+    if (kind != isc_arg_interpreted || value == 0) return 0;
+    static const struct {
+        int number;
+        const char* cLocaleText;
+    } known[] = {{ENOENT, "No such file or directory"},
+                 {EEXIST, "File exists"},
+                 {EACCES, "Permission denied"},
+                 {ENOSPC, "No space left on device"}};
+    const char* text = reinterpret_cast<const char*>(value);
+    for (const auto& k : known)
+        if (std::strcmp(text, k.cLocaleText) == 0 || std::strcmp(text, std::strerror(k.number)) == 0) return k.number;
+    return 0;
 }
 
 // The statement's type (isc_info_sql_stmt_...); a SELECT when the answer does

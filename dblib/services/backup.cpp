@@ -152,7 +152,8 @@ std::uint64_t FreeBytes(const std::string& path) {
 
 // A work folder for the local server to write the backup into, or null where
 // the backup is to come as the server's output: another server's database, a
-// work folder that cannot be made, or one without room for a file of the
+// work folder that cannot be made or that other users may enter, or one
+// without room for a file of the
 // database's size (where this process can see it) beside the copy this
 // process then writes (the part file).
 std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, const std::string& databasePath,
@@ -169,6 +170,10 @@ std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, 
         GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
         return nullptr;
     }
+    // A copy of the whole database is no file for other users of this
+    // machine to read: where the folder stays open to them, the backup comes
+    // through the service instead.
+    if (!folder->IsClosedToOthers()) return nullptr;
     const bool shared = stat(folder->Path().c_str(), &work) == 0 && stat(part.c_str(), &copy) == 0 &&
                         work.st_dev == copy.st_dev;
     const std::uint64_t needed = std::uint64_t(info.st_size) * (shared ? 2 : 1);

@@ -58,14 +58,8 @@ void DetachQuietly(isc_db_handle& db) {
 // Whether the status says that there is no such file: the embedded engine
 // gives the system's error number, a server its text.
 bool IsNoSuchFile(const ISC_STATUS* status) {
-    static const std::string cLocaleText = "No such file or directory";
-    const std::string localText = std::strerror(ENOENT);
-    return ibapi::AnyStatusItem(status, [&](ISC_STATUS kind, ISC_STATUS value) {
-        if (kind == isc_arg_unix) return value == ENOENT;
-        if (kind != isc_arg_interpreted || value == 0) return false;
-        const char* text = reinterpret_cast<const char*>(value);
-        return text == cLocaleText || text == localText;
-    });
+    return ibapi::AnyStatusItem(
+        status, [](ISC_STATUS kind, ISC_STATUS value) { return ibapi::SystemErrorOf(kind, value) == ENOENT; });
 }
 
 // Whether the attach failed on a structure version other than the server's,
@@ -188,10 +182,23 @@ bool ServerFindsNoFile(const std::string& server, const std::string& path, const
 
 std::wstring RemoveUnfinishedDatabase(const std::string& server, const std::string& path) {
     std::wstring reason;
+    bool dropped = false;
     for (int attempt = 0; attempt < RemoveUnfinishedTries; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
         ISC_STATUS status[20] = {0};
-        AttachAndDrop(server, path, DefaultAdminUser, DefaultAdminPassword, status);
+        if (dropped) {
+            // Once the drop went through, only the header it zeroed is left of
+            // the unfinished file: a database that opens there now is one
+            // another creation or restore made since, and stays.
+            isc_db_handle db = AttachDatabaseFile(server, path, DefaultAdminUser, DefaultAdminPassword, status);
+            if (!ibapi::Failed(status)) {
+                DetachQuietly(db);
+                return L"на его месте уже другая БД, созданная другим пользователем; она не тронута";
+            }
+        } else {
+            AttachAndDrop(server, path, DefaultAdminUser, DefaultAdminPassword, status);
+            dropped = !ibapi::Failed(status);
+        }
         if (IsNoSuchFile(status)) return std::wstring();
         if (IsZeroedHeader(status)) {
             std::fill(status, status + 20, 0);

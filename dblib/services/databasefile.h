@@ -69,7 +69,9 @@ bool ServerFindsNoFile(const std::string& server, const std::string& path, const
 // drop (DropDatabase), or for a file whose header a drop zeroed while another
 // attachment still held it, a creation over it and its drop. Between tries it
 // waits a second for the server to end an attachment it was told to end, up
-// to RemoveUnfinishedTries tries. An empty text when the server finds no file,
+// to RemoveUnfinishedTries tries. Once a drop went through, a database that
+// opens at the path is another's, made since, and is left alone (the text
+// says so). An empty text when the server finds no file,
 // else the server's last reason (or that the drop left the file). Never
 // throws.
 constexpr int RemoveUnfinishedTries = 10;

@@ -20,10 +20,14 @@ public:
     VServerWorkFolder& operator=(const VServerWorkFolder&) = delete;
 
     const std::string& Path() const { return folder_; }
+    // Whether only this user and the server's group may enter the folder
+    // (mode 2770): what the server writes there is read by nobody else.
+    bool IsClosedToOthers() const { return closed_; }
     // A copy of the file in the folder under the name given, that the server
     // may read and write.
     std::string CopyIn(const std::string& path, const std::string& name) const;
 
 private:
     std::string folder_;
+    bool closed_ = false;
 };

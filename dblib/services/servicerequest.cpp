@@ -143,7 +143,7 @@ VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* sour
     if (ibapi::Failed(status)) {
         ibapi::AnyStatusItem(status, [&](ISC_STATUS kind, ISC_STATUS value) {
             if (kind == isc_arg_gds) codes.push_back(value);
-            if (kind == isc_arg_unix) systemErrors.push_back(value);
+            if (const int error = ibapi::SystemErrorOf(kind, value)) systemErrors.push_back(error);
             return false;
         });
     }

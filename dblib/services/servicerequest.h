@@ -85,7 +85,8 @@ VServiceRequest MakeGrantAdminRequest(const std::string& user);
 // "%1% [%2%:%3%]" with the status text, the lines are those of its message,
 // the code is the server's first status code (element 1 of the vector), the
 // codes all the error codes of the vector in their order, the system errors
-// the system's error numbers it holds (errno of the server's file calls).
+// the system's error numbers it holds (errno of the server's file calls, or
+// known by the text a server sends in their place).
 class VServiceFailure : public std::runtime_error {
 public:
     VServiceFailure(const std::string& text, std::vector<std::string> lines, std::intptr_t code,

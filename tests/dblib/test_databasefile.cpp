@@ -1,7 +1,13 @@
 // Database files as their server sees them: what a file holds, whether the
 // server finds one, and the removal of what an unfinished creation left.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +18,8 @@
 #include "common/test_support.h"
 #include "dblib/services/backup.h"
 #include "dblib/services/databasefile.h"
+#include "dblib/services/serverworkfolder.h"
+#include "dblib/client/ibapi.h"
 #include "svcfixture.h"
 
 namespace {
@@ -139,6 +147,79 @@ TEST(DatabaseFiles, WhatAnUnfinishedCreationLeftIsRemoved) {
         EXPECT_EQ(RemoveUnfinishedDatabase("localhost", path), L"") << path;
         EXPECT_FALSE(fs::exists(path)) << path;
         EXPECT_TRUE(ServerFindsNoFile("localhost", path, DefaultAdminUser, DefaultAdminPassword)) << path;
+    }
+}
+
+// A server's status names the system's error by its number (the embedded
+// engine) or by its words (a server): both are the same error.
+TEST(DatabaseFiles, ASystemErrorIsKnownByItsNumberOrItsWords) {
+    const std::string local = std::strerror(EEXIST);
+    const struct {
+        ISC_STATUS kind;
+        const char* text;
+        ISC_STATUS number;
+        int expected;
+    } cases[] = {
+        {isc_arg_unix, nullptr, EEXIST, EEXIST},
+        {isc_arg_interpreted, "File exists", 0, EEXIST},
+        {isc_arg_interpreted, local.c_str(), 0, EEXIST},
+        {isc_arg_interpreted, "No such file or directory", 0, ENOENT},
+        {isc_arg_interpreted, "No space left on device", 0, ENOSPC},
+        {isc_arg_interpreted, "Error while trying to create file", 0, 0},
+        {isc_arg_string, "File exists", 0, 0},
+        {isc_arg_gds, nullptr, isc_io_error, 0},
+    };
+    for (const auto& c : cases) {
+        const ISC_STATUS value = c.text ? reinterpret_cast<ISC_STATUS>(c.text) : c.number;
+        EXPECT_EQ(ibapi::SystemErrorOf(c.kind, value), c.expected) << (c.text ? c.text : "number") << " " << c.kind;
+    }
+}
+
+// The server's work folder takes a backup of a whole database: the server may
+// write there, and no other user of the machine may enter it, whether its
+// maker may give it the server's group (root) or not (any other user, through
+// an access list).
+TEST(DatabaseFiles, TheServersWorkFolderIsClosedToOtherUsers) {
+    ASSERT_EQ(geteuid(), 0u) << "the test gives the folder's maker another user's rights";
+    const passwd* server = getpwnam(SERVER_SYSTEM_USER);
+    ASSERT_NE(server, nullptr);
+    const uid_t serverUser = server->pw_uid;
+    const gid_t serverGroup = server->pw_gid;
+    constexpr uid_t kMaker = 65534, kOther = 65533;
+    // Whether a user (and group) may make a file in the folder, the file
+    // system's checks made with their rights.
+    const auto mayWrite = [](uid_t user, gid_t group, const std::string& folder) {
+        setfsgid(group);
+        setfsuid(user);
+        const std::string file = folder + "/probe-" + std::to_string(user);
+        std::ofstream probe(file);
+        const bool made = bool(probe);
+        probe.close();
+        if (made) unlink(file.c_str());
+        setfsuid(0);
+        setfsgid(0);
+        return made;
+    };
+    for (const bool privileged : {true, false}) {
+        SCOPED_TRACE(privileged ? "made by root" : "made by another user");
+        if (!privileged) setfsuid(kMaker);
+        std::unique_ptr<VServerWorkFolder> folder = std::make_unique<VServerWorkFolder>();
+        setfsuid(0);
+        EXPECT_TRUE(folder->IsClosedToOthers());
+        struct stat info {};
+        ASSERT_EQ(stat(folder->Path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07, 0u) << std::oct << info.st_mode;
+        if (privileged) {
+            EXPECT_EQ(info.st_gid, serverGroup);
+        }
+        EXPECT_TRUE(mayWrite(serverUser, serverGroup, folder->Path()));
+        if (!privileged) {
+            EXPECT_TRUE(mayWrite(kMaker, kMaker, folder->Path()));
+        }
+        EXPECT_FALSE(mayWrite(kOther, kOther, folder->Path()));
+        if (!privileged) setfsuid(kMaker);
+        folder.reset();
+        setfsuid(0);
     }
 }
 
