@@ -338,6 +338,23 @@ TEST_F(PassportCsvDatabase, AFileOrAStructureTheImportDoesNotKnowIsNamed) {
                   L"40; мост; x; )"}));
 }
 
+// Every line the import leaves out counts among the failures of the summary,
+// whatever its reason: a line of unknown format, a way without a PCH section,
+// a switch without a type, a structure of an unknown type.
+TEST_F(PassportCsvDatabase, EveryLineLeftOutCountsAsAFailure) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
+                            "x;1;101;200;102;300;60;60;120;90;80;x\nx;1;103;200;104;300;60;60;120;90;80;x;x\n"
+                            "x;2;105;200;106;300;60;60;120;90;80;x\n");
+    Write("switches.csv", "Стрелочные переводы\n" + kPassportHeader + "x;x;1;123;456;1/11П;нет;Влево;x\n");
+    Write("bridges.csv", "Мосты и тоннели\n" + kPassportHeader + "x;1;107;500;40;мост;x\n");
+    dbtest::LogCapture log;
+    Import({"speeds.csv", "switches.csv", "bridges.csv"});
+    EXPECT_EQ(Count(L"apr_speed"), 1);
+    EXPECT_EQ(log.Lines(1).size(), 4u);
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 4 операций из 5 [80%]");
+}
+
 // A value longer than its column is named by the file and the file's column
 // as the clerk reads them, with the row, and without the statement; the other
 // rows are stored.
