@@ -1,7 +1,6 @@
 #include "implib/common/rowfate.h"
 
 #include <cctype>
-#include <limits>
 #include <set>
 #include <vector>
 
@@ -238,27 +237,28 @@ const VRunMark& VRowFates::Mark(const std::string& table) {
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     auto found = marks_.find(name);
     if (found != marks_.end()) return found->second;
-    VRunMark& mark = marks_[name];
+    VRunMark mark;
     mark.largest_ = QueryId(database_, transaction_, DbTextToWString(RunMarkText(table)));
-    if (!mark.largest_) return mark;
-    try {
-        VIBSqlStatement identity(database_, transaction_, kIdentityValueSql);
-        identity.SetAll(name);
-        identity.Execute();
-        if (identity.Fetch() && !identity.IsNull(0)) mark.identity_ = identity.GetInt64(0);
-        if (mark.identity_ && *mark.largest_ > *mark.identity_) {
-            VIBSqlStatement above(database_, transaction_, IdsAboveText(table));
-            above.SetInt64(0, *mark.identity_);
-            above.Execute();
-            while (above.Fetch()) mark.above_.insert(above.GetInt32(0));
+    if (mark.largest_) {
+        try {
+            VIBSqlStatement identity(database_, transaction_, kIdentityValueSql);
+            identity.SetAll(name);
+            identity.Execute();
+            if (identity.Fetch() && !identity.IsNull(0)) mark.identity_ = identity.GetInt64(0);
+            if (mark.identity_ && *mark.largest_ > *mark.identity_) {
+                VIBSqlStatement above(database_, transaction_, IdsAboveText(table));
+                above.SetInt64(0, *mark.identity_);
+                above.Execute();
+                while (above.Fetch()) mark.above_.insert(above.GetInt32(0));
+            }
+        } catch (const VException& e) {
+            // Without the identity the largest ID alone tells the rows apart.
+            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            mark.identity_.reset();
+            mark.above_.clear();
         }
-    } catch (const VException& e) {
-        // Without the identity the largest ID alone tells the rows apart.
-        GetLog().Write(VLogRecord(e.GetFullText(), 4));
-        mark.identity_.reset();
-        mark.above_.clear();
     }
-    return mark;
+    return marks_.emplace(name, std::move(mark)).first->second;
 }
 
 bool VRowFates::Holds(const VRowInsert& insert, VStoredWhen when) {
