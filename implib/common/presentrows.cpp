@@ -5,11 +5,12 @@
 
 namespace {
 
-// The ID, then the keys, of a way's rows before the run.
+// The ID, then the keys, of a way's rows (those before the run are told by
+// the run's mark).
 std::string GroupRowsText(const std::string& table, const std::string& group, const std::vector<std::string>& keys) {
     std::string text = "select ID";
     for (const std::string& key : keys) text += ", " + key;
-    return text + " from " + table + " where " + group + " = ? and " + kBeforeRunCondition;
+    return text + " from " + table + " where " + group + " = ?";
 }
 
 // One of those rows with every written column equal, found by its ID.
@@ -21,9 +22,7 @@ std::string StillThereText(const std::string& table) { return "select first 1 1 
 
 VPresentRows::VPresentRows(VRowFates& fates, const std::string& table, const std::string& group,
                            const std::vector<std::string>& keys)
-    : fates_(fates), table_(table), group_(group), keys_(keys) {
-    last_ = fates_.Mark(table_);
-}
+    : fates_(fates), table_(table), group_(group), keys_(keys), mark_(fates_.Mark(table_)) {}
 
 VPresentRows::~VPresentRows() = default;
 
@@ -33,10 +32,11 @@ const VPresentRows::VGroupRows& VPresentRows::GroupRows(std::int32_t groupId) {
     if (!groupRows_)
         groupRows_ = std::make_unique<VIBSqlStatement>(fates_.Database(), fates_.Transaction(),
                                                        GroupRowsText(table_, group_, keys_));
-    groupRows_->SetAll(groupId, *last_);
+    groupRows_->SetAll(groupId);
     groupRows_->Execute();
     VGroupRows rows;
     while (groupRows_->Fetch()) {
+        if (!mark_.Before(groupRows_->GetInt32(0))) continue;
         std::vector<std::int32_t> key;
         for (size_t column = 1; column <= keys_.size(); ++column) key.push_back(groupRows_->GetInt32(column));
         rows.emplace(std::move(key), groupRows_->GetInt32(0));
@@ -47,7 +47,7 @@ const VPresentRows::VGroupRows& VPresentRows::GroupRows(std::int32_t groupId) {
 VRowFate VPresentRows::Find(const VRowInsert& insert, std::int32_t groupId, const std::vector<std::int32_t>& key) {
     const bool keyed = !keys_.empty();
     // A table that was empty holds nothing from before the run: a first import looks nothing up there.
-    if (last_) {
+    if (!mark_.WasEmpty()) {
         const auto [first, end] = GroupRows(groupId).equal_range(key);
         if (first != end) {
             if (!keyed) {

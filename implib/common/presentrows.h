@@ -56,8 +56,8 @@ private:
     std::string table_;
     std::string group_;
     std::vector<std::string> keys_;
-    // The run's mark of the table: none for a table that was empty.
-    std::optional<std::int32_t> last_;
+    // The run's mark of the table.
+    const VRunMark& mark_;
     std::map<std::int32_t, VGroupRows> groups_;
     // The ways and keys of the rows the run stored.
     std::set<std::pair<std::int32_t, std::vector<std::int32_t>>> stored_;

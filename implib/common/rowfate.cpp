@@ -1,7 +1,6 @@
 #include "implib/common/rowfate.h"
 
 #include <cctype>
-#include <limits>
 #include <set>
 #include <vector>
 
@@ -10,15 +9,21 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 
-// "ID + 0" keeps the server off the primary key's index, which would walk
-// every older row of the table.
-const char* const kBeforeRunCondition = "ID + 0 <= ?";
+// The generator's name is the catalogue's, not a value from outside; the
+// block reads it and quotes it itself.
+const char* const kIdentityValueSql =
+    "execute block (table_name varchar(63) = ?) returns (identity_value bigint) as "
+    "declare generator varchar(63); "
+    "begin "
+    "select trim(RDB$GENERATOR_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :table_name and "
+    "RDB$FIELD_NAME = 'ID' and RDB$IDENTITY_TYPE is not null into :generator; "
+    "if (generator is not null) then "
+    "execute statement 'select gen_id(\"' || replace(generator, '\"', '\"\"') || '\", 0) from RDB$DATABASE' "
+    "into :identity_value; "
+    "suspend; "
+    "end";
 
 namespace {
-
-// The rows of the run, by their IDs against the run's mark (as
-// kBeforeRunCondition).
-const char* const kInRun = "ID + 0 > ?";
 
 bool StartsWithWord(const std::string& text, size_t at, const char* word) {
     size_t i = 0;
@@ -171,14 +176,26 @@ void TellRowFate(VRowFate fate, const std::wstring& place, const VFateReport& re
     if (report) report(repeated ? 'W' : 'E', text);
 }
 
-std::string RowMatchText(const std::string& insert, const std::string& condition) {
+namespace {
+
+// "select <what> from T where c1 is not distinct from v1 and ...".
+std::string RowLookUpText(const std::string& what, const std::string& insert) {
     const std::optional<InsertParts> parts = ParseInsert(insert);
     if (!parts) return "";
-    std::string text = "select first 1 1 from " + parts->table + " where ";
+    std::string text = "select " + what + " from " + parts->table + " where ";
     for (size_t i = 0; i < parts->columns.size(); ++i)
         text += (i ? " and " : "") + parts->columns[i] + " is not distinct from " + parts->values[i];
-    return text + " and " + condition;
+    return text;
 }
+
+}  // namespace
+
+std::string RowMatchText(const std::string& insert, const std::string& condition) {
+    const std::string text = RowLookUpText("first 1 1", insert);
+    return text.empty() ? text : text + " and " + condition;
+}
+
+std::string RowIdsText(const std::string& insert) { return RowLookUpText("ID", insert); }
 
 VRowInsert RowInsertOf(VIBStatement& insert) {
     return {insert.GetTable(), [&insert] { return insert.GetQuery(); },
@@ -187,16 +204,18 @@ VRowInsert RowInsertOf(VIBStatement& insert) {
 
 std::string RunMarkText(const std::string& table) { return "select max(ID) from " + table; }
 
+std::string IdsAboveText(const std::string& table) { return "select ID from " + table + " where ID > ?"; }
+
 VSqlTexts RowFateStatementTexts(const VSqlTexts& listed) {
-    VSqlTexts texts;
+    VSqlTexts texts{{"identity value", DbTextToWString(kIdentityValueSql)}};
     std::set<std::wstring> done;
     for (const VSqlText& text : listed) {
         const std::string insert = WStringToDbTextQuietly(text.text);
         const std::optional<InsertParts> parts = ParseInsert(insert);
         if (!parts || !done.insert(text.text).second) continue;
         texts.push_back({text.name + " run mark", DbTextToWString(RunMarkText(parts->table))});
-        for (const char* condition : {kBeforeRunCondition, kInRun})
-            texts.push_back({text.name + " row match", DbTextToWString(RowMatchText(insert, condition))});
+        texts.push_back({text.name + " rows above the identity", DbTextToWString(IdsAboveText(parts->table))});
+        texts.push_back({text.name + " row match", DbTextToWString(RowIdsText(insert))});
     }
     return texts;
 }
@@ -206,33 +225,60 @@ VRowFates::VRowFates(std::shared_ptr<VIBDatabase> database, VIBTransaction& tran
 
 VRowFates::~VRowFates() = default;
 
-std::optional<std::int32_t> VRowFates::Mark(const std::string& table) {
+bool VRunMark::Before(std::int32_t id) const {
+    if (!largest_ || id > *largest_) return false;
+    if (!identity_ || id <= *identity_) return true;
+    return above_.count(id) > 0;
+}
+
+const VRunMark& VRowFates::Mark(const std::string& table) {
     // A table named in either letter case is one table.
     std::string name = table;
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    auto mark = marks_.find(name);
-    if (mark == marks_.end())
-        mark = marks_.emplace(name, QueryId(database_, transaction_, DbTextToWString(RunMarkText(table)))).first;
-    return mark->second;
+    auto found = marks_.find(name);
+    if (found != marks_.end()) return found->second;
+    VRunMark mark;
+    mark.largest_ = QueryId(database_, transaction_, DbTextToWString(RunMarkText(table)));
+    if (mark.largest_) {
+        try {
+            VIBSqlStatement identity(database_, transaction_, kIdentityValueSql);
+            identity.SetAll(name);
+            identity.Execute();
+            if (identity.Fetch() && !identity.IsNull(0)) mark.identity_ = identity.GetInt64(0);
+            if (mark.identity_ && *mark.largest_ > *mark.identity_) {
+                VIBSqlStatement above(database_, transaction_, IdsAboveText(table));
+                above.SetInt64(0, *mark.identity_);
+                above.Execute();
+                while (above.Fetch()) mark.above_.insert(above.GetInt32(0));
+            }
+        } catch (const VException& e) {
+            // Without the identity the largest ID alone tells the rows apart.
+            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            mark.identity_.reset();
+            mark.above_.clear();
+        }
+    }
+    return marks_.emplace(name, std::move(mark)).first->second;
 }
 
 bool VRowFates::Holds(const VRowInsert& insert, VStoredWhen when) {
-    const std::optional<std::int32_t> mark = Mark(insert.table);
+    const VRunMark& mark = Mark(insert.table);
     // A table that was empty held nothing before the run, and all it holds is the run's.
-    if (when == VStoredWhen::BeforeRun && !mark) return false;
-    const char* condition = when == VStoredWhen::BeforeRun ? kBeforeRunCondition : kInRun;
+    if (when == VStoredWhen::BeforeRun && mark.WasEmpty()) return false;
     const std::string insertText = insert.text();
-    std::unique_ptr<VIBSqlStatement>& match = matches_[insertText + '\n' + condition];
+    std::unique_ptr<VIBSqlStatement>& match = matches_[insertText];
     if (!match) {
-        const std::string text = RowMatchText(insertText, condition);
+        const std::string text = RowIdsText(insertText);
         if (text.empty()) V_RUNTIME_ERROR("no INSERT of columns and values: " + insertText);
         match = std::make_unique<VIBSqlStatement>(database_, transaction_, text);
         match->SetTimed(false);
     }
     insert.bind(*match);
-    match->SetInt64(match->GetParamCount() - 1, mark ? std::int64_t(*mark) : std::numeric_limits<std::int64_t>::min());
     match->Execute();
-    return match->Fetch();
+    const bool before = when == VStoredWhen::BeforeRun;
+    while (match->Fetch())
+        if (mark.Before(match->GetInt32(0)) == before) return true;
+    return false;
 }
 
 VRowFate VRowFates::Store(const VRowInsert& insert, const std::function<void()>& run) {

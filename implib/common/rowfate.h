@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "dblib/dblib.h"
@@ -82,8 +83,16 @@ void TellRowFate(VRowFate fate, const std::wstring& place, const VFateReport& re
 // insert's values bound to the first markers find the row. Empty for a text
 // that is no "INSERT INTO T (columns) VALUES (values)".
 std::string RowMatchText(const std::string& insert, const std::string& condition);
+// The IDs of every stored row that holds those values: "select ID from T
+// where c1 is not distinct from v1 and ...". Empty as RowMatchText.
+std::string RowIdsText(const std::string& insert);
 // The table's largest ID, before a run writes into it.
 std::string RunMarkText(const std::string& table);
+// The value of a table's identity ID now (the table's name, in capitals,
+// bound); NULL for a table whose ID is no identity.
+extern const char* const kIdentityValueSql;
+// The IDs of a table above a value (bound).
+std::string IdsAboveText(const std::string& table);
 // The texts VRowFates prepares for the INSERT texts among `listed`.
 VSqlTexts RowFateStatementTexts(const VSqlTexts& listed);
 
@@ -99,13 +108,29 @@ struct VRowInsert {
 class VIBStatement;
 // The insert a declared statement makes, its current input values bound.
 VRowInsert RowInsertOf(VIBStatement& insert);
-// The rows of a table stored before the run, by their IDs against the run's
-// mark, for a look-up's condition.
-extern const char* const kBeforeRunCondition;
+
+// What a table held when a run's first insert into it came, to tell the rows
+// stored before the run from the run's own by their IDs. The run's rows take
+// their IDs from the table's identity, above the value it had then; a row
+// stored before with an ID above that value (one written with its ID given)
+// is noted by its ID, so that it never passes for one of the run's. A table
+// whose identity cannot be read is told by its largest ID alone.
+class VRunMark {
+public:
+    // A table that held no row.
+    bool WasEmpty() const { return !largest_; }
+    // Whether the row of this ID was there before the run.
+    bool Before(std::int32_t id) const;
+
+private:
+    friend class VRowFates;
+    std::optional<std::int32_t> largest_;
+    std::optional<std::int64_t> identity_;
+    std::set<std::int32_t> above_;
+};
 
 // The fates of one worker's inserts in its transaction. The first insert
-// into a table notes the table's largest ID; rows up to it were stored
-// before the run.
+// into a table notes the table's run mark.
 class VRowFates {
 public:
     VRowFates(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
@@ -120,8 +145,8 @@ public:
     // The same for a statement of named parameters.
     VRowFate Store(VIBStatement& insert);
 
-    // The table's mark, noted at the first call: none for a table that was empty.
-    std::optional<std::int32_t> Mark(const std::string& table);
+    // The table's mark, noted at the first call.
+    const VRunMark& Mark(const std::string& table);
     // Whether a row of the table holds every value of the insert, stored
     // before the run or in it.
     bool Holds(const VRowInsert& insert, VStoredWhen when);
@@ -132,7 +157,7 @@ public:
 private:
     std::shared_ptr<VIBDatabase> database_;
     VIBTransaction& transaction_;
-    std::map<std::string, std::optional<std::int32_t>> marks_;
+    std::map<std::string, VRunMark> marks_;
     // The table of the last insert, whose mark is noted.
     std::string noted_;
     std::map<std::string, std::unique_ptr<VIBSqlStatement>> matches_;

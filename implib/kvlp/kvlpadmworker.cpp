@@ -224,7 +224,7 @@ private:
                 continue;
             }
             unit.climate = std::int8_t(*climate);
-            unit.chiefName = Has(L"chief_name") ? Value(L"chief_name") : L"";
+            unit.chiefName = Value(L"chief_name");
             const std::wstring idText = Value(L"id");
             const std::optional<std::int32_t> id = ReadKVLPInteger(idText);
             if (!id) {

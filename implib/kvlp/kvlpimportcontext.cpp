@@ -38,10 +38,8 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadPackageWays(const std::ws
         VKVLPPackageReader reader(folder, L"way");
         if (reader.IsLoaded()) {
             do {
-                try {
-                    pairs.emplace(reader.GetValue(L"up_nom", L"NULL", true), reader.GetValue(L"nom", L"NULL", true));
-                } catch (const std::out_of_range&) {
-                }
+                std::wstring direction = reader.GetField(L"up_nom"), way = reader.GetField(L"nom");
+                if (!direction.empty() && !way.empty()) pairs.emplace(std::move(direction), std::move(way));
             } while (reader.Next());
         }
     }

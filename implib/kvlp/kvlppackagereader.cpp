@@ -1,5 +1,6 @@
 #include "implib/kvlp/kvlppackagereader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <stdexcept>
@@ -99,7 +100,7 @@ bool VKVLPPackageReader::Next() {
     return false;
 }
 
-std::wstring VKVLPPackageReader::GetValue(const std::wstring& name, const std::wstring&, bool lowerCase) const {
+const std::wstring* VKVLPPackageReader::Find(const std::wstring& name, bool lowerCase) const {
     // Attribute names are unique within an element; the name is lowered as
     // it is compared.
     const auto matches = [&](const std::wstring& key) {
@@ -109,8 +110,22 @@ std::wstring VKVLPPackageReader::GetValue(const std::wstring& name, const std::w
         return true;
     };
     for (size_t i = 0; i < valueCount_; ++i)
-        if (matches(values_[i].first)) return values_[i].second;
+        if (matches(values_[i].first)) return &values_[i].second;
+    return nullptr;
+}
+
+std::wstring VKVLPPackageReader::GetValue(const std::wstring& name, const std::wstring&, bool lowerCase) const {
+    if (const std::wstring* value = Find(name, lowerCase)) return *value;
     throw std::out_of_range("the row has no such attribute");
+}
+
+std::wstring VKVLPPackageReader::GetField(const std::wstring& name) const {
+    const std::wstring* value = Find(name, true);
+    if (!value) return std::wstring();
+    const auto blank = [](wchar_t c) { return std::iswspace(wint_t(c)) != 0; };
+    const auto first = std::find_if_not(value->begin(), value->end(), blank);
+    const auto last = std::find_if_not(value->rbegin(), std::make_reverse_iterator(first), blank).base();
+    return std::wstring(first, last);
 }
 
 std::wstring VKVLPPackageReader::GetPartFile() const { return PartPath(UpperCase(rowName_), partIndex_); }

@@ -33,6 +33,11 @@ public:
     // `lowerCase` is set. std::out_of_range when the row lacks it (the
     // default is not used).
     std::wstring GetValue(const std::wstring& name, const std::wstring& defaultValue, bool lowerCase) const;
+    // The current row's attribute as the import reads it, by its lower-case
+    // name: its text without the blanks around it, so that an attribute the
+    // row leaves out, an empty one and one of blanks are all the empty text
+    // (no value), and " 100 " is 100.
+    std::wstring GetField(const std::wstring& name) const;
     // GetValue with its first "," (only the first) replaced by ".".
     std::wstring GetDecimal(const std::wstring& name, const std::wstring& defaultValue, bool lowerCase) const;
     // Header texts of the current part.
@@ -45,6 +50,8 @@ public:
     std::int32_t GetPackageCount() const { return packageCount_; }
 
 private:
+    // The current row's value of the attribute; null when the row lacks it.
+    const std::wstring* Find(const std::wstring& name, bool lowerCase) const;
     bool ParseFirstPart();
     bool ReadHeader();
     void FillValues();

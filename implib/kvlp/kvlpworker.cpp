@@ -19,11 +19,6 @@
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
 
-namespace {
-// The default of a missing attribute.
-const std::wstring kNullText = L"NULL";
-}  // namespace
-
 void VKVLPWorkerCells::Mark(std::atomic<bool>& flag) {
     {
         // Under the lock, so that a driver between its check and its wait
@@ -169,24 +164,11 @@ void VKVLPWorker::ImportRows() {
     } while (reader_->Next());
 }
 
-std::wstring VKVLPWorker::Value(const std::wstring& name) const {
-    try {
-        return reader_->GetValue(name, kNullText, true);
-    } catch (const std::out_of_range&) {
-        return kNullText;
-    }
-}
+std::wstring VKVLPWorker::Value(const std::wstring& name) const { return reader_->GetField(name); }
 
 std::wstring VKVLPWorker::Decimal(const std::wstring& name) const { return ReplaceFirstComma(Value(name)); }
 
-bool VKVLPWorker::Has(const std::wstring& name) const {
-    try {
-        reader_->GetValue(name, kNullText, true);
-        return true;
-    } catch (const std::out_of_range&) {
-        return false;
-    }
-}
+bool VKVLPWorker::Has(const std::wstring& name) const { return !Value(name).empty(); }
 
 bool VKVLPWorker::ReadCodes() {
     direction_ = Value(L"up_nom");

@@ -140,8 +140,9 @@ protected:
     // Every row: the processed counter, then ImportRow.
     void ImportRows();
 
-    // The current row's attribute (its lower-case name), "NULL" when the row
-    // lacks it; with its first "," as a point.
+    // The current row's attribute (its lower-case name) without the blanks
+    // around it; empty when the row lacks it (VKVLPPackageReader::GetField).
+    // With its first "," as a point; whether it holds a value.
     std::wstring Value(const std::wstring& name) const;
     std::wstring Decimal(const std::wstring& name) const;
     bool Has(const std::wstring& name) const;

@@ -83,8 +83,8 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCs
     const bool level =
         AllDigits({&curve.levelStartKm, &curve.levelStartM, &curve.levelEndKm, &curve.levelEndM, &curve.elevation});
     if (!plan && !level) {
-        VLogStream(1) << table.fileName << L": Таблица не содержит информации о кривой ни на плане, ни на уровне. "
-                      << JoinWithSemicolons(cells);
+        run.LeaveOut(table.fileName + L": Таблица не содержит информации о кривой ни на плане, ни на уровне. " +
+                     JoinWithSemicolons(cells));
         return;
     }
     VPchSection* section = run.FindSection();
@@ -104,8 +104,8 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCs
         range.start = CellCoord(curve.planStartKm, curve.planStartM);
         range.end = CellCoord(curve.planEndKm, curve.planEndM);
         if (range.start.km == range.end.km && range.start.m == range.end.m) {
-            VLogStream(1) << run.Describe(*section) << L" пропущен участок кривой на плане нулевой длины в точке "
-                          << range.start.FormatShort();
+            run.LeaveOut(run.Describe(*section) + L" пропущен участок кривой на плане нулевой длины в точке " +
+                         range.start.FormatShort());
             return;
         }
         VInsertRow row = VPassportCsvImport::StartRow("apr_zline_plan", "apr_zline_period_id", reference);
@@ -127,8 +127,8 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCs
         range.start = CellCoord(curve.levelStartKm, curve.levelStartM);
         range.end = CellCoord(curve.levelEndKm, curve.levelEndM);
         if (range.start.km == range.end.km && range.start.m == range.end.m) {
-            VLogStream(1) << run.Describe(*section) << L" пропущен участок кривой на уровне нулевой длины в точке "
-                          << range.start.FormatShort();
+            run.LeaveOut(run.Describe(*section) + L" пропущен участок кривой на уровне нулевой длины в точке " +
+                         range.start.FormatShort());
             return;
         }
         VInsertRow row = VPassportCsvImport::StartRow("apr_zline_level", "apr_zline_period_id", reference);

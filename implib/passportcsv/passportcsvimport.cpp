@@ -214,7 +214,7 @@ VPchSection* VPassportCsvImport::FindSection() {
     const VPchSectionKey key{m_directionCode, m_wayNumber, m_pchNumber};
     for (VPchSection& section : m_sections)
         if (key.Matches(section)) return &section;
-    VLogStream(1) << MissingPchSectionText(m_directionCode, m_wayNumber, m_pchNumber);
+    LeaveOut(MissingPchSectionText(m_directionCode, m_wayNumber, m_pchNumber));
     return nullptr;
 }
 
@@ -270,9 +270,14 @@ void VPassportCsvImport::RegisterPeriod(const std::string& periodTable, const VP
     m_periods.insert(VPeriodKey(periodTable, trainType, section.wayId));
 }
 
-void VPassportCsvImport::ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) const {
+void VPassportCsvImport::ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) {
     if (cells.empty() || (cells.size() == 1 && cells.front().empty()) || cells.front() == L"ПЧ") return;
-    VLogStream(1) << table.fileName << message << JoinWithSemicolons(cells);
+    LeaveOut(table.fileName + message + JoinWithSemicolons(cells));
+}
+
+void VPassportCsvImport::LeaveOut(const std::wstring& reason, int level) {
+    VLogStream(level) << reason;
+    ++m_refusedRows;
 }
 
 VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::string& periodColumn,

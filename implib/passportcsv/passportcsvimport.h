@@ -91,9 +91,13 @@ public:
     bool IsNewDeletion(const VPchSection& section, const std::string& key);
     void RegisterPeriod(const std::string& periodTable, const VPchSection& section,
                         const std::string& trainType = std::string());
-    // The file's path, the kind's message and the cells, at level 1; not for
-    // an empty line or a line whose first cell is "ПЧ".
-    void ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) const;
+    // The file's path, the kind's message and the cells, at level 1, and the
+    // line counted as left out; not for an empty line or a line whose first
+    // cell is "ПЧ".
+    void ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message);
+    // A line of a file left out for the reason given, logged at `level`:
+    // counted among the failures of the summary.
+    void LeaveOut(const std::wstring& reason, int level = 1);
     // A row of the table with its period column set to the reference.
     static VInsertRow StartRow(const std::string& table, const std::string& periodColumn, VBoundSql periodReference);
     // Queues the row, remembered as a row of the file ProcessTable is at.
@@ -126,8 +130,9 @@ public:
     // Inserts the database refused, rows whose key the database holds with
     // other values among them.
     size_t m_failedInserts = 0;
-    // Rows of the files refused before an insert was made of them (a key the
-    // database would alter): failed, and counted among the rows.
+    // Lines of the files refused before an insert was made of them (a key
+    // the database would alter, a line of unknown format, a section missing,
+    // a value the kind does not know): failed, and counted among the rows.
     size_t m_refusedRows = 0;
     // The rows not stored for their fate.
     VRowTally m_rowFates;

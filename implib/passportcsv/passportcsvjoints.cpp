@@ -74,19 +74,19 @@ void CSV_ImportRepairs(VPassportCsvImport& run, const VCsvTable&, const VCsvRow&
     range.start = CellCoord(startKm, startM);
     range.end = CellCoord(endKm, endM);
     if (range.start.km == range.end.km && range.start.m == range.end.m) {
-        VLogStream(1) << run.Describe(*section) << L" ремонт нулевой длины в точке " << range.start.FormatShort();
+        run.LeaveOut(run.Describe(*section) + L" ремонт нулевой длины в точке " + range.start.FormatShort());
         return;
     }
     if (date.year < 1970) {
-        VLogStream(1) << run.Describe(*section) << L" ремонт " << range.Format() << L" - неподдерживаемая дата "
-                      << date.DateWString();
+        run.LeaveOut(run.Describe(*section) + L" ремонт " + range.Format() + L" - неподдерживаемая дата " +
+                     date.DateWString());
         return;
     }
     const JointRepairType* repair = nullptr;
     for (const JointRepairType& candidate : kRepairTypes)
         if (type == candidate.cell) repair = &candidate;
     if (!repair) {
-        VLogStream(1) << L"Не удалось идентифицировать тип ремонта: " << type;
+        run.LeaveOut(L"Не удалось идентифицировать тип ремонта: " + type);
         return;
     }
 

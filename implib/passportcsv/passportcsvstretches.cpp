@@ -99,11 +99,11 @@ void CSV_ImportStretches(VPassportCsvImport& run, const VCsvTable& table, const 
     const std::wstring& attribute = cells[stretch.attribute];
     if (member->kind == 16 && attribute != L"болт 36мм" && attribute != L"болт 40мм") {
         if (attribute != L"бесстык.")
-            VLogStream(2) << L"Неизвестное значение в таблице стыковых скреплений: " << attribute;
+            run.LeaveOut(L"Неизвестное значение в таблице стыковых скреплений: " + attribute, 2);
         return;
     }
     if (member->kind == 17 && !IsDigitsOnly(attribute)) {
-        VLogStream(2) << L"Категория пути " << attribute << L": нецифровое значение";
+        run.LeaveOut(L"Категория пути " + attribute + L": нецифровое значение", 2);
         return;
     }
 
@@ -117,7 +117,7 @@ void CSV_ImportStretches(VPassportCsvImport& run, const VCsvTable& table, const 
     range.start = CellCoord(stretch.startKm, stretch.startM);
     range.end = CellCoord(stretch.endKm, stretch.endM);
     if (member->zeroLengthMessage && range.start.km == range.end.km && range.start.m == range.end.m) {
-        VLogStream(1) << run.Describe(*section) << member->zeroLengthMessage << range.start.FormatShort();
+        run.LeaveOut(run.Describe(*section) + member->zeroLengthMessage + range.start.FormatShort());
         return;
     }
 

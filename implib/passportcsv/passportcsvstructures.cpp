@@ -57,8 +57,8 @@ void CSV_ImportStructures(VPassportCsvImport& run, const VCsvTable&, const VCsvR
     const std::optional<VWayCoord> start = section->ShiftCoord(axis, length / -2);
     const std::optional<VWayCoord> end = section->ShiftCoord(axis, length / 2);
     if (!start || !end) {
-        VLogStream(1) << run.Describe(*section) << L": сооружение " << cells[5] << L" с осью " << axis.FormatShort()
-                      << L" и длиной " << cells[4] << L" выходит за пределы км сетки участка и не занесено";
+        run.LeaveOut(run.Describe(*section) + L": сооружение " + cells[5] + L" с осью " + axis.FormatShort() +
+                     L" и длиной " + cells[4] + L" выходит за пределы км сетки участка и не занесено");
         return;
     }
 
@@ -75,8 +75,8 @@ void CSV_ImportStructures(VPassportCsvImport& run, const VCsvTable&, const VCsvR
     for (const StructureType& candidate : kTypes)
         if (cells[5] == candidate.cell) type = &candidate;
     if (!type) {
-        VLogStream(1) << run.Describe(*section) << L": неизвестный тип сооружения «" << cells[5]
-                      << L"», оно не занесено (" << JoinWithSemicolons(cells) << L")";
+        run.LeaveOut(run.Describe(*section) + L": неизвестный тип сооружения «" + cells[5] + L"», оно не занесено (" +
+                     JoinWithSemicolons(cells) + L")");
         return;
     }
     const PassportStructureTable& table = type->target == Target::Bridge   ? kBridgeTables

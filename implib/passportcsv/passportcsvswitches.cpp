@@ -101,22 +101,26 @@ void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const V
 
     const std::optional<int> itype = MarkType(*line.mark);
     if (!itype) {
-        VLogStream(1) << L"Неизвестная марка стрелки: " << *line.mark << L" (" << JoinWithSemicolons(cells) << L")";
+        run.LeaveOut(L"Неизвестная марка стрелки: " + *line.mark + L" (" + JoinWithSemicolons(cells) + L")");
         return;
     }
     const std::optional<int> direction = NamedValue(std::begin(kDirections), std::end(kDirections), *line.direction);
     if (!direction) {
-        VLogStream(1) << L"Неизвестное направление стрелки: " << *line.direction << L" (" << JoinWithSemicolons(cells)
-                      << L")";
+        run.LeaveOut(L"Неизвестное направление стрелки: " + *line.direction + L" (" + JoinWithSemicolons(cells) +
+                     L")");
         return;
     }
     const std::optional<int> side = NamedValue(std::begin(kSides), std::end(kSides), *line.side);
     if (!side) {
-        VLogStream(1) << L"Неизвестная сторона стрелки: " << *line.side << L" (" << JoinWithSemicolons(cells) << L")";
+        run.LeaveOut(L"Неизвестная сторона стрелки: " + *line.side + L" (" + JoinWithSemicolons(cells) + L")");
         return;
     }
     const std::optional<int> pointType = PointObjectType(*line.side, *line.direction);
-    if (!pointType) return;
+    if (!pointType) {
+        run.LeaveOut(L"Стрелка не занесена: направлению «" + *line.direction + L"» со стороной «" + *line.side +
+                     L"» не отвечает тип стрелки (" + JoinWithSemicolons(cells) + L")");
+        return;
+    }
 
     // The number names the switch: one the database would alter refuses the line.
     const std::optional<std::string> number = run.KeyCell("tpl_switch", "num", *line.number);

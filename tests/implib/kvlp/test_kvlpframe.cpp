@@ -206,21 +206,28 @@ TEST_F(KVLPImportFrame, StartChecksEndTheWorkerBeforeItStarts) {
     }
 }
 
+// An attribute the row leaves out reads as an empty one, and one of blanks
+// as well: a direction without a code or a name is refused by the database
+// alike, whichever way it lacks it, and never stored as a text of its own.
 TEST_F(KVLPImportFrame, MissingAttributesAndOverLongTextsFailTheirRowOnly) {
     WriteTable("UP", {{{"up_nom", "1"}, {"type", "Направление"}},
+                      {{"up_nom", "3"}, {"type", "Направление"}, {"name", " "}},
                       Up("123456789012345678901"),
                       {{"type", "Направление"}, {"name", "Без кода"}},
-                      Up("2")});
+                      {{"up_nom", ""}, {"type", "Направление"}, {"name", "Без кода"}},
+                      Up(" 2 ")});
     auto context = MakeKvlpContext();
     RunKvlpWorker(KVLP_ImportDir, *context);
-    EXPECT_EQ(Rows(L"select code, name from ADM_DIRECTION order by code"),
-              (Table{{L"1", L"NULL"}, {L"2", L"Направление"}, {L"NULL", L"Без кода"}}))
-        << "a missing attribute reads as NULL";
+    EXPECT_EQ(Rows(L"select code, name from ADM_DIRECTION order by code"), (Table{{L"2", L"Направление"}}));
     const auto report = Report("up");
-    ASSERT_EQ(report.size(), 2u);
-    EXPECT_EQ(report[0], "E|-7|Поле «up_nom (UP.00.xml)»: значение «123456789012345678901» длиннее допустимого: 21 "
+    ASSERT_EQ(report.size(), 6u);
+    EXPECT_NE(report[0].find("Название направления не должно быть пустым"), std::string::npos) << report[0];
+    EXPECT_EQ(report[0], report[1]);
+    EXPECT_EQ(report[2], "E|-7|Поле «up_nom (UP.00.xml)»: значение «123456789012345678901» длиннее допустимого: 21 "
                          "знаков при допустимых 20||||");
-    EXPECT_EQ(report[1], "I|-1|Импортировано направлений: 3 из 4||||");
+    EXPECT_NE(report[3].find("Код направления не должен быть пустым"), std::string::npos) << report[3];
+    EXPECT_EQ(report[3], report[4]);
+    EXPECT_EQ(report[5], "I|-1|Импортировано направлений: 1 из 6||||");
 }
 
 // Names written with combining marks: Ё and Й arrive as the letters; a

@@ -42,8 +42,9 @@ TEST_F(KVLPImportPoints, StructuresByTheirType) {
     EXPECT_EQ(cells.total, 11u);
     EXPECT_EQ(Rows(L"select start_km, name, enu_bridge_type_id, enu_point_object_type_id from BLD_BRIDGE_SECTION"),
               (Table{{L"1", L"NULL", L"1", L"100"}}));
-    EXPECT_EQ(Rows(L"select start_km, name, enu_point_object_type_id from BLD_TUNNEL_SECTION"),
-              (Table{{L"2", L"NULL", L"100"}}));
+    EXPECT_EQ(Rows(L"select start_km, name, enu_point_object_type_id from BLD_TUNNEL_SECTION order by start_km"),
+              (Table{{L"2", L"NULL", L"100"}, {L"6", L"NULL", L"100"}}))
+        << "a type of blanks and a number is the number";
     EXPECT_EQ(Rows(L"select start_km, name, enu_side_id, enu_point_object_type_id from APR_CROSSINGS"),
               (Table{{L"3", L"", L"0", L"41"}}));
     const auto report = Report("isso");
@@ -57,7 +58,7 @@ TEST_F(KVLPImportPoints, StructuresByTheirType) {
     // The last tunnel repeats the first: told once as a repeat of the package.
     EXPECT_EQ(report[4], "W|-32766|ISSOEXT.00.xml, путь 1 направления 12345, 2 км 0 м – 2 км 500 м: строка "
                          "повторяет уже занесённую строку пакета и ещё раз не занесена|12345 - 1|2|0|");
-    EXPECT_EQ(report[5], "I|-1|Импортировано искусственных сооружений: 3 из 11, повторяются в пакете: 1||||");
+    EXPECT_EQ(report[5], "I|-1|Импортировано искусственных сооружений: 4 из 11, повторяются в пакете: 1||||");
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), L"Ошибочный конечный метр: 12,5. Путь 1, направление 12345."),
               errors.end());
@@ -99,14 +100,15 @@ TEST_F(KVLPImportPoints, SwitchesSidesPositionsAndNumbers) {
                    L"order by km"),
               expected);
     const auto report = Report("str");
-    ASSERT_EQ(report.size(), 6u);
+    ASSERT_EQ(report.size(), 7u);
     EXPECT_EQ(report[0], "W|-18|Положение стрелки не определено.|12345 - 1|||");
     EXPECT_EQ(report[1], "W|-22|Номер стрелки не существует.|12345 - 1|||");
-    EXPECT_EQ(report[2], "E|-7|Ошибочный метр: 12,5|12345 - 1|||");
-    EXPECT_EQ(report[3], "E|-7|Ошибочный признак отвода: x|12345 - 1|||");
-    EXPECT_EQ(report[4], "E|-7|Поле «nom (STR.00.xml)»: значение «" + std::string(40, '7') +
+    EXPECT_EQ(report[2], report[1]) << "an empty number is told as a missing one";
+    EXPECT_EQ(report[3], "E|-7|Ошибочный метр: 12,5|12345 - 1|||");
+    EXPECT_EQ(report[4], "E|-7|Ошибочный признак отвода: x|12345 - 1|||");
+    EXPECT_EQ(report[5], "E|-7|Поле «nom (STR.00.xml)»: значение «" + std::string(40, '7') +
                              "» длиннее допустимого: 40 знаков при допустимых 32|12345 - 1|||");
-    EXPECT_EQ(report[5], "I|-1|Импортировано стрелок: 9 из 12||||");
+    EXPECT_EQ(report[6], "I|-1|Импортировано стрелок: 9 из 12||||");
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), L"Ошибочный метр: 12,5. Путь 1, направление 12345."),
               errors.end());

@@ -88,12 +88,37 @@ TEST_F(KVLPImportStretches, SpeedsAndFastTrainSpeeds) {
     EXPECT_EQ(report[4], "I|-1|Импортировано скоростей: 8 из 11||||");
 }
 
+// An attribute the row leaves out, an empty one and one of blanks are all
+// no value, and blanks around a number leave the number: no error, and a
+// second run over the package finds every row stored and adds nothing, not
+// even a fast-train period.
+TEST_F(KVLPImportStretches, LeftOutEmptyAndBlankAttributesAreNoValue) {
+    WriteTable("VUS", {Row(1, {{"vpass", "100 "}, {"vgr", " 80 "}}),
+                       Speeds(2, " ", "\t", "60", {{"vsaps", " "}, {"vlast", "  "}, {"vstrij", " 160 "}}),
+                       Speeds(3, "", "", "", {{"begin_m", " 0 "}})});
+    const Table speeds{{L"1", L"100", L"80", L"NULL"}, {L"2", L"NULL", L"NULL", L"60"}, {L"3", L"NULL", L"NULL", L"NULL"}};
+    const Table fast{{L"2", L"160", L"5"}};
+    const std::vector<std::string> summaries{"I|-1|Импортировано скоростей: 4 из 4||||",
+                                             "I|-1|Импортировано скоростей: 0 из 4, уже были в базе: 4||||"};
+    for (size_t run = 0; run < summaries.size(); ++run) {
+        dbtest::LogCapture log;
+        RunKvlpWorker(KVLP_ImportSpeeds, *context_);
+        EXPECT_EQ(Rows(L"select start_km, speed1, speed2, speed3 from APR_SPEED order by start_km"), speeds);
+        EXPECT_EQ(Rows(L"select s.start_km, s.speed, p.enu_type_train_id from APR_SPEED_TR s "
+                       L"join APR_SPEED_TR_PERIOD p on p.id = s.apr_speed_tr_period_id"),
+                  fast);
+        EXPECT_EQ(Rows(L"select count(*) from APR_SPEED_TR_PERIOD"), (Table{{L"1"}})) << "run " << run + 1;
+        EXPECT_EQ(Report("vus"), (std::vector<std::string>(summaries.begin(), summaries.begin() + run + 1)));
+        EXPECT_TRUE(log.Lines(1).empty()) << WStringToUTF8(log.Lines(1).front());
+    }
+}
+
 TEST_F(KVLPImportStretches, CrosstiesLeftRailAndCategories) {
     WriteTable("GB", {Row(1, {{"type", "1"}}), Row(2, {{"type", "2"}}), Row(3, {{"type", "01"}}),
-                      Row(4, {{"type", " 1"}}), Row(5, {{"type", ""}}), Row(6), Row(6, {{"type", "1"}})});
+                      Row(4, {{"type", " 1 "}}), Row(5, {{"type", ""}}), Row(6), Row(6, {{"type", "1"}})});
     RunKvlpWorker(KVLP_ImportCrossstie, *context_);
     EXPECT_EQ(Types(L"APR_CROSSTIE", L"enu_crosstie_type_id"),
-              (Table{{L"1", L"1"}, {L"2", L"2"}, {L"3", L"2"}, {L"4", L"2"}, {L"5", L"2"}, {L"6", L"2"}}));
+              (Table{{L"1", L"1"}, {L"2", L"2"}, {L"3", L"2"}, {L"4", L"1"}, {L"5", L"2"}, {L"6", L"2"}}));
     // The second row of kilometre 6 holds its key with another type: refused,
     // the refusal at its start.
     EXPECT_EQ(Report("gb"), (std::vector<std::string>{

@@ -338,6 +338,45 @@ TEST_F(PassportCsvDatabase, AFileOrAStructureTheImportDoesNotKnowIsNamed) {
                   L"40; мост; x; )"}));
 }
 
+// A row another program stored with an ID of its own above the table's
+// identity makes none of the run's rows older: a line written twice is still
+// the file's repeat, and the row with the high ID stays as it was.
+TEST_F(PassportCsvDatabase, ARowStoredWithAHighIdLeavesTheRunsRowsItsOwn) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Exec(L"insert into apr_speed_period (adm_way_id, start_date, end_date) values (" + way2_ +
+         L", '1980-01-01', '9999-12-31')");
+    Exec(L"insert into apr_speed (id, apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) values "
+         L"(1000000, (select id from apr_speed_period), 1, 0, 2, 0, 40)");
+    const std::string line = "x;1;101;200;102;300;60;60;120;90;80;x\n";
+    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader + line + line);
+    for (int run = 1; run <= 2; ++run) {
+        dbtest::LogCapture log;
+        Import({"speeds.csv"});
+        EXPECT_EQ(log.Lines(3).back(), L"Всего занесено 1 записей, повторяются в файлах: 1") << "run " << run;
+        EXPECT_EQ(Rows(L"select start_km, speed1 from apr_speed where id = 1000000"),
+                  (std::vector<std::vector<std::wstring>>{{L"1", L"40"}}))
+            << "run " << run;
+        EXPECT_EQ(Count(L"apr_speed", L"start_km = 101"), 1) << "run " << run;
+    }
+}
+
+// Every line the import leaves out counts among the failures of the summary,
+// whatever its reason: a line of unknown format, a way without a PCH section,
+// a switch without a type, a structure of an unknown type.
+TEST_F(PassportCsvDatabase, EveryLineLeftOutCountsAsAFailure) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
+                            "x;1;101;200;102;300;60;60;120;90;80;x\nx;1;103;200;104;300;60;60;120;90;80;x;x\n"
+                            "x;2;105;200;106;300;60;60;120;90;80;x\n");
+    Write("switches.csv", "Стрелочные переводы\n" + kPassportHeader + "x;x;1;123;456;1/11П;нет;Влево;x\n");
+    Write("bridges.csv", "Мосты и тоннели\n" + kPassportHeader + "x;1;107;500;40;мост;x\n");
+    dbtest::LogCapture log;
+    Import({"speeds.csv", "switches.csv", "bridges.csv"});
+    EXPECT_EQ(Count(L"apr_speed"), 1);
+    EXPECT_EQ(log.Lines(1).size(), 4u);
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 4 операций из 5 [80%]");
+}
+
 // A value longer than its column is named by the file and the file's column
 // as the clerk reads them, with the row, and without the statement; the other
 // rows are stored.

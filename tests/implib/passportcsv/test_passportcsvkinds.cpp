@@ -240,7 +240,12 @@ TEST_F(PassportCsvKinds, SwitchesWithTheirMarksDirectionsAndSides) {
         L"Неизвестная марка стрелки: 1/11p (x; x; 7; 125; 1; 1/11p; пш; Влево; x; )",
         L"Неизвестное направление стрелки: вверх (x; x; 8; 125; 2; 1/9; вверх; Влево; x; )",
         L"Неизвестная сторона стрелки: Влевo (x; x; 9; 125; 3; 1/9; пш; Влевo; x; )",
-    })) << "a Latin p or o is no mark or side; direction нет and side Не опред. drop the row silently";
+        L"Стрелка не занесена: направлению «нет» со стороной «Влево» не отвечает тип стрелки (x; x; 10; 125; 4; "
+        L"1/9; нет; Влево; x; )",
+        L"Стрелка не занесена: направлению «пш» со стороной «Не опред.» не отвечает тип стрелки (x; x; 11; 125; 5; "
+        L"1/9; пш; Не опред.; x; )",
+    })) << "a Latin p or o is no mark or side; direction нет and side Не опред. have no switch type";
+    EXPECT_EQ(run_.m_refusedRows, 5u) << "every line left out is counted";
 }
 
 TEST_F(PassportCsvKinds, SwitchMarksSelectTheirType) {
