@@ -9,6 +9,11 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/trelvik-report-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 faults=0
 fail() { echo "FAIL: $*"; faults=$((faults + 1)); }
+# The report's output and exit status for the arguments.
+run() {
+  out="$(bash "$report" "$@" 2>&1)"
+  status=$?
+}
 
 # A build folder whose ctest.log holds <count> passing entries, entry i taking
 # i/100 s, and the summary line given; one results file of three tests.
@@ -36,8 +41,7 @@ XML
 # slowest, slowest first, and the result is a pass.
 big="$work/big"
 passing_build "$big" 40000 "100% tests passed, 0 tests failed out of 40000"
-out="$(bash "$report" "$big" 2>&1)"
-status=$?
+run "$big"
 [ "$status" = 0 ] || fail "report of 40000 passing entries ended $status"
 expected="test: the ten slowest entries (seconds):"
 for i in $(seq 40000 -1 39991); do
@@ -48,8 +52,7 @@ slowest="$(grep -A 10 -F 'test: the ten slowest entries' <<<"$out")"
 grep -qxF "test: 3 tests ran in 1 entries that wrote results: 0 failed, 1 skipped" <<<"$out" ||
   fail "no count of the tests in: $out"
 grep -qxF "test: skipped Suite.Three" <<<"$out" || fail "the skipped test is not named in: $out"
-out="$(bash "$report" --result "$big" 2>&1)"
-status=$?
+run --result "$big"
 [ "$status" = 0 ] || fail "the result of 40000 passing entries is $status"
 [ "$out" = "100% tests passed, 0 tests failed out of 40000" ] || fail "result printed: $out"
 
@@ -67,22 +70,19 @@ cat >>"$failed/ctest.log" <<'LOG'
 The following tests FAILED:
 	 40 - layer/Broken.* (SEGFAULT)
 LOG
-out="$(bash "$report" "$failed" 2>&1)"
-status=$?
+run "$failed"
 [ "$status" = 0 ] || fail "report of a failed run ended $status"
 grep -qxF "test: layer/Broken.* stopped inside Broken.Crashes (a crash or a hang)" <<<"$out" ||
   fail "the test that never ended is not named in: $out"
 grep -qF "Broken.Ends stopped" <<<"$out" && fail "a test that ended is named as stopped: $out"
-out="$(bash "$report" --result "$failed" 2>&1)"
-status=$?
+run --result "$failed"
 [ "$status" = 1 ] || fail "the result of a failed run is $status"
 [ "$out" = "97% tests passed, 1 tests failed out of 40" ] || fail "result printed: $out"
 
 # A log that CTest never finished has no result to pass with.
 cut="$work/cut"
 passing_build "$cut" 5 ""
-out="$(bash "$report" --result "$cut" 2>&1)"
-status=$?
+run --result "$cut"
 [ "$status" = 1 ] || fail "the result of a log without a summary is $status"
 grep -qF "no summary line" <<<"$out" || fail "no word of the missing summary in: $out"
 
