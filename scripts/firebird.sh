@@ -27,8 +27,12 @@ login_ok() {
 }
 wait_for_server() {
   for _ in $(seq 1 50); do
-    if fbsvcmgr localhost:service_mgr user SYSDBA password "$password" info_server_version >/dev/null 2>&1 \
-       || fbsvcmgr localhost:service_mgr user SYSDBA password "-" info_server_version 2>&1 | grep -qi "password"; then
+    if fbsvcmgr localhost:service_mgr user SYSDBA password "$password" info_server_version >/dev/null 2>&1; then
+      return 0
+    fi
+    # A server that refuses a wrong password is up; fbsvcmgr itself fails then.
+    refusal="$(fbsvcmgr localhost:service_mgr user SYSDBA password "-" info_server_version 2>&1 || true)"
+    if grep -qi "password" <<<"$refusal"; then
       return 0
     fi
     sleep 0.2

@@ -40,7 +40,7 @@ for target in "${targets[@]}"; do
       -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
       >"$build/logs/$target.log" 2>&1; then
     status=1
-    echo "   finding: $(ls -t "$findings" | head -1)"
+    echo "   finding: $(ls -t "$findings" | awk 'NR == 1')"
   fi
   grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)" "$build/logs/$target.log" || true
 done

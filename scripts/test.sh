@@ -59,6 +59,4 @@ finished=$SECONDS
 "$top/scripts/test-report.sh" "$build"
 echo "test: set-up $((built_from - started)) s, build $((tested_from - built_from)) s, tests $((finished - tested_from)) s"
 # CTest's own summary is the last line; its exit code is the result.
-tail_line="$(grep -E 'tests passed|tests failed' ctest.log | tail -n 1)"
-echo "$tail_line"
-grep -qE '^100% tests passed' <<<"$tail_line"
+exec "$top/scripts/test-report.sh" --result "$build"

@@ -20,3 +20,10 @@ std::uint32_t FitRange(std::uint32_t total, unsigned& shift) {
 std::wstring ElapsedText(std::chrono::seconds elapsed) {
     return L"Импорт выполнен за " + DurationText(elapsed);
 }
+
+std::wstring WorkerNotStartedText(const std::wstring& kind, bool ended) {
+    return L"Вид данных \"" + kind + L"\" не загружен: " +
+           (ended ? L"поточная функция импорта остановлена при попытке запуска"
+                  : L"не удалось запустить поточную функцию импорта") +
+           L". Импорт прерван, следующие виды данных не загружались.";
+}

@@ -18,3 +18,8 @@ std::uint32_t FitRange(std::uint32_t total, unsigned& shift);
 
 // "Импорт выполнен за ЧЧ:ММ:СС".
 std::wstring ElapsedText(std::chrono::seconds elapsed);
+
+// The line of an import's results that tells why it ended before its time:
+// the worker of the kind ended before it started (`ended`) or its thread
+// could not be made.
+std::wstring WorkerNotStartedText(const std::wstring& kind, bool ended);

@@ -240,7 +240,8 @@ private:
         return false;
     }
 
-    // The kinds in order; false when a worker did not start.
+    // The kinds in order; false when a worker did not start, which the
+    // results then tell, naming its kind.
     bool RunKinds() {
         progress_ = MakeProgressWindow(2, L"Импорт данных из ЕКАСУИ", false);
         progress_->SetRange(1, std::uint64_t(std::count_if(kinds_.begin(), kinds_.end(),
@@ -251,11 +252,17 @@ private:
             const bool chosen =
                 c_.m_dataKinds[index] && !(kind.role == VEKASUIKindRole::Park && c_.m_wayMode == MAIN_WAYS);
             if (chosen)
-                for (const VEKASUIWorkerStep& step : kind.steps)
-                    if (!RunStep(kind, step)) {
-                        db_.Commit(own_);
-                        return false;
-                    }
+                for (const VEKASUIWorkerStep& step : kind.steps) {
+                    const VWorkerOutcome outcome = RunStep(kind, step);
+                    if (outcome == VWorkerOutcome::Ran) continue;
+                    // Every worker has been joined: the summary needs no lock.
+                    std::wstring& summary = c_.m_importSummary;
+                    summary += (summary.empty() ? L"" : L"\n") +
+                               WorkerNotStartedText(kind.title, outcome == VWorkerOutcome::EndedBeforeStart) + L"\n";
+                    ShowSummary();
+                    db_.Commit(own_);
+                    return false;
+                }
             if (kind.role == VEKASUIKindRole::Km) {
                 RestartTransactions();
                 progress_->Step(1);
@@ -269,12 +276,12 @@ private:
         return true;
     }
 
-    bool RunStep(const VEKASUIKind& kind, const VEKASUIWorkerStep& step) {
+    VWorkerOutcome RunStep(const VEKASUIKind& kind, const VEKASUIWorkerStep& step) {
         progress_->SetMessage(0, step.preparing);
         if (!step.worker) {
             VLogStream(1) << L"Импорт вида данных \"" << kind.title
                           << L"\" отсутствует в программе: данные этого вида не загружены.";
-            return true;
+            return VWorkerOutcome::Ran;
         }
         VWorkerProgress poller(c_, *progress_, step.progress, step.form);
         return RunWorkerThread(c_, step.worker, poller);
@@ -298,7 +305,9 @@ private:
         RunInOwnTransaction(db_, [&](VIBTransaction& transaction) { UpdateKmAbsStart(c_.m_database, transaction); });
     }
 
-    void Finish() {
+    // The summary and the time the import took: shown, logged and recorded
+    // on one line.
+    void ShowSummary() {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
         // Every worker has been joined: the summary needs no lock.
@@ -310,6 +319,10 @@ private:
         for (wchar_t& c : joined)
             if (c == L'\n') c = L'\\';
         reporter_->ReportInfo(L"Импортировано:\\" + joined);
+    }
+
+    void Finish() {
+        ShowSummary();
         db_.CommitRetaining(own_);
 
         // The own transaction's snapshot is older than the workers' commits:

@@ -16,8 +16,9 @@ class VImportPrompt;
 // Imports the package of the context's folder. The context holds the
 // user's choices, the connection and the user-interface transaction (the
 // driver commits it after the kilometres, starts it anew in the same object
-// and leaves it open at the end). Problems go to the log, SRV_REPORT and the
-// prompt. A server error of one of the driver's own statements ends the call
+// and leaves it open at the end). A worker that ends before it reports that
+// it runs ends the import; the results box tells it, naming the kind.
+// Problems go to the log, SRV_REPORT and the prompt. A server error of one of the driver's own statements ends the call
 // as a VSimpleException, its transaction ended first; no worker outlives the
 // call.
 void ImportEKASUIPackage(VEKASUIImportContext& context, VImportPrompt& prompt);

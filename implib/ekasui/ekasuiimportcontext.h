@@ -38,16 +38,19 @@ public:
     std::map<std::wstring, std::wstring> m_refusedDirections;
 
     // The worker protocol: each field under its own mutex, never two held.
-    // A change of the running flag is signalled on m_runningChanged, one of
-    // the start gate or the cancel flag on m_gateChanged.
+    // A change of the running flag or of m_workerReturned is signalled on
+    // m_runningChanged, one of the start gate or the cancel flag on
+    // m_gateChanged.
     std::uint32_t m_processedRows = 0;
     std::uint32_t m_totalRows = 0;
     std::uint8_t m_parkPhase = 0;
     std::uint8_t m_phaseRestart = 0;
     bool m_workerRunning = false;
+    // Set once the worker function has returned, under m_runningMutex.
+    bool m_workerReturned = false;
     bool m_startGate = false;
-    // Set by the driver, under the gate's mutex, when a worker did not report
-    // that it runs: the worker then ends at its gate.
+    // Set by the driver, under the gate's mutex, when it leaves without
+    // opening the gate: a worker then ends at its gate.
     bool m_cancelWorker = false;
     std::mutex m_counterMutex;
     std::mutex m_runningMutex;

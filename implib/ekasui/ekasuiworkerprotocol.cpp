@@ -1,6 +1,7 @@
 #include "implib/ekasui/ekasuiworkerprotocol.h"
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -22,6 +23,22 @@ bool WaitForRunning(VEKASUIImportContext& context, bool wanted, std::chrono::mil
     std::unique_lock<std::mutex> lock(context.m_runningMutex);
     context.m_runningChanged.wait_for(lock, interval, [&] { return context.m_workerRunning == wanted; });
     return context.m_workerRunning;
+}
+
+// Waits at most `interval` for the worker to report that it runs or for its
+// function to return; true when either came.
+bool WaitForStart(VEKASUIImportContext& context, std::chrono::milliseconds interval) {
+    std::unique_lock<std::mutex> lock(context.m_runningMutex);
+    return context.m_runningChanged.wait_for(lock, interval,
+                                             [&] { return context.m_workerRunning || context.m_workerReturned; });
+}
+
+void SetReturned(VEKASUIImportContext& context) {
+    {
+        std::lock_guard<std::mutex> lock(context.m_runningMutex);
+        context.m_workerReturned = true;
+    }
+    context.m_runningChanged.notify_all();
 }
 
 void SetRunning(VEKASUIImportContext& context, bool running) {
@@ -73,42 +90,45 @@ bool EnterWorker(VEKASUIImportContext& context) {
 
 void LeaveWorker(VEKASUIImportContext& context) { SetRunning(context, false); }
 
-bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker, VWorkerProgress& progress) {
+VWorkerOutcome RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker,
+                               VWorkerProgress& progress) {
     // No worker runs yet: the fields need no lock.
     context.m_processedRows = 0;
     context.m_totalRows = 0;
     context.m_parkPhase = 0;
     context.m_phaseRestart = 0;
     context.m_workerRunning = false;
+    context.m_workerReturned = false;
     context.m_startGate = false;
     context.m_cancelWorker = false;
 
     std::thread started;
     try {
-        started = std::thread(worker, &context);
+        started = std::thread([&context, worker] {
+            worker(&context);
+            SetReturned(context);
+        });
     } catch (const std::system_error& e) {
         VLogStream(1) << L"Не удалось запустить поточную функцию импорта";
         VLogStream(1) << e.what();
-        return false;
+        return VWorkerOutcome::NoThread;
     }
     VCancellingThread thread(context, std::move(started));
 
-    bool running = false;
-    for (int check = 0; check < kWorkerStartChecks; ++check) {
-        running = IsRunning(context);
-        if (running) break;
-        VLogStream(4) << L"WAITING FOR THE THREAD... : " << check << L" (" << __FILE__ << L":" << __LINE__ << L")";
-        WaitForRunning(context, true, context.m_startWaitInterval);
-    }
-    if (!running) {
+    // A worker waits at its gate once it runs: the flag stays up until the
+    // gate opens, so a worker found not running never ran.
+    for (std::uint64_t wait = 0; !WaitForStart(context, context.m_startWaitInterval); ++wait)
+        VLogStream(4) << L"WAITING FOR THE THREAD... : " << wait << L" (" << __FILE__ << L":" << __LINE__ << L")";
+    if (!IsRunning(context)) {
+        VLogStream(1) << L"Поточная функция импорта остановлена при попытке запуска";
         VLogStream(1) << L"Не удалось запустить поточную функцию импорта";
         thread.Join();
-        return false;
+        return VWorkerOutcome::EndedBeforeStart;
     }
 
     SetGateFlag(context, &VEKASUIImportContext::m_startGate);
     // A poll interval apart while the worker runs; its leaving ends the wait.
     while (WaitForRunning(context, false, context.m_pollInterval)) progress.Poll();
     thread.Join();
-    return true;
+    return VWorkerOutcome::Ran;
 }

@@ -19,16 +19,22 @@ bool EnterWorker(VEKASUIImportContext& context);
 // Worker side, its last act on every way out: clears the running flag.
 void LeaveWorker(VEKASUIImportContext& context);
 
-// Driver side: the checks of the running flag before a worker counts as not
-// started.
-constexpr int kWorkerStartChecks = 200;
+// What became of a worker the driver ran.
+enum class VWorkerOutcome {
+    Ran,
+    // Its function returned without reporting that it runs.
+    EndedBeforeStart,
+    // Its thread could not be made.
+    NoThread,
+};
 
 // Driver side, one worker: resets the protocol fields, starts the thread,
-// checks the running flag up to kWorkerStartChecks times, waiting after each
-// failed check at most one start-wait step for the worker to report, opens
-// the gate, polls the progress a poll interval apart until the flag drops
-// (its drop ends the wait at once) and joins the thread. A worker that never
-// reports that it runs is logged ("Не удалось запустить поточную функцию
-// импорта"), cancelled at its gate and joined, and the result is false. No
-// thread outlives the call.
-bool RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker, VWorkerProgress& progress);
+// waits until the worker reports that it runs or its function has returned,
+// however long that takes (a debug line for every start-wait step without
+// either), opens the gate, polls the progress a poll interval apart until the
+// flag drops (its drop ends the wait at once) and joins the thread. A worker
+// that ended without reporting, or a thread that could not be made, is
+// logged ("Не удалось запустить поточную функцию импорта"). No thread
+// outlives the call.
+VWorkerOutcome RunWorkerThread(VEKASUIImportContext& context, VEKASUIWorkerFunction worker,
+                               VWorkerProgress& progress);

@@ -68,7 +68,11 @@ public:
         progress_->SetRange(1, kKVLPDataKindCount);
         progress_->SetMessage(1, L"Всего:");
         for (size_t kind = 0; kind < kinds_.size(); ++kind) {
-            if (c_.m_dataKinds[kind] && !RunKind(kind)) return;
+            if (c_.m_dataKinds[kind] && !RunKind(kind)) {
+                // No later kind runs; the results tell which one did not start.
+                Finish();
+                return;
+            }
             if (kind == kKVLPWayKind) {
                 progress_->Step(1);
                 FillMaps();
@@ -191,7 +195,8 @@ private:
         }
     }
 
-    // One kind; false when its worker did not start, which ends the import.
+    // One kind; false when its worker did not start, which ends the import,
+    // the reason kept for its results.
     bool RunKind(size_t kind) {
         const VKVLPKind& k = kinds_[kind];
         progress_->SetMessage(0, k.preparing);
@@ -204,36 +209,36 @@ private:
         const auto cells = std::make_shared<VKVLPWorkerCells>();
         std::thread started;
         try {
-            started = std::thread([&context = c_, worker = k.worker, cells] { worker(context, *cells); });
+            // Done once the worker function has returned, whatever it marked.
+            started = std::thread([&context = c_, worker = k.worker, cells] {
+                worker(context, *cells);
+                cells->MarkDone();
+            });
         } catch (const std::system_error& e) {
             VLogStream(1) << L"Не удалось запустить поточную функцию импорта: " << e.what();
+            notStarted_ = WorkerNotStartedText(kKVLPDataKinds[kind], false);
             return false;
         }
         const VJoinedThread thread(std::move(started));
 
         if (!WaitForStart(*cells)) {
             VLogStream(1) << L"Не удалось запустить поточную функцию импорта";
-            // A worker that has not started may still be checking its files.
-            while (!cells->WaitForEnd(c_.m_pollInterval)) continue;
+            notStarted_ = WorkerNotStartedText(kKVLPDataKinds[kind], true);
             return false;
         }
         ShowProgress(k.progress, *cells);
         return true;
     }
 
-    // Up to kKVLPStartAttempts checks, each failed one followed by a wait of
-    // at most the start-wait interval that the worker's start or end cuts short.
+    // Until the worker has started or ended: a worker still reading and
+    // counting its table is never given up, however long that takes. A
+    // debug line for every start-wait interval that passes without either;
+    // the worker's start or end cuts the interval short.
     bool WaitForStart(VKVLPWorkerCells& cells) {
-        for (int attempt = 0; attempt < kKVLPStartAttempts; ++attempt) {
-            if (cells.Started()) return true;
-            if (cells.Done()) {
-                VLogStream(1) << L"Поточная функция импорта остановлена при попытке запуска";
-                return false;
-            }
-            VLogStream(4) << L"WAITING FOR THE THREAD... : " << attempt << L" (" << __FILE__ << L":" << __LINE__
-                          << L")";
-            cells.WaitForStart(c_.m_startWaitInterval);
-        }
+        for (std::uint64_t wait = 0; !cells.WaitForStart(c_.m_startWaitInterval); ++wait)
+            VLogStream(4) << L"WAITING FOR THE THREAD... : " << wait << L" (" << __FILE__ << L":" << __LINE__ << L")";
+        if (cells.Started()) return true;
+        VLogStream(1) << L"Поточная функция импорта остановлена при попытке запуска";
         return false;
     }
 
@@ -261,12 +266,17 @@ private:
         } while (!cells.Done());
     }
 
+    // The results: every kind's line, the kind that did not start, if one
+    // did not, and the time. The user-interface transaction is committed
+    // only when every kind ran.
     void Finish() {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
         std::wstring summary;
         {
             std::lock_guard<std::mutex> lock(c_.m_summaryMutex);
+            if (!notStarted_.empty())
+                c_.m_importSummary += (c_.m_importSummary.empty() ? L"" : L"\n") + notStarted_ + L"\n";
             c_.m_importSummary += L"\n\n" + ElapsedText(elapsed);
             summary = c_.m_importSummary;
         }
@@ -276,7 +286,7 @@ private:
         reporter_->ReportInfo(L"Импортировано:\\" + summary);
         db_.Commit(own_);
         VIBTransaction* ui = c_.m_uiTransaction.get();
-        if (ui && ui->IsActive()) db_.CommitRetaining(*ui);
+        if (notStarted_.empty() && ui && ui->IsActive()) db_.CommitRetaining(*ui);
         reporter_.reset();
         progress_.reset();
     }
@@ -294,6 +304,8 @@ private:
     VIBTransaction own_;
     std::unique_ptr<VKVLPSrvReporter> reporter_;
     VProgressPtr progress_;
+    // Why the import ended before its last kind (WorkerNotStartedText).
+    std::wstring notStarted_;
 };
 
 }  // namespace

@@ -11,14 +11,13 @@
 
 class VImportPrompt;
 
-// The checks of a started worker before the import gives it up.
-constexpr int kKVLPStartAttempts = 120;
-
 // Imports the package of the context's folder. The context holds the
 // user's choices, the connection and the user-interface transaction (the
 // driver commits it after the kilometres, starts it anew in the same object
 // and commits it retaining at the end). A worker that ends before it
-// started ends the import. Problems go to the log, SRV_REPORT and the
+// started ends the import; the results box tells it, naming the kind.
+// A worker is waited for until it has started or ended, however long it
+// reads its package table. Problems go to the log, SRV_REPORT and the
 // prompt; a server error of one of the driver's own essential statements
 // ends the call as a VException. The call never returns while a worker may
 // still use the connection or the context.

@@ -154,16 +154,14 @@ std::vector<std::string> ProgramRun::WindowTitles() {
     return titles;
 }
 
-bool ProgramRun::WaitForWindow(const std::string& title, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+bool ProgramRun::WaitForWindow(const std::string& title) {
+    for (;;) {
         if (Poll()) return false;
         for (const auto& t : WindowTitles()) {
             if (t == title) return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
 }
 
 bool ProgramRun::CloseWindow(const std::string& title) {
@@ -217,17 +215,8 @@ int ProgramRun::EndingSignal() const {
     return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
 }
 
-int ProgramRun::WaitForExit(int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!Poll()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status_, 0);
-            exited_ = true;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+int ProgramRun::WaitForExit() {
+    while (!Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 

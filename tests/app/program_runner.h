@@ -28,9 +28,9 @@ public:
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     pid_t Pid() const { return pid_; }
-    // Waits until the program shows a window whose title is the given text;
-    // false when it exits first or the time runs out.
-    bool WaitForWindow(const std::string& title, int seconds = 60);
+    // Waits until the program shows a window whose title is the given text,
+    // however long it takes; false when it exits first.
+    bool WaitForWindow(const std::string& title);
     // The titles of the program's shown top-level windows.
     std::vector<std::string> WindowTitles();
     // Asks the window of that title to close (WM_DELETE_WINDOW).
@@ -40,9 +40,9 @@ public:
     int WindowBrightness(const std::string& title);
     // Sends the signal to the program.
     bool Signal(int signal);
-    // Waits for the end of the program and gives its exit code; -1 when it
-    // did not end in time (it is then killed) or ended by a signal.
-    int WaitForExit(int seconds = 60);
+    // Waits for the end of the program, however long it takes, and gives its
+    // exit code; -1 when it ended by a signal.
+    int WaitForExit();
     // The signal that ended the program; 0 when it exited by itself or is
     // still running.
     int EndingSignal() const;

@@ -76,6 +76,12 @@ void WindowSuite::SetUp() {
 
 bool RunUntilNoWindowIsLeft(int seconds) {
     if (wxTopLevelWindows.empty()) return true;
+    if (seconds <= 0) {
+        // The loop ends when its last window goes.
+        wxTheApp->WakeUpIdle();
+        wxTheApp->OnRun();
+        return wxTopLevelWindows.empty();
+    }
     bool late = false;
     const guint guard = g_timeout_add_seconds(
         seconds,

@@ -29,8 +29,9 @@ protected:
 // A menu command of the window, handled at once as a click on its item.
 void SendCommand(wxWindow& window, int id);
 
-// Runs the toolkit's main loop until the last top-level window is gone;
-// false when that takes longer than the time given.
-bool RunUntilNoWindowIsLeft(int seconds);
+// Runs the toolkit's main loop until the last top-level window is gone,
+// however long that takes; with a number of seconds, false when it takes
+// longer (for a window that is meant to stay).
+bool RunUntilNoWindowIsLeft(int seconds = 0);
 
 }  // namespace app_testing

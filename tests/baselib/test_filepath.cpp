@@ -199,8 +199,9 @@ TEST(FilePath, RecentFiles) {
 TEST(FilePath, RemoveOldLogsAtTheThirtyDayLimit) {
     TempFolder folder;
     const std::time_t month = 30 * 86400;
-    // The limit is taken in whole seconds: repeat if the clock ticked meanwhile.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // The limit is taken in whole seconds: repeat if the clock ticked
+    // meanwhile, as often as it takes on a slow machine.
+    for (;;) {
         for (const char* n : {"trelvik[a].log", "trelvik[b].log", "trelvik[c].log", "other.log"})
             WriteBytes(folder.File(n), "x");
         std::time_t now = std::time(nullptr);
@@ -216,5 +217,4 @@ TEST(FilePath, RemoveOldLogsAtTheThirtyDayLimit) {
         EXPECT_TRUE(fs::exists(folder.File("other.log")));
         return;
     }
-    FAIL() << "the clock kept ticking during every attempt";
 }

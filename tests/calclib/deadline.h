@@ -1,6 +1,8 @@
 #pragma once
-// A limit on the time a block of queries may take: a query that loops would
-// otherwise hang the whole suite, so the process ends with a message instead.
+// A limit on the processor time a block of queries may take: a query that
+// loops would otherwise hang the whole suite, so the process ends with a
+// message instead. The process's own processor time is counted, not the
+// clock's: a busy or stopped machine does not use it up.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,7 +26,7 @@ private:
     std::thread watcher_;
 };
 
-// Generous under load and sanitizers; the queries themselves take microseconds.
+// Generous under sanitizers; the queries themselves take microseconds.
 constexpr std::chrono::seconds kQueryLimit{20};
 
 }  // namespace calctest

@@ -1,6 +1,8 @@
 #include "progresslog.h"
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "baselib/text.h"
 
@@ -43,6 +45,18 @@ std::string Timeless(const std::string& text) {
 std::vector<std::string> Timeless(std::vector<std::string> texts) {
     for (std::string& text : texts) text = Timeless(text);
     return texts;
+}
+
+bool WaitForStartWaits(const testing_support::LogCapture& log, size_t waits) {
+    for (;;) {
+        size_t seen = 0;
+        for (const std::wstring& line : log.Lines()) {
+            if (line == L"Не удалось запустить поточную функцию импорта") return false;
+            if (line.rfind(L"WAITING FOR THE THREAD... : ", 0) == 0) ++seen;
+        }
+        if (seen >= waits) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace implibtest

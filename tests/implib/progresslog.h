@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/progress.h"
+#include "common/test_support.h"
 
 namespace implibtest {
 
@@ -46,5 +47,13 @@ private:
 // The text with each elapsed time "за HH:MM:SS" written "за ЧЧ:ММ:СС".
 std::string Timeless(const std::string& text);
 std::vector<std::string> Timeless(std::vector<std::string> texts);
+
+// A worker slow to start: holds the calling thread until an import driver has
+// logged `waits` of its start waits ("WAITING FOR THE THREAD... : ") since
+// `log` began, or has given its worker up ("Не удалось запустить поточную
+// функцию импорта"); true for the former. The driver's own count, not the
+// clock, says how long it waited. The capture is the test's own: one begun
+// meanwhile would show the log again from its start to every capture.
+bool WaitForStartWaits(const testing_support::LogCapture& log, size_t waits);
 
 }  // namespace implibtest

@@ -2,6 +2,7 @@
 // attributes and what follows the walk.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "baselib/detectoptions.h"
@@ -74,7 +75,11 @@ TEST_F(DatabaseBuild, SystemVariables) {
 }
 
 TEST_F(DatabaseBuild, PostfixAndDateComeFromOneReadingOfTheClock) {
+    // The program's clock in whole seconds, read before and after the build.
+    const auto clock = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    const std::time_t before = clock();
     const std::string body = BuildBody("<report><t>%POSTFIX%|%YY%|%MM%|%DD%</t></report>");
+    const std::time_t after = clock();
     ASSERT_EQ(body.rfind("<report><t>", 0), 0u) << body;
     const std::string fields = body.substr(11, body.size() - 11 - 13);
     const size_t bar = fields.find('|');
@@ -83,7 +88,8 @@ TEST_F(DatabaseBuild, PostfixAndDateComeFromOneReadingOfTheClock) {
     ASSERT_TRUE(localtime_r(&seconds, &local));
     EXPECT_EQ(fields.substr(bar), "|" + std::to_string(local.tm_year + 1900) + "|" + std::to_string(local.tm_mon + 1) +
                                       "|" + std::to_string(local.tm_mday));
-    EXPECT_LE(std::abs(std::difftime(std::time(nullptr), seconds)), 60.0);
+    EXPECT_LE(before, seconds);
+    EXPECT_LE(seconds, after);
 }
 
 TEST_F(DatabaseBuild, StyleSheetTexts) {

@@ -149,7 +149,7 @@ protected:
         if (!toolkit_) return;
         EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u) << "unused answers";
         frame_->Close(true);
-        EXPECT_TRUE(app_testing::RunUntilNoWindowIsLeft(20));
+        EXPECT_TRUE(app_testing::RunUntilNoWindowIsLeft());
         StopTerminationWatch();
         Run("delete from ADM_DIRECTION where code = 'R" + std::to_string(serial_) + "'");
     }
@@ -533,16 +533,20 @@ TEST_F(ImportCommands, TheCsvImportsWriteUncommittedAndACancelledChooserDoesNoth
 }
 
 TEST_F(ImportCommands, AnImportThatStopsShowsTheLogPaneAtItsLastLines) {
-    // Each stops at its first file with no box: the log alone says why.
+    // Each stops at its first file: the EKASUI import with no box, the KVL-P
+    // import with its results naming the kind whose worker ended; the log
+    // says why.
     const std::string ekasui = PackageFolder();
     fs::remove(ekasui + "/UP.xml");
     const struct {
         int command;
         std::string folder;
         std::wstring line;
+        const wchar_t* results;
     } cases[] = {
-        {ID_IMPORT_EKASUI, ekasui, L"Файл UP.xml не существует."},
-        {ID_IMPORT_KVLP_PACKAGE, package_.Path(), L"Не удалось запустить поточную функцию импорта"},
+        {ID_IMPORT_EKASUI, ekasui, L"Файл UP.xml не существует.", nullptr},
+        {ID_IMPORT_KVLP_PACKAGE, package_.Path(), L"Не удалось запустить поточную функцию импорта",
+         L"Вид данных \"Направления\" не загружен: поточная функция импорта остановлена при попытке запуска."},
     };
     VLogViewer& viewer = *frame_->GetLogViewer();
     // A window and a pane with room for some lines (a layout's business).
@@ -558,8 +562,14 @@ TEST_F(ImportCommands, AnImportThatStopsShowsTheLogPaneAtItsLastLines) {
             AnswerImportDialog(ID_EKASUI_IMPORT_FULL);
         else
             ModalAnswers().Answer(int(ID_KVLP_IMPORT));
+        if (c.results) ModalAnswers().Answer(wxID_OK);
         Command(*frame_, c.command);
-        EXPECT_EQ(ModalAnswers().TakeSeen().size(), 2u) << "the chooser and the dialog, no box";
+        const auto seen = ModalAnswers().TakeSeen();
+        ASSERT_EQ(seen.size(), c.results ? 3u : 2u) << "the chooser, the dialog and the results if any";
+        if (c.results) {
+            EXPECT_EQ(seen[2].caption, wxString(L"Результаты импорта"));
+            EXPECT_NE(seen[2].message.ToStdWstring().find(c.results), std::wstring::npos) << seen[2].message;
+        }
         ui_testing::PumpEvents();
 
         EXPECT_TRUE(viewer.IsShown());

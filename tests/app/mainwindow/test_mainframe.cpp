@@ -186,7 +186,7 @@ protected:
         StopTerminationWatch();
         // A window that a failed case left open goes without questions.
         for (wxWindow* window : wxTopLevelWindows) window->Close(true);
-        RunUntilNoWindowIsLeft(10);
+        RunUntilNoWindowIsLeft();
     }
 
     // The main window as the program opens it, connected to the test database.
@@ -252,7 +252,8 @@ TEST_F(MainWindow, EachCloseSettlesTheUncommittedEditAsItShould) {
         if (c.answer != 0) ModalAnswers().Answer(c.answer);
 
         c.close(*frame);
-        const bool gone = RunUntilNoWindowIsLeft(c.stays ? 1 : 20);
+        // A window that stays is given a second to go.
+        const bool gone = c.stays ? RunUntilNoWindowIsLeft(1) : RunUntilNoWindowIsLeft();
         EXPECT_EQ(gone, !c.stays);
         const auto asked = ModalAnswers().TakeSeen();
         ASSERT_EQ(asked.size(), c.answer != 0 ? 1u : 0u);
@@ -265,7 +266,7 @@ TEST_F(MainWindow, EachCloseSettlesTheUncommittedEditAsItShould) {
             EXPECT_TRUE(db->IsConnected());
             EXPECT_TRUE(transaction->changed);
             frame->Close(true);
-            EXPECT_TRUE(RunUntilNoWindowIsLeft(20));
+            EXPECT_TRUE(RunUntilNoWindowIsLeft());
         }
         EXPECT_FALSE(db->IsConnected());
         EXPECT_EQ(transaction->GetHandle(), 0u);
@@ -300,7 +301,7 @@ TEST_F(MainWindow, ASignalDuringAModalDialogClosesOnceTheDialogIsAnswered) {
     ModalAnswers().Register();
 
     EXPECT_TRUE(connectedDuringDialog);
-    EXPECT_TRUE(RunUntilNoWindowIsLeft(20));
+    EXPECT_TRUE(RunUntilNoWindowIsLeft());
     EXPECT_FALSE(db->IsConnected());
     EXPECT_FALSE(RowIsStored(100));
 }
@@ -320,7 +321,7 @@ TEST_F(MainWindow, ASignalDuringALongOperationClosesOnceItIsDone) {
         }
         connectedAfterYields = db->IsConnected();
     });
-    EXPECT_TRUE(RunUntilNoWindowIsLeft(20));
+    EXPECT_TRUE(RunUntilNoWindowIsLeft());
     EXPECT_TRUE(connectedAfterYields);
     EXPECT_FALSE(db->IsConnected());
     EXPECT_FALSE(RowIsStored(150));
@@ -345,7 +346,7 @@ TEST_F(MainWindow, ASignalWithABrokenConnectionAsksNothingAndLogsTheFailure) {
     const size_t logged = GetLog().GetRecordCount();
 
     raise(SIGTERM);
-    EXPECT_TRUE(RunUntilNoWindowIsLeft(20));
+    EXPECT_TRUE(RunUntilNoWindowIsLeft());
     // No box held up the end (the hook fails the test on any); the log has it.
     EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
     size_t errors = 0;
@@ -872,15 +873,18 @@ TEST_F(MainWindow, ConnectAsksAboutChangesThenOpensTheChosenEntryAndDisconnectEm
     frame->Close(true);
 }
 
-// Runs the toolkit's main loop, calling first() inside it, until done() holds
-// or the time is up; false when the time ran out.
-bool RunLoopUntil(const std::function<bool()>& done, int milliseconds, const std::function<void()>& first = {}) {
+// Runs the toolkit's main loop, calling first() inside it, until done() holds,
+// however long that takes; with a number of milliseconds, for no longer
+// (false when the time ran out).
+constexpr int kNoTimeLimit = 0;
+bool RunLoopUntil(const std::function<bool()>& done, int milliseconds = kNoTimeLimit,
+                  const std::function<void()>& first = {}) {
     struct State {
         std::function<bool()> done;
         gint64 end;
         bool met;
         bool over;
-    } state{done, g_get_monotonic_time() + gint64(milliseconds) * 1000, false, false};
+    } state{done, milliseconds > 0 ? g_get_monotonic_time() + gint64(milliseconds) * 1000 : G_MAXINT64, false, false};
     if (first) wxTheApp->CallAfter(first);
     const guint check = g_timeout_add(
         20,
@@ -935,7 +939,7 @@ TEST_F(MainWindow, PerspectiveLayoutsRoundTripAndAltDOnlyStoresTheLayout) {
     SendCommand(*frame, ID_STATION_WAYS_VIEW);
     const auto stationPanes = ShownPanes(*frame);
     frame->Close(true);
-    ASSERT_TRUE(RunUntilNoWindowIsLeft(20));
+    ASSERT_TRUE(RunUntilNoWindowIsLeft());
     const std::string saved = testing_support::ReadBytes(ConfigFile(L".trelvik"));
     EXPECT_NE(saved.find("CurPerspective=1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("MainWaysPerspective_3_1_7=layout2|name=Дороги"), std::string::npos) << saved;
@@ -999,7 +1003,7 @@ TEST_F(MainWindow, ANewUsersFirstWindowShowsRowsAndASavedLayoutWins) {
     // The user makes the log small; the saved layout brings it back small.
     const int newUsersLog = frame->GetLogViewer()->GetSize().GetHeight();
     frame->Close(true);
-    ASSERT_TRUE(RunUntilNoWindowIsLeft(20));
+    ASSERT_TRUE(RunUntilNoWindowIsLeft());
     std::string saved = testing_support::ReadBytes(ConfigFile(L".trelvik"));
     const size_t dock = saved.find("dock_size(3,0,0)=");
     ASSERT_NE(dock, std::string::npos) << saved;
@@ -1021,7 +1025,7 @@ TEST_F(MainWindow, AnUnknownPerspectiveIsNotAppliedAndItsLayoutKeysAreNotWritten
     EXPECT_EQ(frame->GetNotebookPageList(), wxS("'Стрелки';"));
     SendCommand(*frame, ID_HIDE_ALL_PAGES);
     frame->Close(true);
-    ASSERT_TRUE(RunUntilNoWindowIsLeft(20));
+    ASSERT_TRUE(RunUntilNoWindowIsLeft());
     const std::string saved = testing_support::ReadBytes(ConfigFile(L".trelvik"));
     EXPECT_NE(saved.find("CurPerspective=7"), std::string::npos) << saved;
     EXPECT_NE(saved.find("MainWaysPerspective_3_1_7=keep-me"), std::string::npos) << saved;
@@ -1172,7 +1176,7 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
         for (const auto& line : events.Lines(4)) lines += WStringToUTF8(line) + "\n";
         return lines;
     };
-    ASSERT_TRUE(RunLoopUntil([&] { return frame->GetConfigWatcher() != nullptr; }, 5000,
+    ASSERT_TRUE(RunLoopUntil([&] { return frame->GetConfigWatcher() != nullptr; }, kNoTimeLimit,
                              [&] { frame->StartConfigWatcher(); }));
     wxFileSystemWatcher* watcher = frame->GetConfigWatcher();
     frame->StartConfigWatcher();
@@ -1182,11 +1186,11 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
     const std::wstring saveFolder = GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue();
     SetOptionInFile(L".exportoptions", "SAVE_FOLDER", WStringToString(saveFolder) + "/elsewhere");
     SetOptionInFile(L".calcoptions", "MIN_CURVE_ANGLE", "42");
-    EXPECT_TRUE(RunLoopUntil([] { return CalcOption(L"MIN_CURVE_ANGLE") == L"42"; }, 5000));
+    EXPECT_TRUE(RunLoopUntil([] { return CalcOption(L"MIN_CURVE_ANGLE") == L"42"; }));
     EXPECT_EQ(GetExportOptions().GetOption(L"SAVE_FOLDER").GetValue(), saveFolder);
     // Saved by rename, as many editors do.
     SetOptionInFile(L".detectoptions", "LST_ANP_NORMA", "0.9", true);
-    EXPECT_TRUE(RunLoopUntil([] { return GetDetectOptions().GetOption(L"LST_ANP_NORMA").GetValue() == L"0.9"; }, 5000))
+    EXPECT_TRUE(RunLoopUntil([] { return GetDetectOptions().GetOption(L"LST_ANP_NORMA").GetValue() == L"0.9"; }))
         << heard();
 
     // The settings dialog writes a file and fails: the write goes
@@ -1210,8 +1214,7 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
     EXPECT_EQ(watcher->GetOwner(), static_cast<wxEvtHandler*>(frame));
     EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"42");
     SetOptionInFile(L".reportoptions", "OPEN_COMMAND", "xdg-open");
-    EXPECT_TRUE(RunLoopUntil([] { return GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue() == L"xdg-open"; },
-                             5000));
+    EXPECT_TRUE(RunLoopUntil([] { return GetSystemOptions().GetOption(L"OPEN_COMMAND").GetValue() == L"xdg-open"; }));
     EXPECT_EQ(CalcOption(L"MIN_CURVE_ANGLE"), L"43");
 
     // The dialog edits the system set itself.

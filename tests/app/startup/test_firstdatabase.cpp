@@ -103,7 +103,7 @@ TEST(FirstDatabase, AnEmptyListGetsAPassportDatabaseThatLaterRunsReuseAndNeverRe
     if (!app_testing::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     app_testing::ProgramRun run(home.Path(), {});
     const std::string title = "Редактор БД 3.77[2026-04-21] [Первая база]";
-    ASSERT_TRUE(run.WaitForWindow(title, 60)) << run.ErrorOutput();
+    ASSERT_TRUE(run.WaitForWindow(title)) << run.ErrorOutput();
     EXPECT_TRUE(run.CloseWindow(title));
     EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
 }

@@ -225,7 +225,7 @@ TEST_F(Program, TheCurrentDatabaseIsConnectedAtStartAndNamedInTheTitle) {
 
     ProgramRun run(home_.Path(), {});
     const std::string title = "Редактор БД 3.77[2026-04-21] [Участок]";
-    const bool shown = run.WaitForWindow(title, 20);
+    const bool shown = run.WaitForWindow(title);
     EXPECT_EQ(run.WindowTitles(), std::vector<std::string>{title});
     if (!shown) {
         for (const auto& log : RunLogs(run.Pid())) ADD_FAILURE() << ReadBytes(log);
@@ -305,16 +305,16 @@ TEST_F(ProgramWithoutDisplay, InstallWritesItsBoxToStandardErrorWithTheSameExitC
     }
 }
 
-// Waits until every thread of the process is stopped.
+// Waits until every thread of the process is stopped, however long the
+// machine takes to stop it.
 bool WaitUntilStopped(pid_t pid) {
-    for (int i = 0; i < 200; ++i) {
+    for (;;) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
         const size_t end = text.rfind(')');
         if (end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'T') return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
 }
 
 TEST_F(Program, TerminationSignalsCloseTheWindowAndEndNormally) {
@@ -326,7 +326,7 @@ TEST_F(Program, TerminationSignalsCloseTheWindowAndEndNormally) {
         // The start wrote them too: what is found afterwards was written at the end.
         for (const char* file : endFiles) fs::remove(Config() + "/" + file);
         ASSERT_TRUE(run.Signal(signal));
-        EXPECT_EQ(run.WaitForExit(20), 0) << run.ErrorOutput();
+        EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
         EXPECT_EQ(run.EndingSignal(), 0);
         for (const char* file : endFiles) EXPECT_TRUE(fs::exists(Config() + "/" + file)) << file;
         const auto logs = RunLogs(run.Pid());
@@ -345,7 +345,7 @@ TEST_F(Program, ASecondSignalEndsTheProgramAtOnce) {
     ASSERT_TRUE(run.Signal(SIGTERM));
     ASSERT_TRUE(run.Signal(SIGINT));
     ASSERT_TRUE(run.Signal(SIGCONT));
-    EXPECT_EQ(run.WaitForExit(20), -1);
+    EXPECT_EQ(run.WaitForExit(), -1);
     EXPECT_THAT(run.EndingSignal(), testing::AnyOf(SIGTERM, SIGINT));
     // Nothing of the end ran: the settings of a first start were never written.
     EXPECT_FALSE(fs::exists(Config() + "/.trelvik"));

@@ -121,7 +121,7 @@ TEST_F(ToolkitTexts, TheStartMakesThemRussianUpToTheRestoreDialogsFileDialogs) {
     app_testing::SendCommand(*frame, ID_RESTORE_DATABASE);
     EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u);
     frame->Close(true);
-    EXPECT_TRUE(app_testing::RunUntilNoWindowIsLeft(20));
+    EXPECT_TRUE(app_testing::RunUntilNoWindowIsLeft());
 
     for (const Chooser* chooser : {&backup, &database}) {
         EXPECT_EQ(chooser->title, wxString(L"Выберите файл"));

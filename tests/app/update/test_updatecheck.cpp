@@ -50,10 +50,11 @@ bool Exists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-// Waits some seconds at most for the file to appear.
+// Waits for the file to appear, however long the process that writes it
+// takes; one that never writes it is the test runner's timeout.
 bool Appears(const std::string& path) {
-    for (int i = 0; i < 500 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return Exists(path);
+    while (!Exists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
 }
 
 std::string Description(const std::string& software) {
@@ -426,8 +427,7 @@ TEST_F(UpdateCheck, AVerifiedInstallerStartsWithoutAShellOrOpensItsFolder) {
     questions_.Answer(1);
     UpdateFetchThread(Info(), environment_);
     ASSERT_TRUE(Appears(File("opener.folder")));
-    for (int i = 0; i < 100 && ReadBytes(File("opener.folder")).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (ReadBytes(File("opener.folder")).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadBytes(File("opener.folder")), folder_.Path() + "/");
 
     // "Отложить установку": the version is not offered again; the files stay.

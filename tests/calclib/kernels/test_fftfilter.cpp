@@ -246,6 +246,11 @@ private:
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The same value to the bit, a NaN for a NaN: which NaN a product of two
+// comes out as (its sign) follows the order of the operands, which is the
+// compiler's choice at each level of optimisation; the filter promises none.
+bool SameValue(double a, double b) { return std::isnan(a) ? std::isnan(b) : SameBits(a, b); }
+
 // Random values with zeros, -0, NaN, infinities, tiny and huge values and
 // corrupt points; flushed at a few points of the stream and at its end.
 TEST(FFTFilter, BitForBitAsTheQueueOfPointsGaveIt) {
@@ -285,7 +290,7 @@ TEST(FFTFilter, BitForBitAsTheQueueOfPointsGaveIt) {
             ASSERT_EQ(out.size(), reference.output.size()) << design->GetCount() << " " << flushAt;
             for (std::size_t j = 0; j < out.size(); ++j) {
                 const VPoint &a = out[j], &b = reference.output[j];
-                ASSERT_TRUE(SameBits(a.GetValue(), b.GetValue()) && SameBits(a.GetCoord(), b.GetCoord()) &&
+                ASSERT_TRUE(SameValue(a.GetValue(), b.GetValue()) && SameBits(a.GetCoord(), b.GetCoord()) &&
                             a.IsCorrupt() == b.IsCorrupt())
                     << design->GetCount() << " " << flushAt << " output " << j;
             }

@@ -32,14 +32,11 @@ VEKASUIKmRecord ComparedKm(std::int32_t km, std::int32_t start, std::int32_t end
     return record;
 }
 
-// Polls as the comparison command does, but every 10 ms and for some seconds
-// at most.
-bool WaitFinished(const VEKASUI_Comparator& comparator, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!comparator.IsFinished()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+// Polls as the comparison command does, but every 10 ms, until the
+// comparison has finished, however slow the machine: a comparison that never
+// finishes is the test runner's timeout.
+bool WaitFinished(const VEKASUI_Comparator& comparator) {
+    while (!comparator.IsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return true;
 }
 

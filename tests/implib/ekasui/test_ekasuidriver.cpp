@@ -93,18 +93,8 @@ using implibtest::Timeless;
 
 std::atomic<int> g_ranLater{0};
 
-// A thread that reaches its gate only once the driver has given it up.
-void LateWorker(VEKASUIImportContext* context) {
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(context->m_gateMutex);
-            if (context->m_cancelWorker) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EnterWorker(*context);
-    LeaveWorker(*context);
-}
+// A worker function that returns without reporting that it runs.
+void SilentWorker(VEKASUIImportContext*) {}
 
 void LaterWorker(VEKASUIImportContext* context) {
     if (EnterWorker(*context)) ++g_ranLater;
@@ -669,21 +659,33 @@ TEST_F(EKASUIDriver, TheCurvePointsKindRunsItsTwoWorkersInTurn) {
                                        "Импорт выполнен за ЧЧ:ММ:СС"});
 }
 
-TEST_F(EKASUIDriver, AWorkerThatNeverStartsEndsTheImportCleanly) {
+TEST_F(EKASUIDriver, AWorkerThatEndsBeforeItStartsEndsTheImportAndIsToldByItsKind) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
     VEKASUIKindTable kinds = EKASUIKinds();
-    kinds[0].steps[0].worker = LateWorker;
+    kinds[0].steps[0].worker = SilentWorker;
     kinds[7].steps[0].worker = LaterWorker;
     g_ranLater = 0;
     auto context = Choose({0, 7});
+    // The worker's return wakes the driver: with a day's waits a wait that
+    // ran out would hold the run past the test runner's time limit.
+    context->m_startWaitInterval = context->m_pollInterval = std::chrono::hours(24);
     implibtest::ProgressWindows windows;
     dbtest::LogCapture log;
     Run(*context, kinds);
     EXPECT_EQ(g_ranLater, 0) << "no kind runs after it";
-    EXPECT_TRUE(prompt_.Seen().empty()) << "no summary";
-    EXPECT_EQ(Report(), std::vector<std::string>{"I|-1|Полный импорт||||"});
+    const std::string summary = "Вид данных \"" + WStringToUTF8(kinds[0].title) +
+                                "\" не загружен: поточная функция импорта остановлена при попытке запуска. Импорт "
+                                "прерван, следующие виды данных не загружались.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС";
+    EXPECT_EQ(Timeless(prompt_.Seen()),
+              std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n" + summary});
+    std::string recorded = "Импортировано:\\" + summary;
+    std::replace(recorded.begin(), recorded.end(), '\n', '\\');
+    const auto report = Report();
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0], "I|-1|Полный импорт||||");
+    EXPECT_EQ(Timeless(report[1]), "I|-1|" + recorded + "||||");
     EXPECT_EQ(windows.Calls().back(), "closed");
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), L"Не удалось запустить поточную функцию импорта"),

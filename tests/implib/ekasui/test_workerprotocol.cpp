@@ -35,19 +35,19 @@ void CountingWorker(VEKASUIImportContext* context) {
     LeaveWorker(*context);
 }
 
-// A thread that is late to report: it reaches its gate only once the driver
-// has given it up.
-void LateCountedWorker(VEKASUIImportContext* context) {
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(context->m_gateMutex);
-            if (context->m_cancelWorker) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+// A thread slow to report, as on a busy machine: it reaches its gate only
+// once the driver has waited twice as many start-wait steps as it once
+// allowed (200), as the test's capture of the log shows.
+std::atomic<bool> g_waitedFor{false};
+const dbtest::LogCapture* g_protocolLog = nullptr;
+void SlowWorker(VEKASUIImportContext* context) {
+    g_waitedFor = implibtest::WaitForStartWaits(*g_protocolLog, 400);
     if (EnterWorker(*context)) ++g_bodies;
     LeaveWorker(*context);
 }
+
+// Returns without ever reporting that it runs.
+void SilentWorker(VEKASUIImportContext*) { ++g_bodies; }
 
 class WorkerProtocol : public testing::Test {
 protected:
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(WorkerProtocol, TheDriverOpensTheGateShowsProgressAndJoins) {
     VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
-    EXPECT_TRUE(RunWorkerThread(context_, CountingWorker, poll));
+    EXPECT_EQ(RunWorkerThread(context_, CountingWorker, poll), VWorkerOutcome::Ran);
     EXPECT_EQ(g_bodies, 1);
     EXPECT_FALSE(context_.m_workerRunning) << "joined after the worker left";
     EXPECT_EQ(context_.m_processedRows, 2500u);
@@ -79,24 +79,41 @@ TEST_F(WorkerProtocol, TheDriverOpensTheGateShowsProgressAndJoins) {
 TEST_F(WorkerProtocol, EachSideWakesTheOtherInsteadOfItsWaitRunningOut) {
     context_.m_startWaitInterval = context_.m_pollInterval = std::chrono::hours(24);
     VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
-    EXPECT_TRUE(RunWorkerThread(context_, CountingWorker, poll));
+    EXPECT_EQ(RunWorkerThread(context_, CountingWorker, poll), VWorkerOutcome::Ran);
     EXPECT_EQ(g_bodies, 1);
     EXPECT_FALSE(context_.m_workerRunning);
 }
 
-TEST_F(WorkerProtocol, AWorkerThatNeverReportsIsCancelledAndJoined) {
+// A thread alive but not yet reporting is never given up, however many
+// start-wait steps pass.
+TEST_F(WorkerProtocol, AWorkerSlowToReportIsWaitedFor) {
+    g_waitedFor = false;
+    dbtest::LogCapture log;
+    g_protocolLog = &log;
+    VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
+    EXPECT_EQ(RunWorkerThread(context_, SlowWorker, poll), VWorkerOutcome::Ran);
+    EXPECT_TRUE(g_waitedFor) << "the driver gave the worker up";
+    EXPECT_EQ(g_bodies, 1);
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{});
+    const auto waits = log.Lines(4);
+    ASSERT_GE(waits.size(), 400u);
+    EXPECT_EQ(waits.front().rfind(L"WAITING FOR THE THREAD... : 0 (", 0), 0u) << waits.front();
+    EXPECT_EQ(waits[399].rfind(L"WAITING FOR THE THREAD... : 399 (", 0), 0u) << waits[399];
+    EXPECT_NE(waits.front().find(L"workerprotocol.cpp:"), std::wstring::npos) << waits.front();
+}
+
+// A worker function that returns without reporting ends the wait at once,
+// with a day's start-wait step too, and is told as ended before it started.
+TEST_F(WorkerProtocol, AWorkerThatReturnsWithoutReportingIsToldAndJoined) {
+    context_.m_startWaitInterval = context_.m_pollInterval = std::chrono::hours(24);
     dbtest::LogCapture log;
     VWorkerProgress poll(context_, window_, L"Импорт RFID-меток: ", VProgressForm::Counts);
-    EXPECT_FALSE(RunWorkerThread(context_, LateCountedWorker, poll));
-    EXPECT_EQ(g_bodies, 0) << "the worker left at its gate";
+    EXPECT_EQ(RunWorkerThread(context_, SilentWorker, poll), VWorkerOutcome::EndedBeforeStart);
+    EXPECT_EQ(g_bodies, 1) << "joined";
     EXPECT_FALSE(context_.m_workerRunning);
     EXPECT_TRUE(window_.Calls().empty());
-    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Не удалось запустить поточную функцию импорта"});
-    const auto waits = log.Lines(4);
-    ASSERT_EQ(waits.size(), size_t(kWorkerStartChecks));
-    EXPECT_EQ(waits.front().rfind(L"WAITING FOR THE THREAD... : 0 (", 0), 0u) << waits.front();
-    EXPECT_EQ(waits.back().rfind(L"WAITING FOR THE THREAD... : 199 (", 0), 0u) << waits.back();
-    EXPECT_NE(waits.back().find(L"workerprotocol.cpp:"), std::wstring::npos) << waits.back();
+    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Поточная функция импорта остановлена при попытке запуска",
+                                                       L"Не удалось запустить поточную функцию импорта"}));
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ std::vector<std::string> WatchedProgress::calls;
 std::atomic<bool> WatchedProgress::ranged{false};
 std::atomic<std::uint32_t> WatchedProgress::shown{0};
 
+// The driver shows every count in the end, however slowly: no limit of time.
 void WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 20000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // Stand-in workers.
@@ -119,12 +120,18 @@ void LargeWorker(VKVLPImportContext&, VKVLPWorkerCells& cells) {
     cells.MarkDone();
 }
 
-// Ends long after the driver has given up waiting for its start.
-void LateKVLPWorker(VKVLPImportContext&, VKVLPWorkerCells& cells) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    g_workerDone = true;
-    cells.MarkDone();
+// The directions' worker, slow to start as on a busy machine or with a
+// large table: it begins only once the driver has waited twice as many
+// start-wait intervals as it once allowed (120), as the test's capture of
+// the log shows.
+const dbtest::LogCapture* g_kvlpDriverLog = nullptr;
+void SlowDirectionsWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
+    g_workerDone = implibtest::WaitForStartWaits(*g_kvlpDriverLog, 240);
+    KVLPKinds()[0].worker(context, cells);
 }
+
+// Returns at once, without a mark of its own.
+void SilentKVLPWorker(VKVLPImportContext&, VKVLPWorkerCells&) {}
 
 class KVLPImportDriver : public implibtest::KvlpImportTest {
 protected:
@@ -286,34 +293,91 @@ TEST_F(KVLPImportDriver, TheProgressOfARunningKind) {
         << "the gauge never passes its range";
 }
 
-TEST_F(KVLPImportDriver, AWorkerThatEndsBeforeItStartedEndsTheImport) {
+// However long a worker takes to read its table, the driver waits for it
+// while it is alive, and the kinds after it run.
+TEST_F(KVLPImportDriver, AWorkerSlowToStartIsWaitedForAndTheImportCompletes) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
     auto context = Choose({0, 1});
+    VKVLPKindTable kinds = KVLPKinds();
+    kinds[0].worker = SlowDirectionsWorker;
     dbtest::LogCapture log;
+    g_kvlpDriverLog = &log;
     implibtest::ProgressWindows windows;
-    Run(*context);
-    EXPECT_TRUE(prompt_.seen.empty()) << "no box";
-    EXPECT_EQ(Report(), (std::vector<std::string>{"I|-1|Полный импорт||||", "E|-2|Файл UP.00.xml не существует.||||"}));
-    const auto errors = log.Lines(1);
-    for (const wchar_t* line : {L"Поточная функция импорта остановлена при попытке запуска",
-                                L"Не удалось запустить поточную функцию импорта"})
-        EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << WStringToUTF8(line);
+    Run(*context, kinds);
+    EXPECT_TRUE(g_workerDone) << "the driver gave the worker up";
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • направлений: 1 из 1\n"
+                                        " • путей: 1 из 1\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"}));
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{});
+    EXPECT_EQ(Value(L"select count(*) from ADM_WAY"), L"1");
     const auto& calls = windows.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 0);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "message 0 Подготовка к загрузке путей..."), 0);
-    EXPECT_EQ(calls.back(), "closed");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), 17);
 }
 
-TEST_F(KVLPImportDriver, AWorkerThatDoesNotStartIsWaitedFor) {
-    auto context = Choose({0});
-    VKVLPKindTable kinds = KVLPKinds();
-    kinds[0].worker = LateKVLPWorker;
-    dbtest::LogCapture log;
-    Run(*context, kinds);
-    EXPECT_TRUE(g_workerDone) << "the driver returned while its worker still ran";
-    const auto errors = log.Lines(1);
-    EXPECT_NE(std::find(errors.begin(), errors.end(), L"Не удалось запустить поточную функцию импорта"),
-              errors.end());
-    EXPECT_TRUE(prompt_.seen.empty());
+// A worker that ends before it started ends the import: the results box
+// names its kind, the kinds before it keep their lines and no kind after it
+// runs. The real directions' worker ends so without its table; a worker
+// function that returns without a mark ends so too.
+TEST_F(KVLPImportDriver, AWorkerThatEndsBeforeItStartedIsToldByItsKind) {
+    const struct {
+        const char* name;
+        bool directionsTable;
+        bool silentWays;
+        std::string box;
+        // A row the report holds besides the mode row and the results.
+        std::string cause;
+    } cases[] = {
+        {"no table",
+         false,
+         false,
+         "info Результаты импорта: Импортировано:\n\nВид данных \"Направления\" не загружен: поточная функция "
+         "импорта остановлена при попытке запуска. Импорт прерван, следующие виды данных не загружались.\n\n\n"
+         "Импорт выполнен за ЧЧ:ММ:СС",
+         "E|-2|Файл UP.00.xml не существует.||||"},
+        {"silent worker",
+         true,
+         true,
+         "info Результаты импорта: Импортировано:\n\n • направлений: 1 из 1\n\nВид данных \"Пути\" не загружен: "
+         "поточная функция импорта остановлена при попытке запуска. Импорт прерван, следующие виды данных не "
+         "загружались.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(L"delete from SRV_REPORT");
+        prompt_.seen.clear();
+        if (c.directionsTable)
+            WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+        VKVLPKindTable kinds = KVLPKinds();
+        if (c.silentWays) kinds[1].worker = SilentKVLPWorker;
+        kinds[2].worker = MapsWorker;
+        g_seenByWorkers.clear();
+        auto context = Choose({0, 1, 2});
+        dbtest::LogCapture log;
+        implibtest::ProgressWindows windows;
+        Run(*context, kinds);
+        EXPECT_EQ(Timeless(prompt_.seen), std::vector<std::string>{c.box});
+        EXPECT_TRUE(g_seenByWorkers.empty()) << "a later kind ran";
+        // The box's summary on one line.
+        const std::string head = "Импортировано:\n\n";
+        std::string recorded = "I|-1|Импортировано:\\" + c.box.substr(c.box.find(head) + head.size()) + "||||";
+        std::replace(recorded.begin(), recorded.end(), '\n', '\\');
+        const std::vector<std::string> report = Report();
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(report.front(), "I|-1|Полный импорт||||");
+        EXPECT_EQ(Timeless(report.back()), recorded);
+        if (!c.cause.empty()) {
+            EXPECT_EQ(std::count(report.begin(), report.end(), c.cause), 1) << c.cause;
+        }
+        const auto errors = log.Lines(1);
+        for (const wchar_t* line : {L"Поточная функция импорта остановлена при попытке запуска",
+                                    L"Не удалось запустить поточную функцию импорта"})
+            EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << WStringToUTF8(line);
+        const auto& calls = windows.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "step 1"), c.directionsTable ? 1 : 0);
+        EXPECT_EQ(calls.back(), "closed");
+    }
 }
 
 TEST_F(KVLPImportDriver, AKindWithNothingToWriteFinishesNormally) {

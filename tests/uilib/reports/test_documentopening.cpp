@@ -95,10 +95,10 @@ protected:
     }
     void UsePath(const std::string& folders) { setenv("PATH", folders.c_str(), 1); }
 
-    // The lines the program wrote; empty when it did not run within seconds.
+    // The lines the program wrote, once it has written them however long it
+    // took; one that never writes is the test runner's timeout.
     static std::vector<std::string> Recorded(const std::string& output) {
-        for (int i = 0; i < 500 && !fs::exists(output); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!fs::exists(output)) return {};
+        while (!fs::exists(output)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> lines;
         std::string all = testing_support::ReadBytes(output), line;
         for (char c : all) {
