@@ -13,7 +13,6 @@
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
-#include "dblib/statements/rowconflict.h"
 #include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/presentrows.h"
