@@ -6,7 +6,9 @@
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/presentrows.h"
+#include "implib/common/rowfate.h"
 #include "implib/common/srvreporter.h"
+#include "implib/ekasui/ekasuiidentifierholder.h"
 
 namespace {
 
@@ -25,6 +27,12 @@ const VEKASUIWorkerProfile kWayCodeProfile = {
     .wayAttribute = L"NOM",
     .rowstamp = false,
 };
+
+// The codes of a way other than the row's that holds the identifier: the
+// table's rows this run stored included.
+const wchar_t* const kOtherHolderSql =
+    L"select first 1 w.code, d.code from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id join ADM_DIRECTION "
+    L"d on d.id = w.adm_direction_id where c.ekasui_id = ? and c.adm_way_id <> ?";
 
 void DeclareWayCodeFields(VIBStatement& insert) {
     insert.AddLongParam("adm_road_id", VIBStatement::Input);
@@ -75,8 +83,26 @@ private:
             ReportValue('E', L"Идентификатор пути ЕКАСУИ длиннее 40 байт: " + identifier);
             return false;
         }
+        if (const std::optional<std::wstring> refusal = HeldByOtherWay(identifier)) {
+            ReportValue('E', *refusal);
+            return false;
+        }
         insert.SetVarchar("ekasui_id", bytes);
         return true;
+    }
+
+    // One identifier names one way: the refusal of a row whose identifier
+    // another way holds; none when no other way holds it. The row's way is
+    // resolved before its fields are set.
+    std::optional<std::wstring> HeldByOtherWay(const std::wstring& identifier) {
+        if (!otherHolder_)
+            otherHolder_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kOtherHolderSql);
+        VIBDataHandlerParameter holder;
+        QueryBoundRows(*otherHolder_, holder, identifier, row_.periodId);
+        if (holder.GetRowCount() == 0) return std::nullopt;
+        return RowPlaceText(RowFile(), row_.direction, row_.way, L"ASSETNUM " + identifier) + L": " +
+               IdentifierHeldText(holder.GetValue(0, 0).AsString(), holder.GetValue(0, 1).AsString(),
+                                  L" в базе данных");
     }
 
     // An identifier already there with the same way, road and row is not
@@ -85,11 +111,15 @@ private:
         ExecInsert(insert, [&] { return presentRows_->Store(insert, row_.periodId); });
     }
 
-    void Recover() override { presentRows_.reset(); }
+    void Recover() override {
+        presentRows_.reset();
+        otherHolder_.reset();
+    }
 
     std::int32_t road_ = 0;
     std::map<std::wstring, std::int32_t> ways_;
     std::unique_ptr<VPresentRows> presentRows_;
+    std::unique_ptr<VIBSqlStatement> otherHolder_;
 };
 
 }  // namespace
@@ -103,5 +133,6 @@ VSqlTexts WayCodeWorkerStatementTexts() {
     DeclareProfileInsert(insert, kWayCodeProfile, DeclareWayCodeFields);
     AppendSqlTexts(texts, VPresentRows::StatementTexts(kWayCodeProfile.table, insert.InsertText(),
                                                        kWayCodeProfile.periodColumn));
+    texts.push_back({"ekasui ImportEkasuiCode other holder", kOtherHolderSql});
     return texts;
 }
