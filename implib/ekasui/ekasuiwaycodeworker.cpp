@@ -28,11 +28,17 @@ const VEKASUIWorkerProfile kWayCodeProfile = {
     .rowstamp = false,
 };
 
-// The codes of a way other than the row's that holds the identifier: the
-// table's rows this run stored included.
+// The codes and the id of a way other than the row's that holds the
+// identifier: the table's rows this run stored included.
 const wchar_t* const kOtherHolderSql =
-    L"select first 1 w.code, d.code from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id join ADM_DIRECTION "
-    L"d on d.id = w.adm_direction_id where c.ekasui_id = ? and c.adm_way_id <> ?";
+    L"select first 1 w.code, d.code, w.id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id join "
+    L"ADM_DIRECTION d on d.id = w.adm_direction_id where c.ekasui_id = ? and c.adm_way_id <> ?";
+
+// The server compares texts without their trailing blanks.
+std::wstring Compared(std::wstring identifier) {
+    identifier.erase(identifier.find_last_not_of(L' ') + 1);
+    return identifier;
+}
 
 void DeclareWayCodeFields(VIBStatement& insert) {
     insert.AddLongParam("adm_road_id", VIBStatement::Input);
@@ -100,15 +106,23 @@ private:
         VIBDataHandlerParameter holder;
         QueryBoundRows(*otherHolder_, holder, identifier, row_.periodId);
         if (holder.GetRowCount() == 0) return std::nullopt;
+        const auto given = givenByRun_.find(Compared(identifier));
+        const std::wstring where = given != givenByRun_.end() && given->second.way == holder.GetValue(0, 2).AsInt64()
+                                       ? L" (строка пакета с WAYID " + std::to_wstring(given->second.bpdId) + L")"
+                                       : L" в базе данных";
         return RowPlaceText(RowFile(), row_.direction, row_.way, L"ASSETNUM " + identifier) + L": " +
-               IdentifierHeldText(holder.GetValue(0, 0).AsString(), holder.GetValue(0, 1).AsString(),
-                                  L" в базе данных");
+               IdentifierHeldText(holder.GetValue(0, 0).AsString(), holder.GetValue(0, 1).AsString(), where);
     }
 
     // An identifier already there with the same way, road and row is not
     // stored again, nor one the package repeats.
     void InsertRow(VIBStatement& insert) override {
-        ExecInsert(insert, [&] { return presentRows_->Store(insert, row_.periodId); });
+        ExecInsert(insert, [&] {
+            const VRowFate fate = presentRows_->Store(insert, row_.periodId);
+            if (fate == VRowFate::Stored)
+                givenByRun_.insert_or_assign(Compared(Value(L"ASSETNUM", L"")), Given{row_.periodId, row_.bpdId});
+            return fate;
+        });
     }
 
     void Recover() override {
@@ -120,6 +134,12 @@ private:
     std::map<std::wstring, std::int32_t> ways_;
     std::unique_ptr<VPresentRows> presentRows_;
     std::unique_ptr<VIBSqlStatement> otherHolder_;
+    // The way and the row (WAYID) this run gave each identifier to last.
+    struct Given {
+        std::int64_t way;
+        std::int32_t bpdId;
+    };
+    std::map<std::wstring, Given> givenByRun_;
 };
 
 }  // namespace

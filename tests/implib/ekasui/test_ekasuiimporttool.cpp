@@ -346,7 +346,7 @@ TEST_F(EKASUIImportTool, AWayIdentifierAnotherWayHoldsIsRefusedAndCounted) {
                                                    "1 направления 1001 в базе данных "
                                                    "Направление-путь: 1001 - 2",
                                                "WAY.xml, путь 1 направления 1001, ASSETNUM B-2" + held +
-                                                   "2 направления 1001 в базе данных "
+                                                   "2 направления 1001 (строка пакета с WAYID 4) "
                                                    "Направление-путь: 1001 - 1"};
     EXPECT_EQ(RowsWith(Report(), "|1001 - "), (std::vector<std::string>{"E|-7|" + refusals[0] + "|1001 - 2|||3",
                                                                         "E|-7|" + refusals[1] + "|1001 - 1|||5"}));
