@@ -16,6 +16,7 @@
 #include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/presentrows.h"
+#include "implib/ekasui/ekasuiidentifierholder.h"
 
 namespace {
 
@@ -337,20 +338,20 @@ std::optional<std::wstring> VEkasuiCodesImport::HeldByOtherWay(const CodeRow& ro
     if (holder->second.line > 0) {
         const auto earlier = std::find_if(inserts_.begin(), inserts_.end(),
                                           [&](const CodeRow& stored) { return stored.line == holder->second.line; });
-        other = L"пути " + earlier->wayCode + L" направления " + earlier->direction + L" (строка " +
-                std::to_wstring(holder->second.line) + L" файла)";
+        other = IdentifierHeldText(earlier->wayCode, earlier->direction,
+                                   L" (строка " + std::to_wstring(holder->second.line) + L" файла)");
     } else {
         VIBDataHandlerParameter codes;
         std::unique_ptr<VIBSqlStatement> query;
         if (TryQuery(database_, *transaction_, kWayCodes, query, codes, holder->second.way) && codes.GetRowCount() > 0)
-            other = L"пути " + codes.GetValue(0, 0).AsString() + L" направления " + codes.GetValue(0, 1).AsString();
+            other =
+                IdentifierHeldText(codes.GetValue(0, 0).AsString(), codes.GetValue(0, 1).AsString(), L" в базе данных");
         else
-            other = L"другого пути";
-        other += L" в базе данных";
+            other = IdentifierHeldText(L"", L"", L" в базе данных");
     }
     return RowPlaceText(GetFileName(path_), row.direction, row.wayCode,
                         L"строка " + std::to_wstring(row.line) + L", " + kHeader[1] + L" " + row.ekasuiId) +
-           L": строка не занесена: этот идентификатор уже принадлежит " + other;
+           L": " + other;
 }
 
 bool VEkasuiCodesImport::ExecuteStatements() {

@@ -6,7 +6,9 @@
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/presentrows.h"
+#include "implib/common/rowfate.h"
 #include "implib/common/srvreporter.h"
+#include "implib/ekasui/ekasuiidentifierholder.h"
 
 namespace {
 
@@ -25,6 +27,18 @@ const VEKASUIWorkerProfile kWayCodeProfile = {
     .wayAttribute = L"NOM",
     .rowstamp = false,
 };
+
+// The codes and the id of a way other than the row's that holds the
+// identifier: the table's rows this run stored included.
+const wchar_t* const kOtherHolderSql =
+    L"select first 1 w.code, d.code, w.id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id join "
+    L"ADM_DIRECTION d on d.id = w.adm_direction_id where c.ekasui_id = ? and c.adm_way_id <> ?";
+
+// The server compares texts without their trailing blanks.
+std::wstring Compared(std::wstring identifier) {
+    identifier.erase(identifier.find_last_not_of(L' ') + 1);
+    return identifier;
+}
 
 void DeclareWayCodeFields(VIBStatement& insert) {
     insert.AddLongParam("adm_road_id", VIBStatement::Input);
@@ -75,21 +89,57 @@ private:
             ReportValue('E', L"Идентификатор пути ЕКАСУИ длиннее 40 байт: " + identifier);
             return false;
         }
+        if (const std::optional<std::wstring> refusal = HeldByOtherWay(identifier)) {
+            ReportValue('E', *refusal);
+            return false;
+        }
         insert.SetVarchar("ekasui_id", bytes);
         return true;
+    }
+
+    // One identifier names one way: the refusal of a row whose identifier
+    // another way holds; none when no other way holds it. The row's way is
+    // resolved before its fields are set.
+    std::optional<std::wstring> HeldByOtherWay(const std::wstring& identifier) {
+        if (!otherHolder_)
+            otherHolder_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kOtherHolderSql);
+        VIBDataHandlerParameter holder;
+        QueryBoundRows(*otherHolder_, holder, identifier, row_.periodId);
+        if (holder.GetRowCount() == 0) return std::nullopt;
+        const auto given = givenByRun_.find(Compared(identifier));
+        const std::wstring where = given != givenByRun_.end() && given->second.way == holder.GetValue(0, 2).AsInt64()
+                                       ? L" (строка пакета с WAYID " + std::to_wstring(given->second.bpdId) + L")"
+                                       : L" в базе данных";
+        return RowPlaceText(RowFile(), row_.direction, row_.way, L"ASSETNUM " + identifier) + L": " +
+               IdentifierHeldText(holder.GetValue(0, 0).AsString(), holder.GetValue(0, 1).AsString(), where);
     }
 
     // An identifier already there with the same way, road and row is not
     // stored again, nor one the package repeats.
     void InsertRow(VIBStatement& insert) override {
-        ExecInsert(insert, [&] { return presentRows_->Store(insert, row_.periodId); });
+        ExecInsert(insert, [&] {
+            const VRowFate fate = presentRows_->Store(insert, row_.periodId);
+            if (fate == VRowFate::Stored)
+                givenByRun_.insert_or_assign(Compared(Value(L"ASSETNUM", L"")), Given{row_.periodId, row_.bpdId});
+            return fate;
+        });
     }
 
-    void Recover() override { presentRows_.reset(); }
+    void Recover() override {
+        presentRows_.reset();
+        otherHolder_.reset();
+    }
 
     std::int32_t road_ = 0;
     std::map<std::wstring, std::int32_t> ways_;
     std::unique_ptr<VPresentRows> presentRows_;
+    std::unique_ptr<VIBSqlStatement> otherHolder_;
+    // The way and the row (WAYID) this run gave each identifier to last.
+    struct Given {
+        std::int64_t way;
+        std::int32_t bpdId;
+    };
+    std::map<std::wstring, Given> givenByRun_;
 };
 
 }  // namespace
@@ -103,5 +153,6 @@ VSqlTexts WayCodeWorkerStatementTexts() {
     DeclareProfileInsert(insert, kWayCodeProfile, DeclareWayCodeFields);
     AppendSqlTexts(texts, VPresentRows::StatementTexts(kWayCodeProfile.table, insert.InsertText(),
                                                        kWayCodeProfile.periodColumn));
+    texts.push_back({"ekasui ImportEkasuiCode other holder", kOtherHolderSql});
     return texts;
 }

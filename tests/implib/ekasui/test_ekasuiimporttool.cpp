@@ -318,6 +318,44 @@ TEST_F(EKASUIImportTool, AFullPackageImportedAgainStoresNoWayIdentifierTwice) {
     EXPECT_EQ(Rows(stored), first);
 }
 
+// An EKASUI identifier names one way: a row that gives it to another way,
+// whether the database held it before or the package stored it a row
+// earlier, is refused, told in Russian and not stored; the same identifier
+// for its own way is already there, and a second one for a way stands beside
+// the first.
+TEST_F(EKASUIImportTool, AWayIdentifierAnotherWayHoldsIsRefusedAndCounted) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    std::filesystem::create_directories(package_.File(kFolder));
+    Write("UP", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}});
+    const auto way = [](const std::string& id, const std::string& nom, const std::string& assetnum) {
+        return PackageRow{{"SITEID", "17"}, {"WAYID", id},          {"UP_NOM", "1001"},
+                          {"NOM", nom},     {"ASSETNUM", assetnum}, {"ROWSTAMP", id}};
+    };
+    Write("WAY", {way("1", "1", "A-1"), way("2", "2", "A-2")});
+    const auto [first, firstStatus] = RunTool("--yes", package_.File(kFolder));
+    ASSERT_EQ(firstStatus, 0) << first;
+
+    Write("WAY", {way("1", "1", "A-1"), way("3", "2", "A-1"), way("4", "2", "B-2"), way("5", "1", "B-2"),
+                  way("6", "1", "C-1")});
+    const std::string log = package_.File("again.log");
+    const auto [output, status] = RunTool("--yes --log '" + log + "'", package_.File(kFolder));
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(Summary(output).find(" • кодов пути ЕКАСУИ: 2 из 5, уже были в базе: 1\n"), std::string::npos) << output;
+    const std::string held = ": строка не занесена: этот идентификатор уже принадлежит пути ";
+    const std::vector<std::string> refusals = {"WAY.xml, путь 2 направления 1001, ASSETNUM A-1" + held +
+                                                   "1 направления 1001 в базе данных "
+                                                   "Направление-путь: 1001 - 2",
+                                               "WAY.xml, путь 1 направления 1001, ASSETNUM B-2" + held +
+                                                   "2 направления 1001 (строка пакета с WAYID 4) "
+                                                   "Направление-путь: 1001 - 1"};
+    EXPECT_EQ(RowsWith(Report(), "|1001 - "), (std::vector<std::string>{"E|-7|" + refusals[0] + "|1001 - 2|||3",
+                                                                        "E|-7|" + refusals[1] + "|1001 - 1|||5"}));
+    EXPECT_EQ(RowsWith(ErrorLines(log), "WAY.xml"), refusals);
+    EXPECT_EQ(Rows(L"select w.code, c.ekasui_id, c.bpd_id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = "
+                   L"c.adm_way_id order by c.bpd_id"),
+              (Table{{L"1", L"A-1", L"1"}, {L"2", L"A-2", L"2"}, {L"2", L"B-2", L"4"}, {L"1", L"C-1", L"6"}}));
+}
+
 // A package written with Й and Ё decomposed (a letter and its combining
 // mark) stores and reports exactly what its twin written composed does: a
 // chief's name cut to its column is told with its length in letters.

@@ -98,19 +98,16 @@ TEST_F(WayCodes, ARepeatedImportStoresNoIdentifierThatIsAlreadyThere) {
     Exec(L"update ADM_EKASUI_CODE set adm_road_id = (select id from ADM_ROAD where code = '18') where bpd_id = 1");
     std::vector<PackageRow> changed = package;
     changed.push_back(Way("3", "1001", "1", "A-1"));  // another row id
-    changed.push_back(Way("2", "1001", "1", "A-2"));  // another way
+    changed.push_back(Way("2", "1001", "1", "A-2"));  // another way: way 2 holds the identifier
     changed.push_back(Way("2", "1001", "2", "A-9"));  // another identifier
     WriteFile("WAY", changed);
     const std::wstring last = Value(L"select max(id) from ADM_EKASUI_CODE");
     context = RunWorker(ImportEkasuiCode);
-    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 4 из 6, уже были в базе: 2\n")
+    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 3 из 6, уже были в базе: 2\n")
         << "the first row's copy lies on another road now";
     EXPECT_EQ(Rows(L"select adm_way_id, adm_road_id, ekasui_id, bpd_id from ADM_EKASUI_CODE where id > " + last +
                    L" order by bpd_id, ekasui_id"),
-              (Table{{way1_, road_, L"A-1", L"1"},
-                     {way1_, road_, L"A-2", L"2"},
-                     {way2_, road_, L"A-9", L"2"},
-                     {way1_, road_, L"A-1", L"3"}}));
+              (Table{{way1_, road_, L"A-1", L"1"}, {way2_, road_, L"A-9", L"2"}, {way1_, road_, L"A-1", L"3"}}));
 }
 
 TEST_F(WayCodes, AnUpdateDeletesByRowAndALongIdentifierIsRefused) {
@@ -128,6 +125,35 @@ TEST_F(WayCodes, AnUpdateDeletesByRowAndALongIdentifierIsRefused) {
     EXPECT_EQ(Rows(L"select bpd_id, char_length(ekasui_id) from ADM_EKASUI_CODE"), (Table{{L"8", L"40"}}));
     EXPECT_EQ(Report("ekasui_code")[1], "E|-7|Идентификатор пути ЕКАСУИ длиннее 40 байт: " + std::string(41, 'y') +
                                             " Направление-путь: 1001 - 2|1001 - 2|||9");
+}
+
+// An update sees its own deletes: an identifier goes to another way once
+// the row that gave it to its way is deleted, not while a way holds it.
+TEST_F(WayCodes, AnUpdateGivesAnIdentifierToAnotherWayOnlyOnceNoWayHoldsIt) {
+    Exec(L"insert into ADM_EKASUI_CODE(adm_way_id, adm_road_id, ekasui_id, bpd_id) values(" + way1_ + L", " + road_ +
+         L", 'OLD', 7)");
+    Exec(L"insert into ADM_EKASUI_CODE(adm_way_id, adm_road_id, ekasui_id, bpd_id) values(" + way2_ + L", " + road_ +
+         L", 'MOVED', 8)");
+    const auto sent = [](PackageRow row, const std::string& isDelete) {
+        row.emplace_back("ISDELETE", isDelete);
+        row.emplace_back("HRONODATE", "2024-03-01 10:00");
+        return row;
+    };
+    WriteFile("WAY", {sent(Way("9", "1001", "1", "MOVED"), "0"), sent(Way("8", "1001", "2", "MOVED"), "1"),
+                      sent(Way("10", "1001", "1", "MOVED"), "0"), sent(Way("11", "1001", "2", "OLD"), "0"),
+                      sent(Way("7", "1001", "1", "OLD"), "0")});
+    const auto context = RunWorker(ImportEkasuiCode);
+    EXPECT_EQ(Rows(L"select adm_way_id, ekasui_id, bpd_id from ADM_EKASUI_CODE order by bpd_id"),
+              (Table{{way1_, L"OLD", L"7"}, {way1_, L"MOVED", L"10"}}));
+    const std::string held = ": строка не занесена: этот идентификатор уже принадлежит пути ";
+    EXPECT_EQ(Report("ekasui_code"),
+              (Lines{"I|-1|Коды путей ЕКАСУИ: обновление||||",
+                     "E|-7|WAY.xml, путь 1 направления 1001, ASSETNUM MOVED" + held +
+                         "2 направления 1001 в базе данных Направление-путь: 1001 - 1|1001 - 1|||9",
+                     "E|-7|WAY.xml, путь 2 направления 1001, ASSETNUM OLD" + held +
+                         "1 направления 1001 в базе данных Направление-путь: 1001 - 2|1001 - 2|||11",
+                     "I|-1|Импортировано кодов пути ЕКАСУИ: 1 из 5, уже были в базе: 1||||"}));
+    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 1 из 5, уже были в базе: 1\n");
 }
 
 class Curves : public WayCodes {};
