@@ -1,6 +1,7 @@
 #include "dblib/services/backup.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/optionrecord.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/client/ibapi.h"
@@ -117,6 +119,86 @@ void RefuseBackupOverDatabase(const VServerFile& database, const VServerFile& ba
                                  L" недоступен программе, и сервер не ответил, не файл ли это базы данных. Выберите "
                                  L"для резервной копии другой файл.");
 }
+
+// Why a restore did not start: the words that follow the target's name.
+constexpr const wchar_t* kMadeByAnotherRestore = L" сейчас создаёт другое восстановление из резервной копии.";
+
+// The machine's hold on a restore's target while the restore runs: a lock
+// file in /tmp named by the target as its server sees it, which every user
+// of the machine may lock. The server cannot keep a second restore off a file
+// the first is making: the second one's look at the file takes the first's
+// database while it is shut down, and the first fails. Where no lock file can
+// be had, the restore runs without one.
+class VRestoreTargetLock {
+public:
+    explicit VRestoreTargetLock(const VServerFile& target)
+        : path_((boost::format("/tmp/trelvik-restore-%016x.lock") % HashFNV1a(StringToWString(TargetKey(target))))
+                    .str()) {
+        // A holder removes the file before it lets go: a lock is taken only
+        // on the file the name still leads to.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int file = OpenFile();
+            if (file < 0) {
+                VLogStream(2) << L"Файл блокировки " << StringToWString(path_) << L" не открыт: "
+                              << StringToWString(std::strerror(errno));
+                return;
+            }
+            if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+                taken_ = errno == EWOULDBLOCK;
+                close(file);
+                return;
+            }
+            struct stat held {}, named {};
+            if (fstat(file, &held) == 0 && stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino) {
+                file_ = file;
+                return;
+            }
+            close(file);
+        }
+    }
+    ~VRestoreTargetLock() {
+        if (file_ < 0) return;
+        unlink(path_.c_str());
+        close(file_);
+    }
+    VRestoreTargetLock(const VRestoreTargetLock&) = delete;
+    VRestoreTargetLock& operator=(const VRestoreTargetLock&) = delete;
+
+    // Whether another restore of this machine holds the target.
+    bool IsTaken() const { return taken_; }
+
+private:
+    // The target as one text for every spelling of it: a file of this
+    // machine's server by its folder's real path.
+    static std::string TargetKey(const VServerFile& target) {
+        if (!IsLocalServer(target.host)) return target.host + ":" + target.path;
+        const boost::filesystem::path path(target.path);
+        boost::system::error_code error;
+        const boost::filesystem::path folder = boost::filesystem::canonical(path.parent_path(), error);
+        return "localhost:" + (error ? path : folder / path.filename()).string();
+    }
+    // The lock file, made where it is not there; -1 on failure. Another
+    // user's file in the sticky /tmp may be opened, not created over.
+    int OpenFile() const {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int file = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (file >= 0 || errno != ENOENT) return file;
+            const int made = open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (made >= 0) {
+                // Readable by every user whatever this process's umask.
+                fchmod(made, 0644);
+                return made;
+            }
+            if (errno != EEXIST) return -1;
+        }
+        return -1;
+    }
+
+    const std::string path_;
+    int file_ = -1;
+    bool taken_ = false;
+};
 
 // Why the server refused to create the restore's target, when it did: the
 // words that follow the file's name; null for any other failure.
@@ -309,6 +391,11 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     // process can see is looked at without an attachment: one to a database
     // another restore is making could take the place that restore needs.
     const VServerFile target = LocateServerFile(service.server, databasePath);
+    const VRestoreTargetLock lock(target);
+    if (lock.IsTaken()) {
+        throw std::runtime_error(WStringToString(L"Файл " + StringToWString(databasePath) + kMadeByAnotherRestore +
+                                                 L" Восстановление в этот файл не выполнено, файл не изменён."));
+    }
     const bool targetAbsent = FindFileContent(target) == VFileContent::Missing;
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
     try {

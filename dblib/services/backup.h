@@ -65,7 +65,13 @@ void CheckWrittenBackup(const std::string& server, const std::string& backupPath
 // attachment has it, nothing is removed and the failure says so in Russian:
 // "Файл <path> уже существует." or "Файл <path> сейчас создаёт или использует
 // другой пользователь ...", then "Восстановление в этот файл не выполнено,
-// файл не изменён." and the server's text.
+// файл не изменён." and the server's text. A restore into a file that another
+// restore of this machine is making (of any user, the file under any spelling
+// of its path) is refused before the server is asked: "Файл <path> сейчас
+// создаёт другое восстановление из резервной копии." and the same sentence;
+// the server's look at the file would take the database the other restore is
+// finishing, and that restore would fail. The hold is a lock file in /tmp,
+// removed by its holder.
 void RestoreDatabase(VIBService& service, std::string backupPath, std::string databasePath);
 
 // Opens the backup file for reading as bytes. A file that cannot be opened

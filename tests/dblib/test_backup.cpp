@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -618,6 +619,55 @@ TEST_F(LocalBackup, TwoRestoresIntoOneFileKeepTheWinnersDatabase) {
         EXPECT_NE(failure.find("Восстановление в этот файл не выполнено, файл не изменён."), std::string::npos)
             << failure;
         EXPECT_EQ(Routes(target), ExpectedRoutes());
+    }
+}
+
+// A restore asked for while another restore of this machine makes the same
+// file is refused at once, without asking the server: the server's look at a
+// file under restore takes the database the other is finishing, and that
+// restore would fail. The file is named by another spelling of its path too.
+TEST_F(LocalBackup, ARestoreIntoAFileAnotherRestoreIsMakingLeavesItAlone) {
+    const std::string backup = folder_->File("копия.fbk");
+    BackupDatabaseToClient(service_, source_, backup);
+    const std::string spelled = folder_->MakeFolder("рядом") + "/../";
+    for (int round = 0; round < 3; ++round) {
+        const std::string name = "занятая-" + std::to_string(round) + ".fdb";
+        const std::string target = folder_->File(name);
+        SCOPED_TRACE(target);
+        std::atomic<bool> done{false};
+        std::string failure;
+        std::thread first([&] {
+            try {
+                VIBService service;
+                service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+                RestoreDatabase(service, backup, target);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+            done = true;
+        });
+        // Asked again and again from the moment the file is there until the
+        // first restore ends.
+        std::size_t refused = 0;
+        while (!done) {
+            if (!boost::filesystem::exists(target)) {
+                std::this_thread::yield();
+                continue;
+            }
+            try {
+                RestoreDatabase(service_, backup, refused % 2 ? spelled + name : target);
+                ADD_FAILURE() << "restored into a file another restore made";
+            } catch (const std::exception& e) {
+                const std::string text = e.what();
+                EXPECT_NE(text.find("Восстановление в этот файл не выполнено, файл не изменён."), std::string::npos)
+                    << text;
+                ++refused;
+            }
+        }
+        first.join();
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(Routes(target), ExpectedRoutes());
+        RecordProperty("refused" + std::to_string(round), static_cast<int>(refused));
     }
 }
 
