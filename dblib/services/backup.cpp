@@ -123,6 +123,15 @@ void RefuseBackupOverDatabase(const VServerFile& database, const VServerFile& ba
 // Why a restore did not start: the words that follow the target's name.
 constexpr const wchar_t* kMadeByAnotherRestore = L" сейчас создаёт другое восстановление из резервной копии.";
 
+// A restore that left its target alone: the target, why, and what follows
+// (the server's text, or nothing).
+std::runtime_error TargetLeftAlone(const std::string& databasePath, const wchar_t* reason,
+                                   const std::string& details = {}) {
+    return std::runtime_error(WStringToString(L"Файл " + StringToWString(databasePath) + reason +
+                                              L" Восстановление в этот файл не выполнено, файл не изменён.") +
+                              (details.empty() ? "" : "\n" + details));
+}
+
 // The machine's hold on a restore's target while the restore runs: a lock
 // file in /tmp named by the target as its server sees it, which every user
 // of the machine may lock. The server cannot keep a second restore off a file
@@ -265,11 +274,7 @@ std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, 
 
 // Copies the file the server wrote into the open file.
 void CopyInto(const std::string& written, std::ofstream& file) {
-    std::ifstream from(written, std::ios::binary);
-    if (!from) {
-        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(written) + L": " +
-                              StringToWString(std::strerror(errno)));
-    }
+    std::ifstream from = OpenBackupFile(written);
     std::vector<char> buffer(1 << 20);
     while (from && file) {
         from.read(buffer.data(), std::streamsize(buffer.size()));
@@ -392,10 +397,7 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     // another restore is making could take the place that restore needs.
     const VServerFile target = LocateServerFile(service.server, databasePath);
     const VRestoreTargetLock lock(target);
-    if (lock.IsTaken()) {
-        throw std::runtime_error(WStringToString(L"Файл " + StringToWString(databasePath) + kMadeByAnotherRestore +
-                                                 L" Восстановление в этот файл не выполнено, файл не изменён."));
-    }
+    if (lock.IsTaken()) throw TargetLeftAlone(databasePath, kMadeByAnotherRestore);
     const bool targetAbsent = FindFileContent(target) == VFileContent::Missing;
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
     try {
@@ -405,11 +407,7 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     } catch (const VServiceFailure& failure) {
         window.reset();
         // The server did not create the file: it is another's, or was there.
-        if (const wchar_t* reason = TargetRefusal(failure)) {
-            throw std::runtime_error(WStringToString(L"Файл " + StringToWString(databasePath) + reason +
-                                                     L" Восстановление в этот файл не выполнено, файл не изменён.\n") +
-                                     failure.what());
-        }
+        if (const wchar_t* reason = TargetRefusal(failure)) throw TargetLeftAlone(databasePath, reason, failure.what());
         RemoveFailedRestore(target, targetAbsent, databasePath, failure);
     } catch (const std::exception& e) {
         window.reset();
