@@ -66,7 +66,7 @@ function(trelvik_layer_include_tests)
   set(_fixture "${PROJECT_SOURCE_DIR}/tests/layerrules")
   add_test(NAME LayerIncludesFaults COMMAND "${CMAKE_COMMAND}" "-DRULES=${_fixture}/rules.cmake"
     "-DSOURCE_DIR=${_fixture}" -P "${_check}")
-  set_tests_properties(LayerIncludes LayerIncludesFaults PROPERTIES LABELS quick)
+  set_tests_properties(LayerIncludes LayerIncludesFaults PROPERTIES LABELS quick TIMEOUT ${TRELVIK_TEST_TIMEOUT})
   # The fixture's faults in the order the check finds them; the message may
   # break a line at any blank.
   set(_expected

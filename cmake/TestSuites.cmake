@@ -12,7 +12,8 @@
 #   [DATABASE <filter>...]        suites that need Firebird or a display
 #   [DATABASE_ALL])               every suite does
 #
-# Every entry writes its results to ${TRELVIK_TEST_RESULTS}/<entry>.xml.
+# Every entry writes its results to ${TRELVIK_TEST_RESULTS}/<entry>.xml and
+# ends within TRELVIK_TEST_TIMEOUT seconds.
 # Entries of suites that need neither Firebird nor a display are labelled
 # "quick" (scripts/test.sh --quick); the rest wait for the run's passport
 # template (TRELVIK_DATABASE_TEST_PROPERTIES) and are labelled "database".
@@ -23,7 +24,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/TestResultsFile.cmake")
 function(trelvik_test_suites target)
   cmake_parse_arguments(S "DATABASE_ALL" "" "ENVIRONMENT;GROUPS;OWN;DATABASE" ${ARGN})
   string(REGEX REPLACE "_tests$" "" _layer "${target}")
-  set(_database_properties LABELS database ${TRELVIK_DATABASE_TEST_PROPERTIES})
+  set(_timeout TIMEOUT ${TRELVIK_TEST_TIMEOUT})
+  set(_database_properties LABELS database ${_timeout} ${TRELVIK_DATABASE_TEST_PROPERTIES})
 
   # The grouped filters: an entry each, at configure time.
   string(JOIN ":" _grouped ${S_GROUPS} ${S_OWN})
@@ -39,7 +41,7 @@ function(trelvik_test_suites target)
   if(S_DATABASE_ALL)
     set(_database "*")
   endif()
-  set(_quick_text " ENVIRONMENT [==[${S_ENVIRONMENT}]==] LABELS quick")
+  set(_quick_text " ENVIRONMENT [==[${S_ENVIRONMENT}]==] LABELS quick TIMEOUT ${TRELVIK_TEST_TIMEOUT}")
   set(_database_text " ENVIRONMENT [==[${S_ENVIRONMENT}]==]")
   foreach(_item IN LISTS _database_properties)
     string(APPEND _database_text " [==[${_item}]==]")
@@ -64,6 +66,7 @@ function(trelvik_test_suites target)
     "  include([==[${_registration}]==])\n"
     "else()\n"
     "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "  set_tests_properties([==[${target}_NOT_BUILT]==] PROPERTIES TIMEOUT ${TRELVIK_TEST_TIMEOUT})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
@@ -85,5 +88,5 @@ function(trelvik_test_on_own_display target filter screen)
   endif()
   add_test(NAME "${_name}" COMMAND ${_command})
   set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${D_ENVIRONMENT}" LABELS database
-    ${TRELVIK_DATABASE_TEST_PROPERTIES})
+    TIMEOUT ${TRELVIK_TEST_TIMEOUT} ${TRELVIK_DATABASE_TEST_PROPERTIES})
 endfunction()

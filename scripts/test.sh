@@ -45,7 +45,7 @@ cd "$build"
 # may count.
 rm -rf test-results
 mkdir -p test-results
-run_ctest=(ctest --output-on-failure --test-output-size-failed 16000000 -j "$jobs" --timeout 600 "${selection[@]}")
+run_ctest=(ctest --output-on-failure --test-output-size-failed 16000000 -j "$jobs" "${selection[@]}")
 if [ "$mode" = "--quick" ]; then
   env -u DISPLAY -u WAYLAND_DISPLAY "${run_ctest[@]}" >ctest.log 2>&1 || true
 else

@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "common/test_support.h"
+#include "common/waits.h"
 
 extern char** environ;
 
@@ -104,7 +106,8 @@ bool HaveDisplay() {
 }
 
 ProgramRun::ProgramRun(const std::string& home, const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& extra, const std::set<std::string>& removed) {
+                       const std::map<std::string, std::string>& extra, const std::set<std::string>& removed)
+    : home_(home) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
@@ -154,14 +157,23 @@ std::vector<std::string> ProgramRun::WindowTitles() {
     return titles;
 }
 
-bool ProgramRun::WaitForWindow(const std::string& title) {
-    for (;;) {
-        if (Poll()) return false;
-        for (const auto& t : WindowTitles()) {
-            if (t == title) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+testing::AssertionResult ProgramRun::WaitForWindow(const std::string& title) {
+    bool exited = false;
+    const bool shown = testing_support::WaitUntil(
+        [&] {
+            for (const auto& t : WindowTitles()) {
+                if (t == title) return true;
+            }
+            exited = Poll();
+            return exited;
+        },
+        std::chrono::milliseconds(100));
+    if (shown && !exited) return testing::AssertionSuccess();
+    if (!exited) waitsRanOut_ += "no window \"" + title + "\" within the wait's bound\n";
+    return testing::AssertionFailure() << (exited ? "the program ended before it showed the window \""
+                                                  : "the program showed no window \"")
+                                       << title << "\"\n"
+                                       << Diagnostics();
 }
 
 bool ProgramRun::CloseWindow(const std::string& title) {
@@ -216,12 +228,40 @@ int ProgramRun::EndingSignal() const {
 }
 
 int ProgramRun::WaitForExit() {
-    while (!Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!testing_support::WaitUntil([this] { return Poll(); }, std::chrono::milliseconds(50))) {
+        waitsRanOut_ += "the program had not ended within the wait's bound: killed\n";
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        exited_ = true;
+        return kNotEnded;
+    }
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
 std::string ProgramRun::ErrorOutput() const {
     return testing_support::ReadBytes(errorFile_);
+}
+
+std::string ProgramRun::Diagnostics() {
+    std::string text = waitsRanOut_;
+    text += "windows of the program:";
+    if (!Poll()) {
+        for (const auto& title : WindowTitles()) text += " \"" + title + "\"";
+    } else {
+        text += " none, it has ended";
+    }
+    text += "\nits standard error:\n" + ErrorOutput();
+    // The program's log files are named "trelvik[<date>.<time>.<pid>].log".
+    const std::string ending = "." + std::to_string(pid_) + "].log";
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator entry(home_ + "/Quarvex3/log", ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+            continue;
+        text += "its log " + entry->path().string() + ":\n" + testing_support::ReadBytes(entry->path().string());
+    }
+    return text;
 }
 
 }  // namespace app_testing

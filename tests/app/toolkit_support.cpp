@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/program_runner.h"
+#include "common/waits.h"
 #include "uilib/ui_test_support.h"
 
 namespace app_testing {
@@ -74,17 +75,12 @@ void WindowSuite::SetUp() {
     if (!toolkit_) GTEST_SKIP() << "no X display (run under xvfb-run)";
 }
 
-bool RunUntilNoWindowIsLeft(int seconds) {
-    if (wxTopLevelWindows.empty()) return true;
-    if (seconds <= 0) {
-        // The loop ends when its last window goes.
-        wxTheApp->WakeUpIdle();
-        wxTheApp->OnRun();
-        return wxTopLevelWindows.empty();
-    }
+testing::AssertionResult RunUntilNoWindowIsLeft(int seconds) {
+    if (wxTopLevelWindows.empty()) return testing::AssertionSuccess();
+    const guint bound = seconds > 0 ? guint(seconds) * 1000 : guint(testing_support::EventWaitBound().count());
     bool late = false;
-    const guint guard = g_timeout_add_seconds(
-        seconds,
+    const guint guard = g_timeout_add(
+        bound,
         [](gpointer flag) -> gboolean {
             *static_cast<bool*>(flag) = true;
             wxTheApp->ExitMainLoop();
@@ -95,7 +91,12 @@ bool RunUntilNoWindowIsLeft(int seconds) {
     wxTheApp->WakeUpIdle();
     wxTheApp->OnRun();
     if (!late) g_source_remove(guard);
-    return !late && wxTopLevelWindows.empty();
+    if (wxTopLevelWindows.empty()) return testing::AssertionSuccess();
+    if (late && seconds <= 0) testing_support::NoteWaitRanOut();
+    testing::AssertionResult left = testing::AssertionFailure();
+    left << "windows left after " << bound / 1000 << " s:";
+    for (const wxWindow* window : wxTopLevelWindows) left << " \"" << window->GetLabel().utf8_string() << "\"";
+    return left;
 }
 
 void SendCommand(wxWindow& window, int id) {

@@ -29,9 +29,10 @@ protected:
 // A menu command of the window, handled at once as a click on its item.
 void SendCommand(wxWindow& window, int id);
 
-// Runs the toolkit's main loop until the last top-level window is gone,
-// however long that takes; with a number of seconds, false when it takes
-// longer (for a window that is meant to stay).
-bool RunUntilNoWindowIsLeft(int seconds = 0);
+// Runs the toolkit's main loop until the last top-level window is gone; a
+// failure naming the windows left when the wait's bound passes first
+// (tests/common/waits.h). With a number of seconds, for no longer (for a
+// window that is meant to stay).
+testing::AssertionResult RunUntilNoWindowIsLeft(int seconds = 0);
 
 }  // namespace app_testing

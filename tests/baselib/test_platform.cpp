@@ -14,6 +14,7 @@
 
 #include "baselib/platform.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 
 namespace {
 // Sets or clears an environment variable for one scope.
@@ -128,11 +129,15 @@ TEST(Platform, AWatchedProgramTellsItsExitStatusWhenItEnds) {
             continue;
         }
         if (c.status == 4) {
-            while (!std::filesystem::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // The release is written on every path: the program must not outlive the test.
+            const bool running = testing_support::WaitUntil([&] { return std::filesystem::exists(started); });
             // Running is not ending.
             EXPECT_EQ(status.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
             testing_support::WriteBytes(release, "");
+            ASSERT_TRUE(running) << "the program never started";
         }
+        ASSERT_EQ(status.wait_for(testing_support::EventWaitBound()), std::future_status::ready)
+            << "no exit status was told";
         EXPECT_EQ(status.get(), c.status);
     }
 }

@@ -1,6 +1,10 @@
 #include "common/waits.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 namespace testing_support {
@@ -27,6 +31,25 @@ bool WaitUntil(const std::function<bool()>& arrived, std::chrono::milliseconds p
         }
         std::this_thread::sleep_for(pause);
     }
+}
+
+bool WaitForChild(pid_t pid, int& status) {
+    bool gone = false;
+    const bool ended = WaitUntil([&] {
+        const pid_t found = waitpid(pid, &status, WNOHANG);
+        gone = found < 0 && errno != EINTR;
+        return found == pid || gone;
+    });
+    if (ended) return !gone;
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+}
+
+std::string Bounded(const std::string& command) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(EventWaitBound()).count();
+    return "timeout -k 10 " + std::to_string(seconds) + " " + command;
 }
 
 }  // namespace testing_support

@@ -5,8 +5,11 @@
 // or in the sanitizer build, and well below CTest's limit for an entry; the
 // caller then fails with what it saw. A slow machine only waits longer, and a
 // fault fails in bounded time instead of hanging.
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace testing_support {
 
@@ -26,5 +29,13 @@ void NoteWaitRanOut();
 // bound passed first (noted as above).
 bool WaitUntil(const std::function<bool()>& arrived,
                std::chrono::milliseconds pause = std::chrono::milliseconds(10));
+
+// Waits for the end of a child process and gives its wait status; false
+// when the bound passed first: the child is then killed and reaped.
+bool WaitForChild(pid_t pid, int& status);
+
+// The command line of a command run through the shell, bounded as a wait is:
+// `timeout` ends the command once the bound has passed.
+std::string Bounded(const std::string& command);
 
 }  // namespace testing_support

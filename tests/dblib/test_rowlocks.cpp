@@ -12,6 +12,7 @@
 
 #include "baselib/exceptions.h"
 #include "common/dbfixture.h"
+#include "common/waits.h"
 #include "dblib/client/errortexts.h"
 #include "dblib/connection/database.h"
 #include "dblib/statements/rowconflict.h"
@@ -95,21 +96,59 @@ TEST_F(RowLocks, TransactionsAreSnapshotsWithABoundedLockWait) {
     EXPECT_EQ(ask.GetInt32(2), 0);
 }
 
+// Rolls the transaction back, if it is still open, on every way out of a test.
+class RollbackOnExit {
+public:
+    RollbackOnExit(VIBDatabase& db, VIBTransaction& transaction) : db_(db), transaction_(transaction) {}
+    ~RollbackOnExit() {
+        try {
+            if (transaction_.IsActive()) db_.Rollback(transaction_);
+        } catch (const VException&) {
+        }
+    }
+    RollbackOnExit(const RollbackOnExit&) = delete;
+    RollbackOnExit& operator=(const RollbackOnExit&) = delete;
+
+private:
+    VIBDatabase& db_;
+    VIBTransaction& transaction_;
+};
+
 // The second program's change of a row the first holds fails once the lock
-// timeout has passed, with a Russian text; its transaction goes on, and once
-// the first lets the row go the same change goes through.
+// timeout has passed, and not much later, with a Russian text; its
+// transaction goes on, and once the first lets the row go the same change
+// goes through.
 TEST_F(RowLocks, AHeldRowFailsWithinTheTimeoutInRussianAndCanBeTriedAgain) {
     const std::string path = MakeDatabase("locks.fdb");
     auto first = Attach(path), second = Attach(path);
     VIBTransaction holds = first->StartTransaction();
+    const RollbackOnExit letGo(*first, holds);
     ASSERT_EQ(TryRun(*first, holds, "update road set name = 'first' where id = 88"), L"no error");
 
     VIBTransaction waits = second->StartTransaction();
+    const RollbackOnExit endWaiting(*second, waits);
     const char* change = "update road set name = 'second' where id = 88";
-    // The transaction's lock timeout (TransactionsAreSnapshotsWithABoundedLockWait)
-    // ends the wait on the server; a wait without end is the test runner's timeout.
-    auto update = std::async(std::launch::async, [&] { return TryRun(*second, waits, change); });
+    using Clock = std::chrono::steady_clock;
+    Clock::duration waited{};
+    auto update = std::async(std::launch::async, [&] {
+        const Clock::time_point start = Clock::now();
+        std::wstring text = TryRun(*second, waits, change);
+        waited = Clock::now() - start;
+        return text;
+    });
+    // The server ends the wait after its lock timeout
+    // (TransactionsAreSnapshotsWithABoundedLockWait); a wait minutes longer
+    // means it never will. The holder then lets the row go so that the
+    // change, and the test, end.
+    const bool ended = update.wait_for(std::chrono::seconds(kLockTimeoutSeconds) +
+                                       testing_support::EventWaitBound()) == std::future_status::ready;
+    if (!ended) first->Rollback(holds);
+    ASSERT_TRUE(ended) << "the change still waited minutes after the lock timeout";
     EXPECT_EQ(update.get(), LOCK_CONFLICT_TEXT);
+    // The server counts its timeout in whole seconds from the moment it
+    // begins to wait, a little after the statement was sent.
+    EXPECT_GE(waited, std::chrono::seconds(kLockTimeoutSeconds) - std::chrono::milliseconds(500))
+        << "the change failed before the lock timeout had passed";
     EXPECT_TRUE(waits.IsActive());
 
     first->Rollback(holds);

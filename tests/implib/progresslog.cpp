@@ -1,10 +1,13 @@
 #include "progresslog.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <regex>
 #include <thread>
 
 #include "baselib/text.h"
+#include "common/waits.h"
 
 namespace implibtest {
 
@@ -48,15 +51,19 @@ std::vector<std::string> Timeless(std::vector<std::string> texts) {
 }
 
 bool WaitForStartWaits(const testing_support::LogCapture& log, size_t waits) {
-    for (;;) {
-        size_t seen = 0;
-        for (const std::wstring& line : log.Lines()) {
-            if (line == L"Не удалось запустить поточную функцию импорта") return false;
-            if (line.rfind(L"WAITING FOR THE THREAD... : ", 0) == 0) ++seen;
-        }
-        if (seen >= waits) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    bool givenUp = false;
+    const bool ended = testing_support::WaitUntil(
+        [&] {
+            size_t seen = 0;
+            for (const std::wstring& line : log.Lines()) {
+                if (line == L"Не удалось запустить поточную функцию импорта") givenUp = true;
+                if (line.rfind(L"WAITING FOR THE THREAD... : ", 0) == 0) ++seen;
+            }
+            return givenUp || seen >= waits;
+        },
+        std::chrono::milliseconds(1));
+    if (!ended) ADD_FAILURE() << "the driver logged fewer than " << waits << " start waits";
+    return ended && !givenUp;
 }
 
 }  // namespace implibtest

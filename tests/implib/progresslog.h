@@ -52,7 +52,8 @@ std::vector<std::string> Timeless(std::vector<std::string> texts);
 // logged `waits` of its start waits ("WAITING FOR THE THREAD... : ") since
 // `log` began, or has given its worker up ("Не удалось запустить поточную
 // функцию импорта"); true for the former. The driver's own count, not the
-// clock, says how long it waited. The capture is the test's own: one begun
+// clock, says how long it waited; a wait past the bound of tests/common/waits.h
+// fails the test and answers false. The capture is the test's own: one begun
 // meanwhile would show the log again from its start to every capture.
 bool WaitForStartWaits(const testing_support::LogCapture& log, size_t waits);
 

@@ -4,17 +4,17 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "common/waits.h"
 #include "uilib/ui_test_support.h"
 
 namespace ui_testing {
 
-bool RealInput::Until(const std::function<bool()>& condition, int seconds) {
-    for (int i = 0; i < seconds * 50; ++i) {
+bool RealInput::Until(const std::function<bool()>& condition) {
+    return testing_support::WaitUntil([&] {
         if (condition()) return true;
         PumpEvents(1);
-        wxMilliSleep(15);
-    }
-    return condition();
+        return false;
+    }, std::chrono::milliseconds(15));
 }
 
 void RealInput::ClickCell(wxGrid& grid, int row, int col, int button) {
@@ -43,7 +43,7 @@ void RealInput::Text(const char* text) {
 
 void RealInput::ClickAt(const wxPoint& point, int button, bool quick) {
     simulator_.MouseMove(point);
-    Until([&] { return wxGetMousePosition() == point; }, 5);
+    Until([&] { return wxGetMousePosition() == point; });
     Settle(200);
     simulator_.MouseDown(button);
     if (!quick) Settle(50);

@@ -23,7 +23,7 @@ foreach(_locale ru_RU.UTF-8 xx_XX.UTF-8)
   trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_name}")
   add_test(NAME "${_name}" COMMAND uilib_tests "--gtest_filter=${_grid_suites}" "--gtest_output=xml:${_results}")
   set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${_uilib_env};LC_ALL=${_locale};LANG=${_locale}"
-    LABELS database ${TRELVIK_DATABASE_TEST_PROPERTIES})
+    LABELS database TIMEOUT ${TRELVIK_TEST_TIMEOUT} ${TRELVIK_DATABASE_TEST_PROPERTIES})
 endforeach()
 # The chart frame test compares what the screen shows with the drawing, so it
 # runs on an X server of its own: windows of tests running beside it would

@@ -13,6 +13,8 @@
 
 #include <set>
 
+#include "common/waits.h"
+
 namespace ui_testing {
 
 std::vector<ModalSeen> ScriptedModalHook::TakeSeen() {
@@ -66,10 +68,11 @@ void PumpEvents(int rounds) {
 
 wxString ChooseFilePath(wxFileDialog& dialog, const wxString& path) {
     dialog.SetPath(path);
-    for (int i = 0; i < 300 && dialog.GetPath().empty(); ++i) {
+    testing_support::WaitUntil([&] {
+        if (!dialog.GetPath().empty()) return true;
         wxYield();
-        wxMilliSleep(10);
-    }
+        return false;
+    });
     return dialog.GetPath();
 }
 

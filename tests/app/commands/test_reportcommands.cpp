@@ -34,6 +34,7 @@
 #include "baselib/systemoptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "dblib/dblib.h"
 #include "replib/reportbuilder.h"
 #include "uilib/rides/aprcurveresultsdialog.h"
@@ -59,14 +60,13 @@ std::string Folder(const VFilePath& folder) {
 
 using app_testing::SendCommand;
 
-// Runs the event loop until done or the time is over; whether done came true.
-bool RunEventsUntil(const std::function<bool()>& done, int milliseconds) {
-    const gint64 end = g_get_monotonic_time() + gint64(milliseconds) * 1000;
-    while (!done() && g_get_monotonic_time() < end) {
+// Runs the event loop until done; false when the wait's bound passed first.
+bool RunEventsUntil(const std::function<bool()>& done) {
+    return testing_support::WaitUntil([&] {
+        if (done()) return true;
         wxTheApp->Yield(true);
-        wxMilliSleep(20);
-    }
-    return done();
+        return false;
+    }, std::chrono::milliseconds(20));
 }
 
 // A report template: an XSLT whose description is the report element and
@@ -218,7 +218,7 @@ protected:
         EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u);
         ModalAnswers().Clear();
         for (wxWindow* window : wxTopLevelWindows) window->Close(true);
-        RunEventsUntil([] { return wxTopLevelWindows.empty(); }, 20000);
+        RunEventsUntil([] { return wxTopLevelWindows.empty(); });
     }
 
     static VTrelvikMainFrame* OpenMainWindow() {
@@ -334,7 +334,7 @@ TEST_F(ReportCommands, AReportIsWrittenAsHtmlWithTheSystemValuesAndShownInTheVie
     EXPECT_EQ(view->GetPath(), UTF8ToWString(ReportFile("roads.html")));
     bool loaded = false;
     view->GetWebView()->Bind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent&) { loaded = true; });
-    ASSERT_TRUE(RunEventsUntil([&] { return loaded; }, 30000));
+    ASSERT_TRUE(RunEventsUntil([&] { return loaded; }));
     EXPECT_TRUE(view->GetWebView()->GetPageSource().Contains(wxS("Северная")))
         << view->GetWebView()->GetPageSource().utf8_string().substr(0, 300);
     // Without a window manager nothing maximises the frame.
@@ -424,7 +424,7 @@ TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     // The one report view open shows the report; it is closed.
     const auto closeTheView = [&] {
-        RunEventsUntil([&] { return !ReportViews().empty(); }, 60000);
+        RunEventsUntil([&] { return !ReportViews().empty(); });
         const std::vector<VReportView*> shown = ReportViews();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
@@ -436,7 +436,7 @@ TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
                   "' '" + opener.File("opened") + "'\n");
     AnswerSelection({L"Дороги"});
     SendCommand(*frame, ID_REPORTS);
-    EXPECT_TRUE(RunEventsUntil([&] { return fs::exists(opener.File("opened")); }, 10000));
+    EXPECT_TRUE(RunEventsUntil([&] { return fs::exists(opener.File("opened")); }));
     EXPECT_EQ(testing_support::ReadBytes(opener.File("opened")), ReportFile("roads.html"));
     EXPECT_TRUE(ReportViews().empty());
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the selection alone";
@@ -482,13 +482,13 @@ TEST_F(ReportCommands, AnOpenerThatFailsLateStillGivesTheReportView) {
     ModalAnswers().Answer(wxID_OK);
     SendCommand(*frame, ID_REPORTS);
     // The opener runs until the test lets it end: nothing is shown meanwhile.
-    EXPECT_TRUE(RunEventsUntil([&] { return fs::exists(started); }, 30000));
+    EXPECT_TRUE(RunEventsUntil([&] { return fs::exists(started); }));
     EXPECT_EQ(testing_support::ReadBytes(started), ReportFile("roads.html"));
     EXPECT_TRUE(ReportViews().empty());
     EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the selection alone";
 
     testing_support::WriteBytes(release, "");
-    ASSERT_TRUE(RunEventsUntil([&] { return !ReportViews().empty(); }, 60000));
+    ASSERT_TRUE(RunEventsUntil([&] { return !ReportViews().empty(); }));
     const std::vector<VReportView*> shown = ReportViews();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
@@ -521,11 +521,11 @@ TEST_F(ReportCommands, ImportRunsTheCommandsUncommittedAndReloads) {
             EXPECT_TRUE(files->HasFlag(wxFD_MULTIPLE));
             files->SetPath(wxString::FromUTF8(path));
             wxArrayString paths;
-            for (int i = 0; i < 300 && paths.empty(); ++i) {
+            testing_support::WaitUntil([&] {
                 wxYield();
-                wxMilliSleep(10);
                 files->GetPaths(paths);
-            }
+                return !paths.empty();
+            });
             return int(wxID_OK);
         });
     };
@@ -587,7 +587,7 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
     VDBGrid* periods = frame->GetGrid(185);
     ways->SetGridCursor(1, 0);
     ways->SetGridCursor(0, 0);
-    ASSERT_TRUE(RunEventsUntil([&] { return periods->GetNumberRows() == 1; }, 10000));
+    ASSERT_TRUE(RunEventsUntil([&] { return periods->GetNumberRows() == 1; }));
     VIBTransaction& transaction = *frame->GetTransaction();
     const wxString period = wxString(periods->GetCellText(0, 0)), end = wxString(periods->GetCellText(0, 1));
     const std::string curves =
@@ -685,7 +685,7 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
     // A way without rides: a warning and no dialog.
     frame->GetDatabase()->Rollback(transaction);
     ways->SetGridCursor(1, 0);
-    ASSERT_TRUE(RunEventsUntil([&] { return periods->GetNumberRows() == 1; }, 10000));
+    ASSERT_TRUE(RunEventsUntil([&] { return periods->GetNumberRows() == 1; }));
     ModalAnswers().Answer(wxID_OK);
     SendCommand(*frame, ID_FILL_APR_CURVES);
     seen = ModalAnswers().TakeSeen();
@@ -695,7 +695,7 @@ TEST_F(ReportCommands, AprioriCurveCommandsRunTheProceduresUncommitted) {
 
     // A way without periods: 57 and 82 refuse, 91 needs none.
     ways->SetGridCursor(2, 0);
-    ASSERT_TRUE(RunEventsUntil([&] { return periods->GetNumberRows() == 0; }, 10000));
+    ASSERT_TRUE(RunEventsUntil([&] { return periods->GetNumberRows() == 0; }));
     for (const int id : {ID_FILL_APR_CURVES, ID_UPDATE_APR_CURVE_WEAR}) {
         ModalAnswers().Answer(wxID_OK);
         SendCommand(*frame, id);

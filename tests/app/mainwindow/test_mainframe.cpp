@@ -52,6 +52,7 @@
 #include "baselib/systemoptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 #include "app/option_files.h"
@@ -253,8 +254,11 @@ TEST_F(MainWindow, EachCloseSettlesTheUncommittedEditAsItShould) {
 
         c.close(*frame);
         // A window that stays is given a second to go.
-        const bool gone = c.stays ? RunUntilNoWindowIsLeft(1) : RunUntilNoWindowIsLeft();
-        EXPECT_EQ(gone, !c.stays);
+        if (c.stays) {
+            EXPECT_FALSE(RunUntilNoWindowIsLeft(1));
+        } else {
+            EXPECT_TRUE(RunUntilNoWindowIsLeft());
+        }
         const auto asked = ModalAnswers().TakeSeen();
         ASSERT_EQ(asked.size(), c.answer != 0 ? 1u : 0u);
         if (c.answer != 0) {
@@ -495,7 +499,7 @@ TEST_F(MainWindow, FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor) {
              // from another thread while the toolkit waits in it.
              const wxPoint point = cellOnScreen(0, 1);
              VXMenuChooser chooser(point.x, point.y);
-             RealInput::Until([&] { return roads->GetFindWindow() && roads->GetFindWindow()->IsShown(); }, 30);
+             RealInput::Until([&] { return roads->GetFindWindow() && roads->GetFindWindow()->IsShown(); });
              const std::string failure = chooser.Finish();
              EXPECT_EQ(failure, "");
          },
@@ -873,18 +877,19 @@ TEST_F(MainWindow, ConnectAsksAboutChangesThenOpensTheChosenEntryAndDisconnectEm
     frame->Close(true);
 }
 
-// Runs the toolkit's main loop, calling first() inside it, until done() holds,
-// however long that takes; with a number of milliseconds, for no longer
-// (false when the time ran out).
-constexpr int kNoTimeLimit = 0;
-bool RunLoopUntil(const std::function<bool()>& done, int milliseconds = kNoTimeLimit,
+// Runs the toolkit's main loop, calling first() inside it, until done() holds
+// or the wait's bound passes (tests/common/waits.h); with a number of
+// milliseconds, for no longer. False when the time ran out.
+constexpr int kEventWaitBound = 0;
+bool RunLoopUntil(const std::function<bool()>& done, int milliseconds = kEventWaitBound,
                   const std::function<void()>& first = {}) {
+    const gint64 bound = milliseconds > 0 ? gint64(milliseconds) : gint64(testing_support::EventWaitBound().count());
     struct State {
         std::function<bool()> done;
         gint64 end;
         bool met;
         bool over;
-    } state{done, milliseconds > 0 ? g_get_monotonic_time() + gint64(milliseconds) * 1000 : G_MAXINT64, false, false};
+    } state{done, g_get_monotonic_time() + bound * 1000, false, false};
     if (first) wxTheApp->CallAfter(first);
     const guint check = g_timeout_add(
         20,
@@ -899,6 +904,7 @@ bool RunLoopUntil(const std::function<bool()>& done, int milliseconds = kNoTimeL
         &state);
     wxTheApp->OnRun();
     if (!state.over) g_source_remove(check);
+    if (!state.met && milliseconds <= 0) testing_support::NoteWaitRanOut();
     return state.met;
 }
 
@@ -1176,7 +1182,7 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
         for (const auto& line : events.Lines(4)) lines += WStringToUTF8(line) + "\n";
         return lines;
     };
-    ASSERT_TRUE(RunLoopUntil([&] { return frame->GetConfigWatcher() != nullptr; }, kNoTimeLimit,
+    ASSERT_TRUE(RunLoopUntil([&] { return frame->GetConfigWatcher() != nullptr; }, kEventWaitBound,
                              [&] { frame->StartConfigWatcher(); }));
     wxFileSystemWatcher* watcher = frame->GetConfigWatcher();
     frame->StartConfigWatcher();

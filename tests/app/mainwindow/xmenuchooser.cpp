@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include "common/waits.h"
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -23,12 +25,8 @@ bool KeyboardHeldByMenu(Display* display) {
     return result == AlreadyGrabbed;
 }
 
-bool WaitForMenu(Display* display, bool open, int seconds) {
-    for (int i = 0; i < seconds * 5; ++i) {
-        PauseInput(200);
-        if (KeyboardHeldByMenu(display) == open) return true;
-    }
-    return false;
+bool WaitForMenu(Display* display, bool open) {
+    return testing_support::WaitUntil([&] { return KeyboardHeldByMenu(display) == open; }, milliseconds(200));
 }
 
 void PressKey(Display* display, KeySym key) {
@@ -68,14 +66,14 @@ void VXMenuChooser::Run(int x, int y) {
     PauseInput(50);
     XTestFakeButtonEvent(display, 3, False, CurrentTime);
     XFlush(display);
-    if (!WaitForMenu(display, true, 10)) {
+    if (!WaitForMenu(display, true)) {
         failure_ = "the right click opened no menu";
     } else {
         // The menu maps its window before it takes the keys.
         PauseInput(300);
         PressKey(display, XK_Up);
         PressKey(display, XK_Return);
-        if (!WaitForMenu(display, false, 10)) failure_ = "Enter did not close the menu";
+        if (!WaitForMenu(display, false)) failure_ = "Enter did not close the menu";
     }
     // A menu that opens late, or stays, is closed: the main thread would
     // otherwise wait in its loop for ever.

@@ -32,6 +32,7 @@
 #include "common/dbfixture.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 #include "app/option_files.h"
@@ -166,11 +167,11 @@ protected:
     // Closes the windows and lets them go; the settings files are written then.
     static void CloseAll() {
         for (wxWindow* window : wxTopLevelWindows) window->Close(true);
-        for (int i = 0; i < 50 && !wxTopLevelWindows.empty(); ++i) {
+        testing_support::WaitUntil([] {
             wxTheApp->ProcessPendingEvents();
             wxTheApp->ProcessIdle();
-            wxMilliSleep(5);
-        }
+            return wxTopLevelWindows.empty();
+        }, std::chrono::milliseconds(5));
     }
     // What was asked, as "caption: message".
     static std::vector<std::wstring> Asked() {

@@ -14,6 +14,7 @@
 #include "common/dbfixture.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 
@@ -30,8 +31,9 @@ struct Outcome {
 // Runs trelvik-firstdb with the home folder and the data folder, on the
 // test's display or without any.
 Outcome RunFirstDatabase(const std::string& home, const std::string& dataFolder, bool display = true) {
-    const std::string command = std::string(display ? "" : "env -u DISPLAY -u WAYLAND_DISPLAY ") + "HOME='" + home +
-                                "' USERPROFILE='" + home + "' '" TRELVIK_FIRSTDB "' '" + dataFolder + "' 2>&1";
+    const std::string command = testing_support::Bounded(
+        std::string(display ? "env " : "env -u DISPLAY -u WAYLAND_DISPLAY ") + "HOME='" + home + "' USERPROFILE='" +
+        home + "' '" TRELVIK_FIRSTDB "' '" + dataFolder + "' 2>&1");
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
@@ -103,9 +105,9 @@ TEST(FirstDatabase, AnEmptyListGetsAPassportDatabaseThatLaterRunsReuseAndNeverRe
     if (!app_testing::HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
     app_testing::ProgramRun run(home.Path(), {});
     const std::string title = "Редактор БД 3.77[2026-04-21] [Первая база]";
-    ASSERT_TRUE(run.WaitForWindow(title)) << run.ErrorOutput();
+    ASSERT_TRUE(run.WaitForWindow(title));
     EXPECT_TRUE(run.CloseWindow(title));
-    EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
+    EXPECT_EQ(run.WaitForExit(), 0) << run.Diagnostics();
 }
 
 // A data folder the server cannot see into: the failure is told with the

@@ -23,6 +23,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 
@@ -50,7 +51,7 @@ protected:
     // Starts the program, waits for the main window, closes it and returns the
     // exit code.
     int RunAndClose(ProgramRun& run) {
-        EXPECT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+        EXPECT_TRUE(run.WaitForWindow(MAIN_TITLE));
         EXPECT_TRUE(run.CloseWindow(MAIN_TITLE));
         return run.WaitForExit();
     }
@@ -95,10 +96,10 @@ TEST_F(Program, FirstStartWritesLogSettingsAndOptionFiles) {
     WriteBytes(Config() + "/.calcoptions", "# unknown\r\nNO_SUCH_OPTION=5\r\n");
 
     ProgramRun run(home_.Path(), {});
-    ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+    ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE));
     EXPECT_EQ(run.WindowTitles(), std::vector<std::string>{MAIN_TITLE});
     EXPECT_TRUE(run.CloseWindow(MAIN_TITLE));
-    EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
+    EXPECT_EQ(run.WaitForExit(), 0) << run.Diagnostics();
 
     const auto logs = RunLogs(run.Pid());
     ASSERT_EQ(logs.size(), 1u);
@@ -146,7 +147,7 @@ TEST_F(Program, SavedSettingsAreReadAndWrittenBack) {
     WriteBytes(Config() + "/.trelvik",
                "Backup_directory=/srv/copies/\nlog_debug=1\nCurPerspective=1\nNotebook=\n");
     ProgramRun run(home_.Path(), {});
-    EXPECT_EQ(RunAndClose(run), 0);
+    EXPECT_EQ(RunAndClose(run), 0) << run.Diagnostics();
     const std::string settings = ReadBytes(Config() + "/.trelvik");
     EXPECT_EQ(Key(settings, "Backup_directory"), "/srv/copies/");
     EXPECT_EQ(Key(settings, "log_debug"), "1");
@@ -165,22 +166,23 @@ TEST_F(Program, TheThemeOptionChoosesTheToolkitAppearance) {
         SCOPED_TRACE(c.value);
         WriteBytes(Config() + "/.reportoptions", "# theme\r\nUI_THEME=" + c.value + "\r\n");
         ProgramRun run(home_.Path(), {});
-        ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+        ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE));
         // Give the toolkit time to paint: on a busy machine the first paint
         // can take many seconds.
         int brightness = -1;
-        for (int i = 0; i < 300; ++i) {
-            brightness = run.WindowBrightness(MAIN_TITLE);
-            if (brightness >= 0 && (c.dark ? brightness < 100 : brightness > 150)) break;
-            usleep(100000);
-        }
+        testing_support::WaitUntil(
+            [&] {
+                brightness = run.WindowBrightness(MAIN_TITLE);
+                return brightness >= 0 && (c.dark ? brightness < 100 : brightness > 150);
+            },
+            std::chrono::milliseconds(100));
         if (c.dark) {
             EXPECT_LT(brightness, 100);
         } else {
             EXPECT_GT(brightness, 150);
         }
         EXPECT_TRUE(run.CloseWindow(MAIN_TITLE));
-        EXPECT_EQ(run.WaitForExit(), 0);
+        EXPECT_EQ(run.WaitForExit(), 0) << run.Diagnostics();
         EXPECT_NE(ReadBytes(Config() + "/.reportoptions").find("UI_THEME=" + c.value), std::string::npos);
     }
 }
@@ -188,9 +190,9 @@ TEST_F(Program, TheThemeOptionChoosesTheToolkitAppearance) {
 TEST_F(Program, UnparsableCurrentDatabaseIsShownOnceAndTheProgramStarts) {
     WriteBytes(Config() + "/.databases", "Database=a;b;c\nDatabase1=x;localhost;/x.fdb;/rides;7;30\n");
     ProgramRun run(home_.Path(), {});
-    ASSERT_TRUE(run.WaitForWindow("Ошибка")) << run.ErrorOutput();
+    ASSERT_TRUE(run.WaitForWindow("Ошибка"));
     EXPECT_TRUE(run.CloseWindow("Ошибка"));
-    EXPECT_EQ(RunAndClose(run), 0);
+    EXPECT_EQ(RunAndClose(run), 0) << run.Diagnostics();
 
     const auto logs = RunLogs(run.Pid());
     ASSERT_EQ(logs.size(), 1u);
@@ -207,9 +209,9 @@ TEST_F(Program, UnparsableCurrentDatabaseIsShownOnceAndTheProgramStarts) {
 TEST_F(Program, AFailedStartConnectionIsShownAndTheTitleStaysPlain) {
     WriteBytes(Config() + "/.databases", "Database=Пропавшая;localhost;" + home_.Path() + "/none.fdb;;7;30\n");
     ProgramRun run(home_.Path(), {});
-    ASSERT_TRUE(run.WaitForWindow("Ошибка")) << run.ErrorOutput();
+    ASSERT_TRUE(run.WaitForWindow("Ошибка"));
     EXPECT_TRUE(run.CloseWindow("Ошибка"));
-    EXPECT_EQ(RunAndClose(run), 0);
+    EXPECT_EQ(RunAndClose(run), 0) << run.Diagnostics();
     const auto logs = RunLogs(run.Pid());
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(ReadBytes(logs[0]).find("[  1|error]"), std::string::npos);
@@ -225,14 +227,10 @@ TEST_F(Program, TheCurrentDatabaseIsConnectedAtStartAndNamedInTheTitle) {
 
     ProgramRun run(home_.Path(), {});
     const std::string title = "Редактор БД 3.77[2026-04-21] [Участок]";
-    const bool shown = run.WaitForWindow(title);
+    ASSERT_TRUE(run.WaitForWindow(title));
     EXPECT_EQ(run.WindowTitles(), std::vector<std::string>{title});
-    if (!shown) {
-        for (const auto& log : RunLogs(run.Pid())) ADD_FAILURE() << ReadBytes(log);
-    }
-    ASSERT_TRUE(shown) << run.ErrorOutput();
     EXPECT_TRUE(run.CloseWindow(title));
-    EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
+    EXPECT_EQ(run.WaitForExit(), 0) << run.Diagnostics();
 
     const auto logs = RunLogs(run.Pid());
     ASSERT_EQ(logs.size(), 1u);
@@ -247,7 +245,7 @@ TEST_F(Program, AnEntryWithoutServerOrPathLeavesThePlainTitle) {
         SCOPED_TRACE(value);
         WriteBytes(Config() + "/.databases", "Database=" + value + "\n");
         ProgramRun run(home_.Path(), {});
-        EXPECT_EQ(RunAndClose(run), 0) << run.ErrorOutput();
+        EXPECT_EQ(RunAndClose(run), 0) << run.Diagnostics();
         const auto logs = RunLogs(run.Pid());
         ASSERT_EQ(logs.size(), 1u);
         EXPECT_NE(ReadBytes(logs[0]).find("Отсутствует конфигурационный файл с описаниями баз данных"),
@@ -259,7 +257,7 @@ TEST_F(Program, SettingsThatCannotBeWrittenAreLogged) {
     // A folder where the settings file should be: the file cannot be replaced.
     fs::create_directories(Config() + "/.trelvik");
     ProgramRun run(home_.Path(), {});
-    EXPECT_EQ(RunAndClose(run), 0);
+    EXPECT_EQ(RunAndClose(run), 0) << run.Diagnostics();
     const auto logs = RunLogs(run.Pid());
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(ReadBytes(logs[0]).find("Не удалось сохранить настройки в файл " + Config() + "/.trelvik"),
@@ -271,9 +269,9 @@ TEST_F(Program, InstallWithoutLocalServerEndsWithThreeAndNoLog) {
     testing_support::TempFolder client("trelvik-fbclient");
     WriteBytes(client.File("firebird.conf"), "RemoteServicePort = 9\n");
     ProgramRun run(home_.Path(), {"install"}, {{"FIREBIRD", client.Path()}});
-    ASSERT_TRUE(run.WaitForWindow("Ошибка")) << run.ErrorOutput();
+    ASSERT_TRUE(run.WaitForWindow("Ошибка"));
     EXPECT_TRUE(run.CloseWindow("Ошибка"));
-    EXPECT_EQ(run.WaitForExit(), 3);
+    EXPECT_EQ(run.WaitForExit(), 3) << run.Diagnostics();
     EXPECT_TRUE(fs::is_empty(LogFolder()));
 }
 
@@ -299,22 +297,21 @@ TEST_F(ProgramWithoutDisplay, InstallWritesItsBoxToStandardErrorWithTheSameExitC
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramRun run(home_.Path(), {"install"}, c.environment, {"DISPLAY", "WAYLAND_DISPLAY"});
-        EXPECT_EQ(run.WaitForExit(), c.exitCode);
+        EXPECT_EQ(run.WaitForExit(), c.exitCode) << run.Diagnostics();
         EXPECT_EQ(run.ErrorOutput(), c.errorOutput);
         EXPECT_TRUE(fs::is_empty(LogFolder()));
     }
 }
 
-// Waits until every thread of the process is stopped, however long the
-// machine takes to stop it.
+// Waits until every thread of the process is stopped; false when the wait's
+// bound passed first.
 bool WaitUntilStopped(pid_t pid) {
-    for (;;) {
+    return testing_support::WaitUntil([pid] {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
         const size_t end = text.rfind(')');
-        if (end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'T') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'T';
+    });
 }
 
 TEST_F(Program, TerminationSignalsCloseTheWindowAndEndNormally) {
@@ -322,11 +319,11 @@ TEST_F(Program, TerminationSignalsCloseTheWindowAndEndNormally) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
         ProgramRun run(home_.Path(), {});
-        ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+        ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE));
         // The start wrote them too: what is found afterwards was written at the end.
         for (const char* file : endFiles) fs::remove(Config() + "/" + file);
         ASSERT_TRUE(run.Signal(signal));
-        EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
+        EXPECT_EQ(run.WaitForExit(), 0) << run.Diagnostics();
         EXPECT_EQ(run.EndingSignal(), 0);
         for (const char* file : endFiles) EXPECT_TRUE(fs::exists(Config() + "/" + file)) << file;
         const auto logs = RunLogs(run.Pid());
@@ -337,15 +334,15 @@ TEST_F(Program, TerminationSignalsCloseTheWindowAndEndNormally) {
 
 TEST_F(Program, ASecondSignalEndsTheProgramAtOnce) {
     ProgramRun run(home_.Path(), {});
-    ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+    ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE));
     // Held stopped, the program gets both signals before its event loop can
     // act on the first.
     ASSERT_TRUE(run.Signal(SIGSTOP));
-    ASSERT_TRUE(WaitUntilStopped(run.Pid()));
+    ASSERT_TRUE(WaitUntilStopped(run.Pid())) << run.Diagnostics();
     ASSERT_TRUE(run.Signal(SIGTERM));
     ASSERT_TRUE(run.Signal(SIGINT));
     ASSERT_TRUE(run.Signal(SIGCONT));
-    EXPECT_EQ(run.WaitForExit(), -1);
+    EXPECT_EQ(run.WaitForExit(), -1) << run.Diagnostics();
     EXPECT_THAT(run.EndingSignal(), testing::AnyOf(SIGTERM, SIGINT));
     // Nothing of the end ran: the settings of a first start were never written.
     EXPECT_FALSE(fs::exists(Config() + "/.trelvik"));
@@ -353,7 +350,7 @@ TEST_F(Program, ASecondSignalEndsTheProgramAtOnce) {
 
 TEST_F(Program, InstallWithLocalServer) {
     ProgramRun run(home_.Path(), {"install"});
-    EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
+    EXPECT_EQ(run.WaitForExit(), 0) << run.Diagnostics();
     EXPECT_TRUE(fs::is_empty(LogFolder()));
     EXPECT_TRUE(DatabaseUserExists(StringToWString(ProgramUser)));
 }

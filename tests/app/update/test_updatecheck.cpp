@@ -25,6 +25,7 @@
 #include "baselib/sha1.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -50,11 +51,9 @@ bool Exists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-// Waits for the file to appear, however long the process that writes it
-// takes; one that never writes it is the test runner's timeout.
+// Waits for the file to appear; false when the wait's bound passed first.
 bool Appears(const std::string& path) {
-    while (!Exists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return true;
+    return testing_support::WaitUntil([&] { return Exists(path); }, std::chrono::milliseconds(20));
 }
 
 std::string Description(const std::string& software) {
@@ -427,7 +426,8 @@ TEST_F(UpdateCheck, AVerifiedInstallerStartsWithoutAShellOrOpensItsFolder) {
     questions_.Answer(1);
     UpdateFetchThread(Info(), environment_);
     ASSERT_TRUE(Appears(File("opener.folder")));
-    while (ReadBytes(File("opener.folder")).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return !ReadBytes(File("opener.folder")).empty(); }))
+        << "the opener wrote no folder";
     EXPECT_EQ(ReadBytes(File("opener.folder")), folder_.Path() + "/");
 
     // "Отложить установку": the version is not offered again; the files stay.
@@ -474,11 +474,11 @@ protected:
             answer = questions.Choose(L"Обновление загружено и готово к установке.", L"Обновление ПО",
                                       {L"Установить обновление", L"Открыть менеджер файлов", L"Отложить установку"});
         });
-        for (int i = 0; i < 1000 && answer == -2; ++i) {
+        testing_support::WaitUntil([&] {
             wxTheApp->ProcessPendingEvents();
             wxYield();
-            wxMilliSleep(5);
-        }
+            return answer != -2;
+        }, std::chrono::milliseconds(5));
         worker.join();
         return answer;
     }

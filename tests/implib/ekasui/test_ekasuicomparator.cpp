@@ -13,6 +13,7 @@
 #include "baselib/text.h"
 #include "common/dbfixture.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "dblib/services.h"
 #include "implib/ekasui/ekasuicomparator.h"
 #include "implib/importfixture.h"
@@ -33,11 +34,9 @@ VEKASUIKmRecord ComparedKm(std::int32_t km, std::int32_t start, std::int32_t end
 }
 
 // Polls as the comparison command does, but every 10 ms, until the
-// comparison has finished, however slow the machine: a comparison that never
-// finishes is the test runner's timeout.
+// comparison has finished; false when the wait's bound passed first.
 bool WaitFinished(const VEKASUI_Comparator& comparator) {
-    while (!comparator.IsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return true;
+    return testing_support::WaitUntil([&] { return comparator.IsFinished(); });
 }
 
 TEST(EKASUIComparison, KmsAreEqualOnlyWithTheSameMetresAndLengths) {

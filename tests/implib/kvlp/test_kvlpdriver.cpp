@@ -12,6 +12,7 @@
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
+#include "common/waits.h"
 #include "implib/common/progresstexts.h"
 #include "implib/common/importprompt.h"
 #include "implib/kvlp/kvlpdriver.h"
@@ -80,9 +81,11 @@ std::vector<std::string> WatchedProgress::calls;
 std::atomic<bool> WatchedProgress::ranged{false};
 std::atomic<std::uint32_t> WatchedProgress::shown{0};
 
-// The driver shows every count in the end, however slowly: no limit of time.
+// The driver shows every count in the end, however slowly; a failure when the
+// wait's bound passed first.
 void WaitFor(const std::function<bool()>& condition) {
-    while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!testing_support::WaitUntil(condition, std::chrono::milliseconds(1)))
+        ADD_FAILURE() << "the driver did not show the worker's progress";
 }
 
 // Stand-in workers.

@@ -16,6 +16,7 @@
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
+#include "common/waits.h"
 #include "implib/kvlp/kvlpdriver.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/imports/kvlpimportdialog.h"
@@ -206,7 +207,7 @@ void StandingWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     cells.total = 2500;
     cells.processed = 1000;
     cells.MarkStarted();
-    for (int i = 0; i < 30000 && !g_shotTaken; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testing_support::WaitUntil([] { return g_shotTaken.load(); }, std::chrono::milliseconds(1));
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
     context.m_importSummary += L" • скоростей: 1000 из 2500\n";
     cells.MarkDone();

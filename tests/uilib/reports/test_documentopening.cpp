@@ -19,6 +19,7 @@
 #include "baselib/systemoptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "uilib/reports/documentopening.h"
 #include "uilib/real_input.h"
 #include "uilib/reports/reportview.h"
@@ -86,7 +87,7 @@ protected:
     }
     // Lets the toolkit run until a report view opens; the views then open.
     static std::vector<VReportView*> AwaitViews() {
-        ui_testing::RealInput::Until([] { return !Views().empty(); }, 60);
+        ui_testing::RealInput::Until([] { return !Views().empty(); });
         return Views();
     }
     // The command line as the log shows it.
@@ -95,11 +96,14 @@ protected:
     }
     void UsePath(const std::string& folders) { setenv("PATH", folders.c_str(), 1); }
 
-    // The lines the program wrote, once it has written them however long it
-    // took; one that never writes is the test runner's timeout.
+    // The lines the program wrote, once it has written them; a failure when it
+    // wrote nothing within the wait's bound.
     static std::vector<std::string> Recorded(const std::string& output) {
-        while (!fs::exists(output)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> lines;
+        if (!testing_support::WaitUntil([&] { return fs::exists(output); })) {
+            ADD_FAILURE() << "nothing was written to " << output;
+            return lines;
+        }
         std::string all = testing_support::ReadBytes(output), line;
         for (char c : all) {
             if (c != '\n') {
@@ -165,7 +169,7 @@ TEST_F(OpenWithRecorder, ACommandThatEndsFailingGivesWayToXdgOpenWheneverItEnds)
     ui_testing::PumpEvents();
     EXPECT_FALSE(fs::exists(fallback_.File("xdg.args")));
     testing_support::WriteBytes(release, "");
-    ui_testing::RealInput::Until([&] { return fs::exists(fallback_.File("xdg.args")); }, 60);
+    ui_testing::RealInput::Until([&] { return fs::exists(fallback_.File("xdg.args")); });
     EXPECT_EQ(Recorded(fallback_.File("xdg.args")), std::vector<std::string>{document});
     EXPECT_EQ(testing_support::ReadBytes(tools_.File("fails.runs")), document + "\n");
     EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"Не удалось выполнить команду \"" +
@@ -283,7 +287,7 @@ TEST_F(OpenWithRecorder, ALateFailureOutlivesItsWindowButNotItsOpener) {
         opener.Open(nullptr, DEFAULT_OPEN_COMMAND, UTF8ToWString(document), L"Отчёт");
     }
     testing_support::WriteBytes(release, "");
-    ui_testing::RealInput::Until([&] { return fs::exists(release + ".taken"); }, 60);
+    ui_testing::RealInput::Until([&] { return fs::exists(release + ".taken"); });
     // Time for the end to be heard, were anyone listening.
     ui_testing::PumpEvents(50);
     EXPECT_TRUE(Views().empty());

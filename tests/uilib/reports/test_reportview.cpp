@@ -13,6 +13,7 @@
 #include "baselib/folders.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/reports/reportpreview.h"
 #include "uilib/reports/reportview.h"
@@ -22,12 +23,13 @@ namespace {
 
 using ui_testing::ModalAnswers;
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 30000) {
-    for (int waited = 0; !done() && waited < milliseconds; waited += 20) {
+// Runs the events until done; false when the wait's bound passed first.
+bool WaitFor(const std::function<bool()>& done) {
+    return testing_support::WaitUntil([&] {
+        if (done()) return true;
         wxTheApp->Yield(true);
-        wxMilliSleep(20);
-    }
-    return done();
+        return false;
+    }, std::chrono::milliseconds(20));
 }
 
 TEST(ReportView, FileAddressesArePercentEncoded) {
