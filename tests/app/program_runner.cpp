@@ -169,11 +169,12 @@ testing::AssertionResult ProgramRun::WaitForWindow(const std::string& title) {
         },
         std::chrono::milliseconds(100));
     if (shown && !exited) return testing::AssertionSuccess();
-    if (!exited) waitsRanOut_ += "no window \"" + title + "\" within the wait's bound\n";
-    return testing::AssertionFailure() << (exited ? "the program ended before it showed the window \""
-                                                  : "the program showed no window \"")
-                                       << title << "\"\n"
-                                       << Diagnostics();
+    const std::string failure =
+        exited ? "the program ended before it showed the window \"" + title + "\"\n"
+               : "the program showed no window \"" + title + "\" within the wait's bound\n";
+    const std::string diagnostics = Diagnostics();
+    if (!exited) waitsRanOut_ += failure;
+    return testing::AssertionFailure() << failure << diagnostics;
 }
 
 bool ProgramRun::CloseWindow(const std::string& title) {

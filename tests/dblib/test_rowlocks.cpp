@@ -145,9 +145,10 @@ TEST_F(RowLocks, AHeldRowFailsWithinTheTimeoutInRussianAndCanBeTriedAgain) {
     if (!ended) first->Rollback(holds);
     ASSERT_TRUE(ended) << "the change still waited minutes after the lock timeout";
     EXPECT_EQ(update.get(), LOCK_CONFLICT_TEXT);
-    // The server counts its timeout in whole seconds from the moment it
-    // begins to wait, a little after the statement was sent.
-    EXPECT_GE(waited, std::chrono::seconds(kLockTimeoutSeconds) - std::chrono::milliseconds(500))
+    // The server counts its timeout in whole seconds of its clock: the wait
+    // ends when that clock has ticked the timeout's number of times, up to a
+    // second before that much time has passed.
+    EXPECT_GE(waited, std::chrono::seconds(kLockTimeoutSeconds - 1))
         << "the change failed before the lock timeout had passed";
     EXPECT_TRUE(waits.IsActive());
 
