@@ -33,6 +33,14 @@ const wchar_t* const ChangedText =
 const wchar_t* const GoneText =
     L"Строки с прежними значениями в таблице больше нет: другой пользователь изменил её ключ или удалил её.";
 
+// What the boxes say of a road no longer there, after a change and after a
+// deletion.
+const std::wstring GoneStoreText = std::wstring(L"Запись не сохранена. ") + ChangedText + L" " + GoneText +
+                                   L" Введённые значения остались в окне: скопируйте их, если они нужны, и нажмите "
+                                   L"«Отмена», чтобы увидеть записи такими, какие они сейчас.";
+const std::wstring GoneDeleteText =
+    std::wstring(L"Запись не удалена. ") + ChangedText + L" " + GoneText + L" Таблица покажет записи такими, какие они сейчас.";
+
 // The main window's roads grid with its texts.
 const wchar_t* const RoadsSelect = L"select code as \"Код\", name as \"Название\" from ADM_ROAD order by code";
 const wchar_t* const RoadsUpdate = L"update ADM_ROAD set code='$NEW_#0', name='$NEW_#1' where code='$OLD_#0'";
@@ -180,6 +188,26 @@ protected:
             theirs_.db->ExecuteImmediate(t, L"delete from ADM_ROAD where code = '17'");
         });
     }
+    // What the other clerk does so that road 17 is no longer found by its
+    // code, and the names the roads grid then shows once read again.
+    struct VGoneChange {
+        const char* name;
+        std::function<void()> change;
+        Texts after;
+    };
+    std::vector<VGoneChange> GoneChanges() {
+        return {{"code changed", [this] { ChangeCodeAndSave(); }, {L"Соседняя", L"Дорога"}},
+                {"deleted", [this] { DeleteRoad17(); }, {L"Соседняя"}}};
+    }
+    // This clerk deletes road 17 with the Delete key, answering the question
+    // Yes and the box it brings; the dialogs seen.
+    std::vector<ui_testing::ModalSeen> DeleteRoad17Here() {
+        mine_.grid->SetGridCursor(0, 0);
+        ui_testing::ModalAnswers().Answer(wxID_YES);
+        ui_testing::ModalAnswers().Answer(wxID_OK);
+        Key(*mine_.grid, WXK_DELETE);
+        return ui_testing::ModalAnswers().TakeSeen();
+    }
 
     dbtest::ServerFolder folder_;
     wxFrame* frame_ = nullptr;
@@ -300,9 +328,6 @@ TEST_F(RowSavedElsewhere, ADeletionIsToldAndCanBeRepeated) {
 // clerk to "Закрыть"; the typed text stays, and "Отмена" shows the roads as
 // they now are, where the road can be changed under its new code.
 TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThere) {
-    const std::wstring told = std::wstring(L"Запись не сохранена. ") + ChangedText + L" " + GoneText +
-                              L" Введённые значения остались в окне: скопируйте их, если они нужны, и нажмите "
-                              L"«Отмена», чтобы увидеть записи такими, какие они сейчас.";
     const auto nameChanged = [&] {
         theirs_.ChangeName(0, L"Их название");
         theirs_.Save();
@@ -346,7 +371,7 @@ TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThe
             EXPECT_TRUE(boxes[0].message.Contains(c.firstBox)) << boxes[0].message;
             boxes.erase(boxes.begin());
         }
-        for (const auto& box : boxes) EXPECT_EQ(box.message, told);
+        for (const auto& box : boxes) EXPECT_EQ(box.message, GoneStoreText);
         EXPECT_EQ(Committed(), c.after) << "nothing stored";
         EXPECT_EQ(mine_.Names().size(), c.after.size()) << "the roads as they now are";
 
@@ -364,26 +389,76 @@ TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThe
 // it is told as no longer there; the grid then shows the roads as they now
 // are.
 TEST_F(RowSavedElsewhere, ADeletionOfARowNoLongerThereIsToldSo) {
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        Texts after;
-    } cases[] = {
-        {"code changed", [&] { ChangeCodeAndSave(); }, {L"Соседняя", L"Дорога"}},
-        {"deleted", [&] { DeleteRoad17(); }, {L"Соседняя"}},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : GoneChanges()) {
         SCOPED_TRACE(c.name);
         StartAgainAfter(c.change);
-        ui_testing::ModalAnswers().Answer(wxID_YES);
-        ui_testing::ModalAnswers().Answer(wxID_OK);
-        Key(*mine_.grid, WXK_DELETE);
-        const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+        const auto dialogs = DeleteRoad17Here();
         ASSERT_EQ(dialogs.size(), 2u);
-        EXPECT_EQ(dialogs[1].message, std::wstring(L"Запись не удалена. ") + ChangedText + L" " + GoneText +
-                                          L" Таблица покажет записи такими, какие они сейчас.");
+        EXPECT_EQ(dialogs[1].message, GoneDeleteText);
         EXPECT_EQ(mine_.Names(), c.after);
         EXPECT_FALSE(mine_.transaction->changed);
+    }
+}
+
+// The window's transaction began anew after the grid read its roads, the
+// grid not reading them again: a command committed or rolled it back, a
+// statement ended it, another transaction was moved in, or the connection
+// came back. Road 17, whose code another clerk changed or which was deleted
+// before that, is told as no longer there for a change and for a deletion,
+// in Russian and without SQL, and the grid then shows the roads as they now
+// are.
+TEST_F(RowSavedElsewhere, ARowGoneBeforeTheTransactionBeganAnewIsToldAsNoLongerThere) {
+    const struct {
+        const char* name;
+        std::function<void()> renew;
+    } renewals[] = {
+        {"committed", [&] { mine_.db->Commit(*mine_.transaction); }},
+        {"rolled back", [&] { mine_.db->Rollback(*mine_.transaction); }},
+        {"a COMMIT statement", [&] { mine_.db->ExecuteImmediate(*mine_.transaction, L"commit"); }},
+        {"another transaction moved in", [&] { *mine_.transaction = mine_.db->StartTransaction(); }},
+        {"the connection came back",
+         [&] {
+             mine_.db->Disconnect();
+             mine_.db->Connect(true);
+         }},
+    };
+    // The error boxes among the dialogs, each of them the text.
+    const auto expectBoxes = [](const std::vector<ui_testing::ModalSeen>& dialogs, size_t count,
+                                const std::wstring& text) {
+        size_t boxes = 0;
+        for (const auto& seen : dialogs) {
+            if (seen.caption != L"Ошибка") continue;
+            ++boxes;
+            EXPECT_TRUE(seen.message == text) << seen.message;
+        }
+        EXPECT_EQ(boxes, count);
+    };
+    for (const auto& renewal : renewals) {
+        for (const auto& change : GoneChanges()) {
+            SCOPED_TRACE(std::string(renewal.name) + ", " + change.name);
+            StartAgainAfter([&] {
+                change.change();
+                renewal.renew();
+            });
+            AnswerRowEditor([&](Editor& editor) {
+                Type(editor, 1, L"Моё название");
+                PressCloseRefused(editor, L"Моё название");
+                PressCloseRefused(editor, L"Моё название");
+                Press(editor, wxID_CANCEL);
+                return int(wxID_CANCEL);
+            });
+            Key(*mine_.grid, WXK_F2);
+            expectBoxes(ui_testing::ModalAnswers().TakeSeen(), 2, GoneStoreText);
+            EXPECT_EQ(mine_.Names(), change.after);
+
+            StartAgainAfter([&] {
+                change.change();
+                renewal.renew();
+            });
+            expectBoxes(DeleteRoad17Here(), 1, GoneDeleteText);
+            EXPECT_EQ(mine_.Names(), change.after);
+            EXPECT_FALSE(mine_.transaction->changed);
+        }
     }
 }
 
