@@ -4,9 +4,13 @@
 // as such, and the other can still store what was typed, without losing
 // anything the window holds unsaved.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/stockitem.h>
+#include <wx/translation.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +28,7 @@ using gridtest::AnswerRowEditor;
 using gridtest::Key;
 using gridtest::Press;
 using gridtest::Type;
+using ui_testing::ShownLabel;
 using Editor = VDBGrid::VDBGridEditRow;
 using Texts = std::vector<std::wstring>;
 
@@ -45,6 +50,37 @@ const std::wstring GoneDeleteText =
 const wchar_t* const RoadsSelect = L"select code as \"Код\", name as \"Название\" from ADM_ROAD order by code";
 const wchar_t* const RoadsUpdate = L"update ADM_ROAD set code='$NEW_#0', name='$NEW_#1' where code='$OLD_#0'";
 const wchar_t* const RoadsDelete = L"delete from ADM_ROAD where code='$OLD_#0'";
+
+// The names a text gives in «», in order.
+Texts QuotedNames(const wxString& text) {
+    Texts names;
+    const std::wstring whole = text.ToStdWstring();
+    for (size_t open = whole.find(L'«'); open != std::wstring::npos; open = whole.find(L'«', open + 1)) {
+        const size_t close = whole.find(L'»', open);
+        if (close == std::wstring::npos) break;
+        names.push_back(whole.substr(open + 1, close - open - 1));
+    }
+    return names;
+}
+
+// The toolkit's Russian catalogue, loaded as the program's start loads it,
+// while the object lives.
+class VRussianToolkitTexts {
+public:
+    VRussianToolkitTexts() {
+        auto* translations = new wxTranslations;
+        translations->SetLanguage(L"ru");
+        found_ = translations->AddCatalog(L"wxstd-3.2");
+        wxTranslations::Set(translations);
+    }
+    ~VRussianToolkitTexts() { wxTranslations::Set(nullptr); }
+    VRussianToolkitTexts(const VRussianToolkitTexts&) = delete;
+    VRussianToolkitTexts& operator=(const VRussianToolkitTexts&) = delete;
+    bool Found() const { return found_; }
+
+private:
+    bool found_ = false;
+};
 
 // Presses "Закрыть" of a row editor whose store is refused: the box it
 // brings is answered, the dialog stays with the typed name.
@@ -460,6 +496,79 @@ TEST_F(RowSavedElsewhere, ARowGoneBeforeTheTransactionBeganAnewIsToldAsNoLongerT
             EXPECT_FALSE(mine_.transaction->changed);
         }
     }
+}
+
+// Under the toolkit's Russian catalogue, as the program runs, every button a
+// box of a refused change names is one the row editor shows under that name:
+// the box of a row another clerk changed, the one of a row no longer there,
+// and the one of a window holding unsaved changes, which names the main
+// window's two commands besides.
+TEST_F(RowSavedElsewhere, TheBoxesNameTheButtonsTheRowEditorShows) {
+    const VRussianToolkitTexts russian;
+    ASSERT_TRUE(russian.Found()) << "the toolkit's catalogue wxstd-3.2 (package wx3.2-i18n) is missing";
+    ASSERT_EQ(wxGetStockLabel(wxID_CANCEL), wxString(L"&Отмена")) << "the toolkit's own name of the cancel button";
+    const Texts commands{L"Сохранить изменения", L"Отменить изменения"};
+
+    Texts shown;
+    const auto noteButtons = [&](Editor& editor) {
+        shown.clear();
+        for (wxWindow* child : editor.GetChildren())
+            if (auto* button = dynamic_cast<wxButton*>(child)) shown.push_back(ShownLabel(button->GetHandle()).ToStdWstring());
+    };
+    const auto expectShown = [&](const wxString& box, size_t named) {
+        const Texts names = QuotedNames(box);
+        EXPECT_EQ(names.size(), named) << box;
+        for (const std::wstring& name : names) {
+            const bool command = std::find(commands.begin(), commands.end(), name) != commands.end();
+            const bool button = std::find(shown.begin(), shown.end(), name) != shown.end();
+            std::wstring buttons;
+            for (const std::wstring& label : shown) buttons += L" «" + label + L"»";
+            EXPECT_TRUE(command || button) << "«" << wxString(name) << "» is not shown; the buttons:" << wxString(buttons);
+        }
+    };
+
+    // This clerk types a name for road 17 and presses "Закрыть", refused;
+    // where `then` is given, it runs and "Закрыть" is refused again; then
+    // "Отмена". The dialogs seen.
+    const auto tryName = [&](const std::function<void()>& then) {
+        AnswerRowEditor([&](Editor& editor) {
+            noteButtons(editor);
+            Type(editor, 1, L"Моё название");
+            PressCloseRefused(editor, L"Моё название");
+            if (then) {
+                then();
+                PressCloseRefused(editor, L"Моё название");
+            }
+            Press(editor, wxID_CANCEL);
+            return int(wxID_CANCEL);
+        });
+        Key(*mine_.grid, WXK_F2);
+        return ui_testing::ModalAnswers().TakeSeen();
+    };
+    const auto nameChanged = [&] {
+        theirs_.ChangeName(0, L"Их название");
+        theirs_.Save();
+    };
+
+    // Their change of the name, then of the code: the box of a changed row,
+    // then the one of a row no longer there.
+    StartAgainAfter(nameChanged);
+    auto dialogs = tryName([&] { ChangeCodeAndSave(); });
+    ASSERT_EQ(dialogs.size(), 4u) << "my editor, a box, their editor, a box";
+    EXPECT_TRUE(dialogs[1].message.Contains(L"Нажмите «Закрыть»")) << dialogs[1].message;
+    expectShown(dialogs[1].message, 2);
+    EXPECT_EQ(dialogs[3].message, GoneStoreText);
+    expectShown(dialogs[3].message, 1);
+
+    // Unsaved changes of this window.
+    StartAgainAfter([&] {
+        mine_.ChangeName(1, L"Другая");
+        nameChanged();
+    });
+    dialogs = tryName({});
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(dialogs[1].message.Contains(L"несохранённые изменения")) << dialogs[1].message;
+    expectShown(dialogs[1].message, 3);
 }
 
 // Looking whether the row is still there leaves it free: the other clerk
