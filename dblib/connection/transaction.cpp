@@ -1,5 +1,6 @@
 // Starting, committing and rolling back transactions on a connection.
 #include <boost/format.hpp>
+#include <atomic>
 #include <exception>
 #include <string>
 #include <utility>
@@ -26,6 +27,12 @@ const std::string& TransactionParameters() {
     return tpb;
 }
 
+// The number of a transaction started now.
+std::uint64_t NextStartNumber() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 }  // namespace
 
 VIBTransaction VIBDatabase::StartTransaction() {
@@ -37,6 +44,7 @@ VIBTransaction VIBDatabase::StartTransaction() {
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось начать транзакцию.", GetErrorWText());
     if (!attachment_) attachment_ = std::make_shared<VIBDatabase*>(this);
     VIBTransaction transaction(tr, attachment_);
+    transaction.start_ = NextStartNumber();
     transaction.exceptions_ = std::uncaught_exceptions();
     open_.insert(tr);
     try {
@@ -61,6 +69,7 @@ void VIBDatabase::Commit(VIBTransaction& transaction) {
     open_.erase(transaction.handle_);
     VLogStream(ibapi::kTransactionLogLevel) << L"Подтверждение транзакции: " << info << L". Текущих транзакций: " << open_.size();
     transaction.handle_ = 0;
+    transaction.start_ = 0;
     transaction.changed = false;
 }
 
@@ -99,6 +108,7 @@ void VIBDatabase::Rollback(VIBTransaction& transaction) {
     if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось откатить транзакцию.", GetErrorWText());
     VLogStream(ibapi::kTransactionLogLevel) << L"Откат транзакции: " << info << L". Текущих транзакций: " << open_.size();
     transaction.handle_ = 0;
+    transaction.start_ = 0;
     transaction.changed = false;
 }
 
@@ -126,6 +136,7 @@ void VIBDatabase::FollowTransaction(VIBTransaction& transaction, std::uint32_t h
             maxOpen_ = std::max<std::uint64_t>(maxOpen_, open_.size());
         }
         transaction.handle_ = handle;
+        transaction.start_ = handle != 0 ? NextStartNumber() : 0;
         transaction.changed = false;
         return;
     }
@@ -145,6 +156,7 @@ void VIBDatabase::EndAttachment() noexcept {
 VIBTransaction::VIBTransaction(VIBTransaction&& other) noexcept
     : changed(other.changed),
       handle_(std::exchange(other.handle_, 0)),
+      start_(std::exchange(other.start_, 0)),
       attachment_(std::move(other.attachment_)),
       exceptions_(other.exceptions_) {
     other.changed = false;
@@ -155,6 +167,7 @@ VIBTransaction& VIBTransaction::operator=(VIBTransaction&& other) noexcept {
     RollBackQuietly();
     changed = std::exchange(other.changed, false);
     handle_ = std::exchange(other.handle_, 0);
+    start_ = std::exchange(other.start_, 0);
     attachment_ = std::move(other.attachment_);
     exceptions_ = other.exceptions_;
     return *this;

@@ -31,6 +31,11 @@ public:
     bool IsActive() const { return handle_ != 0 && attachment_ && *attachment_; }
     // The client's handle; 0 when no transaction is open.
     std::uint32_t GetHandle() const { return handle_; }
+    // Which transaction the object holds: every start on a connection of this
+    // process, a statement's included, gives a number no other start gave; 0
+    // when none is open. A retaining commit or rollback keeps the number, as
+    // the server keeps the snapshot the transaction reads.
+    std::uint64_t GetStartNumber() const { return IsActive() ? start_ : 0; }
 
     // Ends the work: the object holds no transaction afterwards. A failed
     // commit throws, and the work is rolled back when the object goes.
@@ -53,6 +58,7 @@ private:
     void RollBackQuietly() noexcept;
 
     std::uint32_t handle_ = 0;
+    std::uint64_t start_ = 0;
     Attachment attachment_;
     // Exceptions in flight when the transaction started: more at the end
     // means an exception ends its scope.

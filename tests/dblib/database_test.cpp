@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -284,6 +285,61 @@ TEST_F(Transactions, CommitRetainingKeepsTheTransactionOpen) {
     bool logged = false;
     for (const auto& line : log.Lines(4)) logged |= line.rfind(L"Подтверждение транзакции без закрытия: ", 0) == 0;
     EXPECT_TRUE(logged);
+}
+
+// Every start is told apart from every other, on this connection or another,
+// moved in or after the connection came back; a move takes the number along,
+// and a retaining commit keeps it with the snapshot, which still misses what
+// another transaction committed after the start. An ended transaction has
+// none.
+TEST_F(Transactions, EachStartHasANumberOfItsOwnThatARetainingCommitKeeps) {
+    Run("create table numbered (n integer)");
+    auto other = dbtest::AttachDatabase("", folder_->File("shared.fdb"));
+    std::set<std::uint64_t> given;
+    const auto expectNew = [&](const VIBTransaction& t, const char* what) {
+        EXPECT_NE(t.GetStartNumber(), 0u) << what;
+        EXPECT_TRUE(given.insert(t.GetStartNumber()).second) << what << ": a number given before";
+    };
+    const auto rows = [](VIBDatabase& db, VIBTransaction& t) {
+        VIBDataHandlerParameter found;
+        db.Query(t, "select count(*) from numbered", found);
+        return found.GetValue(0, 0).AsInt64();
+    };
+
+    VIBTransaction first = Db().StartTransaction();
+    expectNew(first, "the first");
+    const std::uint64_t number = first.GetStartNumber();
+    VIBTransaction held = std::move(first);
+    EXPECT_EQ(held.GetStartNumber(), number) << "moved";
+    EXPECT_EQ(first.GetStartNumber(), 0u) << "moved from";
+
+    VIBTransaction theirs = other->StartTransaction();
+    expectNew(theirs, "another connection's");
+    other->ExecuteSQL(theirs, "insert into numbered values (1)");
+    other->Commit(theirs);
+    EXPECT_EQ(theirs.GetStartNumber(), 0u) << "committed";
+    Db().CommitRetaining(held);
+    EXPECT_EQ(held.GetStartNumber(), number) << "commit retaining";
+    EXPECT_EQ(rows(Db(), held), 0) << "the snapshot of the start";
+
+    held = Db().StartTransaction();
+    expectNew(held, "moved in");
+    EXPECT_EQ(rows(Db(), held), 1);
+    Db().ExecuteImmediate(held, "commit");
+    EXPECT_EQ(held.GetStartNumber(), 0u) << "a COMMIT statement";
+    held = Db().StartTransaction();
+    expectNew(held, "after a COMMIT statement");
+    Db().Rollback(held);
+    EXPECT_EQ(held.GetStartNumber(), 0u) << "rolled back";
+
+    theirs = other->StartTransaction();
+    expectNew(theirs, "before the attachment ended");
+    other->Disconnect();
+    EXPECT_EQ(theirs.GetStartNumber(), 0u) << "the attachment ended";
+    other->Attach(true);
+    theirs = other->StartTransaction();
+    expectNew(theirs, "on the attachment made again");
+    other->Commit(theirs);
 }
 
 // A statement run through the prepared-statement primitives.

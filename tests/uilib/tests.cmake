@@ -5,10 +5,13 @@ file(GLOB_RECURSE _uilib_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_
 add_executable(uilib_tests ${_uilib_test_sources} "${CMAKE_CURRENT_SOURCE_DIR}/grlib/chart_fixture.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/grlib/graphsettings_compare.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/dblib/progressrecorder.cpp")
-# The log archive tests read the archives back with libzip.
+# The log archive tests read the archives back with libzip; the dialog tests
+# read what GTK draws on a button.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TEST_LIBZIP REQUIRED IMPORTED_TARGET libzip)
-target_link_libraries(uilib_tests PRIVATE uilib grlib testcommon GTest::gtest GTest::gmock PkgConfig::TEST_LIBZIP)
+pkg_check_modules(TEST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+target_link_libraries(uilib_tests PRIVATE uilib grlib testcommon GTest::gtest GTest::gmock PkgConfig::TEST_LIBZIP
+  PkgConfig::TEST_GTK3)
 target_include_directories(uilib_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")

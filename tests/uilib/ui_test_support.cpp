@@ -1,6 +1,7 @@
 #include "uilib/ui_test_support.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -129,6 +130,23 @@ void PressFilePicker(wxFilePickerCtrl* picker, std::function<void(wxFileDialog&)
     click.SetEventObject(button);
     button->ProcessWindowEvent(click);
     EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u) << "the picker's button opened no file dialog";
+}
+
+wxString ShownLabel(WXWidget button) {
+    GtkButton* native = GTK_BUTTON(button);
+    const gchar* label = gtk_button_get_label(native);
+    if (!label) return wxString();
+    bool underline = gtk_button_get_use_underline(native);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkStockItem item;
+    if (gtk_button_get_use_stock(native) && gtk_stock_lookup(label, &item)) {
+        label = item.label;
+        underline = true;
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    wxString shown = wxString::FromUTF8(label);
+    if (underline) shown.Replace("_", "");
+    return shown;
 }
 
 }  // namespace ui_testing

@@ -64,6 +64,11 @@ wxString ChooseFilePath(wxFileDialog& dialog, const wxString& path);
 // handed to `look` and cancelled. Fails the test where no file dialog opens.
 void PressFilePicker(wxFilePickerCtrl* picker, std::function<void(wxFileDialog&)> look);
 
+// The text a GTK button shows, without its mnemonic mark: a stock button
+// keeps its stock name as its label and shows the stock item's (translated)
+// text.
+wxString ShownLabel(WXWidget button);
+
 // Saves what the screen shows of the window's client area as a PNG file;
 // false when it cannot.
 bool SaveWindowScreenshot(wxWindow* window, const std::string& path);

@@ -1,5 +1,6 @@
 #include "uilib/dialogs/basedialog.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
 
@@ -25,6 +26,20 @@ void VBaseDialog::Finish(int id) {
     }
     SetReturnCode(id);
     Hide();
+}
+
+wxButton* VBaseDialog::MakeButton(wxWindowID id, const wxString& label) {
+    auto* button = new wxButton(this, id, label);
+    GtkButton* native = GTK_BUTTON(button->GetHandle());
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (gtk_button_get_use_stock(native)) {
+        gtk_button_set_use_stock(native, FALSE);
+        gtk_button_set_use_underline(native, FALSE);
+        gtk_button_set_label(native, wxControl::RemoveMnemonics(label).utf8_str());
+        button->InvalidateBestSize();
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return button;
 }
 
 wxButton* VBaseDialog::FinishWithOkCancel(wxWindow* content) {

@@ -30,6 +30,11 @@ protected:
     // Ends the modal run with the id; a dialog shown without one keeps the id
     // as its return code and hides.
     void Finish(int id);
+    // A button of the dialog that shows its label as given. Where the label
+    // is the toolkit's own for a standard identifier ("Отмена" for
+    // wxID_CANCEL under its Russian catalogue), GTK would draw its own text
+    // for that identifier instead ("Отменить").
+    wxButton* MakeButton(wxWindowID id, const wxString& label);
 
 private:
     wxButton* FinishWithOkCancel(wxSizerItem* content);

@@ -147,6 +147,7 @@ void VDBGrid::Reload() {
     // the cursor placement throws.
     wxGridUpdateLocker batch(this);
     Clear();
+    readIn_ = 0;
     // The fetched rows go in at once, while selection events are vetoed.
     auto append = [this] {
         appending_ = true;
@@ -156,6 +157,7 @@ void VDBGrid::Reload() {
     try {
         if (database_->IsConnected() && !select_.empty()) {
             EnsureTransaction();
+            readIn_ = transaction_->GetStartNumber();
             VIBDataHandlerGRID handler(this);
             if (select_.values.empty()) {
                 // A text without values goes as it is: the query window's may
@@ -193,6 +195,8 @@ void VDBGrid::Reload() {
 void VDBGrid::EnsureTransaction() {
     if (!transaction_->IsActive()) *transaction_ = database_->StartTransaction();
 }
+
+bool VDBGrid::ReadBeforeTransaction() const { return transaction_->GetStartNumber() != readIn_; }
 
 std::wstring VDBGrid::GetSelectedRowValue(unsigned column) const {
     return column < cachedRow_.size() ? cachedRow_[column] : std::wstring();

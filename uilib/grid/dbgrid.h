@@ -146,11 +146,14 @@ private:
     // and a new one starts, so that the next try and the next reload see the
     // row as it now is; unsaved changes stay. The box says which, and how to
     // go on. With `renewQuietly`, a changed row and no unsaved change start the
-    // transaction anew without a box, and the change may run again. Where the
-    // new transaction's `statement` finds no row by its old values (the key
-    // changed, or the row was deleted), the box says that instead (GoneTold);
-    // ChangedTold for the other boxes of a changed row.
-    enum class VRowErrorOutcome { Told, HeldTold, ChangedTold, GoneTold, Renewed };
+    // transaction anew without a box, and the change may run again (Renewed).
+    // Where the new transaction's `statement` finds no row by its old values
+    // (the key changed, or the row was deleted), the box says that instead
+    // (ShowRowGone). A statement that found no row in a transaction begun
+    // after the rows were read, whatever began it, is told the same way:
+    // another user changed or deleted the row before that transaction began.
+    // HeldTold for a row another transaction holds.
+    enum class VRowErrorOutcome { Told, HeldTold, Renewed };
     VRowErrorOutcome ReportRowError(const std::exception_ptr& error, bool deleting, const VBoundSql* statement,
                                     bool renewQuietly = false);
     // Whether the UPDATE (or DELETE) of one row finds its row now: it runs
@@ -159,6 +162,10 @@ private:
     // The box for a row another user changed so that it is no longer found
     // by the values this window read.
     void ShowRowGone(bool deleting);
+    // Whether the shared transaction began after the grid's rows were read:
+    // rows changed and saved meanwhile by another user are as that user left
+    // them, not as the grid shows them.
+    bool ReadBeforeTransaction() const;
     // Runs an UPDATE or DELETE of one grid row under a savepoint: none
     // changed, or more than one where rows are not grouped, is undone and
     // thrown as an error.
@@ -222,6 +229,8 @@ private:
     int insertRow_ = 0;
     int currentRow_ = 0;
     VBoundSql select_;
+    // The transaction the rows were read in (VIBTransaction::GetStartNumber).
+    std::uint64_t readIn_ = 0;
     VBoundSql update_;
     // The UPDATE template and the texts of the row when the change began.
     VBoundSql workingUpdate_;
@@ -229,10 +238,6 @@ private:
     // The store last refused because another user held its row: when the
     // clerk tries it again after that user saved, it is stored (Store).
     std::optional<VBoundSql> heldStore_;
-    // The store last refused because another user changed its row: tried
-    // again and its row not found by the old values, it is told as gone, not
-    // as a statement.
-    std::optional<VBoundSql> changedStore_;
     VBoundSql delete_;
     VBoundSql insert_;
     // The statement RunRowStatement ran last and its text, while a command

@@ -41,9 +41,9 @@ VDBGrid::VDBGridEditRow::VDBGridEditRow(VDBGrid* grid, const wxString& title, in
     mainSizer_ = new wxBoxSizer(wxVERTICAL);
     buttonSizer_ = new wxBoxSizer(wxHORIZONTAL);
     const int border = wxSizerFlags::GetDefaultBorder();
-    for (wxButton* button : {new wxButton(this, ID_ROW_EDITOR_PREVIOUS, L"<<<"),
-                             new wxButton(this, ID_ROW_EDITOR_NEXT, L">>>"), new wxButton(this, wxID_OK, L"Закрыть"),
-                             new wxButton(this, wxID_CANCEL, L"Отмена")})
+    // The boxes of a refused store name "Закрыть" and "Отмена" as shown here.
+    for (wxButton* button : {MakeButton(ID_ROW_EDITOR_PREVIOUS, L"<<<"), MakeButton(ID_ROW_EDITOR_NEXT, L">>>"),
+                             MakeButton(wxID_OK, L"Закрыть"), MakeButton(wxID_CANCEL, L"Отмена")})
         buttonSizer_->Add(button, 0, wxALL, border);
     mainSizer_->Add(editor_, 1, wxEXPAND | wxALL, border);
     mainSizer_->Add(buttonSizer_, 0, wxALIGN_RIGHT);

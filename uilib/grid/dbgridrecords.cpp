@@ -270,6 +270,11 @@ VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& erro
     VRowConflict conflict = VRowConflict::None;
     try {
         std::rethrow_exception(error);
+    } catch (const VNoRowFound&) {
+        if (ReadBeforeTransaction()) {
+            ShowRowGone(deleting);
+            return VRowErrorOutcome::Told;
+        }
     } catch (const VException& e) {
         conflict = FindRowConflict(*database_, e);
     } catch (...) {
@@ -291,14 +296,14 @@ VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& erro
         }
         if (statement && !FindsRow(*statement, !deleting)) {
             ShowRowGone(deleting);
-            return VRowErrorOutcome::GoneTold;
+            return VRowErrorOutcome::Told;
         }
         if (renewQuietly) return VRowErrorOutcome::Renewed;
     }
     ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(conflict) + L" " +
                       (unsaved ? texts.unsaved : texts.renewed),
                   nullptr);
-    return VRowErrorOutcome::ChangedTold;
+    return VRowErrorOutcome::Told;
 }
 
 void VDBGrid::ShowRowGone(bool deleting) {
@@ -314,11 +319,6 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
     // change again: once that user has saved, it is stored over theirs.
     bool renewQuietly = heldStore_ == sql;
     heldStore_.reset();
-    // The clerk was told that another user changed the row and tries again:
-    // a row no longer found by its old values is told as gone, not as a
-    // statement that found nothing.
-    const bool toldChanged = changedStore_ == sql;
-    changedStore_.reset();
     for (;;) {
         try {
             EnsureTransaction();
@@ -328,21 +328,11 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
                 RunRowStatement(sql);
             TellAlteredTexts();
             return true;
-        } catch (const VNoRowFound&) {
-            if (toldChanged) {
-                ShowRowGone(false);
-                changedStore_ = sql;
-            } else {
-                ReportError(std::current_exception());
-            }
-            return false;
         } catch (...) {
             const VRowErrorOutcome outcome =
                 ReportRowError(std::current_exception(), false, update ? &sql : nullptr, renewQuietly);
             if (outcome != VRowErrorOutcome::Renewed) {
                 if (outcome == VRowErrorOutcome::HeldTold) heldStore_ = sql;
-                if (outcome == VRowErrorOutcome::ChangedTold || outcome == VRowErrorOutcome::GoneTold)
-                    changedStore_ = sql;
                 return false;
             }
             renewQuietly = false;

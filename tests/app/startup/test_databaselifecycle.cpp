@@ -41,6 +41,8 @@
 #include "uilib/database/repairdatabasedialog.h"
 #include "uilib/database/restoredatabasedialog.h"
 #include "uilib/grid/dbgrid.h"
+#include "uilib/grid/dbgrideditrow.h"
+#include "uilib/grid_test_support.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/ui_test_support.h"
 
@@ -739,6 +741,102 @@ TEST_F(Lifecycle, AFailedRepairLeavesTheWindowSayingItIsNotConnected) {
         EXPECT_FALSE(fs::exists(c.repaired)) << "a rebuilt file that is not whole was left";
         EXPECT_EQ(Value("select name from ADM_ROAD where id = 901"), L"Северная");
         CloseAll();
+    }
+}
+
+// «Обновить статистику индексов БД» and «Проверить БД» of the open
+// database's own file begin the window's transaction anew without the roads
+// grid reading its rows again. Another clerk changes the code of road 01,
+// before the command or after it; the window's change and its deletion of
+// that road are then told in Russian as of a road no longer there, without
+// SQL; nothing is stored, and the grid then shows the road under its new
+// code.
+TEST_F(Lifecycle, ARoadWhoseCodeAnotherClerkChangedAroundACommandThatRenewsTheTransactionIsToldWithoutSql) {
+    Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
+    const std::wstring changed =
+        L"Эту запись изменил и сохранил другой пользователь после того, как она была прочитана. Строки с прежними "
+        L"значениями в таблице больше нет: другой пользователь изменил её ключ или удалил её.";
+    const std::wstring notStored = L"Ошибка: Запись не сохранена. " + changed +
+                                   L" Введённые значения остались в окне: скопируйте их, если они нужны, и нажмите "
+                                   L"«Отмена», чтобы увидеть записи такими, какие они сейчас.";
+    const std::wstring notDeleted =
+        L"Ошибка: Запись не удалена. " + changed + L" Таблица покажет записи такими, какие они сейчас.";
+    const struct {
+        const char* name;
+        int command;
+        std::function<void()> answer;
+        std::wstring last;  // the command's last box
+    } commands[] = {
+        {"index statistics", ID_UPDATE_INDEX_STATISTICS,
+         [] {
+             ModalAnswers().Answer(wxID_OK);
+             ModalAnswers().Answer(wxID_OK);
+         },
+         L"Внимание: Обновление статистики индексов завершено."},
+        {"check of its own file", ID_CHECK_DATABASE,
+         [&] {
+             ChooseFile(path_);
+             ModalAnswers().Answer(wxID_YES);
+             ModalAnswers().Answer(wxID_OK);
+         },
+         L"Проверка завершена: Ошибок БД не обнаружено."},
+    };
+    // The other clerk: a connection of the program's user of its own.
+    const auto changeCode = [&](const char* code) {
+        VIBDatabase clerk;
+        clerk.Open("localhost", path_.c_str(), ProgramUser, ProgramPassword, true);
+        RunInOwnTransaction(clerk, [&](VIBTransaction& t) {
+            VIBSqlStatement update(BorrowedDatabase(clerk), t, "update ADM_ROAD set code = ? where id = 901");
+            update.SetAll(std::string(code));
+            update.Execute();
+        });
+    };
+    VTrelvikMainFrame* frame = Open();
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    for (const auto& c : commands) {
+        for (const bool before : {true, false}) {
+            for (const bool deleting : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (before ? ", changed before" : ", changed after") +
+                             (deleting ? ", deleted" : ", changed"));
+                // Road 01 as the window reads it after «Сохранить изменения».
+                changeCode("01");
+                Command(*frame, ID_COMMIT);
+                ASSERT_EQ(roads->GetNumberRows(), 1);
+                ASSERT_EQ(roads->GetCellText(0, 0), L"01");
+
+                if (before) changeCode("09");
+                c.answer();
+                Command(*frame, c.command);
+                const auto asked = Asked();
+                ASSERT_FALSE(asked.empty());
+                EXPECT_TRUE(asked.back() == c.last) << WStringToUTF8(asked.back());
+                if (!before) changeCode("09");
+
+                roads->SetGridCursor(0, 0);
+                if (deleting) {
+                    ModalAnswers().Answer(wxID_YES);
+                    ModalAnswers().Answer(wxID_OK);
+                    gridtest::Key(*roads, WXK_DELETE);
+                } else {
+                    gridtest::AnswerRowEditor([](VDBGrid::VDBGridEditRow& editor) {
+                        gridtest::Type(editor, 1, wxS("Моя"));
+                        ModalAnswers().Answer(wxID_OK);
+                        gridtest::Press(editor, wxID_OK);
+                        EXPECT_TRUE(editor.IsShown()) << "the typed name stays in the editor";
+                        gridtest::Press(editor, wxID_CANCEL);
+                        return int(wxID_CANCEL);
+                    });
+                    gridtest::Key(*roads, WXK_F2);
+                }
+                const auto told = Asked();
+                ASSERT_EQ(told.size(), 2u);
+                EXPECT_TRUE(told[1] == (deleting ? notDeleted : notStored)) << WStringToUTF8(told[1]);
+                EXPECT_EQ(Value("select code || '|' || name from ADM_ROAD"), L"09|Северная");
+                ASSERT_EQ(roads->GetNumberRows(), 1);
+                EXPECT_EQ(roads->GetCellText(0, 0), L"09") << "the road as it now is";
+                EXPECT_FALSE(frame->GetTransaction()->changed);
+            }
+        }
     }
 }
 

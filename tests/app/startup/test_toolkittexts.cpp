@@ -29,18 +29,7 @@ namespace {
 
 using ui_testing::ModalAnswers;
 using ui_testing::PressFilePicker;
-
-// The text a GTK button shows; a stock button keeps its stock name as its
-// label and shows the stock item's (translated) text.
-wxString ShownLabel(GtkWidget* button) {
-    const gchar* label = gtk_button_get_label(GTK_BUTTON(button));
-    if (!label) return wxString();
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GtkStockItem item;
-    if (gtk_button_get_use_stock(GTK_BUTTON(button)) && gtk_stock_lookup(label, &item)) label = item.label;
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    return wxString::FromUTF8(label);
-}
+using ui_testing::ShownLabel;
 
 bool HasCyrillic(const wxString& text) {
     for (const wxUniChar c : text)

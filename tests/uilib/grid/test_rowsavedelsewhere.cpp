@@ -4,9 +4,13 @@
 // as such, and the other can still store what was typed, without losing
 // anything the window holds unsaved.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/stockitem.h>
+#include <wx/translation.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +28,7 @@ using gridtest::AnswerRowEditor;
 using gridtest::Key;
 using gridtest::Press;
 using gridtest::Type;
+using ui_testing::ShownLabel;
 using Editor = VDBGrid::VDBGridEditRow;
 using Texts = std::vector<std::wstring>;
 
@@ -33,10 +38,49 @@ const wchar_t* const ChangedText =
 const wchar_t* const GoneText =
     L"Строки с прежними значениями в таблице больше нет: другой пользователь изменил её ключ или удалил её.";
 
+// What the boxes say of a road no longer there, after a change and after a
+// deletion.
+const std::wstring GoneStoreText = std::wstring(L"Запись не сохранена. ") + ChangedText + L" " + GoneText +
+                                   L" Введённые значения остались в окне: скопируйте их, если они нужны, и нажмите "
+                                   L"«Отмена», чтобы увидеть записи такими, какие они сейчас.";
+const std::wstring GoneDeleteText =
+    std::wstring(L"Запись не удалена. ") + ChangedText + L" " + GoneText + L" Таблица покажет записи такими, какие они сейчас.";
+
 // The main window's roads grid with its texts.
 const wchar_t* const RoadsSelect = L"select code as \"Код\", name as \"Название\" from ADM_ROAD order by code";
 const wchar_t* const RoadsUpdate = L"update ADM_ROAD set code='$NEW_#0', name='$NEW_#1' where code='$OLD_#0'";
 const wchar_t* const RoadsDelete = L"delete from ADM_ROAD where code='$OLD_#0'";
+
+// The names a text gives in «», in order.
+Texts QuotedNames(const wxString& text) {
+    Texts names;
+    const std::wstring whole = text.ToStdWstring();
+    for (size_t open = whole.find(L'«'); open != std::wstring::npos; open = whole.find(L'«', open + 1)) {
+        const size_t close = whole.find(L'»', open);
+        if (close == std::wstring::npos) break;
+        names.push_back(whole.substr(open + 1, close - open - 1));
+    }
+    return names;
+}
+
+// The toolkit's Russian catalogue, loaded as the program's start loads it,
+// while the object lives.
+class VRussianToolkitTexts {
+public:
+    VRussianToolkitTexts() {
+        auto* translations = new wxTranslations;
+        translations->SetLanguage(L"ru");
+        found_ = translations->AddCatalog(L"wxstd-3.2");
+        wxTranslations::Set(translations);
+    }
+    ~VRussianToolkitTexts() { wxTranslations::Set(nullptr); }
+    VRussianToolkitTexts(const VRussianToolkitTexts&) = delete;
+    VRussianToolkitTexts& operator=(const VRussianToolkitTexts&) = delete;
+    bool Found() const { return found_; }
+
+private:
+    bool found_ = false;
+};
 
 // Presses "Закрыть" of a row editor whose store is refused: the box it
 // brings is answered, the dialog stays with the typed name.
@@ -180,6 +224,26 @@ protected:
             theirs_.db->ExecuteImmediate(t, L"delete from ADM_ROAD where code = '17'");
         });
     }
+    // What the other clerk does so that road 17 is no longer found by its
+    // code, and the names the roads grid then shows once read again.
+    struct VGoneChange {
+        const char* name;
+        std::function<void()> change;
+        Texts after;
+    };
+    std::vector<VGoneChange> GoneChanges() {
+        return {{"code changed", [this] { ChangeCodeAndSave(); }, {L"Соседняя", L"Дорога"}},
+                {"deleted", [this] { DeleteRoad17(); }, {L"Соседняя"}}};
+    }
+    // This clerk deletes road 17 with the Delete key, answering the question
+    // Yes and the box it brings; the dialogs seen.
+    std::vector<ui_testing::ModalSeen> DeleteRoad17Here() {
+        mine_.grid->SetGridCursor(0, 0);
+        ui_testing::ModalAnswers().Answer(wxID_YES);
+        ui_testing::ModalAnswers().Answer(wxID_OK);
+        Key(*mine_.grid, WXK_DELETE);
+        return ui_testing::ModalAnswers().TakeSeen();
+    }
 
     dbtest::ServerFolder folder_;
     wxFrame* frame_ = nullptr;
@@ -300,9 +364,6 @@ TEST_F(RowSavedElsewhere, ADeletionIsToldAndCanBeRepeated) {
 // clerk to "Закрыть"; the typed text stays, and "Отмена" shows the roads as
 // they now are, where the road can be changed under its new code.
 TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThere) {
-    const std::wstring told = std::wstring(L"Запись не сохранена. ") + ChangedText + L" " + GoneText +
-                              L" Введённые значения остались в окне: скопируйте их, если они нужны, и нажмите "
-                              L"«Отмена», чтобы увидеть записи такими, какие они сейчас.";
     const auto nameChanged = [&] {
         theirs_.ChangeName(0, L"Их название");
         theirs_.Save();
@@ -346,7 +407,7 @@ TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThe
             EXPECT_TRUE(boxes[0].message.Contains(c.firstBox)) << boxes[0].message;
             boxes.erase(boxes.begin());
         }
-        for (const auto& box : boxes) EXPECT_EQ(box.message, told);
+        for (const auto& box : boxes) EXPECT_EQ(box.message, GoneStoreText);
         EXPECT_EQ(Committed(), c.after) << "nothing stored";
         EXPECT_EQ(mine_.Names().size(), c.after.size()) << "the roads as they now are";
 
@@ -364,27 +425,150 @@ TEST_F(RowSavedElsewhere, ARowWhoseKeyChangedOrThatWasDeletedIsToldAsNoLongerThe
 // it is told as no longer there; the grid then shows the roads as they now
 // are.
 TEST_F(RowSavedElsewhere, ADeletionOfARowNoLongerThereIsToldSo) {
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        Texts after;
-    } cases[] = {
-        {"code changed", [&] { ChangeCodeAndSave(); }, {L"Соседняя", L"Дорога"}},
-        {"deleted", [&] { DeleteRoad17(); }, {L"Соседняя"}},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : GoneChanges()) {
         SCOPED_TRACE(c.name);
         StartAgainAfter(c.change);
-        ui_testing::ModalAnswers().Answer(wxID_YES);
-        ui_testing::ModalAnswers().Answer(wxID_OK);
-        Key(*mine_.grid, WXK_DELETE);
-        const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+        const auto dialogs = DeleteRoad17Here();
         ASSERT_EQ(dialogs.size(), 2u);
-        EXPECT_EQ(dialogs[1].message, std::wstring(L"Запись не удалена. ") + ChangedText + L" " + GoneText +
-                                          L" Таблица покажет записи такими, какие они сейчас.");
+        EXPECT_EQ(dialogs[1].message, GoneDeleteText);
         EXPECT_EQ(mine_.Names(), c.after);
         EXPECT_FALSE(mine_.transaction->changed);
     }
+}
+
+// The window's transaction began anew after the grid read its roads, the
+// grid not reading them again: a command committed or rolled it back, a
+// statement ended it, another transaction was moved in, or the connection
+// came back. Road 17, whose code another clerk changed or which was deleted
+// before that, is told as no longer there for a change and for a deletion,
+// in Russian and without SQL, and the grid then shows the roads as they now
+// are.
+TEST_F(RowSavedElsewhere, ARowGoneBeforeTheTransactionBeganAnewIsToldAsNoLongerThere) {
+    const struct {
+        const char* name;
+        std::function<void()> renew;
+    } renewals[] = {
+        {"committed", [&] { mine_.db->Commit(*mine_.transaction); }},
+        {"rolled back", [&] { mine_.db->Rollback(*mine_.transaction); }},
+        {"a COMMIT statement", [&] { mine_.db->ExecuteImmediate(*mine_.transaction, L"commit"); }},
+        {"another transaction moved in", [&] { *mine_.transaction = mine_.db->StartTransaction(); }},
+        {"the connection came back",
+         [&] {
+             mine_.db->Disconnect();
+             mine_.db->Connect(true);
+         }},
+    };
+    // The error boxes among the dialogs, each of them the text.
+    const auto expectBoxes = [](const std::vector<ui_testing::ModalSeen>& dialogs, size_t count,
+                                const std::wstring& text) {
+        size_t boxes = 0;
+        for (const auto& seen : dialogs) {
+            if (seen.caption != L"Ошибка") continue;
+            ++boxes;
+            EXPECT_TRUE(seen.message == text) << seen.message;
+        }
+        EXPECT_EQ(boxes, count);
+    };
+    for (const auto& renewal : renewals) {
+        for (const auto& change : GoneChanges()) {
+            SCOPED_TRACE(std::string(renewal.name) + ", " + change.name);
+            StartAgainAfter([&] {
+                change.change();
+                renewal.renew();
+            });
+            AnswerRowEditor([&](Editor& editor) {
+                Type(editor, 1, L"Моё название");
+                PressCloseRefused(editor, L"Моё название");
+                PressCloseRefused(editor, L"Моё название");
+                Press(editor, wxID_CANCEL);
+                return int(wxID_CANCEL);
+            });
+            Key(*mine_.grid, WXK_F2);
+            expectBoxes(ui_testing::ModalAnswers().TakeSeen(), 2, GoneStoreText);
+            EXPECT_EQ(mine_.Names(), change.after);
+
+            StartAgainAfter([&] {
+                change.change();
+                renewal.renew();
+            });
+            expectBoxes(DeleteRoad17Here(), 1, GoneDeleteText);
+            EXPECT_EQ(mine_.Names(), change.after);
+            EXPECT_FALSE(mine_.transaction->changed);
+        }
+    }
+}
+
+// Under the toolkit's Russian catalogue, as the program runs, every button a
+// box of a refused change names is one the row editor shows under that name:
+// the box of a row another clerk changed, the one of a row no longer there,
+// and the one of a window holding unsaved changes, which names the main
+// window's two commands besides.
+TEST_F(RowSavedElsewhere, TheBoxesNameTheButtonsTheRowEditorShows) {
+    const VRussianToolkitTexts russian;
+    ASSERT_TRUE(russian.Found()) << "the toolkit's catalogue wxstd-3.2 (package wx3.2-i18n) is missing";
+    ASSERT_EQ(wxGetStockLabel(wxID_CANCEL), wxString(L"&Отмена")) << "the toolkit's own name of the cancel button";
+    const Texts commands{L"Сохранить изменения", L"Отменить изменения"};
+
+    Texts shown;
+    const auto noteButtons = [&](Editor& editor) {
+        shown.clear();
+        for (wxWindow* child : editor.GetChildren())
+            if (auto* button = dynamic_cast<wxButton*>(child)) shown.push_back(ShownLabel(button->GetHandle()).ToStdWstring());
+    };
+    const auto expectShown = [&](const wxString& box, size_t named) {
+        const Texts names = QuotedNames(box);
+        EXPECT_EQ(names.size(), named) << box;
+        for (const std::wstring& name : names) {
+            const bool command = std::find(commands.begin(), commands.end(), name) != commands.end();
+            const bool button = std::find(shown.begin(), shown.end(), name) != shown.end();
+            std::wstring buttons;
+            for (const std::wstring& label : shown) buttons += L" «" + label + L"»";
+            EXPECT_TRUE(command || button) << "«" << wxString(name) << "» is not shown; the buttons:" << wxString(buttons);
+        }
+    };
+
+    // This clerk types a name for road 17 and presses "Закрыть", refused;
+    // where `then` is given, it runs and "Закрыть" is refused again; then
+    // "Отмена". The dialogs seen.
+    const auto tryName = [&](const std::function<void()>& then) {
+        AnswerRowEditor([&](Editor& editor) {
+            noteButtons(editor);
+            Type(editor, 1, L"Моё название");
+            PressCloseRefused(editor, L"Моё название");
+            if (then) {
+                then();
+                PressCloseRefused(editor, L"Моё название");
+            }
+            Press(editor, wxID_CANCEL);
+            return int(wxID_CANCEL);
+        });
+        Key(*mine_.grid, WXK_F2);
+        return ui_testing::ModalAnswers().TakeSeen();
+    };
+    const auto nameChanged = [&] {
+        theirs_.ChangeName(0, L"Их название");
+        theirs_.Save();
+    };
+
+    // Their change of the name, then of the code: the box of a changed row,
+    // then the one of a row no longer there.
+    StartAgainAfter(nameChanged);
+    auto dialogs = tryName([&] { ChangeCodeAndSave(); });
+    ASSERT_EQ(dialogs.size(), 4u) << "my editor, a box, their editor, a box";
+    EXPECT_TRUE(dialogs[1].message.Contains(L"Нажмите «Закрыть»")) << dialogs[1].message;
+    expectShown(dialogs[1].message, 2);
+    EXPECT_EQ(dialogs[3].message, GoneStoreText);
+    expectShown(dialogs[3].message, 1);
+
+    // Unsaved changes of this window.
+    StartAgainAfter([&] {
+        mine_.ChangeName(1, L"Другая");
+        nameChanged();
+    });
+    dialogs = tryName({});
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(dialogs[1].message.Contains(L"несохранённые изменения")) << dialogs[1].message;
+    expectShown(dialogs[1].message, 3);
 }
 
 // Looking whether the row is still there leaves it free: the other clerk
