@@ -70,15 +70,16 @@ bool VTrelvikMainFrame::ConfirmOpenTransaction(const wxString& caption) {
     if (!transaction_->changed) return true;
     const int answer = wxMessageBox(wxS("Есть незакрытые транзакции. Подтвердить?"), caption,
                                     wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, this);
+    if (answer != wxYES && answer != wxNO) return false;
     if (answer == wxYES) {
         database_->Commit(*transaction_);
-        return true;
-    }
-    if (answer == wxNO) {
+    } else {
         database_->Rollback(*transaction_);
-        return true;
     }
-    return false;
+    // As after «Сохранить изменения» and «Отменить изменения»: the grids show
+    // what is stored, not rows the answer has just dropped.
+    ReloadTopGrids();
+    return true;
 }
 
 void VTrelvikMainFrame::ReloadTopGrids() {

@@ -868,6 +868,40 @@ TEST_F(Lifecycle, TheCoordinateCacheCommandsSettlePendingEditsFirst) {
     }
 }
 
+// The answer to «Есть незакрытые транзакции» saves or drops the pending
+// edits, and the grids then show what is stored: a road the clerk added and
+// dropped is gone from the roads grid, one saved stays.
+TEST_F(Lifecycle, TheAnswerToThePendingEditsQuestionIsShownByTheGrids) {
+    VTrelvikMainFrame* frame = Open();
+    auto& transaction = *frame->GetTransaction();
+    VIBDatabase& db = *frame->GetDatabase();
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    const struct {
+        int answer;
+        const wchar_t* code;
+        int rows;
+    } cases[] = {{wxID_NO, L"07", 0}, {wxID_YES, L"08", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WStringToUTF8(c.code));
+        Run("delete from ADM_ROAD");
+        Command(*frame, ID_ROLLBACK);
+        ASSERT_EQ(roads->GetNumberRows(), 0);
+        db.ExecuteImmediate(transaction,
+                            L"insert into ADM_ROAD (id, code, name) values (907, '" + std::wstring(c.code) + L"', 'Своя')");
+        roads->Reload();
+        ASSERT_EQ(roads->GetNumberRows(), 1);
+        ASSERT_TRUE(transaction.changed);
+        ModalAnswers().Answer(c.answer);
+        Command(*frame, ID_UPDATE_NST_KM_CACHE);
+        EXPECT_EQ(Asked(), std::vector<std::wstring>{L": Есть незакрытые транзакции. Подтвердить?"});
+        EXPECT_EQ(Value("select count(*) from ADM_ROAD where id = 907"), std::to_wstring(c.rows));
+        ASSERT_EQ(roads->GetNumberRows(), c.rows);
+        if (c.rows) {
+            EXPECT_EQ(roads->GetCellText(0, 0), c.code);
+        }
+    }
+}
+
 TEST_F(Lifecycle, SettingsAndInformationOfTheOpenDatabase) {
     VTrelvikMainFrame* frame = Open();
     ModalAnswers().Answer(wxID_OK);
