@@ -605,7 +605,13 @@ void VEKASUIWorker::CountInserts(std::uint16_t inserts) {
     if (due) {
         context_.m_database->CommitRetaining(transaction_);
         commitCounter_ = 0;
+        Retained();
     }
+}
+
+void VEKASUIWorker::TellInResults(const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+    context_.m_importSummary += L" • " + text + L"\n";
 }
 
 void VEKASUIWorker::Finish(const std::wstring& version) {

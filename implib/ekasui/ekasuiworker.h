@@ -232,6 +232,8 @@ protected:
     virtual void RowsDone() {}
     // After the final commit.
     virtual void Committed() {}
+    // After a commit with retaining that the row count made due.
+    virtual void Retained() {}
     // Last of all, on every way out, with the worker's transaction ended.
     virtual void Recover() {}
 
@@ -337,6 +339,8 @@ protected:
     void ExecuteWithId(const std::wstring& sql, std::int32_t id);
     // The way filter of the row in hand (W -27 for an unknown direction kind).
     bool PassesWayFilter();
+    // A line of the results box: " • " + text.
+    void TellInResults(const std::wstring& text);
     // The summary with these counts, the stored version and the commit.
     void Finish(const std::wstring& version, std::int64_t imported, std::int64_t total);
     VEKASUIXmlReader& Reader() { return *reader_; }
