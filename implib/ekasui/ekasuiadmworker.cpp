@@ -107,6 +107,8 @@ VAdmWorker::~VAdmWorker() = default;
 void VAdmWorker::Recover() {
     insert_.reset();
     parent_.reset();
+    for (auto& statement : updateInserts_) statement.reset();
+    for (auto& statement : unitLookups_) statement.reset();
 }
 
 void VAdmWorker::Work() {
@@ -127,6 +129,7 @@ void VAdmWorker::Work() {
     VLogStream(3) << mode;
     reporter_->ReportInfo(mode);
     if (update_) {
+        ReadPackageUnits();
         ReadingFile(L"PODRGR.xml");
         UpdateBoundaries(bounds);
         Summary(true);
