@@ -39,8 +39,6 @@ const char* const kCodeWayColumn = "adm_way_id";
 const wchar_t* const kInsertCode =
     L"insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (?, (select id from adm_road where code "
     L"= ?), ?);";
-const wchar_t* const kNotLoaded =
-    L"Идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, таблица кодов путей не изменена";
 // The identifiers the table holds after the delete (all of them when it
 // failed), and the codes of a way that holds one.
 const wchar_t* const kHeldCodes = L"select ekasui_id, adm_way_id from adm_ekasui_code;";
@@ -139,6 +137,8 @@ private:
     // The identifiers' lock taken in the transaction; false after the log
     // says why not.
     bool Lock();
+    // The log line of a file that changed nothing, and why.
+    void NotLoaded(const std::wstring& reason) const;
     // The identifiers the table holds, by the way that holds each.
     void ReadHeldCodes();
     // The refusal of a row whose identifier another way holds; none when
@@ -189,11 +189,11 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
         return;
     }
     if (rows.size() < 2) {
-        GetLog().Write(VLogRecord(L"Таблица кодов путей ЕКАСУИ пуста", 1));
+        GetLog().Write(VLogRecord(L"Таблица кодов путей ЕКАСУИ пуста: файл " + GetFileName(path), 1));
         return;
     }
     if (!IsHeader(rows[0])) {
-        GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ", 1));
+        GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ: строка 1 файла " + GetFileName(path), 1));
         return;
     }
     Message(L"Подготовка запросов");
@@ -212,7 +212,7 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
                                       1));
     }
     if (lookupFailed_) {
-        GetLog().Write(VLogRecord(kNotLoaded, 1));
+        NotLoaded(kWayIdentifiersQueryFailed);
         return;
     }
     if (!ExecuteStatements()) return;
@@ -295,9 +295,12 @@ std::int64_t VEkasuiCodesImport::CountCurves() {
 
 bool VEkasuiCodesImport::Lock() {
     const std::optional<std::wstring> refusal = LockWayIdentifiers(database_, *transaction_);
-    if (!refusal) return true;
-    GetLog().Write(VLogRecord(GetFileName(path_) + L": идентификаторы путей ЕКАСУИ не загружены: " + *refusal, 1));
-    return false;
+    if (refusal) NotLoaded(*refusal);
+    return !refusal;
+}
+
+void VEkasuiCodesImport::NotLoaded(const std::wstring& reason) const {
+    GetLog().Write(VLogRecord(GetFileName(path_) + L": идентификаторы путей ЕКАСУИ не загружены: " + reason, 1));
 }
 
 std::wstring VEkasuiCodesImport::Place(const std::wstring& direction, const std::wstring& way, size_t line,

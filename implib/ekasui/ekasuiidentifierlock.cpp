@@ -37,7 +37,7 @@ bool LockRowSaved(const std::shared_ptr<VIBDatabase>& database) {
 
 std::wstring FailureText(const std::wstring& sql, const std::wstring& server) {
     GetLog().Write(VLogRecord(L"Ошибка БД: " + sql + L"\n\n" + server, 1));
-    return L"запрос к БД не выполнен, таблица кодов путей не изменена";
+    return kWayIdentifiersQueryFailed;
 }
 
 // Runs the statement; none when it ran, the refusal otherwise. `rows` tells

@@ -12,6 +12,10 @@
 
 #include "dblib/dblib.h"
 
+// Why the identifiers were not written when the database did not answer.
+inline constexpr const wchar_t* kWayIdentifiersQueryFailed =
+    L"запрос к БД не выполнен, таблица кодов путей не изменена";
+
 // Takes the lock in the transaction (waiting no longer than the lock timeout),
 // making its row on a database that has none. None when the lock is the
 // transaction's; otherwise why the identifiers cannot be written now, a

@@ -95,11 +95,12 @@ TEST_F(EkasuiCodesCsv, FileShapesThatStopBeforeTheDatabase) {
         std::string bytes;
         std::wstring log;
     } cases[] = {
-        {"header only, no final line feed", kCodesHeader, L"Таблица кодов путей ЕКАСУИ пуста"},
-        {"empty file", "", L"Таблица кодов путей ЕКАСУИ пуста"},
-        {"trailing semicolon in the header", kCodesHeader + ";\n17;X;1001;1\n", L"Неверный формат кодов путей ЕКАСУИ"},
+        {"header only, no final line feed", kCodesHeader, L"Таблица кодов путей ЕКАСУИ пуста: файл коды.csv"},
+        {"empty file", "", L"Таблица кодов путей ЕКАСУИ пуста: файл коды.csv"},
+        {"trailing semicolon in the header", kCodesHeader + ";\n17;X;1001;1\n",
+         L"Неверный формат кодов путей ЕКАСУИ: строка 1 файла коды.csv"},
         {"three header cells", "Код дороги;Код направления;Номер пути\n17;1001;1\n",
-         L"Неверный формат кодов путей ЕКАСУИ"},
+         L"Неверный формат кодов путей ЕКАСУИ: строка 1 файла коды.csv"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,6 +306,23 @@ TEST_F(EkasuiCodesCsv, RefusedDeleteIsCountedAndTheInsertsRun) {
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"OLD"}, {L"1", L"17", L"NEW"}}));
 }
 
+// An insert the database refuses is named by the file, the way and the
+// line before the statement and the server's text; the next line is stored.
+TEST_F(EkasuiCodesCsv, ARefusedInsertIsNamedByItsFileAndLine) {
+    Exec(L"create exception E_REFUSE_CODE 'refused'");
+    Exec(L"create trigger T_REFUSE_CODE for ADM_EKASUI_CODE before insert as begin if (new.ekasui_id = 'BAD') "
+         L"then exception E_REFUSE_CODE; end");
+    Renew();
+    dbtest::LogCapture log;
+    Import(kCodesHeader + "\n17;BAD;1001;1\n17;GOOD;1001;1\n");
+    const auto errors = log.Lines(1);
+    ASSERT_GE(errors.size(), 2u) << testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], L"коды.csv, путь 1 направления 1001, строка 2: строка не занесена, ошибка БД:");
+    EXPECT_EQ(errors[1].rfind(L"insert into adm_ekasui_code", 0), 0u) << WStringToUTF8(errors[1]);
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(3, 0, 0, 1, 1)});
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"GOOD"}}));
+}
+
 // The development tool takes such a file and commits what the import did.
 TEST_F(EkasuiCodesCsv, ImportToolLoadsTheFile) {
     const std::string csv = files_.File("коды.csv"), out = files_.File("out.txt");
@@ -383,8 +401,8 @@ TEST(EkasuiCodesCsvLookups, FailedLookUpKeepsTheTable) {
         const auto errors = log.Lines(1);
         ASSERT_GE(errors.size(), 3u);
         EXPECT_EQ(errors.front(), L"Ошибка БД: " + c.query);
-        EXPECT_EQ(errors.back(),
-                  L"Идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, таблица кодов путей не изменена");
+        EXPECT_EQ(errors.back(), L"codes.csv: идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, "
+                                 L"таблица кодов путей не изменена");
         EXPECT_TRUE(log.Lines(3).empty());
         EXPECT_EQ(implibtest::TextRows(*db, *ui, L"select ekasui_id from adm_ekasui_code"), (Table{{L"OLD"}}));
         EXPECT_FALSE(ui->changed);
