@@ -547,7 +547,7 @@ VSqlTexts AdmBoundaryStatementTexts() {
         const std::string name = std::string("ekasui ImportAdm ") + table.table;
         texts.push_back({name + " boundary", StringToWString(BoundaryInsert(table))});
         texts.push_back({name + " boundary identity", StringToWString(RowIdsText(BoundaryIdentity(table)))});
-        texts.push_back({name + " update unit", StringToWString(kUnitLookups[level])});
+        texts.push_back({name + " unit of an update", StringToWString(kUnitLookups[level])});
         texts.push_back({name + " delete", StringToWString(SectionDelete(table))});
         texts.push_back({name + " clear", StringToWString(SectionClear(table))});
         if (*kSectionTables[level]) {
