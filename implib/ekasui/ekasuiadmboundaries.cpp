@@ -15,6 +15,7 @@
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 #include "implib/ekasui/ekasuiwayresolution.h"
+#include "implib/common/packagefile.h"
 
 namespace {
 
@@ -53,19 +54,34 @@ const LevelWords kWords[kAdmLevelCount] = {
      L"Ошибка удаления границы ПДБ с ROWSTAMP = "},
 };
 
-const char* const kUpdateDistances =
-    "insert into tpl_dist_section(enu_dist_name_id, adm_distantion_id, tpl_dist_section_period_id, start_km, "
-    "start_m, end_km, end_m, rowstamp, bpd_id) values(?, (select first 1 id from adm_distantion where ekasui_id = ?), "
-    "?, ?, ?, ?, ?, ?, ?)";
-const char* const kUpdatePDBs =
-    "insert into tpl_pdb_section(adm_pdb_id, tpl_pdb_section_period_id, start_km, start_m, end_km, end_m, rowstamp, "
-    "bpd_id) values((select first 1 id from adm_pdb where ekasui_id = ?), ?, ?, ?, ?, ?, ?, ?)";
-const char* const kFullDistances =
-    "insert into tpl_dist_section(adm_distantion_id, tpl_dist_section_period_id, start_km, start_m, end_km, end_m, "
-    "rowstamp, bpd_id) values(?, ?, ?, ?, ?, ?, ?, ?)";
-const char* const kFullPDBs =
-    "insert into tpl_pdb_section(adm_pdb_id, tpl_pdb_section_period_id, start_km, start_m, end_km, end_m, rowstamp, "
-    "bpd_id) values(?, ?, ?, ?, ?, ?, ?, ?)";
+// A level's boundary insert: the unit, the period, the coordinates, the row
+// stamp and the package's row id.
+std::string BoundaryInsert(const LevelTable& table) {
+    return "insert into " + std::string(table.table) + "(" + table.unitColumn + ", " + table.periodColumn +
+           ", start_km, start_m, end_km, end_m, rowstamp, bpd_id) values(?, ?, ?, ?, ?, ?, ?, ?)";
+}
+// What identifies a boundary, whichever build wrote it: its unit, its way's
+// period and its place. A stored row that holds these is the boundary.
+std::string BoundaryIdentity(const LevelTable& table) {
+    return "insert into " + std::string(table.table) + "(" + table.unitColumn + ", " + table.periodColumn +
+           ", start_km, start_m, end_km, end_m) values(?, ?, ?, ?, ?, ?)";
+}
+
+// The unit of an update's boundary in the database, by the package's ID: a
+// distance and a ПДБ keep it as their EKASUI id; a ПЧУ and a ПД keep none and
+// are found by their codes under the distance PODR.xml names (the ПЧУ's
+// parent, or the ПД's ПЧУ's parent).
+const char* const kUnitLookups[kAdmLevelCount] = {
+    "select first 1 id from adm_distantion where ekasui_id = ?",
+    "select first 1 u.id from adm_pchu u join adm_distantion d on d.id = u.adm_distantion_id where d.ekasui_id = ? "
+    "and u.code = ?",
+    "select first 1 pd.id from adm_pd pd join adm_pchu u on u.id = pd.adm_pchu_id join adm_distantion d on d.id = "
+    "u.adm_distantion_id where d.ekasui_id = ? and u.code = ? and pd.code = ?",
+    "select first 1 id from adm_pdb where ekasui_id = ?",
+};
+
+// The most bytes of a stored unit code (Windows-1251).
+constexpr size_t kUnitCodeBytes = 17;
 
 // A level's section delete by the package's row id.
 std::string SectionDelete(const LevelTable& table) { return "delete from " + std::string(table.table) + " where bpd_id = ?"; }
@@ -240,8 +256,7 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
     std::unique_ptr<VIBSqlStatement> raw;
     std::unique_ptr<VIBStatement> named;
     if (level == AdmDistances || level == AdmPDBs) {
-        raw = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_,
-                                                level == AdmDistances ? kFullDistances : kFullPDBs);
+        raw = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, BoundaryInsert(table));
     } else {
         named = std::make_unique<VIBStatement>(context_.m_database, &transaction_, kSectionTables[level]);
         DeclareSectionInsert(*named, table);
@@ -282,13 +297,8 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
         }
         bool written = false;
         if (raw) {
-            const auto bind = [&](VIBSqlStatement& statement) {
-                statement.SetInt32(0, unit);
-                statement.SetInt32(1, *period);
-                SetSection(statement, 2, section);
-            };
             try {
-                written = StoreBoundary(type, id, section, table.table, *raw, bind);
+                written = StoreBoundary(type, level, id, unit, *period, section, *raw);
             } catch (const VException& e) {
                 GetLog().Write(VLogRecord(e.GetFullText(), 1));
                 reporter_->Report('E', -32766, e.GetDescription(), L"", L"", "", L"");
@@ -304,7 +314,9 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
             named->SetLong("end_m", section.endM);
             named->SetInt64("rowstamp", section.rowstamp, section.rowstampMissing != 0);
             named->SetLong("bpd_id", section.podrgrId);
-            const std::optional<VInsertFailure> failure = ExecLogged(*named);
+            const std::optional<VInsertFailure> failure = ExecLogged(*named, [&] {
+                return Fates().Store(Identity(level, unit, *period, section), [&named] { named->Exec(); });
+            });
             if (failure && !failure->Refused())
                 TellBoundary(type, id, section, failure->fate);
             else if (failure)
@@ -319,18 +331,95 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
 
 void VAdmWorker::UpdateBoundaries(VEKASUIXmlReader& reader) {
     const std::shared_ptr<VIBDatabase>& database = context_.m_database;
-    VIBSqlStatement distances(database, transaction_, kUpdateDistances);
-    VIBSqlStatement pdbs(database, transaction_, kUpdatePDBs);
     std::array<std::unique_ptr<VIBSqlStatement>, 4> deletes;
-    for (int level = 0; level < kAdmLevelCount; ++level)
+    for (int level = 0; level < kAdmLevelCount; ++level) {
         deletes[level] = std::make_unique<VIBSqlStatement>(database, transaction_, SectionDelete(kTables[level]));
+        updateInserts_[level] = std::make_unique<VIBSqlStatement>(database, transaction_, BoundaryInsert(kTables[level]));
+    }
     do {
-        UpdateBoundary(reader, deletes, distances, pdbs);
+        UpdateBoundary(reader, deletes);
     } while (reader.Next());
 }
 
-void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBSqlStatement>, 4>& deletes,
-                                VIBSqlStatement& distances, VIBSqlStatement& pdbs) {
+void VAdmWorker::ReadPackageUnits() {
+    const std::wstring path = FindPackageFile(context_.m_packageFolder, L"PODR.xml");
+    if (path.empty()) return;
+    VEKASUIXmlReader reader(path, L"PODR_result", L"podr", VEKASUIXmlReader::Attributes);
+    if (!reader.IsLoaded()) return;
+    packageUnits_ = true;
+    do {
+        const std::optional<VAdmType> type = AdmTypeOf(reader.GetValue(L"TYPE", L"NULL"));
+        const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(reader.GetValue(L"ID", L"NULL"));
+        if (!type || !id) continue;
+        VAdmUnit unit;
+        unit.code = reader.GetValue(L"NUM", L"NULL");
+        unit.parentOrKind = ReadInteger<std::int32_t>(reader.GetValue(L"PARENT_ID", L"NULL")).value_or(0);
+        // The first row of an ID wins, as in a full import.
+        units_[AdmTypeLevel(*type)].emplace(*id, unit);
+    } while (reader.Next());
+}
+
+std::optional<std::int32_t> VAdmWorker::UpdateUnit(VAdmLevel level, std::int32_t id, std::wstring& refusal) {
+    const auto cached = updateUnits_[level].find(id);
+    if (cached != updateUnits_[level].end()) {
+        refusal = cached->second.second;
+        return cached->second.first;
+    }
+    std::optional<std::int32_t> row;
+    std::wstring& why = updateUnits_[level].emplace(id, std::make_pair(std::nullopt, L"")).first->second.second;
+    const std::wstring name = std::wstring(kWords[level].unit) + L" с ID ЕКАСУИ " + std::to_wstring(id);
+    const std::shared_ptr<VIBDatabase>& database = context_.m_database;
+    std::unique_ptr<VIBSqlStatement>& lookup = unitLookups_[level];
+    if (!lookup) lookup = std::make_unique<VIBSqlStatement>(database, transaction_, kUnitLookups[level]);
+    if (level == AdmDistances || level == AdmPDBs) {
+        lookup->SetAll(id);
+    } else {
+        // The unit's own row of PODR.xml, and for a ПД its ПЧУ's.
+        const VAdmUnit* unit = nullptr;
+        const VAdmUnit* pchu = nullptr;
+        if (const auto found = units_[level].find(id); found != units_[level].end()) unit = &found->second;
+        if (unit && level == AdmPDs) {
+            const auto parent = units_[AdmPChUs].find(unit->parentOrKind);
+            if (parent != units_[AdmPChUs].end()) pchu = &parent->second;
+        } else {
+            pchu = unit;
+        }
+        if (!unit || !pchu) {
+            const std::wstring chain = level == AdmPDs && unit ? L"его ПЧУ с ID ЕКАСУИ " +
+                                                                     std::to_wstring(unit->parentOrKind)
+                                                               : name;
+            why = (packageUnits_ ? L"в PODR.xml пакета нет строки " + chain
+                                 : std::wstring(L"в пакете нет PODR.xml со строкой ") +
+                                       (level == AdmPDs ? L"этого ПД и его ПЧУ" : L"этого ПЧУ")) +
+                  L", а " + kWords[level].unit +
+                  L" база хранит без ID ЕКАСУИ и находит по коду и дистанции: в режиме обновления граница не "
+                  L"загружена";
+            refusal = why;
+            return std::nullopt;
+        }
+        const std::string pchuCode = CutDbText(pchu->code, kUnitCodeBytes);
+        if (level == AdmPChUs)
+            lookup->SetAll(pchu->parentOrKind, pchuCode);
+        else
+            lookup->SetAll(pchu->parentOrKind, pchuCode, CutDbText(unit->code, kUnitCodeBytes));
+    }
+    try {
+        lookup->Execute();
+        if (lookup->Fetch() && !lookup->IsNull(0)) row = lookup->GetInt32(0);
+        while (lookup->Fetch()) {
+        }
+    } catch (...) {
+        // A failed look-up decides nothing: the unit's next boundary asks again.
+        updateUnits_[level].erase(id);
+        throw;
+    }
+    if (!row) why = L"в базе нет " + name + L": граница не загружена";
+    updateUnits_[level][id].first = row;
+    refusal = why;
+    return row;
+}
+
+void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBSqlStatement>, 4>& deletes) {
     auto value = [&](const wchar_t* name) { return reader.GetValue(name, L"NULL"); };
     row_.direction = value(L"UP_NOM");
     row_.way = value(L"PUT_NOM");
@@ -395,59 +484,70 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
         reporter_->Report('E', -7, L"Некорректный ID (PDRGR.xml): " + idText, row_.direction, row_.way, "", rowstamp);
         return;
     }
-    // A ПЧУ or ПД has no EKASUI identifier in the database: the package's
-    // ID names no row, so its boundary has no unit to go to.
-    if (level == AdmPChUs || level == AdmPDs) {
-        const std::wstring text = std::wstring(kWords[level].missing) + L" с ID ЕКАСУИ " + std::to_wstring(*id) +
-                                  L" не определяется в базе: граница не загружена при обновлении.";
-        VLogStream(1) << text;
-        reporter_->Report('E', -11, text, row_.direction, row_.way, "", rowstamp);
-        return;
-    }
-    const std::optional<std::int32_t> period = SectionPeriod(level, *id, updatePeriods_[level], false);
-    if (!period) return;
-    VIBSqlStatement& insert = level == AdmDistances ? distances : pdbs;
-    const auto bind = [&](VIBSqlStatement& statement) {
-        size_t marker = 0;
-        // A distance's boundary is written as the full import writes it: the
-        // kind stays with the distance, so a boundary sent again finds its row.
-        if (level == AdmDistances) statement.SetNull(marker++);
-        statement.SetInt32(marker++, *id);
-        statement.SetInt32(marker++, *period);
-        SetSection(statement, marker, section);
-    };
     try {
-        if (StoreBoundary(*type, *id, section, kTables[level].table, insert, bind)) ++counts_[*type].boundsImported;
+        std::wstring refusal;
+        const std::optional<std::int32_t> unit = UpdateUnit(level, *id, refusal);
+        if (!unit) {
+            const std::wstring text = RowPlaceText(RowFile(), row_.direction, row_.way,
+                                                   BoundaryWhere(*type, *id, section)) +
+                                      L": " + refusal + L".";
+            VLogStream(1) << text;
+            reporter_->Report('E', -11, text, row_.direction, row_.way, "", rowstamp);
+            return;
+        }
+        const std::optional<std::int32_t> period = SectionPeriod(level, *id, updatePeriods_[level], false);
+        if (!period) return;
+        if (StoreBoundary(*type, level, *id, *unit, *period, section, *updateInserts_[level]))
+            ++counts_[*type].boundsImported;
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
         reporter_->Report('E', -32766, e.GetDescription(), row_.direction, row_.way, "", L"");
     }
 }
 
-bool VAdmWorker::StoreBoundary(VAdmType type, std::int32_t id, const VAdmSection& section, const char* table,
-                               VIBSqlStatement& insert, const std::function<void(VIBSqlStatement&)>& bind) {
-    bind(insert);
-    const VRowFate fate = Fates().Store({table, [&insert] { return insert.GetQuery(); }, bind}, [&insert] { insert.Execute(); });
+VRowInsert VAdmWorker::Identity(VAdmLevel level, std::int32_t unit, std::int32_t period, const VAdmSection& section) {
+    const std::string table = kTables[level].table;
+    return {table, [level] { return BoundaryIdentity(kTables[level]); },
+            [unit, period, section](VIBSqlStatement& match) {
+                match.SetInt32(0, unit);
+                match.SetInt32(1, period);
+                match.SetInt32(2, section.startKm);
+                match.SetInt32(3, section.startM);
+                match.SetInt32(4, section.endKm);
+                match.SetInt32(5, section.endM);
+            }};
+}
+
+bool VAdmWorker::StoreBoundary(VAdmType type, VAdmLevel level, std::int32_t id, std::int32_t unit,
+                               std::int32_t period, const VAdmSection& section, VIBSqlStatement& insert) {
+    insert.SetInt32(0, unit);
+    insert.SetInt32(1, period);
+    SetSection(insert, 2, section);
+    const VRowFate fate = Fates().Store(Identity(level, unit, period, section), [&insert] { insert.Execute(); });
     if (fate == VRowFate::Stored) return true;
     TellBoundary(type, id, section, fate);
     return false;
 }
 
+std::wstring VAdmWorker::BoundaryWhere(VAdmType type, std::int32_t id, const VAdmSection& section) const {
+    return L"граница " + std::wstring(AdmTypeName(type)) + L" с ID ЕКАСУИ " + std::to_wstring(id) + L", " +
+           StretchPlaceText(section.startKm, section.startM, section.endKm, section.endM);
+}
+
 void VAdmWorker::TellBoundary(VAdmType type, std::int32_t id, const VAdmSection& section, VRowFate fate) {
     counts_[type].bounds.Add(fate);
-    where_ = L"граница " + std::wstring(AdmTypeName(type)) + L" с ID ЕКАСУИ " + std::to_wstring(id) + L", " +
-             StretchPlaceText(section.startKm, section.startM, section.endKm, section.endM);
+    where_ = BoundaryWhere(type, id, section);
     TellNotStored(fate);
 }
 
 VSqlTexts AdmBoundaryStatementTexts() {
-    VSqlTexts texts = {{"ekasui ImportAdm update distances", StringToWString(kUpdateDistances)},
-                       {"ekasui ImportAdm update pdbs", StringToWString(kUpdatePDBs)},
-                       {"ekasui ImportAdm full distances", StringToWString(kFullDistances)},
-                       {"ekasui ImportAdm full pdbs", StringToWString(kFullPDBs)}};
+    VSqlTexts texts;
     for (int level = 0; level < kAdmLevelCount; ++level) {
         const LevelTable& table = kTables[level];
         const std::string name = std::string("ekasui ImportAdm ") + table.table;
+        texts.push_back({name + " boundary", StringToWString(BoundaryInsert(table))});
+        texts.push_back({name + " boundary identity", StringToWString(RowIdsText(BoundaryIdentity(table)))});
+        texts.push_back({name + " unit of an update", StringToWString(kUnitLookups[level])});
         texts.push_back({name + " delete", StringToWString(SectionDelete(table))});
         texts.push_back({name + " clear", StringToWString(SectionClear(table))});
         if (*kSectionTables[level]) {

@@ -107,6 +107,8 @@ VAdmWorker::~VAdmWorker() = default;
 void VAdmWorker::Recover() {
     insert_.reset();
     parent_.reset();
+    for (auto& statement : updateInserts_) statement.reset();
+    for (auto& statement : unitLookups_) statement.reset();
 }
 
 void VAdmWorker::Work() {
@@ -114,11 +116,13 @@ void VAdmWorker::Work() {
     const std::wstring boundsPath = FindPackageFile(context_.m_packageFolder, L"PODRGR.xml");
     if (boundsPath.empty()) {
         EndEarly(-2, L"Не существует XML-файл PODRGR.xml; Административная структура не загружена.");
+        FileNotRead(L"PODRGR.xml", kFileMissing);
         return;
     }
     VEKASUIXmlReader bounds(boundsPath, L"PODRGR_result", L"podrgr", VEKASUIXmlReader::Attributes);
     if (!bounds.IsLoaded()) {
         EndEarly(-3, L"Некорректный XML-файл PODRGR.xml; Административная структура не загружена.");
+        FileNotRead(L"PODRGR.xml", bounds.FailureText());
         return;
     }
     update_ = bounds.GetValue(L"ISDELETE", L"NULL") != L"NULL";
@@ -127,6 +131,7 @@ void VAdmWorker::Work() {
     VLogStream(3) << mode;
     reporter_->ReportInfo(mode);
     if (update_) {
+        ReadPackageUnits();
         ReadingFile(L"PODRGR.xml");
         UpdateBoundaries(bounds);
         Summary(true);
@@ -136,11 +141,13 @@ void VAdmWorker::Work() {
     const std::wstring unitsPath = FindPackageFile(context_.m_packageFolder, L"PODR.xml");
     if (unitsPath.empty()) {
         EndEarly(-2, L"Файл PODR.xml не существует.");
+        FileNotRead(L"PODR.xml", kFileMissing);
         return;
     }
     VEKASUIXmlReader units(unitsPath, L"PODR_result", L"podr", VEKASUIXmlReader::Attributes);
     if (!units.IsLoaded()) {
         EndEarly(-3, L"Некорректный XML-файл PODR.xml; Административная структура не загружена.");
+        FileNotRead(L"PODR.xml", units.FailureText());
         return;
     }
     siteId_ = units.GetValue(L"SITEID", L"NULL");

@@ -97,18 +97,27 @@ private:
     void WriteBoundaries(const std::wstring& version);
     void WriteLevelBoundaries(VAdmLevel level);
     void UpdateBoundaries(VEKASUIXmlReader& reader);
-    void UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBSqlStatement>, 4>& deletes,
-                        VIBSqlStatement& distances, VIBSqlStatement& pdbs);
+    void UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBSqlStatement>, 4>& deletes);
+    // The units of the update package's PODR.xml, when it has one, by level
+    // and ID: their codes and parents, nothing counted or reported.
+    void ReadPackageUnits();
+    // The row of the unit an update's boundary names by its package ID, once
+    // a run per unit; none with `refusal` saying why the update cannot take it.
+    std::optional<std::int32_t> UpdateUnit(VAdmLevel level, std::int32_t id, std::wstring& refusal);
     // The period of the row's way in the level's table through the cache;
     // none after the level's messages (reported unless `logOnly`).
     std::optional<std::int32_t> SectionPeriod(VAdmLevel level, std::int32_t id,
                                               std::unordered_map<std::wstring, std::int32_t>& cache, bool logOnly);
-    // A boundary's insert through its statement (`bind` sets its values on
-    // it and on the look-ups of the decision): true when it was written; a
-    // boundary not written for its fate is counted and told; a refusal
-    // is thrown.
-    bool StoreBoundary(VAdmType type, std::int32_t id, const VAdmSection& section, const char* table,
-                       VIBSqlStatement& insert, const std::function<void(VIBSqlStatement&)>& bind);
+    // A boundary's insert through its statement of BoundaryInsert's markers:
+    // true when it was written; a boundary not written for its fate is
+    // counted and told; a refusal is thrown.
+    bool StoreBoundary(VAdmType type, VAdmLevel level, std::int32_t id, std::int32_t unit, std::int32_t period,
+                       const VAdmSection& section, VIBSqlStatement& insert);
+    // The boundary as the decision finds it stored: by its unit, period and
+    // place, whatever else the row holds.
+    static VRowInsert Identity(VAdmLevel level, std::int32_t unit, std::int32_t period, const VAdmSection& section);
+    // "граница ПЧУ с ID ЕКАСУИ 11, 4 км 0 м – 4 км 500 м".
+    std::wstring BoundaryWhere(VAdmType type, std::int32_t id, const VAdmSection& section) const;
     // A boundary not written for its fate: counted and told at its place.
     void TellBoundary(VAdmType type, std::int32_t id, const VAdmSection& section, VRowFate fate);
     std::wstring RowWhere() const override { return where_; }
@@ -126,6 +135,13 @@ private:
     std::int64_t ichBounds_ = 0;
     std::unique_ptr<VIBSqlStatement> insert_;
     std::unique_ptr<VIBSqlStatement> parent_;
+    // The update's inserts and unit look-ups by level, its units by ID (none
+    // with the reason), and whether the package's PODR.xml was read.
+    std::array<std::unique_ptr<VIBSqlStatement>, kAdmLevelCount> updateInserts_;
+    std::array<std::unique_ptr<VIBSqlStatement>, kAdmLevelCount> unitLookups_;
+    std::array<std::map<std::int32_t, std::pair<std::optional<std::int32_t>, std::wstring>>, kAdmLevelCount>
+        updateUnits_;
+    bool packageUnits_ = false;
     // The unit and the section of the boundary in hand.
     std::wstring where_;
 };

@@ -17,6 +17,7 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/presentrows.h"
 #include "implib/ekasui/ekasuiidentifierholder.h"
+#include "implib/ekasui/ekasuiidentifierlock.h"
 
 namespace {
 
@@ -38,12 +39,6 @@ const char* const kCodeWayColumn = "adm_way_id";
 const wchar_t* const kInsertCode =
     L"insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (?, (select id from adm_road where code "
     L"= ?), ?);";
-const wchar_t* const kNotLoaded =
-    L"Идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, таблица кодов путей не изменена";
-// Every import of the identifiers locks the roads before it changes the
-// table: a second one waits for the first to end and, seeing its rows
-// committed, stops; so no two imports give one identifier to two ways.
-const wchar_t* const kLockRoads = L"select id from adm_road with lock;";
 // The identifiers the table holds after the delete (all of them when it
 // failed), and the codes of a way that holds one.
 const wchar_t* const kHeldCodes = L"select ekasui_id, adm_way_id from adm_ekasui_code;";
@@ -127,16 +122,23 @@ public:
 
 private:
     bool ReadRoadCodes();
-    // The values of one four-cell row's insert (line `line` of the file), or
-    // a count of a missing road or way.
+    // The values of one four-cell row's insert (line `line` of the file, as
+    // an editor numbers it), or a count of a missing road or way.
     void BuildInsert(const Row& row, size_t line);
+    // The place of a line of the file as a refusal names it: the file, the
+    // way and "строка N" with `more` after it.
+    std::wstring Place(const std::wstring& direction, const std::wstring& way, size_t line,
+                       const std::wstring& more = L"") const;
     // The line of the file refused for a value longer than its column, named
     // by the file's column of the marker.
     void LogTooLong(size_t line, const VTooLongValue& e, const wchar_t* const* cells, size_t cellCount) const;
     // The number of EKASUI curves that the delete takes with it; -1 when unknown.
     std::int64_t CountCurves();
-    // The roads locked in the transaction; false after the log says why not.
-    bool LockRoads();
+    // The identifiers' lock taken in the transaction; false after the log
+    // says why not.
+    bool Lock();
+    // The log line of a file that changed nothing, and why.
+    void NotLoaded(const std::wstring& reason) const;
     // The identifiers the table holds, by the way that holds each.
     void ReadHeldCodes();
     // The refusal of a row whose identifier another way holds; none when
@@ -187,11 +189,11 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
         return;
     }
     if (rows.size() < 2) {
-        GetLog().Write(VLogRecord(L"Таблица кодов путей ЕКАСУИ пуста", 1));
+        GetLog().Write(VLogRecord(L"Таблица кодов путей ЕКАСУИ пуста: файл " + GetFileName(path), 1));
         return;
     }
     if (!IsHeader(rows[0])) {
-        GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ", 1));
+        GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ: строка 1 файла " + GetFileName(path), 1));
         return;
     }
     Message(L"Подготовка запросов");
@@ -201,13 +203,16 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
     for (size_t i = 1; i < rows.size() && !lookupFailed_; ++i) {
         const Row& row = rows[i];
         if (row.empty() || (row.size() == 1 && row[0].empty())) continue;
+        // Line i + 1 of the file: the header is line 1.
         if (row.size() == 4)
-            BuildInsert(row, i);
+            BuildInsert(row, i + 1);
         else
-            GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ: строка " + std::to_wstring(i), 1));
+            GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ: строка " + std::to_wstring(i + 1) +
+                                          L" файла " + GetFileName(path_),
+                                      1));
     }
     if (lookupFailed_) {
-        GetLog().Write(VLogRecord(kNotLoaded, 1));
+        NotLoaded(kWayIdentifiersQueryFailed);
         return;
     }
     if (!ExecuteStatements()) return;
@@ -246,7 +251,7 @@ void VEkasuiCodesImport::BuildInsert(const Row& row, size_t line) {
     // or gives the way another identifier.
     for (size_t cell = 0; cell < row.size(); ++cell)
         if (const std::optional<std::wstring> refusal = AlteredKeyText(kHeader[cell], row[cell])) {
-            GetLog().Write(VLogRecord(*refusal, 1));
+            GetLog().Write(VLogRecord(Place(direction, way, line) + L": " + *refusal, 1));
             ++failed_;
             return;
         }
@@ -288,34 +293,19 @@ std::int64_t VEkasuiCodesImport::CountCurves() {
     return -1;
 }
 
-bool VEkasuiCodesImport::LockRoads() {
-    try {
-        VIBSqlStatement lock(database_, *transaction_, kLockRoads);
-        lock.Execute();
-        while (lock.Fetch()) {
-        }
-        return true;
-    } catch (const VException& e) {
-        const VRowConflict conflict = FindRowConflict(*database_, e);
-        if (conflict == VRowConflict::None) {
-            GetLog().Write(VLogRecord(L"Ошибка БД: " + std::wstring(kLockRoads) + L"\n\n" + ServerText(e), 1));
-            GetLog().Write(VLogRecord(kNotLoaded, 1));
-        } else {
-            GetLog().Write(VLogRecord(
-                conflict == VRowConflict::Held
-                    ? L"Идентификаторы путей ЕКАСУИ не загружены: дороги сейчас изменяет другой пользователь "
-                      L"(возможно, он загружает идентификаторы путей). Таблица кодов путей не изменена; повторите "
-                      L"загрузку немного позже."
-                    : L"Идентификаторы путей ЕКАСУИ не загружены: дороги изменил и сохранил другой пользователь "
-                      L"(возможно, он загрузил идентификаторы путей) после того, как началась эта работа с базой. "
-                      L"Таблица кодов путей не изменена; сохраните или отмените изменения и повторите загрузку.",
-                1));
-        }
-    } catch (const std::exception& e) {
-        GetLog().Write(VLogRecord(L"Ошибка БД: " + std::wstring(kLockRoads) + L"\n\n" + ServerText(e), 1));
-        GetLog().Write(VLogRecord(kNotLoaded, 1));
-    }
-    return false;
+bool VEkasuiCodesImport::Lock() {
+    const std::optional<std::wstring> refusal = LockWayIdentifiers(database_, *transaction_);
+    if (refusal) NotLoaded(*refusal);
+    return !refusal;
+}
+
+void VEkasuiCodesImport::NotLoaded(const std::wstring& reason) const {
+    GetLog().Write(VLogRecord(GetFileName(path_) + L": идентификаторы путей ЕКАСУИ не загружены: " + reason, 1));
+}
+
+std::wstring VEkasuiCodesImport::Place(const std::wstring& direction, const std::wstring& way, size_t line,
+                                       const std::wstring& more) const {
+    return RowPlaceText(GetFileName(path_), direction, way, L"строка " + std::to_wstring(line) + more);
 }
 
 void VEkasuiCodesImport::ReadHeldCodes() {
@@ -349,8 +339,7 @@ std::optional<std::wstring> VEkasuiCodesImport::HeldByOtherWay(const CodeRow& ro
         else
             other = IdentifierHeldText(L"", L"", L" в базе данных");
     }
-    return RowPlaceText(GetFileName(path_), row.direction, row.wayCode,
-                        L"строка " + std::to_wstring(row.line) + L", " + kHeader[1] + L" " + row.ekasuiId) +
+    return Place(row.direction, row.wayCode, row.line, L", " + std::wstring(kHeader[1]) + L" " + row.ekasuiId) +
            L": " + other;
 }
 
@@ -358,7 +347,7 @@ bool VEkasuiCodesImport::ExecuteStatements() {
     Message(L"Импорт данных");
     progress_->SetPosition(0, 0);
     progress_->SetRange(0, inserts_.size() + 1);
-    if (!LockRoads()) return false;
+    if (!Lock()) return false;
     const std::int64_t curves = CountCurves();
     // The delete first, then one insert prepared once for every row; after
     // the delete every identifier the table holds is one of the file's.
@@ -397,9 +386,8 @@ bool VEkasuiCodesImport::ExecuteStatements() {
                 if (fate != VRowFate::Stored) {
                     fates_.Add(fate);
                     TellRowFate(fate,
-                                RowPlaceText(GetFileName(path_), row.direction, row.wayCode,
-                                             L"строка " + std::to_wstring(row.line) + L", " + kHeader[1] + L" " +
-                                                 row.ekasuiId),
+                                Place(row.direction, row.wayCode, row.line,
+                                      L", " + std::wstring(kHeader[1]) + L" " + row.ekasuiId),
                                 nullptr, L"файла");
                     progress_->Step(0);
                     continue;
@@ -416,7 +404,12 @@ bool VEkasuiCodesImport::ExecuteStatements() {
             error = ServerText(e);
         }
         if (!done) {
-            if (!named) GetLog().Write(VLogRecord(sql + L"\n\n" + error, 1));
+            // A refused row leads with its place; the statement and the server's text follow.
+            const std::wstring place =
+                i == 0 ? L""
+                       : Place(inserts_[i - 1].direction, inserts_[i - 1].wayCode, inserts_[i - 1].line,
+                               L": строка не занесена, ошибка БД:\n");
+            if (!named) GetLog().Write(VLogRecord(place + sql + L"\n\n" + error, 1));
             ++failed_;
         } else if (i > 0) {
             ++added_;
@@ -441,12 +434,12 @@ void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr
 
 VSqlTexts EkasuiCodesStatementTexts() {
     VSqlTexts texts = VPresentRows::StatementTexts(kCodeTable, WStringToDbText(kInsertCode), kCodeWayColumn);
+    AppendSqlTexts(texts, WayIdentifierLockStatementTexts());
     AppendSqlTexts(texts, {{"ekasui codes road codes", kRoadCodesQuery},
                            {"ekasui codes delete", kDeleteCodes},
                            {"ekasui codes count curves", kCountCurves},
                            {"ekasui codes way", kWayLookup},
                            {"ekasui codes insert", kInsertCode},
-                           {"ekasui codes lock roads", kLockRoads},
                            {"ekasui codes held", kHeldCodes},
                            {"ekasui codes way codes", kWayCodes}});
     return texts;

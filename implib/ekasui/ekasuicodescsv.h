@@ -23,9 +23,11 @@ class VIBTransaction;
 //
 // One identifier belongs to one way: a row whose identifier another way
 // holds (a row left in the table or an earlier line of the file) is refused,
-// logged with the file, its line and both ways, and counted as failed. The
-// roads are locked in the transaction before anything is changed: a second
-// import at the same time waits for this one (for the lock timeout) and,
+// logged with the file, its line and both ways, and counted as failed. Lines
+// are numbered as an editor numbers them, the header being line 1. The
+// identifiers' lock (LockWayIdentifiers) is taken in the transaction before
+// anything is changed: another identifier import at the same time (this one
+// or a package's WAY.xml) waits for this one (for the lock timeout) and,
 // while this one is open or once it saved its rows, stops without a change.
 void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                           const std::wstring& path);

@@ -39,6 +39,19 @@ long CountOf(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& trans
     return long(ReadInt64(column.front()).value_or(-1));
 }
 
+// The results' lines of the package files the workers could not read:
+// " • Файл STR.xml не прочитан (reason); не загружены: Стрелки, Станции".
+std::wstring UnreadFilesText(const std::map<std::wstring, VEKASUIImportContext::VUnreadFile>& files) {
+    std::wstring text;
+    for (const auto& [file, unread] : files) {
+        text += L" • Файл " + file + L" не прочитан (" + unread.reason + L")";
+        for (size_t i = 0; i < unread.kinds.size(); ++i)
+            text += (i == 0 ? L"; не загружены данные: " : L", ") + unread.kinds[i];
+        text += L"\n";
+    }
+    return text;
+}
+
 class VDriver {
 public:
     VDriver(VEKASUIImportContext& context, VImportPrompt& prompt, const VEKASUIKindTable& kinds)
@@ -94,6 +107,8 @@ private:
             c_.m_packageVersion = up.GetVersionDate();
             if (!up.IsLoaded()) {
                 if (!c_.m_updateMode) return KeyFileNotLoaded(L"UP.xml", capture);
+                // An update goes on without the directions' names and types.
+                c_.m_unreadFiles[L"UP.xml"] = {up.FailureText(), {L"названия и типы направлений"}};
             } else {
                 if (!CheckRoad(up)) return false;
                 packageUpdate = up.GetValue(L"ISDELETE", L"NULL") != L"NULL";
@@ -251,6 +266,7 @@ private:
             const VEKASUIKind& kind = kinds_[index];
             const bool chosen =
                 c_.m_dataKinds[index] && !(kind.role == VEKASUIKindRole::Park && c_.m_wayMode == MAIN_WAYS);
+            if (chosen) c_.m_currentKind = kind.title;
             if (chosen)
                 for (const VEKASUIWorkerStep& step : kind.steps) {
                     const VWorkerOutcome outcome = RunStep(kind, step);
@@ -312,6 +328,7 @@ private:
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
         // Every worker has been joined: the summary needs no lock.
         std::wstring& summary = c_.m_importSummary;
+        summary += UnreadFilesText(c_.m_unreadFiles);
         summary += L"\n\n" + ElapsedText(elapsed);
         prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
         VLogStream(3) << L"Импортировано:\n" << summary;

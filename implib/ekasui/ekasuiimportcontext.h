@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "dblib/dblib.h"
 #include "implib/common/importcontext.h"
@@ -36,6 +37,16 @@ public:
     // Direction code to the reason the database refused to create it; the
     // results tell each once. Under m_summaryMutex.
     std::map<std::wstring, std::wstring> m_refusedDirections;
+    // The title of the kind the driver runs now, set before its workers start.
+    std::wstring m_currentKind;
+    // The package files a worker could not read, by name: why, and the kinds
+    // they carry that were not loaded from them. The results tell each file
+    // once. Under m_summaryMutex.
+    struct VUnreadFile {
+        std::wstring reason;
+        std::vector<std::wstring> kinds;
+    };
+    std::map<std::wstring, VUnreadFile> m_unreadFiles;
 
     // The worker protocol: each field under its own mutex, never two held.
     // A change of the running flag or of m_workerReturned is signalled on

@@ -171,9 +171,13 @@ private:
         file_.reset();
         phaseFile_ = phase.file;
         const std::wstring path = FindPackageFile(context_.m_packageFolder, phase.file);
-        if (path.empty()) return Opened::Skipped;
+        if (path.empty()) {
+            FileNotRead(phase.file, kFileMissing);
+            return Opened::Skipped;
+        }
         file_ = std::make_unique<VEKASUIXmlReader>(path, phase.root, phase.row, VEKASUIXmlReader::Attributes);
         if (!file_->IsLoaded()) {
+            FileNotRead(phase.file, file_->FailureText());
             PhaseFailure(-3, L"Файл " + std::wstring(phase.file) + L" не загружен.");
             return Opened::Failed;
         }

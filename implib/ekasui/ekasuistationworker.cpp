@@ -57,6 +57,8 @@ private:
         const std::wstring switchesPath = FindPackageFile(context_.m_packageFolder, L"STR.xml");
         if (stationsPath.empty() || switchesPath.empty()) {
             EndEarly(-2, L"Файлы STANKM.xml и/или STR.xml не существуют.");
+            if (stationsPath.empty()) FileNotRead(L"STANKM.xml", kFileMissing);
+            if (switchesPath.empty()) FileNotRead(L"STR.xml", kFileMissing);
             return;
         }
         stations_ = std::make_unique<VEKASUIXmlReader>(stationsPath, L"STANKM_result", L"stankm",
@@ -65,6 +67,7 @@ private:
             std::make_unique<VEKASUIXmlReader>(switchesPath, L"STR_result", L"str", VEKASUIXmlReader::Attributes);
         if (!stations_->IsLoaded()) {
             EndEarly(-3, L"Файл STANKM.xml не загружен.");
+            FileNotRead(L"STANKM.xml", stations_->FailureText());
             return;
         }
         const std::wstring version = stations_->GetVersionDate();
@@ -76,6 +79,7 @@ private:
         }
         if (!switches_->IsLoaded()) {
             EndEarly(-3, L"Файл STR.xml не загружен.");
+            FileNotRead(L"STR.xml", switches_->FailureText());
             return;
         }
         {

@@ -9,6 +9,7 @@
 #include "implib/common/rowfate.h"
 #include "implib/common/srvreporter.h"
 #include "implib/ekasui/ekasuiidentifierholder.h"
+#include "implib/ekasui/ekasuiidentifierlock.h"
 
 namespace {
 
@@ -54,8 +55,32 @@ private:
         const std::optional<std::int32_t> road = RoadIdInUiTransaction();
         if (!road) return;
         road_ = *road;
+        // Another identifier import at the same time would decide about the
+        // same identifiers: the run writes nothing without the lock.
+        if (const std::optional<std::wstring> refusal = LockWayIdentifiers(context_.m_database, transaction_)) {
+            NotLoaded(L"не загружены", *refusal);
+            return;
+        }
         presentRows_ = std::make_unique<VPresentRows>(Fates(), kWayCodeProfile.table, kWayCodeProfile.periodColumn);
         VEKASUIWorker::ImportRows(version);
+    }
+
+    // A commit with retaining lets the lock go: it is taken again, and the
+    // rows after a failure are passed over.
+    void Retained() override {
+        if (lost_) return;
+        if (const std::optional<std::wstring> refusal = LockWayIdentifiers(context_.m_database, transaction_)) {
+            lost_ = true;
+            NotLoaded(L"загружены не все", *refusal);
+        }
+    }
+    bool RowWanted() override { return !lost_; }
+
+    // The refusal of the rest of the file: logged, reported and in the results.
+    void NotLoaded(const std::wstring& what, const std::wstring& reason) {
+        const std::wstring text = RowFile() + L": идентификаторы путей ЕКАСУИ " + what + L": " + reason;
+        EndEarly(kDbError, text);
+        TellInResults(text);
     }
 
     // The way itself; a full import adds identifiers and deletes none.
@@ -131,6 +156,8 @@ private:
     }
 
     std::int32_t road_ = 0;
+    // The lock was lost after a commit and could not be taken again.
+    bool lost_ = false;
     std::map<std::wstring, std::int32_t> ways_;
     std::unique_ptr<VPresentRows> presentRows_;
     std::unique_ptr<VIBSqlStatement> otherHolder_;

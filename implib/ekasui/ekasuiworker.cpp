@@ -1,5 +1,6 @@
 #include "implib/ekasui/ekasuiworker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <limits>
@@ -96,11 +97,13 @@ void VEKASUIWorker::Work() {
     const std::wstring path = FindPackageFile(context_.m_packageFolder, fileName);
     if (path.empty()) {
         EndEarly(-2, L"Файл " + fileName + L" не существует.");
+        FileNotRead(fileName, kFileMissing);
         return;
     }
     reader_ =
         std::make_unique<VEKASUIXmlReader>(path, stem + L"_result", Lower(stem), VEKASUIXmlReader::Attributes);
     if (!reader_->IsLoaded()) {
+        FileNotRead(fileName, reader_->FailureText());
         const std::wstring text = L"Файл " + fileName + L" не загружен";
         if (profile_.notLoadedReport)
             EndEarly(-3, profile_.notLoadedReport,
@@ -605,7 +608,22 @@ void VEKASUIWorker::CountInserts(std::uint16_t inserts) {
     if (due) {
         context_.m_database->CommitRetaining(transaction_);
         commitCounter_ = 0;
+        Retained();
     }
+}
+
+void VEKASUIWorker::FileNotRead(const std::wstring& file, const std::wstring& reason) {
+    std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+    VEKASUIImportContext::VUnreadFile& unread = context_.m_unreadFiles[file];
+    if (unread.reason.empty()) unread.reason = reason;
+    const std::wstring& kind = context_.m_currentKind;
+    if (!kind.empty() && std::find(unread.kinds.begin(), unread.kinds.end(), kind) == unread.kinds.end())
+        unread.kinds.push_back(kind);
+}
+
+void VEKASUIWorker::TellInResults(const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+    context_.m_importSummary += L" • " + text + L"\n";
 }
 
 void VEKASUIWorker::Finish(const std::wstring& version) {

@@ -20,6 +20,9 @@
 const char* const kSectionColumns[] = {"start_km", "start_m", "end_km", "end_m"};
 const wchar_t* const kSectionAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM", L"END_M"};
 
+// Why a package file is not read when the package has none.
+inline constexpr const wchar_t* kFileMissing = L"файла нет в пакете";
+
 class VEKASUIImportContext;
 class VEKASUIXmlReader;
 class VIBSqlStatement;
@@ -232,6 +235,8 @@ protected:
     virtual void RowsDone() {}
     // After the final commit.
     virtual void Committed() {}
+    // After a commit with retaining that the row count made due.
+    virtual void Retained() {}
     // Last of all, on every way out, with the worker's transaction ended.
     virtual void Recover() {}
 
@@ -337,6 +342,11 @@ protected:
     void ExecuteWithId(const std::wstring& sql, std::int32_t id);
     // The way filter of the row in hand (W -27 for an unknown direction kind).
     bool PassesWayFilter();
+    // A line of the results box: " • " + text.
+    void TellInResults(const std::wstring& text);
+    // A package file the run could not read (`reason`, FailureText or that
+    // it is missing): the results box names it with the kind the driver runs.
+    void FileNotRead(const std::wstring& file, const std::wstring& reason);
     // The summary with these counts, the stored version and the commit.
     void Finish(const std::wstring& version, std::int64_t imported, std::int64_t total);
     VEKASUIXmlReader& Reader() { return *reader_; }

@@ -11,14 +11,31 @@ VEKASUIXmlReader::VEKASUIXmlReader(const std::wstring& path, const std::wstring&
     const bool parsed =
         mode_ == ChildElements ? document_.Load(path) : table_.Load(path, VXmlRootChildren::AllNodes);
     if (parsed) loaded_ = First();
+    if (!parsed)
+        failure_ = Failure::NotXml;
+    else if (!loaded_ && failure_ == Failure::None)
+        failure_ = Failure::NoRow;
 }
 
 bool VEKASUIXmlReader::First() { return mode_ == ChildElements ? FirstChildElementRow() : FirstAttributeRow(); }
 
+std::wstring VEKASUIXmlReader::FailureText() const {
+    switch (failure_) {
+        case Failure::NotXml: return L"файл повреждён или обрезан: это не правильный XML";
+        case Failure::WrongRoot: return L"в файле нет корневого элемента " + rootName_;
+        case Failure::NoRow: return L"в файле нет ни одной строки " + rowName_;
+        case Failure::None: break;
+    }
+    return L"";
+}
+
 bool VEKASUIXmlReader::FirstAttributeRow() {
     if (!table_.IsLoaded()) return false;
     row_ = 0;
-    if (!EqualsNoCase(PackageText(table_.Name(0)), rootName_)) return false;
+    if (!EqualsNoCase(PackageText(table_.Name(0)), rootName_)) {
+        failure_ = Failure::WrongRoot;
+        return false;
+    }
     versionDate_ = GetValue(L"VersionDate", L"");
     if (table_.RowCount() == 0) {
         row_ = kNoRow;
@@ -31,7 +48,10 @@ bool VEKASUIXmlReader::FirstAttributeRow() {
 bool VEKASUIXmlReader::FirstChildElementRow() {
     current_ = document_.Root();
     if (!current_) return false;
-    if (!IsElementNamed(current_, rootName_)) return false;
+    if (!IsElementNamed(current_, rootName_)) {
+        failure_ = Failure::WrongRoot;
+        return false;
+    }
     versionDate_ = Attribute(current_, L"VersionDate").value_or(L"");
     current_ = FirstChild(current_);
     if (!current_) return false;

@@ -25,6 +25,9 @@ public:
     VEKASUIXmlReader& operator=(const VEKASUIXmlReader&) = delete;
 
     bool IsLoaded() const { return loaded_; }
+    // Why the reader is not loaded, as a clerk reads it after the file's
+    // name ("файл повреждён или обрезан: …"); empty when it is loaded.
+    std::wstring FailureText() const;
     // Back to the first row; reads VersionDate again once the root matched.
     bool First();
     // The next sibling of the current row, whatever its name or kind; false
@@ -60,4 +63,6 @@ private:
     std::map<std::wstring, std::wstring> values_;
     std::wstring versionDate_;
     bool loaded_ = false;
+    enum class Failure { None, NotXml, WrongRoot, NoRow };
+    Failure failure_ = Failure::None;
 };

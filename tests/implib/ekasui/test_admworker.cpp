@@ -278,8 +278,11 @@ TEST_F(AdmStructure, AnUpdateAppliesBoundariesByTheirRowsAndUnitsByTheirEKASUIId
     EXPECT_EQ(tail, (Lines{
                         "I|-1|Административная структура: обновление||||",
                         "E|-4|Ошибочный ID у записи с ROWSTAMP = 1||||1",
-                        "E|-11|ПЧУ с ID ЕКАСУИ " + WStringToUTF8(pchuRow) +
-                            " не определяется в базе: граница не загружена при обновлении.|1001 - 1|||7",
+                        "E|-11|PODRGR.xml, путь 1 направления 1001, граница ПЧУ с ID ЕКАСУИ " +
+                            WStringToUTF8(pchuRow) +
+                            ", 7 км 0 м – 7 км 500 м: в пакете нет PODR.xml со строкой этого ПЧУ, а ПЧУ база хранит "
+                            "без ID ЕКАСУИ и находит по коду и дистанции: в режиме обновления граница не "
+                            "загружена.|1001 - 1|||7",
                         "E|-6|Не удалось определить период границ дистанции (id = 1). Границы этой дистанции не "
                         "загружены.||||",
                         "I|-1|Импортировано ИЧ: 0 из 0 (границ 1 из 2)||||",
@@ -289,6 +292,60 @@ TEST_F(AdmStructure, AnUpdateAppliesBoundariesByTheirRowsAndUnitsByTheirEKASUIId
                         "I|-1|Импортировано границ ПДБ: 1 из 1||||",
                     }));
     EXPECT_EQ(context->m_importSummary.rfind(L" • Элементов адм. структуры:\n     • ИЧ: 0 из 0 (границ 1 из 2)\n", 0), 0u);
+}
+
+// A package sent again as an update finds every boundary of every level
+// there by its unit, way and place, also where an earlier build wrote the
+// distance's kind on the boundary; the ПЧУ and the ПД, which the database
+// keeps without their EKASUI ids, are found through the package's PODR.xml,
+// and a boundary the update adds goes to them.
+TEST_F(AdmStructure, AnUnchangedUpdateFindsEveryBoundaryOfEveryLevelThere) {
+    WriteFile("PODR", {Unit("ИЧ", "1", "10"), Unit("ПЧ", "2", "20"), Unit("ПЧУ", "11", "1", "2"),
+                       Unit("ПД", "21", "1", "11"), Unit("ПДБ", "31", "1", "21")});
+    const std::vector<PackageRow> bounds = {Bound("ИЧ", "1", "1", 1), Bound("ПЧ", "2", "1", 2),
+                                            Bound("ПЧУ", "11", "1", 3), Bound("ПД", "21", "1", 4),
+                                            Bound("ПДБ", "31", "1", 5)};
+    WriteFile("PODRGR", bounds);
+    RunWorker(ImportAdm);
+    const PackageRow update = {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}};
+    std::vector<PackageRow> again;
+    for (const PackageRow& bound : bounds) again.push_back(implibtest::Merged(bound, update));
+    WriteFile("PODRGR", again);
+
+    const struct {
+        const char* name;
+        const wchar_t* writtenBefore;
+    } cases[] = {
+        {"as this build writes them", L""},
+        {"as an earlier build wrote them: the distance's kind on the boundary",
+         L"update TPL_DIST_SECTION s set ENU_DIST_NAME_ID = (select d.ENU_DIST_NAME_ID from ADM_DISTANTION d where "
+         L"d.id = s.ADM_DISTANTION_ID)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.writtenBefore) Exec(c.writtenBefore);
+        const size_t before = Report("adm").size();
+        const auto context = RunWorker(ImportAdm);
+        EXPECT_EQ(context->m_importSummary, L" • Элементов адм. структуры:\n"
+                                            L"     • ИЧ: 0 из 0 (границ 0 из 1, уже были в базе: 1)\n"
+                                            L"     • ПЧ: 0 из 0 (границ 0 из 1, уже были в базе: 1)\n"
+                                            L"     • границ ПЧУ: 0 из 1, уже были в базе: 1\n"
+                                            L"     • границ ПД: 0 из 1, уже были в базе: 1\n"
+                                            L"     • границ ПДБ: 0 из 1, уже были в базе: 1\n");
+        const Lines report = Report("adm");
+        const Lines added(report.begin() + long(before), report.end());
+        EXPECT_TRUE(std::none_of(added.begin(), added.end(), [](const std::string& row) { return row[0] != 'I'; }))
+            << testing::PrintToString(added);
+    }
+
+    WriteFile("PODRGR", {implibtest::Merged(Bound("ПЧУ", "11", "2", 8), update),
+                         implibtest::Merged(Bound("ПД", "21", "2", 9), update)});
+    const auto context = RunWorker(ImportAdm);
+    EXPECT_NE(context->m_importSummary.find(L"границ ПЧУ: 1 из 1\n     • границ ПД: 1 из 1\n"), std::wstring::npos)
+        << WStringToUTF8(context->m_importSummary);
+    EXPECT_EQ(PChUSections(), (Table{{L"1", L"1001 - 1", L"3", L"3", L"903"}, {L"1", L"1001 - 2", L"8", L"8", L"908"}}));
+    EXPECT_EQ(Sections(L"pd", L"ADM_PD", L"adm_pd_id"),
+              (Table{{L"1", L"1001 - 1", L"4", L"4", L"904"}, {L"1", L"1001 - 2", L"9", L"9", L"909"}}));
 }
 
 }  // namespace

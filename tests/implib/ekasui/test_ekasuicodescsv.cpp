@@ -95,11 +95,12 @@ TEST_F(EkasuiCodesCsv, FileShapesThatStopBeforeTheDatabase) {
         std::string bytes;
         std::wstring log;
     } cases[] = {
-        {"header only, no final line feed", kCodesHeader, L"Таблица кодов путей ЕКАСУИ пуста"},
-        {"empty file", "", L"Таблица кодов путей ЕКАСУИ пуста"},
-        {"trailing semicolon in the header", kCodesHeader + ";\n17;X;1001;1\n", L"Неверный формат кодов путей ЕКАСУИ"},
+        {"header only, no final line feed", kCodesHeader, L"Таблица кодов путей ЕКАСУИ пуста: файл коды.csv"},
+        {"empty file", "", L"Таблица кодов путей ЕКАСУИ пуста: файл коды.csv"},
+        {"trailing semicolon in the header", kCodesHeader + ";\n17;X;1001;1\n",
+         L"Неверный формат кодов путей ЕКАСУИ: строка 1 файла коды.csv"},
         {"three header cells", "Код дороги;Код направления;Номер пути\n17;1001;1\n",
-         L"Неверный формат кодов путей ЕКАСУИ"},
+         L"Неверный формат кодов путей ЕКАСУИ: строка 1 файла коды.csv"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,9 +141,9 @@ TEST_F(EkasuiCodesCsv, HeaderWithLineFeedEmptiesTheTableAndItsCurvesUncommitted)
 TEST_F(EkasuiCodesCsv, ACodeTheDatabaseWouldAlterRefusesItsRow) {
     dbtest::LogCapture log;
     Import(kCodesHeader + "\n17;A1;1001;1\n17;A2;1001;1\xCC\x81\n");
-    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Поле «Номер пути»: значение «1\u0301» не записано: в базе "
-                                                      L"данных оно стало бы «1», в кодировке базы данных нет знаков "
-                                                      L"U+0301"});
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"коды.csv, путь 1\u0301 направления 1001, строка 3: Поле «Номер "
+                                                      L"пути»: значение «1\u0301» не записано: в базе данных оно "
+                                                      L"стало бы «1», в кодировке базы данных нет знаков U+0301"});
     EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(3, 0, 0, 1, 1)}) << "the final line feed makes a row";
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"A1"}}));
 }
@@ -163,11 +164,13 @@ TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
            "17;W\n");                      // two cells: row 8
     // U+FFFD has no place in the database's code page: the identifier would
     // be stored as "?", so its row is refused.
-    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Неверный формат кодов путей ЕКАСУИ: строка 3",
-                                                        L"Поле «Идентификатор главного пути в ЕКАСУИ»: значение «\uFFFD» "
+    // Lines are numbered as an editor numbers them: the header is line 1.
+    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Неверный формат кодов путей ЕКАСУИ: строка 4 файла коды.csv",
+                                                        L"коды.csv, путь 1 направления 1001, строка 8: Поле "
+                                                        L"«Идентификатор главного пути в ЕКАСУИ»: значение «\uFFFD» "
                                                         L"не записано: в базе данных оно стало бы «?», в кодировке "
                                                         L"базы данных нет знаков U+FFFD",
-                                                        L"Неверный формат кодов путей ЕКАСУИ: строка 8"}));
+                                                        L"Неверный формат кодов путей ЕКАСУИ: строка 9 файла коды.csv"}));
     EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(9, 1, 1, 1, 2)});
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"ЕК-1"}, {L"2'", L"7'1", L"A'B"}}));
 }
@@ -178,7 +181,7 @@ TEST_F(EkasuiCodesCsv, ALineTheFileRepeatsIsStoredOnceAndTold) {
     dbtest::LogCapture log;
     Import(kCodesHeader + "\n17;NEW;1001;1\n17;NEW;1001;1\n17;SECOND;1001;1\n");
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"NEW"}, {L"1", L"17", L"SECOND"}}));
-    EXPECT_TRUE(Contains(log.Lines(2), L"коды.csv, путь 1 направления 1001, строка 2, Идентификатор главного пути в "
+    EXPECT_TRUE(Contains(log.Lines(2), L"коды.csv, путь 1 направления 1001, строка 3, Идентификатор главного пути в "
                                        L"ЕКАСУИ NEW: строка повторяет уже занесённую строку файла и ещё раз не "
                                        L"занесена"));
     EXPECT_TRUE(log.Lines(1).empty());
@@ -203,11 +206,11 @@ TEST_F(EkasuiCodesCsv, AnIdentifierAnotherWayHoldsIsRefusedAndCounted) {
         Table codes;
     } cases[] = {
         {"earlier in the file", false, "17;NEW;1001;1\n17;NEW;1001;2\n17;NEW;1001;1\n",
-         place + L"2, Идентификатор главного пути в ЕКАСУИ NEW: строка не занесена: этот идентификатор уже "
-                 L"принадлежит пути 1 направления 1001 (строка 1 файла)",
+         place + L"3, Идентификатор главного пути в ЕКАСУИ NEW: строка не занесена: этот идентификатор уже "
+                 L"принадлежит пути 1 направления 1001 (строка 2 файла)",
          Summary(4, 0, 0, 1, 1) + L", повторяются в файле: 1", Table{{L"1", L"17", L"NEW"}}},
         {"in the table", true, "17;OLD;1001;2\n17;SECOND;1001;2\n",
-         place + L"1, Идентификатор главного пути в ЕКАСУИ OLD: строка не занесена: этот идентификатор уже "
+         place + L"2, Идентификатор главного пути в ЕКАСУИ OLD: строка не занесена: этот идентификатор уже "
                  L"принадлежит пути 1 направления 1001 в базе данных",
          Summary(3, 0, 0, 2, 1), Table{{L"1", L"17", L"OLD"}, {L"2", L"17", L"SECOND"}}},
     };
@@ -238,8 +241,8 @@ TEST_F(EkasuiCodesCsv, ASecondImportAtTheSameTimeChangesNothing) {
         bool firstSaved;
         std::wstring told;
     } cases[] = {
-        {"the first still open", false, L"дороги сейчас изменяет другой пользователь"},
-        {"the first saved", true, L"дороги изменил и сохранил другой пользователь"},
+        {"the first still open", false, L"их сейчас загружает другой пользователь"},
+        {"the first saved", true, L"другой пользователь загрузил и сохранил их"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +256,7 @@ TEST_F(EkasuiCodesCsv, ASecondImportAtTheSameTimeChangesNothing) {
         Import(kCodesHeader + "\n17;NEW;1001;2\n");
         const auto errors = log.Lines(1);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(L"Идентификаторы путей ЕКАСУИ не загружены: " + c.told), std::wstring::npos)
+        EXPECT_NE(errors[0].find(L"коды.csv: идентификаторы путей ЕКАСУИ не загружены: " + c.told), std::wstring::npos)
             << WStringToUTF8(errors[0]);
         EXPECT_TRUE(log.Lines(3).empty());
         EXPECT_FALSE(ui_->changed);
@@ -278,9 +281,9 @@ TEST_F(EkasuiCodesCsv, AnOverLongCellIsNamedByItsColumnAndFile) {
     Import(kCodesHeader + "\n17;" + identifier + ";1001;1\n17;X;1001;" + wayNumber + "\n17;NEW;1001;1\n");
     EXPECT_EQ(log.Lines(1),
               (std::vector<std::wstring>{
-                  L"Строка 2 не загружена: Поле «Номер пути (коды.csv)»: значение «" + std::wstring(40, L'1') +
+                  L"Строка 3 не загружена: Поле «Номер пути (коды.csv)»: значение «" + std::wstring(40, L'1') +
                       L"» длиннее допустимого: 40 знаков при допустимых 20",
-                  L"Строка 1 не загружена: Поле «Идентификатор главного пути в ЕКАСУИ (коды.csv)»: значение «" +
+                  L"Строка 2 не загружена: Поле «Идентификатор главного пути в ЕКАСУИ (коды.csv)»: значение «" +
                       std::wstring(40, L'E') + L"…» длиннее допустимого: 43 знаков при допустимых 42"}));
     EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(4, 0, 1, 1, 1)});
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"NEW"}}));
@@ -301,6 +304,23 @@ TEST_F(EkasuiCodesCsv, RefusedDeleteIsCountedAndTheInsertsRun) {
     EXPECT_NE(errors[1].find(L"E_KEEP_CODES"), std::wstring::npos) << WStringToUTF8(errors[1]);
     EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(2, 0, 0, 1, 1)});
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"OLD"}, {L"1", L"17", L"NEW"}}));
+}
+
+// An insert the database refuses is named by the file, the way and the
+// line before the statement and the server's text; the next line is stored.
+TEST_F(EkasuiCodesCsv, ARefusedInsertIsNamedByItsFileAndLine) {
+    Exec(L"create exception E_REFUSE_CODE 'refused'");
+    Exec(L"create trigger T_REFUSE_CODE for ADM_EKASUI_CODE before insert as begin if (new.ekasui_id = 'BAD') "
+         L"then exception E_REFUSE_CODE; end");
+    Renew();
+    dbtest::LogCapture log;
+    Import(kCodesHeader + "\n17;BAD;1001;1\n17;GOOD;1001;1\n");
+    const auto errors = log.Lines(1);
+    ASSERT_GE(errors.size(), 2u) << testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], L"коды.csv, путь 1 направления 1001, строка 2: строка не занесена, ошибка БД:");
+    EXPECT_EQ(errors[1].rfind(L"insert into adm_ekasui_code", 0), 0u) << WStringToUTF8(errors[1]);
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(3, 0, 0, 1, 1)});
+    EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"GOOD"}}));
 }
 
 // The development tool takes such a file and commits what the import did.
@@ -328,6 +348,7 @@ TEST(EkasuiCodesCsvLookups, UnknownRoadAsksNoWay) {
     std::shared_ptr<VIBDatabase> db = dbtest::AttachDatabase("", path);
     for (const char* sql : {"create table adm_road(id integer, code varchar(20))",
                             "create table adm_ekasui_code(adm_way_id integer, adm_road_id integer, ekasui_id varchar(42))",
+                            "create table srv_complete_fill(table_name varchar(63) unique, filled integer)",
                             "insert into adm_road values(1, '17')", "insert into adm_ekasui_code values(1, 1, 'OLD')"}) {
         VIBTransaction t = db->StartTransaction();
         db->ExecuteImmediate(t, sql);
@@ -380,8 +401,8 @@ TEST(EkasuiCodesCsvLookups, FailedLookUpKeepsTheTable) {
         const auto errors = log.Lines(1);
         ASSERT_GE(errors.size(), 3u);
         EXPECT_EQ(errors.front(), L"Ошибка БД: " + c.query);
-        EXPECT_EQ(errors.back(),
-                  L"Идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, таблица кодов путей не изменена");
+        EXPECT_EQ(errors.back(), L"codes.csv: идентификаторы путей ЕКАСУИ не загружены: запрос к БД не выполнен, "
+                                 L"таблица кодов путей не изменена");
         EXPECT_TRUE(log.Lines(3).empty());
         EXPECT_EQ(implibtest::TextRows(*db, *ui, L"select ekasui_id from adm_ekasui_code"), (Table{{L"OLD"}}));
         EXPECT_FALSE(ui->changed);

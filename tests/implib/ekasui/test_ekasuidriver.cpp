@@ -478,6 +478,34 @@ TEST_F(EKASUIDriver, EveryPointAndSectionKindFromEndToEnd) {
         EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
 }
 
+// A package file that is missing, cut in half or no XML at all is named in
+// the results box once, with why and every chosen kind not loaded from it.
+TEST_F(EKASUIDriver, AnUnreadPackageFileIsNamedInTheResultsWithItsKinds) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_NOD(adm_road_id, code, name) select id, '1', 'По умолчанию' from ADM_ROAD");
+    WriteUp("17");
+    WriteWay();
+    WriteFile("STANKM", {{{"SITEID", "17"}, {"CODE", "123456"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "30"},
+                          {"M", "500"}, {"STANKMID", "1"}, {"ROWSTAMP", "1"}}});
+    const std::string switches = implibtest::PackageFileXml(
+        "STR", {{{"SITEID", "17"}, {"STRID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "10"}, {"M", "5"},
+                 {"OTB", "3"}, {"POSH", "2"}, {"TYPE", "4"}, {"ROWSTAMP", "1"}}});
+    package_.Write("STR.xml", switches.substr(0, switches.size() / 2));
+    package_.Write("ISO.xml", "<ISO_result><iso ISOID=\"1\"></ISO_result>");
+    // Станции, Стрелки, Скорости (no VUS.xml), Изолирующие стыковые зазоры.
+    auto context = Choose({3, 4, 6, 12});
+    Run(*context);
+    const std::string broken = "файл повреждён или обрезан: это не правильный XML";
+    EXPECT_EQ(Timeless(prompt_.Seen()),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n"
+                                        " • Файл ISO.xml не прочитан (" + broken +
+                                        "); не загружены данные: Изолирующие стыковые зазоры\n"
+                                        " • Файл STR.xml не прочитан (" + broken +
+                                        "); не загружены данные: Станции, Стрелки\n"
+                                        " • Файл VUS.xml не прочитан (файла нет в пакете); не загружены данные: "
+                                        "Скорости\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"}));
+}
+
 // A direction whose name is longer than its column is not created: the
 // results box names it once, with the reason, and says that its ways went
 // with it; the other direction and its ways are stored.

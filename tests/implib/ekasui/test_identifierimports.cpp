@@ -1,0 +1,193 @@
+// Two clerks on the local server at once: an identifier import left open
+// until the clerk saves holds nothing but what it writes, and two identifier
+// imports of any kind (the CSV, a package's WAY.xml, the import tool) never
+// leave one identifier on two ways; the one that cannot go on says why.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "baselib/text.h"
+#include "common/dbfixture.h"
+#include "common/dbsupport.h"
+#include "dblib/dblib.h"
+#include "implib/ekasui/ekasuicodescsv.h"
+#include "implib/ekasui/ekasuiwaycodeworker.h"
+#include "implib/importfixture.h"
+#include "implib/passportsuite.h"
+
+namespace {
+
+using implibtest::PackageRow;
+using Table = std::vector<std::vector<std::wstring>>;
+
+const std::string kCodesHeader = "Код дороги;Идентификатор главного пути в ЕКАСУИ;Код направления;Номер пути";
+const std::wstring kHeldNow = L"их сейчас загружает другой пользователь";
+const std::wstring kSavedSince = L"другой пользователь загрузил и сохранил их после того, как началась эта работа";
+
+class WayIdentifierImports : public implibtest::ImportTest {
+protected:
+    // The fixture's connection and a second clerk's, both through the server.
+    void SetUp() override {
+        folder_ = std::make_unique<dbtest::ServerFolder>();
+        path_ = folder_->File("passport.fdb");
+        db_ = dbtest::NewPassportDatabase("localhost", path_);
+        ui_ = std::make_shared<VIBTransaction>(db_->StartTransaction());
+        other_ = dbtest::AttachDatabase("localhost", path_);
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        Exec(L"insert into ADM_ROAD(code, name) values('18', 'Горьковская')");
+        AddWay(L"1001", L"1");
+        AddWay(L"1001", L"2");
+    }
+    void TearDown() override {
+        other_.reset();
+        ImportTest::TearDown();
+    }
+
+    // The CSV file of these lines (after the header).
+    std::wstring Csv(const std::string& name, const std::string& lines) {
+        return UTF8ToWString(package_.Write(name, kCodesHeader + "\n" + lines));
+    }
+    // The way codes and identifiers saved.
+    Table Saved() {
+        return Rows(L"select w.code, c.ekasui_id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id "
+                    L"order by 1, 2");
+    }
+    // WAY.xml giving the identifier to way 2.
+    void WriteWayFile(const std::string& identifier) {
+        WriteFile("WAY", {{{"SITEID", "17"}, {"WAYID", "7"}, {"UP_NOM", "1001"}, {"NOM", "2"},
+                           {"ASSETNUM", identifier}, {"ROWSTAMP", "7"}}});
+    }
+
+    std::string path_;
+    std::shared_ptr<VIBDatabase> other_;
+};
+
+// The first clerk's CSV import stays open; the second renames both roads and
+// saves, at once; then the first saves its identifiers.
+TEST_F(WayIdentifierImports, AnOpenIdentifiersImportLeavesEveryRoadToOtherClerks) {
+    auto first = std::make_shared<VIBTransaction>(other_->StartTransaction());
+    dbtest::LogCapture log;
+    ImportEKASUICodesCSV(other_, first, Csv("коды.csv", "17;A-1;1001;1\n"));
+    EXPECT_TRUE(log.Lines(1).empty()) << WStringToUTF8(log.Lines(1).empty() ? L"" : log.Lines(1)[0]);
+
+    VIBTransaction second = db_->StartTransaction();
+    EXPECT_NO_THROW({
+        db_->ExecuteImmediate(second, L"update ADM_ROAD set name = 'Московская ЖД' where code = '17'");
+        db_->ExecuteImmediate(second, L"update ADM_ROAD set name = 'Горьковская ЖД' where code = '18'");
+        db_->Commit(second);
+    });
+    other_->Commit(*first);
+    EXPECT_EQ(Rows(L"select name from ADM_ROAD order by code"), (Table{{L"Московская ЖД"}, {L"Горьковская ЖД"}}));
+    EXPECT_EQ(Saved(), (Table{{L"1", L"A-1"}}));
+}
+
+// The first import gives A-1 to way 1 on the second clerk's connection; the
+// second, meeting it open or saved after its own transaction began, gives
+// A-1 to way 2 and changes nothing, naming its file. A database of an earlier
+// build has no lock row: the first import makes it.
+TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeChangesNothingAndSaysWhy) {
+    enum class First { CsvOpen, CsvSaved, PackageSaved };
+    enum class Second { Csv, Package };
+    const struct {
+        const char* name;
+        bool lockRow;
+        First first;
+        Second second;
+        std::wstring told;
+    } cases[] = {
+        {"a CSV open, then a CSV", false, First::CsvOpen, Second::Csv, kHeldNow},
+        {"a CSV open, then a package", false, First::CsvOpen, Second::Package, kHeldNow},
+        {"a CSV open, then a package, the lock row there", true, First::CsvOpen, Second::Package, kHeldNow},
+        {"a CSV saved since the second began, then a CSV", false, First::CsvSaved, Second::Csv, kSavedSince},
+        {"the same, the lock row there", true, First::CsvSaved, Second::Csv, kSavedSince},
+        {"a package saved since the second began, then a CSV", false, First::PackageSaved, Second::Csv,
+         kSavedSince},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(L"delete from ADM_EKASUI_CODE");
+        Exec(L"delete from SRV_COMPLETE_FILL");
+        if (c.lockRow) Exec(L"insert into SRV_COMPLETE_FILL(table_name) values('ADM_EKASUI_CODE')");
+        // The second clerk's transaction begins before the first import.
+        auto second = std::make_shared<VIBTransaction>(db_->StartTransaction());
+        auto first = std::make_shared<VIBTransaction>(other_->StartTransaction());
+        if (c.first == First::PackageSaved) {
+            // A package's worker on the other connection, saving at its end.
+            VEKASUIImportContext context(other_, first, package_.WFolder(), L"bpd_17_x");
+            context.m_importNumber = 1;
+            context.m_startGate = true;
+            WriteFile("WAY", {{{"SITEID", "17"}, {"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"},
+                               {"ASSETNUM", "A-1"}, {"ROWSTAMP", "1"}}});
+            ImportEkasuiCode(&context);
+            ASSERT_NE(context.m_importSummary.find(L"кодов пути ЕКАСУИ: 1 из 1"), std::wstring::npos)
+                << WStringToUTF8(context.m_importSummary);
+        } else {
+            dbtest::LogCapture firstLog;
+            ImportEKASUICodesCSV(other_, first, Csv("первый.csv", "17;A-1;1001;1\n"));
+            ASSERT_TRUE(firstLog.Lines(1).empty());
+            if (c.first == First::CsvSaved) other_->Commit(*first);
+        }
+
+        if (c.second == Second::Csv) {
+            dbtest::LogCapture log;
+            ImportEKASUICodesCSV(db_, second, Csv("второй.csv", "17;A-1;1001;2\n17;B-2;1001;2\n"));
+            const auto errors = log.Lines(1);
+            ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+            EXPECT_EQ(errors[0].rfind(L"второй.csv: идентификаторы путей ЕКАСУИ не загружены: " + c.told, 0), 0u)
+                << WStringToUTF8(errors[0]);
+            EXPECT_TRUE(log.Lines(3).empty()) << "no summary of rows added";
+            EXPECT_FALSE(second->changed);
+            db_->Commit(*second);
+        } else {
+            db_->Commit(*second);
+            WriteWayFile("A-1");
+            const auto context = MakeContext();
+            RunWorker(ImportEkasuiCode, *context);
+            const std::string refusal = "WAY.xml: идентификаторы путей ЕКАСУИ не загружены: " + WStringToUTF8(c.told);
+            const auto report = Report();
+            EXPECT_NE(std::find_if(report.begin(), report.end(),
+                                   [&](const std::string& row) { return row.rfind("E|-32766|" + refusal, 0) == 0; }),
+                      report.end())
+                << testing::PrintToString(report);
+            EXPECT_EQ(context->m_importSummary.rfind(L" • " + UTF8ToWString(refusal), 0), 0u)
+                << WStringToUTF8(context->m_importSummary);
+        }
+        if (first->IsActive()) other_->Commit(*first);
+        EXPECT_EQ(Saved(), (Table{{L"1", L"A-1"}})) << "A-1 on way 1 only, and nothing of the second";
+    }
+}
+
+// The import tool, a program of its own on the server, meets a clerk's
+// identifiers import left open in the program: its package's WAY.xml is
+// refused and the results box says why; the clerk then saves.
+TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
+    auto open = std::make_shared<VIBTransaction>(other_->StartTransaction());
+    ImportEKASUICodesCSV(other_, open, Csv("коды.csv", "17;A-1;1001;1\n"));
+    const std::filesystem::path folder = std::filesystem::path(package_.Path()) / "bpd_17_2024";
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const std::string& stem, const std::vector<PackageRow>& rows) {
+        testing_support::WriteBytes((folder / (stem + ".xml")).string(), implibtest::PackageFileXml(stem, rows));
+    };
+    write("UP", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}});
+    write("WAY", {{{"SITEID", "17"}, {"WAYID", "7"}, {"UP_NOM", "1001"}, {"NOM", "2"}, {"ASSETNUM", "A-1"}}});
+    db_->Commit(*ui_);
+    const std::string command = std::string("'") + TRELVIK_EKASUI_IMPORT + "' --yes 'localhost:" + path_ + "' '" +
+                                folder.string() + "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::array<char, 4096> buffer;
+    while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    EXPECT_NE(output.find(" • WAY.xml: идентификаторы путей ЕКАСУИ не загружены: " + WStringToUTF8(kHeldNow)),
+              std::string::npos)
+        << output;
+    other_->Commit(*open);
+    *ui_ = db_->StartTransaction();
+    EXPECT_EQ(Saved(), (Table{{L"1", L"A-1"}}));
+}
+
+}  // namespace
