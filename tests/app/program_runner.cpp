@@ -157,7 +157,14 @@ std::vector<std::string> ProgramRun::WindowTitles() {
     return titles;
 }
 
+std::string ProgramRun::TitlesText() {
+    std::string text;
+    for (const auto& title : WindowTitles()) text += " \"" + title + "\"";
+    return text.empty() ? " (none)" : text;
+}
+
 testing::AssertionResult ProgramRun::WaitForWindow(const std::string& title) {
+    const auto bound = testing_support::EventWaitBound();
     bool exited = false;
     const bool shown = testing_support::WaitUntil(
         [&] {
@@ -171,7 +178,8 @@ testing::AssertionResult ProgramRun::WaitForWindow(const std::string& title) {
     if (shown && !exited) return testing::AssertionSuccess();
     const std::string failure =
         exited ? "the program ended before it showed the window \"" + title + "\"\n"
-               : "the program showed no window \"" + title + "\" within the wait's bound\n";
+               : "the program showed no window \"" + title + "\" within " + std::to_string(bound.count() / 1000) +
+                     " s\n";
     const std::string diagnostics = Diagnostics();
     if (!exited) waitsRanOut_ += failure;
     return testing::AssertionFailure() << failure << diagnostics;
@@ -229,8 +237,10 @@ int ProgramRun::EndingSignal() const {
 }
 
 int ProgramRun::WaitForExit() {
+    const auto bound = testing_support::EventWaitBound();
     if (!testing_support::WaitUntil([this] { return Poll(); }, std::chrono::milliseconds(50))) {
-        waitsRanOut_ += "the program had not ended within the wait's bound: killed\n";
+        waitsRanOut_ += "the program had not ended after " + std::to_string(bound.count() / 1000) +
+                        " s, with the windows" + TitlesText() + ": killed\n";
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
         exited_ = true;
@@ -245,12 +255,7 @@ std::string ProgramRun::ErrorOutput() const {
 
 std::string ProgramRun::Diagnostics() {
     std::string text = waitsRanOut_;
-    text += "windows of the program:";
-    if (!Poll()) {
-        for (const auto& title : WindowTitles()) text += " \"" + title + "\"";
-    } else {
-        text += " none, it has ended";
-    }
+    text += "windows of the program:" + (Poll() ? std::string(" none, it has ended") : TitlesText());
     text += "\nits standard error:\n" + ErrorOutput();
     // The program's log files are named "trelvik[<date>.<time>.<pid>].log".
     const std::string ending = "." + std::to_string(pid_) + "].log";

@@ -64,6 +64,8 @@ private:
     std::string errorFile_;
     std::string waitsRanOut_;
     bool Poll();
+    // The titles of the program's windows, quoted, for a failure's text.
+    std::string TitlesText();
 };
 
 }  // namespace app_testing

@@ -92,7 +92,6 @@ testing::AssertionResult RunUntilNoWindowIsLeft(int seconds) {
     wxTheApp->OnRun();
     if (!late) g_source_remove(guard);
     if (wxTopLevelWindows.empty()) return testing::AssertionSuccess();
-    if (late && seconds <= 0) testing_support::NoteWaitRanOut();
     testing::AssertionResult left = testing::AssertionFailure();
     left << "windows left after " << bound / 1000 << " s:";
     for (const wxWindow* window : wxTopLevelWindows) left << " \"" << window->GetLabel().utf8_string() << "\"";

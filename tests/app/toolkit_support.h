@@ -33,6 +33,6 @@ void SendCommand(wxWindow& window, int id);
 // failure naming the windows left when the wait's bound passes first
 // (tests/common/waits.h). With a number of seconds, for no longer (for a
 // window that is meant to stay).
-testing::AssertionResult RunUntilNoWindowIsLeft(int seconds = 0);
+[[nodiscard]] testing::AssertionResult RunUntilNoWindowIsLeft(int seconds = 0);
 
 }  // namespace app_testing

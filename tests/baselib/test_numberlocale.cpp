@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/numberlocale.h"
+#include "common/waits.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(NumberLocale, MissingEnvironmentLocaleNeverStopsTheProgram) {
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(testing_support::WaitForChild(pid, status)) << "the program had not ended at the wait's bound";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 

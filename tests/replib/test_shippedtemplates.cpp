@@ -22,6 +22,7 @@
 #include "baselib/folders.h"
 #include "baselib/systemoptions.h"
 #include "common/dbsupport.h"
+#include "common/waits.h"
 #include "dblib/dblib.h"
 #include "replib/commandfile.h"
 #include "report_fixture.h"
@@ -523,7 +524,7 @@ std::vector<std::wstring> TypedInCurve(const std::wstring& direction, int km, in
 // The output of a command line with its errors.
 std::string RunCommand(const std::string& command) {
     std::string output;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    if (FILE* pipe = popen(testing_support::Bounded(command + " 2>&1").c_str(), "r")) {
         char buffer[4096];
         while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
         pclose(pipe);
@@ -705,7 +706,7 @@ TEST(InstalledLayout, HoldsTheResourceFoldersBesideTheProgram) {
     const testing_support::TempFolder prefix("trelvik-install");
     const std::string command = std::string("\"") + TRELVIK_CMAKE + "\" --install \"" + TRELVIK_BUILD_DIR +
                                 "\" --component resources --prefix \"" + prefix.Path() + "\" > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(std::system(testing_support::Bounded(command).c_str()), 0) << command;
     const std::string installed = prefix.Path() + "/" + TRELVIK_INSTALL_DIR;
     const VFolders& folders = VFolders::Instance();
     for (const VFilePath* folder :

@@ -39,10 +39,7 @@ void Send(wxWindow* dialog, wxEventType type, int id, int value) {
 void Click(wxWindow* dialog, int id) { Send(dialog, wxEVT_BUTTON, id); }
 
 int RunModal(wxDialog& dialog, const std::vector<int>& answers, std::function<void()> steps) {
-    ui_testing::ModalAnswers().Answer(wxID_NONE);  // the dialog itself is shown
-    for (int answer : answers) ui_testing::ModalAnswers().Answer(answer);
-    dialog.CallAfter(std::move(steps));
-    return dialog.ShowModal();
+    return ui_testing::RunModal(dialog, answers, std::move(steps));
 }
 
 }  // namespace import_dialog_testing

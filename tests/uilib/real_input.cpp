@@ -1,5 +1,6 @@
 #include "uilib/real_input.h"
 
+#include <gtest/gtest.h>
 #include <wx/grid.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -43,7 +44,8 @@ void RealInput::Text(const char* text) {
 
 void RealInput::ClickAt(const wxPoint& point, int button, bool quick) {
     simulator_.MouseMove(point);
-    Until([&] { return wxGetMousePosition() == point; });
+    if (!Until([&] { return wxGetMousePosition() == point; }))
+        ADD_FAILURE() << "the pointer did not reach " << point.x << "," << point.y;
     Settle(200);
     simulator_.MouseDown(button);
     if (!quick) Settle(50);

@@ -16,7 +16,7 @@ class RealInput {
 public:
     // Pumps the toolkit until the condition holds; false when the wait's
     // bound (tests/common/waits.h) passed first.
-    static bool Until(const std::function<bool()>& condition);
+    [[nodiscard]] static bool Until(const std::function<bool()>& condition);
     // Moves the pointer over the middle of a grid cell and clicks the button.
     void ClickCell(wxGrid& grid, int row, int col, int button = wxMOUSE_BTN_LEFT);
     void ClickWindow(wxWindow& window);

@@ -53,10 +53,32 @@ ScriptedModalHook& ModalAnswers() {
     return hook;
 }
 
-int RunModal(wxDialog& dialog, std::function<void()> steps) {
+int RunModal(wxDialog& dialog, std::function<void()> steps) { return RunModal(dialog, {}, std::move(steps)); }
+
+int RunModal(wxDialog& dialog, const std::vector<int>& answers, std::function<void()> steps) {
     ModalAnswers().Answer(wxID_NONE);
+    for (int answer : answers) ModalAnswers().Answer(answer);
     dialog.CallAfter(std::move(steps));
-    return dialog.ShowModal();
+    // A dialog that its steps do not end is ended at the wait's bound, with a
+    // failure: its modal loop would otherwise hold the test for ever.
+    struct Guard {
+        wxDialog* dialog;
+        bool fired;
+    } guard{&dialog, false};
+    const guint timer = g_timeout_add(
+        guint(testing_support::EventWaitBound().count()),
+        [](gpointer data) -> gboolean {
+            auto* g = static_cast<Guard*>(data);
+            g->fired = true;
+            ADD_FAILURE() << "the dialog \"" << g->dialog->GetTitle().utf8_string()
+                          << "\" was still open after the wait's bound";
+            if (g->dialog->IsModal()) g->dialog->EndModal(wxID_ABORT);
+            return G_SOURCE_REMOVE;
+        },
+        &guard);
+    const int result = dialog.ShowModal();
+    if (!guard.fired) g_source_remove(timer);
+    return result;
 }
 
 void PumpEvents(int rounds) {
@@ -69,11 +91,12 @@ void PumpEvents(int rounds) {
 
 wxString ChooseFilePath(wxFileDialog& dialog, const wxString& path) {
     dialog.SetPath(path);
-    testing_support::WaitUntil([&] {
-        if (!dialog.GetPath().empty()) return true;
-        wxYield();
-        return false;
-    });
+    if (!testing_support::WaitUntil([&] {
+            if (!dialog.GetPath().empty()) return true;
+            wxYield();
+            return false;
+        }))
+        ADD_FAILURE() << "the file dialog took no path";
     return dialog.GetPath();
 }
 
@@ -103,15 +126,18 @@ int CountColours(const std::string& path) {
 
 int SaveScreenshotOnceDrawn(wxWindow* window, const std::string& path, int colours) {
     int found = 0;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        PumpEvents(10);
-        window->Refresh();
-        window->Update();
-        PumpEvents(10);
-        found = SaveWindowScreenshot(window, path) ? CountColours(path) : 0;
-        if (found > colours) break;
-        wxMilliSleep(200);
-    }
+    // A first paint can take many seconds on a busy machine.
+    // The callers hold the count to their bound.
+    static_cast<void>(testing_support::WaitUntil(
+        [&] {
+            PumpEvents(10);
+            window->Refresh();
+            window->Update();
+            PumpEvents(10);
+            found = SaveWindowScreenshot(window, path) ? CountColours(path) : 0;
+            return found > colours;
+        },
+        std::chrono::milliseconds(200)));
     return found;
 }
 

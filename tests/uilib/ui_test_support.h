@@ -49,8 +49,11 @@ private:
 ScriptedModalHook& ModalAnswers();
 
 // Shows the dialog modally for real and runs the steps inside its modal
-// loop; what ShowModal returns.
+// loop; what ShowModal returns. The answers go to the modal dialogs the steps
+// open, in order. A dialog still open at the wait's bound
+// (tests/common/waits.h) is ended with wxID_ABORT and the test fails.
 int RunModal(wxDialog& dialog, std::function<void()> steps);
+int RunModal(wxDialog& dialog, const std::vector<int>& answers, std::function<void()> steps);
 
 // Lets the toolkit handle what is pending, a few rounds with short pauses.
 void PumpEvents(int rounds = 10);

@@ -61,7 +61,7 @@ std::string Folder(const VFilePath& folder) {
 using app_testing::SendCommand;
 
 // Runs the event loop until done; false when the wait's bound passed first.
-bool RunEventsUntil(const std::function<bool()>& done) {
+[[nodiscard]] bool RunEventsUntil(const std::function<bool()>& done) {
     return testing_support::WaitUntil([&] {
         if (done()) return true;
         wxTheApp->Yield(true);
@@ -218,7 +218,7 @@ protected:
         EXPECT_EQ(ModalAnswers().PendingAnswers(), 0u);
         ModalAnswers().Clear();
         for (wxWindow* window : wxTopLevelWindows) window->Close(true);
-        RunEventsUntil([] { return wxTopLevelWindows.empty(); });
+        EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.empty(); })) << "windows left open";
     }
 
     static VTrelvikMainFrame* OpenMainWindow() {
@@ -424,7 +424,7 @@ TEST_F(ReportCommands, ReportsOpenTheSystemWayOrInTheViewerSayingOnceWhy) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     // The one report view open shows the report; it is closed.
     const auto closeTheView = [&] {
-        RunEventsUntil([&] { return !ReportViews().empty(); });
+        EXPECT_TRUE(RunEventsUntil([&] { return !ReportViews().empty(); })) << "no report view opened";
         const std::vector<VReportView*> shown = ReportViews();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0]->GetPath(), UTF8ToWString(ReportFile("roads.html")));
@@ -521,11 +521,11 @@ TEST_F(ReportCommands, ImportRunsTheCommandsUncommittedAndReloads) {
             EXPECT_TRUE(files->HasFlag(wxFD_MULTIPLE));
             files->SetPath(wxString::FromUTF8(path));
             wxArrayString paths;
-            testing_support::WaitUntil([&] {
+            EXPECT_TRUE(testing_support::WaitUntil([&] {
                 wxYield();
                 files->GetPaths(paths);
                 return !paths.empty();
-            });
+            })) << "the file dialog took no path";
             return int(wxID_OK);
         });
     };

@@ -187,7 +187,7 @@ protected:
         StopTerminationWatch();
         // A window that a failed case left open goes without questions.
         for (wxWindow* window : wxTopLevelWindows) window->Close(true);
-        RunUntilNoWindowIsLeft();
+        EXPECT_TRUE(RunUntilNoWindowIsLeft());
     }
 
     // The main window as the program opens it, connected to the test database.
@@ -499,7 +499,8 @@ TEST_F(MainWindow, FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor) {
              // from another thread while the toolkit waits in it.
              const wxPoint point = cellOnScreen(0, 1);
              VXMenuChooser chooser(point.x, point.y);
-             RealInput::Until([&] { return roads->GetFindWindow() && roads->GetFindWindow()->IsShown(); });
+             EXPECT_TRUE(RealInput::Until([&] { return roads->GetFindWindow() && roads->GetFindWindow()->IsShown(); }))
+                 << "the menu's command opened no find window";
              const std::string failure = chooser.Finish();
              EXPECT_EQ(failure, "");
          },
@@ -881,7 +882,7 @@ TEST_F(MainWindow, ConnectAsksAboutChangesThenOpensTheChosenEntryAndDisconnectEm
 // or the wait's bound passes (tests/common/waits.h); with a number of
 // milliseconds, for no longer. False when the time ran out.
 constexpr int kEventWaitBound = 0;
-bool RunLoopUntil(const std::function<bool()>& done, int milliseconds = kEventWaitBound,
+[[nodiscard]] bool RunLoopUntil(const std::function<bool()>& done, int milliseconds = kEventWaitBound,
                   const std::function<void()>& first = {}) {
     const gint64 bound = milliseconds > 0 ? gint64(milliseconds) : gint64(testing_support::EventWaitBound().count());
     struct State {
@@ -904,7 +905,6 @@ bool RunLoopUntil(const std::function<bool()>& done, int milliseconds = kEventWa
         &state);
     wxTheApp->OnRun();
     if (!state.over) g_source_remove(check);
-    if (!state.met && milliseconds <= 0) testing_support::NoteWaitRanOut();
     return state.met;
 }
 
@@ -962,8 +962,8 @@ TEST_F(MainWindow, PerspectiveLayoutsRoundTripAndAltDOnlyStoresTheLayout) {
 // What a docked grid shows: the rows that fit under its header.
 int VisibleRows(wxGrid& grid) { return grid.GetGridWindow()->GetClientSize().GetHeight() / grid.GetDefaultRowSize(); }
 
-// The window as the screen shows it, kept beside the test's results (or in
-// the temporary folder) for a person to look at.
+// The window as the screen shows it, kept in the build's artifacts for a
+// person to look at.
 void KeepScreenshot(wxWindow& window, const std::string& name) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     const wxSize size = window.GetClientSize();
@@ -973,10 +973,7 @@ void KeepScreenshot(wxWindow& window, const std::string& name) {
         wxMemoryDC memory(picture);
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
-    std::string folder = fs::temp_directory_path().string();
-    const std::string output = GTEST_FLAG_GET(output);
-    if (output.rfind("xml:", 0) == 0) folder = fs::path(output.substr(4)).parent_path().string();
-    picture.SaveFile(wxString::FromUTF8(folder + "/" + name), wxBITMAP_TYPE_PNG);
+    picture.SaveFile(wxString::FromUTF8(testing_support::ArtifactFolder() + "/" + name), wxBITMAP_TYPE_PNG);
 }
 
 // A new user's first window covers most of the screen, and every docked grid
@@ -1206,13 +1203,14 @@ TEST_F(MainWindow, TheConfigWatcherReloadsOnWritesAndIsQuietWhileTheSettingsComm
         throw std::runtime_error("the dialog failed");
     });
     std::string failure;
-    RunLoopUntil([] { return false; }, 1500, [&] {
+    // The loop runs a second and a half: the command's box and what follows it.
+    static_cast<void>(RunLoopUntil([] { return false; }, 1500, [&] {
         try {
             SendCommand(*frame, ID_OPTIONS);
         } catch (const std::exception& e) {
             failure = e.what();
         }
-    });
+    }));
     const auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, wxS("Настройка системы"));

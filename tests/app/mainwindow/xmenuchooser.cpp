@@ -77,9 +77,14 @@ void VXMenuChooser::Run(int x, int y) {
     }
     // A menu that opens late, or stays, is closed: the main thread would
     // otherwise wait in its loop for ever.
-    for (int i = 0; !failure_.empty() && i < 25; ++i) {
-        PauseInput(200);
-        if (KeyboardHeldByMenu(display)) PressKey(display, XK_Escape);
+    if (!failure_.empty()) {
+        static_cast<void>(testing_support::WaitUntil(
+            [&] {
+                if (!KeyboardHeldByMenu(display)) return false;
+                PressKey(display, XK_Escape);
+                return !KeyboardHeldByMenu(display);
+            },
+            milliseconds(200)));
     }
     XCloseDisplay(display);
 }

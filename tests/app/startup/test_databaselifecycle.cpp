@@ -169,11 +169,18 @@ protected:
     // Closes the windows and lets them go; the settings files are written then.
     static void CloseAll() {
         for (wxWindow* window : wxTopLevelWindows) window->Close(true);
-        testing_support::WaitUntil([] {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-            return wxTopLevelWindows.empty();
-        }, std::chrono::milliseconds(5));
+        const bool closed = testing_support::WaitUntil(
+            [] {
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->ProcessIdle();
+                return wxTopLevelWindows.empty();
+            },
+            std::chrono::milliseconds(5));
+        if (!closed) {
+            std::string left;
+            for (const wxWindow* window : wxTopLevelWindows) left += " \"" + window->GetLabel().utf8_string() + "\"";
+            ADD_FAILURE() << "windows still open after the wait's bound:" << left;
+        }
     }
     // What was asked, as "caption: message".
     static std::vector<std::wstring> Asked() {

@@ -41,6 +41,7 @@ Outcome RunFirstDatabase(const std::string& home, const std::string& dataFolder,
     while (fgets(buffer, sizeof buffer, pipe)) outcome.output += buffer;
     const int status = pclose(pipe);
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.output += testing_support::BoundedEnd(outcome.code);
     return outcome;
 }
 

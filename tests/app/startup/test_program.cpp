@@ -170,17 +170,15 @@ TEST_F(Program, TheThemeOptionChoosesTheToolkitAppearance) {
         // Give the toolkit time to paint: on a busy machine the first paint
         // can take many seconds.
         int brightness = -1;
-        testing_support::WaitUntil(
+        EXPECT_TRUE(testing_support::WaitUntil(
             [&] {
                 brightness = run.WindowBrightness(MAIN_TITLE);
                 return brightness >= 0 && (c.dark ? brightness < 100 : brightness > 150);
             },
-            std::chrono::milliseconds(100));
-        if (c.dark) {
-            EXPECT_LT(brightness, 100);
-        } else {
-            EXPECT_GT(brightness, 150);
-        }
+            std::chrono::milliseconds(100)))
+            << "the window's brightness stayed " << brightness << ", " << (c.dark ? "not below 100" : "not above 150")
+            << "\n"
+            << run.Diagnostics();
         EXPECT_TRUE(run.CloseWindow(MAIN_TITLE));
         EXPECT_EQ(run.WaitForExit(), 0) << run.Diagnostics();
         EXPECT_NE(ReadBytes(Config() + "/.reportoptions").find("UI_THEME=" + c.value), std::string::npos);

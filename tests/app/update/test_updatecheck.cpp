@@ -51,9 +51,12 @@ bool Exists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-// Waits for the file to appear; false when the wait's bound passed first.
-bool Appears(const std::string& path) {
-    return testing_support::WaitUntil([&] { return Exists(path); }, std::chrono::milliseconds(20));
+// Waits for the file to appear; a failure naming it when the wait's bound
+// passed first.
+testing::AssertionResult Appears(const std::string& path) {
+    if (testing_support::WaitUntil([&] { return Exists(path); }, std::chrono::milliseconds(20)))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no file " << path << " appeared within the wait's bound";
 }
 
 std::string Description(const std::string& software) {
@@ -467,20 +470,29 @@ protected:
         if (IsSkipped()) return;
         ModalAnswers().Clear();
     }
-    // Asks from a thread of its own while this thread handles events.
+    // Asks from a thread of its own while this thread handles events; -3,
+    // and a failure, when no answer came within the wait's bound (the asking
+    // thread is then left waiting: the run has failed).
     static int AskFromAThread(VUpdateQuestions& questions) {
-        std::atomic<int> answer{-2};
-        std::thread worker([&] {
-            answer = questions.Choose(L"Обновление загружено и готово к установке.", L"Обновление ПО",
-                                      {L"Установить обновление", L"Открыть менеджер файлов", L"Отложить установку"});
+        auto answer = std::make_shared<std::atomic<int>>(-2);
+        std::thread worker([answer, &questions] {
+            *answer = questions.Choose(L"Обновление загружено и готово к установке.", L"Обновление ПО",
+                                       {L"Установить обновление", L"Открыть менеджер файлов", L"Отложить установку"});
         });
-        testing_support::WaitUntil([&] {
-            wxTheApp->ProcessPendingEvents();
-            wxYield();
-            return answer != -2;
-        }, std::chrono::milliseconds(5));
+        const bool answered = testing_support::WaitUntil(
+            [&] {
+                wxTheApp->ProcessPendingEvents();
+                wxYield();
+                return *answer != -2;
+            },
+            std::chrono::milliseconds(5));
+        if (!answered) {
+            ADD_FAILURE() << "the question asked from a thread got no answer within the wait's bound";
+            worker.detach();
+            return -3;
+        }
         worker.join();
-        return answer;
+        return *answer;
     }
 };
 

@@ -13,6 +13,7 @@
 #include "common/dbfixture.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "dblib/services.h"
 #include "implib/ekasui/ekasuicodescsv.h"
 #include "implib/importfixture.h"

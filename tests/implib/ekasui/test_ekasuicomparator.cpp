@@ -7,6 +7,8 @@
 #include <atomic>
 #include <boost/filesystem.hpp>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "baselib/exceptions.h"
@@ -34,9 +36,14 @@ VEKASUIKmRecord ComparedKm(std::int32_t km, std::int32_t start, std::int32_t end
 }
 
 // Polls as the comparison command does, but every 10 ms, until the
-// comparison has finished; false when the wait's bound passed first.
+// comparison has finished. One that has not finished at the wait's bound
+// fails the test and ends the process: its threads still use the comparator,
+// which the test would otherwise free under them.
 bool WaitFinished(const VEKASUI_Comparator& comparator) {
-    return testing_support::WaitUntil([&] { return comparator.IsFinished(); });
+    if (testing_support::WaitUntil([&] { return comparator.IsFinished(); })) return true;
+    ADD_FAILURE() << "the comparison had not finished at the wait's bound";
+    std::fflush(stdout);
+    std::_Exit(1);
 }
 
 TEST(EKASUIComparison, KmsAreEqualOnlyWithTheSameMetresAndLengths) {

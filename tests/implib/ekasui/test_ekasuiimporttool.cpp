@@ -15,6 +15,7 @@
 #include "baselib/folders.h"
 #include "baselib/text.h"
 #include "common/dbsupport.h"
+#include "common/waits.h"
 #include "common/ziparchive.h"
 #include "implib/importfixture.h"
 #include "implib/kvlpfixture.h"
@@ -25,10 +26,11 @@ namespace {
 using implibtest::PackageRow;
 using Table = std::vector<std::vector<std::wstring>>;
 
-// The output of a command and its exit status.
+// The output of a command and its exit status; a command that has not ended
+// at the wait's bound is ended (testing_support::BoundedEnd).
 std::pair<std::string, int> RunCommand(const std::string& command) {
     std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(testing_support::Bounded(command).c_str(), "r");
     if (!pipe) return {"", -1};
     std::array<char, 4096> buffer;
     while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);

@@ -12,6 +12,7 @@
 #include "baselib/text.h"
 #include "common/dbfixture.h"
 #include "common/dbsupport.h"
+#include "common/waits.h"
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuicodescsv.h"
 #include "implib/ekasui/ekasuiwaycodeworker.h"
@@ -174,8 +175,9 @@ TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     write("UP", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}});
     write("WAY", {{{"SITEID", "17"}, {"WAYID", "7"}, {"UP_NOM", "1001"}, {"NOM", "2"}, {"ASSETNUM", "A-1"}}});
     db_->Commit(*ui_);
-    const std::string command = std::string("'") + TRELVIK_EKASUI_IMPORT + "' --yes 'localhost:" + path_ + "' '" +
-                                folder.string() + "' 2>&1";
+    const std::string command = testing_support::Bounded(std::string("'") + TRELVIK_EKASUI_IMPORT +
+                                                         "' --yes 'localhost:" + path_ + "' '" + folder.string() +
+                                                         "' 2>&1");
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -101,10 +101,7 @@ protected:
     }
     // Shows the dialog modally and runs the steps inside its modal loop.
     static int RunModal(wxDialog& dialog, const std::vector<int>& answers, std::function<void()> steps) {
-        ModalAnswers().Answer(wxID_NONE);
-        for (int answer : answers) ModalAnswers().Answer(answer);
-        dialog.CallAfter(std::move(steps));
-        return dialog.ShowModal();
+        return ui_testing::RunModal(dialog, answers, std::move(steps));
     }
 
     static std::unique_ptr<dbtest::ServerFolder> folder_;

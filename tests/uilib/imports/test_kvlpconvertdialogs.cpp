@@ -74,9 +74,7 @@ protected:
         button->GetEventHandler()->ProcessEvent(event);
     }
     static int RunModal(wxDialog& dialog, std::function<void()> steps) {
-        ui_testing::ModalAnswers().Answer(wxID_NONE);  // the dialog itself is shown
-        dialog.CallAfter(std::move(steps));
-        return dialog.ShowModal();
+        return ui_testing::RunModal(dialog, std::move(steps));
     }
     // The ".kvlp_xml" lines, without their line ends.
     static std::vector<std::string> SettingsLines() {

@@ -207,7 +207,9 @@ void StandingWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) {
     cells.total = 2500;
     cells.processed = 1000;
     cells.MarkStarted();
-    testing_support::WaitUntil([] { return g_shotTaken.load(); }, std::chrono::milliseconds(1));
+    // Past the bound the worker goes on: the test then fails on its missing shot.
+    if (!testing_support::WaitUntil([] { return g_shotTaken.load(); }, std::chrono::milliseconds(1)))
+        ADD_FAILURE() << "the progress window was never shot";
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
     context.m_importSummary += L" • скоростей: 1000 из 2500\n";
     cells.MarkDone();

@@ -87,7 +87,7 @@ protected:
     }
     // Lets the toolkit run until a report view opens; the views then open.
     static std::vector<VReportView*> AwaitViews() {
-        ui_testing::RealInput::Until([] { return !Views().empty(); });
+        EXPECT_TRUE(ui_testing::RealInput::Until([] { return !Views().empty(); })) << "no report view opened";
         return Views();
     }
     // The command line as the log shows it.
@@ -169,7 +169,8 @@ TEST_F(OpenWithRecorder, ACommandThatEndsFailingGivesWayToXdgOpenWheneverItEnds)
     ui_testing::PumpEvents();
     EXPECT_FALSE(fs::exists(fallback_.File("xdg.args")));
     testing_support::WriteBytes(release, "");
-    ui_testing::RealInput::Until([&] { return fs::exists(fallback_.File("xdg.args")); });
+    ASSERT_TRUE(ui_testing::RealInput::Until([&] { return fs::exists(fallback_.File("xdg.args")); }))
+        << "xdg-open was never called";
     EXPECT_EQ(Recorded(fallback_.File("xdg.args")), std::vector<std::string>{document});
     EXPECT_EQ(testing_support::ReadBytes(tools_.File("fails.runs")), document + "\n");
     EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"Не удалось выполнить команду \"" +
@@ -287,7 +288,8 @@ TEST_F(OpenWithRecorder, ALateFailureOutlivesItsWindowButNotItsOpener) {
         opener.Open(nullptr, DEFAULT_OPEN_COMMAND, UTF8ToWString(document), L"Отчёт");
     }
     testing_support::WriteBytes(release, "");
-    ui_testing::RealInput::Until([&] { return fs::exists(release + ".taken"); });
+    ASSERT_TRUE(ui_testing::RealInput::Until([&] { return fs::exists(release + ".taken"); }))
+        << "the command never took its release";
     // Time for the end to be heard, were anyone listening.
     ui_testing::PumpEvents(50);
     EXPECT_TRUE(Views().empty());

@@ -112,14 +112,15 @@ TEST_F(ExportConfirmation, ExportDialogEndsAsTheConfirmationAnswered) {
     VSDMI_ExportDialog dialog(nullptr, files);
     for (int answer : {int(wxID_YES), int(wxID_CANCEL)}) {
         std::vector<std::wstring> shown;
-        ui_testing::ModalAnswers().Answer(wxID_NONE);  // the export dialog itself
-        ui_testing::ModalAnswers().Answer([&shown, answer](wxDialog* confirmation) {
-            wxGrid* grid = Grid(confirmation);
-            for (int row = 0; grid && row < grid->GetNumberRows(); ++row) shown.push_back(GridRow(grid, row)[0]);
-            return answer;
+        const int ended = ui_testing::RunModal(dialog, [&] {
+            ui_testing::ModalAnswers().Answer([&shown, answer](wxDialog* confirmation) {
+                wxGrid* grid = Grid(confirmation);
+                for (int row = 0; grid && row < grid->GetNumberRows(); ++row) shown.push_back(GridRow(grid, row)[0]);
+                return answer;
+            });
+            Click(&dialog, wxID_OK);
         });
-        dialog.CallAfter([&] { Click(&dialog, wxID_OK); });
-        EXPECT_EQ(dialog.ShowModal(), answer == wxID_YES ? wxID_OK : wxID_CANCEL);
+        EXPECT_EQ(ended, answer == wxID_YES ? wxID_OK : wxID_CANCEL);
         EXPECT_EQ(shown, (std::vector<std::wstring>{L"ride.z7f", L"other.z7f"}));
     }
 
