@@ -1,6 +1,7 @@
 #include "z7support.h"
 
 #include "common/test_support.h"
+#include "common/waits.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -168,8 +169,10 @@ int RunProgram(const std::vector<std::string>& argv) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
+    if (!testing_support::WaitForChild(pid, status)) {
+        ADD_FAILURE() << argv[0] << " had not ended at the wait's bound: killed";
+        return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

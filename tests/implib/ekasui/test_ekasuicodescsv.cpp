@@ -39,7 +39,10 @@ int RunTool(const std::vector<std::string>& args, const std::string& out) {
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return -1;
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (!testing_support::WaitForChild(pid, status)) {
+        ADD_FAILURE() << tool << " had not ended at the wait's bound: killed";
+        return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
