@@ -24,6 +24,7 @@
 #include <wx/utils.h>
 #include <wx/button.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <functional>
 #include <memory>
@@ -567,7 +568,8 @@ TEST_F(MainWindow, TheRowEditorStoresTheTextStillBeingTypedIntoACell) {
     transaction = frame->GetDatabase()->StartTransaction();
     frame->GetDatabase()->ExecuteImmediate(
         transaction, "insert into ADM_DIRECTION (id, code, name, enu_dir_type_id) values (902, '200', 'Клин', 0)");
-    directions->Reload();
+    // Read in the transaction moved in, as the window does after beginning one.
+    frame->ReloadTopGrids();
     RealInput input;
 
     const struct {
@@ -1382,7 +1384,11 @@ TEST_F(MainWindow, TheRoadsGridShowsWhatAFreeSqlStatementLeft) {
         }
     };
     const std::vector<std::wstring> before = codes();
-    ASSERT_EQ(before, (std::vector<std::wstring>{L"01", L"02"}));
+    ASSERT_FALSE(before.empty());
+    std::vector<std::wstring> added = before;
+    added.push_back(L"05");
+    std::sort(added.begin(), added.end());
+    const int addedRow = int(std::find(added.begin(), added.end(), L"05") - added.begin());
     const struct {
         const char* statement;
         bool kept;
@@ -1391,13 +1397,12 @@ TEST_F(MainWindow, TheRoadsGridShowsWhatAFreeSqlStatementLeft) {
         for (const bool byKey : {false, true}) {
             SCOPED_TRACE(std::string(c.statement) + (byKey ? ", F9" : ", button"));
             run(wxS("insert into ADM_ROAD (id, code, name) values (905, '05', 'Новая')"), byKey);
-            EXPECT_EQ(codes(), (std::vector<std::wstring>{L"01", L"02", L"05"}));
+            EXPECT_EQ(codes(), added);
             run(wxString::FromUTF8(c.statement), byKey);
-            const std::vector<std::wstring> added{L"01", L"02", L"05"};
             EXPECT_EQ(codes(), c.kept ? added : before);
             if (c.kept) {
                 // The saved road is the clerk's to change, without a box.
-                roads->SetGridCursor(2, 0);
+                roads->SetGridCursor(addedRow, 0);
                 gridtest::AnswerRowEditor([](VDBGrid::VDBGridEditRow& editor) {
                     gridtest::Type(editor, 1, wxS("Своя"));
                     gridtest::Press(editor, wxID_OK);

@@ -859,6 +859,46 @@ TEST_F(Lifecycle, ARoadAnotherClerkChangedAroundACommandThatRenewsTheTransaction
     }
 }
 
+// The roads grid begins the window's transaction anew after its box about
+// a road another clerk changed: once the row editor has closed, the other
+// top grids are read again too, and none shows rows of the ended
+// transaction.
+TEST_F(Lifecycle, AGridThatBeganTheTransactionAnewHasTheTopGridsReadAgain) {
+    Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
+    VTrelvikMainFrame* frame = Open();
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    ASSERT_EQ(roads->GetNumberRows(), 1);
+    {
+        VIBDatabase clerk;
+        clerk.Open("localhost", path_.c_str(), ProgramUser, ProgramPassword, true);
+        RunInOwnTransaction(clerk, [&](VIBTransaction& t) {
+            clerk.ExecuteImmediate(t, L"update ADM_ROAD set name = 'Их название' where id = 901");
+        });
+    }
+    roads->SetGridCursor(0, 0);
+    VDBGrid* directions = frame->GetGrid(ID_DIRECTIONS_GRID);
+    gridtest::AnswerRowEditor([directions](VDBGrid::VDBGridEditRow& editor) {
+        gridtest::Type(editor, 1, wxS("Моя"));
+        ModalAnswers().Answer(wxID_OK);
+        gridtest::Press(editor, wxID_OK);
+        EXPECT_TRUE(editor.IsShown()) << "refused, the typed name kept";
+        EXPECT_TRUE(directions->IsReadBeforeTransaction()) << "the transaction began anew";
+        gridtest::Press(editor, wxID_CANCEL);
+        return int(wxID_CANCEL);
+    });
+    gridtest::Key(*roads, WXK_F2);
+    const auto told = Asked();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find(L"Эту запись изменил и сохранил другой пользователь"), std::wstring::npos)
+        << WStringToUTF8(told[1]);
+    for (const int id : {ID_ROADS_GRID, ID_DIRECTIONS_GRID, ID_STATIONS_GRID}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(frame->GetGrid(id)->IsReadBeforeTransaction());
+    }
+    EXPECT_EQ(roads->GetCellText(0, 1), L"Их название");
+    EXPECT_EQ(Value("select name from ADM_ROAD where id = 901"), L"Их название");
+}
+
 TEST_F(Lifecycle, TheCoordinateCacheCommandsSettlePendingEditsFirst) {
     VTrelvikMainFrame* frame = Open();
     auto& transaction = *frame->GetTransaction();
