@@ -86,6 +86,7 @@ void VTrelvikMainFrame::OnCheckDatabase(wxCommandEvent&) {
         const VCheckOutcome outcome = RunCheckInteractive(*database_, false);
         Connect();
         if (outcome != VCheckOutcome::NotRun) SetLastCheckDate(*database_);
+        RenewUiTransaction();
     } else if (RunCheckInteractive(separate, false) != VCheckOutcome::NotRun) {
         separate.Connect(true);
         SetLastCheckDate(separate);
@@ -116,7 +117,7 @@ void VTrelvikMainFrame::OnRepairDatabase(wxCommandEvent&) {
         SetTitle(wxString(MakeDisconnectedTitle()));
         ReloadTopGrids();
     }
-    *transaction_ = database_->StartTransaction();
+    RenewUiTransaction();
 }
 
 void VTrelvikMainFrame::OnFirebirdFileInfo(wxCommandEvent&) {
@@ -135,7 +136,7 @@ void VTrelvikMainFrame::OnUpdateIndexStatistics(wxCommandEvent&) {
     wxMessageBox(wxS("Операция может занять продолжительное время."), wxS("Внимание"), wxOK | wxICON_EXCLAMATION,
                  nullptr);
     RecomputeIndexStatistics(database_);
-    *transaction_ = database_->StartTransaction();
+    RenewUiTransaction();
     wxMessageBox(wxS("Обновление статистики индексов завершено."), wxS("Внимание"), wxOK | wxICON_INFORMATION,
                  nullptr);
 }

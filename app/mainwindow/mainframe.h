@@ -56,6 +56,9 @@ public:
     void HideCellEditors();
     // Reloads the roads, the directions and the stations grid, in this order.
     void ReloadTopGrids();
+    // Begins the UI transaction anew and reloads the top grids, so that no
+    // grid shows rows read in the transaction that ended.
+    void RenewUiTransaction();
     // Closes the connection, connects to the current database, names it in
     // the title, runs the checks after connecting and reloads the top grids.
     // Failures propagate.

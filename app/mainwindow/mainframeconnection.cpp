@@ -86,6 +86,11 @@ void VTrelvikMainFrame::ReloadTopGrids() {
     for (const int id : {ID_ROADS_GRID, ID_DIRECTIONS_GRID, ID_STATIONS_GRID}) GetGrid(id)->Reload();
 }
 
+void VTrelvikMainFrame::RenewUiTransaction() {
+    *transaction_ = database_->StartTransaction();
+    ReloadTopGrids();
+}
+
 void VTrelvikMainFrame::OnConnectDatabase(wxCommandEvent&) {
     if (!ConfirmOpenTransaction(DISCONNECT_CAPTION)) return;
     {

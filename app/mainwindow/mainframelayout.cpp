@@ -61,6 +61,9 @@ void ShowWindowTree(wxWindow* window, bool show) {
 VDBGrid* VTrelvikMainFrame::CreateGrid(wxWindow* parent, wxWindowID id) {
     auto* grid = new VDBGrid(database_, transaction_, parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
     allGrids_.push_back(grid);
+    // A grid that began the UI transaction anew after a conflict leaves the
+    // others' rows read in the old one.
+    grid->SetRenewalHandler([this] { ReloadTopGrids(); });
     if (id == ID_LONG_RAILS_GRID && grids_.count(id)) {
         rightRailGrid_ = grid;
     } else {

@@ -6,6 +6,8 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <cstdint>
+
 #include "app/mainwindow/mainframe.h"
 #include "dblib/dblib.h"
 #include "uilib/grid/dbgrid.h"
@@ -87,8 +89,13 @@ void VQueryWindow::UpdateTools() {
 }
 
 void VQueryWindow::Execute() {
+    const bool held = transaction_->changed;
+    const std::uint64_t started = transaction_->GetStartNumber();
     RunEditorText();
-    if (transaction_->changed) owner_->ReloadTopGrids();
+    // The statement changed rows, dropped or saved the window's changes, or
+    // ended the transaction the grids were read in: they show what is now
+    // there, not rows the statement dropped.
+    if (held || transaction_->changed || transaction_->GetStartNumber() != started) owner_->ReloadTopGrids();
 }
 
 void VQueryWindow::ShowEntry(const std::wstring& text) {
@@ -112,7 +119,7 @@ void VQueryWindow::OnKeyDown(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    RunEditorText();
+    Execute();
 }
 
 void VQueryWindow::OnClose(wxCloseEvent& event) {

@@ -21,9 +21,9 @@ public:
                  VTrelvikMainFrame* owner);
     ~VQueryWindow() override;
 
-    // "Выполнить": runs the editor's text, records it in the history, sets
-    // the tools, and reloads the owner's top grids when the UI transaction
-    // holds changes.
+    // "Выполнить" and F9: runs the editor's text, records it in the history,
+    // sets the tools, and reloads the owner's top grids when the UI
+    // transaction held or holds changes or was ended or begun anew.
     void Execute();
 
     const VQueryHistory& GetHistory() const { return history_; }

@@ -140,6 +140,7 @@ void VDBGrid::Clear() {
     });
     columnNames_.clear();
     columnTypes_.clear();
+    readIn_ = 0;
 }
 
 void VDBGrid::Reload() {
@@ -147,7 +148,9 @@ void VDBGrid::Reload() {
     // the cursor placement throws.
     wxGridUpdateLocker batch(this);
     Clear();
-    readIn_ = 0;
+    // The transaction the rows are read in, kept aside: the query empties
+    // the grid again when its columns arrive.
+    std::uint64_t readIn = 0;
     // The fetched rows go in at once, while selection events are vetoed.
     auto append = [this] {
         appending_ = true;
@@ -157,7 +160,7 @@ void VDBGrid::Reload() {
     try {
         if (database_->IsConnected() && !select_.empty()) {
             EnsureTransaction();
-            readIn_ = transaction_->GetStartNumber();
+            readIn = transaction_->GetStartNumber();
             VIBDataHandlerGRID handler(this);
             if (select_.values.empty()) {
                 // A text without values goes as it is: the query window's may
@@ -177,6 +180,7 @@ void VDBGrid::Reload() {
         append();
         ReportError(e);
     }
+    readIn_ = readIn;
     FitToContents();
 
     int row = 0, col = 0;
@@ -196,7 +200,9 @@ void VDBGrid::EnsureTransaction() {
     if (!transaction_->IsActive()) *transaction_ = database_->StartTransaction();
 }
 
-bool VDBGrid::ReadBeforeTransaction() const { return transaction_->GetStartNumber() != readIn_; }
+bool VDBGrid::IsReadBeforeTransaction() const {
+    return readIn_ != 0 && readIn_ != transaction_->GetStartNumber();
+}
 
 std::wstring VDBGrid::GetSelectedRowValue(unsigned column) const {
     return column < cachedRow_.size() ? cachedRow_[column] : std::wstring();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <locale>
 #include <map>
 #include <memory>
@@ -50,8 +51,20 @@ public:
     // none is an error all the same.
     void SetGroupedRows(bool grouped) { groupedRows_ = grouped; }
 
-    // Empties the grid, keeping the cursor position for the next Reload.
+    // Empties the grid, keeping the cursor position for the next Reload; the
+    // grid then holds no rows read.
     void Clear();
+    // Whether the rows were read in a transaction that is no longer the
+    // shared one (none open counts as another): rows changed and saved
+    // meanwhile by another user are as that user left them, not as the grid
+    // shows them. False for a grid that holds no rows read.
+    bool IsReadBeforeTransaction() const;
+    // Called at the end of a record command (its row editor and boxes
+    // closed) that leaves the rows read before the shared transaction: the
+    // command began it anew after a conflict, or found it begun anew. The
+    // owner reads its grids again; the grid then reads its own where the
+    // owner did not.
+    void SetRenewalHandler(std::function<void()> handler) { renewalHandler_ = std::move(handler); }
     // Runs the SELECT, fits columns and rows to their texts and puts the
     // cursor back (the remembered row while it exists, else row 0), which
     // raises one cell-selection event.
@@ -77,7 +90,10 @@ public:
     void DeleteRecords();
     // Store the current row through the INSERT template (insert mode) or the
     // working UPDATE statement (edit mode); true when there was nothing to
-    // store or it was stored, false after an error, which is shown.
+    // store or it was stored, false after an error, which is shown. An
+    // UPDATE of a row read before the shared transaction is not sent: the
+    // box says so, the typed texts stay in the row editor, and its «Отмена»
+    // reads the rows again. A deletion likewise stops at the first such row.
     bool SaveInsert();
     bool SaveUpdate();
     // What SaveInsert does in insert mode, its error thrown, not shown.
@@ -111,7 +127,8 @@ public:
     std::int16_t GetColumnType(int column) const;
     // The working UPDATE statement: the UPDATE template with the current
     // row's present texts for its OLD placeholders; its NEW ones are filled
-    // when the row is stored.
+    // when the row is stored. The texts count as read in the transaction the
+    // rows were read in.
     void MakeWorkingUpdate();
 
     // Runs a lookup query in the shared transaction (without starting one)
@@ -144,15 +161,16 @@ private:
     // after the shared transaction began (VRowConflict::Changed), which that
     // transaction can never change: when it holds no unsaved change it ends
     // and a new one starts, so that the next try and the next reload see the
-    // row as it now is; unsaved changes stay. The box says which, and how to
-    // go on. With `renewQuietly`, a changed row and no unsaved change start the
+    // row as it now is, and the working row counts as read in it; unsaved
+    // changes stay. The box says which, and how to go on. With
+    // `renewQuietly`, a changed row and no unsaved change start the
     // transaction anew without a box, and the change may run again (Renewed).
     // Where the new transaction's `statement` finds no row by its old values
     // (the key changed, or the row was deleted), the box says that instead
-    // (ShowRowGone). A statement that found no row in a transaction begun
-    // after the rows were read, whatever began it, is told the same way:
-    // another user changed or deleted the row before that transaction began.
-    // HeldTold for a row another transaction holds.
+    // (ShowRowGone), and so it is at the next try of the change. Otherwise a
+    // statement that finds no row, or too many, is told by its sentence, the
+    // statement going to the log only. HeldTold for a row another
+    // transaction holds.
     enum class VRowErrorOutcome { Told, HeldTold, Renewed };
     VRowErrorOutcome ReportRowError(const std::exception_ptr& error, bool deleting, const VBoundSql* statement,
                                     bool renewQuietly = false);
@@ -162,10 +180,12 @@ private:
     // The box for a row another user changed so that it is no longer found
     // by the values this window read.
     void ShowRowGone(bool deleting);
-    // Whether the shared transaction began after the grid's rows were read:
-    // rows changed and saved meanwhile by another user are as that user left
-    // them, not as the grid shows them.
-    bool ReadBeforeTransaction() const;
+    // The box for a change or deletion refused because the rows were read
+    // before the shared transaction began.
+    void ShowReadBeforeTransaction(bool deleting);
+    // The end of a record command whose rows were read before the shared
+    // transaction when it ended (see SetRenewalHandler).
+    void TellRenewal();
     // Runs an UPDATE or DELETE of one grid row under a savepoint: none
     // changed, or more than one where rows are not grouped, is undone and
     // thrown as an error.
@@ -232,9 +252,15 @@ private:
     // The transaction the rows were read in (VIBTransaction::GetStartNumber).
     std::uint64_t readIn_ = 0;
     VBoundSql update_;
-    // The UPDATE template and the texts of the row when the change began.
+    // The UPDATE template and the texts of the row when the change began,
+    // and the transaction those texts are known in: the one the rows were
+    // read in, or the one a conflict box began for the row.
     VBoundSql workingUpdate_;
     std::vector<std::wstring> workingOld_;
+    std::uint64_t workingIn_ = 0;
+    // A record command began the shared transaction anew after a conflict:
+    // the owner is told when the command ends (TellRenewal).
+    bool renewed_ = false;
     // The store last refused because another user held its row: when the
     // clerk tries it again after that user saved, it is stored (Store).
     std::optional<VBoundSql> heldStore_;
@@ -257,6 +283,7 @@ private:
     std::map<unsigned, VBoundSql> lookupQueries_;
     VGridFindDialog* findWindow_ = nullptr;
     wxFindReplaceData findSettings_;
+    std::function<void()> renewalHandler_;
 
     wxDECLARE_EVENT_TABLE();
 };

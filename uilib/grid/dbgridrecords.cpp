@@ -48,10 +48,28 @@ const VRowChangedTexts kDeleteTexts{
     L"(«Сохранить изменения» или «Отменить изменения») и удалите запись снова.",
     L"Таблица покажет записи такими, какие они сейчас."};
 
-// A row statement that found no row by the values it was given.
-class VNoRowFound : public VSimpleException {
+// What the box says of a change or deletion refused because the rows were
+// read before the window's transaction began anew.
+const wchar_t* const kReadBeforeText =
+    L"Строки таблицы прочитаны до того, как изменения в окне были сохранены или отменены: другой пользователь мог "
+    L"изменить их после этого.";
+const wchar_t* const kReadBeforeStoreText =
+    L"Введённые значения остались в окне: скопируйте их, если они нужны, нажмите «Отмена», чтобы увидеть записи "
+    L"такими, какие они сейчас, и измените запись снова.";
+const wchar_t* const kReadBeforeDeleteText =
+    L"Таблица покажет записи такими, какие они сейчас: удалите запись снова, если она не нужна.";
+
+// A row statement refused for the number of rows it found (none, or more
+// than one): its sentence is shown, its statement goes to the log only.
+class VRowCountRefused : public VSimpleException {
 public:
     using VSimpleException::VSimpleException;
+};
+
+// None of them.
+class VNoRowFound : public VRowCountRefused {
+public:
+    using VRowCountRefused::VRowCountRefused;
 };
 
 }  // namespace
@@ -111,6 +129,7 @@ VIBSqlStatement& VDBGrid::RunRowStatement(const VBoundSql& sql) {
 void VDBGrid::MakeWorkingUpdate() {
     workingUpdate_ = update_;
     workingOld_ = CurrentRowTexts();
+    workingIn_ = readIn_;
 }
 
 void VDBGrid::ExecuteRowStatement(const VBoundSql& sql, bool update) {
@@ -146,7 +165,7 @@ void VDBGrid::ExecuteRowStatement(const VBoundSql& sql, bool update) {
         transaction.changed = changed;
         const wchar_t* text = update ? L"Изменение отменено: оператор изменил бы записей: %1% вместо одной."
                                      : L"Удаление отменено: оператор удалил бы записей: %1% вместо одной.";
-        throw V_SIMPLE_EXCEPTION((boost::wformat(text) % count).str(), described);
+        throw VRowCountRefused((boost::wformat(text) % count).str(), described, __FILE__, __LINE__);
     }
 }
 
@@ -211,6 +230,7 @@ void VDBGrid::EditRecord() {
     mode_ = MODE_BROWSE;
     if (currentRow_ < 0 || currentRow_ >= GetNumberRows()) currentRow_ = 0;
     SetGridCursor(currentRow_, 0);
+    TellRenewal();
 }
 
 void VDBGrid::DeleteRecords() {
@@ -223,6 +243,12 @@ void VDBGrid::DeleteRecords() {
         if (GetGridCursorRow() >= 0) ChangeRows([&] { DeleteRows(GetGridCursorRow()); });
     } else {
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            // The rows were read before the transaction began anew (before
+            // the command, or by a conflict of a row deleted before this one).
+            if (IsReadBeforeTransaction()) {
+                ShowReadBeforeTransaction(true);
+                break;
+            }
             std::optional<VBoundSql> sql;
             try {
                 const std::vector<std::wstring> texts = Table().GetRow(*row);
@@ -253,6 +279,7 @@ void VDBGrid::DeleteRecords() {
         GetEventHandler()->ProcessEvent(select);
     }
     mode_ = MODE_BROWSE;
+    TellRenewal();
 }
 
 void VDBGrid::ReportError(const std::exception_ptr& error) {
@@ -270,11 +297,20 @@ VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& erro
     VRowConflict conflict = VRowConflict::None;
     try {
         std::rethrow_exception(error);
-    } catch (const VNoRowFound&) {
-        if (ReadBeforeTransaction()) {
-            ShowRowGone(deleting);
-            return VRowErrorOutcome::Told;
+    } catch (const VNoRowFound& e) {
+        // A change carried into the transaction a conflict box began, of a
+        // row that box found gone, is told so again.
+        if (!deleting && IsReadBeforeTransaction()) {
+            ShowRowGone(false);
+        } else {
+            LogAndShow(e.GetFullText(), e.GetMessage(), nullptr);
         }
+        return VRowErrorOutcome::Told;
+    } catch (const VRowCountRefused& e) {
+        // Stale rows are refused before their statement runs: this one ran
+        // in the transaction its row was read in. Told without the statement.
+        LogAndShow(e.GetFullText(), e.GetMessage(), nullptr);
+        return VRowErrorOutcome::Told;
     } catch (const VException& e) {
         conflict = FindRowConflict(*database_, e);
     } catch (...) {
@@ -290,6 +326,10 @@ VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& erro
         try {
             if (transaction_->IsActive()) database_->Rollback(*transaction_);
             EnsureTransaction();
+            renewed_ = true;
+            // The clerk has now been told of the row as it is in the new
+            // transaction: a change tried again is made over it.
+            if (!deleting) workingIn_ = transaction_->GetStartNumber();
         } catch (...) {
             ReportError(std::current_exception());
             return VRowErrorOutcome::Told;
@@ -311,6 +351,20 @@ void VDBGrid::ShowRowGone(bool deleting) {
     ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(VRowConflict::Changed) + L" " + kRowGoneText +
                       L" " + texts.gone,
                   nullptr);
+}
+
+void VDBGrid::ShowReadBeforeTransaction(bool deleting) {
+    const VRowChangedTexts& texts = deleting ? kDeleteTexts : kStoreTexts;
+    ShowErrorText(std::wstring(texts.refused) + L" " + kReadBeforeText + L" " +
+                      (deleting ? kReadBeforeDeleteText : kReadBeforeStoreText),
+                  nullptr);
+}
+
+void VDBGrid::TellRenewal() {
+    if (!renewed_ && !IsReadBeforeTransaction()) return;
+    renewed_ = false;
+    if (renewalHandler_) renewalHandler_();
+    if (IsReadBeforeTransaction()) Reload();
 }
 
 bool VDBGrid::Store(const VBoundSql& sql, bool update) {
@@ -372,6 +426,12 @@ bool VDBGrid::SaveUpdate() {
     if (mode_ != MODE_EDIT) return true;
     HideCellEditControl();
     try {
+        // The row as read may not be the row as stored: it is not changed
+        // over what another user saved meanwhile.
+        if (workingIn_ != transaction_->GetStartNumber()) {
+            ShowReadBeforeTransaction(false);
+            return false;
+        }
         const std::vector<std::wstring> texts = CurrentRowTexts();
         return Store(MakeCheckedStatement(workingUpdate_, texts, &workingOld_), true);
     } catch (...) {

@@ -24,6 +24,7 @@
 #include <wx/utils.h>
 #include <wx/button.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <functional>
 #include <memory>
@@ -568,7 +569,8 @@ TEST_F(MainWindow, TheRowEditorStoresTheTextStillBeingTypedIntoACell) {
     transaction = frame->GetDatabase()->StartTransaction();
     frame->GetDatabase()->ExecuteImmediate(
         transaction, "insert into ADM_DIRECTION (id, code, name, enu_dir_type_id) values (902, '200', 'Клин', 0)");
-    directions->Reload();
+    // Read in the transaction moved in, as the window does after beginning one.
+    frame->ReloadTopGrids();
     RealInput input;
 
     const struct {
@@ -1340,10 +1342,80 @@ TEST_F(MainWindow, TheFreeSqlWindowSaysWhyATextFailsAndACommitInItEndsTheWork) {
     run(wxS("commit"));
     EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
     EXPECT_TRUE(RowIsStored(603));
-    EXPECT_FALSE(frame->GetTransaction()->IsActive());
+    // The grids are then read again, in a new transaction: the ended one is
+    // the only one gone.
     EXPECT_FALSE(frame->GetTransaction()->changed);
     EXPECT_FALSE(CommandEnabled(*frame, ID_COMMIT));
-    EXPECT_EQ(frame->GetDatabase()->GetOpenTransactionCount(), 0u);
+    EXPECT_EQ(frame->GetDatabase()->GetOpenTransactionCount(), 1u);
+    frame->Close(true);
+}
+
+// A statement of the free SQL window that saves, drops or changes rows, by
+// the tool button or by F9, is followed by the roads grid read again: a road
+// the clerk added and the statement dropped is no longer shown (so it is not
+// told later as another user's doing), one saved stays, and a road the
+// statement deleted goes.
+TEST_F(MainWindow, TheRoadsGridShowsWhatAFreeSqlStatementLeft) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ui_testing::PumpEvents();
+    SendCommand(*frame, ID_SHOW_QUERY_WINDOW);
+    ui_testing::PumpEvents();
+    VQueryWindow* window = frame->GetQueryWindow();
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    const auto codes = [&] {
+        std::vector<std::wstring> found;
+        for (int row = 0; row < roads->GetNumberRows(); ++row) found.push_back(roads->GetCellText(row, 0));
+        return found;
+    };
+    const auto run = [&](const wxString& text, bool byKey) {
+        window->GetEditor()->SetValue(text);
+        if (byKey) {
+            wxKeyEvent f9(wxEVT_KEY_DOWN);
+            f9.m_keyCode = WXK_F9;
+            f9.SetId(ID_QUERY_EDITOR);
+            f9.SetEventObject(window->GetEditor());
+            window->GetEditor()->GetEventHandler()->ProcessEvent(f9);
+        } else {
+            wxCommandEvent tool(wxEVT_MENU, ID_QUERY_EXECUTE);
+            tool.SetEventObject(window->GetTools());
+            window->GetTools()->GetEventHandler()->ProcessEvent(tool);
+        }
+    };
+    const std::vector<std::wstring> before = codes();
+    ASSERT_FALSE(before.empty());
+    std::vector<std::wstring> added = before;
+    added.push_back(L"05");
+    std::sort(added.begin(), added.end());
+    const int addedRow = int(std::find(added.begin(), added.end(), L"05") - added.begin());
+    const struct {
+        const char* statement;
+        bool kept;
+    } cases[] = {{"rollback", false}, {"rollback retain", false}, {"commit", true}, {"commit retain", true}};
+    for (const auto& c : cases) {
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(std::string(c.statement) + (byKey ? ", F9" : ", button"));
+            run(wxS("insert into ADM_ROAD (id, code, name) values (905, '05', 'Новая')"), byKey);
+            EXPECT_EQ(codes(), added);
+            run(wxString::FromUTF8(c.statement), byKey);
+            EXPECT_EQ(codes(), c.kept ? added : before);
+            if (c.kept) {
+                // The saved road is the clerk's to change, without a box.
+                roads->SetGridCursor(addedRow, 0);
+                gridtest::AnswerRowEditor([](VDBGrid::VDBGridEditRow& editor) {
+                    gridtest::Type(editor, 1, wxS("Своя"));
+                    gridtest::Press(editor, wxID_OK);
+                    return editor.GetReturnCode();
+                });
+                roads->EditRecord();
+                EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the row editor alone";
+                run(wxS("delete from ADM_ROAD where id = 905"), byKey);
+                EXPECT_EQ(codes(), before) << "a deletion in the window's transaction";
+                run(wxS("commit"), byKey);
+            }
+            EXPECT_TRUE(ModalAnswers().TakeSeen().empty());
+            EXPECT_FALSE(frame->GetTransaction()->changed);
+        }
+    }
     frame->Close(true);
 }
 
@@ -1486,8 +1558,7 @@ TEST_F(MainWindow, AnEditThatWouldTouchBothBridgesOfOneKeyIsRefused) {
     bridges->EditRecord();
     auto seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].message.find(wxS("Изменение отменено: оператор изменил бы записей: 2 вместо одной.")), 0u)
-        << seen[1].message;
+    EXPECT_EQ(seen[1].message, wxS("Изменение отменено: оператор изменил бы записей: 2 вместо одной."));
     EXPECT_EQ(stored(), before);
 
     // A deletion of the first row alone.
@@ -1497,8 +1568,7 @@ TEST_F(MainWindow, AnEditThatWouldTouchBothBridgesOfOneKeyIsRefused) {
     bridges->DeleteRecords();
     seen = ModalAnswers().TakeSeen();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].message.find(wxS("Удаление отменено: оператор удалил бы записей: 2 вместо одной.")), 0u)
-        << seen[1].message;
+    EXPECT_EQ(seen[1].message, wxS("Удаление отменено: оператор удалил бы записей: 2 вместо одной."));
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(bridges->GetNumberRows(), 2);
     EXPECT_FALSE(frame->GetTransaction()->changed);

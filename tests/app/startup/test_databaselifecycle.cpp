@@ -752,13 +752,14 @@ TEST_F(Lifecycle, AFailedRepairLeavesTheWindowSayingItIsNotConnected) {
 }
 
 // «Обновить статистику индексов БД» and «Проверить БД» of the open
-// database's own file begin the window's transaction anew without the roads
-// grid reading its rows again. Another clerk changes the code of road 01,
-// before the command or after it; the window's change and its deletion of
-// that road are then told in Russian as of a road no longer there, without
-// SQL; nothing is stored, and the grid then shows the road under its new
-// code.
-TEST_F(Lifecycle, ARoadWhoseCodeAnotherClerkChangedAroundACommandThatRenewsTheTransactionIsToldWithoutSql) {
+// database's own file begin the window's transaction anew and the roads grid
+// reads its rows again. Another clerk changes the code and the name of road
+// 01 before the command: the grid then shows them, and the clerk's change of
+// the code alone keeps the other clerk's name. Another clerk changes the
+// code after the command: the window's change and its deletion of that road
+// are told in Russian as of a road no longer there, without SQL; nothing is
+// stored, and the grid then shows the road under its new code.
+TEST_F(Lifecycle, ARoadAnotherClerkChangedAroundACommandThatRenewsTheTransactionIsShownOrToldWithoutSql) {
     Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
     const std::wstring changed =
         L"Эту запись изменил и сохранил другой пользователь после того, как она была прочитана. Строки с прежними "
@@ -789,15 +790,16 @@ TEST_F(Lifecycle, ARoadWhoseCodeAnotherClerkChangedAroundACommandThatRenewsTheTr
          L"Проверка завершена: Ошибок БД не обнаружено."},
     };
     // The other clerk: a connection of the program's user of its own.
-    const auto changeCode = [&](const char* code) {
+    const auto changeRoad = [&](const char* code, const wchar_t* name) {
         VIBDatabase clerk;
         clerk.Open("localhost", path_.c_str(), ProgramUser, ProgramPassword, true);
         RunInOwnTransaction(clerk, [&](VIBTransaction& t) {
-            VIBSqlStatement update(BorrowedDatabase(clerk), t, "update ADM_ROAD set code = ? where id = 901");
-            update.SetAll(std::string(code));
+            VIBSqlStatement update(BorrowedDatabase(clerk), t, "update ADM_ROAD set code = ?, name = ? where id = 901");
+            update.SetAll(std::string(code), std::wstring(name));
             update.Execute();
         });
     };
+    const auto changeCode = [&](const char* code) { changeRoad(code, L"Северная"); };
     VTrelvikMainFrame* frame = Open();
     VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
     for (const auto& c : commands) {
@@ -811,13 +813,30 @@ TEST_F(Lifecycle, ARoadWhoseCodeAnotherClerkChangedAroundACommandThatRenewsTheTr
                 ASSERT_EQ(roads->GetNumberRows(), 1);
                 ASSERT_EQ(roads->GetCellText(0, 0), L"01");
 
-                if (before) changeCode("09");
+                if (before) changeRoad("09", L"Их название");
                 c.answer();
                 Command(*frame, c.command);
                 const auto asked = Asked();
                 ASSERT_FALSE(asked.empty());
                 EXPECT_TRUE(asked.back() == c.last) << WStringToUTF8(asked.back());
-                if (!before) changeCode("09");
+                if (before) {
+                    ASSERT_EQ(roads->GetNumberRows(), 1);
+                    EXPECT_EQ(roads->GetCellText(0, 0), L"09") << "read again";
+                    EXPECT_EQ(roads->GetCellText(0, 1), L"Их название");
+                    if (deleting) continue;
+                    roads->SetGridCursor(0, 0);
+                    gridtest::AnswerRowEditor([](VDBGrid::VDBGridEditRow& editor) {
+                        gridtest::Type(editor, 0, wxS("03"));
+                        gridtest::Press(editor, wxID_OK);
+                        return editor.GetReturnCode();
+                    });
+                    gridtest::Key(*roads, WXK_F2);
+                    EXPECT_EQ(Asked().size(), 1u) << "the row editor alone";
+                    Command(*frame, ID_COMMIT);
+                    EXPECT_EQ(Value("select code || '|' || name from ADM_ROAD"), L"03|Их название");
+                    continue;
+                }
+                changeCode("09");
 
                 roads->SetGridCursor(0, 0);
                 if (deleting) {
@@ -845,6 +864,46 @@ TEST_F(Lifecycle, ARoadWhoseCodeAnotherClerkChangedAroundACommandThatRenewsTheTr
             }
         }
     }
+}
+
+// The roads grid begins the window's transaction anew after its box about
+// a road another clerk changed: once the row editor has closed, the other
+// top grids are read again too, and none shows rows of the ended
+// transaction.
+TEST_F(Lifecycle, AGridThatBeganTheTransactionAnewHasTheTopGridsReadAgain) {
+    Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
+    VTrelvikMainFrame* frame = Open();
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    ASSERT_EQ(roads->GetNumberRows(), 1);
+    {
+        VIBDatabase clerk;
+        clerk.Open("localhost", path_.c_str(), ProgramUser, ProgramPassword, true);
+        RunInOwnTransaction(clerk, [&](VIBTransaction& t) {
+            clerk.ExecuteImmediate(t, L"update ADM_ROAD set name = 'Их название' where id = 901");
+        });
+    }
+    roads->SetGridCursor(0, 0);
+    VDBGrid* directions = frame->GetGrid(ID_DIRECTIONS_GRID);
+    gridtest::AnswerRowEditor([directions](VDBGrid::VDBGridEditRow& editor) {
+        gridtest::Type(editor, 1, wxS("Моя"));
+        ModalAnswers().Answer(wxID_OK);
+        gridtest::Press(editor, wxID_OK);
+        EXPECT_TRUE(editor.IsShown()) << "refused, the typed name kept";
+        EXPECT_TRUE(directions->IsReadBeforeTransaction()) << "the transaction began anew";
+        gridtest::Press(editor, wxID_CANCEL);
+        return int(wxID_CANCEL);
+    });
+    gridtest::Key(*roads, WXK_F2);
+    const auto told = Asked();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find(L"Эту запись изменил и сохранил другой пользователь"), std::wstring::npos)
+        << WStringToUTF8(told[1]);
+    for (const int id : {ID_ROADS_GRID, ID_DIRECTIONS_GRID, ID_STATIONS_GRID}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(frame->GetGrid(id)->IsReadBeforeTransaction());
+    }
+    EXPECT_EQ(roads->GetCellText(0, 1), L"Их название");
+    EXPECT_EQ(Value("select name from ADM_ROAD where id = 901"), L"Их название");
 }
 
 TEST_F(Lifecycle, TheCoordinateCacheCommandsSettlePendingEditsFirst) {

@@ -284,8 +284,8 @@ TEST_F(GridRecords, ChangeThatFindsNoRecordIsReported) {
     grid_->EditRecord();
     const auto dialogs = TakeDialogs();
     ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[1].message.find(L"Запись не сохранена: в таблице нет строки с прежними значениями."), 0u)
-        << dialogs[1].message;
+    // The sentence alone: the statement goes to the log.
+    EXPECT_EQ(dialogs[1].message, L"Запись не сохранена: в таблице нет строки с прежними значениями.");
     EXPECT_FALSE(transaction_->changed) << "a statement that changed nothing leaves the flag";
     EXPECT_EQ(Stored(L"select NAME from ITEMS where ID = 30"), Texts{L"мост"});
 }
@@ -306,8 +306,7 @@ TEST_F(GridRecords, ChangeOfSeveralRecordsIsUndoneUnlessRowsAreGrouped) {
     setN(L"5", 1);
     auto dialogs = TakeDialogs();
     ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[1].message.find(L"Изменение отменено: оператор изменил бы записей: 2 вместо одной."), 0u)
-        << dialogs[1].message;
+    EXPECT_EQ(dialogs[1].message, L"Изменение отменено: оператор изменил бы записей: 2 вместо одной.");
     EXPECT_EQ(Stored(L"select N from DUPS where NAME = 'a'"), (Texts{L"1", L"1"}));
     EXPECT_FALSE(transaction_->changed);
 
@@ -344,8 +343,8 @@ TEST_F(GridRecords, DeleteThatFindsNoRecordOrSeveralIsReportedAndUndone) {
     grid_->DeleteRecords();
     const auto dialogs = TakeDialogs();
     ASSERT_EQ(dialogs.size(), 4u);
-    EXPECT_EQ(dialogs[1].message.find(L"Запись не удалена: в таблице нет строки с такими значениями."), 0u);
-    EXPECT_EQ(dialogs[2].message.find(L"Удаление отменено: оператор удалил бы записей: 2 вместо одной."), 0u);
+    EXPECT_EQ(dialogs[1].message, L"Запись не удалена: в таблице нет строки с такими значениями.");
+    EXPECT_EQ(dialogs[2].message, L"Удаление отменено: оператор удалил бы записей: 2 вместо одной.");
     EXPECT_EQ(dialogs[3].message, dialogs[2].message);
     EXPECT_EQ(Stored(L"select NAME from DUPS"), (Texts{L"a", L"a"}));
     EXPECT_EQ(Column(0), (Texts{L"a", L"a"}));

@@ -46,6 +46,18 @@ const std::wstring GoneStoreText = std::wstring(L"Запись не сохран
 const std::wstring GoneDeleteText =
     std::wstring(L"Запись не удалена. ") + ChangedText + L" " + GoneText + L" Таблица покажет записи такими, какие они сейчас.";
 
+// What the boxes say of a change and a deletion of rows read before the
+// window's transaction began anew.
+const wchar_t* const ReadBeforeText =
+    L"Строки таблицы прочитаны до того, как изменения в окне были сохранены или отменены: другой пользователь мог "
+    L"изменить их после этого.";
+const std::wstring ReadBeforeStoreText =
+    std::wstring(L"Запись не сохранена. ") + ReadBeforeText +
+    L" Введённые значения остались в окне: скопируйте их, если они нужны, нажмите «Отмена», чтобы увидеть записи "
+    L"такими, какие они сейчас, и измените запись снова.";
+const std::wstring ReadBeforeDeleteText = std::wstring(L"Запись не удалена. ") + ReadBeforeText +
+                                          L" Таблица покажет записи такими, какие они сейчас: удалите запись снова, если она не нужна.";
+
 // The main window's roads grid with its texts.
 const wchar_t* const RoadsSelect = L"select code as \"Код\", name as \"Название\" from ADM_ROAD order by code";
 const wchar_t* const RoadsUpdate = L"update ADM_ROAD set code='$NEW_#0', name='$NEW_#1' where code='$OLD_#0'";
@@ -439,11 +451,13 @@ TEST_F(RowSavedElsewhere, ADeletionOfARowNoLongerThereIsToldSo) {
 // The window's transaction began anew after the grid read its roads, the
 // grid not reading them again: a command committed or rolled it back, a
 // statement ended it, another transaction was moved in, or the connection
-// came back. Road 17, whose code another clerk changed or which was deleted
-// before that, is told as no longer there for a change and for a deletion,
-// in Russian and without SQL, and the grid then shows the roads as they now
-// are.
-TEST_F(RowSavedElsewhere, ARowGoneBeforeTheTransactionBeganAnewIsToldAsNoLongerThere) {
+// came back. Another clerk changed road 17's name or code, or deleted it,
+// before that. The window's change of road 17 (of its code alone, which
+// would have kept the name the window shows) and its deletion are refused
+// with one box, in Russian and without SQL; nothing is stored over the
+// other clerk's change, the typed text stays, and the grid then shows the
+// roads as they now are.
+TEST_F(RowSavedElsewhere, ARowReadBeforeTheTransactionBeganAnewIsNotChangedOverAnotherClerksChange) {
     const struct {
         const char* name;
         std::function<void()> renew;
@@ -469,29 +483,40 @@ TEST_F(RowSavedElsewhere, ARowGoneBeforeTheTransactionBeganAnewIsToldAsNoLongerT
         }
         EXPECT_EQ(boxes, count);
     };
+    auto changes = GoneChanges();
+    changes.push_back({"name changed",
+                       [this] {
+                           theirs_.ChangeName(0, L"Их название");
+                           theirs_.Save();
+                       },
+                       {L"Их название", L"Соседняя"}});
     for (const auto& renewal : renewals) {
-        for (const auto& change : GoneChanges()) {
+        for (const auto& change : changes) {
             SCOPED_TRACE(std::string(renewal.name) + ", " + change.name);
             StartAgainAfter([&] {
                 change.change();
                 renewal.renew();
             });
+            const Texts stored = Committed();
             AnswerRowEditor([&](Editor& editor) {
-                Type(editor, 1, L"Моё название");
-                PressCloseRefused(editor, L"Моё название");
-                PressCloseRefused(editor, L"Моё название");
+                Type(editor, 0, L"15");
+                PressCloseRefused(editor, L"Дорога");
+                EXPECT_EQ(editor.GetEditorGrid()->GetCellValue(0, 0), L"15");
+                PressCloseRefused(editor, L"Дорога");
                 Press(editor, wxID_CANCEL);
                 return int(wxID_CANCEL);
             });
             Key(*mine_.grid, WXK_F2);
-            expectBoxes(ui_testing::ModalAnswers().TakeSeen(), 2, GoneStoreText);
+            expectBoxes(ui_testing::ModalAnswers().TakeSeen(), 2, ReadBeforeStoreText);
+            EXPECT_EQ(Committed(), stored) << "nothing stored";
             EXPECT_EQ(mine_.Names(), change.after);
 
             StartAgainAfter([&] {
                 change.change();
                 renewal.renew();
             });
-            expectBoxes(DeleteRoad17Here(), 1, GoneDeleteText);
+            expectBoxes(DeleteRoad17Here(), 1, ReadBeforeDeleteText);
+            EXPECT_EQ(Committed(), stored) << "nothing deleted";
             EXPECT_EQ(mine_.Names(), change.after);
             EXPECT_FALSE(mine_.transaction->changed);
         }
