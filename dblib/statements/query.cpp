@@ -166,7 +166,8 @@ void VIBDatabase::PrepareStatement(VIBTransaction& transaction, std::uint32_t* s
     isc_stmt_handle h = *statement;
     isc_dsql_prepare(status_, &tr, &h, 0, text.c_str(), ibapi::kDialect, ibapi::Sqlda(out));
     *statement = h;
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось подготовить запрос.", GetErrorWText());
+    if (ibapi::Failed(status_))
+        throw VServerError(L"Не удалось подготовить запрос.", GetErrorWText(), status_, __FILE__, __LINE__);
 }
 
 void VIBDatabase::Describe(std::uint32_t* statement, VIBSqlda* out) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -83,9 +84,24 @@ void VIBSqlStatement::Prepare() {
         wideSql_ = DbTextToWString(sql_);
         try {
             database_->PrepareStatement(*transaction_, &statement_, sql_.c_str(), ibapi::Opaque(out_));
+        } catch (const VServerError& e) {
+            // The server's refusal names the text and keeps its code and
+            // names, so that a caller still tells it apart (a right missing).
+            if (e.GetMessage() != kPrepareFailed) throw;
+            std::vector<std::intptr_t> status(ISC_STATUS_LENGTH, isc_arg_end);
+            status[0] = isc_arg_gds;
+            status[1] = e.GetEngineCode();
+            size_t at = 2;
+            for (const std::string& name : e.GetArguments()) {
+                if (at + 2 >= status.size()) break;
+                status[at++] = isc_arg_string;
+                status[at++] = reinterpret_cast<std::intptr_t>(name.c_str());
+            }
+            throw VServerError(kPrepareFailed, e.GetDescription() + L" Запрос: " + wideSql_, status.data(), __FILE__,
+                               __LINE__);
         } catch (const VException& e) {
-            // The server's refusal names the text; the layer's own checks
-            // (no transaction, an empty text) say enough as they are.
+            // The layer's own checks (no transaction, an empty text) say
+            // enough as they are.
             if (e.GetMessage() != kPrepareFailed) throw;
             throw V_SIMPLE_EXCEPTION(kPrepareFailed, e.GetDescription() + L" Запрос: " + wideSql_);
         }

@@ -67,10 +67,19 @@ std::string BoundaryIdentity(const LevelTable& table) {
            ", start_km, start_m, end_km, end_m) values(?, ?, ?, ?, ?, ?)";
 }
 
+// A stored boundary found present takes the package's row stamp and row id,
+// so that the package's later rows find it by that id.
+std::string PresentBoundaryUpdate(const LevelTable& table) {
+    return "update " + std::string(table.table) + " set rowstamp = ?, bpd_id = ? where " + table.unitColumn +
+           " = ? and " + table.periodColumn + " = ? and start_km = ? and start_m = ? and end_km = ? and end_m = ?";
+}
+
 // The unit of an update's boundary in the database, by the package's ID: a
-// distance and a ПДБ keep it as their EKASUI id; a ПЧУ and a ПД keep none and
-// are found by their codes under the distance PODR.xml names (the ПЧУ's
-// parent, or the ПД's ПЧУ's parent).
+// distance and a ПДБ keep it as their EKASUI id; a ПЧУ and a ПД keep the
+// PODR.xml row id (PODRID) that wrote them, and are found by it where the
+// package's PODR.xml has their row, or else by their boundary's row id, or
+// by their codes under the distance PODR.xml names (the ПЧУ's parent, or the
+// ПД's ПЧУ's parent): a unit renamed since keeps its ids.
 const char* const kUnitLookups[kAdmLevelCount] = {
     "select first 1 id from adm_distantion where ekasui_id = ?",
     "select first 1 u.id from adm_pchu u join adm_distantion d on d.id = u.adm_distantion_id where d.ekasui_id = ? "
@@ -78,6 +87,18 @@ const char* const kUnitLookups[kAdmLevelCount] = {
     "select first 1 pd.id from adm_pd pd join adm_pchu u on u.id = pd.adm_pchu_id join adm_distantion d on d.id = "
     "u.adm_distantion_id where d.ekasui_id = ? and u.code = ? and pd.code = ?",
     "select first 1 id from adm_pdb where ekasui_id = ?",
+};
+const char* const kUnitByIdLookups[kAdmLevelCount] = {
+    "",
+    "select first 1 id from adm_pchu where bpd_id = ? order by id",
+    "select first 1 id from adm_pd where bpd_id = ? order by id",
+    "",
+};
+const char* const kUnitByBoundaryLookups[kAdmLevelCount] = {
+    "",
+    "select first 1 adm_pchu_id from tpl_pchu_section where bpd_id = ? order by id",
+    "select first 1 adm_pd_id from tpl_pd_section where bpd_id = ? order by id",
+    "",
 };
 
 // The most bytes of a stored unit code (Windows-1251).
@@ -317,8 +338,10 @@ void VAdmWorker::WriteLevelBoundaries(VAdmLevel level) {
             const std::optional<VInsertFailure> failure = ExecLogged(*named, [&] {
                 return Fates().Store(Identity(level, unit, *period, section), [&named] { named->Exec(); });
             });
-            if (failure && !failure->Refused())
+            if (failure && !failure->Refused()) {
+                if (failure->fate == VRowFate::Present) KeepPresent(level, unit, *period, section);
                 TellBoundary(type, id, section, failure->fate);
+            }
             else if (failure)
                 reporter_->Report('E', -32766, failure->description, row_.direction, row_.way, failure->sql, L"");
             else
@@ -345,8 +368,18 @@ void VAdmWorker::ReadPackageUnits() {
     const std::wstring path = FindPackageFile(context_.m_packageFolder, L"PODR.xml");
     if (path.empty()) return;
     VEKASUIXmlReader reader(path, L"PODR_result", L"podr", VEKASUIXmlReader::Attributes);
-    if (!reader.IsLoaded()) return;
-    packageUnits_ = true;
+    // A file read without rows sends no unit; one not read is told as the
+    // other package files are.
+    packageUnits_ = reader.IsLoaded() || reader.HasNoRows();
+    if (!reader.IsLoaded()) {
+        if (!packageUnits_) {
+            const std::wstring text = L"Файл PODR.xml не загружен: " + reader.FailureText();
+            VLogStream(1) << text;
+            reporter_->Report('W', -3, text, L"", L"", "", L"");
+            FileNotRead(L"PODR.xml", reader.FailureText());
+        }
+        return;
+    }
     do {
         const std::optional<VAdmType> type = AdmTypeOf(reader.GetValue(L"TYPE", L"NULL"));
         const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(reader.GetValue(L"ID", L"NULL"));
@@ -354,16 +387,48 @@ void VAdmWorker::ReadPackageUnits() {
         VAdmUnit unit;
         unit.code = reader.GetValue(L"NUM", L"NULL");
         unit.parentOrKind = ReadInteger<std::int32_t>(reader.GetValue(L"PARENT_ID", L"NULL")).value_or(0);
+        unit.podrId = ReadInteger<std::int32_t>(reader.GetValue(L"PODRID", L"NULL")).value_or(0);
         // The first row of an ID wins, as in a full import.
         units_[AdmTypeLevel(*type)].emplace(*id, unit);
     } while (reader.Next());
 }
 
-std::optional<std::int32_t> VAdmWorker::UpdateUnit(VAdmLevel level, std::int32_t id, std::wstring& refusal) {
+std::optional<std::int32_t> VAdmWorker::FirstRow(std::unique_ptr<VIBSqlStatement>& statement, const char* sql,
+                                                 std::int32_t value) {
+    if (!statement) statement = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, sql);
+    statement->SetAll(value);
+    statement->Execute();
+    std::optional<std::int32_t> row;
+    if (statement->Fetch() && !statement->IsNull(0)) row = statement->GetInt32(0);
+    while (statement->Fetch()) {
+    }
+    return row;
+}
+
+std::optional<std::int32_t> VAdmWorker::UpdateUnit(VAdmLevel level, std::int32_t id, std::int32_t podrgr,
+                                                   std::wstring& refusal) {
+    const bool byCode = level == AdmPChUs || level == AdmPDs;
     const auto cached = updateUnits_[level].find(id);
-    if (cached != updateUnits_[level].end()) {
+    if (cached != updateUnits_[level].end() && (cached->second.first || !byCode)) {
         refusal = cached->second.second;
         return cached->second.first;
+    }
+    if (byCode) {
+        // The unit written from the package's PODR.xml row of this ID, then
+        // the unit of the boundary stored under this row id: both hold after
+        // a rename.
+        std::optional<std::int32_t> row;
+        if (const auto unit = units_[level].find(id); unit != units_[level].end() && unit->second.podrId != 0)
+            row = FirstRow(unitByIdLookups_[level], kUnitByIdLookups[level], unit->second.podrId);
+        if (!row) row = FirstRow(unitByBoundaryLookups_[level], kUnitByBoundaryLookups[level], podrgr);
+        if (row) {
+            updateUnits_[level][id] = {row, L""};
+            return row;
+        }
+        if (cached != updateUnits_[level].end()) {
+            refusal = cached->second.second;
+            return std::nullopt;
+        }
     }
     std::optional<std::int32_t> row;
     std::wstring& why = updateUnits_[level].emplace(id, std::make_pair(std::nullopt, L"")).first->second.second;
@@ -391,9 +456,8 @@ std::optional<std::int32_t> VAdmWorker::UpdateUnit(VAdmLevel level, std::int32_t
             why = (packageUnits_ ? L"в PODR.xml пакета нет строки " + chain
                                  : std::wstring(L"в пакете нет PODR.xml со строкой ") +
                                        (level == AdmPDs ? L"этого ПД и его ПЧУ" : L"этого ПЧУ")) +
-                  L", а " + kWords[level].unit +
-                  L" база хранит без ID ЕКАСУИ и находит по коду и дистанции: в режиме обновления граница не "
-                  L"загружена";
+                  L", а в базе нет границы " + kWords[level].unit +
+                  L" с этим PODRGRID: в режиме обновления граница не загружена";
             refusal = why;
             return std::nullopt;
         }
@@ -486,13 +550,14 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
     }
     try {
         std::wstring refusal;
-        const std::optional<std::int32_t> unit = UpdateUnit(level, *id, refusal);
+        const std::optional<std::int32_t> unit = UpdateUnit(level, *id, *podrgr, refusal);
         if (!unit) {
             const std::wstring text = RowPlaceText(RowFile(), row_.direction, row_.way,
                                                    BoundaryWhere(*type, *id, section)) +
                                       L": " + refusal + L".";
             VLogStream(1) << text;
             reporter_->Report('E', -11, text, row_.direction, row_.way, "", rowstamp);
+            ++counts_[*type].boundsWithoutUnit;
             return;
         }
         const std::optional<std::int32_t> period = SectionPeriod(level, *id, updatePeriods_[level], false);
@@ -525,8 +590,28 @@ bool VAdmWorker::StoreBoundary(VAdmType type, VAdmLevel level, std::int32_t id, 
     SetSection(insert, 2, section);
     const VRowFate fate = Fates().Store(Identity(level, unit, period, section), [&insert] { insert.Execute(); });
     if (fate == VRowFate::Stored) return true;
+    if (fate == VRowFate::Present) KeepPresent(level, unit, period, section);
     TellBoundary(type, id, section, fate);
     return false;
+}
+
+void VAdmWorker::KeepPresent(VAdmLevel level, std::int32_t unit, std::int32_t period, const VAdmSection& section) {
+    std::unique_ptr<VIBSqlStatement>& update = presentUpdates_[level];
+    if (!update)
+        update = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_,
+                                                   PresentBoundaryUpdate(kTables[level]));
+    if (section.rowstampMissing)
+        update->SetNull(0);
+    else
+        update->SetInt64(0, section.rowstamp);
+    update->SetInt32(1, section.podrgrId);
+    update->SetInt32(2, unit);
+    update->SetInt32(3, period);
+    update->SetInt32(4, section.startKm);
+    update->SetInt32(5, section.startM);
+    update->SetInt32(6, section.endKm);
+    update->SetInt32(7, section.endM);
+    update->Execute();
 }
 
 std::wstring VAdmWorker::BoundaryWhere(VAdmType type, std::int32_t id, const VAdmSection& section) const {
@@ -548,6 +633,11 @@ VSqlTexts AdmBoundaryStatementTexts() {
         texts.push_back({name + " boundary", StringToWString(BoundaryInsert(table))});
         texts.push_back({name + " boundary identity", StringToWString(RowIdsText(BoundaryIdentity(table)))});
         texts.push_back({name + " unit of an update", StringToWString(kUnitLookups[level])});
+        texts.push_back({name + " present boundary", StringToWString(PresentBoundaryUpdate(table))});
+        if (*kUnitByIdLookups[level]) {
+            texts.push_back({name + " unit by its row id", StringToWString(kUnitByIdLookups[level])});
+            texts.push_back({name + " unit by its boundary", StringToWString(kUnitByBoundaryLookups[level])});
+        }
         texts.push_back({name + " delete", StringToWString(SectionDelete(table))});
         texts.push_back({name + " clear", StringToWString(SectionClear(table))});
         if (*kSectionTables[level]) {

@@ -109,6 +109,9 @@ void VAdmWorker::Recover() {
     parent_.reset();
     for (auto& statement : updateInserts_) statement.reset();
     for (auto& statement : unitLookups_) statement.reset();
+    for (auto& statement : unitByIdLookups_) statement.reset();
+    for (auto& statement : unitByBoundaryLookups_) statement.reset();
+    for (auto& statement : presentUpdates_) statement.reset();
 }
 
 void VAdmWorker::Work() {
@@ -120,6 +123,10 @@ void VAdmWorker::Work() {
         return;
     }
     VEKASUIXmlReader bounds(boundsPath, L"PODRGR_result", L"podrgr", VEKASUIXmlReader::Attributes);
+    if (bounds.HasNoRows()) {
+        FileWithoutRows(L"PODRGR.xml");
+        return;
+    }
     if (!bounds.IsLoaded()) {
         EndEarly(-3, L"Некорректный XML-файл PODRGR.xml; Административная структура не загружена.");
         FileNotRead(L"PODRGR.xml", bounds.FailureText());
@@ -457,8 +464,10 @@ void VAdmWorker::Summary(bool update) {
     std::wstring lines[kAdmTypeCount];
     for (int type = 0; type < kAdmTypeCount; ++type) {
         const Counts& c = counts_[type];
-        const std::wstring bounds =
+        std::wstring bounds =
             WithRowTally(std::to_wstring(c.boundsImported) + L" из " + std::to_wstring(c.boundsFound), c.bounds);
+        if (c.boundsWithoutUnit > 0)
+            bounds += L", не загружены, единица не найдена в базе: " + std::to_wstring(c.boundsWithoutUnit);
         if (update && type > AdmPCh)
             lines[type] = L"границ " + std::wstring(AdmTypeName(VAdmType(type))) + L": " + bounds;
         else

@@ -71,6 +71,8 @@ private:
     };
     struct Counts {
         std::int64_t unitsFound = 0, unitsImported = 0, boundsFound = 0, boundsImported = 0;
+        // Boundaries of an update whose unit the database does not hold.
+        std::int64_t boundsWithoutUnit = 0;
         // Boundaries not written for their fate.
         VRowTally bounds;
     };
@@ -101,9 +103,17 @@ private:
     // The units of the update package's PODR.xml, when it has one, by level
     // and ID: their codes and parents, nothing counted or reported.
     void ReadPackageUnits();
-    // The row of the unit an update's boundary names by its package ID, once
-    // a run per unit; none with `refusal` saying why the update cannot take it.
-    std::optional<std::int32_t> UpdateUnit(VAdmLevel level, std::int32_t id, std::wstring& refusal);
+    // The row of the unit an update's boundary (row id `podrgr`) names by its
+    // package ID, once a run per unit; none with `refusal` saying why the
+    // update cannot take it.
+    std::optional<std::int32_t> UpdateUnit(VAdmLevel level, std::int32_t id, std::int32_t podrgr,
+                                           std::wstring& refusal);
+    // The first column of the first row `sql` gives for `value`, through the
+    // statement made on first use.
+    std::optional<std::int32_t> FirstRow(std::unique_ptr<VIBSqlStatement>& statement, const char* sql,
+                                         std::int32_t value);
+    // A boundary found present takes the package's row stamp and row id.
+    void KeepPresent(VAdmLevel level, std::int32_t unit, std::int32_t period, const VAdmSection& section);
     // The period of the row's way in the level's table through the cache;
     // none after the level's messages (reported unless `logOnly`).
     std::optional<std::int32_t> SectionPeriod(VAdmLevel level, std::int32_t id,
@@ -139,6 +149,9 @@ private:
     // with the reason), and whether the package's PODR.xml was read.
     std::array<std::unique_ptr<VIBSqlStatement>, kAdmLevelCount> updateInserts_;
     std::array<std::unique_ptr<VIBSqlStatement>, kAdmLevelCount> unitLookups_;
+    std::array<std::unique_ptr<VIBSqlStatement>, kAdmLevelCount> unitByIdLookups_;
+    std::array<std::unique_ptr<VIBSqlStatement>, kAdmLevelCount> unitByBoundaryLookups_;
+    std::array<std::unique_ptr<VIBSqlStatement>, kAdmLevelCount> presentUpdates_;
     std::array<std::map<std::int32_t, std::pair<std::optional<std::int32_t>, std::wstring>>, kAdmLevelCount>
         updateUnits_;
     bool packageUnits_ = false;

@@ -73,12 +73,15 @@ bool ReadRows(const std::wstring& path, std::vector<Row>& rows) {
     if (!file.is_open()) return false;
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) return false;
-    size_t start = 0;
+    // A UTF-8 byte order mark is no part of the header; a line ends as an
+    // editor ends it, at CR LF, LF or CR alone.
+    const std::string_view bom = "\xEF\xBB\xBF";
+    size_t start = std::string_view(bytes).substr(0, bom.size()) == bom ? bom.size() : 0;
     for (;;) {
-        const size_t lineFeed = bytes.find('\n', start);
-        rows.push_back(SplitCells(PackageText(std::string_view(bytes).substr(start, lineFeed - start))));
-        if (lineFeed == std::string::npos) break;
-        start = lineFeed + 1;
+        const size_t end = bytes.find_first_of("\r\n", start);
+        rows.push_back(SplitCells(PackageText(std::string_view(bytes).substr(start, end - start))));
+        if (end == std::string::npos) break;
+        start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return true;
 }
@@ -256,6 +259,9 @@ void VEkasuiCodesImport::BuildInsert(const Row& row, size_t line) {
             return;
         }
     if (std::find(roads_.begin(), roads_.end(), road) == roads_.end()) {
+        GetLog().Write(VLogRecord(Place(direction, way, line) + L": дороги с кодом «" + road +
+                                      L"» нет в базе, строка не загружена",
+                                  2));
         ++missingRoads_;
         return;
     }
@@ -273,6 +279,7 @@ void VEkasuiCodesImport::BuildInsert(const Row& row, size_t line) {
         return;
     }
     if (ways.GetRowCount() == 0) {
+        GetLog().Write(VLogRecord(Place(direction, way, line) + L": такого пути нет в базе, строка не загружена", 2));
         ++missingWays_;
         return;
     }

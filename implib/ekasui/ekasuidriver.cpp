@@ -29,6 +29,8 @@ const char* const kRoadIdsSql = "select ID from ADM_ROAD";
 const char* const kDirectionCountSql = "select count(id) from adm_direction";
 const char* const kWayCountSql = "select count(id) from adm_way";
 
+const wchar_t* const kKmLengthNotStored = L"Длина километра по умолчанию не записана в настройки БД: ";
+
 const wchar_t* const kNoRoadPrefix = L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером ";
 
 // The whole number a count query gives; -1 without a row or for another value.
@@ -144,8 +146,17 @@ private:
 
         // Only a whole number goes into the statement.
         if (const std::optional<std::int32_t> length = ReadInteger<std::int32_t>(c_.m_defaultKmLength)) {
-            ExecuteBound(c_.m_database, own_, kStoreDefaultKmLengthSql, *length);
-            db_.CommitRetaining(own_);
+            try {
+                ExecuteBound(c_.m_database, own_, kStoreDefaultKmLengthSql, *length);
+                db_.CommitRetaining(own_);
+            } catch (const VException& e) {
+                // The server's words and the program's place go to the log only.
+                GetLog().Write(VLogRecord(e.GetFullText(), 4));
+                const std::wstring conflict = RowConflictText(FindRowConflict(db_, e));
+                return EndWithError(-32766, kKmLengthNotStored +
+                                                (conflict.empty() ? std::wstring(L"запрос к БД не выполнен.") : conflict) +
+                                                L" Импорт не выполнен.");
+            }
         } else {
             const std::wstring text = L"Длина километра по умолчанию не является целым числом: \"" +
                                       c_.m_defaultKmLength + L"\". Значение в БД не изменено.";

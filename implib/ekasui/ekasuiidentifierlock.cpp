@@ -3,6 +3,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
+#include "dblib/client/servererror.h"
 #include "implib/common/rowfate.h"
 
 namespace {
@@ -18,6 +19,32 @@ const wchar_t* const kHeldText =
 const wchar_t* const kSavedText =
     L"другой пользователь загрузил и сохранил их после того, как началась эта работа с базой. Таблица кодов "
     L"путей не изменена; сохраните или отмените изменения и повторите загрузку.";
+
+// Whether the server refused the lock row's insert for its table name: the
+// row another writer made. A clash on the row's ID (a row written with an ID
+// the identity has not reached yet) is no other writer's.
+bool IsLockRowClash(const VException& error) {
+    const auto* server = dynamic_cast<const VServerError*>(&error);
+    if (!server || server->GetEngineCode() != kUniqueKeyViolation) return false;
+    const std::vector<std::string>& names = server->GetArguments();
+    return !names.empty() && EqualsIgnoringCase(StringToWString(names[0]), L"UNQ_COMPLETE_FILL");
+}
+
+// The server's code of a statement on a table the user has no right to.
+constexpr std::intptr_t kNoPrivilege = 335544352;
+
+const wchar_t* const kIdTakenText =
+    L"строка блокировки таблицы кодов путей в SRV_COMPLETE_FILL не записана: ID, который ей выдал счётчик, уже "
+    L"занят другой строкой этой таблицы (строка записана с ID, до которого счётчик не дошёл). Таблица кодов путей "
+    L"не изменена; сообщите администратору базы.";
+const wchar_t* const kNoRightText =
+    L"у пользователя нет права изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где загрузка кодов путей "
+    L"держит свою блокировку. Таблица кодов путей не изменена; попросите администратора базы дать это право.";
+
+bool IsServerError(const VException& error, std::intptr_t code) {
+    const auto* server = dynamic_cast<const VServerError*>(&error);
+    return server && server->GetEngineCode() == code;
+}
 
 std::wstring ConflictText(VRowConflict conflict) { return conflict == VRowConflict::Changed ? kSavedText : kHeldText; }
 
@@ -55,7 +82,7 @@ std::optional<std::wstring> Run(const std::shared_ptr<VIBDatabase>& database, VI
         if (conflict != VRowConflict::None) return ConflictText(conflict);
         // The lock row another writer made, after this transaction's
         // snapshot began or not saved yet.
-        if (IsKeyClash(e, "srv_complete_fill")) {
+        if (IsLockRowClash(e)) {
             try {
                 return LockRowSaved(database) ? kSavedText : kHeldText;
             } catch (const VException& look) {
@@ -64,6 +91,9 @@ std::optional<std::wstring> Run(const std::shared_ptr<VIBDatabase>& database, VI
                 return FailureText(kLockRowThereSql, StringToWString(look.what()));
             }
         }
+        // The server's words and the statement are in the log already.
+        if (IsServerError(e, kNoPrivilege)) return kNoRightText;
+        if (IsServerError(e, kUniqueKeyViolation)) return kIdTakenText;
         return FailureText(sql, e.GetDescription());
     } catch (const std::exception& e) {
         return FailureText(sql, StringToWString(e.what()));
@@ -73,13 +103,14 @@ std::optional<std::wstring> Run(const std::shared_ptr<VIBDatabase>& database, VI
 }  // namespace
 
 std::optional<std::wstring> LockWayIdentifiers(const std::shared_ptr<VIBDatabase>& database,
-                                               VIBTransaction& transaction) {
+                                               VIBTransaction& transaction, bool* savedSince) {
     bool locked = false;
-    if (std::optional<std::wstring> refusal = Run(database, transaction, kLockRowSql, &locked)) return refusal;
-    if (locked) return std::nullopt;
+    std::optional<std::wstring> refusal = Run(database, transaction, kLockRowSql, &locked);
     // A database of an earlier build has no lock row: the first writer makes
     // it in its own transaction, where it holds the row's key until it ends.
-    return Run(database, transaction, kAddLockRowSql, nullptr);
+    if (!refusal && !locked) refusal = Run(database, transaction, kAddLockRowSql, nullptr);
+    if (savedSince) *savedSince = refusal && *refusal == kSavedText;
+    return refusal;
 }
 
 VSqlTexts WayIdentifierLockStatementTexts() {

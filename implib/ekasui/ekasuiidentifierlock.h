@@ -19,9 +19,11 @@ inline constexpr const wchar_t* kWayIdentifiersQueryFailed =
 // Takes the lock in the transaction (waiting no longer than the lock timeout),
 // making its row on a database that has none. None when the lock is the
 // transaction's; otherwise why the identifiers cannot be written now, a
-// Russian sentence that follows "… не загружены: ". Never throws.
+// Russian sentence that follows "… не загружены: ", and `savedSince` (when
+// given) tells whether another writer saved identifiers after the
+// transaction began: one begun now may take the lock. Never throws.
 std::optional<std::wstring> LockWayIdentifiers(const std::shared_ptr<VIBDatabase>& database,
-                                               VIBTransaction& transaction);
+                                               VIBTransaction& transaction, bool* savedSince = nullptr);
 
 // The statement texts of the lock.
 VSqlTexts WayIdentifierLockStatementTexts();

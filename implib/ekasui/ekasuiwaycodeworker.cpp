@@ -57,7 +57,18 @@ private:
         road_ = *road;
         // Another identifier import at the same time would decide about the
         // same identifiers: the run writes nothing without the lock.
-        if (const std::optional<std::wstring> refusal = LockWayIdentifiers(context_.m_database, transaction_)) {
+        bool savedSince = false;
+        std::optional<std::wstring> refusal = LockWayIdentifiers(context_.m_database, transaction_, &savedSince);
+        if (refusal && savedSince) {
+            // Another clerk saved identifiers after this transaction began;
+            // it has written none yet (its report lines are kept): one begun
+            // now sees them and may take the lock.
+            VLogStream(4) << *refusal;
+            context_.m_database->Commit(transaction_);
+            transaction_ = context_.m_database->StartTransaction();
+            refusal = LockWayIdentifiers(context_.m_database, transaction_);
+        }
+        if (refusal) {
             NotLoaded(L"не загружены", *refusal);
             return;
         }
@@ -74,7 +85,20 @@ private:
             NotLoaded(L"загружены не все", *refusal);
         }
     }
-    bool RowWanted() override { return !lost_; }
+    bool RowWanted() override {
+        if (lost_) ++passedOver_;
+        return !lost_;
+    }
+    // The rows passed over after the lock was lost are failures of the run,
+    // and its version is not the database's.
+    void RowsDone() override {
+        if (!lost_) return;
+        const std::wstring text = RowFile() + L": строк не загружено после потери блокировки кодов путей: " +
+                                  std::to_wstring(passedOver_) + L"; версия пакета для кодов путей ЕКАСУИ не записана";
+        VLogStream(1) << text;
+        TellInResults(text);
+    }
+    bool VersionHolds() const override { return !lost_; }
 
     // The refusal of the rest of the file: logged, reported and in the results.
     void NotLoaded(const std::wstring& what, const std::wstring& reason) {
@@ -156,8 +180,10 @@ private:
     }
 
     std::int32_t road_ = 0;
-    // The lock was lost after a commit and could not be taken again.
+    // The lock was lost after a commit and could not be taken again; the
+    // rows passed over since.
     bool lost_ = false;
+    std::int64_t passedOver_ = 0;
     std::map<std::wstring, std::int32_t> ways_;
     std::unique_ptr<VPresentRows> presentRows_;
     std::unique_ptr<VIBSqlStatement> otherHolder_;

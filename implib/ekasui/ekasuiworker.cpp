@@ -102,6 +102,10 @@ void VEKASUIWorker::Work() {
     }
     reader_ =
         std::make_unique<VEKASUIXmlReader>(path, stem + L"_result", Lower(stem), VEKASUIXmlReader::Attributes);
+    if (reader_->HasNoRows()) {
+        FileWithoutRows(fileName);
+        return;
+    }
     if (!reader_->IsLoaded()) {
         FileNotRead(fileName, reader_->FailureText());
         const std::wstring text = L"Файл " + fileName + L" не загружен";
@@ -621,6 +625,14 @@ void VEKASUIWorker::FileNotRead(const std::wstring& file, const std::wstring& re
         unread.kinds.push_back(kind);
 }
 
+void VEKASUIWorker::FileWithoutRows(const std::wstring& file) {
+    std::wstring text = L"Файл " + file + L" прочитан, строк в нём нет";
+    if (!context_.m_currentKind.empty()) text += L"; " + context_.m_currentKind + L": загружать нечего";
+    VLogStream(2) << text;
+    reporter_->Report('W', -3, text, L"", L"", "", L"");
+    TellInResults(text);
+}
+
 void VEKASUIWorker::TellInResults(const std::wstring& text) {
     std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
     context_.m_importSummary += L" • " + text + L"\n";
@@ -649,7 +661,7 @@ void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, s
         std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
         context_.m_importSummary += L" • " + counts + L"\n";
     }
-    SetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity), version);
+    if (VersionHolds()) SetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity), version);
     context_.m_database->Commit(transaction_);
     Committed();
     delete_.reset();

@@ -239,6 +239,9 @@ protected:
     virtual void Retained() {}
     // Last of all, on every way out, with the worker's transaction ended.
     virtual void Recover() {}
+    // Whether the run loaded what its package version stands for: false
+    // leaves the stored version as it was.
+    virtual bool VersionHolds() const { return true; }
 
     // For the hooks.
     // The row's attribute, "NULL" (or the fallback) when it is missing.
@@ -347,6 +350,9 @@ protected:
     // A package file the run could not read (`reason`, FailureText or that
     // it is missing): the results box names it with the kind the driver runs.
     void FileNotRead(const std::wstring& file, const std::wstring& reason);
+    // A package file read whose root holds no row: the kind has nothing to
+    // load from it, told in the report and the results box.
+    void FileWithoutRows(const std::wstring& file);
     // The summary with these counts, the stored version and the commit.
     void Finish(const std::wstring& version, std::int64_t imported, std::int64_t total);
     VEKASUIXmlReader& Reader() { return *reader_; }

@@ -24,6 +24,7 @@ std::wstring VEKASUIXmlReader::FailureText() const {
         case Failure::NotXml: return L"файл повреждён или обрезан: это не правильный XML";
         case Failure::WrongRoot: return L"в файле нет корневого элемента " + rootName_;
         case Failure::NoRow: return L"в файле нет ни одной строки " + rowName_;
+        case Failure::WrongRow: return L"в файле нет строк " + rowName_ + L": первая строка — " + firstName_;
         case Failure::None: break;
     }
     return L"";
@@ -37,12 +38,18 @@ bool VEKASUIXmlReader::FirstAttributeRow() {
         return false;
     }
     versionDate_ = GetValue(L"VersionDate", L"");
-    if (table_.RowCount() == 0) {
+    // Comments and text before the first row are no rows.
+    size_t first = 1;
+    while (first <= table_.RowCount() && !table_.IsElement(first)) ++first;
+    if (first > table_.RowCount()) {
         row_ = kNoRow;
         return false;
     }
-    row_ = 1;
-    return table_.IsElement(1) && EqualsNoCase(PackageText(table_.Name(1)), rowName_);
+    row_ = first;
+    if (EqualsNoCase(PackageText(table_.Name(first)), rowName_)) return true;
+    failure_ = Failure::WrongRow;
+    firstName_ = PackageText(table_.Name(first));
+    return false;
 }
 
 bool VEKASUIXmlReader::FirstChildElementRow() {
@@ -54,8 +61,13 @@ bool VEKASUIXmlReader::FirstChildElementRow() {
     }
     versionDate_ = Attribute(current_, L"VersionDate").value_or(L"");
     current_ = FirstChild(current_);
+    while (current_ && ElementName(current_).empty()) current_ = NextSibling(current_);
     if (!current_) return false;
-    if (!IsElementNamed(current_, rowName_)) return false;
+    if (!IsElementNamed(current_, rowName_)) {
+        failure_ = Failure::WrongRow;
+        firstName_ = ElementName(current_);
+        return false;
+    }
     FillValues();
     return true;
 }

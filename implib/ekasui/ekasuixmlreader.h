@@ -15,9 +15,10 @@ class VEKASUIXmlReader {
 public:
     enum Mode { Attributes = 1, ChildElements = 2 };
 
-    // Parses the file and stands on its first row. Never throws: a missing or
-    // malformed file, a wrong root name or a root without a first row leave
-    // the reader not loaded; the parser's message goes to the thread's
+    // Parses the file and stands on its first row (comments and text before
+    // it passed over). Never throws: a missing or malformed file, a wrong root
+    // name, a root without rows or a first row of another name leave the
+    // reader not loaded; the parser's message goes to the thread's
     // libxml2 message handler.
     VEKASUIXmlReader(const std::wstring& path, const std::wstring& rootName, const std::wstring& rowName,
                      int mode);
@@ -28,6 +29,8 @@ public:
     // Why the reader is not loaded, as a clerk reads it after the file's
     // name ("файл повреждён или обрезан: …"); empty when it is loaded.
     std::wstring FailureText() const;
+    // Whether the file was read and its root holds no row.
+    bool HasNoRows() const { return failure_ == Failure::NoRow; }
     // Back to the first row; reads VersionDate again once the root matched.
     bool First();
     // The next sibling of the current row, whatever its name or kind; false
@@ -63,6 +66,8 @@ private:
     std::map<std::wstring, std::wstring> values_;
     std::wstring versionDate_;
     bool loaded_ = false;
-    enum class Failure { None, NotXml, WrongRoot, NoRow };
+    enum class Failure { None, NotXml, WrongRoot, NoRow, WrongRow };
     Failure failure_ = Failure::None;
+    // The name of the first row when it is not a row of the file's.
+    std::wstring firstName_;
 };

@@ -280,14 +280,13 @@ TEST_F(AdmStructure, AnUpdateAppliesBoundariesByTheirRowsAndUnitsByTheirEKASUIId
                         "E|-4|Ошибочный ID у записи с ROWSTAMP = 1||||1",
                         "E|-11|PODRGR.xml, путь 1 направления 1001, граница ПЧУ с ID ЕКАСУИ " +
                             WStringToUTF8(pchuRow) +
-                            ", 7 км 0 м – 7 км 500 м: в пакете нет PODR.xml со строкой этого ПЧУ, а ПЧУ база хранит "
-                            "без ID ЕКАСУИ и находит по коду и дистанции: в режиме обновления граница не "
-                            "загружена.|1001 - 1|||7",
+                            ", 7 км 0 м – 7 км 500 м: в пакете нет PODR.xml со строкой этого ПЧУ, а в базе нет "
+                            "границы ПЧУ с этим PODRGRID: в режиме обновления граница не загружена.|1001 - 1|||7",
                         "E|-6|Не удалось определить период границ дистанции (id = 1). Границы этой дистанции не "
                         "загружены.||||",
                         "I|-1|Импортировано ИЧ: 0 из 0 (границ 1 из 2)||||",
                         "I|-1|Импортировано ПЧ: 0 из 0 (границ 1 из 2)||||",
-                        "I|-1|Импортировано границ ПЧУ: 0 из 1||||",
+                        "I|-1|Импортировано границ ПЧУ: 0 из 1, не загружены, единица не найдена в базе: 1||||",
                         "I|-1|Импортировано границ ПД: 0 из 0||||",
                         "I|-1|Импортировано границ ПДБ: 1 из 1||||",
                     }));
@@ -346,6 +345,81 @@ TEST_F(AdmStructure, AnUnchangedUpdateFindsEveryBoundaryOfEveryLevelThere) {
     EXPECT_EQ(PChUSections(), (Table{{L"1", L"1001 - 1", L"3", L"3", L"903"}, {L"1", L"1001 - 2", L"8", L"8", L"908"}}));
     EXPECT_EQ(Sections(L"pd", L"ADM_PD", L"adm_pd_id"),
               (Table{{L"1", L"1001 - 1", L"4", L"4", L"904"}, {L"1", L"1001 - 2", L"9", L"9", L"909"}}));
+}
+
+// An update resends stored boundaries, some under new row ids: each found
+// present takes the row id and row stamp sent, so that the package's delete
+// by that id finds it. A ПЧУ renamed since is found by its PODR.xml row id;
+// one whose row the update's PODR.xml leaves out (only changed units sent),
+// by its boundary's row id; a boundary found by neither is refused and
+// counted.
+TEST_F(AdmStructure, AnUpdateFindsUnitsAndBoundariesByTheirPackageIds) {
+    WriteFile("PODR", {Unit("ПЧ", "2", "20"), Unit("ПЧУ", "11", "1", "2"), Unit("ПЧУ", "12", "2", "2"),
+                       Unit("ПД", "21", "1", "11")});
+    WriteFile("PODRGR", {Bound("ПЧ", "2", "1", 1), Bound("ПЧУ", "11", "1", 2), Bound("ПЧУ", "12", "1", 3),
+                         Bound("ПД", "21", "1", 4)});
+    RunWorker(ImportAdm);
+    const PackageRow update = {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}};
+    const auto resent = [&](const std::string& type, const std::string& id, int km, int row) {
+        return implibtest::Merged(Bound(type, id, "1", km),
+                                  implibtest::Merged(update, {{"PODRGRID", std::to_string(row)},
+                                                              {"ROWSTAMP", std::to_string(row + 1000)}}));
+    };
+    // ПЧУ 11 renamed in EKASUI; ПЧУ 12 and ПД 21 unchanged and left out.
+    WriteFile("PODR", {implibtest::Merged(Unit("ПЧУ", "11", "1А", "2"), update)});
+    WriteFile("PODRGR", {resent("ПЧ", "2", 1, 951), resent("ПЧУ", "11", 2, 952), resent("ПЧУ", "12", 3, 903),
+                         resent("ПД", "21", 4, 904), resent("ПЧУ", "13", 5, 955)});
+    auto context = RunWorker(ImportAdm);
+    EXPECT_EQ(context->m_importSummary, L" • Элементов адм. структуры:\n"
+                                        L"     • ИЧ: 0 из 0 (границ 0 из 0)\n"
+                                        L"     • ПЧ: 0 из 0 (границ 0 из 1, уже были в базе: 1)\n"
+                                        L"     • границ ПЧУ: 0 из 3, уже были в базе: 2, не загружены, единица не "
+                                        L"найдена в базе: 1\n"
+                                        L"     • границ ПД: 0 из 1, уже были в базе: 1\n"
+                                        L"     • границ ПДБ: 0 из 0\n");
+    EXPECT_EQ(Rows(L"select start_km, rowstamp, bpd_id from (select start_km, rowstamp, bpd_id from "
+                   L"TPL_DIST_SECTION union all select start_km, rowstamp, bpd_id from TPL_PCHU_SECTION union all "
+                   L"select start_km, rowstamp, bpd_id from TPL_PD_SECTION) order by 1"),
+              (Table{{L"1", L"1951", L"951"}, {L"2", L"1952", L"952"}, {L"3", L"1903", L"903"},
+                     {L"4", L"1904", L"904"}}))
+        << "every boundary found present holds the update's row id and row stamp";
+    const Lines report = Report("adm");
+    EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                            [](const std::string& row) { return row.rfind("E|-11|PODRGR.xml", 0) == 0; }),
+              1)
+        << "only ПЧУ 13, which the database does not hold: " << testing::PrintToString(report);
+
+    std::filesystem::remove(package_.File("PODR.xml"));
+    WriteFile("PODRGR", {implibtest::Merged(resent("ПЧ", "2", 1, 951), {{"ISDELETE", "1"}}),
+                         implibtest::Merged(resent("ПЧУ", "11", 2, 952), {{"ISDELETE", "1"}})});
+    RunWorker(ImportAdm);
+    EXPECT_EQ(Rows(L"select bpd_id from TPL_DIST_SECTION union all select bpd_id from TPL_PCHU_SECTION"),
+              (Table{{L"903"}}))
+        << "deleted by the row ids the update gave them";
+}
+
+// An update's PODR.xml cut in half is told as any package file not read;
+// the boundaries go on, those of units found without it stored.
+TEST_F(AdmStructure, AnUpdatesCutUnitsFileIsToldAsNotRead) {
+    WriteFile("PODR", {Unit("ПЧ", "2", "20"), Unit("ПЧУ", "11", "1", "2")});
+    WriteFile("PODRGR", {Bound("ПЧ", "2", "1", 1), Bound("ПЧУ", "11", "1", 2)});
+    RunWorker(ImportAdm);
+    const std::string units = implibtest::PackageFileXml(
+        "PODR", {implibtest::Merged(Unit("ПЧУ", "11", "1", "2"), {{"ISDELETE", "0"}})});
+    package_.Write("PODR.xml", units.substr(0, units.size() / 2));
+    const PackageRow update = {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}};
+    WriteFile("PODRGR", {implibtest::Merged(Bound("ПЧ", "2", "1", 3), update),
+                         implibtest::Merged(Bound("ПЧУ", "11", "1", 2), update)});
+    const auto context = MakeContext();
+    context->m_currentKind = L"Административная структура";
+    RunWorker(ImportAdm, *context);
+    ASSERT_EQ(context->m_unreadFiles.count(L"PODR.xml"), 1u);
+    EXPECT_EQ(context->m_unreadFiles.at(L"PODR.xml").reason, L"файл повреждён или обрезан: это не правильный XML");
+    EXPECT_EQ(context->m_unreadFiles.at(L"PODR.xml").kinds, std::vector<std::wstring>{L"Административная структура"});
+    EXPECT_NE(context->m_importSummary.find(L"ПЧ: 0 из 0 (границ 1 из 1)"), std::wstring::npos)
+        << WStringToUTF8(context->m_importSummary);
+    EXPECT_NE(context->m_importSummary.find(L"границ ПЧУ: 0 из 1, уже были в базе: 1"), std::wstring::npos)
+        << "found by its boundary's row id: " << WStringToUTF8(context->m_importSummary);
 }
 
 }  // namespace

@@ -179,6 +179,38 @@ TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"ЕК-1"}, {L"2'", L"7'1", L"A'B"}}));
 }
 
+// Files as editors save them: a byte order mark, CR LF, or CR alone at the
+// line ends. Each is read, and its lines naming a road or a way the database
+// lacks are told by the line an editor shows.
+TEST_F(EkasuiCodesCsv, EditorsLineEndsAndByteOrderMarkAreReadAndLinesNamed) {
+    const auto file = [](const std::string& start, const std::string& end) {
+        return start + kCodesHeader + end + "17;N-1;1001;1" + end + end + "99;N-2;1001;1" + end + "17;N-3;1001;9" + end;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a byte order mark and CR LF", file("\xEF\xBB\xBF", "\r\n")},
+        {"CR alone", file("", "\r")},
+        {"a byte order mark and LF", file("\xEF\xBB\xBF", "\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Renew();
+        dbtest::LogCapture log;
+        Import(c.bytes);
+        EXPECT_TRUE(log.Lines(1).empty()) << testing::PrintToString(log.Lines(1));
+        EXPECT_EQ(log.Lines(2),
+                  (std::vector<std::wstring>{
+                      L"коды.csv, путь 1 направления 1001, строка 4: дороги с кодом «99» нет в базе, строка не "
+                      L"загружена",
+                      L"коды.csv, путь 9 направления 1001, строка 5: такого пути нет в базе, строка не загружена",
+                      L"Вместе с кодами путей ЕКАСУИ удалены кривые ЕКАСУИ: 1 (до сохранения изменений)"}));
+        EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(5, 1, 1, 0, 1)});
+        EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"N-1"}}));
+    }
+}
+
 // A line the file repeats is stored once and told as the file's own repeat,
 // never as already there; another identifier of the same way is stored.
 TEST_F(EkasuiCodesCsv, ALineTheFileRepeatsIsStoredOnceAndTold) {

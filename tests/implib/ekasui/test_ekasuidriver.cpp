@@ -506,6 +506,57 @@ TEST_F(EKASUIDriver, AnUnreadPackageFileIsNamedInTheResultsWithItsKinds) {
                                         "Скорости\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"}));
 }
 
+// Another transaction holds the settings row the driver writes the default
+// kilometre length to: the clerk is told in Russian, without the program's
+// file names or the server's words, which go to the log's debug level.
+TEST_F(EKASUIDriver, ASettingsRowHeldElsewhereIsToldWithoutTheProgramsPlace) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    VIBTransaction other = db_->StartTransaction();
+    db_->ExecuteImmediate(other, L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = 990");
+    auto context = Choose({3});
+    dbtest::LogCapture log;
+    ImportEKASUIPackage(*context, prompt_);
+    db_->Rollback(other);
+    const auto errors = log.Lines(1);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], L"Длина километра по умолчанию не записана в настройки БД: Эту запись сейчас изменяет другой "
+                         L"пользователь. Попробуйте ещё раз немного позже. Импорт не выполнен.");
+    const auto debug = log.Lines(4);
+    EXPECT_TRUE(std::any_of(debug.begin(), debug.end(),
+                            [](const std::wstring& line) { return line.find(L".cpp:") != std::wstring::npos; }))
+        << "the program's place in the log: " << testing::PrintToString(debug);
+    EXPECT_FALSE(context->m_workerRunning);
+    EXPECT_EQ(db_->GetOpenTransactionCount(), 1u) << "only the user-interface transaction is open";
+}
+
+// A package file whose root holds no row is read, with nothing to load, not
+// "not read"; a comment before the rows is no file without rows.
+TEST_F(EKASUIDriver, AFileWithoutRowsIsReadAndACommentIsNoRow) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_NOD(adm_road_id, code, name) select id, '1', 'По умолчанию' from ADM_ROAD");
+    WriteUp("17");
+    WriteWay();
+    WriteFile("STANKM", {{{"SITEID", "17"}, {"CODE", "123456"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "30"},
+                          {"M", "500"}, {"STANKMID", "1"}, {"ROWSTAMP", "1"}}});
+    std::string switches = implibtest::PackageFileXml(
+        "STR", {{{"SITEID", "17"}, {"STRID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "10"}, {"M", "5"},
+                 {"OTB", "3"}, {"POSH", "2"}, {"TYPE", "4"}, {"ROWSTAMP", "1"}}});
+    switches.insert(switches.find("<str "), "<!-- выгрузка ЕКАСУИ -->\n");
+    package_.Write("STR.xml", switches);
+    package_.Write("VUS.xml", "<?xml version=\"1.0\"?>\n<VUS_result VersionDate=\"2024-02-01 00:00\">\n</VUS_result>\n");
+    // Станции, Стрелки, Скорости.
+    auto context = Choose({3, 4, 6});
+    Run(*context);
+    ASSERT_EQ(prompt_.Seen().size(), 1u) << testing::PrintToString(prompt_.Seen());
+    const std::string box = prompt_.Seen()[0];
+    EXPECT_NE(box.find(" • Файл VUS.xml прочитан, строк в нём нет; Скорости: загружать нечего\n"), std::string::npos)
+        << box;
+    EXPECT_EQ(box.find("не прочитан"), std::string::npos) << box;
+    EXPECT_EQ(Value(L"select count(*) from TPL_SWITCH"), L"1") << box;
+}
+
 // A direction whose name is longer than its column is not created: the
 // results box names it once, with the reason, and says that its ways went
 // with it; the other direction and its ways are stored.

@@ -36,7 +36,7 @@ TEST(EKASUIReader, LoadsOnlyAFileWhoseRootAndFirstChildFit) {
          true},
         {"indentation between the elements",
          Utf8Xml("<VUS_result>\n  <vus ID=\"1\"/>\n  <vus ID=\"2\"/>\n</VUS_result>\n"), true},
-        {"a comment before the first row", Utf8Xml("<VUS_result><!-- c --><vus ID=\"1\"/></VUS_result>"), false},
+        {"a comment before the first row", Utf8Xml("<VUS_result><!-- c --><vus ID=\"1\"/></VUS_result>"), true},
         {"a first child of another name", Utf8Xml("<VUS_result><wrn ID=\"1\"/><vus ID=\"2\"/></VUS_result>"),
          false},
         {"another root", Utf8Xml("<WRN_result><vus ID=\"1\"/></WRN_result>"), false},

@@ -192,4 +192,81 @@ TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     EXPECT_EQ(Saved(), (Table{{L"1", L"A-1"}}));
 }
 
+// The lock row's insert meets a row written with its ID given, where the
+// identity has not come yet: a clash on the row's ID, not another writer's
+// lock row, and told as such; and a clerk who may only read is told the
+// right he lacks, the server's words left to the log.
+TEST_F(WayIdentifierImports, ALockRowNotWrittenIsToldForWhatItIs) {
+    const std::wstring user = L"TRELVIK_H100M_READER";
+    Exec(L"create or alter user " + user + L" password 'reader'");
+    for (const wchar_t* table : {L"ADM_ROAD", L"ADM_DIRECTION", L"ADM_WAY", L"ADM_EKASUI_CODE", L"SRV_COMPLETE_FILL"})
+        Exec(L"grant select on " + std::wstring(table) + L" to user " + user);
+    const struct {
+        const char* name;
+        bool reader;
+        std::wstring told;
+    } cases[] = {
+        {"an ID taken", false,
+         L"строка блокировки таблицы кодов путей в SRV_COMPLETE_FILL не записана: ID, который ей выдал счётчик, уже "
+         L"занят другой строкой этой таблицы"},
+        {"a reader", true, L"у пользователя нет права изменять и добавлять строки таблицы SRV_COMPLETE_FILL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(L"delete from SRV_COMPLETE_FILL");
+        Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(1, 'ADM_ROAD', 1)");
+        Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(2, 'ADM_WAY', 1)");
+        std::shared_ptr<VIBDatabase> clerk = db_;
+        if (c.reader) {
+            clerk = std::make_shared<VIBDatabase>("localhost", path_.c_str(), WStringToUTF8(user).c_str(), "reader");
+            clerk->Attach(true);
+        }
+        auto transaction = std::make_shared<VIBTransaction>(clerk->StartTransaction());
+        dbtest::LogCapture log;
+        ImportEKASUICodesCSV(clerk, transaction, Csv("коды.csv", "17;A-1;1001;1\n"));
+        const auto errors = log.Lines(1);
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_EQ(errors[0].rfind(L"коды.csv: идентификаторы путей ЕКАСУИ не загружены: " + c.told, 0), 0u)
+            << WStringToUTF8(errors[0]);
+        for (const std::wstring& line : errors) {
+            EXPECT_EQ(line.find(L"SRV_COMPLETE_FILL where"), std::wstring::npos) << "no SQL for the clerk";
+            EXPECT_EQ(line.find(L"violation"), std::wstring::npos) << "no server English for the clerk";
+            EXPECT_EQ(line.find(L"permission"), std::wstring::npos) << "no server English for the clerk";
+        }
+        const auto debug = log.Lines(4);
+        EXPECT_TRUE(std::any_of(debug.begin(), debug.end(),
+                                [](const std::wstring& line) { return line.find(L"SRV_COMPLETE_FILL") != std::wstring::npos; }))
+            << "the server's words in the log: " << testing::PrintToString(debug);
+        clerk->Rollback(*transaction);
+        if (c.reader) clerk->Disconnect();
+    }
+    Exec(L"drop user " + user);
+    EXPECT_EQ(Saved(), Table{});
+}
+
+// Another clerk saves identifiers after a package's WAY.xml worker began its
+// transaction and before it wrote any (here from a trigger on the worker's
+// first report line, in a transaction of its own): the worker goes on in a
+// transaction begun anew instead of refusing the file.
+TEST_F(WayIdentifierImports, APackageMeetingASaveBeforeItsFirstWriteBeginsAnew) {
+    Exec(L"insert into SRV_COMPLETE_FILL(table_name) values('ADM_EKASUI_CODE')");
+    Exec(L"create sequence h100m_other_clerk");
+    // Once only: the worker's later report lines come while it holds the lock.
+    Exec(L"create trigger h100m_other_clerk for SRV_REPORT after insert as begin "
+         L"if (new.entity = 'ekasui_code' and gen_id(h100m_other_clerk, 1) = 1) then "
+         L"in autonomous transaction do begin "
+         L"update SRV_COMPLETE_FILL set filled = filled where table_name = 'ADM_EKASUI_CODE'; "
+         L"insert into ADM_EKASUI_CODE(adm_way_id, adm_road_id, ekasui_id) values((select w.id from ADM_WAY w join "
+         L"ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '1001' and w.code = '1'), (select id from "
+         L"ADM_ROAD where code = '17'), 'B-1'); end end");
+    WriteWayFile("A-1");
+    const auto context = MakeContext();
+    dbtest::LogCapture log;
+    RunWorker(ImportEkasuiCode, *context);
+    EXPECT_NE(context->m_importSummary.find(L"кодов пути ЕКАСУИ: 1 из 1"), std::wstring::npos)
+        << WStringToUTF8(context->m_importSummary);
+    EXPECT_TRUE(log.Lines(1).empty()) << testing::PrintToString(log.Lines(1));
+    EXPECT_EQ(Saved(), (Table{{L"1", L"B-1"}, {L"2", L"A-1"}}));
+}
+
 }  // namespace

@@ -214,18 +214,20 @@ TEST_F(KmImport, EveryEarlyEndCommitsItsReportAndClearsTheRunningFlag) {
         const char* what;
         std::string file;
         std::string row;
+        // What the results box is told; nothing but for a file read without rows.
+        std::wstring summary;
     } cases[] = {
-        {"no file", "", "E|-2|Файл KM.xml не существует.||||"},
+        {"no file", "", "E|-2|Файл KM.xml не существует.||||", L""},
         {"another root", implibtest::Utf8Xml("<KMX_result><km SITEID=\"17\"/></KMX_result>"),
-         "E|-3|Файл KM.xml не загружен.||||"},
+         "E|-3|Файл KM.xml не загружен.||||", L""},
         {"no row", implibtest::Utf8Xml("<KM_result VersionDate=\"1\"></KM_result>"),
-         "E|-3|Файл KM.xml не загружен.||||"},
-        {"not XML", "<KM_result><km", "E|-3|Файл KM.xml не загружен.||||"},
+         "W|-3|Файл KM.xml прочитан, строк в нём нет||||", L" • Файл KM.xml прочитан, строк в нём нет\n"},
+        {"not XML", "<KM_result><km", "E|-3|Файл KM.xml не загружен.||||", L""},
         {"a road the database lacks", implibtest::PackageFileXml("KM", {Km("1", "1", "1", {{"SITEID", "99"}})}),
-         "E|-23|В БД ЗЕМТ-7 отсутствуют дорога с номером 99||||"},
+         "E|-23|В БД ЗЕМТ-7 отсутствуют дорога с номером 99||||", L""},
         {"a road code with an apostrophe",
          implibtest::PackageFileXml("KM", {Km("1", "1", "1", {{"SITEID", "1'7"}})}),
-         "E|-23|В БД ЗЕМТ-7 отсутствуют дорога с номером 1'7||||"},
+         "E|-23|В БД ЗЕМТ-7 отсутствуют дорога с номером 1'7||||", L""},
     };
     AddWay(L"1001", L"1");
     for (const auto& c : cases) {
@@ -238,7 +240,7 @@ TEST_F(KmImport, EveryEarlyEndCommitsItsReportAndClearsTheRunningFlag) {
         const auto report = Report("km");
         EXPECT_EQ(std::vector<std::string>(report.begin() + long(before), report.end()),
                   std::vector<std::string>{c.row});
-        EXPECT_TRUE(context->m_importSummary.empty());
+        EXPECT_EQ(context->m_importSummary, c.summary);
     }
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
     EXPECT_EQ(StoredVersion(), L"");
