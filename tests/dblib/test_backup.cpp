@@ -26,6 +26,7 @@
 #include "svcfixture.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/backup.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 #include "progressrecorder.h"
@@ -504,15 +505,18 @@ TEST_F(LocalBackup, FailuresAreNeverSuccess) {
         RestoreDatabase(service_, fake, folder_->File("новая.fdb"));
         ADD_FAILURE() << "restored a file that is no backup";
     } catch (const VException& e) {
-        EXPECT_EQ(e.GetDescription(), L"Невозможно определить версию резервной копии.");
+        EXPECT_EQ(e.GetMessage(), L"Файл " + StringToWString(fake) + L" не является резервной копией БД Firebird.");
+        EXPECT_EQ(e.GetDescription(), L"Выберите файл резервной копии БД (*.fbk, *.gbk).");
     }
     EXPECT_EQ(log.Lines(4), std::vector<std::wstring>{L"Restore: SV_NULL"});
 }
 
-// A backup that ends early, a quarter or half-way: the restore fails with
-// the server's cause and leaves no database; the server serves on, to an
-// attachment that was open all along and to the next restore. A backup file
-// that is not there is refused before the server is asked.
+// A backup that ends early, a quarter or half-way: the restore fails and
+// leaves no database; the server serves on, to an attachment that was open
+// all along and to the next restore. The local server reads such a file to
+// its end without a word and leaves the database unfinished: the failure
+// says that the backup is probably cut short. Sent as the service's input,
+// the server itself tells the cause.
 TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
     const std::string backup = folder_->File("копия.fbk");
     BackupDatabaseToClient(service_, source_, backup);
@@ -529,10 +533,22 @@ TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
             RestoreDatabase(service_, cut, restored);
             ADD_FAILURE() << "restored a backup cut short";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("reading from backup file"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("вероятно, файл резервной копии неполный (обрезан)."),
+                      std::string::npos)
+                << e.what();
             EXPECT_EQ(std::string(e.what()).find("не удалён"), std::string::npos) << e.what();
         }
         EXPECT_FALSE(boost::filesystem::exists(restored)) << "the unfinished database was left";
+        const std::string sent = folder_->File("из обрезанной по каналу.fdb");
+        std::ifstream input = OpenBackupFile(cut);
+        try {
+            RunRestore(service_, nullptr, MakeRestoreRequest("stdin", sent, false, service_options::RestoreCreate),
+                       sent, &input);
+            ADD_FAILURE() << "restored a backup cut short from the service's input";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("reading from backup file"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(RemoveUnfinishedDatabase(LocalServer, sent), L"");
         // The attachment open all along still works.
         EXPECT_EQ(Routes(source_), ExpectedRoutes());
         VIBTransaction transaction = open.StartTransaction();
@@ -863,31 +879,6 @@ TEST_F(LocalBackup, BackupThisProcessCannotReadStandsOnTheServersReport) {
     EXPECT_EQ(Routes(restored), ExpectedRoutes());
 }
 
-// The work folders of the local server in the folder.
-size_t ServerWorkFolders(const std::string& folder) {
-    namespace fs = boost::filesystem;
-    size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("trelvik-server-", 0) == 0) ++count;
-    return count;
-}
-
-// The temporary folder is another while this object lives.
-class TemporaryFolderAt {
-public:
-    explicit TemporaryFolderAt(const std::string& folder) {
-        if (const char* was = std::getenv("TMPDIR")) was_ = was;
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolderAt() {
-        if (was_) setenv("TMPDIR", was_->c_str(), 1);
-        else unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> was_;
-};
-
 // The backup to this side both ways: the local server writes it into a work
 // folder and this process copies it into a file of its own, also for a
 // database in a folder this process cannot see (as the server's data folder);
@@ -900,7 +891,7 @@ TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
     VIBService remote;
     remote.Attach("127.1", DefaultAdminUser, DefaultAdminPassword);
     const std::string temporary = folder_->MakeFolder("временная");
-    const TemporaryFolderAt temporaryFolder(temporary);
+    const dbtest::TemporaryFolderAt temporaryFolder(temporary);
     const struct {
         const char* way;
         VIBService& service;
@@ -937,7 +928,7 @@ TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
         EXPECT_EQ(Routes(restored), ExpectedRoutes());
     }
     remote.Detach();
-    EXPECT_EQ(ServerWorkFolders(temporary), 0u);
+    EXPECT_TRUE(dbtest::ServerWorkFolders(temporary).empty());
     for (const auto& entry : boost::filesystem::directory_iterator(folder_->Path())) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
     }
