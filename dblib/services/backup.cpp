@@ -325,12 +325,22 @@ std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, 
     return folder;
 }
 
+// The text of a failure caught, or the words given where there was none.
+std::wstring FailureText(const std::exception_ptr& failure, const wchar_t* otherwise) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return StringToWString(e.what());
+    }
+    return otherwise;
+}
+
 // The local server writes the backup into a pipe of the work folder, and
 // this process copies it into the part file as it comes, at the pace of the
 // server's own backup; the server stops when the copy does (a full disk) or
-// when this process dies. False when nothing came through the pipe and the
-// server failed (it could not open the pipe, as a server with a /tmp of its
-// own cannot): the backup is then to come through the service.
+// when this process dies. False when nothing came through the pipe (the
+// server could not open it, as a server with a /tmp of its own cannot): the
+// backup is then to come through the service.
 bool BackupThroughPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
                        VBackupPart& part, VProgressInterface* window) {
     const std::string pipe = folder.MakePipe("backup.fbk");
@@ -347,30 +357,20 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
     }
     const bool whole = copy.Finish();
     if (part.Failed()) {
-        std::wstring reason = L"резервная копия не дописана";
-        try {
-            if (failure) std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            reason = StringToWString(e.what());
-        }
-        GetLog().Write(VLogRecord(L"Резервное копирование на сервере остановлено: " + reason, 3));
+        GetLog().Write(VLogRecord(L"Резервное копирование на сервере остановлено: " +
+                                      FailureText(failure, L"резервная копия не дописана"),
+                                  3));
         part.ThrowWriteFailure();
     }
     if (copy.Copied() == 0) {
-        std::wstring reason = L"сервер ничего не записал";
-        try {
-            if (failure) std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            reason = StringToWString(e.what());
-        }
-        GetLog().Write(
-            VLogRecord(L"Резервная копия через папку " + StringToWString(folder.Path()) + L" не получена: " + reason,
-                       3));
+        GetLog().Write(VLogRecord(L"Резервная копия через папку " + StringToWString(folder.Path()) +
+                                      L" не получена: " + FailureText(failure, L"сервер ничего не записал"),
+                                  3));
         return false;
     }
     if (failure) std::rethrow_exception(failure);
     if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
-    if (!whole) throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(part.Path()));
+    if (!whole) throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(part.Target()));
     return true;
 }
 
@@ -583,11 +583,6 @@ void RunRestore(VIBService& service, VProgressInterface* window, const VServiceR
     throw V_RUNTIME_ERROR(NotOnlineText(databasePath, shutDown) +
                           (input ? L"" : L" Сервер прочитал файл резервной копии до конца, не сообщив об ошибке: "
                                          L"вероятно, файл резервной копии неполный (обрезан)."));
-}
-
-void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath) {
-    const std::string shutDown = ShutDownAttributes(service, databasePath);
-    if (!shutDown.empty()) throw V_RUNTIME_ERROR(NotOnlineText(databasePath, shutDown));
 }
 
 VServerVersion GetBackupVersionClass(const char* backupPath) {

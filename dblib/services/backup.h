@@ -133,19 +133,17 @@ std::uint32_t ReadBackupPageSize(const char* backupPath);
 // gives an empty text; a cut-off attribute ends the list.
 std::string ReadBackupHeader(const char* path);
 
-// Checks that the server can open the database (its header statistics are read
-// through the attached service) and that the database is not left shut down
-// or in maintenance, as a restore that stopped short leaves it; throws
-// std::runtime_error otherwise.
-void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath);
-
 // One restore as the request asks for it, under the window (which may be
 // null): the output read to its end, and the new database checked. With an
 // input, the request's backup is "stdin" and the input is sent as it
 // (RunServiceInput). created, where given, is set once the server's verbose
 // output says that it created the database. A refusal or an error of the
 // server, an output line that reports an error (an index or a constraint the
-// server could not activate) or a database that does not open for work
-// (VerifyDatabaseOpens) throws std::runtime_error.
+// server could not activate), or a database that the server does not open or
+// that it left shut down or in maintenance (its header statistics say so), as
+// a restore that stopped short leaves it, throws std::runtime_error; where the
+// server read a backup file of its own, the text adds that the file is
+// probably cut short (the server reads such a file to its end without a
+// word).
 void RunRestore(VIBService& service, VProgressInterface* window, const VServiceRequest& request,
                 const std::string& databasePath, std::istream* input = nullptr, bool* created = nullptr);

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <boost/filesystem/operations.hpp>
-#include <boost/filesystem/path.hpp>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -34,10 +32,8 @@ constexpr size_t kCopyPiece = size_t(1) << 20;
 }  // namespace
 
 VBackupPart::VBackupPart(const std::string& target) : target_(target) {
-    namespace fs = boost::filesystem;
-    const fs::path named(target);
     while (file_ < 0) {
-        path_ = (named.parent_path() / fs::unique_path(named.filename().string() + ".%%%%.part")).string();
+        path_ = PartFilePath(target);
         file_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file_ < 0 && errno != EEXIST) ThrowNotWritten(target_, errno);
     }

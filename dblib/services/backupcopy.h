@@ -23,6 +23,7 @@ public:
     VBackupPart& operator=(const VBackupPart&) = delete;
 
     const std::string& Path() const { return path_; }
+    const std::string& Target() const { return target_; }
     // Appends the bytes; after a failure nothing more is written, and the
     // failure is thrown by ThrowWriteFailure and Keep.
     void Write(const char* bytes, size_t size);

@@ -8,7 +8,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -42,31 +45,6 @@ std::string RecordFolder() {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }
-
-}  // namespace
-
-int OpenOwnTemporaryFolder() {
-    const std::string folder = RecordFolder();
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    // Made again where it went since the program started.
-    if (fd < 0 && errno == ENOENT && mkdir(folder.c_str(), 0700) == 0)
-        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        LogReason("Не открыта временная папка пользователя", folder, errno);
-        return -1;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 022) != 0) {
-        GetLog().Write(VLogRecord(L"Папка " + StringToWString(folder) +
-                                      L" принадлежит другому пользователю или открыта другим для записи и не используется",
-                                  2));
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-namespace {
 
 bool WriteWhole(int fd, const std::string& bytes) {
     for (size_t done = 0; done < bytes.size();) {
@@ -265,6 +243,27 @@ void HandleRecord(int folder, const std::string& name) {
 
 }  // namespace
 
+int OpenOwnTemporaryFolder() {
+    const std::string folder = RecordFolder();
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // Made again where it went since the program started.
+    if (fd < 0 && errno == ENOENT && mkdir(folder.c_str(), 0700) == 0)
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        LogReason("Не открыта временная папка пользователя", folder, errno);
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 022) != 0) {
+        GetLog().Write(VLogRecord(L"Папка " + StringToWString(folder) +
+                                      L" принадлежит другому пользователю или открыта другим для записи и не используется",
+                                  2));
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 VLeftoverRecord::VLeftoverRecord() {
     const int folder = OpenOwnTemporaryFolder();
     if (folder < 0) return;
@@ -322,6 +321,16 @@ void VLeftoverRecord::Forget(const std::string& path) {
         if (entry.path != path) text_ += EntryText(entry);
     if (ftruncate(file_, 0) != 0 || !WriteWhole(file_, text_))
         LogReason("Не удалось дополнить запись о временных файлах", path_, errno);
+}
+
+std::string PartFilePath(const std::string& target) {
+    namespace fs = boost::filesystem;
+    const fs::path named(target);
+    const std::string name = named.filename().string();
+    const fs::path part = name.size() + std::strlen(".XXXX.part") <= NAME_MAX
+                              ? fs::unique_path(name + ".%%%%.part")
+                              : fs::unique_path(".trelvik-%%%%%%%%.part");
+    return (named.parent_path() / part).string();
 }
 
 void RemoveOwnFolder(const std::string& path) {

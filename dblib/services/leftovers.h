@@ -8,6 +8,12 @@
 // name.
 #include <string>
 
+// A name beside the file for a copy of it in the making, to be made anew
+// (O_EXCL) and given the file's name only whole: "<name>.XXXX.part" (XXXX
+// random hexadecimal digits), or ".trelvik-XXXXXXXX.part" where that would be
+// longer than a file name may be.
+std::string PartFilePath(const std::string& target);
+
 // The user's own temporary folder opened (O_DIRECTORY): a folder of this
 // user that no other user may write into, so that nothing in it is another's
 // making. -1 where it is not such a folder or cannot be opened (logged).

@@ -135,6 +135,19 @@ TEST_F(LocalBackup, APrivateTemporaryFolderLeavesTheBackupWholeAndNothingBehind)
     EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
 }
 
+// A file of a name as long as a name may be (255 bytes): the backup is
+// written beside it under a shorter name of its own and takes its name whole.
+TEST_F(LocalBackup, ABackupIntoAFileOfTheLongestNameIsWritten) {
+    std::string name = "x";
+    while (name.size() + 4 < 255) name += "ж";
+    name += ".fbk";
+    ASSERT_EQ(name.size(), 255u);
+    const std::string backup = folder_->File(name);
+    BackupDatabaseToClient(service_, source_, backup);
+    EXPECT_EQ(GetBackupVersionClass(backup.c_str()), SV_30);
+    EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
+}
+
 // A clerk in no group of the server's, whose temporary folder and home are
 // his alone: the backup into his home is written whole, as his file, with
 // nothing said in the server's words and no file left.

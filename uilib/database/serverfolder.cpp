@@ -23,14 +23,13 @@ VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& 
 }
 
 void CopyOutAsUser(const std::string& from, const std::string& to) {
-    namespace fs = boost::filesystem;
     // The part file is recorded before anything goes into it: should this
     // process die meanwhile, the user's next start removes it.
     VLeftoverRecord record;
     std::string part;
     int written = -1;
     while (written < 0) {
-        part = (fs::path(to).parent_path() / fs::unique_path(fs::path(to).filename().string() + ".%%%%.part")).string();
+        part = PartFilePath(to);
         written = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (written < 0 && errno != EEXIST) {
             throw std::runtime_error("Не удалось записать файл " + to + ": " + std::strerror(errno));
