@@ -73,9 +73,9 @@ void VBackupPart::Keep() {
     if (closing != 0) ThrowNotWritten(target_, errno);
     if (GetBackupVersionClass(path_.c_str()) == SV_NULL)
         throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(target_));
-    record_.Forget(path_);
     if (std::rename(path_.c_str(), target_.c_str()) != 0) ThrowNotWritten(target_, errno);
     kept_ = true;
+    record_.Keep(path_, target_);
 }
 
 VPipeCopy::VPipeCopy(const std::string& pipe, VBackupPart& part) : part_(part) {

@@ -310,17 +310,17 @@ void VLeftoverRecord::Add(const std::string& path) {
     if (!WriteWhole(file_, text_)) LogReason("Не удалось дополнить запись о временных файлах", path_, errno);
 }
 
-void VLeftoverRecord::Forget(const std::string& path) {
+void VLeftoverRecord::Keep(const std::string& recorded, const std::string& kept) {
     if (file_ < 0) return;
-    if (IsMarked(path, token_)) lremovexattr(path.c_str(), kMarkAttribute);
     std::string token;
     std::vector<Entry> entries;
     if (!ParseRecord(text_, token, entries)) return;
     text_ = kRecordMark + token_ + "\n";
     for (const Entry& entry : entries)
-        if (entry.path != path) text_ += EntryText(entry);
+        if (entry.path != recorded) text_ += EntryText(entry);
     if (ftruncate(file_, 0) != 0 || !WriteWhole(file_, text_))
         LogReason("Не удалось дополнить запись о временных файлах", path_, errno);
+    if (IsMarked(kept, token_)) lremovexattr(kept.c_str(), kMarkAttribute);
 }
 
 std::string PartFilePath(const std::string& target) {

@@ -35,9 +35,11 @@ public:
     // Adds a file or folder this process made (a link is not followed); one
     // that is not there is left out.
     void Add(const std::string& path);
-    // Takes the path off the record and its mark off the file: a file that is
-    // to stay (renamed or linked to the user's name) keeps nothing of it.
-    void Forget(const std::string& path);
+    // The file recorded at one path now lies at another, to stay (renamed or
+    // linked to the user's name): it goes off the record, and its mark off
+    // the file. Should the process die in between, the recorded path no
+    // longer leads to it, and at worst the mark stays on it.
+    void Keep(const std::string& recorded, const std::string& kept);
 
 private:
     int file_ = -1;

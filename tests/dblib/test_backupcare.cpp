@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
@@ -130,6 +131,7 @@ TEST_F(LocalBackup, APrivateTemporaryFolderLeavesTheBackupWholeAndNothingBehind)
     EXPECT_TRUE(dbtest::ServerWorkFolders(privateFolder).empty());
     EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
     EXPECT_EQ(Records(), records);
+    EXPECT_LT(lgetxattr(backup.c_str(), "user.trelvik.leftover", nullptr, 0), 0) << "the backup keeps a mark";
     const std::string restored = folder_->File("восстановленная.fdb");
     RestoreDatabase(service_, backup, restored);
     EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());

@@ -55,10 +55,10 @@ void CopyOutAsUser(const std::string& from, const std::string& to) {
     // Readable by all whatever this process's umask, as a file the user copies.
     if (error == 0 && fchmod(written, 0644) != 0) error = errno;
     if (close(written) != 0 && error == 0) error = errno;
-    if (error == 0) record.Forget(part);
     // A link, unlike a rename, never replaces a file that is already there.
     if (error == 0 && link(part.c_str(), to.c_str()) != 0) error = errno;
     unlink(part.c_str());
+    if (error == 0) record.Keep(part, to);
     if (error != 0) throw std::runtime_error("Не удалось записать файл " + to + ": " + std::strerror(error));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <wx/filedlg.h>
 #include <wx/filepicker.h>
@@ -381,6 +382,7 @@ TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
     struct stat info {};
     ASSERT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
     EXPECT_EQ(info.st_uid, testing_support::kClerk);
+    EXPECT_LT(lgetxattr(repaired.c_str(), "user.trelvik.leftover", nullptr, 0), 0) << "the repaired file keeps a mark";
     EXPECT_EQ(testing_support::ReadBytes(damaged), original);
     for (const auto& entry : boost::filesystem::directory_iterator(home)) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
