@@ -22,6 +22,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "common/dbfixture.h"
 #include "svcfixture.h"
 #include "dblib/client/ibapi.h"
@@ -608,20 +609,28 @@ TEST_F(LocalBackup, TwoRestoresIntoOneFileKeepTheWinnersDatabase) {
             bool restored = false;
             std::string failure;
         } outcomes[2];
+        // Counted down by each thread, attached or not, so that neither waits
+        // for one that failed.
         std::latch start(2);
         const auto restore = [&](Outcome& outcome) {
+            VIBService service;
             try {
-                VIBService service;
                 service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
-                start.arrive_and_wait();
-                try {
-                    RestoreDatabase(service, backup, target);
-                    outcome.restored = true;
-                } catch (const std::exception& e) {
-                    outcome.failure = e.what();
-                }
             } catch (const std::exception& e) {
                 outcome.failure = std::string("attach: ") + e.what();
+                start.count_down();
+                return;
+            }
+            start.count_down();
+            if (!testing_support::WaitUntil([&] { return start.try_wait(); }, std::chrono::milliseconds(1))) {
+                outcome.failure = "the other restore's thread never came to start";
+                return;
+            }
+            try {
+                RestoreDatabase(service, backup, target);
+                outcome.restored = true;
+            } catch (const std::exception& e) {
+                outcome.failure = e.what();
             }
         };
         std::thread first(restore, std::ref(outcomes[0]));
@@ -650,38 +659,51 @@ TEST_F(LocalBackup, ARestoreIntoAFileAnotherRestoreIsMakingLeavesItAlone) {
         const std::string name = "занятая-" + std::to_string(round) + ".fdb";
         const std::string target = folder_->File(name);
         SCOPED_TRACE(target);
-        std::atomic<bool> done{false};
-        std::string failure;
-        std::thread first([&] {
+        // Shared with the first restore's thread, which is let go should it
+        // never end.
+        struct Run {
+            std::atomic<bool> done{false};
+            std::string failure;
+        };
+        const auto run = std::make_shared<Run>();
+        std::thread first([run, backup, target] {
             try {
                 VIBService service;
                 service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
                 RestoreDatabase(service, backup, target);
             } catch (const std::exception& e) {
-                failure = e.what();
+                run->failure = e.what();
             }
-            done = true;
+            run->done = true;
         });
         // Asked again and again from the moment the file is there until the
         // first restore ends.
         std::size_t refused = 0;
-        while (!done) {
-            if (!boost::filesystem::exists(target)) {
-                std::this_thread::yield();
-                continue;
-            }
-            try {
-                RestoreDatabase(service_, backup, refused % 2 ? spelled + name : target);
-                ADD_FAILURE() << "restored into a file another restore made";
-            } catch (const std::exception& e) {
-                const std::string text = e.what();
-                EXPECT_NE(text.find("Восстановление в этот файл не выполнено, файл не изменён."), std::string::npos)
-                    << text;
-                ++refused;
-            }
+        const bool ended = testing_support::WaitUntil(
+            [&] {
+                if (run->done) return true;
+                if (!boost::filesystem::exists(target)) return false;
+                try {
+                    RestoreDatabase(service_, backup, refused % 2 ? spelled + name : target);
+                    ADD_FAILURE() << "restored into a file another restore made";
+                } catch (const std::exception& e) {
+                    const std::string text = e.what();
+                    EXPECT_NE(text.find("Восстановление в этот файл не выполнено, файл не изменён."),
+                              std::string::npos)
+                        << text;
+                    ++refused;
+                }
+                return false;
+            },
+            std::chrono::milliseconds(1));
+        if (!ended) {
+            first.detach();
+            FAIL() << "the first restore did not end; the file is "
+                   << (boost::filesystem::exists(target) ? "there" : "not there") << ", refused " << refused
+                   << " times";
         }
         first.join();
-        EXPECT_EQ(failure, "");
+        EXPECT_EQ(run->failure, "");
         EXPECT_EQ(Routes(target), ExpectedRoutes());
         RecordProperty("refused" + std::to_string(round), static_cast<int>(refused));
     }
