@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "baselib/exceptions.h"
@@ -249,6 +250,15 @@ std::optional<std::uint64_t> FreeBytes(const std::string& path) {
 // (its system tables and their indexes): 180 of 8 KB, 182 of 16 KB, 240 of
 // 4 KB.
 constexpr std::uint64_t kEmptyDatabasePages = 180;
+// The fewest pages a restored passport database holds, rows aside: its
+// tables' pointer and index root pages and its indexes' pages (a restored
+// empty passport database of this version takes 1550 of 8 KB; one of an
+// older version has fewer tables).
+constexpr std::uint64_t kPassportStructurePages = 1200;
+// The passport database's own table, named among the tables of its backup;
+// the backup describes its tables before their rows.
+constexpr std::string_view kPassportTableName = "SRV_VERSION";
+constexpr size_t kBackupDescriptionBytes = size_t(4) << 20;
 
 constexpr double kMegabyte = 1048576.0;
 
@@ -262,7 +272,7 @@ void RefuseTargetWithoutRoom(const VServerFile& target, const std::string& datab
     if (!free || *free >= least) return;
     const std::wstring reason =
         (boost::wformat(L": на его диске свободно %.1f МБ, а восстановленная база данных займёт не меньше %.1f МБ "
-                        L"(размер резервной копии и служебных страниц пустой БД). Освободите место на диске или "
+                        L"(размер резервной копии и служебных страниц её структуры). Освободите место на диске или "
                         L"выберите другую папку.") %
          (double(*free) / kMegabyte) % (double(least) / kMegabyte))
             .str();
@@ -343,8 +353,20 @@ std::wstring FailureText(const std::exception_ptr& failure, const wchar_t* other
 // backup is then to come through the service.
 bool BackupThroughPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
                        VBackupPart& part, VProgressInterface* window) {
-    const std::string pipe = folder.MakePipe("backup.fbk");
-    VPipeCopy copy(pipe, part);
+    // Where no pipe can be made or opened, the backup comes through the
+    // service as it does where the server cannot open it.
+    std::string pipe;
+    std::unique_ptr<VPipeCopy> opened;
+    try {
+        pipe = folder.MakePipe("backup.fbk");
+        opened = std::make_unique<VPipeCopy>(pipe, part);
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(L"Резервная копия через папку " + StringToWString(folder.Path()) +
+                                      L" не получена: " + StringToWString(e.what()),
+                                  3));
+        return false;
+    }
+    VPipeCopy& copy = *opened;
     VServiceOutput output;
     std::exception_ptr failure;
     try {
@@ -550,7 +572,11 @@ void RefuseNonBackupFile(const std::string& backupPath) {
     if (start.empty()) {
         what = L" пуст, это не резервная копия БД.";
     } else if (start.front() == '\0') {
-        return;
+        // A backup begins so, and names its format among its first bytes.
+        if (GetBackupVersionClass(backupPath.c_str()) != SV_NULL) return;
+        what = start.find_first_not_of('\0') == std::string::npos
+                   ? L" состоит из одних нулевых байтов, это не резервная копия БД."
+                   : L" не является резервной копией БД Firebird.";
     } else if (IsDatabaseHeader(start)) {
         what = L" - это файл базы данных, а не резервная копия.";
     } else if (LooksLikeText(start)) {
@@ -673,6 +699,13 @@ std::uint64_t LeastRestoredSize(const std::string& backupPath) {
     if (error != 0) return 0;
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
+    // A passport database's structure takes pages no row fills.
+    std::string start(std::min<std::uint64_t>(std::uint64_t(std::max<std::streamoff>(size, 0)), kBackupDescriptionBytes),
+                      '\0');
+    file.seekg(0);
+    file.read(start.data(), std::streamsize(start.size()));
+    start.resize(size_t(std::max<std::streamsize>(file.gcount(), 0)));
+    const bool passport = start.find(kPassportTableName) != std::string::npos;
     return std::uint64_t(std::max<std::streamoff>(size, 0)) +
-           kEmptyDatabasePages * ReadBackupPageSize(backupPath.c_str());
+           (passport ? kPassportStructurePages : kEmptyDatabasePages) * ReadBackupPageSize(backupPath.c_str());
 }

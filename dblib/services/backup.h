@@ -118,7 +118,10 @@ VServerVersion GetBackupVersionClass(const char* backupPath);
 
 // The least room a database restored from the backup takes, in bytes: the
 // backup's size and the pages of an empty database of its page size (180
-// pages, fewer than the server's empty database of any page size has). A
+// pages, fewer than the server's empty database of any page size has), or,
+// for the backup of a passport database (one that names its SRV_VERSION
+// table), 1200 pages of its structure (a restored empty passport database
+// takes 1550 pages of 8 KB). A
 // restored database holds the backup's records in pages filled in part, and
 // its indexes besides: as a rule it is larger, a database of many tables and
 // few rows many times larger. 0 for a file that cannot be opened.

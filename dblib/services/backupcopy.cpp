@@ -32,11 +32,7 @@ constexpr size_t kCopyPiece = size_t(1) << 20;
 }  // namespace
 
 VBackupPart::VBackupPart(const std::string& target) : target_(target) {
-    while (file_ < 0) {
-        path_ = PartFilePath(target);
-        file_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (file_ < 0 && errno != EEXIST) ThrowNotWritten(target_, errno);
-    }
+    file_ = CreatePartFile(target, 0666, path_);
     record_.Add(path_);
 }
 

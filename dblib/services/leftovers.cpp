@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "baselib/filepath.h"
@@ -39,12 +40,19 @@ void LogReason(const std::string& what, const std::string& path, int error) {
     GetLog().Write(VLogRecord(StringToWString(what + " " + path + ": " + std::strerror(error)), 2));
 }
 
-// The user's own temporary folder, without the separator at its end.
-std::string RecordFolder() {
+// The user's temporary folder, without the separator at its end: made with
+// the umask of the program's first start, it may be open to the user's
+// group or to all.
+std::string TemporaryFolder() {
     std::string folder = WStringToString(VFilePath(VFolders::Instance().GetTempFolder(), L"").GetFullPath());
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }
+
+// The folder of the user's alone in it, where the records and locks lie.
+constexpr const char* kOwnFolderName = "own";
+
+std::string RecordFolder() { return OwnTemporaryFolderPath(); }
 
 bool WriteWhole(int fd, const std::string& bytes) {
     for (size_t done = 0; done < bytes.size();) {
@@ -243,17 +251,26 @@ void HandleRecord(int folder, const std::string& name) {
 
 }  // namespace
 
+std::string OwnTemporaryFolderPath() { return TemporaryFolder() + "/" + kOwnFolderName; }
+
 int OpenOwnTemporaryFolder() {
     const std::string folder = RecordFolder();
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    // Made again where it went since the program started.
-    if (fd < 0 && errno == ENOENT && mkdir(folder.c_str(), 0700) == 0)
-        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // Made on first use (the user's temporary folder too, where it went
+    // since the program started), for the user alone whatever the umask: no
+    // other user could have put anything in it since.
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+        mkdir(TemporaryFolder().c_str(), 0700);
+        made = mkdir(folder.c_str(), 0700) == 0;
+        if (made) fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
     if (fd < 0) {
         LogReason("Не открыта временная папка пользователя", folder, errno);
         return -1;
     }
     struct stat info {};
+    if (made && fstat(fd, &info) == 0 && info.st_uid == geteuid()) fchmod(fd, 0700);
     if (fstat(fd, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 022) != 0) {
         GetLog().Write(VLogRecord(L"Папка " + StringToWString(folder) +
                                       L" принадлежит другому пользователю или открыта другим для записи и не используется",
@@ -331,6 +348,24 @@ std::string PartFilePath(const std::string& target) {
                               ? fs::unique_path(name + ".%%%%.part")
                               : fs::unique_path(".trelvik-%%%%%%%%.part");
     return (named.parent_path() / part).string();
+}
+
+int CreatePartFile(const std::string& target, unsigned mode, std::string& path) {
+    constexpr int kNamesTried = 100;
+    for (int attempt = 0; attempt < kNamesTried; ++attempt) {
+        path = PartFilePath(target);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) {
+            throw std::runtime_error(
+                WStringToString(L"Не удалось записать файл " + StringToWString(target) + L": " +
+                                StringToWString(std::strerror(errno))));
+        }
+    }
+    throw std::runtime_error(WStringToString(
+        L"Не удалось записать файл " + StringToWString(target) + L": рядом с ним заняты все " +
+        std::to_wstring(kNamesTried) + L" опробованных имён временного файла (*.part). Удалите ненужные файлы *.part "
+                                       L"из этой папки или выберите другую папку."));
 }
 
 void RemoveOwnFolder(const std::string& path) {

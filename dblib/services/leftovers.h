@@ -14,10 +14,21 @@
 // longer than a file name may be.
 std::string PartFilePath(const std::string& target);
 
-// The user's own temporary folder opened (O_DIRECTORY): a folder of this
+// Makes a part file of the target (PartFilePath) anew with the mode (before
+// the umask), a link at its name never followed, trying another name where
+// one is taken, up to 100 names. Returns the open file (O_WRONLY,
+// close-on-exec) and sets path to its name. Throws std::runtime_error "Не
+// удалось записать файл <target>: ..." where it cannot be made or every name
+// tried is taken.
+int CreatePartFile(const std::string& target, unsigned mode, std::string& path);
+
+// The user's own temporary folder opened (O_DIRECTORY): the folder "own" of
+// the user's temporary folder, made 0700 whatever the umask, a folder of this
 // user that no other user may write into, so that nothing in it is another's
 // making. -1 where it is not such a folder or cannot be opened (logged).
 int OpenOwnTemporaryFolder();
+// The path of that folder, made or not.
+std::string OwnTemporaryFolderPath();
 
 // One action's record. It is made, locked (flock) and marked as a record of
 // this program with a token of its own, holds the device, inode and birth

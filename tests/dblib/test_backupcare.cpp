@@ -26,6 +26,7 @@
 #include "common/waits.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/backup.h"
+#include "dblib/services/leftovers.h"
 #include "dblib/services/restorelock.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
@@ -85,7 +86,8 @@ std::set<std::string> Named(const std::string& folder, const std::string& extens
 
 // The records of running or killed actions in this process's home.
 std::set<std::string> Records() {
-    return Named(WStringToString(VFilePath(VFolders::Instance().GetTempFolder(), L"").GetFullPath()), ".record");
+    if (!fs::exists(OwnTemporaryFolderPath())) return {};
+    return Named(OwnTemporaryFolderPath(), ".record");
 }
 
 // A folder of the clerk's own that nobody else may enter, as a home folder.
@@ -171,11 +173,30 @@ TEST_F(LocalBackup, AClerkInNoGroupOfTheServersBacksUpIntoHisHome) {
     EXPECT_EQ(info.st_uid, kClerk);
     EXPECT_TRUE(Named(home.Path(), ".part").empty());
     EXPECT_TRUE(dbtest::ServerWorkFolders(temporary.Path()).empty());
-    EXPECT_TRUE(Named(home.File("Quarvex3/temp"), ".record").empty());
+    EXPECT_TRUE(Named(home.File("Quarvex3/temp/own"), ".record").empty());
     const std::string copy = folder_->File("копия клерка.fbk");
     fs::copy_file(backup, copy);
     const std::string restored = folder_->File("восстановленная.fdb");
     RestoreDatabase(service_, copy, restored);
+    EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
+}
+
+// Where the system refuses to make a pipe (mkfifo fails with EPERM), the
+// backup comes through the service: written whole, nothing said, no file
+// left.
+TEST_F(LocalBackup, WhereNoPipeCanBeMadeTheBackupComesThroughTheService) {
+    const testing_support::TempFolder place;
+    const std::string mark = place.File("mkfifo refused");
+    const std::string backup = folder_->File("копия.fbk");
+    const auto result = testing_support::RunChildProgram(
+        testing_support::ProgramBesideThisOne("dblib_clerk"), {"backup", source_, backup},
+        {{"LD_PRELOAD", testing_support::ProgramBesideThisOne("libtrelvik_nofifo.so")}, {"TRELVIK_NOFIFO_MARK", mark}});
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(result.output, "done\n");
+    EXPECT_TRUE(fs::exists(mark)) << "no pipe was tried: the refusal was not met";
+    EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
+    const std::string restored = folder_->File("восстановленная.fdb");
+    RestoreDatabase(service_, backup, restored);
     EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
 }
 
@@ -322,6 +343,12 @@ TEST_F(LocalBackup, FilesThatAreNoBackupAreToldForWhatTheyAre) {
         {"a database", folder_->File("база.fbk"), ReadBytes(source_), L" - это файл базы данных, а не резервная копия."},
         {"other bytes", folder_->File("иное.fbk"), std::string("\x01\x02\x03\xff", 4),
          L" не является резервной копией БД Firebird."},
+        {"8 KB of zeros", folder_->File("нули.fbk"), std::string(8192, '\0'),
+         L" состоит из одних нулевых байтов, это не резервная копия БД."},
+        {"one zero", folder_->File("нуль.fbk"), std::string(1, '\0'),
+         L" состоит из одних нулевых байтов, это не резервная копия БД."},
+        {"a zero and other bytes", folder_->File("нуль и иное.fbk"), std::string("\0\x07\x03" "abc\0", 7),
+         L" не является резервной копией БД Firebird."},
     };
     const std::string target = folder_->File("не будет.fdb");
     for (const auto& c : cases) {
@@ -367,6 +394,31 @@ TEST_F(LocalBackup, ARestoreOntoADiskWithoutRoomIsRefusedBeforeTheServerIsAsked)
         const std::string text = e.what();
         EXPECT_EQ(text.rfind("Файл " + target + ": на его диске свободно ", 0), 0u) << text;
         EXPECT_NE(text.find("а восстановленная база данных займёт не меньше "), std::string::npos) << text;
+        EXPECT_NE(text.find("Восстановление в этот файл не выполнено, файл не изменён."), std::string::npos) << text;
+    }
+    EXPECT_TRUE(recorder.Windows().empty()) << "the server was asked";
+    EXPECT_FALSE(fs::exists(target));
+}
+
+// The backup of an empty passport database, about half a megabyte, restores
+// to about 12 MB: onto a disk of 2 MB it is refused before the server is
+// asked, not found full by a server that may stop on it.
+TEST_F(LocalBackup, APassportRestoreOntoADiskOfTwoMegabytesIsRefusedBeforeTheServerIsAsked) {
+    dbtest::SmallServerDisk disk(2 * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "no small disk here (mounting one takes root)";
+    const std::string passport = folder_->File("паспорт.fdb");
+    dbtest::NewPassportDatabase(LocalServer, passport)->Disconnect();
+    const std::string backup = folder_->File("паспорт.fbk");
+    BackupDatabaseToClient(service_, passport, backup);
+    ASSERT_LT(fs::file_size(backup), fs::space(disk.Path()).available) << "the backup itself would not fit";
+    const std::string target = disk.File("новая.fdb");
+    dbtest::ProgressRecorder recorder;
+    try {
+        RestoreDatabase(service_, backup, target);
+        ADD_FAILURE() << "restored onto a disk of 2 MB";
+    } catch (const std::runtime_error& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("Файл " + target + ": на его диске свободно ", 0), 0u) << text;
         EXPECT_NE(text.find("Восстановление в этот файл не выполнено, файл не изменён."), std::string::npos) << text;
     }
     EXPECT_TRUE(recorder.Windows().empty()) << "the server was asked";
@@ -420,7 +472,7 @@ int OtherUserPlants(const std::string& path) {
 // to others, restores run without a hold, and what another user put there
 // is never opened.
 TEST_F(LocalBackup, TheRestoresHoldIsTheUsersOwnAndKeyedByTheNamesBytes) {
-    const std::string holds = WStringToString(VFilePath(VFolders::Instance().GetTempFolder(), L"").GetFullPath());
+    const std::string holds = OwnTemporaryFolderPath() + "/";
     const std::string target = folder_->File("цель.fdb");
     const std::string respelled = folder_->MakeFolder("рядом") + "/../цель.fdb";
     std::string lockName;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <map>
 #include <boost/filesystem.hpp>
 #include <thread>
 
@@ -27,24 +29,23 @@ using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
 // The user's own temporary folder, where the records lie.
-std::string RecordFolder() {
-    std::string folder = WStringToString(VFilePath(VFolders::Instance().GetTempFolder(), L"").GetFullPath());
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
-}
+std::string RecordFolder() { return OwnTemporaryFolderPath(); }
 
 std::vector<std::string> Records() {
     std::vector<std::string> names;
+    if (!fs::exists(RecordFolder())) return names;
     for (const auto& entry : fs::directory_iterator(RecordFolder()))
         if (entry.path().extension() == ".record") names.push_back(entry.path().filename().string());
     return names;
 }
 
 // A process that records the paths and keeps running until killed.
-std::unique_ptr<ChildProgram> Hold(const std::vector<std::string>& paths) {
+std::unique_ptr<ChildProgram> Hold(const std::vector<std::string>& paths,
+                                   const std::map<std::string, std::string>& environment = {}) {
     std::vector<std::string> arguments{"hold"};
     arguments.insert(arguments.end(), paths.begin(), paths.end());
-    auto child = std::make_unique<ChildProgram>(testing_support::ProgramBesideThisOne("dblib_clerk"), arguments);
+    auto child =
+        std::make_unique<ChildProgram>(testing_support::ProgramBesideThisOne("dblib_clerk"), arguments, environment);
     EXPECT_TRUE(child->WaitForOutput("held\n")) << child->Output();
     return child;
 }
@@ -131,9 +132,9 @@ TEST(Leftovers, ATemporaryFolderOpenToOthersIsNotUsed) {
     const std::string later = folder.File("позже.part");
     WriteBytes(part, "part");
     WriteBytes(later, "part");
+    Hold({part})->Kill();
     struct stat before {};
     ASSERT_EQ(stat(RecordFolder().c_str(), &before), 0);
-    Hold({part})->Kill();
     const auto records = Records();
     ASSERT_EQ(chmod(RecordFolder().c_str(), 0777), 0);
     RemoveLeftovers();
@@ -144,6 +145,68 @@ TEST(Leftovers, ATemporaryFolderOpenToOthersIsNotUsed) {
     RemoveLeftovers();
     EXPECT_FALSE(fs::exists(part));
     EXPECT_TRUE(fs::exists(later));
+}
+
+// Under a umask that opens new folders to the group (002) or to all (000),
+// as the user's first start made the temporary folder, the folder of the
+// records is still the user's alone: what a killed action recorded goes.
+TEST(Leftovers, AKilledActionIsCleanedUnderAUmaskOpenToOthers) {
+    for (const mode_t mask : {mode_t(002), mode_t(000)}) {
+        SCOPED_TRACE(mask);
+        const TempFolder folder;
+        const std::map<std::string, std::string> environment{{"HOME", folder.Path()}, {"USERPROFILE", folder.Path()}};
+        const std::string part = folder.File("копия.part");
+        WriteBytes(part, "part");
+        const mode_t before = umask(mask);
+        Hold({part}, environment)->Kill();
+        ChildProgram cleaner(testing_support::ProgramBesideThisOne("dblib_clerk"), {"leftovers"}, environment);
+        const int exit = cleaner.WaitForExit();
+        umask(before);
+        EXPECT_EQ(exit, 0) << cleaner.Output();
+        EXPECT_FALSE(fs::exists(part)) << cleaner.Output();
+        const std::string temporary = environment.at("HOME") + "/Quarvex3/temp";
+        struct stat own {}, made {};
+        ASSERT_EQ(lstat(temporary.c_str(), &made), 0);
+        EXPECT_NE(made.st_mode & 022, 0u) << "the temporary folder was made closed: the umask was not met";
+        ASSERT_EQ(lstat((temporary + "/own").c_str(), &own), 0);
+        EXPECT_TRUE(S_ISDIR(own.st_mode));
+        EXPECT_EQ(own.st_mode & 07777, 0700u);
+        EXPECT_EQ(own.st_uid, geteuid());
+    }
+}
+
+// Where every name a part file may take beside the target is taken, making
+// one fails in Russian, naming the target, after a bounded number of tries,
+// and nothing is made or replaced.
+TEST(Leftovers, APartFileWhoseNamesAreAllTakenIsRefused) {
+    const TempFolder folder;
+    const std::string target = folder.File("копия.fbk");
+    const char* const digits = "0123456789abcdef";
+    for (int n = 0; n < 0x10000; ++n) {
+        const std::string name = target + "." + digits[(n >> 12) & 15] + digits[(n >> 8) & 15] +
+                                 digits[(n >> 4) & 15] + digits[n & 15] + ".part";
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name << ": " << std::strerror(errno);
+        close(fd);
+    }
+    std::string path;
+    try {
+        const int fd = CreatePartFile(target, 0600, path);
+        close(fd);
+        ADD_FAILURE() << "made " << path;
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Не удалось записать файл " + target +
+                      ": рядом с ним заняты все 100 опробованных имён временного файла (*.part). Удалите ненужные "
+                      "файлы *.part из этой папки или выберите другую папку.");
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        ++files;
+        EXPECT_EQ(fs::file_size(entry.path()), 0u) << entry.path();
+    }
+    EXPECT_EQ(files, 0x10000u);
+    EXPECT_FALSE(fs::exists(target));
 }
 
 }  // namespace leftovers_test

@@ -10,3 +10,7 @@ add_executable(dblib_clerk "${CMAKE_CURRENT_SOURCE_DIR}/clerk/dblib_clerk.cpp")
 target_link_libraries(dblib_clerk PRIVATE dblib baselib)
 set_target_properties(dblib_clerk PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 add_dependencies(dblib_tests dblib_clerk)
+# Preloaded into the care commands: no pipe of the file system can be made.
+add_library(trelvik_nofifo SHARED "${CMAKE_CURRENT_SOURCE_DIR}/clerk/nofifo.cpp")
+set_target_properties(trelvik_nofifo PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
+add_dependencies(dblib_tests trelvik_nofifo)

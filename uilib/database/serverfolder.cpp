@@ -27,14 +27,7 @@ void CopyOutAsUser(const std::string& from, const std::string& to) {
     // process die meanwhile, the user's next start removes it.
     VLeftoverRecord record;
     std::string part;
-    int written = -1;
-    while (written < 0) {
-        part = PartFilePath(to);
-        written = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (written < 0 && errno != EEXIST) {
-            throw std::runtime_error("Не удалось записать файл " + to + ": " + std::strerror(errno));
-        }
-    }
+    const int written = CreatePartFile(to, 0644, part);
     record.Add(part);
     int error = 0;
     const int read = open(from.c_str(), O_RDONLY | O_CLOEXEC);
