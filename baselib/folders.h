@@ -13,6 +13,7 @@ public:
     const VFilePath& GetConfigFolder() const { return config_; }
     const VFilePath& GetLogFolder() const { return log_; }
     const VFilePath& GetBackupFolder() const { return backup_; }
+    const VFilePath& GetTempFolder() const { return temp_; }
     const VFilePath& GetReportFolder() const { return report_; }
     const VFilePath& GetUserTemplateFolder() const { return userTemplate_; }
     const VFilePath& GetUserGraphicsFolder() const { return userGraphics_; }

@@ -6,6 +6,7 @@
 #include "dblib/scripts/passportcreation.h"
 #include "dblib/services/backup.h"
 #include "dblib/services/databasefile.h"
+#include "dblib/services/leftovers.h"
 #include "dblib/services/service.h"
 #include "dblib/services/serverworkfolder.h"
 #include "dblib/services/users.h"

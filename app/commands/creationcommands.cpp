@@ -3,14 +3,19 @@
 // backup, becomes the current database and joins the database list. The
 // dialog's record becomes current only once the new file is whole; a
 // creation, restore or switch that fails leaves the window, its title, its
-// grids and the list on the database it had, and no file behind.
+// grids and the list on the database it had, and no file behind: a restored
+// database that is no passport database is told so and removed before the
+// switch, and a new file the switch could not open is removed after it.
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
+
+#include <optional>
 
 #include "app/mainwindow/commandsupport.h"
 #include "app/mainwindow/databasechecks.h"
 #include "app/mainwindow/mainframe.h"
 #include "baselib/folders.h"
+#include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
@@ -23,6 +28,30 @@ namespace {
 
 // The record the creation dialogs start with.
 VDatabaseEntry NewDatabaseEntry() { return VDatabaseEntry(L"Новая база", L"localhost", L"", L""); }
+
+// Removes the database file the command made, through its server; why it
+// stays, or an empty text.
+std::wstring RemoveMadeDatabase(const std::string& server, const std::string& path) {
+    const std::wstring left = RemoveUnfinishedDatabase(server, path);
+    return left.empty() ? left : L"Файл " + StringToWString(path) + L" не удалён: " + left;
+}
+
+// Whether the restored database holds a passport database's structure
+// version; nullopt where it cannot be read (the switch then tells why).
+std::optional<bool> HoldsPassportDatabase(const std::string& path) {
+    try {
+        VIBDatabase restored;
+        restored.Open(LocalServer, path.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+        const bool passport = ReadPassportMaking(restored) == VPassportMaking::Whole;
+        restored.Disconnect();
+        return passport;
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 2));
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(StringToWString(e.what()), 2));
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -50,7 +79,7 @@ void VTrelvikMainFrame::OnCreateDatabase(wxCommandEvent&) {
         made.Disconnect();
     });
     if (!created) return;
-    SwitchToNewDatabase(entry, [this] {
+    const bool switched = SwitchToNewDatabase(entry, [this] {
         Disconnect();
         Connect();
         SetConnectedTitle();
@@ -58,6 +87,11 @@ void VTrelvikMainFrame::OnCreateDatabase(wxCommandEvent&) {
         WriteCurrentDatabase(*databases_, currentDatabase_);
         WriteDatabaseEntry(*databases_, NextDatabaseNumberByProbe(*databases_), currentDatabase_);
     });
+    if (!switched) {
+        const std::wstring left =
+            RemoveMadeDatabase(WStringToString(entry.server), WStringToString(entry.databasePath));
+        if (!left.empty()) ShowErrorText(left, this);
+    }
 }
 
 void VTrelvikMainFrame::OnCreateDatabaseFromBackup(wxCommandEvent&) {
@@ -82,18 +116,31 @@ void VTrelvikMainFrame::OnCreateDatabaseFromBackup(wxCommandEvent&) {
                            });
     });
     if (!restored) return;
-    SwitchToNewDatabase(entry, [this] {
+    // The restore is the local server's, whatever server the record names.
+    if (HoldsPassportDatabase(databasePath) == false) {
+        const std::wstring left = RemoveMadeDatabase(LocalServer, databasePath);
+        ShowErrorText(L"Файл " + entry.databasePath + L", восстановленный из резервной копии " + backupPath +
+                          L", - это не база данных паспорта пути: в нём нет версии её структуры. " +
+                          (left.empty() ? L"Файл удалён." : left),
+                      this);
+        return;
+    }
+    const bool switched = SwitchToNewDatabase(entry, [this] {
         SwitchToCurrentDatabase();
         WriteCurrentDatabase(*databases_, currentDatabase_);
         WriteDatabaseEntry(*databases_, NextDatabaseNumberByKeyCount(*databases_), currentDatabase_);
     });
+    if (!switched) {
+        const std::wstring left = RemoveMadeDatabase(LocalServer, databasePath);
+        if (!left.empty()) ShowErrorText(left, this);
+    }
 }
 
-void VTrelvikMainFrame::SwitchToNewDatabase(const VDatabaseEntry& entry, const std::function<void()>& connect) {
+bool VTrelvikMainFrame::SwitchToNewDatabase(const VDatabaseEntry& entry, const std::function<void()>& connect) {
     const VDatabaseEntry previous = currentDatabase_;
     const bool wasConnected = database_->IsConnected();
     currentDatabase_ = entry;
-    if (ShowFailureOf(connect)) return;
+    if (ShowFailureOf(connect)) return true;
     // Back to the database the window had, as it had it; the list was not
     // touched before the switch failed.
     currentDatabase_ = previous;
@@ -105,4 +152,5 @@ void VTrelvikMainFrame::SwitchToNewDatabase(const VDatabaseEntry& entry, const s
     });
     if (!back || !database_->IsConnected()) SetTitle(wxString(MakeDisconnectedTitle()));
     ShowFailureOf([this] { ReloadTopGrids(); });
+    return false;
 }

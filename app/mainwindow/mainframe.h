@@ -189,8 +189,9 @@ private:
     void OnCreateDatabaseFromBackup(wxCommandEvent& event);
     // Makes the entry the current database and runs the connect step, which
     // also writes the list. When the step fails (shown), the window goes back
-    // to the database it had, connected as it was, with its title and grids.
-    void SwitchToNewDatabase(const VDatabaseEntry& entry, const std::function<void()>& connect);
+    // to the database it had, connected as it was, with its title and grids,
+    // and the answer is false.
+    bool SwitchToNewDatabase(const VDatabaseEntry& entry, const std::function<void()>& connect);
     // Database service commands (servicecommands.cpp).
     void OnBackupDatabase(wxCommandEvent& event);
     void OnRestoreDatabase(wxCommandEvent& event);

@@ -7,6 +7,7 @@
 #include "app/startup/termination.h"
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "dblib/services.h"
 #include "uilib/dialogs/messages.h"
 #include "uilib/dialogs/progresswindow.h"
 
@@ -34,6 +35,8 @@ bool VTrelvikApp::OnInit() {
         OpenRunLog();
         if (!toolkitTexts) GetLog().Write(VLogRecord(TOOLKIT_TEXTS_MISSING, 2));
         LoadOptionSets();
+        // What killed or crashed backups and repairs of this user left.
+        RemoveLeftovers();
         ApplyAppearance(GetUITheme());
         RegisterProgressWindowFactory();
         // Before the main window makes the first attachments of the database
@@ -69,6 +72,7 @@ void VTrelvikApp::OnEventLoopEnter(wxEventLoopBase* loop) {
 }
 
 int VTrelvikApp::OnExit() {
+    RemoveLeftovers();
     return 0;
 }
 

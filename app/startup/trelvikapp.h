@@ -14,6 +14,8 @@ public:
     // Entering the main loop starts the main window's config-folder watcher
     // (once); the loops of modal dialogs do nothing here.
     void OnEventLoopEnter(wxEventLoopBase* loop) override;
+    // OnInit (once the log is open) and OnExit remove what killed or crashed
+    // backups and repairs of this user left (RemoveLeftovers).
     int OnExit() override;
     void OnFatalException() override;
     void OnUnhandledException() override;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -119,6 +120,21 @@ inline int SystemErrorOf(ISC_STATUS kind, ISC_STATUS value) {
     for (const auto& k : known)
         if (std::strcmp(text, k.cLocaleText) == 0 || std::strcmp(text, std::strerror(k.number)) == 0) return k.number;
     return 0;
+}
+
+// Whether the error code says that the server went away: the connection to it
+// broke, or the server shut down.
+inline bool IsServerGoneCode(ISC_STATUS code) {
+    static const ISC_STATUS gone[] = {isc_network_error,      isc_net_read_err, isc_net_write_err,
+                                      isc_lost_db_connection, isc_conn_lost,    isc_net_server_shutdown};
+    return std::find(std::begin(gone), std::end(gone), code) != std::end(gone);
+}
+// Whether a failed call's status says so.
+inline bool IsServerGone(const ISC_STATUS* status) {
+    return Failed(status) &&
+           AnyStatusItem(status, [](ISC_STATUS kind, ISC_STATUS value) {
+               return kind == isc_arg_gds && IsServerGoneCode(value);
+           });
 }
 
 // The statement's type (isc_info_sql_stmt_...); a SELECT when the answer does

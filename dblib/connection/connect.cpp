@@ -116,7 +116,20 @@ void VIBDatabase::CreateDatabase() {
     const std::string name = GetConnectionString();
     isc_db_handle db = 0;
     isc_create_database(status_, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data(), 0);
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(CreationFailedText(name), GetErrorWText());
+    if (ibapi::Failed(status_)) {
+        if (!ibapi::IsServerGone(status_)) throw V_SIMPLE_EXCEPTION(CreationFailedText(name), GetErrorWText());
+        // The server may have made the file before it went: only it could
+        // tell whose the file is.
+        std::wstring left;
+        if (FindFileContent(LocateServerFile(server_, path_)) != VFileContent::Missing) {
+            left = L" Файл БД " + StringToWString(name) +
+                   L" появился во время создания и, возможно, создан не до конца. Когда сервер снова заработает, "
+                   L"проверьте этот файл и удалите его, если он не нужен (или попросите об этом администратора "
+                   L"сервера).";
+        }
+        throw V_SIMPLE_EXCEPTION(CreationFailedText(name),
+                                 L"Сервер Firebird прекратил работу во время создания БД. " + GetErrorWText() + left);
+    }
     handle_ = db;
 
     FinishCreation(*this, [this] {
@@ -165,6 +178,16 @@ std::wstring VIBDatabase::RemoveUnfinished() noexcept {
     }
 }
 
+bool VIBDatabase::LostServer() const noexcept {
+    if (!IsConnected()) return false;
+    ISC_STATUS status[20] = {0};
+    isc_db_handle db = handle_;
+    const char items[] = {isc_info_ods_version, isc_info_end};
+    char answer[32] = {0};
+    isc_database_info(status, &db, sizeof(items), items, sizeof(answer), answer);
+    return ibapi::IsServerGone(status);
+}
+
 void VIBDatabase::LetGo() noexcept {
     if (!IsConnected()) return;
     ISC_STATUS ignored[20] = {0};
@@ -180,8 +203,15 @@ void VIBDatabase::LetGo() noexcept {
 }
 
 void ThrowUnfinishedCreation(VIBDatabase& database, const std::wstring& failure) {
-    const std::wstring left = database.RemoveUnfinished();
-    throw V_SIMPLE_EXCEPTION(CreationFailedText(database.GetConnectionString()), failure + left);
+    const bool gone = database.LostServer();
+    std::wstring left = database.RemoveUnfinished();
+    if (!gone) throw V_SIMPLE_EXCEPTION(CreationFailedText(database.GetConnectionString()), failure + left);
+    if (!left.empty()) {
+        left += L" Когда сервер снова заработает, удалите этот файл (или попросите об этом администратора "
+                L"сервера).";
+    }
+    throw V_SIMPLE_EXCEPTION(CreationFailedText(database.GetConnectionString()),
+                             L"Сервер Firebird прекратил работу во время создания БД. " + failure + left);
 }
 
 void RecomputeIndexStatistics(std::shared_ptr<VIBDatabase> database) {

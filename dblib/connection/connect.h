@@ -21,7 +21,10 @@ std::wstring AskServerVersion(const char* server);
 // A creation whose file was made: runs its remaining steps, and on a failure
 // removes the file (VIBDatabase::RemoveUnfinished) and throws VSimpleException
 // "Не удалось создать БД <server:path>." with the failure's text, and why the
-// file stays when it does.
+// file stays when it does. Where the server went away under the attachment
+// (VIBDatabase::LostServer), the text leads with "Сервер Firebird прекратил
+// работу во время создания БД." and a file that stays is named with what the
+// user can do.
 [[noreturn]] void ThrowUnfinishedCreation(VIBDatabase& database, const std::wstring& failure);
 template <class Steps>
 void FinishCreation(VIBDatabase& database, const Steps& steps) {

@@ -77,6 +77,10 @@ public:
     // <server:path> создан не до конца и не удалён: " and the reason. Never
     // throws.
     std::wstring RemoveUnfinished() noexcept;
+    // Whether the server went away under the attachment: a question asked
+    // over it (isc_database_info) fails because the connection broke or the
+    // server shut down. False when not attached. Never throws.
+    bool LostServer() const noexcept;
     // Rolls back every open transaction, detaches and reports the statement
     // statistics; nothing when not attached.
     void Disconnect();

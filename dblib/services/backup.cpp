@@ -1,7 +1,6 @@
 #include "dblib/services/backup.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/format.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cerrno>
@@ -16,15 +16,19 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
-#include "baselib/optionrecord.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/client/ibapi.h"
+#include "dblib/services/backupcopy.h"
 #include "dblib/services/databasefile.h"
+#include "dblib/services/leftovers.h"
+#include "dblib/services/restorelock.h"
 #include "dblib/services/serverworkfolder.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
@@ -43,6 +47,55 @@ enum BackupAttribute : int {
     AttributeFileName = 7,
     AttributeVolume = 8,
 };
+
+// The record that follows the header, and its attribute of the database's page
+// size.
+constexpr char DatabaseRecord = 14;
+constexpr char DatabasePageSize = 5;
+
+// The verbose line of a restore that created its database.
+constexpr const char* kCreatedDatabaseLine = "created database";
+
+// The bytes looked at to tell what a file that is no backup holds.
+constexpr size_t kLookedAtBytes = 4096;
+
+// Opens the file for reading as bytes when it is a regular file; anything
+// else (a pipe, a device, a folder) is never opened for reading, and error
+// is the system's error number then (EISDIR for a folder, EINVAL for any
+// other that is not a regular file).
+std::ifstream OpenRegularFile(const std::string& path, int& error) {
+    error = 0;
+    std::ifstream file;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return file;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = EINVAL;
+    } else {
+        // The file just looked at, whatever the path leads to meanwhile.
+        file.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+        if (!file) error = errno != 0 ? errno : EIO;
+    }
+    close(fd);
+    return file;
+}
+
+// Whether the bytes read as text: no control character but tabs, line and
+// page ends.
+bool LooksLikeText(const std::string& bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f') || byte == 0x7F) return false;
+    }
+    return true;
+}
 
 // Unsigned little-endian bytes kept in a signed 32-bit number; bytes past the
 // fourth do not fit and are left out.
@@ -132,83 +185,6 @@ std::runtime_error TargetLeftAlone(const std::string& databasePath, const wchar_
                               (details.empty() ? "" : "\n" + details));
 }
 
-// The machine's hold on a restore's target while the restore runs: a lock
-// file in /tmp named by the target as its server sees it, which every user
-// of the machine may lock. The server cannot keep a second restore off a file
-// the first is making: the second one's look at the file takes the first's
-// database while it is shut down, and the first fails. Where no lock file can
-// be had, the restore runs without one.
-class VRestoreTargetLock {
-public:
-    explicit VRestoreTargetLock(const VServerFile& target)
-        : path_((boost::format("/tmp/trelvik-restore-%016x.lock") % HashFNV1a(StringToWString(TargetKey(target))))
-                    .str()) {
-        // A holder removes the file before it lets go: a lock is taken only
-        // on the file the name still leads to.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const int file = OpenFile();
-            if (file < 0) {
-                VLogStream(2) << L"Файл блокировки " << StringToWString(path_) << L" не открыт: "
-                              << StringToWString(std::strerror(errno));
-                return;
-            }
-            if (flock(file, LOCK_EX | LOCK_NB) != 0) {
-                taken_ = errno == EWOULDBLOCK;
-                close(file);
-                return;
-            }
-            struct stat held {}, named {};
-            if (fstat(file, &held) == 0 && stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-                held.st_ino == named.st_ino) {
-                file_ = file;
-                return;
-            }
-            close(file);
-        }
-    }
-    ~VRestoreTargetLock() {
-        if (file_ < 0) return;
-        unlink(path_.c_str());
-        close(file_);
-    }
-    VRestoreTargetLock(const VRestoreTargetLock&) = delete;
-    VRestoreTargetLock& operator=(const VRestoreTargetLock&) = delete;
-
-    // Whether another restore of this machine holds the target.
-    bool IsTaken() const { return taken_; }
-
-private:
-    // The target as one text for every spelling of it: a file of this
-    // machine's server by its folder's real path.
-    static std::string TargetKey(const VServerFile& target) {
-        if (!IsLocalServer(target.host)) return target.host + ":" + target.path;
-        const boost::filesystem::path path(target.path);
-        boost::system::error_code error;
-        const boost::filesystem::path folder = boost::filesystem::canonical(path.parent_path(), error);
-        return "localhost:" + (error ? path : folder / path.filename()).string();
-    }
-    // The lock file, made where it is not there; -1 on failure. Another
-    // user's file in the sticky /tmp may be opened, not created over.
-    int OpenFile() const {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const int file = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-            if (file >= 0 || errno != ENOENT) return file;
-            const int made = open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (made >= 0) {
-                // Readable by every user whatever this process's umask.
-                fchmod(made, 0644);
-                return made;
-            }
-            if (errno != EEXIST) return -1;
-        }
-        return -1;
-    }
-
-    const std::string path_;
-    int file_ = -1;
-    bool taken_ = false;
-};
-
 // Why the server refused to create the restore's target, when it did: the
 // words that follow the file's name; null for any other failure.
 const wchar_t* TargetRefusal(const VServiceFailure& failure) {
@@ -223,37 +199,128 @@ const wchar_t* TargetRefusal(const VServiceFailure& failure) {
     return nullptr;
 }
 
-// After a failed restore: removes the file it made (the server found none
-// there before), then throws the failure, with what stays where the file
-// could not be removed.
-[[noreturn]] void RemoveFailedRestore(const VServerFile& target, bool targetAbsent, const std::string& databasePath,
-                                      const std::exception& failure) {
-    if (!targetAbsent) throw;
-    const std::wstring left = RemoveUnfinishedDatabase(target.host, target.path);
-    if (left.empty()) throw;
-    throw std::runtime_error(failure.what() + WStringToString(L"\nФайл " + StringToWString(databasePath) +
-                                                              L" восстановлен не полностью и не удалён: " + left));
+// What a restore found of its target.
+struct RestoreTarget {
+    VServerFile file;
+    // No file was there when the restore began.
+    bool absentBefore = false;
+    // The server said that it created the database (a verbose line).
+    bool created = false;
+};
+
+// After a failed restore: removes the file this restore made, where the
+// server found none there before and said that it created it, then throws
+// the failure, led by what happened to the server where it went away, and
+// followed by what stays where the file could not be removed.
+[[noreturn]] void ThrowFailedRestore(const RestoreTarget& target, const std::string& databasePath,
+                                     const std::exception& failure, bool serverGone) {
+    const std::wstring file = L"Файл " + StringToWString(databasePath);
+    std::wstring left;
+    if (target.absentBefore && target.created) {
+        const std::wstring reason = RemoveUnfinishedDatabase(target.file.host, target.file.path);
+        if (!reason.empty()) left = file + L" восстановлен не полностью и не удалён: " + reason;
+    } else if (serverGone && target.absentBefore && FindFileContent(target.file) != VFileContent::Missing) {
+        // Made by this restore or another: only the server could tell.
+        left = file + L" появился во время восстановления и, возможно, восстановлен не полностью.";
+    }
+    if (serverGone && !left.empty()) {
+        left += L" Когда сервер снова заработает, проверьте этот файл и удалите его, если он не нужен (или "
+                L"попросите об этом администратора сервера).";
+    }
+    if (!serverGone && left.empty()) throw;
+    std::string text = failure.what();
+    if (serverGone) {
+        text = WStringToString(L"Сервер Firebird прекратил работу во время восстановления БД " +
+                               StringToWString(databasePath) + L".") +
+               "\n" + text;
+    }
+    if (!left.empty()) text += "\n" + WStringToString(left);
+    throw std::runtime_error(text);
 }
 
-// Free bytes of the file system the path lies on; 0 when unknown.
-std::uint64_t FreeBytes(const std::string& path) {
+// Free bytes of the file system the path lies on for a user other than the
+// administrator; nullopt when unknown.
+std::optional<std::uint64_t> FreeBytes(const std::string& path) {
     struct statvfs info {};
-    return statvfs(path.c_str(), &info) == 0 ? std::uint64_t(info.f_bavail) * info.f_frsize : 0;
+    if (statvfs(path.c_str(), &info) != 0) return std::nullopt;
+    return std::uint64_t(info.f_bavail) * info.f_frsize;
+}
+
+// The fewest pages a database of the server's structure version holds, empty
+// (its system tables and their indexes): 180 of 8 KB, 182 of 16 KB, 240 of
+// 4 KB.
+constexpr std::uint64_t kEmptyDatabasePages = 180;
+// The fewest pages a restored passport database holds, rows aside: its
+// tables' pointer and index root pages and its indexes' pages (a restored
+// empty passport database of this version takes 1550 of 8 KB; one of an
+// older version has fewer tables).
+constexpr std::uint64_t kPassportStructurePages = 1200;
+// The passport database's own table, named among the tables of its backup;
+// the backup describes its tables before their rows.
+constexpr std::string_view kPassportTableName = "SRV_VERSION";
+constexpr size_t kBackupDescriptionBytes = size_t(4) << 20;
+
+constexpr double kMegabyte = 1048576.0;
+
+// Refuses, before the server is asked, a target on a disk of this machine
+// with less room than the restored database takes at least: the server would
+// fill the disk, and a server that meets a full disk in a restore may stop.
+void RefuseTargetWithoutRoom(const VServerFile& target, const std::string& databasePath, std::uint64_t least) {
+    if (!IsLocalServer(target.host) || target.path.empty() || target.path.front() != '/') return;
+    const std::optional<std::uint64_t> free =
+        FreeBytes(boost::filesystem::path(target.path).parent_path().string());
+    if (!free || *free >= least) return;
+    const std::wstring reason =
+        (boost::wformat(L": на его диске свободно %.1f МБ, а восстановленная база данных займёт не меньше %.1f МБ "
+                        L"(размер резервной копии и служебных страниц её структуры). Освободите место на диске или "
+                        L"выберите другую папку.") %
+         (double(*free) / kMegabyte) % (double(least) / kMegabyte))
+            .str();
+    throw TargetLeftAlone(databasePath, reason.c_str());
+}
+
+// The backup where the local server reads it itself, at the pace of its own
+// restore: a second name of the file in a work folder, or a copy there;
+// empty where the backup is to go through the service's input: the work
+// folder cannot be made or other users may enter it, or there is no room for
+// the copy (beside the restored database, where both lie on one disk).
+struct StagedBackup {
+    std::unique_ptr<VServerWorkFolder> folder;
+    std::string path;
+};
+StagedBackup StageBackup(const std::string& backupPath, const VServerFile& target, std::uint64_t backupSize,
+                         std::uint64_t restoredSize) {
+    StagedBackup staged;
+    if (!IsLocalServer(target.host)) return staged;
+    try {
+        staged.folder = std::make_unique<VServerWorkFolder>();
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
+        return staged;
+    }
+    if (!staged.folder->IsClosedToOthers()) return {};
+    const std::string& folder = staged.folder->Path();
+    try {
+        if (!(staged.path = staged.folder->LinkIn(backupPath, "backup.fbk")).empty()) return staged;
+        struct stat work {}, database {};
+        const bool oneDisk = stat(folder.c_str(), &work) == 0 &&
+                             stat(boost::filesystem::path(target.path).parent_path().c_str(), &database) == 0 &&
+                             work.st_dev == database.st_dev;
+        const std::optional<std::uint64_t> free = FreeBytes(folder);
+        if (!free || *free < backupSize + (oneDisk ? restoredSize : 0)) return {};
+        staged.path = staged.folder->CopyIn(backupPath, "backup.fbk");
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
+        return {};
+    }
+    return staged;
 }
 
 // A work folder for the local server to write the backup into, or null where
-// the backup is to come as the server's output: another server's database, a
-// work folder that cannot be made or that other users may enter, or one
-// without room for a file of the
-// database's size (where this process can see it) beside the copy this
-// process then writes (the part file).
-std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, const std::string& databasePath,
-                                                     const std::string& part) {
-    const VServerFile database = LocateServerFile(service.server, databasePath);
-    if (!IsLocalServer(database.host)) return nullptr;
-    // A database in a folder of the server's own has no size seen from here.
-    struct stat info {}, work {}, copy {};
-    if (stat(database.path.c_str(), &info) != 0) info.st_size = 0;
+// the backup is to come as the server's output: another server's database,
+// or a work folder that cannot be made or that other users may enter.
+std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, const std::string& databasePath) {
+    if (!IsLocalServer(LocateServerFile(service.server, databasePath).host)) return nullptr;
     std::unique_ptr<VServerWorkFolder> folder;
     try {
         folder = std::make_unique<VServerWorkFolder>();
@@ -261,26 +328,111 @@ std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, 
         GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
         return nullptr;
     }
-    // A copy of the whole database is no file for other users of this
-    // machine to read: where the folder stays open to them, the backup comes
-    // through the service instead.
+    // What the server writes there is no one else's to read: where the
+    // folder stays open to other users, the backup comes through the service
+    // instead.
     if (!folder->IsClosedToOthers()) return nullptr;
-    const bool shared = stat(folder->Path().c_str(), &work) == 0 && stat(part.c_str(), &copy) == 0 &&
-                        work.st_dev == copy.st_dev;
-    const std::uint64_t needed = std::uint64_t(info.st_size) * (shared ? 2 : 1);
-    if (FreeBytes(folder->Path()) < needed) return nullptr;
     return folder;
 }
 
-// Copies the file the server wrote into the open file.
-void CopyInto(const std::string& written, std::ofstream& file) {
-    std::ifstream from = OpenBackupFile(written);
-    std::vector<char> buffer(1 << 20);
-    while (from && file) {
-        from.read(buffer.data(), std::streamsize(buffer.size()));
-        file.write(buffer.data(), from.gcount());
+// The text of a failure caught, or the words given where there was none.
+std::wstring FailureText(const std::exception_ptr& failure, const wchar_t* otherwise) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return StringToWString(e.what());
     }
-    if (from.bad()) throw V_RUNTIME_ERROR(L"Не удалось прочитать файл " + StringToWString(written));
+    return otherwise;
+}
+
+// The local server writes the backup into a pipe of the work folder, and
+// this process copies it into the part file as it comes, at the pace of the
+// server's own backup; the server stops when the copy does (a full disk) or
+// when this process dies. False when nothing came through the pipe (the
+// server could not open it, as a server with a /tmp of its own cannot): the
+// backup is then to come through the service.
+bool BackupThroughPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
+                       VBackupPart& part, VProgressInterface* window) {
+    // Where no pipe can be made or opened, the backup comes through the
+    // service as it does where the server cannot open it.
+    std::string pipe;
+    std::unique_ptr<VPipeCopy> opened;
+    try {
+        pipe = folder.MakePipe("backup.fbk");
+        opened = std::make_unique<VPipeCopy>(pipe, part);
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(L"Резервная копия через папку " + StringToWString(folder.Path()) +
+                                      L" не получена: " + StringToWString(e.what()),
+                                  3));
+        return false;
+    }
+    VPipeCopy& copy = *opened;
+    VServiceOutput output;
+    std::exception_ptr failure;
+    try {
+        // Its verbose output carries its failure, a pipe it cannot open among
+        // them, with the action's own end.
+        StartServiceRequest(service, MakeBackupRequest(databasePath, pipe));
+        output = RunServiceWriteOutput(service, window, [&copy] { return copy.Copied(); });
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    const bool whole = copy.Finish();
+    if (part.Failed()) {
+        GetLog().Write(VLogRecord(L"Резервное копирование на сервере остановлено: " +
+                                      FailureText(failure, L"резервная копия не дописана"),
+                                  3));
+        part.ThrowWriteFailure();
+    }
+    if (copy.Copied() == 0) {
+        GetLog().Write(VLogRecord(L"Резервная копия через папку " + StringToWString(folder.Path()) +
+                                      L" не получена: " + FailureText(failure, L"сервер ничего не записал"),
+                                  3));
+        return false;
+    }
+    if (failure) std::rethrow_exception(failure);
+    if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
+    if (!whole) throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(part.Target()));
+    return true;
+}
+
+// The server sends the backup as its output, a piece a query.
+void BackupThroughStream(VIBService& service, const std::string& databasePath, VBackupPart& part,
+                         VProgressInterface* window) {
+    StartServiceRequest(service, MakeClientBackupRequest(databasePath));
+    const VServiceOutput output = RunServiceStream(
+        service, window, [&part](const std::string& bytes) { part.Write(bytes.data(), bytes.size()); });
+    part.ThrowWriteFailure();
+    if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
+}
+
+// The header's attributes line of a database left shut down or in
+// maintenance, as a restore that stopped short leaves it; an empty text for a
+// database online. Throws std::runtime_error "Сервер не открывает базу данных
+// <path>: ..." where the server cannot open it.
+std::string ShutDownAttributes(VIBService& service, const std::string& databasePath) {
+    std::string shutDown;
+    try {
+        StartServiceRequest(service, MakeHeaderStatsRequest(databasePath));
+        std::string last;
+        const VServiceOutput output = RunServiceOutput(service, nullptr, [&](const std::string& line) {
+            last = line;
+            if (line.find("Attributes") != std::string::npos &&
+                (line.find("shutdown") != std::string::npos || line.find("maintenance") != std::string::npos)) {
+                shutDown = line;
+            }
+        });
+        if (output.failed) throw V_RUNTIME_ERROR(StringToWString(last));
+    } catch (const std::exception& e) {
+        throw V_RUNTIME_ERROR(L"Сервер не открывает базу данных " + StringToWString(databasePath) + L": " +
+                              StringToWString(e.what()));
+    }
+    return shutDown;
+}
+
+std::wstring NotOnlineText(const std::string& databasePath, const std::string& attributes) {
+    return L"База данных " + StringToWString(databasePath) + L" не открыта для работы: восстановление не завершено (" +
+           StringToWString(TrimmedLine(attributes)) + L").";
 }
 
 [[noreturn]] void ThrowOutputError(const wchar_t* what, const ActionOutput& output, const char* source, int line) {
@@ -303,59 +455,29 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
 }
 
 void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath) {
-    namespace fs = boost::filesystem;
+    RemoveLeftovers();
     RefuseBackupOverDatabase(LocateServerFile(service.server, databasePath), {LocalServer, backupPath},
                              {LocalServer, boost::filesystem::absolute(backupPath).string()}, backupPath);
     const auto started = std::chrono::steady_clock::now();
-    // The backup is written beside the target under a name of its own and
-    // takes the target's name only whole: a failure leaves the target as it
-    // was and removes only the file written here.
-    const fs::path target(backupPath);
-    const std::string part =
-        (target.parent_path() / fs::unique_path(target.filename().string() + ".%%%%.part")).string();
-    std::ofstream file(part, std::ios::binary | std::ios::trunc);
-    if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
-    try {
-        const std::unique_ptr<VServerWorkFolder> folder = LocalBackupFolder(service, databasePath, part);
-        VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
-        VServiceOutput output;
-        if (folder) {
-            // The local server writes its file as fast as it reads the
-            // database; the output of a backup sent to this side comes a few
-            // kilobytes a query.
-            const std::string written = folder->Path() + "/backup.fbk";
-            StartServiceRequest(service, MakeQuietBackupRequest(databasePath, written));
-            output = RunServiceFileOutput(service, window.get(), written);
-            if (!output.failed) CopyInto(written, file);
-        } else {
-            StartServiceRequest(service, MakeClientBackupRequest(databasePath));
-            output = RunServiceStream(service, window.get(), [&file](const std::string& bytes) {
-                file.write(bytes.data(), std::streamsize(bytes.size()));
-            });
-        }
-        window.reset();
-        file.close();
-        if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
-        if (!file) throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L")");
-        if (GetBackupVersionClass(part.c_str()) == SV_NULL)
-            throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(backupPath));
-        boost::system::error_code error;
-        fs::rename(part, target, error);
-        if (error) {
-            throw V_RUNTIME_ERROR(L"Не удалось записать файл (" + StringToWString(backupPath) + L"): " +
-                                  StringToWString(error.message()));
-        }
-    } catch (...) {
-        if (file.is_open()) file.close();
-        std::remove(part.c_str());
-        throw;
+    // Written beside the target and given its name only whole: a failure
+    // leaves the target as it was and removes only the file written here.
+    VBackupPart part(backupPath);
+    VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
+    bool written = false;
+    if (const std::unique_ptr<VServerWorkFolder> folder = LocalBackupFolder(service, databasePath)) {
+        written = BackupThroughPipe(service, databasePath, *folder, part, window.get());
+        if (!written) part.Restart();
     }
+    if (!written) BackupThroughStream(service, databasePath, part, window.get());
+    window.reset();
+    part.Keep();
     LogServiceDone(L"Резервное копирование БД выполнено", std::chrono::steady_clock::now() - started);
 }
 
 void CheckWrittenBackup(const std::string& server, const std::string& backupPath) {
     if (!IsLocalServer(server)) return;
-    if (!std::ifstream(backupPath, std::ios::binary)) return;
+    int error = 0;
+    if (!OpenRegularFile(backupPath, error) || error != 0) return;
     if (GetBackupVersionClass(backupPath.c_str()) == SV_NULL) {
         throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(backupPath));
     }
@@ -386,66 +508,93 @@ bool CheckRestoreVersions(VServerVersion backupClass, VServerVersion serverClass
 
 void RestoreDatabase(VIBService& service, std::string backupPath, std::string databasePath) {
     const auto started = std::chrono::steady_clock::now();
-    // The backup goes to the server from this side: the server need not see
-    // the file, and one that ends early is reported as such.
     std::ifstream backup = OpenBackupFile(backupPath);
+    RefuseNonBackupFile(backupPath);
     const VServerVersion backupClass = GetBackupVersionClass(backupPath.c_str());
     const VServerVersion serverClass = GetServerVersionClass("localhost");
     const bool fixCharset = CheckRestoreVersions(backupClass, serverClass);
+    RestoreTarget target;
+    target.file = LocateServerFile(service.server, databasePath);
+    const VRestoreTargetLock lock(target.file);
+    if (lock.IsTaken()) throw TargetLeftAlone(databasePath, kMadeByAnotherRestore);
+    backup.seekg(0, std::ios::end);
+    const std::uint64_t backupSize = std::uint64_t(std::max<std::streamoff>(backup.tellg(), 0));
+    backup.seekg(0);
+    const std::uint64_t restoredSize = LeastRestoredSize(backupPath);
+    RefuseTargetWithoutRoom(target.file, databasePath, restoredSize);
     // Only a file this restore made is removed after a failure. A file this
     // process can see is looked at without an attachment: one to a database
     // another restore is making could take the place that restore needs.
-    const VServerFile target = LocateServerFile(service.server, databasePath);
-    const VRestoreTargetLock lock(target);
-    if (lock.IsTaken()) throw TargetLeftAlone(databasePath, kMadeByAnotherRestore);
-    const bool targetAbsent = FindFileContent(target) == VFileContent::Missing;
+    target.absentBefore = FindFileContent(target.file) == VFileContent::Missing;
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
+    // The local server reads the backup itself where it can; else this side
+    // sends it (the server need not see the file, and one that ends early is
+    // reported as such).
+    const StagedBackup staged = StageBackup(backupPath, target.file, backupSize, restoredSize);
     try {
+        const std::string source = staged.path.empty() ? "stdin" : staged.path;
         RunRestore(service, window.get(),
-                   MakeRestoreRequest("stdin", databasePath, fixCharset, service_options::RestoreCreate), databasePath,
-                   &backup);
+                   MakeRestoreRequest(source, databasePath, fixCharset, service_options::RestoreCreate), databasePath,
+                   staged.path.empty() ? &backup : nullptr, &target.created);
     } catch (const VServiceFailure& failure) {
         window.reset();
         // The server did not create the file: it is another's, or was there.
         if (const wchar_t* reason = TargetRefusal(failure)) throw TargetLeftAlone(databasePath, reason, failure.what());
-        RemoveFailedRestore(target, targetAbsent, databasePath, failure);
+        ThrowFailedRestore(target, databasePath, failure, failure.ServerGone());
     } catch (const std::exception& e) {
         window.reset();
-        RemoveFailedRestore(target, targetAbsent, databasePath, e);
+        ThrowFailedRestore(target, databasePath, e, false);
     }
     window.reset();
     LogServiceDone(L"Восстановление БД выполнено", std::chrono::steady_clock::now() - started);
 }
 
 std::ifstream OpenBackupFile(const std::string& backupPath) {
-    // A folder opens for reading and fails only on the first read.
     int error = 0;
-    const int fd = open(backupPath.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0) {
-        error = errno;
-    } else {
-        if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
-        close(fd);
-    }
-    std::ifstream file;
-    if (error == 0) {
-        file.open(backupPath, std::ios::binary);
-        if (!file) error = errno != 0 ? errno : EIO;
-    }
+    std::ifstream file = OpenRegularFile(backupPath, error);
     if (error != 0) {
-        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(backupPath) + L": " +
-                              StringToWString(std::strerror(error)));
+        const std::wstring reason =
+            error == EINVAL ? L"это не обычный файл (канал, устройство или сокет)" : StringToWString(std::strerror(error));
+        throw V_RUNTIME_ERROR(L"Не удалось открыть файл резервной копии " + StringToWString(backupPath) + L": " + reason);
     }
     return file;
 }
 
+void RefuseNonBackupFile(const std::string& backupPath) {
+    int error = 0;
+    std::ifstream file = OpenRegularFile(backupPath, error);
+    if (error != 0) return;
+    std::string start(kLookedAtBytes, '\0');
+    file.read(start.data(), std::streamsize(start.size()));
+    start.resize(size_t(file.gcount()));
+    const std::wstring name = L"Файл " + StringToWString(backupPath);
+    const wchar_t* what = nullptr;
+    if (start.empty()) {
+        what = L" пуст, это не резервная копия БД.";
+    } else if (start.front() == '\0') {
+        // A backup begins so, and names its format among its first bytes.
+        if (GetBackupVersionClass(backupPath.c_str()) != SV_NULL) return;
+        what = start.find_first_not_of('\0') == std::string::npos
+                   ? L" состоит из одних нулевых байтов, это не резервная копия БД."
+                   : L" не является резервной копией БД Firebird.";
+    } else if (IsDatabaseHeader(start)) {
+        what = L" - это файл базы данных, а не резервная копия.";
+    } else if (LooksLikeText(start)) {
+        what = L" - это текстовый файл, а не резервная копия БД.";
+    } else {
+        what = L" не является резервной копией БД Firebird.";
+    }
+    GetLog().Write(VLogRecord(L"Restore: SV_NULL", 4));
+    throw V_SIMPLE_EXCEPTION(name + what, L"Выберите файл резервной копии БД (*.fbk, *.gbk).");
+}
+
 void RunRestore(VIBService& service, VProgressInterface* window, const VServiceRequest& request,
-                const std::string& databasePath, std::istream* input) {
+                const std::string& databasePath, std::istream* input, bool* created) {
     StartServiceRequest(service, request);
     std::string errors;
-    const auto onLine = [&errors](const std::string& line) {
+    const auto onLine = [&errors, created](const std::string& line) {
         if (line.find("ERROR:") != std::string::npos) errors += "\n" + line;
+        if (created && line.find(kCreatedDatabaseLine) != std::string::npos) *created = true;
     };
     const VServiceOutput output = input ? RunServiceInput(service, window, *input, onLine)
                                         : RunServiceOutput(service, window, onLine);
@@ -453,39 +602,20 @@ void RunRestore(VIBService& service, VProgressInterface* window, const VServiceR
     // An index or a constraint that cannot be activated is told only in the
     // lines, and the database is left not online: not whole.
     if (!errors.empty()) throw V_RUNTIME_ERROR(L"Восстановление завершено с ошибками:" + StringToWString(errors));
-    VerifyDatabaseOpens(service, databasePath);
-}
-
-void VerifyDatabaseOpens(VIBService& service, const std::string& databasePath) {
-    // A restore that stopped short (a backup that ends early) leaves the
-    // database shut down for maintenance, and its header's attributes say so.
-    std::string shutDown;
-    try {
-        StartServiceRequest(service, MakeHeaderStatsRequest(databasePath));
-        std::string last;
-        const VServiceOutput output = RunServiceOutput(service, nullptr, [&](const std::string& line) {
-            last = line;
-            if (line.find("Attributes") != std::string::npos &&
-                (line.find("shutdown") != std::string::npos || line.find("maintenance") != std::string::npos)) {
-                shutDown = line;
-            }
-        });
-        if (output.failed) throw V_RUNTIME_ERROR(StringToWString(last));
-    } catch (const std::exception& e) {
-        throw V_RUNTIME_ERROR(L"Сервер не открывает базу данных " + StringToWString(databasePath) + L": " +
-                              StringToWString(e.what()));
-    }
-    if (!shutDown.empty()) {
-        throw V_RUNTIME_ERROR(L"База данных " + StringToWString(databasePath) +
-                              L" не открыта для работы: восстановление не завершено (" +
-                              StringToWString(TrimmedLine(shutDown)) + L")");
-    }
+    const std::string shutDown = ShutDownAttributes(service, databasePath);
+    if (shutDown.empty()) return;
+    // The server reads a file of its own that ends early to its end without
+    // a word, and leaves the database unfinished.
+    throw V_RUNTIME_ERROR(NotOnlineText(databasePath, shutDown) +
+                          (input ? L"" : L" Сервер прочитал файл резервной копии до конца, не сообщив об ошибке: "
+                                         L"вероятно, файл резервной копии неполный (обрезан)."));
 }
 
 VServerVersion GetBackupVersionClass(const char* backupPath) {
     if (!backupPath) return SV_NULL;
-    std::ifstream file(backupPath, std::ios::binary);
-    if (!file) return SV_NULL;
+    int error = 0;
+    std::ifstream file = OpenRegularFile(backupPath, error);
+    if (error != 0) return SV_NULL;
     char byte = 0;
     if (!file.get(byte) || byte != 0) return SV_NULL;
     for (;;) {
@@ -508,8 +638,9 @@ VServerVersion GetBackupVersionClass(const char* backupPath) {
 std::string ReadBackupHeader(const char* path) {
     std::string text;
     if (!path) return text;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return text;
+    int error = 0;
+    std::ifstream file = OpenRegularFile(path, error);
+    if (error != 0) return text;
     char byte = 0;
     if (!file.get(byte)) return text;
     if (byte != 0) return "DB files are not supported.";
@@ -533,4 +664,48 @@ std::string ReadBackupHeader(const char* path) {
         }
     }
     return text;
+}
+
+std::uint32_t ReadBackupPageSize(const char* backupPath) {
+    if (!backupPath) return 0;
+    int error = 0;
+    std::ifstream file = OpenRegularFile(backupPath, error);
+    char byte = 0;
+    if (error != 0 || !file.get(byte) || byte != 0) return 0;
+    // The header's attributes to their end, then the database record's.
+    bool database = false;
+    for (;;) {
+        char code = 0;
+        char length = 0;
+        if (!file.get(code)) return 0;
+        if (code == AttributeEnd) {
+            if (database || !file.get(byte) || byte != DatabaseRecord) return 0;
+            database = true;
+            continue;
+        }
+        if (!file.get(length)) return 0;
+        std::string value(static_cast<unsigned char>(length), '\0');
+        if (!value.empty() && !file.read(value.data(), std::streamsize(value.size()))) return 0;
+        if (database && code == DatabasePageSize) {
+            const std::int32_t size = HeaderInteger(value);
+            return size >= 1024 && size <= 65536 ? std::uint32_t(size) : 0;
+        }
+    }
+}
+
+std::uint64_t LeastRestoredSize(const std::string& backupPath) {
+    int error = 0;
+    std::ifstream file = OpenRegularFile(backupPath, error);
+    if (error != 0) return 0;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    // A passport database's structure takes pages no row fills.
+    std::string start(std::min<std::uint64_t>(std::uint64_t(std::max<std::streamoff>(size, 0)), kBackupDescriptionBytes),
+                      '\0');
+    file.seekg(0);
+    file.read(start.data(), std::streamsize(start.size()));
+    start.resize(size_t(std::max<std::streamsize>(file.gcount(), 0)));
+    const bool passport = start.find(kPassportTableName) != std::string::npos;
+    return std::uint64_t(std::max<std::streamoff>(size, 0)) +
+           (passport ? kPassportStructurePages : kEmptyDatabasePages) * ReadBackupPageSize(backupPath.c_str());
 }

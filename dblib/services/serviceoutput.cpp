@@ -1,7 +1,5 @@
 #include "dblib/services/serviceoutput.h"
 
-#include <sys/stat.h>
-
 #include <boost/format.hpp>
 #include <algorithm>
 #include <chrono>
@@ -143,10 +141,14 @@ bool PumpOutput(const VServiceQuery& query, const std::function<void(const std::
 
 }  // namespace
 
-VServiceOutput RunServiceOutput(const VServiceQuery& query, VProgressInterface* window,
-                                const VServiceLineHandler& onLine) {
+namespace {
+
+// Reads lines as RunServiceOutput tells; show runs at most every
+// ServiceProgressInterval and at the end, with the last line read.
+VServiceOutput ReadLines(const VServiceQuery& query, const VServiceLineHandler& onLine,
+                         const std::function<void(const std::string& last)>& show) {
     VServiceOutput result;
-    std::string carry, last, shown;
+    std::string carry, last;
     const auto take = [&](std::string line) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) return;
@@ -164,15 +166,25 @@ VServiceOutput RunServiceOutput(const VServiceQuery& query, VProgressInterface* 
     };
     const auto onTick = [&](bool done) {
         if (done) take(std::move(carry));
+        show(last);
+    };
+    result.failed = PumpOutput(query, onBytes, onTick);
+    return result;
+}
+
+}  // namespace
+
+VServiceOutput RunServiceOutput(const VServiceQuery& query, VProgressInterface* window,
+                                const VServiceLineHandler& onLine) {
+    std::string shown;
+    return ReadLines(query, onLine, [&](const std::string& last) {
         if (!window) return;
         if (last != shown) {
             window->SetMessage(0, StringToWString(last).c_str());
             shown = last;
         }
         window->SetPosition(0, 1);
-    };
-    result.failed = PumpOutput(query, onBytes, onTick);
-    return result;
+    });
 }
 
 namespace {
@@ -267,15 +279,12 @@ VServiceOutput RunServiceStream(VIBService& service, VProgressInterface* window,
     return output;
 }
 
-VServiceOutput RunServiceFileOutput(VIBService& service, VProgressInterface* window, const std::string& written) {
+VServiceOutput RunServiceWriteOutput(VIBService& service, VProgressInterface* window,
+                                     const std::function<std::uint64_t()>& written) {
     ActionQueries queries(service, char(isc_info_svc_to_eof));
-    const auto onTick = [&](bool) {
-        struct stat info {};
-        ShowBytes(window, L"Записано: %.1f МБ", stat(written.c_str(), &info) == 0 ? std::uint64_t(info.st_size) : 0);
-    };
-    VServiceOutput output;
-    output.failed = PumpOutput([&queries](char* answer, unsigned short size) { queries.Query(answer, size); },
-                               [](const std::string&) {}, onTick);
+    const VServiceOutput output =
+        ReadLines([&queries](char* answer, unsigned short size) { queries.Query(answer, size); }, {},
+                  [&](const std::string&) { ShowBytes(window, L"Записано: %.1f МБ", written()); });
     queries.ThrowFailure();
     return output;
 }

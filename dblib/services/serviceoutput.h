@@ -2,6 +2,7 @@
 // Reading the verbose output of a running service action.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -72,11 +73,12 @@ using VServiceByteHandler = std::function<void(const std::string& bytes)>;
 VServiceOutput RunServiceStream(const VServiceQuery& query, VProgressInterface* window,
                                 const VServiceByteHandler& onBytes);
 VServiceOutput RunServiceStream(VIBService& service, VProgressInterface* window, const VServiceByteHandler& onBytes);
-// Reads the output of an action that writes a file this process can see (a
-// backup the local server writes), as RunServiceStream reads bytes, the
-// output thrown away: the window's message says how much of the file is
-// written.
-VServiceOutput RunServiceFileOutput(VIBService& service, VProgressInterface* window, const std::string& written);
+// Reads the output of an action whose product this process writes as it
+// comes (a backup the local server writes into a pipe) as RunServiceOutput
+// reads lines, but the window's message says how much is written, as
+// `written` tells.
+VServiceOutput RunServiceWriteOutput(VIBService& service, VProgressInterface* window,
+                                     const std::function<std::uint64_t()>& written);
 
 // The largest piece of standard input one query sends: the query's items,
 // this piece among them, fit in 65535 bytes.

@@ -60,10 +60,6 @@ VServiceRequest MakeBackupRequest(const std::string& database, const std::string
 
 VServiceRequest MakeClientBackupRequest(const std::string& database) { return BackupRequest(database, "stdout", false); }
 
-VServiceRequest MakeQuietBackupRequest(const std::string& database, const std::string& backup) {
-    return BackupRequest(database, backup, false);
-}
-
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup) {
     VServiceRequest r = MakeBackupRequest(database, backup);
     r.AddNumber(isc_spb_options, service_options::BackupDamaged);
@@ -153,6 +149,10 @@ VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* sour
 
 bool VServiceFailure::HasCode(std::intptr_t code) const {
     return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
+}
+
+bool VServiceFailure::ServerGone() const {
+    return std::any_of(codes_.begin(), codes_.end(), [](std::intptr_t code) { return ibapi::IsServerGoneCode(code); });
 }
 
 bool VServiceFailure::HasSystemError(std::intptr_t error) const {

@@ -58,8 +58,6 @@ VServiceRequest MakeBackupRequest(const std::string& database, const std::string
 // A backup sent to the service's client as the action's output (the backup
 // file "stdout"), which then holds no verbose lines.
 VServiceRequest MakeClientBackupRequest(const std::string& database);
-// Backup into a file of the server without the verbose output.
-VServiceRequest MakeQuietBackupRequest(const std::string& database, const std::string& backup);
 // Backup of a damaged database: checksum errors ignored, no garbage collection.
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup);
 // Verbose restore; with fixCharset the text data and metadata of an old backup
@@ -101,6 +99,9 @@ public:
     const std::vector<std::intptr_t>& Codes() const { return codes_; }
     bool HasCode(std::intptr_t code) const;
     bool HasSystemError(std::intptr_t error) const;
+    // Whether the connection to the server broke or the server shut down
+    // (ibapi::IsServerGoneCode).
+    bool ServerGone() const;
 
 private:
     std::vector<std::string> lines_;

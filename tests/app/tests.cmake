@@ -10,7 +10,7 @@ target_include_directories(app_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(app_tests PRIVATE TRELVIK_PROGRAM="$<TARGET_FILE:trelvik>"
   TRELVIK_FIRSTDB="$<TARGET_FILE:trelvik-firstdb>"
   TRELVIK_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts" TRELVIK_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
-add_dependencies(app_tests trelvik trelvik-firstdb)
+add_dependencies(app_tests trelvik trelvik-firstdb dblib_clerk)
 set_target_properties(app_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 # The import command tests build ZIP packages; the update check tests read
 # descriptions with libxml2.

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <boost/filesystem.hpp>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace dbtest {
@@ -51,6 +53,24 @@ void CreateRoutesDatabase(const std::string& path) {
     }
     db->Commit(t);
     db->Disconnect();
+}
+
+std::set<std::string> ServerWorkFolders(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : boost::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("trelvik-server-", 0) == 0)
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+TemporaryFolderAt::TemporaryFolderAt(const std::string& folder) {
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    setenv("TMPDIR", folder.c_str(), 1);
+}
+
+TemporaryFolderAt::~TemporaryFolderAt() {
+    if (was_) setenv("TMPDIR", was_->c_str(), 1);
+    else unsetenv("TMPDIR");
 }
 
 UnreadableFolder::UnreadableFolder(const std::string& path) : path_(path) {

@@ -4,6 +4,8 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,22 @@ int ShutdownMode(const std::string& path);
 // Creates a database with the table ROUTES and its three rows on the local
 // server.
 void CreateRoutesDatabase(const std::string& path);
+
+// The work folders of the local server in the folder (named
+// "trelvik-server-...").
+std::set<std::string> ServerWorkFolders(const std::string& folder);
+
+// The temporary folder (TMPDIR) is another while this object lives.
+class TemporaryFolderAt {
+public:
+    explicit TemporaryFolderAt(const std::string& folder);
+    ~TemporaryFolderAt();
+    TemporaryFolderAt(const TemporaryFolderAt&) = delete;
+    TemporaryFolderAt& operator=(const TemporaryFolderAt&) = delete;
+
+private:
+    std::optional<std::string> was_;
+};
 
 // A folder that the server may write to and the test thread may not read,
 // while this object lives: it belongs to the user the thread opens files as

@@ -22,10 +22,12 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "common/dbfixture.h"
 #include "svcfixture.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/backup.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 #include "progressrecorder.h"
@@ -504,15 +506,18 @@ TEST_F(LocalBackup, FailuresAreNeverSuccess) {
         RestoreDatabase(service_, fake, folder_->File("новая.fdb"));
         ADD_FAILURE() << "restored a file that is no backup";
     } catch (const VException& e) {
-        EXPECT_EQ(e.GetDescription(), L"Невозможно определить версию резервной копии.");
+        EXPECT_EQ(e.GetMessage(), L"Файл " + StringToWString(fake) + L" не является резервной копией БД Firebird.");
+        EXPECT_EQ(e.GetDescription(), L"Выберите файл резервной копии БД (*.fbk, *.gbk).");
     }
     EXPECT_EQ(log.Lines(4), std::vector<std::wstring>{L"Restore: SV_NULL"});
 }
 
-// A backup that ends early, a quarter or half-way: the restore fails with
-// the server's cause and leaves no database; the server serves on, to an
-// attachment that was open all along and to the next restore. A backup file
-// that is not there is refused before the server is asked.
+// A backup that ends early, a quarter or half-way: the restore fails and
+// leaves no database; the server serves on, to an attachment that was open
+// all along and to the next restore. The local server reads such a file to
+// its end without a word and leaves the database unfinished: the failure
+// says that the backup is probably cut short. Sent as the service's input,
+// the server itself tells the cause.
 TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
     const std::string backup = folder_->File("копия.fbk");
     BackupDatabaseToClient(service_, source_, backup);
@@ -529,10 +534,22 @@ TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
             RestoreDatabase(service_, cut, restored);
             ADD_FAILURE() << "restored a backup cut short";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("reading from backup file"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("вероятно, файл резервной копии неполный (обрезан)."),
+                      std::string::npos)
+                << e.what();
             EXPECT_EQ(std::string(e.what()).find("не удалён"), std::string::npos) << e.what();
         }
         EXPECT_FALSE(boost::filesystem::exists(restored)) << "the unfinished database was left";
+        const std::string sent = folder_->File("из обрезанной по каналу.fdb");
+        std::ifstream input = OpenBackupFile(cut);
+        try {
+            RunRestore(service_, nullptr, MakeRestoreRequest("stdin", sent, false, service_options::RestoreCreate),
+                       sent, &input);
+            ADD_FAILURE() << "restored a backup cut short from the service's input";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("reading from backup file"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(RemoveUnfinishedDatabase(LocalServer, sent), L"");
         // The attachment open all along still works.
         EXPECT_EQ(Routes(source_), ExpectedRoutes());
         VIBTransaction transaction = open.StartTransaction();
@@ -592,20 +609,28 @@ TEST_F(LocalBackup, TwoRestoresIntoOneFileKeepTheWinnersDatabase) {
             bool restored = false;
             std::string failure;
         } outcomes[2];
+        // Counted down by each thread, attached or not, so that neither waits
+        // for one that failed.
         std::latch start(2);
         const auto restore = [&](Outcome& outcome) {
+            VIBService service;
             try {
-                VIBService service;
                 service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
-                start.arrive_and_wait();
-                try {
-                    RestoreDatabase(service, backup, target);
-                    outcome.restored = true;
-                } catch (const std::exception& e) {
-                    outcome.failure = e.what();
-                }
             } catch (const std::exception& e) {
                 outcome.failure = std::string("attach: ") + e.what();
+                start.count_down();
+                return;
+            }
+            start.count_down();
+            if (!testing_support::WaitUntil([&] { return start.try_wait(); }, std::chrono::milliseconds(1))) {
+                outcome.failure = "the other restore's thread never came to start";
+                return;
+            }
+            try {
+                RestoreDatabase(service, backup, target);
+                outcome.restored = true;
+            } catch (const std::exception& e) {
+                outcome.failure = e.what();
             }
         };
         std::thread first(restore, std::ref(outcomes[0]));
@@ -634,38 +659,51 @@ TEST_F(LocalBackup, ARestoreIntoAFileAnotherRestoreIsMakingLeavesItAlone) {
         const std::string name = "занятая-" + std::to_string(round) + ".fdb";
         const std::string target = folder_->File(name);
         SCOPED_TRACE(target);
-        std::atomic<bool> done{false};
-        std::string failure;
-        std::thread first([&] {
+        // Shared with the first restore's thread, which is let go should it
+        // never end.
+        struct Run {
+            std::atomic<bool> done{false};
+            std::string failure;
+        };
+        const auto run = std::make_shared<Run>();
+        std::thread first([run, backup, target] {
             try {
                 VIBService service;
                 service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
                 RestoreDatabase(service, backup, target);
             } catch (const std::exception& e) {
-                failure = e.what();
+                run->failure = e.what();
             }
-            done = true;
+            run->done = true;
         });
         // Asked again and again from the moment the file is there until the
         // first restore ends.
         std::size_t refused = 0;
-        while (!done) {
-            if (!boost::filesystem::exists(target)) {
-                std::this_thread::yield();
-                continue;
-            }
-            try {
-                RestoreDatabase(service_, backup, refused % 2 ? spelled + name : target);
-                ADD_FAILURE() << "restored into a file another restore made";
-            } catch (const std::exception& e) {
-                const std::string text = e.what();
-                EXPECT_NE(text.find("Восстановление в этот файл не выполнено, файл не изменён."), std::string::npos)
-                    << text;
-                ++refused;
-            }
+        const bool ended = testing_support::WaitUntil(
+            [&] {
+                if (run->done) return true;
+                if (!boost::filesystem::exists(target)) return false;
+                try {
+                    RestoreDatabase(service_, backup, refused % 2 ? spelled + name : target);
+                    ADD_FAILURE() << "restored into a file another restore made";
+                } catch (const std::exception& e) {
+                    const std::string text = e.what();
+                    EXPECT_NE(text.find("Восстановление в этот файл не выполнено, файл не изменён."),
+                              std::string::npos)
+                        << text;
+                    ++refused;
+                }
+                return false;
+            },
+            std::chrono::milliseconds(1));
+        if (!ended) {
+            first.detach();
+            FAIL() << "the first restore did not end; the file is "
+                   << (boost::filesystem::exists(target) ? "there" : "not there") << ", refused " << refused
+                   << " times";
         }
         first.join();
-        EXPECT_EQ(failure, "");
+        EXPECT_EQ(run->failure, "");
         EXPECT_EQ(Routes(target), ExpectedRoutes());
         RecordProperty("refused" + std::to_string(round), static_cast<int>(refused));
     }
@@ -863,31 +901,6 @@ TEST_F(LocalBackup, BackupThisProcessCannotReadStandsOnTheServersReport) {
     EXPECT_EQ(Routes(restored), ExpectedRoutes());
 }
 
-// The work folders of the local server in the folder.
-size_t ServerWorkFolders(const std::string& folder) {
-    namespace fs = boost::filesystem;
-    size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("trelvik-server-", 0) == 0) ++count;
-    return count;
-}
-
-// The temporary folder is another while this object lives.
-class TemporaryFolderAt {
-public:
-    explicit TemporaryFolderAt(const std::string& folder) {
-        if (const char* was = std::getenv("TMPDIR")) was_ = was;
-        setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolderAt() {
-        if (was_) setenv("TMPDIR", was_->c_str(), 1);
-        else unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> was_;
-};
-
 // The backup to this side both ways: the local server writes it into a work
 // folder and this process copies it into a file of its own, also for a
 // database in a folder this process cannot see (as the server's data folder);
@@ -900,7 +913,7 @@ TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
     VIBService remote;
     remote.Attach("127.1", DefaultAdminUser, DefaultAdminPassword);
     const std::string temporary = folder_->MakeFolder("временная");
-    const TemporaryFolderAt temporaryFolder(temporary);
+    const dbtest::TemporaryFolderAt temporaryFolder(temporary);
     const struct {
         const char* way;
         VIBService& service;
@@ -937,7 +950,7 @@ TEST_F(LocalBackup, ABackupToThisSideIsWrittenWholeEitherWay) {
         EXPECT_EQ(Routes(restored), ExpectedRoutes());
     }
     remote.Detach();
-    EXPECT_EQ(ServerWorkFolders(temporary), 0u);
+    EXPECT_TRUE(dbtest::ServerWorkFolders(temporary).empty());
     for (const auto& entry : boost::filesystem::directory_iterator(folder_->Path())) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
     }

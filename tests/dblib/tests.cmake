@@ -3,4 +3,14 @@ trelvik_layer_tests(dblib DATABASE "Connection.*" "Connect.*" "Create.*" "Discon
   "Transactions.*" "FailingCommit.*" "Queries.*" "RecordCounts.*" "DatabaseBlobs.*" "CheckStatementTest.*"
   "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "SqlStatements.*" "Statements.*" "Scripts.*"
   "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "LocalBackup.*" "LocalMaintenance.*"
-  "LongPaths.*" "RowLocks.*" "Switching.*" "DatabaseFiles.*")
+  "LongPaths.*" "RowLocks.*" "Switching.*" "DatabaseFiles.*" "ServerGone.*")
+# The care commands run as another process: as another user of the machine, or
+# killed half-way.
+add_executable(dblib_clerk "${CMAKE_CURRENT_SOURCE_DIR}/clerk/dblib_clerk.cpp")
+target_link_libraries(dblib_clerk PRIVATE dblib baselib)
+set_target_properties(dblib_clerk PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
+add_dependencies(dblib_tests dblib_clerk)
+# Preloaded into the care commands: no pipe of the file system can be made.
+add_library(trelvik_nofifo SHARED "${CMAKE_CURRENT_SOURCE_DIR}/clerk/nofifo.cpp")
+set_target_properties(trelvik_nofifo PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
+add_dependencies(dblib_tests trelvik_nofifo)

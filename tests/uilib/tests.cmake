@@ -35,3 +35,8 @@ trelvik_test_on_own_display(uilib_tests "ChartFrame.*" 1280x1024 ENVIRONMENT "${
 # The row editor tests type and click through the X server: windows of tests
 # running beside them would take the input.
 trelvik_test_on_own_display(uilib_tests "RowEditorTyping.*" 1280x1024 ENVIRONMENT "${_uilib_env}")
+# «Исправить БД» run as another user of the machine.
+add_executable(uilib_clerk "${CMAKE_CURRENT_SOURCE_DIR}/clerk/uilib_clerk.cpp")
+target_link_libraries(uilib_clerk PRIVATE uilib dblib baselib)
+set_target_properties(uilib_clerk PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
+add_dependencies(uilib_tests uilib_clerk)

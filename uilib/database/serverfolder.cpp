@@ -1,7 +1,6 @@
 #include "uilib/database/serverfolder.h"
 
-#include <grp.h>
-#include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,84 +18,41 @@
 
 const char* const LOCAL_SERVER_DATA_FOLDER = "/var/lib/firebird/3.0/data";
 
-namespace {
-
-struct SystemUser {
-    uid_t uid = 0;
-    std::vector<gid_t> groups;
-};
-
-bool FindSystemUser(const std::string& name, SystemUser& user) {
-    const passwd* entry = getpwnam(name.c_str());
-    if (!entry) return false;
-    user.uid = entry->pw_uid;
-    int count = 32;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    if (getgrouplist(name.c_str(), entry->pw_gid, groups.data(), &count) < 0) {
-        groups.resize(static_cast<size_t>(count));
-        if (getgrouplist(name.c_str(), entry->pw_gid, groups.data(), &count) < 0) count = 0;
-    }
-    groups.resize(static_cast<size_t>(count));
-    if (std::find(groups.begin(), groups.end(), entry->pw_gid) == groups.end()) groups.push_back(entry->pw_gid);
-    user.groups = groups;
-    return true;
-}
-
-// The permission bits (of 07: read 4, write 2, search 1) that apply to the user.
-unsigned RightsOf(const SystemUser& user, const struct stat& info) {
-    if (user.uid == 0) return 07;
-    if (info.st_uid == user.uid) return (info.st_mode >> 6) & 07;
-    if (std::find(user.groups.begin(), user.groups.end(), info.st_gid) != user.groups.end()) {
-        return (info.st_mode >> 3) & 07;
-    }
-    return info.st_mode & 07;
-}
-
-// Walks the path from the root as the system user: every part but the last
-// must be a folder it may search, and the last must grant the rights asked
-// (of 07), a folder where one is asked. A part that cannot be found gives
-// `missing`.
-VServerWrite WalkAsServer(const std::string& path, const std::string& systemUser, unsigned lastRights,
-                          bool lastIsFolder, VServerWrite missing) {
-    SystemUser user;
-    if (!FindSystemUser(systemUser, user)) return VServerWrite::Unknown;
-    const boost::filesystem::path target = boost::filesystem::absolute(path).lexically_normal();
-    boost::filesystem::path walked;
-    for (auto part = target.begin(); part != target.end(); ++part) {
-        if (part->string() == ".") continue;
-        walked /= *part;
-        struct stat info;
-        if (stat(walked.string().c_str(), &info) != 0) {
-            return errno == ENOENT || errno == ENOTDIR ? missing : VServerWrite::Unknown;
-        }
-        const bool last = std::next(part) == target.end();
-        if ((!last || lastIsFolder) && !S_ISDIR(info.st_mode)) return VServerWrite::Refused;
-        const unsigned wanted = last ? lastRights : 01;
-        if ((RightsOf(user, info) & wanted) != wanted) return VServerWrite::Refused;
-    }
-    return VServerWrite::Allowed;
-}
-
-}  // namespace
-
 VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser) {
-    return WalkAsServer(folder, systemUser, 03, true, VServerWrite::Refused);
+    return ServerRightsOn(folder, 03, true, VServerWrite::Refused, systemUser);
 }
 
 void CopyOutAsUser(const std::string& from, const std::string& to) {
-    namespace fs = boost::filesystem;
-    const fs::path part = fs::path(to).parent_path() / fs::unique_path(fs::path(to).filename().string() + ".%%%%.part");
-    boost::system::error_code error;
-    fs::copy_file(from, part, error);
-    if (!error) fs::permissions(part, fs::owner_read | fs::owner_write | fs::group_read | fs::others_read, error);
-    // A link, unlike a rename, never replaces a file that is already there.
-    if (!error && link(part.c_str(), to.c_str()) != 0) error.assign(errno, boost::system::system_category());
-    if (error) {
-        boost::system::error_code ignored;
-        fs::remove(part, ignored);
-        throw std::runtime_error("Не удалось записать файл " + to + ": " + error.message());
+    // The part file is recorded before anything goes into it: should this
+    // process die meanwhile, the user's next start removes it.
+    VLeftoverRecord record;
+    std::string part;
+    const int written = CreatePartFile(to, 0644, part);
+    record.Add(part);
+    int error = 0;
+    const int read = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (read < 0) error = errno;
+    std::vector<char> buffer(1 << 20);
+    while (error == 0) {
+        const ssize_t got = ::read(read, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        for (ssize_t done = 0; done < got && error == 0;) {
+            const ssize_t n = write(written, buffer.data() + done, size_t(got - done));
+            if (n < 0 && errno != EINTR) error = errno;
+            if (n > 0) done += n;
+        }
     }
-    fs::remove(part, error);
+    if (read >= 0) close(read);
+    // Readable by all whatever this process's umask, as a file the user copies.
+    if (error == 0 && fchmod(written, 0644) != 0) error = errno;
+    if (close(written) != 0 && error == 0) error = errno;
+    // A link, unlike a rename, never replaces a file that is already there.
+    if (error == 0 && link(part.c_str(), to.c_str()) != 0) error = errno;
+    unlink(part.c_str());
+    if (error == 0) record.Keep(part, to);
+    if (error != 0) throw std::runtime_error("Не удалось записать файл " + to + ": " + std::strerror(error));
 }
 
 std::string ProposedDatabaseFolder(const std::string& dataFolder, const std::string& systemUser) {

@@ -9,14 +9,6 @@
 
 #include "dblib/services.h"
 
-enum class VServerWrite {
-    Allowed,
-    Refused,
-    // The desktop user cannot see the folder's modes, or the server's system
-    // user is not known here: the server is left to decide.
-    Unknown,
-};
-
 // Debian's data folder of the local Firebird 3 server (owner firebird, mode
 // 0770): the place for the server's own database files.
 extern const char* const LOCAL_SERVER_DATA_FOLDER;  // "/var/lib/firebird/3.0/data"

@@ -424,7 +424,10 @@ TEST_F(Lifecycle, CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreSt
     Command(*frame, ID_CREATE_DATABASE_FROM_BACKUP);
     auto asked = Asked();
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].rfind(L"Ошибка: Ошибка Firebird. Невозможно определить версию резервной копии.", 0), 0u)
+    EXPECT_EQ(asked[1].rfind(L"Ошибка: Файл " + StringToWString(garbage) +
+                                 L" - это текстовый файл, а не резервная копия БД. Выберите файл резервной копии БД",
+                             0),
+              0u)
         << WStringToUTF8(asked[1]);
     EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
     EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
@@ -518,6 +521,7 @@ TEST_F(Lifecycle, AFailedCreationFromABackupLeavesTheWindowAndTheListOnItsDataba
         EXPECT_EQ(frame->GetCurrentDatabase().name, L"Тест");
         EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
         EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+        EXPECT_FALSE(fs::exists(c.target)) << "the command left its file";
     }
 
     // A restore into the open database's file is refused before the server
@@ -567,6 +571,45 @@ TEST_F(Lifecycle, AFailedCreationFromABackupLeavesTheWindowAndTheListOnItsDataba
     EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
     EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
     EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+}
+
+// «Создать БД из резервной копии» of a backup of a database that is no
+// passport database: told in Russian with the file, which goes; the window
+// and the list stay on the database they had.
+TEST_F(Lifecycle, ABackupOfNoPassportDatabaseIsToldAndTheRestoredFileRemoved) {
+    const std::string other = folder_->File("не паспорт.fdb");
+    dbtest::CreateEmptyDatabase("localhost:" + other);
+    {
+        VIBDatabase made;
+        made.Open("localhost", other.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+        VIBTransaction t = made.StartTransaction();
+        made.ExecuteImmediate(t, L"create table ROUTES (ID integer)");
+        made.Commit(t);
+        made.Disconnect();
+    }
+    const std::string backup = folder_->File("чужая копия.fbk");
+    {
+        VIBService service;
+        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+        BackupDatabase(service, other, backup);
+    }
+    const std::string listBefore = testing_support::ReadBytes(ConfigFile(L".databases"));
+    const std::string restored = folder_->File("из чужой копии.fdb");
+    VTrelvikMainFrame* frame = Open();
+    FillFromBackup(backup, restored, folder_->MakeFolder("rides"));
+    ModalAnswers().Answer(wxID_OK);
+    Command(*frame, ID_CREATE_DATABASE_FROM_BACKUP);
+    const auto asked = Asked();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], L"Ошибка: Файл " + StringToWString(restored) + L", восстановленный из резервной копии " +
+                            StringToWString(backup) +
+                            L", - это не база данных паспорта пути: в нём нет версии её структуры. Файл удалён.");
+    EXPECT_FALSE(fs::exists(restored));
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_EQ(frame->GetDatabase()->GetDatabasePath(), path_);
+    EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21] [Тест]"));
+    CloseAll();
+    EXPECT_EQ(testing_support::ReadBytes(ConfigFile(L".databases")), listBefore);
 }
 
 // «Восстановить БД» from a backup cut short: the failure leads with what

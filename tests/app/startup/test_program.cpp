@@ -22,6 +22,7 @@
 #include "app/server_database.h"
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
+#include "common/childprogram.h"
 #include "common/test_support.h"
 #include "common/waits.h"
 #include "dblib/dblib.h"
@@ -141,6 +142,35 @@ TEST_F(Program, FirstStartWritesLogSettingsAndOptionFiles) {
             EXPECT_NE(text.find(key + "="), std::string::npos) << file;
         }
     }
+}
+
+// What a backup killed half-way left (its records, its work folder and part
+// file) goes with the clerk's next start, and with his next exit what one
+// killed meanwhile left.
+TEST_F(Program, AStartAndAnExitRemoveWhatAKilledBackupLeft) {
+    const testing_support::TempFolder place;
+    const auto leaveBehind = [&](const std::string& name) {
+        const std::string work = place.File(name + "-работа");
+        fs::create_directories(work);
+        WriteBytes(work + "/backup.fbk", "backup");
+        const std::string part = place.File(name + ".fbk.1a2b.part");
+        WriteBytes(part, "part");
+        testing_support::ChildProgram holder(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                             {"hold", work, part},
+                                             {{"HOME", home_.Path()}, {"USERPROFILE", home_.Path()}});
+        EXPECT_TRUE(holder.WaitForOutput("held\n")) << holder.Output();
+        holder.Kill();
+        return std::vector<std::string>{work, part};
+    };
+    const auto before = leaveBehind("до");
+    ProgramRun run(home_.Path(), {});
+    ASSERT_TRUE(run.WaitForWindow(MAIN_TITLE)) << run.ErrorOutput();
+    for (const std::string& left : before) EXPECT_FALSE(fs::exists(left)) << left;
+    const auto meanwhile = leaveBehind("во время");
+    for (const std::string& left : meanwhile) EXPECT_TRUE(fs::exists(left)) << left;
+    EXPECT_TRUE(run.CloseWindow(MAIN_TITLE));
+    EXPECT_EQ(run.WaitForExit(), 0) << run.ErrorOutput();
+    for (const std::string& left : meanwhile) EXPECT_FALSE(fs::exists(left)) << left;
 }
 
 TEST_F(Program, SavedSettingsAreReadAndWrittenBack) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <wx/filedlg.h>
 #include <wx/filepicker.h>
@@ -13,6 +14,7 @@
 #include <map>
 
 #include "baselib/text.h"
+#include "common/childprogram.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "uilib/database/maintenancepaths.h"
@@ -114,6 +116,21 @@ TEST(ServerFolders, TheServerWritesWhereItsUserMay) {
             << host << ": " << WStringToUTF8(refusal);
     }
     EXPECT_EQ(ServerWriteRefusal(StringToWString("remote:" + insideHome + "/копия.fbk")), L"");
+}
+
+// The server opens no file in a user's folder: a copy of the file opens as
+// a passport database with a structure version.
+void ExpectOpensAsPassportDatabase(const std::string& path) {
+    const VServerWorkFolder reachable;
+    const std::string copy = reachable.CopyIn(path, "проверка.fdb");
+    VIBDatabase opened;
+    opened.Open(LocalServer, copy.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+    VIBTransaction transaction = opened.StartTransaction();
+    VIBDataHandlerParameter rows;
+    opened.Query(transaction, "select count(*) from srv_version", rows);
+    opened.Commit(transaction);
+    EXPECT_GT(rows.GetValue(0, 0).AsInt64(), 0) << path;
+    opened.Disconnect();
 }
 
 class MaintenanceDialog : public testing::Test {
@@ -292,19 +309,7 @@ TEST_F(MaintenanceDialog, RepairTakesFilesFromAFolderTheServerCannotWrite) {
     EXPECT_EQ(info.st_uid, getuid()) << "the repaired file is the user's";
     EXPECT_FALSE(boost::filesystem::exists(temporary));
     EXPECT_EQ(testing_support::ReadBytes(damaged), original);
-    {
-        // The server opens no file in the user's folder: the check opens a copy.
-        const VServerWorkFolder reachable;
-        const std::string copy = reachable.CopyIn(repaired, "проверка.fdb");
-        VIBDatabase opened;
-        opened.Open(LocalServer, copy.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
-        VIBTransaction transaction = opened.StartTransaction();
-        VIBDataHandlerParameter rows;
-        opened.Query(transaction, "select count(*) from srv_version", rows);
-        opened.Commit(transaction);
-        EXPECT_GT(rows.GetValue(0, 0).AsInt64(), 0);
-        opened.Disconnect();
-    }
+    ExpectOpensAsPassportDatabase(repaired);
 
     // Failures: the user's files stay as they were, and no repaired file
     // appears in place of one that was not there.
@@ -341,6 +346,48 @@ TEST_F(MaintenanceDialog, RepairTakesFilesFromAFolderTheServerCannotWrite) {
     for (const auto& entry : boost::filesystem::directory_iterator(home.Path())) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path() << ": a half-written file was left";
     }
+}
+
+// «Исправить БД» of a clerk's own database by a clerk in no group of the
+// server's, as he runs the program: his home and temporary folder are his
+// alone, so the repair works in a folder of the server's through access
+// lists, and the rebuilt database the server makes there is his to copy out.
+// The repaired file is his and opens; the damaged one is not written.
+TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
+    if (!getpwnam(SERVER_SYSTEM_USER) || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const dbtest::ServerFolder made;
+    const std::string source = made.File("исходная.fdb");
+    dbtest::NewPassportDatabase(LocalServer, source).reset();
+    testing_support::TempFolder place("trelvik-clerk");
+    chmod(place.Path().c_str(), 0755);
+    const std::string home = place.File("клерк");
+    const std::string temporaryFolder = home + "/tmp";
+    for (const std::string& folder : {home, temporaryFolder}) {
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(folder.c_str(), testing_support::kClerk, testing_support::kClerk), 0);
+    }
+    const std::string damaged = home + "/база.fdb";
+    const std::string temporary = home + "/t.fbk";
+    const std::string repaired = home + "/новая.fdb";
+    testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
+    ASSERT_EQ(chown(damaged.c_str(), testing_support::kClerk, testing_support::kClerk), 0);
+    ASSERT_EQ(chmod(damaged.c_str(), 0600), 0);
+    const std::string original = testing_support::ReadBytes(damaged);
+
+    const auto result = testing_support::RunChildProgram(
+        testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, temporary, repaired},
+        {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", temporaryFolder}}, testing_support::kClerk);
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(result.output, "done\n");
+    struct stat info {};
+    ASSERT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
+    EXPECT_EQ(info.st_uid, testing_support::kClerk);
+    EXPECT_LT(lgetxattr(repaired.c_str(), "user.trelvik.leftover", nullptr, 0), 0) << "the repaired file keeps a mark";
+    EXPECT_EQ(testing_support::ReadBytes(damaged), original);
+    for (const auto& entry : boost::filesystem::directory_iterator(home)) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+    ExpectOpensAsPassportDatabase(repaired);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+#include "dblib/services/backupcopy.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "dblib/services/backup.h"
+
+namespace {
+
+// How long the server's end of the pipe may stay open after its action ended.
+constexpr std::chrono::seconds kServerEndWait{60};
+// The pieces the copy reads from the pipe.
+constexpr size_t kCopyPiece = size_t(1) << 20;
+
+[[noreturn]] void ThrowNotWritten(const std::string& target, int error) {
+    throw std::runtime_error(
+        WStringToString(L"Не удалось записать файл " + StringToWString(target) + L": " +
+                        StringToWString(std::strerror(error))));
+}
+
+}  // namespace
+
+VBackupPart::VBackupPart(const std::string& target) : target_(target) {
+    file_ = CreatePartFile(target, 0666, path_);
+    record_.Add(path_);
+}
+
+VBackupPart::~VBackupPart() {
+    if (file_ >= 0) close(file_);
+    if (!kept_) unlink(path_.c_str());
+}
+
+void VBackupPart::Write(const char* bytes, size_t size) {
+    for (size_t done = 0; done < size && error_ == 0;) {
+        const ssize_t n = write(file_, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            return;
+        }
+        done += size_t(n);
+    }
+}
+
+void VBackupPart::ThrowWriteFailure() const {
+    if (error_ != 0) ThrowNotWritten(target_, error_);
+}
+
+void VBackupPart::Restart() {
+    if (ftruncate(file_, 0) != 0 || lseek(file_, 0, SEEK_SET) != 0) ThrowNotWritten(target_, errno);
+    error_ = 0;
+}
+
+void VBackupPart::Keep() {
+    ThrowWriteFailure();
+    const int closing = close(file_);
+    file_ = -1;
+    if (closing != 0) ThrowNotWritten(target_, errno);
+    if (GetBackupVersionClass(path_.c_str()) == SV_NULL)
+        throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(target_));
+    if (std::rename(path_.c_str(), target_.c_str()) != 0) ThrowNotWritten(target_, errno);
+    kept_ = true;
+    record_.Keep(path_, target_);
+}
+
+VPipeCopy::VPipeCopy(const std::string& pipe, VBackupPart& part) : part_(part) {
+    // Without waiting for a writer; a link or anything but a pipe is refused.
+    pipe_ = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (pipe_ < 0 || fstat(pipe_, &info) != 0 || !S_ISFIFO(info.st_mode)) {
+        const int error = pipe_ < 0 ? errno : EINVAL;
+        if (pipe_ >= 0) close(pipe_);
+        throw std::runtime_error("Не удалось открыть канал " + pipe + ": " + std::strerror(error));
+    }
+    // A larger pipe takes the server's writes in fewer turns; where the
+    // system refuses, the usual size serves.
+    fcntl(pipe_, F_SETPIPE_SZ, int(kCopyPiece));
+    thread_ = std::thread([this] { Run(); });
+}
+
+VPipeCopy::~VPipeCopy() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (pipe_ >= 0) close(pipe_);
+}
+
+bool VPipeCopy::Finish() {
+    ending_ = true;
+    if (thread_.joinable()) thread_.join();
+    return whole_;
+}
+
+void VPipeCopy::Run() {
+    std::vector<char> buffer(kCopyPiece);
+    std::chrono::steady_clock::time_point endedAt{};
+    while (!stopping_) {
+        const bool ending = ending_;
+        // A read gives bytes, 0 where no writer has the pipe (the server
+        // closed its end, or never opened it), or EAGAIN while it has the
+        // pipe open and wrote nothing more.
+        const ssize_t n = read(pipe_, buffer.data(), buffer.size());
+        if (n > 0) {
+            part_.Write(buffer.data(), size_t(n));
+            if (part_.Failed()) break;
+            copied_ += std::uint64_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) {
+            whole_ = false;
+            break;
+        }
+        if (n == 0) {
+            // No writer has the pipe: the server has not opened its end yet,
+            // or closed it after its last write. Only the end of its action
+            // tells which.
+            if (ending) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (ending) {
+            // The action ended with the server's end still open.
+            const auto now = std::chrono::steady_clock::now();
+            if (endedAt == std::chrono::steady_clock::time_point{}) endedAt = now;
+            if (now - endedAt > kServerEndWait) {
+                whole_ = false;
+                break;
+            }
+        }
+        pollfd ready{pipe_, POLLIN, 0};
+        poll(&ready, 1, 100);
+    }
+    // Closing the pipe makes the server's next write fail: a copy that ended
+    // on a failure stops the server's backup too.
+    close(pipe_);
+    pipe_ = -1;
+}

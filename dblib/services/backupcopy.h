@@ -1,0 +1,78 @@
+#pragma once
+// The file a backup to this side is written into, and the copy of what the
+// local server writes into a pipe as it comes.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "dblib/services/leftovers.h"
+
+// The backup's file while it is written: beside the target under a name of
+// its own ("<name>.XXXX.part", made new, never over another file), recorded
+// as this process's (VLeftoverRecord) from the start, and given the target's
+// name only whole (Keep). Removed with this object otherwise. Failures throw
+// std::runtime_error "Не удалось записать файл <target>: <the system's
+// reason>".
+class VBackupPart {
+public:
+    explicit VBackupPart(const std::string& target);
+    ~VBackupPart();
+    VBackupPart(const VBackupPart&) = delete;
+    VBackupPart& operator=(const VBackupPart&) = delete;
+
+    const std::string& Path() const { return path_; }
+    const std::string& Target() const { return target_; }
+    // Appends the bytes; after a failure nothing more is written, and the
+    // failure is thrown by ThrowWriteFailure and Keep.
+    void Write(const char* bytes, size_t size);
+    bool Failed() const { return error_ != 0; }
+    void ThrowWriteFailure() const;
+    // Empties the file for a backup that starts over.
+    void Restart();
+    // Closes the file, checks that it reads as a backup ("Файл резервной
+    // копии не записан: <target>" otherwise) and renames it to the target,
+    // replacing a file of that name.
+    void Keep();
+
+private:
+    std::string target_;
+    std::string path_;
+    int file_ = -1;
+    int error_ = 0;
+    bool kept_ = false;
+    VLeftoverRecord record_;
+};
+
+// Copies what the server writes into the pipe to the part file, on a thread
+// of its own, as it arrives. A write that fails ends the copy and closes the
+// pipe, so that the server's next write fails and its backup stops.
+class VPipeCopy {
+public:
+    // Opens the pipe for reading (it must be there and be a pipe) and starts.
+    VPipeCopy(const std::string& pipe, VBackupPart& part);
+    // Stops and waits for the thread.
+    ~VPipeCopy();
+    VPipeCopy(const VPipeCopy&) = delete;
+    VPipeCopy& operator=(const VPipeCopy&) = delete;
+
+    std::uint64_t Copied() const { return copied_; }
+    // After the server's action ended: copies what is left until the server
+    // has closed its end (at once where it never opened it) and waits for
+    // the thread. False when the server's end stayed open a minute longer.
+    bool Finish();
+
+private:
+    void Run();
+
+    VBackupPart& part_;
+    int pipe_ = -1;
+    std::atomic<std::uint64_t> copied_{0};
+    // The action ended: what is left is copied, then the copy ends.
+    std::atomic<bool> ending_{false};
+    // The copy ends at once.
+    std::atomic<bool> stopping_{false};
+    bool whole_ = true;
+    std::thread thread_;
+};

@@ -1,0 +1,74 @@
+// The database layer's care commands as a clerk's program calls them, for the
+// tests that need another process: one run as another user of the machine,
+// or one killed half-way.
+//
+//   dblib_clerk backup <database> <file>    BackupDatabaseToClient on the local server
+//   dblib_clerk restore <backup> <database> [server]
+//                                           RestoreDatabase on the local server, or
+//                                           through the server named
+//   dblib_clerk create <server> <path> <sql folder>
+//                                           CreatePassportDatabase
+//   dblib_clerk hold <path>...              records the paths (VLeftoverRecord), says
+//                                           "held" and waits to be killed
+//   dblib_clerk leftovers                   RemoveLeftovers
+//
+// Says "done" at the end of a command that went well; a failure's text and
+// the exit code 1 otherwise.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/platform.h"
+#include "baselib/text.h"
+#include "dblib/dblib.h"
+#include "dblib/services.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args) {
+    if (args.size() == 3 && args[0] == "backup") {
+        VIBService service;
+        service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+        BackupDatabaseToClient(service, args[1], args[2]);
+        service.Detach();
+    } else if ((args.size() == 3 || args.size() == 4) && args[0] == "restore") {
+        VIBService service;
+        service.Attach(args.size() == 4 ? args[3].c_str() : LocalServer, DefaultAdminUser, DefaultAdminPassword);
+        RestoreDatabase(service, args[1], args[2]);
+        service.Detach();
+    } else if (args.size() == 4 && args[0] == "create") {
+        VIBDatabase database;
+        CreatePassportDatabase(database, args[1], args[2], args[3]);
+        database.Disconnect();
+    } else if (args.size() >= 2 && args[0] == "hold") {
+        VLeftoverRecord record;
+        for (size_t i = 1; i < args.size(); ++i) record.Add(args[i]);
+        std::printf("held\n");
+        std::fflush(stdout);
+        for (;;) pause();
+    } else if (args.size() == 1 && args[0] == "leftovers") {
+        RemoveLeftovers();
+    } else {
+        std::printf("unknown command\n");
+        return 2;
+    }
+    std::printf("done\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::SetProgramLocale();
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const VException& e) {
+        std::printf("%s\n", WStringToString(e.GetText()).c_str());
+    } catch (const std::exception& e) {
+        std::printf("%s\n", e.what());
+    }
+    return 1;
+}
