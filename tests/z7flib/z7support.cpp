@@ -12,6 +12,8 @@
 #include <ctime>
 #include <utility>
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -35,7 +37,15 @@ bool FaultyPlatform::UnmapView(void* start, std::size_t length) {
     return ok;
 }
 
+namespace {
+
+// A kill: nothing after it runs, no buffer is flushed.
+void StopHere() { ::kill(::getpid(), SIGKILL); }
+
+}  // namespace
+
 bool FaultyPlatform::SetEndOfFile(int file, std::uint64_t size) {
+    if (++changes_ == stopAt_) StopHere();
     if (++setEnds_ == setEndFailsAt_) {
         errno = setEndError_;
         return false;
@@ -54,8 +64,10 @@ bool FaultyPlatform::ReadAt(int file, std::uint64_t offset, void* destination, s
 }
 
 bool FaultyPlatform::WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length) {
+    if (++changes_ == stopAt_) StopHere();
     if (++writes_ == writeActionAt_) writeAction_();
     if (writes_ == writeFailsAt_) {
+        if (shortWrite_ && length > 1) VFilePlatform::WriteAt(file, offset, source, length / 2);
         errno = EIO;
         return false;
     }
@@ -63,6 +75,7 @@ bool FaultyPlatform::WriteAt(int file, std::uint64_t offset, const void* source,
 }
 
 bool FaultyPlatform::ReplaceFile(const std::string& from, const std::string& to) {
+    if (++changes_ == stopAt_) StopHere();
     if (replaceAction_) std::exchange(replaceAction_, nullptr)();
     if (++replaces_ == replaceFailsAt_) {
         errno = EXDEV;
@@ -72,8 +85,18 @@ bool FaultyPlatform::ReplaceFile(const std::string& from, const std::string& to)
 }
 
 bool FaultyPlatform::SyncFile(int file) {
+    if (++changes_ == stopAt_) StopHere();
     if (syncAction_) std::exchange(syncAction_, nullptr)();
+    if (++syncs_ == syncFailsAt_) {
+        errno = syncError_;
+        return false;
+    }
     return VFilePlatform::SyncFile(file);
+}
+
+bool FaultyPlatform::GetFileStamp(int file, VFileStamp& stamp) {
+    if (++stamps_ == stampActionAt_) stampAction_();
+    return VFilePlatform::GetFileStamp(file, stamp);
 }
 
 bool FaultyPlatform::GetFreeSpace(int file, std::uint64_t& bytes) {
