@@ -402,7 +402,9 @@ std::wstring VBaseDataFile::ChangedText(bool writing) const {
 }
 
 void VBaseDataFile::ThrowChanged(bool writing) {
-    if (replacing_ || inPlace_) changeSeen_ = true;
+    // After a write of the save failed, the file it wrote is not as the list
+    // says, and that is no other program's doing.
+    if ((replacing_ || inPlace_) && !writeFailed_) changeSeen_ = true;
     throw V_SIMPLE_EXCEPTION(ChangedText(writing), L"");
 }
 
@@ -879,11 +881,11 @@ void VBaseDataFile::PutNewBlock(const std::uint8_t* header, const std::uint8_t* 
 
 void VBaseDataFile::CommitInPlace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
+    if (changeSeen_) FailReplace(ChangedText(true));
     if (writeFailed_) {
         const int error = file_->GetLastError();
         FailReplace(failed + L": " + (error != 0 ? GetFileErrorReason(error) : L"не удалось записать блок данных"));
     }
-    if (changeSeen_) FailReplace(ChangedText(true));
     // The last look: every block the file held is where it was, and every
     // block of the save where it was put.
     if (!IsUnchanged() || !ListedHeadersHold(*file_, originalBlocks_) || !ListedHeadersHold(blocks_) ||
@@ -1132,11 +1134,11 @@ std::wstring VBaseDataFile::CommitReplace() {
         return L"";
     }
     if (!replacing_) return L"";
+    if (changeSeen_) FailReplace(ChangedText(true));
     if (writeFailed_) {
         const int error = file_->GetLastError();
         FailReplace(failed + L": " + (error != 0 ? GetFileErrorReason(error) : L"не удалось записать блок данных"));
     }
-    if (changeSeen_) FailReplace(ChangedText(true));
     if (!file_->Sync()) {
         VLogStream(1) << L"Не удалось записать на диск файл " << file_->GetPath() << L": "
                       << GetSystemErrorText(file_->GetLastError());
@@ -1200,7 +1202,7 @@ void VBaseDataFile::AbandonReplace() {
         inPlace_ = false;
         // What the save wrote past the old end goes, unless another program
         // changed the file meanwhile: that file is left as it is.
-        if (IsUnchanged() && file_->GetSize() > startSize_) {
+        if (!changeSeen_ && IsUnchanged() && file_->GetSize() > startSize_) {
             if (file_->SetFileSize(startSize_)) {
                 TakeStamp();
             } else {

@@ -285,19 +285,19 @@ private:
     void RefuseIfChanged();
     // The changed-file text of a load, or of a write.
     std::wstring ChangedText(bool writing) const;
-    // Throws the changed-file error; during a save, the save is failed by it
-    // whoever catches this one.
+    // Throws the changed-file error; during a save (unless a write of it
+    // failed already), the save is failed by it whoever catches this one.
     [[noreturn]] void ThrowChanged(bool writing);
     // A write of the file that failed after the question: while a save is
-    // under way, the save is not put in place, and what the write left is
-    // this object's own, no change of another program's.
+    // under way, the save is not put in place, and what a write that failed
+    // (not a change another program made) left is this object's own.
     struct VWriteGuard {
         VBaseDataFile& file;
         bool done = false;
         ~VWriteGuard() {
             if (done) return;
             file.writeFailed_ = true;
-            if (file.replacing_ || file.inPlace_) file.TakeStamp();
+            if ((file.replacing_ || file.inPlace_) && !file.changeSeen_) file.TakeStamp();
         }
     };
     // The bytes from the block's header to the next block's header (or the

@@ -1,15 +1,22 @@
 // The pieces of a save in place: the headers it plans for the stretches of a
-// file, its record and note as bytes, and the bytes a reader takes in place
-// of the file's.
+// file, its record and note as bytes, the bytes a reader takes in place of
+// the file's, and the dead space that saves leave and take again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <tuple>
 #include <vector>
 
+#include "common/test_support.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datafile.h"
 #include "z7flib/savejournal.h"
+#include "z7support.h"
 
 namespace {
 
@@ -200,6 +207,75 @@ TEST(PendingWrites, ReadsTakeThePatchesWhereverTheyMeetThem) {
     std::string bytes(4, '.');
     pending.LayOver(10, reinterpret_cast<std::uint8_t*>(bytes.data()), 4);
     EXPECT_EQ(bytes, "....");
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::TempFolder;
+using namespace z7test;
+
+// The bytes of the file's blocks that are not dead.
+std::uint64_t LiveBytes(VBaseDataFile& file) {
+    std::uint64_t live = 0;
+    for (std::size_t i = 0; i < file.GetBlockCount(); ++i) {
+        const VBlockDescriptor& block = file.GetBlock(i);
+        if (!IsDeadBlockType(block.GetBlockType())) live += kBlockHeaderSize + block.GetStoredSize();
+    }
+    return live;
+}
+
+bool HasDeadBlocks(VBaseDataFile& file) {
+    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
+        if (IsDeadBlockType(file.GetBlock(i).GetBlockType())) return true;
+    return false;
+}
+
+// Saves in place (the file has a second name) replace one block again and
+// again, its size changing: the dead space they leave is taken again, so the
+// file stays within its live bytes and a few of the changing block's sizes.
+// Every save reads back, the other blocks as they were. A save by a new file
+// renamed into place leaves the dead space out.
+TEST(SaveInPlace, DeadSpaceIsTakenAgainAndARenamedSaveLeavesItOut) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    const std::string second = folder.File("second.z7f");
+    WriteRideFile(path, {{100, std::string(3000, 'a')}, {200, std::string(9000, 'b')}, {300, std::string(500, 'c')}});
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    std::uint64_t largest = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const std::string data(static_cast<std::size_t>(6000 + (round * 2654435761u) % 7000), static_cast<char>('d' + round % 20));
+        largest = std::max<std::uint64_t>(largest, kBlockHeaderSize + data.size());
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 2));
+        Z7_NO_THROW(file.BeginReplace());
+        ASSERT_TRUE(file.IsSavedInPlace());
+        ASSERT_TRUE(SaveBlock(file, {200, data}));
+        Z7_NO_THROW(file.CommitReplace());
+        file.Close();
+        VBaseDataFile read;
+        ASSERT_TRUE(OpenForReading(read, path));
+        EXPECT_EQ(LoadData(read, 200), data);
+        EXPECT_EQ(LoadData(read, 100), std::string(3000, 'a'));
+        EXPECT_EQ(LoadData(read, 300), std::string(500, 'c'));
+        EXPECT_LE(read.GetFileSize(), kFileHeaderSize + LiveBytes(read) + 3 * largest);
+    }
+    std::filesystem::remove(second);
+    VBaseDataFile file;
+    Z7_NO_THROW(file.Open(W(path), 2));
+    Z7_NO_THROW(file.BeginReplace());
+    ASSERT_FALSE(file.IsSavedInPlace());
+    ASSERT_TRUE(SaveBlock(file, {300, "renamed"}));
+    Z7_NO_THROW(file.CommitReplace());
+    file.Close();
+    VBaseDataFile read;
+    ASSERT_TRUE(OpenForReading(read, path));
+    EXPECT_FALSE(HasDeadBlocks(read));
+    EXPECT_EQ(read.GetFileSize(), kFileHeaderSize + LiveBytes(read));
+    EXPECT_EQ(LoadData(read, 300), "renamed");
+    EXPECT_EQ(LoadData(read, 100), std::string(3000, 'a'));
 }
 
 }  // namespace

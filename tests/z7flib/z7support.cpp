@@ -94,6 +94,12 @@ bool FaultyPlatform::SyncFile(int file) {
     return VFilePlatform::SyncFile(file);
 }
 
+int FaultyPlatform::CreateBeside(const std::string& path, const VFileMark& mark, std::string& created) {
+    const int file = VFilePlatform::CreateBeside(path, mark, created);
+    if (file >= 0 && createAction_) createAction_();
+    return file;
+}
+
 bool FaultyPlatform::GetFileStamp(int file, VFileStamp& stamp) {
     if (++stamps_ == stampActionAt_) stampAction_();
     return VFilePlatform::GetFileStamp(file, stamp);
@@ -194,6 +200,12 @@ int RunProgram(const std::vector<std::string>& argv) {
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct stat FileStatus(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
 }
 
 void AgeFile(const std::string& path) {

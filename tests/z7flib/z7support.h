@@ -3,6 +3,8 @@
 // ride files written block by block, and exception texts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +63,7 @@ public:
     bool ReplaceFile(const std::string& from, const std::string& to) override;
     bool SyncFile(int file) override;
     bool GetFileStamp(int file, VFileStamp& stamp) override;
+    int CreateBeside(const std::string& path, const VFileMark& mark, std::string& created) override;
 
     // The n-th call from now on (1 = the next one) fails with the error.
     void FailMap(int n, int error = ENOMEM) { mapFailsAt_ = maps_ + n, mapError_ = error; }
@@ -94,6 +97,8 @@ public:
     // between two writes, before the question the second one asks.
     void BeforeStamp(int n, std::function<void()> action) { stampActionAt_ = stamps_ + n, stampAction_ = std::move(action); }
     int StampCount() const { return stamps_; }
+    // Runs the action just after each file made beside another.
+    void AfterCreateBeside(std::function<void()> action) { createAction_ = std::move(action); }
     int ReadCount() const { return reads_; }
     std::uint64_t BytesRead() const { return bytesRead_; }
     int WriteCount() const { return writes_; }
@@ -116,6 +121,7 @@ private:
     int changes_ = 0, stopAt_ = 0;
     int stamps_ = 0, stampActionAt_ = 0;
     std::function<void()> stampAction_;
+    std::function<void()> createAction_;
     std::function<void()> action_;
     std::function<void()> writeAction_;
     std::function<void()> syncAction_;
@@ -177,6 +183,8 @@ bool WriteArea(VBaseDataFile& file, std::string record);
 // Runs the program (found on the path) with the arguments and waits for it;
 // its exit status, -1 when it did not start or end normally.
 int RunProgram(const std::vector<std::string>& argv);
+// The file's status (its links followed); fails the test when there is none.
+struct stat FileStatus(const std::string& path);
 // Sets the file's time of change a day back, as a recorded ride's would be.
 void AgeFile(const std::string& path);
 // The file's time of change as touch -d takes it: "@seconds.nanoseconds".

@@ -68,12 +68,6 @@ std::set<std::string> Names(const std::string& folder) {
     return names;
 }
 
-struct stat Stat(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st;
-}
-
 // Sets or clears the immutable flag of a file or folder; false where the
 // file system has none.
 bool SetImmutable(const std::string& path, bool on) {
@@ -166,12 +160,12 @@ TEST(RideSaveWay, TheRideKeepsItsOwnerGroupModeAndLinks) {
             if (!SetImmutable(place.path, true)) GTEST_SKIP() << "no immutable folders here";
             place.immutable = true;
         }
-        const struct stat before = Stat(path);
+        const struct stat before = FileStatus(path);
         const std::set<std::string> names = Names(place.path);
 
         EXPECT_EQ(RunAs(c.saver, [&] { return EditAndSave(opened); }), "");
 
-        const struct stat after = Stat(path);
+        const struct stat after = FileStatus(path);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode, before.st_mode);
