@@ -139,15 +139,19 @@ std::string SaveBothEdits(const std::string& path, const std::shared_ptr<VFilePl
 }
 
 // The ride read after a stop: by a user who may only read it, and by the
-// saver, the ride as it was or as saved; the next save then writes. The
-// folder holds what it held.
-void ExpectWholeAndSaveable(const StoppedRide& ride, const std::set<std::string>& names) {
+// saver, the ride as it was or as saved; the next save then writes, in place
+// or (without the second name) by a new file. The folder holds what it held.
+void ExpectWholeAndSaveable(const StoppedRide& ride, std::set<std::string> names, bool secondNameKept) {
     const std::string seen = calctest::RunAs({65534, 65534, {65534}}, [&] { return ReadRideState(ride.path).Describe(); });
     EXPECT_TRUE(seen == ride.before.Describe() || seen == ride.after.Describe()) << seen;
     const RideState state = ReadRideState(ride.path);
     EXPECT_TRUE(state == ride.before || state == ride.after) << state.Describe();
     EXPECT_EQ(ride.Names(), names);
+    if (!secondNameKept && names.erase(std::filesystem::path(ride.second).filename()) > 0) {
+        std::filesystem::remove(ride.second);
+    }
     EXPECT_EQ(SaveBothEdits(ride.path, nullptr), "");
+    EXPECT_EQ(ride.Names(), names);
     EXPECT_EQ(ReadRideState(ride.path), ride.after);
     // Nothing of a save is left in the file header.
     const std::string bytes = ReadBytes(ride.path);
@@ -181,10 +185,10 @@ TEST(RideSaveStops, AKillAtEveryChangeLeavesTheRideWhole) {
                 return SaveBothEdits(ride.path, platform);
             });
             ASSERT_TRUE(end.Killed()) << end.Describe();
-            ExpectWholeAndSaveable(ride, names);
             if (way == SaveWay::kInPlace) {
-                EXPECT_EQ(ReadBytes(ride.second), ReadBytes(ride.path));
+                EXPECT_TRUE(ReadBytes(ride.second) == ReadBytes(ride.path));
             }
+            ExpectWholeAndSaveable(ride, names, n % 2 == 0);
         }
     }
 }
