@@ -27,6 +27,9 @@ constexpr std::uint64_t kScanViewLength = 0x1000000;
 // copied.
 constexpr std::uint64_t kCheckPiece = 256 * 1024;
 constexpr std::uint64_t kCopyPiece = 1024 * 1024;
+// The largest record of a save in place that is read: the headers of a
+// hundred thousand blocks.
+constexpr std::uint64_t kLargestSaveRecord = 16 * 1024 * 1024;
 // The largest data a block header can announce.
 constexpr std::uint64_t kLargestBlockData = 0xFFFFFFFF;
 
@@ -625,7 +628,8 @@ void VBaseDataFile::DeleteBlock(std::size_t index) {
         const std::uint64_t offset = blocks_[index].offset;
         const auto stretch = std::find_if(stretches_.begin(), stretches_.end(),
                                           [offset](const VStretch& s) { return s.offset == offset; });
-        if (stretch != stretches_.end() && stretch->kind == VStretch::Kind::kLive) stretch->kind = VStretch::Kind::kKilled;
+        if (stretch != stretches_.end() && stretch->kind == VStretch::Kind::kLive)
+            stretch->kind = VStretch::Kind::kKilled;
         // A block of this save's own goes dead again, under the dead header it
         // was written under or inside the dead stretch it took.
         if (stretch != stretches_.end() && stretch->kind == VStretch::Kind::kNew) stretch->kind = VStretch::Kind::kRest;
@@ -680,10 +684,9 @@ bool VBaseDataFile::HasRoomFor(std::uint64_t blockLength, std::int64_t replacedI
                 return true;
         return file_->CanGrow(blockLength);
     }
-    const std::uint64_t freed =
-        replacedIndex >= 0 && static_cast<std::uint64_t>(replacedIndex) < blocks_.size()
-            ? BlockRange(static_cast<std::size_t>(replacedIndex))
-            : 0;
+    const std::uint64_t freed = replacedIndex >= 0 && static_cast<std::uint64_t>(replacedIndex) < blocks_.size()
+                                    ? BlockRange(static_cast<std::size_t>(replacedIndex))
+                                    : 0;
     return blockLength <= freed || file_->CanGrow(blockLength - freed);
 }
 
@@ -712,7 +715,7 @@ void VBaseDataFile::TakeUnfinishedSave() {
                               file_->Read(at, block.data(), block.size()) && HasSignature(block.data()) &&
                               LoadU32(block.data() + kBlockTypeField) == kSaveRecordType;
         const std::uint64_t length = readable ? LoadU32(block.data() + kStoredSizeField) : 0;
-        if (readable && length <= size - at - kBlockHeaderSize) {
+        if (readable && length <= size - at - kBlockHeaderSize && length <= kLargestSaveRecord) {
             stored.resize(static_cast<std::size_t>(length));
             if (!file_->Read(at + kBlockHeaderSize, stored.data(), length) ||
                 BlockChecksum(stored.data(), length) != LoadU32(block.data() + kChecksumField))
@@ -720,7 +723,8 @@ void VBaseDataFile::TakeUnfinishedSave() {
         }
         unfinished_ = stored.empty() ? std::nullopt : VSaveRecord::Decode(stored.data(), stored.size(), at);
         if (!unfinished_) {
-            VLogStream(1) << L"Запись незавершённого сохранения файла " << fileName_ << L" не читается; файл прочитан как есть";
+            VLogStream(1) << L"Запись незавершённого сохранения файла " << fileName_
+                          << L" не читается; файл прочитан как есть";
             return;
         }
         std::copy(unfinished_->note.begin(), unfinished_->note.end(), header.begin() + kSaveNoteOffset);
@@ -776,7 +780,8 @@ void VBaseDataFile::BeginInPlace() {
         VWriteGuard guard{*this};
         if (!file_->SetFileSize(end)) {
             const int error = file_->GetLastError();
-            throw V_SIMPLE_EXCEPTION(L"Не удалось записать файл (" + fileName_ + L"): " + GetFileErrorReason(error), L"");
+            throw V_SIMPLE_EXCEPTION(L"Не удалось записать файл (" + fileName_ + L"): " + GetFileErrorReason(error),
+                                     L"");
         }
         guard.done = true;
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(live), blocks_.end());

@@ -28,8 +28,7 @@ struct VFileStamp {
     // The same file, of the same size and time of change of contents: only
     // the time of any change can tell it from the other.
     bool HasSameContentsStamp(const VFileStamp& other) const {
-        return IsSameFile(other) && size == other.size && seconds == other.seconds &&
-               nanoseconds == other.nanoseconds;
+        return IsSameFile(other) && size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
     }
 };
 

@@ -154,7 +154,6 @@ void VPendingWrites::LayOver(std::uint64_t offset, std::uint8_t* bytes, std::uin
     for (; it != patches_.end() && it->first < offset + length; ++it) {
         const std::uint64_t start = std::max(it->first, offset);
         const std::uint64_t stop = std::min<std::uint64_t>(it->first + it->second.size(), offset + length);
-        if (start < stop)
-            std::memcpy(bytes + (start - offset), it->second.data() + (start - it->first), stop - start);
+        if (start < stop) std::memcpy(bytes + (start - offset), it->second.data() + (start - it->first), stop - start);
     }
 }

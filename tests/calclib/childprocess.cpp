@@ -27,8 +27,7 @@ ChildEnd RunChild(const std::function<std::string()>& body, const std::optional<
     if (child == 0) {
         ::close(pipe[0]);
         if (as && (::setgroups(as->groups.size(), as->groups.data()) != 0 ||
-                   ::setresgid(as->group, as->group, as->group) != 0 ||
-                   ::setresuid(as->user, as->user, as->user) != 0))
+                   ::setresgid(as->group, as->group, as->group) != 0 || ::setresuid(as->user, as->user, as->user) != 0))
             ::_exit(2);
         const std::string text = body();
         const ssize_t written = ::write(pipe[1], text.data(), text.size());
@@ -46,7 +45,8 @@ ChildEnd RunChild(const std::function<std::string()>& body, const std::optional<
     int status = 0;
     auto drain = [&] {
         char buffer[4096];
-        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) end.text.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+            end.text.append(buffer, static_cast<std::size_t>(n));
     };
     const bool ended = testing_support::WaitUntil([&] {
         drain();

@@ -42,7 +42,8 @@ using Written = std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>;
 std::vector<Written> WrittenHeaders(const VSaveRecord& record) {
     std::vector<Written> written;
     for (const auto& [offset, header] : record.headers)
-        written.emplace_back(offset, LoadU32(header.data() + kBlockTypeField), LoadU32(header.data() + kStoredSizeField));
+        written.emplace_back(offset, LoadU32(header.data() + kBlockTypeField),
+                             LoadU32(header.data() + kStoredSizeField));
     return written;
 }
 
@@ -61,8 +62,11 @@ TEST(SaveStretches, EveryBlockReadsAsTheSaveLeavesIt) {
          3988,
          {{2088, kDead, 872}, {3588, 7, 272}},
          3988},
-        {"a dead block left as it is needs no write", {Stretch(1088, 300, Kind::kDead), Stretch(1388, 200, Kind::kLive)},
-         1588, {}, 1588},
+        {"a dead block left as it is needs no write",
+         {Stretch(1088, 300, Kind::kDead), Stretch(1388, 200, Kind::kLive)},
+         1588,
+         {},
+         1588},
         {"a run of dead stretches is one dead block, the killed one's own header dead too",
          {Stretch(1088, 200, Kind::kLive), Stretch(1288, 300, Kind::kDead), Stretch(1588, 700, Kind::kKilled),
           Stretch(2288, 200, Kind::kLive)},
@@ -156,7 +160,8 @@ TEST(SaveRecord, ReadsBackAndRefusesWhatDoesNotHold) {
         VSaveRecord bad = record;
         bad.headers[offset] = DeadBlockHeader(200);
         const std::vector<std::uint8_t> badBlock = bad.Encode();
-        EXPECT_FALSE(VSaveRecord::Decode(badBlock.data() + kBlockHeaderSize, badBlock.size() - kBlockHeaderSize, 60000));
+        EXPECT_FALSE(VSaveRecord::Decode(badBlock.data() + kBlockHeaderSize, badBlock.size() - kBlockHeaderSize,
+                                         60000));
     }
 }
 
@@ -246,7 +251,8 @@ TEST(SaveInPlace, DeadSpaceIsTakenAgainAndARenamedSaveLeavesItOut) {
     std::uint64_t largest = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        const std::string data(static_cast<std::size_t>(6000 + (round * 2654435761u) % 7000), static_cast<char>('d' + round % 20));
+        const std::string data(static_cast<std::size_t>(6000 + (round * 2654435761u) % 7000),
+                               static_cast<char>('d' + round % 20));
         largest = std::max<std::uint64_t>(largest, kBlockHeaderSize + data.size());
         VBaseDataFile file;
         Z7_NO_THROW(file.Open(W(path), 2));

@@ -202,6 +202,19 @@ int RunProgram(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string AclBytes(const std::vector<AclEntry>& entries) {
+    std::string bytes;
+    auto put = [&bytes](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift & 0xFF));
+    };
+    put(2);
+    for (const AclEntry& e : entries) {
+        put(std::uint32_t(e.tag) | std::uint32_t(e.permissions) << 16);
+        put(e.id);
+    }
+    return bytes;
+}
+
 struct stat FileStatus(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;

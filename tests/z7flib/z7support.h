@@ -95,7 +95,9 @@ public:
     void BeforeReplace(std::function<void()> action) { replaceAction_ = std::move(action); }
     // Runs the action just before the n-th look at a file's stamp from now on:
     // between two writes, before the question the second one asks.
-    void BeforeStamp(int n, std::function<void()> action) { stampActionAt_ = stamps_ + n, stampAction_ = std::move(action); }
+    void BeforeStamp(int n, std::function<void()> action) {
+        stampActionAt_ = stamps_ + n, stampAction_ = std::move(action);
+    }
     int StampCount() const { return stamps_; }
     // Runs the action just after each file made beside another.
     void AfterCreateBeside(std::function<void()> action) { createAction_ = std::move(action); }
@@ -183,6 +185,18 @@ bool WriteArea(VBaseDataFile& file, std::string record);
 // Runs the program (found on the path) with the arguments and waits for it;
 // its exit status, -1 when it did not start or end normally.
 int RunProgram(const std::vector<std::string>& argv);
+// An access list as the kernel keeps it in "system.posix_acl_access" (or
+// "_default"): a version, then entries of tag, permissions and id, ordered
+// by tag.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+};
+constexpr std::uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAclMask = 0x10, kAclOther = 0x20;
+constexpr std::uint32_t kAclNoId = 0xFFFFFFFF;
+std::string AclBytes(const std::vector<AclEntry>& entries);
+
 // The file's status (its links followed); fails the test when there is none.
 struct stat FileStatus(const std::string& path);
 // Sets the file's time of change a day back, as a recorded ride's would be.

@@ -313,9 +313,12 @@ TEST(ChangedRideSave, ASavePutsTheWholeNewRideInPlace) {
 TEST(ChangedRideSave, AChangeOfTheRidesAttributesAloneIsNoChange) {
     const ChangedRides rides;
     const std::string second = rides.folder.File("second name.z7f");
-    const std::string list = std::string("\x02\0\0\0", 4) + std::string("\x01\0\x06\0\xff\xff\xff\xff", 8) +
-                             std::string("\x02\0\x04\0\x01\0\0\0", 8) + std::string("\x04\0\x04\0\xff\xff\xff\xff", 8) +
-                             std::string("\x10\0\x04\0\xff\xff\xff\xff", 8) + std::string("\x20\0\0\0\xff\xff\xff\xff", 8);
+    // The owner, user 1 and the group may read.
+    const std::string list = AclBytes({{kAclUserObj, 6, kAclNoId},
+                                       {kAclUser, 4, 1},
+                                       {kAclGroupObj, 4, kAclNoId},
+                                       {kAclMask, 4, kAclNoId},
+                                       {kAclOther, 0, kAclNoId}});
     auto attribute = [](const std::string& path, const char* name) {
         char value[256];
         const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
@@ -333,13 +336,20 @@ TEST(ChangedRideSave, AChangeOfTheRidesAttributesAloneIsNoChange) {
              EXPECT_EQ(FileStatus(p).st_uid, 1u);
              EXPECT_EQ(FileStatus(p).st_gid, 1u);
          }},
-        {"an access list", [&](const std::string& p) { return ::setxattr(p.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0; },
+        {"an access list",
+         [&](const std::string& p) {
+             return ::setxattr(p.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+         },
          [&](const std::string& p) { EXPECT_TRUE(attribute(p, "system.posix_acl_access") == list); }},
         {"a second name", [&](const std::string& p) { return ::link(p.c_str(), second.c_str()) == 0; },
          [&](const std::string& p) { EXPECT_TRUE(ReadBytes(second) == ReadBytes(p)); }},
-        {"an extended attribute", [](const std::string& p) { return ::setxattr(p.c_str(), "user.checked", "да", 4, 0) == 0; },
+        {"an extended attribute",
+         [](const std::string& p) { return ::setxattr(p.c_str(), "user.checked", "да", 4, 0) == 0; },
          [&](const std::string& p) { EXPECT_EQ(attribute(p, "user.checked"), "да"); }},
-        {"its time of access", [](const std::string& p) { return RunProgram({"touch", "-a", p}) == 0; },
+        {"its time of access",
+         [](const std::string& p) {
+             return RunProgram({"touch", "-a", p}) == 0;
+         },
          [](const std::string&) {}},
     };
     for (const int mode : {1, 2}) {
@@ -379,8 +389,9 @@ TEST(ChangedRideSave, AChangeAfterASaveIsStillTold) {
         data.SetChanged(kLevelCode);
         const std::string size = std::to_string(ReadBytes(rides.path).size() - 3);
         RunRideChange({"a sample rewritten in place, the time put back",
-                       {{"sh", "-c", "printf '\\177' | dd of='" + rides.path + "' bs=1 seek=" + size +
-                                         " conv=notrunc status=none"}},
+                       {{"sh", "-c",
+                         "printf '\\177' | dd of='" + rides.path + "' bs=1 seek=" + size +
+                             " conv=notrunc status=none"}},
                        true},
                       rides.path);
         const std::string left = ReadBytes(rides.path);

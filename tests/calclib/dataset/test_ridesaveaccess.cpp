@@ -37,32 +37,12 @@ namespace {
 constexpr uid_t kNobody = 65534;
 const Identity kWatcher{kNobody, kNobody, {kNobody}};
 
-// An access list in the kernel's form: a version, then entries of tag,
-// permissions and id, ordered by tag.
-struct AclEntry {
-    std::uint16_t tag;
-    std::uint16_t permissions;
-    std::uint32_t id;
-};
-constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
-constexpr std::uint32_t kNoId = 0xFFFFFFFF;
-
-std::string AclBytes(const std::vector<AclEntry>& entries) {
-    std::string bytes;
-    auto put = [&bytes](std::uint32_t value) {
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift & 0xFF));
-    };
-    put(2);
-    for (const AclEntry& e : entries) {
-        put(std::uint32_t(e.tag) | std::uint32_t(e.permissions) << 16);
-        put(e.id);
-    }
-    return bytes;
-}
-
 // The list that lets the watcher read.
-const std::string kWatcherReads =
-    AclBytes({{kUserObj, 7, kNoId}, {kUser, 4, kNobody}, {kGroupObj, 4, kNoId}, {kMask, 4, kNoId}, {kOther, 0, kNoId}});
+const std::string kWatcherReads = AclBytes({{kAclUserObj, 7, kAclNoId},
+                                            {kAclUser, 4, kNobody},
+                                            {kAclGroupObj, 4, kAclNoId},
+                                            {kAclMask, 4, kAclNoId},
+                                            {kAclOther, 0, kAclNoId}});
 
 bool SetAttribute(const std::string& path, const char* name, const std::string& value) {
     return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;

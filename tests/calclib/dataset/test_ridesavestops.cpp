@@ -116,7 +116,8 @@ struct StoppedRide {
 
     std::set<std::string> Names() const {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) names.insert(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            names.insert(entry.path().filename());
         return names;
     }
 };
@@ -142,7 +143,8 @@ std::string SaveBothEdits(const std::string& path, const std::shared_ptr<VFilePl
 // saver, the ride as it was or as saved; the next save then writes, in place
 // or (without the second name) by a new file. The folder holds what it held.
 void ExpectWholeAndSaveable(const StoppedRide& ride, std::set<std::string> names, bool secondNameKept) {
-    const std::string seen = calctest::RunAs({65534, 65534, {65534}}, [&] { return ReadRideState(ride.path).Describe(); });
+    const std::string seen =
+        calctest::RunAs({65534, 65534, {65534}}, [&] { return ReadRideState(ride.path).Describe(); });
     EXPECT_TRUE(seen == ride.before.Describe() || seen == ride.after.Describe()) << seen;
     const RideState state = ReadRideState(ride.path);
     EXPECT_TRUE(state == ride.before || state == ride.after) << state.Describe();
