@@ -795,14 +795,7 @@ void VBaseDataFile::BeginInPlace() {
         stretch.length = BlockRange(i);
         stretch.kind = IsDeadBlockType(blocks_[i].GetBlockType()) ? VStretch::Kind::kDead : VStretch::Kind::kLive;
     }
-    originalHeader_ = headerBytes_;
-    originalDiskHeader_ = diskHeader_;
-    originalBlocks_.clear();
-    for (const VBlockDescriptor& block : blocks_) {
-        VBlockDescriptor& copy = originalBlocks_.emplace_back();
-        copy.offset = block.offset;
-        copy.headerCopy = block.headerCopy;
-    }
+    KeepOriginal();
     inPlace_ = true;
 }
 
@@ -1073,15 +1066,7 @@ void VBaseDataFile::BeginReplace() {
     }
     original_ = std::move(file_);
     file_ = std::move(fresh);
-    originalStamp_ = stamp_;
-    originalHeader_ = headerBytes_;
-    originalDiskHeader_ = diskHeader_;
-    originalBlocks_.clear();
-    for (const VBlockDescriptor& block : blocks_) {
-        VBlockDescriptor& copy = originalBlocks_.emplace_back();
-        copy.offset = block.offset;
-        copy.headerCopy = block.headerCopy;
-    }
+    KeepOriginal();
     UnloadAll();
     blocks_ = std::move(copied);
     diskHeader_ = copyHeader;
@@ -1237,10 +1222,18 @@ void VBaseDataFile::AbandonReplace() {
     stretches_.clear();
     headerBytes_ = originalHeader_;
     diskHeader_ = originalDiskHeader_;
-    for (const VBlockDescriptor& block : originalBlocks_) {
-        VBlockDescriptor& copy = blocks_.emplace_back();
+    blocks_ = std::move(originalBlocks_);
+    originalBlocks_.clear();
+}
+
+void VBaseDataFile::KeepOriginal() {
+    originalStamp_ = stamp_;
+    originalHeader_ = headerBytes_;
+    originalDiskHeader_ = diskHeader_;
+    originalBlocks_.clear();
+    for (const VBlockDescriptor& block : blocks_) {
+        VBlockDescriptor& copy = originalBlocks_.emplace_back();
         copy.offset = block.offset;
         copy.headerCopy = block.headerCopy;
     }
-    originalBlocks_.clear();
 }

@@ -315,6 +315,9 @@ private:
     // Whether the saved file's name (its links followed) leads to the open
     // file.
     bool TargetIsTheFile();
+    // Keeps the file as it is read (its stamp, headers and block headers) for
+    // the last look of a save and for a save that is dropped.
+    void KeepOriginal();
     // The failure of a replacement: the new file dropped, the message thrown.
     [[noreturn]] void FailReplace(const std::wstring& message);
     // Removes what an unfinished save left beside the file at path.
