@@ -78,6 +78,16 @@ std::string NewBesideName(const std::string& name, std::mt19937& random) {
     return candidate;
 }
 
+// Whether name is a name CreateBeside gives beside a file of the name `of`:
+// a dot, `of`, ".trelvik-save-" and six letters or digits.
+bool IsBesideName(const std::string& name, const std::string& of) {
+    const std::string prefix = "." + of + kBesideTag;
+    if (name.size() != prefix.size() + kBesideSuffix || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
+        if (name[i] == '\0' || !std::strchr(kBesideLetters, name[i])) return false;
+    return true;
+}
+
 // Whether the file holds the mark.
 bool HoldsMark(int file, const VFileMark& mark) {
     std::vector<std::uint8_t> bytes(mark.bytes.size());
@@ -470,14 +480,6 @@ std::wstring GetFileErrorReason(int error) {
 }
 
 std::string GetFolderOf(const std::string& path) { return FolderPath(SplitPath(path).first); }
-
-bool IsBesideName(const std::string& name, const std::string& of) {
-    const std::string prefix = "." + of + kBesideTag;
-    if (name.size() != prefix.size() + kBesideSuffix || name.compare(0, prefix.size(), prefix) != 0) return false;
-    for (std::size_t i = prefix.size(); i < name.size(); ++i)
-        if (name[i] == '\0' || !std::strchr(kBesideLetters, name[i])) return false;
-    return true;
-}
 
 std::string ResolveLinks(const std::string& path) {
     char resolved[PATH_MAX];

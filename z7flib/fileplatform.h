@@ -53,9 +53,10 @@ public:
     // only this user may open (mode 0600, an access list the folder gives it
     // masked to nothing), holding the mark and nothing else, held with the
     // exclusive lock for as long as it is open, and named after path with a
-    // name no other program gives (IsBesideName). Where the file system makes
-    // files without a name, the file gets its name only once it holds the
-    // mark and the lock. The descriptor and the created path, or -1.
+    // name no other program gives (a dot, the name, ".trelvik-save-" and six
+    // letters or digits). Where the file system makes files without a name,
+    // the file gets its name only once it holds the mark and the lock. The
+    // descriptor and the created path, or -1.
     virtual int CreateBeside(const std::string& path, const VFileMark& mark, std::string& created);
     // Removes the files beside path that CreateBeside made and that no open
     // file holds locked: what a write that did not finish left. A file is
@@ -130,7 +131,3 @@ std::string GetFolderOf(const std::string& path);
 // The path with its links followed, the file at its end named; the path
 // itself when it cannot be followed.
 std::string ResolveLinks(const std::string& path);
-
-// Whether name is a name CreateBeside gives beside a file of the name
-// `of`: a dot, `of`, ".trelvik-save-" and six letters or digits.
-bool IsBesideName(const std::string& name, const std::string& of);
