@@ -30,6 +30,9 @@ constexpr std::uint64_t kCopyPiece = 1024 * 1024;
 // The largest record of a save in place that is read: the headers of a
 // hundred thousand blocks.
 constexpr std::uint64_t kLargestSaveRecord = 16 * 1024 * 1024;
+// How often a save's last look at the old file is taken again while only its
+// time of any change moves under the look.
+constexpr int kLastLooks = 3;
 // The largest data a block header can announce.
 constexpr std::uint64_t kLargestBlockData = 0xFFFFFFFF;
 
@@ -367,10 +370,12 @@ bool VBaseDataFile::StampHolds(const VFileStamp& now) {
     return true;
 }
 
-bool VBaseDataFile::BlockDataHolds() {
-    for (const VBlockDescriptor& block : blocks_) {
+bool VBaseDataFile::BlockDataHolds() { return BlockDataHolds(blocks_); }
+
+bool VBaseDataFile::BlockDataHolds(const std::deque<VBlockDescriptor>& blocks, VMappedFile* from) {
+    for (const VBlockDescriptor& block : blocks) {
         if (IsDeadBlockType(block.GetBlockType()) || LoadU32(block.headerCopy.data() + kChecksumField) == 0) continue;
-        if (!ChecksumHolds(block.offset, block.headerCopy.data())) return false;
+        if (!ChecksumHolds(block.offset, block.headerCopy.data(), from)) return false;
     }
     return true;
 }
@@ -453,7 +458,7 @@ bool VBaseDataFile::StoredSizeHolds(std::uint64_t offset, const std::uint8_t* he
            recordSize * recordCount == stored;
 }
 
-bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* header) {
+bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* header, VMappedFile* from) {
     const std::uint32_t checksum = LoadU32(header + kChecksumField);
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     if (checksum == 0 || stored == 0) return false;
@@ -469,7 +474,8 @@ bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* head
     std::size_t frameLeft = 1;
     for (std::uint64_t done = 0; done < stored;) {
         const std::uint64_t n = std::min(kCheckPiece, stored - done);
-        if (!ReadBytes(offset + kBlockHeaderSize + done, piece.data(), n)) return false;
+        const std::uint64_t at = offset + kBlockHeaderSize + done;
+        if (from ? !from->Read(at, piece.data(), n) : !ReadBytes(at, piece.data(), n)) return false;
         done += n;
         if (!compressed) {
             crc = BlockChecksum(crc, piece.data(), n);
@@ -752,8 +758,13 @@ bool VBaseDataFile::FinishUnfinishedSave() {
 bool VBaseDataFile::ApplyRecord(const VSaveRecord& record) {
     // Each step may be done again: a stop anywhere leaves the note, which
     // goes last.
-    for (const auto& [offset, header] : record.headers)
-        if (!file_->Write(offset, header.data(), header.size())) return false;
+    for (const bool live : {true, false}) {
+        for (const auto& [offset, header] : record.headers)
+            if (IsDeadBlockType(LoadU32(header.data() + kBlockTypeField)) != live &&
+                !file_->Write(offset, header.data(), header.size()))
+                return false;
+        if (live && !file_->Sync()) return false;
+    }
     if (!file_->Write(kHeaderAreaOffset, record.area.data(), record.area.size()) || !file_->Sync()) return false;
     std::copy(record.area.begin(), record.area.end(), diskHeader_.begin() + kHeaderAreaOffset);
     if (!file_->Write(kSaveNoteOffset, record.note.data(), record.note.size())) return false;
@@ -877,7 +888,26 @@ void VBaseDataFile::PutNewBlock(const std::uint8_t* header, const std::uint8_t* 
     guard.done = true;
 }
 
-void VBaseDataFile::CommitInPlace() {
+std::deque<VBlockDescriptor> VBaseDataFile::KilledBlocks() const {
+    std::deque<VBlockDescriptor> killed;
+    for (const VStretch& stretch : stretches_) {
+        if (stretch.kind != VStretch::Kind::kKilled) continue;
+        const auto block = std::find_if(originalBlocks_.begin(), originalBlocks_.end(),
+                                        [&](const VBlockDescriptor& b) { return b.offset == stretch.offset; });
+        if (block == originalBlocks_.end()) continue;
+        VBlockDescriptor& copy = killed.emplace_back();
+        copy.offset = block->offset;
+        copy.headerCopy = block->headerCopy;
+    }
+    return killed;
+}
+
+std::wstring VBaseDataFile::LateWriteText() const {
+    return L"Файл сохранён (" + fileName_ +
+           L"), но другая программа записала в него во время сохранения: её запись в сохранённый файл не вошла";
+}
+
+std::wstring VBaseDataFile::CommitInPlace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
     if (changeSeen_) FailReplace(ChangedText(true));
     if (writeFailed_) {
@@ -916,6 +946,21 @@ void VBaseDataFile::CommitInPlace() {
     if (!written) failWrite(false);
     if (!file_->Sync()) failWrite(false);
     if (!IsUnchanged()) FailReplace(ChangedText(true));
+    // A write of another program between two of the save's, which the stamp
+    // taken after each took in, is told by the data: of the blocks the save
+    // makes dead, whose bytes the saved file would drop, and of its own.
+    std::deque<VBlockDescriptor> killed = KilledBlocks();
+    std::deque<VBlockDescriptor> own;
+    for (const VStretch& stretch : stretches_) {
+        if (stretch.kind != VStretch::Kind::kNew) continue;
+        VBlockDescriptor& block = own.emplace_back();
+        block.offset = stretch.offset;
+        block.headerCopy = stretch.header;
+    }
+    if (!BlockDataHolds(killed, file_.get()) || !BlockDataHolds(own)) {
+        changeSeen_ = true;
+        FailReplace(ChangedText(true));
+    }
     // The note: from here on the save is done.
     const VSaveNote note = RecordNote(at);
     if (!file_->Write(kSaveNoteOffset, note.data(), note.size())) failWrite(true);
@@ -938,6 +983,15 @@ void VBaseDataFile::CommitInPlace() {
     }
     MapHeader();
     InitBlockList();
+    // A write into a block made dead since the look before the note: the
+    // dead bytes that stay in the file tell it.
+    std::erase_if(killed, [&](const VBlockDescriptor& block) {
+        return block.offset + kBlockHeaderSize + LoadU32(block.headerCopy.data() + kStoredSizeField) >
+               file_->GetSize();
+    });
+    if (BlockDataHolds(killed, file_.get())) return L"";
+    VLogStream(1) << LateWriteText();
+    return LateWriteText();
 }
 
 // --- Writing a file anew -----------------------------------------------------
@@ -1119,10 +1173,7 @@ void VBaseDataFile::BeginNew(const std::wstring& path) {
 
 std::wstring VBaseDataFile::CommitReplace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
-    if (inPlace_) {
-        CommitInPlace();
-        return L"";
-    }
+    if (inPlace_) return CommitInPlace();
     if (!replacing_) return L"";
     if (changeSeen_) FailReplace(ChangedText(true));
     if (writeFailed_) {
@@ -1134,15 +1185,32 @@ std::wstring VBaseDataFile::CommitReplace() {
                       << GetSystemErrorText(file_->GetLastError());
         FailReplace(failed + L": " + WriteReason(file_->GetLastError(), file_->GetSize()));
     }
-    // The last look before the name changes hands.
+    // The last look before the name changes hands. Where the time of any
+    // change moved, the blocks' data tell a change of the bytes whose time
+    // was put back from one of the file's attributes; the stamp is taken
+    // again after them, until it stays.
     VFileStamp before;
     if (original_) {
         VFileStamp named;
-        const bool same = original_->GetStamp(before) && before.HasSameContentsStamp(originalStamp_) &&
-                          HeaderHolds(*original_, originalDiskHeader_) &&
-                          ListedHeadersHold(*original_, originalBlocks_) &&
-                          platform_->GetPathStamp(WStringToString(target_), named) && named.IsSameFile(originalStamp_);
+        VFileStamp looked = originalStamp_;
+        bool same = false;
+        for (int look = 0; look < kLastLooks && !same; ++look) {
+            same = original_->GetStamp(before) && before.HasSameContentsStamp(originalStamp_) &&
+                   HeaderHolds(*original_, originalDiskHeader_) && ListedHeadersHold(*original_, originalBlocks_) &&
+                   (before == looked || BlockDataHolds(originalBlocks_, original_.get()));
+            if (!same) break;
+            looked = before;
+            same = original_->GetStamp(before) && before == looked;
+        }
+        same = same && platform_->GetPathStamp(WStringToString(target_), named) && named.IsSameFile(originalStamp_);
         if (!same) FailReplace(ChangedText(true));
+    }
+    // A new file gets its rights last, once all of it is written: the
+    // clerk's other users read it no sooner than under its name.
+    if (!original_ && !file_->TakeCreatedRights(target_)) {
+        VLogStream(1) << L"Не удалось дать права файлу " << file_->GetPath() << L": "
+                      << GetSystemErrorText(file_->GetLastError());
+        FailReplace(failed + L": " + GetFileErrorReason(file_->GetLastError()));
     }
     if (!file_->MoveOver(target_)) {
         VLogStream(1) << L"Не удалось переименовать файл " << file_->GetPath() << L" в " << target_ << L": "
@@ -1160,13 +1228,15 @@ std::wstring VBaseDataFile::CommitReplace() {
                       << GetSystemErrorText(file_->GetLastError());
     }
     // A program that held the old file open may have written into it since
-    // the last look; the rename itself changes only its change time.
+    // the last look; the rename itself moves its time of any change (the
+    // file loses a name), and so does a write whose time was put back: the
+    // blocks' data tell them apart.
     std::wstring late;
     VFileStamp after;
-    if (original_ && original_->GetStamp(after) && !after.HasSameContentsStamp(before)) {
-        late = L"Файл сохранён (" + fileName_ +
-               L"), но другая программа записала в него во время сохранения: её запись в сохранённый файл не "
-               L"вошла";
+    if (original_ && original_->GetStamp(after) &&
+        (!after.HasSameContentsStamp(before) ||
+         (after != before && !BlockDataHolds(originalBlocks_, original_.get())))) {
+        late = LateWriteText();
         VLogStream(1) << late;
     }
     if (original_) original_->Close();

@@ -237,7 +237,9 @@ public:
     // change may have been seen during the save. A save in place writes its
     // record past the end, puts everything on the disk, writes its note (from
     // then on the save is done), writes the headers and the header area the
-    // record holds, puts them on the disk, puts the note's bytes back and
+    // record holds (those that make its new blocks live first, on the disk
+    // before those that make the replaced ones dead), puts them on the disk,
+    // puts the note's bytes back and
     // cuts the record and the dead blocks at the end off. A new file is
     // written to the disk and renamed onto the old file's name, which must
     // still lead to the old file, and its mark is taken out. The saved file
@@ -273,8 +275,11 @@ private:
     // tells how a moved time of any change is answered); a time of any change
     // that is answered so is taken.
     bool StampHolds(const VFileStamp& now);
-    // Whether every listed block whose header carries a checksum has it.
+    // Whether every listed block whose header carries a checksum has it:
+    // the list's blocks, or the blocks given as the file (this object's own
+    // when none) holds them.
     bool BlockDataHolds();
+    bool BlockDataHolds(const std::deque<VBlockDescriptor>& blocks, VMappedFile* from = nullptr);
     // Whether the file holds, at their offsets, the block headers that the
     // list holds (as read through the headers a save has yet to write, or as
     // the file itself holds them).
@@ -310,8 +315,9 @@ private:
     // records of a plain block fill it.
     bool StoredSizeHolds(std::uint64_t offset, const std::uint8_t* header);
     // Whether the header carries a checksum and the block's data (unpacked,
-    // when compressed) has it. The data is read a piece at a time.
-    bool ChecksumHolds(std::uint64_t offset, const std::uint8_t* header);
+    // when compressed) has it. The data is read a piece at a time, from the
+    // file given as it is on the disk, or from this object's own as read.
+    bool ChecksumHolds(std::uint64_t offset, const std::uint8_t* header, VMappedFile* from = nullptr);
     // Whether the saved file's name (its links followed) leads to the open
     // file.
     bool TargetIsTheFile();
@@ -335,7 +341,9 @@ private:
     bool FinishUnfinishedSave();
     // Writes the record's headers and header area into the file, puts them
     // on the disk, puts the note's old bytes back and cuts the file to the
-    // record's size.
+    // record's size. The headers of live blocks go to the disk before the
+    // dead ones: a reader that knows no note finds, wherever the writes
+    // stop, every block, the replaced one beside its new one at worst.
     bool ApplyRecord(const VSaveRecord& record);
 
     // --- A save in place --------------------------------------------------
@@ -354,8 +362,14 @@ private:
     // unchanged (throwing the changed-file error of writes when not) and
     // taking the stamp after it; false when a write fails.
     bool WriteInPieces(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t length);
-    // The last steps of CommitReplace for a save in place.
-    void CommitInPlace();
+    // The last steps of CommitReplace for a save in place; what it returns.
+    std::wstring CommitInPlace();
+    // The blocks of the file as it was read that the save in place makes
+    // dead, with their headers as they were.
+    std::deque<VBlockDescriptor> KilledBlocks() const;
+    // The text of a save that is done while another program wrote into what
+    // the saved file no longer holds.
+    std::wstring LateWriteText() const;
 
     // --- A save into a new file -------------------------------------------
     // Copies the open file into fresh, a piece at a time, its dead blocks

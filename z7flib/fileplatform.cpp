@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -68,12 +69,25 @@ const char kBesideLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVW
 const char kBesideTag[] = ".trelvik-save-";
 constexpr std::size_t kBesideSuffix = 6;
 
-// The length of the name CreateBeside gives beside a file of name length n.
-std::size_t BesideNameLength(std::size_t n) { return 1 + n + (sizeof kBesideTag - 1) + kBesideSuffix; }
+// The part of the file name that a name of CreateBeside's carries: the name,
+// cut where needed (between two letters of UTF-8) so that the whole fits the
+// longest name a folder takes.
+std::string BesideStem(const std::string& name) {
+    constexpr std::size_t room = NAME_MAX - 1 - (sizeof kBesideTag - 1) - kBesideSuffix;
+    if (name.size() <= room) return name;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
+}
+
+// The length of the name CreateBeside gives beside a file of the name.
+std::size_t BesideNameLength(const std::string& name) {
+    return 1 + BesideStem(name).size() + (sizeof kBesideTag - 1) + kBesideSuffix;
+}
 
 // A name of CreateBeside's for the file name, its letters drawn anew.
 std::string NewBesideName(const std::string& name, std::mt19937& random) {
-    std::string candidate = "." + name + kBesideTag;
+    std::string candidate = "." + BesideStem(name) + kBesideTag;
     for (std::size_t i = 0; i < kBesideSuffix; ++i) candidate += kBesideLetters[random() % (sizeof kBesideLetters - 1)];
     return candidate;
 }
@@ -81,7 +95,7 @@ std::string NewBesideName(const std::string& name, std::mt19937& random) {
 // Whether name is a name CreateBeside gives beside a file of the name `of`:
 // a dot, `of`, ".trelvik-save-" and six letters or digits.
 bool IsBesideName(const std::string& name, const std::string& of) {
-    const std::string prefix = "." + of + kBesideTag;
+    const std::string prefix = "." + BesideStem(of) + kBesideTag;
     if (name.size() != prefix.size() + kBesideSuffix || name.compare(0, prefix.size(), prefix) != 0) return false;
     for (std::size_t i = prefix.size(); i < name.size(); ++i)
         if (name[i] == '\0' || !std::strchr(kBesideLetters, name[i])) return false;
@@ -132,6 +146,25 @@ bool ListAttributes(int file, std::vector<std::string>& names) {
 bool IsUserAttribute(const std::string& name) { return name.rfind("user.", 0) == 0; }
 
 const char kAccessList[] = "system.posix_acl_access";
+const char kDefaultAccessList[] = "system.posix_acl_default";
+// The tags of an access list's entries as the system keeps them.
+constexpr unsigned kAclUserObj = 0x01, kAclGroupObj = 0x04, kAclMask = 0x10, kAclOther = 0x20;
+
+// The process's umask, read without changing it where the system tells it.
+mode_t CurrentUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(value);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
 
 // Copies the extended attribute from one file to another.
 bool CopyAttribute(int from, int to, const std::string& name) {
@@ -317,8 +350,7 @@ bool VFilePlatform::RenameKeepsFile(int file, const std::string& path, std::wstr
     }
     const std::string folder = GetFolderOf(path);
     const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const std::size_t nameLength = SplitPath(path).second.size();
-    if (BesideNameLength(nameLength) > static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX)) {
+    if (BesideNameLength(SplitPath(path).second) > static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX)) {
         reason = L"имя файла слишком длинное для имени копии рядом с ним";
         return false;
     }
@@ -421,6 +453,42 @@ bool VFilePlatform::CopyAttributes(int from, int to) {
         return false;
     }
     return true;
+}
+
+bool VFilePlatform::GiveCreatedRights(int file, const std::string& path) {
+    // The folder's default list, as the system keeps it: a version, then
+    // entries of a tag, the rights and an id.
+    const std::string folder = GetFolderOf(path);
+    std::vector<std::uint8_t> list;
+    ssize_t size = -1;
+    for (;;) {
+        size = ::getxattr(folder.c_str(), kDefaultAccessList, nullptr, 0);
+        if (size <= 0) break;
+        list.resize(static_cast<std::size_t>(size));
+        size = ::getxattr(folder.c_str(), kDefaultAccessList, list.data(), list.size());
+        if (size >= 0 || errno != ERANGE) break;
+    }
+    if (size < 0 && errno != ENODATA && errno != ENOTSUP) return false;
+    mode_t mode = 0;
+    if (size >= 4) {
+        // The file took the list from its folder when it was made, masked by
+        // the owner-only mode: the mode gives back the owner's, the mask's
+        // (the group's where the list has no mask) and others' rights, as
+        // the mode 0666 of a plain creation would leave them.
+        unsigned owner = 0, group = 0, mask = 8, others = 0;
+        for (std::size_t at = 4; at + 8 <= static_cast<std::size_t>(size); at += 8) {
+            const unsigned tag = list[at] | list[at + 1] << 8;
+            const unsigned rights = (list[at + 2] | list[at + 3] << 8) & 6;
+            if (tag == kAclUserObj) owner = rights;
+            if (tag == kAclGroupObj) group = rights;
+            if (tag == kAclMask) mask = rights;
+            if (tag == kAclOther) others = rights;
+        }
+        mode = static_cast<mode_t>(owner << 6 | (mask == 8 ? group : mask) << 3 | others);
+    } else {
+        mode = 0666 & ~CurrentUmask();
+    }
+    return ::fchmod(file, mode) == 0;
 }
 
 bool VFilePlatform::ReplaceFile(const std::string& from, const std::string& to) {

@@ -54,7 +54,8 @@ public:
     // masked to nothing), holding the mark and nothing else, held with the
     // exclusive lock for as long as it is open, and named after path with a
     // name no other program gives (a dot, the name, ".trelvik-save-" and six
-    // letters or digits). Where the file system makes files without a name,
+    // letters or digits; the name cut between two letters where the whole
+    // would not fit 255 bytes). Where the file system makes files without a name,
     // the file gets its name only once it holds the mark and the lock. The
     // descriptor and the created path, or -1.
     virtual int CreateBeside(const std::string& path, const VFileMark& mark, std::string& created);
@@ -103,6 +104,11 @@ public:
     // list. False when the system refuses any of them (EPERM when a bit did
     // not hold).
     virtual bool CopyAttributes(int from, int to);
+    // Gives a file CreateBeside made for path, which stands for no file yet,
+    // the rights a plain creation of path with mode 0666 would have given
+    // it: under the folder's default access list, which the file took, the
+    // list's rights; 0666 less the umask otherwise.
+    virtual bool GiveCreatedRights(int file, const std::string& path);
     // Renames from to to, in place of whatever to named, and writes the
     // folder's change to the disk.
     virtual bool ReplaceFile(const std::string& from, const std::string& to);

@@ -114,6 +114,9 @@ public:
     // attributes of other (VFilePlatform::CopyAttributes); false when the
     // system refuses any of them.
     bool TakeAttributesOf(const VMappedFile& other);
+    // Gives this file, made to become the new file at path, the rights a
+    // plain creation of path would give (VFilePlatform::GiveCreatedRights).
+    bool TakeCreatedRights(const std::wstring& path);
     // Whether a new file beside path (the file's name, links followed),
     // renamed onto it, would keep all that this file has
     // (VFilePlatform::RenameKeepsFile); reason says what it would lose.
