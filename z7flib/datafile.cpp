@@ -634,8 +634,15 @@ void VBaseDataFile::DeleteBlock(std::size_t index) {
         const std::uint64_t offset = blocks_[index].offset;
         const auto stretch = std::find_if(stretches_.begin(), stretches_.end(),
                                           [offset](const VStretch& s) { return s.offset == offset; });
-        if (stretch != stretches_.end() && stretch->kind == VStretch::Kind::kLive)
+        if (stretch != stretches_.end() && stretch->kind == VStretch::Kind::kLive) {
+            // Its bytes as they are now: a write into them later is told
+            // before the save is done.
+            const std::optional<std::uint32_t> fingerprint =
+                StoredFingerprint(offset, blocks_[index].headerCopy.data());
+            if (!fingerprint) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (read)", L"");
+            killedFingerprints_[offset] = *fingerprint;
             stretch->kind = VStretch::Kind::kKilled;
+        }
         // A block of this save's own goes dead again, under the dead header it
         // was written under or inside the dead stretch it took.
         if (stretch != stretches_.end() && stretch->kind == VStretch::Kind::kNew) stretch->kind = VStretch::Kind::kRest;
@@ -800,6 +807,7 @@ void VBaseDataFile::BeginInPlace() {
     }
     startSize_ = file_->GetSize();
     stretches_.clear();
+    killedFingerprints_.clear();
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         VStretch& stretch = stretches_.emplace_back();
         stretch.offset = blocks_[i].offset;
@@ -902,6 +910,28 @@ std::deque<VBlockDescriptor> VBaseDataFile::KilledBlocks() const {
     return killed;
 }
 
+std::optional<std::uint32_t> VBaseDataFile::StoredFingerprint(std::uint64_t offset, const std::uint8_t* header) {
+    const std::uint64_t stored = LoadU32(header + kStoredSizeField);
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(stored, kCheckPiece)));
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < stored;) {
+        const std::uint64_t n = std::min(kCheckPiece, stored - done);
+        if (!file_->Read(offset + kBlockHeaderSize + done, piece.data(), n)) return std::nullopt;
+        crc = BlockChecksum(crc, piece.data(), n);
+        done += n;
+    }
+    return crc;
+}
+
+bool VBaseDataFile::KilledBlocksHold(const std::deque<VBlockDescriptor>& killed) {
+    for (const VBlockDescriptor& block : killed) {
+        const auto kept = killedFingerprints_.find(block.offset);
+        if (kept == killedFingerprints_.end() || StoredFingerprint(block.offset, block.headerCopy.data()) != kept->second)
+            return false;
+    }
+    return BlockDataHolds(killed, file_.get());
+}
+
 std::wstring VBaseDataFile::LateWriteText() const {
     return L"Файл сохранён (" + fileName_ +
            L"), но другая программа записала в него во время сохранения: её запись в сохранённый файл не вошла";
@@ -957,7 +987,7 @@ std::wstring VBaseDataFile::CommitInPlace() {
         block.offset = stretch.offset;
         block.headerCopy = stretch.header;
     }
-    if (!BlockDataHolds(killed, file_.get()) || !BlockDataHolds(own)) {
+    if (!KilledBlocksHold(killed) || !BlockDataHolds(own)) {
         changeSeen_ = true;
         FailReplace(ChangedText(true));
     }
@@ -989,7 +1019,9 @@ std::wstring VBaseDataFile::CommitInPlace() {
         return block.offset + kBlockHeaderSize + LoadU32(block.headerCopy.data() + kStoredSizeField) >
                file_->GetSize();
     });
-    if (BlockDataHolds(killed, file_.get())) return L"";
+    const bool held = KilledBlocksHold(killed);
+    killedFingerprints_.clear();
+    if (held) return L"";
     VLogStream(1) << LateWriteText();
     return LateWriteText();
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -367,6 +368,12 @@ private:
     // The blocks of the file as it was read that the save in place makes
     // dead, with their headers as they were.
     std::deque<VBlockDescriptor> KilledBlocks() const;
+    // The checksum of the stored bytes of the block (header at offset) as
+    // the file holds them; none when they cannot be read.
+    std::optional<std::uint32_t> StoredFingerprint(std::uint64_t offset, const std::uint8_t* header);
+    // Whether the blocks hold the stored bytes they held when the save made
+    // them dead, and, where their headers carry one, their checksum.
+    bool KilledBlocksHold(const std::deque<VBlockDescriptor>& killed);
     // The text of a save that is done while another program wrote into what
     // the saved file no longer holds.
     std::wstring LateWriteText() const;
@@ -415,4 +422,7 @@ private:
     // A save in place: the file's size at its start and its stretches.
     std::uint64_t startSize_ = 0;
     std::vector<VStretch> stretches_;
+    // The checksums of the stored bytes of the blocks it made dead, by
+    // offset, as they were when it did.
+    std::map<std::uint64_t, std::uint32_t> killedFingerprints_;
 };

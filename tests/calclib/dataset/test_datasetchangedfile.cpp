@@ -406,7 +406,7 @@ TEST(ChangedRideSave, AChangeAfterASaveIsStillTold) {
 // (before its n-th look at a file's stamp): the save is refused as a change,
 // not as a code not written, and the ride is as the other program left it.
 // A write after the save was done stays in the saved ride, or, where it went
-// into the file the save replaced, is told.
+// into the file the save replaced or a block the save made dead, is told.
 TEST(ChangedRideSave, AWriteDuringASaveIsToldAsAChange) {
     const ChangedRides rides;
     const std::string second = rides.folder.File("second name.z7f");
@@ -457,6 +457,47 @@ TEST(ChangedRideSave, AWriteDuringASaveIsToldAsAChange) {
             }
             EXPECT_GT(refused, 0);
         }
+    }
+    // In place, a write into the level's block, which the save replaces,
+    // just before the n-th write of the save: it is never dropped without a
+    // word. Refused, the ride keeps it; too late, the clerk is told.
+    rides.Renew();
+    const std::uint64_t inLevel = LevelDataOffset(rides.path);
+    for (const int mode : {1, 2}) {
+        int refused = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("in place, into the replaced block, mode " + std::to_string(mode) + ", before write " +
+                         std::to_string(n));
+            ASSERT_LT(n, 1000);
+            std::filesystem::remove(second);
+            rides.Renew();
+            ASSERT_EQ(::link(rides.path.c_str(), second.c_str()), 0);
+            auto platform = std::make_shared<FaultyPlatform>();
+            VDataSet data(platform);
+            OpenAndEdit(data, rides.path, mode);
+            bool ran = false;
+            platform->BeforeWrite(n, [&] {
+                ran = true;
+                const int other = ::open(rides.path.c_str(), O_WRONLY | O_CLOEXEC);
+                ASSERT_GE(other, 0);
+                ASSERT_EQ(::pwrite(other, written.data(), written.size(), static_cast<off_t>(inLevel)), 16);
+                ::close(other);
+            });
+            const bool saved = data.Save(L"");
+            if (!ran) break;
+            if (!saved) {
+                ++refused;
+                EXPECT_EQ(data.GetErrorText(), SaveRefused(rides.path));
+                EXPECT_EQ(ReadBytes(rides.path).compare(inLevel, written.size(), written), 0);
+                ExpectEditKept(data);
+                continue;
+            }
+            EXPECT_EQ(data.GetErrorText(), L"Файл сохранён (" + W(rides.path) +
+                                               L"), но другая программа записала в него во время "
+                                               L"сохранения: её запись в сохранённый файл не вошла");
+            EXPECT_EQ(SavedLevel(rides.path), kEditedLevel);
+        }
+        EXPECT_GT(refused, 0);
     }
 }
 

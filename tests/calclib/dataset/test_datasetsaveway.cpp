@@ -256,25 +256,55 @@ TEST(RideSaveWay, ASaveAfterAFailedOpenNamesTheRide) {
 
 // A program that holds the old ride open and writes into it after the
 // save's last look loses its bytes with the rename: the clerk is told, and
-// the save stands.
+// the save stands. Before the look, the save is refused. A write into a
+// block whose time of change is put back is told by the block's data.
 TEST(RideSaveWay, AWriteIntoTheReplacedRideIsTold) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     testing_support::WriteGeneratedRide(path, 3000);
-    AgeFile(path);
-    const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    auto platform = std::make_shared<FaultyPlatform>();
-    platform->BeforeReplace([&] { ASSERT_EQ(::pwrite(writer, "x", 1, 2000), 1); });
-    VDataSet data(platform);
-    OpenAndEdit(data, path, 1);
-    EXPECT_TRUE(data.Save(L""));
-    EXPECT_EQ(data.GetErrorText(), L"Файл сохранён (" + W(path) +
-                                       L"), но другая программа записала в него во время сохранения: её запись в "
-                                       L"сохранённый файл не вошла");
-    EXPECT_TRUE(data.GetChangedCodes().empty());
-    EXPECT_EQ(SavedLevel(path), kEditedLevel);
-    ::close(writer);
+    const std::string original = ReadBytes(path);
+    const std::uint64_t inLevel = LevelDataOffset(path);
+    const std::string written(16, '\x5a');
+    const std::wstring told = L"Файл сохранён (" + W(path) +
+                              L"), но другая программа записала в него во время сохранения: её запись в "
+                              L"сохранённый файл не вошла";
+    struct Case {
+        const char* name;
+        bool beforeLook;
+        std::function<void()> write;
+    } cases[] = {
+        {"a byte after the look", false, [&] { WriteTimeKept(path, 2000, "x"); }},
+        {"into the level, its time put back, after the look", false, [&] { WriteTimeKept(path, inLevel, written); }},
+        {"into the level, its time put back, before the look", true, [&] { WriteTimeKept(path, inLevel, written); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteNew(path, original);
+        AgeFile(path);
+        auto platform = std::make_shared<FaultyPlatform>();
+        std::string left;
+        if (c.beforeLook) {
+            platform->BeforeSync([&] {
+                c.write();
+                left = ReadBytes(path);
+            });
+        } else {
+            platform->BeforeReplace(c.write);
+        }
+        VDataSet data(platform);
+        OpenAndEdit(data, path, 1);
+        if (c.beforeLook) {
+            EXPECT_FALSE(data.Save(L""));
+            EXPECT_EQ(data.GetErrorText(), L"Не удалось записать файл: файл изменён после открытия (" + W(path) + L")");
+            EXPECT_TRUE(ReadBytes(path) == left) << "the other program's ride was written";
+            ExpectEditKept(data);
+            continue;
+        }
+        EXPECT_TRUE(data.Save(L""));
+        EXPECT_EQ(data.GetErrorText(), told);
+        EXPECT_TRUE(data.GetChangedCodes().empty());
+        EXPECT_EQ(SavedLevel(path), kEditedLevel);
+    }
 }
 
 // A copy that a save left beside the ride: this program's name for it, and

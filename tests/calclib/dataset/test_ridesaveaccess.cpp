@@ -198,17 +198,13 @@ TEST(RideSaveAccess, TheRideKeepsItsAccessListAndAttributes) {
     }
 }
 
-// A name whose copy's name would pass the folder's longest name (255 bytes
-// here) is saved in place; one a little shorter still by a copy. Each saves,
-// and leaves nothing beside the ride.
-TEST(RideSaveAccess, ALongNameIsSavedInPlaceWhereItsCopyNameWouldNotFit) {
-    struct Case {
-        std::size_t letters;
-        bool renamed;
-    } cases[] = {{110, true}, {115, true}, {116, false}, {124, false}, {125, false}};
-    for (const Case& c : cases) {
+// A ride of any name a folder takes (up to 255 bytes here) is saved by a
+// copy whose name is cut to fit; a new ride of such a name is made. Each
+// leaves nothing beside the ride.
+TEST(RideSaveAccess, ALongNameIsSavedByAShorterCopyName) {
+    for (const std::size_t letters : {110, 115, 116, 124, 125}) {
         std::string name;
-        for (std::size_t i = 0; i < c.letters; ++i) name += "ж";
+        for (std::size_t i = 0; i < letters; ++i) name += "ж";
         name += ".z7f";
         SCOPED_TRACE(std::to_string(name.size()) + " bytes");
         ASSERT_LE(name.size(), 255u);
@@ -219,11 +215,49 @@ TEST(RideSaveAccess, ALongNameIsSavedInPlaceWhereItsCopyNameWouldNotFit) {
         VDataSet data;
         OpenAndEdit(data, path, 1);
         ASSERT_TRUE(data.Save(L"")) << WStringToUTF8(data.GetErrorText());
-        EXPECT_EQ(FileStatus(path).st_ino != before, c.renamed);
+        EXPECT_NE(FileStatus(path).st_ino, before);
         EXPECT_EQ(SavedLevel(path), kEditedLevel);
+        const std::string made = folder.File("ё" + name.substr(2));
+        VDataSet fresh;
+        EXPECT_TRUE(fresh.Save(W(made))) << WStringToUTF8(fresh.GetErrorText());
         std::size_t entries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) entries += entry.exists();
-        EXPECT_EQ(entries, 1u);
+        EXPECT_EQ(entries, 2u);
+    }
+}
+
+// A new ride gets what a plain creation of its name with mode 0666 gets
+// there: 0666 less the umask, or, in a folder with a default access list,
+// that list's rights and entries.
+TEST(RideSaveAccess, ANewRideHasTheRightsOfAPlainCreation) {
+    const std::string defaultList = AclBytes({{kAclUserObj, 7, kAclNoId},
+                                              {kAclUser, 6, kNobody},
+                                              {kAclGroupObj, 5, kAclNoId},
+                                              {kAclMask, 7, kAclNoId},
+                                              {kAclOther, 4, kAclNoId}});
+    struct Case {
+        const char* name;
+        mode_t umask;
+        bool withList;
+    } cases[] = {{"umask 022", 022, false}, {"umask 077", 077, false}, {"umask 002", 002, false},
+                 {"a default list, umask 077", 077, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.withList && !SetAttribute(folder.Path(), "system.posix_acl_default", defaultList))
+            GTEST_SKIP() << "no access lists here";
+        const mode_t kept = ::umask(c.umask);
+        const int plain = ::open(folder.File("plain").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
+        VDataSet data;
+        const bool saved = data.Save(W(folder.File("new.z7f")));
+        ::umask(kept);
+        ASSERT_GE(plain, 0);
+        ::close(plain);
+        ASSERT_TRUE(saved) << WStringToUTF8(data.GetErrorText());
+        EXPECT_EQ(FileStatus(folder.File("new.z7f")).st_mode & 07777, FileStatus(folder.File("plain")).st_mode & 07777);
+        EXPECT_EQ(Attribute(folder.File("new.z7f"), "system.posix_acl_access"),
+                  Attribute(folder.File("plain"), "system.posix_acl_access"));
+        EXPECT_EQ(c.withList, Attribute(folder.File("new.z7f"), "system.posix_acl_access").has_value());
     }
 }
 

@@ -165,6 +165,7 @@ void ExpectWholeAndSaveable(const StoppedRide& ride, std::set<std::string> names
 TEST(RideSaveStops, AKillAtEveryChangeLeavesTheRideWhole) {
     if (::geteuid() != 0) GTEST_SKIP() << "the read as another user needs root";
     const StoppedRide ride;
+    const TempFolder noteless;
     for (const SaveWay way : {SaveWay::kRename, SaveWay::kInPlace}) {
         ride.Renew(way);
         const std::set<std::string> names = ride.Names();
@@ -189,6 +190,12 @@ TEST(RideSaveStops, AKillAtEveryChangeLeavesTheRideWhole) {
             ASSERT_TRUE(end.Killed()) << end.Describe();
             if (way == SaveWay::kInPlace) {
                 EXPECT_TRUE(ReadBytes(ride.second) == ReadBytes(ride.path));
+                // A reader that knows no note (the previous build's) finds
+                // every code the ride had, wherever the save stopped.
+                std::string bytes = ReadBytes(ride.path);
+                bytes.replace(kSaveNoteOffset, kSaveNoteLength, kSaveNoteLength, '\0');
+                WriteNew(noteless.File("ride.z7f"), bytes);
+                EXPECT_EQ(ReadRideState(noteless.File("ride.z7f")).loaded, ride.before.loaded) << "without the note";
             }
             ExpectWholeAndSaveable(ride, names, n % 2 == 0);
         }
