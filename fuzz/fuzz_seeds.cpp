@@ -1,12 +1,15 @@
 // Writes a sound input of each kind into the corpus folders of the fuzz
 // targets under the folder given: a ride file with coordinates, curves and
-// the keyed a-priori data, and two more whose coordinates hold an infinity
-// or 1e300; the blocks of both a-priori forms; a keyed block for each reader
-// of the keyed-store target.
+// the keyed a-priori data, two more whose coordinates hold an infinity or
+// 1e300, and one whose save in place stopped after its note (its curves dead
+// by the record past its end); the blocks of both a-priori forms; a keyed
+// block for each reader of the keyed-store target.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
 #include "z7flib/keyedrecords.h"
+#include "z7flib/savejournal.h"
 #include "z7flib/tagstore.h"
 
 namespace {
@@ -91,6 +95,30 @@ bool WriteRide(const std::filesystem::path& path, std::optional<double> middle =
     return written;
 }
 
+// The ride of from as a save in place that stopped after its note leaves
+// it: the record that makes its curves dead past its end, and the note.
+bool WriteUnfinishedSave(const std::filesystem::path& from, const std::filesystem::path& to) {
+    VMainFile file;
+    file.Open(StringToWString(from.string()), 1);
+    const std::int64_t curves = file.FindBlock(15, 0);
+    if (curves < 0 || static_cast<std::size_t>(curves) + 1 >= file.GetBlockCount()) return false;
+    const std::uint64_t offset = file.GetBlock(static_cast<std::size_t>(curves)).offset;
+    const std::uint64_t length = file.GetBlock(static_cast<std::size_t>(curves) + 1).offset - offset;
+    file.Close();
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VSaveRecord record;
+    record.finalSize = bytes.size();
+    std::copy_n(bytes.begin() + kHeaderAreaOffset, kHeaderAreaSize, record.area.begin());
+    record.headers[offset] = DeadBlockHeader(length);
+    const std::vector<std::uint8_t> block = record.Encode();
+    const VSaveNote note = RecordNote(bytes.size());
+    bytes.replace(kSaveNoteOffset, note.size(), reinterpret_cast<const char*>(note.data()), note.size());
+    bytes.append(reinterpret_cast<const char*>(block.data()), block.size());
+    Write(to, bytes);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,7 +132,8 @@ int main(int argc, char** argv) {
     // one far out.
     if (!WriteRide(root / "fuzz_ridefile" / "ride.z7f") ||
         !WriteRide(root / "fuzz_ridefile" / "ride-infinite.z7f", std::numeric_limits<double>::infinity()) ||
-        !WriteRide(root / "fuzz_ridefile" / "ride-far.z7f", 1e300)) {
+        !WriteRide(root / "fuzz_ridefile" / "ride-far.z7f", 1e300) ||
+        !WriteUnfinishedSave(root / "fuzz_ridefile" / "ride.z7f", root / "fuzz_ridefile" / "ride-unfinished.z7f")) {
         std::cerr << "the seed ride file was not written\n";
         return 1;
     }

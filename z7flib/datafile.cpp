@@ -27,6 +27,12 @@ constexpr std::uint64_t kScanViewLength = 0x1000000;
 // copied.
 constexpr std::uint64_t kCheckPiece = 256 * 1024;
 constexpr std::uint64_t kCopyPiece = 1024 * 1024;
+// The largest record of a save in place that is read: the headers of a
+// hundred thousand blocks.
+constexpr std::uint64_t kLargestSaveRecord = 16 * 1024 * 1024;
+// How often a save's last look at the old file is taken again while only its
+// time of any change moves under the look.
+constexpr int kLastLooks = 3;
 // The largest data a block header can announce.
 constexpr std::uint64_t kLargestBlockData = 0xFFFFFFFF;
 
@@ -81,9 +87,9 @@ bool HeaderHolds(VMappedFile& file, const VHeaderBytes& header) {
 // header and block headers alone (the frame format of RFC 8878), so that none
 // of the compressed data is read; 0 when the frame is damaged, does not end
 // within limit bytes or a read fails.
-std::uint64_t ZstdFrameLength(VMappedFile& file, std::uint64_t start, std::uint64_t limit) {
+std::uint64_t ZstdFrameLength(VBaseDataFile& file, std::uint64_t start, std::uint64_t limit) {
     auto read = [&](std::uint64_t at, std::uint8_t* to, std::uint64_t n) {
-        return at <= limit && n <= limit - at && file.Read(start + at, to, n);
+        return at <= limit && n <= limit - at && file.ReadBytes(start + at, to, n);
     };
     std::uint8_t bytes[8];
     if (!read(0, bytes, 5)) return 0;
@@ -124,7 +130,7 @@ std::uint64_t ZstdFrameLength(VMappedFile& file, std::uint64_t start, std::uint6
 // Windows of up to 16 MiB read from the file, for the scan for signatures.
 class VScanWindow {
 public:
-    explicit VScanWindow(VMappedFile& file) : file_(file) {}
+    explicit VScanWindow(VBaseDataFile& file) : file_(file) {}
 
     // The bytes [offset, offset + bytes) of a window that ends at limit at
     // the latest; none, logged, when they cannot be read.
@@ -171,7 +177,7 @@ private:
         const std::uint64_t end = std::min(limit, offset + kScanViewLength);
         start_ = offset;
         bytes_.resize(end > offset ? end - offset : 0);
-        if (!file_.Read(offset, bytes_.data(), bytes_.size())) {
+        if (!file_.ReadBytes(offset, bytes_.data(), bytes_.size())) {
             LogUnread(offset, bytes_.size());
             bytes_.clear();
             return false;
@@ -179,7 +185,7 @@ private:
         return true;
     }
 
-    VMappedFile& file_;
+    VBaseDataFile& file_;
     std::uint64_t start_ = 0;
     std::vector<std::uint8_t> bytes_;
 };
@@ -218,13 +224,18 @@ std::int64_t VBaseDataFile::FindBlock(std::uint32_t blockType, std::size_t n) co
 // and block list are read: another program's change while they are read is
 // told as a change, whichever step it makes fail.
 void VBaseDataFile::Open(const std::wstring& path, int mode) {
-    if (open_ || replacing_) Close();
+    if (open_ || replacing_ || inPlace_) Close();
     fileName_ = path;
+    closedBlocks_.clear();
+    pending_.Clear();
+    unfinished_.reset();
     // A failed open leaves nothing held. It throws the step's text, or the
     // text of a change when the file changed meanwhile.
     auto fail = [&](const wchar_t* message, bool changed) {
         UnloadAll();
         blocks_.clear();
+        pending_.Clear();
+        unfinished_.reset();
         file_->Close();
         return changed ? V_SIMPLE_EXCEPTION(ChangedText(false), L"") : V_SIMPLE_EXCEPTION(message, path);
     };
@@ -237,13 +248,22 @@ void VBaseDataFile::Open(const std::wstring& path, int mode) {
     RemoveLeftBeside(path);
     if (mode == 3) {
         headerBytes_ = NewFileHeader();
+        diskHeader_ = headerBytes_;
         if (!file_->SetFileSize(kFileHeaderSize) || !file_->Write(0, headerBytes_.data(), kFileHeaderSize))
             throw fail(L"Не удалось инициализировать заголовок файла", false);
     } else {
-        if (!MapHeader()) {
-            VFileStamp now;
+        VFileStamp now;
+        if (!file_->Read(0, diskHeader_.data(), diskHeader_.size())) {
             throw fail(L"Не удалось прочитать заголовок файла", !file_->GetStamp(now) || now != stamp_);
         }
+        TakeUnfinishedSave();
+        // A file open for writing is written as it is read.
+        if (mode == 2 && !FinishUnfinishedSave()) {
+            lastError_ = file_->GetLastError();
+            throw fail(L"Не удалось открыть файл", false);
+        }
+        headerBytes_ = diskHeader_;
+        pending_.LayOver(0, headerBytes_.data(), headerBytes_.size());
         if (!InitBlockList()) throw fail(L"Не удалось прочитать блоки данных", !IsUnchanged());
         if (!IsValidType()) throw fail(L"Неверный тип файла", !IsUnchanged());
         if (!IsUnchanged()) throw fail(L"", true);
@@ -253,7 +273,7 @@ void VBaseDataFile::Open(const std::wstring& path, int mode) {
 }
 
 void VBaseDataFile::RemoveLeftBeside(const std::wstring& path) {
-    const int removed = platform_->RemoveLeftBeside(ResolveLinks(WStringToString(path)));
+    const int removed = platform_->RemoveLeftBeside(ResolveLinks(WStringToString(path)), CopyMark());
     if (removed > 0)
         VLogStream(2) << L"Удалены копии файла " << path << L", оставленные незавершённым сохранением: " << removed;
 }
@@ -262,12 +282,18 @@ bool VBaseDataFile::OpenAgain(int mode) {
     if (open_) return true;
     const VFileStamp seen = stamp_;
     const VHeaderBytes header = headerBytes_;
+    const std::deque<VBlockDescriptor> listed = std::move(closedBlocks_);
     try {
         Open(fileName_, mode);
     } catch (const VSimpleException&) {
         return false;
     }
-    if (stamp_ != seen || headerBytes_ != header) {
+    bool same = headerBytes_ == header && blocks_.size() == listed.size();
+    for (std::size_t i = 0; same && i < listed.size(); ++i)
+        same = blocks_[i].offset == listed[i].offset && blocks_[i].headerCopy == listed[i].headerCopy;
+    const VFileStamp now = stamp_;
+    stamp_ = seen;
+    if (!same || !StampHolds(now)) {
         Close();
         ThrowChanged(true);
     }
@@ -278,6 +304,7 @@ void VBaseDataFile::Close() {
     AbandonReplace();
     if (!open_) return;
     UnloadAll();
+    closedBlocks_ = std::move(blocks_);
     blocks_.clear();
     file_->Close();
     open_ = false;
@@ -290,9 +317,16 @@ const std::uint8_t* VBaseDataFile::GetHeaderArea() const {
 bool VBaseDataFile::WriteHeaderArea(const std::uint8_t* record) {
     if (!open_ || file_->GetMode() == 1) return false;
     RefuseIfChanged();
+    if (inPlace_) {
+        // Written with the save's last writes.
+        std::memcpy(headerBytes_.data() + kHeaderAreaOffset, record, kHeaderAreaSize);
+        pending_.Put(0, headerBytes_.data(), headerBytes_.size());
+        return true;
+    }
     VWriteGuard guard{*this};
     if (!file_->Write(kHeaderAreaOffset, record, kHeaderAreaSize)) return false;
     std::memcpy(headerBytes_.data() + kHeaderAreaOffset, record, kHeaderAreaSize);
+    std::memcpy(diskHeader_.data() + kHeaderAreaOffset, record, kHeaderAreaSize);
     TakeStamp();
     guard.done = true;
     return true;
@@ -300,8 +334,15 @@ bool VBaseDataFile::WriteHeaderArea(const std::uint8_t* record) {
 
 bool VBaseDataFile::MapHeader() {
     VHeaderBytes header;
-    if (!file_->Read(0, header.data(), header.size())) return false;
+    if (!ReadBytes(0, header.data(), header.size())) return false;
     headerBytes_ = header;
+    return true;
+}
+
+bool VBaseDataFile::ReadBytes(std::uint64_t offset, void* destination, std::uint64_t length) {
+    if (offset > GetFileSize() || length > GetFileSize() - offset) return false;
+    if (!file_->Read(offset, destination, length)) return false;
+    pending_.LayOver(offset, static_cast<std::uint8_t*>(destination), length);
     return true;
 }
 
@@ -311,19 +352,45 @@ void VBaseDataFile::TakeStamp() {
 
 bool VBaseDataFile::IsUnchanged() {
     VFileStamp now;
-    if (!file_->GetStamp(now) || now != stamp_ || now.size != file_->GetSize()) return false;
+    if (!file_->GetStamp(now) || !now.HasSameContentsStamp(stamp_) || now.size != file_->GetSize()) return false;
     // Under an unchanged stamp a header that cannot be read is a failing
     // disk, not a change: the read that follows tells it.
     VHeaderBytes header;
-    return !file_->Read(0, header.data(), header.size()) || header == headerBytes_;
+    if (file_->Read(0, header.data(), header.size()) && header != diskHeader_) return false;
+    return StampHolds(now);
 }
 
-bool VBaseDataFile::ListedHeadersHold(VMappedFile& file, const std::deque<VBlockDescriptor>& blocks,
-                                      std::size_t first, std::size_t end) {
-    std::array<std::uint8_t, kBlockHeaderSize> header;
-    for (std::size_t i = first; i < end && i < blocks.size(); ++i) {
-        if (!file.Read(blocks[i].offset, header.data(), header.size()) || header != blocks[i].headerCopy) return false;
+bool VBaseDataFile::StampHolds(const VFileStamp& now) {
+    if (!now.HasSameContentsStamp(stamp_)) return false;
+    if (now == stamp_) return true;
+    // Only the time of any change moved: the bytes tell whether it was a
+    // change of the file's attributes alone.
+    if (!BlockDataHolds()) return false;
+    stamp_ = now;
+    return true;
+}
+
+bool VBaseDataFile::BlockDataHolds() { return BlockDataHolds(blocks_); }
+
+bool VBaseDataFile::BlockDataHolds(const std::deque<VBlockDescriptor>& blocks, VMappedFile* from) {
+    for (const VBlockDescriptor& block : blocks) {
+        if (IsDeadBlockType(block.GetBlockType()) || LoadU32(block.headerCopy.data() + kChecksumField) == 0) continue;
+        if (!ChecksumHolds(block.offset, block.headerCopy.data(), from)) return false;
     }
+    return true;
+}
+
+bool VBaseDataFile::ListedHeadersHold(const std::deque<VBlockDescriptor>& blocks) {
+    std::array<std::uint8_t, kBlockHeaderSize> header;
+    for (const VBlockDescriptor& block : blocks)
+        if (!ReadBytes(block.offset, header.data(), header.size()) || header != block.headerCopy) return false;
+    return true;
+}
+
+bool VBaseDataFile::ListedHeadersHold(VMappedFile& file, const std::deque<VBlockDescriptor>& blocks) {
+    std::array<std::uint8_t, kBlockHeaderSize> header;
+    for (const VBlockDescriptor& block : blocks)
+        if (!file.Read(block.offset, header.data(), header.size()) || header != block.headerCopy) return false;
     return true;
 }
 
@@ -334,8 +401,7 @@ void VBaseDataFile::ThrowIfChanged() {
 void VBaseDataFile::RefuseIfChanged() {
     // The new file of a save is this object's alone: its blocks are looked
     // at once, at the end, in the file it replaces.
-    if (!IsUnchanged() || (!replacing_ && !ListedHeadersHold(*file_, blocks_, 0, blocks_.size())))
-        ThrowChanged(true);
+    if (!IsUnchanged() || (!replacing_ && !ListedHeadersHold(blocks_))) ThrowChanged(true);
 }
 
 std::wstring VBaseDataFile::ChangedText(bool writing) const {
@@ -343,7 +409,12 @@ std::wstring VBaseDataFile::ChangedText(bool writing) const {
            L": файл изменён после открытия (" + fileName_ + L")";
 }
 
-void VBaseDataFile::ThrowChanged(bool writing) const { throw V_SIMPLE_EXCEPTION(ChangedText(writing), L""); }
+void VBaseDataFile::ThrowChanged(bool writing) {
+    // After a write of the save failed, the file it wrote is not as the list
+    // says, and that is no other program's doing.
+    if ((replacing_ || inPlace_) && !writeFailed_) changeSeen_ = true;
+    throw V_SIMPLE_EXCEPTION(ChangedText(writing), L"");
+}
 
 void VBaseDataFile::TakeBlock(std::uint64_t offset, const std::uint8_t* header) {
     if (!blocks_.empty()) {
@@ -378,7 +449,7 @@ bool VBaseDataFile::StoredSizeHolds(std::uint64_t offset, const std::uint8_t* he
     const std::uint32_t flags = LoadU32(header + kFlagsField);
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     if (flags & kFlagCompressed) {
-        const std::uint64_t frame = ZstdFrameLength(*file_, offset + kBlockHeaderSize, stored);
+        const std::uint64_t frame = ZstdFrameLength(*this, offset + kBlockHeaderSize, stored);
         return frame != 0 && frame == stored;
     }
     const std::uint64_t recordSize = LoadU32(header + kRecordSizeField);
@@ -387,7 +458,7 @@ bool VBaseDataFile::StoredSizeHolds(std::uint64_t offset, const std::uint8_t* he
            recordSize * recordCount == stored;
 }
 
-bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* header) {
+bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* header, VMappedFile* from) {
     const std::uint32_t checksum = LoadU32(header + kChecksumField);
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     if (checksum == 0 || stored == 0) return false;
@@ -403,7 +474,8 @@ bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* head
     std::size_t frameLeft = 1;
     for (std::uint64_t done = 0; done < stored;) {
         const std::uint64_t n = std::min(kCheckPiece, stored - done);
-        if (!file_->Read(offset + kBlockHeaderSize + done, piece.data(), n)) return false;
+        const std::uint64_t at = offset + kBlockHeaderSize + done;
+        if (from ? !from->Read(at, piece.data(), n) : !ReadBytes(at, piece.data(), n)) return false;
         done += n;
         if (!compressed) {
             crc = BlockChecksum(crc, piece.data(), n);
@@ -443,9 +515,9 @@ bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* head
 bool VBaseDataFile::InitBlockList() {
     UnloadAll();
     blocks_.clear();
-    const std::uint64_t size = file_->GetSize();
+    const std::uint64_t size = GetFileSize();
     if (size <= kFileHeaderSize) return true;
-    VScanWindow window(*file_);
+    VScanWindow window(*this);
     // The sound blocks inside [start, end), the stored bytes of the last
     // block listed.
     auto takeHidden = [&](std::uint64_t start, std::uint64_t end) {
@@ -479,7 +551,7 @@ bool VBaseDataFile::InitBlockList() {
     std::array<std::uint8_t, kBlockHeaderSize> bytes;
     const std::uint8_t* header = bytes.data();
     while (position + kBlockHeaderSize < size) {
-        if (!file_->Read(position, bytes.data(), bytes.size())) {
+        if (!ReadBytes(position, bytes.data(), bytes.size())) {
             LogUnread(position, bytes.size());
             return false;
         }
@@ -502,7 +574,7 @@ bool VBaseDataFile::InitBlockList() {
 }
 
 std::uint64_t VBaseDataFile::BlockRange(std::size_t index) const {
-    const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].offset : file_->GetSize();
+    const std::uint64_t end = index + 1 < blocks_.size() ? blocks_[index + 1].offset : GetFileSize();
     return end - blocks_[index].offset;
 }
 
@@ -523,11 +595,11 @@ const VBlockDescriptor* VBaseDataFile::ReadBlock(std::size_t index, bool withDat
     const std::uint8_t* listed = block.headerCopy.data();
     const std::uint64_t stored = LoadU32(listed + kStoredSizeField);
     if (std::memcmp(listed + kSignatureField, kBlockSignature, sizeof kBlockSignature) != 0 ||
-        block.offset + kBlockHeaderSize + stored > file_->GetSize())
+        block.offset + kBlockHeaderSize + stored > GetFileSize())
         throw V_SIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
     const std::uint64_t length = kBlockHeaderSize + (withData ? stored : 0);
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[length]);
-    const bool read = bytes && file_->Read(block.offset, bytes.get(), length);
+    const bool read = bytes && ReadBytes(block.offset, bytes.get(), length);
     ThrowIfChanged();
     if (read && std::memcmp(bytes.get(), listed, kBlockHeaderSize) != 0) ThrowChanged(false);
     UnloadBlock(index);
@@ -550,16 +622,37 @@ void VBaseDataFile::UnloadAll() {
     for (std::size_t i = 0; i < blocks_.size(); ++i) UnloadBlock(i);
 }
 
-// A change moves bytes with reads and writes, after the question of a write. The stamp is taken again only
-// when the change is whole: after a failure the file is not as this object
-// knows it, and a load refuses it.
+// A change moves bytes with reads and writes, after the question of a write.
+// The stamp is taken again only when the change is whole: after a failure the
+// file is not as this object knows it, and a load refuses it. A save in place
+// moves nothing (PutNewBlock, the stretches).
 void VBaseDataFile::DeleteBlock(std::size_t index) {
     if (index >= blocks_.size()) return;
     RefuseIfChanged();
+    UnloadAll();
+    if (inPlace_) {
+        const std::uint64_t offset = blocks_[index].offset;
+        const auto stretch = std::find_if(stretches_.begin(), stretches_.end(),
+                                          [offset](const VStretch& s) { return s.offset == offset; });
+        if (stretch != stretches_.end() && stretch->kind == VStretch::Kind::kLive) {
+            // Its bytes as they are now: a write into them later is told
+            // before the save is done.
+            const std::optional<std::uint32_t> fingerprint =
+                StoredFingerprint(offset, blocks_[index].headerCopy.data());
+            if (!fingerprint) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (read)", L"");
+            killedFingerprints_[offset] = *fingerprint;
+            stretch->kind = VStretch::Kind::kKilled;
+        }
+        // A block of this save's own goes dead again, under the dead header it
+        // was written under or inside the dead stretch it took.
+        if (stretch != stretches_.end() && stretch->kind == VStretch::Kind::kNew) stretch->kind = VStretch::Kind::kRest;
+        pending_.Remove(offset);
+        blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
+        return;
+    }
     const std::uint64_t start = blocks_[index].offset;
     const std::uint64_t end = start + BlockRange(index);
     VWriteGuard guard{*this};
-    UnloadAll();
     if (!file_->DeletePart(start, end))
         throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (delete part)", L"");
     if (!MapHeader()) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (map headers)", L"");
@@ -574,7 +667,13 @@ bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* 
     // Only 128-byte headers are written.
     if (LoadU32(header + kHeaderSizeField) != kBlockHeaderSize) throw fail();
     RefuseIfChanged();
-    const std::uint64_t offset = position < blocks_.size() ? blocks_[position].offset : file_->GetSize();
+    if (inPlace_) {
+        // A failed write has doomed the save: nothing more is written.
+        if (position < blocks_.size() || writeFailed_) throw fail();
+        PutNewBlock(header, bytes);
+        return true;
+    }
+    const std::uint64_t offset = position < blocks_.size() ? blocks_[position].offset : GetFileSize();
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     const std::uint64_t length = kBlockHeaderSize + stored;
     VWriteGuard guard{*this};
@@ -589,18 +688,348 @@ bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* 
 }
 
 bool VBaseDataFile::HasRoomFor(std::uint64_t blockLength, std::int64_t replacedIndex) {
-    const std::uint64_t freed =
-        replacedIndex >= 0 && static_cast<std::uint64_t>(replacedIndex) < blocks_.size()
-            ? BlockRange(static_cast<std::size_t>(replacedIndex))
-            : 0;
     if (blockLength > VMappedFile::kMaxFileSize) return false;
+    // A save in place frees the replaced block only once it is done.
+    if (inPlace_) {
+        for (const VStretch& stretch : stretches_)
+            if (stretch.kind == VStretch::Kind::kDead &&
+                (stretch.length == blockLength || stretch.length >= blockLength + kBlockHeaderSize))
+                return true;
+        return file_->CanGrow(blockLength);
+    }
+    const std::uint64_t freed = replacedIndex >= 0 && static_cast<std::uint64_t>(replacedIndex) < blocks_.size()
+                                    ? BlockRange(static_cast<std::size_t>(replacedIndex))
+                                    : 0;
     return blockLength <= freed || file_->CanGrow(blockLength - freed);
+}
+
+// --- What a save in place left unfinished -------------------------------------
+
+void VBaseDataFile::TakeUnfinishedSave() {
+    std::uint64_t at = 0;
+    const VSaveNoteKind kind = ReadSaveNote(diskHeader_.data() + kSaveNoteOffset, at);
+    if (kind == VSaveNoteKind::kNone) return;
+    VHeaderBytes header = diskHeader_;
+    if (kind == VSaveNoteKind::kCopy) {
+        // A copy renamed into place whose mark was not yet taken out: the
+        // bytes it took were a ride's, which holds none there.
+        std::fill_n(header.begin() + kSaveNoteOffset, kSaveNoteLength, 0);
+        VSaveRecord record;
+        record.finalSize = file_->GetSize();
+        std::copy_n(header.begin() + kHeaderAreaOffset, kHeaderAreaSize, record.area.begin());
+        unfinished_ = record;
+    } else {
+        // The record is a block of its own type past the record's end, its
+        // checksum over its stored bytes.
+        const std::uint64_t size = file_->GetSize();
+        std::array<std::uint8_t, kBlockHeaderSize> block;
+        std::vector<std::uint8_t> stored;
+        const bool readable = at >= kFileHeaderSize && at <= size && size - at >= kBlockHeaderSize &&
+                              file_->Read(at, block.data(), block.size()) && HasSignature(block.data()) &&
+                              LoadU32(block.data() + kBlockTypeField) == kSaveRecordType;
+        const std::uint64_t length = readable ? LoadU32(block.data() + kStoredSizeField) : 0;
+        if (readable && length <= size - at - kBlockHeaderSize && length <= kLargestSaveRecord) {
+            stored.resize(static_cast<std::size_t>(length));
+            if (!file_->Read(at + kBlockHeaderSize, stored.data(), length) ||
+                BlockChecksum(stored.data(), length) != LoadU32(block.data() + kChecksumField))
+                stored.clear();
+        }
+        unfinished_ = stored.empty() ? std::nullopt : VSaveRecord::Decode(stored.data(), stored.size(), at);
+        if (!unfinished_) {
+            VLogStream(1) << L"Запись незавершённого сохранения файла " << fileName_
+                          << L" не читается; файл прочитан как есть";
+            return;
+        }
+        std::copy(unfinished_->note.begin(), unfinished_->note.end(), header.begin() + kSaveNoteOffset);
+        std::copy(unfinished_->area.begin(), unfinished_->area.end(), header.begin() + kHeaderAreaOffset);
+        for (const auto& [offset, bytes] : unfinished_->headers) pending_.Put(offset, bytes.data(), bytes.size());
+        pending_.SetEnd(unfinished_->finalSize);
+    }
+    pending_.Put(0, header.data(), header.size());
+    VLogStream(2) << L"Файл " << fileName_ << L" прочитан так, как его оставляет незавершённое сохранение";
+}
+
+bool VBaseDataFile::FinishUnfinishedSave() {
+    if (!unfinished_) return true;
+    if (!ApplyRecord(*unfinished_)) {
+        VLogStream(1) << L"Не удалось завершить сохранение файла " << fileName_ << L": "
+                      << GetSystemErrorText(file_->GetLastError());
+        return false;
+    }
+    VLogStream(2) << L"Завершено незавершённое сохранение файла " << fileName_;
+    pending_.Clear();
+    unfinished_.reset();
+    return true;
+}
+
+bool VBaseDataFile::ApplyRecord(const VSaveRecord& record) {
+    // Each step may be done again: a stop anywhere leaves the note, which
+    // goes last.
+    for (const bool live : {true, false}) {
+        for (const auto& [offset, header] : record.headers)
+            if (IsDeadBlockType(LoadU32(header.data() + kBlockTypeField)) != live &&
+                !file_->Write(offset, header.data(), header.size()))
+                return false;
+        if (live && !file_->Sync()) return false;
+    }
+    if (!file_->Write(kHeaderAreaOffset, record.area.data(), record.area.size()) || !file_->Sync()) return false;
+    std::copy(record.area.begin(), record.area.end(), diskHeader_.begin() + kHeaderAreaOffset);
+    if (!file_->Write(kSaveNoteOffset, record.note.data(), record.note.size())) return false;
+    std::copy(record.note.begin(), record.note.end(), diskHeader_.begin() + kSaveNoteOffset);
+    TakeStamp();
+    // The record and the dead blocks at the end are dead bytes: a cut that
+    // fails leaves them so.
+    if (file_->GetSize() > record.finalSize && !file_->SetFileSize(record.finalSize))
+        VLogStream(1) << L"Не удалось укоротить файл " << fileName_ << L": "
+                      << GetSystemErrorText(file_->GetLastError());
+    TakeStamp();
+    return true;
+}
+
+// --- A save in place ----------------------------------------------------------
+
+void VBaseDataFile::BeginInPlace() {
+    // The dead blocks at the end, a finished save's record among them, are
+    // cut off: new blocks go there.
+    std::size_t live = blocks_.size();
+    while (live > 0 && IsDeadBlockType(blocks_[live - 1].GetBlockType())) --live;
+    if (live < blocks_.size()) {
+        const std::uint64_t end = blocks_[live].offset;
+        VWriteGuard guard{*this};
+        if (!file_->SetFileSize(end)) {
+            const int error = file_->GetLastError();
+            throw V_SIMPLE_EXCEPTION(L"Не удалось записать файл (" + fileName_ + L"): " + GetFileErrorReason(error),
+                                     L"");
+        }
+        guard.done = true;
+        blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(live), blocks_.end());
+        TakeStamp();
+    }
+    startSize_ = file_->GetSize();
+    stretches_.clear();
+    killedFingerprints_.clear();
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        VStretch& stretch = stretches_.emplace_back();
+        stretch.offset = blocks_[i].offset;
+        stretch.length = BlockRange(i);
+        stretch.kind = IsDeadBlockType(blocks_[i].GetBlockType()) ? VStretch::Kind::kDead : VStretch::Kind::kLive;
+    }
+    KeepOriginal();
+    inPlace_ = true;
+}
+
+std::optional<std::size_t> VBaseDataFile::FindRoom(std::uint64_t length, std::uint32_t type) const {
+    // Behind every block of the type: a block added comes after them.
+    std::uint64_t after = 0;
+    for (const VBlockDescriptor& block : blocks_)
+        if (block.GetBlockType() == type) after = block.offset + 1;
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < stretches_.size(); ++i) {
+        const VStretch& stretch = stretches_[i];
+        if (stretch.kind != VStretch::Kind::kDead || stretch.offset < after) continue;
+        if (stretch.length != length && stretch.length < length + kBlockHeaderSize) continue;
+        if (!best || stretch.length < stretches_[*best].length) best = i;
+    }
+    return best;
+}
+
+bool VBaseDataFile::WriteInPieces(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t length) {
+    for (std::uint64_t done = 0; done < length;) {
+        const std::uint64_t n = std::min(kCopyPiece, length - done);
+        if (!IsUnchanged()) ThrowChanged(true);
+        if (!file_->Write(offset + done, bytes + done, n)) return false;
+        TakeStamp();
+        done += n;
+    }
+    return true;
+}
+
+void VBaseDataFile::PutNewBlock(const std::uint8_t* header, const std::uint8_t* bytes) {
+    auto fail = [] { return V_SIMPLE_EXCEPTION(L"Не удалось добавить блок данных", L""); };
+    const std::uint64_t stored = LoadU32(header + kStoredSizeField);
+    const std::uint64_t length = kBlockHeaderSize + stored;
+    VWriteGuard guard{*this};
+    UnloadAll();
+    std::uint64_t offset = 0;
+    if (const std::optional<std::size_t> room = FindRoom(length, LoadU32(header + kBlockTypeField))) {
+        // The dead stretch's header stays until the save is done: the bytes
+        // behind it are dead to every reader meanwhile.
+        offset = stretches_[*room].offset;
+        if (!WriteInPieces(offset + kBlockHeaderSize, bytes, stored)) throw fail();
+        // The dead block is listed no more: the new one reads there.
+        std::erase_if(blocks_, [offset](const VBlockDescriptor& block) { return block.offset == offset; });
+        const std::uint64_t rest = stretches_[*room].length - length;
+        VStretch& taken = stretches_[*room];
+        taken.kind = VStretch::Kind::kNew;
+        taken.length = length;
+        std::memcpy(taken.header.data(), header, kBlockHeaderSize);
+        if (rest > 0) {
+            VStretch left;
+            left.offset = offset + length;
+            left.length = rest;
+            left.kind = VStretch::Kind::kRest;
+            stretches_.insert(stretches_.begin() + static_cast<std::ptrdiff_t>(*room) + 1, left);
+        }
+    } else {
+        // Past the end, under a dead header: the room first, so that a full
+        // disk refuses the block before a byte of it.
+        offset = file_->GetSize();
+        if (!IsUnchanged()) ThrowChanged(true);
+        if (!file_->SetFileSize(offset + length)) throw fail();
+        TakeStamp();
+        const VBlockHeaderBytes dead = DeadBlockHeader(length);
+        if (!WriteInPieces(offset, dead.data(), dead.size()) ||
+            !WriteInPieces(offset + kBlockHeaderSize, bytes, stored))
+            throw fail();
+        VStretch& added = stretches_.emplace_back();
+        added.offset = offset;
+        added.length = length;
+        added.kind = VStretch::Kind::kNew;
+        std::memcpy(added.header.data(), header, kBlockHeaderSize);
+    }
+    pending_.Put(offset, header, kBlockHeaderSize);
+    const auto at = std::find_if(blocks_.begin(), blocks_.end(),
+                                 [offset](const VBlockDescriptor& block) { return block.offset > offset; });
+    VBlockDescriptor& block = *blocks_.emplace(at);
+    block.offset = offset;
+    std::memcpy(block.headerCopy.data(), header, kBlockHeaderSize);
+    guard.done = true;
+}
+
+std::deque<VBlockDescriptor> VBaseDataFile::KilledBlocks() const {
+    std::deque<VBlockDescriptor> killed;
+    for (const VStretch& stretch : stretches_) {
+        if (stretch.kind != VStretch::Kind::kKilled) continue;
+        const auto block = std::find_if(originalBlocks_.begin(), originalBlocks_.end(),
+                                        [&](const VBlockDescriptor& b) { return b.offset == stretch.offset; });
+        if (block == originalBlocks_.end()) continue;
+        VBlockDescriptor& copy = killed.emplace_back();
+        copy.offset = block->offset;
+        copy.headerCopy = block->headerCopy;
+    }
+    return killed;
+}
+
+std::optional<std::uint32_t> VBaseDataFile::StoredFingerprint(std::uint64_t offset, const std::uint8_t* header) {
+    const std::uint64_t stored = LoadU32(header + kStoredSizeField);
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(stored, kCheckPiece)));
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < stored;) {
+        const std::uint64_t n = std::min(kCheckPiece, stored - done);
+        if (!file_->Read(offset + kBlockHeaderSize + done, piece.data(), n)) return std::nullopt;
+        crc = BlockChecksum(crc, piece.data(), n);
+        done += n;
+    }
+    return crc;
+}
+
+bool VBaseDataFile::KilledBlocksHold(const std::deque<VBlockDescriptor>& killed) {
+    for (const VBlockDescriptor& block : killed) {
+        const auto kept = killedFingerprints_.find(block.offset);
+        if (kept == killedFingerprints_.end() || StoredFingerprint(block.offset, block.headerCopy.data()) != kept->second)
+            return false;
+    }
+    return BlockDataHolds(killed, file_.get());
+}
+
+std::wstring VBaseDataFile::LateWriteText() const {
+    return L"Файл сохранён (" + fileName_ +
+           L"), но другая программа записала в него во время сохранения: её запись в сохранённый файл не вошла";
+}
+
+std::wstring VBaseDataFile::CommitInPlace() {
+    const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
+    if (changeSeen_) FailReplace(ChangedText(true));
+    if (writeFailed_) {
+        const int error = file_->GetLastError();
+        FailReplace(failed + L": " + (error != 0 ? GetFileErrorReason(error) : L"не удалось записать блок данных"));
+    }
+    // The last look: every block the file held is where it was, and every
+    // block of the save where it was put.
+    if (!IsUnchanged() || !ListedHeadersHold(*file_, originalBlocks_) || !ListedHeadersHold(blocks_) ||
+        !TargetIsTheFile())
+        FailReplace(ChangedText(true));
+    VSaveRecord record;
+    PlanStretches(stretches_, file_->GetSize(), record);
+    std::copy_n(diskHeader_.begin() + kSaveNoteOffset, kSaveNoteLength, record.note.begin());
+    std::copy_n(headerBytes_.begin() + kHeaderAreaOffset, kHeaderAreaSize, record.area.begin());
+    const std::vector<std::uint8_t> block = record.Encode();
+    const std::uint64_t at = file_->GetSize();
+    // A failed write or sync: what it left is this object's own, and the
+    // note, when it was being written, is put back as it was.
+    auto failWrite = [&](bool note) {
+        const int error = file_->GetLastError();
+        VLogStream(1) << L"Не удалось записать файл " << fileName_ << L": " << GetSystemErrorText(error);
+        if (note && file_->Write(kSaveNoteOffset, record.note.data(), record.note.size()))
+            std::copy(record.note.begin(), record.note.end(), diskHeader_.begin() + kSaveNoteOffset);
+        TakeStamp();
+        FailReplace(failed + L": " + GetFileErrorReason(error));
+    };
+    if (!file_->SetFileSize(at + block.size())) failWrite(false);
+    TakeStamp();
+    bool written = false;
+    try {
+        written = WriteInPieces(at, block.data(), block.size());
+    } catch (const VException&) {
+        FailReplace(ChangedText(true));
+    }
+    if (!written) failWrite(false);
+    if (!file_->Sync()) failWrite(false);
+    if (!IsUnchanged()) FailReplace(ChangedText(true));
+    // A write of another program between two of the save's, which the stamp
+    // taken after each took in, is told by the data: of the blocks the save
+    // makes dead, whose bytes the saved file would drop, and of its own.
+    std::deque<VBlockDescriptor> killed = KilledBlocks();
+    std::deque<VBlockDescriptor> own;
+    for (const VStretch& stretch : stretches_) {
+        if (stretch.kind != VStretch::Kind::kNew) continue;
+        VBlockDescriptor& block = own.emplace_back();
+        block.offset = stretch.offset;
+        block.headerCopy = stretch.header;
+    }
+    if (!KilledBlocksHold(killed) || !BlockDataHolds(own)) {
+        changeSeen_ = true;
+        FailReplace(ChangedText(true));
+    }
+    // The note: from here on the save is done.
+    const VSaveNote note = RecordNote(at);
+    if (!file_->Write(kSaveNoteOffset, note.data(), note.size())) failWrite(true);
+    std::copy(note.begin(), note.end(), diskHeader_.begin() + kSaveNoteOffset);
+    TakeStamp();
+    // Whether the note is on the disk is not known when the sync fails: it
+    // is taken back.
+    if (!file_->Sync()) failWrite(true);
+    inPlace_ = false;
+    stretches_.clear();
+    originalBlocks_.clear();
+    pending_.Clear();
+    if (!ApplyRecord(record)) {
+        // Done all the same: the note stands for the writes, which the next
+        // writer makes; meanwhile the file is read as the record says.
+        VLogStream(1) << L"Не удалось завершить запись файла " << fileName_ << L": "
+                      << GetSystemErrorText(file_->GetLastError());
+        TakeStamp();
+        if (file_->Read(0, diskHeader_.data(), diskHeader_.size())) TakeUnfinishedSave();
+    }
+    MapHeader();
+    InitBlockList();
+    // A write into a block made dead since the look before the note: the
+    // dead bytes that stay in the file tell it.
+    std::erase_if(killed, [&](const VBlockDescriptor& block) {
+        return block.offset + kBlockHeaderSize + LoadU32(block.headerCopy.data() + kStoredSizeField) >
+               file_->GetSize();
+    });
+    const bool held = KilledBlocksHold(killed);
+    killedFingerprints_.clear();
+    if (held) return L"";
+    VLogStream(1) << LateWriteText();
+    return LateWriteText();
 }
 
 // --- Writing a file anew -----------------------------------------------------
 
 bool VBaseDataFile::ReopenForWriting() {
-    if (!open_ || replacing_) return false;
+    if (!open_ || replacing_ || inPlace_) return false;
     if (file_->GetMode() != 1) return true;
     RefuseIfChanged();
     // This object's own shared lock would keep the exclusive one away.
@@ -608,7 +1037,8 @@ bool VBaseDataFile::ReopenForWriting() {
     auto fresh = std::make_unique<VMappedFile>(platform_);
     VFileStamp now;
     const bool opened = fresh->Open(fileName_, 2);
-    if (!opened || !fresh->GetStamp(now) || now != stamp_ || !HeaderHolds(*fresh, headerBytes_)) {
+    if (!opened || !fresh->GetStamp(now) || !now.IsSameFile(stamp_) || !StampHolds(now) ||
+        !HeaderHolds(*fresh, diskHeader_)) {
         lastError_ = fresh->GetLastError();
         fresh->Close();
         file_->SetMode(1);
@@ -623,16 +1053,45 @@ void VBaseDataFile::KeepForReading() {
     if (open_) file_->SetMode(1);
 }
 
-bool VBaseDataFile::CopyInto(VMappedFile& fresh) {
-    const std::uint64_t size = file_->GetSize();
+VFileMark VBaseDataFile::CopyMark() {
+    const VSaveNote note = CopyNote();
+    return VFileMark{kSaveNoteOffset, std::vector<std::uint8_t>(note.begin(), note.end())};
+}
+
+bool VBaseDataFile::CopyInto(VMappedFile& fresh, std::deque<VBlockDescriptor>& copied, std::uint64_t& size) {
+    // The ranges copied, from where to where: the header around the mark,
+    // the bytes up to the first block, and every block that is not dead.
+    struct Range {
+        std::uint64_t from, to, length;
+    };
+    std::vector<Range> ranges;
+    size = kSaveNoteOffset;
+    auto add = [&](std::uint64_t from, std::uint64_t length) {
+        if (length > 0) ranges.push_back({from, size, length});
+        size += length;
+    };
+    ranges.push_back({0, 0, kSaveNoteOffset});
+    size = kSaveNoteOffset + kSaveNoteLength;
+    const std::uint64_t first = blocks_.empty() ? GetFileSize() : blocks_.front().offset;
+    add(size, first - size);
+    copied.clear();
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        if (IsDeadBlockType(blocks_[i].GetBlockType())) continue;
+        VBlockDescriptor& block = copied.emplace_back();
+        block.offset = size;
+        block.headerCopy = blocks_[i].headerCopy;
+        add(blocks_[i].offset, BlockRange(i));
+    }
     // The whole size at once: a full disk refuses the copy before a byte.
-    if (size == 0) return true;
     if (!fresh.SetFileSize(size)) return false;
     std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(size, kCopyPiece)));
-    for (std::uint64_t done = 0; done < size;) {
-        const std::uint64_t n = std::min(kCopyPiece, size - done);
-        if (!file_->Read(done, piece.data(), n) || !fresh.Write(done, piece.data(), n)) return false;
-        done += n;
+    for (const Range& range : ranges) {
+        for (std::uint64_t done = 0; done < range.length;) {
+            const std::uint64_t n = std::min(kCopyPiece, range.length - done);
+            if (!ReadBytes(range.from + done, piece.data(), n) || !fresh.Write(range.to + done, piece.data(), n))
+                return false;
+            done += n;
+        }
     }
     return true;
 }
@@ -641,38 +1100,51 @@ void VBaseDataFile::BeginReplace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
     if (!open_ || replacing_ || inPlace_ || file_->GetMode() == 1) throw V_SIMPLE_EXCEPTION(failed, L"");
     RefuseIfChanged();
-    target_ = StringToWString(ResolveLinks(WStringToString(fileName_)));
-    RemoveLeftBeside(target_);
     writeFailed_ = false;
+    changeSeen_ = false;
+    if (!FinishUnfinishedSave())
+        throw V_SIMPLE_EXCEPTION(failed + L": " + GetFileErrorReason(file_->GetLastError()), L"");
+    target_ = StringToWString(ResolveLinks(WStringToString(fileName_)));
+    // The file's name must still lead to it: a file renamed away, or
+    // another put in its place, is not written.
+    if (!TargetIsTheFile()) ThrowChanged(true);
+    RemoveLeftBeside(target_);
     // Decided before a byte is written: a new file that could not be given
-    // all the old one has is never made.
+    // all the old one has is never put in its place.
     std::wstring kept;
     if (!file_->RenameKeeps(target_, kept)) {
         VLogStream(2) << L"Файл " << fileName_ << L" сохраняется на месте: " << kept;
-        inPlace_ = true;
+        BeginInPlace();
         return;
     }
     auto fresh = std::make_unique<VMappedFile>(platform_);
-    if (!fresh->CreateBeside(target_)) {
+    if (!fresh->CreateBeside(target_, CopyMark())) {
         VLogStream(1) << L"Не удалось создать файл рядом с " << target_ << L": "
                       << GetSystemErrorText(fresh->GetLastError());
         throw V_SIMPLE_EXCEPTION(failed + L": " + CreateReason(fresh->GetLastError(), target_), L"");
     }
+    if (!fresh->TakeAttributesOf(*file_)) {
+        VLogStream(2) << L"Файл " << fileName_ << L" сохраняется на месте: новому файлу не передать владельца, "
+                      << L"группу, права и атрибуты прежнего (" << GetFileErrorReason(fresh->GetLastError()) << L")";
+        fresh->Remove();
+        BeginInPlace();
+        return;
+    }
     std::wstring reason;
-    bool same = fresh->TakeOwnershipOf(*file_);
+    std::deque<VBlockDescriptor> copied;
+    std::uint64_t copySize = 0;
+    bool same = CopyInto(*fresh, copied, copySize);
     if (!same) {
-        reason = L"новому файлу не передать владельца, группу и права прежнего (" +
-                 GetFileErrorReason(fresh->GetLastError()) + L")";
-    } else if (!CopyInto(*fresh)) {
-        same = false;
         const int error = fresh->GetLastError() != 0 ? fresh->GetLastError() : file_->GetLastError();
         VLogStream(1) << L"Не удалось скопировать файл " << fileName_ << L": " << GetSystemErrorText(error);
-        reason = WriteReason(error, file_->GetSize());
+        reason = WriteReason(error, copySize);
     }
     // The copy is the file as it was read: nothing changed it meanwhile, and
     // its headers are those of the list.
-    same = same && IsUnchanged() && HeaderHolds(*fresh, headerBytes_) &&
-           ListedHeadersHold(*fresh, blocks_, 0, blocks_.size());
+    VHeaderBytes copyHeader = diskHeader_;
+    const VFileMark mark = CopyMark();
+    std::copy(mark.bytes.begin(), mark.bytes.end(), copyHeader.begin() + kSaveNoteOffset);
+    same = same && IsUnchanged() && HeaderHolds(*fresh, copyHeader) && ListedHeadersHold(*fresh, copied);
     if (!same) {
         fresh->Remove();
         if (!IsUnchanged() || reason.empty()) ThrowChanged(true);
@@ -680,14 +1152,13 @@ void VBaseDataFile::BeginReplace() {
     }
     original_ = std::move(file_);
     file_ = std::move(fresh);
-    originalStamp_ = stamp_;
-    originalHeader_ = headerBytes_;
-    originalBlocks_.clear();
-    for (const VBlockDescriptor& block : blocks_) {
-        VBlockDescriptor& copy = originalBlocks_.emplace_back();
-        copy.offset = block.offset;
-        copy.headerCopy = block.headerCopy;
-    }
+    KeepOriginal();
+    UnloadAll();
+    blocks_ = std::move(copied);
+    diskHeader_ = copyHeader;
+    // Every read of the new file takes the note's bytes as the old file has
+    // them, in place of the mark.
+    pending_.Put(kSaveNoteOffset, originalDiskHeader_.data() + kSaveNoteOffset, kSaveNoteLength);
     replacing_ = true;
     TakeStamp();
 }
@@ -695,16 +1166,24 @@ void VBaseDataFile::BeginReplace() {
 void VBaseDataFile::BeginNew(const std::wstring& path) {
     Close();
     fileName_ = path;
+    closedBlocks_.clear();
+    pending_.Clear();
+    unfinished_.reset();
     target_ = StringToWString(ResolveLinks(WStringToString(path)));
     RemoveLeftBeside(target_);
     auto fresh = std::make_unique<VMappedFile>(platform_);
     const VHeaderBytes header = NewFileHeader();
-    if (!fresh->CreateBeside(target_)) {
+    const VFileMark mark = CopyMark();
+    if (!fresh->CreateBeside(target_, mark)) {
         throw V_SIMPLE_EXCEPTION(L"Не удалось создать файл(" + path + L"): " +
                                      CreateReason(fresh->GetLastError(), target_),
                                  L"");
     }
-    if (!fresh->SetFileSize(kFileHeaderSize) || !fresh->Write(0, header.data(), header.size())) {
+    // The header around the mark, which the new file keeps until it is in
+    // place.
+    if (!fresh->SetFileSize(kFileHeaderSize) || !fresh->Write(0, header.data(), kSaveNoteOffset) ||
+        !fresh->Write(kSaveNoteOffset + kSaveNoteLength, header.data() + kSaveNoteOffset + kSaveNoteLength,
+                      kFileHeaderSize - kSaveNoteOffset - kSaveNoteLength)) {
         const int error = fresh->GetLastError();
         fresh->Remove();
         throw V_SIMPLE_EXCEPTION(L"Не удалось создать файл(" + path + L"): " + WriteReason(error, kFileHeaderSize),
@@ -712,28 +1191,23 @@ void VBaseDataFile::BeginNew(const std::wstring& path) {
     }
     file_ = std::move(fresh);
     headerBytes_ = header;
+    diskHeader_ = header;
+    std::copy(mark.bytes.begin(), mark.bytes.end(), diskHeader_.begin() + kSaveNoteOffset);
+    pending_.Put(kSaveNoteOffset, header.data() + kSaveNoteOffset, kSaveNoteLength);
     original_.reset();
     originalBlocks_.clear();
     replacing_ = true;
     writeFailed_ = false;
+    changeSeen_ = false;
     open_ = true;
     TakeStamp();
 }
 
 std::wstring VBaseDataFile::CommitReplace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
-    if (inPlace_) {
-        if (!file_->Sync()) {
-            const int error = file_->GetLastError();
-            VLogStream(1) << L"Не удалось записать на диск файл " << fileName_ << L": " << GetSystemErrorText(error);
-            AbandonReplace();
-            throw V_SIMPLE_EXCEPTION(failed + L": " + GetFileErrorReason(error), L"");
-        }
-        inPlace_ = false;
-        TakeStamp();
-        return L"";
-    }
+    if (inPlace_) return CommitInPlace();
     if (!replacing_) return L"";
+    if (changeSeen_) FailReplace(ChangedText(true));
     if (writeFailed_) {
         const int error = file_->GetLastError();
         FailReplace(failed + L": " + (error != 0 ? GetFileErrorReason(error) : L"не удалось записать блок данных"));
@@ -743,30 +1217,58 @@ std::wstring VBaseDataFile::CommitReplace() {
                       << GetSystemErrorText(file_->GetLastError());
         FailReplace(failed + L": " + WriteReason(file_->GetLastError(), file_->GetSize()));
     }
-    // The last look before the name changes hands.
+    // The last look before the name changes hands. Where the time of any
+    // change moved, the blocks' data tell a change of the bytes whose time
+    // was put back from one of the file's attributes; the stamp is taken
+    // again after them, until it stays.
     VFileStamp before;
     if (original_) {
         VFileStamp named;
-        const bool same = original_->GetStamp(before) && before == originalStamp_ &&
-                          HeaderHolds(*original_, originalHeader_) &&
-                          ListedHeadersHold(*original_, originalBlocks_, 0, originalBlocks_.size()) &&
-                          platform_->GetPathStamp(WStringToString(target_), named) && named.IsSameFile(originalStamp_);
+        VFileStamp looked = originalStamp_;
+        bool same = false;
+        for (int look = 0; look < kLastLooks && !same; ++look) {
+            same = original_->GetStamp(before) && before.HasSameContentsStamp(originalStamp_) &&
+                   HeaderHolds(*original_, originalDiskHeader_) && ListedHeadersHold(*original_, originalBlocks_) &&
+                   (before == looked || BlockDataHolds(originalBlocks_, original_.get()));
+            if (!same) break;
+            looked = before;
+            same = original_->GetStamp(before) && before == looked;
+        }
+        same = same && platform_->GetPathStamp(WStringToString(target_), named) && named.IsSameFile(originalStamp_);
         if (!same) FailReplace(ChangedText(true));
+    }
+    // A new file gets its rights last, once all of it is written: the
+    // clerk's other users read it no sooner than under its name.
+    if (!original_ && !file_->TakeCreatedRights(target_)) {
+        VLogStream(1) << L"Не удалось дать права файлу " << file_->GetPath() << L": "
+                      << GetSystemErrorText(file_->GetLastError());
+        FailReplace(failed + L": " + GetFileErrorReason(file_->GetLastError()));
     }
     if (!file_->MoveOver(target_)) {
         VLogStream(1) << L"Не удалось переименовать файл " << file_->GetPath() << L" в " << target_ << L": "
                       << GetSystemErrorText(file_->GetLastError());
         FailReplace(failed + L": " + GetFileErrorReason(file_->GetLastError()));
     }
+    // In place, the file is a copy no more: the mark goes. A stop before
+    // that leaves a mark that readers read as the bytes it took.
+    const VHeaderBytes saved = headerBytes_;
+    if (file_->Write(kSaveNoteOffset, saved.data() + kSaveNoteOffset, kSaveNoteLength)) {
+        std::copy_n(saved.begin() + kSaveNoteOffset, kSaveNoteLength, diskHeader_.begin() + kSaveNoteOffset);
+        pending_.Clear();
+    } else {
+        VLogStream(1) << L"Не удалось снять отметку копии с файла " << target_ << L": "
+                      << GetSystemErrorText(file_->GetLastError());
+    }
     // A program that held the old file open may have written into it since
-    // the last look; the rename itself changes only its change time.
+    // the last look; the rename itself moves its time of any change (the
+    // file loses a name), and so does a write whose time was put back: the
+    // blocks' data tell them apart.
     std::wstring late;
     VFileStamp after;
     if (original_ && original_->GetStamp(after) &&
-        (after.size != before.size || after.seconds != before.seconds || after.nanoseconds != before.nanoseconds)) {
-        late = L"Файл сохранён (" + fileName_ +
-               L"), но другая программа записала в него во время сохранения: её запись в сохранённый файл не "
-               L"вошла";
+        (!after.HasSameContentsStamp(before) ||
+         (after != before && !BlockDataHolds(originalBlocks_, original_.get())))) {
+        late = LateWriteText();
         VLogStream(1) << late;
     }
     if (original_) original_->Close();
@@ -777,9 +1279,9 @@ std::wstring VBaseDataFile::CommitReplace() {
     return late;
 }
 
-void VBaseDataFile::TakeAsWritten() {
-    UnloadAll();
-    if (MapHeader() && InitBlockList()) TakeStamp();
+bool VBaseDataFile::TargetIsTheFile() {
+    VFileStamp named;
+    return platform_->GetPathStamp(WStringToString(target_), named) && named.IsSameFile(stamp_);
 }
 
 void VBaseDataFile::FailReplace(const std::wstring& message) {
@@ -789,27 +1291,51 @@ void VBaseDataFile::FailReplace(const std::wstring& message) {
 
 void VBaseDataFile::AbandonReplace() {
     if (inPlace_) {
-        // What was written stays, as the writes left it.
         inPlace_ = false;
+        // What the save wrote past the old end goes, unless another program
+        // changed the file meanwhile: that file is left as it is.
+        if (!changeSeen_ && IsUnchanged() && file_->GetSize() > startSize_) {
+            if (file_->SetFileSize(startSize_)) {
+                TakeStamp();
+            } else {
+                VLogStream(1) << L"Не удалось укоротить файл " << fileName_ << L": "
+                              << GetSystemErrorText(file_->GetLastError());
+            }
+        }
+    } else if (replacing_) {
+        replacing_ = false;
+        if (file_->IsOpen()) file_->Remove();
+        if (!original_) {
+            UnloadAll();
+            blocks_.clear();
+            pending_.Clear();
+            file_ = std::make_unique<VMappedFile>(platform_);
+            open_ = false;
+            return;
+        }
+        file_ = std::move(original_);
+        stamp_ = originalStamp_;
+    } else {
         return;
     }
-    if (!replacing_) return;
-    replacing_ = false;
     UnloadAll();
     blocks_.clear();
-    if (file_->IsOpen()) file_->Remove();
-    if (!original_) {
-        file_ = std::make_unique<VMappedFile>(platform_);
-        open_ = false;
-        return;
-    }
-    file_ = std::move(original_);
+    pending_.Clear();
+    stretches_.clear();
     headerBytes_ = originalHeader_;
-    stamp_ = originalStamp_;
-    for (const VBlockDescriptor& block : originalBlocks_) {
-        VBlockDescriptor& copy = blocks_.emplace_back();
+    diskHeader_ = originalDiskHeader_;
+    blocks_ = std::move(originalBlocks_);
+    originalBlocks_.clear();
+}
+
+void VBaseDataFile::KeepOriginal() {
+    originalStamp_ = stamp_;
+    originalHeader_ = headerBytes_;
+    originalDiskHeader_ = diskHeader_;
+    originalBlocks_.clear();
+    for (const VBlockDescriptor& block : blocks_) {
+        VBlockDescriptor& copy = originalBlocks_.emplace_back();
         copy.offset = block.offset;
         copy.headerCopy = block.headerCopy;
     }
-    originalBlocks_.clear();
 }

@@ -9,10 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "z7flib/mappedfile.h"
+#include "z7flib/savejournal.h"
 
 constexpr std::uint64_t kFileHeaderSize = 1088;
 constexpr std::uint64_t kHeaderAreaOffset = 68;
@@ -76,7 +80,8 @@ public:
     // position, or at the end. Throws std::runtime_error "Null pointer [..]"
     // for a missing header or data, the changed-file error of writes (see
     // ThrowIfChanged) before any byte is written, and VSimpleException "Не
-    // удалось добавить блок данных" when the file cannot take the block.
+    // удалось добавить блок данных" when the file cannot take the block. A
+    // save in place (BeginReplace) only adds blocks, into dead space.
     virtual bool InsertBlock(const std::uint8_t* header, const std::uint8_t* bytes, std::size_t position);
     // Index of the n-th block (from 0) of the type, in file order; -1 when
     // there are not n + 1 of them.
@@ -92,12 +97,16 @@ public:
     // инициализировать заголовок файла", "Не удалось прочитать заголовок
     // файла", "Не удалось прочитать блоки данных", "Неверный тип файла";
     // and the changed-file error of loads when another program changes the
-    // file while it is opened.
+    // file while it is opened. A save in place that stopped after its note
+    // (savejournal.h) is read as it finished; mode 2 finishes it in the
+    // file first, and fails with "Не удалось открыть файл" when it cannot.
     void Open(const std::wstring& path, int mode);
     // Opens the file of the last Open again by its name, when it is still the
-    // file that Close let go of: the same file, size, time of change and
-    // file header. False when it cannot be opened; throws the changed-file
-    // error of writes, nothing opened, when it is another.
+    // file that Close let go of: the same file, size, time of change,
+    // file header and block headers (and, where only the time of any change
+    // moved, block data that hold their checksums). False when it cannot be
+    // opened; throws the changed-file error of writes, nothing opened, when
+    // it is another.
     bool OpenAgain(int mode);
     // Closes the file; a file being written anew (BeginReplace) is dropped
     // first.
@@ -116,7 +125,9 @@ public:
     // throws the changed-file error of writes, nothing written, when another
     // program has changed the file.
     bool WriteHeaderArea(const std::uint8_t* record);
-    std::uint64_t GetFileSize() const { return file_->GetSize(); }
+    // The size of the file as it is read (a save that stopped after its note
+    // may have left more).
+    std::uint64_t GetFileSize() const { return pending_.EndOf(file_->GetSize()); }
 
     // Reads the block (header and stored bytes) into memory of its own and
     // returns its descriptor; the header and data pointers stay none when the
@@ -131,20 +142,25 @@ public:
     const VBlockDescriptor* LoadBlockHeader(std::size_t index);
     // Releases the block's bytes; its pointers become none.
     void UnloadBlock(std::size_t index);
-    // Copies bytes of the file with the system's read, through no view
+    // Copies bytes of the file as it is read (the headers a save has yet to
+    // write in their places) with the system's read, through no view
     // (VMappedFile::Read); false for a range past the end or a failed read.
     // A load that reads this way asks ThrowIfChanged after its last read.
-    bool ReadBytes(std::uint64_t offset, void* destination, std::uint64_t length) {
-        return file_->Read(offset, destination, length);
-    }
+    bool ReadBytes(std::uint64_t offset, void* destination, std::uint64_t length);
     // Throws VSimpleException "Не удалось загрузить блок данных: файл изменён
     // после открытия (<path>)" when the file is no longer as this object
-    // left it: another program has changed its size or its time of change,
-    // or its file header differs from the one read at Open (or written by
-    // this object since). Writes ask the same question before they write a
-    // byte, and their refusal reads "Не удалось записать файл: файл изменён
-    // после открытия (<path>)"; they also compare the file's block headers
-    // with the headers the list holds.
+    // left it: another program has changed its size or its time of change
+    // of contents, or its file header differs from the one read at Open (or
+    // written by this object since). Where only its time of any change moved
+    // (its owner, rights, access list, links, extended attributes or time
+    // of access were changed), the file is unchanged when every listed
+    // block whose header carries a checksum still has it, its bytes read
+    // once; a change of bytes whose time was put back is refused so. Writes
+    // ask the same question before they write a byte, and their refusal
+    // reads "Не удалось записать файл: файл изменён после открытия
+    // (<path>)"; they also compare the file's block headers with the headers
+    // the list holds. A change seen while a save is under way fails the
+    // save (CommitReplace) with the refusal of writes.
     void ThrowIfChanged();
     void UnloadAll();
     // Removes the block with the bytes up to the next block. Throws the
@@ -172,12 +188,18 @@ public:
     // A save writes the file whole into a new file beside it, which takes
     // the old one's name only once it is on the disk and the old file is
     // still the one read; where a new file so renamed would not keep the
-    // file's owner, group, permissions and links (or the folder lets no file
-    // be made there), the save writes into the file itself instead, each
-    // write asking first whether another program changed it. Another
-    // program's file is never written. A new file is locked while it is
-    // written; one that a save left unfinished is removed by the next Open
-    // or save of the file.
+    // file's owner, group, permissions, access list, extended attributes and
+    // links (or the folder lets no file be made there, or the new file's
+    // name would be too long), the save writes into the file itself, whole
+    // or not at all (savejournal.h): its new blocks go into dead space, and
+    // the headers that make them the file's take their places only once
+    // they are on the disk. Each write asks first whether another program
+    // changed the file. Another program's file is never written. A new file
+    // is made so that only the saver may open it until it has the file's
+    // owner, group and rights, carries a mark that says it is this
+    // program's, and is locked while it is written; one that a save left
+    // unfinished is removed by the next Open or save of the file, and no
+    // other file beside it is.
     //
     // Makes a file open for reading writable (mode 2): it is opened again by
     // its name and taken only when the name still leads to the file this
@@ -192,14 +214,18 @@ public:
     int GetLastError() const { return lastError_; }
     // The open file shared with readers and written no more (mode 1).
     void KeepForReading();
-    // Begins a save of the open file. Where renaming keeps what the file has
-    // (VMappedFile::RenameKeeps), its bytes are copied into a new file beside
-    // it, which every following load and write reads and changes; otherwise
-    // the writes that follow go into the file itself (IsSavedInPlace).
+    // Begins a save of the open file. A save in place that stopped after its
+    // note is finished first. Where renaming keeps what the file has
+    // (VMappedFile::RenameKeeps) and the new file takes the file's
+    // attributes, its bytes (its dead blocks left out) are copied into a new
+    // file beside it, which every following load and write reads and
+    // changes; otherwise the writes that follow go into the file itself
+    // (IsSavedInPlace), the file's dead blocks at its end cut off first.
     // Throws the changed-file error of writes when the file changed since it
     // was read, before or during the copy, and VSimpleException "Не удалось
     // записать файл (<path>): " and the reason when the new file cannot be
-    // made or filled; the file is then as before.
+    // made or filled, or the unfinished save cannot be finished; the file
+    // is then as before.
     void BeginReplace();
     // Whether the save under way writes into the file itself.
     bool IsSavedInPlace() const { return inPlace_; }
@@ -207,60 +233,79 @@ public:
     // Throws VSimpleException "Не удалось создать файл(<path>): " and the
     // reason when it cannot be made.
     void BeginNew(const std::wstring& path);
-    // Ends the save. A file written in place is written to the disk. A new
-    // file is written to the disk and renamed onto the old file's name, after
-    // a last look at the old file: it must be as it was read (as
-    // ThrowIfChanged asks, its listed block headers too) and still be the
-    // file its name leads to. The new file is the open file then, open for
-    // writing. Throws the changed-file error of writes when the old file
-    // changed, and "Не удалось записать файл (<path>): " and the reason when
-    // a write of the new file failed or it cannot be put in place; the new
-    // file is dropped then (AbandonReplace) and the old one is open again as
-    // it was. Returns what the clerk must still be told of a save that is
-    // done: another program that holds the old file open wrote into it
-    // between the last look and the rename (its bytes are not in the saved
-    // file); empty otherwise.
+    // Ends the save, after a last look at the old file: it must be as it was
+    // read (as ThrowIfChanged asks, every block header it held too), and no
+    // change may have been seen during the save. A save in place writes its
+    // record past the end, puts everything on the disk, writes its note (from
+    // then on the save is done), writes the headers and the header area the
+    // record holds (those that make its new blocks live first, on the disk
+    // before those that make the replaced ones dead), puts them on the disk,
+    // puts the note's bytes back and
+    // cuts the record and the dead blocks at the end off. A new file is
+    // written to the disk and renamed onto the old file's name, which must
+    // still lead to the old file, and its mark is taken out. The saved file
+    // is the open file then, open for writing. Throws the changed-file error
+    // of writes when the old file changed, and "Не удалось записать файл
+    // (<path>): " and the reason when a write failed or the new file cannot
+    // be put in place; the save is dropped then (AbandonReplace) and the old
+    // file is open again as it was. Returns what the clerk must still be told
+    // of a save that is done: another program that holds the old file open
+    // wrote into it between the last look and the rename (its bytes are not
+    // in the saved file); empty otherwise.
     std::wstring CommitReplace();
-    // Drops the new file: the file open before BeginReplace is the open
-    // file again, as it was; nothing when no file is written anew. A save
-    // in place keeps what it wrote; after a failed write the file is taken
-    // as the writes left it.
+    // Drops the save: the new file is removed, or what a save in place wrote
+    // past the old end is cut off (unless another program changed the file
+    // meanwhile, which is left as it is), and the file open before
+    // BeginReplace is the open file again, as it was; nothing when no save
+    // is under way.
     void AbandonReplace();
 
 private:
+    using VHeaderBytes = std::array<std::uint8_t, kFileHeaderSize>;
+
     // LoadBlock, with the stored bytes or without.
     const VBlockDescriptor* ReadBlock(std::size_t index, bool withData);
     // Takes the file's present state as its own: at Open and after every
     // change this object makes.
     void TakeStamp();
     // Whether the file is as this object left it: its stamp, and its file
-    // header as the object holds it (when the header can be read).
+    // header as the object last read or wrote it (when the header can be
+    // read).
     bool IsUnchanged();
+    // Whether the stamp the system gives now is this object's (ThrowIfChanged
+    // tells how a moved time of any change is answered); a time of any change
+    // that is answered so is taken.
+    bool StampHolds(const VFileStamp& now);
+    // Whether every listed block whose header carries a checksum has it:
+    // the list's blocks, or the blocks given as the file (this object's own
+    // when none) holds them.
+    bool BlockDataHolds();
+    bool BlockDataHolds(const std::deque<VBlockDescriptor>& blocks, VMappedFile* from = nullptr);
     // Whether the file holds, at their offsets, the block headers that the
-    // list holds for the blocks [first, end) (indices past the list count for
-    // nothing).
-    bool ListedHeadersHold(VMappedFile& file, const std::deque<VBlockDescriptor>& blocks, std::size_t first,
-                           std::size_t end);
+    // list holds (as read through the headers a save has yet to write, or as
+    // the file itself holds them).
+    bool ListedHeadersHold(const std::deque<VBlockDescriptor>& blocks);
+    static bool ListedHeadersHold(VMappedFile& file, const std::deque<VBlockDescriptor>& blocks);
     // The question of a write: throws the changed-file error of writes when
     // the file changed or does not hold the block headers of the list.
     void RefuseIfChanged();
     // The changed-file text of a load, or of a write.
     std::wstring ChangedText(bool writing) const;
-    [[noreturn]] void ThrowChanged(bool writing) const;
-    // A write of the file that failed after the question: while the file is
-    // written anew, the new file is not put in place; a file written in
-    // place is taken as the write left it.
+    // Throws the changed-file error; during a save (unless a write of it
+    // failed already), the save is failed by it whoever catches this one.
+    [[noreturn]] void ThrowChanged(bool writing);
+    // A write of the file that failed after the question: while a save is
+    // under way, the save is not put in place, and what a write that failed
+    // (not a change another program made) left is this object's own.
     struct VWriteGuard {
         VBaseDataFile& file;
         bool done = false;
         ~VWriteGuard() {
             if (done) return;
             file.writeFailed_ = true;
-            if (file.inPlace_) file.TakeAsWritten();
+            if ((file.replacing_ || file.inPlace_) && !file.changeSeen_) file.TakeStamp();
         }
     };
-    // The header, block list and stamp of the file as it is now.
-    void TakeAsWritten();
     // The bytes from the block's header to the next block's header (or the
     // end of the file).
     std::uint64_t BlockRange(std::size_t index) const;
@@ -271,36 +316,113 @@ private:
     // records of a plain block fill it.
     bool StoredSizeHolds(std::uint64_t offset, const std::uint8_t* header);
     // Whether the header carries a checksum and the block's data (unpacked,
-    // when compressed) has it. The data is read a piece at a time.
-    bool ChecksumHolds(std::uint64_t offset, const std::uint8_t* header);
-    // Copies the open file into fresh, a piece at a time; false when a read
-    // or write fails.
-    bool CopyInto(VMappedFile& fresh);
+    // when compressed) has it. The data is read a piece at a time, from the
+    // file given as it is on the disk, or from this object's own as read.
+    bool ChecksumHolds(std::uint64_t offset, const std::uint8_t* header, VMappedFile* from = nullptr);
+    // Whether the saved file's name (its links followed) leads to the open
+    // file.
+    bool TargetIsTheFile();
+    // Keeps the file as it is read (its stamp, headers and block headers) for
+    // the last look of a save and for a save that is dropped.
+    void KeepOriginal();
     // The failure of a replacement: the new file dropped, the message thrown.
     [[noreturn]] void FailReplace(const std::wstring& message);
     // Removes what an unfinished save left beside the file at path.
     void RemoveLeftBeside(const std::wstring& path);
 
+    // --- What a save in place left unfinished ---------------------------
+    // Reads the note of the file header as read from the file: the record
+    // it names is laid over the file for every read; the mark of a copy in a
+    // file reads as the bytes it took, zero. A note whose record does not
+    // read is logged and left.
+    void TakeUnfinishedSave();
+    // Applies the unfinished save to the file, which this object holds for
+    // writing; nothing when there is none. False, logged, when a write
+    // fails: what is read stays as the note says.
+    bool FinishUnfinishedSave();
+    // Writes the record's headers and header area into the file, puts them
+    // on the disk, puts the note's old bytes back and cuts the file to the
+    // record's size. The headers of live blocks go to the disk before the
+    // dead ones: a reader that knows no note finds, wherever the writes
+    // stop, every block, the replaced one beside its new one at worst.
+    bool ApplyRecord(const VSaveRecord& record);
+
+    // --- A save in place --------------------------------------------------
+    // Starts it: the dead blocks at the end of the file cut off, the file's
+    // stretches as they are.
+    void BeginInPlace();
+    // Writes the block (header and stored bytes) into dead space: the
+    // tightest dead stretch it fits (behind every listed block of its type),
+    // else past the end under a dead header. Its header is laid over the
+    // file until the save is done.
+    void PutNewBlock(const std::uint8_t* header, const std::uint8_t* bytes);
+    // The index of the dead stretch PutNewBlock would take for a block of
+    // the type and length; none when none fits.
+    std::optional<std::size_t> FindRoom(std::uint64_t length, std::uint32_t type) const;
+    // Writes bytes a piece at a time, each asking first whether the file is
+    // unchanged (throwing the changed-file error of writes when not) and
+    // taking the stamp after it; false when a write fails.
+    bool WriteInPieces(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t length);
+    // The last steps of CommitReplace for a save in place; what it returns.
+    std::wstring CommitInPlace();
+    // The blocks of the file as it was read that the save in place makes
+    // dead, with their headers as they were.
+    std::deque<VBlockDescriptor> KilledBlocks() const;
+    // The checksum of the stored bytes of the block (header at offset) as
+    // the file holds them; none when they cannot be read.
+    std::optional<std::uint32_t> StoredFingerprint(std::uint64_t offset, const std::uint8_t* header);
+    // Whether the blocks hold the stored bytes they held when the save made
+    // them dead, and, where their headers carry one, their checksum.
+    bool KilledBlocksHold(const std::deque<VBlockDescriptor>& killed);
+    // The text of a save that is done while another program wrote into what
+    // the saved file no longer holds.
+    std::wstring LateWriteText() const;
+
+    // --- A save into a new file -------------------------------------------
+    // Copies the open file into fresh, a piece at a time, its dead blocks
+    // left out and the mark in fresh kept; copied is the list of the blocks
+    // at their new offsets, size the copy's. False when a read or write fails.
+    bool CopyInto(VMappedFile& fresh, std::deque<VBlockDescriptor>& copied, std::uint64_t& size);
+    // The mark of a copy, and the bytes of the file header that it takes.
+    static VFileMark CopyMark();
+
     std::shared_ptr<VFilePlatform> platform_;
     std::unique_ptr<VMappedFile> file_;
     std::deque<VBlockDescriptor> blocks_;
-    // The file header as read at Open, with the header area as last written.
-    std::array<std::uint8_t, kFileHeaderSize> headerBytes_{};
+    // The file header as it is read (the note's bytes as they were before a
+    // save took them), with the header area as last written.
+    VHeaderBytes headerBytes_{};
+    // The file header as the file itself holds it, for the change question.
+    VHeaderBytes diskHeader_{};
+    // What every read takes in place of the file's own bytes.
+    VPendingWrites pending_;
+    // The record of a save in place that stopped after its note.
+    std::optional<VSaveRecord> unfinished_;
     // The file's size, time of change and identity as this object left them.
     VFileStamp stamp_;
     bool open_ = false;
     std::wstring fileName_;
+    // The block headers as Close let go of them, for OpenAgain.
+    std::deque<VBlockDescriptor> closedBlocks_;
 
-    // While the file is written anew: the file it replaces (none for
-    // BeginNew) as it was read, and the path of the file that the new one
-    // takes the place of (its links followed).
+    // While a save is under way: the file as it was read (the file it
+    // replaces, none for BeginNew, and the header and list), and the path
+    // of the file that the new one takes the place of (its links followed).
     bool replacing_ = false;
     bool inPlace_ = false;
     bool writeFailed_ = false;
+    bool changeSeen_ = false;
     int lastError_ = 0;
     std::unique_ptr<VMappedFile> original_;
     std::wstring target_;
     VFileStamp originalStamp_;
-    std::array<std::uint8_t, kFileHeaderSize> originalHeader_{};
+    VHeaderBytes originalHeader_{};
+    VHeaderBytes originalDiskHeader_{};
     std::deque<VBlockDescriptor> originalBlocks_;
+    // A save in place: the file's size at its start and its stretches.
+    std::uint64_t startSize_ = 0;
+    std::vector<VStretch> stretches_;
+    // The checksums of the stored bytes of the blocks it made dead, by
+    // offset, as they were when it did.
+    std::map<std::uint64_t, std::uint32_t> killedFingerprints_;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -65,15 +66,118 @@ std::string FolderPath(const std::string& folder) {
 }
 
 const char kBesideLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const char kBesideTag[] = ".trelvik-save-";
 constexpr std::size_t kBesideSuffix = 6;
 
-// Whether entry is a name CreateBeside gives beside the file name.
-bool IsBesideName(const std::string& entry, const std::string& name) {
-    const std::string prefix = "." + name + ".";
-    if (entry.size() != prefix.size() + kBesideSuffix || entry.compare(0, prefix.size(), prefix) != 0) return false;
-    for (std::size_t i = prefix.size(); i < entry.size(); ++i)
-        if (!std::strchr(kBesideLetters, entry[i]) || entry[i] == '\0') return false;
+// The part of the file name that a name of CreateBeside's carries: the name,
+// cut where needed (between two letters of UTF-8) so that the whole fits the
+// longest name a folder takes.
+std::string BesideStem(const std::string& name) {
+    constexpr std::size_t room = NAME_MAX - 1 - (sizeof kBesideTag - 1) - kBesideSuffix;
+    if (name.size() <= room) return name;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
+}
+
+// The length of the name CreateBeside gives beside a file of the name.
+std::size_t BesideNameLength(const std::string& name) {
+    return 1 + BesideStem(name).size() + (sizeof kBesideTag - 1) + kBesideSuffix;
+}
+
+// A name of CreateBeside's for the file name, its letters drawn anew.
+std::string NewBesideName(const std::string& name, std::mt19937& random) {
+    std::string candidate = "." + BesideStem(name) + kBesideTag;
+    for (std::size_t i = 0; i < kBesideSuffix; ++i) candidate += kBesideLetters[random() % (sizeof kBesideLetters - 1)];
+    return candidate;
+}
+
+// Whether name is a name CreateBeside gives beside a file of the name `of`:
+// a dot, `of`, ".trelvik-save-" and six letters or digits.
+bool IsBesideName(const std::string& name, const std::string& of) {
+    const std::string prefix = "." + BesideStem(of) + kBesideTag;
+    if (name.size() != prefix.size() + kBesideSuffix || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
+        if (name[i] == '\0' || !std::strchr(kBesideLetters, name[i])) return false;
     return true;
+}
+
+// Whether the file holds the mark.
+bool HoldsMark(int file, const VFileMark& mark) {
+    std::vector<std::uint8_t> bytes(mark.bytes.size());
+    return Whole(bytes.data(), mark.offset, bytes.size(),
+                 [file](auto* at, std::size_t n, off_t o) { return ::pread(file, at, n, o); }) &&
+           bytes == mark.bytes;
+}
+
+bool WriteMark(int file, const VFileMark& mark) {
+    return Whole(mark.bytes.data(), mark.offset, mark.bytes.size(),
+                 [file](auto* at, std::size_t n, off_t o) { return ::pwrite(file, at, n, o); });
+}
+
+// Closes the file, keeping errno.
+void CloseKeepingError(int file) {
+    const int error = errno;
+    ::close(file);
+    errno = error;
+}
+
+// The names of the file's extended attributes; none where the file system
+// keeps none. False when they cannot be listed.
+bool ListAttributes(int file, std::vector<std::string>& names) {
+    names.clear();
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(file, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : ::flistxattr(file, list.data(), list.size());
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) return false;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const std::string name(list.data() + at);
+            at += name.size() + 1;
+            if (!name.empty()) names.push_back(name);
+        }
+        return true;
+    }
+}
+
+bool IsUserAttribute(const std::string& name) { return name.rfind("user.", 0) == 0; }
+
+const char kAccessList[] = "system.posix_acl_access";
+const char kDefaultAccessList[] = "system.posix_acl_default";
+// The tags of an access list's entries as the system keeps them.
+constexpr unsigned kAclUserObj = 0x01, kAclGroupObj = 0x04, kAclMask = 0x10, kAclOther = 0x20;
+
+// The process's umask, read without changing it where the system tells it.
+mode_t CurrentUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(value);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// Copies the extended attribute from one file to another.
+bool CopyAttribute(int from, int to, const std::string& name) {
+    std::vector<char> value;
+    for (;;) {
+        const ssize_t size = ::fgetxattr(from, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : ::fgetxattr(from, name.c_str(), value.data(), value.size());
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) return false;
+        return ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) == 0;
+    }
 }
 
 bool IsInGroups(gid_t group) {
@@ -113,7 +217,7 @@ int VFilePlatform::OpenFile(const std::string& path, int mode) {
     return file;
 }
 
-int VFilePlatform::CreateBeside(const std::string& path, std::string& created) {
+int VFilePlatform::CreateBeside(const std::string& path, const VFileMark& mark, std::string& created) {
     const auto [folder, name] = SplitPath(path);
     // A path that names no file has nothing to stand beside.
     if (name.empty()) {
@@ -122,11 +226,35 @@ int VFilePlatform::CreateBeside(const std::string& path, std::string& created) {
     }
     std::random_device seed;
     std::mt19937 random(seed());
+    // Without a name first: nobody sees the file before it holds the mark
+    // and the lock, and a stop before its name leaves nothing.
+    int file = ::open(FolderPath(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        if (::flock(file, LOCK_EX | LOCK_NB) != 0 || !WriteMark(file, mark)) {
+            CloseKeepingError(file);
+            return -1;
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(file);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string candidate = folder + NewBesideName(name, random);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                created = candidate;
+                return file;
+            }
+            if (errno != EEXIST) break;
+        }
+        // No name can be given this way (no /proc): the named way below.
+        if (errno != ENOENT && errno != EEXIST) {
+            CloseKeepingError(file);
+            return -1;
+        }
+        ::close(file);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return -1;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = folder + "." + name + ".";
-        for (std::size_t i = 0; i < kBesideSuffix; ++i)
-            candidate += kBesideLetters[random() % (sizeof kBesideLetters - 1)];
-        const int file = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::string candidate = folder + NewBesideName(name, random);
+        file = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file < 0 && errno == EEXIST) continue;
         if (file < 0) return -1;
         if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
@@ -146,6 +274,11 @@ int VFilePlatform::CreateBeside(const std::string& path, std::string& created) {
             ::close(file);
             continue;
         }
+        if (!WriteMark(file, mark)) {
+            ::unlink(candidate.c_str());
+            CloseKeepingError(file);
+            return -1;
+        }
         created = candidate;
         return file;
     }
@@ -153,7 +286,7 @@ int VFilePlatform::CreateBeside(const std::string& path, std::string& created) {
     return -1;
 }
 
-int VFilePlatform::RemoveLeftBeside(const std::string& path) {
+int VFilePlatform::RemoveLeftBeside(const std::string& path, const VFileMark& mark) {
     const auto [folder, name] = SplitPath(path);
     if (name.empty()) return 0;
     DIR* listing = ::opendir(FolderPath(folder).c_str());
@@ -162,14 +295,15 @@ int VFilePlatform::RemoveLeftBeside(const std::string& path) {
     int removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
         if (!IsBesideName(entry->d_name, name)) continue;
-        const int file = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // A link, a FIFO or a device is never opened as a file to read.
+        const int file = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (file < 0) continue;
         struct stat held {};
         struct stat named {};
         // Held by a write under way: its lock stays, and so does the file.
-        if (::flock(file, LOCK_EX | LOCK_NB) == 0 && ::fstat(file, &held) == 0 && S_ISREG(held.st_mode) &&
-            ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev && ::unlinkat(at, entry->d_name, 0) == 0)
+        if (::fstat(file, &held) == 0 && S_ISREG(held.st_mode) && ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
+            HoldsMark(file, mark) && ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev && ::unlinkat(at, entry->d_name, 0) == 0)
             ++removed;
         ::close(file);
     }
@@ -199,11 +333,27 @@ bool VFilePlatform::RenameKeepsFile(int file, const std::string& path, std::wstr
         reason = L"группа файла не входит в группы пользователя";
         return false;
     }
-    if (::fgetxattr(file, "system.posix_acl_access", nullptr, 0) >= 0) {
+    if (::fgetxattr(file, kAccessList, nullptr, 0) >= 0) {
         reason = L"у файла есть список доступа";
         return false;
     }
+    std::vector<std::string> attributes;
+    if (!ListAttributes(file, attributes)) {
+        reason = L"не прочитать расширенные атрибуты файла (" + GetFileErrorReason(errno) + L")";
+        return false;
+    }
+    for (const std::string& attribute : attributes) {
+        if (!IsUserAttribute(attribute)) {
+            reason = L"у файла есть расширенный атрибут " + StringToWString(attribute);
+            return false;
+        }
+    }
     const std::string folder = GetFolderOf(path);
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (BesideNameLength(SplitPath(path).second) > static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX)) {
+        reason = L"имя файла слишком длинное для имени копии рядом с ним";
+        return false;
+    }
     struct stat place {};
     if (::stat(folder.c_str(), &place) != 0 || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         reason = L"нет права создать файл в папке " + StringToWString(folder);
@@ -280,7 +430,7 @@ bool VFilePlatform::WriteAt(int file, std::uint64_t offset, const void* source, 
 
 bool VFilePlatform::SyncFile(int file) { return ::fsync(file) == 0; }
 
-bool VFilePlatform::CopyOwnership(int from, int to) {
+bool VFilePlatform::CopyAttributes(int from, int to) {
     struct stat st {};
     struct stat made {};
     if (::fstat(from, &st) != 0 || ::fstat(to, &made) != 0) return false;
@@ -289,6 +439,12 @@ bool VFilePlatform::CopyOwnership(int from, int to) {
         ::fchown(to, made.st_uid == st.st_uid ? static_cast<uid_t>(-1) : st.st_uid,
                  made.st_gid == st.st_gid ? static_cast<gid_t>(-1) : st.st_gid) != 0)
         return false;
+    // Permission bits set over a list the folder gave would widen its mask.
+    if (::fremovexattr(to, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
+    std::vector<std::string> attributes;
+    if (!ListAttributes(from, attributes)) return false;
+    for (const std::string& attribute : attributes)
+        if (IsUserAttribute(attribute) && !CopyAttribute(from, to, attribute)) return false;
     if (::fchmod(to, st.st_mode & 07777) != 0 || ::fstat(to, &made) != 0) return false;
     // The system may drop a bit without a word (a set-group bit of a group
     // not the user's).
@@ -297,6 +453,42 @@ bool VFilePlatform::CopyOwnership(int from, int to) {
         return false;
     }
     return true;
+}
+
+bool VFilePlatform::GiveCreatedRights(int file, const std::string& path) {
+    // The folder's default list, as the system keeps it: a version, then
+    // entries of a tag, the rights and an id.
+    const std::string folder = GetFolderOf(path);
+    std::vector<std::uint8_t> list;
+    ssize_t size = -1;
+    for (;;) {
+        size = ::getxattr(folder.c_str(), kDefaultAccessList, nullptr, 0);
+        if (size <= 0) break;
+        list.resize(static_cast<std::size_t>(size));
+        size = ::getxattr(folder.c_str(), kDefaultAccessList, list.data(), list.size());
+        if (size >= 0 || errno != ERANGE) break;
+    }
+    if (size < 0 && errno != ENODATA && errno != ENOTSUP) return false;
+    mode_t mode = 0;
+    if (size >= 4) {
+        // The file took the list from its folder when it was made, masked by
+        // the owner-only mode: the mode gives back the owner's, the mask's
+        // (the group's where the list has no mask) and others' rights, as
+        // the mode 0666 of a plain creation would leave them.
+        unsigned owner = 0, group = 0, mask = 8, others = 0;
+        for (std::size_t at = 4; at + 8 <= static_cast<std::size_t>(size); at += 8) {
+            const unsigned tag = list[at] | list[at + 1] << 8;
+            const unsigned rights = (list[at + 2] | list[at + 3] << 8) & 6;
+            if (tag == kAclUserObj) owner = rights;
+            if (tag == kAclGroupObj) group = rights;
+            if (tag == kAclMask) mask = rights;
+            if (tag == kAclOther) others = rights;
+        }
+        mode = static_cast<mode_t>(owner << 6 | (mask == 8 ? group : mask) << 3 | others);
+    } else {
+        mode = 0666 & ~CurrentUmask();
+    }
+    return ::fchmod(file, mode) == 0;
 }
 
 bool VFilePlatform::ReplaceFile(const std::string& from, const std::string& to) {

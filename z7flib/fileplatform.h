@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the system tells of a file's state: its size, the time of its last
 // change of contents and of its last change of any kind (which no program
-// can put back), to the nanosecond the file system keeps, and which file it
-// is (a file put in another's place under its name is another file).
+// can put back, but which a change of the file's owner, rights, access list,
+// links or extended attributes moves too), to the nanosecond the file system
+// keeps, and which file it is (a file put in another's place under its name
+// is another file).
 struct VFileStamp {
     std::uint64_t size = 0;
     std::int64_t seconds = 0;
@@ -22,6 +25,18 @@ struct VFileStamp {
 
     bool operator==(const VFileStamp&) const = default;
     bool IsSameFile(const VFileStamp& other) const { return device == other.device && inode == other.inode; }
+    // The same file, of the same size and time of change of contents: only
+    // the time of any change can tell it from the other.
+    bool HasSameContentsStamp(const VFileStamp& other) const {
+        return IsSameFile(other) && size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
+    }
+};
+
+// Bytes at an offset of a file that tell this program's copies from any other
+// file.
+struct VFileMark {
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> bytes;
 };
 
 class VFilePlatform {
@@ -34,24 +49,29 @@ public:
     // write) and takes the advisory lock of the mode: shared for mode 1,
     // exclusive for modes 2 and 3, without waiting. A descriptor or -1.
     virtual int OpenFile(const std::string& path, int mode);
-    // Creates a new empty file in the folder of path, named after it (a dot,
-    // the name, a dot and six letters: hidden, and never a name in use), for
-    // reading and writing, held with the exclusive lock for as long as it is
-    // open; its permissions as any new file's. The descriptor and the
-    // created path, or -1.
-    virtual int CreateBeside(const std::string& path, std::string& created);
-    // Removes the files that CreateBeside made beside path and that no open
-    // file holds locked: what a write that did not finish left. Each is
-    // locked first, without waiting; one that another holds stays. The
-    // number removed.
-    virtual int RemoveLeftBeside(const std::string& path);
+    // Creates a new file in the folder of path, for reading and writing, that
+    // only this user may open (mode 0600, an access list the folder gives it
+    // masked to nothing), holding the mark and nothing else, held with the
+    // exclusive lock for as long as it is open, and named after path with a
+    // name no other program gives (a dot, the name, ".trelvik-save-" and six
+    // letters or digits; the name cut between two letters where the whole
+    // would not fit 255 bytes). Where the file system makes files without a name,
+    // the file gets its name only once it holds the mark and the lock. The
+    // descriptor and the created path, or -1.
+    virtual int CreateBeside(const std::string& path, const VFileMark& mark, std::string& created);
+    // Removes the files beside path that CreateBeside made and that no open
+    // file holds locked: what a write that did not finish left. A file is
+    // removed only when it has such a name, is a plain file, holds the mark
+    // and can be locked at once; every other file stays. The number removed.
+    virtual int RemoveLeftBeside(const std::string& path, const VFileMark& mark);
     // Whether a new file made beside path (the open file's name, its links
     // followed) and renamed onto it would keep all that the file has: this
     // user can give the new file the file's owner and group (it is
     // privileged, or the owner and a member of the group), the file has one
-    // link and no access list, and the folder, on the file's own file
-    // system, lets this user create and rename files there (a sticky folder
-    // lets the owner).
+    // link, no access list and no extended attribute outside the user's
+    // namespace, the folder, on the file's own file system, lets this user
+    // create and rename files there (a sticky folder lets the owner), and
+    // the new file's name fits the folder.
     // Otherwise reason says, in Russian, what would be lost.
     virtual bool RenameKeepsFile(int file, const std::string& path, std::wstring& reason);
     // Changes the advisory lock of an open file without waiting: mode 0
@@ -77,10 +97,18 @@ public:
     virtual bool WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length);
     // Writes what the system holds of the file to the disk.
     virtual bool SyncFile(int file);
-    // Gives the file `to` the owner, group and permission bits of the file
-    // `from`; false when the system refuses any of them (EPERM when a bit
-    // did not hold).
-    virtual bool CopyOwnership(int from, int to);
+    // Gives the file `to` the owner, group, extended attributes of the user's
+    // namespace and permission bits of the file `from`, which has no access
+    // list: an access list `to` took from its folder is removed, and the
+    // permission bits come last, once nobody else can read through the
+    // list. False when the system refuses any of them (EPERM when a bit did
+    // not hold).
+    virtual bool CopyAttributes(int from, int to);
+    // Gives a file CreateBeside made for path, which stands for no file yet,
+    // the rights a plain creation of path with mode 0666 would have given
+    // it: under the folder's default access list, which the file took, the
+    // list's rights; 0666 less the umask otherwise.
+    virtual bool GiveCreatedRights(int file, const std::string& path);
     // Renames from to to, in place of whatever to named, and writes the
     // folder's change to the disk.
     virtual bool ReplaceFile(const std::string& from, const std::string& to);

@@ -318,23 +318,26 @@ bool VMappedFile::SetMode(int mode) {
 
 bool VMappedFile::ReleaseLock() { return IsInside(0, 0) && Kept(platform_->LockFile(file_, 0)); }
 
-bool VMappedFile::CreateBeside(const std::wstring& path) {
+bool VMappedFile::CreateBeside(const std::wstring& path, const VFileMark& mark) {
     if (open_) Close();
     std::string created;
-    file_ = platform_->CreateBeside(WStringToString(path), created);
+    file_ = platform_->CreateBeside(WStringToString(path), mark, created);
     if (!Kept(file_ >= 0)) return false;
     path_ = StringToWString(created);
     mode_ = 3;
     writable_ = true;
-    size_ = 0;
     open_ = true;
-    CloseMapping();
+    RestoreMapping();
     lastError_ = 0;
     return true;
 }
 
-bool VMappedFile::TakeOwnershipOf(const VMappedFile& other) {
-    return IsInside(0, 0) && other.open_ && Kept(platform_->CopyOwnership(other.file_, file_));
+bool VMappedFile::TakeAttributesOf(const VMappedFile& other) {
+    return IsInside(0, 0) && other.open_ && Kept(platform_->CopyAttributes(other.file_, file_));
+}
+
+bool VMappedFile::TakeCreatedRights(const std::wstring& path) {
+    return IsInside(0, 0) && Kept(platform_->GiveCreatedRights(file_, WStringToString(path)));
 }
 
 bool VMappedFile::RenameKeeps(const std::wstring& path, std::wstring& reason) {

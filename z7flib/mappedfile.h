@@ -106,12 +106,17 @@ public:
     // Lets go of the lock, the file still open; SetMode takes one again.
     bool ReleaseLock();
 
-    // Creates a new empty file beside path (its folder, a hidden name of its
-    // own) and opens it as mode 3 does; an open file is closed first.
-    bool CreateBeside(const std::wstring& path);
-    // Gives the file the owner, group and permission bits of other; false
-    // when the system refuses any of them.
-    bool TakeOwnershipOf(const VMappedFile& other);
+    // Creates a new file beside path (its folder, a hidden name of its own)
+    // that only this user may open, holding the mark, and opens it as mode 3
+    // does (VFilePlatform::CreateBeside); an open file is closed first.
+    bool CreateBeside(const std::wstring& path, const VFileMark& mark);
+    // Gives the file the owner, group, permission bits and user's extended
+    // attributes of other (VFilePlatform::CopyAttributes); false when the
+    // system refuses any of them.
+    bool TakeAttributesOf(const VMappedFile& other);
+    // Gives this file, made to become the new file at path, the rights a
+    // plain creation of path would give (VFilePlatform::GiveCreatedRights).
+    bool TakeCreatedRights(const std::wstring& path);
     // Whether a new file beside path (the file's name, links followed),
     // renamed onto it, would keep all that this file has
     // (VFilePlatform::RenameKeepsFile); reason says what it would lose.

@@ -1,6 +1,7 @@
 // Saving the ride data set: every changed member into its block, in a fixed
-// order, the ride header record refreshed, all into a new file that takes
-// the old one's place whole; the written file kept open for reading.
+// order, the ride header record refreshed, whole or not at all (a new file
+// that takes the old one's place, or the file itself written in place,
+// VBaseDataFile::BeginReplace); the written file kept open for reading.
 #include <exception>
 #include <set>
 
@@ -137,9 +138,10 @@ bool VDataSet::Save(const std::wstring& path) {
             errorText_ = L"Следующие параметры не были записаны:";
             for (std::int32_t code : changed_) errorText_ += std::wstring(L"\n") + GetParameterDescription(code);
         }
-        // Saved, but another program's write went into the file it replaced.
+        // Saved, but another program's write went into the file it replaced:
+        // the clerk is told, and the save stands.
         if (!late.empty()) errorText_ = errorText_.empty() ? late : late + L"\n" + errorText_;
-        return allWritten && late.empty();
+        return allWritten;
     }
     file_.AbandonReplace();
     if (modeBefore == 1) file_.KeepForReading();

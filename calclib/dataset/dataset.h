@@ -159,25 +159,27 @@ public:
     // is the open one (opened for writing first in mode 1, and only when its
     // name still leads to the file read); the path is used only when the
     // data set holds no ride, to create the file (an empty path is then
-    // refused, naming the data set's own path when it has one). The ride is
-    // written whole into a new file beside the old one, which takes the old
-    // one's name at the end, where that keeps the file's owner, group,
-    // permissions and links; otherwise into the file itself, each write
-    // asking first whether another program changed it
+    // refused, naming the data set's own path when it has one). The save is
+    // whole or not at all: the ride is written whole into a new file beside
+    // the old one, which takes the old one's name at the end, where that
+    // keeps the file's owner, group, permissions, access list, extended
+    // attributes and links; otherwise into the file itself, its new blocks
+    // made the file's only once all are on the disk, each write asking
+    // first whether another program changed it
     // (VBaseDataFile::BeginReplace). Never throws. False, with the last
     // error text, when the file cannot be opened or created ("Не удалось
     // открыть файл для записи (path): " or "Не удалось создать файл(path): "
-    // and the reason); when another program changed it since it was read
-    // ("Не удалось записать файл: файл изменён после открытия (path)"); when
-    // the new file cannot be written or put in place ("Не удалось записать
-    // файл (path): " and the reason): the file and the data set are then as
-    // before the save, the edits and the changed set kept (a save in place
-    // keeps the blocks it wrote). Also false when any member is not written
-    // (the rest is saved): "Следующие параметры не были записаны:" lists, a
-    // line each, what stays in the changed set; and when another program
-    // wrote into the replaced file during the save (the text of
-    // VBaseDataFile::CommitReplace first). A member that is not loaded is
-    // never written.
+    // and the reason); when another program changed it since it was read,
+    // or while the save wrote ("Не удалось записать файл: файл изменён после
+    // открытия (path)"); when the save cannot be written or put in place
+    // ("Не удалось записать файл (path): " and the reason): the file and the
+    // data set are then as before the save, the edits and the changed set
+    // kept. Also false when any member is not written (the rest is saved):
+    // "Следующие параметры не были записаны:" lists, a line each, what stays
+    // in the changed set. A save that is done but that another program wrote
+    // into the replaced file during answers true with the text of
+    // VBaseDataFile::CommitReplace as its error text (before the list of a
+    // member not written). A member that is not loaded is never written.
     bool Save(const std::wstring& path);
     // The code that Unload takes for every code.
     static constexpr std::int32_t kAllCodes = 267;

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <utility>
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -36,7 +38,15 @@ bool FaultyPlatform::UnmapView(void* start, std::size_t length) {
     return ok;
 }
 
+namespace {
+
+// A kill: nothing after it runs, no buffer is flushed.
+void StopHere() { ::kill(::getpid(), SIGKILL); }
+
+}  // namespace
+
 bool FaultyPlatform::SetEndOfFile(int file, std::uint64_t size) {
+    if (++changes_ == stopAt_) StopHere();
     if (++setEnds_ == setEndFailsAt_) {
         errno = setEndError_;
         return false;
@@ -55,8 +65,10 @@ bool FaultyPlatform::ReadAt(int file, std::uint64_t offset, void* destination, s
 }
 
 bool FaultyPlatform::WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length) {
+    if (++changes_ == stopAt_) StopHere();
     if (++writes_ == writeActionAt_) writeAction_();
     if (writes_ == writeFailsAt_) {
+        if (shortWrite_ && length > 1) VFilePlatform::WriteAt(file, offset, source, length / 2);
         errno = EIO;
         return false;
     }
@@ -64,6 +76,7 @@ bool FaultyPlatform::WriteAt(int file, std::uint64_t offset, const void* source,
 }
 
 bool FaultyPlatform::ReplaceFile(const std::string& from, const std::string& to) {
+    if (++changes_ == stopAt_) StopHere();
     if (replaceAction_) std::exchange(replaceAction_, nullptr)();
     if (++replaces_ == replaceFailsAt_) {
         errno = EXDEV;
@@ -73,8 +86,24 @@ bool FaultyPlatform::ReplaceFile(const std::string& from, const std::string& to)
 }
 
 bool FaultyPlatform::SyncFile(int file) {
+    if (++changes_ == stopAt_) StopHere();
     if (syncAction_) std::exchange(syncAction_, nullptr)();
+    if (++syncs_ == syncFailsAt_) {
+        errno = syncError_;
+        return false;
+    }
     return VFilePlatform::SyncFile(file);
+}
+
+int FaultyPlatform::CreateBeside(const std::string& path, const VFileMark& mark, std::string& created) {
+    const int file = VFilePlatform::CreateBeside(path, mark, created);
+    if (file >= 0 && createAction_) createAction_();
+    return file;
+}
+
+bool FaultyPlatform::GetFileStamp(int file, VFileStamp& stamp) {
+    if (++stamps_ == stampActionAt_) stampAction_();
+    return VFilePlatform::GetFileStamp(file, stamp);
 }
 
 bool FaultyPlatform::GetFreeSpace(int file, std::uint64_t& bytes) {
@@ -174,6 +203,25 @@ int RunProgram(const std::vector<std::string>& argv) {
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string AclBytes(const std::vector<AclEntry>& entries) {
+    std::string bytes;
+    auto put = [&bytes](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift & 0xFF));
+    };
+    put(2);
+    for (const AclEntry& e : entries) {
+        put(std::uint32_t(e.tag) | std::uint32_t(e.permissions) << 16);
+        put(e.id);
+    }
+    return bytes;
+}
+
+struct stat FileStatus(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
 }
 
 void AgeFile(const std::string& path) {

@@ -3,6 +3,8 @@
 // ride files written block by block, and exception texts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,6 +62,8 @@ public:
     bool WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length) override;
     bool ReplaceFile(const std::string& from, const std::string& to) override;
     bool SyncFile(int file) override;
+    bool GetFileStamp(int file, VFileStamp& stamp) override;
+    int CreateBeside(const std::string& path, const VFileMark& mark, std::string& created) override;
 
     // The n-th call from now on (1 = the next one) fails with the error.
     void FailMap(int n, int error = ENOMEM) { mapFailsAt_ = maps_ + n, mapError_ = error; }
@@ -67,8 +71,16 @@ public:
     void FailSetEnd(int n, int error = ENOSPC) { setEndFailsAt_ = setEnds_ + n, setEndError_ = error; }
     void SetFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes, freeSpaceSet_ = true; }
     void FailRead(int n) { readFailsAt_ = reads_ + n; }
-    void FailWrite(int n) { writeFailsAt_ = writes_ + n; }
+    // A failed write writes nothing, unless it is short: its first half is
+    // written before the error.
+    void FailWrite(int n, bool shortWrite = false) { writeFailsAt_ = writes_ + n, shortWrite_ = shortWrite; }
     void FailReplace(int n) { replaceFailsAt_ = replaces_ + n; }
+    void FailSync(int n, int error = EIO) { syncFailsAt_ = syncs_ + n, syncError_ = error; }
+    // Ends the process at once, as a kill does, just before the n-th call from
+    // now on that changes a file: a write, a change of its end, a sync or a
+    // rename.
+    void StopAt(int n) { stopAt_ = changes_ + n; }
+    int ChangeCount() const { return changes_; }
     // Runs the action just before the n-th read (or write) from now on: the
     // points where another program changes the file in the tests.
     void BeforeRead(int n, std::function<void()> action) { actionAt_ = reads_ + n, action_ = std::move(action); }
@@ -81,9 +93,20 @@ public:
     // Runs the action just before the next rename of a file onto another's
     // name: after a save's last look at the old file.
     void BeforeReplace(std::function<void()> action) { replaceAction_ = std::move(action); }
+    // Runs the action just before the n-th look at a file's stamp from now on:
+    // between two writes, before the question the second one asks.
+    void BeforeStamp(int n, std::function<void()> action) {
+        stampActionAt_ = stamps_ + n, stampAction_ = std::move(action);
+    }
+    int StampCount() const { return stamps_; }
+    // Runs the action just after each file made beside another.
+    void AfterCreateBeside(std::function<void()> action) { createAction_ = std::move(action); }
     int ReadCount() const { return reads_; }
     std::uint64_t BytesRead() const { return bytesRead_; }
     int WriteCount() const { return writes_; }
+    int SetEndCount() const { return setEnds_; }
+    int SyncCount() const { return syncs_; }
+    int ReplaceCount() const { return replaces_; }
     int MapCount() const { return maps_; }
 
 private:
@@ -94,7 +117,13 @@ private:
     int reads_ = 0, readFailsAt_ = 0, actionAt_ = 0;
     std::uint64_t bytesRead_ = 0;
     int writes_ = 0, writeFailsAt_ = 0, writeActionAt_ = 0;
+    bool shortWrite_ = false;
     int replaces_ = 0, replaceFailsAt_ = 0;
+    int syncs_ = 0, syncFailsAt_ = 0, syncError_ = 0;
+    int changes_ = 0, stopAt_ = 0;
+    int stamps_ = 0, stampActionAt_ = 0;
+    std::function<void()> stampAction_;
+    std::function<void()> createAction_;
     std::function<void()> action_;
     std::function<void()> writeAction_;
     std::function<void()> syncAction_;
@@ -156,6 +185,20 @@ bool WriteArea(VBaseDataFile& file, std::string record);
 // Runs the program (found on the path) with the arguments and waits for it;
 // its exit status, -1 when it did not start or end normally.
 int RunProgram(const std::vector<std::string>& argv);
+// An access list as the kernel keeps it in "system.posix_acl_access" (or
+// "_default"): a version, then entries of tag, permissions and id, ordered
+// by tag.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+};
+constexpr std::uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAclMask = 0x10, kAclOther = 0x20;
+constexpr std::uint32_t kAclNoId = 0xFFFFFFFF;
+std::string AclBytes(const std::vector<AclEntry>& entries);
+
+// The file's status (its links followed); fails the test when there is none.
+struct stat FileStatus(const std::string& path);
 // Sets the file's time of change a day back, as a recorded ride's would be.
 void AgeFile(const std::string& path);
 // The file's time of change as touch -d takes it: "@seconds.nanoseconds".

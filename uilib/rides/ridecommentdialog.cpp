@@ -38,6 +38,8 @@ void VRideCommentDialog::OnOK(wxCommandEvent&) {
         ShowErrorText(dataSet_->GetErrorText(), this);
         return;
     }
+    // Saved, with what the clerk must still be told of the save.
+    if (!dataSet_->GetErrorText().empty()) ShowErrorText(dataSet_->GetErrorText(), this);
     Finish(wxID_OK);
 }
 

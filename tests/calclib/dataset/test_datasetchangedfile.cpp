@@ -6,7 +6,9 @@
 // by the file platform's hook just before a chosen read, write or sync.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -302,6 +304,200 @@ TEST(ChangedRideSave, ASavePutsTheWholeNewRideInPlace) {
             // The data set reads the file it wrote.
             EXPECT_TRUE(data.Load(30)) << WStringToUTF8(data.GetErrorText());
         }
+    }
+}
+
+// A change of the ride's attributes alone while a data set holds it is no
+// change of its contents: the save goes on (in place where the attribute
+// asks it), and the ride keeps the attribute.
+TEST(ChangedRideSave, AChangeOfTheRidesAttributesAloneIsNoChange) {
+    const ChangedRides rides;
+    const std::string second = rides.folder.File("second name.z7f");
+    // The owner, user 1 and the group may read.
+    const std::string list = AclBytes({{kAclUserObj, 6, kAclNoId},
+                                       {kAclUser, 4, 1},
+                                       {kAclGroupObj, 4, kAclNoId},
+                                       {kAclMask, 4, kAclNoId},
+                                       {kAclOther, 0, kAclNoId}});
+    auto attribute = [](const std::string& path, const char* name) {
+        char value[256];
+        const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+        return n < 0 ? std::string("none") : std::string(value, static_cast<std::size_t>(n));
+    };
+    struct Change {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+        std::function<void(const std::string&)> expectKept;
+    } changes[] = {
+        {"its rights", [](const std::string& p) { return ::chmod(p.c_str(), 0640) == 0; },
+         [](const std::string& p) { EXPECT_EQ(FileStatus(p).st_mode & 07777, 0640u); }},
+        {"its owner and group", [](const std::string& p) { return ::chown(p.c_str(), 1, 1) == 0; },
+         [](const std::string& p) {
+             EXPECT_EQ(FileStatus(p).st_uid, 1u);
+             EXPECT_EQ(FileStatus(p).st_gid, 1u);
+         }},
+        {"an access list",
+         [&](const std::string& p) {
+             return ::setxattr(p.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+         },
+         [&](const std::string& p) { EXPECT_TRUE(attribute(p, "system.posix_acl_access") == list); }},
+        {"a second name", [&](const std::string& p) { return ::link(p.c_str(), second.c_str()) == 0; },
+         [&](const std::string& p) { EXPECT_TRUE(ReadBytes(second) == ReadBytes(p)); }},
+        {"an extended attribute",
+         [](const std::string& p) { return ::setxattr(p.c_str(), "user.checked", "да", 4, 0) == 0; },
+         [&](const std::string& p) { EXPECT_EQ(attribute(p, "user.checked"), "да"); }},
+        {"its time of access",
+         [](const std::string& p) {
+             return RunProgram({"touch", "-a", p}) == 0;
+         },
+         [](const std::string&) {}},
+    };
+    for (const int mode : {1, 2}) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+            std::filesystem::remove(second);
+            rides.Renew();
+            VDataSet data;
+            OpenAndEdit(data, rides.path, mode);
+            if (!c.make(rides.path)) GTEST_SKIP() << c.name << " cannot be changed here";
+            EXPECT_TRUE(data.Save(L"")) << WStringToUTF8(data.GetErrorText());
+            EXPECT_TRUE(data.GetChangedCodes().empty());
+            data.Close();
+            EXPECT_EQ(SavedLevel(rides.path), kEditedLevel);
+            c.expectKept(rides.path);
+        }
+    }
+}
+
+// After a save, either way, a change of the ride's bytes whose time is put
+// back is still a change.
+TEST(ChangedRideSave, AChangeAfterASaveIsStillTold) {
+    const ChangedRides rides;
+    const std::string second = rides.folder.File("second name.z7f");
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "a new file renamed");
+        std::filesystem::remove(second);
+        rides.Renew();
+        if (inPlace) {
+            ASSERT_EQ(::link(rides.path.c_str(), second.c_str()), 0);
+        }
+        VDataSet data;
+        OpenAndEdit(data, rides.path, 1);
+        ASSERT_TRUE(data.Save(L"")) << WStringToUTF8(data.GetErrorText());
+        ASSERT_TRUE(data.Load(kLevelCode));
+        data.GetParameter(kLevelCode).At(1) = kEditedLevel;
+        data.SetChanged(kLevelCode);
+        const std::string size = std::to_string(ReadBytes(rides.path).size() - 3);
+        RunRideChange({"a sample rewritten in place, the time put back",
+                       {{"sh", "-c",
+                         "printf '\\177' | dd of='" + rides.path + "' bs=1 seek=" + size +
+                             " conv=notrunc status=none"}},
+                       true},
+                      rides.path);
+        const std::string left = ReadBytes(rides.path);
+        EXPECT_FALSE(data.Save(L""));
+        EXPECT_EQ(data.GetErrorText(), SaveRefused(rides.path));
+        EXPECT_TRUE(ReadBytes(rides.path) == left);
+        EXPECT_TRUE(data.IsChanged(kLevelCode));
+    }
+}
+
+// Another program writes 16 bytes into the ride between two steps of a save
+// (before its n-th look at a file's stamp): the save is refused as a change,
+// not as a code not written, and the ride is as the other program left it.
+// A write after the save was done stays in the saved ride, or, where it went
+// into the file the save replaced or a block the save made dead, is told.
+TEST(ChangedRideSave, AWriteDuringASaveIsToldAsAChange) {
+    const ChangedRides rides;
+    const std::string second = rides.folder.File("second name.z7f");
+    const std::string written(16, '\x5a');
+    for (const bool inPlace : {false, true}) {
+        for (const int mode : {1, 2}) {
+            int refused = 0;
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(std::string(inPlace ? "in place" : "a new file renamed") + ", mode " +
+                             std::to_string(mode) + ", before look " + std::to_string(n));
+                ASSERT_LT(n, 1000);
+                std::filesystem::remove(second);
+                rides.Renew();
+                if (inPlace) {
+                    ASSERT_EQ(::link(rides.path.c_str(), second.c_str()), 0);
+                }
+                auto platform = std::make_shared<FaultyPlatform>();
+                VDataSet data(platform);
+                OpenAndEdit(data, rides.path, mode);
+                std::string left;
+                bool ran = false;
+                const std::uint64_t at = rides.original.size() / 2;
+                platform->BeforeStamp(n, [&] {
+                    ran = true;
+                    const int other = ::open(rides.path.c_str(), O_WRONLY | O_CLOEXEC);
+                    ASSERT_GE(other, 0);
+                    ASSERT_EQ(::pwrite(other, written.data(), written.size(), static_cast<off_t>(at)), 16);
+                    ::close(other);
+                    left = ReadBytes(rides.path);
+                });
+                const bool saved = data.Save(L"");
+                if (!ran) break;
+                if (!saved) {
+                    ++refused;
+                    EXPECT_EQ(data.GetErrorText(), SaveRefused(rides.path));
+                    EXPECT_TRUE(ReadBytes(rides.path) == left) << "the other program's file was written";
+                    ExpectEditKept(data);
+                    continue;
+                }
+                // Too late for the save: in the saved ride, or told.
+                const std::string now = ReadBytes(rides.path);
+                if (now.compare(at, written.size(), written) != 0) {
+                    EXPECT_EQ(data.GetErrorText(), L"Файл сохранён (" + W(rides.path) +
+                                                       L"), но другая программа записала в него во время "
+                                                       L"сохранения: её запись в сохранённый файл не вошла");
+                }
+                EXPECT_EQ(SavedLevel(rides.path), kEditedLevel);
+            }
+            EXPECT_GT(refused, 0);
+        }
+    }
+    // In place, a write into the level's block, which the save replaces,
+    // just before the n-th write of the save: it is never dropped without a
+    // word. Refused, the ride keeps it; too late, the clerk is told.
+    rides.Renew();
+    const std::uint64_t inLevel = LevelDataOffset(rides.path);
+    for (const int mode : {1, 2}) {
+        int refused = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("in place, into the replaced block, mode " + std::to_string(mode) + ", before write " +
+                         std::to_string(n));
+            ASSERT_LT(n, 1000);
+            std::filesystem::remove(second);
+            rides.Renew();
+            ASSERT_EQ(::link(rides.path.c_str(), second.c_str()), 0);
+            auto platform = std::make_shared<FaultyPlatform>();
+            VDataSet data(platform);
+            OpenAndEdit(data, rides.path, mode);
+            bool ran = false;
+            platform->BeforeWrite(n, [&] {
+                ran = true;
+                const int other = ::open(rides.path.c_str(), O_WRONLY | O_CLOEXEC);
+                ASSERT_GE(other, 0);
+                ASSERT_EQ(::pwrite(other, written.data(), written.size(), static_cast<off_t>(inLevel)), 16);
+                ::close(other);
+            });
+            const bool saved = data.Save(L"");
+            if (!ran) break;
+            if (!saved) {
+                ++refused;
+                EXPECT_EQ(data.GetErrorText(), SaveRefused(rides.path));
+                EXPECT_EQ(ReadBytes(rides.path).compare(inLevel, written.size(), written), 0);
+                ExpectEditKept(data);
+                continue;
+            }
+            EXPECT_EQ(data.GetErrorText(), L"Файл сохранён (" + W(rides.path) +
+                                               L"), но другая программа записала в него во время "
+                                               L"сохранения: её запись в сохранённый файл не вошла");
+            EXPECT_EQ(SavedLevel(rides.path), kEditedLevel);
+        }
+        EXPECT_GT(refused, 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "calclib/track/ballast.h"
 #include "calclib/track/bodyacceleration.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "common/test_support.h"
 #include "calclib/overstepsupport.h"
 #include "calclib/ridewriter.h"

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <set>
 
 #include "baselib/text.h"
+#include "calclib/childprocess.h"
 #include "calclib/dataset/corruptdata.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/dataset/history.h"
@@ -24,6 +23,7 @@
 #include "calclib/oversteps/oversteplist.h"
 #include "z7flib/parameterregistry.h"
 #include "calclib/plan/plan.h"
+#include "calclib/rideedits.h"
 #include "calclib/profile/profilemarks.h"
 #include "calclib/track/zazorlist.h"
 
@@ -204,60 +204,54 @@ TEST(DataSetSave, AnEmptyChangedSetStillRefreshesTheHeader) {
     EXPECT_NEAR(section.end.m, 500, 0.01);
 }
 
-// Root writes through the permission bits; an immutable file stops it.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::string& path) : path_(path) {
-        chmod(path.c_str(), 0444);
-        if (geteuid() != 0) {
-            made_ = true;
-            return;
-        }
-        const int fd = open(path.c_str(), O_RDONLY);
-        int flags = 0;
-        made_ = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-        if (fd >= 0) close(fd);
-    }
-    ~ReadOnlyFile() {
-        const int fd = open(path_.c_str(), O_RDONLY);
-        int flags = 0;
-        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0) close(fd);
-        chmod(path_.c_str(), 0644);
-    }
-    bool Made() const { return made_; }
-
-private:
-    std::string path_;
-    bool made_ = false;
-};
-
-// The ride is read-only before it is opened: a change of its permissions
-// while it is open is a change of the file, which a save refuses as such.
+// A ride its owner may not write is refused for its rights; the owner makes
+// it writable (a change of its attributes alone, no change of the ride) and
+// saves it again from the same data set. The owner is a clerk, not root:
+// root writes through the permission bits.
 TEST(DataSetSave, TargetFileFailures) {
-    SavedRide ride;
-    {
-        ReadOnlyFile readOnly(ride.path);
-        if (!readOnly.Made()) GTEST_SKIP() << "the file cannot be made read-only here";
-        VDataSet& data = ride.Open();
-        ASSERT_TRUE(data.Load(29));
+    if (geteuid() != 0) GTEST_SKIP() << "the clerk's part needs root to become the clerk";
+    constexpr uid_t kClerk = 65534;
+    testing_support::TempFolder folder;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    const std::string place = folder.File("clerk");
+    ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
+    ASSERT_EQ(chown(place.c_str(), kClerk, kClerk), 0);
+    const std::string path = place + "/ride.z7f";
+    testing_support::WriteGeneratedRide(path, 3000);
+    ASSERT_EQ(chown(path.c_str(), kClerk, kClerk), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const std::string seen = calctest::RunAs({kClerk, kClerk, {kClerk}}, [&] {
+        std::string wrong;
+        auto expect = [&wrong](bool holds, const std::string& what) {
+            if (!holds) wrong += what + "; ";
+        };
+        VDataSet data;
+        expect(data.Open(VFilePath(StringToWString(path)), 1), "not opened");
+        expect(data.Load(29), "29 not loaded");
+        data.GetParameter(29).At(0) = 42;
         data.SetChanged(29);
-        EXPECT_FALSE(data.Save(L""));
-        EXPECT_EQ(data.GetErrorText(),
-                  L"Не удалось открыть файл для записи (" + StringToWString(ride.path) + L"): нет прав доступа");
+        expect(!data.Save(L""), "saved without the right");
+        expect(data.GetErrorText() ==
+                   L"Не удалось открыть файл для записи (" + StringToWString(path) + L"): нет прав доступа",
+               "refused with " + WStringToUTF8(data.GetErrorText()));
         // Open for reading again, the change kept.
-        EXPECT_TRUE(data.GetFile().IsOpen());
-        EXPECT_EQ(data.GetMode(), 1);
-        EXPECT_TRUE(data.IsChanged(29));
-        EXPECT_TRUE(data.Load(30));
-    }
+        expect(data.GetFile().IsOpen() && data.GetMode() == 1, "not open for reading");
+        expect(data.IsChanged(29) && data.GetParameter(29).At(0) == 42, "the edit lost");
+        expect(data.Load(30), "30 not loaded");
+        expect(chmod(path.c_str(), 0644) == 0, "not made writable");
+        expect(data.Save(L""), "not saved once writable: " + WStringToUTF8(data.GetErrorText()));
+        expect(data.GetChangedCodes().empty(), "still changed");
+        return wrong;
+    });
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(calctest::SavedLevel(path), 42);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kClerk);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
     // A data set never opened creates the file at the path.
     VDataSet fresh;
-    const std::wstring nowhere = StringToWString(ride.folder.File("missing/ride.z7f"));
+    const std::wstring nowhere = StringToWString(folder.File("missing/ride.z7f"));
     EXPECT_FALSE(fresh.Save(nowhere));
     EXPECT_EQ(fresh.GetErrorText(), L"Не удалось создать файл(" + nowhere + L"): файл или папка не найдены");
 }

@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "calclib/childprocess.h"
 #include "calclib/dataset/dataset.h"
 #include "calclib/rideedits.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
+#include "z7flib/savejournal.h"
 #include "z7flib/z7support.h"
 
 using testing_support::ReadBytes;
@@ -47,31 +47,9 @@ enum class Saver { Root, Clerk };
 // Runs body in a child process as the saver; body's text comes back
 // ("" for a success). A child that ends otherwise gives a text saying so.
 std::string RunAs(Saver saver, const std::function<std::string()>& body) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        std::string text;
-        const gid_t groups[] = {kUsers};
-        if (saver == Saver::Clerk && (::setgroups(1, groups) != 0 || ::setresgid(kClerk, kClerk, kClerk) != 0 ||
-                                      ::setresuid(kClerk, kClerk, kClerk) != 0)) {
-            text = "cannot become the clerk";
-        } else {
-            text = body();
-        }
-        const ssize_t written = ::write(pipe[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    ::close(pipe[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "the child did not end normally: " + text;
-    return text;
+    if (saver == Saver::Clerk) return calctest::RunAs({kClerk, kClerk, {kUsers}}, body);
+    const ChildEnd end = RunChild(body);
+    return end.exited && end.status == 0 ? end.text : "the child did not end normally: " + end.Describe();
 }
 
 // The ride opened, its level edited and saved; "" or the error text.
@@ -88,12 +66,6 @@ std::set<std::string> Names(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
     return names;
-}
-
-struct stat Stat(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st;
 }
 
 // Sets or clears the immutable flag of a file or folder; false where the
@@ -188,12 +160,12 @@ TEST(RideSaveWay, TheRideKeepsItsOwnerGroupModeAndLinks) {
             if (!SetImmutable(place.path, true)) GTEST_SKIP() << "no immutable folders here";
             place.immutable = true;
         }
-        const struct stat before = Stat(path);
+        const struct stat before = FileStatus(path);
         const std::set<std::string> names = Names(place.path);
 
         EXPECT_EQ(RunAs(c.saver, [&] { return EditAndSave(opened); }), "");
 
-        const struct stat after = Stat(path);
+        const struct stat after = FileStatus(path);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode, before.st_mode);
@@ -283,44 +255,99 @@ TEST(RideSaveWay, ASaveAfterAFailedOpenNamesTheRide) {
 }
 
 // A program that holds the old ride open and writes into it after the
-// save's last look loses its bytes with the rename: the clerk is told.
+// save's last look loses its bytes with the rename: the clerk is told, and
+// the save stands. Before the look, the save is refused. A write into a
+// block whose time of change is put back is told by the block's data.
 TEST(RideSaveWay, AWriteIntoTheReplacedRideIsTold) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     testing_support::WriteGeneratedRide(path, 3000);
-    AgeFile(path);
-    const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    auto platform = std::make_shared<FaultyPlatform>();
-    platform->BeforeReplace([&] { ASSERT_EQ(::pwrite(writer, "x", 1, 2000), 1); });
-    VDataSet data(platform);
-    OpenAndEdit(data, path, 1);
-    EXPECT_FALSE(data.Save(L""));
-    EXPECT_EQ(data.GetErrorText(), L"Файл сохранён (" + W(path) +
-                                       L"), но другая программа записала в него во время сохранения: её запись в "
-                                       L"сохранённый файл не вошла");
-    // The save itself is done.
-    EXPECT_TRUE(data.GetChangedCodes().empty());
-    EXPECT_EQ(SavedLevel(path), kEditedLevel);
-    ::close(writer);
+    const std::string original = ReadBytes(path);
+    const std::uint64_t inLevel = LevelDataOffset(path);
+    const std::string written(16, '\x5a');
+    const std::wstring told = L"Файл сохранён (" + W(path) +
+                              L"), но другая программа записала в него во время сохранения: её запись в "
+                              L"сохранённый файл не вошла";
+    struct Case {
+        const char* name;
+        bool beforeLook;
+        std::function<void()> write;
+    } cases[] = {
+        {"a byte after the look", false, [&] { WriteTimeKept(path, 2000, "x"); }},
+        {"into the level, its time put back, after the look", false, [&] { WriteTimeKept(path, inLevel, written); }},
+        {"into the level, its time put back, before the look", true, [&] { WriteTimeKept(path, inLevel, written); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteNew(path, original);
+        AgeFile(path);
+        auto platform = std::make_shared<FaultyPlatform>();
+        std::string left;
+        if (c.beforeLook) {
+            platform->BeforeSync([&] {
+                c.write();
+                left = ReadBytes(path);
+            });
+        } else {
+            platform->BeforeReplace(c.write);
+        }
+        VDataSet data(platform);
+        OpenAndEdit(data, path, 1);
+        if (c.beforeLook) {
+            EXPECT_FALSE(data.Save(L""));
+            EXPECT_EQ(data.GetErrorText(), L"Не удалось записать файл: файл изменён после открытия (" + W(path) + L")");
+            EXPECT_TRUE(ReadBytes(path) == left) << "the other program's ride was written";
+            ExpectEditKept(data);
+            continue;
+        }
+        EXPECT_TRUE(data.Save(L""));
+        EXPECT_EQ(data.GetErrorText(), told);
+        EXPECT_TRUE(data.GetChangedCodes().empty());
+        EXPECT_EQ(SavedLevel(path), kEditedLevel);
+    }
+}
+
+// A copy that a save left beside the ride: this program's name for it, and
+// its mark inside.
+void LeaveCopy(const std::string& path) {
+    std::string bytes(5000, 'z');
+    const VSaveNote note = CopyNote();
+    bytes.replace(kSaveNoteOffset, note.size(), reinterpret_cast<const char*>(note.data()), note.size());
+    WriteNew(path, bytes);
 }
 
 // What a save that did not finish left beside the ride goes with the next
-// open or save, unless a save under way holds it; other names stay.
-TEST(RideSaveWay, ALeftCopyIsRemovedUnlessHeld) {
+// open or save, unless a save under way holds it. Every other file stays:
+// rsync's file under way and the user's own copies, a file of this
+// program's name without its mark, another ride's copy, and a FIFO, a
+// folder or a link of that name (none of them followed or waited for).
+TEST(RideSaveWay, OnlyThisProgramsLeftCopiesAreRemoved) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     testing_support::WriteGeneratedRide(path, 3000);
-    const std::string left = folder.File(".ride.z7f.Ab12Cd");
-    const std::vector<std::string> kept = {folder.File(".ride.z7f.Ab12C"), folder.File(".other.z7f.Ab12Cd"),
-                                           folder.File(".ride.z7f.Ab12C-")};
+    const std::string left = folder.File(".ride.z7f.trelvik-save-Ab12Cd");
+    const std::string elsewhere = folder.File("elsewhere");
+    const std::vector<std::string> others = {folder.File(".ride.z7f.Ab12Cd"), folder.File(".ride.z7f.backup"),
+                                             folder.File(".ride.z7f.old001"),
+                                             folder.File(".other.z7f.trelvik-save-Ab12Cd")};
+    const std::string unmarked = folder.File(".ride.z7f.trelvik-save-Zz99Yy");
+    const std::string fifo = folder.File(".ride.z7f.trelvik-save-Fifo01");
+    const std::string place = folder.File(".ride.z7f.trelvik-save-Dir001");
+    const std::string link = folder.File(".ride.z7f.trelvik-save-Link01");
     for (const bool bySave : {false, true}) {
         for (const bool held : {false, true}) {
             SCOPED_TRACE(std::string(bySave ? "save" : "open") + (held ? ", held" : ""));
             int holder = -1;
             auto leave = [&] {
-                for (const std::string& name : kept) WriteNew(name, "other");
-                WriteNew(left, std::string(5000, 'z'));
+                for (const std::string& name : others) LeaveCopy(name);
+                LeaveCopy(left);
+                LeaveCopy(elsewhere);
+                WriteNew(unmarked, "the user's own");
+                std::filesystem::remove(fifo);
+                ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                std::filesystem::create_directories(place);
+                std::filesystem::remove(link);
+                std::filesystem::create_symlink(elsewhere, link);
                 if (!held) return;
                 holder = ::open(left.c_str(), O_RDWR | O_CLOEXEC);
                 ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
@@ -335,7 +362,10 @@ TEST(RideSaveWay, ALeftCopyIsRemovedUnlessHeld) {
                 EXPECT_TRUE(data.Save(L"")) << WStringToUTF8(data.GetErrorText());
             }
             EXPECT_EQ(std::filesystem::exists(left), held);
-            for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+            for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+            for (const std::string& name : {unmarked, fifo, place, elsewhere})
+                EXPECT_TRUE(std::filesystem::exists(name)) << name;
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
             if (holder >= 0) ::close(holder);
             std::filesystem::remove(left);
         }

@@ -11,6 +11,7 @@
 #include "calclib/aprinfofixture.h"
 #include "baselib/text.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/dataset/sidewaylist.h"
 #include "common/test_support.h"
 #include "calclib/overstepsupport.h"
 #include "calclib/ridefixture.h"
