@@ -58,6 +58,16 @@ bool StartsWith(const std::wstring& text, std::wstring_view prefix) {
     return text.size() >= prefix.size() && std::wstring_view(text).substr(0, prefix.size()) == prefix;
 }
 
+// The first cell of a line of column titles.
+const wchar_t* const kColumnTitlesStart = L"ПЧ";
+
+// No line at all: every cell empty.
+bool IsBlankLine(const VCsvRow& row) {
+    for (const std::wstring& cell : row)
+        if (!cell.empty()) return false;
+    return true;
+}
+
 void Step(VProgressPtr& progress) {
     if (progress) progress->Step(0);
 }
@@ -185,12 +195,13 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
     const std::wstring title = PassportCsvTitle(table.kind);
     ProgressSetMessage(m_progress, 0, title);
     files_.push_back(table.fileName);
-    currentFile_ = std::uint32_t(files_.size() - 1);
+    current_ = {std::uint32_t(files_.size() - 1), 0};
     m_directionCode.clear();
     m_wayNumber.clear();
     m_pchNumber.clear();
     for (const VCsvRow& row : table.rows) {
-        if (row.empty()) continue;
+        ++current_.line;
+        if (IsBlankLine(row)) continue;
         const std::wstring& first = row.front();
         if ((first.size() >= 20 && StartsWith(first, L"Направление:")) ||
             (first.size() >= 6 && StartsWith(first, L"Напр.:"))) {
@@ -204,18 +215,30 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
         } else if (first.size() >= 4 && StartsWith(first, L"ПЧ-")) {
             m_pchNumber = first.substr(3);
             ProgressSetMessage(m_progress, 0, title + L" ПЧ-" + m_pchNumber);
-        } else if (!m_directionCode.empty()) {
+        } else if (!m_directionCode.empty() && first != kColumnTitlesStart) {
+            currentRow_ = &row;
             handler(*this, table, row);
         }
     }
+    currentRow_ = nullptr;
 }
 
 VPchSection* VPassportCsvImport::FindSection() {
+    if (m_wayNumber.empty()) {
+        LeaveOut(L"не указан номер пути: ни в строке, ни в строке направления выше");
+        return nullptr;
+    }
     const VPchSectionKey key{m_directionCode, m_wayNumber, m_pchNumber};
     for (VPchSection& section : m_sections)
         if (key.Matches(section)) return &section;
     LeaveOut(MissingPchSectionText(m_directionCode, m_wayNumber, m_pchNumber));
     return nullptr;
+}
+
+bool VPassportCsvImport::HasPch() {
+    if (!m_pchNumber.empty()) return true;
+    LeaveOut(L"не указан участок ПЧ: выше в файле нет строки «ПЧ-…»");
+    return false;
 }
 
 VBoundSql VPassportCsvImport::PeriodReference(const VPchSection& section, const std::string& periodTable) const {
@@ -270,14 +293,24 @@ void VPassportCsvImport::RegisterPeriod(const std::string& periodTable, const VP
     m_periods.insert(VPeriodKey(periodTable, trainType, section.wayId));
 }
 
-void VPassportCsvImport::ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) {
-    if (cells.empty() || (cells.size() == 1 && cells.front().empty()) || cells.front() == L"ПЧ") return;
-    LeaveOut(table.fileName + message + JoinWithSemicolons(cells));
+void VPassportCsvImport::ReportBadFormat(const wchar_t* message) {
+    VLogStream(1) << LinePlace() << message << (currentRow_ ? JoinWithSemicolons(*currentRow_) : std::wstring());
+    ++m_refusedRows;
 }
 
 void VPassportCsvImport::LeaveOut(const std::wstring& reason, int level) {
-    VLogStream(level) << reason;
+    if (currentRow_)
+        VLogStream(level) << LinePlace() << L": " << reason << L" (" << JoinWithSemicolons(*currentRow_) << L")";
+    else
+        VLogStream(level) << reason;
     ++m_refusedRows;
+}
+
+std::wstring VPassportCsvImport::LinePlace() const { return PlaceOf(current_); }
+
+std::wstring VPassportCsvImport::PlaceOf(const LineOrigin& origin) const {
+    if (origin.file == kNoFile) return std::wstring();
+    return files_[origin.file] + L", строка " + std::to_wstring(origin.line);
 }
 
 VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::string& periodColumn,
@@ -290,14 +323,14 @@ VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::str
 
 void VPassportCsvImport::AddInsert(VInsertRow row, const std::wstring& description) {
     row.SetDescription(description);
-    insertFiles_.resize(m_inserts.size(), kNoFile);
-    insertFiles_.push_back(currentFile_);
+    insertOrigins_.resize(m_inserts.size());
+    insertOrigins_.push_back(current_);
     m_inserts.push_back(std::move(row));
 }
 
 std::wstring VPassportCsvImport::InsertField(size_t insert, size_t marker) const {
     const VInsertRow& row = m_inserts.at(insert);
-    const std::uint32_t file = insert < insertFiles_.size() ? insertFiles_[insert] : kNoFile;
+    const std::uint32_t file = insert < insertOrigins_.size() ? insertOrigins_[insert].file : kNoFile;
     return CellField(row.GetTable(), row.MarkerColumn(marker), file);
 }
 
@@ -312,10 +345,9 @@ std::wstring VPassportCsvImport::CellField(const std::string& table, const std::
 std::optional<std::string> VPassportCsvImport::KeyCell(const std::string& table, const std::string& column,
                                                        const std::wstring& cell) {
     try {
-        return WStringToDbKey(cell, CellField(table, column, currentFile_));
+        return WStringToDbKey(cell, CellField(table, column, current_.file));
     } catch (const VAlteredKey& e) {
-        VLogStream(1) << e.GetDescription();
-        ++m_refusedRows;
+        LeaveOut(e.GetDescription());
         return std::nullopt;
     }
 }
@@ -380,10 +412,10 @@ void VPassportCsvImport::Execute() {
             failure = CurrentDatabaseErrorText(row.BuildInsertSql());
         }
         if (failed) {
+            // Led by the file and line, the statement last.
             ++m_failedInserts;
-            std::wstring text = tooLong.empty() ? DbTextToWString(row.BuildInsertSql()) + L"\n\n" + failure
-                                                : std::move(tooLong);
-            if (!description.empty()) text += L"\n\n" + description;
+            std::wstring text = InsertPlace(i) + L": строка не занесена: " + (tooLong.empty() ? failure : tooLong);
+            if (tooLong.empty()) text += L"\n\n" + DbTextToWString(row.BuildInsertSql());
             log.Write(VLogRecord(std::move(text), 1));
         } else if (fate == VRowFate::Stored) {
             log.Write(VLogRecord(L"INSERT OK", 4));
@@ -411,9 +443,8 @@ void VPassportCsvImport::Execute() {
 }
 
 std::wstring VPassportCsvImport::InsertPlace(size_t insert) const {
-    const std::uint32_t file = insert < insertFiles_.size() ? insertFiles_[insert] : kNoFile;
-    return RowPlaceText(file == kNoFile ? L"" : GetFileName(files_[file]), L"", L"",
-                        m_inserts.at(insert).GetDescription());
+    const LineOrigin origin = insert < insertOrigins_.size() ? insertOrigins_[insert] : LineOrigin();
+    return RowPlaceText(PlaceOf(origin), L"", L"", m_inserts.at(insert).GetDescription());
 }
 
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,

@@ -162,17 +162,21 @@ TEST_F(PassportCsvDatabase, EachFailingInsertIsLoggedAndCounted) {
     Import({"speeds.csv"});
     EXPECT_EQ(Count(L"apr_speed"), 2);
     EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 1 операций из 3 [33%]");
-    ASSERT_EQ(log.Lines(1).size(), 3u) << "the statement, the server's text and the description";
-    EXPECT_EQ(log.Lines(1)[0].rfind(L"insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, "
-                                    L"speed3, start_km, start_m) values ((select id from apr_speed_period where ",
-                                    0),
+    const std::vector<std::wstring> errors = log.Lines(1);
+    ASSERT_GE(errors.size(), 2u) << "the row's place and the server's text, then the statement";
+    const std::wstring place = UTF8ToWString(folder_.File("speeds.csv")) +
+                               L", строка 5, 12345-1 ПЧ-7 (100:0-130:0) прк. скорости 103:200-104:300 200/90/80: "
+                               L"строка не занесена: ";
+    EXPECT_EQ(errors.front().rfind(place, 0), 0u) << WStringToUTF8(errors.front());
+    EXPECT_NE(errors.front().find(L"Скорость не должна превышать 160 км/ч"), std::wstring::npos)
+        << WStringToUTF8(errors.front());
+    EXPECT_EQ(errors.back().rfind(L"insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, "
+                                  L"speed3, start_km, start_m) values ((select id from apr_speed_period where ",
+                                  0),
               0u)
-        << log.Lines(1)[0];
-    EXPECT_NE(log.Lines(1)[0].find(L"('104'), ('300'), ('200'), ('90'), ('80'), ('103'), ('200'));"),
-              std::wstring::npos)
+        << WStringToUTF8(errors.back());
+    EXPECT_NE(errors.back().find(L"('104'), ('300'), ('200'), ('90'), ('80'), ('103'), ('200'));"), std::wstring::npos)
         << "the logged statement shows the row's values";
-    EXPECT_NE(log.Lines(1)[1].find(L"CHECK constraint"), std::wstring::npos) << log.Lines(1)[1];
-    EXPECT_EQ(log.Lines(1)[2], L"12345-1 ПЧ-7 (100:0-130:0) прк. скорости 103:200-104:300 200/90/80");
 }
 
 // Switch numbers written with combining marks: Ё arrives as the letter; a
@@ -186,9 +190,11 @@ TEST_F(PassportCsvDatabase, TextsAreStoredComposedAndAnAlteredNumberIsRefused) {
     dbtest::LogCapture log;
     Import({"switches.csv"});
     EXPECT_EQ(Rows(L"select num from tpl_switch order by km"), (std::vector<std::vector<std::wstring>>{{L"Ё-1"}}));
-    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Поле «Номер (switches.csv)»: значение «2а\u0301» не "
-                                                       L"записано: в базе данных оно стало бы «2а», в кодировке "
-                                                       L"базы данных нет знаков U+0301"}));
+    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{
+                                UTF8ToWString(folder_.File("switches.csv")) +
+                                L", строка 5: Поле «Номер (switches.csv)»: значение «2а\u0301» не записано: в базе "
+                                L"данных оно стало бы «2а», в кодировке базы данных нет знаков U+0301 (x; x; "
+                                L"2а\u0301; 124; 456; 1/11П; пш; Влево; x; )"}));
     EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 1 операций из 2 [50%]");
 }
 
@@ -264,7 +270,9 @@ TEST_F(PassportCsvDatabase, WithoutATransactionEveryStepFailsAloud) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front(), L"Ошибка БД: select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, ");
     EXPECT_EQ(std::count(errors.begin(), errors.end(), L"Нет активной транзакции."), 1);
-    EXPECT_EQ(errors.back(), L"Отсутствует участок ПЧ-7 на направлении 12345 путь 1");
+    EXPECT_EQ(errors.back(), UTF8ToWString(folder_.File("km.csv")) +
+                                 L", строка 4: Отсутствует участок ПЧ-7 на направлении 12345 путь 1 (x; 1; 105; 1100; "
+                                 L"x; )");
 }
 
 // A set written with Й and Ё decomposed (a letter and its combining mark)
@@ -334,8 +342,9 @@ TEST_F(PassportCsvDatabase, AFileOrAStructureTheImportDoesNotKnowIsNamed) {
               (std::vector<std::wstring>{
                   UTF8ToWString(folder_.File("99_other.csv")) +
                       L": неизвестная таблица CSV «Кривые участки», файл не загружен",
-                  L"12345-1 ПЧ-7 (100:0-130:0): неизвестный тип сооружения «мост», оно не занесено (x; 1; 105; 500; "
-                  L"40; мост; x; )"}));
+                  UTF8ToWString(folder_.File("03_bridges.csv")) +
+                      L", строка 4: 12345-1 ПЧ-7 (100:0-130:0): неизвестный тип сооружения «мост», оно не занесено "
+                      L"(x; 1; 105; 500; 40; мост; x; )"}));
 }
 
 // A row another program stored with an ID of its own above the table's
@@ -389,9 +398,29 @@ TEST_F(PassportCsvDatabase, AnOverLongValueIsNamedByItsFileAndColumn) {
     Import({"07_switches.csv"});
     EXPECT_EQ(Rows(L"select num from tpl_switch"), (std::vector<std::vector<std::wstring>>{{L"12"}}));
     EXPECT_EQ(log.Lines(1),
-              (std::vector<std::wstring>{L"Поле «Номер (07_switches.csv)»: значение «" + std::wstring(33, L'7') +
-                                         L"» длиннее допустимого: 33 знаков при допустимых 32",
-                                         L"12345-1 ПЧ-7 (100:0-130:0) стрелка " + std::wstring(33, L'7') +
-                                                  L" 123:456 1/11П пш Влево"}));
+              (std::vector<std::wstring>{UTF8ToWString(folder_.File("07_switches.csv")) +
+                                         L", строка 4, 12345-1 ПЧ-7 (100:0-130:0) стрелка " + std::wstring(33, L'7') +
+                                         L" 123:456 1/11П пш Влево: строка не занесена: Поле «Номер "
+                                         L"(07_switches.csv)»: значение «" +
+                                         std::wstring(33, L'7') + L"» длиннее допустимого: 33 знаков при допустимых 32"}));
     EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 1 операций из 2 [50%]");
+}
+
+// A typo in a number («1O6» for 106) leaves its line out, told by the file's
+// path, the line's number as an editor shows it and its cells, and counted
+// among the failures; the column titles are no data, and the lines around
+// the typo are stored as they are.
+TEST_F(PassportCsvDatabase, ALineWithATypoIsToldByItsLineAndCounted) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("01_nst_km.csv", "Нестандартные километры;;;;\nПЧ;Путь;Км;Длина;Примечание\n" + kPassportHeader +
+                               "x;1;105;1100;x\nx;1;1O6;900;x\nx;1;107;900;x\n");
+    dbtest::LogCapture log;
+    Import({"01_nst_km.csv"});
+    EXPECT_EQ(Rows(L"select km, len from tpl_nst_km order by km"),
+              (std::vector<std::vector<std::wstring>>{{L"105", L"1100"}, {L"107", L"900"}}));
+    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{
+                                UTF8ToWString(folder_.File("01_nst_km.csv")) +
+                                L", строка 6: Неизвестный формат таблицы CSV с нестандартными километрами. Просьба "
+                                L"предоставить файл разработчику: x; 1; 1O6; 900; x; "}));
+    EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"При занесении данных неудачей закончились 1 операций из 3 [33%]"});
 }
