@@ -13,6 +13,7 @@
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/rowfate.h"
 #include "implib/common/isodatequery.h"
@@ -155,7 +156,9 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         const auto kind = context.m_directionKinds.find(directionCode);
         const std::int32_t type = kind == context.m_directionKinds.end() ? -1 : kind->second;
         try {
-            ExecuteBound(database, transaction, kInsertDirectionSql, directionCode, name->second, type);
+            InsertWithFreshId(database, transaction, "ADM_DIRECTION", [&] {
+                ExecuteBound(database, transaction, kInsertDirectionSql, directionCode, name->second, type);
+            });
         } catch (const VTooLongValue& e) {
             const wchar_t* attribute = e.GetValue() == directionCode ? L"UP_NOM" : L"NAME";
             RefuseDirection(context, directionCode, e.Describe(FieldInFile(attribute, L"UP.xml")));
@@ -177,7 +180,8 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         LogWayError(directionCode, wayCode);
         return false;
     }
-    ExecuteBound(database, transaction, kInsertWaySql, wayCode, *direction);
+    InsertWithFreshId(database, transaction, "ADM_WAY",
+                      [&] { ExecuteBound(database, transaction, kInsertWaySql, wayCode, *direction); });
     found = QueryBoundValue(database, transaction, kAdmWayIdSql, directionCode, wayCode);
     if (!IsInteger(found)) {
         LogWayError(directionCode, wayCode);
@@ -206,7 +210,7 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
     try {
         VIBSqlStatement insert(database, transaction, InsertPeriodSql(period));
         BindInsertPeriod(insert, period, ReadInteger<std::int32_t>(wayId).value_or(0), start);
-        insert.Execute();
+        InsertWithFreshId(database, transaction, WStringToString(period.table), [&insert] { insert.Execute(); });
     } catch (const VException& e) {
         VLogStream(4) << L"PeriodProcessing.CreatePeriod: VException: " << e.GetFullText();
     } catch (const std::exception& e) {
@@ -235,8 +239,10 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
     std::wstring wayId;
     if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
     try {
-        ExecuteBound(database, transaction, InsertDatedPeriodSql(table), ReadInteger<std::int32_t>(wayId).value_or(0),
-                     startDate, endDate);
+        InsertWithFreshId(database, transaction, WStringToString(table), [&] {
+            ExecuteBound(database, transaction, InsertDatedPeriodSql(table),
+                         ReadInteger<std::int32_t>(wayId).value_or(0), startDate, endDate);
+        });
     } catch (const std::exception& e) {
         VLogStream(4) << L"PeriodProcessing.Insert: " << e.what();
     }

@@ -12,6 +12,7 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/currentperiodondate.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/identityclash.h"
 
 bool VPeriodKey::operator<(const VPeriodKey& other) const {
     return std::tie(wayId, table, trainType) < std::tie(other.wayId, other.table, other.trainType);
@@ -116,7 +117,7 @@ bool EnsureLatestPeriod(std::shared_ptr<VIBDatabase> database, std::shared_ptr<V
             insert->SetText(2, end.DateString());
             if (!key.trainType.empty()) insert->SetText(3, key.trainType);
             described = insert->Describe();
-            insert->Execute();
+            InsertWithFreshId(database, *transaction, key.table, [&insert] { insert->Execute(); });
         } catch (...) {
             VLogStream(1) << described << L"\n\n" << CurrentDatabaseErrorText(sql);
             return false;

@@ -424,3 +424,33 @@ TEST_F(PassportCsvDatabase, ALineWithATypoIsToldByItsLineAndCounted) {
                                 L"предоставить файл разработчику: x; 1; 1O6; 900; x; "}));
     EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"При занесении данных неудачей закончились 1 операций из 3 [33%]"});
 }
+
+// Rows written with IDs of their own just above the identities of a period
+// table and of a data table (another way's) hold the IDs the identities give
+// next: the import's period and rows take IDs past them, every row stored
+// and none told as another value at its place; the rows written before stay.
+TEST_F(PassportCsvDatabase, RowsWrittenWithIdsAboveTheIdentityTakeNoRowOfTheRun) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Exec(L"insert into apr_speed_period (adm_way_id, start_date, end_date) values (" + way2_ +
+         L", '1980-01-01', '9999-12-31')");
+    const std::wstring period = Value(L"select max(id) from apr_speed_period");
+    Exec(L"insert into apr_speed_period (id, adm_way_id, start_date, end_date) values (" +
+         std::to_wstring(std::stol(period) + 1) + L", " + way2_ + L", '1970-01-01', '1980-01-01')");
+    Exec(L"insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) values (" + period +
+         L", 1, 0, 2, 0, 40)");
+    const long speed = std::stol(Value(L"select max(id) from apr_speed"));
+    for (long id = speed + 1; id <= speed + 3; ++id)
+        Exec(L"insert into apr_speed (id, apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) values (" +
+             std::to_wstring(id) + L", " + period + L", " + std::to_wstring(id - speed + 2) + L", 0, " +
+             std::to_wstring(id - speed + 3) + L", 0, 40)");
+    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
+                            "x;1;101;200;102;300;60;60;120;90;80;x\nx;1;103;200;104;300;60;60;120;90;80;x\n");
+    dbtest::LogCapture log;
+    Import({"speeds.csv"});
+    for (const std::wstring& line : log.Lines(1)) ADD_FAILURE() << WStringToUTF8(line);
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{L"Всего занесено 2 записей"});
+    EXPECT_EQ(Count(L"apr_speed", L"apr_speed_period_id = (select id from apr_speed_period where adm_way_id = " +
+                                      way1_ + L")"),
+              2);
+    EXPECT_EQ(Count(L"apr_speed", L"apr_speed_period_id = " + period), 4) << "the rows written before stay";
+}

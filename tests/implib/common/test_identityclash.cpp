@@ -1,0 +1,84 @@
+// Rows that take their IDs from the table's identity while rows written with
+// IDs of their own hold the IDs the identity gives next.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "dblib/dblib.h"
+#include "implib/common/rowfate.h"
+#include "implib/importfixture.h"
+#include "implib/passportsuite.h"
+
+namespace {
+
+class IdentityClash : public implibtest::ImportTest {
+protected:
+    // The ID the identity of ADM_ROAD gave last: a road stored through it.
+    long LastIdentityId() {
+        Exec(L"insert into ADM_ROAD (code, name) values ('1', 'Первая')");
+        return std::stol(Value(L"select id from ADM_ROAD where code = '1'"));
+    }
+    // Roads written with the IDs after `from`, committed.
+    void HoldIds(long from, int count) {
+        for (long id = from + 1; id <= from + count; ++id)
+            Exec(L"insert into ADM_ROAD (id, code, name) values (" + std::to_wstring(id) + L", 'R" +
+                 std::to_wstring(id) + L"', 'Другая')");
+    }
+    std::unique_ptr<VIBStatement> RoadInsert(VIBTransaction& transaction, bool withId) {
+        auto insert = std::make_unique<VIBStatement>(db_, &transaction, "ADM_ROAD");
+        if (withId) insert->AddLongParam("id", VIBStatement::Input);
+        insert->AddVarcharParam("code", VIBStatement::Input, 20);
+        insert->AddVarcharParam("name", VIBStatement::Input, 255);
+        insert->Init();
+        return insert;
+    }
+};
+
+}  // namespace
+
+// A clerk's import began before another stored roads with the next IDs of the
+// identity (more of them than the import runs an insert): its road is stored
+// past them, and the roads written before stay as they were.
+TEST_F(IdentityClash, ARowTakesAnIdPastTheOnesHeldEvenWhenTheyCameAfterItsTransactionBegan) {
+    const long last = LastIdentityId();
+    VIBTransaction import = db_->StartTransaction();
+    VRowFates fates(db_, import);
+    // The import sees the table as it was when it began.
+    EXPECT_EQ(implibtest::TextRows(*db_, import, L"select count(*) from ADM_ROAD"),
+              (std::vector<std::vector<std::wstring>>{{L"1"}}));
+    HoldIds(last, 12);
+    const std::unique_ptr<VIBStatement> insert = RoadInsert(import, false);
+    insert->SetVarchar("code", "77");
+    insert->SetVarchar("name", "Новая");
+    VRowFate fate = VRowFate::OtherValues;
+    try {
+        fate = fates.Store(*insert);
+    } catch (const VException& e) {
+        FAIL() << WStringToUTF8(e.GetFullText());
+    }
+    EXPECT_EQ(fate, VRowFate::Stored);
+    const auto stored = implibtest::TextRows(*db_, import, L"select id from ADM_ROAD where code = '77'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_GT(std::stol(stored[0][0]), last + 12);
+    db_->Commit(import);
+    EXPECT_EQ(Value(L"select count(*) from ADM_ROAD where name = 'Другая'"), L"12");
+}
+
+// An insert that gives the ID itself is not run again: a stored row with that
+// ID and other values refuses it, as a row whose key the table holds.
+TEST_F(IdentityClash, AnInsertThatGivesItsIdIsTheRowsOwnClash) {
+    const long last = LastIdentityId();
+    HoldIds(last, 1);
+    VIBTransaction import = db_->StartTransaction();
+    VRowFates fates(db_, import);
+    const std::unique_ptr<VIBStatement> insert = RoadInsert(import, true);
+    insert->SetLong("id", std::int32_t(last + 1));
+    insert->SetVarchar("code", "78");
+    insert->SetVarchar("name", "Новая");
+    EXPECT_EQ(fates.Store(*insert), VRowFate::OtherValues);
+    EXPECT_TRUE(implibtest::TextRows(*db_, import, L"select id from ADM_ROAD where code = '78'").empty());
+    db_->Rollback(import);
+}
