@@ -17,6 +17,7 @@
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/stationbounds.h"
 #include "implib/common/wayqueries.h"
@@ -210,8 +211,9 @@ private:
         // The code is a whole number (checked by the caller), compared as the package writes it.
         if (const std::optional<std::int32_t> id = QueryId(context_.m_database, transaction_, kStationByCode, code, road_, nod_))
             return id;
+        // A name of spaces is none: the table refuses it.
         const auto name = context_.m_directionNames.find(code);
-        if (name == context_.m_directionNames.end()) {
+        if (name == context_.m_directionNames.end() || IsMissingValue("ADM_STATION", "NAME", name->second)) {
             const std::wstring text = L"Не удается создать станцию с кодом " + code + L" на направлении " + direction +
                                       L". Нет названия в БПД ЕКАСУИ.";
             VLogStream(1) << text;

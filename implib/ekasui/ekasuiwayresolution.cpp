@@ -15,6 +15,7 @@
 #include "implib/common/dberrortext.h"
 #include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/common/rowfate.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/mirrorcoord.h"
@@ -147,7 +148,7 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
     std::wstring directionId = QueryBoundValue(database, transaction, kDirectionIdSql, directionCode);
     if (directionId.empty()) {
         const auto name = context.m_directionNames.find(directionCode);
-        if (name == context.m_directionNames.end() || name->second.empty()) {
+        if (name == context.m_directionNames.end() || IsMissingValue("ADM_DIRECTION", "NAME", name->second)) {
             VLogStream(1) << L"ADM_DIRECTION.CODE " << directionCode
                           << L" не существует. Создать невозможно - нет имени в ЕКАСУИ.";
             return false;

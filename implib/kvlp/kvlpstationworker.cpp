@@ -18,6 +18,7 @@
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/common/stationbounds.h"
 #include "implib/common/mirrorcoord.h"
 
@@ -228,10 +229,12 @@ private:
                                               const std::optional<std::int32_t>& m) {
         direction_ = direction;
         way_ = way;
+        // A name of spaces is none: the table refuses it.
         const auto name = context_.m_directionNames.find(code);
-        if (name == context_.m_directionNames.end()) {
-            const std::wstring text = L"Не удается создать станцию с кодом " + code + L" на направлении " + direction +
-                                      L". Нет названия в БПД КВЛП.";
+        if (name == context_.m_directionNames.end() || IsMissingValue("ADM_STATION", "NAME", name->second)) {
+            const std::wstring text = RowFile() + L", строка " + std::to_wstring(RowLine()) +
+                                      L": Не удается создать станцию с кодом " + code + L" на направлении " +
+                                      direction + L". Нет названия в БПД КВЛП.";
             VLogStream(1) << text;
             reporter_->Report('E', -12, text, direction, way, "", L"");
             return std::nullopt;
