@@ -16,6 +16,7 @@
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/requiredvalues.h"
 #include "implib/common/srvreporter.h"
@@ -225,7 +226,7 @@ private:
         try {
             insert.SetVarchar("code", WStringToDbText(code));
             insert.SetVarchar("name", WStringToDbText(name->second));
-            insert.Exec();
+            InsertWithFreshId(context_.m_database, transaction_, "ADM_STATION", [&insert] { insert.Exec(); });
             if (!insert.IsNull("id")) id = insert.GetLong("id");
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));

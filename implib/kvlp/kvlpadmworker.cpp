@@ -11,6 +11,7 @@
 #include "dblib/dblib.h"
 #include "implib/common/commonstatements.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
@@ -392,7 +393,7 @@ private:
 
         bool written = false;
         try {
-            insert.Exec();
+            InsertWithFreshId(context_.m_database, transaction_, g.unitTable, [&insert] { insert.Exec(); });
             ++counters_[UnitKind(group, unit)].units;
             ids_[group].emplace(unit.id, insert.GetLong("id"));
             written = true;

@@ -10,6 +10,7 @@
 #include "baselib/waycoord.h"
 #include "dblib/dblib.h"
 #include "implib/common/defaultnod.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
@@ -241,7 +242,7 @@ private:
         }
         if (!SetText(*station_, "code", code, L"up_nom") || !SetText(*station_, "name", name->second, L"name")) return std::nullopt;
         try {
-            station_->Exec();
+            InsertWithFreshId(context_.m_database, transaction_, "ADM_STATION", [this] { station_->Exec(); });
             if (!station_->IsNull("id")) return station_->GetLong("id");
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
