@@ -199,6 +199,8 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
     m_directionCode.clear();
     m_wayNumber.clear();
     m_pchNumber.clear();
+    // The lines of a station's block are not read: it ends at a direction line.
+    bool stationBlock = false;
     for (const VCsvRow& row : table.rows) {
         ++current_.line;
         if (IsBlankLine(row)) continue;
@@ -209,15 +211,23 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
             if (!code.empty()) m_directionCode = code;
             if (!m_directionCode.empty() && row.size() >= 2 && row[1].size() >= 6 && StartsWith(row[1], L"Путь"))
                 m_wayNumber = row[1].substr(5);
+            stationBlock = false;
         } else if (first.size() >= 8 && StartsWith(first, L"Станция:")) {
             m_directionCode.clear();
             m_wayNumber.clear();
+            stationBlock = true;
         } else if (first.size() >= 4 && StartsWith(first, L"ПЧ-")) {
             m_pchNumber = first.substr(3);
             ProgressSetMessage(m_progress, 0, title + L" ПЧ-" + m_pchNumber);
-        } else if (!m_directionCode.empty() && first != kColumnTitlesStart) {
+        } else if (first == kColumnTitlesStart || current_.line == 1) {
+            // Column titles, and the file's title.
+        } else if (!m_directionCode.empty()) {
             currentRow_ = &row;
             handler(*this, table, row);
+        } else if (!stationBlock) {
+            // No direction line above, or none whose code could be read.
+            currentRow_ = &row;
+            LeaveOut(L"не указано направление: выше в файле нет строки «Направление: … (код)»");
         }
     }
     currentRow_ = nullptr;

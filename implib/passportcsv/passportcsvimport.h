@@ -62,10 +62,11 @@ public:
     void ReadFile(const std::wstring& path);
     // The files in kind order, each row through its header rules or its kind.
     void ProcessTables();
-    // Header lines set the direction, way and PCH texts; blank lines, lines
-    // of column titles (first cell "ПЧ"), lines before the first direction
-    // line and the lines of a station's block are passed over; every other
-    // line goes to the kind's handler, which stores it or tells why not.
+    // Header lines set the direction, way and PCH texts; the title line,
+    // blank lines, lines of column titles (first cell "ПЧ") and the lines of
+    // a station's block are passed over; a line with no direction read above
+    // it is left out (LeaveOut); every other line goes to the kind's
+    // handler, which stores it or tells why not.
     void ProcessTable(const VCsvTable& table);
     // Periods, then deletions, then inserts, and the closing log line.
     void Execute();
