@@ -8,7 +8,9 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/defaultnod.h"
 #include "implib/common/rowfate.h"
+#include "implib/common/srvreporter.h"
 #include "implib/importfixture.h"
 #include "implib/passportsuite.h"
 
@@ -81,4 +83,33 @@ TEST_F(IdentityClash, AnInsertThatGivesItsIdIsTheRowsOwnClash) {
     EXPECT_EQ(fates.Store(*insert), VRowFate::OtherValues);
     EXPECT_TRUE(implibtest::TextRows(*db_, import, L"select id from ADM_ROAD where code = '78'").empty());
     db_->Rollback(import);
+}
+
+// The default unit an import makes for a road is stored past units written
+// with the IDs the identity gives next; they stay as they were.
+TEST_F(IdentityClash, TheDefaultUnitOfARoadTakesAnIdPastTheOnesHeld) {
+    LastIdentityId();
+    Exec(L"insert into ADM_NOD (code, name, adm_road_id) select '1', 'Первый', id from ADM_ROAD where code = '1'");
+    const long last = std::stol(Value(L"select max(id) from ADM_NOD"));
+    for (long id = last + 1; id <= last + 3; ++id)
+        Exec(L"insert into ADM_NOD (id, code, name, adm_road_id) select " + std::to_wstring(id) + L", 'N" +
+             std::to_wstring(id) + L"', 'Другой " + std::to_wstring(id) + L"', id from ADM_ROAD where code = '1'");
+    const std::int32_t road = std::stoi(Value(L"select id from ADM_ROAD where code = '1'"));
+    VIBTransaction import = db_->StartTransaction();
+    std::int32_t nod = 0;
+    {
+        VDirectionWayList ways;
+        VSrvReporter reporter(false, 1, "adm", db_, &import, &ways);
+        try {
+            nod = FindOrCreateDefaultNod(db_, import, road, reporter);
+        } catch (const VException& e) {
+            FAIL() << WStringToUTF8(e.GetFullText());
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+    }
+    db_->Commit(import);
+    EXPECT_GT(nod, last + 3);
+    EXPECT_EQ(Value(L"select name from ADM_NOD where id = " + std::to_wstring(nod)), L"По умолчанию");
+    EXPECT_EQ(Value(L"select count(*) from ADM_NOD where name starting with 'Другой'"), L"3");
 }
