@@ -303,7 +303,7 @@ VRowFate VRowFates::Store(const VRowInsert& insert, const std::function<void()>&
         Mark(insert.table);
         noted_ = insert.table;
     }
-    VFreshIdRuns ids(database_, transaction_, insert.table);
+    VFreshIdRuns ids(database_, transaction_, insert.table, &idKeys_);
     for (;;) {
         try {
             run();

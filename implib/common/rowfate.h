@@ -166,4 +166,6 @@ private:
     // The table of the last insert, whose mark is noted.
     std::string noted_;
     std::map<std::string, std::unique_ptr<VIBSqlStatement>> matches_;
+    // Which constraints refusing the run's inserts are primary keys on ID.
+    std::map<std::string, bool> idKeys_;
 };

@@ -6,6 +6,7 @@
 #include "dblib/dblib.h"
 #include "implib/common/currentperiod.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/requiredvalues.h"
 #include "implib/common/rowsetxmlreader.h"
@@ -83,7 +84,7 @@ bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, con
         }
         VIBSqlStatement insert(context.m_database, transaction, kKVLPDirectionInsert);
         insert.SetAll(directionCode, name);
-        insert.Execute();
+        InsertWithFreshId(context.m_database, transaction, "ADM_DIRECTION", [&insert] { insert.Execute(); });
         directionId = KVLPSingleId(directionIds);
         VLogStream(4) << L"Создано новое направление: id = '"
                       << (directionId ? std::to_wstring(*directionId) : std::wstring()) << L"', code = '"
@@ -93,7 +94,7 @@ bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, con
     VIBSqlStatement insert(context.m_database, transaction, kKVLPWayInsert);
     insert.SetText(0, wayCode);
     insert.SetInt64(1, *directionId);
-    insert.Execute();
+    InsertWithFreshId(context.m_database, transaction, "ADM_WAY", [&insert] { insert.Execute(); });
     if (const std::optional<std::int64_t> made = KVLPSingleId(wayIds)) wayId = std::to_wstring(*made);
     return !wayId.empty();
 }
