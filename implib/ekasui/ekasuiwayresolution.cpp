@@ -114,11 +114,12 @@ bool SingleId(const std::vector<std::wstring>& ids, std::wstring& id, const std:
 
 bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
                       const std::wstring& wayCode, VIBTransaction& transaction) {
-    if (directionCode.empty()) {
+    // Codes the tables refuse are told by the row's worker; none reaches the server.
+    if (IsMissingValue("ADM_DIRECTION", "CODE", directionCode)) {
         VLogStream(1) << L"AdmWayProcessing(): пустое направление";
         return false;
     }
-    if (wayCode.empty()) {
+    if (IsMissingValue("ADM_WAY", "CODE", wayCode)) {
         VLogStream(1) << L"AdmWayProcessing(): пустой путь";
         return false;
     }
