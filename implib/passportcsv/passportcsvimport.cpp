@@ -370,6 +370,21 @@ const std::wstring& VPassportCsvImport::Describe(const VPchSection& section) {
     return entry->second;
 }
 
+namespace {
+
+// Whether the server refused a row for its period column left NULL: the
+// period the row's subquery names is not there.
+bool IsNullPeriod(const VServerError& error) {
+    bool periodColumn = false, null = false;
+    for (const std::string& argument : error.GetArguments()) {
+        periodColumn = periodColumn || argument.find("_PERIOD_ID\"") != std::string::npos;
+        null = null || argument == "*** null ***";
+    }
+    return periodColumn && null;
+}
+
+}  // namespace
+
 void VPassportCsvImport::Execute() {
     ProgressSetMessage(m_progress, 0, L"Обновление периодов действия");
     ProgressSetPosition(m_progress, 0, 0);
@@ -408,7 +423,8 @@ void VPassportCsvImport::Execute() {
         ProgressSetMessage(m_progress, 0, description);
         log.Write(VLogRecord(description, 4));
         bool failed = false;
-        std::wstring failure, tooLong;
+        // A refusal told in Russian alone, without the statement.
+        std::wstring failure, russian;
         VRowFate fate = VRowFate::Stored;
         try {
             fate = fates.Store({row.GetTable(), [&row] { return row.BuildBoundInsertSql(); },
@@ -417,8 +433,15 @@ void VPassportCsvImport::Execute() {
         } catch (const VTooLongValue& e) {
             // Named by the file and its column, without the statement.
             failed = true;
-            tooLong = e.GetMarker() == VTooLongValue::kNoMarker ? e.GetDescription()
+            russian = e.GetMarker() == VTooLongValue::kNoMarker ? e.GetDescription()
                                                                 : e.Describe(InsertField(i, e.GetMarker()));
+        } catch (const VServerError& e) {
+            failed = true;
+            // A period the run could not make leaves its rows without one.
+            if (IsNullPeriod(e))
+                russian = L"нет периода действия в таблице " + StringToWString(row.GetTable()) + L"_PERIOD";
+            else
+                failure = CurrentDatabaseErrorText(row.BuildInsertSql());
         } catch (...) {
             failed = true;
             failure = CurrentDatabaseErrorText(row.BuildInsertSql());
@@ -426,8 +449,8 @@ void VPassportCsvImport::Execute() {
         if (failed) {
             // Led by the file and line, the statement last.
             ++m_failedInserts;
-            std::wstring text = InsertPlace(i) + L": строка не занесена: " + (tooLong.empty() ? failure : tooLong);
-            if (tooLong.empty()) text += L"\n\n" + DbTextToWString(row.BuildInsertSql());
+            std::wstring text = InsertPlace(i) + L": строка не занесена: " + (russian.empty() ? failure : russian);
+            if (russian.empty()) text += L"\n\n" + DbTextToWString(row.BuildInsertSql());
             log.Write(VLogRecord(std::move(text), 1));
         } else if (fate == VRowFate::Stored) {
             log.Write(VLogRecord(L"INSERT OK", 4));

@@ -460,3 +460,39 @@ TEST_F(PassportCsvDatabase, RowsWrittenWithIdsAboveTheIdentityTakeNoRowOfTheRun)
               2);
     EXPECT_EQ(Count(L"apr_speed", L"apr_speed_period_id = " + period), 4) << "the rows written before stay";
 }
+
+// Another import made the period after this run began: its creation meets the
+// period's unique key. The run says so in Russian, and each row left without
+// the period is told by its file and line, counted, without SQL.
+TEST_F(PassportCsvDatabase, APeriodAnotherImportMadeMeanwhileIsToldInRussianWithItsRows) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    db_->Commit(t_);
+    t_ = db_->StartTransaction();
+    // The run's transaction sees no period yet; the other import's is committed.
+    ASSERT_EQ(Count(L"tpl_nst_km_period"), 0);
+    VIBTransaction other = db_->StartTransaction();
+    db_->ExecuteImmediate(other, L"insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + way1_ +
+                                     L", '1980-01-01', '9999-12-31')");
+    db_->Commit(other);
+    Write("km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\nx;1;106;900;x\n");
+    dbtest::LogCapture log;
+    Import({"km.csv"});
+    const std::wstring file = UTF8ToWString(folder_.File("km.csv"));
+    const auto errors = log.Lines(1);
+    std::string seen;
+    for (const std::wstring& line : errors) seen += WStringToUTF8(line) + "\n";
+    ASSERT_EQ(errors.size(), 3u) << seen;
+    EXPECT_EQ(errors[0], L"Период tpl_nst_km_period пути с id " + way1_ +
+                             L" создал другой импорт, идущий одновременно с этим: строки этого периода не будут "
+                             L"занесены, повторите импорт");
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(errors[i].rfind(file + L", строка " + std::to_wstring(i + 3), 0), 0u) << seen;
+        EXPECT_NE(errors[i].find(L"строка не занесена: нет периода действия в таблице"), std::wstring::npos) << seen;
+    }
+    for (const std::wstring& line : errors) {
+        EXPECT_EQ(line.find(L"insert into"), std::wstring::npos) << seen;
+        EXPECT_EQ(line.find(L"validation error"), std::wstring::npos) << seen;
+    }
+    EXPECT_EQ(log.Lines(2).back().rfind(L"При занесении данных неудачей закончились 2 операций из 2", 0), 0u)
+        << WStringToUTF8(log.Lines(2).back());
+}
