@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <locale>
 #include <memory>
-#include <string_view>
 
 #include "baselib/text.h"
 #include "implib/common/importvalues.h"
@@ -67,9 +66,7 @@ bool ReadCsvRows(const std::wstring& path, std::vector<VCsvRow>& rows) {
 
     const Trimmer trimmer;
     std::wstring line;
-    // A byte order mark before the first line is no text of it.
-    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    size_t start = std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    size_t start = 0;
     while (true) {
         const size_t end = bytes.find('\n', start);
         std::string_view piece(bytes.data() + start, (end == std::string::npos ? bytes.size() : end) - start);

@@ -165,14 +165,12 @@ void VPassportCsvImport::ReadFile(const std::wstring& path) {
     table.fileName = path;
     if (!ReadCsvRows(path, table.rows)) {
         VLogStream(1) << L"Не удалось прочитать файл: " << path;
-        ++m_unreadFiles;
         return;
     }
     const std::wstring title = table.rows.empty() || table.rows.front().empty() ? L"" : table.rows.front().front();
     table.kind = PassportCsvKind(title);
     if (table.kind == 0) {
         VLogStream(1) << path << L": неизвестная таблица CSV «" << TextStart(title) << L"», файл не загружен";
-        ++m_unreadFiles;
         return;
     }
     m_tables.push_back(std::move(table));
@@ -463,15 +461,12 @@ void VPassportCsvImport::Execute() {
     }
 
     // Rows already there or repeated are neither failures nor entered.
-    // A file not read is a failed operation too, and named apart.
-    const size_t failures = m_failedInserts + m_refusedRows + m_unreadFiles;
-    const size_t rows = m_inserts.size() + m_refusedRows + m_unreadFiles;
-    const std::wstring unread =
-        m_unreadFiles > 0 ? L" (из них не загружено файлов: " + std::to_wstring(m_unreadFiles) + L")" : L"";
+    const size_t failures = m_failedInserts + m_refusedRows;
+    const size_t rows = m_inserts.size() + m_refusedRows;
     if (failures > 0)
         VLogStream(2) << WithRowTally(L"При занесении данных неудачей закончились " + std::to_wstring(failures) +
                                           L" операций из " + std::to_wstring(rows) + L" [" +
-                                          std::to_wstring(failures * 100 / rows) + L"%]" + unread,
+                                          std::to_wstring(failures * 100 / rows) + L"%]",
                                       m_rowFates, L"файлах");
     else
         VLogStream(3) << WithRowTally(L"Всего занесено " +

@@ -147,8 +147,6 @@ public:
     // number above it, a section missing, a value the kind does not know):
     // failed, and counted among the rows.
     size_t m_refusedRows = 0;
-    // Files not read, or of no known table.
-    size_t m_unreadFiles = 0;
     // The rows not stored for their fate.
     VRowTally m_rowFates;
 

@@ -345,12 +345,6 @@ TEST_F(PassportCsvDatabase, AFileOrAStructureTheImportDoesNotKnowIsNamed) {
                   UTF8ToWString(folder_.File("03_bridges.csv")) +
                       L", строка 4: 12345-1 ПЧ-7 (100:0-130:0): неизвестный тип сооружения «мост», оно не занесено "
                       L"(x; 1; 105; 500; 40; мост; x; )"}));
-    // The file not loaded is a failure of the run, and counted as one.
-    const auto summary = log.Lines(2);
-    ASSERT_FALSE(summary.empty());
-    EXPECT_EQ(summary.back().rfind(L"При занесении данных неудачей закончились 2 операций из 3", 0), 0u)
-        << WStringToUTF8(summary.back());
-    EXPECT_NE(summary.back().find(L"не загружено файлов: 1"), std::wstring::npos) << WStringToUTF8(summary.back());
 }
 
 // A row another program stored with an ID of its own above the table's
