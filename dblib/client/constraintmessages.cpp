@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dblib/client/errortexts.h"
+#include "dblib/client/servererror.h"
 
 namespace constraint_sentences {
 
@@ -383,4 +384,9 @@ ConstraintMap MakeConstraintMessages() {
 const ConstraintMap& ConstraintMessages() {
     static const ConstraintMap messages = MakeConstraintMessages();
     return messages;
+}
+
+std::wstring ConstraintSentence(const std::wstring& constraint) {
+    const auto found = ConstraintMessages().find(constraint);
+    return found == ConstraintMessages().end() ? std::wstring() : found->second;
 }

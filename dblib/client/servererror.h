@@ -13,6 +13,10 @@
 // arguments are the constraint's name and the table's.
 constexpr std::intptr_t kUniqueKeyViolation = 335544665;
 
+// The sentence shown for a constraint of the passport schema, by its name as
+// the schema writes it (in capitals); empty for a name it does not know.
+std::wstring ConstraintSentence(const std::wstring& constraint);
+
 class VServerError : public VSimpleException {
 public:
     // The code and the text arguments of the first error of the client's

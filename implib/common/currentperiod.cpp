@@ -4,7 +4,9 @@
 
 #include "baselib/log.h"
 #include "baselib/vtime.h"
+#include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/wayqueries.h"
@@ -64,6 +66,6 @@ bool FindOrCreateCurrentPeriod(const std::shared_ptr<VIBDatabase>& database, VIB
     const VPeriodTable period{table, std::nullopt};
     VIBSqlStatement insert(database, transaction, InsertPeriodSql(period));
     BindInsertPeriod(insert, period, *wayNumber, PeriodStart(QueryIsoDate(lastEnd)));
-    insert.Execute();
+    InsertWithFreshId(database, transaction, WStringToString(table), [&insert] { insert.Execute(); });
     return SingleCurrentPeriod(current, periodId, table, wayText, several);
 }

@@ -6,6 +6,7 @@
 
 #include "baselib/log.h"
 #include "dblib/dblib.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/srvreporter.h"
 
@@ -32,7 +33,8 @@ std::int32_t FindOrCreateDefaultNod(std::shared_ptr<VIBDatabase> database, VIBTr
                 code = std::numeric_limits<std::int32_t>::min() + 1;
             }
         }
-        ExecuteBound(database, transaction, kInsertDefaultNodSql, code, roadId);
+        InsertWithFreshId(database, transaction, "ADM_NOD",
+                          [&] { ExecuteBound(database, transaction, kInsertDefaultNodSql, code, roadId); });
         id = QueryBoundValue(query, roadId);
     }
     const std::optional<std::int32_t> nod = ReadInteger<std::int32_t>(id);

@@ -37,8 +37,9 @@ struct VKVLPUnitRecord {
     std::int8_t climate = 0;
     std::wstring chiefName;
     std::wstring name;
-    // The package file of its row.
+    // The package file of its row and the row's line in it.
     std::wstring file;
+    std::uint32_t line = 0;
 };
 
 // One boundary section of a unit, from the KVL-P PODRGR table.
@@ -50,8 +51,9 @@ struct VKVLPAdmSection {
     std::int32_t endM = 0;
     std::wstring directionCode;
     std::wstring wayCode;
-    // The package file of its row.
+    // The package file of its row and the row's line in it.
     std::wstring file;
+    std::uint32_t line = 0;
 };
 
 // Two empty texts.

@@ -112,5 +112,6 @@ std::string CutDbText(const std::wstring& text, size_t bytes) {
 }
 
 std::wstring RefusedDirectionText(const std::wstring& direction, const std::wstring& reason) {
-    return L"направление " + direction + L" не загружено, а с ним его пути и всё, что на них: " + reason;
+    return L"направление " + (direction.empty() ? std::wstring(L"без кода") : direction) +
+           L" не загружено, а с ним его пути и всё, что на них: " + reason;
 }

@@ -63,7 +63,8 @@ std::string CutDbText(const std::wstring& text, size_t bytes);
 constexpr size_t kChiefNameBytes = 256;
 
 // "направление X не загружено, а с ним его пути и всё, что на них: reason",
-// the results line of a direction the database refused.
+// the results line of a direction the database refused ("без кода" for X
+// when it has none).
 std::wstring RefusedDirectionText(const std::wstring& direction, const std::wstring& reason);
 
 // The first "," (only the first) replaced by ".".

@@ -8,6 +8,7 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/identityclash.h"
 
 // The generator's name is the catalogue's, not a value from outside; the
 // block reads it and quotes it itself.
@@ -197,6 +198,16 @@ std::string RowMatchText(const std::string& insert, const std::string& condition
 
 std::string RowIdsText(const std::string& insert) { return RowLookUpText("ID", insert); }
 
+bool InsertWritesId(const std::string& insert) {
+    const std::optional<InsertParts> parts = ParseInsert(insert);
+    if (!parts) return false;
+    for (const std::string& column : parts->columns)
+        if (column.size() == 2 && std::toupper(static_cast<unsigned char>(column[0])) == 'I' &&
+            std::toupper(static_cast<unsigned char>(column[1])) == 'D')
+            return true;
+    return false;
+}
+
 VRowInsert RowInsertOf(VIBStatement& insert) {
     return {insert.GetTable(), [&insert] { return insert.GetQuery(); },
             [&insert](VIBSqlStatement& match) { insert.BindInputs(match); }};
@@ -204,10 +215,17 @@ VRowInsert RowInsertOf(VIBStatement& insert) {
 
 std::string RunMarkText(const std::string& table) { return "select max(ID) from " + table; }
 
+std::string CatalogueName(const std::string& table) {
+    std::string name = table;
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 std::string IdsAboveText(const std::string& table) { return "select ID from " + table + " where ID > ?"; }
 
 VSqlTexts RowFateStatementTexts(const VSqlTexts& listed) {
     VSqlTexts texts{{"identity value", DbTextToWString(kIdentityValueSql)}};
+    AppendSqlTexts(texts, IdentityClashStatementTexts());
     std::set<std::wstring> done;
     for (const VSqlText& text : listed) {
         const std::string insert = WStringToDbTextQuietly(text.text);
@@ -233,8 +251,7 @@ bool VRunMark::Before(std::int32_t id) const {
 
 const VRunMark& VRowFates::Mark(const std::string& table) {
     // A table named in either letter case is one table.
-    std::string name = table;
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = CatalogueName(table);
     auto found = marks_.find(name);
     if (found != marks_.end()) return found->second;
     VRunMark mark;
@@ -286,23 +303,28 @@ VRowFate VRowFates::Store(const VRowInsert& insert, const std::function<void()>&
         Mark(insert.table);
         noted_ = insert.table;
     }
-    try {
-        run();
-        return VRowFate::Stored;
-    } catch (const VException& e) {
-        if (!IsKeyClash(e, insert.table)) throw;
-        std::optional<VRowFate> fate;
+    VFreshIdRuns ids(database_, transaction_, insert.table, &idKeys_);
+    for (;;) {
         try {
-            fate = ClashFate([&](VStoredWhen when) { return Holds(insert, when); });
-        } catch (const VException& lookup) {
-            GetLog().Write(VLogRecord(lookup.GetFullText(), 1));
-        } catch (const std::exception& lookup) {
-            VLogStream(1) << lookup.what();
+            run();
+            return VRowFate::Stored;
+        } catch (const VException& e) {
+            if (!IsKeyClash(e, insert.table)) throw;
+            // The ID the identity gave is held: the row runs again with a new one.
+            if (!InsertWritesId(insert.text()) && ids.Again(e)) continue;
+            std::optional<VRowFate> fate;
+            try {
+                fate = ClashFate([&](VStoredWhen when) { return Holds(insert, when); });
+            } catch (const VException& lookup) {
+                GetLog().Write(VLogRecord(lookup.GetFullText(), 1));
+            } catch (const std::exception& lookup) {
+                VLogStream(1) << lookup.what();
+            }
+            // Without the look-up the refusal goes on as the server gave it.
+            if (!fate) throw;
+            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            return *fate;
         }
-        // Without the look-up the refusal goes on as the server gave it.
-        if (!fate) throw;
-        GetLog().Write(VLogRecord(e.GetFullText(), 4));
-        return *fate;
     }
 }
 

@@ -86,8 +86,12 @@ std::string RowMatchText(const std::string& insert, const std::string& condition
 // The IDs of every stored row that holds those values: "select ID from T
 // where c1 is not distinct from v1 and ...". Empty as RowMatchText.
 std::string RowIdsText(const std::string& insert);
+// Whether an INSERT text writes the column ID itself.
+bool InsertWritesId(const std::string& insert);
 // The table's largest ID, before a run writes into it.
 std::string RunMarkText(const std::string& table);
+// A table's name as the catalogue holds it: in capitals.
+std::string CatalogueName(const std::string& table);
 // The value of a table's identity ID now (the table's name, in capitals,
 // bound); NULL for a table whose ID is no identity.
 extern const char* const kIdentityValueSql;
@@ -139,8 +143,9 @@ public:
     VRowFates& operator=(const VRowFates&) = delete;
 
     // Runs the insert (`run`), the table's mark noted first: Stored, or the
-    // fate of a key clash (logged at the debug level). Any other refusal is
-    // thrown on as it came.
+    // fate of a key clash (logged at the debug level). An ID the identity
+    // gave that a stored row holds runs the insert again (VFreshIdRuns). Any
+    // other refusal is thrown on as it came.
     VRowFate Store(const VRowInsert& insert, const std::function<void()>& run);
     // The same for a statement of named parameters.
     VRowFate Store(VIBStatement& insert);
@@ -161,4 +166,6 @@ private:
     // The table of the last insert, whose mark is noted.
     std::string noted_;
     std::map<std::string, std::unique_ptr<VIBSqlStatement>> matches_;
+    // Which constraints refusing the run's inserts are primary keys on ID.
+    std::map<std::string, bool> idKeys_;
 };

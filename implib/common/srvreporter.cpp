@@ -9,6 +9,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "dblib/dblib.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/wayqueries.h"
 
@@ -191,7 +192,7 @@ bool VSrvReporter::Report(char type, std::int16_t code, const std::wstring& desc
         }
         s.SetInt64("rowstamp", stamp.value_or(0), !stamp);
 
-        s.Exec();
+        InsertWithFreshId(database_, *transaction_, kSrvReportTable, [&s] { s.Exec(); });
         return true;
     } catch (const VException& e) {
         LogError(L"VSrvReporter.Report(): " + e.GetFullText());

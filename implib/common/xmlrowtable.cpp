@@ -91,6 +91,17 @@ struct VXmlRowTableBuilder {
         table.elements_.push_back(other);
     }
 
+    // The line of the "<" of the start tag the parser has just read: its line
+    // now less the line feeds within the tag.
+    std::uint32_t StartLine() const {
+        const xmlParserInputPtr input = context->input;
+        int line = input->line;
+        if (input->base && input->cur)
+            for (const xmlChar* at = input->cur; at > input->base && *--at != '<';)
+                if (*at == '\n') --line;
+        return std::uint32_t(std::max(line, 1));
+    }
+
     void Start(void* parser, const xmlChar* local, const xmlChar* prefix, int count, const xmlChar** attributes) {
         if (RootChild(parser)) {
             EndText();
@@ -100,6 +111,7 @@ struct VXmlRowTableBuilder {
         if (depth++ > 1 || overflow || entityContent) return;
         VXmlRowTable::Element element;
         element.name = AppendName(prefix, local);
+        element.line = StartLine();
         element.firstAttribute = std::uint32_t(table.attributes_.size());
         // Five pointers an attribute: local name, prefix, URI, value start, value end.
         for (int i = 0; i < count && !overflow; ++i) {

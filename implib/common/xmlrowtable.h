@@ -40,6 +40,10 @@ public:
     bool IsElement(std::size_t element) const { return elements_.at(element).isElement; }
     // The element's name as written, namespace prefix and ":" included.
     std::string_view Name(std::size_t element) const;
+    // The line of the file, counted from 1, where the element's start tag
+    // begins, as an editor shows it; 0 for a kept child that is not an
+    // element.
+    std::uint32_t Line(std::size_t element) const { return elements_.at(element).line; }
     // The attribute of exactly that name (prefix included); none when missing.
     std::optional<std::string_view> Attribute(std::size_t element, std::string_view name) const;
     // Every attribute of the element in document order, name and value.
@@ -53,6 +57,7 @@ private:
     struct Element {
         Text name;
         std::uint32_t firstAttribute = 0, attributeCount = 0;
+        std::uint32_t line = 0;
         bool isElement = true;
     };
     struct Attr {

@@ -13,6 +13,7 @@
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/logcapture.h"
@@ -205,7 +206,8 @@ private:
             VLogStream(2) << kNoRoadPrefix << code;
             return false;
         }
-        ExecuteBound(c_.m_database, own_, kInsertRoadSql, code, *name);
+        InsertWithFreshId(c_.m_database, own_, "ADM_ROAD",
+                          [&] { ExecuteBound(c_.m_database, own_, kInsertRoadSql, code, *name); });
         return true;
     }
 

@@ -17,6 +17,7 @@
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/rowfate.h"
 #include "implib/ekasui/ekasuipackageversion.h"
@@ -555,7 +556,7 @@ private:
         try {
             object.SetLong("stw_park_id", item.park);
             object.SetVarchar("name", WStringToDbText(item.name));
-            object.Exec();
+            InsertWithFreshId(context_.m_database, transaction_, kObjectTable, [&object] { object.Exec(); });
             if (!object.IsNull("id")) objectId = object.GetLong("id");
         } catch (const VException& e) {
             // The object is there already: a switch loaded from another way

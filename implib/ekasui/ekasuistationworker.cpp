@@ -16,7 +16,9 @@
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/stationbounds.h"
 #include "implib/common/wayqueries.h"
@@ -214,8 +216,9 @@ private:
         // The code is a whole number (checked by the caller), compared as the package writes it.
         if (const std::optional<std::int32_t> id = QueryId(context_.m_database, transaction_, kStationByCode, code, road_, nod_))
             return id;
+        // A name of spaces is none: the table refuses it.
         const auto name = context_.m_directionNames.find(code);
-        if (name == context_.m_directionNames.end()) {
+        if (name == context_.m_directionNames.end() || IsMissingValue("ADM_STATION", "NAME", name->second)) {
             const std::wstring text = L"Не удается создать станцию с кодом " + code + L" на направлении " + direction +
                                       L". Нет названия в БПД ЕКАСУИ.";
             VLogStream(1) << text;
@@ -227,7 +230,7 @@ private:
         try {
             insert.SetVarchar("code", WStringToDbText(code));
             insert.SetVarchar("name", WStringToDbText(name->second));
-            insert.Exec();
+            InsertWithFreshId(context_.m_database, transaction_, "ADM_STATION", [&insert] { insert.Exec(); });
             if (!insert.IsNull("id")) id = insert.GetLong("id");
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));

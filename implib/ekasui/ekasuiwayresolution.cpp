@@ -13,7 +13,9 @@
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/common/rowfate.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/mirrorcoord.h"
@@ -112,11 +114,12 @@ bool SingleId(const std::vector<std::wstring>& ids, std::wstring& id, const std:
 
 bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
                       const std::wstring& wayCode, VIBTransaction& transaction) {
-    if (directionCode.empty()) {
+    // Codes the tables refuse are told by the row's worker; none reaches the server.
+    if (IsMissingValue("ADM_DIRECTION", "CODE", directionCode)) {
         VLogStream(1) << L"AdmWayProcessing(): пустое направление";
         return false;
     }
-    if (wayCode.empty()) {
+    if (IsMissingValue("ADM_WAY", "CODE", wayCode)) {
         VLogStream(1) << L"AdmWayProcessing(): пустой путь";
         return false;
     }
@@ -146,7 +149,7 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
     std::wstring directionId = QueryBoundValue(database, transaction, kDirectionIdSql, directionCode);
     if (directionId.empty()) {
         const auto name = context.m_directionNames.find(directionCode);
-        if (name == context.m_directionNames.end() || name->second.empty()) {
+        if (name == context.m_directionNames.end() || IsMissingValue("ADM_DIRECTION", "NAME", name->second)) {
             VLogStream(1) << L"ADM_DIRECTION.CODE " << directionCode
                           << L" не существует. Создать невозможно - нет имени в ЕКАСУИ.";
             return false;
@@ -155,7 +158,9 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         const auto kind = context.m_directionKinds.find(directionCode);
         const std::int32_t type = kind == context.m_directionKinds.end() ? -1 : kind->second;
         try {
-            ExecuteBound(database, transaction, kInsertDirectionSql, directionCode, name->second, type);
+            InsertWithFreshId(database, transaction, "ADM_DIRECTION", [&] {
+                ExecuteBound(database, transaction, kInsertDirectionSql, directionCode, name->second, type);
+            });
         } catch (const VTooLongValue& e) {
             const wchar_t* attribute = e.GetValue() == directionCode ? L"UP_NOM" : L"NAME";
             RefuseDirection(context, directionCode, e.Describe(FieldInFile(attribute, L"UP.xml")));
@@ -177,7 +182,8 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         LogWayError(directionCode, wayCode);
         return false;
     }
-    ExecuteBound(database, transaction, kInsertWaySql, wayCode, *direction);
+    InsertWithFreshId(database, transaction, "ADM_WAY",
+                      [&] { ExecuteBound(database, transaction, kInsertWaySql, wayCode, *direction); });
     found = QueryBoundValue(database, transaction, kAdmWayIdSql, directionCode, wayCode);
     if (!IsInteger(found)) {
         LogWayError(directionCode, wayCode);
@@ -206,7 +212,7 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
     try {
         VIBSqlStatement insert(database, transaction, InsertPeriodSql(period));
         BindInsertPeriod(insert, period, ReadInteger<std::int32_t>(wayId).value_or(0), start);
-        insert.Execute();
+        InsertWithFreshId(database, transaction, WStringToString(period.table), [&insert] { insert.Execute(); });
     } catch (const VException& e) {
         VLogStream(4) << L"PeriodProcessing.CreatePeriod: VException: " << e.GetFullText();
     } catch (const std::exception& e) {
@@ -235,8 +241,10 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
     std::wstring wayId;
     if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
     try {
-        ExecuteBound(database, transaction, InsertDatedPeriodSql(table), ReadInteger<std::int32_t>(wayId).value_or(0),
-                     startDate, endDate);
+        InsertWithFreshId(database, transaction, WStringToString(table), [&] {
+            ExecuteBound(database, transaction, InsertDatedPeriodSql(table),
+                         ReadInteger<std::int32_t>(wayId).value_or(0), startDate, endDate);
+        });
     } catch (const std::exception& e) {
         VLogStream(4) << L"PeriodProcessing.Insert: " << e.what();
     }

@@ -14,6 +14,7 @@
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
@@ -716,6 +717,14 @@ std::wstring VEKASUIWorker::KeyField(const std::wstring& attribute, const std::w
 }
 
 std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& file) const {
+    // Codes the tables refuse empty or of blanks, told by the row's ROWSTAMP.
+    const std::pair<const char*, std::wstring> codes[] = {{"ADM_DIRECTION", L"UP_NOM"},
+                                                         {"ADM_WAY", profile_.wayAttribute}};
+    const std::wstring* values[] = {&row_.direction, &row_.way};
+    for (size_t i = 0; i < 2; ++i)
+        if (std::optional<std::wstring> refusal = MissingValueRefusal(codes[i].first, "CODE", *values[i],
+                                                                      KeyField(codes[i].second, file), 0))
+            return *refusal + L" ROWSTAMP = " + Value(L"ROWSTAMP") + L".";
     if (std::optional<std::wstring> refusal = AlteredKey(L"UP_NOM", row_.direction, file)) return refusal;
     return AlteredKey(profile_.wayAttribute, row_.way, file);
 }

@@ -10,9 +10,12 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "implib/common/commonstatements.h"
+#include "implib/common/dberrortext.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlppackagereader.h"
@@ -177,6 +180,7 @@ protected:
     // Units and sections are written after their tables were read: each
     // row's own file and place.
     std::wstring RowFile() const override { return rowFile_.empty() ? VKVLPWorker::RowFile() : rowFile_; }
+    std::uint32_t RowLine() const override { return rowFile_.empty() ? VKVLPWorker::RowLine() : rowLine_; }
     std::wstring RowWhere() const override { return where_; }
 
 private:
@@ -209,12 +213,15 @@ private:
             }
             ++counters_[*kind].rows;
             if (*kind <= kPch) unit.parentId = *kind == kIch ? 2 : 1;
-            if (!Has(L"num")) {
-                Refuse(-7, L"Отсутствует атрибут NUM");
+            unit.number = Value(L"num");
+            if (const std::optional<std::wstring> refusal =
+                    MissingValueRefusal(kGroups[GroupOf(*kind)].unitTable, "CODE", unit.number,
+                                        FieldInFile(L"num", RowFile()), RowLine())) {
+                Refuse(-7, *refusal);
                 continue;
             }
-            unit.number = Value(L"num");
             unit.file = RowFile();
+            unit.line = RowLine();
             if (!KeyKept(unit.number, L"num")) continue;
             const std::wstring climateText = Value(L"climate");
             const std::optional<std::int32_t> climate = ReadKVLPInteger(climateText);
@@ -276,6 +283,7 @@ private:
             section.directionCode = direction_;
             section.wayCode = Value(L"put_nom");
             section.file = RowFile();
+            section.line = RowLine();
             if (!KeyKept(section.wayCode, L"put_nom")) continue;
             bool valid = true;
             for (const auto& number : numbers) {
@@ -373,6 +381,7 @@ private:
         direction_.clear();
         way_.clear();
         rowFile_ = unit.file;
+        rowLine_ = unit.line;
         if (!SetText(insert, "code", number, L"num")) return false;
         if (group == 0 && !SetText(insert, "name", unit.name.empty() ? L"Не определено" : unit.name, L"name")) return false;
         // A longer name is cut, as the EKASUI import cuts it.
@@ -384,7 +393,7 @@ private:
 
         bool written = false;
         try {
-            insert.Exec();
+            InsertWithFreshId(context_.m_database, transaction_, g.unitTable, [&insert] { insert.Exec(); });
             ++counters_[UnitKind(group, unit)].units;
             ids_[group].emplace(unit.id, insert.GetLong("id"));
             written = true;
@@ -474,6 +483,7 @@ private:
                 insert.SetLong("end_m", section.endM);
                 const AdmKind kind = UnitKind(group, units_[group].at(unitId));
                 rowFile_ = section.file;
+                rowLine_ = section.line;
                 where_ = std::wstring(L"граница ") + kKindNames[kind] + L" с ID " + std::to_wstring(unitId) + L", " +
                          StretchPlaceText(section.startKm, section.startM, section.endKm, section.endM);
                 if (TryInsert(insert))
@@ -512,6 +522,7 @@ private:
     Counters counters_[kKindCount];
     // The file of the unit or section in hand, and the section's place.
     std::wstring rowFile_;
+    std::uint32_t rowLine_ = 0;
     std::wstring where_;
     std::int32_t ichUnits_ = 0;
     std::int32_t ichSections_ = 0;

@@ -11,6 +11,7 @@
 #include "dblib/dblib.h"
 #include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
@@ -144,6 +145,12 @@ protected:
     void ImportRow() override {
         direction_ = Value(L"up_nom");
         way_.clear();
+        // A way names its direction by its code: without one it has none.
+        if (const std::optional<std::wstring> refusal = MissingValueRefusal(
+                "ADM_DIRECTION", "CODE", direction_, FieldInFile(L"up_nom", RowFile()), RowLine())) {
+            ReportValue(*refusal);
+            return;
+        }
         const auto listed = directions_.find(direction_);
         if (listed == directions_.end()) {
             const std::wstring text = L"Направление " + direction_ + L" отсутствует в БД";

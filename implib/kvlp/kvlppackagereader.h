@@ -47,6 +47,8 @@ public:
     // The name of the current row's part as the package names it: the
     // table in capitals and the part's suffix ("GB.01.xml").
     std::wstring GetPartFile() const;
+    // The line of that part where the current row stands (VXmlRowTable::Line).
+    std::uint32_t GetRowLine() const { return current_ == 0 ? 0 : part_.Line(current_); }
     std::int32_t GetPackageCount() const { return packageCount_; }
 
 private:

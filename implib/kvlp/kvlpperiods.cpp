@@ -6,7 +6,9 @@
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
 #include "implib/kvlp/kvlpimportcontext.h"
@@ -85,7 +87,7 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
     }
     VIBSqlStatement insert(context.m_database, transaction, InsertPeriodSql(period));
     BindInsertPeriod(insert, period, way->second, PeriodStart(lastEnd));
-    insert.Execute();
+    InsertWithFreshId(context.m_database, transaction, WStringToString(period.table), [&insert] { insert.Execute(); });
     if (!ReadCurrentPeriods(current, L"PeriodDB.GetRowID.2: ", ids)) return false;
     return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
 }

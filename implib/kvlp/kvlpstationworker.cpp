@@ -10,6 +10,7 @@
 #include "baselib/waycoord.h"
 #include "dblib/dblib.h"
 #include "implib/common/defaultnod.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
@@ -18,6 +19,7 @@
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/common/stationbounds.h"
 #include "implib/common/mirrorcoord.h"
 
@@ -228,17 +230,19 @@ private:
                                               const std::optional<std::int32_t>& m) {
         direction_ = direction;
         way_ = way;
+        // A name of spaces is none: the table refuses it.
         const auto name = context_.m_directionNames.find(code);
-        if (name == context_.m_directionNames.end()) {
-            const std::wstring text = L"Не удается создать станцию с кодом " + code + L" на направлении " + direction +
-                                      L". Нет названия в БПД КВЛП.";
+        if (name == context_.m_directionNames.end() || IsMissingValue("ADM_STATION", "NAME", name->second)) {
+            const std::wstring text = RowFile() + L", строка " + std::to_wstring(RowLine()) +
+                                      L": Не удается создать станцию с кодом " + code + L" на направлении " +
+                                      direction + L". Нет названия в БПД КВЛП.";
             VLogStream(1) << text;
             reporter_->Report('E', -12, text, direction, way, "", L"");
             return std::nullopt;
         }
         if (!SetText(*station_, "code", code, L"up_nom") || !SetText(*station_, "name", name->second, L"name")) return std::nullopt;
         try {
-            station_->Exec();
+            InsertWithFreshId(context_.m_database, transaction_, "ADM_STATION", [this] { station_->Exec(); });
             if (!station_->IsNull("id")) return station_->GetLong("id");
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));

@@ -16,6 +16,7 @@
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
 
@@ -213,6 +214,12 @@ VIBStatement& VKVLPWorker::NewInsert(const std::string& table) {
 
 bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const std::wstring& text,
                           const std::wstring& attribute) {
+    if (const std::optional<std::wstring> refusal =
+            MissingValueRefusal(insert.GetTable(), column, text, FieldInFile(attribute, RowFile()), RowLine())) {
+        refusal_ = *refusal;
+        ReportValue(refusal_);
+        return false;
+    }
     try {
         insert.SetVarchar(column, WStringToDbText(text));
         return true;
@@ -229,6 +236,8 @@ bool VKVLPWorker::SetText(VIBStatement& insert, const std::string& column, const
 }
 
 std::wstring VKVLPWorker::RowFile() const { return reader_ ? reader_->GetPartFile() : profile_.file; }
+
+std::uint32_t VKVLPWorker::RowLine() const { return reader_ ? reader_->GetRowLine() : 0; }
 
 bool VKVLPWorker::TryInsert(VIBStatement& insert, const VStore& store) {
     const std::optional<VRowFate> fate = StoreRow(insert, store);

@@ -155,8 +155,10 @@ protected:
     // refusal (logged, E -7 with the row's codes) naming the attribute and
     // the file of the row (RowFile).
     bool KeyKept(const std::wstring& value, const std::wstring& attribute);
-    // The part of the package table the row in hand came from ("GB.01.xml").
+    // The part of the package table the row in hand came from ("GB.01.xml"),
+    // and the row's line in it (0 when not known).
     virtual std::wstring RowFile() const;
+    virtual std::uint32_t RowLine() const;
     // The direction filter: W -27 for a direction without a type, then the mode.
     bool PassesDirectionFilter();
     // The row's way period of a key (KVLP_GetWayPeriod with the worker's
@@ -167,7 +169,8 @@ protected:
     // Sets a text column read from the row's attribute; a text longer than
     // the column takes is the row's error (logged, E -7 with the row's codes,
     // naming the attribute, the value's start, its length and the limit) and
-    // gives false.
+    // gives false, and so is a text the table refuses empty (no value or
+    // spaces only in a code or name, MissingValueRefusal), before the insert.
     bool SetText(VIBStatement& insert, const std::string& column, const std::wstring& text,
                  const std::wstring& attribute);
     // The insert: true when it wrote its row. A row the decision of

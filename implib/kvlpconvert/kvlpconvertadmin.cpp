@@ -7,6 +7,7 @@
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/rowsetxmlreader.h"
@@ -72,7 +73,10 @@ void Load(VRowsetXmlReader& reader, const std::wstring& path) {
 class AdminLoad {
 public:
     AdminLoad(VKVLPAdminContext& context, VProgressPtr& progress)
-        : statements_(context.m_database, *context.m_uiTransaction), progress_(progress) {}
+        : database_(context.m_database),
+          transaction_(*context.m_uiTransaction),
+          statements_(context.m_database, *context.m_uiTransaction),
+          progress_(progress) {}
 
     // The one id the statement gives with the values bound.
     template <class... Values>
@@ -86,6 +90,11 @@ public:
         VIBSqlStatement& statement = statements_.Prepared(sql);
         statement.SetAll(values...);
         statement.Execute();
+    }
+    // An insert of a row of `table` that takes its ID from the identity.
+    template <class... Values>
+    void Insert(const char* table, const wchar_t* sql, const Values&... values) {
+        InsertWithFreshId(database_, transaction_, table, [&] { Execute(sql, values...); });
     }
     void Step() {
         if (progress_) progress_->Step(0);
@@ -103,6 +112,8 @@ public:
     }
 
 private:
+    std::shared_ptr<VIBDatabase> database_;
+    VIBTransaction& transaction_;
     VKVLPStatements statements_;
     VProgressPtr& progress_;
 };
@@ -127,7 +138,7 @@ void LoadSection(AdminLoad& load, VRowsetXmlReader& units, std::int64_t periodId
         load.Execute(kSectionEndWiden, endKm, endM, *sectionId, endKm, endKm, endM);
         load.Execute(kSectionStartWiden, startKm, startM, *sectionId, startKm, startKm, startM);
     } else {
-        load.Execute(kSectionInsert, periodId, pdbId, startKm, startM, endKm, endM);
+        load.Insert("TPL_PDB_SECTION", kSectionInsert, periodId, pdbId, startKm, startM, endKm, endM);
     }
 }
 
@@ -181,7 +192,7 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
         if (!distanceId) return;
         const std::wstring code = units.GetValue(L"MEX");
         if (load.Id(kPchuIdInDistance, code, *distanceId)) return;
-        load.Execute(kPchuInsert, *distanceId, code, Nullable(units.GetValue(L"FIO_PODR")));
+        load.Insert("ADM_PCHU", kPchuInsert, *distanceId, code, Nullable(units.GetValue(L"FIO_PODR")));
     });
 
     load.Pass(units, L"4", [&] {
@@ -190,7 +201,7 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
         if (!pchuId) return;
         const std::wstring code = units.GetValue(L"NPD");
         if (load.Id(kPdIdInPchu, code, *pchuId)) return;
-        load.Execute(kPdInsert, *pchuId, code, Nullable(units.GetValue(L"FIO_PODR")));
+        load.Insert("ADM_PD", kPdInsert, *pchuId, code, Nullable(units.GetValue(L"FIO_PODR")));
     });
 
     load.Pass(units, L"3", [&] {
@@ -200,7 +211,7 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
         const std::wstring code = units.GetValue(L"NPDB");
         std::optional<std::int64_t> pdbId = load.Id(kPdbIdInPd, code, *pdId);
         if (!pdbId) {
-            load.Execute(kPdbInsert, *pdId, code, Nullable(units.GetValue(L"FIO_PODR")));
+            load.Insert("ADM_PDB", kPdbInsert, *pdId, code, Nullable(units.GetValue(L"FIO_PODR")));
             pdbId = load.Id(kPdbIdInPd, code, *pdId);
         }
         const auto way = ways.find(units.GetValue(L"PUTGL_ID"));
@@ -209,7 +220,7 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
         if (!wayId) return;
         std::optional<std::int64_t> periodId = load.Id(kSectionPeriodId, *wayId);
         if (!periodId) {
-            load.Execute(kSectionPeriodInsert, *wayId);
+            load.Insert("TPL_PDB_SECTION_PERIOD", kSectionPeriodInsert, *wayId);
             periodId = load.Id(kSectionPeriodId, *wayId);
         }
         if (!pdbId || !periodId) return;

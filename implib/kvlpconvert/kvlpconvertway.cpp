@@ -6,7 +6,9 @@
 #include "dblib/dblib.h"
 #include "implib/common/currentperiod.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/requiredvalues.h"
 #include "implib/common/rowsetxmlreader.h"
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/kvlpconvert/kvlpconvertmerge.h"
@@ -61,26 +63,28 @@ bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, con
         return true;
     }
     const size_t separator = wayText.find(kWayCodeSeparator);
-    if (separator == std::wstring::npos) {
+    const std::wstring directionCode = wayText.substr(0, separator);
+    const std::wstring wayCode = separator == std::wstring::npos ? std::wstring() : wayText.substr(separator + 3);
+    // Codes the tables would refuse empty are none.
+    if (separator == std::wstring::npos || IsMissingValue("ADM_DIRECTION", "CODE", directionCode) ||
+        IsMissingValue("ADM_WAY", "CODE", wayCode)) {
         VLogStream(1) << L"Путь \"" << wayText << L"\" не содержит кода направления и кода пути.";
         return false;
     }
-    const std::wstring directionCode = wayText.substr(0, separator);
-    const std::wstring wayCode = wayText.substr(separator + 3);
 
     VIBSqlStatement directionIds(context.m_database, transaction, kKVLPDirectionIdQuery);
     directionIds.SetText(0, directionCode);
     std::optional<std::int64_t> directionId = KVLPSingleId(directionIds);
     if (!directionId) {
         const std::wstring name = DirectionName(context, wayText);
-        if (name.empty()) {
+        if (IsMissingValue("ADM_DIRECTION", "NAME", name)) {
             VLogStream(1) << L"ADM_DIRECTION.CODE \"" << directionCode
                           << L"\" не существует. Создать невозможно - нет имени в БД КВЛ-П.";
             return false;
         }
         VIBSqlStatement insert(context.m_database, transaction, kKVLPDirectionInsert);
         insert.SetAll(directionCode, name);
-        insert.Execute();
+        InsertWithFreshId(context.m_database, transaction, "ADM_DIRECTION", [&insert] { insert.Execute(); });
         directionId = KVLPSingleId(directionIds);
         VLogStream(4) << L"Создано новое направление: id = '"
                       << (directionId ? std::to_wstring(*directionId) : std::wstring()) << L"', code = '"
@@ -90,7 +94,7 @@ bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, con
     VIBSqlStatement insert(context.m_database, transaction, kKVLPWayInsert);
     insert.SetText(0, wayCode);
     insert.SetInt64(1, *directionId);
-    insert.Execute();
+    InsertWithFreshId(context.m_database, transaction, "ADM_WAY", [&insert] { insert.Execute(); });
     if (const std::optional<std::int64_t> made = KVLPSingleId(wayIds)) wayId = std::to_wstring(*made);
     return !wayId.empty();
 }

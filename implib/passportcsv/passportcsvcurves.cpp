@@ -15,7 +15,15 @@ struct Curve {
     std::wstring planStartKm, planStartM, planEndKm, planEndM, radius, planLength1, planLength2;
     std::wstring levelStartKm, levelStartM, levelEndKm, levelEndM, elevation, levelLength1, levelLength2;
     std::wstring width, wear, side;
+    // A cell of the part's start or end holds something.
+    bool planGiven = false, levelGiven = false;
 };
+
+bool AnyFilled(const VCsvRow& c, std::initializer_list<size_t> cells) {
+    for (size_t i : cells)
+        if (!c[i].empty()) return true;
+    return false;
+}
 
 bool IsSide(const std::wstring& cell) { return cell == L"прав" || cell == L"лев"; }
 
@@ -31,6 +39,8 @@ bool ReadCurve(const VCsvRow& c, Curve& curve) {
     if (c.size() == 19 && IsSide(c[17]) && (CellsAreDigits(c, 0, 4) || CellsAreDigits(c, 8, 12))) {
         curve = {c[0],  c[1],  c[2],  c[3],  c[4],  c[6],  c[7],  c[8], c[9],
                  c[10], c[11], c[12], c[13], c[14], c[15], c[16], c[17]};
+        curve.planGiven = AnyFilled(c, {0, 1, 2, 3});
+        curve.levelGiven = AnyFilled(c, {8, 9, 10, 11});
         return true;
     }
     if (c.size() == 15 && IsSide(c[13]) &&
@@ -49,6 +59,8 @@ bool ReadCurve(const VCsvRow& c, Curve& curve) {
         curve.width = c[11];
         curve.wear = c[12];
         curve.side = c[13];
+        curve.planGiven = AnyFilled(c, {0, 1});
+        curve.levelGiven = AnyFilled(c, {6, 7});
         return true;
     }
     return false;
@@ -70,12 +82,11 @@ void SetDigitsOrZero(VInsertRow& row, const std::string& column, const std::wstr
 
 }  // namespace
 
-void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells) {
-    if (run.m_wayNumber.empty() || run.m_pchNumber.empty()) return;
+void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable&, const VCsvRow& cells) {
+    if (!run.HasPch()) return;
     Curve curve;
     if (!ReadCurve(cells, curve)) {
-        run.ReportBadFormat(table, cells,
-                            L": Неизвестный формат таблицы CSV с кривыми. Просьба предоставить файл разработчику: ");
+        run.ReportBadFormat(L": Неизвестный формат таблицы CSV с кривыми. Просьба предоставить файл разработчику: ");
         return;
     }
     const bool plan =
@@ -83,12 +94,17 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable& table, const VCs
     const bool level =
         AllDigits({&curve.levelStartKm, &curve.levelStartM, &curve.levelEndKm, &curve.levelEndM, &curve.elevation});
     if (!plan && !level) {
-        run.LeaveOut(table.fileName + L": Таблица не содержит информации о кривой ни на плане, ни на уровне. " +
-                     JoinWithSemicolons(cells));
+        run.LeaveOut(L"Таблица не содержит информации о кривой ни на плане, ни на уровне.");
         return;
     }
     VPchSection* section = run.FindSection();
     if (!section) return;
+    // A part of the line that is given but does not read is left out, the other part stored.
+    if (curve.planGiven && !plan)
+        run.LeaveOut(run.Describe(*section) + L": кривая на плане не занесена: её начало, конец и радиус не числа");
+    if (curve.levelGiven && !level)
+        run.LeaveOut(run.Describe(*section) +
+                     L": кривая на уровне не занесена: её начало, конец и возвышение не числа");
 
     const VBoundSql reference = run.PeriodReference(*section, "apr_zline_period");
     if (run.IsNewDeletion(*section, "curves")) {

@@ -58,6 +58,16 @@ bool StartsWith(const std::wstring& text, std::wstring_view prefix) {
     return text.size() >= prefix.size() && std::wstring_view(text).substr(0, prefix.size()) == prefix;
 }
 
+// The first cell of a line of column titles.
+const wchar_t* const kColumnTitlesStart = L"ПЧ";
+
+// No line at all: every cell empty.
+bool IsBlankLine(const VCsvRow& row) {
+    for (const std::wstring& cell : row)
+        if (!cell.empty()) return false;
+    return true;
+}
+
 void Step(VProgressPtr& progress) {
     if (progress) progress->Step(0);
 }
@@ -185,12 +195,15 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
     const std::wstring title = PassportCsvTitle(table.kind);
     ProgressSetMessage(m_progress, 0, title);
     files_.push_back(table.fileName);
-    currentFile_ = std::uint32_t(files_.size() - 1);
+    current_ = {std::uint32_t(files_.size() - 1), 0};
     m_directionCode.clear();
     m_wayNumber.clear();
     m_pchNumber.clear();
+    // The lines of a station's block are not read: it ends at a direction line.
+    bool stationBlock = false;
     for (const VCsvRow& row : table.rows) {
-        if (row.empty()) continue;
+        ++current_.line;
+        if (IsBlankLine(row)) continue;
         const std::wstring& first = row.front();
         if ((first.size() >= 20 && StartsWith(first, L"Направление:")) ||
             (first.size() >= 6 && StartsWith(first, L"Напр.:"))) {
@@ -198,24 +211,44 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
             if (!code.empty()) m_directionCode = code;
             if (!m_directionCode.empty() && row.size() >= 2 && row[1].size() >= 6 && StartsWith(row[1], L"Путь"))
                 m_wayNumber = row[1].substr(5);
+            stationBlock = false;
         } else if (first.size() >= 8 && StartsWith(first, L"Станция:")) {
             m_directionCode.clear();
             m_wayNumber.clear();
+            stationBlock = true;
         } else if (first.size() >= 4 && StartsWith(first, L"ПЧ-")) {
             m_pchNumber = first.substr(3);
             ProgressSetMessage(m_progress, 0, title + L" ПЧ-" + m_pchNumber);
+        } else if (first == kColumnTitlesStart || current_.line == 1) {
+            // Column titles, and the file's title.
         } else if (!m_directionCode.empty()) {
+            currentRow_ = &row;
             handler(*this, table, row);
+        } else if (!stationBlock) {
+            // No direction line above, or none whose code could be read.
+            currentRow_ = &row;
+            LeaveOut(L"не указано направление: выше в файле нет строки «Направление: … (код)»");
         }
     }
+    currentRow_ = nullptr;
 }
 
 VPchSection* VPassportCsvImport::FindSection() {
+    if (m_wayNumber.empty()) {
+        LeaveOut(L"не указан номер пути: ни в строке, ни в строке направления выше");
+        return nullptr;
+    }
     const VPchSectionKey key{m_directionCode, m_wayNumber, m_pchNumber};
     for (VPchSection& section : m_sections)
         if (key.Matches(section)) return &section;
     LeaveOut(MissingPchSectionText(m_directionCode, m_wayNumber, m_pchNumber));
     return nullptr;
+}
+
+bool VPassportCsvImport::HasPch() {
+    if (!m_pchNumber.empty()) return true;
+    LeaveOut(L"не указан участок ПЧ: выше в файле нет строки «ПЧ-…»");
+    return false;
 }
 
 VBoundSql VPassportCsvImport::PeriodReference(const VPchSection& section, const std::string& periodTable) const {
@@ -270,14 +303,24 @@ void VPassportCsvImport::RegisterPeriod(const std::string& periodTable, const VP
     m_periods.insert(VPeriodKey(periodTable, trainType, section.wayId));
 }
 
-void VPassportCsvImport::ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message) {
-    if (cells.empty() || (cells.size() == 1 && cells.front().empty()) || cells.front() == L"ПЧ") return;
-    LeaveOut(table.fileName + message + JoinWithSemicolons(cells));
+void VPassportCsvImport::ReportBadFormat(const wchar_t* message) {
+    VLogStream(1) << LinePlace() << message << (currentRow_ ? JoinWithSemicolons(*currentRow_) : std::wstring());
+    ++m_refusedRows;
 }
 
 void VPassportCsvImport::LeaveOut(const std::wstring& reason, int level) {
-    VLogStream(level) << reason;
+    if (currentRow_)
+        VLogStream(level) << LinePlace() << L": " << reason << L" (" << JoinWithSemicolons(*currentRow_) << L")";
+    else
+        VLogStream(level) << reason;
     ++m_refusedRows;
+}
+
+std::wstring VPassportCsvImport::LinePlace() const { return PlaceOf(current_); }
+
+std::wstring VPassportCsvImport::PlaceOf(const LineOrigin& origin) const {
+    if (origin.file == kNoFile) return std::wstring();
+    return files_[origin.file] + L", строка " + std::to_wstring(origin.line);
 }
 
 VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::string& periodColumn,
@@ -290,14 +333,14 @@ VInsertRow VPassportCsvImport::StartRow(const std::string& table, const std::str
 
 void VPassportCsvImport::AddInsert(VInsertRow row, const std::wstring& description) {
     row.SetDescription(description);
-    insertFiles_.resize(m_inserts.size(), kNoFile);
-    insertFiles_.push_back(currentFile_);
+    insertOrigins_.resize(m_inserts.size());
+    insertOrigins_.push_back(current_);
     m_inserts.push_back(std::move(row));
 }
 
 std::wstring VPassportCsvImport::InsertField(size_t insert, size_t marker) const {
     const VInsertRow& row = m_inserts.at(insert);
-    const std::uint32_t file = insert < insertFiles_.size() ? insertFiles_[insert] : kNoFile;
+    const std::uint32_t file = insert < insertOrigins_.size() ? insertOrigins_[insert].file : kNoFile;
     return CellField(row.GetTable(), row.MarkerColumn(marker), file);
 }
 
@@ -312,10 +355,9 @@ std::wstring VPassportCsvImport::CellField(const std::string& table, const std::
 std::optional<std::string> VPassportCsvImport::KeyCell(const std::string& table, const std::string& column,
                                                        const std::wstring& cell) {
     try {
-        return WStringToDbKey(cell, CellField(table, column, currentFile_));
+        return WStringToDbKey(cell, CellField(table, column, current_.file));
     } catch (const VAlteredKey& e) {
-        VLogStream(1) << e.GetDescription();
-        ++m_refusedRows;
+        LeaveOut(e.GetDescription());
         return std::nullopt;
     }
 }
@@ -325,6 +367,21 @@ const std::wstring& VPassportCsvImport::Describe(const VPchSection& section) {
     if (made) entry->second = section.Describe();
     return entry->second;
 }
+
+namespace {
+
+// Whether the server refused a row for its period column left NULL: the
+// period the row's subquery names is not there.
+bool IsNullPeriod(const VServerError& error) {
+    bool periodColumn = false, null = false;
+    for (const std::string& argument : error.GetArguments()) {
+        periodColumn = periodColumn || argument.find("_PERIOD_ID\"") != std::string::npos;
+        null = null || argument == "*** null ***";
+    }
+    return periodColumn && null;
+}
+
+}  // namespace
 
 void VPassportCsvImport::Execute() {
     ProgressSetMessage(m_progress, 0, L"Обновление периодов действия");
@@ -364,7 +421,8 @@ void VPassportCsvImport::Execute() {
         ProgressSetMessage(m_progress, 0, description);
         log.Write(VLogRecord(description, 4));
         bool failed = false;
-        std::wstring failure, tooLong;
+        // A refusal told in Russian alone, without the statement.
+        std::wstring failure, russian;
         VRowFate fate = VRowFate::Stored;
         try {
             fate = fates.Store({row.GetTable(), [&row] { return row.BuildBoundInsertSql(); },
@@ -373,17 +431,24 @@ void VPassportCsvImport::Execute() {
         } catch (const VTooLongValue& e) {
             // Named by the file and its column, without the statement.
             failed = true;
-            tooLong = e.GetMarker() == VTooLongValue::kNoMarker ? e.GetDescription()
+            russian = e.GetMarker() == VTooLongValue::kNoMarker ? e.GetDescription()
                                                                 : e.Describe(InsertField(i, e.GetMarker()));
+        } catch (const VServerError& e) {
+            failed = true;
+            // A period the run could not make leaves its rows without one.
+            if (IsNullPeriod(e))
+                russian = L"нет периода действия в таблице " + StringToWString(row.GetTable()) + L"_PERIOD";
+            else
+                failure = CurrentDatabaseErrorText(row.BuildInsertSql());
         } catch (...) {
             failed = true;
             failure = CurrentDatabaseErrorText(row.BuildInsertSql());
         }
         if (failed) {
+            // Led by the file and line, the statement last.
             ++m_failedInserts;
-            std::wstring text = tooLong.empty() ? DbTextToWString(row.BuildInsertSql()) + L"\n\n" + failure
-                                                : std::move(tooLong);
-            if (!description.empty()) text += L"\n\n" + description;
+            std::wstring text = InsertPlace(i) + L": строка не занесена: " + (russian.empty() ? failure : russian);
+            if (russian.empty()) text += L"\n\n" + DbTextToWString(row.BuildInsertSql());
             log.Write(VLogRecord(std::move(text), 1));
         } else if (fate == VRowFate::Stored) {
             log.Write(VLogRecord(L"INSERT OK", 4));
@@ -411,9 +476,8 @@ void VPassportCsvImport::Execute() {
 }
 
 std::wstring VPassportCsvImport::InsertPlace(size_t insert) const {
-    const std::uint32_t file = insert < insertFiles_.size() ? insertFiles_[insert] : kNoFile;
-    return RowPlaceText(file == kNoFile ? L"" : GetFileName(files_[file]), L"", L"",
-                        m_inserts.at(insert).GetDescription());
+    const LineOrigin origin = insert < insertOrigins_.size() ? insertOrigins_[insert] : LineOrigin();
+    return RowPlaceText(PlaceOf(origin), L"", L"", m_inserts.at(insert).GetDescription());
 }
 
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,

@@ -62,13 +62,21 @@ public:
     void ReadFile(const std::wstring& path);
     // The files in kind order, each row through its header rules or its kind.
     void ProcessTables();
+    // Header lines set the direction, way and PCH texts; the title line,
+    // blank lines, lines of column titles (first cell "ПЧ") and the lines of
+    // a station's block are passed over; a line with no direction read above
+    // it is left out (LeaveOut); every other line goes to the kind's
+    // handler, which stores it or tells why not.
     void ProcessTable(const VCsvTable& table);
     // Periods, then deletions, then inserts, and the closing log line.
     void Execute();
 
     // What the kinds share. The section of the current direction, way and
-    // PCH texts, or null after logging that it is missing.
+    // PCH texts, or null after the line's refusal: no way number yet, or no
+    // such section.
     VPchSection* FindSection();
+    // Whether a PCH line came before the line; false after its refusal.
+    bool HasPch();
     // The subquery of the section's current period in the period table,
     // with the way id and the run's date as its values.
     VBoundSql PeriodReference(const VPchSection& section, const std::string& periodTable) const;
@@ -91,16 +99,20 @@ public:
     bool IsNewDeletion(const VPchSection& section, const std::string& key);
     void RegisterPeriod(const std::string& periodTable, const VPchSection& section,
                         const std::string& trainType = std::string());
-    // The file's path, the kind's message and the cells, at level 1, and the
-    // line counted as left out; not for an empty line or a line whose first
-    // cell is "ПЧ".
-    void ReportBadFormat(const VCsvTable& table, const VCsvRow& cells, const wchar_t* message);
-    // A line of a file left out for the reason given, logged at `level`:
+    // The line ProcessTable is at, refused for its shape: the file's path,
+    // ", строка " and its number, the kind's message and the cells, at
+    // level 1, and counted as left out.
+    void ReportBadFormat(const wchar_t* message);
+    // The line ProcessTable is at, left out for the reason given: LinePlace,
+    // ": ", the reason and the cells in parentheses, logged at `level` and
     // counted among the failures of the summary.
     void LeaveOut(const std::wstring& reason, int level = 1);
+    // "<file's path>, строка <number>" of the line ProcessTable is at, its
+    // number as an editor shows it (the title is line 1).
+    std::wstring LinePlace() const;
     // A row of the table with its period column set to the reference.
     static VInsertRow StartRow(const std::string& table, const std::string& periodColumn, VBoundSql periodReference);
-    // Queues the row, remembered as a row of the file ProcessTable is at.
+    // Queues the row, remembered as a row of the line ProcessTable is at.
     void AddInsert(VInsertRow row, const std::wstring& description);
     // The field of the queued insert that holds the statement's marker, as
     // the clerk reads it: the file's column, with the file's name.
@@ -131,8 +143,9 @@ public:
     // other values among them.
     size_t m_failedInserts = 0;
     // Lines of the files refused before an insert was made of them (a key
-    // the database would alter, a line of unknown format, a section missing,
-    // a value the kind does not know): failed, and counted among the rows.
+    // the database would alter, a line of unknown format, no PCH line or way
+    // number above it, a section missing, a value the kind does not know):
+    // failed, and counted among the rows.
     size_t m_refusedRows = 0;
     // The rows not stored for their fate.
     VRowTally m_rowFates;
@@ -141,17 +154,24 @@ private:
     std::map<std::tuple<const VPchSection*, std::string, std::string, bool>, VBoundSql> conditions_;
     std::map<const VPchSection*, std::wstring> descriptions_;
     std::set<std::pair<const VPchSection*, std::string>> deletionKeys_;
-    // The files ProcessTable went through, the one it is at, and the file of
-    // each queued insert by its place.
+    // The files ProcessTable went through, the one and the line it is at,
+    // and the file and line of each queued insert by its place.
     static constexpr std::uint32_t kNoFile = std::uint32_t(-1);
+    struct LineOrigin {
+        std::uint32_t file = kNoFile;
+        std::uint32_t line = 0;
+    };
     std::vector<std::wstring> files_;
-    std::uint32_t currentFile_ = kNoFile;
-    std::vector<std::uint32_t> insertFiles_;
+    LineOrigin current_;
+    const VCsvRow* currentRow_ = nullptr;
+    std::vector<LineOrigin> insertOrigins_;
 
     // A table's column as the clerk reads it, named with the file (none: without).
     std::wstring CellField(const std::string& table, const std::string& column, std::uint32_t file) const;
-    // The file of a queued insert and the place of its row, for the telling of its fate.
+    // The file and line of a queued insert and the place of its row, for
+    // the telling of its fate.
     std::wstring InsertPlace(size_t insert) const;
+    std::wstring PlaceOf(const LineOrigin& origin) const;
 };
 
 // The command "Импорт паспортных данных КВЛП (CSV)" for the chosen files,

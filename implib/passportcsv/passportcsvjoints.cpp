@@ -30,16 +30,14 @@ const JointRepairType kRepairTypes[] = {
 
 }  // namespace
 
-void CSV_ImportInsulatedJoints(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells) {
-    if (run.m_pchNumber.empty()) return;
+void CSV_ImportInsulatedJoints(VPassportCsvImport& run, const VCsvTable&, const VCsvRow& cells) {
+    if (!run.HasPch()) return;
     std::wstring km, m;
     if (cells.size() != 4 || !SplitKmMText(cells[2], &km, &m)) {
-        run.ReportBadFormat(table, cells,
-                            L": Неизвестный формат таблицы CSV с изостыками. Просьба предоставить файл разработчику: ");
+        run.ReportBadFormat(L": Неизвестный формат таблицы CSV с изостыками. Просьба предоставить файл разработчику: ");
         return;
     }
     TakeWayNumber(run, cells);
-    if (run.m_wayNumber.empty()) return;
     VPchSection* section = run.FindSection();
     if (!section) return;
 
@@ -57,10 +55,13 @@ void CSV_ImportInsulatedJoints(VPassportCsvImport& run, const VCsvTable& table, 
 }
 
 void CSV_ImportRepairs(VPassportCsvImport& run, const VCsvTable&, const VCsvRow& cells) {
-    if (run.m_pchNumber.empty()) return;
-    if (cells.size() != 7 || !SplitKmMText(cells[2]) || !SplitKmMText(cells[3])) return;
+    if (!run.HasPch()) return;
+    if (cells.size() != 7 || !SplitKmMText(cells[2]) || !SplitKmMText(cells[3])) {
+        run.ReportBadFormat(
+            L": Неизвестный формат таблицы CSV с видами ремонта. Просьба предоставить файл разработчику: ");
+        return;
+    }
     TakeWayNumber(run, cells);
-    if (run.m_wayNumber.empty()) return;
     std::wstring startKm, startM, endKm, endM;
     SplitKmMText(cells[2], &startKm, &startM);
     SplitKmMText(cells[3], &endKm, &endM);

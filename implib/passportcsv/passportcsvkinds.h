@@ -3,7 +3,10 @@
 // kinds. Each is called for every data line of a file of its kinds, with the
 // line's cells; it checks the line's shape, takes the way number a line may
 // carry, finds the line's PCH section and adds deletions, period keys and
-// rows to the run. None of them runs a statement on the passport tables.
+// rows to the run. A line it does not turn into a row it leaves out through
+// the run, which tells it and counts it (kind 5 and a fastening "бесстык."
+// bring no row by design). None of them runs a statement on the passport
+// tables.
 #include "implib/passportcsv/passportcsvimport.h"
 
 using VPassportCsvLineHandler = void (*)(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells);

@@ -7,11 +7,17 @@
 
 void CSV_ImportKm(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells) {
     const bool missing = table.kind == 2;
+    if (!run.HasPch()) return;
     const bool shape = missing ? cells.size() == 4 && IsDigitsOnly(cells[2])
                                : cells.size() == 5 && IsDigitsOnly(cells[2]) && IsDigitsOnly(cells[3]);
-    if (!shape || run.m_pchNumber.empty()) return;
+    if (!shape) {
+        run.ReportBadFormat(missing ? L": Неизвестный формат таблицы CSV с несуществующими километрами. Просьба "
+                                      L"предоставить файл разработчику: "
+                                    : L": Неизвестный формат таблицы CSV с нестандартными километрами. Просьба "
+                                      L"предоставить файл разработчику: ");
+        return;
+    }
     if (!cells[1].empty()) run.m_wayNumber = cells[1];
-    if (run.m_wayNumber.empty()) return;
     VPchSection* section = run.FindSection();
     if (!section) return;
 

@@ -12,6 +12,8 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/currentperiodondate.h"
 #include "implib/common/dberrortext.h"
+#include "implib/common/identityclash.h"
+#include "implib/common/rowfate.h"
 
 bool VPeriodKey::operator<(const VPeriodKey& other) const {
     return std::tie(wayId, table, trainType) < std::tie(other.wayId, other.table, other.trainType);
@@ -116,7 +118,30 @@ bool EnsureLatestPeriod(std::shared_ptr<VIBDatabase> database, std::shared_ptr<V
             insert->SetText(2, end.DateString());
             if (!key.trainType.empty()) insert->SetText(3, key.trainType);
             described = insert->Describe();
-            insert->Execute();
+            InsertWithFreshId(database, *transaction, key.table, [&insert] { insert->Execute(); });
+        } catch (const VException& e) {
+            if (!IsKeyClash(e, key.table)) {
+                VLogStream(1) << described << L"\n\n" << CurrentDatabaseErrorText(sql);
+                return false;
+            }
+            // Another import made the period meanwhile: it is used when this
+            // transaction sees it.
+            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            try {
+                VIBDataHandlerParameter again;
+                const std::unique_ptr<VIBSqlStatement> latest = PassportCsvStatement(database, *transaction, query);
+                BindLatestPeriodQuery(*latest, key);
+                latest->ExecuteInto(again);
+                if (again.GetRowCount() == 1) return true;
+            } catch (const VException& lookup) {
+                GetLog().Write(VLogRecord(lookup.GetFullText(), 4));
+            }
+            VLogStream(1) << L"Период " << StringToWString(key.table)
+                          << (key.trainType.empty() ? L"" : L" типа поезда " + StringToWString(key.trainType))
+                          << L" пути с id " << key.wayId
+                          << L" создал другой импорт, идущий одновременно с этим: строки этого периода не будут "
+                             L"занесены, повторите импорт";
+            return false;
         } catch (...) {
             VLogStream(1) << described << L"\n\n" << CurrentDatabaseErrorText(sql);
             return false;

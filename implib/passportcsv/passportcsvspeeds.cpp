@@ -67,17 +67,15 @@ void SetCoordinates(VInsertRow& row, const SpeedLine& line) {
 
 }  // namespace
 
-void CSV_ImportSpeeds(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells) {
-    if (run.m_pchNumber.empty()) return;
+void CSV_ImportSpeeds(VPassportCsvImport& run, const VCsvTable&, const VCsvRow& cells) {
+    if (!run.HasPch()) return;
     SpeedLine line;
     if (!ReadSpeedLine(cells, line)) {
         run.ReportBadFormat(
-            table, cells,
             L": Неизвестный формат таблицы CSV со скоростями по приказу. Просьба предоставить файл разработчику: ");
         return;
     }
     if (!cells[line.wayCell].empty()) run.m_wayNumber = cells[line.wayCell];
-    if (run.m_wayNumber.empty()) return;
     VPchSection* section = run.FindSection();
     if (!section) return;
 

@@ -16,12 +16,14 @@ struct Member {
     size_t cellsB;  // 0: no shape B
     bool wayOnlyAfterEmptyCell;
     const wchar_t* zeroLengthMessage;  // null: stretches of no length are written
-    const wchar_t* badFormatMessage;   // null: an unfitting line is dropped silently
+    const wchar_t* badFormatMessage;
     const wchar_t* words;
 };
 
 const Member kMembers[] = {
-    {8, "apr_cham_joint", 8, 0, false, nullptr, nullptr, L" уравн.прибор "},
+    {8, "apr_cham_joint", 8, 0, false, nullptr,
+     L": Неизвестный формат таблицы CSV с уравнительными приборами. Просьба предоставить файл разработчику: ",
+     L" уравн.прибор "},
     {9, "apr_crosstie", 8, 6, false, L" участки шпалы длиной 0 в точке ",
      L": Неизвестный формат таблицы CSV с типами шпал. Просьба предоставить файл разработчику: ", L" жбш "},
     {10, "apr_norma_width", 8, 6, false, nullptr,
@@ -35,8 +37,12 @@ const Member kMembers[] = {
     {13, "apr_check_sections", 12, 10, true, L" контр. участок нулевой длины в точке ",
      L": Неизвестный формат таблицы CSV с контрольными участками. Просьба предоставить файл разработчику: ",
      L" контр.участки "},
-    {16, "apr_boltslot", 0, 6, true, L" участок скреплений нулевой длины в точке ", nullptr, L" уч.скреплений "},
-    {17, "apr_waycat", 0, 6, true, L" участок категории пути нулевой длины в точке ", nullptr, L" уч.кат.пути "},
+    {16, "apr_boltslot", 0, 6, true, L" участок скреплений нулевой длины в точке ",
+     L": Неизвестный формат таблицы CSV со стыковыми скреплениями. Просьба предоставить файл разработчику: ",
+     L" уч.скреплений "},
+    {17, "apr_waycat", 0, 6, true, L" участок категории пути нулевой длины в точке ",
+     L": Неизвестный формат таблицы CSV с категориями пути. Просьба предоставить файл разработчику: ",
+     L" уч.кат.пути "},
 };
 
 const Member* FindMember(int kind) {
@@ -90,10 +96,10 @@ bool ReadStretch(const Member& member, const VCsvRow& c, Stretch& stretch) {
 
 void CSV_ImportStretches(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells) {
     const Member* member = FindMember(table.kind);
-    if (!member || run.m_pchNumber.empty()) return;
+    if (!member || !run.HasPch()) return;
     Stretch stretch;
     if (!ReadStretch(*member, cells, stretch)) {
-        if (member->badFormatMessage) run.ReportBadFormat(table, cells, member->badFormatMessage);
+        run.ReportBadFormat(member->badFormatMessage);
         return;
     }
     const std::wstring& attribute = cells[stretch.attribute];
@@ -109,7 +115,6 @@ void CSV_ImportStretches(VPassportCsvImport& run, const VCsvTable& table, const 
 
     if (member->wayOnlyAfterEmptyCell ? cells[0].empty() && !cells[1].empty() : !cells[1].empty())
         run.m_wayNumber = cells[1];
-    if (run.m_wayNumber.empty()) return;
     VPchSection* section = run.FindSection();
     if (!section) return;
 

@@ -39,10 +39,13 @@ const PassportStructureTable kCrossingTables{"apr_crossings", "apr_crossings_per
 }  // namespace
 
 void CSV_ImportStructures(VPassportCsvImport& run, const VCsvTable&, const VCsvRow& cells) {
-    if (run.m_pchNumber.empty()) return;
-    if (cells.size() != 7 || !CellsAreDigits(cells, 2, 4) || cells[5].empty()) return;
+    if (!run.HasPch()) return;
+    if (cells.size() != 7 || !CellsAreDigits(cells, 2, 4) || cells[5].empty()) {
+        run.ReportBadFormat(
+            L": Неизвестный формат таблицы CSV с мостами и тоннелями. Просьба предоставить файл разработчику: ");
+        return;
+    }
     if (!cells[1].empty()) run.m_wayNumber = cells[1];
-    if (run.m_wayNumber.empty()) return;
     VPchSection* section = run.FindSection();
     if (!section) return;
 
@@ -75,8 +78,7 @@ void CSV_ImportStructures(VPassportCsvImport& run, const VCsvTable&, const VCsvR
     for (const StructureType& candidate : kTypes)
         if (cells[5] == candidate.cell) type = &candidate;
     if (!type) {
-        run.LeaveOut(run.Describe(*section) + L": неизвестный тип сооружения «" + cells[5] + L"», оно не занесено (" +
-                     JoinWithSemicolons(cells) + L")");
+        run.LeaveOut(run.Describe(*section) + L": неизвестный тип сооружения «" + cells[5] + L"», оно не занесено");
         return;
     }
     const PassportStructureTable& table = type->target == Target::Bridge   ? kBridgeTables

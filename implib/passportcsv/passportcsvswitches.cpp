@@ -82,12 +82,11 @@ bool ReadSwitchLine(const VCsvRow& c, SwitchLine& line) {
 
 }  // namespace
 
-void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const VCsvRow& cells) {
-    if (run.m_wayNumber.empty() || run.m_pchNumber.empty()) return;
+void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable&, const VCsvRow& cells) {
+    if (!run.HasPch()) return;
     SwitchLine line;
     if (!ReadSwitchLine(cells, line)) {
-        run.ReportBadFormat(table, cells,
-                            L": Неизвестный формат таблицы CSV со стрелками. Просьба предоставить файл разработчику: ");
+        run.ReportBadFormat(L": Неизвестный формат таблицы CSV со стрелками. Просьба предоставить файл разработчику: ");
         return;
     }
     VPchSection* section = run.FindSection();
@@ -101,24 +100,23 @@ void CSV_ImportSwitches(VPassportCsvImport& run, const VCsvTable& table, const V
 
     const std::optional<int> itype = MarkType(*line.mark);
     if (!itype) {
-        run.LeaveOut(L"Неизвестная марка стрелки: " + *line.mark + L" (" + JoinWithSemicolons(cells) + L")");
+        run.LeaveOut(L"Неизвестная марка стрелки: " + *line.mark);
         return;
     }
     const std::optional<int> direction = NamedValue(std::begin(kDirections), std::end(kDirections), *line.direction);
     if (!direction) {
-        run.LeaveOut(L"Неизвестное направление стрелки: " + *line.direction + L" (" + JoinWithSemicolons(cells) +
-                     L")");
+        run.LeaveOut(L"Неизвестное направление стрелки: " + *line.direction);
         return;
     }
     const std::optional<int> side = NamedValue(std::begin(kSides), std::end(kSides), *line.side);
     if (!side) {
-        run.LeaveOut(L"Неизвестная сторона стрелки: " + *line.side + L" (" + JoinWithSemicolons(cells) + L")");
+        run.LeaveOut(L"Неизвестная сторона стрелки: " + *line.side);
         return;
     }
     const std::optional<int> pointType = PointObjectType(*line.side, *line.direction);
     if (!pointType) {
         run.LeaveOut(L"Стрелка не занесена: направлению «" + *line.direction + L"» со стороной «" + *line.side +
-                     L"» не отвечает тип стрелки (" + JoinWithSemicolons(cells) + L")");
+                     L"» не отвечает тип стрелки");
         return;
     }
 

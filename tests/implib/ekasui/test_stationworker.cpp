@@ -88,6 +88,28 @@ TEST_F(Stations, TheOutermostSwitchesOfEachWayBoundTheStation) {
     EXPECT_EQ(Value(L"select ekasui_ver from SRV_EKASUI where entity = 'stankm'"), L"2024-03-01 10:00");
 }
 
+// A station whose name in the package is spaces only has none: it is not
+// created, told in Russian before any insert, and no server text reaches the
+// report or the log.
+TEST_F(Stations, ANameOfSpacesIsNoName) {
+    WriteFile("STANKM", {Station("444444", "10", "300")});
+    WriteFile("STR", {StationSwitch("444444", "1", "10", "100"), StationSwitch("444444", "1", "10", "900")});
+    auto context = Context();
+    context->m_directionNames[L"444444"] = L"   ";
+    dbtest::LogCapture log;
+    RunWorker(ImportStationsSW, *context);
+    EXPECT_EQ(Value(L"select count(*) from ADM_STATION"), L"0");
+    EXPECT_EQ(Report("stankm"),
+              (Lines{
+                  "I|-1|Границы станций: полный импорт||||",
+                  "E|-12|Не удается создать станцию с кодом 444444 на направлении 1001. Нет названия в БПД ЕКАСУИ."
+                  "|1001 - 1|||50",
+                  "I|-1|Импортировано границ станций: 0 из 0||||",
+              }));
+    for (const std::wstring& line : log.Lines(1))
+        EXPECT_EQ(line.find(L"constraint"), std::wstring::npos) << WStringToUTF8(line);
+}
+
 TEST_F(Stations, OneSwitchPositionIsMirroredAboutTheAxisOrReported) {
     WriteFile("STANKM", {Station("123456", "10", "300"), Station("333333", "20", "500", {{"STANKMID", "6"}})});
     WriteFile("STR", {StationSwitch("123456", "1", "10", "100"), StationSwitch("123456", "1", "10", "100.0"),

@@ -81,3 +81,29 @@ TEST_F(WayAttributes, ADeformationWithoutANameHasNoComment) {
 }
 
 }  // namespace
+
+// A direction or way code of blanks is refused before any look-up or insert,
+// in Russian, naming the field, the file and the row's ROWSTAMP; the
+// server's English never shows.
+TEST_F(WayAttributes, ACodeOfBlanksIsToldByItsFileAndRowstampBeforeTheServerSeesIt) {
+    for (const char* attribute : {"UP_NOM", "PUT_NOM"}) {
+        SCOPED_TRACE(attribute);
+        WriteFile("LRR", {AttributeSection("LRRID", "1"), AttributeSection("LRRID", "2", {{attribute, "  "}})});
+        dbtest::LogCapture log;
+        RunWorker(ImportLSide);
+        EXPECT_EQ(Rows(L"select bpd_id from APR_STRAIGHT_SIDE"), (Table{{L"1"}}));
+        const auto errors = log.Lines(1);
+        const auto told = std::find_if(errors.begin(), errors.end(), [&](const std::wstring& line) {
+            return line.find(StringToWString(attribute)) != std::wstring::npos &&
+                   line.find(L"LRR.xml") != std::wstring::npos && line.find(L"ROWSTAMP = 2") != std::wstring::npos &&
+                   line.find(L"пусто") != std::wstring::npos;
+        });
+        std::string seen;
+        for (const std::wstring& line : log.Lines(4)) seen += WStringToUTF8(line) + "\n";
+        EXPECT_NE(told, errors.end()) << seen;
+        for (const std::wstring& line : log.Lines(4)) {
+            EXPECT_EQ(line.find(L"CHECK"), std::wstring::npos) << WStringToUTF8(line);
+            EXPECT_EQ(line.find(L"violates"), std::wstring::npos) << WStringToUTF8(line);
+        }
+    }
+}

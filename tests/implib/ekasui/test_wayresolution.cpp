@@ -110,7 +110,7 @@ TEST_F(WayResolution, MissingWaysAndDirectionsAreCreated) {
 }
 
 TEST_F(WayResolution, WaysThatCannotBeResolved) {
-    context_->m_directionNames = {{L"9", L""}};
+    context_->m_directionNames = {{L"9", L""}, {L"8", L"   "}};
     struct Case {
         const wchar_t* direction;
         const wchar_t* way;
@@ -120,6 +120,8 @@ TEST_F(WayResolution, WaysThatCannotBeResolved) {
         {L"10", L"", L"AdmWayProcessing(): пустой путь"},
         {L"99", L"1", L"ADM_DIRECTION.CODE 99 не существует. Создать невозможно - нет имени в ЕКАСУИ."},
         {L"9", L"1", L"ADM_DIRECTION.CODE 9 не существует. Создать невозможно - нет имени в ЕКАСУИ."},
+        // Spaces are no name: the table would refuse them.
+        {L"8", L"1", L"ADM_DIRECTION.CODE 8 не существует. Создать невозможно - нет имени в ЕКАСУИ."},
     };
     for (const auto& c : cases) {
         dbtest::LogCapture log;

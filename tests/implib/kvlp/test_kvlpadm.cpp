@@ -141,7 +141,8 @@ TEST_F(KVLPImportAdm, UnitsInTheirHierarchyAndTheirSections) {
         "E|-18|Неизвестный тип единицы адм. структуры: ЦЧ||||",
         "E|-4|Ошибочный ID: x||||",
         "E|-7|У ПЧУ некорректный PARENT_ID: y||||",
-        "E|-7|Отсутствует атрибут NUM||||",
+        "E|-7|Поле «num (PODR.00.xml)», строка 16: нет значения. Код ПД не должен быть пустым символом или "
+        "пробелом||||",
         "D|-32768|В PODR.xml найдено: 2 ИЧ; 0 ПЧ; 2 ПЧУ; 2 ПД; 2 ПДБ.||||",
         "E|-7|У ПД некорректный начальный метр: x|1001 - 1|||",
         "W|-27|Не удалось определить тип направления 9999. Направление не загружено.||||",
@@ -214,6 +215,30 @@ TEST_F(KVLPImportAdm, AFullImportReplacesTheRoadsUnitsAPartialOneFindsThem) {
     ASSERT_FALSE(failed.empty());
     EXPECT_NE(failed.back().find("sections kept"), std::string::npos) << failed.back();
     EXPECT_TRUE(context_->m_clearData) << "the flag is back after a failure";
+}
+
+// Distances of another road written with IDs just above the identity hold
+// the IDs a full import's units take next: the import stores its units past
+// them, with their sections, and the other road's distances stay.
+TEST_F(KVLPImportAdm, AFullImportStoresItsUnitsPastIdsWrittenAboveTheIdentity) {
+    Exec(L"insert into ADM_ROAD(code, name) values('18', 'Другая')");
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) select id, '50', 'Д' from ADM_ROAD where code = '18'");
+    const long last = std::stol(Value(L"select max(id) from ADM_DISTANTION"));
+    for (long id = last + 1; id <= last + 2; ++id)
+        Exec(L"insert into ADM_DISTANTION(id, adm_road_id, code, name) select " + std::to_wstring(id) + L", id, '" +
+             std::to_wstring(id) + L"', 'Д' from ADM_ROAD where code = '18'");
+    WriteTable("PODR", {Unit("ИЧ", "1", "1"), {{"type", "ПЧ"}, {"num", "3"}, {"climate", "1"}, {"id", "3"}},
+                        Unit("ПЧУ", "10", "10", "1")});
+    WriteTable("PODRGR", {Section("ИЧ", "1", "1", "100"), Section("ПЧ", "3", "1", "100"),
+                          Section("ПЧУ", "10", "1", "101")});
+    context_->m_clearData = true;
+    RunKvlpWorker(KVLP_ImportAdm, *context_);
+    EXPECT_EQ(Sections(), (Table{{L"dist", L"1", L"1", L"100"}, {L"dist", L"3", L"1", L"100"},
+                                 {L"pchu", L"10", L"1", L"101"}}));
+    EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION d join ADM_ROAD r on r.id = d.adm_road_id where r.code = "
+                    L"'18' and d.name = 'Д'"),
+              L"3");
+    for (const std::string& row : Report("adm")) EXPECT_NE(row.rfind("E|", 0), 0u) << row;
 }
 
 TEST_F(KVLPImportAdm, HostileUnitNumbersAndWayCodesReachTheDatabaseAsData) {

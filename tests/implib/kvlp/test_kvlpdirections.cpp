@@ -78,6 +78,32 @@ TEST_F(KVLPImportDirections, WaysOfKnownDirectionsByTheirListedType) {
     }
 }
 
+// A way without a number, or without the code of its direction, is refused
+// before its insert by WAY.00.xml, the row's line and the field, in Russian.
+TEST_F(KVLPImportDirections, AWayWithoutANumberOrADirectionIsToldByItsLine) {
+    auto context = MakeKvlpContext();
+    AddWay(L"1", L"9", 0);
+    WriteTable("WAY", {Way("1", "1"), {{"up_nom", "1"}}, Way("1", " "), {{"nom", "2"}}, Way(" ", "3")});
+    dbtest::LogCapture log;
+    RunKvlpWorker(KVLP_ImportWay, *context);
+    EXPECT_EQ(Rows(L"select d.code || ' - ' || w.code from ADM_WAY w join ADM_DIRECTION d on d.id = "
+                   L"w.adm_direction_id order by 1"),
+              (Table{{L"1 - 1"}, {L"1 - 9"}}));
+    const std::string noNumber = "нет значения. Код пути не должен быть пустым символом или пробелом||||";
+    const std::string noDirection = "нет значения. Код направления не должен быть пустым символом или пробелом||||";
+    std::vector<std::string> refusals;
+    for (const std::string& row : Report("way"))
+        if (row.rfind("E|", 0) == 0) refusals.push_back(row);
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "E|-7|Поле «nom (WAY.00.xml)», строка 4: " + noNumber,
+                            "E|-7|Поле «nom (WAY.00.xml)», строка 5: " + noNumber,
+                            "E|-7|Поле «up_nom (WAY.00.xml)», строка 6: " + noDirection,
+                            "E|-7|Поле «up_nom (WAY.00.xml)», строка 7: " + noDirection,
+                        }));
+    for (const std::wstring& line : log.Lines(1))
+        EXPECT_EQ(line.find(L"constraint"), std::wstring::npos) << WStringToUTF8(line);
+}
+
 TEST_F(KVLPImportDirections, ClearingEmptiesTheTablesWhateverTheMode) {
     AddWay(L"7", L"1");
     WriteTable("UP", {Up("1", "Направление"), Up("2", "Направление")});

@@ -207,8 +207,10 @@ TEST_F(KVLPImportFrame, StartChecksEndTheWorkerBeforeItStarts) {
 }
 
 // An attribute the row leaves out reads as an empty one, and one of blanks
-// as well: a direction without a code or a name is refused by the database
-// alike, whichever way it lacks it, and never stored as a text of its own.
+// as well: a direction without a code or a name is refused before its
+// insert, whichever way it lacks it, in Russian, by the file, the row's line
+// and the field, and never stored as a text of its own; no server text in
+// English reaches the log.
 TEST_F(KVLPImportFrame, MissingAttributesAndOverLongTextsFailTheirRowOnly) {
     WriteTable("UP", {{{"up_nom", "1"}, {"type", "Направление"}},
                       {{"up_nom", "3"}, {"type", "Направление"}, {"name", " "}},
@@ -217,17 +219,24 @@ TEST_F(KVLPImportFrame, MissingAttributesAndOverLongTextsFailTheirRowOnly) {
                       {{"up_nom", ""}, {"type", "Направление"}, {"name", "Без кода"}},
                       Up(" 2 ")});
     auto context = MakeKvlpContext();
+    dbtest::LogCapture log;
     RunKvlpWorker(KVLP_ImportDir, *context);
     EXPECT_EQ(Rows(L"select code, name from ADM_DIRECTION order by code"), (Table{{L"2", L"Направление"}}));
-    const auto report = Report("up");
-    ASSERT_EQ(report.size(), 6u);
-    EXPECT_NE(report[0].find("Название направления не должно быть пустым"), std::string::npos) << report[0];
-    EXPECT_EQ(report[0], report[1]);
-    EXPECT_EQ(report[2], "E|-7|Поле «up_nom (UP.00.xml)»: значение «123456789012345678901» длиннее допустимого: 21 "
-                         "знаков при допустимых 20||||");
-    EXPECT_NE(report[3].find("Код направления не должен быть пустым"), std::string::npos) << report[3];
-    EXPECT_EQ(report[3], report[4]);
-    EXPECT_EQ(report[5], "I|-1|Импортировано направлений: 1 из 6||||");
+    const std::string noName = "нет значения. Название направления не должно быть пустым символом или пробелом||||";
+    const std::string noCode = "нет значения. Код направления не должен быть пустым символом или пробелом||||";
+    EXPECT_EQ(Report("up"), (std::vector<std::string>{
+                                "E|-7|Поле «name (UP.00.xml)», строка 3: " + noName,
+                                "E|-7|Поле «name (UP.00.xml)», строка 4: " + noName,
+                                "E|-7|Поле «up_nom (UP.00.xml)»: значение «123456789012345678901» длиннее "
+                                "допустимого: 21 знаков при допустимых 20||||",
+                                "E|-7|Поле «up_nom (UP.00.xml)», строка 6: " + noCode,
+                                "E|-7|Поле «up_nom (UP.00.xml)», строка 7: " + noCode,
+                                "I|-1|Импортировано направлений: 1 из 6||||",
+                            }));
+    for (const std::wstring& line : log.Lines(1))
+        EXPECT_EQ(line.find(L"constraint"), std::wstring::npos) << WStringToUTF8(line);
+    EXPECT_NE(context->m_importSummary.find(L"направление без кода не загружено"), std::wstring::npos)
+        << WStringToUTF8(context->m_importSummary);
 }
 
 // Names written with combining marks: Ё and Й arrive as the letters; a

@@ -91,7 +91,8 @@ TEST_F(KVLPImportStations, BoundsFromTheSwitchesOfEachWay) {
         "одна стрелка)|1001 - 1|30|500|",
         "D|-15|MirroredCoord: -2147483648 км -2.14748e+09 м | Coord: 30 км 500 м | Axis: 30 км 500 м|1001 - 1|30|500|",
         "E|-14|Не удалось определить границы станции с кодом 400 (нет стрелок в БД КВЛП)||50|0|",
-        "E|-12|Не удается создать станцию с кодом 600 на направлении 1001. Нет названия в БПД КВЛП.|1001 - 1|||",
+        "E|-12|STANKM.00.xml, строка 9: Не удается создать станцию с кодом 600 на направлении 1001. Нет названия в "
+        "БПД КВЛП.|1001 - 1|||",
         "E|-7|Ошибочный метр оси станции: 5,5. Код станции: 700|1001 - 1|||",
         "E|-7|Ошибочный код станции: x|1001 - 1|||",
         "E|-17|Не удалось определить ID пути 3 направления 1001|1001 - 3|||",
@@ -134,6 +135,26 @@ TEST_F(KVLPImportStations, EarlyEnds) {
         EXPECT_EQ(cells.started, c.started);
         EXPECT_EQ(Report("stankm"), (std::vector<std::string>{c.report}));
     }
+}
+
+// A station whose name is spaces only has none, as one without a name: it is
+// not created, told in Russian by its file and line before any insert, and no
+// server text reaches the report or the log; a station of a name beside it is.
+TEST_F(KVLPImportStations, ANameOfSpacesIsNoName) {
+    context_->m_directionNames[L"600"] = L"   ";
+    context_->m_directionNames[L"500"] = L"Кузьминка";
+    WriteTable("STANKM", {Stankm("600", "70", "0"), Stankm("500", "60", "0")});
+    WriteTable("STR", {Str("600", "1", "69", "900"), Str("600", "1", "70", "100"), Str("500", "1", "59", "900"),
+                       Str("500", "1", "60", "100")});
+    dbtest::LogCapture log;
+    RunKvlpWorker(KVLP_ImportStationsSW, *context_);
+    EXPECT_EQ(Rows(L"select code, name from ADM_STATION order by code"), (Table{{L"500", L"Кузьминка"}}));
+    EXPECT_EQ(Report("stankm"),
+              (std::vector<std::string>{"E|-12|STANKM.00.xml, строка 3: Не удается создать станцию с кодом 600 на "
+                                        "направлении 1001. Нет названия в БПД КВЛП.|1001 - 1|||",
+                                        "I|-1|Импортировано границ станций: 1 из 1||||"}));
+    for (const std::wstring& line : log.Lines(1))
+        EXPECT_EQ(line.find(L"constraint"), std::wstring::npos) << WStringToUTF8(line);
 }
 
 // A key the database would alter refuses its row, named by the file the row

@@ -59,6 +59,24 @@ TEST(KVLPReader, WalksThePartsInTheOrderOfTheirNumbers) {
     EXPECT_EQ(reader.GetValue(L"ID", L"", true), L"1");
 }
 
+// Each row knows the line of its part where its tag begins, as an editor
+// shows it: after blank lines and comments, over a tag of several lines, in
+// the part it came from, whatever the encoding of the part.
+TEST(KVLPReader, EachRowKnowsTheLineOfItsPart) {
+    PackageFolder folder;
+    folder.Write("NAKL.00.xml", Part(Header(1, 2), "<nakl id=\"1\"/>\n\n<!-- два\nряда -->\n<nakl\n id=\"2\"\n/>"));
+    folder.Write("NAKL.01.xml", WStringToCP1251(UTF8ToWString(
+                                    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n\n<objects version_bpd=\"v1\" " +
+                                    Header(2, 2) + "><nakl id=\"3\" name=\"ж\"/>\n<nakl id=\"4\"/></objects>")));
+    VKVLPPackageReader reader(folder.WFolder(), L"nakl");
+    ASSERT_TRUE(reader.IsLoaded());
+    std::vector<std::pair<std::wstring, std::uint32_t>> lines;
+    do lines.emplace_back(reader.GetPartFile() + L" " + reader.GetValue(L"ID", L"", true), reader.GetRowLine());
+    while (reader.Next());
+    EXPECT_EQ(lines, (std::vector<std::pair<std::wstring, std::uint32_t>>{
+                         {L"NAKL.00.xml 1", 3}, {L"NAKL.00.xml 2", 7}, {L"NAKL.01.xml 3", 3}, {L"NAKL.01.xml 4", 4}}));
+}
+
 TEST(KVLPReader, FieldNamesAreLowerCasedOnlyOnRequest) {
     PackageFolder folder;
     folder.Write("KM.00.xml", Part(Header(1, 1), "<km km=\"7\"/>"));

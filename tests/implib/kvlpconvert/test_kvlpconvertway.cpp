@@ -95,7 +95,7 @@ TEST_F(KvlpConvertWay, PeriodQueriesTakeTheWayThroughAMarkerAndCompile) {
 }
 
 TEST_F(KvlpConvertWay, WaysAndDirectionsCreatedWhenMissing) {
-    WriteMainWays({{"7", "40", "1", "Дорога О'Нила"}, {"8", "41", "1", "NULL"}});
+    WriteMainWays({{"7", "40", "1", "Дорога О'Нила"}, {"8", "41", "1", "NULL"}, {"9", "43", "1", "   "}});
     AddWay(L"30320", L"1");
     const std::wstring directions = Value(L"select count(*) from ADM_DIRECTION");
     auto context = Context();
@@ -117,8 +117,8 @@ TEST_F(KvlpConvertWay, WaysAndDirectionsCreatedWhenMissing) {
         EXPECT_NE(log.Lines(4)[0].find(L"Создано новое направление: id = '"), std::wstring::npos);
     }
 
-    // Without a name (missing NAME, or no kv_putgl.xml row) nothing is made.
-    for (const std::wstring way : {L"41 - 1", L"42 - 1"}) {
+    // Without a name (missing NAME, no kv_putgl.xml row, or spaces) nothing is made.
+    for (const std::wstring way : {L"41 - 1", L"42 - 1", L"43 - 1"}) {
         SCOPED_TRACE(way);
         dbtest::LogCapture log;
         const std::wstring ways = Value(L"select count(*) from ADM_WAY");
@@ -128,6 +128,17 @@ TEST_F(KvlpConvertWay, WaysAndDirectionsCreatedWhenMissing) {
         EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"ADM_DIRECTION.CODE \"" + way.substr(0, 2) +
                                                           L"\" не существует. Создать невозможно - нет имени в БД "
                                                           L"КВЛ-П."});
+    }
+
+    // Without a code of the direction or of the way nothing is sent to the tables.
+    for (const std::wstring way : {L"30320 - ", L" - 1", L"30320"}) {
+        SCOPED_TRACE(way);
+        dbtest::LogCapture log;
+        const std::wstring ways = Value(L"select count(*) from ADM_WAY");
+        EXPECT_FALSE(KVLP_FindOrCreateWay(*context, wayId, way));
+        EXPECT_EQ(Value(L"select count(*) from ADM_WAY"), ways);
+        EXPECT_EQ(log.Lines(1),
+                  std::vector<std::wstring>{L"Путь \"" + way + L"\" не содержит кода направления и кода пути."});
     }
 }
 

@@ -162,17 +162,21 @@ TEST_F(PassportCsvDatabase, EachFailingInsertIsLoggedAndCounted) {
     Import({"speeds.csv"});
     EXPECT_EQ(Count(L"apr_speed"), 2);
     EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 1 операций из 3 [33%]");
-    ASSERT_EQ(log.Lines(1).size(), 3u) << "the statement, the server's text and the description";
-    EXPECT_EQ(log.Lines(1)[0].rfind(L"insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, "
-                                    L"speed3, start_km, start_m) values ((select id from apr_speed_period where ",
-                                    0),
+    const std::vector<std::wstring> errors = log.Lines(1);
+    ASSERT_GE(errors.size(), 2u) << "the row's place and the server's text, then the statement";
+    const std::wstring place = UTF8ToWString(folder_.File("speeds.csv")) +
+                               L", строка 5, 12345-1 ПЧ-7 (100:0-130:0) прк. скорости 103:200-104:300 200/90/80: "
+                               L"строка не занесена: ";
+    EXPECT_EQ(errors.front().rfind(place, 0), 0u) << WStringToUTF8(errors.front());
+    EXPECT_NE(errors.front().find(L"Скорость не должна превышать 160 км/ч"), std::wstring::npos)
+        << WStringToUTF8(errors.front());
+    EXPECT_EQ(errors.back().rfind(L"insert into apr_speed (apr_speed_period_id, end_km, end_m, speed1, speed2, "
+                                  L"speed3, start_km, start_m) values ((select id from apr_speed_period where ",
+                                  0),
               0u)
-        << log.Lines(1)[0];
-    EXPECT_NE(log.Lines(1)[0].find(L"('104'), ('300'), ('200'), ('90'), ('80'), ('103'), ('200'));"),
-              std::wstring::npos)
+        << WStringToUTF8(errors.back());
+    EXPECT_NE(errors.back().find(L"('104'), ('300'), ('200'), ('90'), ('80'), ('103'), ('200'));"), std::wstring::npos)
         << "the logged statement shows the row's values";
-    EXPECT_NE(log.Lines(1)[1].find(L"CHECK constraint"), std::wstring::npos) << log.Lines(1)[1];
-    EXPECT_EQ(log.Lines(1)[2], L"12345-1 ПЧ-7 (100:0-130:0) прк. скорости 103:200-104:300 200/90/80");
 }
 
 // Switch numbers written with combining marks: Ё arrives as the letter; a
@@ -186,9 +190,11 @@ TEST_F(PassportCsvDatabase, TextsAreStoredComposedAndAnAlteredNumberIsRefused) {
     dbtest::LogCapture log;
     Import({"switches.csv"});
     EXPECT_EQ(Rows(L"select num from tpl_switch order by km"), (std::vector<std::vector<std::wstring>>{{L"Ё-1"}}));
-    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"Поле «Номер (switches.csv)»: значение «2а\u0301» не "
-                                                       L"записано: в базе данных оно стало бы «2а», в кодировке "
-                                                       L"базы данных нет знаков U+0301"}));
+    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{
+                                UTF8ToWString(folder_.File("switches.csv")) +
+                                L", строка 5: Поле «Номер (switches.csv)»: значение «2а\u0301» не записано: в базе "
+                                L"данных оно стало бы «2а», в кодировке базы данных нет знаков U+0301 (x; x; "
+                                L"2а\u0301; 124; 456; 1/11П; пш; Влево; x; )"}));
     EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 1 операций из 2 [50%]");
 }
 
@@ -264,7 +270,9 @@ TEST_F(PassportCsvDatabase, WithoutATransactionEveryStepFailsAloud) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front(), L"Ошибка БД: select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, ");
     EXPECT_EQ(std::count(errors.begin(), errors.end(), L"Нет активной транзакции."), 1);
-    EXPECT_EQ(errors.back(), L"Отсутствует участок ПЧ-7 на направлении 12345 путь 1");
+    EXPECT_EQ(errors.back(), UTF8ToWString(folder_.File("km.csv")) +
+                                 L", строка 4: Отсутствует участок ПЧ-7 на направлении 12345 путь 1 (x; 1; 105; 1100; "
+                                 L"x; )");
 }
 
 // A set written with Й and Ё decomposed (a letter and its combining mark)
@@ -334,8 +342,9 @@ TEST_F(PassportCsvDatabase, AFileOrAStructureTheImportDoesNotKnowIsNamed) {
               (std::vector<std::wstring>{
                   UTF8ToWString(folder_.File("99_other.csv")) +
                       L": неизвестная таблица CSV «Кривые участки», файл не загружен",
-                  L"12345-1 ПЧ-7 (100:0-130:0): неизвестный тип сооружения «мост», оно не занесено (x; 1; 105; 500; "
-                  L"40; мост; x; )"}));
+                  UTF8ToWString(folder_.File("03_bridges.csv")) +
+                      L", строка 4: 12345-1 ПЧ-7 (100:0-130:0): неизвестный тип сооружения «мост», оно не занесено "
+                      L"(x; 1; 105; 500; 40; мост; x; )"}));
 }
 
 // A row another program stored with an ID of its own above the table's
@@ -389,9 +398,95 @@ TEST_F(PassportCsvDatabase, AnOverLongValueIsNamedByItsFileAndColumn) {
     Import({"07_switches.csv"});
     EXPECT_EQ(Rows(L"select num from tpl_switch"), (std::vector<std::vector<std::wstring>>{{L"12"}}));
     EXPECT_EQ(log.Lines(1),
-              (std::vector<std::wstring>{L"Поле «Номер (07_switches.csv)»: значение «" + std::wstring(33, L'7') +
-                                         L"» длиннее допустимого: 33 знаков при допустимых 32",
-                                         L"12345-1 ПЧ-7 (100:0-130:0) стрелка " + std::wstring(33, L'7') +
-                                                  L" 123:456 1/11П пш Влево"}));
+              (std::vector<std::wstring>{UTF8ToWString(folder_.File("07_switches.csv")) +
+                                         L", строка 4, 12345-1 ПЧ-7 (100:0-130:0) стрелка " + std::wstring(33, L'7') +
+                                         L" 123:456 1/11П пш Влево: строка не занесена: Поле «Номер "
+                                         L"(07_switches.csv)»: значение «" +
+                                         std::wstring(33, L'7') + L"» длиннее допустимого: 33 знаков при допустимых 32"}));
     EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 1 операций из 2 [50%]");
+}
+
+// A typo in a number («1O6» for 106) leaves its line out, told by the file's
+// path, the line's number as an editor shows it and its cells, and counted
+// among the failures; the column titles are no data, and the lines around
+// the typo are stored as they are.
+TEST_F(PassportCsvDatabase, ALineWithATypoIsToldByItsLineAndCounted) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("01_nst_km.csv", "Нестандартные километры;;;;\nПЧ;Путь;Км;Длина;Примечание\n" + kPassportHeader +
+                               "x;1;105;1100;x\nx;1;1O6;900;x\nx;1;107;900;x\n");
+    dbtest::LogCapture log;
+    Import({"01_nst_km.csv"});
+    EXPECT_EQ(Rows(L"select km, len from tpl_nst_km order by km"),
+              (std::vector<std::vector<std::wstring>>{{L"105", L"1100"}, {L"107", L"900"}}));
+    EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{
+                                UTF8ToWString(folder_.File("01_nst_km.csv")) +
+                                L", строка 6: Неизвестный формат таблицы CSV с нестандартными километрами. Просьба "
+                                L"предоставить файл разработчику: x; 1; 1O6; 900; x; "}));
+    EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"При занесении данных неудачей закончились 1 операций из 3 [33%]"});
+}
+
+// Rows written with IDs of their own just above the identities of a period
+// table and of a data table (another way's) hold the IDs the identities give
+// next: the import's period and rows take IDs past them, every row stored
+// and none told as another value at its place; the rows written before stay.
+TEST_F(PassportCsvDatabase, RowsWrittenWithIdsAboveTheIdentityTakeNoRowOfTheRun) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Exec(L"insert into apr_speed_period (adm_way_id, start_date, end_date) values (" + way2_ +
+         L", '1980-01-01', '9999-12-31')");
+    const std::wstring period = Value(L"select max(id) from apr_speed_period");
+    Exec(L"insert into apr_speed_period (id, adm_way_id, start_date, end_date) values (" +
+         std::to_wstring(std::stol(period) + 1) + L", " + way2_ + L", '1970-01-01', '1980-01-01')");
+    Exec(L"insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) values (" + period +
+         L", 1, 0, 2, 0, 40)");
+    const long speed = std::stol(Value(L"select max(id) from apr_speed"));
+    for (long id = speed + 1; id <= speed + 3; ++id)
+        Exec(L"insert into apr_speed (id, apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) values (" +
+             std::to_wstring(id) + L", " + period + L", " + std::to_wstring(id - speed + 2) + L", 0, " +
+             std::to_wstring(id - speed + 3) + L", 0, 40)");
+    Write("speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
+                            "x;1;101;200;102;300;60;60;120;90;80;x\nx;1;103;200;104;300;60;60;120;90;80;x\n");
+    dbtest::LogCapture log;
+    Import({"speeds.csv"});
+    for (const std::wstring& line : log.Lines(1)) ADD_FAILURE() << WStringToUTF8(line);
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{L"Всего занесено 2 записей"});
+    EXPECT_EQ(Count(L"apr_speed", L"apr_speed_period_id = (select id from apr_speed_period where adm_way_id = " +
+                                      way1_ + L")"),
+              2);
+    EXPECT_EQ(Count(L"apr_speed", L"apr_speed_period_id = " + period), 4) << "the rows written before stay";
+}
+
+// Another import made the period after this run began: its creation meets the
+// period's unique key. The run says so in Russian, and each row left without
+// the period is told by its file and line, counted, without SQL.
+TEST_F(PassportCsvDatabase, APeriodAnotherImportMadeMeanwhileIsToldInRussianWithItsRows) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    db_->Commit(t_);
+    t_ = db_->StartTransaction();
+    // The run's transaction sees no period yet; the other import's is committed.
+    ASSERT_EQ(Count(L"tpl_nst_km_period"), 0);
+    VIBTransaction other = db_->StartTransaction();
+    db_->ExecuteImmediate(other, L"insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + way1_ +
+                                     L", '1980-01-01', '9999-12-31')");
+    db_->Commit(other);
+    Write("km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\nx;1;106;900;x\n");
+    dbtest::LogCapture log;
+    Import({"km.csv"});
+    const std::wstring file = UTF8ToWString(folder_.File("km.csv"));
+    const auto errors = log.Lines(1);
+    std::string seen;
+    for (const std::wstring& line : errors) seen += WStringToUTF8(line) + "\n";
+    ASSERT_EQ(errors.size(), 3u) << seen;
+    EXPECT_EQ(errors[0], L"Период tpl_nst_km_period пути с id " + way1_ +
+                             L" создал другой импорт, идущий одновременно с этим: строки этого периода не будут "
+                             L"занесены, повторите импорт");
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(errors[i].rfind(file + L", строка " + std::to_wstring(i + 3), 0), 0u) << seen;
+        EXPECT_NE(errors[i].find(L"строка не занесена: нет периода действия в таблице"), std::wstring::npos) << seen;
+    }
+    for (const std::wstring& line : errors) {
+        EXPECT_EQ(line.find(L"insert into"), std::wstring::npos) << seen;
+        EXPECT_EQ(line.find(L"validation error"), std::wstring::npos) << seen;
+    }
+    EXPECT_EQ(log.Lines(2).back().rfind(L"При занесении данных неудачей закончились 2 операций из 2", 0), 0u)
+        << WStringToUTF8(log.Lines(2).back());
 }

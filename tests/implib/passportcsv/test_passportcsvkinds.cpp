@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "common/test_support.h"
+#include "baselib/text.h"
+#include "implib/common/csvlines.h"
+#include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsvfixture.h"
 
 namespace {
@@ -16,6 +19,10 @@ using Texts = std::vector<std::wstring>;
 using Keys = std::vector<std::string>;
 
 const std::wstring kSection = L"12345-1 ПЧ-7 (100:0-130:0)";
+
+// The file and line the fixture's table gives a line: its own lines follow
+// the title, the PCH line and the direction line.
+std::wstring At(int line) { return L"/data/таблица.csv, строка " + std::to_wstring(line); }
 
 class PassportCsvKinds : public PassportCsvRun {
 protected:
@@ -39,7 +46,7 @@ TEST_F(PassportCsvKinds, KilometresOfAnotherLengthAndMissingOnes) {
         L"(('901'), ('107'), ('900'), ('1'), (P[tpl_nst_km_period,5]));",
         L"insert into tpl_nst_km (end_m, km, len, start_m, tpl_nst_km_period_id) values "
         L"((0), ('116'), (0), (0), (P[tpl_nst_km_period,6]));",
-    })) << "a non-digit length and a line of six cells are dropped";
+    })) << "a non-digit length and a line of six cells are left out";
     EXPECT_EQ(Deletions(), (Texts{
         L"delete from tpl_nst_km where tpl_nst_km_period_id = (P[tpl_nst_km_period,5]) and K[km];",
         L"delete from tpl_nst_km where tpl_nst_km_period_id = (P[tpl_nst_km_period,6]) and R[km,2];",
@@ -50,7 +57,15 @@ TEST_F(PassportCsvKinds, KilometresOfAnotherLengthAndMissingOnes) {
     EXPECT_EQ(run_.m_sections[0].kmLengths.at(105), 1100);
     EXPECT_EQ(run_.m_sections[0].kmLengths.at(106), -1);
     EXPECT_EQ(run_.m_sections[1].kmLengths.at(116), 0);
-    EXPECT_TRUE(log_.Lines(1).empty());
+    EXPECT_EQ(log_.Lines(1), (Texts{
+        At(6) + L": Неизвестный формат таблицы CSV с нестандартными километрами. Просьба предоставить файл "
+                L"разработчику: x; 1; 115; 999,5; x; ",
+        At(7) + L": Неизвестный формат таблицы CSV с нестандартными километрами. Просьба предоставить файл "
+                L"разработчику: x; 1; 116; 1000; x; x; ",
+        At(5) + L": Неизвестный формат таблицы CSV с несуществующими километрами. Просьба предоставить файл "
+                L"разработчику: x; 2; abc; ; ",
+    })) << "every line that is no row is told by its file and line";
+    EXPECT_EQ(run_.m_refusedRows, 3u);
 }
 
 TEST_F(PassportCsvKinds, StructuresArePlacedOnTheKilometreGrid) {
@@ -92,13 +107,22 @@ TEST_F(PassportCsvKinds, AStructureOfAnotherTypeOrOffTheGridWritesNoRow) {
     EXPECT_EQ(Deletions().size(), 3u) << "the bridge of type мост still makes its three deletions";
     EXPECT_EQ(Periods().size(), 3u);
     EXPECT_EQ(log_.Lines(2), Texts{kSection + L": заполнение км сетки из базы данных"}) << "once per section";
+    const std::wstring badFormat =
+        L": Неизвестный формат таблицы CSV с мостами и тоннелями. Просьба предоставить файл разработчику: ";
     EXPECT_EQ(log_.Lines(1), (Texts{
-        kSection + L": неизвестный тип сооружения «мост», оно не занесено (x; 1; 105; 487; 25; мост; x; )",
-        kSection + L": сооружение б с осью 99:10 и длиной 5 выходит за пределы км сетки участка и не занесено",
-        kSection + L": сооружение б с осью 100:5 и длиной 40 выходит за пределы км сетки участка и не занесено",
-        kSection + L": сооружение переезд с осью 130:990 и длиной 40 выходит за пределы км сетки участка и не "
-                   L"занесено",
-    })) << "no structure lands at kilometre 0, metre 0";
+        At(4) + L": " + kSection + L": неизвестный тип сооружения «мост», оно не занесено (x; 1; 105; 487; 25; мост; x; )",
+        At(6) + L": " + kSection +
+            L": сооружение б с осью 99:10 и длиной 5 выходит за пределы км сетки участка и не занесено (x; 1; 99; 10; "
+            L"5; б; x; )",
+        At(7) + L": " + kSection +
+            L": сооружение б с осью 100:5 и длиной 40 выходит за пределы км сетки участка и не занесено (x; 1; 100; 5; "
+            L"40; б; x; )",
+        At(8) + L": " + kSection +
+            L": сооружение переезд с осью 130:990 и длиной 40 выходит за пределы км сетки участка и не занесено (x; 1; "
+            L"130; 990; 40; переезд; x; )",
+        At(9) + badFormat + L"x; 1; 105; 487; 25; ; x; ",
+        At(10) + badFormat + L"x; 1; 105; 487; 2a5; б; x; ",
+    })) << "no structure lands at kilometre 0, metre 0; a structure without a type or a number is told";
 }
 
 TEST_F(PassportCsvKinds, CurvesOnThePlanAndOnTheLevel) {
@@ -137,29 +161,92 @@ TEST_F(PassportCsvKinds, AZeroLengthPlanDropsItsLevelButKeepsTheDeletions) {
     EXPECT_TRUE(Inserts().empty());
     EXPECT_EQ(Deletions().size(), 2u);
     EXPECT_EQ(Periods(), Keys{"apr_zline_period//5"});
-    EXPECT_EQ(log_.Lines(1), (Texts{kSection + L" пропущен участок кривой на плане нулевой длины в точке 120:350",
-                                    kSection + L" пропущен участок кривой на уровне нулевой длины в точке 121:300"}));
+    EXPECT_EQ(log_.Lines(1), (Texts{At(4) + L": " + kSection +
+                                        L" пропущен участок кривой на плане нулевой длины в точке 120:350 (120; 350; "
+                                        L"120; 350; 600; ; ; ; 120; 300; 121; 100; 80; 20; 20; ; ; лев; ; )",
+                                    At(5) + L": " + kSection +
+                                        L" пропущен участок кривой на уровне нулевой длины в точке 121:300 (; ; ; ; ; "
+                                        L"; ; ; 121; 300; 121; 300; 80; ; ; ; ; лев; ; )"}));
 }
 
 TEST_F(PassportCsvKinds, CurveLinesOfAnUnknownShape) {
     Process(4, {L"120;350;121;40;600;;;;;;;;;;;;;;x", L"ПЧ;350;121;40;600;;;;;;;;;;;;;;x", L"", L"a;;",
                 L"120.x;121.40;650;;;;;;;;;;;лев;", L"120.350;121.40;;;;;;;;;;;;лев;"});
     EXPECT_TRUE(Inserts().empty());
-    const std::wstring message =
-        L"/data/таблица.csv: Неизвестный формат таблицы CSV с кривыми. Просьба предоставить файл разработчику: ";
+    const std::wstring message = L": Неизвестный формат таблицы CSV с кривыми. Просьба предоставить файл разработчику: ";
     EXPECT_EQ(log_.Lines(1),
-              (Texts{message + L"120; 350; 121; 40; 600; ; ; ; ; ; ; ; ; ; ; ; ; ; x; ", message + L"a; ; ; ",
-                     message + L"120.x; 121.40; 650; ; ; ; ; ; ; ; ; ; ; лев; ; ",
-                     message + L"120.350; 121.40; ; ; ; ; ; ; ; ; ; ; ; лев; ; "}))
+              (Texts{At(4) + message + L"120; 350; 121; 40; 600; ; ; ; ; ; ; ; ; ; ; ; ; ; x; ",
+                     At(7) + message + L"a; ; ; ", At(8) + message + L"120.x; 121.40; 650; ; ; ; ; ; ; ; ; ; ; лев; ; ",
+                     At(9) + message + L"120.350; 121.40; ; ; ; ; ; ; ; ; ; ; ; лев; ; "}))
         << "an empty line and a line whose first cell is ПЧ stay silent";
 }
 
-TEST_F(PassportCsvKinds, LinesWithoutAWayNumberFromTheHeaderAreDroppedSilently) {
-    Process(4, {L"120;350;121;40;600;x;50;60;;;;;;;;1524;3;прав;x", L"bad"}, L"");
-    Process(7, {L"x;x;3;123;456;1/11П;пш;Влево;x", L"bad"}, L"");
+// A letter O typed for a zero in a number: in every kind the line is told
+// by its file and line with its cells and counted, and no other line is lost.
+TEST_F(PassportCsvKinds, ALineWithATypoIsToldInEveryKind) {
+    const struct {
+        int kind;
+        const wchar_t* good;
+        const wchar_t* typo;
+        size_t goodRows, typoRows;
+    } cases[] = {
+        {1, L"x;1;105;1100;x", L"x;1;1O5;1100;x", 1, 0},
+        {2, L"x;1;108;", L"x;1;1O8;", 1, 0},
+        {3, L"x;1;105;500;40;б;x", L"x;1;1O5;500;40;б;x", 1, 0},
+        // The level of the line is stored, its plan is told.
+        {4, L"105;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x",
+         L"1O5;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 2, 1},
+        {6, L"x;1;105;200;106;300;60;60;120;90;80;x", L"x;1;1O5;200;106;300;60;60;120;90;80;x", 1, 0},
+        {7, L"x;x;3;105;456;1/11П;пш;Влево;x", L"x;x;4;1O5;456;1/11П;пш;Влево;x", 1, 0},
+        {8, L"x;1;105;100;105;200;УП;x", L"x;1;1O5;100;105;200;УП;x", 1, 0},
+        {9, L"x;1;105.100;105.900;до 1996;x", L"x;1;1O5.100;105.900;до 1996;x", 1, 0},
+        {10, L"x;1;105;100;105;900;1520;x", L"x;1;105;100;1O5;900;1520;x", 1, 0},
+        {11, L"x;1;105;100;105;900;лев;x", L"x;1;105;1O0;105;900;лев;x", 1, 0},
+        {12, L"x;1;105;100;105;900;x", L"x;1;1O5;100;105;900;x", 1, 0},
+        {13, L"x;1;105;100;105;900;3,5;0,25;1520,5;1,25;контрольный;x",
+         L"x;1;1O5;100;105;900;3,5;0,25;1520,5;1,25;контрольный;x", 1, 0},
+        {14, L";1;105.12;x", L";1;1O5.12;x", 1, 0},
+        {15, L";1;105.100;106.200;Средний ремонт пути;01.03.2021;x",
+         L";1;105.100;1O6.200;Средний ремонт пути;01.03.2021;x", 1, 0},
+        {16, L";;105.100;106.0;болт 36мм;x", L";;1O5.100;106.0;болт 36мм;x", 1, 0},
+        {17, L";;105.100;106.0;3;x", L";;105.100;1O6.0;3;x", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const size_t inserts = run_.m_inserts.size(), refused = run_.m_refusedRows;
+        testing_support::LogCapture log;
+        Process(c.kind, {c.good, c.typo, c.good});
+        EXPECT_EQ(run_.m_inserts.size() - inserts, 2 * c.goodRows + c.typoRows);
+        EXPECT_EQ(run_.m_refusedRows - refused, 1u);
+        const Texts told = log.Lines(1);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(At(5) + L": ", 0), 0u) << WStringToUTF8(told[0]);
+        std::wstring cells = JoinWithSemicolons(SplitCsvLine(c.typo));
+        cells.resize(cells.size() - 2);
+        EXPECT_NE(told[0].find(cells), std::wstring::npos) << WStringToUTF8(told[0]);
+    }
+}
+
+// A line no header gave a way number or a PCH section is told and counted,
+// and so is a line of no known shape there.
+TEST_F(PassportCsvKinds, LinesWithoutAWayNumberOrAPchAreToldAndCounted) {
+    Process(4, {L"120;350;121;40;600;x;50;60;;;;;;;;1524;3;прав;x", L"bad 1"}, L"");
+    Process(7, {L"x;x;3;123;456;1/11П;пш;Влево;x"}, L"");
+    VCsvTable noPch = Table(9, {});
+    noPch.rows.erase(noPch.rows.begin() + 1);
+    noPch.rows.push_back(SplitCsvLine(L"x;1;112.100;112.900;до 1996;x"));
+    run_.ProcessTable(noPch);
     EXPECT_TRUE(Inserts().empty());
     EXPECT_TRUE(Deletions().empty());
-    EXPECT_TRUE(log_.Lines(1).empty());
+    const std::wstring noWay = L": не указан номер пути: ни в строке, ни в строке направления выше (";
+    EXPECT_EQ(log_.Lines(1), (Texts{
+        At(4) + noWay + L"120; 350; 121; 40; 600; x; 50; 60; ; ; ; ; ; ; ; 1524; 3; прав; x; )",
+        At(5) + L": Неизвестный формат таблицы CSV с кривыми. Просьба предоставить файл разработчику: bad 1; ",
+        At(4) + noWay + L"x; x; 3; 123; 456; 1/11П; пш; Влево; x; )",
+        L"/data/таблица.csv, строка 3: не указан участок ПЧ: выше в файле нет строки «ПЧ-…» (x; 1; 112.100; 112.900; "
+        L"до 1996; x; )",
+    }));
+    EXPECT_EQ(run_.m_refusedRows, 4u);
 }
 
 TEST_F(PassportCsvKinds, SpeedsByOrderAndOfHighSpeedTrains) {
@@ -213,9 +300,10 @@ TEST_F(PassportCsvKinds, TrainSpeedCellsGiveTheirTrainTypesAndZeroZeroIsWritten)
 
 TEST_F(PassportCsvKinds, SpeedLinesOfAnUnknownShapeAreReportedUnlessSilent) {
     Process(6, {L"x;1;101;200;102;300;60;60;120;90;80;x;x", L"ПЧ;1;101;200;102;300;60;60;120;90;80;x;x"});
-    EXPECT_EQ(log_.Lines(1), Texts{L"/data/таблица.csv: Неизвестный формат таблицы CSV со скоростями по приказу. "
-                                   L"Просьба предоставить файл разработчику: x; 1; 101; 200; 102; 300; 60; 60; "
-                                   L"120; 90; 80; x; x; "});
+    EXPECT_EQ(log_.Lines(1), Texts{At(4) + L": Неизвестный формат таблицы CSV со скоростями по приказу. "
+                                           L"Просьба предоставить файл разработчику: x; 1; 101; 200; 102; 300; 60; 60; "
+                                           L"120; 90; 80; x; x; "})
+        << "a line of column titles (ПЧ first) is no data";
 }
 
 TEST_F(PassportCsvKinds, SwitchesWithTheirMarksDirectionsAndSides) {
@@ -237,13 +325,13 @@ TEST_F(PassportCsvKinds, SwitchesWithTheirMarksDirectionsAndSides) {
     EXPECT_EQ(Deletions(), Texts{L"delete from tpl_switch where tpl_switch_period_id = (P[tpl_switch_period,5]) and "
                                  L"R[km,m];"});
     EXPECT_EQ(log_.Lines(1), (Texts{
-        L"Неизвестная марка стрелки: 1/11p (x; x; 7; 125; 1; 1/11p; пш; Влево; x; )",
-        L"Неизвестное направление стрелки: вверх (x; x; 8; 125; 2; 1/9; вверх; Влево; x; )",
-        L"Неизвестная сторона стрелки: Влевo (x; x; 9; 125; 3; 1/9; пш; Влевo; x; )",
-        L"Стрелка не занесена: направлению «нет» со стороной «Влево» не отвечает тип стрелки (x; x; 10; 125; 4; "
-        L"1/9; нет; Влево; x; )",
-        L"Стрелка не занесена: направлению «пш» со стороной «Не опред.» не отвечает тип стрелки (x; x; 11; 125; 5; "
-        L"1/9; пш; Не опред.; x; )",
+        At(7) + L": Неизвестная марка стрелки: 1/11p (x; x; 7; 125; 1; 1/11p; пш; Влево; x; )",
+        At(8) + L": Неизвестное направление стрелки: вверх (x; x; 8; 125; 2; 1/9; вверх; Влево; x; )",
+        At(9) + L": Неизвестная сторона стрелки: Влевo (x; x; 9; 125; 3; 1/9; пш; Влевo; x; )",
+        At(10) + L": Стрелка не занесена: направлению «нет» со стороной «Влево» не отвечает тип стрелки (x; x; 10; "
+                 L"125; 4; 1/9; нет; Влево; x; )",
+        At(11) + L": Стрелка не занесена: направлению «пш» со стороной «Не опред.» не отвечает тип стрелки (x; x; 11; "
+                 L"125; 5; 1/9; пш; Не опред.; x; )",
     })) << "a Latin p or o is no mark or side; direction нет and side Не опред. have no switch type";
     EXPECT_EQ(run_.m_refusedRows, 5u) << "every line left out is counted";
 }
@@ -309,8 +397,11 @@ TEST_F(PassportCsvKinds, StretchesWithOneAttribute) {
                                "apr_crosstie_period//5", "apr_norma_level_period//5", "apr_norma_width_period//5",
                                "apr_straight_side_period//5", "apr_waycat_period//6"}))
         << "the elevated rail registers the period of apr_norma_level";
-    EXPECT_TRUE(log_.Lines(1).empty());
+    EXPECT_EQ(log_.Lines(1), Texts{At(5) + L": Неизвестный формат таблицы CSV с уравнительными приборами. Просьба "
+                                           L"предоставить файл разработчику: x; 1; 112.100; 113.0; УП-1; x; "})
+        << "a device in the second shape is told; бесстык. is no failure";
     EXPECT_TRUE(log_.Lines(2).empty());
+    EXPECT_EQ(run_.m_refusedRows, 1u);
 }
 
 TEST_F(PassportCsvKinds, StretchRefusals) {
@@ -323,18 +414,24 @@ TEST_F(PassportCsvKinds, StretchRefusals) {
     EXPECT_TRUE(Inserts().empty());
     EXPECT_TRUE(Deletions().empty()) << "a stretch of no length registers nothing";
     EXPECT_EQ(log_.Lines(1), (Texts{
-        kSection + L" участки шпалы длиной 0 в точке 112:100",
-        L"/data/таблица.csv: Неизвестный формат таблицы CSV с типами шпал. Просьба предоставить файл разработчику: "
-        L"x; 1; 112.100; 113.100; 1996; x; ",
-        L"/data/таблица.csv: Неизвестный формат таблицы CSV с контрольными участками. Просьба предоставить файл "
-        L"разработчику: x; 1; 112; 100; 113; 0; 3.5; -0,25; 1520,5; 1,25; контрольный; x; ",
-        kSection + L" контр. участок нулевой длины в точке 112:100",
-        kSection + L" участок скреплений нулевой длины в точке 112:100",
-        L"/data/таблица.csv: Неизвестный формат таблицы CSV с возвышениями в  прямых. Просьба предоставить файл "
-        L"разработчику: x; 1; 112; 100; 113; 0; правая; x; ",
-    }));
-    EXPECT_EQ(log_.Lines(2), (Texts{L"Неизвестное значение в таблице стыковых скреплений: болт 30мм",
-                                    L"Категория пути II: нецифровое значение"}));
+        At(4) + L": " + kSection + L" участки шпалы длиной 0 в точке 112:100 (x; 1; 112.100; 112.100; после 1996; x; )",
+        At(5) + L": Неизвестный формат таблицы CSV с типами шпал. Просьба предоставить файл разработчику: "
+                L"x; 1; 112.100; 113.100; 1996; x; ",
+        At(4) + L": Неизвестный формат таблицы CSV с контрольными участками. Просьба предоставить файл "
+                L"разработчику: x; 1; 112; 100; 113; 0; 3.5; -0,25; 1520,5; 1,25; контрольный; x; ",
+        At(5) + L": " + kSection + L" контр. участок нулевой длины в точке 112:100 (; 1; 112; 100; 112; 100; 1; 1; "
+                L"1; 1; контрольный; x; )",
+        At(5) + L": " + kSection + L" участок скреплений нулевой длины в точке 112:100 (; ; 112.100; 112.100; болт "
+                L"36мм; x; )",
+        At(4) + L": Неизвестный формат таблицы CSV с возвышениями в  прямых. Просьба предоставить файл "
+                L"разработчику: x; 1; 112; 100; 113; 0; правая; x; ",
+        At(4) + L": Неизвестный формат таблицы CSV с уравнительными приборами. Просьба предоставить файл "
+                L"разработчику: x; 1; 112.100; 113.0; x; ",
+    })) << "the line of column titles (ПЧ first) is passed over";
+    EXPECT_EQ(log_.Lines(2), (Texts{At(4) + L": Неизвестное значение в таблице стыковых скреплений: болт 30мм (; ; "
+                                            L"112.100; 113.0; болт 30мм; x; )",
+                                    At(4) + L": Категория пути II: нецифровое значение (; ; 112.100; 113.0; II; x; )"}));
+    EXPECT_EQ(run_.m_refusedRows, 9u);
 }
 
 TEST_F(PassportCsvKinds, WayNumberCellsDifferByKind) {
@@ -357,8 +454,8 @@ TEST_F(PassportCsvKinds, InsulatedJoints) {
                                  L"(P[apr_insulated_joint_period,6]) and (R[km,m]);"});
     EXPECT_EQ(Descriptions(), Texts{L"12345-2 ПЧ-7 (100:0-130:0) изостыки 305:12"});
     const std::wstring message =
-        L"/data/таблица.csv: Неизвестный формат таблицы CSV с изостыками. Просьба предоставить файл разработчику: ";
-    EXPECT_EQ(log_.Lines(1), (Texts{message + L"; 2; 305.12; ", message + L"; 2; 305,12; x; "}));
+        L": Неизвестный формат таблицы CSV с изостыками. Просьба предоставить файл разработчику: ";
+    EXPECT_EQ(log_.Lines(1), (Texts{At(5) + message + L"; 2; 305.12; ", At(6) + message + L"; 2; 305,12; x; "}));
 }
 
 TEST_F(PassportCsvKinds, RepairsStartTheCalendarDayBeforeTheirDate) {
@@ -403,10 +500,17 @@ TEST_F(PassportCsvKinds, RepairRefusals) {
                  L";1;112,100;113.200;Средний ремонт пути;01.03.2021;x"});
     EXPECT_TRUE(Inserts().empty());
     EXPECT_TRUE(Deletions().empty()) << "an unlisted type keeps the old repairs of the section";
-    EXPECT_EQ(log_.Lines(1), (Texts{kSection + L" ремонт 112:100-113:200 - неподдерживаемая дата 1965-06-15",
-                                    kSection + L" ремонт 112:100-113:200 - неподдерживаемая дата 0000-00-00",
-                                    L"Не удалось идентифицировать тип ремонта: Ремонт",
-                                    kSection + L" ремонт нулевой длины в точке 112:100"}));
+    EXPECT_EQ(log_.Lines(1), (Texts{
+        At(4) + L": " + kSection + L" ремонт 112:100-113:200 - неподдерживаемая дата 1965-06-15 (; 1; 112.100; "
+                L"113.200; Средний ремонт пути; 15.06.1965; x; )",
+        At(5) + L": " + kSection + L" ремонт 112:100-113:200 - неподдерживаемая дата 0000-00-00 (; 1; 112.100; "
+                L"113.200; Средний ремонт пути; 2021-03-01; x; )",
+        At(6) + L": Не удалось идентифицировать тип ремонта: Ремонт (; 1; 112.100; 113.200; Ремонт; 01.03.2021; x; )",
+        At(7) + L": " + kSection + L" ремонт нулевой длины в точке 112:100 (; 1; 112.100; 112.100; Средний ремонт "
+                L"пути; 01.03.2021; x; )",
+        At(8) + L": Неизвестный формат таблицы CSV с видами ремонта. Просьба предоставить файл разработчику: ; 1; "
+                L"112,100; 113.200; Средний ремонт пути; 01.03.2021; x; ",
+    }));
 }
 
 TEST_F(PassportCsvKinds, SeparationPointsAddNoWork) {
@@ -419,7 +523,8 @@ TEST_F(PassportCsvKinds, SeparationPointsAddNoWork) {
 TEST_F(PassportCsvKinds, AMissingSectionIsLoggedAndItsLinesDropped) {
     Process(9, {L"x;3;112.100;112.900;до 1996;x"});
     EXPECT_TRUE(Inserts().empty());
-    EXPECT_EQ(log_.Lines(1), Texts{L"Отсутствует участок ПЧ-7 на направлении 12345 путь 3"});
+    EXPECT_EQ(log_.Lines(1), Texts{At(4) + L": Отсутствует участок ПЧ-7 на направлении 12345 путь 3 (x; 3; 112.100; "
+                                           L"112.900; до 1996; x; )"});
 }
 
 TEST_F(PassportCsvKinds, ANumberBeyond32BitsEndsTheRunWhileReading) {
