@@ -3,7 +3,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "dblib/client/servererror.h"
+#include "dblib/dblib.h"
 #include "implib/common/rowfate.h"
 
 namespace {
