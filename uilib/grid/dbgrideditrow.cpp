@@ -67,6 +67,8 @@ void VDBGrid::VDBGridEditRow::FillRows() {
         editor_->SetCellValue(i, 0, grid_->GetCellText(row, i));
     }
     if (!adding_) grid_->MakeWorkingUpdate();
+    // Nothing is typed on the row just shown.
+    changed_ = false;
     UpdateEditing();
 }
 
