@@ -62,6 +62,8 @@ VQueryWindow::VQueryWindow(std::shared_ptr<VIBDatabase> database, std::shared_pt
     grid_ = new VDBGrid(database_, transaction_, splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                         wxWANTS_CHARS);
     grid_->EnableEditing(false);
+    // Its text may commit or roll back: it runs only through Execute().
+    grid_->SetReadsByItself(false);
     splitter->SetMinimumPaneSize(100);
     splitter->SplitHorizontally(editor_, grid_);
 

@@ -24,16 +24,20 @@ const size_t MaxCaption = 31;
 
 }  // namespace
 
-// Fills the grid with the rows of one query.
+// Fills the grid with the rows of one query, or, given `rows`, gives their
+// texts there as the grid would show them, leaving the grid alone.
 class VDBGrid::VIBDataHandlerGRID : public VIBDataHandler {
 public:
-    explicit VIBDataHandlerGRID(VDBGrid* grid) : grid_(grid) {}
+    explicit VIBDataHandlerGRID(VDBGrid* grid, std::vector<std::vector<std::wstring>>* rows = nullptr)
+        : grid_(grid), rows_(rows) {}
 
     void SetColumns(VIBSqlda* out) override {
         if (!grid_) throw V_RUNTIME_ERROR(std::string("Null pointer"));
-        grid_->Clear();
         const size_t count = GetColumnCount(out);
         textBlob_.assign(count, false);
+        for (size_t i = 0; i < count; ++i) textBlob_[i] = GetColumnInfo(out, i).IsTextBlob();
+        if (rows_) return;
+        grid_->Clear();
         if (count == 0) return;
         grid_->AppendCols(int(count));
         for (size_t i = 0; i < count; ++i) {
@@ -41,7 +45,6 @@ public:
             grid_->SetColLabelValue(int(i), DbTextToWString(info.aliasname).substr(0, MaxCaption));
             grid_->columnNames_.push_back(DbTextToWString(info.relname) + L"." + DbTextToWString(info.sqlname));
             grid_->columnTypes_.push_back({info.sqltype, info.sqlscale, info.sqlsubtype, info.sqllen});
-            textBlob_[i] = info.IsTextBlob();
         }
     }
 
@@ -49,7 +52,10 @@ public:
         if (!grid_) throw V_RUNTIME_ERROR(std::string("Null pointer"));
         std::vector<std::wstring> texts(textBlob_.size());
         for (size_t i = 0; i < texts.size(); ++i) texts[i] = CellText(out, i, database, transaction);
-        grid_->Table().AddPendingRow(std::move(texts));
+        if (rows_)
+            rows_->push_back(std::move(texts));
+        else
+            grid_->Table().AddPendingRow(std::move(texts));
     }
 
 private:
@@ -68,6 +74,7 @@ private:
     }
 
     VDBGrid* grid_;
+    std::vector<std::vector<std::wstring>>* rows_;
     std::vector<bool> textBlob_;
 };
 
@@ -196,6 +203,15 @@ void VDBGrid::Reload() {
     SetGridCursor(row, col);
 }
 
+bool VDBGrid::ShowsRowNow(const std::vector<std::wstring>& texts) {
+    std::vector<std::vector<std::wstring>> rows;
+    VIBDataHandlerGRID handler(this, &rows);
+    VIBSqlStatement statement(database_, *transaction_, select_.text);
+    BindSqlValues(statement, select_.values);
+    statement.ExecuteInto(handler);
+    return std::find(rows.begin(), rows.end(), texts) != rows.end();
+}
+
 void VDBGrid::EnsureTransaction() {
     if (!transaction_->IsActive()) *transaction_ = database_->StartTransaction();
 }
@@ -266,7 +282,7 @@ void VDBGrid::OnKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     const bool ctrl = event.GetModifiers() == wxMOD_CONTROL;
     if (key == WXK_ESCAPE) {
-        Reload();
+        if (readsByItself_) Reload();
         mode_ = MODE_BROWSE;
     } else if (ctrl && key == 'A') {
         SelectAll();
@@ -296,7 +312,7 @@ void VDBGrid::OnKeyDown(wxKeyEvent& event) {
 }
 
 void VDBGrid::OnShow(wxShowEvent& event) {
-    Reload();
+    if (readsByItself_) Reload();
     event.Skip();
 }
 

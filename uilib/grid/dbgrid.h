@@ -65,6 +65,10 @@ public:
     // owner reads its grids again; the grid then reads its own where the
     // owner did not.
     void SetRenewalHandler(std::function<void()> handler) { renewalHandler_ = std::move(handler); }
+    // Whether the grid runs its SELECT by itself, when it is shown and on
+    // Esc (on by default). Off for a grid whose text may be any statement:
+    // it runs only through SetQueries and Reload.
+    void SetReadsByItself(bool reads) { readsByItself_ = reads; }
     // Runs the SELECT, fits columns and rows to their texts and puts the
     // cursor back (the remembered row while it exists, else row 0), which
     // raises one cell-selection event.
@@ -174,9 +178,15 @@ private:
     enum class VRowErrorOutcome { Told, HeldTold, Renewed };
     VRowErrorOutcome ReportRowError(const std::exception_ptr& error, bool deleting, const VBoundSql* statement,
                                     bool renewQuietly = false);
+    // Whether the SELECT, run now in the shared transaction, gives a row with
+    // these texts as the grid would show them. Throws what the query throws.
+    bool ShowsRowNow(const std::vector<std::wstring>& texts);
     // Whether the UPDATE (or DELETE) of one row finds its row now: it runs
     // under a savepoint and is undone. A refusal counts as found.
     bool FindsRow(const VBoundSql& sql, bool update);
+    // The box for a row another user changed and saved: the command's
+    // refusal and how to go on, with or without unsaved changes.
+    void ShowRowChanged(bool deleting, bool unsaved);
     // The box for a row another user changed so that it is no longer found
     // by the values this window read.
     void ShowRowGone(bool deleting);
@@ -277,6 +287,7 @@ private:
     bool appending_ = false;
     bool changingRows_ = false;
     bool groupedRows_ = false;
+    bool readsByItself_ = true;
     int savedRow_ = 0;
     int savedCol_ = 0;
     std::unique_ptr<wxMenu> contextMenu_;

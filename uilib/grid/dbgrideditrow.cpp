@@ -66,7 +66,12 @@ void VDBGrid::VDBGridEditRow::FillRows() {
         editor_->SetRowLabelValue(i, grid_->GetColLabelValue(i));
         editor_->SetCellValue(i, 0, grid_->GetCellText(row, i));
     }
-    if (!adding_) grid_->MakeWorkingUpdate();
+    // Nothing is typed on the row just shown. An added row, once stored,
+    // keeps the mark: «Закрыть» then leaves it where it was added.
+    if (!adding_) {
+        grid_->MakeWorkingUpdate();
+        changed_ = false;
+    }
     UpdateEditing();
 }
 

@@ -59,6 +59,11 @@ const wchar_t* const kReadBeforeStoreText =
 const wchar_t* const kReadBeforeDeleteText =
     L"Таблица покажет записи такими, какие они сейчас: удалите запись снова, если она не нужна.";
 
+// Of the rows of one deletion left because another user changed them after
+// its first conflict; their first column and cells follow.
+const std::wstring kLeftChangedText =
+    L"Не удалены записи, которые другой пользователь изменил и сохранил после того, как они были прочитаны (";
+
 // A row statement refused for the number of rows it found (none, or more
 // than one): its sentence is shown, its statement goes to the log only.
 class VRowCountRefused : public VSimpleException {
@@ -242,12 +247,27 @@ void VDBGrid::DeleteRecords() {
     if (mode_ == MODE_INSERT) {
         if (GetGridCursorRow() >= 0) ChangeRows([&] { DeleteRows(GetGridCursorRow()); });
     } else {
+        // The first cells of the rows left because another user changed them.
+        std::wstring left;
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            // The rows were read before the transaction began anew (before
-            // the command, or by a conflict of a row deleted before this one).
             if (IsReadBeforeTransaction()) {
-                ShowReadBeforeTransaction(true);
-                break;
+                // Read before the command: none is deleted.
+                if (!renewed_) {
+                    ShowReadBeforeTransaction(true);
+                    break;
+                }
+                // The conflict of a row deleted before this one began the
+                // transaction anew: a row still as read is deleted in it.
+                bool asRead = false;
+                try {
+                    asRead = ShowsRowNow(Table().GetRow(*row));
+                } catch (...) {
+                    // Not known to be as read: left.
+                }
+                if (!asRead) {
+                    left = GetCellText(*row, 0) + (left.empty() ? L"" : L", ") + left;
+                    continue;
+                }
             }
             std::optional<VBoundSql> sql;
             try {
@@ -268,6 +288,9 @@ void VDBGrid::DeleteRecords() {
             }
             ChangeRows([&] { DeleteRows(*row); });
         }
+        if (!left.empty()) ShowErrorText(kLeftChangedText + GetColLabelValue(0).ToStdWstring() + L": " + left + L"). " +
+                                             kDeleteTexts.gone,
+                                         nullptr);
     }
     Reload();
     mode_ = MODE_BROWSE;
@@ -320,7 +343,6 @@ VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& erro
         ReportError(error);
         return conflict == VRowConflict::Held ? VRowErrorOutcome::HeldTold : VRowErrorOutcome::Told;
     }
-    const VRowChangedTexts& texts = deleting ? kDeleteTexts : kStoreTexts;
     const bool unsaved = transaction_->changed;
     if (!unsaved) {
         try {
@@ -340,10 +362,15 @@ VDBGrid::VRowErrorOutcome VDBGrid::ReportRowError(const std::exception_ptr& erro
         }
         if (renewQuietly) return VRowErrorOutcome::Renewed;
     }
-    ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(conflict) + L" " +
+    ShowRowChanged(deleting, unsaved);
+    return VRowErrorOutcome::Told;
+}
+
+void VDBGrid::ShowRowChanged(bool deleting, bool unsaved) {
+    const VRowChangedTexts& texts = deleting ? kDeleteTexts : kStoreTexts;
+    ShowErrorText(std::wstring(texts.refused) + L" " + RowConflictText(VRowConflict::Changed) + L" " +
                       (unsaved ? texts.unsaved : texts.renewed),
                   nullptr);
-    return VRowErrorOutcome::Told;
 }
 
 void VDBGrid::ShowRowGone(bool deleting) {
@@ -390,6 +417,18 @@ bool VDBGrid::Store(const VBoundSql& sql, bool update) {
                 return false;
             }
             renewQuietly = false;
+            // Only a row still as this window read it is stored without a
+            // word: what the other user saved is not overwritten unseen.
+            bool asRead = false;
+            try {
+                asRead = !update || ShowsRowNow(workingOld_);
+            } catch (...) {
+                // Not known to be as read: told as changed.
+            }
+            if (!asRead) {
+                ShowRowChanged(false, false);
+                return false;
+            }
         }
     }
 }

@@ -1419,6 +1419,55 @@ TEST_F(MainWindow, TheRoadsGridShowsWhatAFreeSqlStatementLeft) {
     frame->Close(true);
 }
 
+// Esc in the free SQL window's result grid, or the window shown again, does
+// not run its last statement again: a «commit» there saves nothing the clerk
+// typed since, a «rollback» drops nothing, and the roads grid still shows it.
+TEST_F(MainWindow, EscInTheFreeSqlResultGridRunsNothing) {
+    VTrelvikMainFrame* frame = OpenMainWindow();
+    ui_testing::PumpEvents();
+    SendCommand(*frame, ID_SHOW_QUERY_WINDOW);
+    ui_testing::PumpEvents();
+    VQueryWindow* window = frame->GetQueryWindow();
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    VDBGrid* result = window->GetResultGrid();
+    for (const char* statement : {"commit", "rollback"}) {
+        SCOPED_TRACE(statement);
+        window->GetEditor()->SetValue(wxString::FromUTF8(statement));
+        window->Execute();
+        ASSERT_FALSE(frame->GetTransaction()->changed);
+        // The clerk's own road, unsaved, by the roads grid.
+        roads->SetGridCursor(0, 0);
+        gridtest::AnswerRowEditor([](VDBGrid::VDBGridEditRow& editor) {
+            gridtest::Type(editor, 0, wxS("05"));
+            gridtest::Type(editor, 1, wxS("Несохранённая"));
+            gridtest::Press(editor, wxID_OK);
+            return editor.GetReturnCode();
+        });
+        roads->AddRecord();
+        ASSERT_TRUE(frame->GetTransaction()->changed);
+        gridtest::Key(*result, WXK_ESCAPE);
+        window->Hide();
+        SendCommand(*frame, ID_SHOW_QUERY_WINDOW);
+        ui_testing::PumpEvents();
+        EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the row editor alone";
+        EXPECT_TRUE(frame->GetTransaction()->changed) << "the clerk's road is still unsaved";
+        bool shown = false;
+        for (int row = 0; row < roads->GetNumberRows(); ++row) shown = shown || roads->GetCellText(row, 0) == L"05";
+        EXPECT_TRUE(shown);
+        VIBDatabase other;
+        other.Open("localhost", path_.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+        VIBTransaction read = other.StartTransaction();
+        VIBDataHandlerParameter found;
+        other.Query(read, "select count(*) from ADM_ROAD where code = '05'", found);
+        other.Commit(read);
+        const bool stored = found.GetValue(0, 0).AsInt64() > 0;
+        EXPECT_FALSE(stored) << "saved by the Esc";
+        SendCommand(*frame, ID_ROLLBACK);
+        ModalAnswers().TakeSeen();
+    }
+    frame->Close(true);
+}
+
 TEST_F(MainWindow, TheSqlFileCommandRunsAScriptInTheUITransaction) {
     VTrelvikMainFrame* frame = OpenMainWindow();
     ui_testing::PumpEvents();

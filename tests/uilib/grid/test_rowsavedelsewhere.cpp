@@ -20,6 +20,7 @@
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 #include "uilib/grid_test_support.h"
+#include "uilib/dialogs/ids.h"
 #include "uilib/grid/dbgrideditrow.h"
 
 namespace {
@@ -262,24 +263,65 @@ protected:
     Program mine_, theirs_;
 };
 
-// The other clerk holds the row, then saves it: "Закрыть" says first that
-// the row is being changed, keeping the typed text; the second "Закрыть",
-// after the other clerk saved, stores it.
-TEST_F(RowSavedElsewhere, HeldThenSavedTheSecondCloseStoresTheTypedText) {
-    theirs_.ChangeName(0, L"Их название");
-    ASSERT_TRUE(theirs_.transaction->changed);
-    const auto dialogs = mine_.StoreNameOnTheSecondClose(0, L"Моё название", [&] { theirs_.Save(); });
-    ASSERT_EQ(dialogs.size(), 3u) << "their editor, my editor, one box";
-    EXPECT_EQ(dialogs[2].caption, L"Ошибка");
-    EXPECT_TRUE(dialogs[2].message.Contains(HeldText)) << dialogs[2].message;
-
-    EXPECT_EQ(mine_.Names(), (Texts{L"Моё название", L"Соседняя"}));
-    EXPECT_EQ(Committed(), (Texts{L"17|Их название", L"18|Соседняя"})) << "not saved yet";
-    mine_.Save();
-    EXPECT_EQ(Committed(), (Texts{L"17|Моё название", L"18|Соседняя"}));
-    // Their window reads a new snapshot after its own "Сохранить изменения".
-    theirs_.Save();
-    EXPECT_EQ(theirs_.Names(), (Texts{L"Моё название", L"Соседняя"}));
+// The other clerk holds road 17 with a change of its name. "Закрыть" says
+// first that the row is being changed, keeping the typed text. When the
+// other clerk drops the change, the second "Закрыть" stores the typed text.
+// When they save it, the second "Закрыть" says the row was changed and saved
+// by another user, whichever cell this clerk typed in: their name is not
+// overwritten unseen, and "Отмена" shows it.
+TEST_F(RowSavedElsewhere, HeldThenSavedIsToldAgainAndHeldThenDroppedIsStored) {
+    const struct {
+        const char* name;
+        int column;
+        const wchar_t* typed;
+        bool saved;
+        Texts after;
+    } cases[] = {
+        {"name typed, theirs saved", 1, L"Моё название", true, {L"17|Их название", L"18|Соседняя"}},
+        {"code typed, theirs saved", 0, L"19", true, {L"17|Их название", L"18|Соседняя"}},
+        {"name typed, theirs dropped", 1, L"Моё название", false, {L"17|Моё название", L"18|Соседняя"}},
+        {"code typed, theirs dropped", 0, L"19", false, {L"18|Соседняя", L"19|Дорога"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAgainAfter([&] { theirs_.ChangeName(0, L"Их название"); });
+        ASSERT_TRUE(theirs_.transaction->changed);
+        AnswerRowEditor([&](Editor& editor) {
+            Type(editor, c.column, c.typed);
+            ui_testing::ModalAnswers().Answer(wxID_OK);
+            Press(editor, wxID_OK);
+            EXPECT_TRUE(editor.IsShown()) << "held";
+            if (c.saved) {
+                theirs_.Save();
+            } else {
+                theirs_.db->Rollback(*theirs_.transaction);
+                theirs_.grid->Reload();
+                Press(editor, wxID_OK);
+                EXPECT_FALSE(editor.IsShown()) << "stored";
+                return editor.GetReturnCode();
+            }
+            ui_testing::ModalAnswers().Answer(wxID_OK);
+            Press(editor, wxID_OK);
+            EXPECT_TRUE(editor.IsShown()) << "told, not stored";
+            EXPECT_EQ(editor.GetEditorGrid()->GetCellValue(c.column, 0), c.typed);
+            Press(editor, wxID_CANCEL);
+            return int(wxID_CANCEL);
+        });
+        Key(*mine_.grid, WXK_F2);
+        std::vector<ui_testing::ModalSeen> boxes;
+        for (const auto& seen : ui_testing::ModalAnswers().TakeSeen())
+            if (seen.caption == L"Ошибка") boxes.push_back(seen);
+        ASSERT_EQ(boxes.size(), c.saved ? 2u : 1u);
+        EXPECT_TRUE(boxes[0].message.Contains(HeldText)) << boxes[0].message;
+        if (c.saved) {
+            EXPECT_TRUE(boxes[1].message.StartsWith(L"Запись не сохранена. ")) << boxes[1].message;
+            EXPECT_TRUE(boxes[1].message.Contains(ChangedText)) << boxes[1].message;
+            EXPECT_TRUE(boxes[1].message.Contains(L"Нажмите «Закрыть»")) << boxes[1].message;
+            EXPECT_EQ(mine_.Names(), (Texts{L"Их название", L"Соседняя"})) << "the row as it now is";
+        }
+        mine_.Save();
+        EXPECT_EQ(Committed(), c.after);
+    }
 }
 
 // A row the other clerk saved before this window tries it: the first
@@ -343,6 +385,81 @@ TEST_F(RowSavedElsewhere, UnsavedChangesOfTheWindowStay) {
     mine_.ChangeName(0, L"Моё название");
     mine_.Save();
     EXPECT_EQ(Committed(), (Texts{L"17|Моё название", L"18|Другая"}));
+}
+
+// After the box about road 17 another clerk saved, which began the
+// window's transaction anew, ">>>" stores the typed name over theirs as
+// "Закрыть" would and moves on; ">>>", "<<<" and "Закрыть" past rows not
+// typed on write nothing and show no box.
+TEST_F(RowSavedElsewhere, PassingRowsNotTypedOnAfterTheBoxWritesNothing) {
+    theirs_.ChangeName(0, L"Их название");
+    theirs_.ChangeName(1, L"Их соседняя");
+    theirs_.Save();
+    ui_testing::ModalAnswers().TakeSeen();
+    mine_.grid->SetGridCursor(0, 0);
+    AnswerRowEditor([&](Editor& editor) {
+        Type(editor, 1, L"Моё название");
+        PressCloseRefused(editor, L"Моё название");
+        Press(editor, ID_ROW_EDITOR_NEXT);
+        EXPECT_EQ(mine_.grid->GetCurrentRow(), 1);
+        EXPECT_EQ(editor.GetEditorGrid()->GetCellValue(1, 0), L"Соседняя") << "as the window read it";
+        Press(editor, ID_ROW_EDITOR_NEXT);
+        Press(editor, ID_ROW_EDITOR_PREVIOUS);
+        EXPECT_EQ(mine_.grid->GetCurrentRow(), 0);
+        Press(editor, wxID_OK);
+        EXPECT_FALSE(editor.IsShown());
+        return editor.GetReturnCode();
+    });
+    Key(*mine_.grid, WXK_F2);
+    std::vector<ui_testing::ModalSeen> boxes;
+    for (const auto& seen : ui_testing::ModalAnswers().TakeSeen())
+        if (seen.caption == L"Ошибка") boxes.push_back(seen);
+    ASSERT_EQ(boxes.size(), 1u) << "the box of the first «Закрыть» alone";
+    EXPECT_TRUE(boxes[0].message.Contains(ChangedText)) << boxes[0].message;
+    mine_.Save();
+    EXPECT_EQ(Committed(), (Texts{L"17|Моё название", L"18|Их соседняя"}));
+}
+
+// Both roads deleted at once after another clerk saved a change of road 18
+// (or of both): the deletion of road 18 is refused with its box and begins
+// the transaction anew; road 17, still as read, is deleted in it, and a road
+// the other clerk changed is left, named in one more box, without the false
+// cause of rows read before a save or a cancel.
+TEST_F(RowSavedElsewhere, ADeletionOfSeveralRowsGoesOnAfterItsOwnConflict) {
+    const struct {
+        const char* name;
+        bool both;
+        Texts after;
+    } cases[] = {
+        {"road 18 changed", false, {L"18|Их соседняя"}},
+        {"both changed", true, {L"17|Их название", L"18|Их соседняя"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAgainAfter([&] {
+            if (c.both) theirs_.ChangeName(0, L"Их название");
+            theirs_.ChangeName(1, L"Их соседняя");
+            theirs_.Save();
+        });
+        mine_.grid->SelectAll();
+        ui_testing::ModalAnswers().Answer(wxID_YES);
+        ui_testing::ModalAnswers().Answer(wxID_OK);
+        if (c.both) ui_testing::ModalAnswers().Answer(wxID_OK);
+        Key(*mine_.grid, WXK_DELETE);
+        const auto dialogs = ui_testing::ModalAnswers().TakeSeen();
+        ASSERT_EQ(dialogs.size(), c.both ? 3u : 2u);
+        EXPECT_TRUE(dialogs[1].message.StartsWith(L"Запись не удалена. ")) << dialogs[1].message;
+        EXPECT_TRUE(dialogs[1].message.Contains(ChangedText)) << dialogs[1].message;
+        if (c.both) {
+            EXPECT_EQ(dialogs[2].message,
+                      L"Не удалены записи, которые другой пользователь изменил и сохранил после того, как они были "
+                      L"прочитаны (Код: 17). Таблица покажет записи такими, какие они сейчас.");
+        }
+        for (const auto& seen : dialogs) EXPECT_FALSE(seen.message.Contains(ReadBeforeText)) << seen.message;
+        mine_.Save();
+        EXPECT_EQ(Committed(), c.after);
+        EXPECT_EQ(mine_.Names().size(), c.after.size());
+    }
 }
 
 // A deletion of a row the other clerk saved is told the same way; the grid
