@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "common/waits.h"
@@ -29,7 +31,21 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
                            const std::map<std::string, std::string>& environment, std::optional<uid_t> user) {
     // Everything the child needs is made before the fork: between the fork
     // and the exec it only calls what a child of a threaded process may.
-    std::vector<std::string> argumentTexts{program};
+    std::string runs = program;
+    if (user) {
+        std::string folder = (std::filesystem::temp_directory_path() / "trelvik-program-XXXXXX").string();
+        if (!mkdtemp(folder.data())) throw std::runtime_error("no folder for a copy of " + program);
+        copyFolder_ = folder;
+        runs = folder + "/" + std::filesystem::path(program).filename().string();
+        std::error_code error;
+        std::filesystem::copy_file(program, runs, error);
+        if (error || chmod(folder.c_str(), 0755) != 0 || chmod(runs.c_str(), 0755) != 0) {
+            std::filesystem::remove_all(folder, error);
+            throw std::runtime_error("cannot copy " + program + " for the user to run");
+        }
+    }
+    const std::string notRun = "the program " + runs + " could not be run\n";
+    std::vector<std::string> argumentTexts{runs};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
@@ -50,11 +66,19 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
     envp.push_back(nullptr);
 
     int pipe[2];
-    if (pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the child's output");
+    const auto removeCopy = [this] {
+        std::error_code ignored;
+        if (!copyFolder_.empty()) std::filesystem::remove_all(copyFolder_, ignored);
+    };
+    if (pipe2(pipe, O_CLOEXEC) != 0) {
+        removeCopy();
+        throw std::runtime_error("no pipe for the child's output");
+    }
     pid_ = fork();
     if (pid_ < 0) {
         close(pipe[0]);
         close(pipe[1]);
+        removeCopy();
         throw std::runtime_error("cannot start " + program);
     }
     if (pid_ == 0) {
@@ -68,6 +92,7 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
             }
         }
         execve(argv[0], argv.data(), envp.data());
+        if (write(1, notRun.data(), notRun.size()) < 0) _exit(127);
         _exit(127);
     }
     close(pipe[1]);
@@ -78,6 +103,8 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
 ChildProgram::~ChildProgram() {
     if (!ended_) Kill();
     if (output_ >= 0) close(output_);
+    std::error_code ignored;
+    if (!copyFolder_.empty()) std::filesystem::remove_all(copyFolder_, ignored);
 }
 
 void ChildProgram::ReadAvailable() {

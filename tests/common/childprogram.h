@@ -22,7 +22,9 @@ class ChildProgram {
 public:
     // Starts the program with the arguments, in this process's environment
     // with the variables of `environment` set (an empty value removes one);
-    // as the user when one is given, with that id as its only group.
+    // as the user when one is given, with that id as its only group. The user
+    // runs a copy of the program in a temporary folder open to all, since the
+    // build folder may lie where he cannot go (a clone in a 0700 folder).
     // Throws std::runtime_error when it cannot be started.
     ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& environment = {},
@@ -48,6 +50,8 @@ private:
 
     pid_t pid_ = -1;
     int output_ = -1;
+    // The folder of the copy a user runs; removed at the end.
+    std::string copyFolder_;
     std::string text_;
     bool ended_ = false;
     int status_ = 0;
