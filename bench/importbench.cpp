@@ -17,15 +17,14 @@ namespace {
 
 constexpr double kGoal = 0.7;
 
-// A fresh database: a copy of the template, connected.
-std::shared_ptr<VIBDatabase> Open(const std::string& path, const std::string& server) {
+}  // namespace
+
+std::shared_ptr<VIBDatabase> OpenBenchDatabase(const std::string& path, const std::string& server) {
     auto database = std::make_shared<VIBDatabase>();
     database->Open(server.c_str(), path.c_str(), ProgramUser, ProgramPassword, server.empty());
     if (!database->IsConnected() && server.empty()) database->Attach(false);
     return database;
 }
-
-}  // namespace
 
 void VDefaultAnswers::ShowError(const std::wstring& text) { std::cerr << "error: " << WStringToUTF8(text) << "\n"; }
 
@@ -153,7 +152,7 @@ void VImportBench::Compare(const std::string& name, const VRate& import, const V
                 const bool importTurn = (turn + round) % 2 == 0;
                 const std::string file = std::string(engine.name) + (importTurn ? "-import.fdb" : "-baseline.fdb");
                 {
-                    auto database = Open(CopyTemplate(file), engine.server);
+                    auto database = OpenBenchDatabase(CopyTemplate(file), engine.server);
                     if (importTurn)
                         imported = import(database);
                     else

@@ -27,6 +27,9 @@ public:
 };
 
 double Seconds(std::chrono::steady_clock::duration duration);
+// A database file connected: on the server named, or on the embedded engine
+// for none.
+std::shared_ptr<VIBDatabase> OpenBenchDatabase(const std::string& path, const std::string& server);
 // The rows of a table, in a transaction of its own.
 long long CountRows(VIBDatabase& database, const char* table);
 

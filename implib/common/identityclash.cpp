@@ -3,7 +3,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
-#include "implib/common/rowfate.h"
+#include "implib/common/keyclash.h"
 
 const char* const kIdPrimaryKeySql =
     "select first 1 1 from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = "

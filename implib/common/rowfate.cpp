@@ -110,14 +110,6 @@ std::wstring RepeatedRowText(const std::wstring& place, const wchar_t* where) {
 
 }  // namespace
 
-bool IsKeyClash(const VException& error, const std::string& table) {
-    const auto* server = dynamic_cast<const VServerError*>(&error);
-    if (!server || server->GetEngineCode() != kUniqueKeyViolation) return false;
-    // The constraint, then its table.
-    const std::vector<std::string>& names = server->GetArguments();
-    return names.size() < 2 || EqualsIgnoringCase(StringToWString(names[1]), StringToWString(table));
-}
-
 VRowFate ClashFate(const std::function<bool(VStoredWhen)>& holds) {
     if (holds(VStoredWhen::BeforeRun)) return VRowFate::Present;
     if (holds(VStoredWhen::InRun)) return VRowFate::Repeated;
@@ -214,12 +206,6 @@ VRowInsert RowInsertOf(VIBStatement& insert) {
 }
 
 std::string RunMarkText(const std::string& table) { return "select max(ID) from " + table; }
-
-std::string CatalogueName(const std::string& table) {
-    std::string name = table;
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
 
 std::string IdsAboveText(const std::string& table) { return "select ID from " + table + " where ID > ?"; }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "dblib/dblib.h"
+#include "implib/common/keyclash.h"
 
 class VException;
 
@@ -28,11 +29,6 @@ enum class VRowFate {
     // A stored row holds the row's key with other values: the row is refused.
     OtherValues,
 };
-
-// Whether the server refused an insert into `table` because a stored row
-// holds the value of a primary or unique key of that table. A key of another
-// table (one a trigger writes) is no such refusal.
-bool IsKeyClash(const VException& error, const std::string& table);
 
 // The rows a look-up takes: those the table held before the run, or those
 // the run stored.
@@ -90,8 +86,6 @@ std::string RowIdsText(const std::string& insert);
 bool InsertWritesId(const std::string& insert);
 // The table's largest ID, before a run writes into it.
 std::string RunMarkText(const std::string& table);
-// A table's name as the catalogue holds it: in capitals.
-std::string CatalogueName(const std::string& table);
 // The value of a table's identity ID now (the table's name, in capitals,
 // bound); NULL for a table whose ID is no identity.
 extern const char* const kIdentityValueSql;

@@ -258,6 +258,14 @@ void VEkasuiCodesImport::BuildInsert(const Row& row, size_t line) {
             ++failed_;
             return;
         }
+    if (ekasuiId.empty()) {
+        // A way without its identifier would hold an empty one.
+        GetLog().Write(VLogRecord(Place(direction, way, line) +
+                                      L": не указан идентификатор главного пути в ЕКАСУИ, строка не загружена",
+                                  1));
+        ++failed_;
+        return;
+    }
     if (std::find(roads_.begin(), roads_.end(), road) == roads_.end()) {
         GetLog().Write(VLogRecord(Place(direction, way, line) + L": дороги с кодом «" + road +
                                       L"» нет в базе, строка не загружена",

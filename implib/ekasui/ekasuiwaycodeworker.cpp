@@ -1,6 +1,8 @@
 #include "implib/ekasui/ekasuiwaycodeworker.h"
 
+#include <limits>
 #include <map>
+#include <set>
 
 #include "baselib/log.h"
 #include "dblib/dblib.h"
@@ -29,11 +31,15 @@ const VEKASUIWorkerProfile kWayCodeProfile = {
     .rowstamp = false,
 };
 
-// The codes and the id of a way other than the row's that holds the
-// identifier: the table's rows this run stored included.
-const wchar_t* const kOtherHolderSql =
+// The table's rows above an ID, in the order of their IDs: the identifiers
+// are read once a run and then as the table grows, by its primary key, so
+// that a row costs the same however many the table holds.
+const wchar_t* const kIdentifiersAboveSql =
+    L"select id, ekasui_id, adm_way_id from ADM_EKASUI_CODE where id > ? order by id";
+// The codes and the id of a way that holds the identifier, found by the way.
+const wchar_t* const kWayHolderSql =
     L"select first 1 w.code, d.code, w.id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id join "
-    L"ADM_DIRECTION d on d.id = w.adm_direction_id where c.ekasui_id = ? and c.adm_way_id <> ?";
+    L"ADM_DIRECTION d on d.id = w.adm_direction_id where c.adm_way_id = ? and c.ekasui_id = ?";
 
 // The server compares texts without their trailing blanks.
 std::wstring Compared(std::wstring identifier) {
@@ -146,14 +152,36 @@ private:
         return true;
     }
 
+    // The ways the table holds each identifier on, brought up to the rows
+    // the transaction sees now: those above the largest ID read so far.
+    // Every way that ever held it stays among them; the look-up by the way
+    // tells whether it still does.
+    void ReadNewHolders() {
+        if (!identifiersAbove_)
+            identifiersAbove_ =
+                std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kIdentifiersAboveSql);
+        identifiersAbove_->SetAll(largestId_);
+        identifiersAbove_->Execute();
+        while (identifiersAbove_->Fetch()) {
+            largestId_ = identifiersAbove_->GetInt64(0);
+            holders_[Compared(identifiersAbove_->GetWText(1))].insert(identifiersAbove_->GetInt64(2));
+        }
+    }
+
     // One identifier names one way: the refusal of a row whose identifier
     // another way holds; none when no other way holds it. The row's way is
     // resolved before its fields are set.
     std::optional<std::wstring> HeldByOtherWay(const std::wstring& identifier) {
-        if (!otherHolder_)
-            otherHolder_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kOtherHolderSql);
+        ReadNewHolders();
+        const auto ways = holders_.find(Compared(identifier));
+        if (ways == holders_.end()) return std::nullopt;
+        if (!wayHolder_) wayHolder_ = std::make_unique<VIBSqlStatement>(context_.m_database, transaction_, kWayHolderSql);
         VIBDataHandlerParameter holder;
-        QueryBoundRows(*otherHolder_, holder, identifier, row_.periodId);
+        for (const std::int64_t way : ways->second) {
+            if (way == row_.periodId) continue;
+            QueryBoundRows(*wayHolder_, holder, way, identifier);
+            if (holder.GetRowCount() > 0) break;
+        }
         if (holder.GetRowCount() == 0) return std::nullopt;
         const auto given = givenByRun_.find(Compared(identifier));
         const std::wstring where = given != givenByRun_.end() && given->second.way == holder.GetValue(0, 2).AsInt64()
@@ -176,7 +204,8 @@ private:
 
     void Recover() override {
         presentRows_.reset();
-        otherHolder_.reset();
+        identifiersAbove_.reset();
+        wayHolder_.reset();
     }
 
     std::int32_t road_ = 0;
@@ -186,7 +215,12 @@ private:
     std::int64_t passedOver_ = 0;
     std::map<std::wstring, std::int32_t> ways_;
     std::unique_ptr<VPresentRows> presentRows_;
-    std::unique_ptr<VIBSqlStatement> otherHolder_;
+    std::unique_ptr<VIBSqlStatement> identifiersAbove_;
+    std::unique_ptr<VIBSqlStatement> wayHolder_;
+    // The ways of each identifier (as the server compares it) and the
+    // largest ID read.
+    std::map<std::wstring, std::set<std::int64_t>> holders_;
+    std::int64_t largestId_ = std::numeric_limits<std::int32_t>::min();
     // The way and the row (WAYID) this run gave each identifier to last.
     struct Given {
         std::int64_t way;
@@ -206,6 +240,7 @@ VSqlTexts WayCodeWorkerStatementTexts() {
     DeclareProfileInsert(insert, kWayCodeProfile, DeclareWayCodeFields);
     AppendSqlTexts(texts, VPresentRows::StatementTexts(kWayCodeProfile.table, insert.InsertText(),
                                                        kWayCodeProfile.periodColumn));
-    texts.push_back({"ekasui ImportEkasuiCode other holder", kOtherHolderSql});
+    texts.push_back({"ekasui ImportEkasuiCode identifiers above", kIdentifiersAboveSql});
+    texts.push_back({"ekasui ImportEkasuiCode way holder", kWayHolderSql});
     return texts;
 }

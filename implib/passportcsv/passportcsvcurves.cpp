@@ -72,12 +72,13 @@ bool AllDigits(std::initializer_list<const std::wstring*> cells) {
     return true;
 }
 
-// The cell as text when it is digits only, else 0.
-void SetDigitsOrZero(VInsertRow& row, const std::string& column, const std::wstring& cell) {
-    if (IsDigitsOnly(cell))
-        row.SetWString(column, cell);
-    else
+// An empty cell as 0, any other as its text: a line whose number cell
+// holds no number is left out before it comes here.
+void SetNumberOrZero(VInsertRow& row, const std::string& column, const std::wstring& cell) {
+    if (cell.empty())
         row.SetInt64(column, 0);
+    else
+        row.SetWString(column, cell);
 }
 
 }  // namespace
@@ -130,10 +131,10 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable&, const VCsvRow& 
         row.SetWString("crv_end_km", curve.planEndKm);
         row.SetWString("crv_end_m", curve.planEndM);
         row.SetWString("radius", curve.radius);
-        SetDigitsOrZero(row, "crv_len_1", curve.planLength1);
-        SetDigitsOrZero(row, "crv_len_2", curve.planLength2);
-        SetDigitsOrZero(row, "width", curve.width);
-        SetDigitsOrZero(row, "wear", curve.wear);
+        SetNumberOrZero(row, "crv_len_1", curve.planLength1);
+        SetNumberOrZero(row, "crv_len_2", curve.planLength2);
+        SetNumberOrZero(row, "width", curve.width);
+        SetNumberOrZero(row, "wear", curve.wear);
         row.SetExpression("enu_side_id", WStringToDbText(kPassportCsvSideLookups[curve.side == L"прав" ? 0 : 1]));
         run.AddInsert(std::move(row),
                       run.Describe(*section) + L" кривая на плане " + range.Format() + L" R=" + curve.radius);
@@ -154,8 +155,8 @@ void CSV_ImportCurves(VPassportCsvImport& run, const VCsvTable&, const VCsvRow& 
         row.SetWString("lvl_end_m", curve.levelEndM);
         const std::int64_t elevation = CellToInt(curve.elevation);
         row.SetInt64("lvl", curve.side == L"лев" ? elevation : -elevation);
-        SetDigitsOrZero(row, "lvl_len_1", curve.levelLength1);
-        SetDigitsOrZero(row, "lvl_len_2", curve.levelLength2);
+        SetNumberOrZero(row, "lvl_len_1", curve.levelLength1);
+        SetNumberOrZero(row, "lvl_len_2", curve.levelLength2);
         run.AddInsert(std::move(row),
                       run.Describe(*section) + L" кривая на уровне " + range.Format() + L" H=" + curve.elevation);
     }

@@ -14,6 +14,7 @@
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvconditions.h"
 #include "implib/passportcsv/passportcsvkinds.h"
+#include "implib/passportcsv/passportcsvnumbers.h"
 
 namespace {
 
@@ -201,6 +202,9 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
     m_pchNumber.clear();
     // The lines of a station's block are not read: it ends at a direction line.
     bool stationBlock = false;
+    // The lines above the first direction line are the file's title and
+    // column captions, whatever their cells.
+    bool directionSeen = false;
     for (const VCsvRow& row : table.rows) {
         ++current_.line;
         if (IsBlankLine(row)) continue;
@@ -212,6 +216,7 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
             if (!m_directionCode.empty() && row.size() >= 2 && row[1].size() >= 6 && StartsWith(row[1], L"Путь"))
                 m_wayNumber = row[1].substr(5);
             stationBlock = false;
+            directionSeen = true;
         } else if (first.size() >= 8 && StartsWith(first, L"Станция:")) {
             m_directionCode.clear();
             m_wayNumber.clear();
@@ -219,15 +224,15 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
         } else if (first.size() >= 4 && StartsWith(first, L"ПЧ-")) {
             m_pchNumber = first.substr(3);
             ProgressSetMessage(m_progress, 0, title + L" ПЧ-" + m_pchNumber);
-        } else if (first == kColumnTitlesStart || current_.line == 1) {
-            // Column titles, and the file's title.
+        } else if (first == kColumnTitlesStart || !directionSeen) {
+            // Column titles, and the file's title and captions.
         } else if (!m_directionCode.empty()) {
             currentRow_ = &row;
-            handler(*this, table, row);
+            if (!BadNumberLeftOut(table.kind, row)) handler(*this, table, row);
         } else if (!stationBlock) {
-            // No direction line above, or none whose code could be read.
+            // Under a direction line whose code could not be read.
             currentRow_ = &row;
-            LeaveOut(L"не указано направление: выше в файле нет строки «Направление: … (код)»");
+            LeaveOut(L"не указано направление: в строке «Направление: … (код)» выше код не прочитан");
         }
     }
     currentRow_ = nullptr;
@@ -314,6 +319,15 @@ void VPassportCsvImport::LeaveOut(const std::wstring& reason, int level) {
     else
         VLogStream(level) << reason;
     ++m_refusedRows;
+}
+
+bool VPassportCsvImport::BadNumberLeftOut(int kind, const VCsvRow& cells) {
+    const VCsvNumberCell* number = FindNonNumberCell(kind, cells);
+    if (!number) return false;
+    std::wstring column = L"столбце " + std::to_wstring(number->cell + 1);
+    if (number->caption) column += L" «" + std::wstring(number->caption) + L"»";
+    LeaveOut(L"не число в " + column + L": «" + cells[number->cell] + L"»");
+    return true;
 }
 
 std::wstring VPassportCsvImport::LinePlace() const { return PlaceOf(current_); }

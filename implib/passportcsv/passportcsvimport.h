@@ -62,11 +62,13 @@ public:
     void ReadFile(const std::wstring& path);
     // The files in kind order, each row through its header rules or its kind.
     void ProcessTables();
-    // Header lines set the direction, way and PCH texts; the title line,
-    // blank lines, lines of column titles (first cell "ПЧ") and the lines of
-    // a station's block are passed over; a line with no direction read above
-    // it is left out (LeaveOut); every other line goes to the kind's
-    // handler, which stores it or tells why not.
+    // Header lines set the direction, way and PCH texts; the lines above
+    // the first direction line (the title and the column captions), blank
+    // lines, lines of column titles (first cell "ПЧ") and the lines of a
+    // station's block are passed over; a line under a direction line whose
+    // code does not read, and a line with a number cell that holds no number,
+    // are left out (LeaveOut); every other line goes to the kind's handler,
+    // which stores it or tells why not.
     void ProcessTable(const VCsvTable& table);
     // Periods, then deletions, then inserts, and the closing log line.
     void Execute();
@@ -107,6 +109,9 @@ public:
     // ": ", the reason and the cells in parentheses, logged at `level` and
     // counted among the failures of the summary.
     void LeaveOut(const std::wstring& reason, int level = 1);
+    // The line ProcessTable is at, of the kind, left out (LeaveOut) when a
+    // cell that holds a number holds something else: true then.
+    bool BadNumberLeftOut(int kind, const VCsvRow& cells);
     // "<file's path>, строка <number>" of the line ProcessTable is at, its
     // number as an editor shows it (the title is line 1).
     std::wstring LinePlace() const;

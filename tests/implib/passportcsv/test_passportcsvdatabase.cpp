@@ -420,8 +420,7 @@ TEST_F(PassportCsvDatabase, ALineWithATypoIsToldByItsLineAndCounted) {
               (std::vector<std::vector<std::wstring>>{{L"105", L"1100"}, {L"107", L"900"}}));
     EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{
                                 UTF8ToWString(folder_.File("01_nst_km.csv")) +
-                                L", строка 6: Неизвестный формат таблицы CSV с нестандартными километрами. Просьба "
-                                L"предоставить файл разработчику: x; 1; 1O6; 900; x; "}));
+                                L", строка 6: не число в столбце 3 «Километр»: «1O6» (x; 1; 1O6; 900; x; )"}));
     EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"При занесении данных неудачей закончились 1 операций из 3 [33%]"});
 }
 
@@ -489,4 +488,153 @@ TEST_F(PassportCsvDatabase, APeriodAnotherImportMadeMeanwhileIsToldInRussianWith
     }
     EXPECT_EQ(log.Lines(2).back().rfind(L"При занесении данных неудачей закончились 2 операций из 2", 0), 0u)
         << WStringToUTF8(log.Lines(2).back());
+}
+
+namespace {
+
+// A set of all seventeen kinds as the passport program exports them: the
+// title, a line of column captions, the PCH and direction lines, the data;
+// CR LF at every line end, UTF-8.
+struct ExportFile {
+    const char* name;
+    std::vector<std::string> lines;
+};
+
+std::vector<ExportFile> ExportSet() {
+    const std::string pch = "ПЧ-7;;;;";
+    const std::string direction = "Направление: Москва - Петушки (12345);Путь 1;;;";
+    return {
+        {"01_nst_km.csv",
+         {"Нестандартные километры;;;;", "№ п/п;Путь;Километр;Длина, м;Примечание", pch, direction, "1;1;105;1100;",
+          "2;2;125;1050;"}},
+        {"02_no_km.csv", {"Несуществующие километры;;;", "№ п/п;Путь;Километр;Примечание", pch, direction, "1;1;108;"}},
+        {"03_bridges.csv",
+         {"Мосты и тоннели", ";Путь;Ось, км;Ось, м;Длина, м;Тип;Название", pch, direction, "1;1;105;990;40;б/б;Клязьма",
+          "2;1;103;500;20;тоннель;", "3;1;109;500;10;переезд;"}},
+        {"04_curves.csv",
+         {"Кривые участки пути",
+          "Начало, км;Начало, м;Конец, км;Конец, м;Радиус;Длина;Переходная 1;Переходная 2;Начало, км;Начало, м;"
+          "Конец, км;Конец, м;Возвышение;Отвод 1;Отвод 2;Ширина колеи;Износ;Сторона;Примечание",
+          pch, direction, "120;350;121;40;600;690;50;60;120;400;121;10;80;20;20;1524;3;прав;",
+          "122.100;122.900;800;;;;;;;;;;;лев;"}},
+        {"05_stations.csv",
+         {"Раздельные пункты", "№ п/п;Название;Тип;Км;М;Примечание", pch, direction, "1;Петушки;Станция;120;300;"}},
+        {"06_speeds.csv",
+         {"Установленные по приказу начальника дороги скорости движения",
+          "№ п/п;Путь;Начало, км;Начало, м;Конец, км;Конец, м;Длина;Кат.;Пасс.;Груз.;Порожн.;Примечание", pch,
+          direction, "1;1;101;200;102;300;1100;1;120;90;80;", "1;103.200;104.300;250;0;0;200;120;90;80;"}},
+        {"07_switches.csv",
+         {"Стрелочные переводы", "№ п/п;Станция;Номер;Км;М;Марка;Направление;Сторона;Примечание", pch, direction,
+          "1;Петушки;3;123;456;1/11;пш;Влево;", "2;Петушки;5;124.100;1/9;прш;Вправо;"}},
+        {"08_cham.csv",
+         {"Уравнительные приборы", "№ п/п;Путь;Начало, км;Начало, м;Конец, км;Конец, м;Тип;Примечание", pch,
+          direction, "1;1;101;100;101;200;УП;"}},
+        {"09_crosstie.csv",
+         {"Участки пути с железобетонными шпалами", "№ п/п;Путь;Начало;Конец;Тип шпал;Примечание", pch, direction,
+          "1;1;102.100;102.900;до 1996;"}},
+        {"10_width.csv",
+         {"Содержание прямых участков пути по шаблону",
+          "№ п/п;Путь;Начало, км;Начало, м;Конец, км;Конец, м;Норма, мм;Примечание", pch, direction,
+          "1;1;103;100;103;900;1520;"}},
+        {"11_level.csv",
+         {"Прямые участки пути с \"возвышенной\" нитью",
+          "№ п/п;Путь;Начало, км;Начало, м;Конец, км;Конец, м;Нить;Примечание", pch, direction,
+          "1;1;104;100;104;900;лев;"}},
+        {"12_straight.csv",
+         {"Прямые участки пути с левой рихтовочной нитью",
+          "№ п/п;Путь;Начало, км;Начало, м;Конец, км;Конец, м;Примечание", pch, direction, "1;1;105;100;105;900;"}},
+        {"13_check.csv",
+         {"Контрольные участки",
+          "№ п/п;Путь;Начало, км;Начало, м;Конец, км;Конец, м;Ур. ср.;Ур. СКО;ШК ср.;ШК СКО;Вид;Примечание", pch,
+          direction, "1;1;106;100;106;900;3,5;0,25;1520,5;1,25;контрольный;"}},
+        {"14_joints.csv", {"Изостыки", ";Путь;Положение;Примечание", pch, direction, ";2;105.12;"}},
+        {"15_repairs.csv",
+         {"Виды ремонта", ";Путь;Начало;Конец;Вид ремонта;Дата;Примечание", pch, direction,
+          ";1;107.100;109.200;Средний ремонт пути;01.03.2021;"}},
+        {"16_bolts.csv",
+         {"Стыковые скрепления", ";Путь;Начало;Конец;Скрепления;Примечание", pch, direction,
+          ";;101.100;102.0;болт 36мм;", ";;102.0;103.0;бесстык.;"}},
+        {"17_waycat.csv",
+         {"Категория пути", "Начало, км;Путь;Начало;Конец;Категория;Примечание", pch, direction, ";;121.100;122.0;3;"}},
+    };
+}
+
+using Table = std::vector<std::vector<std::wstring>>;
+
+// A database of its own, whatever the suite above committed.
+class PassportCsvExport : public PassportCsvDatabase {};
+
+}  // namespace
+
+// A sound export of every kind imports with no refusal and no warning: the
+// lines above the first direction line are captions, passed over; every row
+// lands in its table at its place on its way; the summary counts the rows.
+// A second run of the same set leaves the same rows.
+TEST_F(PassportCsvExport, ASoundExportOfEveryKindImportsWithoutARefusal) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 110, 0", L"120, 0, 130, 0"});
+    AddSections(way2_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    std::vector<std::string> names;
+    for (const ExportFile& file : ExportSet()) {
+        std::string bytes;
+        for (const std::string& line : file.lines) bytes += line + "\r\n";
+        Write(file.name, bytes);
+        names.push_back(file.name);
+    }
+    const std::wstring w1 = way1_, w2 = way2_;
+    const struct {
+        const wchar_t* sql;
+        Table rows;
+    } expected[] = {
+        {L"select p.adm_way_id, t.km, t.len, t.start_m, t.end_m from tpl_nst_km t join tpl_nst_km_period p on p.id = "
+         L"t.tpl_nst_km_period_id order by t.km",
+         {{w1, L"105", L"1100", L"1", L"1101"}, {w1, L"108", L"0", L"0", L"0"}, {w2, L"125", L"1050", L"1", L"1051"}}},
+        {L"select name, start_km, start_m, end_km, end_m from bld_bridge_section",
+         {{L"12345_1 мост б/б 105 км", L"105", L"970", L"105", L"1010"}}},
+        {L"select name, start_km, start_m, end_km, end_m from bld_tunnel_section",
+         {{L"12345_1 тоннель 103 км", L"103", L"490", L"103", L"510"}}},
+        {L"select name, start_km, start_m, end_km, end_m, len from apr_crossings",
+         {{L"12345_1 переезд 109 км", L"109", L"495", L"109", L"505", L"10"}}},
+        {L"select crv_start_km, crv_start_m, crv_end_km, crv_end_m, radius, crv_len_1, crv_len_2, width, wear from "
+         L"apr_zline_plan order by crv_start_km",
+         {{L"120", L"350", L"121", L"40", L"600", L"50", L"60", L"1524", L"3"},
+          {L"122", L"100", L"122", L"900", L"800", L"0", L"0", L"0", L"0"}}},
+        {L"select lvl_start_km, lvl_start_m, lvl_end_km, lvl_end_m, lvl, lvl_len_1, lvl_len_2 from apr_zline_level",
+         {{L"120", L"400", L"121", L"10", L"-80", L"20", L"20"}}},
+        {L"select start_km, start_m, end_km, end_m, speed1, speed2, speed3 from apr_speed order by start_km",
+         {{L"101", L"200", L"102", L"300", L"120", L"90", L"80"},
+          {L"103", L"200", L"104", L"300", L"120", L"90", L"80"}}},
+        {L"select p.enu_type_train_id, t.start_km, t.end_km, t.speed from apr_speed_tr t join apr_speed_tr_period p on "
+         L"p.id = t.apr_speed_tr_period_id order by p.enu_type_train_id",
+         {{L"4", L"103", L"104", L"250"}, {L"7", L"103", L"104", L"200"}}},
+        {L"select num, km, m from tpl_switch order by km", {{L"3", L"123", L"456"}, {L"5", L"124", L"100"}}},
+        {L"select start_km, start_m, end_km, end_m from apr_cham_joint", {{L"101", L"100", L"101", L"200"}}},
+        {L"select start_km, start_m, end_km, end_m, enu_crosstie_type_id from apr_crosstie",
+         {{L"102", L"100", L"102", L"900", L"1"}}},
+        {L"select t.start_km, t.end_m, n.norma from apr_norma_width t join enu_norma_width n on n.id = "
+         L"t.enu_norma_width_id",
+         {{L"103", L"900", L"1520"}}},
+        {L"select start_km, end_m, enu_norma_level_id from apr_norma_level", {{L"104", L"900", L"3"}}},
+        {L"select start_km, end_m, enu_side_id from apr_straight_side", {{L"105", L"900", L"-1"}}},
+        {L"select start_km, end_m, cast(avg_level * 100 as integer), cast(sko_width * 100 as integer) from "
+         L"apr_check_sections",
+         {{L"106", L"900", L"350", L"125"}}},
+        {L"select p.adm_way_id, t.km, t.m from apr_insulated_joint t join apr_insulated_joint_period p on p.id = "
+         L"t.apr_insulated_joint_period_id",
+         {{w2, L"105", L"12"}}},
+        {L"select adm_way_id, start_km, start_m, end_km, end_m, enu_repair_type_id from repair_project",
+         {{w1, L"107", L"100", L"109", L"200", L"7"}}},
+        {L"select start_km, start_m, end_km, end_m, enu_norma_diameter_id from apr_boltslot",
+         {{L"101", L"100", L"102", L"0", L"1"}}},
+        {L"select start_km, start_m, end_km, end_m, enu_waycat_id from apr_waycat",
+         {{L"121", L"100", L"122", L"0", L"3"}}},
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        dbtest::LogCapture log;
+        Import(names);
+        EXPECT_TRUE(log.Lines(1).empty()) << WStringToUTF8(log.Lines(1).empty() ? L"" : log.Lines(1).front());
+        EXPECT_TRUE(log.Lines(2).empty()) << WStringToUTF8(log.Lines(2).empty() ? L"" : log.Lines(2).front());
+        EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{L"Всего занесено 25 записей"});
+        for (const auto& table : expected) EXPECT_EQ(Rows(table.sql), table.rows) << WStringToUTF8(table.sql);
+    }
 }

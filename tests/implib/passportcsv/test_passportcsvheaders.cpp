@@ -9,6 +9,7 @@
 namespace {
 
 using implibtest::PassportCsvRun;
+using Texts = std::vector<std::wstring>;
 
 class PassportCsvHeaders : public PassportCsvRun {
 protected:
@@ -107,14 +108,16 @@ TEST_F(PassportCsvHeaders, DirectionStationAndPchLines) {
     }
 }
 
-// The title, header lines, blank lines and lines of column titles (ПЧ
-// first) are no data, and the lines of a station's block are not read: none
-// of them is told or counted. A line with no direction read above it (none
-// yet, or a direction line whose code does not read) is told by its line
-// and counted.
+// The title, the lines above the first direction line (column captions of
+// every form, even a line that looks like data), header lines, blank lines
+// and lines of column titles (ПЧ first) are no data, and the lines of a
+// station's block are not read: none of them is told or counted. A line
+// under a direction line whose code does not read is told by its line and
+// counted.
 TEST_F(PassportCsvHeaders, DataLinesAreReadOnlyUnderADirection) {
-    Lines({L"Участки пути с железобетонными шпалами;;;", L"x;1;101.100;101.900;до 1996;x", L"ПЧ-7",
-           L"x;1;102.100;102.900;до 1996;x", L"Направление: Москва - Петушки (12345);Путь 1",
+    Lines({L"Участки пути с железобетонными шпалами;;;", L"№ п/п;Путь;Начало;Конец;Тип шпал;Примечание",
+           L"Начало, км;Начало, м;Конец, км;Конец, м", L";Путь;Начало;Конец;;", L"x;1;101.100;101.900;до 1996;x",
+           L"ПЧ-7", L"x;1;102.100;102.900;до 1996;x", L"Направление: Москва - Петушки (12345);Путь 1",
            L"ПЧ;Путь;Начало;Конец;Тип шпал;Примечание", L";;;;;", L"", L"x;1;103.100;103.900;до 1996;x",
            L"Станция: Петушки", L"x;1;104.100;104.900;до 1996;x", L"Направление: Москва - Петушки (12345);Путь 1",
            L"x;1;105.100;105.900;до 1996;x", L"Станция: Петушки", L"Направление: Москва - Петушки (12345;Путь 1",
@@ -124,14 +127,25 @@ TEST_F(PassportCsvHeaders, DataLinesAreReadOnlyUnderADirection) {
     EXPECT_EQ(descriptions, (std::vector<std::wstring>{L"12345-1 ПЧ-7 (100:0-130:0) жбш 103:100-103:900 до 1996",
                                                       L"12345-1 ПЧ-7 (100:0-130:0) жбш 105:100-105:900 до 1996"}))
         << "nothing before the first direction line, nothing after a station line until the next direction";
-    const std::wstring noDirection = L": не указано направление: выше в файле нет строки «Направление: … (код)» (";
     EXPECT_EQ(log_.Lines(1), (std::vector<std::wstring>{
-                                 L"t.csv, строка 2" + noDirection + L"x; 1; 101.100; 101.900; до 1996; x; )",
-                                 L"t.csv, строка 4" + noDirection + L"x; 1; 102.100; 102.900; до 1996; x; )",
-                                 L"t.csv, строка 16" + noDirection + L"x; 1; 106.100; 106.900; до 1996; x; )",
+                                 L"t.csv, строка 19: не указано направление: в строке «Направление: … (код)» выше "
+                                 L"код не прочитан (x; 1; 106.100; 106.900; до 1996; x; )",
                              }));
     EXPECT_TRUE(log_.Lines(2).empty());
-    EXPECT_EQ(run_.m_refusedRows, 3u);
+    EXPECT_EQ(run_.m_refusedRows, 1u);
+}
+
+// A file whose first direction line has no code that reads tells its data
+// lines, and its captions above stay silent.
+TEST_F(PassportCsvHeaders, AFirstDirectionWithoutACodeTellsItsLines) {
+    Lines({L"Участки пути с железобетонными шпалами", L"№ п/п;Путь;Начало;Конец;Тип шпал;Примечание", L"ПЧ-7",
+           L"Направление: Москва - Петушки;Путь 1", L"x;1;101.100;101.900;до 1996;x", L"x;1;102.100;102.900;до 1996;x"});
+    EXPECT_TRUE(run_.m_inserts.empty());
+    const Texts told = log_.Lines(1);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].rfind(L"t.csv, строка 5: не указано направление", 0), 0u) << WStringToUTF8(told[0]);
+    EXPECT_EQ(told[1].rfind(L"t.csv, строка 6: не указано направление", 0), 0u) << WStringToUTF8(told[1]);
+    EXPECT_EQ(run_.m_refusedRows, 2u);
 }
 
 TEST_F(PassportCsvHeaders, FilesAreProcessedInKindOrder) {

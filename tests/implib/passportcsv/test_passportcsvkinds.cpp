@@ -58,12 +58,10 @@ TEST_F(PassportCsvKinds, KilometresOfAnotherLengthAndMissingOnes) {
     EXPECT_EQ(run_.m_sections[0].kmLengths.at(106), -1);
     EXPECT_EQ(run_.m_sections[1].kmLengths.at(116), 0);
     EXPECT_EQ(log_.Lines(1), (Texts{
-        At(6) + L": Неизвестный формат таблицы CSV с нестандартными километрами. Просьба предоставить файл "
-                L"разработчику: x; 1; 115; 999,5; x; ",
+        At(6) + L": не число в столбце 4 «Длина, м»: «999,5» (x; 1; 115; 999,5; x; )",
         At(7) + L": Неизвестный формат таблицы CSV с нестандартными километрами. Просьба предоставить файл "
                 L"разработчику: x; 1; 116; 1000; x; x; ",
-        At(5) + L": Неизвестный формат таблицы CSV с несуществующими километрами. Просьба предоставить файл "
-                L"разработчику: x; 2; abc; ; ",
+        At(5) + L": не число в столбце 3 «Километр»: «abc» (x; 2; abc; ; )",
     })) << "every line that is no row is told by its file and line";
     EXPECT_EQ(run_.m_refusedRows, 3u);
 }
@@ -121,15 +119,15 @@ TEST_F(PassportCsvKinds, AStructureOfAnotherTypeOrOffTheGridWritesNoRow) {
             L": сооружение переезд с осью 130:990 и длиной 40 выходит за пределы км сетки участка и не занесено (x; 1; "
             L"130; 990; 40; переезд; x; )",
         At(9) + badFormat + L"x; 1; 105; 487; 25; ; x; ",
-        At(10) + badFormat + L"x; 1; 105; 487; 2a5; б; x; ",
+        At(10) + L": не число в столбце 5 «Длина, м»: «2a5» (x; 1; 105; 487; 2a5; б; x; )",
     })) << "no structure lands at kilometre 0, metre 0; a structure without a type or a number is told";
 }
 
 TEST_F(PassportCsvKinds, CurvesOnThePlanAndOnTheLevel) {
     Process(4, {
-        L"120;350;121;40;600;x;50;x5;;;;;;;;1524;3;прав;x",
+        L"120;350;121;40;600;x;50;;;;;;;;;1524;3;прав;x",
         L"120.350;121.40;650;;;;;;;;;;;лев;",
-        L";;;;;;;;122;300;123;100;80;20;2x;;;прав;",
+        L";;;;;;;;122;300;123;100;80;20;;;;прав;",
     });
     EXPECT_EQ(Inserts(), (Texts{
         L"insert into apr_zline_plan (apr_zline_period_id, crv_end_km, crv_end_m, crv_len_1, crv_len_2, "
@@ -176,7 +174,9 @@ TEST_F(PassportCsvKinds, CurveLinesOfAnUnknownShape) {
     const std::wstring message = L": Неизвестный формат таблицы CSV с кривыми. Просьба предоставить файл разработчику: ";
     EXPECT_EQ(log_.Lines(1),
               (Texts{At(4) + message + L"120; 350; 121; 40; 600; ; ; ; ; ; ; ; ; ; ; ; ; ; x; ",
-                     At(7) + message + L"a; ; ; ", At(8) + message + L"120.x; 121.40; 650; ; ; ; ; ; ; ; ; ; ; лев; ; ",
+                     At(7) + message + L"a; ; ; ",
+                     At(8) + L": не число в столбце 1 «Начало кривой»: «120.x» (120.x; 121.40; 650; ; ; ; ; ; ; ; ; "
+                             L"; ; лев; ; )",
                      At(9) + message + L"120.350; 121.40; ; ; ; ; ; ; ; ; ; ; ; лев; ; "}))
         << "an empty line and a line whose first cell is ПЧ stay silent";
 }
@@ -193,9 +193,8 @@ TEST_F(PassportCsvKinds, ALineWithATypoIsToldInEveryKind) {
         {1, L"x;1;105;1100;x", L"x;1;1O5;1100;x", 1, 0},
         {2, L"x;1;108;", L"x;1;1O8;", 1, 0},
         {3, L"x;1;105;500;40;б;x", L"x;1;1O5;500;40;б;x", 1, 0},
-        // The level of the line is stored, its plan is told.
         {4, L"105;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x",
-         L"1O5;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 2, 1},
+         L"1O5;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 2, 0},
         {6, L"x;1;105;200;106;300;60;60;120;90;80;x", L"x;1;1O5;200;106;300;60;60;120;90;80;x", 1, 0},
         {7, L"x;x;3;105;456;1/11П;пш;Влево;x", L"x;x;4;1O5;456;1/11П;пш;Влево;x", 1, 0},
         {8, L"x;1;105;100;105;200;УП;x", L"x;1;1O5;100;105;200;УП;x", 1, 0},
@@ -224,6 +223,65 @@ TEST_F(PassportCsvKinds, ALineWithATypoIsToldInEveryKind) {
         std::wstring cells = JoinWithSemicolons(SplitCsvLine(c.typo));
         cells.resize(cells.size() - 2);
         EXPECT_NE(told[0].find(cells), std::wstring::npos) << WStringToUTF8(told[0]);
+    }
+}
+
+// Every cell that holds a number, in every kind and line shape, is checked
+// alike: a letter there (or a number of another form) leaves the line out,
+// told by its file, line, column and cells and counted; nothing of the line
+// is stored, neither as 0 nor as the letter.
+TEST_F(PassportCsvKinds, ALetterInAnyNumberCellIsToldByItsColumn) {
+    const struct {
+        int kind;
+        const wchar_t* good;
+        size_t cell;
+        const wchar_t* letter;
+        const wchar_t* column;
+    } cases[] = {
+        {1, L"x;1;105;1100;x", 3, L"11O0", L"4 «Длина, м»"},
+        {3, L"x;1;105;500;40;б;x", 3, L"5OO", L"4 «Ось, м»"},
+        {4, L"105;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 6, L"O0", L"7 «Переходная 1»"},
+        {4, L"105;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 7, L"O", L"8 «Переходная 2»"},
+        {4, L"105;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 13, L"O", L"14 «Отвод 1»"},
+        {4, L"105;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 14, L"2O", L"15 «Отвод 2»"},
+        {4, L"105;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 15, L"O520", L"16 «Ширина колеи»"},
+        {4, L"105;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 16, L"O", L"17 «Износ»"},
+        {4, L"105;350;106;40;600;x;50;60;105;300;106;100;80;20;20;1524;3;прав;x", 12, L"8O", L"13 «Возвышение»"},
+        {4, L"105.350;106.40;600;x;50;60;105.300;106.100;80;20;20;1524;3;прав;x", 4, L"O0", L"5 «Переходная 1»"},
+        {4, L"105.350;106.40;600;x;50;60;105.300;106.100;80;20;20;1524;3;прав;x", 10, L"O", L"11 «Отвод 2»"},
+        {4, L"105.350;106.40;600;x;50;60;105.300;106.100;80;20;20;1524;3;прав;x", 11, L"O520", L"12 «Ширина колеи»"},
+        {4, L"105.350;106.40;600;x;50;60;105.300;106.100;80;20;20;1524;3;прав;x", 12, L"O", L"13 «Износ»"},
+        {6, L"x;1;105;200;106;300;60;60;120;90;80;x", 9, L"9O", L"10 «Скорость 2»"},
+        {6, L"x;1;105.200;106.300;60;60;120;90;80;x", 3, L"106,300", L"4 «Конец»"},
+        {6, L"1;105.200;106.300;250;0;0;200;120;90;80;x", 4, L"O", L"5 «Ласточка»"},
+        {7, L"x;x;3;105;456;1/11П;пш;Влево;x", 4, L"45б", L"5 «Метр»"},
+        {7, L"x;x;3;105.456;перекр.;1/11П;пш;Влево;x", 3, L"105.45б", L"4 «Положение»"},
+        {7, L"x;x;3;105.456;1/11П;пш;Влево;x", 3, L"1O5.456", L"4 «Положение»"},
+        {10, L"x;1;105;100;105;900;1520;x", 6, L"152O", L"7 «Норма ШК»"},
+        {10, L"x;1;105.100;105.900;1520;x", 4, L"152O", L"5 «Норма ШК»"},
+        {13, L"x;1;105;100;105;900;3,5;0,25;1520,5;1,25;контрольный;x", 9, L"1,2S", L"10 «СКО ШК»"},
+        {13, L";1;105.100;105.900;3,5;0,25;1520,5;1,25;контрольный;x", 5, L"O,25", L"6 «СКО уровня»"},
+        {14, L";1;105.12;x", 2, L"105.l2", L"3 «Положение»"},
+        {15, L";1;105.100;106.200;Средний ремонт пути;01.03.2021;x", 3, L"106.2OO", L"4 «Конец»"},
+        {17, L";;105.100;106.0;3;x", 2, L"105,100", L"3 «Начало»"},
+    };
+    for (const auto& c : cases) {
+        VCsvRow cells = SplitCsvLine(c.good);
+        SCOPED_TRACE(WStringToUTF8(c.good) + " / " + WStringToUTF8(c.letter));
+        cells.at(c.cell) = c.letter;
+        std::wstring typo;
+        for (size_t i = 0; i < cells.size(); ++i) typo += (i ? L";" : L"") + cells[i];
+        const size_t inserts = run_.m_inserts.size(), refused = run_.m_refusedRows;
+        testing_support::LogCapture log;
+        Process(c.kind, {c.good, typo});
+        EXPECT_GT(run_.m_inserts.size(), inserts) << "the good line is stored";
+        const size_t goodRows = run_.m_inserts.size() - inserts;
+        Process(c.kind, {typo});
+        EXPECT_EQ(run_.m_inserts.size() - inserts, goodRows) << "nothing of the line with the letter is stored";
+        EXPECT_EQ(run_.m_refusedRows - refused, 2u);
+        const std::wstring told = At(5) + L": не число в столбце " + c.column + L": «" + c.letter + L"» (" +
+                                  JoinWithSemicolons(cells) + L")";
+        EXPECT_EQ(log.Lines(1), (Texts{told, At(4) + told.substr(At(5).size())}));
     }
 }
 
@@ -417,8 +475,8 @@ TEST_F(PassportCsvKinds, StretchRefusals) {
         At(4) + L": " + kSection + L" участки шпалы длиной 0 в точке 112:100 (x; 1; 112.100; 112.100; после 1996; x; )",
         At(5) + L": Неизвестный формат таблицы CSV с типами шпал. Просьба предоставить файл разработчику: "
                 L"x; 1; 112.100; 113.100; 1996; x; ",
-        At(4) + L": Неизвестный формат таблицы CSV с контрольными участками. Просьба предоставить файл "
-                L"разработчику: x; 1; 112; 100; 113; 0; 3.5; -0,25; 1520,5; 1,25; контрольный; x; ",
+        At(4) + L": не число в столбце 7 «Среднее уровня»: «3.5» (x; 1; 112; 100; 113; 0; 3.5; -0,25; 1520,5; "
+                L"1,25; контрольный; x; )",
         At(5) + L": " + kSection + L" контр. участок нулевой длины в точке 112:100 (; 1; 112; 100; 112; 100; 1; 1; "
                 L"1; 1; контрольный; x; )",
         At(5) + L": " + kSection + L" участок скреплений нулевой длины в точке 112:100 (; ; 112.100; 112.100; болт "
@@ -455,7 +513,8 @@ TEST_F(PassportCsvKinds, InsulatedJoints) {
     EXPECT_EQ(Descriptions(), Texts{L"12345-2 ПЧ-7 (100:0-130:0) изостыки 305:12"});
     const std::wstring message =
         L": Неизвестный формат таблицы CSV с изостыками. Просьба предоставить файл разработчику: ";
-    EXPECT_EQ(log_.Lines(1), (Texts{At(5) + message + L"; 2; 305.12; ", At(6) + message + L"; 2; 305,12; x; "}));
+    EXPECT_EQ(log_.Lines(1), (Texts{At(5) + message + L"; 2; 305.12; ",
+                                    At(6) + L": не число в столбце 3 «Положение»: «305,12» (; 2; 305,12; x; )"}));
 }
 
 TEST_F(PassportCsvKinds, RepairsStartTheCalendarDayBeforeTheirDate) {
@@ -508,8 +567,8 @@ TEST_F(PassportCsvKinds, RepairRefusals) {
         At(6) + L": Не удалось идентифицировать тип ремонта: Ремонт (; 1; 112.100; 113.200; Ремонт; 01.03.2021; x; )",
         At(7) + L": " + kSection + L" ремонт нулевой длины в точке 112:100 (; 1; 112.100; 112.100; Средний ремонт "
                 L"пути; 01.03.2021; x; )",
-        At(8) + L": Неизвестный формат таблицы CSV с видами ремонта. Просьба предоставить файл разработчику: ; 1; "
-                L"112,100; 113.200; Средний ремонт пути; 01.03.2021; x; ",
+        At(8) + L": не число в столбце 3 «Начало»: «112,100» (; 1; 112,100; 113.200; Средний ремонт пути; "
+                L"01.03.2021; x; )",
     }));
 }
 
