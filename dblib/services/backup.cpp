@@ -305,35 +305,29 @@ std::wstring FailureText(const std::exception_ptr& failure, const wchar_t* other
     return otherwise;
 }
 
-// What the server's last verbose line of a backup says: that it finished
-// ("closing file, committing, and finishing. N bytes written"), and how many
-// bytes it wrote. A server that cannot read its messages' texts gives only
-// their numbers ("can't format message 12:176 ..."): finished, with no size.
+// How many bytes the server's last verbose line of a backup says it wrote
+// ("closing file, committing, and finishing. N bytes written"). A server
+// that cannot read its messages' texts gives only their numbers ("can't
+// format message 12:176 ..."), and no size.
 struct BackupEnd {
-    bool finished = false;
     std::optional<std::uint64_t> bytes;
 };
 void ReadBackupEnd(const std::string& line, BackupEnd& end) {
     static const std::string kWritten = " bytes written";
     const size_t written = line.rfind(kWritten);
-    if (written != std::string::npos && line.find("finishing") != std::string::npos) {
-        size_t start = written;
-        while (start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) --start;
-        end.finished = true;
-        end.bytes.reset();
-        if (start < written && written - start <= 19) end.bytes = std::stoull(line.substr(start, written - start));
-    } else if (line.find("message 12:176 ") != std::string::npos) {
-        end.finished = true;
-        end.bytes.reset();
-    }
+    if (written == std::string::npos || line.find("finishing") == std::string::npos) return;
+    size_t start = written;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) --start;
+    end.bytes.reset();
+    if (start < written && written - start <= 19) end.bytes = std::stoull(line.substr(start, written - start));
 }
 
 // The local server writes the backup into a pipe of the work folder, and
 // this process copies it into the part file as it comes, at the pace of the
 // server's own backup; the server stops when the copy does (a full disk) or
 // when this process dies, before or after it opened the pipe (VPipeWatch).
-// The backup is whole only when the server said that it finished and the
-// bytes it said it wrote all came. False when nothing came through the pipe
+// The backup is whole only when the server's action ended without an error
+// and the bytes it says it wrote (where it names them) all came. False when nothing came through the pipe
 // (the server could not open it, as a server with a /tmp of its own cannot):
 // the backup is then to come through the service.
 bool BackupThroughPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
@@ -383,7 +377,9 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
     const std::wstring notWritten = L"Файл резервной копии не записан: " + StringToWString(part.Target()) + L": ";
     if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
     if (!whole) throw V_RUNTIME_ERROR(notWritten + L"сервер не закрыл канал в течение минуты после конца копирования");
-    if (!end.finished) throw V_RUNTIME_ERROR(notWritten + L"сервер не сообщил о завершении резервного копирования");
+    // The action's end without an error is the server's word that its
+    // backup finished; the size it names, where its messages' texts are
+    // there, is checked against what came.
     if (!end.bytes) {
         GetLog().Write(VLogRecord(L"Размер резервной копии не проверен: сервер не назвал его (тексты его сообщений "
                                   L"недоступны)",

@@ -45,8 +45,10 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
 // the progress window "Резервное копирование БД" ("Записано: N МБ"); a write
 // that fails (a full disk) stops the server's backup at once, and so does the
 // end of this process, before or after the server opened the pipe. That
-// backup is kept only when the server's output says that it finished and
-// names as many bytes as came through the pipe; else std::runtime_error
+// backup is kept only when the server's action ended without an error and
+// its output names as many bytes as came through the pipe (a server whose
+// messages' texts are missing names none: that check is then logged as not
+// made); else std::runtime_error
 // "Файл резервной копии не записан: <path>: <why>". Where no such folder can be had, where the server
 // could not open the pipe (nothing came through it), and for a remote
 // server's database, the server sends the backup as its output ("Получено: N

@@ -70,7 +70,8 @@ void VBackupPart::Keep() {
     file_ = -1;
     if (closing != 0) ThrowNotWritten(target_, errno);
     if (GetBackupVersionClass(path_.c_str()) == SV_NULL)
-        throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(target_));
+        throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(target_) +
+                              L": полученные байты не начинаются как резервная копия БД");
     if (std::rename(path_.c_str(), target_.c_str()) != 0) ThrowNotWritten(target_, errno);
     kept_ = true;
     record_.Keep(path_, target_);

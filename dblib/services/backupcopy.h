@@ -34,7 +34,8 @@ public:
     // Empties the file for a backup that starts over.
     void Restart();
     // Closes the file, checks that it reads as a backup ("Файл резервной
-    // копии не записан: <target>" otherwise) and renames it to the target,
+    // копии не записан: <target>: полученные байты не начинаются как
+    // резервная копия БД" otherwise) and renames it to the target,
     // replacing a file of that name.
     void Keep();
 

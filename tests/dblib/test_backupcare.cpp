@@ -357,7 +357,17 @@ TEST_F(LocalBackup, BytesReadFromThePipeByAnotherLeaveNoBackup) {
     const testing_support::LogCapture log;
     std::atomic<bool> done{false};
     std::atomic<long long> taken{0};
+    // Bytes from the middle: the first ones tell a backup from anything else.
     std::thread thief([&] {
+        const auto grown = [&] {
+            boost::system::error_code gone;
+            for (const std::string& name : Named(folder_->Path(), ".part")) {
+                const auto size = fs::file_size(folder_->File(name), gone);
+                if (!gone && size > 1048576) return true;
+            }
+            return false;
+        };
+        while (!done && !grown()) std::this_thread::sleep_for(std::chrono::microseconds(200));
         while (!done && taken == 0) {
             for (const std::string& name : dbtest::ServerWorkFolders(work)) {
                 const int pipe = open((work + "/" + name + "/backup.fbk").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
