@@ -99,6 +99,7 @@ void VTrelvikMainFrame::OnRepairDatabase(wxCommandEvent&) {
     VRepairDatabaseDialog dialog(this, currentDatabase_.databasePath);
     if (dialog.ShowModal() != wxID_OK) return;
     if (!ConfirmOpenTransaction(wxEmptyString)) return;
+    const bool wasConnected = database_->IsConnected();
     ShowFailureOf([&] {
         LogInfo(L"Начало исправления БД");
         Disconnect();
@@ -110,9 +111,10 @@ void VTrelvikMainFrame::OnRepairDatabase(wxCommandEvent&) {
         Connect();
         LogInfo(L"Исправление БД завершено");
     });
-    // A failed repair leaves the window without its database: the title and
-    // the grids say so. The start below then fails, and the main loop's
-    // handler shows it.
+    // A failed repair leaves the window on its database, attached again.
+    // Where that fails too the title and the grids say so; the start below
+    // then fails, and the main loop's handler shows it.
+    if (wasConnected && !database_->IsConnected()) LogFailureOf([this] { Connect(); });
     if (!database_->IsConnected()) {
         SetTitle(wxString(MakeDisconnectedTitle()));
         ReloadTopGrids();

@@ -2,9 +2,25 @@
 // What the main window and its commands share: their error guard
 // (ShowFailureOf of uilib/dialogs/messages.h) and the texts that several of
 // them show.
+#include <stdexcept>
 #include <string>
 
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
 #include "uilib/dialogs/messages.h"
+
+// Runs the step; a failure is written to the log, never shown.
+template <class Step>
+void LogFailureOf(const Step& step) noexcept {
+    try {
+        step();
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(StringToWString(e.what()), 1));
+    }
+}
 
 // The caption of the question about uncommitted changes before the
 // connection is closed.

@@ -16,22 +16,6 @@
 #include "uilib/dialogs/messages.h"
 #include "uilib/database/openbasedialog.h"
 
-namespace {
-
-// Runs the step; a failure is written to the log, never shown.
-template <class Step>
-void LogFailureOf(const Step& step) noexcept {
-    try {
-        step();
-    } catch (const VException& e) {
-        GetLog().Write(VLogRecord(e.GetFullText(), 1));
-    } catch (const std::exception& e) {
-        GetLog().Write(VLogRecord(StringToWString(e.what()), 1));
-    }
-}
-
-}  // namespace
-
 void VTrelvikMainFrame::WarnOfFirebird21() {
     if (GetServerVersionClass(WStringToString(currentDatabase_.server).c_str()) != SV_21) return;
     wxMessageBox(wxString(WithFirebird21Advice(L"Поддержка Firebird 2.1 скоро будет прекращена.\n\nВ следующей "

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -279,46 +280,9 @@ void RefuseTargetWithoutRoom(const VServerFile& target, const std::string& datab
     throw TargetLeftAlone(databasePath, reason.c_str());
 }
 
-// The backup where the local server reads it itself, at the pace of its own
-// restore: a second name of the file in a work folder, or a copy there;
-// empty where the backup is to go through the service's input: the work
-// folder cannot be made or other users may enter it, or there is no room for
-// the copy (beside the restored database, where both lie on one disk).
-struct StagedBackup {
-    std::unique_ptr<VServerWorkFolder> folder;
-    std::string path;
-};
-StagedBackup StageBackup(const std::string& backupPath, const VServerFile& target, std::uint64_t backupSize,
-                         std::uint64_t restoredSize) {
-    StagedBackup staged;
-    if (!IsLocalServer(target.host)) return staged;
-    try {
-        staged.folder = std::make_unique<VServerWorkFolder>();
-    } catch (const std::exception& e) {
-        GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
-        return staged;
-    }
-    if (!staged.folder->IsClosedToOthers()) return {};
-    const std::string& folder = staged.folder->Path();
-    try {
-        if (!(staged.path = staged.folder->LinkIn(backupPath, "backup.fbk")).empty()) return staged;
-        struct stat work {}, database {};
-        const bool oneDisk = stat(folder.c_str(), &work) == 0 &&
-                             stat(boost::filesystem::path(target.path).parent_path().c_str(), &database) == 0 &&
-                             work.st_dev == database.st_dev;
-        const std::optional<std::uint64_t> free = FreeBytes(folder);
-        if (!free || *free < backupSize + (oneDisk ? restoredSize : 0)) return {};
-        staged.path = staged.folder->CopyIn(backupPath, "backup.fbk");
-    } catch (const std::exception& e) {
-        GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
-        return {};
-    }
-    return staged;
-}
-
 // A work folder for the local server to write the backup into, or null where
 // the backup is to come as the server's output: another server's database,
-// or a work folder that cannot be made or that other users may enter.
+// or no work folder closed to other users can be made.
 std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, const std::string& databasePath) {
     if (!IsLocalServer(LocateServerFile(service.server, databasePath).host)) return nullptr;
     std::unique_ptr<VServerWorkFolder> folder;
@@ -328,10 +292,6 @@ std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, 
         GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
         return nullptr;
     }
-    // What the server writes there is no one else's to read: where the
-    // folder stays open to other users, the backup comes through the service
-    // instead.
-    if (!folder->IsClosedToOthers()) return nullptr;
     return folder;
 }
 
@@ -345,20 +305,41 @@ std::wstring FailureText(const std::exception_ptr& failure, const wchar_t* other
     return otherwise;
 }
 
+// How many bytes the server's last verbose line of a backup says it wrote
+// ("closing file, committing, and finishing. N bytes written"). A server
+// that cannot read its messages' texts gives only their numbers ("can't
+// format message 12:176 ..."), and no size.
+struct BackupEnd {
+    std::optional<std::uint64_t> bytes;
+};
+void ReadBackupEnd(const std::string& line, BackupEnd& end) {
+    static const std::string kWritten = " bytes written";
+    const size_t written = line.rfind(kWritten);
+    if (written == std::string::npos || line.find("finishing") == std::string::npos) return;
+    size_t start = written;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) --start;
+    end.bytes.reset();
+    if (start < written && written - start <= 19) end.bytes = std::stoull(line.substr(start, written - start));
+}
+
 // The local server writes the backup into a pipe of the work folder, and
 // this process copies it into the part file as it comes, at the pace of the
 // server's own backup; the server stops when the copy does (a full disk) or
-// when this process dies. False when nothing came through the pipe (the
-// server could not open it, as a server with a /tmp of its own cannot): the
-// backup is then to come through the service.
+// when this process dies, before or after it opened the pipe (VPipeWatch).
+// The backup is whole only when the server's action ended without an error
+// and the bytes it says it wrote (where it names them) all came. False when nothing came through the pipe
+// (the server could not open it, as a server with a /tmp of its own cannot):
+// the backup is then to come through the service.
 bool BackupThroughPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
                        VBackupPart& part, VProgressInterface* window) {
     // Where no pipe can be made or opened, the backup comes through the
     // service as it does where the server cannot open it.
     std::string pipe;
+    std::unique_ptr<VPipeWatch> watch;
     std::unique_ptr<VPipeCopy> opened;
     try {
         pipe = folder.MakePipe("backup.fbk");
+        watch = std::make_unique<VPipeWatch>(pipe);
         opened = std::make_unique<VPipeCopy>(pipe, part);
     } catch (const std::exception& e) {
         GetLog().Write(VLogRecord(L"Резервная копия через папку " + StringToWString(folder.Path()) +
@@ -369,11 +350,13 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
     VPipeCopy& copy = *opened;
     VServiceOutput output;
     std::exception_ptr failure;
+    BackupEnd end;
     try {
         // Its verbose output carries its failure, a pipe it cannot open among
         // them, with the action's own end.
         StartServiceRequest(service, MakeBackupRequest(databasePath, pipe));
-        output = RunServiceWriteOutput(service, window, [&copy] { return copy.Copied(); });
+        output = RunServiceWriteOutput(service, window, [&copy] { return copy.Copied(); },
+                                       [&end](const std::string& line) { ReadBackupEnd(line, end); });
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
@@ -391,8 +374,22 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
         return false;
     }
     if (failure) std::rethrow_exception(failure);
+    const std::wstring notWritten = L"Файл резервной копии не записан: " + StringToWString(part.Target()) + L": ";
     if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
-    if (!whole) throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(part.Target()));
+    if (!whole) throw V_RUNTIME_ERROR(notWritten + L"сервер не закрыл канал в течение минуты после конца копирования");
+    // The action's end without an error is the server's word that its
+    // backup finished; the size it names, where its messages' texts are
+    // there, is checked against what came.
+    if (!end.bytes) {
+        GetLog().Write(VLogRecord(L"Размер резервной копии не проверен: сервер не назвал его (тексты его сообщений "
+                                  L"недоступны)",
+                                  3));
+    } else if (*end.bytes != copy.Copied()) {
+        throw V_RUNTIME_ERROR(notWritten + (boost::wformat(L"сервер записал в канал %1% байт, а получено %2% байт "
+                                                          L"(часть копии прочитал другой процесс или она потеряна)") %
+                                            *end.bytes % copy.Copied())
+                                               .str());
+    }
     return true;
 }
 
@@ -517,9 +514,6 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     target.file = LocateServerFile(service.server, databasePath);
     const VRestoreTargetLock lock(target.file);
     if (lock.IsTaken()) throw TargetLeftAlone(databasePath, kMadeByAnotherRestore);
-    backup.seekg(0, std::ios::end);
-    const std::uint64_t backupSize = std::uint64_t(std::max<std::streamoff>(backup.tellg(), 0));
-    backup.seekg(0);
     const std::uint64_t restoredSize = LeastRestoredSize(backupPath);
     RefuseTargetWithoutRoom(target.file, databasePath, restoredSize);
     // Only a file this restore made is removed after a failure. A file this
@@ -527,15 +521,13 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     // another restore is making could take the place that restore needs.
     target.absentBefore = FindFileContent(target.file) == VFileContent::Missing;
     VProgressPtr window = MakeProgressWindow(1, L"Восстановление БД из файла", false);
-    // The local server reads the backup itself where it can; else this side
-    // sends it (the server need not see the file, and one that ends early is
-    // reported as such).
-    const StagedBackup staged = StageBackup(backupPath, target.file, backupSize, restoredSize);
+    // This side sends the backup: the server need not see the file, no copy
+    // of it is put where others might read it, and one that ends early is
+    // reported as such.
     try {
-        const std::string source = staged.path.empty() ? "stdin" : staged.path;
         RunRestore(service, window.get(),
-                   MakeRestoreRequest(source, databasePath, fixCharset, service_options::RestoreCreate), databasePath,
-                   staged.path.empty() ? &backup : nullptr, &target.created);
+                   MakeRestoreRequest("stdin", databasePath, fixCharset, service_options::RestoreCreate), databasePath,
+                   &backup, &target.created);
     } catch (const VServiceFailure& failure) {
         window.reset();
         // The server did not create the file: it is another's, or was there.

@@ -44,7 +44,12 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
 // copied from it as it comes, at the pace of the server's own backup, under
 // the progress window "Резервное копирование БД" ("Записано: N МБ"); a write
 // that fails (a full disk) stops the server's backup at once, and so does the
-// end of this process. Where no such folder can be had, where the server
+// end of this process, before or after the server opened the pipe. That
+// backup is kept only when the server's action ended without an error and
+// its output names as many bytes as came through the pipe (a server whose
+// messages' texts are missing names none: that check is then logged as not
+// made); else std::runtime_error
+// "Файл резервной копии не записан: <path>: <why>". Where no such folder can be had, where the server
 // could not open the pipe (nothing came through it), and for a remote
 // server's database, the server sends the backup as its output ("Получено: N
 // МБ"). A file that cannot be written throws std::runtime_error "Не удалось
@@ -63,9 +68,8 @@ void CheckWrittenBackup(const std::string& server, const std::string& backupPath
 // Restores the backup file into a new database file as the server sees it,
 // under the progress window "Восстановление БД из файла". This process reads
 // the backup (it may lie in the user's own folder or on another machine than
-// the server's); the local server reads it itself from a work folder closed
-// to other users, as a second name of the file or a copy there, else this
-// process sends it as the service's input. A backup that cannot be opened
+// the server's) and sends it as the service's input: the server opens no
+// backup file, and no copy of it is put anywhere. A backup that cannot be opened
 // throws as OpenBackupFile, and a file that is no backup as
 // RefuseNonBackupFile, before the server is asked; one that ends early fails
 // as the server reports it. Backups that cannot be classified or come from a

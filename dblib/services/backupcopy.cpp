@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -68,10 +70,67 @@ void VBackupPart::Keep() {
     file_ = -1;
     if (closing != 0) ThrowNotWritten(target_, errno);
     if (GetBackupVersionClass(path_.c_str()) == SV_NULL)
-        throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(target_));
+        throw V_RUNTIME_ERROR(L"Файл резервной копии не записан: " + StringToWString(target_) +
+                              L": полученные байты не начинаются как резервная копия БД");
     if (std::rename(path_.c_str(), target_.c_str()) != 0) ThrowNotWritten(target_, errno);
     kept_ = true;
     record_.Keep(path_, target_);
+}
+
+VPipeWatch::VPipeWatch(const std::string& pipe) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("Не удалось запустить наблюдение за каналом " + pipe + ": " + std::strerror(errno));
+    }
+    const char* path = pipe.c_str();
+    const std::string folderPath = pipe.substr(0, pipe.rfind('/'));
+    const char* folder = folderPath.c_str();
+    watch_ = fork();
+    if (watch_ == 0) {
+        // Only calls a child of a threaded process may make, and no file of
+        // this process's kept open: its attachments end with it.
+        setsid();
+        const int alive = ends[0];
+        if (alive > 0) close_range(0, unsigned(alive) - 1, 0);
+        close_range(unsigned(alive) + 1, ~0u, 0);
+        // A byte: this process ended the backup itself, alive.
+        char byte = 0;
+        ssize_t got = 0;
+        while ((got = read(alive, &byte, 1)) < 0 && errno == EINTR) {
+        }
+        if (got == 1) _exit(0);
+        // The folder closed to the server (its access list's mask emptied):
+        // it opens nothing there any more, nor makes a file in place of the
+        // pipe. A server already waiting to open the pipe goes on once it
+        // has a reader, and meets a pipe without one at its first write; the
+        // reader stays a moment for a server between its look at the
+        // folder's rights and its wait.
+        chmod(folder, 0700);
+        const int reader = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (reader >= 0) {
+            const timespec moment{1, 0};
+            nanosleep(&moment, nullptr);
+            close(reader);
+        }
+        _exit(0);
+    }
+    const int error = errno;
+    close(ends[0]);
+    if (watch_ < 0) {
+        close(ends[1]);
+        throw std::runtime_error("Не удалось запустить наблюдение за каналом " + pipe + ": " + std::strerror(error));
+    }
+    alive_ = ends[1];
+}
+
+VPipeWatch::~VPipeWatch() {
+    const char done = 1;
+    if (write(alive_, &done, 1) != 1) {
+        // The watch then does what it does at this process's end.
+    }
+    close(alive_);
+    while (waitpid(watch_, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 VPipeCopy::VPipeCopy(const std::string& pipe, VBackupPart& part) : part_(part) {

@@ -1,6 +1,8 @@
 #pragma once
 // The file a backup to this side is written into, and the copy of what the
 // local server writes into a pipe as it comes.
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +34,8 @@ public:
     // Empties the file for a backup that starts over.
     void Restart();
     // Closes the file, checks that it reads as a backup ("Файл резервной
-    // копии не записан: <target>" otherwise) and renames it to the target,
+    // копии не записан: <target>: полученные байты не начинаются как
+    // резервная копия БД" otherwise) and renames it to the target,
     // replacing a file of that name.
     void Keep();
 
@@ -43,6 +46,32 @@ private:
     int error_ = 0;
     bool kept_ = false;
     VLeftoverRecord record_;
+};
+
+// Ends the server's wait on the pipe should this process die. The server
+// opens the pipe to write only once a reader has it, and waits without end
+// where none ever comes: a process killed after its request and before the
+// server opened the pipe would leave the server's backup and its attachment
+// to the database waiting. A small process of its own session (so that a
+// signal to this process's group spares it) holds nothing but a pipe from
+// this one; when that pipe ends without a word, as it does with this
+// process, it closes the pipe's folder to the server (mode 0700 empties the
+// mask of its access list: a later open fails, and no file can be made in
+// the pipe's place), opens the backup pipe to read (a server waiting to open
+// it goes on) and closes it (the server's first write fails), then ends.
+// Throws std::runtime_error where it cannot be started.
+class VPipeWatch {
+public:
+    explicit VPipeWatch(const std::string& pipe);
+    // Tells the watch that this process is done with the pipe and waits for
+    // its end.
+    ~VPipeWatch();
+    VPipeWatch(const VPipeWatch&) = delete;
+    VPipeWatch& operator=(const VPipeWatch&) = delete;
+
+private:
+    int alive_ = -1;
+    pid_t watch_ = -1;
 };
 
 // Copies what the server writes into the pipe to the part file, on a thread

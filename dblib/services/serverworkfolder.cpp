@@ -72,16 +72,17 @@ constexpr std::uint16_t kAclMask = 0x10;
 constexpr std::uint16_t kAclOthers = 0x20;
 constexpr std::uint32_t kAclNoId = 0xFFFFFFFFu;
 
-// The list with everything for the owner and the users named, nothing for
-// the owning group and others: a version, then the entries ordered by tag and
-// id, each number little-endian.
-std::string OwnerAndUsersOnly(std::vector<uid_t> users) {
+// The list with the rights given to the owner and the users named, nothing
+// for the owning group and others, and a mask that lets the named users have
+// what they are given: a version, then the entries ordered by tag and id,
+// each number little-endian.
+std::string OwnerAndUsersOnly(std::vector<uid_t> users, std::uint16_t rights) {
     std::sort(users.begin(), users.end());
     users.erase(std::unique(users.begin(), users.end()), users.end());
-    std::vector<AclEntry> entries{{kAclOwner, 7, kAclNoId}};
-    for (const uid_t user : users) entries.push_back({kAclUser, 7, std::uint32_t(user)});
+    std::vector<AclEntry> entries{{kAclOwner, rights, kAclNoId}};
+    for (const uid_t user : users) entries.push_back({kAclUser, rights, std::uint32_t(user)});
     entries.push_back({kAclOwningGroup, 0, kAclNoId});
-    entries.push_back({kAclMask, 7, kAclNoId});
+    entries.push_back({kAclMask, rights, kAclNoId});
     entries.push_back({kAclOthers, 0, kAclNoId});
     std::string list;
     const auto put = [&list](std::uint32_t value) {
@@ -95,16 +96,41 @@ std::string OwnerAndUsersOnly(std::vector<uid_t> users) {
     return list;
 }
 
+// The users besides the owner that what is made in the work folder is given
+// to: the server's user, and this process's user for the files the server
+// makes (root may open them anyway).
+std::vector<uid_t> WorkFolderUsers(uid_t server) {
+    std::vector<uid_t> users{server};
+    if (geteuid() != 0 && geteuid() != server) users.push_back(geteuid());
+    return users;
+}
+
 // Gives the folder to its owner and the server's user only, and what is made
 // in it to both of them and this process's user (its default list): the
-// server's files there are this user's to read, whoever made them. False
-// where the file system keeps no access lists.
+// server's files there are this user's to read, whoever made them; no group
+// and no other user may enter it, whatever groups they are in. Sets errno and
+// gives false where the file system keeps no access lists.
 bool OpenToServerAlone(const std::string& folder, uid_t server) {
     if (chmod(folder.c_str(), 0700) != 0) return false;
-    const std::string access = OwnerAndUsersOnly({server});
-    const std::string inherited = OwnerAndUsersOnly({server, geteuid()});
+    const std::string access = OwnerAndUsersOnly({server}, 07);
+    const std::string inherited = OwnerAndUsersOnly(WorkFolderUsers(server), 07);
     return setxattr(folder.c_str(), "system.posix_acl_access", access.data(), access.size(), 0) == 0 &&
            setxattr(folder.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0) == 0;
+}
+
+// Gives the open file to its owner and the server's user only, to read and
+// write; errno is set where it cannot be.
+bool OpenFileToServerAlone(int file, uid_t server) {
+    const std::string access = OwnerAndUsersOnly({server}, 06);
+    return fsetxattr(file, "system.posix_acl_access", access.data(), access.size(), 0) == 0;
+}
+
+// The reason told for a place that keeps no access lists.
+std::string NoAccessListsText(const std::string& place, int error) {
+    return place + ": " +
+           (error == EOPNOTSUPP ? std::string("файловая система не хранит списков доступа (ACL), папка была бы "
+                                              "открыта другим пользователям")
+                                : std::string(std::strerror(error)));
 }
 
 std::string RandomName() {
@@ -137,6 +163,37 @@ VServerWrite ServerRightsOn(const std::string& path, unsigned rights, bool folde
     return VServerWrite::Allowed;
 }
 
+int CopyFileContent(int from, int to) {
+    // The kernel copies within one file system; between two (EXDEV), or
+    // where it cannot (an old kernel, a file system without it), the bytes
+    // go through this process.
+    bool kernel = true;
+    std::vector<char> buffer;
+    for (;;) {
+        if (kernel) {
+            const ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
+            if (n > 0) continue;
+            if (n == 0) return 0;
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL && errno != EPERM)
+                return errno;
+            kernel = false;
+            buffer.resize(size_t(1) << 20);
+        }
+        const ssize_t got = read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = write(to, buffer.data() + done, size_t(got - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return errno;
+            if (n == 0) return EIO;
+            done += n;
+        }
+    }
+}
+
 std::vector<std::string> WorkFolderPlaces() {
     std::vector<std::string> places;
     const auto add = [&places](std::string place) {
@@ -152,6 +209,14 @@ std::vector<std::string> WorkFolderPlaces() {
 
 VServerWorkFolder::VServerWorkFolder(const std::string& systemUser, const std::vector<std::string>& places)
     : record_(std::make_unique<VLeftoverRecord>()), systemUser_(systemUser) {
+    std::string named;
+    for (const std::string& place : places) named += (named.empty() ? "" : ", ") + place;
+    const std::string failed = "Не удалось создать папку для сервера Firebird во временных папках " + named + ": ";
+    SystemUser server;
+    if (!FindSystemUser(systemUser, server)) {
+        throw std::runtime_error(failed + "системный пользователь сервера " + systemUser + " не найден");
+    }
+    server_ = server.uid;
     // The places the server may enter first, then those this process cannot
     // judge.
     std::vector<std::string> order;
@@ -159,83 +224,79 @@ VServerWorkFolder::VServerWorkFolder(const std::string& systemUser, const std::v
         for (const std::string& place : places)
             if (ServerRightsOn(place, 01, true, VServerWrite::Refused, systemUser) == judged) order.push_back(place);
     }
-    std::string reason = "сервер Firebird не может войти ни в одну из них";
+    std::vector<std::string> reasons;
+    if (order.empty()) reasons.push_back("сервер Firebird не может войти ни в одну из них");
+    // A place whose file system cannot close the folder to all but this user
+    // and the server is passed over.
     for (const std::string& place : order) {
-        for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
-            const std::string path = place + "/" + RandomName();
-            if (mkdir(path.c_str(), 0700) == 0) {
-                folder_ = path;
+        std::string path;
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            const std::string tried = place + "/" + RandomName();
+            if (mkdir(tried.c_str(), 0700) == 0) {
+                path = tried;
             } else if (errno != EEXIST) {
-                reason = place + ": " + std::strerror(errno);
                 break;
             }
         }
-        if (!folder_.empty()) break;
+        if (path.empty()) {
+            reasons.push_back(place + ": " + std::strerror(errno));
+            continue;
+        }
+        if (OpenToServerAlone(path, server.uid)) {
+            folder_ = path;
+            break;
+        }
+        reasons.push_back(NoAccessListsText(place, errno));
+        rmdir(path.c_str());
     }
     if (folder_.empty()) {
-        std::string named;
-        for (const std::string& place : places) named += (named.empty() ? "" : ", ") + place;
-        throw std::runtime_error("Не удалось создать папку для сервера Firebird во временных папках " + named + ": " +
-                                 reason);
+        std::string reason;
+        for (const std::string& r : reasons) reason += (reason.empty() ? "" : "; ") + r;
+        throw std::runtime_error(failed + reason);
     }
     record_->Add(folder_);
-    SystemUser server;
-    const bool known = FindSystemUser(systemUser, server);
-    const bool serverGroup = known && chown(folder_.c_str(), uid_t(-1), server.gid) == 0;
-    if (!serverGroup && known && OpenToServerAlone(folder_, server.uid)) {
-        closed_ = true;
-        return;
-    }
-    closed_ = serverGroup;
-    if (chmod(folder_.c_str(), serverGroup ? 02770 : 02777) != 0) {
-        const std::string failed = "Не удалось открыть серверу папку " + folder_ + ": " + std::strerror(errno);
-        RemoveOwnFolder(folder_);
-        throw std::runtime_error(failed);
-    }
 }
 
 VServerWorkFolder::~VServerWorkFolder() { RemoveOwnFolder(folder_); }
 
 std::string VServerWorkFolder::CopyIn(const std::string& path, const std::string& name) const {
-    namespace fs = boost::filesystem;
-    const fs::path copy = fs::path(folder_) / name;
-    boost::system::error_code error;
-    fs::copy_file(path, copy, error);
-    if (!error) {
-        fs::permissions(copy, fs::owner_read | fs::owner_write | fs::group_read | fs::group_write | fs::others_read |
-                                  fs::others_write, error);
+    const std::string copy = folder_ + "/" + name;
+    int error = 0;
+    const int source = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Born closed to everyone but this user, and opened to the server alone
+    // once whole.
+    const int target = source < 0 ? -1 : open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (source < 0 || target < 0) {
+        error = errno;
+    } else if ((error = CopyFileContent(source, target)) == 0 && !OpenFileToServerAlone(target, server_)) {
+        error = errno;
     }
-    if (error) {
-        fs::remove(copy, error);
-        throw std::runtime_error("Не удалось скопировать файл " + path + ": " + error.message());
+    if (target >= 0 && close(target) != 0 && error == 0) error = errno;
+    if (source >= 0) close(source);
+    if (error != 0) {
+        if (target >= 0) unlink(copy.c_str());
+        throw std::runtime_error("Не удалось скопировать файл " + path + " в папку " + folder_ + ": " +
+                                 std::strerror(error));
     }
-    return copy.string();
-}
-
-std::string VServerWorkFolder::LinkIn(const std::string& path, const std::string& name) const {
-    // The file is opened first: the link is made to the regular file looked
-    // at, never to a pipe or a device.
-    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return std::string();
-    struct stat info {}, work {};
-    SystemUser server;
-    const bool linkable = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && stat(folder_.c_str(), &work) == 0 &&
-                          work.st_dev == info.st_dev && FindSystemUser(systemUser_, server) &&
-                          (RightsOf(server, info) & 04) != 0;
-    const std::string linked = folder_ + "/" + name;
-    const bool made =
-        linkable && linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(file)).c_str(), AT_FDCWD, linked.c_str(),
-                           AT_SYMLINK_FOLLOW) == 0;
-    close(file);
-    return made ? linked : std::string();
+    return copy;
 }
 
 std::string VServerWorkFolder::MakePipe(const std::string& name) const {
     const std::string path = folder_ + "/" + name;
-    // Made closed, then opened to the folder's group or access list whatever
-    // this process's umask.
-    if (mkfifo(path.c_str(), 0600) != 0 || chmod(path.c_str(), closed_ ? 0660 : 0666) != 0) {
+    // Made closed, then opened to the server's user alone whatever this
+    // process's umask; no link is followed, and nothing but the pipe made is
+    // opened.
+    if (mkfifo(path.c_str(), 0600) != 0) {
         throw std::runtime_error("Не удалось создать канал " + path + ": " + std::strerror(errno));
+    }
+    const int made = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    int error = made < 0 || fstat(made, &info) != 0 ? errno : !S_ISFIFO(info.st_mode) ? EINVAL : 0;
+    if (error == 0 && !OpenFileToServerAlone(made, server_)) error = errno;
+    if (made >= 0) close(made);
+    if (error != 0) {
+        unlink(path.c_str());
+        throw std::runtime_error("Не удалось создать канал " + path + ": " + std::strerror(error));
     }
     return path;
 }

@@ -2,6 +2,8 @@
 // Folders of this machine as the local server's system user may use them, and
 // a work folder of this process that the local server may write files into
 // and this process may read them from.
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,19 +33,26 @@ VServerWrite ServerRightsOn(const std::string& path, unsigned rights, bool folde
 // temporary folder of this process (TMPDIR), /tmp and /var/tmp.
 std::vector<std::string> WorkFolderPlaces();
 
+// Copies the rest of one open file into another from where each stands: the
+// kernel copies where it can, else (between two file systems, EXDEV) the
+// bytes are read and written. 0, or the system's error number of the first
+// failure.
+int CopyFileContent(int from, int to);
+
 // A folder of its own that the local server may read and write, and the
 // desktop user may read what the server writes there. It is made in the first
 // of the places whose every folder the system user may search (a private
 // TMPDIR of mode 0700 is passed over), else in the first where that is
-// unknown. It belongs to the server's group where this user may give it that
-// group (mode 2770); else access lists open it to the server's user alone
-// (mode 0700 besides) and give what the server makes in it to this user as
-// well; else, where the file system keeps no access lists, it stays in the
-// user's group, open to the server as to others (mode 2777), so that the
-// server's files take the user's group. While it lives it is recorded as this
-// process's (VLeftoverRecord), so that the next start of the same user
-// removes it should this process die. Removed with everything in it with
-// this object. Failures throw std::runtime_error.
+// unknown. Its mode is 0700 and an access list opens it to the server's user
+// alone: no group and no other user may enter it, whatever groups they are
+// in; what the server makes in it is this user's to read as well (the
+// folder's default list). A place whose file system keeps no access lists
+// (ramfs, a tmpfs without them) is passed over for the next; where there is
+// none, or the server's system user is not known here, it is not made. While
+// it lives it is recorded as this process's (VLeftoverRecord), so that the
+// next start of the same user removes it should this process die. Removed
+// with everything in it with this object. Failures throw std::runtime_error
+// naming the places and why each would not do.
 class VServerWorkFolder {
 public:
     explicit VServerWorkFolder(const std::string& systemUser = SERVER_SYSTEM_USER,
@@ -53,25 +62,19 @@ public:
     VServerWorkFolder& operator=(const VServerWorkFolder&) = delete;
 
     const std::string& Path() const { return folder_; }
-    // Whether only this user and the server may enter the folder (its group
-    // or its access list): what the server writes there is read by nobody
-    // else.
-    bool IsClosedToOthers() const { return closed_; }
-    // A copy of the file in the folder under the name given, that the server
-    // may read and write.
+    // A copy of the file in the folder under the name given, on any disk:
+    // made new and open to this user alone (O_EXCL, mode 0600) while it is
+    // written, then to the server's user to read and write, and to no one
+    // else. Throws std::runtime_error "Не удалось скопировать файл <path> в
+    // папку <folder>: <the system's reason>".
     std::string CopyIn(const std::string& path, const std::string& name) const;
-    // The file under a second name in the folder, for the server to read:
-    // where both lie on one disk and the server's user may read the file by
-    // its mode (whatever the folders above it). An empty text where it
-    // cannot be linked.
-    std::string LinkIn(const std::string& path, const std::string& name) const;
-    // A pipe (FIFO) in the folder under the name given, that the server may
-    // open to write into.
+    // A pipe (FIFO) in the folder under the name given, made closed (0600)
+    // and then opened to the server's user alone to write into.
     std::string MakePipe(const std::string& name) const;
 
 private:
     std::unique_ptr<VLeftoverRecord> record_;
     std::string systemUser_;
+    uid_t server_ = 0;
     std::string folder_;
-    bool closed_ = false;
 };

@@ -280,10 +280,10 @@ VServiceOutput RunServiceStream(VIBService& service, VProgressInterface* window,
 }
 
 VServiceOutput RunServiceWriteOutput(VIBService& service, VProgressInterface* window,
-                                     const std::function<std::uint64_t()>& written) {
+                                     const std::function<std::uint64_t()>& written, const VServiceLineHandler& onLine) {
     ActionQueries queries(service, char(isc_info_svc_to_eof));
     const VServiceOutput output =
-        ReadLines([&queries](char* answer, unsigned short size) { queries.Query(answer, size); }, {},
+        ReadLines([&queries](char* answer, unsigned short size) { queries.Query(answer, size); }, onLine,
                   [&](const std::string&) { ShowBytes(window, L"Записано: %.1f МБ", written()); });
     queries.ThrowFailure();
     return output;

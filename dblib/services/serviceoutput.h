@@ -76,9 +76,10 @@ VServiceOutput RunServiceStream(VIBService& service, VProgressInterface* window,
 // Reads the output of an action whose product this process writes as it
 // comes (a backup the local server writes into a pipe) as RunServiceOutput
 // reads lines, but the window's message says how much is written, as
-// `written` tells.
+// `written` tells; onLine sees every line.
 VServiceOutput RunServiceWriteOutput(VIBService& service, VProgressInterface* window,
-                                     const std::function<std::uint64_t()>& written);
+                                     const std::function<std::uint64_t()>& written,
+                                     const VServiceLineHandler& onLine = {});
 
 // The largest piece of standard input one query sends: the query's items,
 // this piece among them, fit in 65535 bytes.

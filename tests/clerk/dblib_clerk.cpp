@@ -3,6 +3,10 @@
 // or one killed half-way.
 //
 //   dblib_clerk backup <database> <file>    BackupDatabaseToClient on the local server
+//   dblib_clerk backup-dies <database> <file>
+//                                           the same, the process killing itself
+//                                           (SIGKILL) as soon as the server took
+//                                           the request to write into a pipe
 //   dblib_clerk restore <backup> <database> [server]
 //                                           RestoreDatabase on the local server, or
 //                                           through the server named
@@ -16,6 +20,7 @@
 // the exit code 1 otherwise.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,13 +28,42 @@
 #include "baselib/exceptions.h"
 #include "baselib/platform.h"
 #include "baselib/text.h"
+#include "dblib/client/ibapi.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 
 namespace {
 
+// The client library's calls, but the process dies as soon as the server
+// took a request to back the database up into a file (the work folder's
+// pipe), before it can have opened it.
+class DieAfterPipeRequest : public VServiceCalls {
+public:
+    explicit DieAfterPipeRequest(const std::string& database) : database_(database) { SetServiceCalls(this); }
+    ~DieAfterPipeRequest() override { SetServiceCalls(nullptr); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        ClientServiceCalls().Start(service, request, status);
+        const std::string prefix = VServiceRequest(isc_action_svc_backup).AddText(isc_spb_dbname, database_).Bytes();
+        if (request != MakeClientBackupRequest(database_).Bytes() && request.compare(0, prefix.size(), prefix) == 0)
+            raise(SIGKILL);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+
+private:
+    std::string database_;
+};
+
 int Run(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "backup") {
+        VIBService service;
+        service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+        BackupDatabaseToClient(service, args[1], args[2]);
+        service.Detach();
+    } else if (args.size() == 3 && args[0] == "backup-dies") {
+        const DieAfterPipeRequest dying(args[1]);
         VIBService service;
         service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
         BackupDatabaseToClient(service, args[1], args[2]);

@@ -28,7 +28,8 @@ std::string ProgramBesideThisOne(const std::string& name) {
 }
 
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& environment, std::optional<uid_t> user) {
+                           const std::map<std::string, std::string>& environment, std::optional<uid_t> user,
+                           const std::vector<gid_t>& groups) {
     // Everything the child needs is made before the fork: between the fork
     // and the exec it only calls what a child of a threaded process may.
     std::string runs = program;
@@ -65,6 +66,10 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
     for (std::string& text : environmentTexts) envp.push_back(text.data());
     envp.push_back(nullptr);
 
+    std::vector<gid_t> userGroups;
+    if (user) userGroups.push_back(gid_t(*user));
+    userGroups.insert(userGroups.end(), groups.begin(), groups.end());
+
     int pipe[2];
     const auto removeCopy = [this] {
         std::error_code ignored;
@@ -86,7 +91,7 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
         dup2(pipe[1], 2);
         if (user) {
             const gid_t group = gid_t(*user);
-            if (setgroups(1, &group) != 0 || setresgid(group, group, group) != 0 ||
+            if (setgroups(userGroups.size(), userGroups.data()) != 0 || setresgid(group, group, group) != 0 ||
                 setresuid(*user, *user, *user) != 0) {
                 _exit(126);
             }
@@ -147,8 +152,9 @@ void ChildProgram::Kill() {
 }
 
 ChildResult RunChildProgram(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::map<std::string, std::string>& environment, std::optional<uid_t> user) {
-    ChildProgram child(program, arguments, environment, user);
+                            const std::map<std::string, std::string>& environment, std::optional<uid_t> user,
+                            const std::vector<gid_t>& groups) {
+    ChildProgram child(program, arguments, environment, user, groups);
     ChildResult result;
     result.code = child.WaitForExit();
     result.output = child.Output();

@@ -22,13 +22,14 @@ class ChildProgram {
 public:
     // Starts the program with the arguments, in this process's environment
     // with the variables of `environment` set (an empty value removes one);
-    // as the user when one is given, with that id as its only group. The user
+    // as the user when one is given, with that id as its group and the
+    // groups given as his only other groups. The user
     // runs a copy of the program in a temporary folder open to all, since the
     // build folder may lie where he cannot go (a clone in a 0700 folder).
     // Throws std::runtime_error when it cannot be started.
     ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& environment = {},
-                 std::optional<uid_t> user = std::nullopt);
+                 std::optional<uid_t> user = std::nullopt, const std::vector<gid_t>& groups = {});
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -65,6 +66,6 @@ struct ChildResult {
 };
 ChildResult RunChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const std::map<std::string, std::string>& environment = {},
-                            std::optional<uid_t> user = std::nullopt);
+                            std::optional<uid_t> user = std::nullopt, const std::vector<gid_t>& groups = {});
 
 }  // namespace testing_support

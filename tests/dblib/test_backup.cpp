@@ -514,10 +514,8 @@ TEST_F(LocalBackup, FailuresAreNeverSuccess) {
 
 // A backup that ends early, a quarter or half-way: the restore fails and
 // leaves no database; the server serves on, to an attachment that was open
-// all along and to the next restore. The local server reads such a file to
-// its end without a word and leaves the database unfinished: the failure
-// says that the backup is probably cut short. Sent as the service's input,
-// the server itself tells the cause.
+// all along and to the next restore. The restore sends the backup as the
+// service's input, and the server itself tells the cause.
 TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
     const std::string backup = folder_->File("копия.fbk");
     BackupDatabaseToClient(service_, source_, backup);
@@ -534,9 +532,7 @@ TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
             RestoreDatabase(service_, cut, restored);
             ADD_FAILURE() << "restored a backup cut short";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("вероятно, файл резервной копии неполный (обрезан)."),
-                      std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find("reading from backup file"), std::string::npos) << e.what();
             EXPECT_EQ(std::string(e.what()).find("не удалён"), std::string::npos) << e.what();
         }
         EXPECT_FALSE(boost::filesystem::exists(restored)) << "the unfinished database was left";

@@ -11,10 +11,16 @@
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/filepath.h"
@@ -28,6 +34,7 @@
 #include "dblib/services/backup.h"
 #include "dblib/services/leftovers.h"
 #include "dblib/services/restorelock.h"
+#include "dblib/services/serverworkfolder.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 #include "progressrecorder.h"
@@ -152,33 +159,43 @@ TEST_F(LocalBackup, ABackupIntoAFileOfTheLongestNameIsWritten) {
     EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
 }
 
-// A clerk in no group of the server's, whose temporary folder and home are
-// his alone: the backup into his home is written whole, as his file, with
-// nothing said in the server's words and no file left.
+// A clerk in no group of the server's, and one in its group, whose temporary
+// folder and home are his alone: the backup into his home is written whole,
+// as his file of his alone, with nothing said in the server's words and no
+// file left; his restore of it (a file the server may not read) makes the
+// database again.
 TEST_F(LocalBackup, AClerkInNoGroupOfTheServersBacksUpIntoHisHome) {
-    const testing_support::TempFolder place;
-    ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
-    const ClerkFolder home(place.File("клерк"));
-    const ClerkFolder temporary(home.File("tmp"));
-    const std::string backup = home.File("копия.fbk");
-    const auto result =
-        testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
-                                         {"backup", source_, backup},
-                                         {{"HOME", home.Path()}, {"USERPROFILE", home.Path()}, {"TMPDIR", temporary.Path()}},
-                                         kClerk);
-    EXPECT_EQ(result.code, 0) << result.output;
-    EXPECT_EQ(result.output, "done\n");
-    struct stat info {};
-    ASSERT_EQ(stat(backup.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, kClerk);
-    EXPECT_TRUE(Named(home.Path(), ".part").empty());
-    EXPECT_TRUE(dbtest::ServerWorkFolders(temporary.Path()).empty());
-    EXPECT_TRUE(Named(home.File("Quarvex3/temp/own"), ".record").empty());
-    const std::string copy = folder_->File("копия клерка.fbk");
-    fs::copy_file(backup, copy);
-    const std::string restored = folder_->File("восстановленная.fdb");
-    RestoreDatabase(service_, copy, restored);
-    EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
+    const group* serverGroup = getgrnam(SERVER_SYSTEM_USER);
+    ASSERT_NE(serverGroup, nullptr);
+    for (const bool inServersGroup : {false, true}) {
+        SCOPED_TRACE(inServersGroup ? "a clerk in the server's group" : "a clerk in no group of the server's");
+        const std::vector<gid_t> groups =
+            inServersGroup ? std::vector<gid_t>{serverGroup->gr_gid} : std::vector<gid_t>{};
+        const testing_support::TempFolder place;
+        ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+        const ClerkFolder home(place.File("клерк"));
+        const ClerkFolder temporary(home.File("tmp"));
+        const std::map<std::string, std::string> environment{
+            {"HOME", home.Path()}, {"USERPROFILE", home.Path()}, {"TMPDIR", temporary.Path()}};
+        const std::string backup = home.File("копия.fbk");
+        const auto result = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                                             {"backup", source_, backup}, environment, kClerk, groups);
+        EXPECT_EQ(result.code, 0) << result.output;
+        EXPECT_EQ(result.output, "done\n");
+        struct stat info {};
+        ASSERT_EQ(stat(backup.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, kClerk);
+        EXPECT_TRUE(Named(home.Path(), ".part").empty());
+        EXPECT_TRUE(dbtest::ServerWorkFolders(temporary.Path()).empty());
+        EXPECT_TRUE(Named(home.File("Quarvex3/temp/own"), ".record").empty());
+        ASSERT_EQ(chmod(backup.c_str(), 0600), 0);
+        const std::string restored = folder_->File(inServersGroup ? "в группе.fdb" : "вне групп.fdb");
+        const auto restore = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                                              {"restore", backup, restored}, environment, kClerk, groups);
+        EXPECT_EQ(restore.code, 0) << restore.output;
+        EXPECT_EQ(restore.output, "done\n");
+        EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
+    }
 }
 
 // Where the system refuses to make a pipe (mkfifo fails with EPERM), the
@@ -299,6 +316,96 @@ TEST_F(LocalBackup, AKilledBackupStopsTheServersAndTheNextBackupRemovesWhatItLef
     const std::string restored = folder_->File("восстановленная.fdb");
     RestoreDatabase(service_, next, restored);
     EXPECT_EQ(RouteCount(restored), kRows);
+}
+
+// A backup killed as soon as the server took its request, before the server
+// opened the pipe: the server's backup and its attachment to the database end
+// all the same, within the bound of a wait, with no later start of the
+// clerk's program, and the server writes no file in the pipe's place; the
+// next removal of leftovers takes the rest.
+TEST_F(LocalBackup, ABackupKilledBeforeTheServerOpenedThePipeEndsOnTheServerToo) {
+    AddRoutes(source_, 20000);
+    const std::string work = folder_->MakeFolder("временная");
+    const std::string killed = folder_->File("прерванная.fbk");
+    const auto result = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                                         {"backup-dies", source_, killed}, {{"TMPDIR", work}});
+    EXPECT_EQ(result.code, -1) << "not killed: " << result.output;
+    const auto folders = dbtest::ServerWorkFolders(work);
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string pipe = work + "/" + *folders.begin() + "/backup.fbk";
+    const bool ended = testing_support::WaitUntil([&] { return OtherAttachments(source_) == 0; });
+    EXPECT_TRUE(ended) << "the server's backup goes on without its client";
+    // The server's backup does not come back to it later.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(OtherAttachments(source_), 0);
+    EXPECT_FALSE(fs::is_regular_file(pipe)) << "the server wrote the backup into the work folder";
+    RemoveLeftovers();
+    EXPECT_TRUE(dbtest::ServerWorkFolders(work).empty());
+    EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
+    EXPECT_FALSE(fs::exists(killed));
+}
+
+// Another process that reads the pipe while the server writes into it (root
+// may, whatever its rights) takes bytes out of the backup: the backup is not
+// kept, the failure says why, and the file that was there stays as it was.
+TEST_F(LocalBackup, BytesReadFromThePipeByAnotherLeaveNoBackup) {
+    AddRoutes(source_, 300000);
+    const std::string work = folder_->MakeFolder("временная");
+    const dbtest::TemporaryFolderAt temporary(work);
+    const std::string backup = folder_->File("копия.fbk");
+    WriteBytes(backup, "прежняя копия");
+    const testing_support::LogCapture log;
+    std::atomic<bool> done{false};
+    std::atomic<long long> taken{0};
+    // Bytes from the middle: the first ones tell a backup from anything else.
+    std::thread thief([&] {
+        const auto grown = [&] {
+            boost::system::error_code gone;
+            for (const std::string& name : Named(folder_->Path(), ".part")) {
+                const auto size = fs::file_size(folder_->File(name), gone);
+                if (!gone && size > 1048576) return true;
+            }
+            return false;
+        };
+        while (!done && !grown()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (!done && taken == 0) {
+            for (const std::string& name : dbtest::ServerWorkFolders(work)) {
+                const int pipe = open((work + "/" + name + "/backup.fbk").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                if (pipe < 0) continue;
+                char bytes[65536];
+                for (int tries = 0; tries < 20000 && taken == 0 && !done; ++tries) {
+                    const ssize_t n = read(pipe, bytes, sizeof bytes);
+                    if (n > 0) taken = n;
+                    else std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+                close(pipe);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::string failure;
+    try {
+        BackupDatabaseToClient(service_, source_, backup);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    done = true;
+    thief.join();
+    ASSERT_GT(taken, 0) << "the other reader got nothing: " << failure;
+    if (failure.empty()) {
+        const auto lines = log.Lines();
+        const bool unnamed = std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+            return line.find(L"Размер резервной копии не проверен") != std::wstring::npos;
+        });
+        EXPECT_TRUE(unnamed) << "a backup short of what the other reader took was kept";
+        if (unnamed) GTEST_SKIP() << "the server names no size of its backup (its messages' texts are not there)";
+    }
+    EXPECT_EQ(failure.rfind("Файл резервной копии не записан: " + backup + ": сервер записал в канал ", 0), 0u)
+        << failure;
+    EXPECT_NE(failure.find("часть копии прочитал другой процесс"), std::string::npos) << failure;
+    EXPECT_EQ(ReadBytes(backup), "прежняя копия");
+    EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
+    EXPECT_TRUE(dbtest::ServerWorkFolders(work).empty());
 }
 
 // A backup onto a disk that fills up: the failure is found as the server

@@ -2,12 +2,17 @@
 // server finds one, and the removal of what an unfinished creation left.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 
 #include <filesystem>
 #include <string>
@@ -175,10 +180,37 @@ TEST(DatabaseFiles, ASystemErrorIsKnownByItsNumberOrItsWords) {
     }
 }
 
-// The server's work folder takes a backup of a whole database: the server may
-// write there, and no other user of the machine may enter it, whether its
-// maker may give it the server's group (root) or not (any other user, through
-// an access list).
+// A file system mounted on a folder of its own while the object lives, as
+// root may mount one.
+class MountedDisk {
+public:
+    MountedDisk(const char* type, const char* options) : place_("trelvik-disk") {
+        chmod(place_.Path().c_str(), 0755);
+        path_ = place_.File("disk");
+        mkdir(path_.c_str(), 0755);
+        mounted_ = mount("none", path_.c_str(), type, 0, options) == 0;
+        if (mounted_) chmod(path_.c_str(), 01777);
+    }
+    ~MountedDisk() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    MountedDisk(const MountedDisk&) = delete;
+    MountedDisk& operator=(const MountedDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    testing_support::TempFolder place_;
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// The server's work folder, its pipe and a copy made in it are the maker's
+// and the server's alone, whether the maker is root or another user: the
+// server may write the folder, open the pipe to write and the copy to read
+// and write; a member of the server's group and any other user may do none of
+// it, even where the folder lets them search it (the files' own rights).
 TEST(DatabaseFiles, TheServersWorkFolderIsClosedToOtherUsers) {
     ASSERT_EQ(geteuid(), 0u) << "the test gives the folder's maker another user's rights";
     const passwd* server = getpwnam(SERVER_SYSTEM_USER);
@@ -186,41 +218,122 @@ TEST(DatabaseFiles, TheServersWorkFolderIsClosedToOtherUsers) {
     const uid_t serverUser = server->pw_uid;
     const gid_t serverGroup = server->pw_gid;
     constexpr uid_t kMaker = 65534, kOther = 65533;
-    // Whether a user (and group) may make a file in the folder, the file
-    // system's checks made with their rights.
-    const auto mayWrite = [](uid_t user, gid_t group, const std::string& folder) {
+    // Whether a user (and group) may open the path so, the file system's
+    // checks made with their rights; a pipe that has no reader refuses a
+    // writer with ENXIO only once the rights allowed it.
+    const auto mayOpen = [](uid_t user, gid_t group, const std::string& path, int flags) {
         setfsgid(group);
         setfsuid(user);
-        const std::string file = folder + "/probe-" + std::to_string(user);
-        std::ofstream probe(file);
-        const bool made = bool(probe);
-        probe.close();
-        if (made) unlink(file.c_str());
+        const int file = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
+        const int error = errno;
+        if (file >= 0) close(file);
+        if (file >= 0 && (flags & O_CREAT)) unlink(path.c_str());
         setfsuid(0);
         setfsgid(0);
-        return made;
+        return file >= 0 || error == ENXIO;
     };
+    testing_support::TempFolder sources;
+    chmod(sources.Path().c_str(), 0755);
     for (const bool privileged : {true, false}) {
         SCOPED_TRACE(privileged ? "made by root" : "made by another user");
-        if (!privileged) setfsuid(kMaker);
+        const uid_t maker = privileged ? 0 : kMaker;
+        // The maker's own file of his alone, to be copied in.
+        const std::string original = sources.File(std::to_string(maker) + ".fdb");
+        WriteBytes(original, std::string(300000, 'x') + "конец");
+        ASSERT_EQ(chown(original.c_str(), maker, maker), 0);
+        ASSERT_EQ(chmod(original.c_str(), 0600), 0);
+        setfsuid(maker);
         std::unique_ptr<VServerWorkFolder> folder = std::make_unique<VServerWorkFolder>();
+        const std::string pipe = folder->MakePipe("backup.fbk");
+        const std::string copy = folder->CopyIn(original, "damaged.fdb");
         setfsuid(0);
-        EXPECT_TRUE(folder->IsClosedToOthers());
         struct stat info {};
         ASSERT_EQ(stat(folder->Path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, maker);
         EXPECT_EQ(info.st_mode & 07, 0u) << std::oct << info.st_mode;
-        if (privileged) {
-            EXPECT_EQ(info.st_gid, serverGroup);
+        EXPECT_EQ(ReadBytes(copy), ReadBytes(original));
+        const std::string probe = folder->Path() + "/probe";
+        EXPECT_TRUE(mayOpen(serverUser, serverGroup, probe, O_WRONLY | O_CREAT | O_EXCL));
+        EXPECT_TRUE(mayOpen(maker, maker, probe, O_WRONLY | O_CREAT | O_EXCL));
+        for (const gid_t group : {serverGroup, gid_t(kOther)}) {
+            SCOPED_TRACE(group == serverGroup ? "another member of the server's group" : "another user");
+            EXPECT_FALSE(mayOpen(kOther, group, probe, O_WRONLY | O_CREAT | O_EXCL));
+            EXPECT_FALSE(mayOpen(kOther, group, pipe, O_RDONLY));
+            EXPECT_FALSE(mayOpen(kOther, group, copy, O_RDONLY));
         }
-        EXPECT_TRUE(mayWrite(serverUser, serverGroup, folder->Path()));
-        if (!privileged) {
-            EXPECT_TRUE(mayWrite(kMaker, kMaker, folder->Path()));
+        // The folder searchable by all: the pipe and the copy keep them out
+        // by their own rights.
+        ASSERT_EQ(chmod(folder->Path().c_str(), 0711), 0);
+        EXPECT_TRUE(mayOpen(serverUser, serverGroup, pipe, O_WRONLY));
+        EXPECT_TRUE(mayOpen(serverUser, serverGroup, copy, O_RDWR));
+        for (const gid_t group : {serverGroup, gid_t(kOther)}) {
+            SCOPED_TRACE(group == serverGroup ? "another member of the server's group" : "another user");
+            EXPECT_FALSE(mayOpen(kOther, group, pipe, O_RDONLY));
+            EXPECT_FALSE(mayOpen(kOther, group, pipe, O_WRONLY));
+            EXPECT_FALSE(mayOpen(kOther, group, copy, O_RDONLY));
         }
-        EXPECT_FALSE(mayWrite(kOther, kOther, folder->Path()));
-        if (!privileged) setfsuid(kMaker);
+        setfsuid(maker);
         folder.reset();
         setfsuid(0);
     }
+}
+
+// A place whose file system keeps no access lists (ramfs) would leave the
+// folder open to others: it is passed over for the next, and where it is the
+// only one no folder is made, with the reason.
+TEST(DatabaseFiles, APlaceWithoutAccessListsIsPassedOver) {
+    const MountedDisk noLists("ramfs", "mode=1777");
+    if (!noLists.Mounted()) GTEST_SKIP() << "no ramfs can be mounted here (it takes root)";
+    testing_support::TempFolder other;
+    chmod(other.Path().c_str(), 0755);
+    {
+        const VServerWorkFolder folder(SERVER_SYSTEM_USER, {noLists.Path(), other.Path()});
+        EXPECT_EQ(fs::path(folder.Path()).parent_path().string(), other.Path());
+    }
+    try {
+        const VServerWorkFolder folder(SERVER_SYSTEM_USER, {noLists.Path()});
+        ADD_FAILURE() << "a folder open to others was made in " << folder.Path();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(noLists.Path() + ": файловая система не хранит списков доступа"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(fs::is_empty(noLists.Path()));
+}
+
+// A copy into the work folder from another file system (the kernel refuses
+// to copy across: EXDEV) is whole; one that fails tells the system's reason
+// and leaves no part of the copy.
+TEST(DatabaseFiles, ACopyInCrossesFileSystemsAndTellsWhyItFails) {
+    const MountedDisk small("tmpfs", "size=1m,mode=1777");
+    if (!small.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (it takes root)";
+    testing_support::TempFolder other;
+    chmod(other.Path().c_str(), 0755);
+    const std::string content = std::string(500000, 'x') + "конец";
+    const std::string onSmall = small.Path() + "/база.fdb";
+    WriteBytes(onSmall, content);
+    {
+        const VServerWorkFolder folder(SERVER_SYSTEM_USER, {other.Path()});
+        EXPECT_EQ(ReadBytes(folder.CopyIn(onSmall, "damaged.fdb")), content);
+    }
+    unlink(onSmall.c_str());
+    const std::string large = other.File("большая.fdb");
+    WriteBytes(large, std::string(3 * 1024 * 1024, 'y'));
+    std::unique_ptr<VServerWorkFolder> made;
+    try {
+        made = std::make_unique<VServerWorkFolder>(SERVER_SYSTEM_USER, std::vector<std::string>{small.Path()});
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << "this tmpfs keeps no access lists: " << e.what();
+    }
+    const VServerWorkFolder& folder = *made;
+    try {
+        folder.CopyIn(large, "damaged.fdb");
+        ADD_FAILURE() << "a copy larger than the disk was made";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Не удалось скопировать файл " + large + " в папку " + folder.Path() + ": " + std::strerror(ENOSPC));
+    }
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
 }
 
 }  // namespace

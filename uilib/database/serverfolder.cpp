@@ -32,18 +32,7 @@ void CopyOutAsUser(const std::string& from, const std::string& to) {
     int error = 0;
     const int read = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (read < 0) error = errno;
-    std::vector<char> buffer(1 << 20);
-    while (error == 0) {
-        const ssize_t got = ::read(read, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) error = errno;
-        if (got <= 0) break;
-        for (ssize_t done = 0; done < got && error == 0;) {
-            const ssize_t n = write(written, buffer.data() + done, size_t(got - done));
-            if (n < 0 && errno != EINTR) error = errno;
-            if (n > 0) done += n;
-        }
-    }
+    if (error == 0) error = CopyFileContent(read, written);
     if (read >= 0) close(read);
     // Readable by all whatever this process's umask, as a file the user copies.
     if (error == 0 && fchmod(written, 0644) != 0) error = errno;

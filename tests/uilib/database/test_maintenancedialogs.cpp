@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,7 +12,10 @@
 #include <wx/filepicker.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <cstdio>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "baselib/text.h"
 #include "common/childprogram.h"
@@ -348,46 +352,66 @@ TEST_F(MaintenanceDialog, RepairTakesFilesFromAFolderTheServerCannotWrite) {
     }
 }
 
-// «Исправить БД» of a clerk's own database by a clerk in no group of the
-// server's, as he runs the program: his home and temporary folder are his
-// alone, so the repair works in a folder of the server's through access
-// lists, and the rebuilt database the server makes there is his to copy out.
-// The repaired file is his and opens; the damaged one is not written.
+// «Исправить БД» of a clerk's own database as he runs the program, his home
+// on a disk of its own (a tmpfs mounted here, where root may) and his home and
+// temporary folder his alone: the repair copies his file across file systems
+// into a folder of the server's closed to others, and the rebuilt database the
+// server makes there is his to copy out. So for root, a clerk in no group of
+// the server's and one in its group. The repaired file is his and opens; the
+// damaged one is not written.
 TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
-    if (!getpwnam(SERVER_SYSTEM_USER) || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const passwd* serverUser = getpwnam(SERVER_SYSTEM_USER);
+    const group* serverGroup = getgrnam(SERVER_SYSTEM_USER);
+    if (!serverUser || !serverGroup || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const gid_t serverGid = serverGroup->gr_gid;
     const dbtest::ServerFolder made;
     const std::string source = made.File("исходная.fdb");
     dbtest::NewPassportDatabase(LocalServer, source).reset();
-    testing_support::TempFolder place("trelvik-clerk");
-    chmod(place.Path().c_str(), 0755);
-    const std::string home = place.File("клерк");
-    const std::string temporaryFolder = home + "/tmp";
-    for (const std::string& folder : {home, temporaryFolder}) {
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-        ASSERT_EQ(chown(folder.c_str(), testing_support::kClerk, testing_support::kClerk), 0);
-    }
-    const std::string damaged = home + "/база.fdb";
-    const std::string temporary = home + "/t.fbk";
-    const std::string repaired = home + "/новая.fdb";
-    testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
-    ASSERT_EQ(chown(damaged.c_str(), testing_support::kClerk, testing_support::kClerk), 0);
-    ASSERT_EQ(chmod(damaged.c_str(), 0600), 0);
-    const std::string original = testing_support::ReadBytes(damaged);
+    const struct {
+        const char* name;
+        std::optional<uid_t> user;
+        std::vector<gid_t> groups;
+    } clerks[] = {
+        {"root", std::nullopt, {}},
+        {"a clerk in no group of the server's", testing_support::kClerk, {}},
+        {"a clerk in the server's group", testing_support::kClerk, {serverGid}},
+    };
+    for (const auto& clerk : clerks) {
+        SCOPED_TRACE(clerk.name);
+        const uid_t owner = clerk.user.value_or(0);
+        testing_support::TempFolder place("trelvik-clerk");
+        chmod(place.Path().c_str(), 0755);
+        const std::string home = place.File("клерк");
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        const bool ownDisk = mount("none", home.c_str(), "tmpfs", 0, "size=64m,mode=0700") == 0;
+        if (!ownDisk) std::fprintf(stderr, "no tmpfs could be mounted: the home lies on the test's disk\n");
+        const std::string temporaryFolder = home + "/tmp";
+        ASSERT_EQ(mkdir(temporaryFolder.c_str(), 0700), 0);
+        for (const std::string& folder : {home, temporaryFolder}) ASSERT_EQ(chown(folder.c_str(), owner, owner), 0);
+        const std::string damaged = home + "/база.fdb";
+        const std::string temporary = home + "/t.fbk";
+        const std::string repaired = home + "/новая.fdb";
+        testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
+        ASSERT_EQ(chown(damaged.c_str(), owner, owner), 0);
+        ASSERT_EQ(chmod(damaged.c_str(), 0600), 0);
+        const std::string original = testing_support::ReadBytes(damaged);
 
-    const auto result = testing_support::RunChildProgram(
-        testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, temporary, repaired},
-        {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", temporaryFolder}}, testing_support::kClerk);
-    EXPECT_EQ(result.code, 0) << result.output;
-    EXPECT_EQ(result.output, "done\n");
-    struct stat info {};
-    ASSERT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
-    EXPECT_EQ(info.st_uid, testing_support::kClerk);
-    EXPECT_LT(lgetxattr(repaired.c_str(), "user.trelvik.leftover", nullptr, 0), 0) << "the repaired file keeps a mark";
-    EXPECT_EQ(testing_support::ReadBytes(damaged), original);
-    for (const auto& entry : boost::filesystem::directory_iterator(home)) {
-        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        const auto result = testing_support::RunChildProgram(
+            testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, temporary, repaired},
+            {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", temporaryFolder}}, clerk.user, clerk.groups);
+        EXPECT_EQ(result.code, 0) << result.output;
+        EXPECT_EQ(result.output, "done\n");
+        struct stat info {};
+        EXPECT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
+        EXPECT_EQ(info.st_uid, owner);
+        EXPECT_LT(lgetxattr(repaired.c_str(), "user.trelvik.leftover", nullptr, 0), 0) << "the repaired file keeps a mark";
+        EXPECT_EQ(testing_support::ReadBytes(damaged), original);
+        for (const auto& entry : boost::filesystem::directory_iterator(home)) {
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        }
+        if (info.st_uid == owner) ExpectOpensAsPassportDatabase(repaired);
+        if (ownDisk) umount2(home.c_str(), MNT_DETACH);
     }
-    ExpectOpensAsPassportDatabase(repaired);
 }
 
 }  // namespace
