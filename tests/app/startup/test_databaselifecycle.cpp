@@ -1004,6 +1004,16 @@ TEST_F(Lifecycle, EveryCommandThatRenewsTheTransactionHasTheDistanceSectionsRead
     };
     VTrelvikMainFrame* frame = Open();
     frame->SetSize(0, 0, 1400, 1000);
+    // A command's failure, which the main loop would show, fails the round.
+    const auto command = [&](int id) {
+        try {
+            Command(*frame, id);
+        } catch (const VException& e) {
+            ADD_FAILURE() << WStringToUTF8(e.GetFullText());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    };
     VDBGrid* sections = frame->GetGrid(129);
     const auto shown = [&] {
         std::wstring texts;
@@ -1041,7 +1051,7 @@ TEST_F(Lifecycle, EveryCommandThatRenewsTheTransactionHasTheDistanceSectionsRead
                 ++end;
                 Run("update TPL_DIST_SECTION set end_km = " + std::to_string(end) + " where id = 901");
                 c.answer();
-                Command(*frame, c.command);
+                command(c.command);
                 for (const std::wstring& box : Asked()) EXPECT_NE(box.rfind(L"Ошибка", 0), 0u) << WStringToUTF8(box);
                 ui_testing::PumpEvents(2);
                 ASSERT_EQ(sections->GetNumberRows(), 1);
@@ -1058,7 +1068,7 @@ TEST_F(Lifecycle, EveryCommandThatRenewsTheTransactionHasTheDistanceSectionsRead
                 const auto told = Asked();
                 EXPECT_EQ(told.size(), 1u) << "the row editor alone; the last: "
                                            << (told.empty() ? std::string() : WStringToUTF8(told.back()));
-                Command(*frame, ID_COMMIT);
+                command(ID_COMMIT);
                 EXPECT_EQ(Value("select start_km || '|0|' || end_km || '|500' from TPL_DIST_SECTION where id = 901"),
                           row());
                 // A round that failed: the next starts from the row as stored.
