@@ -54,10 +54,13 @@ public:
     bool ConfirmOpenTransaction(const wxString& caption);
     // Hides the in-place cell editor of every grid, in creation order.
     void HideCellEditors();
-    // Reloads the roads, the directions and the stations grid, in this order.
+    // Reloads the roads, the directions and the stations grid, in this order,
+    // and then every grid, shown or not, that still holds rows read in a
+    // transaction that is no longer the UI one: every command that ends or
+    // begins the UI transaction anew ends here, so that no grid shows rows
+    // of the ended one.
     void ReloadTopGrids();
-    // Begins the UI transaction anew and reloads the top grids, so that no
-    // grid shows rows read in the transaction that ended.
+    // Begins the UI transaction anew and reloads the grids (ReloadTopGrids).
     void RenewUiTransaction();
     // Closes the connection, connects to the current database, names it in
     // the title, runs the checks after connecting and reloads the top grids.

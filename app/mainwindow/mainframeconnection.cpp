@@ -68,6 +68,11 @@ bool VTrelvikMainFrame::ConfirmOpenTransaction(const wxString& caption) {
 
 void VTrelvikMainFrame::ReloadTopGrids() {
     for (const int id : {ID_ROADS_GRID, ID_DIRECTIONS_GRID, ID_STATIONS_GRID}) GetGrid(id)->Reload();
+    // The links read again only the grids below a selection, and of those
+    // only the shown ones; whatever they left with rows of an ended
+    // transaction reads them now, shown or not, parents before children.
+    for (VDBGrid* grid : allGrids_)
+        if (grid->IsReadBeforeTransaction()) grid->Reload();
 }
 
 void VTrelvikMainFrame::RenewUiTransaction() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/app.h>
+#include <wx/aui/auibook.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filepicker.h>
@@ -53,6 +54,7 @@ using ui_testing::ModalAnswers;
 using ui_testing::ModalSeen;
 
 using app_testing::ConfigFile;
+using app_testing::SendCommand;
 
 // A timestamp the given number of days before today's midnight.
 std::string DaysAgo(int days) { return "cast(current_date - " + std::to_string(days) + " as timestamp)"; }
@@ -947,6 +949,136 @@ TEST_F(Lifecycle, AGridThatBeganTheTransactionAnewHasTheTopGridsReadAgain) {
     }
     EXPECT_EQ(roads->GetCellText(0, 1), L"Их название");
     EXPECT_EQ(Value("select name from ADM_ROAD where id = 901"), L"Их название");
+}
+
+// Every command that begins the window's transaction anew has every grid
+// read its rows again: the «Участки дистанций» grids of the objects notebook
+// in the main ways' layout, and in the station ways' one, where the page is
+// opened from the View menu while the ways grid above it is hidden. Another
+// clerk moves the end of a distance section after the window read it; after
+// the command the grid shows the new end, and the clerk's change of the
+// start kilometre is stored with it, without a word of another user's
+// change. Each command runs three times over.
+TEST_F(Lifecycle, EveryCommandThatRenewsTheTransactionHasTheDistanceSectionsReadAgain) {
+    for (const char* sql :
+         {"insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')",
+          "insert into ADM_NOD (id, adm_road_id, code, name) values (901, 901, '11', 'НОД-1')",
+          "insert into ADM_DISTANTION (id, adm_road_id, adm_nod_id, code, name, enu_dist_name_id) "
+          "values (901, 901, 901, '05', 'ПЧ-5', 1)",
+          "insert into ADM_DIRECTION (id, code, name, enu_dir_type_id) values (901, '100', 'Москва - Тверь', 0)",
+          "insert into ADM_WAY (id, adm_direction_id, code) values (901, 901, '1')",
+          "insert into TPL_DIST_SECTION_PERIOD (id, adm_way_id, start_date, end_date) "
+          "values (901, 901, '2000-01-01', '2099-12-31')",
+          "insert into TPL_DIST_SECTION (id, tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
+          "end_km, end_m) values (901, 901, 901, 100, 0, 180, 500)"})
+        Run(sql);
+    const struct {
+        const char* name;
+        int command;
+        // The clerk's unsaved edit before the command, settled by the
+        // command's question or by the command itself, and whether it stays.
+        bool unsaved, kept;
+        std::function<void()> answer;
+    } commands[] = {
+        {"index statistics", ID_UPDATE_INDEX_STATISTICS, false, false,
+         [] {
+             ModalAnswers().Answer(wxID_OK);
+             ModalAnswers().Answer(wxID_OK);
+         }},
+        {"index statistics after saving the unsaved edit", ID_UPDATE_INDEX_STATISTICS, true, true,
+         [] {
+             ModalAnswers().Answer(wxID_YES);
+             ModalAnswers().Answer(wxID_OK);
+             ModalAnswers().Answer(wxID_OK);
+         }},
+        {"check of its own file", ID_CHECK_DATABASE, false, false,
+         [&] {
+             ChooseFile(path_);
+             ModalAnswers().Answer(wxID_YES);
+             ModalAnswers().Answer(wxID_OK);
+         }},
+        {"save", ID_COMMIT, true, true, [] {}},
+        {"undo", ID_ROLLBACK, true, false, [] {}},
+        {"coordinate cache after dropping the unsaved edit", ID_UPDATE_NST_KM_CACHE, true, false,
+         [] { ModalAnswers().Answer(wxID_NO); }},
+    };
+    VTrelvikMainFrame* frame = Open();
+    frame->SetSize(0, 0, 1400, 1000);
+    // A command's failure, which the main loop would show, fails the round.
+    const auto command = [&](int id) {
+        try {
+            Command(*frame, id);
+        } catch (const VException& e) {
+            ADD_FAILURE() << WStringToUTF8(e.GetFullText());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    };
+    VDBGrid* sections = frame->GetGrid(129);
+    const auto shown = [&] {
+        std::wstring texts;
+        for (int col = 2; col < sections->GetNumberCols(); ++col)
+            texts += (col > 2 ? L"|" : L"") + sections->GetCellText(0, col);
+        return texts;
+    };
+    // The section as the window shows it: the clerk moves its start, the
+    // other clerk its end.
+    int start = 100, end = 180, saved = 0;
+    const auto row = [&] { return std::to_wstring(start) + L"|0|" + std::to_wstring(end) + L"|500"; };
+    for (const int layout : {ID_MAIN_WAYS_VIEW, ID_STATION_WAYS_VIEW}) {
+        SendCommand(*frame, layout);
+        // The page taken out of the notebook, if it is there, and put back
+        // at the end of the tabs; its pane is shown either way.
+        if (frame->GetNotebookPageList().Find(wxS("'Участки дистанций'")) != wxNOT_FOUND) SendCommand(*frame, 14);
+        SendCommand(*frame, 14);
+        wxAuiNotebook* notebook = frame->GetObjectsNotebook();
+        notebook->SetSelection(size_t(notebook->GetPageIndex(frame->GetPageWindow(14))));
+        ui_testing::PumpEvents(10);
+        ASSERT_TRUE(sections->IsShownOnScreen());
+        EXPECT_EQ(frame->GetGrid(ID_MAIN_WAYS_GRID)->IsShownOnScreen(), layout == ID_MAIN_WAYS_VIEW);
+        for (const auto& c : commands) {
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE(std::string(layout == ID_MAIN_WAYS_VIEW ? "main ways, " : "station ways, ") + c.name +
+                             ", round " + std::to_string(round));
+                ASSERT_EQ(sections->GetNumberRows(), 1);
+                ASSERT_EQ(shown(), row());
+                if (c.unsaved) {
+                    VIBTransaction& transaction = *frame->GetTransaction();
+                    frame->GetDatabase()->ExecuteImmediate(transaction, L"insert into edits (id) values (1)");
+                    if (c.kept) ++saved;
+                }
+
+                ++end;
+                Run("update TPL_DIST_SECTION set end_km = " + std::to_string(end) + " where id = 901");
+                c.answer();
+                command(c.command);
+                for (const std::wstring& box : Asked()) EXPECT_NE(box.rfind(L"Ошибка", 0), 0u) << WStringToUTF8(box);
+                ui_testing::PumpEvents(2);
+                ASSERT_EQ(sections->GetNumberRows(), 1);
+                EXPECT_EQ(shown(), row()) << "read again";
+
+                ++start;
+                sections->SetGridCursor(0, 2);
+                gridtest::AnswerRowEditor([&](VDBGrid::VDBGridEditRow& editor) {
+                    gridtest::Type(editor, 2, wxString(std::to_wstring(start)));
+                    gridtest::Press(editor, wxID_OK);
+                    return editor.GetReturnCode();
+                });
+                gridtest::Key(*sections, WXK_F2);
+                const auto told = Asked();
+                EXPECT_EQ(told.size(), 1u) << "the row editor alone; the last: "
+                                           << (told.empty() ? std::string() : WStringToUTF8(told.back()));
+                command(ID_COMMIT);
+                EXPECT_EQ(Value("select start_km || '|0|' || end_km || '|500' from TPL_DIST_SECTION where id = 901"),
+                          row());
+                // A round that failed: the next starts from the row as stored.
+                start = std::stoi(Value("select start_km from TPL_DIST_SECTION"));
+                if (shown() != row()) gridtest::Key(*sections, WXK_ESCAPE);
+            }
+        }
+    }
+    EXPECT_EQ(Value("select count(*) from edits"), std::to_wstring(saved))
+        << "the edits saved by their answer or by «Сохранить»";
 }
 
 TEST_F(Lifecycle, TheCoordinateCacheCommandsSettlePendingEditsFirst) {
