@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "z7flib/blockformat.h"
 #include "z7flib/bytes.h"
 #include "z7flib/checksum.h"
-#include "z7flib/datafile.h"
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include <optional>
 #include <vector>
 
+#include "z7flib/blockformat.h"
+
 // Block types no reader asks for: dead space, and a save's record.
 constexpr std::uint32_t kDeadBlockType = 0xFFFFFFFE;
 constexpr std::uint32_t kSaveRecordType = 0xFFFFFFFD;
@@ -32,7 +34,6 @@ constexpr std::uint64_t kSaveNoteOffset = 32;
 constexpr std::size_t kSaveNoteLength = 36;
 
 using VSaveNote = std::array<std::uint8_t, kSaveNoteLength>;
-using VBlockHeaderBytes = std::array<std::uint8_t, 128>;
 
 // Whether a block of the type holds nothing a reader loads.
 inline bool IsDeadBlockType(std::uint32_t type) { return type == kDeadBlockType || type == kSaveRecordType; }
