@@ -157,8 +157,12 @@ bool VBaseDataFile::OpenAgain(int mode) {
         return false;
     }
     bool same = headerBytes_ == header && blocks_.size() == listed.size();
-    for (std::size_t i = 0; same && i < listed.size(); ++i)
+    for (std::size_t i = 0; same && i < listed.size(); ++i) {
         same = blocks_[i].offset == listed[i].offset && blocks_[i].headerCopy == listed[i].headerCopy;
+        // The bytes read before Close are the ones the file is held to.
+        blocks_[i].fingerprint = listed[i].fingerprint;
+        blocks_[i].fingerprintLength = listed[i].fingerprintLength;
+    }
     const VFileStamp now = stamp_;
     stamp_ = seen;
     if (!same || !StampHolds(now)) {
@@ -238,6 +242,15 @@ const VBlockDescriptor* VBaseDataFile::ReadBlock(std::size_t index, bool withDat
     const bool read = bytes && ReadBytes(block.offset, bytes.get(), length);
     ThrowIfChanged();
     if (read && std::memcmp(bytes.get(), listed, kBlockHeaderSize) != 0) ThrowChanged(false);
+    if (read && withData) {
+        // What was read is what later looks hold the file to.
+        const std::uint64_t printed =
+            block.fingerprint ? block.fingerprintLength : FingerprintLength(blocks_, index, GetFileSize());
+        const std::uint32_t print = BlockChecksum(bytes.get() + kBlockHeaderSize, printed);
+        if (block.fingerprint && *block.fingerprint != print) ThrowChanged(false);
+        block.fingerprint = print;
+        block.fingerprintLength = printed;
+    }
     UnloadBlock(index);
     if (!read) return &block;
     block.bytes = std::move(bytes);
@@ -271,12 +284,13 @@ void VBaseDataFile::DeleteBlock(std::size_t index) {
         const auto stretch = std::find_if(stretches_.begin(), stretches_.end(),
                                           [offset](const VStretch& s) { return s.offset == offset; });
         if (stretch != stretches_.end() && stretch->kind == VStretch::Kind::kLive) {
-            // Its bytes as they are now: a write into them later is told
-            // before the save is done.
-            const std::optional<std::uint32_t> fingerprint =
-                StoredFingerprint(offset, blocks_[index].headerCopy.data());
+            // Its bytes as they are now, up to the end of its stretch: a
+            // write into them later is told before the save is done.
+            const std::uint64_t length =
+                std::min<std::uint64_t>(blocks_[index].GetStoredSize(), stretch->length - kBlockHeaderSize);
+            const std::optional<std::uint32_t> fingerprint = Fingerprint(offset, length);
             if (!fingerprint) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (read)", L"");
-            killedFingerprints_[offset] = *fingerprint;
+            killedFingerprints_[offset] = {length, *fingerprint};
             stretch->kind = VStretch::Kind::kKilled;
         }
         // A block of this save's own goes dead again, under the dead header it

@@ -186,7 +186,7 @@ bool VBaseDataFile::StoredSizeHolds(std::uint64_t offset, const std::uint8_t* he
            recordSize * recordCount == stored;
 }
 
-bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* header, VMappedFile* from) {
+bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* header) {
     const std::uint32_t checksum = LoadU32(header + kChecksumField);
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     if (checksum == 0 || stored == 0) return false;
@@ -203,7 +203,7 @@ bool VBaseDataFile::ChecksumHolds(std::uint64_t offset, const std::uint8_t* head
     for (std::uint64_t done = 0; done < stored;) {
         const std::uint64_t n = std::min(kCheckPiece, stored - done);
         const std::uint64_t at = offset + kBlockHeaderSize + done;
-        if (from ? !from->Read(at, piece.data(), n) : !ReadBytes(at, piece.data(), n)) return false;
+        if (!ReadBytes(at, piece.data(), n)) return false;
         done += n;
         if (!compressed) {
             crc = BlockChecksum(crc, piece.data(), n);

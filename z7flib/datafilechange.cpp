@@ -34,20 +34,56 @@ bool VBaseDataFile::IsUnchanged() {
 bool VBaseDataFile::StampHolds(const VFileStamp& now) {
     if (!now.HasSameContentsStamp(stamp_)) return false;
     if (now == stamp_) return true;
-    // Only the time of any change moved: the bytes tell whether it was a
-    // change of the file's attributes alone.
-    if (!BlockDataHolds()) return false;
+    // Only the time of any change moved: what was read tells whether it was
+    // a change of the file's attributes alone.
+    if (!ListedHeadersHold(blocks_) || !BlockDataHolds()) return false;
     stamp_ = now;
     return true;
 }
 
 bool VBaseDataFile::BlockDataHolds() { return BlockDataHolds(blocks_); }
 
-bool VBaseDataFile::BlockDataHolds(const std::deque<VBlockDescriptor>& blocks, VMappedFile* from) {
-    for (const VBlockDescriptor& block : blocks) {
-        if (IsDeadBlockType(block.GetBlockType()) || LoadU32(block.headerCopy.data() + kChecksumField) == 0) continue;
-        if (!ChecksumHolds(block.offset, block.headerCopy.data(), from)) return false;
+// A block whose bytes this object never read holds nothing it relies on:
+// its fingerprint is taken at the first look that needs it.
+bool VBaseDataFile::BlockDataHolds(std::deque<VBlockDescriptor>& blocks, VMappedFile* from) {
+    const std::uint64_t end = from ? from->GetSize() : GetFileSize();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        VBlockDescriptor& block = blocks[i];
+        if (IsDeadBlockType(block.GetBlockType())) continue;
+        const std::uint64_t length = block.fingerprint ? block.fingerprintLength : FingerprintLength(blocks, i, end);
+        const std::optional<std::uint32_t> now = Fingerprint(block.offset, length, from);
+        if (!now || (block.fingerprint && *block.fingerprint != *now)) return false;
+        block.fingerprint = now;
+        block.fingerprintLength = length;
     }
+    return true;
+}
+
+std::optional<std::uint32_t> VBaseDataFile::Fingerprint(std::uint64_t offset, std::uint64_t length,
+                                                        VMappedFile* from) {
+    VMappedFile& file = from ? *from : *file_;
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(length, kCheckPiece)));
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < length;) {
+        const std::uint64_t n = std::min(kCheckPiece, length - done);
+        if (!file.Read(offset + kBlockHeaderSize + done, piece.data(), n)) return std::nullopt;
+        crc = BlockChecksum(crc, piece.data(), n);
+        done += n;
+    }
+    return crc;
+}
+
+std::uint64_t VBaseDataFile::FingerprintLength(const std::deque<VBlockDescriptor>& blocks, std::size_t index,
+                                               std::uint64_t end) {
+    const VBlockDescriptor& block = blocks[index];
+    const std::uint64_t limit = index + 1 < blocks.size() ? blocks[index + 1].offset : end;
+    const std::uint64_t start = block.offset + kBlockHeaderSize;
+    return limit > start ? std::min<std::uint64_t>(block.GetStoredSize(), limit - start) : 0;
+}
+
+bool VBaseDataFile::FingerprintsHold(const VFingerprints& kept) {
+    for (const auto& [offset, print] : kept)
+        if (Fingerprint(offset, print.first) != print.second) return false;
     return true;
 }
 

@@ -131,6 +131,7 @@ void VBaseDataFile::BeginInPlace() {
     startSize_ = file_->GetSize();
     stretches_.clear();
     killedFingerprints_.clear();
+    newFingerprints_.clear();
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         VStretch& stretch = stretches_.emplace_back();
         stretch.offset = blocks_[i].offset;
@@ -216,43 +217,10 @@ void VBaseDataFile::PutNewBlock(const std::uint8_t* header, const std::uint8_t* 
     VBlockDescriptor& block = *blocks_.emplace(at);
     block.offset = offset;
     std::memcpy(block.headerCopy.data(), header, kBlockHeaderSize);
+    block.fingerprint = BlockChecksum(bytes, stored);
+    block.fingerprintLength = stored;
+    newFingerprints_[offset] = {stored, *block.fingerprint};
     guard.done = true;
-}
-
-std::deque<VBlockDescriptor> VBaseDataFile::KilledBlocks() const {
-    std::deque<VBlockDescriptor> killed;
-    for (const VStretch& stretch : stretches_) {
-        if (stretch.kind != VStretch::Kind::kKilled) continue;
-        const auto block = std::find_if(originalBlocks_.begin(), originalBlocks_.end(),
-                                        [&](const VBlockDescriptor& b) { return b.offset == stretch.offset; });
-        if (block == originalBlocks_.end()) continue;
-        VBlockDescriptor& copy = killed.emplace_back();
-        copy.offset = block->offset;
-        copy.headerCopy = block->headerCopy;
-    }
-    return killed;
-}
-
-std::optional<std::uint32_t> VBaseDataFile::StoredFingerprint(std::uint64_t offset, const std::uint8_t* header) {
-    const std::uint64_t stored = LoadU32(header + kStoredSizeField);
-    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(stored, kCheckPiece)));
-    std::uint32_t crc = 0;
-    for (std::uint64_t done = 0; done < stored;) {
-        const std::uint64_t n = std::min(kCheckPiece, stored - done);
-        if (!file_->Read(offset + kBlockHeaderSize + done, piece.data(), n)) return std::nullopt;
-        crc = BlockChecksum(crc, piece.data(), n);
-        done += n;
-    }
-    return crc;
-}
-
-bool VBaseDataFile::KilledBlocksHold(const std::deque<VBlockDescriptor>& killed) {
-    for (const VBlockDescriptor& block : killed) {
-        const auto kept = killedFingerprints_.find(block.offset);
-        if (kept == killedFingerprints_.end() || StoredFingerprint(block.offset, block.headerCopy.data()) != kept->second)
-            return false;
-    }
-    return BlockDataHolds(killed, file_.get());
 }
 
 std::wstring VBaseDataFile::LateWriteText() const {
@@ -302,15 +270,13 @@ std::wstring VBaseDataFile::CommitInPlace() {
     // A write of another program between two of the save's, which the stamp
     // taken after each took in, is told by the data: of the blocks the save
     // makes dead, whose bytes the saved file would drop, and of its own.
-    std::deque<VBlockDescriptor> killed = KilledBlocks();
-    std::deque<VBlockDescriptor> own;
+    VFingerprints killed = killedFingerprints_;
+    VFingerprints own;
     for (const VStretch& stretch : stretches_) {
-        if (stretch.kind != VStretch::Kind::kNew) continue;
-        VBlockDescriptor& block = own.emplace_back();
-        block.offset = stretch.offset;
-        block.headerCopy = stretch.header;
+        const auto written = newFingerprints_.find(stretch.offset);
+        if (stretch.kind == VStretch::Kind::kNew && written != newFingerprints_.end()) own.insert(*written);
     }
-    if (!KilledBlocksHold(killed) || !BlockDataHolds(own)) {
+    if (!FingerprintsHold(killed) || !FingerprintsHold(own)) {
         changeSeen_ = true;
         FailReplace(ChangedText(true));
     }
@@ -338,12 +304,12 @@ std::wstring VBaseDataFile::CommitInPlace() {
     InitBlockList();
     // A write into a block made dead since the look before the note: the
     // dead bytes that stay in the file tell it.
-    std::erase_if(killed, [&](const VBlockDescriptor& block) {
-        return block.offset + kBlockHeaderSize + LoadU32(block.headerCopy.data() + kStoredSizeField) >
-               file_->GetSize();
+    std::erase_if(killed, [&](const auto& print) {
+        return print.first + kBlockHeaderSize + print.second.first > file_->GetSize();
     });
-    const bool held = KilledBlocksHold(killed);
+    const bool held = FingerprintsHold(killed);
     killedFingerprints_.clear();
+    newFingerprints_.clear();
     if (held) return L"";
     VLogStream(1) << LateWriteText();
     return LateWriteText();

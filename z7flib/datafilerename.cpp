@@ -58,40 +58,65 @@ VFileMark VBaseDataFile::CopyMark() {
     return VFileMark{kSaveNoteOffset, std::vector<std::uint8_t>(note.begin(), note.end())};
 }
 
-bool VBaseDataFile::CopyInto(VMappedFile& fresh, std::deque<VBlockDescriptor>& copied, std::uint64_t& size) {
+bool VBaseDataFile::CopyInto(VMappedFile& fresh, std::deque<VBlockDescriptor>& copied, std::uint64_t& size,
+                             bool& moved) {
     // The ranges copied, from where to where: the header around the mark,
-    // the bytes up to the first block, and every block that is not dead.
+    // the bytes up to the first block, and every block that is not dead
+    // (with the index of the block, whose stored bytes it fingerprints).
     struct Range {
         std::uint64_t from, to, length;
+        std::size_t block;
     };
+    constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);
     std::vector<Range> ranges;
     size = kSaveNoteOffset;
-    auto add = [&](std::uint64_t from, std::uint64_t length) {
-        if (length > 0) ranges.push_back({from, size, length});
+    auto add = [&](std::uint64_t from, std::uint64_t length, std::size_t block) {
+        if (length > 0) ranges.push_back({from, size, length, block});
         size += length;
     };
-    ranges.push_back({0, 0, kSaveNoteOffset});
+    ranges.push_back({0, 0, kSaveNoteOffset, kNoBlock});
     size = kSaveNoteOffset + kSaveNoteLength;
     const std::uint64_t first = blocks_.empty() ? GetFileSize() : blocks_.front().offset;
-    add(size, first - size);
+    add(size, first - size, kNoBlock);
     copied.clear();
+    moved = false;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         if (IsDeadBlockType(blocks_[i].GetBlockType())) continue;
         VBlockDescriptor& block = copied.emplace_back();
         block.offset = size;
         block.headerCopy = blocks_[i].headerCopy;
-        add(blocks_[i].offset, BlockRange(i));
+        add(blocks_[i].offset, BlockRange(i), i);
     }
     // The whole size at once: a full disk refuses the copy before a byte.
     if (!fresh.SetFileSize(size)) return false;
     std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(size, kCopyPiece)));
+    std::size_t copiedIndex = 0;
     for (const Range& range : ranges) {
+        // The stored bytes of the range's block: [data, data + length).
+        const std::uint64_t data = range.from + kBlockHeaderSize;
+        const std::uint64_t length =
+            range.block == kNoBlock ? 0 : FingerprintLength(blocks_, range.block, GetFileSize());
+        std::uint32_t crc = 0;
         for (std::uint64_t done = 0; done < range.length;) {
             const std::uint64_t n = std::min(kCopyPiece, range.length - done);
-            if (!ReadBytes(range.from + done, piece.data(), n) || !fresh.Write(range.to + done, piece.data(), n))
-                return false;
+            const std::uint64_t at = range.from + done;
+            if (!ReadBytes(at, piece.data(), n) || !fresh.Write(range.to + done, piece.data(), n)) return false;
+            const std::uint64_t from = std::max(at, data);
+            const std::uint64_t to = std::min(at + n, data + length);
+            if (from < to) crc = BlockChecksum(crc, piece.data() + (from - at), to - from);
             done += n;
         }
+        if (range.block == kNoBlock) continue;
+        VBlockDescriptor& original = blocks_[range.block];
+        if (original.fingerprint && (original.fingerprintLength != length || *original.fingerprint != crc)) {
+            moved = true;
+            return false;
+        }
+        original.fingerprint = crc;
+        original.fingerprintLength = length;
+        copied[copiedIndex].fingerprint = crc;
+        copied[copiedIndex].fingerprintLength = length;
+        ++copiedIndex;
     }
     return true;
 }
@@ -123,7 +148,9 @@ void VBaseDataFile::BeginReplace() {
                       << GetSystemErrorText(fresh->GetLastError());
         throw V_SIMPLE_EXCEPTION(failed + L": " + CreateReason(fresh->GetLastError(), target_), L"");
     }
-    if (!fresh->TakeAttributesOf(*file_)) {
+    VFileAttributes given;
+    if (!file_->GetAttributes(copiedAttributes_) || !fresh->TakeAttributesOf(*file_) ||
+        !file_->GetAttributes(given) || given != copiedAttributes_) {
         VLogStream(2) << L"Файл " << fileName_ << L" сохраняется на месте: новому файлу не передать владельца, "
                       << L"группу, права и атрибуты прежнего (" << GetFileErrorReason(fresh->GetLastError()) << L")";
         fresh->Remove();
@@ -133,7 +160,12 @@ void VBaseDataFile::BeginReplace() {
     std::wstring reason;
     std::deque<VBlockDescriptor> copied;
     std::uint64_t copySize = 0;
-    bool same = CopyInto(*fresh, copied, copySize);
+    bool moved = false;
+    bool same = CopyInto(*fresh, copied, copySize, moved);
+    if (moved) {
+        fresh->Remove();
+        ThrowChanged(true);
+    }
     if (!same) {
         const int error = fresh->GetLastError() != 0 ? fresh->GetLastError() : file_->GetLastError();
         VLogStream(1) << L"Не удалось скопировать файл " << fileName_ << L": " << GetSystemErrorText(error);
@@ -237,6 +269,7 @@ std::wstring VBaseDataFile::CommitReplace() {
         same = same && platform_->GetPathStamp(WStringToString(target_), named) && named.IsSameFile(originalStamp_);
         if (!same) FailReplace(ChangedText(true));
     }
+    if (original_) RetakeAttributes();
     // A new file gets its rights last, once all of it is written: the
     // clerk's other users read it no sooner than under its name.
     if (!original_ && !file_->TakeCreatedRights(target_)) {
@@ -271,12 +304,63 @@ std::wstring VBaseDataFile::CommitReplace() {
         late = LateWriteText();
         VLogStream(1) << late;
     }
+    if (original_ && late.empty()) late = KeepLateAttributes();
     if (original_) original_->Close();
     original_.reset();
     originalBlocks_.clear();
     replacing_ = false;
     TakeStamp();
     return late;
+}
+
+std::wstring VBaseDataFile::KeepLateAttributes() {
+    VFileAttributes now;
+    if (!original_->GetAttributes(now)) return L"";
+    // The rename took one name of the old file.
+    VFileAttributes expected = copiedAttributes_;
+    expected.links = expected.links > 0 ? expected.links - 1 : 0;
+    if (now == expected) return L"";
+    std::wstring text;
+    if (now.links != expected.links) {
+        text = L"Файл сохранён (" + fileName_ +
+               L"), но во время сохранения у него появилось другое имя: под тем именем осталось прежнее содержимое";
+    } else {
+        // Only the user's own attributes go across; the last look saw no
+        // other.
+        const bool own = std::all_of(now.extended.begin(), now.extended.end(),
+                                     [](const auto& a) { return a.first.rfind("user.", 0) == 0; });
+        if (own && file_->TakeAttributesOf(*original_)) return L"";
+        text = L"Файл сохранён (" + fileName_ +
+               L"), но во время сохранения у него изменились права или атрибуты, которые сохранённому файлу не "
+               L"переданы; проверьте их";
+    }
+    VLogStream(1) << text;
+    return text;
+}
+
+void VBaseDataFile::RetakeAttributes() {
+    const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
+    for (int look = 0;; ++look) {
+        VFileAttributes now;
+        if (!original_->GetAttributes(now))
+            FailReplace(failed + L": " + GetFileErrorReason(original_->GetLastError()));
+        if (now == copiedAttributes_) return;
+        // A second name would keep the old ride; an access list or an
+        // attribute this user cannot give would be lost: the save is
+        // refused, and the next one writes the file in place.
+        std::wstring reason;
+        if (!original_->RenameKeeps(target_, reason) || look == kLastLooks) {
+            if (reason.empty()) reason = L"владелец, права или атрибуты файла меняются во время сохранения";
+            VLogStream(1) << L"Файл " << fileName_ << L" изменён во время сохранения: " << reason;
+            FailReplace(failed + L": во время сохранения у файла изменилось: " + reason +
+                        L"; файл не изменён, сохраните его ещё раз");
+        }
+        if (!file_->TakeAttributesOf(*original_)) {
+            const int error = file_->GetLastError();
+            FailReplace(failed + L": " + GetFileErrorReason(error));
+        }
+        copiedAttributes_ = now;
+    }
 }
 
 bool VBaseDataFile::TargetIsTheFile() {
@@ -337,5 +421,7 @@ void VBaseDataFile::KeepOriginal() {
         VBlockDescriptor& copy = originalBlocks_.emplace_back();
         copy.offset = block.offset;
         copy.headerCopy = block.headerCopy;
+        copy.fingerprint = block.fingerprint;
+        copy.fingerprintLength = block.fingerprintLength;
     }
 }
