@@ -96,7 +96,11 @@ std::vector<AttributeChange> AttributeChanges() {
     return {
         {"nothing", [](const std::string&) { return true; }},
         {"chmod", [](const std::string& p) { return ::chmod(p.c_str(), 0604) == 0; }},
-        {"chgrp", [](const std::string& p) { return ::chown(p.c_str(), static_cast<uid_t>(-1), 100) == 0; }},
+        // Another group where the user may give one.
+        {"chgrp",
+         [](const std::string& p) {
+             return ::chown(p.c_str(), static_cast<uid_t>(-1), ::geteuid() == 0 ? 100 : ::getegid()) == 0;
+         }},
         {"an access list", [](const std::string& p) { return SetAttribute(p, "system.posix_acl_access", ClerkReadsList()); }},
         {"a user attribute", [](const std::string& p) { return SetAttribute(p, "user.checked", "yes"); }},
         {"the time of access",
