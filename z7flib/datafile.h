@@ -142,6 +142,12 @@ public:
     // the list holds. A change seen while a save is under way fails the
     // save (CommitReplace) with the refusal of writes.
     void ThrowIfChanged();
+    // Takes the checksum of stored bytes that a load read itself (ReadBytes)
+    // from their first byte: the block whose stored bytes begin at
+    // dataOffset keeps it as its fingerprint when they are the bytes a
+    // fingerprint covers. Throws the changed-file error of loads when the
+    // block's fingerprint is another.
+    void KeepFingerprint(std::uint64_t dataOffset, std::uint64_t length, std::uint32_t checksum);
     void UnloadAll();
     // Removes the block with the bytes up to the next block. Throws the
     // changed-file error of writes before any byte is written, and

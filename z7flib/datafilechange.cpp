@@ -81,6 +81,21 @@ std::uint64_t VBaseDataFile::FingerprintLength(const std::deque<VBlockDescriptor
     return limit > start ? std::min<std::uint64_t>(block.GetStoredSize(), limit - start) : 0;
 }
 
+void VBaseDataFile::KeepFingerprint(std::uint64_t dataOffset, std::uint64_t length, std::uint32_t checksum) {
+    if (dataOffset < kBlockHeaderSize) return;
+    const auto at = std::lower_bound(
+        blocks_.begin(), blocks_.end(), dataOffset - kBlockHeaderSize,
+        [](const VBlockDescriptor& block, std::uint64_t offset) { return block.offset < offset; });
+    if (at == blocks_.end() || at->offset + kBlockHeaderSize != dataOffset) return;
+    const auto index = static_cast<std::size_t>(at - blocks_.begin());
+    const std::uint64_t covered =
+        at->fingerprint ? at->fingerprintLength : FingerprintLength(blocks_, index, GetFileSize());
+    if (covered != length) return;
+    if (at->fingerprint && *at->fingerprint != checksum) ThrowChanged(false);
+    at->fingerprint = checksum;
+    at->fingerprintLength = length;
+}
+
 bool VBaseDataFile::FingerprintsHold(const VFingerprints& kept) {
     for (const auto& [offset, print] : kept)
         if (Fingerprint(offset, print.first) != print.second) return false;

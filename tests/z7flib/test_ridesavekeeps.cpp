@@ -25,6 +25,7 @@
 #include "common/waits.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datafile.h"
+#include "z7flib/parameter.h"
 #include "z7flib/savejournal.h"
 #include "z7support.h"
 
@@ -151,27 +152,54 @@ TEST(RideChangeCheck, ADamagedBlockAndChangedAttributesAreNoChange) {
     }
 }
 
-// What was read holds the file: the damaged block's bytes changed once
-// more, the time of change put back, is a change after they were read.
-TEST(RideChangeCheck, BytesReadThatChangeUnderAPutBackTimeAreAChange) {
-    TempFolder folder;
-    const std::string path = folder.File("ride.z7f");
-    WriteDamagedRide(path);
-    VBaseDataFile file;
-    Z7_NO_THROW(file.Open(W(path), 2));
-    LoadEveryBlock(file);
+// Changes one byte of the file in place and puts its time of change back:
+// only what was read can tell.
+void ChangeByteKeepingTime(const std::string& path, std::size_t at) {
     const std::string time = TimeOfChange(path);
-    std::string bytes = ReadBytes(path);
-    bytes[kDamagedByte + 1] ^= 0x01;
-    {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pwrite(fd, bytes.data() + kDamagedByte + 1, 1, kDamagedByte + 1), 1);
-        ::close(fd);
-    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char byte = 0;
+    ASSERT_EQ(::pread(fd, &byte, 1, static_cast<off_t>(at)), 1);
+    byte ^= 0x01;
+    ASSERT_EQ(::pwrite(fd, &byte, 1, static_cast<off_t>(at)), 1);
+    ::close(fd);
     ASSERT_EQ(RunProgram({"touch", "-m", "-d", time, path}), 0);
     ASSERT_EQ(TimeOfChange(path), time);
-    EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }), LoadChangedText(path));
+}
+
+// What was read holds the file: bytes read once, by a block's load or by
+// the values' own reads, that change under a put back time of change are a
+// change; the damaged block's too.
+TEST(RideChangeCheck, BytesReadThatChangeUnderAPutBackTimeAreAChange) {
+    {
+        SCOPED_TRACE("the damaged block, loaded");
+        TempFolder folder;
+        const std::string path = folder.File("ride.z7f");
+        WriteDamagedRide(path);
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 2));
+        LoadEveryBlock(file);
+        ChangeByteKeepingTime(path, kDamagedByte + 1);
+        EXPECT_EQ(ThrownMessage([&] { file.LoadBlock(0); }), LoadChangedText(path));
+    }
+    {
+        SCOPED_TRACE("values read by the parameter's own reads");
+        TempFolder folder;
+        const std::string path = folder.File("ride.z7f");
+        {
+            VBaseDataFile file;
+            Z7_NO_THROW(file.Open(W(path), 3));
+            const std::vector<float> values(100000, 1.5f);
+            ASSERT_TRUE(SaveRecords(file, kEdited, 0, ValueBytes(values), values.size(), sizeof(float)));
+        }
+        AgeFile(path);
+        VBaseDataFile file;
+        Z7_NO_THROW(file.Open(W(path), 1));
+        VParameter values;
+        ASSERT_TRUE(values.Load(file, kEdited));
+        ChangeByteKeepingTime(path, kFileHeaderSize + kBlockHeaderSize + 4000);
+        EXPECT_EQ(ThrownMessage([&] { file.LoadBlockHeader(0); }), LoadChangedText(path));
+    }
 }
 
 // The offsets whose bytes 120 to 126 are the signature, as a reader that
