@@ -306,7 +306,9 @@ void VBaseDataFile::DeleteBlock(std::size_t index) {
     if (!file_->DeletePart(start, end))
         throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (delete part)", L"");
     if (!MapHeader()) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (map headers)", L"");
+    const std::deque<VBlockDescriptor> before = std::move(blocks_);
     if (!InitBlockList()) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить блок данных (init block list)", L"");
+    CarryFingerprints(before, [&](std::uint64_t at) { return at < start ? at : at + (end - start); });
     TakeStamp();
     guard.done = true;
 }
@@ -331,7 +333,17 @@ bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* 
     if (!file_->InsertPart(offset, length)) throw fail();
     if (!file_->Write(offset, header, kBlockHeaderSize) || !file_->Write(offset + kBlockHeaderSize, bytes, stored))
         throw fail();
+    const std::deque<VBlockDescriptor> before = std::move(blocks_);
     if (!MapHeader() || !InitBlockList()) throw fail();
+    CarryFingerprints(before, [&](std::uint64_t at) { return at < offset ? at : at - length; });
+    // The block written is known as written.
+    const auto written = std::find_if(blocks_.begin(), blocks_.end(),
+                                      [&](const VBlockDescriptor& block) { return block.offset == offset; });
+    if (written != blocks_.end() &&
+        FingerprintLength(blocks_, static_cast<std::size_t>(written - blocks_.begin()), GetFileSize()) == stored) {
+        written->fingerprint = BlockChecksum(bytes, stored);
+        written->fingerprintLength = stored;
+    }
     TakeStamp();
     guard.done = true;
     return true;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -275,6 +276,11 @@ private:
     // of the list, or before end.
     static std::uint64_t FingerprintLength(const std::deque<VBlockDescriptor>& blocks, std::size_t index,
                                            std::uint64_t end);
+    // After this object's own change rebuilt the list: each block that was
+    // listed before (was gives its offset then; same header) keeps its
+    // fingerprint.
+    void CarryFingerprints(const std::deque<VBlockDescriptor>& before,
+                           const std::function<std::uint64_t(std::uint64_t)>& was);
     // Fingerprints kept by offset: the length they cover and the checksum.
     using VFingerprints = std::map<std::uint64_t, std::pair<std::uint64_t, std::uint32_t>>;
     // Whether the file holds at each offset the bytes of the fingerprint.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -94,6 +95,20 @@ void VBaseDataFile::KeepFingerprint(std::uint64_t dataOffset, std::uint64_t leng
     if (at->fingerprint && *at->fingerprint != checksum) ThrowChanged(false);
     at->fingerprint = checksum;
     at->fingerprintLength = length;
+}
+
+void VBaseDataFile::CarryFingerprints(const std::deque<VBlockDescriptor>& before,
+                                      const std::function<std::uint64_t(std::uint64_t)>& was) {
+    for (VBlockDescriptor& block : blocks_) {
+        const std::uint64_t offset = was(block.offset);
+        const auto old = std::lower_bound(
+            before.begin(), before.end(), offset,
+            [](const VBlockDescriptor& b, std::uint64_t at) { return b.offset < at; });
+        if (old != before.end() && old->offset == offset && old->headerCopy == block.headerCopy && old->fingerprint) {
+            block.fingerprint = old->fingerprint;
+            block.fingerprintLength = old->fingerprintLength;
+        }
+    }
 }
 
 bool VBaseDataFile::FingerprintsHold(const VFingerprints& kept) {

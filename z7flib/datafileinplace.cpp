@@ -301,7 +301,9 @@ std::wstring VBaseDataFile::CommitInPlace() {
         if (file_->Read(0, diskHeader_.data(), diskHeader_.size())) TakeUnfinishedSave();
     }
     MapHeader();
+    const std::deque<VBlockDescriptor> before = std::move(blocks_);
     InitBlockList();
+    CarryFingerprints(before, [](std::uint64_t at) { return at; });
     // A write into a block made dead since the look before the note: the
     // dead bytes that stay in the file tell it.
     std::erase_if(killed, [&](const auto& print) {
