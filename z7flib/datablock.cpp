@@ -170,6 +170,7 @@ bool VDataBlock::LoadInto(VBaseDataFile& file, std::uint32_t blockType, const VD
         done += piece;
     }
     file.ThrowIfChanged();
+    file.KeepFingerprint(start, dataSize_, crc);
     data_ = destination;
     ownsData_ = false;
     return FinishLoad(descriptor, crc);

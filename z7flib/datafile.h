@@ -1,7 +1,5 @@
 #pragma once
-// A ride data file: a 1088-byte file header, then data blocks back to back,
-// each a 128-byte block header ("DATABLK" at byte 120, the stored size at
-// byte 4) and its stored bytes. The file keeps the list of its blocks, reads
+// A ride data file (blockformat.h). The file keeps the list of its blocks, reads
 // single blocks on request, and adds, inserts and removes blocks by moving the
 // bytes of the file. Blocks are known by their block type; several blocks of
 // one type are counted in file order.
@@ -9,42 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "z7flib/blockformat.h"
 #include "z7flib/mappedfile.h"
 #include "z7flib/savejournal.h"
-
-constexpr std::uint64_t kFileHeaderSize = 1088;
-constexpr std::uint64_t kHeaderAreaOffset = 68;
-constexpr std::uint64_t kHeaderAreaSize = 1020;
-constexpr std::uint64_t kBlockHeaderSize = 128;
-
-// Fields of the block header.
-constexpr std::size_t kHeaderSizeField = 0;
-constexpr std::size_t kStoredSizeField = 4;
-constexpr std::size_t kBlockTypeField = 8;
-constexpr std::size_t kFlagsField = 12;
-constexpr std::size_t kRecordCountField = 16;
-constexpr std::size_t kRecordSizeField = 20;
-constexpr std::size_t kChecksumField = 76;
-constexpr std::size_t kUncompressedSizeField = 84;
-constexpr std::size_t kSignatureField = 120;
-// "DATABLK" and its terminating zero.
-extern const char kBlockSignature[8];
-
-// Header flags.
-constexpr std::uint32_t kFlagRecordCount = 0x001;
-constexpr std::uint32_t kFlagRecordSize = 0x002;
-constexpr std::uint32_t kFlagElementType = 0x008;
-constexpr std::uint32_t kFlagUserValue = 0x020;
-constexpr std::uint32_t kFlagFirstTime = 0x040;
-constexpr std::uint32_t kFlagSecondTime = 0x080;
-constexpr std::uint32_t kFlagExtraValue = 0x400;
-constexpr std::uint32_t kFlagCompressed = 0x800;
 
 // One block found in the file.
 struct VBlockDescriptor {
@@ -59,6 +31,12 @@ struct VBlockDescriptor {
     std::uint64_t offset = 0;
     // The block header as the last scan found it.
     std::array<std::uint8_t, kBlockHeaderSize> headerCopy{};
+    // The checksum of the stored bytes as this object first read them whole
+    // (up to the next block or the end of the file: fingerprintLength
+    // bytes); none until then. Whether the file changed is told by these,
+    // never by the checksum the header stores, which a damaged block fails.
+    std::optional<std::uint32_t> fingerprint;
+    std::uint64_t fingerprintLength = 0;
 
     std::uint32_t GetBlockType() const;
     std::uint32_t GetStoredSize() const;
@@ -153,15 +131,24 @@ public:
     // of contents, or its file header differs from the one read at Open (or
     // written by this object since). Where only its time of any change moved
     // (its owner, rights, access list, links, extended attributes or time
-    // of access were changed), the file is unchanged when every listed
-    // block whose header carries a checksum still has it, its bytes read
-    // once; a change of bytes whose time was put back is refused so. Writes
+    // of access were changed), the file is unchanged when every block
+    // header of the list is as read and every block whose stored bytes this
+    // object read still holds them (their fingerprint); the bytes of the
+    // other blocks are taken then, and held to from then on. A change of
+    // bytes this object read whose time was put back is refused so; a block
+    // whose stored checksum fails is no change. Writes
     // ask the same question before they write a byte, and their refusal
     // reads "Не удалось записать файл: файл изменён после открытия
     // (<path>)"; they also compare the file's block headers with the headers
     // the list holds. A change seen while a save is under way fails the
     // save (CommitReplace) with the refusal of writes.
     void ThrowIfChanged();
+    // Takes the checksum of stored bytes that a load read itself (ReadBytes)
+    // from their first byte: the block whose stored bytes begin at
+    // dataOffset keeps it as its fingerprint when they are the bytes a
+    // fingerprint covers. Throws the changed-file error of loads when the
+    // block's fingerprint is another.
+    void KeepFingerprint(std::uint64_t dataOffset, std::uint64_t length, std::uint32_t checksum);
     void UnloadAll();
     // Removes the block with the bytes up to the next block. Throws the
     // changed-file error of writes before any byte is written, and
@@ -276,11 +263,28 @@ private:
     // tells how a moved time of any change is answered); a time of any change
     // that is answered so is taken.
     bool StampHolds(const VFileStamp& now);
-    // Whether every listed block whose header carries a checksum has it:
-    // the list's blocks, or the blocks given as the file (this object's own
-    // when none) holds them.
+    // Whether every block that is not dead still holds the stored bytes of
+    // its fingerprint, in the file given (this object's own when none); a
+    // block without one gets it now. The list's blocks, or those given.
     bool BlockDataHolds();
-    bool BlockDataHolds(const std::deque<VBlockDescriptor>& blocks, VMappedFile* from = nullptr);
+    bool BlockDataHolds(std::deque<VBlockDescriptor>& blocks, VMappedFile* from = nullptr);
+    // The checksum of length stored bytes of the block at offset as the file
+    // given (this object's own when none) holds them; none when they cannot
+    // be read.
+    std::optional<std::uint32_t> Fingerprint(std::uint64_t offset, std::uint64_t length, VMappedFile* from = nullptr);
+    // The stored bytes of the index-th block that lie before the next block
+    // of the list, or before end.
+    static std::uint64_t FingerprintLength(const std::deque<VBlockDescriptor>& blocks, std::size_t index,
+                                           std::uint64_t end);
+    // After this object's own change rebuilt the list: each block that was
+    // listed before (was gives its offset then; same header) keeps its
+    // fingerprint.
+    void CarryFingerprints(const std::deque<VBlockDescriptor>& before,
+                           const std::function<std::uint64_t(std::uint64_t)>& was);
+    // Fingerprints kept by offset: the length they cover and the checksum.
+    using VFingerprints = std::map<std::uint64_t, std::pair<std::uint64_t, std::uint32_t>>;
+    // Whether the file holds at each offset the bytes of the fingerprint.
+    bool FingerprintsHold(const VFingerprints& kept);
     // Whether the file holds, at their offsets, the block headers that the
     // list holds (as read through the headers a save has yet to write, or as
     // the file itself holds them).
@@ -316,15 +320,24 @@ private:
     // records of a plain block fill it.
     bool StoredSizeHolds(std::uint64_t offset, const std::uint8_t* header);
     // Whether the header carries a checksum and the block's data (unpacked,
-    // when compressed) has it. The data is read a piece at a time, from the
-    // file given as it is on the disk, or from this object's own as read.
-    bool ChecksumHolds(std::uint64_t offset, const std::uint8_t* header, VMappedFile* from = nullptr);
+    // when compressed) has it: a sound block found inside another's data.
+    // The data is read a piece at a time.
+    bool ChecksumHolds(std::uint64_t offset, const std::uint8_t* header);
     // Whether the saved file's name (its links followed) leads to the open
     // file.
     bool TargetIsTheFile();
     // Keeps the file as it is read (its stamp, headers and block headers) for
     // the last look of a save and for a save that is dropped.
     void KeepOriginal();
+    // Gives the new file the old one's attributes again while they change
+    // under the save, until they stay; throws, the save dropped, when they
+    // change so that a rename would no longer keep them (a second name, an
+    // access list, an attribute outside the user's namespace).
+    void RetakeAttributes();
+    // After the rename: a change of the old file's attributes since the last
+    // look is given to the saved file; what cannot be (a name it gained, an
+    // access list) is the text returned, empty otherwise.
+    std::wstring KeepLateAttributes();
     // The failure of a replacement: the new file dropped, the message thrown.
     [[noreturn]] void FailReplace(const std::wstring& message);
     // Removes what an unfinished save left beside the file at path.
@@ -365,15 +378,6 @@ private:
     bool WriteInPieces(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t length);
     // The last steps of CommitReplace for a save in place; what it returns.
     std::wstring CommitInPlace();
-    // The blocks of the file as it was read that the save in place makes
-    // dead, with their headers as they were.
-    std::deque<VBlockDescriptor> KilledBlocks() const;
-    // The checksum of the stored bytes of the block (header at offset) as
-    // the file holds them; none when they cannot be read.
-    std::optional<std::uint32_t> StoredFingerprint(std::uint64_t offset, const std::uint8_t* header);
-    // Whether the blocks hold the stored bytes they held when the save made
-    // them dead, and, where their headers carry one, their checksum.
-    bool KilledBlocksHold(const std::deque<VBlockDescriptor>& killed);
     // The text of a save that is done while another program wrote into what
     // the saved file no longer holds.
     std::wstring LateWriteText() const;
@@ -381,8 +385,11 @@ private:
     // --- A save into a new file -------------------------------------------
     // Copies the open file into fresh, a piece at a time, its dead blocks
     // left out and the mark in fresh kept; copied is the list of the blocks
-    // at their new offsets, size the copy's. False when a read or write fails.
-    bool CopyInto(VMappedFile& fresh, std::deque<VBlockDescriptor>& copied, std::uint64_t& size);
+    // at their new offsets, size the copy's. Every copied block gets the
+    // fingerprint of the bytes copied, in both lists; moved tells a block
+    // whose bytes are no longer those of its fingerprint. False when a read
+    // or write fails or a block moved.
+    bool CopyInto(VMappedFile& fresh, std::deque<VBlockDescriptor>& copied, std::uint64_t& size, bool& moved);
     // The mark of a copy, and the bytes of the file header that it takes.
     static VFileMark CopyMark();
 
@@ -419,10 +426,14 @@ private:
     VHeaderBytes originalHeader_{};
     VHeaderBytes originalDiskHeader_{};
     std::deque<VBlockDescriptor> originalBlocks_;
+    // A save into a new file: the old file's attributes as the new one took
+    // them.
+    VFileAttributes copiedAttributes_;
     // A save in place: the file's size at its start and its stretches.
     std::uint64_t startSize_ = 0;
     std::vector<VStretch> stretches_;
-    // The checksums of the stored bytes of the blocks it made dead, by
-    // offset, as they were when it did.
-    std::map<std::uint64_t, std::uint32_t> killedFingerprints_;
+    // The stored bytes of the blocks it made dead, as they were when it did,
+    // and of the blocks it wrote, as written.
+    VFingerprints killedFingerprints_;
+    VFingerprints newFingerprints_;
 };

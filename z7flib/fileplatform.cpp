@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -189,6 +190,39 @@ bool IsInGroups(gid_t group) {
     return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
 }
 
+// Whether the process may administer the system (CAP_SYS_ADMIN among its
+// effective rights): only then does a listing show trusted.* attributes.
+bool SeesTrustedAttributes() {
+    FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) return ::geteuid() == 0;
+    char line[256];
+    unsigned long long rights = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "CapEff: %llx", &rights) == 1;
+    std::fclose(status);
+    constexpr unsigned kSysAdmin = 21;
+    return found ? ((rights >> kSysAdmin) & 1) != 0 : ::geteuid() == 0;
+}
+
+// Whether the file's file system keeps no trusted.* attributes: a network
+// file system, which shows its clients none, or one with no extended
+// attributes at all.
+bool KeepsNoTrustedAttributes(int file) {
+    struct statfs place {};
+    if (::fstatfs(file, &place) != 0) return false;
+    switch (static_cast<unsigned long>(place.f_type)) {
+        case 0x6969ul:      // NFS
+        case 0x517Bul:      // SMB
+        case 0xFF534D42ul:  // CIFS
+        case 0xFE534D42ul:  // SMB2
+        case 0x4d44ul:      // FAT
+        case 0x2011BAB0ul:  // exFAT
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 VFilePlatform::~VFilePlatform() = default;
@@ -301,7 +335,10 @@ int VFilePlatform::RemoveLeftBeside(const std::string& path, const VFileMark& ma
         struct stat held {};
         struct stat named {};
         // Held by a write under way: its lock stays, and so does the file.
-        if (::fstat(file, &held) == 0 && S_ISREG(held.st_mode) && ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
+        // Another user's file stays, whatever it holds: root's Open too
+        // removes only root's own.
+        if (::fstat(file, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             HoldsMark(file, mark) && ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             held.st_ino == named.st_ino && held.st_dev == named.st_dev && ::unlinkat(at, entry->d_name, 0) == 0)
             ++removed;
@@ -348,6 +385,10 @@ bool VFilePlatform::RenameKeepsFile(int file, const std::string& path, std::wstr
             return false;
         }
     }
+    if (!SeesTrustedAttributes() && !KeepsNoTrustedAttributes(file)) {
+        reason = L"этому пользователю не видны все расширенные атрибуты файла (trusted.*)";
+        return false;
+    }
     const std::string folder = GetFolderOf(path);
     const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     if (BesideNameLength(SplitPath(path).second) > static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX)) {
@@ -375,6 +416,32 @@ bool VFilePlatform::GetFileSize(int file, std::uint64_t& size) {
     struct stat st {};
     if (::fstat(file, &st) != 0) return false;
     size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool VFilePlatform::GetFileAttributes(int file, VFileAttributes& attributes) {
+    struct stat st {};
+    std::vector<std::string> names;
+    if (::fstat(file, &st) != 0 || !ListAttributes(file, names)) return false;
+    attributes.mode = st.st_mode;
+    attributes.owner = st.st_uid;
+    attributes.group = st.st_gid;
+    attributes.links = st.st_nlink;
+    attributes.extended.clear();
+    for (const std::string& name : names) {
+        std::vector<char>& value = attributes.extended[name];
+        for (;;) {
+            const ssize_t size = ::fgetxattr(file, name.c_str(), nullptr, 0);
+            if (size < 0 && errno == ENODATA) break;
+            if (size < 0) return false;
+            value.resize(static_cast<std::size_t>(size));
+            const ssize_t got = size == 0 ? 0 : ::fgetxattr(file, name.c_str(), value.data(), value.size());
+            if (got < 0 && errno == ERANGE) continue;
+            if (got < 0) return false;
+            value.resize(static_cast<std::size_t>(got));
+            break;
+        }
+    }
     return true;
 }
 
@@ -442,7 +509,13 @@ bool VFilePlatform::CopyAttributes(int from, int to) {
     // Permission bits set over a list the folder gave would widen its mask.
     if (::fremovexattr(to, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
     std::vector<std::string> attributes;
-    if (!ListAttributes(from, attributes)) return false;
+    std::vector<std::string> had;
+    if (!ListAttributes(from, attributes) || !ListAttributes(to, had)) return false;
+    // Given again after the file changed: one it no longer has goes.
+    for (const std::string& attribute : had)
+        if (IsUserAttribute(attribute) && std::find(attributes.begin(), attributes.end(), attribute) == attributes.end() &&
+            ::fremovexattr(to, attribute.c_str()) != 0 && errno != ENODATA)
+            return false;
     for (const std::string& attribute : attributes)
         if (IsUserAttribute(attribute) && !CopyAttribute(from, to, attribute)) return false;
     if (::fchmod(to, st.st_mode & 07777) != 0 || ::fstat(to, &made) != 0) return false;

@@ -4,6 +4,7 @@
 // nullptr and leaves its error code in errno.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,19 @@ struct VFileMark {
     std::vector<std::uint8_t> bytes;
 };
 
+// What a file has besides its bytes, as this process sees it: owner, group,
+// mode, number of names, and the extended attributes it can list, with
+// their values (the access list among them).
+struct VFileAttributes {
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint64_t links = 0;
+    std::map<std::string, std::vector<char>> extended;
+
+    bool operator==(const VFileAttributes&) const = default;
+};
+
 class VFilePlatform {
 public:
     virtual ~VFilePlatform();
@@ -61,8 +75,10 @@ public:
     virtual int CreateBeside(const std::string& path, const VFileMark& mark, std::string& created);
     // Removes the files beside path that CreateBeside made and that no open
     // file holds locked: what a write that did not finish left. A file is
-    // removed only when it has such a name, is a plain file, holds the mark
-    // and can be locked at once; every other file stays. The number removed.
+    // removed only when it has such a name, is a plain file of this process's
+    // user, holds the mark and can be locked at once; every other file stays
+    // (root's too, and in a folder without the sticky bit). The number
+    // removed.
     virtual int RemoveLeftBeside(const std::string& path, const VFileMark& mark);
     // Whether a new file made beside path (the open file's name, its links
     // followed) and renamed onto it would keep all that the file has: this
@@ -71,13 +87,17 @@ public:
     // link, no access list and no extended attribute outside the user's
     // namespace, the folder, on the file's own file system, lets this user
     // create and rename files there (a sticky folder lets the owner), and
-    // the new file's name fits the folder.
+    // the new file's name fits the folder. A process without the right to
+    // administer the system cannot list the file's trusted.* attributes: it
+    // renames only on a file system that keeps none (NFS, SMB, FAT, exFAT).
     // Otherwise reason says, in Russian, what would be lost.
     virtual bool RenameKeepsFile(int file, const std::string& path, std::wstring& reason);
     // Changes the advisory lock of an open file without waiting: mode 0
     // releases it, 1 shares it, 2 and 3 hold the file alone.
     virtual bool LockFile(int file, int mode);
     virtual bool GetFileSize(int file, std::uint64_t& size);
+    // The file's attributes as this process sees them now.
+    virtual bool GetFileAttributes(int file, VFileAttributes& attributes);
     virtual bool GetFileStamp(int file, VFileStamp& stamp);
     // The stamp of the file that the path names now.
     virtual bool GetPathStamp(const std::string& path, VFileStamp& stamp);
@@ -99,7 +119,8 @@ public:
     virtual bool SyncFile(int file);
     // Gives the file `to` the owner, group, extended attributes of the user's
     // namespace and permission bits of the file `from`, which has no access
-    // list: an access list `to` took from its folder is removed, and the
+    // list: an access list `to` took from its folder is removed, and so are
+    // the user's attributes `from` no longer has; the
     // permission bits come last, once nobody else can read through the
     // list. False when the system refuses any of them (EPERM when a bit did
     // not hold).

@@ -114,6 +114,9 @@ public:
     // attributes of other (VFilePlatform::CopyAttributes); false when the
     // system refuses any of them.
     bool TakeAttributesOf(const VMappedFile& other);
+    // The file's owner, group, mode, links and the extended attributes this
+    // process can list (VFilePlatform::GetFileAttributes).
+    bool GetAttributes(VFileAttributes& attributes);
     // Gives this file, made to become the new file at path, the rights a
     // plain creation of path would give (VFilePlatform::GiveCreatedRights).
     bool TakeCreatedRights(const std::wstring& path);

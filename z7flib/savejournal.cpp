@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "z7flib/blockformat.h"
 #include "z7flib/bytes.h"
 #include "z7flib/checksum.h"
-#include "z7flib/datafile.h"
 
 namespace {
 
@@ -54,6 +54,12 @@ VBlockHeaderBytes PlainHeader(std::uint32_t type, std::uint64_t stored, std::uin
 
 VBlockHeaderBytes DeadBlockHeader(std::uint64_t length) {
     return PlainHeader(kDeadBlockType, length - kBlockHeaderSize, 0);
+}
+
+VBlockHeaderBytes HiddenDeadHeader(std::uint64_t length) {
+    VBlockHeaderBytes header = DeadBlockHeader(length);
+    std::fill_n(header.begin() + kSignatureField, sizeof kBlockSignature, std::uint8_t{0});
+    return header;
 }
 
 VSaveNote RecordNote(std::uint64_t recordOffset) { return Note(kRecordKind, recordOffset); }
@@ -134,9 +140,11 @@ void PlanStretches(const std::vector<VStretch>& stretches, std::uint64_t end, VS
             record.finalSize = first.offset;
             break;
         }
+        // The headers inside the run lose their signature: a reader that
+        // searches the bytes for it finds the run's own header alone.
         for (std::size_t k = i + 1; k <= last; ++k)
-            if (stretches[k].kind == VStretch::Kind::kKilled)
-                record.headers[stretches[k].offset] = DeadBlockHeader(stretches[k].length);
+            if (stretches[k].kind == VStretch::Kind::kKilled || stretches[k].kind == VStretch::Kind::kDead)
+                record.headers[stretches[k].offset] = HiddenDeadHeader(stretches[k].length);
         if (last > i || first.kind != VStretch::Kind::kDead)
             record.headers[first.offset] = DeadBlockHeader(runEnd - first.offset);
         i = last + 1;

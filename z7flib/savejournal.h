@@ -23,6 +23,8 @@
 #include <optional>
 #include <vector>
 
+#include "z7flib/blockformat.h"
+
 // Block types no reader asks for: dead space, and a save's record.
 constexpr std::uint32_t kDeadBlockType = 0xFFFFFFFE;
 constexpr std::uint32_t kSaveRecordType = 0xFFFFFFFD;
@@ -32,7 +34,6 @@ constexpr std::uint64_t kSaveNoteOffset = 32;
 constexpr std::size_t kSaveNoteLength = 36;
 
 using VSaveNote = std::array<std::uint8_t, kSaveNoteLength>;
-using VBlockHeaderBytes = std::array<std::uint8_t, 128>;
 
 // Whether a block of the type holds nothing a reader loads.
 inline bool IsDeadBlockType(std::uint32_t type) { return type == kDeadBlockType || type == kSaveRecordType; }
@@ -41,6 +42,9 @@ inline bool IsDeadBlockType(std::uint32_t type) { return type == kDeadBlockType 
 // at least 128): its stored bytes are records of one byte, so that a reader
 // that follows stored sizes steps over them whole.
 VBlockHeaderBytes DeadBlockHeader(std::uint64_t length);
+// The same header without the block signature, for a header inside dead
+// space that another dead header steps over: no reader finds it.
+VBlockHeaderBytes HiddenDeadHeader(std::uint64_t length);
 
 // The note's kinds.
 enum class VSaveNoteKind { kNone, kRecord, kCopy };
@@ -93,9 +97,10 @@ struct VStretch {
 // The headers a save writes to leave the stretches (in file order, back to
 // back up to end) as their kinds say, and the file's size afterwards. Each new
 // block gets its header; a run of dead stretches becomes one dead block, or is
-// cut off when it ends the file; a killed block's own header is made dead
-// wherever it lies in a run, so that no reader that searches the bytes finds
-// it.
+// cut off when it ends the file; every other header inside the run (a killed
+// block's, a dead block's) is made dead without its signature, so that a
+// reader that searches the bytes for the signature finds the run's header
+// alone and nothing inside it.
 void PlanStretches(const std::vector<VStretch>& stretches, std::uint64_t end, VSaveRecord& record);
 
 // The bytes a reader takes in place of the file's own: the headers of an

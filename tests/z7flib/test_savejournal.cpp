@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -55,6 +56,8 @@ TEST(SaveStretches, EveryBlockReadsAsTheSaveLeavesIt) {
         std::uint64_t end;
         std::vector<Written> written;
         std::uint64_t finalSize;
+        // The dead headers inside a run, which carry no signature.
+        std::set<std::uint64_t> hidden = {};
     } cases[] = {
         {"a block killed between live ones, a new one past the old end",
          {Stretch(1088, 1000, Kind::kLive), Stretch(2088, 1000, Kind::kKilled), Stretch(3088, 500, Kind::kLive),
@@ -67,12 +70,20 @@ TEST(SaveStretches, EveryBlockReadsAsTheSaveLeavesIt) {
          1588,
          {},
          1588},
-        {"a run of dead stretches is one dead block, the killed one's own header dead too",
+        {"a run of dead stretches is one dead block, the killed one's own header dead and hidden",
          {Stretch(1088, 200, Kind::kLive), Stretch(1288, 300, Kind::kDead), Stretch(1588, 700, Kind::kKilled),
           Stretch(2288, 200, Kind::kLive)},
          2488,
          {{1288, kDead, 872}, {1588, kDead, 572}},
-         2488},
+         2488,
+         {1588}},
+        {"a killed block before a dead one: the dead one's header hidden",
+         {Stretch(1088, 200, Kind::kLive), Stretch(1288, 300, Kind::kKilled), Stretch(1588, 400, Kind::kDead),
+          Stretch(1988, 200, Kind::kLive)},
+         2188,
+         {{1288, kDead, 572}, {1588, kDead, 272}},
+         2188,
+         {1588}},
         {"a new block in the front of a dead one, the rest dead",
          {Stretch(1088, 200, Kind::kLive), Stretch(1288, 600, Kind::kNew), Stretch(1888, 400, Kind::kRest),
           Stretch(2288, 200, Kind::kLive)},
@@ -84,7 +95,8 @@ TEST(SaveStretches, EveryBlockReadsAsTheSaveLeavesIt) {
           Stretch(2388, 200, Kind::kLive)},
          2588,
          {{1088, 7, 472}, {1688, kDead, 572}, {2088, kDead, 172}},
-         2588},
+         2588,
+         {2088}},
         {"dead stretches at the end are cut off",
          {Stretch(1088, 200, Kind::kLive), Stretch(1288, 300, Kind::kKilled), Stretch(1588, 300, Kind::kDead)},
          1888,
@@ -100,12 +112,15 @@ TEST(SaveStretches, EveryBlockReadsAsTheSaveLeavesIt) {
         EXPECT_EQ(WrittenHeaders(record), c.written);
         EXPECT_EQ(record.finalSize, c.finalSize);
         // Every dead header is one a reader steps over whole: one-byte
-        // records that fill its stored size.
+        // records that fill its stored size. Only a run's own header carries
+        // the signature: a reader that searches for it finds nothing inside.
         for (const auto& [offset, header] : record.headers) {
             if (LoadU32(header.data() + kBlockTypeField) != kDead) continue;
             EXPECT_EQ(LoadU32(header.data() + kRecordCountField), LoadU32(header.data() + kStoredSizeField)) << offset;
             EXPECT_EQ(LoadU32(header.data() + kRecordSizeField), 1u) << offset;
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(header.data() + kSignatureField)), "DATABLK");
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(header.data() + kSignatureField)),
+                      c.hidden.count(offset) ? "" : "DATABLK")
+                << offset;
         }
     }
 }
@@ -268,6 +283,8 @@ TEST(SaveInPlace, DeadSpaceIsTakenAgainAndARenamedSaveLeavesItOut) {
         EXPECT_EQ(LoadData(read, 300), std::string(500, 'c'));
         EXPECT_LE(read.GetFileSize(), kFileHeaderSize + LiveBytes(read) + 3 * largest);
     }
+    // Only a user who sees every attribute of the file saves it by rename.
+    if (::geteuid() != 0) return;
     std::filesystem::remove(second);
     VBaseDataFile file;
     Z7_NO_THROW(file.Open(W(path), 2));

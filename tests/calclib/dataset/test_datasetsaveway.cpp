@@ -125,8 +125,9 @@ TEST(RideSaveWay, TheRideKeepsItsOwnerGroupModeAndLinks) {
         // place, the same file).
         bool renamed = false;
     } cases[] = {
-        {"the owner in his own folder", Saver::Clerk, kClerk, kUsers, 0755, kClerk, kUsers, 0640, false, false, false,
-         true},
+        // The clerk cannot list the trusted attributes a file may carry here:
+        // his save goes in place, his own ride too.
+        {"the owner in his own folder", Saver::Clerk, kClerk, kUsers, 0755, kClerk, kUsers, 0640},
         {"root, another user's ride", Saver::Root, kOwner, kOwnersGroup, 0755, kOwner, kUsers, 02640, false, false,
          false, true},
         {"a group member, another's ride in a shared folder", Saver::Clerk, 0, kUsers, 02775, kOwner, kUsers, 0660},
