@@ -678,8 +678,17 @@ void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, s
         std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
         context_.m_importSummary += L" • " + counts + L"\n";
     }
-    if (VersionHolds()) SetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity), version);
     context_.m_database->Commit(transaction_);
+    // Stored once the rows are: another import storing the same kind's
+    // version at this moment is waited for.
+    if (VersionHolds()) {
+        try {
+            StoreEKASUIVersion(context_, siteId_, StringToWString(profile_.entity), version);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            TellInResults(L"Версия файла " + RowFile() + L" не записана: " + e.GetDescription());
+        }
+    }
     Committed();
     delete_.reset();
 }

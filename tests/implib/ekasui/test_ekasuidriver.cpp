@@ -985,6 +985,21 @@ TEST_F(EKASUIDriver, ASoundPackageImportsWithoutARefusal) {
     EXPECT_EQ(Rows(L"select w.code, r.km, r.m, r.name from APR_RFID r join APR_RFID_PERIOD p on p.id = "
                    L"r.apr_rfid_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1"),
               (Table{{L"1", L"10", L"25.50", L"E2003412"}, {L"2", L"10", L"30.00", L"E2003413"}}));
+
+    // Again: nothing doubled, nothing refused, every count adding up.
+    const size_t reported = Report().size();
+    auto again = Choose({0, 1, 3, 4, 19, 23});
+    Run(*again);
+    for (const std::string& row : NewRows(reported))
+        EXPECT_TRUE(row[0] == 'I' || row[0] == 'D') << "no problem the second time: " << row;
+    EXPECT_EQ(implibtest::UncountedLines(WStringToUTF8(again->m_importSummary)), std::vector<std::string>{});
+    const std::pair<const wchar_t*, const wchar_t*> counts[] = {
+        {L"TPL_NST_KM", L"3"},  {L"ADM_DISTANTION", L"2"},      {L"ADM_PDB", L"1"},    {L"TPL_PDB_SECTION", L"1"},
+        {L"ADM_STATION", L"1"}, {L"TPL_STATION_SECTION", L"1"}, {L"TPL_SWITCH", L"2"}, {L"APR_RFID", L"2"},
+        {L"ADM_WAY", L"2"},     {L"ADM_EKASUI_CODE", L"2"},
+    };
+    for (const auto& [table, count] : counts)
+        EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
 }
 
 }  // namespace
