@@ -557,6 +557,44 @@ TEST_F(EKASUIDriver, AFileWithoutRowsIsReadAndACommentIsNoRow) {
     EXPECT_EQ(Value(L"select count(*) from TPL_SWITCH"), L"1") << box;
 }
 
+// STR.xml and PODR.xml whose roots hold no row: each is told once, as read
+// with nothing to load, with every kind that reads it, never also as not
+// read; the stations without switches are told by their rows, and the
+// administrative structure stored before stays.
+TEST_F(EKASUIDriver, AnEmptySwitchOrUnitFileIsToldOnceAsReadWithNothingToLoad) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_NOD(adm_road_id, code, name) select id, '1', 'По умолчанию' from ADM_ROAD");
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name, enu_dist_name_id) select id, '20', 'Не определено', 1 "
+         L"from ADM_ROAD");
+    WriteUp("17");
+    WriteWay();
+    WriteFile("STANKM", {{{"SITEID", "17"}, {"CODE", "123456"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "30"},
+                          {"M", "500"}, {"STANKMID", "1"}, {"ROWSTAMP", "1"}}});
+    WriteFile("PODRGR", {{{"SITEID", "17"}, {"TYPE", "ПЧ"}, {"ID", "2"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
+                          {"BEGIN_KM", "1"}, {"BEGIN_M", "0"}, {"END_KM", "2"}, {"END_M", "0"}, {"PODRGRID", "9"},
+                          {"ROWSTAMP", "9"}}});
+    for (const char* stem : {"STR", "PODR"})
+        package_.Write(std::string(stem) + ".xml", "<?xml version=\"1.0\"?>\n<" + std::string(stem) +
+                                                     "_result VersionDate=\"2024-02-01 00:00\">\n</" + stem +
+                                                     "_result>\n");
+    // Административная структура, Станции, Стрелки, Парки.
+    auto context = Choose({1, 3, 4, 26});
+    Run(*context);
+    ASSERT_EQ(prompt_.Seen().size(), 1u) << testing::PrintToString(prompt_.Seen());
+    const std::string box = prompt_.Seen()[0];
+    for (const std::string& line :
+         {std::string(" • Файл PODR.xml прочитан, строк в нём нет; Административная структура: загружать нечего\n"),
+          std::string(" • Файл STR.xml прочитан, строк в нём нет; Стрелки, Парки: загружать нечего\n")}) {
+        EXPECT_NE(box.find(line), std::string::npos) << line << "\n" << box;
+        EXPECT_EQ(box.find(line), box.rfind(line)) << box;
+    }
+    EXPECT_EQ(box.find("STR.xml прочитан"), box.rfind("STR.xml прочитан")) << "told once: " << box;
+    for (const char* file : {"STR.xml не прочитан", "PODR.xml не прочитан"})
+        EXPECT_EQ(box.find(file), std::string::npos) << box;
+    EXPECT_NE(box.find(" • границ станций: 0 из 1\n"), std::string::npos) << box;
+    EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION"), L"1") << "the stored structure stays";
+}
+
 // A direction whose name is longer than its column is not created: the
 // results box names it once, with the reason, and says that its ways went
 // with it; the other direction and its ways are stored.
