@@ -516,6 +516,8 @@ TEST_F(EKASUIDriver, ASettingsRowHeldElsewhereIsToldWithoutTheProgramsPlace) {
     VIBTransaction other = db_->StartTransaction();
     db_->ExecuteImmediate(other, L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = 990");
     auto context = Choose({3});
+    // Held for the whole run: the wait for it ends at its bound.
+    context->m_heldPatience = std::chrono::seconds(1);
     dbtest::LogCapture log;
     ImportEKASUIPackage(*context, prompt_);
     db_->Rollback(other);
