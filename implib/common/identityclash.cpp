@@ -62,6 +62,9 @@ namespace {
 // held IDs between them.
 constexpr int kFreshIdRuns = 8;
 
+// The server's "arithmetic exception, numeric overflow, or string truncation".
+constexpr std::intptr_t kArithmeticException = 335544321;
+
 // What setting the identity past the held IDs gave.
 enum class VIdentityMove {
     Done,
@@ -121,6 +124,16 @@ VFreshIdRuns::VFreshIdRuns(std::shared_ptr<VIBDatabase> database, VIBTransaction
     : database_(std::move(database)), transaction_(transaction), table_(std::move(table)), answers_(answers) {}
 
 bool VFreshIdRuns::Again(const VException& error) {
+    // An identity past the top of the column's range: the server's words
+    // say only "numeric value is out of range".
+    const auto* server = dynamic_cast<const VServerError*>(&error);
+    if (server && server->GetEngineCode() == kArithmeticException &&
+        TakeIdentityPastHeldIds(database_, transaction_, table_) == VIdentityMove::NoRoom) {
+        GetLog().Write(VLogRecord(error.GetFullText(), 4));
+        throw V_SIMPLE_EXCEPTION(L"Ошибка!", L"Таблица " + StringToWString(CatalogueName(table_)) +
+                                                 L" выдала все ID, какие вмещает её столбец ID: новой строке ID не "
+                                                 L"досталось");
+    }
     if (!IsIdClash(database_, transaction_, error, table_, answers_)) return false;
     GetLog().Write(VLogRecord(error.GetFullText(), 4));
     if (runs_ == kFreshIdRuns) throw V_SIMPLE_EXCEPTION(L"Ошибка!", IdClashText(table_));

@@ -16,6 +16,7 @@
 
 #include "baselib/exceptions.h"
 #include "dblib/dblib.h"
+#include "implib/common/heldretry.h"
 #include "implib/common/srvreporter.h"
 
 // Import modes (the way choice).
@@ -75,6 +76,9 @@ public:
     // and its end cut them short.
     std::chrono::milliseconds m_pollInterval;
     std::chrono::milliseconds m_startWaitInterval{500};
+    // How long a short step (a trigger switched, the kilometre starts, the
+    // settings) waits for another import that holds what it changes.
+    std::chrono::milliseconds m_heldPatience = kHeldStepPatience;
     // The workers' summary lines, under their mutex; the driver reads them
     // once the last worker ended.
     std::mutex m_summaryMutex;

@@ -295,7 +295,11 @@ VRowFate VRowFates::Store(const VRowInsert& insert, const std::function<void()>&
             run();
             return VRowFate::Stored;
         } catch (const VException& e) {
-            if (!IsKeyClash(e, insert.table)) throw;
+            if (!IsKeyClash(e, insert.table)) {
+                // An identity past the top of its range is told in Russian.
+                if (!InsertWritesId(insert.text())) ids.Again(e);
+                throw;
+            }
             // The ID the identity gave is held: the row runs again with a new one.
             if (!InsertWritesId(insert.text()) && ids.Again(e)) continue;
             std::optional<VRowFate> fate;

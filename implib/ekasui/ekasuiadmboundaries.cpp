@@ -156,10 +156,10 @@ void VAdmWorker::ReadBoundaries(VEKASUIXmlReader& reader) {
     reader.First();
     do {
         auto value = [&](const wchar_t* name) { return reader.GetValue(name, L"NULL"); };
-        row_.direction = value(L"UP_NOM");
-        row_.way = value(L"PUT_NOM");
+        row_.direction = reader.GetValue(L"UP_NOM", L"");
+        row_.way = reader.GetValue(L"PUT_NOM", L"");
         row_.key = row_.direction + L" - " + row_.way;
-        if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
+        if (const std::optional<std::wstring> refusal = AlteredRowCodes(value(L"ROWSTAMP"))) {
             VLogStream(1) << *refusal;
             reporter_->Report('E', -7, *refusal, row_.direction, row_.way, "", value(L"ROWSTAMP"));
             continue;
@@ -385,7 +385,7 @@ void VAdmWorker::ReadPackageUnits() {
         const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(reader.GetValue(L"ID", L"NULL"));
         if (!type || !id) continue;
         VAdmUnit unit;
-        unit.code = reader.GetValue(L"NUM", L"NULL");
+        unit.code = reader.GetValue(L"NUM", L"");
         unit.parentOrKind = ReadInteger<std::int32_t>(reader.GetValue(L"PARENT_ID", L"NULL")).value_or(0);
         unit.podrId = ReadInteger<std::int32_t>(reader.GetValue(L"PODRID", L"NULL")).value_or(0);
         // The first row of an ID wins, as in a full import.
@@ -458,6 +458,7 @@ std::optional<std::int32_t> VAdmWorker::UpdateUnit(VAdmLevel level, std::int32_t
                                        (level == AdmPDs ? L"этого ПД и его ПЧУ" : L"этого ПЧУ")) +
                   L", а в базе нет границы " + kWords[level].unit +
                   L" с этим PODRGRID: в режиме обновления граница не загружена";
+            unitsNotInPackage_[level].insert(id);
             refusal = why;
             return std::nullopt;
         }
@@ -485,11 +486,11 @@ std::optional<std::int32_t> VAdmWorker::UpdateUnit(VAdmLevel level, std::int32_t
 
 void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique_ptr<VIBSqlStatement>, 4>& deletes) {
     auto value = [&](const wchar_t* name) { return reader.GetValue(name, L"NULL"); };
-    row_.direction = value(L"UP_NOM");
-    row_.way = value(L"PUT_NOM");
+    row_.direction = reader.GetValue(L"UP_NOM", L"");
+    row_.way = reader.GetValue(L"PUT_NOM", L"");
     row_.key = row_.direction + L" - " + row_.way;
     const std::wstring rowstamp = value(L"ROWSTAMP");
-    if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
+    if (const std::optional<std::wstring> refusal = AlteredRowCodes(rowstamp)) {
         VLogStream(1) << *refusal;
         reporter_->Report('E', -7, *refusal, row_.direction, row_.way, "", rowstamp);
         return;
@@ -557,7 +558,10 @@ void VAdmWorker::UpdateBoundary(VEKASUIXmlReader& reader, std::array<std::unique
                                       L": " + refusal + L".";
             VLogStream(1) << text;
             reporter_->Report('E', -11, text, row_.direction, row_.way, "", rowstamp);
-            ++counts_[*type].boundsWithoutUnit;
+            if (unitsNotInPackage_[level].count(*id))
+                ++counts_[*type].boundsWithoutPackageUnit;
+            else
+                ++counts_[*type].boundsWithoutUnit;
             return;
         }
         const std::optional<std::int32_t> period = SectionPeriod(level, *id, updatePeriods_[level], false);

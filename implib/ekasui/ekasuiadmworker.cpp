@@ -62,6 +62,9 @@ const LevelTexts kLevels[kAdmLevelCount] = {
      L"Не найден ID ПДБ при частичном импорте", L"Not inserted PDB count: "},
 };
 
+// The table of each level's units, whose CODE the schema needs.
+const char* const kUnitTables[kAdmLevelCount] = {"ADM_DISTANTION", "ADM_PCHU", "ADM_PD", "ADM_PDB"};
+
 const wchar_t* const kRoadDistancesDelete = L"delete from adm_distantion where adm_road_id = ?";
 
 // The periods of a level's sections ("pdb", "pd", "pchu", "dist") left
@@ -152,6 +155,12 @@ void VAdmWorker::Work() {
         return;
     }
     VEKASUIXmlReader units(unitsPath, L"PODR_result", L"podr", VEKASUIXmlReader::Attributes);
+    // Without units no boundary can be written: the file is read, with
+    // nothing to load, and the stored structure stays.
+    if (units.HasNoRows()) {
+        FileWithoutRows(L"PODR.xml");
+        return;
+    }
     if (!units.IsLoaded()) {
         EndEarly(-3, L"Некорректный XML-файл PODR.xml; Административная структура не загружена.");
         FileNotRead(L"PODR.xml", units.FailureText());
@@ -248,7 +257,14 @@ bool VAdmWorker::ReadUnit(VEKASUIXmlReader& reader, const std::wstring& firstSit
                       L"Ошибочный код дороги: " + site + L"( Ожидается код " + firstSite + L")" + RowstampPart(rowstamp),
                       L"Ошибочный код дороги: " + site);
     VAdmUnit unit;
-    unit.code = value(L"NUM");
+    // An absent code is the empty one a blank attribute gives; the unit's
+    // table refuses both.
+    unit.code = reader.GetValue(L"NUM", L"");
+    if (const std::optional<std::wstring> refusal = RequiredRefusal(kUnitTables[AdmTypeLevel(*type)], "CODE", L"NUM",
+                                                                    unit.code, rowstamp, L"PODR.xml")) {
+        ++counts_[*type].unitsWithoutCode;
+        return reject(-7, *refusal, *refusal);
+    }
     if (const std::optional<std::wstring> refusal = AlteredKey(L"NUM", unit.code, L"PODR.xml"))
         return reject(-7, *refusal + RowstampPart(rowstamp), *refusal);
     // The column keeps a signed byte: a number beyond it is refused, not wrapped.
@@ -468,11 +484,18 @@ void VAdmWorker::Summary(bool update) {
             WithRowTally(std::to_wstring(c.boundsImported) + L" из " + std::to_wstring(c.boundsFound), c.bounds);
         if (c.boundsWithoutUnit > 0)
             bounds += L", не загружены, единица не найдена в базе: " + std::to_wstring(c.boundsWithoutUnit);
+        if (c.boundsWithoutPackageUnit > 0)
+            bounds += L", не загружены, их единицы нет в пакете: " +
+                      std::to_wstring(c.boundsWithoutPackageUnit);
         if (update && type > AdmPCh)
             lines[type] = L"границ " + std::wstring(AdmTypeName(VAdmType(type))) + L": " + bounds;
         else
             lines[type] = std::wstring(AdmTypeName(VAdmType(type))) + L": " + std::to_wstring(c.unitsImported) + L" из " +
-                          std::to_wstring(c.unitsFound) + L" (границ " + bounds + L")";
+                          std::to_wstring(c.unitsFound) +
+                          (c.unitsWithoutCode > 0
+                               ? L", не загружены, нет кода (NUM): " + std::to_wstring(c.unitsWithoutCode)
+                               : std::wstring()) +
+                          L" (границ " + bounds + L")";
         const std::wstring text = L"Импортировано " + lines[type];
         reporter_->ReportInfo(text);
         VLogStream(3) << text;

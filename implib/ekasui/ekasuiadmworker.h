@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,8 +72,12 @@ private:
     };
     struct Counts {
         std::int64_t unitsFound = 0, unitsImported = 0, boundsFound = 0, boundsImported = 0;
-        // Boundaries of an update whose unit the database does not hold.
+        // Boundaries of an update whose unit the database does not hold, and
+        // those whose unit the update's PODR.xml lacks.
         std::int64_t boundsWithoutUnit = 0;
+        std::int64_t boundsWithoutPackageUnit = 0;
+        // Units of PODR.xml without the code their table needs.
+        std::int64_t unitsWithoutCode = 0;
         // Boundaries not written for their fate.
         VRowTally bounds;
     };
@@ -135,6 +140,9 @@ private:
     std::int32_t road_ = 0;
     std::int32_t nod_ = 0;
     std::array<std::map<std::int32_t, VAdmUnit>, kAdmLevelCount> units_;
+    // Unit IDs of an update whose row (or, for a ПД, its ПЧУ's) the package's
+    // PODR.xml lacks, per level.
+    std::array<std::set<std::int32_t>, kAdmLevelCount> unitsNotInPackage_;
     // Unit ID to its row id, per level, as the units are written.
     std::array<std::map<std::int32_t, std::int32_t>, kAdmLevelCount> rows_;
     std::array<std::multimap<std::int32_t, VAdmSection>, kAdmLevelCount> sections_;

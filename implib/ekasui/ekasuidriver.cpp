@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "baselib/exceptions.h"
@@ -13,6 +15,7 @@
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
+#include "implib/common/heldretry.h"
 #include "implib/common/identityclash.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"
@@ -79,7 +82,17 @@ public:
     }
 
     void Run() {
-        if (Prepare() && RunKinds()) Finish();
+        if (!Prepare()) return;
+        bool ran = false;
+        try {
+            ran = RunKinds();
+        } catch (const VException& e) {
+            // A step between the kinds failed: what the kinds before it
+            // loaded is told with the failure, and the box is shown.
+            StopWithSummary(e.GetFullText(), e.GetDescription());
+            return;
+        }
+        if (ran) Finish();
     }
 
 private:
@@ -145,11 +158,18 @@ private:
             }
         }
 
+        // The road made and the report so far, for the workers to see.
+        db_.CommitRetaining(own_);
         // Only a whole number goes into the statement.
         if (const std::optional<std::int32_t> length = ReadInteger<std::int32_t>(c_.m_defaultKmLength)) {
+            // Another import writing it at the same moment is waited for.
             try {
-                ExecuteBound(c_.m_database, own_, kStoreDefaultKmLengthSql, *length);
-                db_.CommitRetaining(own_);
+                RunWhileHeldInOwnTransaction(
+                    db_,
+                    [&](VIBTransaction& transaction) {
+                        ExecuteBound(c_.m_database, transaction, kStoreDefaultKmLengthSql, *length);
+                    },
+                    c_.m_heldPatience);
             } catch (const VException& e) {
                 // The server's words and the program's place go to the log only.
                 GetLog().Write(VLogRecord(e.GetFullText(), 4));
@@ -164,8 +184,27 @@ private:
             VLogStream(1) << text;
             reporter_->Report('W', -7, text, L"", L"", "", L"");
         }
-        ResetKmAbsStart(c_.m_database, own_);
+        ShortStep(L"Абсолютные начала километров не сброшены",
+                  [&](VIBTransaction& transaction) { ResetKmAbsStart(c_.m_database, transaction); });
         return true;
+    }
+
+    // A step between the workers in a transaction of its own: another
+    // import that holds what it changes is waited for; a step that still
+    // fails is reported and named in the results, and the import goes on.
+    void ShortStep(const std::wstring& what, const std::function<void(VIBTransaction&)>& step) {
+        try {
+            RunWhileHeldInOwnTransaction(db_, step, c_.m_heldPatience);
+        } catch (const VException& e) {
+            StepFailed(what, e.GetFullText(), e.GetDescription());
+        }
+    }
+
+    void StepFailed(const std::wstring& what, const std::wstring& fullText, const std::wstring& description) {
+        GetLog().Write(VLogRecord(fullText, 1));
+        const std::wstring text = what + L": " + description;
+        if (reporter_ && own_.IsActive()) reporter_->Report('E', -32766, text, L"", L"", "", L"");
+        c_.m_importSummary += L" • " + text + L"\n";
     }
 
     // The database's roads against the package's (steps 9 to 11): the
@@ -241,8 +280,9 @@ private:
         static const std::pair<const wchar_t*, std::int16_t> types[] = {
             {L"Направление", 0}, {L"Станция", 1}, {L"Парк", 2}};
         do {
-            const std::wstring direction = up.GetValue(L"UP_NOM", L"NULL");
-            c_.m_directionNames.emplace(direction, up.GetValue(L"NAME", L"NULL"));
+            const std::wstring direction = up.GetValue(L"UP_NOM", L"");
+            // An absent name is the empty one a blank attribute gives.
+            c_.m_directionNames.emplace(direction, up.GetValue(L"NAME", L""));
             const std::wstring type = up.GetValue(L"TYPE", L"NULL");
             for (const auto& [text, kind] : types)
                 if (type == text) c_.m_directionKinds.emplace(direction, kind);
@@ -324,14 +364,21 @@ private:
         if (ui && ui->IsActive()) db_.Commit(*ui);
         db_.Commit(own_);
         reporter_.reset();
-        RecomputeIndexStatistics(c_.m_database);
+        std::optional<std::pair<std::wstring, std::wstring>> failure;
+        try {
+            RetryWhileHeld([&] { RecomputeIndexStatistics(c_.m_database); }, c_.m_heldPatience);
+        } catch (const VException& e) {
+            failure.emplace(e.GetFullText(), e.GetDescription());
+        }
         if (ui) *ui = db_.StartTransaction();
         own_ = db_.StartTransaction();
         NewReporter();
+        if (failure) StepFailed(L"Статистика индексов не пересчитана", failure->first, failure->second);
     }
 
     void UpdateKmStarts() {
-        RunInOwnTransaction(db_, [&](VIBTransaction& transaction) { UpdateKmAbsStart(c_.m_database, transaction); });
+        ShortStep(L"Абсолютные начала километров не пересчитаны",
+                  [&](VIBTransaction& transaction) { UpdateKmAbsStart(c_.m_database, transaction); });
     }
 
     // The summary and the time the import took: shown, logged and recorded
@@ -376,6 +423,17 @@ private:
         if (ui && ui->IsActive()) db_.CommitRetaining(*ui);
         reporter_.reset();
         progress_.reset();
+    }
+
+    void StopWithSummary(const std::wstring& fullText, const std::wstring& description) {
+        GetLog().Write(VLogRecord(fullText, 1));
+        if (!own_.IsActive()) own_ = db_.StartTransaction();
+        if (!reporter_) NewReporter();
+        c_.m_importSummary += L" • Импорт прерван, следующие виды данных не загружались: " + description + L"\n";
+        ShowSummary();
+        db_.Commit(own_);
+        VIBTransaction* ui = c_.m_uiTransaction.get();
+        if (ui && !ui->IsActive()) *ui = db_.StartTransaction();
     }
 
     void NewReporter() {

@@ -47,6 +47,14 @@ public:
         std::vector<std::wstring> kinds;
     };
     std::map<std::wstring, VUnreadFile> m_unreadFiles;
+    // The package files read whose root holds no row, by name: the line the
+    // results hold for it and the kinds with nothing to load from it. The
+    // results tell each file once. Under m_summaryMutex.
+    struct VEmptyFile {
+        std::wstring line;
+        std::vector<std::wstring> kinds;
+    };
+    std::map<std::wstring, VEmptyFile> m_emptyFiles;
 
     // The worker protocol: each field under its own mutex, never two held.
     // A change of the running flag or of m_workerReturned is signalled on

@@ -1,5 +1,8 @@
 #include "implib/ekasui/ekasuikmworker.h"
 
+#include <optional>
+#include <string>
+
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "dblib/dblib.h"
@@ -40,11 +43,11 @@ public:
     explicit VKmWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kKmProfile) {}
 
 protected:
-    // A full load runs with the trigger off, committed before the first row.
+    // A full load runs with the trigger off, switched before the first row;
+    // a switch that cannot be made loads the rows with the trigger on.
     void ModeChosen() override {
         if (!IsUpdate()) {
-            triggerOff_ = true;
-            ExecuteImmediate(kKmTriggerOff);
+            triggerOff_ = Switch(false);
             context_.m_database->Commit(transaction_);
             transaction_ = context_.m_database->StartTransaction();
         }
@@ -90,27 +93,34 @@ protected:
     }
 
     void RowsDone() override {
-        if (!IsUpdate()) ExecuteImmediate(kKmTriggerOn);
+        // A switch not made is told; the run does not try it again.
+        if (triggerOff_) Switch(true);
+        triggerOff_ = false;
     }
 
-    void Committed() override { triggerOff_ = false; }
-
-    // A run that ended before its final commit turns the trigger on again in
-    // a transaction of its own.
+    // A run that ended before its rows were done turns the trigger on again.
     void Recover() override {
         if (!triggerOff_) return;
-        VIBDatabase& database = *context_.m_database;
         try {
-            RunInOwnTransaction(database, [&](VIBTransaction& t) { database.ExecuteImmediate(t, kKmTriggerOn); });
-            triggerOff_ = false;
-        } catch (const VException& e) {
-            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            if (!KmTriggerSwitchFailure(*context_.m_database, true, context_.m_heldPatience)) triggerOff_ = false;
         } catch (const std::exception& e) {
             VLogStream(1) << e.what();
         }
     }
 
 private:
+    // The trigger switched, waiting for another import that switches it; a
+    // switch not made is reported and named in the results box.
+    bool Switch(bool active) {
+        const std::optional<std::wstring> failure =
+            KmTriggerSwitchFailure(*context_.m_database, active, context_.m_heldPatience);
+        if (failure) {
+            reporter_->Report(active ? 'E' : 'W', kDbError, *failure, L"", L"", "", L"");
+            TellInResults(*failure);
+        }
+        return !failure;
+    }
+
     bool Refuse(const std::wstring& description, const std::wstring& logTail) {
         VLogStream(1) << description << logTail;
         VLogStream(4) << L"RS: " << Value(L"ROWSTAMP");

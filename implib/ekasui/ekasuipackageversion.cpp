@@ -4,6 +4,7 @@
 #include "baselib/log.h"
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/heldretry.h"
 #include "implib/common/importvalues.h"
 
 // The road's id in both texts comes from its code.
@@ -34,6 +35,16 @@ void SetEKASUIVersion(VEKASUIImportContext& context, VIBTransaction& transaction
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
     }
+}
+
+void StoreEKASUIVersion(VEKASUIImportContext& context, const std::wstring& roadCode, const std::wstring& entity,
+                        const std::wstring& version) {
+    RunWhileHeldInOwnTransaction(
+        *context.m_database,
+        [&](VIBTransaction& transaction) {
+            ExecuteBound(context.m_database, transaction, kSetEkasuiVersionSql, roadCode, entity, version);
+        },
+        context.m_heldPatience);
 }
 
 bool IsHronoDateNewer(const std::wstring& date, const std::wstring& stored) {

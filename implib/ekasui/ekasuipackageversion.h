@@ -21,6 +21,12 @@ std::wstring GetEKASUIVersion(VEKASUIImportContext& context, VIBTransaction& tra
 // nothing is stored.
 void SetEKASUIVersion(VEKASUIImportContext& context, VIBTransaction& transaction, const std::wstring& roadCode,
                       const std::wstring& entity, const std::wstring& version);
+// Stores the version in a transaction of its own, committed, waiting for
+// another import that writes the same road's and kind's row at that moment
+// (RunWhileHeldInOwnTransaction, the context's patience); a refusal is
+// thrown.
+void StoreEKASUIVersion(VEKASUIImportContext& context, const std::wstring& roadCode, const std::wstring& entity,
+                        const std::wstring& version);
 // Whether a row date counts as not older than the stored version. A stored
 // text of fewer than 10 characters is no version (true). The first 16
 // characters of the date are compared with the stored text, code unit by code

@@ -177,6 +177,10 @@ private:
             return Opened::Skipped;
         }
         file_ = std::make_unique<VEKASUIXmlReader>(path, phase.root, phase.row, VEKASUIXmlReader::Attributes);
+        if (file_->HasNoRows()) {
+            FileWithoutRows(phase.file);
+            return Opened::Skipped;
+        }
         if (!file_->IsLoaded()) {
             FileNotRead(phase.file, file_->FailureText());
             PhaseFailure(-3, L"Файл " + std::wstring(phase.file) + L" не загружен.");
@@ -224,7 +228,8 @@ private:
         const std::wstring direction = V(L"UP_NOM");
         if (direction.size() < 6) return false;
         key_ = direction.size() == 6 ? direction + L"00" : direction;
-        way_ = V(L"PUT_NOM");
+        // An absent way code is the empty one a blank attribute gives.
+        way_ = file_->GetValue(L"PUT_NOM", L"");
         pair_ = direction + L" - " + way_;
         rowstamp_ = V(L"ROWSTAMP");
         CountRow();
@@ -311,8 +316,9 @@ private:
         const Opened opened = Open(kParks, 0);
         if (opened == Opened::Failed) return false;
         if (opened == Opened::Skipped) {
-            // Without the road of UP.xml no park can be found.
-            PhaseFailure(-2, L"Файл UP.xml не существует.");
+            // Without the road of UP.xml no park can be found; a file without
+            // rows is told already.
+            if (!file_) PhaseFailure(-2, L"Файл UP.xml не существует.");
             return false;
         }
         park_ = std::make_unique<VIBStatement>(context_.m_database, &transaction_, kParkTable);

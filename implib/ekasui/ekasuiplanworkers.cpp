@@ -210,10 +210,10 @@ private:
         reader.First();
         do {
             if (Value(L"TYPE") != L"1") continue;
-            row_.direction = Value(L"UP_NOM");
-            row_.way = Value(L"PUT_NOM");
+            row_.direction = Code(L"UP_NOM");
+            row_.way = Code(L"PUT_NOM");
             row_.key = row_.direction + L" - " + row_.way;
-            if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
+            if (const std::optional<std::wstring> refusal = AlteredRowCodes(Value(L"ROWSTAMP"))) {
                 Refuse(*refusal);
                 continue;
             }

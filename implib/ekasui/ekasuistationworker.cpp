@@ -67,6 +67,10 @@ private:
                                                        VEKASUIXmlReader::Attributes);
         switches_ =
             std::make_unique<VEKASUIXmlReader>(switchesPath, L"STR_result", L"str", VEKASUIXmlReader::Attributes);
+        if (stations_->HasNoRows()) {
+            FileWithoutRows(L"STANKM.xml");
+            return;
+        }
         if (!stations_->IsLoaded()) {
             EndEarly(-3, L"Файл STANKM.xml не загружен.");
             FileNotRead(L"STANKM.xml", stations_->FailureText());
@@ -79,7 +83,9 @@ private:
             EndEarly(-23, L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + siteId_);
             return;
         }
-        if (!switches_->IsLoaded()) {
+        // A file of switches read without rows gives no station its
+        // boundaries; each station row tells so.
+        if (!switches_->IsLoaded() && !switches_->HasNoRows()) {
             EndEarly(-3, L"Файл STR.xml не загружен.");
             FileNotRead(L"STR.xml", switches_->FailureText());
             return;
@@ -110,7 +116,7 @@ private:
         nod_ = *nod;
 
         ReadingFile(L"STR.xml");
-        CollectSwitches();
+        if (switches_->IsLoaded()) CollectSwitches();
         ReadingFile(L"");
         Prepare();
         do {
@@ -127,15 +133,15 @@ private:
     void CollectSwitches() {
         do {
             const std::wstring stationText = W(L"ST_KOD");
-            row_.direction = W(L"UP_NOM");
-            row_.way = W(L"PUT_NOM");
+            row_.direction = switches_->GetValue(L"UP_NOM", L"");
+            row_.way = switches_->GetValue(L"PUT_NOM", L"");
             row_.key = row_.direction + L" - " + row_.way;
             const std::optional<std::int32_t> station = ReadInteger<std::int32_t>(stationText);
             if (!station) {
                 SwitchProblem(L"У стрелки ошибочный код станции: " + stationText);
                 continue;
             }
-            if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
+            if (const std::optional<std::wstring> refusal = AlteredRowCodes(W(L"ROWSTAMP"))) {
                 SwitchProblem(*refusal);
                 continue;
             }

@@ -149,9 +149,16 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
     std::wstring directionId = QueryBoundValue(database, transaction, kDirectionIdSql, directionCode);
     if (directionId.empty()) {
         const auto name = context.m_directionNames.find(directionCode);
-        if (name == context.m_directionNames.end() || IsMissingValue("ADM_DIRECTION", "NAME", name->second)) {
+        if (name == context.m_directionNames.end()) {
             VLogStream(1) << L"ADM_DIRECTION.CODE " << directionCode
                           << L" не существует. Создать невозможно - нет имени в ЕКАСУИ.";
+            return false;
+        }
+        // A name UP.xml gives empty or blank (or not at all) is told once,
+        // with the direction's ways, as a name the table refuses.
+        if (const std::optional<std::wstring> refusal =
+                MissingValueRefusal("ADM_DIRECTION", "NAME", name->second, FieldInFile(L"NAME", L"UP.xml"), 0)) {
+            RefuseDirection(context, directionCode, *refusal);
             return false;
         }
         if (IsRefusedDirection(context, directionCode)) return false;

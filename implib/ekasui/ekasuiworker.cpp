@@ -201,10 +201,10 @@ void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
         ++context_.m_processedRows;
     }
     if (!RowWanted()) return;
-    row_.direction = Value(L"UP_NOM");
-    row_.way = Value(profile_.wayAttribute);
+    row_.direction = Code(L"UP_NOM");
+    row_.way = Code(profile_.wayAttribute);
     row_.key = row_.direction + L" - " + row_.way;
-    if (const std::optional<std::wstring> refusal = AlteredRowCodes()) {
+    if (const std::optional<std::wstring> refusal = AlteredRowCodes(Value(L"ROWSTAMP"))) {
         ReportValue('E', *refusal);
         return;
     }
@@ -628,10 +628,26 @@ void VEKASUIWorker::FileNotRead(const std::wstring& file, const std::wstring& re
 
 void VEKASUIWorker::FileWithoutRows(const std::wstring& file) {
     std::wstring text = L"Файл " + file + L" прочитан, строк в нём нет";
-    if (!context_.m_currentKind.empty()) text += L"; " + context_.m_currentKind + L": загружать нечего";
+    const std::wstring& kind = context_.m_currentKind;
+    {
+        // One line a file: a later kind joins the kinds of the line told.
+        std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
+        VEKASUIImportContext::VEmptyFile& empty = context_.m_emptyFiles[file];
+        if (!kind.empty() && std::find(empty.kinds.begin(), empty.kinds.end(), kind) == empty.kinds.end())
+            empty.kinds.push_back(kind);
+        for (size_t i = 0; i < empty.kinds.size(); ++i) text += (i == 0 ? L"; " : L", ") + empty.kinds[i];
+        if (!empty.kinds.empty()) text += L": загружать нечего";
+        std::wstring& summary = context_.m_importSummary;
+        const std::wstring line = L" • " + text + L"\n";
+        const size_t told = empty.line.empty() ? std::wstring::npos : summary.find(empty.line);
+        if (told == std::wstring::npos)
+            summary += line;
+        else
+            summary.replace(told, empty.line.size(), line);
+        empty.line = line;
+    }
     VLogStream(2) << text;
     reporter_->Report('W', -3, text, L"", L"", "", L"");
-    TellInResults(text);
 }
 
 void VEKASUIWorker::TellInResults(const std::wstring& text) {
@@ -662,8 +678,17 @@ void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, s
         std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
         context_.m_importSummary += L" • " + counts + L"\n";
     }
-    if (VersionHolds()) SetEKASUIVersion(context_, transaction_, siteId_, StringToWString(profile_.entity), version);
     context_.m_database->Commit(transaction_);
+    // Stored once the rows are: another import storing the same kind's
+    // version at this moment is waited for.
+    if (VersionHolds()) {
+        try {
+            StoreEKASUIVersion(context_, siteId_, StringToWString(profile_.entity), version);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            TellInResults(L"Версия файла " + RowFile() + L" не записана: " + e.GetDescription());
+        }
+    }
     Committed();
     delete_.reset();
 }
@@ -671,6 +696,8 @@ void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, s
 void VEKASUIWorker::Fail(const std::wstring& text, const std::wstring& description) {
     try {
         GetLog().Write(VLogRecord(text, 1));
+        // The results box names what the run could not load.
+        TellInResults(L"Файл " + RowFile() + L" загружен не до конца: " + description);
         if (reporter_ && transaction_.IsActive()) reporter_->Report('E', kDbError, description, L"", L"", "", L"");
     } catch (...) {
         // The report is written where it can be; the transaction still ends.
@@ -716,17 +743,31 @@ std::wstring VEKASUIWorker::KeyField(const std::wstring& attribute, const std::w
     return FieldInFile(attribute, file.empty() ? RowFile() : file);
 }
 
-std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& file) const {
+std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& rowstamp,
+                                                            const std::wstring& file) const {
     // Codes the tables refuse empty or of blanks, told by the row's ROWSTAMP.
-    const std::pair<const char*, std::wstring> codes[] = {{"ADM_DIRECTION", L"UP_NOM"},
-                                                         {"ADM_WAY", profile_.wayAttribute}};
-    const std::wstring* values[] = {&row_.direction, &row_.way};
-    for (size_t i = 0; i < 2; ++i)
-        if (std::optional<std::wstring> refusal = MissingValueRefusal(codes[i].first, "CODE", *values[i],
-                                                                      KeyField(codes[i].second, file), 0))
-            return *refusal + L" ROWSTAMP = " + Value(L"ROWSTAMP") + L".";
+    struct RowCode {
+        const char* table;
+        const wchar_t* attribute;
+        const std::wstring* value;
+    };
+    const RowCode codes[] = {{"ADM_DIRECTION", L"UP_NOM", &row_.direction},
+                             {"ADM_WAY", profile_.wayAttribute, &row_.way}};
+    for (const RowCode& code : codes)
+        if (std::optional<std::wstring> refusal =
+                RequiredRefusal(code.table, "CODE", code.attribute, *code.value, rowstamp, file))
+            return refusal;
     if (std::optional<std::wstring> refusal = AlteredKey(L"UP_NOM", row_.direction, file)) return refusal;
     return AlteredKey(profile_.wayAttribute, row_.way, file);
+}
+
+std::optional<std::wstring> VEKASUIWorker::RequiredRefusal(const char* table, const char* column,
+                                                           const std::wstring& attribute, const std::wstring& value,
+                                                           const std::wstring& rowstamp,
+                                                           const std::wstring& file) const {
+    std::optional<std::wstring> refusal = MissingValueRefusal(table, column, value, KeyField(attribute, file), 0);
+    if (refusal) *refusal += L" ROWSTAMP = " + rowstamp + L".";
+    return refusal;
 }
 
 void VEKASUIWorker::ReportValue(char type, const std::wstring& text) {

@@ -246,6 +246,9 @@ protected:
     // For the hooks.
     // The row's attribute, "NULL" (or the fallback) when it is missing.
     std::wstring Value(const std::wstring& name) const;
+    // A code or name of the row: the attribute's text, empty when the row
+    // lacks it, so that an absent attribute is the empty value a blank one is.
+    std::wstring Code(const std::wstring& name) const { return Value(name, L""); }
     std::wstring Value(const std::wstring& name, const std::wstring& fallback) const;
     bool Has(const std::wstring& name) const;
     // The attribute's text into a text column; a text longer than the column
@@ -332,8 +335,15 @@ protected:
     // given).
     std::wstring KeyField(const std::wstring& attribute, const std::wstring& file = L"") const;
     // The same for the row's direction (UP_NOM) and way (the profile's way
-    // attribute) codes.
-    std::optional<std::wstring> AlteredRowCodes(const std::wstring& file = L"") const;
+    // attribute) codes, after the refusal of an empty one (RequiredRefusal).
+    std::optional<std::wstring> AlteredRowCodes(const std::wstring& rowstamp, const std::wstring& file = L"") const;
+    // The refusal of an empty or blank value of an attribute that fills a
+    // column the schema needs a value in (IsMissingValue): the field and its
+    // file (RowFile unless given), the constraint's sentence and the row's
+    // ROWSTAMP; none for a value the table takes.
+    std::optional<std::wstring> RequiredRefusal(const char* table, const char* column, const std::wstring& attribute,
+                                                const std::wstring& value, const std::wstring& rowstamp,
+                                                const std::wstring& file = L"") const;
     // A refused value: the error-level line text + " Направление-путь: " +
     // key, "RS: " + ROWSTAMP at debug level, and the report (E or W, -7) with
     // the way codes and the row stamp.

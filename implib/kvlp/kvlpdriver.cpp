@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <locale>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "baselib/progress.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/heldretry.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
@@ -93,6 +95,8 @@ public:
 private:
     // Only a whole number goes into the statement.
     void StoreDefaultKmLength() {
+        // What the driver wrote so far, for the workers to see.
+        db_.CommitRetaining(own_);
         const std::optional<std::int32_t> length = ReadInteger<std::int32_t>(c_.m_defaultKmLength);
         if (!length) {
             const std::wstring text = L"Длина километра по умолчанию не является целым числом: \"" +
@@ -101,19 +105,27 @@ private:
             reporter_->Report('W', -7, text, L"", L"", "", L"");
             return;
         }
+        ShortStep(L"Длина километра по умолчанию не записана в настройки БД", [&](VIBTransaction& transaction) {
+            ExecuteBound(c_.m_database, transaction, kSetDefaultKmLengthSql, *length);
+        });
+    }
+
+    // A step between the kinds in a transaction of its own: another import
+    // that holds what it changes is waited for; a step that still fails is
+    // logged, reported and named in the results, and the import goes on.
+    void ShortStep(const std::wstring& what, const std::function<void(VIBTransaction&)>& step) {
         try {
-            ExecuteBound(c_.m_database, own_, kSetDefaultKmLengthSql, *length);
-            db_.CommitRetaining(own_);
+            RunWhileHeldInOwnTransaction(db_, step, c_.m_heldPatience);
         } catch (const VException& e) {
-            StepFailed(e);
+            StepFailed(e.GetFullText(), what + L": " + e.GetDescription());
         }
     }
 
-    // A failed step between the kinds: logged and reported; the import goes on.
-    void StepFailed(const VException& e) { StepFailed(e.GetFullText(), e.GetDescription()); }
     void StepFailed(const std::wstring& text, const std::wstring& description) {
         GetLog().Write(VLogRecord(text, 1));
         if (reporter_ && own_.IsActive()) reporter_->Report('E', -32766, description, L"", L"", "", L"");
+        std::lock_guard<std::mutex> lock(c_.m_summaryMutex);
+        c_.m_importSummary += L" • " + description + L"\n";
     }
 
     // The way map and the direction maps from the database, the first entry
@@ -145,11 +157,8 @@ private:
     }
 
     void ResetKmStarts() {
-        try {
-            ResetKmAbsStart(c_.m_database, own_);
-        } catch (const VException& e) {
-            StepFailed(e);
-        }
+        ShortStep(L"Абсолютные начала километров не сброшены",
+                  [this](VIBTransaction& transaction) { ResetKmAbsStart(c_.m_database, transaction); });
     }
 
     // After the kilometres: every transaction ends before the statistics
@@ -175,9 +184,9 @@ private:
         end(own_);
         reporter_.reset();
         try {
-            RecomputeIndexStatistics(c_.m_database);
+            RetryWhileHeld([this] { RecomputeIndexStatistics(c_.m_database); }, c_.m_heldPatience);
         } catch (const VException& e) {
-            failures.emplace_back(e.GetFullText(), e.GetDescription());
+            failures.emplace_back(e.GetFullText(), L"Статистика индексов не пересчитана: " + e.GetDescription());
         } catch (const std::exception& e) {
             failures.emplace_back(StringToWString(e.what()), StringToWString(e.what()));
         }
@@ -188,11 +197,8 @@ private:
     }
 
     void UpdateKmStarts() {
-        try {
-            RunInOwnTransaction(db_, [this](VIBTransaction& t) { UpdateKmAbsStart(c_.m_database, t); });
-        } catch (const VException& e) {
-            StepFailed(e);
-        }
+        ShortStep(L"Абсолютные начала километров не пересчитаны",
+                  [this](VIBTransaction& transaction) { UpdateKmAbsStart(c_.m_database, transaction); });
     }
 
     // One kind; false when its worker did not start, which ends the import,

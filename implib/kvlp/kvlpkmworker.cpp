@@ -1,5 +1,8 @@
 #include "implib/kvlp/kvlpkmworker.h"
 
+#include <optional>
+#include <string>
+
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "dblib/dblib.h"
@@ -30,17 +33,11 @@ public:
     VKVLPKmWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kKmProfile) {}
 
 protected:
-    // A run that ends normally has committed the trigger on with its rows.
-    void Work() override {
-        VKVLPWorker::Work();
-        triggerOff_ = false;
-    }
-
-    // The trigger goes off in a transaction committed at once.
+    // The trigger goes off in a transaction of its own before the first
+    // row; a switch that cannot be made loads the rows with the trigger on.
     void Prepare() override {
         VIBDatabase& database = *context_.m_database;
-        triggerOff_ = true;
-        ExecuteImmediate(kKmTriggerOff);
+        triggerOff_ = Switch(false);
         database.Commit(transaction_);
         transaction_ = database.StartTransaction();
 
@@ -89,23 +86,37 @@ protected:
         CountAttempts();
     }
 
-    void RowsDone() override { ExecuteImmediate(kKmTriggerOn); }
+    void RowsDone() override {
+        // A switch not made is told; the run does not try it again.
+        if (triggerOff_) Switch(true);
+        triggerOff_ = false;
+    }
 
     std::wstring RowWhere() const override { return L"километр " + std::to_wstring(km_); }
 
-    // A run that ended before its final commit turns the trigger on in a
-    // transaction of its own.
+    // A run that ended before its rows were done turns the trigger on again.
     void Recover() override {
         if (!triggerOff_) return;
-        VIBDatabase& database = *context_.m_database;
         try {
-            RunInOwnTransaction(database, [&](VIBTransaction& t) { database.ExecuteImmediate(t, kKmTriggerOn); });
+            if (!KmTriggerSwitchFailure(*context_.m_database, true, context_.m_heldPatience)) triggerOff_ = false;
         } catch (...) {
             VLogStream(1) << CurrentFailure().text;
         }
     }
 
 private:
+    // The trigger switched, waiting for another import that switches it; a
+    // switch not made is reported and named in the results box.
+    bool Switch(bool active) {
+        const std::optional<std::wstring> failure =
+            KmTriggerSwitchFailure(*context_.m_database, active, context_.m_heldPatience);
+        if (failure) {
+            reporter_->Report(active ? 'E' : 'W', kDbError, *failure, L"", L"", "", L"");
+            AddSummaryLine(*failure);
+        }
+        return !failure;
+    }
+
     VIBStatement* insert_ = nullptr;
     VKVLPPeriodCache periods_;
     bool triggerOff_ = false;

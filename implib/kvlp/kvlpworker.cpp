@@ -335,6 +335,8 @@ void VKVLPWorker::AddSummaryLine(const std::wstring& text) {
 void VKVLPWorker::Fail(const std::wstring& text, const std::wstring& description) {
     try {
         GetLog().Write(VLogRecord(text, 1));
+        // The results box names what the run could not load.
+        AddSummaryLine(L"Файл " + std::wstring(profile_.file) + L" загружен не до конца: " + description);
         if (reporter_ && transaction_.IsActive()) reporter_->Report('E', kDbError, description, L"", L"", "", L"");
     } catch (...) {
         // The report is written where it can be; the transaction still ends.

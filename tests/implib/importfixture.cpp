@@ -6,6 +6,7 @@
 
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "dblib/services.h"
 #include "implib/common/importvalues.h"
 #include "passportsuite.h"
 
@@ -67,6 +68,13 @@ void ImportTest::TearDown() {
     if (ui_ && ui_->IsActive()) db_->Rollback(*ui_);
     db_.reset();
     folder_.reset();
+}
+
+std::shared_ptr<VIBDatabase> ImportTest::OtherConnection() {
+    auto other = std::make_shared<VIBDatabase>(db_->GetServer().c_str(), db_->GetDatabasePath().c_str(), ProgramUser,
+                                               ProgramPassword);
+    other->Attach(true);
+    return other;
 }
 
 void ImportTest::Exec(const std::wstring& sql) {

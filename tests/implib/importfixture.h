@@ -47,6 +47,9 @@ protected:
     // ("NULL" for NULL).
     std::vector<std::vector<std::wstring>> Rows(const std::wstring& sql);
     std::wstring Value(const std::wstring& sql);
+    // A second connection to the test's database, as another clerk's
+    // program has, attached as the program's user.
+    std::shared_ptr<VIBDatabase> OtherConnection();
     // A direction (type 0 unless given) and a way, committed; the way's id.
     std::wstring AddWay(const std::wstring& direction, const std::wstring& way, int type = 0);
 

@@ -177,6 +177,22 @@ TEST_F(IdentityClash, NoFreeIdUpToTheTopOfTheRangeIsToldAsAnIdClashAndTheIdentit
     EXPECT_EQ(Value(L"select count(*) from ADM_ROAD where code = '77'"), L"0");
 }
 
+// The identity has given the column's last ID and no row holds one past it:
+// the next road is told in Russian, naming the table, not in the server's
+// English, and nothing is stored.
+TEST_F(IdentityClash, AnIdentityPastTheTopOfItsRangeIsToldInRussian) {
+    Exec(L"alter table ADM_ROAD alter column ID restart with 2147483646");
+    // Whichever of the two takes the last ID, the next has none.
+    StoreRoad("1");
+    StoreRoad("2");
+    const std::wstring told = StoreRoad("77");
+    EXPECT_NE(told.find(L"Таблица ADM_ROAD выдала все ID, какие вмещает её столбец ID"), std::wstring::npos)
+        << WStringToUTF8(told);
+    EXPECT_EQ(told.find(L"arithmetic"), std::wstring::npos) << WStringToUTF8(told);
+    EXPECT_EQ(told.find(L"out of range"), std::wstring::npos) << WStringToUTF8(told);
+    EXPECT_EQ(Value(L"select count(*) from ADM_ROAD where code = '77'"), L"0");
+}
+
 // Report rows of an import are stored past report rows written with the IDs
 // the identity gives next: none of the run's lines is lost.
 TEST_F(IdentityClash, ReportRowsTakeIdsPastTheOnesHeld) {

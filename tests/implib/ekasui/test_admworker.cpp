@@ -286,7 +286,7 @@ TEST_F(AdmStructure, AnUpdateAppliesBoundariesByTheirRowsAndUnitsByTheirEKASUIId
                         "загружены.||||",
                         "I|-1|Импортировано ИЧ: 0 из 0 (границ 1 из 2)||||",
                         "I|-1|Импортировано ПЧ: 0 из 0 (границ 1 из 2)||||",
-                        "I|-1|Импортировано границ ПЧУ: 0 из 1, не загружены, единица не найдена в базе: 1||||",
+                        "I|-1|Импортировано границ ПЧУ: 0 из 1, не загружены, их единицы нет в пакете: 1||||",
                         "I|-1|Импортировано границ ПД: 0 из 0||||",
                         "I|-1|Импортировано границ ПДБ: 1 из 1||||",
                     }));
@@ -373,8 +373,8 @@ TEST_F(AdmStructure, AnUpdateFindsUnitsAndBoundariesByTheirPackageIds) {
     EXPECT_EQ(context->m_importSummary, L" • Элементов адм. структуры:\n"
                                         L"     • ИЧ: 0 из 0 (границ 0 из 0)\n"
                                         L"     • ПЧ: 0 из 0 (границ 0 из 1, уже были в базе: 1)\n"
-                                        L"     • границ ПЧУ: 0 из 3, уже были в базе: 2, не загружены, единица не "
-                                        L"найдена в базе: 1\n"
+                                        L"     • границ ПЧУ: 0 из 3, уже были в базе: 2, не загружены, их единицы нет "
+                                        L"в пакете: 1\n"
                                         L"     • границ ПД: 0 из 1, уже были в базе: 1\n"
                                         L"     • границ ПДБ: 0 из 0\n");
     EXPECT_EQ(Rows(L"select start_km, rowstamp, bpd_id from (select start_km, rowstamp, bpd_id from "
@@ -420,6 +420,87 @@ TEST_F(AdmStructure, AnUpdatesCutUnitsFileIsToldAsNotRead) {
         << WStringToUTF8(context->m_importSummary);
     EXPECT_NE(context->m_importSummary.find(L"границ ПЧУ: 0 из 1, уже были в базе: 1"), std::wstring::npos)
         << "found by its boundary's row id: " << WStringToUTF8(context->m_importSummary);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit of any level whose NUM is blank or absent is refused before its
+// insert, told in Russian by field, file and ROWSTAMP with the schema's
+// sentence, and counted in the results box; the server's CHECK is never
+// met, and the other units and their boundaries are stored.
+TEST_F(AdmStructure, AUnitWithoutItsCodeIsRefusedBeforeItsInsertAtEveryLevel) {
+    struct Case {
+        const char* type;
+        const char* id;
+        const char* parent;
+        const wchar_t* sentence;
+    };
+    const Case cases[] = {
+        {"ПЧ", "3", "", L"Код дистанции не должен быть пустым"},
+        {"ПЧУ", "13", "2", L"Код ПЧУ не должен быть пустым"},
+        {"ПД", "23", "11", L"Код ПД не должен быть пустым"},
+        {"ПДБ", "33", "21", L"Код ПДБ не должен быть пустым"},
+    };
+    for (const bool absent : {false, true}) {
+        SCOPED_TRACE(absent ? "NUM absent" : "NUM blank");
+        std::vector<PackageRow> units = {Unit("ПЧ", "2", "20"), Unit("ПЧУ", "11", "1", "2"), Unit("ПД", "21", "1", "11"),
+                                         Unit("ПДБ", "31", "1", "21")};
+        for (const Case& c : cases) {
+            const PackageRow unit = Unit(c.type, c.id, " ", c.parent);
+            units.push_back(absent ? implibtest::Without(unit, "NUM") : unit);
+        }
+        WriteFile("PODR", units);
+        WriteFile("PODRGR", {Bound("ПЧ", "2", "1", 1), Bound("ПДБ", "31", "1", 2), Bound("ПДБ", "33", "1", 3)});
+        const auto context = RunWorker(ImportAdm);
+
+        EXPECT_EQ(Rows(L"select (select count(*) from ADM_DISTANTION), (select count(*) from ADM_PCHU), (select "
+                       L"count(*) from ADM_PD), (select count(*) from ADM_PDB) from RDB$DATABASE"),
+                  (Table{{L"1", L"1", L"1", L"1"}}));
+        EXPECT_EQ(Value(L"select count(*) from TPL_PDB_SECTION"), L"1") << "the boundary of the stored ПДБ";
+        const Lines report = Report("adm");
+        for (const Case& c : cases) {
+            const std::wstring told = std::wstring(L"Поле «NUM (PODR.xml)»: ") +
+                                      (absent ? L"нет значения. " : L"значение « » пусто. ") + c.sentence;
+            const std::string rowstamp = std::string(" ROWSTAMP = 2") + c.id + ".";
+            EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                                    [&](const std::string& row) {
+                                        return row.rfind("E|-7|" + WStringToUTF8(told), 0) == 0 &&
+                                               row.find(rowstamp) != std::string::npos;
+                                    }),
+                      1)
+                << c.type << ": " << testing::PrintToString(report);
+        }
+        for (const std::string& row : report) {
+            EXPECT_EQ(row.find("CHECK"), std::string::npos) << row;
+            EXPECT_EQ(row.find("NULL"), std::string::npos) << row;
+        }
+        const std::wstring& summary = context->m_importSummary;
+        for (const wchar_t* line : {L"ПЧ: 1 из 2, не загружены, нет кода (NUM): 1 (границ 1 из 1)",
+                                    L"ПЧУ: 1 из 2, не загружены, нет кода (NUM): 1", L"ПД: 1 из 2, не загружены, нет кода (NUM): 1",
+                                    L"ПДБ: 1 из 2, не загружены, нет кода (NUM): 1 (границ 1 из 2"})
+            EXPECT_NE(summary.find(line), std::wstring::npos) << WStringToUTF8(line) << "\n" << WStringToUTF8(summary);
+    }
+}
+
+// An update's new boundary of a ПД the database holds, whose row (and its
+// ПЧУ's) the package's PODR.xml does not carry: the box says the package
+// lacks its unit, as the log does, not that the database lacks it.
+TEST_F(AdmStructure, ABoundaryWhoseUnitThePackageLacksIsToldSo) {
+    WriteFile("PODR", {Unit("ПЧ", "2", "20"), Unit("ПЧУ", "11", "1", "2"), Unit("ПД", "21", "1", "11")});
+    WriteFile("PODRGR", {Bound("ПЧ", "2", "1", 1), Bound("ПД", "21", "1", 2)});
+    RunWorker(ImportAdm);
+    const PackageRow update = {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}};
+    WriteFile("PODR", {implibtest::Merged(Unit("ПЧ", "2", "20"), update)});
+    WriteFile("PODRGR", {implibtest::Merged(Bound("ПД", "21", "1", 5), implibtest::Merged(update, {{"PODRGRID", "77"}}))});
+    const auto context = RunWorker(ImportAdm);
+    EXPECT_NE(context->m_importSummary.find(L"границ ПД: 0 из 1, не загружены, их единицы нет в пакете: 1\n"),
+              std::wstring::npos)
+        << WStringToUTF8(context->m_importSummary);
+    EXPECT_EQ(context->m_importSummary.find(L"не найдена в базе"), std::wstring::npos)
+        << WStringToUTF8(context->m_importSummary);
+    EXPECT_EQ(Value(L"select count(*) from ADM_PD"), L"1");
 }
 
 }  // namespace

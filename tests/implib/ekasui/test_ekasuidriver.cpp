@@ -516,6 +516,8 @@ TEST_F(EKASUIDriver, ASettingsRowHeldElsewhereIsToldWithoutTheProgramsPlace) {
     VIBTransaction other = db_->StartTransaction();
     db_->ExecuteImmediate(other, L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = 990");
     auto context = Choose({3});
+    // Held for the whole run: the wait for it ends at its bound.
+    context->m_heldPatience = std::chrono::seconds(1);
     dbtest::LogCapture log;
     ImportEKASUIPackage(*context, prompt_);
     db_->Rollback(other);
@@ -555,6 +557,44 @@ TEST_F(EKASUIDriver, AFileWithoutRowsIsReadAndACommentIsNoRow) {
         << box;
     EXPECT_EQ(box.find("не прочитан"), std::string::npos) << box;
     EXPECT_EQ(Value(L"select count(*) from TPL_SWITCH"), L"1") << box;
+}
+
+// STR.xml and PODR.xml whose roots hold no row: each is told once, as read
+// with nothing to load, with every kind that reads it, never also as not
+// read; the stations without switches are told by their rows, and the
+// administrative structure stored before stays.
+TEST_F(EKASUIDriver, AnEmptySwitchOrUnitFileIsToldOnceAsReadWithNothingToLoad) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_NOD(adm_road_id, code, name) select id, '1', 'По умолчанию' from ADM_ROAD");
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name, enu_dist_name_id) select id, '20', 'Не определено', 1 "
+         L"from ADM_ROAD");
+    WriteUp("17");
+    WriteWay();
+    WriteFile("STANKM", {{{"SITEID", "17"}, {"CODE", "123456"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "30"},
+                          {"M", "500"}, {"STANKMID", "1"}, {"ROWSTAMP", "1"}}});
+    WriteFile("PODRGR", {{{"SITEID", "17"}, {"TYPE", "ПЧ"}, {"ID", "2"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
+                          {"BEGIN_KM", "1"}, {"BEGIN_M", "0"}, {"END_KM", "2"}, {"END_M", "0"}, {"PODRGRID", "9"},
+                          {"ROWSTAMP", "9"}}});
+    for (const char* stem : {"STR", "PODR"})
+        package_.Write(std::string(stem) + ".xml", "<?xml version=\"1.0\"?>\n<" + std::string(stem) +
+                                                     "_result VersionDate=\"2024-02-01 00:00\">\n</" + stem +
+                                                     "_result>\n");
+    // Административная структура, Станции, Стрелки, Парки.
+    auto context = Choose({1, 3, 4, 26});
+    Run(*context);
+    ASSERT_EQ(prompt_.Seen().size(), 1u) << testing::PrintToString(prompt_.Seen());
+    const std::string box = prompt_.Seen()[0];
+    for (const std::string& line :
+         {std::string(" • Файл PODR.xml прочитан, строк в нём нет; Административная структура: загружать нечего\n"),
+          std::string(" • Файл STR.xml прочитан, строк в нём нет; Стрелки, Парки: загружать нечего\n")}) {
+        EXPECT_NE(box.find(line), std::string::npos) << line << "\n" << box;
+        EXPECT_EQ(box.find(line), box.rfind(line)) << box;
+    }
+    EXPECT_EQ(box.find("STR.xml прочитан"), box.rfind("STR.xml прочитан")) << "told once: " << box;
+    for (const char* file : {"STR.xml не прочитан", "PODR.xml не прочитан"})
+        EXPECT_EQ(box.find(file), std::string::npos) << box;
+    EXPECT_NE(box.find(" • границ станций: 0 из 1\n"), std::string::npos) << box;
+    EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION"), L"1") << "the stored structure stays";
 }
 
 // A direction whose name is longer than its column is not created: the
@@ -769,6 +809,237 @@ TEST_F(EKASUIDriver, AWorkerThatEndsBeforeItStartsEndsTheImportAndIsToldByItsKin
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), L"Не удалось запустить поточную функцию импорта"),
               errors.end());
+}
+
+// Another clerk's import holds the kilometre trigger (its switch not yet
+// committed). Released within the wait, the import waits for it and loads
+// every row; held past the wait, the import still loads every row with the
+// trigger on, shows its results box and names there the switch it could not
+// make.
+TEST_F(EKASUIDriver, AKilometreLoadWaitsForAnotherImportsTriggerSwitch) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
+        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "3")});
+    const auto other = OtherConnection();
+    const std::string off = "Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не выключен: его дольше 2 с "
+                            "держит другой пользователь (другой импорт).";
+    const std::string on = "Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не включён: его дольше 2 с "
+                           "держит другой пользователь (другой импорт).";
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released" : "held");
+        VIBTransaction held = other->StartTransaction();
+        other->ExecuteImmediate(held, L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE");
+        std::thread release;
+        if (released)
+            release = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(5));
+                other->Commit(held);
+            });
+        auto context = Choose({0});
+        context->m_heldPatience = released ? std::chrono::milliseconds(std::chrono::minutes(3))
+                                           : std::chrono::milliseconds(std::chrono::seconds(2));
+        const size_t seen = prompt_.Seen().size();
+        Run(*context);
+        if (release.joinable()) release.join();
+        if (held.IsActive()) other->Rollback(held);
+
+        const auto boxes = prompt_.Seen();
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        const std::string box = boxes.back();
+        // The switch not made is told when it fails, before the rows' count.
+        const std::string told = "info Результаты импорта: Импортировано:\n\n" +
+                                 (released ? std::string() : " • " + off + "\n") +
+                                 " • нестандартных километров: 3 из 3\n";
+        EXPECT_EQ(box.rfind(told, 0), 0u) << box;
+        EXPECT_EQ(box.find(on), std::string::npos) << "a trigger left on needs no switch back: " << box;
+        EXPECT_EQ(box.find("не до конца"), std::string::npos) << box;
+        EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"3");
+        EXPECT_EQ(Value(L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
+                        L"'TRG_AFTERINS_NON_STD_KM'"),
+                  L"0");
+    }
+    other->Disconnect();
+}
+
+// Two clerks import at the same moment, each the kilometres and RFID marks
+// of a direction of its own, on connections of their own: the short steps
+// both take (the settings row, the trigger, the kilometre starts, the
+// statistics) are waited for, not fought over; both imports end with their
+// results box and load every row.
+TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    const auto rows = [](const std::string& direction) {
+        const auto km = [&](const std::string& id, const std::string& way, const std::string& number) {
+            return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", direction}, {"PUT_NOM", way},
+                              {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},      {"END_M", "1000"},
+                              {"ROWSTAMP", id}};
+        };
+        return std::vector<std::pair<std::string, std::string>>{
+            {"UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", direction},
+                                                          {"NAME", "Направление " + direction},
+                                                          {"TYPE", "Направление"},
+                                                          {"SITEID", "17"}}})},
+            {"WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", direction}, {"NOM", "1"}},
+                                                            {{"UP_NOM", direction}, {"NOM", "2"}}})},
+            {"KM.xml", implibtest::PackageFileXml("KM", {km("1", "1", "5"), km("2", "2", "6")})},
+            {"RFID.xml", implibtest::PackageFileXml("RFID", {{{"RFIDID", "1"}, {"SITEID", "17"},
+                                                              {"UP_NOM", direction}, {"PUT_NOM", "1"},
+                                                              {"KM", "5"}, {"M", "10"}, {"ID", "M" + direction},
+                                                              {"ROWSTAMP", "1"}}})},
+        };
+    };
+    for (const auto& [name, bytes] : rows("1001")) package_.Write(name, bytes);
+    implibtest::PackageFolder otherPackage;
+    for (const auto& [name, bytes] : rows("2002")) otherPackage.Write(name, bytes);
+
+    const auto other = OtherConnection();
+    auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+    VEKASUIImportContext otherContext(other, otherUi, otherPackage.WFolder(), L"bpd_17_other.zip");
+    std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+    otherContext.m_dataKinds[0] = otherContext.m_dataKinds[19] = true;
+    otherContext.m_defaultKmLength = L"1000";
+    ScriptedPrompt otherPrompt;
+    auto context = Choose({0, 19});
+    context->m_defaultKmLength = L"1000";
+
+    std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+    Run(*context);
+    second.join();
+    if (otherUi->IsActive()) other->Commit(*otherUi);
+    other->Disconnect();
+
+    for (const auto* seen : {&prompt_, &otherPrompt}) {
+        const auto boxes = Timeless(seen->Seen());
+        ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0], "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 2 из 2\n"
+                            " • RFID-меток: 1 из 1\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    }
+    EXPECT_EQ(Rows(L"select d.code, count(*) from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                   L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                   L"w.adm_direction_id group by d.code order by d.code"),
+              (Table{{L"1001", L"2"}, {L"2002", L"2"}}));
+    EXPECT_EQ(Rows(L"select name from APR_RFID order by name"), (Table{{L"M1001"}, {L"M2002"}}));
+    EXPECT_EQ(Value(L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
+                    L"'TRG_AFTERINS_NON_STD_KM'"),
+              L"0");
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
+}
+
+// A sound package of the shapes EKASUI exports: a direction with its
+// station, two ways with their EKASUI identifiers, kilometres, the
+// administrative structure down to the ПДБ with a boundary each, a station
+// bounded by its switches, and RFID marks. Imported in full it is told with
+// no refusal and no warning, its box counts every row, and each row is where
+// it belongs; the same package again finds its rows there.
+TEST_F(EKASUIDriver, ASoundPackageImportsWithoutARefusal) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteFile("UP", {{{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}, {"SITEID", "17"},
+                      {"ROWSTAMP", "1"}},
+                     {{"UP_NOM", "123456"}, {"NAME", "Лесная"}, {"TYPE", "Станция"}, {"SITEID", "17"},
+                      {"ROWSTAMP", "2"}}});
+    WriteFile("WAY", {CodedWay("11", "1001", "1", "A1"), CodedWay("12", "1001", "2", "A2")});
+    const auto km = [](const std::string& id, const std::string& way, const std::string& number,
+                       const std::string& length) {
+        return PackageRow{{"KMID", id},       {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                          {"KM", number},     {"LENGTH", length}, {"BEGIN_M", "0"},   {"END_M", length},
+                          {"ROWSTAMP", "3" + id}};
+    };
+    WriteFile("KM", {km("1", "1", "10", "1000"), km("2", "1", "11", "1100"), km("3", "2", "10", "1000")});
+    const auto unit = [](const std::string& type, const std::string& id, const std::string& number,
+                         const std::string& parent) {
+        PackageRow row = {{"SITEID", "17"}, {"TYPE", type},        {"ID", id},           {"NUM", number},
+                          {"CLIMATE", "1"}, {"CHIEF_NAME", "Иванов"}, {"PODRID", "5" + id}, {"ROWSTAMP", "4" + id}};
+        if (!parent.empty()) row.emplace_back("PARENT_ID", parent);
+        return row;
+    };
+    WriteFile("PODR", {unit("ИЧ", "1", "10", ""), unit("ПЧ", "2", "20", ""), unit("ПЧУ", "11", "1", "2"),
+                       unit("ПД", "21", "1", "11"), unit("ПДБ", "31", "1", "21")});
+    const auto bound = [](const std::string& type, const std::string& id, const std::string& row) {
+        return PackageRow{{"SITEID", "17"},  {"TYPE", type},   {"ID", id},        {"UP_NOM", "1001"},
+                          {"PUT_NOM", "1"},  {"BEGIN_KM", "10"}, {"BEGIN_M", "0"}, {"END_KM", "11"},
+                          {"END_M", "500"},  {"PODRGRID", row}, {"ROWSTAMP", "6" + row}};
+    };
+    WriteFile("PODRGR", {bound("ИЧ", "1", "1"), bound("ПЧ", "2", "2"), bound("ПЧУ", "11", "3"),
+                         bound("ПД", "21", "4"), bound("ПДБ", "31", "5")});
+    WriteFile("STANKM", {{{"SITEID", "17"}, {"STANKMID", "1"}, {"CODE", "123456"}, {"UP_NOM", "1001"},
+                          {"PUT_NOM", "1"}, {"KM", "10"}, {"M", "500"}, {"ROWSTAMP", "71"}}});
+    const auto switchRow = [](const std::string& id, const std::string& m, const std::string& side) {
+        return PackageRow{{"SITEID", "17"}, {"STRID", id},   {"ST_KOD", "123456"}, {"UP_NOM", "1001"},
+                          {"PUT_NOM", "1"}, {"KM", "10"},    {"M", m},             {"NOM", id},
+                          {"OTB", side},    {"POSH", "2"},   {"TYPE", "4"},        {"ROWSTAMP", "8" + id}};
+    };
+    WriteFile("STR", {switchRow("1", "200", "1"), switchRow("2", "800", "-1")});
+    WriteFile("RFID", {{{"SITEID", "17"}, {"RFIDID", "1"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "10"},
+                        {"M", "25,5"}, {"ID", "E2003412"}, {"ROWSTAMP", "91"}},
+                       {{"SITEID", "17"}, {"RFIDID", "2"}, {"UP_NOM", "1001"}, {"PUT_NOM", "2"}, {"KM", "10"},
+                        {"M", "30"}, {"ID", "E2003413"}, {"ROWSTAMP", "92"}}});
+
+    const std::string box =
+        "info Результаты импорта: Импортировано:\n\n"
+        " • нестандартных километров: 3 из 3\n"
+        " • Элементов адм. структуры:\n"
+        "     • ИЧ: 1 из 1 (границ 1 из 1)\n"
+        "     • ПЧ: 1 из 1 (границ 1 из 1)\n"
+        "     • ПЧУ: 1 из 1 (границ 1 из 1)\n"
+        "     • ПД: 1 из 1 (границ 1 из 1)\n"
+        "     • ПДБ: 1 из 1 (границ 1 из 1)\n"
+        " • границ станций: 1 из 1\n"
+        " • стрелок: 2 из 2\n"
+        " • RFID-меток: 2 из 2\n"
+        " • кодов пути ЕКАСУИ: 2 из 2\n"
+        "\n\nИмпорт выполнен за ЧЧ:ММ:СС";
+    auto context = Choose({0, 1, 3, 4, 19, 23});
+    Run(*context);
+    EXPECT_EQ(Timeless(prompt_.Seen()), std::vector<std::string>{box});
+    for (const std::string& row : Report()) EXPECT_TRUE(row[0] == 'I' || row[0] == 'D') << "no problem: " << row;
+
+    EXPECT_EQ(Rows(L"select d.code, w.code, c.ekasui_id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = "
+                   L"c.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id order by 2"),
+              (Table{{L"1001", L"1", L"A1"}, {L"1001", L"2", L"A2"}}));
+    EXPECT_EQ(Rows(L"select w.code, k.km, k.len from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                   L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2"),
+              (Table{{L"1", L"10", L"1000"}, {L"1", L"11", L"1100"}, {L"2", L"10", L"1000"}}));
+    EXPECT_EQ(Rows(L"select d.code, d.enu_dist_name_id, u.code, pd.code, b.code from ADM_PDB b join ADM_PD pd on "
+                   L"pd.id = b.adm_pd_id join ADM_PCHU u on u.id = pd.adm_pchu_id join ADM_DISTANTION d on d.id = "
+                   L"u.adm_distantion_id"),
+              (Table{{L"20", L"1", L"1", L"1", L"1"}}));
+    for (const wchar_t* level : {L"dist", L"pchu", L"pd", L"pdb"})
+        EXPECT_EQ(Rows(std::wstring(L"select w.code, s.start_km, s.end_km, s.end_m from tpl_") + level +
+                       L"_section s join tpl_" + level + L"_section_period p on p.id = s.tpl_" + level +
+                       L"_section_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1"),
+                  (level == std::wstring(L"dist") ? Table{{L"1", L"10", L"11", L"500"}, {L"1", L"10", L"11", L"500"}}
+                                                  : Table{{L"1", L"10", L"11", L"500"}}))
+            << WStringToUTF8(level);
+    EXPECT_EQ(Rows(L"select s.code, s.name, t.start_km, t.start_m, t.end_km, t.end_m from TPL_STATION_SECTION t "
+                   L"join ADM_STATION s on s.id = t.adm_station_id"),
+              (Table{{L"123456", L"Лесная", L"10", L"200", L"10", L"800"}}));
+    EXPECT_EQ(Rows(L"select w.code, s.km, s.m from TPL_SWITCH s join TPL_SWITCH_PERIOD p on p.id = "
+                   L"s.tpl_switch_period_id join ADM_WAY w on w.id = p.adm_way_id order by s.m"),
+              (Table{{L"1", L"10", L"200"}, {L"1", L"10", L"800"}}));
+    EXPECT_EQ(Rows(L"select w.code, r.km, r.m, r.name from APR_RFID r join APR_RFID_PERIOD p on p.id = "
+                   L"r.apr_rfid_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1"),
+              (Table{{L"1", L"10", L"25.50", L"E2003412"}, {L"2", L"10", L"30.00", L"E2003413"}}));
+
+    // Again: nothing doubled, nothing refused, every count adding up.
+    const size_t reported = Report().size();
+    auto again = Choose({0, 1, 3, 4, 19, 23});
+    Run(*again);
+    for (const std::string& row : NewRows(reported))
+        EXPECT_TRUE(row[0] == 'I' || row[0] == 'D') << "no problem the second time: " << row;
+    EXPECT_EQ(implibtest::UncountedLines(WStringToUTF8(again->m_importSummary)), std::vector<std::string>{});
+    const std::pair<const wchar_t*, const wchar_t*> counts[] = {
+        {L"TPL_NST_KM", L"3"},  {L"ADM_DISTANTION", L"2"},      {L"ADM_PDB", L"1"},    {L"TPL_PDB_SECTION", L"1"},
+        {L"ADM_STATION", L"1"}, {L"TPL_STATION_SECTION", L"1"}, {L"TPL_SWITCH", L"2"}, {L"APR_RFID", L"2"},
+        {L"ADM_WAY", L"2"},     {L"ADM_EKASUI_CODE", L"2"},
+    };
+    for (const auto& [table, count] : counts)
+        EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
 }
 
 }  // namespace

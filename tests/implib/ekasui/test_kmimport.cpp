@@ -265,6 +265,8 @@ TEST_F(KmImport, AFailureOutsideTheRowsStillTurnsTheTriggerOnAndCommits) {
     EXPECT_EQ(Value(L"select bpd_id from TPL_NST_KM"), L"400");
     EXPECT_EQ(StoredVersion(), L"") << "the run did not finish";
     EXPECT_FALSE(log.Lines(1).empty());
+    EXPECT_EQ(context->m_importSummary.rfind(L" • Файл KM.xml загружен не до конца: ", 0), 0u)
+        << "the box names what the run could not load: " << WStringToUTF8(context->m_importSummary);
 }
 
 }  // namespace

@@ -90,6 +90,49 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
     EXPECT_TRUE(Contains(log.Lines(3), L"Импортировано RFID-меток: 4 из 9, в базе другие значения: 1"));
 }
 
+// A direction or way code that is absent is the empty value a blank one is:
+// the row is refused before any look-up, told by field, file and ROWSTAMP
+// with the schema's sentence, and no direction or way "NULL" is sought or
+// made; a direction whose name is blanks is told once with its ways; the
+// sound row is stored.
+TEST_F(PointImport, AnAbsentOrBlankCodeIsRefusedByFieldFileAndRowstamp) {
+    AddWay(L"1001", L"1");
+    WriteFile("RFID", {
+                          implibtest::Without(Rfid("1", {{"SITEID", "17"}, {"ROWSTAMP", "11"}}), "UP_NOM"),
+                          Rfid("2", {{"UP_NOM", " "}, {"ROWSTAMP", "12"}}),
+                          implibtest::Without(Rfid("3", {{"ROWSTAMP", "13"}}), "PUT_NOM"),
+                          Rfid("4", {{"PUT_NOM", "  "}, {"ROWSTAMP", "14"}}),
+                          Rfid("5", {{"ID", "A"}, {"ROWSTAMP", "15"}}),
+                          Rfid("6", {{"UP_NOM", "3003"}, {"ROWSTAMP", "16"}}),
+                      });
+    // UP.xml names direction 3003 with blanks only.
+    const auto context = MakeContext();
+    context->m_directionNames = {{L"1001", L"Москва - Тверь"}, {L"3003", L" "}};
+    RunWorker(ImportRFID, *context);
+    EXPECT_EQ(Marks(), (Table{{L"1001 - 1", L"12", L"5.00", L"A", L"15", L"5"}}));
+    EXPECT_EQ(Rows(L"select code from ADM_DIRECTION"), (Table{{L"1001"}}));
+    EXPECT_EQ(Rows(L"select code from ADM_WAY"), (Table{{L"1"}}));
+    const std::string direction = "Код направления не должен быть пустым символом или пробелом";
+    const std::string way = "Код пути не должен быть пустым символом или пробелом";
+    const std::vector<std::string> refusals = {
+        "Поле «UP_NOM (RFID.xml)»: нет значения. " + direction + " ROWSTAMP = 11.",
+        "Поле «UP_NOM (RFID.xml)»: значение « » пусто. " + direction + " ROWSTAMP = 12.",
+        "Поле «PUT_NOM (RFID.xml)»: нет значения. " + way + " ROWSTAMP = 13.",
+        "Поле «PUT_NOM (RFID.xml)»: значение «  » пусто. " + way + " ROWSTAMP = 14.",
+    };
+    const auto report = Report("rfid");
+    for (const std::string& refusal : refusals)
+        EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                                [&](const std::string& row) { return row.rfind("E|-7|" + refusal, 0) == 0; }),
+                  1)
+            << refusal << "\n" << testing::PrintToString(report);
+    for (const std::string& row : report) EXPECT_EQ(row.find("NULL"), std::string::npos) << row;
+    EXPECT_EQ(context->m_importSummary,
+              L" • направление 3003 не загружено, а с ним его пути и всё, что на них: Поле «NAME (UP.xml)»: значение "
+              L"« » пусто. Название направления не должно быть пустым символом или пробелом\n"
+              L" • RFID-меток: 1 из 6\n");
+}
+
 TEST_F(PointImport, GnssValuesAndItsOwnTexts) {
     AddWay(L"1001", L"1");
     WriteFile(

@@ -119,9 +119,14 @@ TEST_F(WayResolution, WaysThatCannotBeResolved) {
         {L"", L"1", L"AdmWayProcessing(): пустое направление"},
         {L"10", L"", L"AdmWayProcessing(): пустой путь"},
         {L"99", L"1", L"ADM_DIRECTION.CODE 99 не существует. Создать невозможно - нет имени в ЕКАСУИ."},
-        {L"9", L"1", L"ADM_DIRECTION.CODE 9 не существует. Создать невозможно - нет имени в ЕКАСУИ."},
-        // Spaces are no name: the table would refuse them.
-        {L"8", L"1", L"ADM_DIRECTION.CODE 8 не существует. Создать невозможно - нет имени в ЕКАСУИ."},
+        // An empty name and one of spaces are no name: the table would refuse
+        // them; told by field and file, once, with the direction's ways.
+        {L"9", L"1",
+         L"направление 9 не загружено, а с ним его пути и всё, что на них: Поле «NAME (UP.xml)»: нет значения. "
+         L"Название направления не должно быть пустым символом или пробелом"},
+        {L"8", L"1",
+         L"направление 8 не загружено, а с ним его пути и всё, что на них: Поле «NAME (UP.xml)»: значение «   » "
+         L"пусто. Название направления не должно быть пустым символом или пробелом"},
     };
     for (const auto& c : cases) {
         dbtest::LogCapture log;

@@ -208,7 +208,9 @@ TEST_F(KVLPImportKm, ClearingOncePerWayAndTheTriggerBackOnAfterAFailure) {
     EXPECT_NE(report[0].find("kilometres kept"), std::string::npos) << report[0];
     EXPECT_EQ(TriggerInactive(), L"0") << "the trigger is on again";
     EXPECT_TRUE(context->m_importSummary.find(L"нестандартных километров: 2 из 2") != std::wstring::npos);
-    EXPECT_EQ(context->m_importSummary.find(L"из 1"), std::wstring::npos) << "the failed run adds no summary line";
+    EXPECT_EQ(context->m_importSummary.find(L"из 1"), std::wstring::npos) << "the failed run adds no count line";
+    EXPECT_NE(context->m_importSummary.find(L" • Файл KM.00.xml загружен не до конца: "), std::wstring::npos)
+        << "the box names what the run could not load: " << WStringToUTF8(context->m_importSummary);
 }
 
 }  // namespace

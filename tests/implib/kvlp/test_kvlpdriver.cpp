@@ -15,6 +15,7 @@
 #include "common/waits.h"
 #include "implib/common/progresstexts.h"
 #include "implib/common/importprompt.h"
+#include "implib/ekasui/ekasuidriver.h"
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/kvlpfixture.h"
 #include "implib/progresslog.h"
@@ -594,6 +595,86 @@ TEST_F(KVLPImportDriver, ARefusedClearingOfDirectionsAndWaysIsToldAndChangesNoth
     for (const std::string& text : {directions, ways})
         EXPECT_NE(std::find(errors.begin(), errors.end(), UTF8ToWString(text)), errors.end()) << text;
     EXPECT_EQ(Rows(all), before) << "the database as it was";
+}
+
+// A KVL-P package and an EKASUI package imported at the same moment, on
+// connections of their own, each with its own direction: both switch the
+// kilometre trigger, write the settings row and renew the kilometre starts,
+// waiting for each other instead of failing; both end with their results
+// box and load every row.
+TEST_F(KVLPImportDriver, AnEKASUIImportAtTheSameMomentLetsBothLoadEveryRow) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
+                      {{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
+    implibtest::PackageFolder ekasui;
+    ekasui.Write("UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", "2002"}, {"NAME", "Клин - Тверь"},
+                                                              {"TYPE", "Направление"}, {"SITEID", "17"}}}));
+    ekasui.Write("WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", "2002"}, {"NOM", "1"}}}));
+    const auto km = [](const std::string& id, const std::string& number) {
+        return PackageRow{{"KMID", id},     {"SITEID", "17"},   {"UP_NOM", "2002"}, {"PUT_NOM", "1"},
+                          {"KM", number},   {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    ekasui.Write("KM.xml", implibtest::PackageFileXml("KM", {km("1", "7"), km("2", "8"), km("3", "9")}));
+
+    const auto other = OtherConnection();
+    auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+    VEKASUIImportContext ekasuiContext(other, otherUi, ekasui.WFolder(), L"bpd_17_other.zip");
+    std::fill(ekasuiContext.m_dataKinds.begin(), ekasuiContext.m_dataKinds.end(), false);
+    ekasuiContext.m_dataKinds[0] = true;
+    ekasuiContext.m_defaultKmLength = L"1000";
+    RecordingPrompt ekasuiPrompt;
+    auto context = Choose({0, 1, 2});
+    context->m_defaultKmLength = L"1000";
+
+    std::thread second([&] { ImportEKASUIPackage(ekasuiContext, ekasuiPrompt); });
+    Run(*context);
+    second.join();
+    if (otherUi->IsActive()) other->Commit(*otherUi);
+    other->Disconnect();
+
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • направлений: 1 из 1\n"
+                                        " • путей: 1 из 1\n • нестандартных километров: 2 из 2\n\n\n"
+                                        "Импорт выполнен за ЧЧ:ММ:СС"}));
+    EXPECT_EQ(Timeless(ekasuiPrompt.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: 3 "
+                                        "из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"}));
+    EXPECT_EQ(Rows(L"select d.code, count(*) from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                   L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                   L"w.adm_direction_id group by d.code order by d.code"),
+              (Table{{L"1001", L"2"}, {L"2002", L"3"}}));
+    EXPECT_EQ(Value(L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
+                    L"'TRG_AFTERINS_NON_STD_KM'"),
+              L"0");
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
+}
+
+// The kilometre trigger held by another import past the wait: the KVL-P
+// kilometres are loaded with it on, and the box names the switch not made.
+TEST_F(KVLPImportDriver, AKilometreLoadGoesOnPastATriggerHeldElsewhere) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
+    const auto other = OtherConnection();
+    VIBTransaction held = other->StartTransaction();
+    other->ExecuteImmediate(held, L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE");
+    auto context = Choose({0, 1, 2});
+    context->m_heldPatience = std::chrono::seconds(2);
+    Run(*context);
+    other->Rollback(held);
+    other->Disconnect();
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{
+                  "info Результаты импорта: Импортировано:\n\n • направлений: 1 из 1\n • путей: 1 из 1\n"
+                  " • Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не выключен: его дольше 2 с держит "
+                  "другой пользователь (другой импорт).\n • нестандартных километров: 1 из 1\n\n\n"
+                  "Импорт выполнен за ЧЧ:ММ:СС"}));
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"1");
+    EXPECT_EQ(Value(L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
+                    L"'TRG_AFTERINS_NON_STD_KM'"),
+              L"0");
 }
 
 }  // namespace
