@@ -1,0 +1,87 @@
+#include "common/localserverturn.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace testing_support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Open to all, so that the runs of another user may lock it too.
+int OpenLockFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 0777) != 0666) fchmod(fd, 0666);
+    return fd;
+}
+
+// Tries the lock until the end; false when the end came first.
+bool LockBefore(int fd, int how, Clock::time_point end) {
+    for (;;) {
+        if (flock(fd, how | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+LocalServerTurn::LocalServerTurn(const std::string& base, bool alone, Clock::time_point end) {
+    for (auto [fd, path] : {std::pair{&lock_, base + ".lock"}, std::pair{&queue_, base + ".queue"}}) {
+        *fd = OpenLockFile(path);
+        if (*fd < 0) {
+            failure_ = path + " cannot be opened: " + std::strerror(errno);
+            return;
+        }
+    }
+    opened_ = true;
+    if (!LockBefore(queue_, LOCK_EX, end)) {
+        failure_ = "the queue " + base + ".queue stayed held by a run that waits to have the server alone";
+        return;
+    }
+    if (!alone) flock(queue_, LOCK_UN);
+    if (!LockBefore(lock_, alone ? LOCK_EX : LOCK_SH, end)) {
+        failure_ = base + ".lock stayed held by " + (alone ? "runs that use the server" : "a run that has it alone");
+        flock(queue_, LOCK_UN);
+        return;
+    }
+    if (alone) flock(queue_, LOCK_UN);
+}
+
+LocalServerTurn::~LocalServerTurn() {
+    if (lock_ >= 0) close(lock_);
+    if (queue_ >= 0) close(queue_);
+}
+
+const char* const kLocalServerVariable = "TRELVIK_LOCAL_SERVER";
+
+void TakeLocalServerTurn() {
+    const char* asked = std::getenv(kLocalServerVariable);
+    if (!asked || (std::strcmp(asked, "shared") != 0 && std::strcmp(asked, "alone") != 0)) return;
+    static std::unique_ptr<LocalServerTurn> turn;
+    const auto end = Clock::now() + std::chrono::seconds(TRELVIK_TEST_TIMEOUT_SECONDS) / 2;
+    turn = std::make_unique<LocalServerTurn>("/tmp/trelvik-local-server", std::strcmp(asked, "alone") == 0, end);
+    setenv(kLocalServerVariable, "held", 1);
+    if (turn->Held()) return;
+    if (!turn->Opened()) {
+        std::fprintf(stderr, "[          ] the local server is used without a turn: %s\n", turn->Failure().c_str());
+        return;
+    }
+    std::fprintf(stderr, "no turn on the local server within %d s: %s\n", TRELVIK_TEST_TIMEOUT_SECONDS / 2,
+                 turn->Failure().c_str());
+    std::exit(1);
+}
+
+}  // namespace testing_support
