@@ -23,6 +23,7 @@
 #include "dblib/client/ibapi.h"
 #include "dblib/services.h"
 #include "dblib/services/service.h"
+#include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 
 namespace dbtest {
