@@ -10,10 +10,11 @@
 #                                 (suites that share a fixture of the process)
 #   [OWN <filter>...]             tests the caller registers itself
 #   [ALONE <filter>...]           tests that hand the local server a backup
-#                                 cut short or a damaged database: an entry
-#                                 each that has the server alone
-#                                 (common/localserverturn.h), with no entry of
-#                                 the run beside it (RUN_SERIAL)
+#                                 cut short or a damaged database: together
+#                                 the entry "<layer>/ServerAlone", which has
+#                                 the server alone (common/localserverturn.h)
+#                                 with no entry of the run beside it
+#                                 (RUN_SERIAL)
 #   [DATABASE <filter>...]        suites that need Firebird or a display
 #   [DATABASE_ALL])               every suite does
 #
@@ -42,13 +43,16 @@ function(trelvik_test_suites target)
     add_test(NAME "${_layer}/${_group}" COMMAND ${target} "--gtest_filter=${_group}" "--gtest_output=xml:${_results}")
     set_tests_properties("${_layer}/${_group}" PROPERTIES ENVIRONMENT "${_database_environment}" ${_database_properties})
   endforeach()
-  foreach(_alone IN LISTS S_ALONE)
-    trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_layer}/${_alone}")
-    add_test(NAME "${_layer}/${_alone}" COMMAND ${target} "--gtest_filter=${_alone}" "--gtest_output=xml:${_results}")
+  # The tests that have the server alone: one entry, so that the run stops
+  # for them once.
+  if(S_ALONE)
+    string(JOIN ":" _alone ${S_ALONE})
+    trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_layer}/ServerAlone")
+    add_test(NAME "${_layer}/ServerAlone" COMMAND ${target} "--gtest_filter=${_alone}" "--gtest_output=xml:${_results}")
     set(_alone_environment ${S_ENVIRONMENT} TRELVIK_LOCAL_SERVER=alone)
-    set_tests_properties("${_layer}/${_alone}" PROPERTIES ENVIRONMENT "${_alone_environment}" RUN_SERIAL TRUE
+    set_tests_properties("${_layer}/ServerAlone" PROPERTIES ENVIRONMENT "${_alone_environment}" RUN_SERIAL TRUE
       ${_database_properties})
-  endforeach()
+  endif()
 
   # The suites: listed by the executable after each build. The property
   # texts keep the environment's semicolons.
