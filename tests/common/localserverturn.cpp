@@ -18,11 +18,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Open to all, so that the runs of another user may lock it too.
-int OpenLockFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+// The lock file, or -1 with the reason. Made here, it is open to all, so
+// that the runs of another user may lock it too; another's is used only as a
+// plain file: never followed through a link, nor waited on as a pipe.
+int OpenLockFile(const std::string& path, std::string& why) {
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        fchmod(fd, 0666);
+        return fd;
+    }
+    if (errno == EEXIST) fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = path + " cannot be opened: " + std::strerror(errno);
+        return -1;
+    }
     struct stat info;
-    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 0777) != 0666) fchmod(fd, 0666);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        why = path + " cannot be opened: not a plain file";
+        return -1;
+    }
     return fd;
 }
 
@@ -40,11 +55,8 @@ bool LockBefore(int fd, int how, Clock::time_point end) {
 
 LocalServerTurn::LocalServerTurn(const std::string& base, bool alone, Clock::time_point end) {
     for (auto [fd, path] : {std::pair{&lock_, base + ".lock"}, std::pair{&queue_, base + ".queue"}}) {
-        *fd = OpenLockFile(path);
-        if (*fd < 0) {
-            failure_ = path + " cannot be opened: " + std::strerror(errno);
-            return;
-        }
+        *fd = OpenLockFile(path, failure_);
+        if (*fd < 0) return;
     }
     opened_ = true;
     if (!LockBefore(queue_, LOCK_EX, end)) {

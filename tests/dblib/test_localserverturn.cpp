@@ -2,6 +2,8 @@
 // turns go together; a turn alone waits for the shared ones before it, and
 // the shared ones that come while it waits wait for it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <future>
 #include <memory>
@@ -41,12 +43,31 @@ TEST(LocalServerTurns, AloneWaitsForTheSharedBeforeItAndTheSharedAfterItWaitForI
     EXPECT_FALSE(LocalServerTurn(base, false, Soon()).Held()) << "shared beside one alone";
 }
 
+// A missing folder, and what another user may put at the lock file's name:
+// a pipe is not waited on, a link is not followed (its file keeps its mode).
 TEST(LocalServerTurns, ALockFileThatCannotBeOpenedIsToldAndNothingWaits) {
     const testing_support::TempFolder folder;
-    const LocalServerTurn turn(folder.File("no such folder/server"), true, Clock::now() + std::chrono::hours(1));
-    EXPECT_FALSE(turn.Held());
-    EXPECT_FALSE(turn.Opened());
-    EXPECT_NE(turn.Failure().find("no such folder/server.lock cannot be opened"), std::string::npos) << turn.Failure();
+    const std::string target = folder.File("theirs");
+    testing_support::WriteBytes(target, "their file");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(folder.File("pipe.lock").c_str(), 0666), 0);
+    ASSERT_EQ(symlink(target.c_str(), folder.File("link.lock").c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {folder.File("no such folder/server"), "no such folder/server.lock cannot be opened: "},
+        {folder.File("pipe"), "pipe.lock cannot be opened: not a plain file"},
+        {folder.File("link"), "link.lock cannot be opened: "},
+    };
+    for (const auto& [base, told] : cases) {
+        SCOPED_TRACE(base);
+        const LocalServerTurn turn(base, true, Clock::now() + std::chrono::hours(1));
+        EXPECT_FALSE(turn.Held());
+        EXPECT_FALSE(turn.Opened());
+        EXPECT_NE(turn.Failure().find(told), std::string::npos) << turn.Failure();
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(testing_support::ReadBytes(target), "their file");
 }
 
 }  // namespace
