@@ -18,16 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The lock file, or -1 with the reason. Made here, it is open to all, so
-// that the runs of another user may lock it too; another's is used only as a
-// plain file: never followed through a link, nor waited on as a pipe.
+// The file to lock, or -1 with the reason. It is only read-opened as a plain
+// file: never made, followed through a link, nor waited on as a pipe.
 int OpenLockFile(const std::string& path, std::string& why) {
-    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        fchmod(fd, 0666);
-        return fd;
-    }
-    if (errno == EEXIST) fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         why = path + " cannot be opened: " + std::strerror(errno);
         return -1;
@@ -53,19 +47,20 @@ bool LockBefore(int fd, int how, Clock::time_point end) {
 
 }  // namespace
 
-LocalServerTurn::LocalServerTurn(const std::string& base, bool alone, Clock::time_point end) {
-    for (auto [fd, path] : {std::pair{&lock_, base + ".lock"}, std::pair{&queue_, base + ".queue"}}) {
+LocalServerTurn::LocalServerTurn(const std::string& lock, const std::string& queue, bool alone,
+                                 Clock::time_point end) {
+    for (auto [fd, path] : {std::pair{&lock_, lock}, std::pair{&queue_, queue}}) {
         *fd = OpenLockFile(path, failure_);
         if (*fd < 0) return;
     }
     opened_ = true;
     if (!LockBefore(queue_, LOCK_EX, end)) {
-        failure_ = "the queue " + base + ".queue stayed held by a run that waits to have the server alone";
+        failure_ = "the queue " + queue + " stayed held by a run that waits to have the server alone";
         return;
     }
     if (!alone) flock(queue_, LOCK_UN);
     if (!LockBefore(lock_, alone ? LOCK_EX : LOCK_SH, end)) {
-        failure_ = base + ".lock stayed held by " + (alone ? "runs that use the server" : "a run that has it alone");
+        failure_ = lock + " stayed held by " + (alone ? "runs that use the server" : "a run that has it alone");
         flock(queue_, LOCK_UN);
         return;
     }
@@ -84,7 +79,8 @@ void TakeLocalServerTurn() {
     if (!asked || (std::strcmp(asked, "shared") != 0 && std::strcmp(asked, "alone") != 0)) return;
     static std::unique_ptr<LocalServerTurn> turn;
     const auto end = Clock::now() + std::chrono::seconds(TRELVIK_TEST_TIMEOUT_SECONDS) / 2;
-    turn = std::make_unique<LocalServerTurn>("/tmp/trelvik-local-server", std::strcmp(asked, "alone") == 0, end);
+    turn = std::make_unique<LocalServerTurn>("/usr/sbin/firebird", "/usr/sbin/fbguard",
+                                             std::strcmp(asked, "alone") == 0, end);
     setenv(kLocalServerVariable, "held", 1);
     if (turn->Held()) return;
     if (!turn->Opened()) {

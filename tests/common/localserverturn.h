@@ -10,14 +10,16 @@
 
 namespace testing_support {
 
-// A turn on the local server, held while this object lives: the lock file
-// "<base>.lock" locked shared, or alone. An entry waiting to have the server
-// alone holds "<base>.queue" meanwhile, which every later one passes through
-// first: no shared turn that comes after it goes before it.
+// A turn on the local server, held while this object lives: the file "lock"
+// locked shared, or alone. An entry waiting to have the server alone holds
+// the file "queue" meanwhile, which every later one passes through first: no
+// shared turn that comes after it goes before it. Both files must exist; they
+// are only locked, never made or changed.
 class LocalServerTurn {
 public:
     // Waits for the turn until the end at most.
-    LocalServerTurn(const std::string& base, bool alone, std::chrono::steady_clock::time_point end);
+    LocalServerTurn(const std::string& lock, const std::string& queue, bool alone,
+                    std::chrono::steady_clock::time_point end);
     ~LocalServerTurn();
     LocalServerTurn(const LocalServerTurn&) = delete;
     LocalServerTurn& operator=(const LocalServerTurn&) = delete;
@@ -41,11 +43,13 @@ private:
 // reads "held", so that the process's children take none.
 extern const char* const kLocalServerVariable;  // "TRELVIK_LOCAL_SERVER"
 
-// Takes this process's turn on the local server as the variable asks, with
-// the lock files /tmp/trelvik-local-server.*, shared by every run on the
-// machine whatever its TMPDIR, and holds it to the process's end. The wait
+// Takes this process's turn on the local server as the variable asks and
+// holds it to the process's end. The locks are taken on the server's own
+// programs (/usr/sbin/firebird, and /usr/sbin/fbguard for the queue), which
+// every run of the machine sees whatever its TMPDIR and user: no run makes a
+// file of its own for them. The wait
 // takes at most half the entry's time limit; a turn not had then ends the
-// process with the reason. Lock files that cannot be opened are told and the
+// process with the reason. Files that cannot be opened are told and the
 // process goes on.
 void TakeLocalServerTurn();
 
