@@ -91,9 +91,9 @@ endfunction()
 
 # One test executable per layer, from every source in tests/<layer>/, its
 # suites registered by trelvik_test_suites (cmake/TestSuites.cmake) with
-# the GROUPS, DATABASE and DATABASE_ALL given here.
+# the GROUPS, ALONE, DATABASE and DATABASE_ALL given here.
 function(trelvik_layer_tests layer)
-  cmake_parse_arguments(T "DATABASE_ALL" "" "DEPENDS;GROUPS;DATABASE" ${ARGN})
+  cmake_parse_arguments(T "DATABASE_ALL" "" "DEPENDS;GROUPS;ALONE;DATABASE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp")
   set(_exe ${layer}_tests)
   add_executable(${_exe} ${_sources})
@@ -105,7 +105,7 @@ function(trelvik_layer_tests layer)
     set(_all DATABASE_ALL)
   endif()
   trelvik_test_suites(${_exe} ENVIRONMENT "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/${layer}/data"
-    GROUPS ${T_GROUPS} DATABASE ${T_DATABASE} ${_all})
+    GROUPS ${T_GROUPS} ALONE ${T_ALONE} DATABASE ${T_DATABASE} ${_all})
 endfunction()
 
 # Unity builds: the sources of each target named are compiled together in

@@ -9,6 +9,12 @@
 #   [GROUPS <filter>...]          gtest filters that run as one entry each
 #                                 (suites that share a fixture of the process)
 #   [OWN <filter>...]             tests the caller registers itself
+#   [ALONE <filter>...]           tests that hand the local server a backup
+#                                 cut short or a damaged database: together
+#                                 the entry "<layer>/ServerAlone", which has
+#                                 the server alone (common/localserverturn.h)
+#                                 with no entry of the run beside it
+#                                 (RUN_SERIAL)
 #   [DATABASE <filter>...]        suites that need Firebird or a display
 #   [DATABASE_ALL])               every suite does
 #
@@ -16,24 +22,37 @@
 # ends within TRELVIK_TEST_TIMEOUT seconds.
 # Entries of suites that need neither Firebird nor a display are labelled
 # "quick" (scripts/test.sh --quick); the rest wait for the run's passport
-# template (TRELVIK_DATABASE_TEST_PROPERTIES) and are labelled "database".
+# template (TRELVIK_DATABASE_TEST_PROPERTIES), are labelled "database" and
+# share the local server (TRELVIK_SHARED_SERVER_ENVIRONMENT).
 set(TRELVIK_TEST_RESULTS "${CMAKE_BINARY_DIR}/test-results")
 set(_trelvik_suites_script "${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/TestResultsFile.cmake")
 
 function(trelvik_test_suites target)
-  cmake_parse_arguments(S "DATABASE_ALL" "" "ENVIRONMENT;GROUPS;OWN;DATABASE" ${ARGN})
+  cmake_parse_arguments(S "DATABASE_ALL" "" "ENVIRONMENT;GROUPS;OWN;ALONE;DATABASE" ${ARGN})
   string(REGEX REPLACE "_tests$" "" _layer "${target}")
   set(_timeout TIMEOUT ${TRELVIK_TEST_TIMEOUT})
   set(_database_properties LABELS database ${_timeout} ${TRELVIK_DATABASE_TEST_PROPERTIES})
 
+  set(_database_environment ${S_ENVIRONMENT} ${TRELVIK_SHARED_SERVER_ENVIRONMENT})
+
   # The grouped filters: an entry each, at configure time.
-  string(JOIN ":" _grouped ${S_GROUPS} ${S_OWN})
+  string(JOIN ":" _grouped ${S_GROUPS} ${S_OWN} ${S_ALONE})
   foreach(_group IN LISTS S_GROUPS)
     trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_layer}/${_group}")
     add_test(NAME "${_layer}/${_group}" COMMAND ${target} "--gtest_filter=${_group}" "--gtest_output=xml:${_results}")
-    set_tests_properties("${_layer}/${_group}" PROPERTIES ENVIRONMENT "${S_ENVIRONMENT}" ${_database_properties})
+    set_tests_properties("${_layer}/${_group}" PROPERTIES ENVIRONMENT "${_database_environment}" ${_database_properties})
   endforeach()
+  # The tests that have the server alone: one entry, so that the run stops
+  # for them once.
+  if(S_ALONE)
+    string(JOIN ":" _alone ${S_ALONE})
+    trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_layer}/ServerAlone")
+    add_test(NAME "${_layer}/ServerAlone" COMMAND ${target} "--gtest_filter=${_alone}" "--gtest_output=xml:${_results}")
+    set(_alone_environment ${S_ENVIRONMENT} TRELVIK_LOCAL_SERVER=alone)
+    set_tests_properties("${_layer}/ServerAlone" PROPERTIES ENVIRONMENT "${_alone_environment}" RUN_SERIAL TRUE
+      ${_database_properties})
+  endif()
 
   # The suites: listed by the executable after each build. The property
   # texts keep the environment's semicolons.
@@ -42,7 +61,7 @@ function(trelvik_test_suites target)
     set(_database "*")
   endif()
   set(_quick_text " ENVIRONMENT [==[${S_ENVIRONMENT}]==] LABELS quick TIMEOUT ${TRELVIK_TEST_TIMEOUT}")
-  set(_database_text " ENVIRONMENT [==[${S_ENVIRONMENT}]==]")
+  set(_database_text " ENVIRONMENT [==[${_database_environment}]==]")
   foreach(_item IN LISTS _database_properties)
     string(APPEND _database_text " [==[${_item}]==]")
   endforeach()
@@ -87,6 +106,7 @@ function(trelvik_test_on_own_display target filter screen)
     list(PREPEND _command "${XVFB_RUN}" -a -s "-screen 0 ${screen}x24 -noreset")
   endif()
   add_test(NAME "${_name}" COMMAND ${_command})
-  set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${D_ENVIRONMENT}" LABELS database
+  set(_environment ${D_ENVIRONMENT} ${TRELVIK_SHARED_SERVER_ENVIRONMENT})
+  set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${_environment}" LABELS database
     TIMEOUT ${TRELVIK_TEST_TIMEOUT} ${TRELVIK_DATABASE_TEST_PROPERTIES})
 endfunction()

@@ -24,7 +24,11 @@ set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
 string(JOIN ":" _real_input "MainWindow.FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor"
   "MainWindow.TheRowEditorStoresTheTextStillBeingTypedIntoACell")
 # The suites that need the local server, a passport database or the display.
-trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}"
+# The restores of a backup cut short have the local server alone.
+set(_cut_backups "Lifecycle.CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreStops"
+  "Lifecycle.AFailedCreationFromABackupLeavesTheWindowAndTheListOnItsDatabase"
+  "Lifecycle.RestoringTellsAFailureWithItsFilesAndLeavesNothingUnfinished")
+trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}" ALONE ${_cut_backups}
   DATABASE "AllStatements.*" "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"
   "ReportCommands.*" "MainWindow.*" "Lifecycle.*" "FirstDatabase.*" "DatabaseChecks.*" "Program.*"
   "ProgramWithoutDisplay.*" "UpdateQuestions.*")

@@ -1,6 +1,7 @@
 #include "common/childprogram.h"
 
 #include <fcntl.h>
+#include <link.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,6 +26,20 @@ std::string ProgramBesideThisOne(const std::string& name) {
     if (n <= 0) throw std::runtime_error("cannot find the running program");
     const std::string path(exe, size_t(n));
     return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+std::string PreloadList(const std::string& library) {
+    std::string runtime;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            const size_t slash = name.rfind('/');
+            if (name.compare(slash == std::string::npos ? 0 : slash + 1, 10, "libasan.so") != 0) return 0;
+            *static_cast<std::string*>(found) = name;
+            return 1;
+        },
+        &runtime);
+    return runtime.empty() ? library : runtime + ":" + library;
 }
 
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -18,6 +18,12 @@ constexpr uid_t kClerk = 2001;
 // The program of that name beside the running test program.
 std::string ProgramBesideThisOne(const std::string& name);
 
+// The value of LD_PRELOAD that preloads the library into a program of this
+// build. Where this program runs with the shared AddressSanitizer runtime, so
+// does the child, and that runtime must come first in the list: it is put
+// before the library.
+std::string PreloadList(const std::string& library);
+
 class ChildProgram {
 public:
     // Starts the program with the arguments, in this process's environment

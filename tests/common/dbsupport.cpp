@@ -8,16 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "common/dbfixture.h"
+#include "dblib/client/ibapi.h"
 #include "dblib/services.h"
+#include "dblib/services/service.h"
+#include "dblib/services/serviceoutput.h"
+#include "dblib/services/servicerequest.h"
 
 namespace dbtest {
 
@@ -79,6 +86,33 @@ SmallServerDisk::SmallServerDisk(size_t bytes) : path_(folder_.MakeFolder("disk"
 
 SmallServerDisk::~SmallServerDisk() {
     if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+}
+
+ServerUserName::ServerUserName(const std::string& prefix) {
+    std::random_device random;
+    char tail[32];
+    std::snprintf(tail, sizeof(tail), "_%ld_%04X", static_cast<long>(getpid()), unsigned(random() & 0xFFFF));
+    name_ = prefix + tail;
+    if (name_.size() > 31) throw std::length_error("a server user name over 31 characters: " + name_);
+    for (char& c : name_) c = char(std::toupper(static_cast<unsigned char>(c)));
+}
+
+ServerUserName::~ServerUserName() { DropServerUser(name_); }
+
+std::wstring ServerUserName::WName() const { return StringToWString(name_); }
+
+void DropServerUser(const std::string& name) {
+    try {
+        VIBService service;
+        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+        VServiceRequest request(isc_action_svc_delete_user);
+        request.AddText(isc_spb_sec_username, name);
+        StartServiceRequest(service, request);
+        FinishServiceAction(service);
+    } catch (const std::exception&) {
+        // Not there (or never added): nothing to drop.
+    } catch (const VException&) {
+    }
 }
 
 void CreateDatabaseWhoseRestoreFails(const std::string& path) {

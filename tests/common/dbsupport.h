@@ -48,6 +48,28 @@ private:
     bool mounted_ = false;
 };
 
+// A user of the local server under a name of this run's own: the prefix, the
+// process id and a random part, upper case, at most 31 characters. Whatever
+// the test did with it (nothing, added it, dropped it), the user is dropped
+// from the server with this object: runs beside this one share the server.
+class ServerUserName {
+public:
+    explicit ServerUserName(const std::string& prefix);
+    ~ServerUserName();
+    ServerUserName(const ServerUserName&) = delete;
+    ServerUserName& operator=(const ServerUserName&) = delete;
+
+    const std::string& Name() const { return name_; }
+    std::wstring WName() const;
+
+private:
+    std::string name_;
+};
+
+// Drops the user from the local server through the service manager; nothing
+// when it is not there.
+void DropServerUser(const std::string& name);
+
 // A database on the local server whose restore stops at its last step, as a
 // restore that meets a broken constraint does: a unique index on an
 // expression holds distinct values as stored, but the function it calls was

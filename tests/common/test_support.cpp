@@ -3,6 +3,7 @@
 #include "baselib/log.h"
 #include "baselib/platform.h"
 #include "baselib/xmllibrary.h"
+#include "common/localserverturn.h"
 
 #include <boost/filesystem.hpp>
 #include <cstdio>
@@ -25,6 +26,7 @@ std::string& HomeStorage() {
 const std::string& HomeFolder() { return HomeStorage(); }
 
 void PrepareTestProcess() {
+    TakeLocalServerTurn();
     static TempFolder home("trelvik-home");
     setenv("HOME", home.Path().c_str(), 1);
     setenv("USERPROFILE", home.Path().c_str(), 1);

@@ -14,7 +14,8 @@ namespace testing_support {
 // The temporary home folder that the test main sets up before any test runs.
 const std::string& HomeFolder();
 
-// What every test main does first: a fresh temporary folder becomes HOME and
+// What every test main does first: the process takes its turn on the local
+// server (common/localserverturn.h), a fresh temporary folder becomes HOME and
 // USERPROFILE (kept until the process ends), the locale is set as the
 // program sets it, and libxml2 and libxslt are set up (VXmlLibrary) until the
 // process ends.

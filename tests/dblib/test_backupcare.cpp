@@ -207,7 +207,8 @@ TEST_F(LocalBackup, WhereNoPipeCanBeMadeTheBackupComesThroughTheService) {
     const std::string backup = folder_->File("копия.fbk");
     const auto result = testing_support::RunChildProgram(
         testing_support::ProgramBesideThisOne("dblib_clerk"), {"backup", source_, backup},
-        {{"LD_PRELOAD", testing_support::ProgramBesideThisOne("libtrelvik_nofifo.so")}, {"TRELVIK_NOFIFO_MARK", mark}});
+        {{"LD_PRELOAD", testing_support::PreloadList(testing_support::ProgramBesideThisOne("libtrelvik_nofifo.so"))},
+         {"TRELVIK_NOFIFO_MARK", mark}});
     EXPECT_EQ(result.code, 0) << result.output;
     EXPECT_EQ(result.output, "done\n");
     EXPECT_TRUE(fs::exists(mark)) << "no pipe was tried: the refusal was not met";

@@ -1,11 +1,11 @@
 // Database users on the local server and the set-up of the program's user.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <cctype>
 #include <string>
 
 #include "baselib/text.h"
+#include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "dblib/services/service.h"
 #include "dblib/services/serviceoutput.h"
@@ -72,31 +72,17 @@ TEST(UserRequests, BlocksByteForByte) {
     EXPECT_THROW(MakeAddUserRequest(std::string(65000, 'u'), std::string(524, 'p'), true), std::out_of_range);
 }
 
-// Removes the user through the service manager; no failure when it is absent.
-void DeleteUser(const std::string& user) {
-    VIBService service;
-    service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
-    VServiceRequest request(5 /* delete user */);
-    request.AddText(7, user);
-    try {
-        StartServiceRequest(service, request);
-        FinishServiceAction(service);
-    } catch (const std::runtime_error&) {
-    }
-}
-
 TEST(LocalServerUsers, SetUpAddsTheUserOnceThenGrants) {
-    // A name of this process's own: test runs of other checkouts share the server.
-    char digits[16];
-    std::snprintf(digits, sizeof(digits), "%07ld", static_cast<long>(getpid()));
-    const std::string name = std::string("TRELVIK_PROBE_") + digits;
-    const std::wstring user = StringToWString(name);
-    DeleteUser(name);
+    const dbtest::ServerUserName probe("TRELVIK_PROBE");
+    const std::string& name = probe.Name();
+    const std::wstring user = probe.WName();
     ASSERT_FALSE(DatabaseUserExists(user));
     EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Added);
     EXPECT_TRUE(DatabaseUserExists(user));
     EXPECT_FALSE(DatabaseUserExists(user.substr(0, user.size() - 1)));
-    EXPECT_FALSE(DatabaseUserExists(StringToWString("trelvik_probe_") + StringToWString(digits)));
+    std::string lower = name;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_FALSE(DatabaseUserExists(StringToWString(lower)));
     EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Granted);
     // Adding an existing user is the server's refusal, with the location.
     try {
@@ -105,7 +91,7 @@ TEST(LocalServerUsers, SetUpAddsTheUserOnceThenGrants) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(".cpp:"), std::string::npos) << e.what();
     }
-    DeleteUser(name);
+    dbtest::DropServerUser(name);
     EXPECT_FALSE(DatabaseUserExists(user));
     EXPECT_THROW(GrantDatabaseUserAdmin(user), std::runtime_error);
 }

@@ -3,7 +3,11 @@ trelvik_layer_tests(dblib DATABASE "Connection.*" "Connect.*" "Create.*" "Discon
   "Transactions.*" "FailingCommit.*" "Queries.*" "RecordCounts.*" "DatabaseBlobs.*" "CheckStatementTest.*"
   "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "SqlStatements.*" "Statements.*" "Scripts.*"
   "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "LocalBackup.*" "LocalMaintenance.*"
-  "LongPaths.*" "RowLocks.*" "Switching.*" "DatabaseFiles.*" "ServerGone.*")
+  "LongPaths.*" "RowLocks.*" "Switching.*" "DatabaseFiles.*" "ServerGone.*"
+  # The server reads a backup cut short or a database with spoilt pages.
+  ALONE "LocalBackup.ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase"
+  "LocalMaintenance.DamagedDatabaseGivesErrorCountsWhereverTheReportArrives"
+  "LocalMaintenance.DamagedRecordsGiveRecordLevelErrors" "LocalMaintenance.RepairMendsADamagedDatabase")
 # The care commands run as another process: as another user of the machine, or
 # killed half-way.
 add_executable(dblib_clerk "${CMAKE_CURRENT_SOURCE_DIR}/clerk/dblib_clerk.cpp")

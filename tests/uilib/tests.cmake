@@ -17,7 +17,9 @@ target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
 # Every suite starts the toolkit: none runs without a display.
-trelvik_test_suites(uilib_tests ENVIRONMENT "${_uilib_env}" OWN "ChartFrame.*" "RowEditorTyping.*" DATABASE_ALL)
+# The check of a database cut after its header page has the local server alone.
+trelvik_test_suites(uilib_tests ENVIRONMENT "${_uilib_env}" OWN "ChartFrame.*" "RowEditorTyping.*"
+  ALONE "BackupAndCheck.ACheckThatCannotRunSaysInRussianWhatFailedWithWhichFile" DATABASE_ALL)
 # The grid's texts once more under the Russian locale and under the fallback
 # the program takes when the user's locale is missing.
 set(_grid_suites "GridLoad.*:GridRecords.*:GridFiles.*:RowEditor.*:CellDates.*:TextFile.*:GridFind.*:CellCheck.*")
@@ -25,7 +27,8 @@ foreach(_locale ru_RU.UTF-8 xx_XX.UTF-8)
   set(_name "uilib/GridTexts.${_locale}")
   trelvik_test_results_file(_results "${TRELVIK_TEST_RESULTS}" "${_name}")
   add_test(NAME "${_name}" COMMAND uilib_tests "--gtest_filter=${_grid_suites}" "--gtest_output=xml:${_results}")
-  set_tests_properties("${_name}" PROPERTIES ENVIRONMENT "${_uilib_env};LC_ALL=${_locale};LANG=${_locale}"
+  set_tests_properties("${_name}" PROPERTIES ENVIRONMENT
+    "${_uilib_env};LC_ALL=${_locale};LANG=${_locale};${TRELVIK_SHARED_SERVER_ENVIRONMENT}"
     LABELS database TIMEOUT ${TRELVIK_TEST_TIMEOUT} ${TRELVIK_DATABASE_TEST_PROPERTIES})
 endforeach()
 # The chart frame test compares what the screen shows with the drawing, so it

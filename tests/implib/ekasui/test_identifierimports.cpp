@@ -197,8 +197,10 @@ TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
 // lock row, and told as such; and a clerk who may only read is told the
 // right he lacks, the server's words left to the log.
 TEST_F(WayIdentifierImports, ALockRowNotWrittenIsToldForWhatItIs) {
-    const std::wstring user = L"TRELVIK_H100M_READER";
-    Exec(L"create or alter user " + user + L" password 'reader'");
+    // Dropped from the server on every way out of the test.
+    const dbtest::ServerUserName reader("TRELVIK_READER");
+    const std::wstring user = reader.WName();
+    Exec(L"create user " + user + L" password 'reader'");
     for (const wchar_t* table : {L"ADM_ROAD", L"ADM_DIRECTION", L"ADM_WAY", L"ADM_EKASUI_CODE", L"SRV_COMPLETE_FILL"})
         Exec(L"grant select on " + std::wstring(table) + L" to user " + user);
     const struct {
@@ -240,7 +242,6 @@ TEST_F(WayIdentifierImports, ALockRowNotWrittenIsToldForWhatItIs) {
         clerk->Rollback(*transaction);
         if (c.reader) clerk->Disconnect();
     }
-    Exec(L"drop user " + user);
     EXPECT_EQ(Saved(), Table{});
 }
 

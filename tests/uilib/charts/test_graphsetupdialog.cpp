@@ -391,16 +391,17 @@ TEST_F(GraphSetupDialog, OnlyTheLastAreaIsCheckedAgainstTheBottom) {
 TEST_F(GraphSetupDialog, TheSecondTabStaysSelectedAcrossLevelsAndScreenshotsAreTaken) {
     const std::string path = Fixture(FixtureChart());
     VGraphSetupDialog dialog(nullptr, wxString::FromUTF8(folder_.Path()), wxString::FromUTF8(path), wxS(""));
+    const std::string shots = testing_support::ArtifactFolder();
     Run(dialog, [&](VGraphSetupDialog& d) {
         d.GraphicsTree->SelectItem(d.GraphicsTree->GetRootId());
         ui_testing::PumpEvents();
-        EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&d, "/tmp/chartdlg-chart-page.png", 8), 0);
+        EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&d, shots + "/chartdlg-chart-page.png", 8), 0);
         SelectArea(d, 0);
         ui_testing::PumpEvents();
-        EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&d, "/tmp/chartdlg-area-page.png", 8), 0);
+        EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&d, shots + "/chartdlg-area-page.png", 8), 0);
         SelectGraph(d, 0, 1);
         ui_testing::PumpEvents();
-        EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&d, "/tmp/chartdlg-graph-page.png", 8), 0);
+        EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&d, shots + "/chartdlg-graph-page.png", 8), 0);
 
         d.GraphicsTree->SelectItem(d.GraphicsTree->GetRootId());
         d.Notebook->SetSelection(1);

@@ -83,7 +83,7 @@ TEST_F(CreatorlessDialogs, ChartListButtonsNeedAChartAndDeleteAsks) {
     tree->SetFolders(UTF8ToWString(folder_.Path()), UTF8ToWString(folder_.Path() + "/user"));
     tree->Update();
     tree->ExpandAll();
-    Screenshot(&dialog, "/tmp/stationbind-chartlist.png");
+    Screenshot(&dialog, testing_support::ArtifactFolder() + "/stationbind-chartlist.png");
 
     auto enabled = [&](int id) {
         dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
@@ -131,7 +131,7 @@ TEST_F(CreatorlessDialogs, RideCommentIsSavedIntoTheRideFile) {
     ASSERT_TRUE(ride->GetFile().IsOpen());
     VRideCommentDialog dialog(nullptr, ride);
     EXPECT_EQ(dialog.GetText()->GetValue(), wxString());
-    Screenshot(&dialog, "/tmp/stationbind-ridecomment.png");
+    Screenshot(&dialog, testing_support::ArtifactFolder() + "/stationbind-ridecomment.png");
     dialog.GetText()->SetValue(L"Проезд 'утренний'");
     Click(&dialog, wxID_OK);
     EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
@@ -172,7 +172,7 @@ TEST_F(CreatorlessDialogs, MetreRangeFollowsTheKilometre) {
     ride->GetAprinfo().kmList.Add(Km(11, 1000, 1030, 0));
     VCoordInputDialog dialog(nullptr, ride, VWayCoord(10, 400));
     EXPECT_EQ(dialog.GetM()->GetMax(), 1000);
-    Screenshot(&dialog, "/tmp/stationbind-coordinput.png");
+    Screenshot(&dialog, testing_support::ArtifactFolder() + "/stationbind-coordinput.png");
 
     dialog.GetKm()->SetValue(11);
     wxSpinEvent spin(wxEVT_SPINCTRL, dialog.GetKm()->GetId());
@@ -194,7 +194,7 @@ TEST_F(CreatorlessDialogs, KeyValueGridWritesEveryRowBack) {
     ASSERT_EQ(grid->GetNumberRows(), 2);
     EXPECT_EQ(grid->GetRowLabelValue(0), wxString(L"VPS"));
     EXPECT_EQ(grid->GetCellValue(0, 0), wxString(L"ЦНИИ-4"));
-    Screenshot(&dialog, "/tmp/stationbind-keyvalues.png");
+    Screenshot(&dialog, testing_support::ArtifactFolder() + "/stationbind-keyvalues.png");
 
     dialog.Hide();
     grid->SetCellValue(1, 0, L"АБВ");

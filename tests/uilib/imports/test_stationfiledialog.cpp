@@ -16,6 +16,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbfixture.h"
+#include "common/test_support.h"
 #include "uilib/importdialog_support.h"
 #include "uilib/dialogs/ids.h"
 #include "uilib/imports/stationfiledialog.h"
@@ -177,7 +178,7 @@ TEST_F(StationFileDialog, ChoosingARoadFillsEveryListAndProposesAName) {
 
     dialog_->Show();
     ui_testing::PumpEvents(20);
-    const std::string shot = "/tmp/stationfiles-stationfile.png";
+    const std::string shot = testing_support::ArtifactFolder() + "/stationfiles-stationfile.png";
     EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(dialog_.get(), shot, 10), 10) << shot;
     dialog_->Hide();
     EXPECT_EQ(RunModal(*dialog_, {}, [this] { Click(dialog_.get(), wxID_OK); }), wxID_OK);

@@ -364,7 +364,8 @@ TEST_F(StationBinding, ObjectListDialog) {
 
     dialog.Show();
     ui_testing::PumpEvents(20);
-    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&dialog, "/tmp/stationbind-objectlist.png", 10), 10);
+    const std::string shot = testing_support::ArtifactFolder() + "/stationbind-objectlist.png";
+    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&dialog, shot, 10), 10) << shot;
     dialog.Hide();
 
     const int result = ui_testing::RunModal(dialog, [&] {
@@ -445,7 +446,8 @@ TEST_F(StationBinding, BindingDialogStoresOnOKAndDropsOnCancel) {
     EXPECT_EQ(Row(list, 0), (Texts{L"М1", L"100.00", L"Стрелочный перевод 12", L"1", L"12.50", L"-"}));
     dialog->Show();
     ui_testing::PumpEvents(20);
-    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(dialog.get(), "/tmp/stationbind-opmarks.png", 10), 10);
+    const std::string shot = testing_support::ArtifactFolder() + "/stationbind-opmarks.png";
+    EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(dialog.get(), shot, 10), 10) << shot;
 
     // Cancel drops the queue: nothing reaches the database.
     Click(dialog.get(), wxID_CANCEL);

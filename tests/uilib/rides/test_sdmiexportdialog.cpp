@@ -76,7 +76,7 @@ TEST_F(ExportConfirmation, OneRowPerFileWithARedCellForACyrillicCarId) {
 
     dialog.Show();
     ui_testing::PumpEvents(20);
-    const std::string shot = "/tmp/stationfiles-confirmation.png";
+    const std::string shot = testing_support::ArtifactFolder() + "/stationfiles-confirmation.png";
     EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&dialog, shot, 10), 10) << shot;
     dialog.Hide();
     EXPECT_EQ(RunModal(dialog, {}, [&] { Click(&dialog, wxID_YES); }), wxID_YES);
@@ -132,7 +132,7 @@ TEST_F(ExportConfirmation, ExportDialogEndsAsTheConfirmationAnswered) {
 
     dialog.Show();
     ui_testing::PumpEvents(20);
-    const std::string shot = "/tmp/stationfiles-export.png";
+    const std::string shot = testing_support::ArtifactFolder() + "/stationfiles-export.png";
     EXPECT_GT(ui_testing::SaveScreenshotOnceDrawn(&dialog, shot, 10), 10) << shot;
     dialog.Hide();
 }

@@ -1,0 +1,56 @@
+#pragma once
+// The test runs of one machine share its Firebird server. The server's own
+// read of a backup cut short closes the backup's descriptor twice; by the
+// second close the number may belong to another attachment's connection or
+// file, which then breaks, and the server may go down. An entry that hands the
+// server such a file, or a damaged database, has the server alone: no entry of
+// this run or of another run on the machine uses it meanwhile.
+#include <chrono>
+#include <string>
+
+namespace testing_support {
+
+// A turn on the local server, held while this object lives: the file "lock"
+// locked shared, or alone. An entry waiting to have the server alone holds
+// the file "queue" meanwhile, which every later one passes through first: no
+// shared turn that comes after it goes before it. Both files must exist; they
+// are only locked, never made or changed.
+class LocalServerTurn {
+public:
+    // Waits for the turn until the end at most.
+    LocalServerTurn(const std::string& lock, const std::string& queue, bool alone,
+                    std::chrono::steady_clock::time_point end);
+    ~LocalServerTurn();
+    LocalServerTurn(const LocalServerTurn&) = delete;
+    LocalServerTurn& operator=(const LocalServerTurn&) = delete;
+
+    bool Held() const { return failure_.empty(); }
+    // False when a lock file could not be opened (nothing waited then).
+    bool Opened() const { return opened_; }
+    // Why the turn was not had: a lock file that could not be opened, or the
+    // end that came first.
+    const std::string& Failure() const { return failure_; }
+
+private:
+    int lock_ = -1;
+    int queue_ = -1;
+    bool opened_ = false;
+    std::string failure_;
+};
+
+// The variable by which an entry says how it uses the local server: "shared"
+// or "alone"; unset, the process takes no turn. Once the turn is taken it
+// reads "held", so that the process's children take none.
+extern const char* const kLocalServerVariable;  // "TRELVIK_LOCAL_SERVER"
+
+// Takes this process's turn on the local server as the variable asks and
+// holds it to the process's end. The locks are taken on the server's own
+// programs (/usr/sbin/firebird, and /usr/sbin/fbguard for the queue), which
+// every run of the machine sees whatever its TMPDIR and user: no run makes a
+// file of its own for them. The wait
+// takes at most half the entry's time limit; a turn not had then ends the
+// process with the reason. Files that cannot be opened are told and the
+// process goes on.
+void TakeLocalServerTurn();
+
+}  // namespace testing_support
