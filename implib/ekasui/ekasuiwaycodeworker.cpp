@@ -153,7 +153,8 @@ private:
     }
 
     // The ways the table holds each identifier on, brought up to the rows
-    // the transaction sees now: those above the largest ID read so far.
+    // the transaction sees now: those above the largest ID read so far, and
+    // the rows this run stored.
     // Every way that ever held it stays among them; the look-up by the way
     // tells whether it still does.
     void ReadNewHolders() {
@@ -196,8 +197,13 @@ private:
     void InsertRow(VIBStatement& insert) override {
         ExecInsert(insert, [&] {
             const VRowFate fate = presentRows_->Store(insert, row_.periodId);
-            if (fate == VRowFate::Stored)
-                givenByRun_.insert_or_assign(Compared(Value(L"ASSETNUM", L"")), Given{row_.periodId, row_.bpdId});
+            if (fate == VRowFate::Stored) {
+                // The run's own rows take IDs from the identity, which may lie
+                // below the largest ID read: they are held here, not reread.
+                const std::wstring identifier = Compared(Value(L"ASSETNUM", L""));
+                givenByRun_.insert_or_assign(identifier, Given{row_.periodId, row_.bpdId});
+                holders_[identifier].insert(row_.periodId);
+            }
             return fate;
         });
     }

@@ -71,6 +71,18 @@ TEST_F(WayCodes, EveryWayGetsItsIdentifierAndAMissingOneIsRefused) {
     EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 2 из 3\n");
 }
 
+// A row stored with an ID the identity has not reached yet (a restore, a
+// copy, a row typed with its ID) hides no identifier this run gives: the
+// run's own rows take lower IDs than it.
+TEST_F(WayCodes, ARowAboveTheIdentityHidesNoIdentifierTheRunGave) {
+    Exec(L"insert into ADM_EKASUI_CODE(id, adm_way_id, adm_road_id, ekasui_id) values(1000000, " + way2_ + L", " +
+         road_ + L", 'HIGH')");
+    WriteFile("WAY", {Way("1", "1001", "1", "DUP"), Way("2", "1001", "2", "DUP")});
+    const auto context = RunWorker(ImportEkasuiCode);
+    EXPECT_EQ(Rows(L"select adm_way_id from ADM_EKASUI_CODE where ekasui_id = 'DUP'"), (Table{{way1_}}));
+    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 1 из 2\n");
+}
+
 TEST_F(WayCodes, ARepeatedImportStoresNoIdentifierThatIsAlreadyThere) {
     // One row twice: a first import stores it once and tells the repeat as the package's own.
     const std::vector<PackageRow> package = {Way("1", "1001", "1", "A-1"), Way("2", "1001", "2", "A-2"),
