@@ -141,10 +141,11 @@ void PlanStretches(const std::vector<VStretch>& stretches, std::uint64_t end, VS
             break;
         }
         // The headers inside the run lose their signature: a reader that
-        // searches the bytes for it finds the run's own header alone.
+        // searches the bytes for it finds the run's own header alone. That
+        // holds for a block this save wrote and dropped again too: its place
+        // still carries the dead header it was written under.
         for (std::size_t k = i + 1; k <= last; ++k)
-            if (stretches[k].kind == VStretch::Kind::kKilled || stretches[k].kind == VStretch::Kind::kDead)
-                record.headers[stretches[k].offset] = HiddenDeadHeader(stretches[k].length);
+            record.headers[stretches[k].offset] = HiddenDeadHeader(stretches[k].length);
         if (last > i || first.kind != VStretch::Kind::kDead)
             record.headers[first.offset] = DeadBlockHeader(runEnd - first.offset);
         i = last + 1;

@@ -83,7 +83,8 @@ struct VStretch {
         kDead,    // dead before the save and after it, its dead header on the disk
         kKilled,  // live before the save, dead after it
         kNew,     // a block the save wrote, its header yet to be written
-        kRest,    // the dead end of a dead stretch whose front a new block took
+        kRest,    // the dead end of a dead stretch whose front a new block took, or
+                  // a block of this save's own dropped again
     };
     std::uint64_t offset = 0;
     std::uint64_t length = 0;

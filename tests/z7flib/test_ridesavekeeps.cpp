@@ -235,13 +235,15 @@ SignatureScan ScanForSignatures(const std::string& bytes) {
 TEST(SaveInPlace, OnlyTheFilesBlocksCarryTheSignature) {
     struct Case {
         const char* name;
-        // The blocks each save replaces, grown so that none fits where it was.
+        // The blocks each save replaces, grown so that none fits where it was
+        // (a block replaced twice in one save grows again).
         std::vector<std::vector<std::uint32_t>> saves;
     } cases[] = {
         {"two neighbouring blocks replaced", {{2, 3}}},
         {"a block behind the dead space of an earlier save", {{2}, {3}}},
         {"a block before the dead space of an earlier save", {{3}, {2}}},
         {"three saves into the same run", {{2}, {4}, {3}}},
+        {"a block written twice in one save", {{3, 3, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,8 +261,10 @@ TEST(SaveInPlace, OnlyTheFilesBlocksCarryTheSignature) {
             Z7_NO_THROW(file.Open(W(path), 2));
             Z7_NO_THROW(file.BeginReplace());
             ASSERT_TRUE(file.IsSavedInPlace());
+            int written = 0;
             for (const std::uint32_t type : save) {
-                blocks[type - 1].data = std::string(5000 * round + type, static_cast<char>('k' + type));
+                blocks[type - 1].data =
+                    std::string(5000 * round + 700 * written++ + type, static_cast<char>('k' + type));
                 ASSERT_TRUE(SaveBlock(file, blocks[type - 1]));
             }
             Z7_NO_THROW(EXPECT_EQ(file.CommitReplace(), L""));
