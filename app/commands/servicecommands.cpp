@@ -82,10 +82,16 @@ void VTrelvikMainFrame::OnCheckDatabase(wxCommandEvent&) {
     // The window's own file is checked without the window's attachment: the
     // server shuts the database down for the check.
     if (IsOpenDatabaseFile(*database_, path)) {
-        Disconnect();
-        const VCheckOutcome outcome = RunCheckInteractive(*database_, false);
-        Connect();
-        if (outcome != VCheckOutcome::NotRun) SetLastCheckDate(*database_);
+        const bool wasConnected = database_->IsConnected();
+        try {
+            Disconnect();
+            const VCheckOutcome outcome = RunCheckInteractive(*database_, false);
+            Connect();
+            if (outcome != VCheckOutcome::NotRun) SetLastCheckDate(*database_);
+        } catch (...) {
+            RenewAfterFailedCommand(wasConnected);
+            throw;
+        }
         RenewUiTransaction();
     } else if (RunCheckInteractive(separate, false) != VCheckOutcome::NotRun) {
         separate.Connect(true);
@@ -137,7 +143,15 @@ void VTrelvikMainFrame::OnUpdateIndexStatistics(wxCommandEvent&) {
     if (!ConfirmOpenTransaction(wxEmptyString)) return;
     wxMessageBox(wxS("Операция может занять продолжительное время."), wxS("Внимание"), wxOK | wxICON_EXCLAMATION,
                  nullptr);
-    RecomputeIndexStatistics(database_);
+    const bool wasConnected = database_->IsConnected();
+    try {
+        RecomputeIndexStatistics(database_);
+    } catch (...) {
+        // The recomputation attaches anew: a failure may come after the
+        // UI transaction ended.
+        RenewAfterFailedCommand(wasConnected);
+        throw;
+    }
     RenewUiTransaction();
     wxMessageBox(wxS("Обновление статистики индексов завершено."), wxS("Внимание"), wxOK | wxICON_INFORMATION,
                  nullptr);

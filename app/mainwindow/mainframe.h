@@ -62,6 +62,11 @@ public:
     void ReloadTopGrids();
     // Begins the UI transaction anew and reloads the grids (ReloadTopGrids).
     void RenewUiTransaction();
+    // After a command that failed once it may have ended the UI transaction
+    // or the attachment: the window attached again where it was and can be,
+    // a UI transaction where there is none, every grid read again. Its own
+    // failures are logged.
+    void RenewAfterFailedCommand(bool wasConnected) noexcept;
     // Closes the connection, connects to the current database, names it in
     // the title, runs the checks after connecting and reloads the top grids.
     // Failures propagate.

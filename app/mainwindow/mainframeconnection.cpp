@@ -80,6 +80,20 @@ void VTrelvikMainFrame::RenewUiTransaction() {
     ReloadTopGrids();
 }
 
+void VTrelvikMainFrame::RenewAfterFailedCommand(bool wasConnected) noexcept {
+    LogFailureOf([&] {
+        if (wasConnected && !database_->IsConnected()) Connect();
+    });
+    LogFailureOf([this] {
+        if (database_->IsConnected()) {
+            if (!transaction_->IsActive()) *transaction_ = database_->StartTransaction();
+        } else {
+            SetTitle(wxString(MakeDisconnectedTitle()));
+        }
+        ReloadTopGrids();
+    });
+}
+
 void VTrelvikMainFrame::OnConnectDatabase(wxCommandEvent&) {
     if (!ConfirmOpenTransaction(DISCONNECT_CAPTION)) return;
     {

@@ -1081,6 +1081,37 @@ TEST_F(Lifecycle, EveryCommandThatRenewsTheTransactionHasTheDistanceSectionsRead
         << "the edits saved by their answer or by «Сохранить»";
 }
 
+// «Обновить статистику индексов» attaches anew; when it fails after that
+// (an index whose name the statement cannot take), the window still has a
+// transaction and its grids show what is stored, not the rows read before.
+TEST_F(Lifecycle, AFailedIndexStatisticsCommandLeavesTheGridsReadAgain) {
+    Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
+    Run("create index \"bad idx\" on edits (id)");
+    VTrelvikMainFrame* frame = Open();
+    VDBGrid* roads = frame->GetGrid(ID_ROADS_GRID);
+    ASSERT_EQ(roads->GetNumberRows(), 1);
+    ASSERT_EQ(roads->GetCellText(0, 1), L"Северная");
+    Run("update ADM_ROAD set name = 'Их название' where id = 901");
+    ModalAnswers().Answer(wxID_OK);
+    ModalAnswers().Answer(wxID_OK);
+    std::string failure;
+    try {
+        Command(*frame, ID_UPDATE_INDEX_STATISTICS);
+    } catch (const VException& e) {
+        failure = WStringToUTF8(e.GetFullText());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    ASSERT_FALSE(failure.empty()) << "the command did not fail";
+    EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+    EXPECT_TRUE(frame->GetTransaction()->IsActive());
+    for (const int id : {ID_ROADS_GRID, ID_DIRECTIONS_GRID, ID_STATIONS_GRID}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(frame->GetGrid(id)->IsReadBeforeTransaction()) << "rows of the ended transaction kept";
+    }
+    EXPECT_EQ(roads->GetCellText(0, 1), L"Их название") << "the grid shows rows read before the failed command";
+}
+
 TEST_F(Lifecycle, TheCoordinateCacheCommandsSettlePendingEditsFirst) {
     VTrelvikMainFrame* frame = Open();
     auto& transaction = *frame->GetTransaction();
