@@ -274,7 +274,8 @@ bool VAdmWorker::ReadUnit(VEKASUIXmlReader& reader, const std::wstring& firstSit
         return reject(-7, L"Ошибочный номер климата: " + climateText + RowstampPart(rowstamp),
                       L"Ошибочный номер климата: " + climateText);
     unit.climate = *climate;
-    unit.chiefName = value(L"CHIEF_NAME");
+    // An absent name is the empty one, as a blank one is.
+    unit.chiefName = reader.GetValue(L"CHIEF_NAME", L"");
     const std::wstring idText = value(L"ID");
     const std::optional<std::int32_t> id = ReadInteger<std::int32_t>(idText);
     if (!id)

@@ -110,7 +110,7 @@ private:
             std::lock_guard<std::mutex> lock(context_.m_counterMutex);
             ++context_.m_processedRows;
         }
-        const std::wstring curve = Value(L"CURVEID");
+        const std::wstring curve = Code(L"CURVEID");
         if (curve.empty()) {
             Problem('E', -20, L"Пустой код кривой.");
             return;

@@ -164,6 +164,8 @@ private:
     }
 
     std::wstring V(const wchar_t* name) const { return file_->GetValue(name, L"NULL"); }
+    // A code or name of the row: empty when the row lacks it, as when blank.
+    std::wstring Code(const wchar_t* name) const { return file_->GetValue(name, L""); }
 
     // The phase's file opened, its road checked, its rows counted and its
     // mode reported. A file that is missing skips the phase; one not loaded,
@@ -347,7 +349,7 @@ private:
                 PhaseFailure(-28, L"В БД ЗЕМТ-7 отсутствуют станция с кодом " + code);
                 continue;
             }
-            std::wstring name = V(L"NAME");
+            std::wstring name = Code(L"NAME");
             const bool stationsName = name.empty();
             if (stationsName) {
                 const std::wstring text = L"Пустое имя у парка с ROWSTAMP " + V(L"ROWSTAMP");
@@ -447,7 +449,7 @@ private:
         do {
             if (update_ && V(L"ISDELETE") == L"1") continue;
             if (!StationRow()) continue;
-            const std::wstring number = V(L"NOM");
+            const std::wstring number = Code(L"NOM");
             if (number.empty()) {
                 RowProblem(-20, L"Пустой номер пути (Rowstamp: " + rowstamp_ + L")", L"");
                 continue;
@@ -622,7 +624,7 @@ private:
         const std::optional<std::int32_t> park = ParkOf(way_);
         if (!park) return false;
         item.park = *park;
-        item.name = V(L"NOM");
+        item.name = Code(L"NOM");
         if (item.name.empty()) {
             const std::wstring text = L"Пустой номер стрелки. Путь " + way_ + L", направление " + key_ + L".";
             VLogStream(1) << text;

@@ -59,6 +59,21 @@ protected:
     std::wstring road_;
 };
 
+// A chief's name the row lacks is the empty name, as a blank one is: never
+// the text "NULL".
+TEST_F(AdmStructure, AnAbsentChiefsNameIsTheEmptyName) {
+    for (const bool absent : {true, false}) {
+        SCOPED_TRACE(absent ? "absent" : "blank");
+        Exec(L"delete from ADM_PCHU");
+        Exec(L"delete from ADM_DISTANTION");
+        const PackageRow chief = Unit("ИЧ", "1", "10", "", {{"CHIEF_NAME", " "}});
+        WriteFile("PODR", {absent ? implibtest::Without(chief, "CHIEF_NAME") : chief, Unit("ПЧУ", "11", "1", "1")});
+        WriteFile("PODRGR", {Bound("ИЧ", "1", "1", 1)});
+        RunWorker(ImportAdm);
+        EXPECT_EQ(Rows(L"select d.code, trim(coalesce(d.fio, '')) from ADM_DISTANTION d"), (Table{{L"10", L""}}));
+    }
+}
+
 // A chief's name longer than the column is cut to 256 bytes and the cut is
 // reported once; the unit and the units below it are stored.
 TEST_F(AdmStructure, AnOverLongChiefsNameIsCutAndReported) {
