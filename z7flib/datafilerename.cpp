@@ -325,11 +325,19 @@ std::wstring VBaseDataFile::KeepLateAttributes() {
         text = L"Файл сохранён (" + fileName_ +
                L"), но во время сохранения у него появилось другое имя: под тем именем осталось прежнее содержимое";
     } else {
-        // Only the user's own attributes go across; the last look saw no
-        // other.
+        // The user's own attributes go across as the copy took them; an
+        // access list or another namespace's attribute set after the last
+        // look goes across whole where this process may set it (a save by
+        // rename is root's), else it is told.
         const bool own = std::all_of(now.extended.begin(), now.extended.end(),
                                      [](const auto& a) { return a.first.rfind("user.", 0) == 0; });
         if (own && file_->TakeAttributesOf(*original_)) return L"";
+        VFileAttributes given;
+        if (file_->TakeAttributesOf(*original_) && file_->TakeEveryAttributeOf(*original_) &&
+            file_->GetAttributes(given)) {
+            given.links = now.links;
+            if (given == now) return L"";
+        }
         text = L"Файл сохранён (" + fileName_ +
                L"), но во время сохранения у него изменились права или атрибуты, которые сохранённому файлу не "
                L"переданы; проверьте их";

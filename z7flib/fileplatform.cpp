@@ -528,6 +528,19 @@ bool VFilePlatform::CopyAttributes(int from, int to) {
     return true;
 }
 
+bool VFilePlatform::CopyEveryAttribute(int from, int to) {
+    std::vector<std::string> attributes;
+    std::vector<std::string> had;
+    if (!ListAttributes(from, attributes) || !ListAttributes(to, had)) return false;
+    for (const std::string& attribute : had)
+        if (std::find(attributes.begin(), attributes.end(), attribute) == attributes.end() &&
+            ::fremovexattr(to, attribute.c_str()) != 0 && errno != ENODATA)
+            return false;
+    for (const std::string& attribute : attributes)
+        if (!CopyAttribute(from, to, attribute)) return false;
+    return true;
+}
+
 bool VFilePlatform::GiveCreatedRights(int file, const std::string& path) {
     // The folder's default list, as the system keeps it: a version, then
     // entries of a tag, the rights and an id.

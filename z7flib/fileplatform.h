@@ -125,6 +125,10 @@ public:
     // list. False when the system refuses any of them (EPERM when a bit did
     // not hold).
     virtual bool CopyAttributes(int from, int to);
+    // Gives the file `to` every extended attribute of `from` this process can
+    // list, an access list and the system's and trusted ones among them, and
+    // removes those `from` lacks. False when the system refuses any.
+    virtual bool CopyEveryAttribute(int from, int to);
     // Gives a file CreateBeside made for path, which stands for no file yet,
     // the rights a plain creation of path with mode 0666 would have given
     // it: under the folder's default access list, which the file took, the

@@ -336,6 +336,10 @@ bool VMappedFile::TakeAttributesOf(const VMappedFile& other) {
     return IsInside(0, 0) && other.open_ && Kept(platform_->CopyAttributes(other.file_, file_));
 }
 
+bool VMappedFile::TakeEveryAttributeOf(const VMappedFile& other) {
+    return IsInside(0, 0) && other.open_ && Kept(platform_->CopyEveryAttribute(other.file_, file_));
+}
+
 bool VMappedFile::GetAttributes(VFileAttributes& attributes) {
     return IsInside(0, 0) && Kept(platform_->GetFileAttributes(file_, attributes));
 }

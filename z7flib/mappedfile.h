@@ -114,6 +114,9 @@ public:
     // attributes of other (VFilePlatform::CopyAttributes); false when the
     // system refuses any of them.
     bool TakeAttributesOf(const VMappedFile& other);
+    // Gives the file every extended attribute of other this process can list
+    // (VFilePlatform::CopyEveryAttribute).
+    bool TakeEveryAttributeOf(const VMappedFile& other);
     // The file's owner, group, mode, links and the extended attributes this
     // process can list (VFilePlatform::GetFileAttributes).
     bool GetAttributes(VFileAttributes& attributes);

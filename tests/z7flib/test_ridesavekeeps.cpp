@@ -316,6 +316,11 @@ TEST(SaveByRename, AttributesChangedDuringTheSaveAreKeptOrRefused) {
          nullptr, nullptr},
         {"a user attribute after the last look", [](const std::string& p) { return SetAttribute(p, "user.new", "1"); },
          true, nullptr, nullptr},
+        {"an access list after the last look",
+         [](const std::string& p) { return SetAttribute(p, "system.posix_acl_access", ClerkReadsList()); }, true,
+         nullptr, nullptr},
+        {"a trusted attribute after the last look",
+         [](const std::string& p) { return SetAttribute(p, "trusted.seen", "root"); }, true, nullptr, nullptr},
         {"a second name after the last look",
          [](const std::string& p) { return ::link(p.c_str(), (p + ".link").c_str()) == 0; }, true, nullptr,
          "появилось другое имя"},
@@ -380,7 +385,12 @@ TEST(SaveByRename, AttributesChangedDuringTheSaveAreKeptOrRefused) {
         EXPECT_EQ(LoadData(read, kEdited), "new");
         // The saved ride has what the old file had when the save ended.
         const std::string name = c.name;
+        const bool list = name.find("access list") != std::string::npos;
         EXPECT_EQ(now.st_mode & 07777, name.find("chmod") == 0 ? 0640u : 0644u);
+        EXPECT_EQ(Attribute(path, "system.posix_acl_access"), list ? ClerkReadsList() : "<none>");
+        if (name.find("trusted") != std::string::npos) {
+            EXPECT_EQ(Attribute(path, "trusted.seen"), "root");
+        }
         EXPECT_EQ(now.st_gid, name == "chgrp" ? 100u : old.st_gid);
         const bool set = name == "a user attribute set" || name == "a user attribute after the last look";
         EXPECT_EQ(Attribute(path, "user.new"), set ? "1" : "<none>");
