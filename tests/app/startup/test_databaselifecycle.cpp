@@ -742,10 +742,10 @@ TEST_F(Lifecycle, AFailedBackupLeadsWithWhatFailed) {
 }
 
 // A repair that fails, early or at the end of the rebuild, leaves the window
-// without its database: the title names none and the grids are empty, and
-// no rebuilt file is left where the repair was to put it. The failure is shown; so is the closed connection,
-// by the main loop's handler, which the command's exception reaches.
-TEST_F(Lifecycle, AFailedRepairLeavesTheWindowSayingItIsNotConnected) {
+// on its database, attached again: the title names it, the grids show what
+// is stored, and no rebuilt file is left where the repair was to put it. The
+// failure is shown, and nothing else reaches the main loop's handler.
+TEST_F(Lifecycle, AFailedRepairLeavesTheWindowOnItsDatabase) {
     Run("insert into ADM_ROAD (id, code, name) values (901, '01', 'Северная')");
     const std::string garbage = folder_->File("не база.fdb");
     testing_support::WriteBytes(garbage, "no database here");
@@ -767,6 +767,7 @@ TEST_F(Lifecycle, AFailedRepairLeavesTheWindowSayingItIsNotConnected) {
         SCOPED_TRACE(c.name);
         VTrelvikMainFrame* frame = Open();
         ASSERT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+        const wxString title = frame->GetTitle();
         const std::string temporary = folder_->File(std::string(c.name) + ".fbk");
         Fill<VRepairDatabaseDialog>(
             [&](VRepairDatabaseDialog& dialog) {
@@ -783,13 +784,15 @@ TEST_F(Lifecycle, AFailedRepairLeavesTheWindowSayingItIsNotConnected) {
         } catch (const VException& e) {
             escaped = e.GetText();
         }
-        EXPECT_EQ(escaped.rfind(L"Нет соединения с базой данных.", 0), 0u) << WStringToUTF8(escaped);
+        EXPECT_EQ(escaped, L"");
         const auto asked = Asked();
         ASSERT_EQ(asked.size(), 3u);
         EXPECT_EQ(asked[2].rfind(c.lead, 0), 0u) << WStringToUTF8(asked[2]);
-        EXPECT_FALSE(frame->GetDatabase()->IsConnected());
-        EXPECT_EQ(frame->GetTitle(), wxS("Редактор БД 3.77[2026-04-21]"));
-        EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 0);
+        EXPECT_TRUE(frame->GetDatabase()->IsConnected());
+        EXPECT_TRUE(frame->GetTransaction()->IsActive());
+        EXPECT_EQ(frame->GetTitle(), title);
+        EXPECT_EQ(frame->GetGrid(ID_ROADS_GRID)->GetNumberRows(), 1);
+        EXPECT_FALSE(frame->GetGrid(ID_ROADS_GRID)->IsReadBeforeTransaction());
         EXPECT_FALSE(fs::exists(c.repaired)) << "a rebuilt file that is not whole was left";
         EXPECT_EQ(Value("select name from ADM_ROAD where id = 901"), L"Северная");
         CloseAll();
