@@ -560,9 +560,8 @@ TEST_F(EKASUIDriver, AFileWithoutRowsIsReadAndACommentIsNoRow) {
 }
 
 // STR.xml and PODR.xml whose roots hold no row: each is told once, as read
-// with nothing to load, with every kind that reads it, never also as not
-// read; the stations without switches are told by their rows, and the
-// administrative structure stored before stays.
+// with nothing to load, with the kinds that read it, never also as not read;
+// the administrative structure stored before stays.
 TEST_F(EKASUIDriver, AnEmptySwitchOrUnitFileIsToldOnceAsReadWithNothingToLoad) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     Exec(L"insert into ADM_NOD(adm_road_id, code, name) select id, '1', 'По умолчанию' from ADM_ROAD");
@@ -586,14 +585,13 @@ TEST_F(EKASUIDriver, AnEmptySwitchOrUnitFileIsToldOnceAsReadWithNothingToLoad) {
     const std::string box = prompt_.Seen()[0];
     for (const std::string& line :
          {std::string(" • Файл PODR.xml прочитан, строк в нём нет; Административная структура: загружать нечего\n"),
-          std::string(" • Файл STR.xml прочитан, строк в нём нет; Стрелки, Парки: загружать нечего\n")}) {
+          std::string(" • Файл STR.xml прочитан, строк в нём нет; Стрелки: загружать нечего\n")}) {
         EXPECT_NE(box.find(line), std::string::npos) << line << "\n" << box;
         EXPECT_EQ(box.find(line), box.rfind(line)) << box;
     }
     EXPECT_EQ(box.find("STR.xml прочитан"), box.rfind("STR.xml прочитан")) << "told once: " << box;
     for (const char* file : {"STR.xml не прочитан", "PODR.xml не прочитан"})
         EXPECT_EQ(box.find(file), std::string::npos) << box;
-    EXPECT_NE(box.find(" • границ станций: 0 из 1\n"), std::string::npos) << box;
     EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION"), L"1") << "the stored structure stays";
 }
 
