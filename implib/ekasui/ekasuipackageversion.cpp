@@ -5,6 +5,7 @@
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/heldretry.h"
+#include "implib/common/keyclash.h"
 #include "implib/common/importvalues.h"
 
 // The road's id in both texts comes from its code.
@@ -39,12 +40,23 @@ void SetEKASUIVersion(VEKASUIImportContext& context, VIBTransaction& transaction
 
 void StoreEKASUIVersion(VEKASUIImportContext& context, const std::wstring& roadCode, const std::wstring& entity,
                         const std::wstring& version) {
-    RunWhileHeldInOwnTransaction(
-        *context.m_database,
-        [&](VIBTransaction& transaction) {
-            ExecuteBound(context.m_database, transaction, kSetEkasuiVersionSql, roadCode, entity, version);
-        },
-        context.m_heldPatience);
+    auto store = [&] {
+        RunWhileHeldInOwnTransaction(
+            *context.m_database,
+            [&](VIBTransaction& transaction) {
+                ExecuteBound(context.m_database, transaction, kSetEkasuiVersionSql, roadCode, entity, version);
+            },
+            context.m_heldPatience);
+    };
+    try {
+        store();
+    } catch (const VException& e) {
+        // Another import inserted the row between this one's look and its
+        // insert: a transaction begun now sees that row and updates it.
+        if (!IsKeyClash(e, "srv_ekasui")) throw;
+        GetLog().Write(VLogRecord(e.GetFullText(), 4));
+        store();
+    }
 }
 
 bool IsHronoDateNewer(const std::wstring& date, const std::wstring& stored) {
