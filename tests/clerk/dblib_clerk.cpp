@@ -7,6 +7,10 @@
 //                                           the same, the process killing itself
 //                                           (SIGKILL) as soon as the server took
 //                                           the request to write into a pipe
+//   dblib_clerk backup-dies-whole <database> <file>
+//                                           the same, killing every process it
+//                                           started first (as a logout that ends
+//                                           all of a user's processes at once)
 //   dblib_clerk restore <backup> <database> [server]
 //                                           RestoreDatabase on the local server, or
 //                                           through the server named
@@ -18,10 +22,12 @@
 //
 // Says "done" at the end of a command that went well; a failure's text and
 // the exit code 1 otherwise.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,19 +40,36 @@
 
 namespace {
 
+// Kills the processes this one started, with SIGKILL.
+void KillChildren() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
+        for (pid_t child = 0; children >> child;) kill(child, SIGKILL);
+    }
+    closedir(tasks);
+}
+
 // The client library's calls, but the process dies as soon as the server
 // took a request to back the database up into a file (the work folder's
-// pipe), before it can have opened it.
+// pipe), before it can have opened it; with every process it started, where
+// asked.
 class DieAfterPipeRequest : public VServiceCalls {
 public:
-    explicit DieAfterPipeRequest(const std::string& database) : database_(database) { SetServiceCalls(this); }
+    DieAfterPipeRequest(const std::string& database, bool whole) : database_(database), whole_(whole) {
+        SetServiceCalls(this);
+    }
     ~DieAfterPipeRequest() override { SetServiceCalls(nullptr); }
 
     void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
         ClientServiceCalls().Start(service, request, status);
         const std::string prefix = VServiceRequest(isc_action_svc_backup).AddText(isc_spb_dbname, database_).Bytes();
-        if (request != MakeClientBackupRequest(database_).Bytes() && request.compare(0, prefix.size(), prefix) == 0)
+        if (request != MakeClientBackupRequest(database_).Bytes() && request.compare(0, prefix.size(), prefix) == 0) {
+            if (whole_) KillChildren();
             raise(SIGKILL);
+        }
     }
     void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
         ClientServiceCalls().Query(service, item, answer, size, status);
@@ -54,6 +77,7 @@ public:
 
 private:
     std::string database_;
+    bool whole_;
 };
 
 int Run(const std::vector<std::string>& args) {
@@ -62,8 +86,8 @@ int Run(const std::vector<std::string>& args) {
         service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
         BackupDatabaseToClient(service, args[1], args[2]);
         service.Detach();
-    } else if (args.size() == 3 && args[0] == "backup-dies") {
-        const DieAfterPipeRequest dying(args[1]);
+    } else if (args.size() == 3 && (args[0] == "backup-dies" || args[0] == "backup-dies-whole")) {
+        const DieAfterPipeRequest dying(args[1], args[0] == "backup-dies-whole");
         VIBService service;
         service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
         BackupDatabaseToClient(service, args[1], args[2]);

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -344,6 +347,92 @@ TEST_F(LocalBackup, ABackupKilledBeforeTheServerOpenedThePipeEndsOnTheServerToo)
     EXPECT_TRUE(dbtest::ServerWorkFolders(work).empty());
     EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
     EXPECT_FALSE(fs::exists(killed));
+}
+
+// The processes the process started that still run.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (!fs::exists(tasks)) return children;
+    for (const auto& task : fs::directory_iterator(tasks)) {
+        std::ifstream list((task.path() / "children").string());
+        for (pid_t child = 0; list >> child;) children.push_back(child);
+    }
+    return children;
+}
+
+// The threads of the local server that wait to open a pipe, as the system
+// names where they wait ("<thread>:<place>"): only what the failure of a
+// wait tells, since other users' pipes may have such threads.
+std::string ServerThreadsAtAPipe() {
+    std::string threads;
+    for (const auto& process : fs::directory_iterator("/proc")) {
+        std::string name;
+        std::ifstream((process.path() / "comm").string()) >> name;
+        if (name != "firebird" || !fs::exists(process.path() / "task")) continue;
+        for (const auto& task : fs::directory_iterator(process.path() / "task")) {
+            std::string place;
+            std::ifstream((task.path() / "wchan").string()) >> place;
+            if (place.find("fifo") != std::string::npos || place.find("partner") != std::string::npos)
+                threads += " " + task.path().filename().string() + ":" + place;
+        }
+    }
+    return threads.empty() ? " none" : threads;
+}
+
+// A backup killed together with every process it started, as a logout that
+// ends all of a user's processes at once does: right after the server took
+// its request (its backup attaches the database before it opens the pipe),
+// and half-way through the copy. The server's backup and its attachment to
+// the database end within the bound of a wait, with no process of the
+// clerk's left and no later start of his program, and the server writes no
+// file in the pipe's place; the next removal of leftovers takes the rest.
+TEST_F(LocalBackup, ABackupKilledWithEveryProcessItStartedEndsOnTheServerToo) {
+    AddRoutes(source_, 300000);
+    for (const std::string moment : {"request", "copy"}) {
+        SCOPED_TRACE("killed at the " + moment);
+        const std::string work = folder_->MakeFolder("временная-" + moment);
+        const std::string killed = folder_->File("прерванная-" + moment + ".fbk");
+        if (moment == "request") {
+            const auto result = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                                                 {"backup-dies-whole", source_, killed},
+                                                                 {{"TMPDIR", work}});
+            EXPECT_EQ(result.code, -1) << "not killed: " << result.output;
+        } else {
+            ChildProgram child(testing_support::ProgramBesideThisOne("dblib_clerk"), {"backup", source_, killed},
+                               {{"TMPDIR", work}});
+            const bool writing = testing_support::WaitUntil([&] {
+                for (const std::string& name : Named(folder_->Path(), ".part"))
+                    if (fs::file_size(folder_->File(name)) > 1048576) return true;
+                return false;
+            });
+            ASSERT_TRUE(writing) << "no part file grew: " << child.Output();
+            const std::vector<pid_t> started = ChildrenOf(child.Pid());
+            ASSERT_FALSE(started.empty()) << "the backup started no watch";
+            for (const pid_t process : started) kill(process, SIGKILL);
+            child.Kill();
+            EXPECT_EQ(child.Output().find("done"), std::string::npos) << "the backup ended before it was killed";
+        }
+        const auto folders = dbtest::ServerWorkFolders(work);
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string pipe = work + "/" + *folders.begin() + "/backup.fbk";
+        const auto killedAt = std::chrono::steady_clock::now();
+        long long left = -1;
+        const bool ended = testing_support::WaitUntil([&] { return (left = OtherAttachments(source_)) == 0; });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killedAt).count();
+        EXPECT_TRUE(ended) << "the server's backup still holds " << left << " attachment(s) " << seconds
+                           << " s after its client died; server threads waiting at a pipe:" << ServerThreadsAtAPipe();
+        std::printf("killed at the %s: the server's attachment %s %.2f s later\n", moment.c_str(),
+                    ended ? "ended" : "still there", seconds);
+        // The server's backup does not come back to it later.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_EQ(OtherAttachments(source_), 0);
+        EXPECT_FALSE(fs::is_regular_file(pipe)) << "the server wrote the backup into the work folder";
+        RemoveLeftovers();
+        EXPECT_TRUE(dbtest::ServerWorkFolders(work).empty());
+        EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
+        EXPECT_FALSE(fs::exists(killed));
+    }
 }
 
 // Another process that reads the pipe while the server writes into it (root
