@@ -325,7 +325,8 @@ void ReadBackupEnd(const std::string& line, BackupEnd& end) {
 // The local server writes the backup into a pipe of the work folder, and
 // this process copies it into the part file as it comes, at the pace of the
 // server's own backup; the server stops when the copy does (a full disk) or
-// when this process dies, before or after it opened the pipe (VPipeWatch).
+// when this process dies, before or after it opened the pipe (VPipeWatch,
+// and the path the server opens: VPipeCopy::ServerPath).
 // The backup is whole only when the server's action ended without an error
 // and the bytes it says it wrote (where it names them) all came. False when nothing came through the pipe
 // (the server could not open it, as a server with a /tmp of its own cannot):
@@ -354,7 +355,7 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
     try {
         // Its verbose output carries its failure, a pipe it cannot open among
         // them, with the action's own end.
-        StartServiceRequest(service, MakeBackupRequest(databasePath, pipe));
+        StartServiceRequest(service, MakeBackupRequest(databasePath, copy.ServerPath()));
         output = RunServiceWriteOutput(service, window, [&copy] { return copy.Copied(); },
                                        [&end](const std::string& line) { ReadBackupEnd(line, end); });
     } catch (const std::exception&) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -145,7 +146,14 @@ VPipeCopy::VPipeCopy(const std::string& pipe, VBackupPart& part) : part_(part) {
     // A larger pipe takes the server's writes in fewer turns; where the
     // system refuses, the usual size serves.
     fcntl(pipe_, F_SETPIPE_SZ, int(kCopyPiece));
-    thread_ = std::thread([this] { Run(); });
+    std::promise<pid_t> started;
+    std::future<pid_t> thread = started.get_future();
+    thread_ = std::thread([this, &started] {
+        started.set_value(gettid());
+        Run();
+    });
+    const pid_t copying = thread.get();
+    serverPath_ = pipe.empty() || pipe.front() != '/' ? pipe : "/proc/" + std::to_string(copying) + "/../.." + pipe;
 }
 
 VPipeCopy::~VPipeCopy() {

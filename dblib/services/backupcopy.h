@@ -48,17 +48,17 @@ private:
     VLeftoverRecord record_;
 };
 
-// Ends the server's wait on the pipe should this process die. The server
-// opens the pipe to write only once a reader has it, and waits without end
-// where none ever comes: a process killed after its request and before the
-// server opened the pipe would leave the server's backup and its attachment
-// to the database waiting. A small process of its own session (so that a
-// signal to this process's group spares it) holds nothing but a pipe from
-// this one; when that pipe ends without a word, as it does with this
+// Ends the server's wait on the pipe should this process die alone. The
+// server opens the pipe to write only once a reader has it, and waits
+// without end where none ever comes. A small process of its own session (so
+// that a signal to this process's group spares it) holds nothing but a pipe
+// from this one; when that pipe ends without a word, as it does with this
 // process, it closes the pipe's folder to the server (mode 0700 empties the
 // mask of its access list: a later open fails, and no file can be made in
 // the pipe's place), opens the backup pipe to read (a server waiting to open
 // it goes on) and closes it (the server's first write fails), then ends.
+// Where it dies with this process (all of a user's processes ended at once),
+// the path the server is given ends the wait instead (VPipeCopy::ServerPath).
 // Throws std::runtime_error where it cannot be started.
 class VPipeWatch {
 public:
@@ -86,6 +86,15 @@ public:
     VPipeCopy(const VPipeCopy&) = delete;
     VPipeCopy& operator=(const VPipeCopy&) = delete;
 
+    // The pipe's path as the server is to open it: through the entry of the
+    // copy's thread among the system's processes ("/proc/<thread>/../..",
+    // then the pipe's own path). It leads to the pipe while the thread runs,
+    // and to nothing once it ended: a server that comes to open the pipe
+    // after this process died, whatever else died with it, fails at once
+    // instead of waiting for a reader without end. A thread's entry goes
+    // with the thread, where a process's own stays until its parent reaps it.
+    // A relative path is given as it is.
+    const std::string& ServerPath() const { return serverPath_; }
     std::uint64_t Copied() const { return copied_; }
     // After the server's action ended: copies what is left until the server
     // has closed its end (at once where it never opened it) and waits for
@@ -97,6 +106,7 @@ private:
 
     VBackupPart& part_;
     int pipe_ = -1;
+    std::string serverPath_;
     std::atomic<std::uint64_t> copied_{0};
     // The action ended: what is left is copied, then the copy ends.
     std::atomic<bool> ending_{false};
