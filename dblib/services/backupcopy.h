@@ -93,7 +93,10 @@ public:
     // after this process died, whatever else died with it, fails at once
     // instead of waiting for a reader without end. A thread's entry goes
     // with the thread, where a process's own stays until its parent reaps it.
-    // A relative path is given as it is.
+    // Only a server caught between its walk of the path and its open by the
+    // end of this process (microseconds of the system's own work) may still
+    // wait, as may one given a path whose thread number a new thread took in
+    // the meantime. A relative path is given as it is.
     const std::string& ServerPath() const { return serverPath_; }
     std::uint64_t Copied() const { return copied_; }
     // After the server's action ended: copies what is left until the server
