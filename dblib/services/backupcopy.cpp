@@ -153,7 +153,11 @@ VPipeCopy::VPipeCopy(const std::string& pipe, VBackupPart& part) : part_(part) {
         Run();
     });
     const pid_t copying = thread.get();
-    serverPath_ = pipe.empty() || pipe.front() != '/' ? pipe : "/proc/" + std::to_string(copying) + "/../.." + pipe;
+    if (!pipe.empty() && pipe.front() == '/') {
+        serverPath_ = "/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(copying) + "/../../../.." + pipe;
+    } else {
+        serverPath_ = pipe;
+    }
 }
 
 VPipeCopy::~VPipeCopy() {

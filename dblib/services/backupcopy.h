@@ -87,16 +87,17 @@ public:
     VPipeCopy& operator=(const VPipeCopy&) = delete;
 
     // The pipe's path as the server is to open it: through the entry of the
-    // copy's thread among the system's processes ("/proc/<thread>/../..",
-    // then the pipe's own path). It leads to the pipe while the thread runs,
-    // and to nothing once it ended: a server that comes to open the pipe
-    // after this process died, whatever else died with it, fails at once
-    // instead of waiting for a reader without end. A thread's entry goes
-    // with the thread, where a process's own stays until its parent reaps it.
-    // Only a server caught between its walk of the path and its open by the
-    // end of this process (microseconds of the system's own work) may still
-    // wait, as may one given a path whose thread number a new thread took in
-    // the meantime. A relative path is given as it is.
+    // copy's thread among this process's threads in the system's list of
+    // processes ("/proc/<process>/task/<thread>/../../../..", then the
+    // pipe's own path). It leads to the pipe while the thread runs, and to
+    // nothing once it ended: a server that comes to open the pipe after this
+    // process died, whatever else died with it, fails at once instead of
+    // waiting for a reader without end. A thread's entry goes with the
+    // thread, where a process's own stays until its parent reaps it; the
+    // process's number keeps a new thread that took the thread's number
+    // from opening the way again. Only a server caught between its walk of
+    // the path and its open by the end of this process (microseconds of the
+    // system's own work) may still wait. A relative path is given as it is.
     const std::string& ServerPath() const { return serverPath_; }
     std::uint64_t Copied() const { return copied_; }
     // After the server's action ended: copies what is left until the server
