@@ -322,30 +322,24 @@ void ReadBackupEnd(const std::string& line, BackupEnd& end) {
     if (start < written && written - start <= 19) end.bytes = std::stoull(line.substr(start, written - start));
 }
 
-// The local server writes the backup into a pipe of the work folder, and
-// this process copies it into the part file as it comes, at the pace of the
-// server's own backup; the server stops when the copy does (a full disk) or
-// when this process dies, before or after it opened the pipe (VPipeWatch,
-// and the path the server opens: VPipeCopy::ServerPath).
-// The backup is whole only when the server's action ended without an error
-// and the bytes it says it wrote (where it names them) all came. False when nothing came through the pipe
-// (the server could not open it, as a server with a /tmp of its own cannot):
-// the backup is then to come through the service.
-bool BackupThroughPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
-                       VBackupPart& part, VProgressInterface* window) {
-    // Where no pipe can be made or opened, the backup comes through the
-    // service as it does where the server cannot open it.
-    std::string pipe;
-    std::unique_ptr<VPipeWatch> watch;
+// Logs why no backup came through the work folder's pipe.
+void LogPipeUnused(const VServerWorkFolder& folder, const std::wstring& why) {
+    GetLog().Write(VLogRecord(L"Резервная копия через папку " + StringToWString(folder.Path()) + L" не получена: " + why, 3));
+}
+
+// One backup of the local server into the work folder's pipe, the server
+// given the pipe's path through the copying thread's entry in /proc
+// (VPipeCopy::ServerPath) or its own path. The backup is whole only when the
+// server's action ended without an error and the bytes it says it wrote
+// (where it names them) all came. False when nothing came through the pipe
+// (the server could not open it).
+bool BackupIntoPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
+                    const std::string& pipe, bool throughThread, VBackupPart& part, VProgressInterface* window) {
     std::unique_ptr<VPipeCopy> opened;
     try {
-        pipe = folder.MakePipe("backup.fbk");
-        watch = std::make_unique<VPipeWatch>(pipe);
         opened = std::make_unique<VPipeCopy>(pipe, part);
     } catch (const std::exception& e) {
-        GetLog().Write(VLogRecord(L"Резервная копия через папку " + StringToWString(folder.Path()) +
-                                      L" не получена: " + StringToWString(e.what()),
-                                  3));
+        LogPipeUnused(folder, StringToWString(e.what()));
         return false;
     }
     VPipeCopy& copy = *opened;
@@ -355,7 +349,7 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
     try {
         // Its verbose output carries its failure, a pipe it cannot open among
         // them, with the action's own end.
-        StartServiceRequest(service, MakeBackupRequest(databasePath, copy.ServerPath()));
+        StartServiceRequest(service, MakeBackupRequest(databasePath, throughThread ? copy.ServerPath() : pipe));
         output = RunServiceWriteOutput(service, window, [&copy] { return copy.Copied(); },
                                        [&end](const std::string& line) { ReadBackupEnd(line, end); });
     } catch (const std::exception&) {
@@ -369,9 +363,7 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
         part.ThrowWriteFailure();
     }
     if (copy.Copied() == 0) {
-        GetLog().Write(VLogRecord(L"Резервная копия через папку " + StringToWString(folder.Path()) +
-                                      L" не получена: " + FailureText(failure, L"сервер ничего не записал"),
-                                  3));
+        LogPipeUnused(folder, FailureText(failure, L"сервер ничего не записал"));
         return false;
     }
     if (failure) std::rethrow_exception(failure);
@@ -392,6 +384,34 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
                                                .str());
     }
     return true;
+}
+
+// The local server writes the backup into a pipe of the work folder, and
+// this process copies it into the part file as it comes, at the pace of the
+// server's own backup; the server stops when the copy does (a full disk) or
+// when this process dies, before or after it opened the pipe (VPipeWatch,
+// and the path the server opens: VPipeCopy::ServerPath). A server that may
+// not walk other users' entries in /proc (mounted with hidepid, or a service
+// that sees only its own processes) is given the pipe's own path then, whose
+// wait only the watch ends. False when nothing came through the pipe either
+// way (the server could not open it, as a server with a /tmp of its own
+// cannot): the backup is then to come through the service.
+bool BackupThroughPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
+                       VBackupPart& part, VProgressInterface* window) {
+    // Where no pipe can be made or opened, the backup comes through the
+    // service as it does where the server cannot open it.
+    std::string pipe;
+    std::unique_ptr<VPipeWatch> watch;
+    try {
+        pipe = folder.MakePipe("backup.fbk");
+        watch = std::make_unique<VPipeWatch>(pipe);
+    } catch (const std::exception& e) {
+        LogPipeUnused(folder, StringToWString(e.what()));
+        return false;
+    }
+    for (const bool throughThread : {true, false})
+        if (BackupIntoPipe(service, databasePath, folder, pipe, throughThread, part, window)) return true;
+    return false;
 }
 
 // The server sends the backup as its output, a piece a query.

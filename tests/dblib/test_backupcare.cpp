@@ -226,8 +226,10 @@ TEST_F(LocalBackup, WhereNoPipeCanBeMadeTheBackupComesThroughTheService) {
 // that cannot open the pipe, as one with a /tmp of its own.
 class PipeOutOfReach : public VServiceCalls {
 public:
-    PipeOutOfReach(std::string database, std::string unreachable)
-        : database_(std::move(database)), unreachable_(std::move(unreachable)) {
+    // Only the paths through /proc where asked: a server that may not walk
+    // other users' entries there.
+    PipeOutOfReach(std::string database, std::string unreachable, bool onlyThroughProc = false)
+        : database_(std::move(database)), unreachable_(std::move(unreachable)), onlyThroughProc_(onlyThroughProc) {
         previous_ = SetServiceCalls(this);
     }
     ~PipeOutOfReach() override { SetServiceCalls(previous_); }
@@ -238,8 +240,11 @@ public:
         const std::string stream = MakeClientBackupRequest(database_).Bytes();
         std::string sent = request;
         if (request != stream && request.compare(0, prefix.size(), prefix) == 0) {
-            sent = MakeBackupRequest(database_, unreachable_).Bytes();
-            ++redirected;
+            ++asked;
+            if (!onlyThroughProc_ || request.find("/proc/") != std::string::npos) {
+                sent = MakeBackupRequest(database_, unreachable_).Bytes();
+                ++redirected;
+            }
         }
         ClientServiceCalls().Start(service, sent, status);
     }
@@ -252,15 +257,18 @@ public:
     }
     void Pause(std::chrono::milliseconds length) override { ClientServiceCalls().Pause(length); }
 
+    int asked = 0;
     int redirected = 0;
 
 private:
     std::string database_, unreachable_;
+    bool onlyThroughProc_;
     VServiceCalls* previous_ = nullptr;
 };
 
-// Where the server cannot open the pipe, the backup comes through the
-// service's output: whole, with nothing said, and no file left.
+// Where the server cannot open the pipe, by the way through /proc or its own
+// path, the backup comes through the service's output: whole, with nothing
+// said, and no file left.
 TEST_F(LocalBackup, WhereTheServerCannotOpenThePipeTheBackupComesAsItsOutput) {
     // This process's own folder, which the server may not enter.
     const testing_support::TempFolder closedFolder;
@@ -270,7 +278,7 @@ TEST_F(LocalBackup, WhereTheServerCannotOpenThePipeTheBackupComesAsItsOutput) {
     {
         PipeOutOfReach calls(source_, closed + "/backup.fbk");
         BackupDatabaseToClient(service_, source_, backup);
-        EXPECT_EQ(calls.redirected, 1);
+        EXPECT_EQ(calls.redirected, 2);
     }
     ASSERT_EQ(recorder.Windows().size(), 1u);
     ASSERT_FALSE(recorder.Windows()[0]->messages.empty());
@@ -278,6 +286,30 @@ TEST_F(LocalBackup, WhereTheServerCannotOpenThePipeTheBackupComesAsItsOutput) {
         << WStringToUTF8(recorder.Windows()[0]->messages.back());
     EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
     EXPECT_TRUE(fs::is_empty(closed));
+    const std::string restored = folder_->File("восстановленная.fdb");
+    RestoreDatabase(service_, backup, restored);
+    EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
+}
+
+// A server that may not walk another user's entries in /proc (mounted with
+// hidepid, or a service that sees only its own processes) is given the
+// pipe's own path next, and the backup still comes through the pipe, whole.
+TEST_F(LocalBackup, WhereTheServerCannotWalkProcTheBackupComesThroughThePipesOwnPath) {
+    const testing_support::TempFolder closedFolder;
+    const std::string backup = folder_->File("копия.fbk");
+    dbtest::ProgressRecorder recorder;
+    {
+        PipeOutOfReach calls(source_, closedFolder.Path() + "/backup.fbk", true);
+        BackupDatabaseToClient(service_, source_, backup);
+        EXPECT_EQ(calls.redirected, 1);
+        EXPECT_EQ(calls.asked, 2);
+    }
+    ASSERT_EQ(recorder.Windows().size(), 1u);
+    ASSERT_FALSE(recorder.Windows()[0]->messages.empty());
+    EXPECT_EQ(recorder.Windows()[0]->messages.back().rfind(L"Записано: ", 0), 0u)
+        << WStringToUTF8(recorder.Windows()[0]->messages.back());
+    EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
+    EXPECT_TRUE(fs::is_empty(closedFolder.Path()));
     const std::string restored = folder_->File("восстановленная.fdb");
     RestoreDatabase(service_, backup, restored);
     EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
