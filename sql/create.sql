@@ -2681,16 +2681,19 @@ END^
 -- ======================================================================
 
 -- A new non-standard kilometre shifts the kilometres after it: the cached
--- absolute starts of its way are cleared, to be computed again.
+-- absolute starts of its way are cleared, to be computed again. A full load
+-- of kilometres, which clears and recomputes every start around itself,
+-- marks its own transaction, whose rows pass.
 CREATE TRIGGER TRG_AFTERINS_NON_STD_KM FOR TPL_NST_KM
 ACTIVE AFTER INSERT POSITION 0
 AS
 BEGIN
-  UPDATE TPL_NST_KM k SET k.ABS_START = NULL
-    WHERE k.ABS_START IS NOT NULL
-      AND k.TPL_NST_KM_PERIOD_ID IN (SELECT p.ID FROM TPL_NST_KM_PERIOD p
-        WHERE p.ADM_WAY_ID = (SELECT q.ADM_WAY_ID FROM TPL_NST_KM_PERIOD q
-                              WHERE q.ID = NEW.TPL_NST_KM_PERIOD_ID));
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'NST_KM_FULL_LOAD') IS NULL) THEN
+    UPDATE TPL_NST_KM k SET k.ABS_START = NULL
+      WHERE k.ABS_START IS NOT NULL
+        AND k.TPL_NST_KM_PERIOD_ID IN (SELECT p.ID FROM TPL_NST_KM_PERIOD p
+          WHERE p.ADM_WAY_ID = (SELECT q.ADM_WAY_ID FROM TPL_NST_KM_PERIOD q
+                                WHERE q.ID = NEW.TPL_NST_KM_PERIOD_ID));
 END^
 
 SET TERM ; ^

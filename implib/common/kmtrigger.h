@@ -1,25 +1,44 @@
 #pragma once
-// The trigger of the non-standard kilometres that a full load of them
-// switches off for its rows and on again at its end.
+// The trigger of the non-standard kilometres (TRG_AFTERINS_NON_STD_KM): a
+// new kilometre clears the cached absolute starts of its way. A full load of
+// kilometres clears and recomputes every start around itself, so the trigger
+// passes its rows: the load marks its own transaction, and only that
+// transaction. The trigger stays on for everyone else (another clerk's
+// insert at the same moment clears its way's starts), and a mark ends with
+// its transaction, committed, rolled back or left by a killed client.
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "implib/common/heldretry.h"
 
 class VIBDatabase;
+class VIBTransaction;
 
 extern const wchar_t* const kKmTriggerOff;  // "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE"
 extern const wchar_t* const kKmTriggerOn;   // "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE"
+// The statement that marks the transaction it runs in as a full load.
+extern const wchar_t* const kKmFullLoadMark;
 
-// Switches the trigger in a transaction of its own, committed at once, so
-// that no import holds it longer than the switch itself. A trigger another
-// transaction holds (another import switching it at the same moment) is
-// waited for (RunWhileHeldInOwnTransaction); past `patience` VSimpleException
-// tells in Russian which switch was not made and why. Any other refusal is
-// thrown as it came.
+// The mark of a full load kept on a transaction: set at the first Keep and
+// again whenever the transaction has been started anew since.
+class VKmFullLoadMark {
+public:
+    void Keep(VIBDatabase& database, VIBTransaction& transaction);
+
+private:
+    std::uint64_t marked_ = 0;
+};
+
+// Switches the trigger in a transaction of its own, committed at once. A
+// trigger another transaction holds is waited for (RunWhileHeldInOwnTransaction);
+// past `patience` VSimpleException tells in Russian which switch was not made
+// and why. Any other refusal is thrown as it came.
 void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::milliseconds patience = kHeldStepPatience);
-// SwitchKmTrigger with its refusal logged and given as the sentence a clerk
-// reads; none when the switch was made.
-std::optional<std::wstring> KmTriggerSwitchFailure(VIBDatabase& database, bool active,
-                                                   std::chrono::milliseconds patience);
+// A trigger found off (an import of an earlier build killed while it had
+// switched it off) switched on again, SwitchKmTrigger; the refusal is logged
+// and given as the sentence a clerk reads; none when the trigger is on.
+std::optional<std::wstring> KmTriggerRestoreFailure(const std::shared_ptr<VIBDatabase>& database,
+                                                    std::chrono::milliseconds patience);

@@ -221,11 +221,11 @@ void VAdmWorker::ReadBoundaries(VEKASUIXmlReader& reader) {
 }
 
 void VAdmWorker::WriteBoundaries(const std::wstring& version) {
-    SetEKASUIVersion(context_, transaction_, siteId_, L"podrgr", version);
     for (VAdmLevel level : {AdmDistances, AdmPChUs, AdmPDs, AdmPDBs}) {
         WriteLevelBoundaries(level);
-        if (level == AdmDistances) context_.m_database->CommitRetaining(transaction_);
+        context_.m_database->CommitRetaining(transaction_);
     }
+    StoreVersion(L"podrgr", version, L"PODRGR.xml");
 }
 
 std::optional<std::int32_t> VAdmWorker::SectionPeriod(VAdmLevel level, std::int32_t id,

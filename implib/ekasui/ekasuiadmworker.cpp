@@ -209,12 +209,12 @@ void VAdmWorker::Work() {
     if (transaction_.IsActive()) database->Commit(transaction_);
     transaction_ = database->StartTransaction();
 
-    SetEKASUIVersion(context_, transaction_, siteId_, L"podr", unitsVersion);
     WriteDistances();
     for (VAdmLevel level : {AdmPChUs, AdmPDs, AdmPDBs}) {
         WriteSubUnits(level);
         database->CommitRetaining(transaction_);
     }
+    StoreVersion(L"podr", unitsVersion, L"PODR.xml");
     ReadingFile(L"PODRGR.xml");
     WriteBoundaries(boundsVersion);
     Summary(false);

@@ -399,9 +399,6 @@ private:
     }
 
     void Finish() {
-        ShowSummary();
-        db_.CommitRetaining(own_);
-
         // The own transaction's snapshot is older than the workers' commits:
         // the counts come from a transaction that sees them.
         long directions = -1, ways = -1;
@@ -409,20 +406,38 @@ private:
             directions = CountOf(c_.m_database, transaction, kDirectionCountSql);
             ways = CountOf(c_.m_database, transaction, kWayCountSql);
         });
+        // The package's version is stored before the box is shown, which
+        // tells a refusal of it.
+        VIBTransaction* ui = c_.m_uiTransaction.get();
+        if (directions >= 1 && ui) StorePackageVersion();
+
+        ShowSummary();
+        db_.CommitRetaining(own_);
         const std::wstring statistics =
             StatisticsText(directions, static_cast<unsigned long>(c_.m_directionNames.size()), ways, wayRows_);
         VLogStream(3) << statistics;
         reporter_->ReportInfo(statistics);
 
-        VIBTransaction* ui = c_.m_uiTransaction.get();
-        if (directions >= 1 && ui &&
-            IsHronoDateNewer(c_.m_packageVersion, GetEKASUIVersion(c_, own_, c_.m_roadCode, L"up")))
-            SetEKASUIVersion(c_, *ui, c_.m_roadCode, L"up", c_.m_packageVersion);
-
         db_.Commit(own_);
         if (ui && ui->IsActive()) db_.CommitRetaining(*ui);
         reporter_.reset();
         progress_.reset();
+    }
+
+    // The "up" version, in a transaction of its own that sees what another
+    // import stored meanwhile: kept where it is newer than the package's.
+    void StorePackageVersion() {
+        try {
+            std::wstring stored;
+            RunInOwnTransaction(db_, [&](VIBTransaction& transaction) {
+                stored = GetEKASUIVersion(c_, transaction, c_.m_roadCode, L"up");
+            });
+            if (IsHronoDateNewer(c_.m_packageVersion, stored))
+                StoreEKASUIVersion(c_, c_.m_roadCode, L"up", c_.m_packageVersion);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            c_.m_importSummary += L" • Версия файла UP.xml не записана: " + e.GetDescription() + L"\n";
+        }
     }
 
     void StopWithSummary(const std::wstring& fullText, const std::wstring& description) {

@@ -13,7 +13,7 @@
 
 // The kilometres' report rows of a refused identity, delete or period carry
 // neither way codes nor a row stamp, and the reporter takes the kilometre and
-// start metre only from the statements on (the trigger is off by then).
+// start metre only once the mode is chosen.
 const VEKASUIWorkerProfile kKmProfile = {
     .name = "ImportKm",
     .stem = L"KM",
@@ -43,15 +43,21 @@ public:
     explicit VKmWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kKmProfile) {}
 
 protected:
-    // A full load runs with the trigger off, switched before the first row;
-    // a switch that cannot be made loads the rows with the trigger on.
+    // A full load's rows pass the trigger, marked in the worker's own
+    // transaction; a trigger an earlier import left off is switched on.
     void ModeChosen() override {
-        if (!IsUpdate()) {
-            triggerOff_ = Switch(false);
-            context_.m_database->Commit(transaction_);
-            transaction_ = context_.m_database->StartTransaction();
+        if (const std::optional<std::wstring> failure =
+                KmTriggerRestoreFailure(context_.m_database, context_.m_heldPatience)) {
+            reporter_->Report('W', kDbError, *failure, L"", L"", "", L"");
+            TellInResults(*failure);
         }
         AttachCoordinate();
+    }
+
+    // The mark is set again in a transaction the worker began anew.
+    void InsertRow(VIBStatement& insert) override {
+        if (!IsUpdate()) fullLoad_.Keep(*context_.m_database, transaction_);
+        ExecInsert(insert);
     }
 
     std::wstring RowWhere() const override { return L"километр " + std::to_wstring(row_.km); }
@@ -92,35 +98,7 @@ protected:
         return true;
     }
 
-    void RowsDone() override {
-        // A switch not made is told; the run does not try it again.
-        if (triggerOff_) Switch(true);
-        triggerOff_ = false;
-    }
-
-    // A run that ended before its rows were done turns the trigger on again.
-    void Recover() override {
-        if (!triggerOff_) return;
-        try {
-            if (!KmTriggerSwitchFailure(*context_.m_database, true, context_.m_heldPatience)) triggerOff_ = false;
-        } catch (const std::exception& e) {
-            VLogStream(1) << e.what();
-        }
-    }
-
 private:
-    // The trigger switched, waiting for another import that switches it; a
-    // switch not made is reported and named in the results box.
-    bool Switch(bool active) {
-        const std::optional<std::wstring> failure =
-            KmTriggerSwitchFailure(*context_.m_database, active, context_.m_heldPatience);
-        if (failure) {
-            reporter_->Report(active ? 'E' : 'W', kDbError, *failure, L"", L"", "", L"");
-            TellInResults(*failure);
-        }
-        return !failure;
-    }
-
     bool Refuse(const std::wstring& description, const std::wstring& logTail) {
         VLogStream(1) << description << logTail;
         VLogStream(4) << L"RS: " << Value(L"ROWSTAMP");
@@ -128,7 +106,7 @@ private:
         return false;
     }
 
-    bool triggerOff_ = false;
+    VKmFullLoadMark fullLoad_;
 };
 
 }  // namespace

@@ -372,7 +372,7 @@ private:
         } while (file_->Next());
         context_.m_database->CommitRetaining(transaction_);
         Summary(L" • ", kParks.summary, parks.written, total_, parks.fates);
-        SetEKASUIVersion(context_, transaction_, siteId_, kParks.entity, version_);
+        StoreVersion(kParks.entity, version_, kParks.file);
         AddFictitiousParks();
         return true;
     }
@@ -470,8 +470,8 @@ private:
             CountInserts(1);
         } while (file_->Next());
         Summary(L"     • ", kWays.summary, ways.written, total_, ways.fates);
-        SetEKASUIVersion(context_, transaction_, siteId_, kWays.entity, version_);
         context_.m_database->CommitRetaining(transaction_);
+        StoreVersion(kWays.entity, version_, kWays.file);
         return true;
     }
 
@@ -515,8 +515,8 @@ private:
         } while (file_->Next());
         linked.fates.older = older_;
         Summary(L"     • ", phase.phase.summary, linked.written, total_, linked.fates);
-        SetEKASUIVersion(context_, transaction_, siteId_, phase.phase.entity, version_);
         context_.m_database->CommitRetaining(transaction_);
+        StoreVersion(phase.phase.entity, version_, phase.phase.file);
     }
 
     // One object row: what became of its way link.

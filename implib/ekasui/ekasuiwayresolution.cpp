@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/requiredvalues.h"
 #include "implib/common/rowfate.h"
+#include "implib/common/heldretry.h"
 #include "implib/common/isodatequery.h"
+#include "implib/common/keyclash.h"
 #include "implib/common/mirrorcoord.h"
 #include "implib/common/wayqueries.h"
 
@@ -60,6 +63,111 @@ void RefuseDirection(VEKASUIImportContext& context, const std::wstring& directio
 bool IsRefusedDirection(VEKASUIImportContext& context, const std::wstring& directionCode) {
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
     return context.m_refusedDirections.count(directionCode) != 0;
+}
+
+// Whether the package lets the direction be created: it names it, with a
+// name the table takes, and the direction was not refused before.
+bool DirectionCreatable(VEKASUIImportContext& context, const std::wstring& directionCode) {
+    const auto name = context.m_directionNames.find(directionCode);
+    if (name == context.m_directionNames.end()) {
+        VLogStream(1) << L"ADM_DIRECTION.CODE " << directionCode
+                      << L" не существует. Создать невозможно - нет имени в ЕКАСУИ.";
+        return false;
+    }
+    // A name UP.xml gives empty or blank (or not at all) is told once,
+    // with the direction's ways, as a name the table refuses.
+    if (const std::optional<std::wstring> refusal =
+            MissingValueRefusal("ADM_DIRECTION", "NAME", name->second, FieldInFile(L"NAME", L"UP.xml"), 0)) {
+        RefuseDirection(context, directionCode, *refusal);
+        return false;
+    }
+    return !IsRefusedDirection(context, directionCode);
+}
+
+// The direction (when missing) and the way created and committed in a
+// transaction of its own. Another import that holds either row is waited
+// for (the context's patience); a row another import stored between this
+// one's look and its insert is found by a new try. False, told or logged,
+// when the direction cannot be created; the way's refusal is thrown.
+bool CreateSharedWay(VEKASUIImportContext& context, const std::wstring& directionCode, const std::wstring& wayCode) {
+    const std::shared_ptr<VIBDatabase>& database = context.m_database;
+    bool refused = false;
+    bool directionInsert = false;
+    const auto step = [&](VIBTransaction& own) {
+        refused = directionInsert = false;
+        std::wstring directionId = QueryBoundValue(database, own, kDirectionIdSql, directionCode);
+        if (directionId.empty()) {
+            if (!DirectionCreatable(context, directionCode)) {
+                refused = true;
+                return;
+            }
+            const std::wstring& name = context.m_directionNames.at(directionCode);
+            const auto kind = context.m_directionKinds.find(directionCode);
+            const std::int32_t type = kind == context.m_directionKinds.end() ? -1 : kind->second;
+            directionInsert = true;
+            InsertWithFreshId(database, own, "ADM_DIRECTION",
+                              [&] { ExecuteBound(database, own, kInsertDirectionSql, directionCode, name, type); });
+            directionInsert = false;
+            directionId = QueryBoundValue(database, own, kDirectionIdSql, directionCode);
+            VLogStream(4) << L"Создано новое направление: id = '" << directionId << L"', code ='" << directionCode
+                          << L"', name ='" << name << L"'.";
+        }
+        const std::optional<std::int32_t> direction = ReadInteger<std::int32_t>(directionId);
+        if (!direction) {
+            LogWayError(directionCode, wayCode);
+            refused = true;
+            return;
+        }
+        if (!QueryBoundValue(database, own, kAdmWayIdSql, directionCode, wayCode).empty()) return;
+        InsertWithFreshId(database, own, "ADM_WAY",
+                          [&] { ExecuteBound(database, own, kInsertWaySql, wayCode, *direction); });
+    };
+    for (int attempt = 0;; ++attempt) {
+        try {
+            RunWhileHeldInOwnTransaction(*database, step, context.m_heldPatience);
+            return !refused;
+        } catch (const VTooLongValue& e) {
+            if (!directionInsert) throw;
+            const wchar_t* attribute = e.GetValue() == directionCode ? L"UP_NOM" : L"NAME";
+            RefuseDirection(context, directionCode, e.Describe(FieldInFile(attribute, L"UP.xml")));
+            return false;
+        } catch (const VException& e) {
+            // Stored by another import meanwhile: the next try sees it.
+            const bool clash = IsKeyClash(e, directionInsert ? "ADM_DIRECTION" : "ADM_WAY");
+            if (clash && attempt < 2) {
+                GetLog().Write(VLogRecord(e.GetFullText(), 4));
+                continue;
+            }
+            if (!directionInsert) throw;
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            RefuseDirection(context, directionCode, e.GetDescription());
+            return false;
+        }
+    }
+}
+
+// The transaction committed and begun again in the same object, so that its
+// statements and reporter go on in a snapshot that sees the latest commits.
+void RenewTransaction(VIBDatabase& database, VIBTransaction& transaction) {
+    database.Commit(transaction);
+    transaction = database.StartTransaction();
+}
+
+// Runs `step` in a short transaction of its own, waiting for another import
+// that holds its rows (RunWhileHeldInOwnTransaction, the context's
+// patience). A key clash on `table` means another import stored the row
+// between this one's look and its insert: a new try sees that row.
+void RunSharedStep(VEKASUIImportContext& context, const std::function<void(VIBTransaction&)>& step,
+                   const std::string& table) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            RunWhileHeldInOwnTransaction(*context.m_database, step, context.m_heldPatience);
+            return;
+        } catch (const VException& e) {
+            if (attempt >= 2 || !IsKeyClash(e, table)) throw;
+            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+        }
+    }
 }
 
 // The way's current period ids; a failed query is logged and gives none.
@@ -146,51 +254,13 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         return true;
     }
 
-    std::wstring directionId = QueryBoundValue(database, transaction, kDirectionIdSql, directionCode);
-    if (directionId.empty()) {
-        const auto name = context.m_directionNames.find(directionCode);
-        if (name == context.m_directionNames.end()) {
-            VLogStream(1) << L"ADM_DIRECTION.CODE " << directionCode
-                          << L" не существует. Создать невозможно - нет имени в ЕКАСУИ.";
-            return false;
-        }
-        // A name UP.xml gives empty or blank (or not at all) is told once,
-        // with the direction's ways, as a name the table refuses.
-        if (const std::optional<std::wstring> refusal =
-                MissingValueRefusal("ADM_DIRECTION", "NAME", name->second, FieldInFile(L"NAME", L"UP.xml"), 0)) {
-            RefuseDirection(context, directionCode, *refusal);
-            return false;
-        }
-        if (IsRefusedDirection(context, directionCode)) return false;
-        const auto kind = context.m_directionKinds.find(directionCode);
-        const std::int32_t type = kind == context.m_directionKinds.end() ? -1 : kind->second;
-        try {
-            InsertWithFreshId(database, transaction, "ADM_DIRECTION", [&] {
-                ExecuteBound(database, transaction, kInsertDirectionSql, directionCode, name->second, type);
-            });
-        } catch (const VTooLongValue& e) {
-            const wchar_t* attribute = e.GetValue() == directionCode ? L"UP_NOM" : L"NAME";
-            RefuseDirection(context, directionCode, e.Describe(FieldInFile(attribute, L"UP.xml")));
-            return false;
-        } catch (const VException& e) {
-            // A direction the table holds already under its key is used.
-            if (!IsKeyClash(e, "ADM_DIRECTION")) {
-                GetLog().Write(VLogRecord(e.GetFullText(), 1));
-                RefuseDirection(context, directionCode, e.GetDescription());
-                return false;
-            }
-        }
-        directionId = QueryBoundValue(database, transaction, kDirectionIdSql, directionCode);
-        VLogStream(4) << L"Создано новое направление: id = '" << directionId << L"', code ='" << directionCode
-                      << L"', name ='" << name->second << L"'.";
-    }
-    const std::optional<std::int32_t> direction = ReadInteger<std::int32_t>(directionId);
-    if (!direction) {
-        LogWayError(directionCode, wayCode);
-        return false;
-    }
-    InsertWithFreshId(database, transaction, "ADM_WAY",
-                      [&] { ExecuteBound(database, transaction, kInsertWaySql, wayCode, *direction); });
+    // The direction and the way are shared by every import: a missing one is
+    // created in a short transaction of its own, committed at once, so that
+    // another import at the same moment neither waits for this one's long
+    // transaction nor takes a row that is not stored yet.
+    if (!CreateSharedWay(context, directionCode, wayCode)) return false;
+    // The caller's transaction begins anew, to see what was committed.
+    RenewTransaction(*database, transaction);
     found = QueryBoundValue(database, transaction, kAdmWayIdSql, directionCode, wayCode);
     if (!IsInteger(found)) {
         LogWayError(directionCode, wayCode);
@@ -215,16 +285,27 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
     std::wstring wayId;
     if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
 
-    const std::tm start = PeriodStart(LoggedLastEnd(database, transaction, period, directionCode, wayCode));
+    // A period is shared by the imports of the way as its way is: created
+    // in a short transaction of its own, then seen by the caller's renewed.
     try {
-        VIBSqlStatement insert(database, transaction, InsertPeriodSql(period));
-        BindInsertPeriod(insert, period, ReadInteger<std::int32_t>(wayId).value_or(0), start);
-        InsertWithFreshId(database, transaction, WStringToString(period.table), [&insert] { insert.Execute(); });
+        RunSharedStep(
+            context,
+            [&](VIBTransaction& own) {
+                if (!CurrentPeriods(database, own, period, directionCode, wayCode, L"PeriodProcessing.GetRowID.1: ")
+                         .empty())
+                    return;
+                const std::tm start = PeriodStart(LoggedLastEnd(database, own, period, directionCode, wayCode));
+                VIBSqlStatement insert(database, own, InsertPeriodSql(period));
+                BindInsertPeriod(insert, period, ReadInteger<std::int32_t>(wayId).value_or(0), start);
+                InsertWithFreshId(database, own, WStringToString(period.table), [&insert] { insert.Execute(); });
+            },
+            WStringToString(period.table));
     } catch (const VException& e) {
         VLogStream(4) << L"PeriodProcessing.CreatePeriod: VException: " << e.GetFullText();
     } catch (const std::exception& e) {
         VLogStream(1) << L"PeriodProcessing.CreatePeriod: " << e.what();
     }
+    RenewTransaction(*database, transaction);
     ids = CurrentPeriods(database, transaction, period, directionCode, wayCode, L"PeriodProcessing.GetRowID.2: ");
     return SingleId(ids, periodId, period.table, directionCode, wayCode);
 }
@@ -248,13 +329,20 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
     std::wstring wayId;
     if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
     try {
-        InsertWithFreshId(database, transaction, WStringToString(table), [&] {
-            ExecuteBound(database, transaction, InsertDatedPeriodSql(table),
-                         ReadInteger<std::int32_t>(wayId).value_or(0), startDate, endDate);
-        });
+        RunSharedStep(
+            context,
+            [&](VIBTransaction& own) {
+                if (!QueryBoundValue(database, own, query, directionCode, wayCode, startDate, endDate).empty()) return;
+                InsertWithFreshId(database, own, WStringToString(table), [&] {
+                    ExecuteBound(database, own, InsertDatedPeriodSql(table),
+                                 ReadInteger<std::int32_t>(wayId).value_or(0), startDate, endDate);
+                });
+            },
+            WStringToString(table));
     } catch (const std::exception& e) {
         VLogStream(4) << L"PeriodProcessing.Insert: " << e.what();
     }
+    RenewTransaction(*database, transaction);
     try {
         periodId = QueryBoundValue(database, transaction, query, directionCode, wayCode, startDate, endDate);
     } catch (const std::exception& e) {

@@ -1,8 +1,13 @@
 #pragma once
-// Ways and their periods for the rows of an EKASUI package: found, or
-// created when missing, on the context's connection in the caller's
-// transaction. Server errors (VException) reach the caller unless a function
-// says otherwise.
+// Ways and their periods for the rows of an EKASUI package: found on the
+// context's connection in the caller's transaction, or created when missing.
+// Directions, ways and periods are shared by every import of the database:
+// a missing one is created in a short transaction of its own, committed at
+// once, waiting (the context's patience) for another import that holds the
+// same row and finding a row another import stored meanwhile; the caller's
+// transaction is then committed and begun again in the same object, so that
+// it sees the row. Server errors (VException) reach the caller unless a
+// function says otherwise.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,8 +20,8 @@ class VEKASUIImportContext;
 
 // The ADM_WAY id (as the query gave it) of the direction and way codes,
 // creating the direction (from the package's name and type of the code) and
-// the way when they are missing; a created way enters the context's
-// direction-way list. False, logged, for an empty code, a direction the
+// the way when they are missing; a way the caller's transaction did not see
+// enters the context's direction-way list. False, logged, for an empty code, a direction the
 // package gives no name for, or a failure of the first query (a code longer
 // than the column is named with its start, length and limit). A direction
 // the database refuses is told once in the results and the log, with the

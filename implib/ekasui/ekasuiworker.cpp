@@ -655,6 +655,15 @@ void VEKASUIWorker::TellInResults(const std::wstring& text) {
     context_.m_importSummary += L" • " + text + L"\n";
 }
 
+void VEKASUIWorker::StoreVersion(const std::wstring& entity, const std::wstring& version, const std::wstring& file) {
+    try {
+        StoreEKASUIVersion(context_, siteId_, entity, version);
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        TellInResults(L"Версия файла " + file + L" не записана: " + e.GetDescription());
+    }
+}
+
 void VEKASUIWorker::Finish(const std::wstring& version) {
     std::uint32_t total = 0;
     {
@@ -681,14 +690,7 @@ void VEKASUIWorker::Finish(const std::wstring& version, std::int64_t imported, s
     context_.m_database->Commit(transaction_);
     // Stored once the rows are: another import storing the same kind's
     // version at this moment is waited for.
-    if (VersionHolds()) {
-        try {
-            StoreEKASUIVersion(context_, siteId_, StringToWString(profile_.entity), version);
-        } catch (const VException& e) {
-            GetLog().Write(VLogRecord(e.GetFullText(), 1));
-            TellInResults(L"Версия файла " + RowFile() + L" не записана: " + e.GetDescription());
-        }
-    }
+    if (VersionHolds()) StoreVersion(StringToWString(profile_.entity), version, RowFile());
     Committed();
     delete_.reset();
 }

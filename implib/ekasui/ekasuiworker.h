@@ -357,6 +357,11 @@ protected:
     bool PassesWayFilter();
     // A line of the results box: " • " + text.
     void TellInResults(const std::wstring& text);
+    // The package version of `file`'s kind stored for the road
+    // (StoreEKASUIVersion: a transaction of its own, another import that
+    // writes the same row waited for); a refusal is logged and told in the
+    // results box with the file.
+    void StoreVersion(const std::wstring& entity, const std::wstring& version, const std::wstring& file);
     // A package file the run could not read (`reason`, FailureText or that
     // it is missing): the results box names it with the kind the driver runs.
     void FileNotRead(const std::wstring& file, const std::wstring& reason);

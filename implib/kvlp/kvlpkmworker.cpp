@@ -33,13 +33,14 @@ public:
     VKVLPKmWorker(VKVLPImportContext& context, VKVLPWorkerCells& cells) : VKVLPWorker(context, cells, kKmProfile) {}
 
 protected:
-    // The trigger goes off in a transaction of its own before the first
-    // row; a switch that cannot be made loads the rows with the trigger on.
+    // The rows pass the trigger, marked in the worker's own transaction; a
+    // trigger an earlier import left off is switched on first.
     void Prepare() override {
-        VIBDatabase& database = *context_.m_database;
-        triggerOff_ = Switch(false);
-        database.Commit(transaction_);
-        transaction_ = database.StartTransaction();
+        if (const std::optional<std::wstring> failure =
+                KmTriggerRestoreFailure(context_.m_database, context_.m_heldPatience)) {
+            reporter_->Report('W', kDbError, *failure, L"", L"", "", L"");
+            AddSummaryLine(*failure);
+        }
 
         reporter_->SetCoordinate(&km_, &startM_);
         insert_ = &NewInsert("TPL_NST_KM");
@@ -82,44 +83,17 @@ protected:
             if (metre.target) *metre.target = *value;
             insert_->SetLong(metre.column, *value);
         }
+        fullLoad_.Keep(*context_.m_database, transaction_);
         if (TryInsert(*insert_)) ++imported_;
         CountAttempts();
     }
 
-    void RowsDone() override {
-        // A switch not made is told; the run does not try it again.
-        if (triggerOff_) Switch(true);
-        triggerOff_ = false;
-    }
-
     std::wstring RowWhere() const override { return L"километр " + std::to_wstring(km_); }
 
-    // A run that ended before its rows were done turns the trigger on again.
-    void Recover() override {
-        if (!triggerOff_) return;
-        try {
-            if (!KmTriggerSwitchFailure(*context_.m_database, true, context_.m_heldPatience)) triggerOff_ = false;
-        } catch (...) {
-            VLogStream(1) << CurrentFailure().text;
-        }
-    }
-
 private:
-    // The trigger switched, waiting for another import that switches it; a
-    // switch not made is reported and named in the results box.
-    bool Switch(bool active) {
-        const std::optional<std::wstring> failure =
-            KmTriggerSwitchFailure(*context_.m_database, active, context_.m_heldPatience);
-        if (failure) {
-            reporter_->Report(active ? 'E' : 'W', kDbError, *failure, L"", L"", "", L"");
-            AddSummaryLine(*failure);
-        }
-        return !failure;
-    }
-
     VIBStatement* insert_ = nullptr;
     VKVLPPeriodCache periods_;
-    bool triggerOff_ = false;
+    VKmFullLoadMark fullLoad_;
     std::int32_t km_ = 0;
     std::int32_t startM_ = 0;
 };

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "baselib/text.h"
 #include "implib/ekasui/ekasuiadmworker.h"
@@ -516,6 +518,46 @@ TEST_F(AdmStructure, ABoundaryWhoseUnitThePackageLacksIsToldSo) {
     EXPECT_EQ(context->m_importSummary.find(L"не найдена в базе"), std::wstring::npos)
         << WStringToUTF8(context->m_importSummary);
     EXPECT_EQ(Value(L"select count(*) from ADM_PD"), L"1");
+}
+
+// The units' and the boundaries' versions are stored each in a short
+// transaction of its own: a row another import holds is waited for, and one
+// held past the patience is told in the results box with its file.
+TEST_F(AdmStructure, AVersionRowAnotherImportHoldsIsWaitedForOrToldInTheResults) {
+    WriteFile("PODR", {Unit("ПЧ", "2", "20")});
+    WriteFile("PODRGR", {Bound("ПЧ", "2", "1", 3)});
+    for (const wchar_t* entity : {L"podr", L"podrgr"})
+        Exec(L"insert into SRV_EKASUI(adm_road_id, entity, ekasui_ver) select id, '" + std::wstring(entity) +
+             L"', '2020-01-01 00:00' from ADM_ROAD");
+    const std::wstring versions = L"select entity, ekasui_ver from SRV_EKASUI order by entity";
+    const auto other = OtherConnection();
+    {
+        // The other import commits its versions a moment after this one reaches them.
+        VIBTransaction held = other->StartTransaction();
+        other->ExecuteImmediate(held, "update SRV_EKASUI set ekasui_ver = '2021-01-01 00:00'");
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            other->Commit(held);
+        });
+        const auto context = RunWorker(ImportAdm);
+        release.join();
+        EXPECT_EQ(Rows(versions), (Table{{L"podr", L"2024-03-01 10:00"}, {L"podrgr", L"2024-03-01 10:00"}}));
+        EXPECT_EQ(context->m_importSummary.find(L"не записана"), std::wstring::npos) << WStringToUTF8(context->m_importSummary);
+    }
+    {
+        VIBTransaction held = other->StartTransaction();
+        other->ExecuteImmediate(held, "update SRV_EKASUI set ekasui_ver = '2022-01-01 00:00'");
+        const auto context = MakeContext();
+        context->m_heldPatience = std::chrono::seconds(1);
+        RunWorker(ImportAdm, *context);
+        other->Rollback(held);
+        EXPECT_EQ(Rows(versions), (Table{{L"podr", L"2024-03-01 10:00"}, {L"podrgr", L"2024-03-01 10:00"}}));
+        const std::wstring& summary = context->m_importSummary;
+        for (const wchar_t* file : {L"PODR.xml", L"PODRGR.xml"})
+            EXPECT_NE(summary.find(L" • Версия файла " + std::wstring(file) + L" не записана: "), std::wstring::npos)
+                << WStringToUTF8(summary);
+    }
+    other->Disconnect();
 }
 
 }  // namespace

@@ -809,12 +809,12 @@ TEST_F(EKASUIDriver, AWorkerThatEndsBeforeItStartsEndsTheImportAndIsToldByItsKin
               errors.end());
 }
 
-// Another clerk's import holds the kilometre trigger (its switch not yet
-// committed). Released within the wait, the import waits for it and loads
-// every row; held past the wait, the import still loads every row with the
-// trigger on, shows its results box and names there the switch it could not
-// make.
-TEST_F(EKASUIDriver, AKilometreLoadWaitsForAnotherImportsTriggerSwitch) {
+// The kilometre load switches no trigger for the database: another clerk's
+// import that holds the trigger (a switch of an earlier build not yet
+// committed) is no matter, and a trigger an earlier import left off is
+// switched on. Every row is loaded, the box tells no switch, and the trigger
+// is on afterwards.
+TEST_F(EKASUIDriver, AKilometreLoadLeavesTheTriggerOnWhateverAnotherImportDoes) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
@@ -825,38 +825,22 @@ TEST_F(EKASUIDriver, AKilometreLoadWaitsForAnotherImportsTriggerSwitch) {
     };
     WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "3")});
     const auto other = OtherConnection();
-    const std::string off = "Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не выключен: его дольше 2 с "
-                            "держит другой пользователь (другой импорт).";
-    const std::string on = "Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не включён: его дольше 2 с "
-                           "держит другой пользователь (другой импорт).";
-    for (const bool released : {true, false}) {
-        SCOPED_TRACE(released ? "released" : "held");
-        VIBTransaction held = other->StartTransaction();
-        other->ExecuteImmediate(held, L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE");
-        std::thread release;
-        if (released)
-            release = std::thread([&] {
-                std::this_thread::sleep_for(std::chrono::seconds(5));
-                other->Commit(held);
-            });
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "left off");
+        VIBTransaction holder = other->StartTransaction();
+        other->ExecuteImmediate(holder, held ? L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE"
+                                             : L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE");
+        if (!held) other->Commit(holder);
         auto context = Choose({0});
-        context->m_heldPatience = released ? std::chrono::milliseconds(std::chrono::minutes(3))
-                                           : std::chrono::milliseconds(std::chrono::seconds(2));
+        context->m_heldPatience = std::chrono::seconds(2);
         const size_t seen = prompt_.Seen().size();
         Run(*context);
-        if (release.joinable()) release.join();
-        if (held.IsActive()) other->Rollback(held);
+        if (holder.IsActive()) other->Rollback(holder);
 
-        const auto boxes = prompt_.Seen();
+        const auto boxes = Timeless(prompt_.Seen());
         ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
-        const std::string box = boxes.back();
-        // The switch not made is told when it fails, before the rows' count.
-        const std::string told = "info Результаты импорта: Импортировано:\n\n" +
-                                 (released ? std::string() : " • " + off + "\n") +
-                                 " • нестандартных километров: 3 из 3\n";
-        EXPECT_EQ(box.rfind(told, 0), 0u) << box;
-        EXPECT_EQ(box.find(on), std::string::npos) << "a trigger left on needs no switch back: " << box;
-        EXPECT_EQ(box.find("не до конца"), std::string::npos) << box;
+        EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 3 из 3\n\n\n"
+                                "Импорт выполнен за ЧЧ:ММ:СС");
         EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"3");
         EXPECT_EQ(Value(L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
                         L"'TRG_AFTERINS_NON_STD_KM'"),
@@ -927,6 +911,69 @@ TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
                     L"'TRG_AFTERINS_NON_STD_KM'"),
               L"0");
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
+}
+
+// Another import has inserted the package's direction and way and not yet
+// committed them: this import waits for it and loads its kilometres on the
+// rows stored then, or creates them itself when the other import rolls back.
+// Held past the patience, the direction is told in the results box with its
+// reason; no kilometre is lost without a word.
+TEST_F(EKASUIDriver, RowsAnotherImportInsertedAndHasNotCommittedAreWaitedFor) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
+        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "3")});
+    const auto other = OtherConnection();
+    enum class End { Commit, Rollback, Never };
+    for (const End end : {End::Commit, End::Rollback, End::Never}) {
+        SCOPED_TRACE(int(end));
+        Exec(L"delete from TPL_NST_KM");
+        Exec(L"delete from TPL_NST_KM_PERIOD");
+        Exec(L"delete from ADM_WAY");
+        Exec(L"delete from ADM_DIRECTION");
+        VIBTransaction held = other->StartTransaction();
+        other->ExecuteImmediate(held, L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('1001', "
+                                      L"'Москва - Тверь', 0)");
+        other->ExecuteImmediate(held, L"insert into ADM_WAY(code, adm_direction_id) select '1', id from "
+                                      L"ADM_DIRECTION where code = '1001'");
+        std::thread release;
+        if (end != End::Never)
+            release = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(5));
+                if (end == End::Commit)
+                    other->Commit(held);
+                else
+                    other->Rollback(held);
+            });
+        auto context = Choose({0});
+        context->m_heldPatience = end == End::Never ? std::chrono::milliseconds(std::chrono::seconds(2))
+                                                    : std::chrono::milliseconds(std::chrono::minutes(3));
+        const size_t seen = prompt_.Seen().size();
+        Run(*context);
+        if (release.joinable()) release.join();
+        if (held.IsActive()) other->Rollback(held);
+
+        const auto boxes = Timeless(prompt_.Seen());
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        const std::string& box = boxes.back();
+        if (end != End::Never) {
+            EXPECT_EQ(box, "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 3 из 3\n\n\n"
+                           "Импорт выполнен за ЧЧ:ММ:СС");
+            EXPECT_EQ(Rows(L"select w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                           L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2"),
+                      (Table{{L"1", L"5"}, {L"1", L"6"}, {L"2", L"3"}}));
+            EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION where code = '1001'"), L"1");
+        } else {
+            EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
+            EXPECT_NE(box.find("1001"), std::string::npos) << "the direction not created is named: " << box;
+        }
+    }
+    other->Disconnect();
 }
 
 // A sound package of the shapes EKASUI exports: a direction with its

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +12,11 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 #include "baselib/folders.h"
 #include "baselib/text.h"
+#include "common/childprogram.h"
 #include "common/dbsupport.h"
 #include "common/waits.h"
 #include "common/ziparchive.h"
@@ -314,6 +317,57 @@ TEST_F(EKASUIImportTool, ImportsAPackageOfEveryKind) {
                                    WStringToUTF8(Value(L"select count(*) from ADM_WAY")) + " из 3||||";
     const auto report = Report();
     EXPECT_NE(std::find(report.begin(), report.end(), statistics), report.end()) << statistics;
+}
+
+// The tool killed while it loads the kilometres in full: the kilometre
+// trigger is on afterwards, and a kilometre the editor inserts then clears
+// the cached starts of its way.
+TEST_F(EKASUIImportTool, AnImportKilledInItsKilometresLeavesTheTriggerOn) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    std::filesystem::create_directories(package_.File(kFolder));
+    Write("UP", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}}});
+    Write("WAY", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NOM", "1"}}});
+    std::vector<PackageRow> kms;
+    for (int number = 1; number <= 30000; ++number) {
+        const std::string text = std::to_string(number);
+        kms.push_back({{"SITEID", "17"}, {"KMID", text}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", text},
+                       {"LENGTH", "1000"}, {"BEGIN_M", "0"}, {"END_M", "1000"}, {"ROWSTAMP", text}});
+    }
+    Write("KM", kms);
+    const std::wstring inactive =
+        L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = 'TRG_AFTERINS_NON_STD_KM'";
+    db_->Commit(*ui_);
+    db_->Disconnect();
+    {
+        // Killed a moment after its kilometres' mode is logged: well within
+        // their rows, after the switch an earlier build made there.
+        const std::string logFile = package_.File("tool.log");
+        testing_support::ChildProgram tool(TRELVIK_EKASUI_IMPORT, {"--yes", "--log", logFile, db_->GetDatabasePath(),
+                                                                   package_.File(kFolder)});
+        const bool loading = testing_support::WaitUntil([&] {
+            std::ifstream log(logFile, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            return text.find("Нестандартные километры: полный импорт") != std::string::npos;
+        });
+        if (loading) std::this_thread::sleep_for(std::chrono::seconds(1));
+        tool.Kill();
+        db_->Attach(true);
+        ASSERT_TRUE(loading) << tool.Output();
+        EXPECT_NE(Value(L"select count(*) from TPL_NST_KM"), L"30000") << "killed before its rows were done";
+    }
+    EXPECT_EQ(Value(inactive), L"0");
+    const std::wstring way = AddWay(L"2002", L"1");
+    Exec(L"insert into TPL_NST_KM_PERIOD(adm_way_id, start_date, end_date) values(" + way +
+         L", '1970-01-01', '9999-12-31')");
+    const std::wstring period = L"(select id from TPL_NST_KM_PERIOD where adm_way_id = " + way + L")";
+    Exec(L"insert into TPL_NST_KM(tpl_nst_km_period_id, km, start_m, end_m, len) values(" + period +
+         L", 1, 0, 1000, 1000)");
+    Exec(L"update TPL_NST_KM set abs_start = 17 where km = 1 and tpl_nst_km_period_id = " + period);
+    Exec(L"insert into TPL_NST_KM(tpl_nst_km_period_id, km, start_m, end_m, len) values(" + period +
+         L", 2, 0, 1000, 1000)");
+    EXPECT_EQ(Value(L"select abs_start from TPL_NST_KM where km = 1 and tpl_nst_km_period_id = " + period), L"NULL")
+        << "the trigger cleared the way's starts";
+    *ui_ = db_->StartTransaction();
 }
 
 TEST_F(EKASUIImportTool, AFullPackageImportedAgainStoresNoWayIdentifierTwice) {

@@ -76,6 +76,8 @@ TEST_F(KmImport, AFullLoadReplacesTheKilometresOfTheWaysInTheFile) {
                         Km("506", "1", "2147483648", {{"ROWSTAMP", "16"}}),
                     });
     auto context = MakeContext();
+    // A commit after every row: the full load's mark outlives each one.
+    context->m_commitInterval = 0;
     dbtest::LogCapture log;
     Import(*context);
 

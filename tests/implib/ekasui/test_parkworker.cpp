@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "baselib/text.h"
 #include "implib/ekasui/ekasuiparkworker.h"
@@ -304,6 +306,49 @@ TEST_F(Parks, OneWayModeTakesTheStationOfTheChosenDirection) {
     EXPECT_EQ(Value(L"select count(*) from STW_WAY"), L"0");
     EXPECT_NE(context->m_importSummary.find(L"путей: 0 из 5"), std::wstring::npos)
         << "the rows of other stations are counted, not imported";
+}
+
+// The versions of the phases are stored each in a short transaction of its
+// own: rows another import holds are waited for, and ones held past the
+// patience are told in the results box with their files.
+TEST_F(Parks, VersionRowsAnotherImportHoldsAreWaitedForOrToldInTheResults) {
+    WritePackage();
+    const std::vector<std::wstring> entities = {L"park", L"stw_iso", L"stw_issoext", L"stw_str", L"stw_way"};
+    for (const std::wstring& entity : entities)
+        Exec(L"insert into SRV_EKASUI(adm_road_id, entity, ekasui_ver) select id, '" + entity +
+             L"', '2020-01-01 00:00' from ADM_ROAD");
+    const auto stored = [&] {
+        Table expected;
+        for (const std::wstring& entity : entities) expected.push_back({entity, L"2024-03-01 10:00"});
+        EXPECT_EQ(Rows(L"select entity, ekasui_ver from SRV_EKASUI order by entity"), expected);
+    };
+    const auto other = OtherConnection();
+    {
+        VIBTransaction held = other->StartTransaction();
+        other->ExecuteImmediate(held, "update SRV_EKASUI set ekasui_ver = '2021-01-01 00:00'");
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            other->Commit(held);
+        });
+        const auto context = RunWorker(ImportPark);
+        release.join();
+        stored();
+        EXPECT_EQ(context->m_importSummary.find(L"не записана"), std::wstring::npos) << WStringToUTF8(context->m_importSummary);
+    }
+    {
+        VIBTransaction held = other->StartTransaction();
+        other->ExecuteImmediate(held, "update SRV_EKASUI set ekasui_ver = '2022-01-01 00:00'");
+        const auto context = MakeContext();
+        context->m_heldPatience = std::chrono::seconds(1);
+        RunWorker(ImportPark, *context);
+        other->Rollback(held);
+        stored();
+        const std::wstring& summary = context->m_importSummary;
+        for (const wchar_t* file : {L"UP.xml", L"WAY.xml", L"STR.xml", L"ISO.xml", L"ISSOEXT.xml"})
+            EXPECT_NE(summary.find(L" • Версия файла " + std::wstring(file) + L" не записана: "), std::wstring::npos)
+                << WStringToUTF8(summary);
+    }
+    other->Disconnect();
 }
 
 }  // namespace

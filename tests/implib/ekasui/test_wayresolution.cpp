@@ -10,6 +10,7 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/wayqueries.h"
 #include "implib/ekasui/ekasuiwayresolution.h"
+#include "implib/importfixture.h"
 #include "implib/passportsuite.h"
 
 namespace {
@@ -24,11 +25,38 @@ std::vector<std::wstring> Statements(const dbtest::LogCapture& log) {
     return sent;
 }
 
-class WayResolution : public implibtest::PassportSuite {
+// A database of the test's own: the resolution commits the transaction it
+// is given whenever it stores a shared row. The test's rows go in through
+// that transaction, committed with retaining, so that the short
+// transactions of the resolution see them.
+class WayResolution : public implibtest::ImportTest {
 protected:
     void SetUp() override {
-        PassportSuite::SetUp();
+        ImportTest::SetUp();
+        t_ = db_->StartTransaction();
         context_ = std::make_unique<VEKASUIImportContext>(db_, std::make_shared<VIBTransaction>(), L"", L"");
+    }
+    void TearDown() override {
+        if (t_.IsActive()) db_->Rollback(t_);
+        ImportTest::TearDown();
+    }
+    void Exec(const std::wstring& sql) {
+        db_->ExecuteImmediate(t_, sql);
+        db_->CommitRetaining(t_);
+    }
+    std::vector<std::vector<std::wstring>> Rows(const std::wstring& sql) { return implibtest::TextRows(*db_, t_, sql); }
+    std::wstring Value(const std::wstring& sql) {
+        const auto rows = Rows(sql);
+        return rows.empty() ? L"" : rows.front().front();
+    }
+    std::wstring AddWay(const std::wstring& directionCode, const std::wstring& wayCode) {
+        if (Value(L"select id from ADM_DIRECTION where code = " + SqlTextLiteral(directionCode)).empty())
+            Exec(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(" + SqlTextLiteral(directionCode) +
+                 L", 'Направление " + DoubleApostrophes(directionCode) + L"', 0)");
+        Exec(L"insert into ADM_WAY(code, adm_direction_id) values(" + SqlTextLiteral(wayCode) +
+             L", (select id from ADM_DIRECTION where code = " + SqlTextLiteral(directionCode) + L"))");
+        return Value(L"select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = " +
+                     SqlTextLiteral(directionCode) + L" and w.code = " + SqlTextLiteral(wayCode));
     }
     // Start and end of the way's periods in a table, in order of start.
     std::vector<std::wstring> Periods(const std::wstring& table, const std::wstring& wayId,
@@ -47,6 +75,7 @@ protected:
     }
     std::wstring Today() { return Value(L"select cast(current_date as varchar(10)) from rdb$database"); }
 
+    VIBTransaction t_;
     std::unique_ptr<VEKASUIImportContext> context_;
 };
 

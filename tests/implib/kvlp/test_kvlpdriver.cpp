@@ -652,7 +652,8 @@ TEST_F(KVLPImportDriver, AnEKASUIImportAtTheSameMomentLetsBothLoadEveryRow) {
 }
 
 // The kilometre trigger held by another import past the wait: the KVL-P
-// kilometres are loaded with it on, and the box names the switch not made.
+// kilometres are loaded all the same, since the load switches no trigger for
+// the database, and the box tells no switch.
 TEST_F(KVLPImportDriver, AKilometreLoadGoesOnPastATriggerHeldElsewhere) {
     WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
     WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
@@ -668,8 +669,7 @@ TEST_F(KVLPImportDriver, AKilometreLoadGoesOnPastATriggerHeldElsewhere) {
     EXPECT_EQ(Timeless(prompt_.seen),
               (std::vector<std::string>{
                   "info Результаты импорта: Импортировано:\n\n • направлений: 1 из 1\n • путей: 1 из 1\n"
-                  " • Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не выключен: его дольше 2 с держит "
-                  "другой пользователь (другой импорт).\n • нестандартных километров: 1 из 1\n\n\n"
+                  " • нестандартных километров: 1 из 1\n\n\n"
                   "Импорт выполнен за ЧЧ:ММ:СС"}));
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"1");
     EXPECT_EQ(Value(L"select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = "
