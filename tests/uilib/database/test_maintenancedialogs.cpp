@@ -390,8 +390,8 @@ std::optional<std::string> Attribute(const std::string& path, const char* name) 
 // finds no room; and one whose files the server does not see (a server with
 // a /tmp of its own). Each of the last two is passed over for /tmp. The
 // repaired file opens and carries what the damaged one does: its owner,
-// group, mode, access list and extended attributes; the damaged one is not
-// written.
+// group, mode, access list and extended attributes, or, where the clerk may
+// not give them, is his alone; the damaged one is not written.
 TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
     const passwd* serverUser = getpwnam(SERVER_SYSTEM_USER);
     const group* serverGroup = getgrnam(SERVER_SYSTEM_USER);
@@ -406,6 +406,10 @@ TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
         std::optional<uid_t> user;
         std::vector<gid_t> groups;
         Temporary temporary;
+        // The damaged file is in the server's group, which the clerk is not
+        // in: he cannot give the repaired file that group, and it stays his
+        // alone (0600, no list) rather than open to a group of his.
+        bool serversGroupFile = false;
     } clerks[] = {
         {"root, the server not seeing his TMPDIR", std::nullopt, {}, Temporary::Unseen},
         {"root, his TMPDIR on a full disk", std::nullopt, {}, Temporary::Full},
@@ -414,6 +418,8 @@ TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
          Temporary::Unseen},
         {"a clerk in the server's group, his TMPDIR on a full disk", testing_support::kClerk, {serverGid},
          Temporary::Full},
+        {"a clerk in no group of the server's, his file in the server's group", testing_support::kClerk, {},
+         Temporary::Own, true},
     };
     for (const auto& clerk : clerks) {
         SCOPED_TRACE(clerk.name);
@@ -450,7 +456,7 @@ TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
         const std::string temporary = home + "/t.fbk";
         const std::string repaired = home + "/новая.fdb";
         testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
-        ASSERT_EQ(chown(damaged.c_str(), owner, owner), 0);
+        ASSERT_EQ(chown(damaged.c_str(), owner, clerk.serversGroupFile ? serverGid : owner), 0);
         ASSERT_EQ(chmod(damaged.c_str(), 0640), 0);
         const std::string list = ReadingListFor(testing_support::kClerk + 1);
         const bool lists = setxattr(damaged.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
@@ -467,11 +473,17 @@ TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
         struct stat info {};
         EXPECT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
         EXPECT_EQ(info.st_uid, before.st_uid);
-        EXPECT_EQ(info.st_gid, before.st_gid);
-        EXPECT_EQ(info.st_mode & 07777, before.st_mode & 07777);
-        EXPECT_EQ(Attribute(repaired, "system.posix_acl_access"), Attribute(damaged, "system.posix_acl_access"))
-            << (lists ? "the access list is lost" : "a list was not there and came");
-        EXPECT_EQ(Attribute(repaired, "user.примечание"), std::optional<std::string>("сверено"));
+        if (clerk.serversGroupFile) {
+            EXPECT_EQ(info.st_gid, owner);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+            EXPECT_EQ(Attribute(repaired, "system.posix_acl_access"), std::nullopt);
+        } else {
+            EXPECT_EQ(info.st_gid, before.st_gid);
+            EXPECT_EQ(info.st_mode & 07777, before.st_mode & 07777);
+            EXPECT_EQ(Attribute(repaired, "system.posix_acl_access"), Attribute(damaged, "system.posix_acl_access"))
+                << (lists ? "the access list is lost" : "a list was not there and came");
+            EXPECT_EQ(Attribute(repaired, "user.примечание"), std::optional<std::string>("сверено"));
+        }
         EXPECT_EQ(Attribute(repaired, "user.trelvik.leftover"), std::nullopt) << "the repaired file keeps a mark";
         EXPECT_EQ(testing_support::ReadBytes(damaged), original);
         for (const auto& entry : boost::filesystem::directory_iterator(home)) {
