@@ -51,7 +51,9 @@ std::string CopyWhereTheServerSees(VIBService& service, const std::string& damag
         GetLog().Write(VLogRecord(L"Папка для исправления БД не используется: " + StringToWString(reason), 3));
         passed.push_back(reason);
         folder.reset();
+        const size_t before = places.size();
         places.erase(std::remove(places.begin(), places.end(), place), places.end());
+        if (places.size() == before) places.clear();
     }
 }
 
