@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/fileattributes.h"
 #include "baselib/text.h"
 
 namespace {
@@ -123,27 +124,6 @@ void CloseKeepingError(int file) {
     errno = error;
 }
 
-// The names of the file's extended attributes; none where the file system
-// keeps none. False when they cannot be listed.
-bool ListAttributes(int file, std::vector<std::string>& names) {
-    names.clear();
-    std::vector<char> list;
-    for (;;) {
-        const ssize_t size = ::flistxattr(file, nullptr, 0);
-        if (size < 0) return errno == ENOTSUP;
-        list.resize(static_cast<std::size_t>(size));
-        const ssize_t got = size == 0 ? 0 : ::flistxattr(file, list.data(), list.size());
-        if (got < 0 && errno == ERANGE) continue;
-        if (got < 0) return false;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const std::string name(list.data() + at);
-            at += name.size() + 1;
-            if (!name.empty()) names.push_back(name);
-        }
-        return true;
-    }
-}
-
 bool IsUserAttribute(const std::string& name) { return name.rfind("user.", 0) == 0; }
 
 const char kAccessList[] = "system.posix_acl_access";
@@ -165,20 +145,6 @@ mode_t CurrentUmask() {
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return mask;
-}
-
-// Copies the extended attribute from one file to another.
-bool CopyAttribute(int from, int to, const std::string& name) {
-    std::vector<char> value;
-    for (;;) {
-        const ssize_t size = ::fgetxattr(from, name.c_str(), nullptr, 0);
-        if (size < 0) return false;
-        value.resize(static_cast<std::size_t>(size));
-        const ssize_t got = size == 0 ? 0 : ::fgetxattr(from, name.c_str(), value.data(), value.size());
-        if (got < 0 && errno == ERANGE) continue;
-        if (got < 0) return false;
-        return ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) == 0;
-    }
 }
 
 bool IsInGroups(gid_t group) {
@@ -375,7 +341,7 @@ bool VFilePlatform::RenameKeepsFile(int file, const std::string& path, std::wstr
         return false;
     }
     std::vector<std::string> attributes;
-    if (!ListAttributes(file, attributes)) {
+    if (!ListFileAttributes(file, attributes)) {
         reason = L"не прочитать расширенные атрибуты файла (" + GetFileErrorReason(errno) + L")";
         return false;
     }
@@ -422,7 +388,7 @@ bool VFilePlatform::GetFileSize(int file, std::uint64_t& size) {
 bool VFilePlatform::GetFileAttributes(int file, VFileAttributes& attributes) {
     struct stat st {};
     std::vector<std::string> names;
-    if (::fstat(file, &st) != 0 || !ListAttributes(file, names)) return false;
+    if (::fstat(file, &st) != 0 || !ListFileAttributes(file, names)) return false;
     attributes.mode = st.st_mode;
     attributes.owner = st.st_uid;
     attributes.group = st.st_gid;
@@ -497,49 +463,9 @@ bool VFilePlatform::WriteAt(int file, std::uint64_t offset, const void* source, 
 
 bool VFilePlatform::SyncFile(int file) { return ::fsync(file) == 0; }
 
-bool VFilePlatform::CopyAttributes(int from, int to) {
-    struct stat st {};
-    struct stat made {};
-    if (::fstat(from, &st) != 0 || ::fstat(to, &made) != 0) return false;
-    // The owner first: giving a file away clears its set-id bits.
-    if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
-        ::fchown(to, made.st_uid == st.st_uid ? static_cast<uid_t>(-1) : st.st_uid,
-                 made.st_gid == st.st_gid ? static_cast<gid_t>(-1) : st.st_gid) != 0)
-        return false;
-    // Permission bits set over a list the folder gave would widen its mask.
-    if (::fremovexattr(to, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
-    std::vector<std::string> attributes;
-    std::vector<std::string> had;
-    if (!ListAttributes(from, attributes) || !ListAttributes(to, had)) return false;
-    // Given again after the file changed: one it no longer has goes.
-    for (const std::string& attribute : had)
-        if (IsUserAttribute(attribute) && std::find(attributes.begin(), attributes.end(), attribute) == attributes.end() &&
-            ::fremovexattr(to, attribute.c_str()) != 0 && errno != ENODATA)
-            return false;
-    for (const std::string& attribute : attributes)
-        if (IsUserAttribute(attribute) && !CopyAttribute(from, to, attribute)) return false;
-    if (::fchmod(to, st.st_mode & 07777) != 0 || ::fstat(to, &made) != 0) return false;
-    // The system may drop a bit without a word (a set-group bit of a group
-    // not the user's).
-    if (made.st_uid != st.st_uid || made.st_gid != st.st_gid || (made.st_mode & 07777) != (st.st_mode & 07777)) {
-        errno = EPERM;
-        return false;
-    }
-    return true;
-}
+bool VFilePlatform::CopyAttributes(int from, int to) { return CopyOwnerModeAndUserAttributes(from, to); }
 
-bool VFilePlatform::CopyEveryAttribute(int from, int to) {
-    std::vector<std::string> attributes;
-    std::vector<std::string> had;
-    if (!ListAttributes(from, attributes) || !ListAttributes(to, had)) return false;
-    for (const std::string& attribute : had)
-        if (std::find(attributes.begin(), attributes.end(), attribute) == attributes.end() &&
-            ::fremovexattr(to, attribute.c_str()) != 0 && errno != ENODATA)
-            return false;
-    for (const std::string& attribute : attributes)
-        if (!CopyAttribute(from, to, attribute)) return false;
-    return true;
-}
+bool VFilePlatform::CopyEveryAttribute(int from, int to) { return ::CopyEveryAttribute(from, to); }
 
 bool VFilePlatform::GiveCreatedRights(int file, const std::string& path) {
     // The folder's default list, as the system keeps it: a version, then

@@ -117,17 +117,12 @@ public:
     virtual bool WriteAt(int file, std::uint64_t offset, const void* source, std::size_t length);
     // Writes what the system holds of the file to the disk.
     virtual bool SyncFile(int file);
-    // Gives the file `to` the owner, group, extended attributes of the user's
-    // namespace and permission bits of the file `from`, which has no access
-    // list: an access list `to` took from its folder is removed, and so are
-    // the user's attributes `from` no longer has; the
-    // permission bits come last, once nobody else can read through the
-    // list. False when the system refuses any of them (EPERM when a bit did
-    // not hold).
+    // Gives the file `to` the owner, group, user's extended attributes and
+    // permission bits of `from` (CopyOwnerModeAndUserAttributes,
+    // baselib/fileattributes.h).
     virtual bool CopyAttributes(int from, int to);
     // Gives the file `to` every extended attribute of `from` this process can
-    // list, an access list and the system's and trusted ones among them, and
-    // removes those `from` lacks. False when the system refuses any.
+    // list (CopyEveryAttribute, baselib/fileattributes.h).
     virtual bool CopyEveryAttribute(int from, int to);
     // Gives a file CreateBeside made for path, which stands for no file yet,
     // the rights a plain creation of path with mode 0666 would have given

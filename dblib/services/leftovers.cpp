@@ -23,6 +23,8 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 
+const char* const LEFTOVER_MARK_ATTRIBUTE = "user.trelvik.leftover";
+
 namespace {
 
 constexpr const char* kRecordPrefix = "leftovers-";
@@ -30,9 +32,8 @@ constexpr const char* kRecordSuffix = ".record";
 // The first line of every record begins so, and goes on with the record's
 // own token.
 constexpr const char* kRecordMark = "trelvik leftovers record 1 ";
-// The extended attribute that marks a recorded file or folder with the
-// record's token: a file made at its place since has none.
-constexpr const char* kMarkAttribute = "user.trelvik.leftover";
+// A file made at a recorded place since has no mark.
+const char* const kMarkAttribute = LEFTOVER_MARK_ATTRIBUTE;
 // A record is a few lines; anything longer is no record of ours.
 constexpr size_t kLongestRecord = 1 << 20;
 

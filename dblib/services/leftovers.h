@@ -8,6 +8,10 @@
 // name.
 #include <string>
 
+// The extended attribute that marks a recorded file or folder with its
+// record's token while the action runs (VLeftoverRecord).
+extern const char* const LEFTOVER_MARK_ATTRIBUTE;  // "user.trelvik.leftover"
+
 // A name beside the file for a copy of it in the making, to be made anew
 // (O_EXCL) and given the file's name only whole: "<name>.XXXX.part" (XXXX
 // random hexadecimal digits), or ".trelvik-XXXXXXXX.part" where that would be

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "dblib/services/leftovers.h"
 
@@ -275,8 +276,8 @@ std::string VServerWorkFolder::CopyIn(const std::string& path, const std::string
     if (source >= 0) close(source);
     if (error != 0) {
         if (target >= 0) unlink(copy.c_str());
-        throw std::runtime_error("Не удалось скопировать файл " + path + " в папку " + folder_ + ": " +
-                                 std::strerror(error));
+        throw std::system_error(error, std::generic_category(),
+                                "Не удалось скопировать файл " + path + " в папку " + folder_);
     }
     return copy;
 }

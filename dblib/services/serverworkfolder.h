@@ -65,8 +65,9 @@ public:
     // A copy of the file in the folder under the name given, on any disk:
     // made new and open to this user alone (O_EXCL, mode 0600) while it is
     // written, then to the server's user to read and write, and to no one
-    // else. Throws std::runtime_error "Не удалось скопировать файл <path> в
-    // папку <folder>: <the system's reason>".
+    // else. Throws std::system_error with the system's error number, its
+    // text "Не удалось скопировать файл <path> в папку <folder>: <the
+    // system's reason>"; nothing is left of the copy then.
     std::string CopyIn(const std::string& path, const std::string& name) const;
     // A pipe (FIFO) in the folder under the name given, made closed (0600)
     // and then opened to the server's user alone to write into.

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <link.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +46,7 @@ std::string PreloadList(const std::string& library) {
 
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                            const std::map<std::string, std::string>& environment, std::optional<uid_t> user,
-                           const std::vector<gid_t>& groups) {
+                           const std::vector<gid_t>& groups, const std::vector<std::string>& unseen) {
     // Everything the child needs is made before the fork: between the fork
     // and the exec it only calls what a child of a threaded process may.
     std::string runs = program;
@@ -104,6 +106,11 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
     if (pid_ == 0) {
         dup2(pipe[1], 1);
         dup2(pipe[1], 2);
+        if (!unseen.empty()) {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(125);
+            for (const std::string& folder : unseen)
+                if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) _exit(125);
+        }
         if (user) {
             const gid_t group = gid_t(*user);
             if (setgroups(userGroups.size(), userGroups.data()) != 0 || setresgid(group, group, group) != 0 ||
@@ -168,8 +175,8 @@ void ChildProgram::Kill() {
 
 ChildResult RunChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const std::map<std::string, std::string>& environment, std::optional<uid_t> user,
-                            const std::vector<gid_t>& groups) {
-    ChildProgram child(program, arguments, environment, user, groups);
+                            const std::vector<gid_t>& groups, const std::vector<std::string>& unseen) {
+    ChildProgram child(program, arguments, environment, user, groups, unseen);
     ChildResult result;
     result.code = child.WaitForExit();
     result.output = child.Output();

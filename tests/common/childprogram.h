@@ -32,10 +32,15 @@ public:
     // groups given as his only other groups. The user
     // runs a copy of the program in a temporary folder open to all, since the
     // build folder may lie where he cannot go (a clone in a 0700 folder).
-    // Throws std::runtime_error when it cannot be started.
+    // Over each of the folders `unseen` the child sees an empty tmpfs of
+    // its own (mode 1777), in a mount namespace of its own (it takes root):
+    // what it makes there the rest of the machine, the local server among
+    // them, does not see, as a service with a /tmp of its own does not see
+    // the desktop's. Throws std::runtime_error when it cannot be started.
     ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& environment = {},
-                 std::optional<uid_t> user = std::nullopt, const std::vector<gid_t>& groups = {});
+                 std::optional<uid_t> user = std::nullopt, const std::vector<gid_t>& groups = {},
+                 const std::vector<std::string>& unseen = {});
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -72,6 +77,7 @@ struct ChildResult {
 };
 ChildResult RunChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const std::map<std::string, std::string>& environment = {},
-                            std::optional<uid_t> user = std::nullopt, const std::vector<gid_t>& groups = {});
+                            std::optional<uid_t> user = std::nullopt, const std::vector<gid_t>& groups = {},
+                            const std::vector<std::string>& unseen = {});
 
 }  // namespace testing_support

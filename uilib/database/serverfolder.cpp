@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include "baselib/fileattributes.h"
+#include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/services.h"
 
@@ -22,20 +25,44 @@ VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& 
     return ServerRightsOn(folder, 03, true, VServerWrite::Refused, systemUser);
 }
 
-void CopyOutAsUser(const std::string& from, const std::string& to) {
+namespace {
+
+// Gives the written copy what the user's file carries (CopyOutAsUser); where
+// the system refuses, closes it to all but its owner and logs why.
+void GiveAttributesOf(const std::string& like, int written, const std::string& to) {
+    const int original = open(like.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    int error = original < 0 || fstat(original, &info) != 0 ? errno : 0;
+    // The record's mark stays on the copy until it has its name.
+    if (error == 0 && (!CopyOwnerModeAndUserAttributes(original, written, LEFTOVER_MARK_ATTRIBUTE) ||
+                       !CopyEveryAttribute(original, written, LEFTOVER_MARK_ATTRIBUTE)))
+        error = errno;
+    if (original >= 0) close(original);
+    if (error == 0) return;
+    fremovexattr(written, "system.posix_acl_access");
+    fchmod(written, (info.st_mode & 0700) | 0600);
+    GetLog().Write(VLogRecord(StringToWString("Файлу " + to + " не переданы владелец, права или атрибуты файла " + like +
+                                              ": " + std::strerror(error) + "; файл открыт только его владельцу"),
+                              2));
+}
+
+}  // namespace
+
+void CopyOutAsUser(const std::string& from, const std::string& to, const std::string& like) {
     // The part file is recorded before anything goes into it: should this
     // process die meanwhile, the user's next start removes it.
     VLeftoverRecord record;
     std::string part;
-    const int written = CreatePartFile(to, 0644, part);
+    const int written = CreatePartFile(to, 0600, part);
     record.Add(part);
     int error = 0;
     const int read = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (read < 0) error = errno;
     if (error == 0) error = CopyFileContent(read, written);
     if (read >= 0) close(read);
-    // Readable by all whatever this process's umask, as a file the user copies.
-    if (error == 0 && fchmod(written, 0644) != 0) error = errno;
+    // Opened to whom the user's file is only once whole, whatever this
+    // process's umask.
+    if (error == 0) GiveAttributesOf(like, written, to);
     if (close(written) != 0 && error == 0) error = errno;
     // A link, unlike a rename, never replaces a file that is already there.
     if (error == 0 && link(part.c_str(), to.c_str()) != 0) error = errno;

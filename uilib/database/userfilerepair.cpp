@@ -1,7 +1,13 @@
 #include "uilib/database/userfilerepair.h"
 
+#include <algorithm>
 #include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+#include <cerrno>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -10,36 +16,83 @@
 #include "uilib/database/maintenancepaths.h"
 #include "uilib/database/serverfolder.h"
 
+namespace {
+
+// Whether the error is a disk's or a user's quota's that has no room left.
+bool NoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// Copies the damaged file into a work folder of the server's (VServerWorkFolder)
+// and gives the copy's path. A place whose disk has no room for the copy, or
+// where the server finds no file at the copy's path (a server with a /tmp of
+// its own), is passed over for the next, and the log says why.
+std::string CopyWhereTheServerSees(VIBService& service, const std::string& damaged,
+                                   std::unique_ptr<VServerWorkFolder>& folder) {
+    std::vector<std::string> places = WorkFolderPlaces();
+    std::vector<std::string> passed;
+    for (;;) {
+        try {
+            if (places.empty()) throw std::runtime_error("Не удалось скопировать файл " + damaged + " для сервера Firebird");
+            folder = std::make_unique<VServerWorkFolder>(SERVER_SYSTEM_USER, places);
+        } catch (const std::exception& e) {
+            std::string reasons;
+            for (const std::string& reason : passed) reasons += "; " + reason;
+            throw std::runtime_error(e.what() + reasons);
+        }
+        const std::string place = boost::filesystem::path(folder->Path()).parent_path().string();
+        std::string reason;
+        try {
+            const std::string copy = folder->CopyIn(damaged, "damaged.fdb");
+            if (!ServerFindsNoFile(service.server, copy, DefaultAdminUser, DefaultAdminPassword)) return copy;
+            reason = place + ": сервер Firebird не видит файлов этой папки (у него своя временная папка)";
+        } catch (const std::system_error& e) {
+            if (!NoRoom(e.code().value())) throw;
+            reason = place + ": " + e.what();
+        }
+        GetLog().Write(VLogRecord(L"Папка для исправления БД не используется: " + StringToWString(reason), 3));
+        passed.push_back(reason);
+        folder.reset();
+        const size_t before = places.size();
+        places.erase(std::remove(places.begin(), places.end(), place), places.end());
+        if (places.size() == before) places.clear();
+    }
+}
+
+}  // namespace
+
 void RepairUserDatabase(VIBService& service, const std::wstring& damaged, const std::wstring& temporary,
                         const std::wstring& repaired) {
     const std::string damagedPath = WStringToString(damaged);
     RefuseUnusableDatabaseFile("Исправление БД не выполнено", damagedPath);
+    // The server works on the files where they are only where it may write
+    // their folders and sees the damaged file (not a /tmp of its own).
     if (ServerWriteRefusal(damaged).empty() && ServerWriteRefusal(temporary).empty() &&
-        ServerWriteRefusal(repaired).empty()) {
+        ServerWriteRefusal(repaired).empty() &&
+        !ServerFindsNoFile(service.server, damagedPath, DefaultAdminUser, DefaultAdminPassword)) {
         LeadServerFailures("Исправление БД " + damagedPath + " не выполнено.", [&] {
             RepairDatabase(service, damagedPath, WStringToString(temporary), WStringToString(repaired));
         });
         return;
     }
-    const std::string fail = "Исправление БД не выполнено, файл " + WStringToString(damaged) + " не изменён: ";
+    const std::string fail = "Исправление БД не выполнено, файл " + damagedPath + " не изменён: ";
     try {
-        const VServerWorkFolder folder;
-        const std::string workDamaged = folder.CopyIn(WStringToString(damaged), "damaged.fdb");
-        const std::string workTemporary = folder.Path() + "/temporary.fbk";
-        const std::string workRepaired = folder.Path() + "/repaired.fdb";
+        std::unique_ptr<VServerWorkFolder> folder;
+        const std::string workDamaged = CopyWhereTheServerSees(service, damagedPath, folder);
+        const std::string workTemporary = folder->Path() + "/temporary.fbk";
+        const std::string workRepaired = folder->Path() + "/repaired.fdb";
         try {
             RepairDatabase(service, workDamaged, workTemporary, workRepaired);
         } catch (...) {
             // The backup the server managed to make is the user's to keep;
             // the repair's own failure is the one to report.
             try {
-                if (boost::filesystem::exists(workTemporary)) CopyOutAsUser(workTemporary, WStringToString(temporary));
+                if (boost::filesystem::exists(workTemporary))
+                    CopyOutAsUser(workTemporary, WStringToString(temporary), damagedPath);
             } catch (const std::exception& e) {
                 GetLog().Write(VLogRecord(StringToWString(e.what()), 1));
             }
             throw;
         }
-        CopyOutAsUser(workRepaired, WStringToString(repaired));
+        CopyOutAsUser(workRepaired, WStringToString(repaired), damagedPath);
     } catch (const VException& e) {
         // The server's and the connection's errors are not standard exceptions.
         throw std::runtime_error(fail + WStringToString(e.GetText()));

@@ -13,6 +13,8 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <optional>
 #include <vector>
@@ -352,13 +354,44 @@ TEST_F(MaintenanceDialog, RepairTakesFilesFromAFolderTheServerCannotWrite) {
     }
 }
 
+// An access list in the system's form: the owner may read and write, the
+// user named and the owning group may read, others nothing.
+std::string ReadingListFor(uid_t reader) {
+    std::string list;
+    const auto put = [&list](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) list.push_back(char(value >> shift & 0xFF));
+    };
+    put(2);
+    const std::uint32_t entries[][3] = {{0x01, 6, 0xFFFFFFFFu}, {0x02, 4, reader}, {0x04, 4, 0xFFFFFFFFu},
+                                        {0x10, 4, 0xFFFFFFFFu}, {0x20, 0, 0xFFFFFFFFu}};
+    for (const auto& e : entries) {
+        put(e[0] | e[1] << 16);
+        put(e[2]);
+    }
+    return list;
+}
+
+// The value of the file's extended attribute, or nothing where it has none.
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t got = lgetxattr(path.c_str(), name, value.data(), value.size());
+    if (got < 0) return std::nullopt;
+    value.resize(size_t(got));
+    return value;
+}
+
 // «Исправить БД» of a clerk's own database as he runs the program, his home
-// on a disk of its own (a tmpfs mounted here, where root may) and his home and
-// temporary folder his alone: the repair copies his file across file systems
-// into a folder of the server's closed to others, and the rebuilt database the
-// server makes there is his to copy out. So for root, a clerk in no group of
-// the server's and one in its group. The repaired file is his and opens; the
-// damaged one is not written.
+// on a disk of its own (a tmpfs mounted here, where root may) and his home his
+// alone: the repair copies his file across file systems into a folder of the
+// server's closed to others, and the rebuilt database the server makes there
+// is his to copy out. So for root, a clerk in no group of the server's and one
+// in its group, with a temporary folder (TMPDIR) of three kinds: his own 0700
+// one, which the server may not enter; one on a full disk, where the copy
+// finds no room; and one whose files the server does not see (a server with
+// a /tmp of its own). Each of the last two is passed over for /tmp. The
+// repaired file opens and carries what the damaged one does: its owner,
+// group, mode, access list and extended attributes, or, where the clerk may
+// not give them, is his alone; the damaged one is not written.
 TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
     const passwd* serverUser = getpwnam(SERVER_SYSTEM_USER);
     const group* serverGroup = getgrnam(SERVER_SYSTEM_USER);
@@ -367,14 +400,26 @@ TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
     const dbtest::ServerFolder made;
     const std::string source = made.File("исходная.fdb");
     dbtest::NewPassportDatabase(LocalServer, source).reset();
+    enum class Temporary { Own, Full, Unseen };
     const struct {
         const char* name;
         std::optional<uid_t> user;
         std::vector<gid_t> groups;
+        Temporary temporary;
+        // The damaged file is in the server's group, which the clerk is not
+        // in: he cannot give the repaired file that group, and it stays his
+        // alone (0600, no list) rather than open to a group of his.
+        bool serversGroupFile = false;
     } clerks[] = {
-        {"root", std::nullopt, {}},
-        {"a clerk in no group of the server's", testing_support::kClerk, {}},
-        {"a clerk in the server's group", testing_support::kClerk, {serverGid}},
+        {"root, the server not seeing his TMPDIR", std::nullopt, {}, Temporary::Unseen},
+        {"root, his TMPDIR on a full disk", std::nullopt, {}, Temporary::Full},
+        {"a clerk in no group of the server's", testing_support::kClerk, {}, Temporary::Own},
+        {"a clerk in no group of the server's, the server not seeing his TMPDIR", testing_support::kClerk, {},
+         Temporary::Unseen},
+        {"a clerk in the server's group, his TMPDIR on a full disk", testing_support::kClerk, {serverGid},
+         Temporary::Full},
+        {"a clerk in no group of the server's, his file in the server's group", testing_support::kClerk, {},
+         Temporary::Own, true},
     };
     for (const auto& clerk : clerks) {
         SCOPED_TRACE(clerk.name);
@@ -385,31 +430,67 @@ TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
         ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
         const bool ownDisk = mount("none", home.c_str(), "tmpfs", 0, "size=64m,mode=0700") == 0;
         if (!ownDisk) std::fprintf(stderr, "no tmpfs could be mounted: the home lies on the test's disk\n");
-        const std::string temporaryFolder = home + "/tmp";
-        ASSERT_EQ(mkdir(temporaryFolder.c_str(), 0700), 0);
-        for (const std::string& folder : {home, temporaryFolder}) ASSERT_EQ(chown(folder.c_str(), owner, owner), 0);
+        ASSERT_EQ(chown(home.c_str(), owner, owner), 0);
+        std::unique_ptr<dbtest::SmallServerDisk> full;
+        std::vector<std::string> unseen;
+        std::string temporaryFolder;
+        switch (clerk.temporary) {
+            case Temporary::Own:
+                temporaryFolder = home + "/tmp";
+                ASSERT_EQ(mkdir(temporaryFolder.c_str(), 0700), 0);
+                ASSERT_EQ(chown(temporaryFolder.c_str(), owner, owner), 0);
+                break;
+            case Temporary::Full:
+                full = std::make_unique<dbtest::SmallServerDisk>(2 * 1024 * 1024);
+                if (!full->Mounted()) GTEST_SKIP() << "no small disk here (mounting one takes root)";
+                temporaryFolder = full->Path();
+                ASSERT_LT(2u * 1024 * 1024, boost::filesystem::file_size(source)) << "the copy would fit";
+                break;
+            case Temporary::Unseen:
+                temporaryFolder = place.File("невидимая");
+                ASSERT_EQ(mkdir(temporaryFolder.c_str(), 0755), 0);
+                unseen.push_back(temporaryFolder);
+                break;
+        }
         const std::string damaged = home + "/база.fdb";
         const std::string temporary = home + "/t.fbk";
         const std::string repaired = home + "/новая.fdb";
         testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
-        ASSERT_EQ(chown(damaged.c_str(), owner, owner), 0);
-        ASSERT_EQ(chmod(damaged.c_str(), 0600), 0);
+        ASSERT_EQ(chown(damaged.c_str(), owner, clerk.serversGroupFile ? serverGid : owner), 0);
+        ASSERT_EQ(chmod(damaged.c_str(), 0640), 0);
+        const std::string list = ReadingListFor(testing_support::kClerk + 1);
+        const bool lists = setxattr(damaged.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+        ASSERT_EQ(setxattr(damaged.c_str(), "user.примечание", "сверено", std::strlen("сверено"), 0), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(damaged.c_str(), &before), 0);
         const std::string original = testing_support::ReadBytes(damaged);
 
         const auto result = testing_support::RunChildProgram(
             testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, temporary, repaired},
-            {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", temporaryFolder}}, clerk.user, clerk.groups);
+            {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", temporaryFolder}}, clerk.user, clerk.groups, unseen);
         EXPECT_EQ(result.code, 0) << result.output;
         EXPECT_EQ(result.output, "done\n");
         struct stat info {};
         EXPECT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
-        EXPECT_EQ(info.st_uid, owner);
-        EXPECT_LT(lgetxattr(repaired.c_str(), "user.trelvik.leftover", nullptr, 0), 0) << "the repaired file keeps a mark";
+        EXPECT_EQ(info.st_uid, before.st_uid);
+        if (clerk.serversGroupFile) {
+            EXPECT_EQ(info.st_gid, owner);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+            EXPECT_EQ(Attribute(repaired, "system.posix_acl_access"), std::nullopt);
+        } else {
+            EXPECT_EQ(info.st_gid, before.st_gid);
+            EXPECT_EQ(info.st_mode & 07777, before.st_mode & 07777);
+            EXPECT_EQ(Attribute(repaired, "system.posix_acl_access"), Attribute(damaged, "system.posix_acl_access"))
+                << (lists ? "the access list is lost" : "a list was not there and came");
+            EXPECT_EQ(Attribute(repaired, "user.примечание"), std::optional<std::string>("сверено"));
+        }
+        EXPECT_EQ(Attribute(repaired, "user.trelvik.leftover"), std::nullopt) << "the repaired file keeps a mark";
         EXPECT_EQ(testing_support::ReadBytes(damaged), original);
         for (const auto& entry : boost::filesystem::directory_iterator(home)) {
             EXPECT_NE(entry.path().extension(), ".part") << entry.path();
         }
         if (info.st_uid == owner) ExpectOpensAsPassportDatabase(repaired);
+        full.reset();
         if (ownDisk) umount2(home.c_str(), MNT_DETACH);
     }
 }
