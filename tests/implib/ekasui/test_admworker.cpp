@@ -562,7 +562,10 @@ TEST_F(AdmStructure, AUnitPastTheRangeOfItsTablesIdentityIsToldInRussian) {
         EXPECT_NE(context->m_importSummary.find(std::wstring(level.name) + L": "), std::wstring::npos);
         EXPECT_EQ(context->m_importSummary.find(std::wstring(level.name) + L": 3 из 3"), std::wstring::npos)
             << WStringToUTF8(context->m_importSummary);
-        // The next level's run finds room in this table again.
+        // The next level's run finds room in this table again, once the
+        // clerk has saved this run's deletions.
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
         Exec(L"alter table " + std::wstring(level.table) + L" alter column ID restart with 1000000");
     }
 }
