@@ -230,7 +230,8 @@ TEST(Text, WhiteSpaceOfEveryKindIsTrimmedAndBlankUnderEveryLocale) {
             EXPECT_TRUE(IsBlankText(blank)) << WStringToUTF8(blank);
             EXPECT_EQ(TrimWhiteSpace(blank), L"") << WStringToUTF8(blank);
         }
-        for (const wchar_t* filled : {L"0", L"_", L"-", L"\u00A0.", L"\u0416", L"\u00AD", L"\uFEFF", L"\u200B"}) EXPECT_FALSE(IsBlankText(filled));
+        for (const wchar_t* filled : {L"0", L"_", L"-", L"\u00A0.", L"\u0416", L"\u00AD", L"\uFEFF", L"\u200B"})
+            EXPECT_FALSE(IsBlankText(filled)) << WStringToUTF8(filled);
         EXPECT_EQ(TrimWhiteSpace(L"\u00A0\t 12 \u0412\u00A0\r\n"), L"12 \u0412");
     }
     std::setlocale(LC_ALL, restore.c_str());
