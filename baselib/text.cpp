@@ -332,6 +332,22 @@ bool IsLatinAlnum(const std::wstring& text) {
     return true;
 }
 
+bool IsWhiteSpace(wchar_t c) {
+    if (c < 0x80) return c == L' ' || (c >= L'\t' && c <= L'\r');
+    // Unicode's White_Space beyond ASCII.
+    return c == 0x0085 || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::wstring TrimWhiteSpace(std::wstring_view text) {
+    size_t first = 0, last = text.size();
+    while (first < last && IsWhiteSpace(text[first])) ++first;
+    while (last > first && IsWhiteSpace(text[last - 1])) --last;
+    return std::wstring(text.substr(first, last - first));
+}
+
+bool IsBlankText(std::wstring_view text) { return std::all_of(text.begin(), text.end(), IsWhiteSpace); }
+
 namespace {
 
 // C.UTF-8 is built into the C library: its character classes cover Unicode

@@ -104,6 +104,15 @@ bool IsLatinAlnum(const std::wstring& text);
 // One of the ten characters "0123456789"; no sign, blank or other script's digit.
 inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+// White space of every kind, alike under every locale: the C blanks and
+// controls (tab, line ends) and the Unicode spaces, no-break ones included
+// (Unicode's White_Space). A byte-order mark or a zero-width space is none.
+bool IsWhiteSpace(wchar_t c);
+// The text without white space at either end.
+std::wstring TrimWhiteSpace(std::wstring_view text);
+// Empty, or nothing but white space: a blank value, told as the empty one.
+bool IsBlankText(std::wstring_view text);
+
 // Letter case folded alike under every process locale: the Unicode upper case
 // of a UTF-8 locale, so that Cyrillic letters fold under "C" too.
 wchar_t UpperCase(wchar_t c);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <locale>
 #include <memory>
 
 #include "baselib/text.h"
@@ -10,35 +9,13 @@
 
 namespace {
 
-class Trimmer {
-public:
-    Trimmer() : locale_(), ctype_(std::use_facet<std::ctype<wchar_t>>(locale_)) {}
-
-    bool IsSpace(wchar_t c) const {
-        if (c == L' ' || (c >= L'\t' && c <= L'\r')) return true;
-        if (c < 0x80) return false;
-        return ctype_.is(std::ctype_base::space | std::ctype_base::blank, c);
-    }
-
-    std::wstring Trimmed(std::wstring_view cell) const {
-        size_t first = 0, last = cell.size();
-        while (first < last && IsSpace(cell[first])) ++first;
-        while (last > first && IsSpace(cell[last - 1])) --last;
-        return std::wstring(cell.substr(first, last - first));
-    }
-
-private:
-    std::locale locale_;
-    const std::ctype<wchar_t>& ctype_;
-};
-
-VCsvRow Split(std::wstring_view line, const Trimmer& trimmer) {
+VCsvRow Split(std::wstring_view line) {
     VCsvRow cells;
     cells.reserve(size_t(std::count(line.begin(), line.end(), L';')) + 1);
     size_t start = 0;
     while (true) {
         const size_t end = line.find(L';', start);
-        cells.push_back(trimmer.Trimmed(line.substr(start, end == std::wstring_view::npos ? end : end - start)));
+        cells.push_back(TrimWhiteSpace(line.substr(start, end == std::wstring_view::npos ? end : end - start)));
         if (end == std::wstring_view::npos) break;
         start = end + 1;
     }
@@ -57,14 +34,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-VCsvRow SplitCsvLine(std::wstring_view line) { return Split(line, Trimmer()); }
+VCsvRow SplitCsvLine(std::wstring_view line) { return Split(line); }
 
 bool ReadCsvRows(const std::wstring& path, std::vector<VCsvRow>& rows) {
     rows.clear();
     std::string bytes;
     if (!ReadWholeFile(WStringToUTF8(path), bytes)) return false;
 
-    const Trimmer trimmer;
     std::wstring line;
     size_t start = 0;
     while (true) {
@@ -72,7 +48,7 @@ bool ReadCsvRows(const std::wstring& path, std::vector<VCsvRow>& rows) {
         std::string_view piece(bytes.data() + start, (end == std::string::npos ? bytes.size() : end) - start);
         if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
         AssignPackageText(line, piece);
-        rows.push_back(Split(line, trimmer));
+        rows.push_back(Split(line));
         if (end == std::string::npos) break;
         start = end + 1;
     }

@@ -10,7 +10,7 @@ using VCsvRow = std::vector<std::wstring>;
 
 // The cells of one line: split at every ";" with empty cells kept (a line
 // without ";" is one cell, an empty line one empty cell), each cell without
-// its leading and trailing space and blank characters of the global locale.
+// its leading and trailing white space (TrimWhiteSpace: any locale alike).
 VCsvRow SplitCsvLine(std::wstring_view line);
 
 // Every line of the file as a row, in order. A line ends at a line feed and

@@ -1,5 +1,8 @@
 #include "implib/common/requiredvalues.h"
 
+#include <cwchar>
+#include <iterator>
+
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "implib/common/rowfate.h"
@@ -38,23 +41,33 @@ const RequiredColumn* FindRequired(const std::string& table, const std::string& 
     return nullptr;
 }
 
-// Nothing but the spaces the server's TRIM removes.
-bool IsSpacesOnly(const std::wstring& text) { return text.find_first_not_of(L' ') == std::wstring::npos; }
+// A blank text as the clerk reads it: plain spaces as they are, any other
+// white space by its code point, since it shows as nothing.
+std::wstring BlankValueText(const std::wstring& text) {
+    if (text.find_first_not_of(L' ') == std::wstring::npos) return L"значение «" + text + L"» пусто.";
+    std::wstring codes;
+    for (const wchar_t c : text) {
+        wchar_t code[16];
+        std::swprintf(code, std::size(code), L"U+%04X", unsigned(c));
+        codes += (codes.empty() ? L"" : L" ") + std::wstring(code);
+    }
+    return L"значение из одних пробельных знаков (" + codes + L") пусто.";
+}
 
 }  // namespace
 
 bool IsMissingValue(const std::string& table, const std::string& column, const std::wstring& text) {
-    return IsSpacesOnly(text) && FindRequired(table, column);
+    return IsBlankText(text) && FindRequired(table, column);
 }
 
 std::optional<std::wstring> MissingValueRefusal(const std::string& table, const std::string& column,
                                                 const std::wstring& text, const std::wstring& field,
                                                 std::uint32_t line) {
-    if (!IsSpacesOnly(text)) return std::nullopt;
+    if (!IsBlankText(text)) return std::nullopt;
     const RequiredColumn* required = FindRequired(table, column);
     if (!required) return std::nullopt;
     std::wstring refusal = L"Поле «" + field + L"»";
     if (line > 0) refusal += L", строка " + std::to_wstring(line);
-    refusal += text.empty() ? L": нет значения. " : L": значение «" + text + L"» пусто. ";
+    refusal += text.empty() ? L": нет значения. " : L": " + BlankValueText(text) + L" ";
     return refusal + ConstraintSentence(required->constraint);
 }

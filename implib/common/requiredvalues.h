@@ -9,12 +9,14 @@
 #include <string>
 
 // Whether the table refuses the text in the column: the column is one of the
-// list (table and column in any letter case) and the text is empty or
-// spaces only, as the server's TRIM takes them.
+// list (table and column in any letter case) and the text is blank
+// (IsBlankText): white space of any kind is refused, though the server's
+// TRIM removes only the plain space.
 bool IsMissingValue(const std::string& table, const std::string& column, const std::wstring& text);
 
 // The refusal of such a text: "Поле «<field>», строка <line>: нет значения."
-// (for spaces "значение «<text>» пусто.") and the constraint's sentence
+// (for spaces "значение «<text>» пусто.", for other white space "значение из
+// одних пробельных знаков (U+0009) пусто.") and the constraint's sentence
 // ("Код направления не должен быть пустым символом или пробелом"); line 0
 // leaves the line out. None for a text the table takes.
 std::optional<std::wstring> MissingValueRefusal(const std::string& table, const std::string& column,

@@ -7,6 +7,7 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "implib/common/defaultnod.h"
+#include "implib/common/identityclash.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
@@ -340,7 +341,7 @@ void VAdmWorker::WriteDistances() {
         std::optional<VInsertError> error;
         std::optional<std::int32_t> row;
         try {
-            insert.Execute();
+            InsertWithFreshId(context_.m_database, transaction_, "ADM_DISTANTION", [&insert] { insert.Execute(); });
             ++counts_[unit.parentOrKind == 2 ? AdmICh : AdmPCh].unitsImported;
             if (insert.Fetch() && !insert.IsNull(0)) row = insert.GetInt32(0);
         } catch (const VException& e) {
@@ -370,9 +371,18 @@ std::optional<std::int32_t> VAdmWorker::ExistingUnit(VAdmLevel level, const VAdm
         if (row) return row;
     }
     if (error) {
+        // Told by its file, unit and ROWSTAMP.
+        const VAdmType type = level == AdmDistances ? (unit.parentOrKind == 2 ? AdmICh : AdmPCh)
+                              : level == AdmPChUs   ? AdmPChU
+                              : level == AdmPDs     ? AdmPD
+                                                    : AdmPDB;
+        const std::wstring rowstamp = unit.rowstampMissing ? L"" : std::to_wstring(unit.rowstamp);
         GetLog().Write(VLogRecord(error->fullText, 1));
-        reporter_->Report('E', -32766, error->description, L"", L"", "", L"");
-        VLogStream(4) << L"ROWSTAMP: " << (unit.rowstampMissing ? L"NULL" : std::to_wstring(unit.rowstamp));
+        reporter_->Report('E', -32766,
+                          L"PODR.xml, " + std::wstring(AdmTypeName(type)) + L" №" + unit.code +
+                              (rowstamp.empty() ? L"" : L", ROWSTAMP = " + rowstamp) + L": " + error->description,
+                          L"", L"", "", rowstamp);
+        VLogStream(4) << L"ROWSTAMP: " << (rowstamp.empty() ? L"NULL" : rowstamp);
     }
     if (partial) {
         VLogStream(4) << texts.notFound;
@@ -459,7 +469,7 @@ void VAdmWorker::WriteSubUnits(VAdmLevel level) {
         std::optional<VInsertError> error;
         std::optional<std::int32_t> row;
         try {
-            insert.Execute();
+            InsertWithFreshId(context_.m_database, transaction_, kUnitTables[level], [&insert] { insert.Execute(); });
             ++counts_[level == AdmPChUs ? AdmPChU : level == AdmPDs ? AdmPD : AdmPDB].unitsImported;
             if (insert.Fetch() && !insert.IsNull(0)) row = insert.GetInt32(0);
         } catch (const VException& e) {

@@ -45,23 +45,13 @@ const wchar_t* const kHeldCodes = L"select ekasui_id, adm_way_id from adm_ekasui
 const wchar_t* const kWayCodes =
     L"select w.code, d.code from adm_way w join adm_direction d on d.id = w.adm_direction_id where w.id = ?;";
 
-// White space as the "C" locale classifies it.
-bool IsCSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
-
-std::wstring Trimmed(const std::wstring& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsCSpace(text[begin])) ++begin;
-    while (end > begin && IsCSpace(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
 // Every piece between semicolons, empty ones included, trimmed.
 Row SplitCells(const std::wstring& line) {
     Row cells;
     size_t start = 0;
     for (;;) {
         const size_t semicolon = line.find(L';', start);
-        cells.push_back(Trimmed(line.substr(start, semicolon - start)));
+        cells.push_back(TrimWhiteSpace(std::wstring_view(line).substr(start, semicolon - start)));
         if (semicolon == std::wstring::npos) break;
         start = semicolon + 1;
     }

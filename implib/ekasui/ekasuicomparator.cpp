@@ -14,8 +14,10 @@
 #include "dblib/services.h"
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
+#include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/requiredvalues.h"
 
 const char* const kNonStandardKmQuery =
     "select d.code, w.CODE, k.KM, k.START_M, k.END_M, k.LEN from TPL_NST_KM k left join TPL_NST_KM_PERIOD p "
@@ -69,11 +71,15 @@ VEKASUIKmLists ReadPackageKms(VEKASUIXmlReader& reader) {
     VEKASUIKmLists kms;
     if (!reader.First()) return kms;
     do {
-        const std::wstring direction = reader.GetValue(L"UP_NOM", L"NULL");
-        const std::wstring way = reader.GetValue(L"PUT_NOM", L"NULL");
+        // An absent code is the empty one a blank attribute gives.
+        const std::wstring direction = reader.GetValue(L"UP_NOM", L"");
+        const std::wstring way = reader.GetValue(L"PUT_NOM", L"");
         const std::wstring rowstamp = reader.GetValue(L"ROWSTAMP", L"NULL");
-        if (direction == L"NULL" || way == L"NULL") {
-            SkipRow(L"Ошибка в направлении-пути: " + direction + L"-" + way + L".", rowstamp);
+        std::optional<std::wstring> missing =
+            MissingValueRefusal("ADM_DIRECTION", "CODE", direction, FieldInFile(L"UP_NOM", L"KM.xml"), 0);
+        if (!missing) missing = MissingValueRefusal("ADM_WAY", "CODE", way, FieldInFile(L"PUT_NOM", L"KM.xml"), 0);
+        if (missing) {
+            SkipRow(L"Ошибка в направлении-пути: " + direction + L"-" + way + L". " + *missing, rowstamp);
             continue;
         }
         std::vector<VEKASUIKmRecord>& list = kms[direction][way];

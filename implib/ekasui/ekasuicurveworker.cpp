@@ -111,7 +111,7 @@ private:
             ++context_.m_processedRows;
         }
         const std::wstring curve = Code(L"CURVEID");
-        if (curve.empty()) {
+        if (IsBlankText(curve)) {
             Problem('E', -20, L"Пустой код кривой.");
             return;
         }
@@ -128,8 +128,8 @@ private:
             CountOlder();
             return;
         }
-        assetnum_ = Value(L"ASSETNUM");
-        if (assetnum_.empty()) {
+        assetnum_ = Code(L"ASSETNUM");
+        if (IsBlankText(assetnum_)) {
             VLogStream(1) << L"Пустой идентификатор пути ЕКАСУИ.";
             reporter_->Report('E', -20, L"Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = '" + curve + L"'",
                               L"", L"", "", L"");

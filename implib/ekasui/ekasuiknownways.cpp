@@ -2,7 +2,9 @@
 
 #include <locale>
 #include <set>
+#include <utility>
 
+#include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "implib/common/packagefile.h"
 #include "implib/ekasui/ekasuixmlreader.h"
@@ -17,8 +19,10 @@ VKnownWays ReadKnownWays(VIBDatabase& database, const std::wstring& packageFolde
     if (!wayFile.empty()) {
         VEKASUIXmlReader reader(wayFile, L"WAY_result", L"way", VEKASUIXmlReader::Attributes);
         if (reader.IsLoaded()) {
+            // A row without its direction or way code names no way to choose.
             do {
-                pairs.emplace(reader.GetValue(L"UP_NOM", L"NULL"), reader.GetValue(L"NOM", L"NULL"));
+                std::wstring direction = reader.GetValue(L"UP_NOM", L""), way = reader.GetValue(L"NOM", L"");
+                if (!IsBlankText(direction) && !IsBlankText(way)) pairs.emplace(std::move(direction), std::move(way));
             } while (reader.Next());
         }
     }

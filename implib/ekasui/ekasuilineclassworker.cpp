@@ -65,9 +65,9 @@ private:
 
     std::int32_t LineClass() {
         std::wstring text = Value(L"CLASS", L"");
-        if (text.empty()) text = Value(L"CLASS_NOM", L"");
+        if (IsBlankText(text)) text = Code(L"CLASS_NOM");
         const std::wstring rowstamp = Value(L"ROWSTAMP");
-        if (text.empty()) {
+        if (IsBlankText(text)) {
             VLogStream(2) << L"Пустой класс линии у записи с ROWSTAMP " << rowstamp;
             reporter_->Report('W', -22, L"Пустой класс линии", row_.direction, row_.way, "", rowstamp);
             return 0;
@@ -90,9 +90,9 @@ private:
     }
 
     std::int32_t Group() {
-        const std::wstring code = Value(L"GROUP_CODE");
+        const std::wstring code = Code(L"GROUP_CODE");
         const std::wstring rowstamp = Value(L"ROWSTAMP");
-        if (code.empty()) {
+        if (IsBlankText(code)) {
             VLogStream(2) << L"Пустая группа линии у записи с ROWSTAMP " << rowstamp;
             reporter_->Report('W', -22, L"Пустая группа линии", row_.direction, row_.way, "", rowstamp);
             return 0;

@@ -350,7 +350,7 @@ private:
                 continue;
             }
             std::wstring name = Code(L"NAME");
-            const bool stationsName = name.empty();
+            const bool stationsName = IsBlankText(name);
             if (stationsName) {
                 const std::wstring text = L"Пустое имя у парка с ROWSTAMP " + V(L"ROWSTAMP");
                 VLogStream(1) << text;
@@ -450,7 +450,7 @@ private:
             if (update_ && V(L"ISDELETE") == L"1") continue;
             if (!StationRow()) continue;
             const std::wstring number = Code(L"NOM");
-            if (number.empty()) {
+            if (IsBlankText(number)) {
                 RowProblem(-20, L"Пустой номер пути (Rowstamp: " + rowstamp_ + L")", L"");
                 continue;
             }
@@ -546,7 +546,7 @@ private:
             }
             return std::nullopt;
         }
-        if (way_.empty()) {
+        if (IsBlankText(way_)) {
             RowProblem(-20, L"Пустой номер пути (Rowstamp: " + rowstamp_ + L")", L"");
             return std::nullopt;
         }
@@ -625,7 +625,7 @@ private:
         if (!park) return false;
         item.park = *park;
         item.name = Code(L"NOM");
-        if (item.name.empty()) {
+        if (IsBlankText(item.name)) {
             const std::wstring text = L"Пустой номер стрелки. Путь " + way_ + L", направление " + key_ + L".";
             VLogStream(1) << text;
             VLogStream(4) << L"RS: " << rowstamp_;

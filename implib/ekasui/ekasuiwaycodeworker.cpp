@@ -5,6 +5,7 @@
 #include <set>
 
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/common/presentrows.h"
@@ -126,8 +127,8 @@ private:
     // A missing identifier is refused as an empty one.
     bool SetFields(VIBStatement& insert) override {
         insert.SetLong("adm_road_id", road_);
-        const std::wstring identifier = Value(L"ASSETNUM", L"");
-        if (identifier.empty()) {
+        const std::wstring identifier = Code(L"ASSETNUM");
+        if (IsBlankText(identifier)) {
             const std::wstring text = L"Пустой идентификатор пути ЕКАСУИ. Направление-путь: " + row_.key;
             const std::wstring rowstamp = Value(L"ROWSTAMP");
             VLogStream(1) << text;

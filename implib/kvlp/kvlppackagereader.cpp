@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <stdexcept>
 
 #include "baselib/log.h"
@@ -121,11 +120,7 @@ std::wstring VKVLPPackageReader::GetValue(const std::wstring& name, const std::w
 
 std::wstring VKVLPPackageReader::GetField(const std::wstring& name) const {
     const std::wstring* value = Find(name, true);
-    if (!value) return std::wstring();
-    const auto blank = [](wchar_t c) { return std::iswspace(wint_t(c)) != 0; };
-    const auto first = std::find_if_not(value->begin(), value->end(), blank);
-    const auto last = std::find_if_not(value->rbegin(), std::make_reverse_iterator(first), blank).base();
-    return std::wstring(first, last);
+    return value ? TrimWhiteSpace(*value) : std::wstring();
 }
 
 std::wstring VKVLPPackageReader::GetPartFile() const { return PartPath(UpperCase(rowName_), partIndex_); }

@@ -34,9 +34,10 @@ public:
     // default is not used).
     std::wstring GetValue(const std::wstring& name, const std::wstring& defaultValue, bool lowerCase) const;
     // The current row's attribute as the import reads it, by its lower-case
-    // name: its text without the blanks around it, so that an attribute the
-    // row leaves out, an empty one and one of blanks are all the empty text
-    // (no value), and " 100 " is 100.
+    // name: its text without the white space around it (TrimWhiteSpace), so
+    // that an attribute the row leaves out, an empty one and one of blanks
+    // (a tab, a no-break space too) are all the empty text (no value), and
+    // " 100 " is 100.
     std::wstring GetField(const std::wstring& name) const;
     // GetValue with its first "," (only the first) replaced by ".".
     std::wstring GetDecimal(const std::wstring& name, const std::wstring& defaultValue, bool lowerCase) const;

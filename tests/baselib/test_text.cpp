@@ -217,6 +217,26 @@ TEST(Text, IsLatinAlnum) {
     EXPECT_FALSE(IsLatinAlnum(L"a b"));
 }
 
+// Blank is blank under every locale: a tab, a no-break space or an ideographic
+// space count as the plain space does; letters, digits and punctuation stay.
+TEST(Text, WhiteSpaceOfEveryKindIsTrimmedAndBlankUnderEveryLocale) {
+    const char* const previous = std::setlocale(LC_ALL, nullptr);
+    const std::string restore = previous ? previous : "C";
+    for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale)) continue;
+        SCOPED_TRACE(locale);
+        for (const wchar_t* blank : {L"", L" ", L"\t", L"\u00A0", L" \t\r\n\v\f", L"\u2003\u202F\u3000",
+                                     L"\u0085\u2028\u1680"}) {
+            EXPECT_TRUE(IsBlankText(blank)) << WStringToUTF8(blank);
+            EXPECT_EQ(TrimWhiteSpace(blank), L"") << WStringToUTF8(blank);
+        }
+        for (const wchar_t* filled : {L"0", L"_", L"-", L"\u00A0.", L"\u0416", L"\u00AD", L"\uFEFF", L"\u200B"})
+            EXPECT_FALSE(IsBlankText(filled)) << WStringToUTF8(filled);
+        EXPECT_EQ(TrimWhiteSpace(L"\u00A0\t 12 \u0412\u00A0\r\n"), L"12 \u0412");
+    }
+    std::setlocale(LC_ALL, restore.c_str());
+}
+
 TEST(Text, WStringToDouble) {
     EXPECT_DOUBLE_EQ(WStringToDouble(L"2,5"), 2.5);
     EXPECT_DOUBLE_EQ(WStringToDouble(L"2.5"), 2.5);

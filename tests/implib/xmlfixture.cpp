@@ -15,6 +15,10 @@ std::string EscapeXml(const std::string& text) {
             case '&': escaped += "&amp;"; break;
             case '<': escaped += "&lt;"; break;
             case '"': escaped += "&quot;"; break;
+            // A parser reads a tab or a line end in an attribute as a space.
+            case '\t': escaped += "&#9;"; break;
+            case '\n': escaped += "&#10;"; break;
+            case '\r': escaped += "&#13;"; break;
             default: escaped += c;
         }
     }

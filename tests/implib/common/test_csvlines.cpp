@@ -1,6 +1,9 @@
 // Reading semicolon-separated files as the CSV imports do.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "implib/common/csvlines.h"
@@ -15,8 +18,16 @@ TEST(CsvLines, CellsAreSplitAtEverySemicolonAndTrimmed) {
         {L"\t Кривые участки пути \t", {L"Кривые участки пути"}},
         {L"1 2;\v", {L"1 2", L""}},
         {L"\xFEFFКривые", {L"\xFEFFКривые"}},  // a byte-order mark is no space
+        // A no-break space is as blank as a space, under every locale.
+        {L"58;\u00A0;24810;\u00A02\u2003", {L"58", L"", L"24810", L"2"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitCsvLine(c.line), c.cells) << WStringToUTF8(c.line);
+    const char* const previous = std::setlocale(LC_ALL, nullptr);
+    const std::string restore = previous ? previous : "C";
+    for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale)) continue;
+        for (const auto& c : cases) EXPECT_EQ(SplitCsvLine(c.line), c.cells) << locale << " " << WStringToUTF8(c.line);
+    }
+    std::setlocale(LC_ALL, restore.c_str());
 }
 
 TEST(CsvLines, FilesAreReadAsUtf8LineByLine) {

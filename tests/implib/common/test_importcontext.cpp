@@ -67,6 +67,8 @@ const char* const kWayFile =
     "  <way UP_NOM=\"10\" NOM=\"1\"/>\n"
     "  <way UP_NOM=\"10\" NOM=\"1\"/>\n"
     "  <way UP_NOM=\"3\"/>\n"
+    "  <way UP_NOM=\"&#9;\" NOM=\"2\"/>\n"
+    "  <way UP_NOM=\"4\" NOM=\"&#160;\"/>\n"
     "</WAY_result>\n";
 
 }  // namespace
@@ -74,9 +76,9 @@ const char* const kWayFile =
 TEST_F(ImportContext, DirectionWayPairsOfThePackageAndTheDatabase) {
     package_.Write("WAY.XML", Utf8Xml(kWayFile));
     const auto context = Make(db_);
-    // Listed once each, by direction code and then way code as texts.
-    EXPECT_EQ(context->m_wayChoices,
-              (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"1"}, {L"2", L"10"}, {L"3", L"NULL"}}));
+    // Listed once each, by direction code and then way code as texts; a row
+    // without either code, or with a blank one, names no way.
+    EXPECT_EQ(context->m_wayChoices, (Pairs{{L"1", L"5"}, {L"10", L"1"}, {L"2", L"1"}, {L"2", L"10"}}));
     EXPECT_EQ(context->m_directionKinds, (VDirectionKinds{{L"1", 2}, {L"10", 0}, {L"2", 1}}));
     EXPECT_EQ(context->m_defaultKmLength, L"0");
     EXPECT_EQ(context->m_packageFolder, package_.WFolder());
@@ -108,7 +110,7 @@ TEST_F(ImportContext, DatabaseErrorsGoToTheSinkAndThePackageStays) {
     EXPECT_EQ(errors,
               (std::vector<std::wstring>{L"Нет соединения с базой данных.", L"Нет соединения с базой данных."}));
     EXPECT_EQ(context->m_defaultKmLength, L"1000");
-    EXPECT_EQ(context->m_wayChoices, (Pairs{{L"10", L"1"}, {L"2", L"1"}, {L"3", L"NULL"}}));
+    EXPECT_EQ(context->m_wayChoices, (Pairs{{L"10", L"1"}, {L"2", L"1"}}));
 }
 
 TEST_F(ImportContext, StartValuesAndTheWayChoice) {

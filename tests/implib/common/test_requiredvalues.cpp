@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(RequiredValues, EmptyOrSpacesInARequiredColumnAreRefusedWithTheFieldAndLine) {
+TEST(RequiredValues, EmptyOrBlankInARequiredColumnIsRefusedWithTheFieldAndLine) {
     const struct {
         const char* table;
         const char* column;
@@ -25,9 +25,15 @@ TEST(RequiredValues, EmptyOrSpacesInARequiredColumnAreRefusedWithTheFieldAndLine
         {"ADM_WAY", "Code", L"", 9,
          L"Поле «f (UP.00.xml)», строка 9: нет значения. Код пути не должен быть пустым символом или пробелом"},
         {"ADM_PDB", "CODE", L" 0 ", 2, std::nullopt},
-        // The server's TRIM keeps a tab and a no-break space: the table takes them.
-        {"ADM_DIRECTION", "NAME", L"\t", 2, std::nullopt},
-        {"ADM_DIRECTION", "NAME", L"\u00A0", 2, std::nullopt},
+        {"ADM_PDB", "CODE", L"\u00A00\t", 2, std::nullopt},
+        // A tab or a no-break space is as blank as a space, though the
+        // server's TRIM keeps them: the code would be stored invisible.
+        {"ADM_DIRECTION", "NAME", L"\t", 2,
+         L"Поле «f (UP.00.xml)», строка 2: значение из одних пробельных знаков (U+0009) пусто. Название "
+         L"направления не должно быть пустым символом или пробелом"},
+        {"ADM_PDB", "CODE", L" \u00A0\u3000", 0,
+         L"Поле «f (UP.00.xml)»: значение из одних пробельных знаков (U+0020 U+00A0 U+3000) пусто. Код ПДБ не "
+         L"должен быть пустым символом или пробелом"},
         // A column no constraint requires.
         {"ADM_DIRECTION", "ENU_DIR_TYPE_ID", L"", 2, std::nullopt},
         {"APR_RFID", "NAME", L"", 2, std::nullopt},

@@ -460,12 +460,26 @@ TEST_F(AdmStructure, AUnitWithoutItsCodeIsRefusedBeforeItsInsertAtEveryLevel) {
         {"ПД", "23", "11", L"Код ПД не должен быть пустым"},
         {"ПДБ", "33", "21", L"Код ПДБ не должен быть пустым"},
     };
-    for (const bool absent : {false, true}) {
-        SCOPED_TRACE(absent ? "NUM absent" : "NUM blank");
+    // The NUM given (none: absent) and how the refusal names it: a tab or a
+    // no-break space is as blank as a space, though the server's CHECK takes
+    // them.
+    const struct {
+        const char* number;
+        const wchar_t* told;
+    } numbers[] = {
+        {nullptr, L"нет значения. "},
+        {" ", L"значение « » пусто. "},
+        {"\t", L"значение из одних пробельных знаков (U+0009) пусто. "},
+        {"\u00A0", L"значение из одних пробельных знаков (U+00A0) пусто. "},
+        {" \u00A0\t\u3000", L"значение из одних пробельных знаков (U+0020 U+00A0 U+0009 U+3000) пусто. "},
+    };
+    for (const auto& number : numbers) {
+        const bool absent = !number.number;
+        SCOPED_TRACE(absent ? "NUM absent" : number.number);
         std::vector<PackageRow> units = {Unit("ПЧ", "2", "20"), Unit("ПЧУ", "11", "1", "2"), Unit("ПД", "21", "1", "11"),
                                          Unit("ПДБ", "31", "1", "21")};
         for (const Case& c : cases) {
-            const PackageRow unit = Unit(c.type, c.id, " ", c.parent);
+            const PackageRow unit = Unit(c.type, c.id, absent ? "" : number.number, c.parent);
             units.push_back(absent ? implibtest::Without(unit, "NUM") : unit);
         }
         WriteFile("PODR", units);
@@ -478,8 +492,7 @@ TEST_F(AdmStructure, AUnitWithoutItsCodeIsRefusedBeforeItsInsertAtEveryLevel) {
         EXPECT_EQ(Value(L"select count(*) from TPL_PDB_SECTION"), L"1") << "the boundary of the stored ПДБ";
         const Lines report = Report("adm");
         for (const Case& c : cases) {
-            const std::wstring told = std::wstring(L"Поле «NUM (PODR.xml)»: ") +
-                                      (absent ? L"нет значения. " : L"значение « » пусто. ") + c.sentence;
+            const std::wstring told = std::wstring(L"Поле «NUM (PODR.xml)»: ") + number.told + c.sentence;
             const std::string rowstamp = std::string(" ROWSTAMP = 2") + c.id + ".";
             EXPECT_EQ(std::count_if(report.begin(), report.end(),
                                     [&](const std::string& row) {
@@ -498,6 +511,64 @@ TEST_F(AdmStructure, AUnitWithoutItsCodeIsRefusedBeforeItsInsertAtEveryLevel) {
                                     L"ПЧУ: 1 из 2, не загружены, нет кода (NUM): 1", L"ПД: 1 из 2, не загружены, нет кода (NUM): 1",
                                     L"ПДБ: 1 из 2, не загружены, нет кода (NUM): 1 (границ 1 из 2"})
             EXPECT_NE(summary.find(line), std::wstring::npos) << WStringToUTF8(line) << "\n" << WStringToUTF8(summary);
+    }
+}
+
+// A unit table whose identity has given the last ID of its INTEGER column:
+// the units past it are told in Russian with their file, unit and ROWSTAMP,
+// never in the server's English, and counted as not loaded; the units before
+// them and the other levels are stored.
+TEST_F(AdmStructure, AUnitPastTheRangeOfItsTablesIdentityIsToldInRussian) {
+    const struct {
+        const wchar_t* table;
+        const char* type;
+        const char* parent;
+        const wchar_t* name;
+    } levels[] = {
+        {L"ADM_DISTANTION", "ПЧ", "", L"ПЧ"},
+        {L"ADM_PCHU", "ПЧУ", "2", L"ПЧУ"},
+        {L"ADM_PD", "ПД", "11", L"ПД"},
+        {L"ADM_PDB", "ПДБ", "21", L"ПДБ"},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(WStringToUTF8(level.table));
+        Exec(L"alter table " + std::wstring(level.table) + L" alter column ID restart with 2147483646");
+        std::vector<PackageRow> units = {Unit("ПЧ", "2", "20"), Unit("ПЧУ", "11", "1", "2"), Unit("ПД", "21", "1", "11"),
+                                         Unit("ПДБ", "31", "1", "21")};
+        // Two more units of the level: whichever takes the last ID, the
+        // third of the level has none.
+        for (const char* id : {"40", "41"})
+            units.push_back(Unit(level.type, id, std::string("7") + id, level.parent));
+        WriteFile("PODR", units);
+        WriteFile("PODRGR", {Bound("ПЧ", "2", "1", 1)});
+        const size_t reported = Report("adm").size();
+        const auto context = RunWorker(ImportAdm);
+
+        const Lines all = Report("adm");
+        const Lines report(all.begin() + long(reported), all.end());
+        const std::string told = WStringToUTF8(L"Таблица " + std::wstring(level.table) +
+                                               L" выдала все ID, какие вмещает её столбец ID");
+        const std::string lastUnit = WStringToUTF8(L"PODR.xml, " + std::wstring(level.name) + L" №741");
+        EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                                [&](const std::string& row) {
+                                    return row.rfind("E|-32766|" + lastUnit + ", ROWSTAMP = 241: " + told, 0) == 0 &&
+                                           row.size() > 4 && row.substr(row.size() - 4) == "|241";
+                                }),
+                  1)
+            << testing::PrintToString(report);
+        for (const std::string& row : report)
+            for (const char* english : {"arithmetic", "out of range", "overflow"})
+                EXPECT_EQ(row.find(english), std::string::npos) << row;
+        EXPECT_EQ(Value(L"select count(*) from " + std::wstring(level.table) + L" where code = '741'"), L"0");
+        EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION where code = '20'"), L"1");
+        EXPECT_NE(context->m_importSummary.find(std::wstring(level.name) + L": "), std::wstring::npos);
+        EXPECT_EQ(context->m_importSummary.find(std::wstring(level.name) + L": 3 из 3"), std::wstring::npos)
+            << WStringToUTF8(context->m_importSummary);
+        // The next level's run finds room in this table again, once the
+        // clerk has saved this run's deletions.
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+        Exec(L"alter table " + std::wstring(level.table) + L" alter column ID restart with 1000000");
     }
 }
 

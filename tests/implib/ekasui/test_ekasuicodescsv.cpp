@@ -159,11 +159,13 @@ TEST_F(EkasuiCodesCsv, ALineWithoutAnIdentifierIsRefusedByItsLine) {
     AddWay(L"1001", L"2");
     Renew();
     dbtest::LogCapture log;
-    Import(kCodesHeader + "\n17;A1;1001;1\n17;;1001;2\n17; \t ;1001;2\n17;A2;1001;2\n");
+    // A no-break space (UTF-8 C2 A0) is as blank as a space and a tab.
+    Import(kCodesHeader + "\n17;A1;1001;1\n17;;1001;2\n17; \t ;1001;2\n17;\xC2\xA0;1001;2\n17;A2;1001;2\n");
     const std::wstring told = L": не указан идентификатор главного пути в ЕКАСУИ, строка не загружена";
     EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{L"коды.csv, путь 2 направления 1001, строка 3" + told,
-                                                        L"коды.csv, путь 2 направления 1001, строка 4" + told}));
-    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(5, 0, 0, 2, 2)});
+                                                        L"коды.csv, путь 2 направления 1001, строка 4" + told,
+                                                        L"коды.csv, путь 2 направления 1001, строка 5" + told}));
+    EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(6, 0, 0, 3, 2)});
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"A1"}, {L"2", L"17", L"A2"}}));
 }
 

@@ -144,6 +144,8 @@ TEST_F(EKASUIComparator, TheDifferencesOfASeededDatabaseAndPackageMatchTheGolden
                      Row("12", "1", "5", "0", "900", "900"),
                      Row("12", "1", "8", "0", "980", "980"),
                      {{"PUT_NOM", "1"}, {"KM", "11"}, {"ROWSTAMP", "21"}},
+                     Row("\t", "1", "14", "0", "1000", "1000"),
+                     Row("12", "\u00A0", "15", "0", "1000", "1000"),
                      Row("12", "1", "x", "0", "1000", "1000"),
                      Row("12", "1", "12", "", "1000", "1000"),
                      Row("12", "1", "13", "0", "1000", "abc"),
@@ -158,7 +160,14 @@ TEST_F(EKASUIComparator, TheDifferencesOfASeededDatabaseAndPackageMatchTheGolden
     EXPECT_EQ(WStringToUTF8(comparator->GetResultXml()),
               testing_support::ReadBytes(testing_support::DataFolder() + "/ekasui_comparison.xml"));
     EXPECT_EQ(log.Lines(1), (std::vector<std::wstring>{
-                                L"Ошибка в направлении-пути: NULL-1.",
+                                L"Ошибка в направлении-пути: -1. Поле «UP_NOM (KM.xml)»: нет значения. Код "
+                                L"направления не должен быть пустым символом или пробелом",
+                                L"Ошибка в направлении-пути: \t-1. Поле «UP_NOM (KM.xml)»: значение из одних "
+                                L"пробельных знаков (U+0009) пусто. Код направления не должен быть пустым символом или "
+                                L"пробелом",
+                                L"Ошибка в направлении-пути: 12-\u00A0. Поле «PUT_NOM (KM.xml)»: значение из одних "
+                                L"пробельных знаков (U+00A0) пусто. Код пути не должен быть пустым символом или "
+                                L"пробелом",
                                 L"Ошибочный номер километра: x. (12-1)",
                                 L"Ошибочный начальный метр: . (12-1)",
                                 L"Ошибочная длина: abc. (12-1)",
@@ -166,7 +175,7 @@ TEST_F(EKASUIComparator, TheDifferencesOfASeededDatabaseAndPackageMatchTheGolden
                             }));
     const auto debug = log.Lines(4);
     EXPECT_EQ(std::count(debug.begin(), debug.end(), L"RS: 21"), 1);
-    EXPECT_EQ(std::count(debug.begin(), debug.end(), L"RS: 7"), 4);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), L"RS: 7"), 6);
 }
 
 TEST_F(EKASUIComparator, EveryEarlyEndIsDoneWithItsLineAndNoResult) {

@@ -51,6 +51,7 @@ TEST_F(LineClasses, ClassesAndGroupsThatDoNotReadAreStoredAsZero) {
                                 Without(Line("9", {{"GROUP_CODE", "м"}}), "CLASS"),
                                 Line("10", {{"BEGIN_M", "abc"}}),
                                 Without(Line("11"), "ROWSTAMP"),
+                                Line("12", {{"GROUP_CODE", "\t\u00A0"}}),
                             });
     RunWorker(ImportLineClass);
     EXPECT_EQ(Stored(), (Table{{L"1", L"1", L"1", L"1"},
@@ -62,13 +63,15 @@ TEST_F(LineClasses, ClassesAndGroupsThatDoNotReadAreStoredAsZero) {
                                {L"7", L"0", L"3", L"7"},
                                {L"8", L"0", L"0", L"8"},
                                {L"9", L"0", L"7", L"9"},
-                               {L"11", L"1", L"3", L"NULL"}}));
+                               {L"11", L"1", L"3", L"NULL"},
+                               {L"12", L"1", L"0", L"12"}}));
     const std::string way = "|1001 - 1|";
     EXPECT_EQ(Report("class_line"),
               (Lines{
                   "I|-1|Класс линии: полный импорт||||",
                   "E|-18|Ошибочная группа линии" + way + "2|0|2",
-                  "E|-18|Ошибочная группа линии" + way + "4|0|4",
+                  // An absent group is the empty one, as a blank one is.
+                  "W|-22|Пустая группа линии" + way + "4|0|4",
                   "W|-22|Пустая группа линии" + way + "5|0|5",
                   "E|-7|Ошибочный класс линии: x Направление-путь: 1001 - 1" + way + "7|0|7",
                   "E|-18|Ошибочный класс линии: x Направление-путь: 1001 - 1" + way + "7|0|7",
@@ -77,7 +80,8 @@ TEST_F(LineClasses, ClassesAndGroupsThatDoNotReadAreStoredAsZero) {
                   "W|-22|Пустой класс линии" + way + "9|0|9",
                   "E|-7|Ошибочный начальный метр: abc Направление-путь: 1001 - 1" + way + "10|0|10",
                   "W|-7|CLASS_LINE: ROWSTAMP не является целым числом: NULL" + way + "11|0|",
-                  "I|-1|Импортировано классов линий: 10 из 11||11|0|",
+                  "W|-22|Пустая группа линии" + way + "12|0|12",
+                  "I|-1|Импортировано классов линий: 11 из 12||12|0|",
               }));
 }
 

@@ -59,16 +59,20 @@ protected:
 };
 
 TEST_F(WayCodes, EveryWayGetsItsIdentifierAndAMissingOneIsRefused) {
+    // A tab or a no-break space is no identifier either.
     WriteFile("WAY", {Way("1", "1001", "1", "A-1"), Way("2", "1001", "2", "A-2"),
-                      Without(Way("3", "1001", "1", "A-3"), "ASSETNUM")});
+                      Without(Way("3", "1001", "1", "A-3"), "ASSETNUM"), Way("4", "1001", "1", "\t"),
+                      Way("5", "1001", "2", "\u00A0")});
     const auto context = RunWorker(ImportEkasuiCode);
     EXPECT_EQ(Rows(L"select adm_way_id, adm_road_id, ekasui_id, bpd_id from ADM_EKASUI_CODE order by bpd_id"),
               (Table{{way1_, road_, L"A-1", L"1"}, {way2_, road_, L"A-2", L"2"}}));
     EXPECT_EQ(Report("ekasui_code"),
               (Lines{"I|-1|Коды путей ЕКАСУИ: полный импорт||||",
                      "E|-20|Пустой идентификатор пути ЕКАСУИ. Направление-путь: 1001 - 1|1001 - 1|||3",
-                     "I|-1|Импортировано кодов пути ЕКАСУИ: 2 из 3||||"}));
-    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 2 из 3\n");
+                     "E|-20|Пустой идентификатор пути ЕКАСУИ. Направление-путь: 1001 - 1|1001 - 1|||4",
+                     "E|-20|Пустой идентификатор пути ЕКАСУИ. Направление-путь: 1001 - 2|1001 - 2|||5",
+                     "I|-1|Импортировано кодов пути ЕКАСУИ: 2 из 5||||"}));
+    EXPECT_EQ(context->m_importSummary, L" • кодов пути ЕКАСУИ: 2 из 5\n");
 }
 
 // A row stored with an ID the identity has not reached yet (a restore, a
@@ -184,6 +188,10 @@ TEST_F(Curves, WaysAreFoundOnceAndBadValuesAreReportedOrLeftNull) {
                             Curve("9", std::string(41, 'q')),
                             Curve("10", ""),
                             Curve("11", "A-1", {{"CURVEID", ""}}),
+                            // Absent or blank, an identifier or a curve code is empty.
+                            Without(Curve("12", "A-1"), "ASSETNUM"),
+                            Curve("13", "\u00A0"),
+                            Curve("14", "A-1", {{"CURVEID", "\t"}}),
                         });
     const auto context = RunWorker(ImportCurves);
     EXPECT_EQ(Rows(L"select curve_id, adm_ekasui_code_id, start_km, start_m, end_km, end_m, len, radius, napr, "
@@ -205,9 +213,12 @@ TEST_F(Curves, WaysAreFoundOnceAndBadValuesAreReportedOrLeftNull) {
                   "E|-7|Идентификатор пути ЕКАСУИ длиннее 40 байт: " + std::string(41, 'q') + "||7|100|",
                   "E|-20|Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = 'C10'||7|100|",
                   "E|-20|Пустой код кривой.||7|100|",
-                  "I|-1|Импортировано кривых ЕКАСУИ: 4 из 11||7|100|",
+                  "E|-20|Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = 'C12'||7|100|",
+                  "E|-20|Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = 'C13'||7|100|",
+                  "E|-20|Пустой код кривой.||7|100|",
+                  "I|-1|Импортировано кривых ЕКАСУИ: 4 из 14||7|100|",
               }));
-    EXPECT_EQ(context->m_importSummary, L" • кривых ЕКАСУИ: 4 из 11\n");
+    EXPECT_EQ(context->m_importSummary, L" • кривых ЕКАСУИ: 4 из 14\n");
 }
 
 TEST_F(Curves, AFullImportReplacesOnlyTheCurvesOfTheRoadOrOfTheWaysItReaches) {
