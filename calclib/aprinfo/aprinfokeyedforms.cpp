@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calclib/aprinfo/aprinfocurves.h"
+#include "baselib/text.h"
 #include "calclib/aprinfo/aprinfokm.h"
 #include "calclib/aprinfo/aprinfolabels.h"
 #include "calclib/aprinfo/aprinfolist.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const std::wstring kNoText;
 const std::wstring kPchText = TEXT_PCH;
 
 // The keys of one record's fields: its record key, a full stop, the name.

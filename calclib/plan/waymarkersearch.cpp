@@ -18,11 +18,11 @@
 #include "calclib/aprinfo/waymarkers.h"
 #include "z7flib/parametercodes.h"
 #include "calclib/dataset/marklists.h"
+#include "calclib/dataset/markertypes.h"
 #include "calclib/dataset/rideheader.h"
 
 namespace {
 
-constexpr std::int32_t kKmPost = 1, kCurveStart = 2, kCurveEnd = 3, kRfid = 5, kGnssPoint = 8;
 // The bit of an operator mark's word that marks a kilometre post.
 constexpr std::uint32_t kKmPostBit = 1u << 6;
 // A kilometre post mark farther than this from both kilometre starts is none, metres.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "baselib/calcoptions.h"
+#include "baselib/rounding.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/dataset/dataset.h"
 #include "z7flib/excess.h"
@@ -17,8 +18,6 @@ namespace {
 
 // Runs must be longer than this (m).
 constexpr double kMinRunLength = 1.0;
-
-double Round(double x) { return std::floor(x + 0.5); }
 
 // Feeds the valid samples of a channel to the run search (any other sample
 // closes the run) and hands each run longer than 1 m to make, the one still

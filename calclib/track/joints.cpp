@@ -10,6 +10,7 @@
 
 #include "baselib/debugoptions.h"
 #include "baselib/log.h"
+#include "baselib/rounding.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/situation.h"
 #include "calclib/dataset/dataset.h"
@@ -35,8 +36,6 @@ constexpr double kPitWindow = 15, kPitExtremumRadius = 1.0, kPitWaveLength = 10.
 constexpr double kPairDistance = 2.0;
 
 double DetectionRange() { return GetDebugOption<JOINT_DETECTION_RANGE>().GetValue(); }
-
-double Round(double x) { return std::floor(x + 0.5); }
 
 }  // namespace
 
