@@ -255,6 +255,9 @@ V_KEYED_FORM(VAprinfoRFID, VAprinfoBasicLabel, kRFIDKeys)
 V_KEYED_FORM(VAprinfoGNSSLabel, VAprinfoBasicLabel, kGNSSKeys)
 V_KEYED_FORM(VAprinfoLineClassRecord, VAprinfoBasicRecord, kLineClassKeys)
 
+#undef V_KEYED_FORM
+#undef V_KEYED_ROOT_FORM
+
 // The kilometre keeps its pickets under "pk"; reading rebuilds them from
 // "len" and "start_m", so the stored ones are not read.
 bool VAprinfoKmRecord::SaveTags(VTagStore& store, const std::wstring& prefix, std::uint64_t index) const {

@@ -35,20 +35,20 @@ namespace {
 
 // The gap channel that the options choose for the side of a joint or gap
 // alias: 262 and 265 the left, 263 and 266 the right.
-int SideOf(std::int32_t code) {
+int GapSideOf(std::int32_t code) {
     return code == pcode::JOINTS_LEFT || code == pcode::ZAZOR_LEFT_FROM_CONFIG ? -1 : 1;
 }
 
 // 262, 263: the chosen channel is loaded, and the alias itself never counts
 // as loaded.
 bool LoadJoints(VDataSet& data, std::int32_t code, std::uint16_t) {
-    data.LoadInput(GetZazorParameterCode(SideOf(code)), 0);
+    data.LoadInput(GetZazorParameterCode(GapSideOf(code)), 0);
     return false;
 }
 
 // 265, 266: the result of loading the chosen channel with the category.
 bool LoadChosenGaps(VDataSet& data, std::int32_t code, std::uint16_t category) {
-    return data.LoadInput(GetZazorParameterCode(SideOf(code)), category);
+    return data.LoadInput(GetZazorParameterCode(GapSideOf(code)), category);
 }
 
 std::optional<std::wstring> KeepText(VDataSet&, std::int32_t) { return std::nullopt; }

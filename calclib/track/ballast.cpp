@@ -17,7 +17,7 @@
 namespace {
 
 // Runs must be longer than this (m).
-constexpr double kMinRunLength = 1.0;
+constexpr double kMinBallastRunLength = 1.0;
 
 // Feeds the valid samples of a channel to the run search (any other sample
 // closes the run) and hands each run longer than 1 m to make, the one still
@@ -27,7 +27,7 @@ void FindRuns(VDataSet& data, std::int32_t code, const VOverstepCondition& condi
     VFindRunSummary search;
     auto drain = [&] {
         for (; search.IsReady(); search.Pop())
-            if (search.Front().GetLength() > kMinRunLength) make(search.Front());
+            if (search.Front().GetLength() > kMinBallastRunLength) make(search.Front());
     };
     const std::size_t n = std::min(data.GetAbsCoord().GetCount(), data.GetParameter(code).GetCount());
     for (std::size_t i = 0; i < n; ++i) {
