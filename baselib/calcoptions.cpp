@@ -144,6 +144,10 @@ VCalcOptions::~VCalcOptions() { WriteOwnFileNoThrow(); }
 
 V_DEFINE_OPTIONS_INSTANCE(VCalcOptions, GetCalcOptions)
 
+const VOptionRecord& GetLoadedCalcOption(const wchar_t* key) {
+    return RequireInitialized(GetCalcOptions()).GetOption(key);
+}
+
 double VCalcOptions::GetMinCurveAngle(bool lower) const {
     return GetOption(L"MIN_CURVE_ANGLE").GetDouble() + (lower ? -10.0 : 10.0);
 }

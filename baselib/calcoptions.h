@@ -24,5 +24,7 @@ public:
 
 // The process-wide instance, made on first use with the default constructor.
 VCalcOptions& GetCalcOptions();
+// An option of that instance; throws when it is not loaded.
+const VOptionRecord& GetLoadedCalcOption(const wchar_t* key);
 
 V_DECLARE_OPTIONS_INSTANCE(VCalcOptions);

@@ -5,6 +5,8 @@
 
 double Round(double x) { return std::floor(x + 0.5); }
 
+double SignOf(double v) { return v >= 0 ? 1.0 : -1.0; }
+
 namespace {
 
 // 10 to the digit counts that callers use, each from std::pow itself, so that

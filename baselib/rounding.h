@@ -4,6 +4,8 @@
 
 // floor(x + 0.5): halves go up, so -2.5 gives -2.
 double Round(double x);
+// 1 for zero and above, -1 below.
+double SignOf(double v);
 // To n decimals; n = -1 leaves x unchanged, other negative n round to tens, hundreds...
 double RoundTo(double x, int32_t n);
 double RoundToStep(double x, double step);

@@ -48,6 +48,8 @@ std::string WStringToString(const wchar_t* text) {
     return text ? WStringToString(std::wstring(text)) : std::string();
 }
 
+const std::wstring kNoText;
+
 std::wstring StringToWString(const std::string& text) {
     std::wstring result;
     result.reserve(text.size());

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The empty text, for a function that hands out a reference to a text it
+// does not have.
+extern const std::wstring kNoText;
+
 std::string WStringToString(const std::wstring& text);
 std::string WStringToString(const wchar_t* text);
 std::wstring StringToWString(const std::string& text);

@@ -111,7 +111,7 @@ endfunction()
 # Unity builds: the sources of each target named are compiled together in
 # batches, so that the large headers they share are parsed once a batch.
 # OFF builds file by file, which shows that each file includes what it uses.
-option(TRELVIK_UNITY_BUILD "Compile the tests and the upper layers in batches of sources" ON)
+option(TRELVIK_UNITY_BUILD "Compile the layers and the tests in batches of sources" ON)
 set(TRELVIK_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a library")
 set(TRELVIK_UNITY_TEST_BATCH_SIZE 16 CACHE STRING "Sources in one batch of a test executable")
 # trelvik_unity_build(<target>... [BATCH_SIZE <n>]): TRELVIK_UNITY_BATCH_SIZE

@@ -93,3 +93,5 @@ std::uint32_t BlockChecksum(std::uint32_t crc, const void* data, std::uint64_t s
 #endif
     return ZlibChecksum(crc, bytes, size);
 }
+
+#undef V_CLMUL_TARGET

@@ -15,6 +15,12 @@
 
 class VDataBlock;
 
+// The fields of a record of a sample list kept in a keyed block: the
+// sample index, the value and the corrupt flag.
+inline constexpr wchar_t kRecordIndexKey[] = L"index";
+inline constexpr wchar_t kRecordValueKey[] = L"value";
+inline constexpr wchar_t kRecordCorruptKey[] = L"corrupt";
+
 class VKeyedRecords {
 public:
     // The field names of a record, and other keys whose first values are wanted.

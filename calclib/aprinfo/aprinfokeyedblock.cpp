@@ -3,11 +3,10 @@
 // their member names as prefixes.
 #include "calclib/aprinfo/aprinfo.h"
 
+#include "baselib/text.h"
 #include "z7flib/tagstore.h"
 
 namespace {
-
-const std::wstring kNoText;
 
 // The lists in the order of the block: those before "speedStatus" and
 // "speedDescription", then those after them. A walk calls f(name, list).

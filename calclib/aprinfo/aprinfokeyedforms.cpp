@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calclib/aprinfo/aprinfocurves.h"
+#include "baselib/text.h"
 #include "calclib/aprinfo/aprinfokm.h"
 #include "calclib/aprinfo/aprinfolabels.h"
 #include "calclib/aprinfo/aprinfolist.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const std::wstring kNoText;
 const std::wstring kPchText = TEXT_PCH;
 
 // The keys of one record's fields: its record key, a full stop, the name.
@@ -254,6 +254,9 @@ V_KEYED_FORM(VAprinfoTrafficRecord, VAprinfoBasicRecord, kTrafficKeys)
 V_KEYED_FORM(VAprinfoRFID, VAprinfoBasicLabel, kRFIDKeys)
 V_KEYED_FORM(VAprinfoGNSSLabel, VAprinfoBasicLabel, kGNSSKeys)
 V_KEYED_FORM(VAprinfoLineClassRecord, VAprinfoBasicRecord, kLineClassKeys)
+
+#undef V_KEYED_FORM
+#undef V_KEYED_ROOT_FORM
 
 // The kilometre keeps its pickets under "pk"; reading rebuilds them from
 // "len" and "start_m", so the stored ones are not read.

@@ -439,7 +439,7 @@ bool ReadItemOf(VAprinfo& a, Cursor& c, std::uint32_t code, std::uint32_t count)
 }
 
 // The curve sets completed after the items that fill them.
-void CompleteCurves(VAprinfo& a, std::uint32_t code) {
+void CompleteLegacyCurves(VAprinfo& a, std::uint32_t code) {
     const double from = a.absCoordBase, to = a.absCoordEnd;
     switch (code) {
         case 131: a.crvPassport.BuildPlan(from, to, a); break;
@@ -455,7 +455,7 @@ void CompleteCurves(VAprinfo& a, std::uint32_t code) {
     }
 }
 
-bool ReadHeader(VAprinfo& a, Cursor& c) {
+bool ReadLegacyHeader(VAprinfo& a, Cursor& c) {
     a.absCoordBase = c.F64();
     a.absCoordEnd = c.F64();
     c.Skip(4);
@@ -485,7 +485,7 @@ bool ReadHeader(VAprinfo& a, Cursor& c) {
 
 bool VAprinfo::ReadVersion1(VDataBlock& block, std::uint64_t& position) {
     Cursor c(block, position);
-    if (!ReadHeader(*this, c)) {
+    if (!ReadLegacyHeader(*this, c)) {
         SetLoaded(0);
         message = kUnexpectedEndText;
         return false;
@@ -499,7 +499,7 @@ bool VAprinfo::ReadVersion1(VDataBlock& block, std::uint64_t& position) {
             message = kUnexpectedEndText;
             return false;
         }
-        CompleteCurves(*this, code);
+        CompleteLegacyCurves(*this, code);
     }
     Normalize();
     SetLoaded(2);

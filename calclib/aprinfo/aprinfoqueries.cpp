@@ -27,7 +27,7 @@ auto FieldAt(const VAprinfoList<T>& list, double x, auto field, decltype(field(s
     return record ? field(*record) : none;
 }
 
-int ValueAt(const VAprinfoList<VAprinfoIndexRecord>& list, double x, int none) {
+int IndexValueAt(const VAprinfoList<VAprinfoIndexRecord>& list, double x, int none) {
     return FieldAt(list, x, [](const VAprinfoIndexRecord& r) { return int(r.value); }, none);
 }
 
@@ -162,14 +162,14 @@ bool VAprinfo::HasSpeeds(double a, double b) const {
                        [a, b](const VAprinfoSpeedRecord& r) { return r.base < b && r.end > a && r.spd.HasAny(); });
 }
 
-int VAprinfo::IsBridge(double x) const { return ValueAt(bridgeList, x, 0); }
+int VAprinfo::IsBridge(double x) const { return IndexValueAt(bridgeList, x, 0); }
 double VAprinfo::GetBridgeLength(double x) const { return LengthAt(bridgeList, x); }
-int VAprinfo::GetTunnel(double x) const { return ValueAt(tonnelList, x, 0); }
+int VAprinfo::GetTunnel(double x) const { return IndexValueAt(tonnelList, x, 0); }
 double VAprinfo::GetTunnelLength(double x) const { return LengthAt(tonnelList, x); }
-int VAprinfo::GetHoleDiameter(double x) const { return ValueAt(holeList, x, 36); }
-int VAprinfo::GetStraightLevelNorm(double x) const { return ValueAt(nlevelStraightList, x, 0); }
-int VAprinfo::GetStraightThread(double x) const { return ValueAt(threadStraightList, x, 1); }
-int VAprinfo::GetWayClass(double x) const { return ValueAt(wayClassList, x, -1); }
+int VAprinfo::GetHoleDiameter(double x) const { return IndexValueAt(holeList, x, 36); }
+int VAprinfo::GetStraightLevelNorm(double x) const { return IndexValueAt(nlevelStraightList, x, 0); }
+int VAprinfo::GetStraightThread(double x) const { return IndexValueAt(threadStraightList, x, 1); }
+int VAprinfo::GetWayClass(double x) const { return IndexValueAt(wayClassList, x, -1); }
 
 int VAprinfo::GetSpalaType(double x) const {
     return FieldAt(spalaList, x, [](const VAprinfoSpalaRecord& r) { return int(r.value); }, 0);
@@ -243,7 +243,7 @@ float VAprinfo::GetPassportLevel(double x) const {
 
 int VAprinfo::GetThread(double x) const {
     if (const VAprinfoIndexRecord* r = crvPassport.threadList.Find(x)) return r->value;
-    return ValueAt(threadStraightList, x, 1);
+    return IndexValueAt(threadStraightList, x, 1);
 }
 
 float VAprinfo::GetPassportCurveRadius(double x) const {

@@ -7,6 +7,7 @@
 #include "baselib/detectoptions.h"
 #include "baselib/log.h"
 #include "baselib/options.h"
+#include "baselib/rounding.h"
 #include "baselib/trackunits.h"
 
 namespace {
@@ -32,8 +33,6 @@ constexpr double kPrjRadius = 650.0;
 constexpr int kConcreteSleepers = 2;
 
 const VDetectOptions& DetectOptions() { return RequireInitialized(GetDetectOptions()); }
-
-double SignOf(double v) { return v >= 0 ? 1.0 : -1.0; }
 
 bool Holds(const VAprinfoBasicRecord& r, double x) { return r.base <= x && x < r.end; }
 

@@ -4,25 +4,23 @@
 #include <cmath>
 #include <locale>
 
+#include "baselib/classicformat.h"
 #include "baselib/debugoptions.h"
 #include "baselib/detectoptions.h"
 #include "baselib/geometry.h"
 #include "baselib/rounding.h"
+#include "baselib/text.h"
 #include "baselib/trackunits.h"
 #include "calclib/aprinfo/aprinfolist.h"
 #include "z7flib/tagstore.h"
 
 namespace {
 
-const std::wstring kNoText;
-
 // GNSS markers farther apart than this on the globe are different ones, metres.
 constexpr double kGnssIdentificationDistance = 30.0;
 
 bool IsCurveEnd(std::int32_t type) { return type == 2 || type == 3; }
 bool IsGnss(std::int32_t type) { return type >= 6 && type <= 8; }
-
-boost::wformat Format(const wchar_t* format) { return boost::wformat(format, std::locale::classic()); }
 
 // The whole seconds of the absolute angle; 0 for an angle that is not a
 // number or too large to count in seconds.
@@ -71,7 +69,7 @@ std::wstring VWayMarker::GetDescription() const {
         case 8: format = L"ГНСС 0x%x с координатой %0.0f м [%f %f]"; break;
         default: return kNoText;
     }
-    boost::wformat text = Format(format);
+    boost::wformat text = ClassicFormat(format);
     text % hexId % abscoord;
     if (IsGnss(type)) text % latitude % longitude;
     return text.str();

@@ -15,13 +15,10 @@
 
 namespace {
 
-constexpr int kDebugLevel = 4;
 // The area of a level transition beside a constant part on one radius, mm x m.
 constexpr double kSameRadiusArea = 1300.0;
 // Radii that differ by less than this, in percent, count as one radius.
 constexpr double kSameRadiusPercent = 5.0;
-
-double Sign(double v) { return v >= 0 ? 1.0 : -1.0; }
 
 // -1, 0 or +1.
 double SideOf(double v) { return v < 0 ? -1.0 : v > 0 ? 1.0 : 0.0; }
@@ -142,7 +139,7 @@ VCandidates FindRemovableTransitions(const VZeroLineTraitsLevel& traits, const V
                 VLogStream(kDebugLevel) << L"Различное возвышение на одном радиусе." << L" Переходная может быть удалена.";
                 AddCandidate(candidates, change, i);
             }
-        } else if (Sign(p1.y - p2.y) == Sign(r1 - r2)) {
+        } else if (SignOf(p1.y - p2.y) == SignOf(r1 - r2)) {
             VLogStream(kDebugLevel) << L"Большее возвышение на большем радиусе." << L" Переходная может быть удалена.";
             AddCandidate(candidates, change, i);
         }

@@ -15,7 +15,6 @@ using namespace zeroline;
 
 namespace {
 
-constexpr int kDebugLevel = 4;
 constexpr int kWarningLevel = 2;
 // Area under curvature (50000/R x m) per radian of turn.
 constexpr double kAreaPerRadian = 50000.0;
@@ -23,8 +22,6 @@ constexpr double kAreaPerRadian = 50000.0;
 constexpr double kMaxDeviationDegrees = 0.5;
 // The deviation check extends an element this far, m.
 constexpr double kDeviationExtension = 1000.0;
-
-double Sign(double v) { return v >= 0 ? 1.0 : -1.0; }
 
 // The turning angle of an area under the element's values, radians.
 double TurnOf(double area, bool versine) { return (versine ? VersineToCurvature(area) : area) / kAreaPerRadian; }
@@ -158,9 +155,9 @@ bool VZeroLineTraitsPlan::CheckDeviation(const VZeroLineElement& element, const 
 
 void ExtendElementEnds(VZeroLineElement& points, double distance) {
     if (points.empty()) return;
-    double s = Sign(points.back().x - points.front().x);
+    double s = SignOf(points.back().x - points.front().x);
     points.push_back(point_t(points.back().x + distance + s, points.back().y));
-    s = Sign(points.back().x - points.front().x);
+    s = SignOf(points.back().x - points.front().x);
     points.push_front(point_t(points.front().x - distance + s, points.front().y));
 }
 
@@ -178,7 +175,7 @@ double MaxCurvatureDeviation(const VZeroLineElement& measured, const VZeroLineEl
     };
     for (const point_t& p : measured) {
         const double d = p.y - line.GetValue(p.x);
-        if (!differences.empty() && Sign(d) != Sign(differences.back().y)) largest = std::max(largest, area());
+        if (!differences.empty() && SignOf(d) != SignOf(differences.back().y)) largest = std::max(largest, area());
         differences.push_back(point_t(p.x, d));
         sum += d;
     }

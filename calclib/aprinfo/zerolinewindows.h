@@ -16,6 +16,8 @@ namespace zeroline {
 
 // Speeds above it are high speeds, km/h.
 constexpr int kHighSpeed = 140;
+// The log level of the rules' notes on what they may remove.
+constexpr int kDebugLevel = 4;
 
 bool IsHighSpeed(const VSpeeds& speeds);
 // Whether the detection option is "Да"; throws when the options are not loaded.

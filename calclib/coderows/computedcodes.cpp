@@ -35,20 +35,20 @@ namespace {
 
 // The gap channel that the options choose for the side of a joint or gap
 // alias: 262 and 265 the left, 263 and 266 the right.
-int SideOf(std::int32_t code) {
+int GapSideOf(std::int32_t code) {
     return code == pcode::JOINTS_LEFT || code == pcode::ZAZOR_LEFT_FROM_CONFIG ? -1 : 1;
 }
 
 // 262, 263: the chosen channel is loaded, and the alias itself never counts
 // as loaded.
 bool LoadJoints(VDataSet& data, std::int32_t code, std::uint16_t) {
-    data.LoadInput(GetZazorParameterCode(SideOf(code)), 0);
+    data.LoadInput(GetZazorParameterCode(GapSideOf(code)), 0);
     return false;
 }
 
 // 265, 266: the result of loading the chosen channel with the category.
 bool LoadChosenGaps(VDataSet& data, std::int32_t code, std::uint16_t category) {
-    return data.LoadInput(GetZazorParameterCode(SideOf(code)), category);
+    return data.LoadInput(GetZazorParameterCode(GapSideOf(code)), category);
 }
 
 std::optional<std::wstring> KeepText(VDataSet&, std::int32_t) { return std::nullopt; }
@@ -111,9 +111,6 @@ std::optional<std::wstring> JointAssessmentText(VDataSet& data, std::int32_t cod
     return VDataSet::FormatLoadError(code, data.GetJointAssessment().GetErrorText());
 }
 
-template <class T>
-T& Member(VDataSet& data, std::int32_t code);
-
 // 174, 175: the rails of a thread.
 bool LoadRails(VDataSet& data, std::int32_t code, std::uint16_t) {
     const bool left = code == pcode::RAILS_LEFT;
@@ -132,7 +129,7 @@ std::optional<std::wstring> RailsText(VDataSet& data, std::int32_t code) {
 // that the answer does not hang on what was loaded before; none fails.
 bool LoadDepthPercent(VDataSet& data, std::int32_t code, std::uint16_t) {
     if (!data.IsLoaded(pcode::SLEEPER_BOX_DEPTH_LEFT) && !data.IsLoaded(pcode::SLEEPER_BOX_DEPTH_RIGHT)) return false;
-    return Member<VBallastDepthPercent>(data, code).Calculate(data);
+    return GetParameterAs<VBallastDepthPercent>(data, code).Calculate(data);
 }
 
 // Without either sleeper-box channel the text of the right one stays.
@@ -204,21 +201,16 @@ bool LoadMean(VDataSet& data, std::int32_t code, std::uint16_t) {
     return true;
 }
 
-template <class T>
-T& Member(VDataSet& data, std::int32_t code) {
-    return dynamic_cast<T&>(data.GetParameter(code));
-}
-
 bool LoadWear(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case pcode::UNI_WEAR: return Member<VWear>(data, code).Load(data, 0, GetWearSourceMode());
-        case pcode::UNI_WEAR_UNLOADED: return Member<VWear>(data, code).Load(data, 1, GetWearSourceMode());
-        case pcode::SUM_WEAR: return Member<VWear>(data, code).Load(data, 0, kWearSummary);
-        case pcode::EXT_WEAR: return Member<VWear>(data, code).Load(data, 0, kWearOuterEdge);
-        case pcode::WIDTH_CORRECTION_WEAR: return Member<VWidthCorrectionWear>(data, code).Load(data);
-        case pcode::REDUCED_WEAR_LEFT: return Member<VReducedWear>(data, code).Load(data, -1);
-        case pcode::REDUCED_WEAR_RIGHT: return Member<VReducedWear>(data, code).Load(data, 1);
-        default: return Member<VWidth>(data, code).Load(data);  // ACTIVE_WIDTH
+        case pcode::UNI_WEAR: return GetParameterAs<VWear>(data, code).Load(data, 0, GetWearSourceMode());
+        case pcode::UNI_WEAR_UNLOADED: return GetParameterAs<VWear>(data, code).Load(data, 1, GetWearSourceMode());
+        case pcode::SUM_WEAR: return GetParameterAs<VWear>(data, code).Load(data, 0, kWearSummary);
+        case pcode::EXT_WEAR: return GetParameterAs<VWear>(data, code).Load(data, 0, kWearOuterEdge);
+        case pcode::WIDTH_CORRECTION_WEAR: return GetParameterAs<VWidthCorrectionWear>(data, code).Load(data);
+        case pcode::REDUCED_WEAR_LEFT: return GetParameterAs<VReducedWear>(data, code).Load(data, -1);
+        case pcode::REDUCED_WEAR_RIGHT: return GetParameterAs<VReducedWear>(data, code).Load(data, 1);
+        default: return GetParameterAs<VWidth>(data, code).Load(data);  // ACTIVE_WIDTH
     }
 }
 

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kLeftSide = -1;
-constexpr std::uint32_t kAprinfoBlock = 10;
-constexpr std::uint32_t kAprinfoKeyedBlock = 229;
 
 const VOptionRecord& DetectOption(const wchar_t* key) { return RequireInitialized(GetDetectOptions()).GetOption(key); }
 
@@ -309,14 +307,16 @@ bool VDataSet::ReadOpenFile(int mode) {
     }
     Load(pcode::HEADER_ADDON);
     const bool keyed = HasBlock(pcode::APRINFO_2);
-    if (keyed && storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), kAprinfoKeyedBlock)) {
+    if (keyed && storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(),
+                                             static_cast<std::uint32_t>(GetParameterBlockType(pcode::APRINFO_2)))) {
         errorText_.clear();
         return true;
     }
     // A block 229 that does not read is refused for its own reason, not for
     // that of block 10 after it.
     const std::wstring refused = storedAprinfo_.message;
-    if (storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), kAprinfoBlock)) {
+    if (storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(),
+                                    static_cast<std::uint32_t>(GetParameterBlockType(pcode::APRINFO)))) {
         errorText_.clear();
         return true;
     }

@@ -16,13 +16,6 @@
 #include "z7flib/parametercodes.h"
 #include "z7flib/parameterregistry.h"
 
-namespace {
-
-constexpr std::uint32_t kAbsCoordBlock = 11;
-constexpr std::uint32_t kAprinfoBlock = 10;
-
-}  // namespace
-
 std::optional<std::wstring> VDataSet::OpenForSaving(const std::wstring& path) {
     if (mode_ >= 1 && mode_ <= 3) {
         const std::wstring name = file_.IsOpen() ? file_.GetFileName() : path_.GetFullPath();
@@ -60,7 +53,7 @@ bool VDataSet::WriteRide() {
     const bool coordinatesInSet = IsLoaded(pcode::ABS_COORD);
     if (!absCoord_.IsLoaded()) {
         try {
-            absCoord_.Load(file_, kAbsCoordBlock);
+            absCoord_.Load(file_, static_cast<std::uint32_t>(GetParameterBlockType(pcode::ABS_COORD)));
         } catch (const VException& e) {
             // Nothing is written over a file whose coordinates cannot be read.
             throw VSimpleException(FormatLoadError(pcode::ABS_COORD, e.GetMessage()), L"");
@@ -79,7 +72,8 @@ bool VDataSet::WriteRide() {
             members_->header_.CopyTo(file_);
         }
     } else {
-        storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(), kAprinfoBlock);
+        storedAprinfo_.LoadFromFile(file_, members_->header_.GetRideDate(),
+                                    static_cast<std::uint32_t>(GetParameterBlockType(pcode::APRINFO)));
     }
 
     // Codes that no row writes (the derived members) stay changed and fail

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <locale>
 
+#include "baselib/classicformat.h"
 #include "baselib/detectoptions.h"
 #include "baselib/log.h"
 #include "baselib/rounding.h"
+#include "baselib/text.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/dataset/markertypes.h"
 
@@ -15,12 +17,6 @@ namespace {
 // The length over which a new line's difference from the previous correction
 // dies away, metres.
 constexpr double kJumpLength = 1000;
-
-constexpr std::int32_t kKmPost = 1, kRfid = 5, kGnssPoint = 8;
-
-const std::wstring kNoText;
-
-boost::wformat Format(const wchar_t* format) { return boost::wformat(format, std::locale::classic()); }
 
 const std::wstring& KindText(std::int32_t type) {
     static const std::wstring kinds[] = {L"", L"КМ", L"НК", L"КК", L"", L"RFID", L"LAT", L"LONG", L"GNSS"};
@@ -84,7 +80,7 @@ void VCoordinatesCorrection::Bind(const VWayMarker& marker) {
         return;
     }
     if (used_.count(*partner)) {
-        VLogStream(4) << (Format(L"Привязка: [%s] к [%s]. Маркер уже использован") % marker.GetDescription() %
+        VLogStream(4) << (ClassicFormat(L"Привязка: [%s] к [%s]. Маркер уже использован") % marker.GetDescription() %
                           partner->GetDescription())
                              .str();
         return;
@@ -113,7 +109,7 @@ void VCoordinatesCorrection::Bind(const VWayMarker& marker) {
     used_.insert(*partner);
 
     if (partner->type == kKmPost || partner->type == kGnssPoint) {
-        boost::wformat text = Format(L"Привязка %1%: %2% м");
+        boost::wformat text = ClassicFormat(L"Привязка %1%: %2% м");
         text % ShortName(partner->type);
         const double rounded = Round(residual);
         if (std::fabs(rounded) < 1.0e15)
@@ -122,7 +118,7 @@ void VCoordinatesCorrection::Bind(const VWayMarker& marker) {
             text % rounded;
         texts_.emplace_back(marker.abscoord, text.str());
     }
-    VLogStream(4) << (Format(L"Привязка: [%s] к [%s]. Поправка: %0.2f м [%0.2f]") % marker.GetDescription() %
+    VLogStream(4) << (ClassicFormat(L"Привязка: [%s] к [%s]. Поправка: %0.2f м [%0.2f]") % marker.GetDescription() %
                       partner->GetDescription() % offset % residual)
                          .str();
 }

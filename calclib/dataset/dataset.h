@@ -420,3 +420,10 @@ private:
     // set.
     std::vector<std::int32_t> loading_;
 };
+
+// The set's parameter of the code as the class that holds it; std::bad_cast
+// when it is held by another.
+template <class T>
+T& GetParameterAs(VDataSet& data, std::int32_t code) {
+    return dynamic_cast<T&>(data.GetParameter(code));
+}

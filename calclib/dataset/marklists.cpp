@@ -19,10 +19,6 @@ namespace {
 // The bit of each operator-mark flag.
 constexpr int kOpMarkBits[VOpMark::kFlagCount] = {0, 2, 3, 4, 5, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
 
-const wchar_t kIndexKey[] = L"index";
-const wchar_t kValueKey[] = L"value";
-const wchar_t kCorruptKey[] = L"corrupt";
-
 }  // namespace
 
 std::uint32_t VOpMark::Pack() const {
@@ -105,7 +101,7 @@ template class VMarkList<VUgon>;
 std::int64_t VOpMarkList::Find(std::uint64_t sampleIndex) const { return FindSample(sampleIndex); }
 
 bool VUgonList::ReadKeyed(const VDataBlock& block, std::uint64_t sampleCount) {
-    VKeyedRecords keyed({kIndexKey, kValueKey, kCorruptKey});
+    VKeyedRecords keyed({kRecordIndexKey, kRecordValueKey, kRecordCorruptKey});
     const bool parsed = keyed.Read(block);
     const std::int64_t count = keyed.GetRecCount();
     if (!parsed || count < 0 || !keyed.CountFitsKeys()) {
@@ -132,9 +128,9 @@ bool VUgonList::Save(VBaseDataFile& file, std::uint32_t blockType) {
     if (const std::optional<bool> done = SaveTrivially(file, blockType)) return *done;
     VTagStore store;
     for (std::size_t n = 0; n < items_.size(); ++n) {
-        store.SetInt64(MakeRecordKey(L"", n, kIndexKey), items_[n].index);
-        store.SetDouble(MakeRecordKey(L"", n, kValueKey), items_[n].value);
-        store.SetInt64(MakeRecordKey(L"", n, kCorruptKey), items_[n].corrupt ? 1 : 0);
+        store.SetInt64(MakeRecordKey(L"", n, kRecordIndexKey), items_[n].index);
+        store.SetDouble(MakeRecordKey(L"", n, kRecordValueKey), items_[n].value);
+        store.SetInt64(MakeRecordKey(L"", n, kRecordCorruptKey), items_[n].corrupt ? 1 : 0);
     }
     store.SetRecCount(static_cast<std::int64_t>(items_.size()));
     try {

@@ -8,10 +8,6 @@
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
 
-namespace {
-constexpr std::int32_t kSidewayKind = 1;
-}  // namespace
-
 bool VSidewayList::Load(VBaseDataFile& file, std::uint32_t blockType, std::uint64_t sampleCount) {
     return LoadBlock(file, blockType, sampleCount, [&](const VDataBlock& block) {
         return ReadRecords(block, kRecordSize, [&](const std::uint8_t* record) {
@@ -41,6 +37,6 @@ void VSidewayList::SortByStart() {
 
 bool VSidewayList::IsOnSideway(std::uint64_t sampleIndex) const {
     return std::any_of(items_.begin(), items_.end(), [sampleIndex](const VSideway& range) {
-        return range.kind == kSidewayKind && range.startIndex <= sampleIndex && sampleIndex <= range.endIndex;
+        return range.kind == VSideway::kSidewayKind && range.startIndex <= sampleIndex && sampleIndex <= range.endIndex;
     });
 }

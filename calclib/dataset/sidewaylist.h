@@ -9,9 +9,12 @@
 class VBaseDataFile;
 
 struct VSideway {
+    // The kind of a stretch on a side way.
+    static constexpr std::int32_t kSidewayKind = 1;
+
     std::uint64_t startIndex = 0;
     std::uint64_t endIndex = 0;
-    // 1 a stretch on a side way; other kinds are carried unchanged.
+    // kSidewayKind or another kind, carried unchanged.
     std::int32_t kind = 0;
 };
 

@@ -216,3 +216,6 @@ void CalcCurvatureFromRich(VParameter& input, VParameter& output) {
     }
     output.ResetCache();
 }
+
+#undef REQUIRE_SAME_SIZE
+#undef REQUIRE_LOADED

@@ -22,7 +22,7 @@
 namespace {
 
 // Shorter runs are not reported.
-constexpr double kMinRunLength = 4;
+constexpr double kMinCantingRunLength = 4;
 // The largest slope of the median on switches that is in the norm.
 constexpr double kSwitchSlopeLimit = 0.01;
 
@@ -50,7 +50,7 @@ bool VCantingOverstepList::Calculate(VDataSet& data) {
     auto drain = [&] {
         for (; search.IsReady(); search.Pop()) {
             const VExcess& run = *search.Front();
-            if (run.HasCorrupt() || !(run.GetLength() > kMinRunLength)) continue;
+            if (run.HasCorrupt() || !(run.GetLength() > kMinCantingRunLength)) continue;
             const VInterval range(std::min(run.GetStart(), run.GetEnd()), std::max(run.GetStart(), run.GetEnd()),
                                   true, true);
             if (situation.IsOnSwitch(range)) {

@@ -14,7 +14,7 @@
 namespace {
 
 // Half the window, metres.
-constexpr double kHalfWindow = 5;
+constexpr double kDiffWidthHalfWindow = 5;
 
 std::vector<std::int32_t> WidthChannels() {
     std::vector<std::int32_t> codes = {pcode::WIDTH, pcode::WIDTH_FRONT, pcode::WIDTH_BACK};
@@ -85,8 +85,8 @@ bool CalcDiffWidth(VDataSet& data) {
         data, pcode::DIFF_WIDTH,
         [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t& startHint,
            std::size_t& endHint) {
-            a = coords.FindIndexAfterNear(x - kHalfWindow, true, startHint);
-            b = coords.FindIndexBeforeNear(x + kHalfWindow, true, endHint);
+            a = coords.FindIndexAfterNear(x - kDiffWidthHalfWindow, true, startHint);
+            b = coords.FindIndexBeforeNear(x + kDiffWidthHalfWindow, true, endHint);
         },
         [](const std::vector<double>& means) {
             const auto [low, high] = std::minmax_element(means.begin(), means.end());
@@ -99,8 +99,8 @@ bool CalcNshabSDMI(VDataSet& data) {
         data, pcode::NSHAB_SDMI,
         [](const VAbsCoordData& coords, double x, std::int64_t& a, std::int64_t& b, std::size_t& startHint,
            std::size_t& endHint) {
-            a = coords.FindIndexNear(x - kHalfWindow, false, startHint);
-            b = coords.FindIndexNear(x + kHalfWindow, false, endHint);
+            a = coords.FindIndexNear(x - kDiffWidthHalfWindow, false, startHint);
+            b = coords.FindIndexNear(x + kDiffWidthHalfWindow, false, endHint);
         },
         [](const std::vector<double>& means) {
             // Mean and variance one value at a time, as the runs do.
@@ -144,8 +144,8 @@ bool CalcZshpSDMI(VDataSet& data) {
     std::size_t startHint = 0, endHint = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = coords.At(i);
-        const auto a = static_cast<std::size_t>(coords.FindIndexNear(x - kHalfWindow, true, startHint));
-        const auto b = static_cast<std::size_t>(coords.FindIndexNear(x + kHalfWindow, true, endHint));
+        const auto a = static_cast<std::size_t>(coords.FindIndexNear(x - kDiffWidthHalfWindow, true, startHint));
+        const auto b = static_cast<std::size_t>(coords.FindIndexNear(x + kDiffWidthHalfWindow, true, endHint));
         double m[4];
         VParameter::GetMeans(sensor, a, b, m);
         member.At(i) = static_cast<float>(0.5 * ((m[0] - total[0]) + (m[1] - total[1]) - m[2] - total[2] - m[3] - total[3]));

@@ -199,6 +199,8 @@ public:
     virtual bool VerifyPenaltyTable(std::int32_t& points, std::int32_t norm, std::int32_t radius,
                                     std::int32_t wear) const;
     virtual std::int32_t GetLocationIndex() const;
+    // Radii from it up stand for no curve, m.
+    static constexpr std::int32_t kNoCurveRadius = 50000;
     virtual double GetBPDRadius() const;
     virtual double GetBPDLevel() const;
     virtual bool IsOnSwitch() const;

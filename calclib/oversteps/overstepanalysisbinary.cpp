@@ -31,7 +31,7 @@ constexpr std::size_t kSide = 1968, kTime = 1972;
 static_assert(kTime + 8 <= kOverstepRecordSize);
 
 // The text of an area: up to its first NUL unit, or the whole area.
-std::wstring Text(const std::uint8_t* area, std::size_t units) {
+std::wstring AreaText(const std::uint8_t* area, std::size_t units) {
     std::u16string text;
     for (std::size_t i = 0; i < units; ++i) {
         const char16_t unit = LoadU16(area + 2 * i);
@@ -69,12 +69,12 @@ bool VOverstepAnalysis::ReadBinary(std::span<const std::uint8_t, kOverstepRecord
     value = LoadF64(p + kValue);
     length = LoadF64(p + kLength);
     degree = static_cast<std::size_t>(LoadU64(p + kDegree));
-    SetComments(Text(p + kComments, kCommentUnits));
-    const std::wstring shortName = Text(p + kShortName, kShortNameUnits);
+    SetComments(AreaText(p + kComments, kCommentUnits));
+    const std::wstring shortName = AreaText(p + kShortName, kShortNameUnits);
     amount = static_cast<std::int32_t>(LoadU32(p + kAmount));
     penalty = static_cast<std::int32_t>(LoadU32(p + kPenalty));
     closeToUpper = LoadU64(p + kCloseToUpper) != 0;
-    if (p[kExcluded] != 0) Exclude(Text(p + kExclReason, kExclReasonUnits));
+    if (p[kExcluded] != 0) Exclude(AreaText(p + kExclReason, kExclReasonUnits));
     instruction = CheckInstructionCode(static_cast<std::int16_t>(LoadU16(p + kInstruction)));
     isEdited = p[kEdited] != 0;
     group = static_cast<std::int8_t>(p[kGroup]);
@@ -110,7 +110,7 @@ bool VOverstepAnalysis::ReadBinary(std::span<const std::uint8_t, kOverstepRecord
     on_switch = p[kOnSwitch] != 0;
     bpd_radius = LoadF32(p + kBpdRadius);
     bpd_level = LoadF32(p + kBpdLevel);
-    SetPrefixes(Text(p + kPrefixes, kPrefixUnits));
+    SetPrefixes(AreaText(p + kPrefixes, kPrefixUnits));
     side = static_cast<std::int32_t>(LoadU32(p + kSide));
     time = LoadF64(p + kTime);
     number_in_row = 0;

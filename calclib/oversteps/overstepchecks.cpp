@@ -7,7 +7,6 @@
 namespace {
 
 constexpr std::int32_t kRestrictionPoints = 100;
-constexpr std::int32_t kNoCurveRadius = 50000;
 
 // Whether the points do not fit the overstep. Points above 0 at degree 0
 // or 1 are set to 0 on the way.

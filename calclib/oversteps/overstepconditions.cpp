@@ -21,8 +21,6 @@ constexpr std::int32_t kImpulseBase10 = 10;
 // An interval from the threshold to the top, both ends excluded.
 VInterval Above(double threshold) { return VInterval(threshold, std::numeric_limits<double>::max(), false, false); }
 
-const VOptionRecord& CalcOption(const wchar_t* key) { return RequireInitialized(GetCalcOptions()).GetOption(key); }
-
 struct ImpulseNorm {
     VInterval range;
     VSpeedInterval speeds;
@@ -47,7 +45,7 @@ bool VCantingCondition::Check(double value, double) const {
 VDiffWidthCondition::VDiffWidthCondition(bool fixedThreshold) {
     double threshold = kDiffWidthLimit;
     if (!fixedThreshold) {
-        const VOptionRecord& option = CalcOption(L"MAX_DIFF_WIDTH");
+        const VOptionRecord& option = GetLoadedCalcOption(L"MAX_DIFF_WIDTH");
         if (!option.ValueIs(L"-") && !option.ValueIs(L"ЦДИ-436/р")) threshold = option.GetDouble();
     }
     range_ = Above(threshold);
@@ -56,7 +54,7 @@ VDiffWidthCondition::VDiffWidthCondition(bool fixedThreshold) {
 bool VDiffWidthCondition::Check(double value, double) const { return range_.Contains(Round(std::fabs(value))); }
 
 VEquivalentConicityCondition::VEquivalentConicityCondition()
-    : range_(Above(CalcOption(L"EQUIVALENT_CONICITY_THRESHOLD").GetDouble())) {}
+    : range_(Above(GetLoadedCalcOption(L"EQUIVALENT_CONICITY_THRESHOLD").GetDouble())) {}
 
 bool VEquivalentConicityCondition::Check(double value, double) const {
     return range_.Contains(RoundTo(std::fabs(value), 2));
@@ -75,7 +73,7 @@ bool VControlCantingSKOCondition::Check(double value, double) const {
 }
 
 bool VImpulseCondition::Check(double value, double) const {
-    const double threshold = baseCode == kImpulseBase10 ? CalcOption(L"IMPULSE_THRESHOLD10").GetDouble()
+    const double threshold = baseCode == kImpulseBase10 ? GetLoadedCalcOption(L"IMPULSE_THRESHOLD10").GetDouble()
                                                         : GetImpulseNorm(baseCode, speed).to;
     return value > threshold;
 }

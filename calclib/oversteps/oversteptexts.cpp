@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kNoCurveRadius = 50000;
-
 // A number as a classic-locale stream writes it, whatever the program's
 // locale (the descriptions are hashed and must match those of older files):
 // integers in decimal, a double as "%.6g" by default or "%.Nf" when fixed.

@@ -6,6 +6,7 @@
 #include <locale>
 
 #include "baselib/calcoptions.h"
+#include "baselib/classicformat.h"
 #include "baselib/detectoptions.h"
 #include "baselib/geometry.h"
 #include "baselib/rounding.h"
@@ -24,8 +25,6 @@ constexpr std::uint32_t kDiffWidth = 83;
 constexpr std::uint32_t kConicity = 10081;
 constexpr std::uint32_t kLeftPit = 5, kRightPit = 6;
 constexpr std::uint32_t kHorizontalAcceleration = 20100, kVerticalAcceleration = 20101;
-
-boost::wformat Format(const wchar_t* format) { return boost::wformat(format, std::locale::classic()); }
 
 // The start and end samples' positions.
 void FillEnds(VBasicOverstep& o, const VPoint& first, const VPoint& last) {
@@ -130,7 +129,7 @@ VDiffWidthOverstep::VDiffWidthOverstep(const VExcess& run, const VSituationLooku
 
 std::wstring VDiffWidthOverstep::GetDescription() const {
     const std::wstring restriction = HasSpeedRestriction() ? FormatSpeedSet(GetSpeedsRestriction()) : L"";
-    return (Format(L"%s %0.1f %s") % FormatPrefixedType() % GetValue() % restriction).str();
+    return (ClassicFormat(L"%s %0.1f %s") % FormatPrefixedType() % GetValue() % restriction).str();
 }
 
 std::int32_t VDiffWidthOverstep::GetGroup() const { return 2; }
@@ -178,7 +177,7 @@ VAccelerationOverstep::VAccelerationOverstep(const VExcess& run, const VAprinfo&
 }
 
 std::wstring VAccelerationOverstep::GetDescription() const {
-    return (Format(L"%d км %0.0f м %s %s %s %s %s %s %s") % GetWayCoord().km %
+    return (ClassicFormat(L"%d км %0.0f м %s %s %s %s %s %s %s") % GetWayCoord().km %
             static_cast<double>(GetWayCoord().m) % FormatPrefixedType() % FormatDegree() % FormatValue() %
             FormatLength() % FormatSpare() % FormatRestriction() % FormatComments())
         .str();

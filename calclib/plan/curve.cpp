@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "baselib/rounding.h"
 #include "baselib/trackunits.h"
 #include "calclib/aprinfo/aprinfolist.h"
 #include "calclib/plan/curvelist.h"
@@ -13,8 +14,6 @@ namespace {
 
 // The largest cant of an inner level mark, mm.
 constexpr double kMaxInnerLevel = 150.0;
-
-double Sign(double v) { return v >= 0 ? 1.0 : -1.0; }
 
 thread_local std::uint64_t curveMarkOrderingWork = 0;
 
@@ -175,7 +174,7 @@ bool VCurve::CheckMarks(bool strict) const {
     if (n == 0 || levelMark.size() != n) return false;
     for (std::size_t i = 1; i + 1 < n; ++i) {
         const double level = levelMark[i].value, plan = planMark[i].value;
-        if ((level != 0 && Sign(level) != Sign(plan)) || std::fabs(level) > kMaxInnerLevel) return false;
+        if ((level != 0 && SignOf(level) != SignOf(plan)) || std::fabs(level) > kMaxInnerLevel) return false;
     }
     return true;
 }

@@ -10,10 +10,11 @@
 #include "calclib/plan/curvelist.h"
 #include "z7flib/bytes.h"
 #include "z7flib/datablock.h"
+#include "z7flib/parametercodes.h"
+#include "z7flib/parameterregistry.h"
 
 namespace {
 
-constexpr std::uint32_t kModelCurveBlock = 154;
 constexpr std::uint64_t kCurveHeaderSize = 32;
 constexpr std::uint64_t kGroupHeaderSize = 32;
 constexpr std::uint64_t kMarkSize = 28;
@@ -136,7 +137,7 @@ bool VCurveList::ReadRecords(const VDataBlock& block, const VAbsCoordData& absCo
         return true;
     }
     status_.clear();
-    const bool model = block.GetBlockType() == kModelCurveBlock;
+    const bool model = block.GetBlockType() == static_cast<std::uint32_t>(GetParameterBlockType(pcode::MODEL_CURVES));
     const std::uint32_t version = block.GetUserValue();
     const std::uint64_t records = block.GetRecordCount();
     std::uint64_t position = 0;

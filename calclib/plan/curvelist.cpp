@@ -10,11 +10,10 @@
 #include "z7flib/datablock.h"
 #include "z7flib/datafile.h"
 #include "z7flib/tagstore.h"
+#include "z7flib/parametercodes.h"
+#include "z7flib/parameterregistry.h"
 
 namespace {
-
-constexpr std::uint32_t kCurveBlock = 15;
-constexpr std::uint32_t kModelCurveBlock = 154;
 
 const wchar_t kRecCount[] = L"recCount";
 
@@ -138,7 +137,10 @@ bool VCurveList::LoadTags(const VTagStore& store) {
 }
 
 bool VCurveList::Save(VBaseDataFile& file, std::uint32_t blockType) {
-    if (blockType != kCurveBlock && blockType != kModelCurveBlock) return false;
+    const auto stores = [blockType](std::int32_t code) {
+        return blockType == static_cast<std::uint32_t>(GetParameterBlockType(code));
+    };
+    if (!stores(pcode::CURVE_MARKS) && !stores(pcode::MODEL_CURVES)) return false;
     if (!loaded_) {
         status_ = kNotLoadedText;
         return false;

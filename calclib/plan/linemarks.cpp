@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr std::uint32_t kCurrentLayout = 2;
-constexpr std::uint64_t kCurrentRecordSize = 64;
+constexpr std::uint32_t kLineMarkLayout = 2;
+constexpr std::uint64_t kLineMarkRecordSize = 64;
 constexpr std::int32_t kMarkKind = 3;
 constexpr std::uint64_t kOldRecordSizeLimit = 12;
 constexpr std::uint64_t kOldGroupHeaderSize = 44;
@@ -60,13 +60,13 @@ bool VLineMarkList::Parse(const VDataBlock& block, const VAbsCoordData& absCoord
     std::uint64_t position = 0;
     if (block.GetDataSize() != 0 && block.GetData()) {
         status_.clear();
-        if (block.GetUserValue() == kCurrentLayout && block.GetRecordSize() == kCurrentRecordSize) {
-            if (count > block.GetDataSize() / kCurrentRecordSize) {
+        if (block.GetUserValue() == kLineMarkLayout && block.GetRecordSize() == kLineMarkRecordSize) {
+            if (count > block.GetDataSize() / kLineMarkRecordSize) {
                 status_ = kUnexpectedEndText;
                 return false;
             }
             for (std::uint64_t i = 0; i < count; ++i) {
-                const std::uint8_t* record = block.TakeBytes(kCurrentRecordSize, position);
+                const std::uint8_t* record = block.TakeBytes(kLineMarkRecordSize, position);
                 if (static_cast<std::int32_t>(LoadU32(record + 4)) != kMarkKind) {
                     status_ = kBadRecordText;
                     return false;
@@ -101,13 +101,13 @@ bool VLineMarkList::Save(VBaseDataFile& file, std::uint32_t blockType) {
     if (const std::optional<bool> done = SaveTrivially(file, blockType)) return *done;
     const std::uint64_t count = items_.size();
     VDataBlock block;
-    bool written = block.Create(blockType, kStructuredElements, count * kCurrentRecordSize, count,
-                                kCurrentRecordSize, kCurrentLayout, false, false);
+    bool written = block.Create(blockType, kStructuredElements, count * kLineMarkRecordSize, count, kLineMarkRecordSize,
+                                kLineMarkLayout, false, false);
     std::uint8_t* record = written ? block.GetData() : nullptr;
-    for (std::uint64_t i = 0; written && i < count; ++i, record += kCurrentRecordSize) {
+    for (std::uint64_t i = 0; written && i < count; ++i, record += kLineMarkRecordSize) {
         const std::uint64_t index = items_[i].index;
         written = index <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-        std::fill(record, record + kCurrentRecordSize, std::uint8_t{0});
+        std::fill(record, record + kLineMarkRecordSize, std::uint8_t{0});
         StoreU32(record, static_cast<std::uint32_t>(index));
         StoreU32(record + 4, static_cast<std::uint32_t>(kMarkKind));
     }

@@ -14,20 +14,16 @@ namespace {
 // failure text (a data set is used by one thread at a time).
 thread_local std::uint16_t lastCategory = 0;
 
-template <class T>
-T& Member(VDataSet& data, std::int32_t code) {
-    return dynamic_cast<T&>(data.GetParameter(code));
-}
-
 }  // namespace
 
 bool LoadCourseCode(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case pcode::COURSE: return Member<VCourse>(data, code).Load(data);
-        case pcode::COURSE_LEFT: return Member<VCourseRich>(data, code).Load(data, -1);
-        case pcode::COURSE_RIGHT: return Member<VCourseRich>(data, code).Load(data, 1);
-        case pcode::IDEAL_COURSE: return Member<VIdealCourse>(data, code).Load(data);
-        default: return Member<VCurvFromKurs>(data, code).Load(data.GetParameter(pcode::COURSE), data.GetAbsCoord());
+        case pcode::COURSE: return GetParameterAs<VCourse>(data, code).Load(data);
+        case pcode::COURSE_LEFT: return GetParameterAs<VCourseRich>(data, code).Load(data, -1);
+        case pcode::COURSE_RIGHT: return GetParameterAs<VCourseRich>(data, code).Load(data, 1);
+        case pcode::IDEAL_COURSE: return GetParameterAs<VIdealCourse>(data, code).Load(data);
+        default:
+            return GetParameterAs<VCurvFromKurs>(data, code).Load(data.GetParameter(pcode::COURSE), data.GetAbsCoord());
     }
 }
 
@@ -36,14 +32,15 @@ bool LoadPlanCode(VDataSet& data, std::int32_t code, std::uint16_t) {
         case pcode::PLAN: return data.GetPlan().Load(data);
         case pcode::IDEAL_PLAN:
         case pcode::MODEL_IDEAL_PLAN: return data.GetIdealPlan(code).Load(data);
-        default: return Member<VPlanOffset>(data, code).Load(data);
+        default: return GetParameterAs<VPlanOffset>(data, code).Load(data);
     }
 }
 
 bool LoadJaggyPlanCode(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case pcode::JAGGY_PLAN: return Member<VJaggyPlan>(data, code).Load(data);
-        case pcode::JAGGY_ACCELERATION_HORIZONTAL: return Member<VAccelerationHorizontal>(data, code).Load(data);
+        case pcode::JAGGY_PLAN: return GetParameterAs<VJaggyPlan>(data, code).Load(data);
+        case pcode::JAGGY_ACCELERATION_HORIZONTAL:
+            return GetParameterAs<VAccelerationHorizontal>(data, code).Load(data);
         case pcode::JAGGY_PLAN_OVERSTEP: return LoadJaggyPlanOversteps(data.GetJaggyPlanOversteps(), data);
         default: return LoadAccelerationHorizontalOversteps(data.GetAccelerationHorizontalOversteps(), data);
     }
@@ -63,19 +60,19 @@ bool LoadAnpCode(VDataSet& data, std::int32_t code, std::uint16_t category) {
             if (!data.LoadInput(pcode::ANP_REAL, category)) return false;
             return psi.Load(data, category);
         }
-        default: return Member<VClimbingSpeed>(data, code).Load(data);
+        default: return GetParameterAs<VClimbingSpeed>(data, code).Load(data);
     }
 }
 
 bool LoadCurveSectionCode(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case pcode::KRIV_L_SDMI: return Member<VKrivSDMI>(data, code).Load(data, -1);
-        case pcode::KRIV_R_SDMI: return Member<VKrivSDMI>(data, code).Load(data, 1);
-        case pcode::KRIV_L_F_SDMI: return Member<VKrivFSDMI>(data, code).Load(data, -1);
-        case pcode::KRIV_R_F_SDMI: return Member<VKrivFSDMI>(data, code).Load(data, 1);
-        case pcode::CURVE_SECTIONS: return Member<VCurveSections>(data, code).Load(data);
-        case pcode::LEVEL_WEIGHT: return Member<VLevelWeight>(data, code).Load(data);
-        default: return Member<VWeightedLevel>(data, code).Load(data);
+        case pcode::KRIV_L_SDMI: return GetParameterAs<VKrivSDMI>(data, code).Load(data, -1);
+        case pcode::KRIV_R_SDMI: return GetParameterAs<VKrivSDMI>(data, code).Load(data, 1);
+        case pcode::KRIV_L_F_SDMI: return GetParameterAs<VKrivFSDMI>(data, code).Load(data, -1);
+        case pcode::KRIV_R_F_SDMI: return GetParameterAs<VKrivFSDMI>(data, code).Load(data, 1);
+        case pcode::CURVE_SECTIONS: return GetParameterAs<VCurveSections>(data, code).Load(data);
+        case pcode::LEVEL_WEIGHT: return GetParameterAs<VLevelWeight>(data, code).Load(data);
+        default: return GetParameterAs<VWeightedLevel>(data, code).Load(data);
     }
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::int32_t kSidewayKind = 1;
-
 // What a build reads besides its lists.
 struct Ride {
     const VAprinfo& aprinfo;
@@ -130,7 +128,8 @@ bool VPlanElemList::Build(const VCurveList& curves, const VLineMarkList& lineMar
     if (sideways.IsLoaded())
         for (const VSideway& s : sideways.GetItems())
             if (SIDEWAY_PLAN_TYPES.count(s.kind))
-                parts.push_back(MakeElement(ride, s.kind == kSidewayKind ? kPlanSideway : kPlanIncompleteCurve,
+                parts.push_back(MakeElement(ride,
+                                            s.kind == VSideway::kSidewayKind ? kPlanSideway : kPlanIncompleteCurve,
                                             s.startIndex, s.endIndex));
     std::stable_sort(parts.begin(), parts.end(), BySamples);
 

@@ -18,11 +18,11 @@
 #include "calclib/aprinfo/waymarkers.h"
 #include "z7flib/parametercodes.h"
 #include "calclib/dataset/marklists.h"
+#include "calclib/dataset/markertypes.h"
 #include "calclib/dataset/rideheader.h"
 
 namespace {
 
-constexpr std::int32_t kKmPost = 1, kCurveStart = 2, kCurveEnd = 3, kRfid = 5, kGnssPoint = 8;
 // The bit of an operator mark's word that marks a kilometre post.
 constexpr std::uint32_t kKmPostBit = 1u << 6;
 // A kilometre post mark farther than this from both kilometre starts is none, metres.
@@ -72,9 +72,9 @@ void ChoosePositions(VDataSet& data, Positions& positions) {
 }
 
 // The list as Add fills it, each marker matched through the index.
-class Collector {
+class MarkerCollector {
 public:
-    Collector(VWayMarkerList& list, const VTime& date) : list_(list), index_(list.markers), date_(date) {}
+    MarkerCollector(VWayMarkerList& list, const VTime& date) : list_(list), index_(list.markers), date_(date) {}
 
     // A marker without a finite coordinate cannot be placed and is left out.
     void Add(VWayMarker marker) {
@@ -110,7 +110,7 @@ VWayMarker MakeMarker(std::int32_t type, std::int64_t index, double abscoord, st
 
 // Curve starts and ends from the curves the curve finder emits over CURV,
 // their angle from KURS. A curve still open at the last sample gives none.
-void FindCurves(VDataSet& data, const Positions& positions, Collector& out) {
+void FindCurves(VDataSet& data, const Positions& positions, MarkerCollector& out) {
     const VAbsCoordData& coords = data.GetAbsCoord();
     const std::vector<double>& x = coords.GetValues();
     const std::vector<float>& curv = data.GetParameter(pcode::CURV).GetValues();
@@ -184,7 +184,7 @@ std::optional<KmStart> NextKmStart(const VAprinfo& aprinfo, std::int32_t km) {
 
 // Kilometre posts from the operator marks: the nearer of the kilometre's
 // start and the next kilometre's start, within 500 m.
-void FindKmPosts(VDataSet& data, const Positions& positions, Collector& out) {
+void FindKmPosts(VDataSet& data, const Positions& positions, MarkerCollector& out) {
     const VAbsCoordData& coords = data.GetAbsCoord();
     const std::vector<double>& x = coords.GetValues();
     const VAprinfo& aprinfo = data.GetAprinfo();
@@ -204,7 +204,7 @@ void FindKmPosts(VDataSet& data, const Positions& positions, Collector& out) {
     }
 }
 
-void FindRfidLabels(VDataSet& data, const Positions& positions, Collector& out) {
+void FindRfidLabels(VDataSet& data, const Positions& positions, MarkerCollector& out) {
     const VAbsCoordData& coords = data.GetAbsCoord();
     const std::vector<double>& x = coords.GetValues();
     for (const VSpalaMarker& label : data.GetSpalaMarkers().GetItems()) {
@@ -219,7 +219,7 @@ void FindRfidLabels(VDataSet& data, const Positions& positions, Collector& out) 
 // A GNSS point wherever the whole degrees of the latitude or the longitude
 // change from one sample to the next. GPS positions lag behind the ride by
 // the receiver's delay at the speed, so their markers move back by it.
-void FindDegreeCrossings(VDataSet& data, const Positions& positions, Collector& out) {
+void FindDegreeCrossings(VDataSet& data, const Positions& positions, MarkerCollector& out) {
     const std::vector<double>& x = data.GetAbsCoord().GetValues();
     const VParameter& speedChannel = data.GetParameter(pcode::SPEED);
     const std::vector<float>& speed = speedChannel.GetValues();
@@ -258,7 +258,7 @@ bool VWayMarkerList::Load(VDataSet& data) {
     if (loaded) return true;
     Positions positions;
     ChoosePositions(data, positions);
-    Collector out(*this, data.GetHeader().GetRideDate());
+    MarkerCollector out(*this, data.GetHeader().GetRideDate());
     if (data.IsLoaded(pcode::CURV) && data.IsLoaded(pcode::KURS)) FindCurves(data, positions, out);
     if (data.IsLoaded(pcode::OP_MARKS)) FindKmPosts(data, positions, out);
     FindRfidLabels(data, positions, out);

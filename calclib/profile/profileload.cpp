@@ -6,17 +6,8 @@
 #include "calclib/profile/profileslopes.h"
 #include "z7flib/parametercodes.h"
 
-namespace {
-
-template <class T>
-T& Member(VDataSet& data, std::int32_t code) {
-    return dynamic_cast<T&>(data.GetParameter(code));
-}
-
-}  // namespace
-
 bool LoadProfile(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return Member<VProfile>(data, code)
+    return GetParameterAs<VProfile>(data, code)
         .Load(data.GetParameter(pcode::GRADIENT), data.GetAbsCoord(), data.GetAprinfo(),
               data.GetDoubleParameter(pcode::GPS_ALTITUDE), data.GetParameter(pcode::TANGAGE),
               data.GetParameter(pcode::LEVEL), data.GetProfileFactor());
@@ -32,21 +23,21 @@ std::optional<std::wstring> SlopeListStatus(VDataSet& data, std::int32_t code) {
 }
 
 bool LoadAproxProfile(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return Member<VAproxProfile>(data, code)
+    return GetParameterAs<VAproxProfile>(data, code)
         .Load(data.GetParameter(pcode::PROFILE), data.GetAbsCoord(), data.GetSlopeList(pcode::PROFILE_SLOPE_ELEMENT));
 }
 
 bool LoadDiffProfile(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return Member<VDiffProfile>(data, code)
+    return GetParameterAs<VDiffProfile>(data, code)
         .Load(data.GetParameter(pcode::PROFILE), data.GetParameter(pcode::APROX_PROFILE));
 }
 
 bool LoadJaggyProfile(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return Member<VJaggyProfile>(data, code).Load(data);
+    return GetParameterAs<VJaggyProfile>(data, code).Load(data);
 }
 
 bool LoadAccelerationVertical(VDataSet& data, std::int32_t code, std::uint16_t) {
-    return Member<VAccelerationVertical>(data, code).Load(data);
+    return GetParameterAs<VAccelerationVertical>(data, code).Load(data);
 }
 
 bool LoadJaggyProfileOverstepList(VDataSet& data, std::int32_t, std::uint16_t) {

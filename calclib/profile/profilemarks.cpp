@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr std::uint32_t kCurrentLayout = 2;
-constexpr std::uint64_t kCurrentRecordSize = 64;
+constexpr std::uint32_t kProfileMarkLayout = 2;
+constexpr std::uint64_t kProfileMarkRecordSize = 64;
 constexpr std::uint64_t kOldRecordSize = 16;
 constexpr std::uint32_t kPlainMark = 1, kArcStart = 2;
 
@@ -39,7 +39,7 @@ bool VProfileMarkList::ReadBlock(const VDataBlock& block, const VAbsCoordData& a
     const std::uint64_t samples = absCoord.GetCount();
     const std::uint64_t count = block.GetRecordCount(), size = block.GetRecordSize();
     const std::uint32_t layout = block.GetUserValue();
-    const bool current = layout == kCurrentLayout && size == kCurrentRecordSize;
+    const bool current = layout == kProfileMarkLayout && size == kProfileMarkRecordSize;
     const bool old = layout <= 1 && size == kOldRecordSize;
     if ((current || old) && count != 0 && (!block.GetData() || count > block.GetDataSize() / size)) {
         status_ = kUnexpectedEndText;
@@ -86,13 +86,13 @@ bool VProfileMarkList::Save(VBaseDataFile& file, std::uint32_t blockType, const 
         return Finish(true);
     }
     VDataBlock block;
-    bool written = block.Create(blockType, kStructuredElements, count * kCurrentRecordSize, count,
-                                kCurrentRecordSize, kCurrentLayout, false, false);
+    bool written = block.Create(blockType, kStructuredElements, count * kProfileMarkRecordSize, count,
+                                kProfileMarkRecordSize, kProfileMarkLayout, false, false);
     std::uint8_t* record = written ? block.GetData() : nullptr;
-    for (std::uint64_t i = 0; written && i < count; ++i, record += kCurrentRecordSize) {
+    for (std::uint64_t i = 0; written && i < count; ++i, record += kProfileMarkRecordSize) {
         const VProfileMark& mark = items_[i];
         written = mark.index <= std::numeric_limits<std::uint32_t>::max();
-        std::fill(record, record + kCurrentRecordSize, std::uint8_t{0});
+        std::fill(record, record + kProfileMarkRecordSize, std::uint8_t{0});
         StoreU32(record, static_cast<std::uint32_t>(mark.index));
         StoreU32(record + 4, mark.isArc ? kArcStart : kPlainMark);
         StoreF32(record + 8, static_cast<float>(mark.value));

@@ -25,7 +25,7 @@ std::uint64_t IndexOf(const VAbsCoordData& absCoord, double x) {
     return static_cast<std::uint64_t>(std::max<std::int64_t>(absCoord.FindIndex(x, true), 0));
 }
 
-bool Holds(const VSlope& slope, double x) { return slope.startCoord <= x && x <= slope.endCoord; }
+bool SlopeHolds(const VSlope& slope, double x) { return slope.startCoord <= x && x <= slope.endCoord; }
 
 }  // namespace
 
@@ -153,18 +153,18 @@ std::int64_t VSlopeList::FindElement(double x) const {
         // or nothing does.
         const auto it = std::partition_point(items_.begin(), items_.end(),
                                              [x](const VSlope& s) { return s.endCoord < x; });
-        return it != items_.end() && Holds(*it, x) ? it - items_.begin() : -1;
+        return it != items_.end() && SlopeHolds(*it, x) ? it - items_.begin() : -1;
     }
     for (std::size_t k = 0; k < items_.size(); ++k)
-        if (Holds(items_[k], x)) return static_cast<std::int64_t>(k);
+        if (SlopeHolds(items_[k], x)) return static_cast<std::int64_t>(k);
     return -1;
 }
 
 double VSlopeList::GetValue(double x) {
     if (items_.empty() || x < items_.front().startCoord || x > items_.back().endCoord) return 0;
     const auto valid = [this](std::int64_t c) { return c >= 0 && static_cast<std::uint64_t>(c) < items_.size(); };
-    if (valid(lastFound_) && Holds(items_[lastFound_], x)) {
-        if (valid(lastFound_ + 1) && Holds(items_[lastFound_ + 1], x)) ++lastFound_;
+    if (valid(lastFound_) && SlopeHolds(items_[lastFound_], x)) {
+        if (valid(lastFound_ + 1) && SlopeHolds(items_[lastFound_ + 1], x)) ++lastFound_;
     } else {
         lastFound_ = FindElement(x);
     }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "baselib/calcoptions.h"
+#include "baselib/rounding.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/dataset/dataset.h"
 #include "z7flib/excess.h"
@@ -16,9 +17,7 @@
 namespace {
 
 // Runs must be longer than this (m).
-constexpr double kMinRunLength = 1.0;
-
-double Round(double x) { return std::floor(x + 0.5); }
+constexpr double kMinBallastRunLength = 1.0;
 
 // Feeds the valid samples of a channel to the run search (any other sample
 // closes the run) and hands each run longer than 1 m to make, the one still
@@ -28,7 +27,7 @@ void FindRuns(VDataSet& data, std::int32_t code, const VOverstepCondition& condi
     VFindRunSummary search;
     auto drain = [&] {
         for (; search.IsReady(); search.Pop())
-            if (search.Front().GetLength() > kMinRunLength) make(search.Front());
+            if (search.Front().GetLength() > kMinBallastRunLength) make(search.Front());
     };
     const std::size_t n = std::min(data.GetAbsCoord().GetCount(), data.GetParameter(code).GetCount());
     for (std::size_t i = 0; i < n; ++i) {

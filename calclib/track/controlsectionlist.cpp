@@ -45,7 +45,7 @@ constexpr Watched kWatched[] = {
     {10, pcode::BALLAST_DEPTH_PERCENT, pcode::BALLAST_DEPTH_PERCENT, 10074, 10075},
 };
 
-struct Collector {
+struct SectionCollector {
     std::int32_t parameter;
     // The parameter's sample count, found once for the pass, and a cursor
     // over the sections of the kind: without them it collects nothing.
@@ -67,7 +67,7 @@ bool CalculateControlSectionOversteps(VDataSet& data) {
     const VSituation situation(data.GetAprinfo());
     const VAbsCoordData& coords = data.GetAbsCoord();
 
-    std::vector<Collector> collectors;
+    std::vector<SectionCollector> collectors;
     for (const Watched& w : kWatched) {
         const std::int32_t parameter = w.parameter == kChosenGauge ? data.GetWidthParameterCode() : w.parameter;
         const VParameter& values = data.GetParameter(parameter);
@@ -77,14 +77,14 @@ bool CalculateControlSectionOversteps(VDataSet& data) {
             {parameter, values.GetCount(), std::nullopt, VControlSectionData(w.stored, w.meanCode, w.deviationCode)});
         if (sections) collectors.back().sections.emplace(*sections);
     }
-    auto evaluate = [&](Collector& c) {
+    auto evaluate = [&](SectionCollector& c) {
         if (!c.data.HasEnoughPoints()) return;
         for (const auto& result : c.data.Evaluate(situation)) list.oversteps.push_back(result);
         c.data.Clear();
     };
     for (std::size_t i = 0; i < coords.GetCount(); ++i) {
         const double x = coords.At(i);
-        for (Collector& c : collectors) {
+        for (SectionCollector& c : collectors) {
             if (!c.sections || i >= c.count) continue;
             if (VAprinfo::IsCheckSection(*c.sections, x)) {
                 c.data.AddPoint(data.GetPoint(c.parameter, i));
@@ -95,7 +95,7 @@ bool CalculateControlSectionOversteps(VDataSet& data) {
             }
         }
     }
-    for (Collector& c : collectors) evaluate(c);
+    for (SectionCollector& c : collectors) evaluate(c);
     list.loaded = true;
     return true;
 }

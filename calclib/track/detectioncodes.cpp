@@ -11,19 +11,14 @@ namespace {
 
 const wchar_t kLoadFailed[] = L"Ошибка при загрузке";
 
-template <class T>
-T& Member(VDataSet& data, std::int32_t code) {
-    return dynamic_cast<T&>(data.GetParameter(code));
-}
-
 }  // namespace
 
 bool LoadBodyParameter(VDataSet& data, std::int32_t code, std::uint16_t) {
     switch (code) {
-        case pcode::TILT: return Member<VTilt>(data, code).Load(data);
-        case pcode::USK_SUMMARY: return Member<VSummaryAcceleration>(data, code).Load(data);
-        case pcode::USK_INTEGRAL: return Member<VIntegralAcceleration>(data, code).Load(data);
-        default: return Member<VComfortIndicatorDiscrete>(data, code).Load(data);  // COMFORT_INDICATOR_DISCRETE
+        case pcode::TILT: return GetParameterAs<VTilt>(data, code).Load(data);
+        case pcode::USK_SUMMARY: return GetParameterAs<VSummaryAcceleration>(data, code).Load(data);
+        case pcode::USK_INTEGRAL: return GetParameterAs<VIntegralAcceleration>(data, code).Load(data);
+        default: return GetParameterAs<VComfortIndicatorDiscrete>(data, code).Load(data);  // COMFORT_INDICATOR_DISCRETE
     }
 }
 

@@ -22,9 +22,7 @@ namespace {
 constexpr std::int32_t kBase02 = 2, kBase07 = 7, kBase10 = 10;
 const wchar_t kWeldedComment[] = L"свар.ст.";
 
-const VOptionRecord& CalcOption(const wchar_t* key) { return RequireInitialized(GetCalcOptions()).GetOption(key); }
-
-bool IsPprSource() { return CalcOption(L"IMPULSE_SOURCE").ValueIs(L"ППР"); }
+bool IsPprSource() { return GetLoadedCalcOption(L"IMPULSE_SOURCE").ValueIs(L"ППР"); }
 
 // The threshold of the 1.0 m base, read once per computation.
 struct VThresholdCondition : public VOverstepCondition {
@@ -80,7 +78,7 @@ VImpulseOverstep::VImpulseOverstep(const VExcess& run, std::int32_t side_, bool 
     spdPrk = aprinfo.GetSpeeds(place);
     spdRestriction = spdPrk;
     baseCode = baseCode_;
-    norma = baseCode == kBase10 ? CalcOption(L"IMPULSE_THRESHOLD10").GetDouble()
+    norma = baseCode == kBase10 ? GetLoadedCalcOption(L"IMPULSE_THRESHOLD10").GetDouble()
                                 : GetImpulseNorm(baseCode, spdPrk.GetMax()).to;
     if (welded) AddComment(kWeldedComment);
 }
@@ -108,7 +106,7 @@ bool VSideOverstepList::FindImpulses(VDataSet& data) {
     const std::size_t n = std::min(channel.GetCount(), coords.GetCount());
     const VSidewayMask sideways(data.GetSideways(), n);
     VThresholdCondition condition;
-    condition.threshold = CalcOption(L"IMPULSE_THRESHOLD10").GetDouble();
+    condition.threshold = GetLoadedCalcOption(L"IMPULSE_THRESHOLD10").GetDouble();
     VFindExcess search;
     // Each run as soon as it ends, so that only the open one is held.
     auto drain = [&] {

@@ -10,6 +10,7 @@
 
 #include "baselib/debugoptions.h"
 #include "baselib/log.h"
+#include "baselib/rounding.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "calclib/aprinfo/situation.h"
 #include "calclib/dataset/dataset.h"
@@ -27,16 +28,14 @@
 
 namespace {
 
-constexpr std::uint32_t kPitLeft = 5, kPitRight = 6, kGapLeft = 21, kGapRight = 22;
+constexpr std::uint32_t kPitLeftOverstep = 5, kPitRightOverstep = 6, kGapLeftOverstep = 21, kGapRightOverstep = 22;
 // The pit at a joint: the largest wave within 7.5 m of it, of extrema within
 // 1 m and no longer than 10 m.
 constexpr double kPitWindow = 15, kPitExtremumRadius = 1.0, kPitWaveLength = 10.0;
 // A left and a right gap closer than this form one joint.
-constexpr double kPairDistance = 2.0;
+constexpr double kGapPairDistance = 2.0;
 
 double DetectionRange() { return GetDebugOption<JOINT_DETECTION_RANGE>().GetValue(); }
-
-double Round(double x) { return std::floor(x + 0.5); }
 
 }  // namespace
 
@@ -267,7 +266,7 @@ bool VJointAssessmentList::Analyse(VDataSet& data) {
             const double below = std::prev(after)->first;
             consider(pool.lower_bound({below, 0}));
         }
-        if (best != pool.end() && bestDistance < kPairDistance) {
+        if (best != pool.end() && bestDistance < kGapPairDistance) {
             taken[best->second] = true;
             joints_.emplace_back(left, rights[best->second], aprinfo);
             pool.erase(best);
@@ -307,7 +306,7 @@ void VJointAssessmentList::FindPits(VDataSet& data, const std::deque<const VOver
     std::vector<std::uint32_t> dpps;
     for (std::size_t i : order) dpps.push_back(joints_[i].GetDPP());
     for (const int side : {-1, 1}) {
-        const std::uint32_t code = side < 0 ? kPitLeft : kPitRight;
+        const std::uint32_t code = side < 0 ? kPitLeftOverstep : kPitRightOverstep;
         // next[k]: the first position at or after k whose joint has no pit.
         std::vector<std::size_t> next(order.size() + 1);
         std::iota(next.begin(), next.end(), 0);
@@ -359,8 +358,8 @@ void VJointAssessmentList::FindGapOversteps(const std::deque<const VOverstepAnal
     std::map<std::uint32_t, std::size_t> firstLeft, firstRight;
     for (std::size_t p = 0; p < active.size(); ++p) {
         const auto dpp = static_cast<std::uint32_t>(active[p]->GetDPP());
-        if (active[p]->type == kGapLeft) firstLeft.emplace(dpp, p);
-        else if (active[p]->type == kGapRight) firstRight.emplace(dpp, p);
+        if (active[p]->type == kGapLeftOverstep) firstLeft.emplace(dpp, p);
+        else if (active[p]->type == kGapRightOverstep) firstRight.emplace(dpp, p);
     }
     for (VJoint& joint : joints_) {
         if (joint.left.IsPresent())

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPairDistance = 5;
+constexpr double kBeaconPairDistance = 5;
 
 // The beacons of a list whose samples the coordinates hold, in list order.
 std::vector<VUgonBeacon> Beacons(const VAbsCoordData& absCoord, const VUgonList& list) {
@@ -82,7 +82,7 @@ bool VUgonPairList::Load(const VAbsCoordData& absCoord, const VUgonList& left, c
             below = free.lower_bound({coord, 0});
             consider(below);
         }
-        if (best != free.end() && std::fabs(best->first - beacon.coord) < kPairDistance) {
+        if (best != free.end() && std::fabs(best->first - beacon.coord) < kBeaconPairDistance) {
             pair.right = rights[best->second];
             pair.hasRight = true;
             taken[best->second] = true;

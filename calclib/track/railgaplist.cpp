@@ -2,10 +2,7 @@
 
 #include "baselib/exceptions.h"
 #include "z7flib/datafile.h"
-
-namespace {
-const wchar_t kIndexKey[] = L"index";
-}  // namespace
+#include "z7flib/keyedrecords.h"
 
 void VRaRailgapList::Clear() { Unload(); }
 
@@ -21,7 +18,7 @@ bool VRaRailgapList::Parse(const VTagStore& store) {
     items_.reserve(records.size());
     for (VTagStore& fields : records) {
         VRaRailgap record;
-        record.index = fields.GetInt64(kIndexKey, 0);
+        record.index = fields.GetInt64(kRecordIndexKey, 0);
         record.fields = std::move(fields);
         items_.push_back(std::move(record));
         loaded_ = true;
@@ -50,7 +47,7 @@ bool VRaRailgapList::Save(VBaseDataFile& file) {
     for (std::size_t n = 0; n < items_.size(); ++n) {
         const std::wstring prefix = std::to_wstring(n) + L".";
         for (const auto& [key, value] : items_[n].fields.GetValues()) store.SetValue(prefix + key, value);
-        store.SetInt64(prefix + kIndexKey, items_[n].index);
+        store.SetInt64(prefix + kRecordIndexKey, items_[n].index);
     }
     store.SetRecCount(static_cast<std::int64_t>(items_.size()));
     bool written = false;

@@ -19,15 +19,16 @@ namespace {
 
 constexpr std::array<std::int32_t, 3> kBases = {2, 7, 15};
 
-struct Channel {
+struct ImpulseChannel {
     std::int32_t baseCode;
     int side;
 };
 
 // The channels in accumulation order: short, mid, long of the left rail, then
 // of the right one.
-constexpr std::array<Channel, 6> kChannels = {
-    Channel{2, -1}, Channel{7, -1}, Channel{15, -1}, Channel{2, 1}, Channel{7, 1}, Channel{15, 1}};
+constexpr std::array<ImpulseChannel, 6> kImpulseChannels = {ImpulseChannel{2, -1},  ImpulseChannel{7, -1},
+                                                            ImpulseChannel{15, -1}, ImpulseChannel{2, 1},
+                                                            ImpulseChannel{7, 1},   ImpulseChannel{15, 1}};
 
 // The output order: by base, left before right.
 constexpr std::array<std::size_t, 6> kOutputOrder = {0, 3, 1, 4, 2, 5};
@@ -72,8 +73,9 @@ struct VRailJaggyContext {
 
     // Fills the channels; the smallest sample count.
     static std::size_t ChannelsOf(VDataSet& data, std::array<const VParameter*, 6>& channels, std::size_t count) {
-        for (std::size_t c = 0; c < kChannels.size(); ++c) {
-            channels[c] = &data.GetParameter(GetImpulseChannelCode(kChannels[c].baseCode, kChannels[c].side));
+        for (std::size_t c = 0; c < kImpulseChannels.size(); ++c) {
+            channels[c] =
+                &data.GetParameter(GetImpulseChannelCode(kImpulseChannels[c].baseCode, kImpulseChannels[c].side));
             count = std::min(count, channels[c]->GetCount());
         }
         return count;
@@ -118,7 +120,7 @@ VRailJaggyKm::VRailJaggyKm(const std::wstring& name_, const VRailJaggyContext& c
             for (std::size_t b = 0; b < kBases.size(); ++b) norms[b] = GetImpulseNorm(kBases[b], speed);
             normSpeed = speed;
         }
-        for (std::size_t c = 0; c < kChannels.size(); ++c) {
+        for (std::size_t c = 0; c < kImpulseChannels.size(); ++c) {
             const double v = context.channels[c]->At(i);
             const VInterval& norm = norms[c % 3];
             if (norm.from < v && v < norm.to) accumulators[c].Add(v);
@@ -127,8 +129,8 @@ VRailJaggyKm::VRailJaggyKm(const std::wstring& name_, const VRailJaggyContext& c
     for (std::size_t c : kOutputOrder) {
         const VRailJaggyAccumulator& a = accumulators[c];
         VRailJaggyStat stat;
-        stat.baseCode = kChannels[c].baseCode;
-        stat.side = kChannels[c].side;
+        stat.baseCode = kImpulseChannels[c].baseCode;
+        stat.side = kImpulseChannels[c].side;
         if (a.count > 0) {
             stat.maxValue = a.max;
             stat.mean = a.sum / static_cast<double>(a.count);
@@ -142,7 +144,7 @@ VRailJaggyKm::VRailJaggyKm(const std::wstring& name_, const VRailJaggyContext& c
 bool VRailJaggyKmList::Load(VDataSet& data) {
     if (loaded) return true;
     bool channelsLoaded = true;
-    for (const Channel& channel : kChannels) {
+    for (const ImpulseChannel& channel : kImpulseChannels) {
         const std::int32_t code = GetImpulseChannelCode(channel.baseCode, channel.side);
         data.LoadInput(code);
         channelsLoaded = channelsLoaded && data.GetParameter(code).IsLoaded();

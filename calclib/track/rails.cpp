@@ -7,13 +7,12 @@
 
 #include "baselib/debugoptions.h"
 #include "baselib/log.h"
+#include "baselib/rounding.h"
 #include "calclib/aprinfo/aprinfo.h"
 #include "z7flib/abscoord.h"
 #include "z7flib/parameter.h"
 
 namespace {
-
-double Round(double x) { return std::floor(x + 0.5); }
 
 // The gaps by sample index, list position breaking ties: the gap nearest to
 // a sample index, the earlier in the list on equal distances.

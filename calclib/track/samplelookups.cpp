@@ -9,16 +9,11 @@
 #include "calclib/dataset/sidewaylist.h"
 #include "z7flib/abscoord.h"
 
-namespace {
-
-constexpr std::int32_t kSidewayKind = 1;
-
-}  // namespace
-
 VSidewayMask::VSidewayMask(const VSidewayList& sideways, std::size_t sampleCount) {
     if (!sideways.IsLoaded()) return;
     for (const VSideway& range : sideways.GetItems()) {
-        if (range.kind != kSidewayKind || range.startIndex > range.endIndex || range.startIndex >= sampleCount)
+        if (range.kind != VSideway::kSidewayKind || range.startIndex > range.endIndex ||
+            range.startIndex >= sampleCount)
             continue;
         ranges_.push_back({static_cast<std::size_t>(range.startIndex),
                            static_cast<std::size_t>(std::min<std::uint64_t>(range.endIndex, sampleCount - 1))});

@@ -25,7 +25,7 @@ constexpr double kFirstCentre = 10;
 constexpr double kCentreStep = 20;
 // The windows of a picket: no more than the longest kilometre holds.
 constexpr std::int64_t kMaxWindows = static_cast<std::int64_t>(kMaxKmMetres / kCentreStep) + 1;
-constexpr double kHalfWindow = 50;
+constexpr double kStatisticsHalfWindow = 50;
 constexpr double kValidReach = 49;
 constexpr double kBallastLimit = 400;
 
@@ -177,9 +177,9 @@ VStatData ProcessPicket(const Context& ctx, const VAprinfoPkRange& piece, Sums& 
         const double P = J + kFirstCentre + kCentreStep * static_cast<double>(w);
         if (!(P <= K)) break;
         ++record.windows;
-        std::size_t l = ctx.Index(P - kHalfWindow);
+        std::size_t l = ctx.Index(P - kStatisticsHalfWindow);
         if (l + 1 < n) ++l;
-        const std::size_t r = ctx.Index(P + kHalfWindow);
+        const std::size_t r = ctx.Index(P + kStatisticsHalfWindow);
         const double R = ctx.c[l], T = ctx.c[r];
         if (ctx.TouchesSideway(R, T)) ++record.sidewayWindows;
         if (!(P - R > kValidReach && T - P > kValidReach)) continue;

@@ -12,9 +12,6 @@
 
 namespace {
 const wchar_t kFrameCountKey[] = L"kadrCount";
-const wchar_t kIndexKey[] = L"index";
-const wchar_t kValueKey[] = L"value";
-const wchar_t kCorruptKey[] = L"corrupt";
 constexpr float kLowestValue = -1;
 }  // namespace
 
@@ -60,7 +57,9 @@ bool VZazorList::LoadBlock(VBaseDataFile& file, std::uint32_t blockType, const V
     return true;
 }
 
-VKeyedRecords VZazorList::Keys() { return VKeyedRecords({kIndexKey, kValueKey, kCorruptKey}, {kFrameCountKey}); }
+VKeyedRecords VZazorList::Keys() {
+    return VKeyedRecords({kRecordIndexKey, kRecordValueKey, kRecordCorruptKey}, {kFrameCountKey});
+}
 
 VZazor VZazorList::ReadItem(const VKeyedRecords& keyed, std::uint64_t n) {
     VZazor item;
@@ -100,9 +99,9 @@ bool VZazorList::ReadKeyed(const VKeyedRecords& keyed) {
 
 void VZazorList::WriteItem(VTagStore& store, std::uint64_t n) const {
     const VZazor& item = At(n);
-    store.SetInt64(MakeRecordKey(L"", n, kIndexKey), static_cast<std::int64_t>(item.index));
-    store.SetDouble(MakeRecordKey(L"", n, kValueKey), item.value);
-    store.SetBool(MakeRecordKey(L"", n, kCorruptKey), item.corrupt);
+    store.SetInt64(MakeRecordKey(L"", n, kRecordIndexKey), static_cast<std::int64_t>(item.index));
+    store.SetDouble(MakeRecordKey(L"", n, kRecordValueKey), item.value);
+    store.SetBool(MakeRecordKey(L"", n, kRecordCorruptKey), item.corrupt);
 }
 
 void VZazorList::WriteTags(VTagStore& store) const {

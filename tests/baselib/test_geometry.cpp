@@ -266,6 +266,9 @@ TEST(Rounding, Functions) {
         double x, rounded;
     } rounds[] = {{2.5, 3}, {-2.5, -2}, {1.49, 1}, {-1.5, -1}, {-1.51, -2}};
     for (const auto& c : rounds) EXPECT_EQ(Round(c.x), c.rounded) << c.x;
+    // Zero, negative zero included, counts as positive.
+    const struct { double v, sign; } signs[] = {{0.0, 1}, {-0.0, 1}, {1e-300, 1}, {-1e-300, -1}, {-7.5, -1}, {3, 1}};
+    for (const auto& c : signs) EXPECT_EQ(SignOf(c.v), c.sign) << c.v;
 
     const struct {
         double x;
