@@ -495,4 +495,77 @@ TEST(ClerkRepair, AClerkInNoGroupOfTheServersRepairsHisOwnDatabase) {
     }
 }
 
+// «Исправить БД» of a clerk in no group of the server's, on machines the
+// clerk meets: his damaged file read-only (0444), which the repaired file
+// takes without the mark of the program's leftovers; his temporary folder on
+// a small disk with room for the copy but not for the server's backup and
+// rebuilt file, which is passed over for /tmp as a full one is; and his own
+// 0600 file in a folder the server may write (a shared 1777 one) but whose
+// file it may not open. Each repair ends well.
+TEST(ClerkRepair, ARepairWorksWhereverTheClerksFileAndTemporaryFolderLie) {
+    const passwd* serverUser = getpwnam(SERVER_SYSTEM_USER);
+    if (!serverUser || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const uid_t clerk = testing_support::kClerk;
+    const dbtest::ServerFolder made;
+    const std::string source = made.File("исходная.fdb");
+    dbtest::NewPassportDatabase(LocalServer, source).reset();
+    const size_t size = boost::filesystem::file_size(source);
+    enum class Case { ReadOnlyFile, SmallTemporaryDisk, FileInAFolderTheServerMayWrite };
+    const struct {
+        const char* name;
+        Case kind;
+    } cases[] = {
+        {"his damaged file read-only", Case::ReadOnlyFile},
+        {"his TMPDIR with room for the copy alone", Case::SmallTemporaryDisk},
+        {"his 0600 file in a folder the server may write", Case::FileInAFolderTheServerMayWrite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const dbtest::ServerFolder place;
+        const std::string home = place.File("home");
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(chown(home.c_str(), clerk, clerk), 0);
+        std::string temporaryFolder = home + "/tmp";
+        ASSERT_EQ(mkdir(temporaryFolder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(temporaryFolder.c_str(), clerk, clerk), 0);
+        std::string files = home;
+        mode_t mode = 0600;
+        std::unique_ptr<dbtest::SmallServerDisk> small;
+        switch (c.kind) {
+            case Case::ReadOnlyFile:
+                mode = 0444;
+                break;
+            case Case::SmallTemporaryDisk:
+                small = std::make_unique<dbtest::SmallServerDisk>(size + size / 8);
+                if (!small->Mounted()) GTEST_SKIP() << "no small disk here (mounting one takes root)";
+                ASSERT_EQ(chmod(small->Path().c_str(), 01777), 0);
+                temporaryFolder = small->Path();
+                break;
+            case Case::FileInAFolderTheServerMayWrite:
+                files = place.MakeFolder("общая");
+                ASSERT_EQ(chmod(files.c_str(), 01777), 0);
+                ASSERT_EQ(ServerCanWriteFolder(files), VServerWrite::Allowed);
+                break;
+        }
+        const std::string damaged = files + "/база.fdb";
+        const std::string temporary = files + "/t.fbk";
+        const std::string repaired = files + "/новая.fdb";
+        testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
+        ASSERT_EQ(chown(damaged.c_str(), clerk, clerk), 0);
+        ASSERT_EQ(chmod(damaged.c_str(), mode), 0);
+        const std::string original = testing_support::ReadBytes(damaged);
+
+        const auto result = testing_support::RunChildProgram(
+            testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, temporary, repaired},
+            {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", temporaryFolder}}, clerk, {});
+        EXPECT_EQ(result.output, "done\n");
+        struct stat info {};
+        EXPECT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(Attribute(repaired, "user.trelvik.leftover"), std::nullopt) << "the repaired file keeps a mark";
+        EXPECT_EQ(testing_support::ReadBytes(damaged), original);
+        small.reset();
+    }
+}
+
 }  // namespace
