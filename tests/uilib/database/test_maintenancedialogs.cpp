@@ -14,9 +14,11 @@
 #include <boost/filesystem/operations.hpp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "baselib/text.h"
@@ -566,6 +568,70 @@ TEST(ClerkRepair, ARepairWorksWhereverTheClerksFileAndTemporaryFolderLie) {
         EXPECT_EQ(testing_support::ReadBytes(damaged), original);
         small.reset();
     }
+}
+
+// The calls of the client library, but the damaged file is swapped for
+// another at the repair's first request to the server, after it was copied:
+// as a member of a group that may write its folder may do while the server
+// works on the copy.
+class SwapAtFirstRequest : public VServiceCalls {
+public:
+    explicit SwapAtFirstRequest(std::function<void()> swap) : swap_(std::move(swap)) {
+        previous_ = SetServiceCalls(this);
+    }
+    ~SwapAtFirstRequest() override { SetServiceCalls(previous_); }
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        if (swap_) std::exchange(swap_, nullptr)();
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+
+private:
+    std::function<void()> swap_;
+    VServiceCalls* previous_ = nullptr;
+};
+
+// Root repairs his own 0600 database in a folder that a group may write,
+// through a copy (the server may not write there). Meanwhile a member of the
+// group puts a file of his own, open to all, at the damaged file's name. The
+// repaired file is root's and his alone, as the file that was copied: not
+// given to the other user, nor opened to all.
+TEST(ClerkRepair, TheRepairedFileTakesWhatTheCopiedFileCarriedNotWhatCameToItsNameSince) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to make another user's file";
+    const uid_t other = testing_support::kClerk + 1;
+    const dbtest::ServerFolder made;
+    const std::string source = made.File("исходная.fdb");
+    dbtest::NewPassportDatabase(LocalServer, source).reset();
+    const testing_support::TempFolder folder;
+    ASSERT_EQ(chown(folder.Path().c_str(), 0, other), 0);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 02770), 0);
+    ASSERT_EQ(ServerCanWriteFolder(folder.Path()), VServerWrite::Refused);
+    const std::string damaged = folder.File("база.fdb");
+    const std::string repaired = folder.File("новая.fdb");
+    testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
+    ASSERT_EQ(chown(damaged.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(damaged.c_str(), 0600), 0);
+
+    VIBService service;
+    service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+    bool swapped = false;
+    {
+        SwapAtFirstRequest swap([&] {
+            swapped = rename(damaged.c_str(), folder.File("спрятанная.fdb").c_str()) == 0;
+            testing_support::WriteBytes(damaged, "его файл");
+            swapped = swapped && chown(damaged.c_str(), other, other) == 0 && chmod(damaged.c_str(), 0644) == 0;
+        });
+        RepairUserDatabase(service, StringToWString(damaged), StringToWString(folder.File("t.fbk")),
+                           StringToWString(repaired));
+    }
+    service.Detach();
+    ASSERT_TRUE(swapped);
+    struct stat info {};
+    ASSERT_EQ(stat(repaired.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u) << "the repaired database was given to the user who swapped the file";
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 }  // namespace
