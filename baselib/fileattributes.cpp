@@ -62,8 +62,18 @@ bool CopyOwnerModeAndUserAttributes(int from, int to, const std::string& kept) {
         ::fchown(to, made.st_uid == st.st_uid ? static_cast<uid_t>(-1) : st.st_uid,
                  made.st_gid == st.st_gid ? static_cast<gid_t>(-1) : st.st_gid) != 0)
         return false;
-    // Permission bits set over a list the folder gave would widen its mask.
-    if (::fremovexattr(to, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
+    // The access list before the permission bits: bits set over a list the
+    // folder gave would widen its mask, and bits of a file with a list of its
+    // own (whose group bits are the list's mask) would open the file to its
+    // whole group until the list came. Given at once, the list sets the bits
+    // with it.
+    if (::fgetxattr(from, kAccessList, nullptr, 0) >= 0) {
+        if (!CopyAttribute(from, to, kAccessList)) return false;
+    } else if (errno != ENODATA && errno != ENOTSUP) {
+        return false;
+    } else if (::fremovexattr(to, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        return false;
+    }
     std::vector<std::string> attributes;
     std::vector<std::string> had;
     if (!ListFileAttributes(from, attributes) || !ListFileAttributes(to, had)) return false;

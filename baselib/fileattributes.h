@@ -9,12 +9,13 @@
 bool ListFileAttributes(int file, std::vector<std::string>& names);
 
 // Gives the file `to` the owner, group, extended attributes of the user's
-// namespace and permission bits of the file `from`, which has no access
-// list: an access list `to` took from its folder is removed, and so are the
-// user's attributes `from` no longer has (but the one named `kept`, a mark
-// of the caller's, where one is named); the permission bits come last, once
-// nobody else can read through the list. False when the system refuses any
-// of them (EPERM when a bit did not hold).
+// namespace, access list and permission bits of the file `from`: an access
+// list `to` took from its folder goes (replaced by the list of `from`, where
+// it has one), and so do the user's attributes `from` no longer has (but the
+// one named `kept`, a mark of the caller's, where one is named); the access
+// list and then the permission bits come last, so that `to` is never open to
+// more than `from` is. False when the system refuses any of them (EPERM when
+// a bit did not hold).
 bool CopyOwnerModeAndUserAttributes(int from, int to, const std::string& kept = {});
 
 // Gives the file `to` every extended attribute of `from` this process can

@@ -29,26 +29,30 @@ namespace {
 
 // Gives the written copy what the user's file carries (CopyOutAsUser); where
 // the system refuses, closes it to all but its owner and logs why.
-void GiveAttributesOf(const std::string& like, int written, const std::string& to) {
-    const int original = open(like.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+void GiveAttributesOf(int like, const std::string& likePath, int written, const std::string& to) {
     struct stat info {};
-    int error = original < 0 || fstat(original, &info) != 0 ? errno : 0;
-    // The record's mark stays on the copy until it has its name.
-    if (error == 0 && (!CopyOwnerModeAndUserAttributes(original, written, LEFTOVER_MARK_ATTRIBUTE) ||
-                       !CopyEveryAttribute(original, written, LEFTOVER_MARK_ATTRIBUTE)))
+    int error = like < 0 ? EBADF : fstat(like, &info) != 0 ? errno : 0;
+    // The record's mark stays on the copy until it has its name; but a user
+    // may not take an attribute off his own file once it is read-only, so
+    // such a copy goes without it (a moment in which a stop leaves its part
+    // file for the user to remove).
+    const bool markRemovable = geteuid() == 0 || (info.st_mode & S_IWUSR) != 0;
+    const std::string kept = markRemovable ? LEFTOVER_MARK_ATTRIBUTE : std::string();
+    if (error == 0 &&
+        (!CopyOwnerModeAndUserAttributes(like, written, kept) || !CopyEveryAttribute(like, written, kept)))
         error = errno;
-    if (original >= 0) close(original);
     if (error == 0) return;
     fremovexattr(written, "system.posix_acl_access");
     fchmod(written, (info.st_mode & 0700) | 0600);
-    GetLog().Write(VLogRecord(StringToWString("Файлу " + to + " не переданы владелец, права или атрибуты файла " + like +
-                                              ": " + std::strerror(error) + "; файл открыт только его владельцу"),
+    GetLog().Write(VLogRecord(StringToWString("Файлу " + to + " не переданы владелец, права или атрибуты файла " +
+                                              likePath + ": " + std::strerror(error) +
+                                              "; файл открыт только его владельцу"),
                               2));
 }
 
 }  // namespace
 
-void CopyOutAsUser(const std::string& from, const std::string& to, const std::string& like) {
+void CopyOutAsUser(const std::string& from, const std::string& to, int like, const std::string& likePath) {
     // The part file is recorded before anything goes into it: should this
     // process die meanwhile, the user's next start removes it.
     VLeftoverRecord record;
@@ -62,7 +66,7 @@ void CopyOutAsUser(const std::string& from, const std::string& to, const std::st
     if (read >= 0) close(read);
     // Opened to whom the user's file is only once whole, whatever this
     // process's umask.
-    if (error == 0) GiveAttributesOf(like, written, to);
+    if (error == 0) GiveAttributesOf(like, likePath, written, to);
     if (close(written) != 0 && error == 0) error = errno;
     // A link, unlike a rename, never replaces a file that is already there.
     if (error == 0 && link(part.c_str(), to.c_str()) != 0) error = errno;
