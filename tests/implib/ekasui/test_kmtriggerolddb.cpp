@@ -3,8 +3,6 @@
 // full-load mark, and the same load into a database of this build.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "baselib/text.h"
@@ -66,34 +64,6 @@ TEST_P(KmOldDatabase, AFullLoadLeavesTheSameRows) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"3");
     EXPECT_EQ(Value(L"select abs_start from TPL_NST_KM where bpd_id = 300"), L"123")
         << (GetParam() ? "old trigger body" : "this build's body");
-}
-
-// Not a check: the time of a full load of 30,000 kilometres (30 ways of
-// 1,000) in each database, printed. Run with TRELVIK_KM_TIMING=1.
-TEST_P(KmOldDatabase, TimeOfAFullLoad) {
-    if (!std::getenv("TRELVIK_KM_TIMING")) GTEST_SKIP() << "TRELVIK_KM_TIMING not set";
-    constexpr int kWays = 30, kKmPerWay = 1000;
-    std::vector<PackageRow> rows;
-    for (int w = 1; w <= kWays; ++w) {
-        const std::wstring way = AddWay(L"1001", std::to_wstring(w));
-        const std::wstring current = AddPeriod(way, L"1970-01-01", L"9999-12-31");
-        // The way's kilometres a previous load stored, their starts cached.
-        Exec(L"execute block as declare i integer = 1; begin while (i <= " + std::to_wstring(kKmPerWay) +
-             L") do begin insert into TPL_NST_KM(tpl_nst_km_period_id, km, start_m, end_m, len, abs_start) "
-             L"values(" + current + L", :i, 0, 1000, 1000, :i * 1000); i = i + 1; end end");
-        for (int k = 1; k <= kKmPerWay; ++k) {
-            const int id = w * 10000 + k;
-            rows.push_back(k == 1 && w == 1 ? Km(id, w, k, {{"SITEID", "17"}}) : Km(id, w, k));
-        }
-    }
-    WriteFile("KM", rows);
-    auto context = MakeContext();
-    const auto start = std::chrono::steady_clock::now();
-    RunWorker(ImportKm, *context);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("full load of %d km, %s trigger body: %.1f s\n", kWays * kKmPerWay,
-                GetParam() ? "old" : "new", seconds);
-    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), std::to_wstring(kWays * kKmPerWay));
 }
 
 INSTANTIATE_TEST_SUITE_P(Body, KmOldDatabase, testing::Bool(),
