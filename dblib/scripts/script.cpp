@@ -151,8 +151,7 @@ std::vector<VScriptStatement> SplitScript(const std::wstring& s) {
     return statements;
 }
 
-void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError,
-                                    VScriptCommits commits) {
+std::wstring ReadScriptFile(const char* path) {
     if (!path) throw DB_NULL_POINTER();
     const std::wstring name = StringToWString(path);
     std::ifstream file(path, std::ios::binary);
@@ -171,7 +170,12 @@ void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* pat
         if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i];
     if (!IsUTF8(text)) throw V_RUNTIME_ERROR(L"Требуется файл SQL в UTF-8 (" + name + L")");
     RemoveUTF8BOM(text);
-    ExecuteScript(transaction, StringToWStringAuto(text), stopOnError, commits);
+    return StringToWStringAuto(text);
+}
+
+void VIBDatabase::ExecuteScriptFile(VIBTransaction& transaction, const char* path, bool stopOnError,
+                                    VScriptCommits commits) {
+    ExecuteScript(transaction, ReadScriptFile(path), stopOnError, commits);
 }
 
 void VIBDatabase::ExecuteScript(VIBTransaction& transaction, const std::wstring& script, bool stopOnError,

@@ -26,6 +26,11 @@ struct VScriptStatement {
 // refused before any of its statements runs.
 std::vector<VScriptStatement> SplitScript(const std::wstring& script);
 
+// The text of a script file in UTF-8 (a byte-order mark dropped, CR LF read as
+// one line feed). Throws VRuntimeError "Не удалось открыть файл (<path>)" or
+// "Требуется файл SQL в UTF-8 (<path>)".
+std::wstring ReadScriptFile(const char* path);
+
 // True for the statements after which the runner commits retaining when
 // asked to.
 bool IsStructureStatement(const std::wstring& statement);

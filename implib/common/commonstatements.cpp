@@ -5,6 +5,7 @@
 #include "implib/common/currentperiod.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/importcontext.h"
+#include "implib/common/kmtrigger.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/stationbounds.h"
 #include "implib/common/wayqueries.h"
@@ -21,6 +22,8 @@ VSqlTexts ImportCommonStatementTexts() {
         {"LastEndedPeriodByWayTextSql", LastEndedPeriodByWayTextSql(L"APR_SPEED_PERIOD")},
         {"DeclareSrvReportColumns", DeclaredInsertText(kSrvReportTable, DeclareSrvReportColumns)},
         {"DeclareStationColumns", DeclaredInsertText("ADM_STATION", DeclareStationColumns)},
+        {"kKmFullLoadMark", kKmFullLoadMark},
+        {"kKmTriggerStateSql", StringToWString(kKmTriggerStateSql)},
     };
     for (bool withRowIds : {false, true})
         texts.push_back({"DeclareSectionColumns", DeclaredInsertText("TPL_STATION_SECTION", [&](VIBStatement& s) {

@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "baselib/exceptions.h"
+#include "baselib/folders.h"
 #include "baselib/log.h"
+#include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "dblib/scripts/passportcreation.h"
+#include "dblib/scripts/script.h"
 
 const wchar_t* const kKmTriggerOff = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE";
 const wchar_t* const kKmTriggerOn = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE";
@@ -13,10 +17,27 @@ const wchar_t* const kKmFullLoadMark =
     L"execute block as declare done integer; begin done = rdb$set_context('USER_TRANSACTION', "
     L"'NST_KM_FULL_LOAD', '1'); end";
 
+const char* const kKmTriggerStateSql =
+    "select rdb$trigger_inactive, rdb$trigger_source from rdb$triggers "
+    "where rdb$trigger_name = 'TRG_AFTERINS_NON_STD_KM'";
+
 namespace {
 
-const char* const kKmTriggerInactiveSql =
-    "select rdb$trigger_inactive from rdb$triggers where rdb$trigger_name = 'TRG_AFTERINS_NON_STD_KM'";
+const wchar_t kMarkName[] = L"NST_KM_FULL_LOAD";
+const wchar_t kCreateTrigger[] = L"CREATE TRIGGER TRG_AFTERINS_NON_STD_KM ";
+
+// The trigger as the program's creation script makes it, to be given in
+// place of the body an earlier build made (which knows no full-load mark).
+std::wstring KmTriggerDefinition() {
+    const std::string script =
+        WStringToString(VFolders::Instance().GetSqlFolder().GetFullPath()) + "/" + CREATE_SCRIPT_NAME;
+    for (const VScriptStatement& statement : SplitScript(ReadScriptFile(script.c_str()))) {
+        const std::wstring text = TrimWhiteSpace(statement.text);
+        if (text.rfind(kCreateTrigger, 0) == 0) return L"CREATE OR ALTER TRIGGER" + text.substr(14);
+    }
+    throw V_RUNTIME_ERROR(L"В файле " + StringToWString(script) +
+                          L" нет триггера нестандартных километров TRG_AFTERINS_NON_STD_KM");
+}
 
 }  // namespace
 
@@ -52,19 +73,42 @@ void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::millisecon
 
 std::optional<std::wstring> KmTriggerRestoreFailure(const std::shared_ptr<VIBDatabase>& database,
                                                     std::chrono::milliseconds patience) {
+    const wchar_t* doing = L"включён";
     try {
         std::wstring inactive;
+        std::wstring source;
         RunInOwnTransaction(*database, [&](VIBTransaction& transaction) {
-            std::vector<std::wstring> column;
-            QueryColumn(database, transaction, kKmTriggerInactiveSql, column);
-            if (!column.empty()) inactive = column.front();
+            VIBDataHandlerParameter state;
+            database->Query(transaction, kKmTriggerStateSql, state);
+            if (state.GetRowCount() != 1) return;
+            inactive = state.GetValue(0, 0).IsNull() ? L"" : state.GetValue(0, 0).AsString();
+            source = state.GetValue(0, 1).IsNull() ? L"" : state.GetValue(0, 1).AsString();
         });
+        if (!source.empty() && source.find(kMarkName) == std::wstring::npos) {
+            // A database an earlier build made: without the new body a full
+            // load's rows would run the trigger, clearing the starts of the
+            // way's other periods, row by row.
+            doing = L"обновлён";
+            const std::wstring definition = KmTriggerDefinition();
+            RunWhileHeldInOwnTransaction(
+                *database,
+                [&](VIBTransaction& transaction) {
+                    database->ExecuteImmediate(transaction, definition);
+                },
+                patience);
+            VLogStream(2) << L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM обновлён: загрузка "
+                             L"километров его больше не выключает.";
+        }
         if (inactive != L"1") return std::nullopt;
+        doing = L"включён";
         VLogStream(2) << L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM был выключен; он включается.";
         SwitchKmTrigger(*database, true, patience);
         return std::nullopt;
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
-        return e.GetDescription();
+        const std::wstring text = e.GetDescription();
+        // SwitchKmTrigger's own sentence leads with Russian already.
+        if (text.rfind(L"Триггер", 0) == 0) return text;
+        return std::wstring(L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не ") + doing + L": " + text;
     }
 }

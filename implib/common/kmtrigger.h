@@ -21,6 +21,8 @@ extern const wchar_t* const kKmTriggerOff;  // "ALTER TRIGGER TRG_AFTERINS_NON_S
 extern const wchar_t* const kKmTriggerOn;   // "ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE"
 // The statement that marks the transaction it runs in as a full load.
 extern const wchar_t* const kKmFullLoadMark;
+// The trigger's switch (1 when off) and its source.
+extern const char* const kKmTriggerStateSql;
 
 // The mark of a full load kept on a transaction: set at the first Keep and
 // again whenever the transaction has been started anew since.
@@ -37,8 +39,11 @@ private:
 // past `patience` VSimpleException tells in Russian which switch was not made
 // and why. Any other refusal is thrown as it came.
 void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::milliseconds patience = kHeldStepPatience);
-// A trigger found off (an import of an earlier build killed while it had
-// switched it off) switched on again, SwitchKmTrigger; the refusal is logged
-// and given as the sentence a clerk reads; none when the trigger is on.
+// A trigger an earlier build made, whose body knows no full-load mark, given
+// the body of the program's creation script (create.sql), once; a trigger
+// found off (an import of an earlier build killed while it had switched it
+// off) switched on again, SwitchKmTrigger. A refusal is logged and given as
+// the sentence a clerk reads, led in Russian; none when the trigger is as
+// the program makes it.
 std::optional<std::wstring> KmTriggerRestoreFailure(const std::shared_ptr<VIBDatabase>& database,
                                                     std::chrono::milliseconds patience);

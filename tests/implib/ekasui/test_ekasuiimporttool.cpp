@@ -339,8 +339,9 @@ TEST_F(EKASUIImportTool, AnImportKilledInItsKilometresLeavesTheTriggerOn) {
     db_->Commit(*ui_);
     db_->Disconnect();
     {
-        // Killed a moment after its kilometres' mode is logged: well within
-        // their rows, after the switch an earlier build made there.
+        // Killed as soon as its kilometres' mode is logged: before the last
+        // of their rows however fast the machine, after the switch an
+        // earlier build made there.
         const std::string logFile = package_.File("tool.log");
         testing_support::ChildProgram tool(TRELVIK_EKASUI_IMPORT, {"--yes", "--log", logFile, db_->GetDatabasePath(),
                                                                    package_.File(kFolder)});
@@ -349,7 +350,6 @@ TEST_F(EKASUIImportTool, AnImportKilledInItsKilometresLeavesTheTriggerOn) {
             const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
             return text.find("Нестандартные километры: полный импорт") != std::string::npos;
         });
-        if (loading) std::this_thread::sleep_for(std::chrono::seconds(1));
         tool.Kill();
         db_->Attach(true);
         ASSERT_TRUE(loading) << tool.Output();
