@@ -233,4 +233,59 @@ TEST(LockHolders, NameTheProcessesThatHoldAFileAndHow) {
     }
 }
 
+// A turn that waits tells so after the first pause and then rarely, naming
+// who holds the file it waits for; at its end it tells what it saw then.
+TEST(LocalServerTurns, AWaitIsToldWithTheHoldersOfTheFileAndSoIsItsEnd) {
+    const Turns turns;
+    const std::string me = Pid(getpid()) + "(";
+    std::vector<std::string> told;
+    testing_support::TurnWaitReports reports;
+    reports.tell = [&](const std::string& line) { told.push_back(line); };
+    reports.first = std::chrono::milliseconds(0);
+    reports.every = std::chrono::hours(1);
+
+    struct Case {
+        const char* what;
+        bool queueHeld;
+        int how;
+        bool alone;
+        std::string waitedFor, heldAs, turn;
+    };
+    const Case cases[] = {
+        {"a run in the queue", true, LOCK_EX, false, turns.queue, "exclusive", "the local server's shared turn"},
+        {"a run that has it alone", false, LOCK_EX, false, turns.lock, "exclusive", "the local server's shared turn"},
+        {"a shared run", false, LOCK_SH, true, turns.lock, "shared", "the local server's turn alone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        const OpenFile holder(c.queueHeld ? turns.queue : turns.lock);
+        ASSERT_EQ(flock(holder.fd, c.how), 0);
+        const LocalServerTurn turn(turns.lock, turns.queue, c.alone, Clock::now() + std::chrono::milliseconds(300),
+                                   reports);
+        ASSERT_FALSE(turn.Held());
+        ASSERT_EQ(told.size(), 1u) << "told more than once within the first while";
+        EXPECT_EQ(told[0].rfind("waiting 0 s for " + c.turn + ": " + c.waitedFor + " is held by " + me, 0), 0u)
+            << told[0];
+        EXPECT_NE(told[0].find(") " + c.heldAs), std::string::npos) << told[0];
+        EXPECT_NE(turn.Failure().find(c.waitedFor + " stayed locked against " + c.turn +
+                                      "; at the last look it was held by " + me),
+                  std::string::npos)
+            << turn.Failure();
+    }
+
+    // The holder lets go while the turn waits: the turn comes, and says so.
+    told.clear();
+    auto holder = std::make_unique<OpenFile>(turns.lock);
+    ASSERT_EQ(flock(holder->fd, LOCK_EX), 0);
+    reports.tell = [&](const std::string& line) {
+        told.push_back(line);
+        holder.reset();
+    };
+    const LocalServerTurn turn(turns.lock, turns.queue, false, Clock::now() + testing_support::kEventWait, reports);
+    ASSERT_TRUE(turn.Held()) << turn.Failure();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].rfind("had the local server's shared turn after ", 0), 0u) << told[1];
+}
+
 }  // namespace
