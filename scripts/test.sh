@@ -19,7 +19,15 @@ configure=(-DTRELVIK_WERROR="${TRELVIK_WERROR:-OFF}")
 if [ "$mode" = "--sanitize" ]; then
   build="$build-sanitize"
   configure+=(-DTRELVIK_SANITIZE=ON)
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
+  # intercept_tls_get_addr=0: the leak check of this compiler's runtime
+  # (GCC 12) takes a thread-local block of a library that begins 16 bytes
+  # into a page for one of glibc 2.19, and reads its bounds from the 16 bytes
+  # before it. Glibc takes such blocks with malloc, so those bytes are the
+  # sanitizer's own chunk header: the check then scans an unmapped range and
+  # ends with "Tracer caught signal 11". Where a block lands depends on what
+  # the process allocated before, so any entry may meet it. Untracked, the
+  # blocks are only not scanned as roots: no leak is hidden by it.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0" UBSAN_OPTIONS="print_stacktrace=1"
   export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 fi
 built_from=$SECONDS
