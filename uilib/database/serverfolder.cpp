@@ -42,8 +42,9 @@ void GiveAttributesOf(int like, const std::string& likePath, int written, const 
         (!CopyOwnerModeAndUserAttributes(like, written, kept) || !CopyEveryAttribute(like, written, kept)))
         error = errno;
     if (error == 0) return;
-    fremovexattr(written, "system.posix_acl_access");
+    // The bits first: a list's mask stays in the group bits until then.
     fchmod(written, (info.st_mode & 0700) | 0600);
+    fremovexattr(written, "system.posix_acl_access");
     GetLog().Write(VLogRecord(StringToWString("Файлу " + to + " не переданы владелец, права или атрибуты файла " +
                                               likePath + ": " + std::strerror(error) +
                                               "; файл открыт только его владельцу"),

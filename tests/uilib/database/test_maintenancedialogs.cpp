@@ -358,13 +358,13 @@ TEST_F(MaintenanceDialog, RepairTakesFilesFromAFolderTheServerCannotWrite) {
 
 // An access list in the system's form: the owner may read and write, the
 // user named and the owning group may read, others nothing.
-std::string ReadingListFor(uid_t reader) {
+std::string ReadingListFor(uid_t reader, std::uint32_t ownerRights = 6) {
     std::string list;
     const auto put = [&list](std::uint32_t value) {
         for (int shift = 0; shift < 32; shift += 8) list.push_back(char(value >> shift & 0xFF));
     };
     put(2);
-    const std::uint32_t entries[][3] = {{0x01, 6, 0xFFFFFFFFu}, {0x02, 4, reader}, {0x04, 4, 0xFFFFFFFFu},
+    const std::uint32_t entries[][3] = {{0x01, ownerRights, 0xFFFFFFFFu}, {0x02, 4, reader}, {0x04, 4, 0xFFFFFFFFu},
                                         {0x10, 4, 0xFFFFFFFFu}, {0x20, 0, 0xFFFFFFFFu}};
     for (const auto& e : entries) {
         put(e[0] | e[1] << 16);
@@ -555,6 +555,15 @@ TEST(ClerkRepair, ARepairWorksWhereverTheClerksFileAndTemporaryFolderLie) {
         testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
         ASSERT_EQ(chown(damaged.c_str(), clerk, clerk), 0);
         ASSERT_EQ(chmod(damaged.c_str(), mode), 0);
+        if (c.kind == Case::ReadOnlyFile) {
+            // Read-only through an access list of its own too, with a user's
+            // attribute: neither may be lost nor the copy opened wider.
+            const std::string list = ReadingListFor(testing_support::kClerk + 1, 4);
+            setxattr(damaged.c_str(), "system.posix_acl_access", list.data(), list.size(), 0);
+            ASSERT_EQ(setxattr(damaged.c_str(), "user.примечание", "сверено", std::strlen("сверено"), 0), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(damaged.c_str(), &before), 0);
         const std::string original = testing_support::ReadBytes(damaged);
 
         const auto result = testing_support::RunChildProgram(
@@ -563,7 +572,9 @@ TEST(ClerkRepair, ARepairWorksWhereverTheClerksFileAndTemporaryFolderLie) {
         EXPECT_EQ(result.output, "done\n");
         struct stat info {};
         EXPECT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
-        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(info.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(Attribute(repaired, "system.posix_acl_access"), Attribute(damaged, "system.posix_acl_access"));
+        EXPECT_EQ(Attribute(repaired, "user.примечание"), Attribute(damaged, "user.примечание"));
         EXPECT_EQ(Attribute(repaired, "user.trelvik.leftover"), std::nullopt) << "the repaired file keeps a mark";
         EXPECT_EQ(testing_support::ReadBytes(damaged), original);
         small.reset();
