@@ -4,6 +4,7 @@
 // the program's user, and the making of a passport database from the
 // creation scripts.
 #include "dblib/scripts/passportcreation.h"
+#include "dblib/scripts/script.h"
 #include "dblib/services/backup.h"
 #include "dblib/services/databasefile.h"
 #include "dblib/services/leftovers.h"

@@ -8,8 +8,7 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
-#include "dblib/scripts/passportcreation.h"
-#include "dblib/scripts/script.h"
+#include "dblib/services.h"
 
 const wchar_t* const kKmTriggerOff = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE";
 const wchar_t* const kKmTriggerOn = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE";
