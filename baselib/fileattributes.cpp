@@ -14,32 +14,18 @@ const char kAccessList[] = "system.posix_acl_access";
 
 bool IsUserAttribute(const std::string& name) { return name.rfind("user.", 0) == 0; }
 
-// The attribute's value as the file has it; false where it has none.
-bool ReadAttribute(int file, const std::string& name, std::vector<char>& value) {
-    for (;;) {
-        const ssize_t size = ::fgetxattr(file, name.c_str(), nullptr, 0);
-        if (size < 0) return false;
-        value.resize(static_cast<std::size_t>(size));
-        const ssize_t got = size == 0 ? 0 : ::fgetxattr(file, name.c_str(), value.data(), value.size());
-        if (got < 0 && errno == ERANGE) continue;
-        if (got < 0) return false;
-        value.resize(static_cast<std::size_t>(got));
-        return true;
-    }
-}
-
 // Whether both files have the attribute with the same value: it is not
 // written again (a read-only file would refuse a user's attribute).
 bool Alike(int from, int to, const std::string& name) {
     std::vector<char> mine;
     std::vector<char> theirs;
-    return ReadAttribute(from, name, mine) && ReadAttribute(to, name, theirs) && mine == theirs;
+    return ReadFileAttribute(from, name, mine) && ReadFileAttribute(to, name, theirs) && mine == theirs;
 }
 
 // Copies the extended attribute from one file to another.
 bool CopyAttribute(int from, int to, const std::string& name) {
     std::vector<char> value;
-    return ReadAttribute(from, name, value) && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
+    return ReadFileAttribute(from, name, value) && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
 }
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
@@ -47,6 +33,25 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 }
 
 }  // namespace
+
+bool ReadFileAttribute(int file, const std::string& name, std::vector<char>& value) {
+    for (;;) {
+        const ssize_t size = ::fgetxattr(file, name.c_str(), nullptr, 0);
+        if (size < 0) {
+            value.clear();
+            return false;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : ::fgetxattr(file, name.c_str(), value.data(), value.size());
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) {
+            value.clear();
+            return false;
+        }
+        value.resize(static_cast<std::size_t>(got));
+        return true;
+    }
+}
 
 bool ListFileAttributes(int file, std::vector<std::string>& names) {
     names.clear();

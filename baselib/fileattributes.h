@@ -8,6 +8,11 @@
 // keeps none. False when they cannot be listed.
 bool ListFileAttributes(int file, std::vector<std::string>& names);
 
+// The value of the file's extended attribute `name`. False where the file
+// has none (errno ENODATA) or it cannot be read (errno tells); `value` is
+// then empty.
+bool ReadFileAttribute(int file, const std::string& name, std::vector<char>& value);
+
 // Gives the file `to` the owner, group, extended attributes of the user's
 // namespace, access list and permission bits of the file `from`: an access
 // list `to` took from its folder goes (replaced by the list of `from`, where

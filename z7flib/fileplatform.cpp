@@ -396,17 +396,8 @@ bool VFilePlatform::GetFileAttributes(int file, VFileAttributes& attributes) {
     attributes.extended.clear();
     for (const std::string& name : names) {
         std::vector<char>& value = attributes.extended[name];
-        for (;;) {
-            const ssize_t size = ::fgetxattr(file, name.c_str(), nullptr, 0);
-            if (size < 0 && errno == ENODATA) break;
-            if (size < 0) return false;
-            value.resize(static_cast<std::size_t>(size));
-            const ssize_t got = size == 0 ? 0 : ::fgetxattr(file, name.c_str(), value.data(), value.size());
-            if (got < 0 && errno == ERANGE) continue;
-            if (got < 0) return false;
-            value.resize(static_cast<std::size_t>(got));
-            break;
-        }
+        // One taken off since the list was read stays with no value.
+        if (!ReadFileAttribute(file, name, value) && errno != ENODATA) return false;
     }
     return true;
 }
