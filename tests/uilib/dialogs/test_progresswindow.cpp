@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "common/test_support.h"
@@ -260,7 +261,9 @@ TEST_F(ProgressWindowTest, MessagesAndTitle) {
 
 // A burst of messages, as a worker's poll or a server's output gives them:
 // every message reaches its line, the main window behind is not repainted for
-// them, and the window itself repaints at most once per repaint interval.
+// them, and the window itself repaints at most once per repaint interval. One
+// repaint brings the dialog several paint events (each line's repaint reaches
+// it), so the bound is counted in repaints the way one is counted here first.
 TEST_F(ProgressWindowTest, ABurstOfMessagesRepaintsOnlyTheWindowAndSeldom) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(1200, 800));
     auto* area = new wxWindow(frame, wxID_ANY);
@@ -278,8 +281,18 @@ TEST_F(ProgressWindowTest, ABurstOfMessagesRepaintsOnlyTheWindowAndSeldom) {
             wxPaintDC dc(&window);
             ++windowPaints;
         });
-        PumpEvents();
-        window.Update();
+        // Past the interval, a repaint runs whole and takes with it what the
+        // window's showing left pending.
+        const auto settle = [&] {
+            std::this_thread::sleep_for(kProgressRepaintInterval + std::chrono::milliseconds(10));
+            window.Update();
+            PumpEvents(3);
+        };
+        settle();
+        windowPaints = 0;
+        settle();
+        const int paintsOfOneRepaint = windowPaints;
+        ASSERT_GT(paintsOfOneRepaint, 0) << "a repaint past the interval painted nothing";
         areaPaints = 0;
         windowPaints = 0;
 
@@ -290,8 +303,12 @@ TEST_F(ProgressWindowTest, ABurstOfMessagesRepaintsOnlyTheWindowAndSeldom) {
 
         EXPECT_EQ(ControlsOf(&window).texts.at(0)->GetLabel(), wxString(L"Строк: 300"));
         EXPECT_EQ(areaPaints, 0) << "the main window was repainted for progress messages";
-        EXPECT_LE(windowPaints, 2 + int(elapsed / kProgressRepaintInterval))
-            << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
+        // The last repaint was just before the burst: one more at most per
+        // interval begun within it.
+        const int repaints = 1 + int(elapsed / kProgressRepaintInterval);
+        EXPECT_LE(windowPaints, paintsOfOneRepaint * repaints)
+            << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms, "
+            << paintsOfOneRepaint << " paints a repaint";
     }
     frame->Destroy();
     PumpEvents(3);
