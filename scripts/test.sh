@@ -3,7 +3,8 @@
 #   --sanitize  the same run, built with the sanitizers in a folder of its own
 #   --quick     only the tests that need neither Firebird nor a display
 #               (CTest label "quick"), run without a display
-# TRELVIK_WERROR=ON in the environment builds with warnings as errors (CI).
+# TRELVIK_WERROR=ON in the environment builds with warnings as errors (CI);
+# TRELVIK_DEBUG_INFO=lines keeps only the line tables of debugging information.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mode="${1:-}"
@@ -15,7 +16,7 @@ started=$SECONDS
 "$top/scripts/setup.sh"
 build="${TRELVIK_BUILD_DIR:-$top/build}"
 jobs="$(nproc)"
-configure=(-DTRELVIK_WERROR="${TRELVIK_WERROR:-OFF}")
+configure=(-DTRELVIK_WERROR="${TRELVIK_WERROR:-OFF}" -DTRELVIK_DEBUG_INFO="${TRELVIK_DEBUG_INFO:-full}")
 if [ "$mode" = "--sanitize" ]; then
   build="$build-sanitize"
   configure+=(-DTRELVIK_SANITIZE=ON)
