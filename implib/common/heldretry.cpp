@@ -19,6 +19,12 @@ bool IsHeldElsewhere(const VException& error) {
     return server && server->IsRowConflict();
 }
 
+std::wstring HeldElsewhereText(std::chrono::milliseconds patience) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
+    return L"его дольше " + std::to_wstring(seconds < 1 ? 1 : seconds) +
+           L" с держит другой пользователь (другой импорт)";
+}
+
 void RetryWhileHeld(const std::function<void()>& step, std::chrono::milliseconds patience) {
     const auto until = std::chrono::steady_clock::now() + patience;
     for (;;) {

@@ -5,6 +5,7 @@
 // ending the import at the first refusal.
 #include <chrono>
 #include <functional>
+#include <string>
 
 class VException;
 class VIBDatabase;
@@ -28,3 +29,8 @@ void RunWhileHeldInOwnTransaction(VIBDatabase& database, const std::function<voi
 
 // Whether the refusal is one RetryWhileHeld waits out.
 bool IsHeldElsewhere(const VException& error);
+
+// "его дольше N с держит другой пользователь (другой импорт)": why a step
+// waited out `patience` in vain, as the results and the log tell it (N at
+// least 1).
+std::wstring HeldElsewhereText(std::chrono::milliseconds patience);

@@ -62,11 +62,9 @@ void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::millisecon
     } catch (const VException& e) {
         if (!IsHeldElsewhere(e)) throw;
         GetLog().Write(VLogRecord(e.GetFullText(), 4));
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
         throw V_SIMPLE_EXCEPTION(L"Ошибка!", std::wstring(L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не ") +
-                                                 (active ? L"включён" : L"выключен") + L": его дольше " +
-                                                 std::to_wstring(seconds) +
-                                                 L" с держит другой пользователь (другой импорт).");
+                                                 (active ? L"включён" : L"выключен") + L": " +
+                                                 HeldElsewhereText(patience) + L".");
     }
 }
 

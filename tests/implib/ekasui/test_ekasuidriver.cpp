@@ -916,8 +916,9 @@ TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
 // Another import has inserted the package's direction and way and not yet
 // committed them: this import waits for it and loads its kilometres on the
 // rows stored then, or creates them itself when the other import rolls back.
-// Held past the patience, the direction is told in the results box with its
-// reason; no kilometre is lost without a word.
+// Held past the patience, the direction, a way or a period is told in the
+// results box with its reason, the rest of the package loads; no kilometre
+// is lost without a word.
 TEST_F(EKASUIDriver, RowsAnotherImportInsertedAndHasNotCommittedAreWaitedFor) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
@@ -970,8 +971,54 @@ TEST_F(EKASUIDriver, RowsAnotherImportInsertedAndHasNotCommittedAreWaitedFor) {
             EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION where code = '1001'"), L"1");
         } else {
             EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
-            EXPECT_NE(box.find("1001"), std::string::npos) << "the direction not created is named: " << box;
+            EXPECT_EQ(box, "info Результаты импорта: Импортировано:\n\n • направление 1001 не загружено, а с ним его "
+                           "пути и всё, что на них: его дольше 2 с держит другой пользователь (другой импорт)\n"
+                           " • нестандартных километров: 0 из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
         }
+    }
+
+    // The direction is stored; the other import holds way 1, or way 1's
+    // period, past the patience. Way 2 loads; way 1 is named with the reason.
+    const struct {
+        const char* held;
+        const wchar_t* setup;
+        const wchar_t* hold;
+        const char* line;
+    } holds[] = {
+        {"way", L"",
+         L"insert into ADM_WAY(code, adm_direction_id) select '1', id from ADM_DIRECTION where code = '1001'",
+         "Нестандартные километры: путь 1001-1 не загружен, а с ним всё, что на нём"},
+        {"period",
+         L"insert into ADM_WAY(code, adm_direction_id) select '1', id from ADM_DIRECTION where code = '1001'",
+         L"insert into TPL_NST_KM_PERIOD(adm_way_id, start_date, end_date) select w.id, '1970-01-01', '9999-12-31' "
+         L"from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '1001' and w.code = '1'",
+         "Нестандартные километры: период пути 1001-1 (TPL_NST_KM_PERIOD) не создан, а с ним не загружено ничего "
+         "из того, что в нём"},
+    };
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.held);
+        Exec(L"delete from TPL_NST_KM");
+        Exec(L"delete from TPL_NST_KM_PERIOD");
+        Exec(L"delete from ADM_WAY");
+        Exec(L"delete from ADM_DIRECTION");
+        Exec(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('1001', 'Москва - Тверь', 0)");
+        if (*hold.setup) Exec(hold.setup);
+        VIBTransaction held = other->StartTransaction();
+        other->ExecuteImmediate(held, hold.hold);
+        auto context = Choose({0});
+        context->m_heldPatience = std::chrono::seconds(2);
+        const size_t seen = prompt_.Seen().size();
+        Run(*context);
+        other->Rollback(held);
+
+        const auto boxes = Timeless(prompt_.Seen());
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), std::string("info Результаты импорта: Импортировано:\n\n • ") + hold.line +
+                                    ": его дольше 2 с держит другой пользователь (другой импорт)\n"
+                                    " • нестандартных километров: 1 из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+        EXPECT_EQ(Rows(L"select w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                       L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2"),
+                  (Table{{L"2", L"3"}}));
     }
     other->Disconnect();
 }
