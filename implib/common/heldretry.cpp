@@ -39,6 +39,11 @@ void RetryWhileHeld(const std::function<void()>& step, std::chrono::milliseconds
     }
 }
 
+void RenewTransaction(VIBDatabase& database, VIBTransaction& transaction) {
+    database.Commit(transaction);
+    transaction = database.StartTransaction();
+}
+
 void RunWhileHeldInOwnTransaction(VIBDatabase& database, const std::function<void(VIBTransaction&)>& step,
                                   std::chrono::milliseconds patience) {
     RetryWhileHeld([&] { RunInOwnTransaction(database, step); }, patience);

@@ -27,6 +27,10 @@ void RetryWhileHeld(const std::function<void()>& step, std::chrono::milliseconds
 void RunWhileHeldInOwnTransaction(VIBDatabase& database, const std::function<void(VIBTransaction&)>& step,
                                   std::chrono::milliseconds patience = kHeldStepPatience);
 
+// The transaction committed and begun again in the same object, so that its
+// statements and reporter go on in a snapshot that sees the latest commits.
+void RenewTransaction(VIBDatabase& database, VIBTransaction& transaction);
+
 // Whether the refusal is one RetryWhileHeld waits out.
 bool IsHeldElsewhere(const VException& error);
 

@@ -177,13 +177,6 @@ void TellHeldPeriod(VEKASUIImportContext& context, const std::wstring& table, co
                           L") не создан, а с ним не загружено ничего из того, что в нём");
 }
 
-// The transaction committed and begun again in the same object, so that its
-// statements and reporter go on in a snapshot that sees the latest commits.
-void RenewTransaction(VIBDatabase& database, VIBTransaction& transaction) {
-    database.Commit(transaction);
-    transaction = database.StartTransaction();
-}
-
 // Runs `step` in a short transaction of its own, waiting for another import
 // that holds its rows (RunWhileHeldInOwnTransaction, the context's
 // patience). A key clash on `table` means another import stored the row

@@ -913,6 +913,51 @@ TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
 }
 
+// The same package imported by two clerks at the same moment, a few times
+// over: the second full load of a way's kilometres waits for the first, then
+// clears and loads its own, so the rows afterwards are one package's rows and
+// each box counts all it loaded, with no file loaded in part.
+TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
+        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    WriteFile("KM", {km("1", "1", "5"), km("2", "2", "3"), km("3", "1", "6"), km("4", "2", "4"), km("5", "1", "7")});
+    const std::string box = "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 5 из 5\n\n\n"
+                            "Импорт выполнен за ЧЧ:ММ:СС";
+    const auto other = OtherConnection();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[0] = true;
+        ScriptedPrompt otherPrompt;
+        auto context = Choose({0});
+        const size_t seen = prompt_.Seen().size();
+
+        std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+        Run(*context);
+        second.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        EXPECT_EQ(Timeless(otherPrompt.Seen()), std::vector<std::string>{box});
+        const auto boxes = Timeless(prompt_.Seen());
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), box);
+        EXPECT_EQ(Rows(L"select w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                       L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2"),
+                  (Table{{L"1", L"5"}, {L"1", L"6"}, {L"1", L"7"}, {L"2", L"3"}, {L"2", L"4"}}));
+        EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM_PERIOD"), L"2");
+        EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
+    }
+    other->Disconnect();
+}
+
 // Another import has inserted the package's direction and way and not yet
 // committed them: this import waits for it and loads its kilometres on the
 // rows stored then, or creates them itself when the other import rolls back.
