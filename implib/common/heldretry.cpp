@@ -21,7 +21,7 @@ bool IsHeldElsewhere(const VException& error) {
 
 std::wstring HeldElsewhereText(std::chrono::milliseconds patience) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
-    return L"его дольше " + std::to_wstring(seconds < 1 ? 1 : seconds) +
+    return L"дольше " + std::to_wstring(seconds < 1 ? 1 : seconds) +
            L" с держит другой пользователь (другой импорт)";
 }
 

@@ -34,7 +34,7 @@ void RenewTransaction(VIBDatabase& database, VIBTransaction& transaction);
 // Whether the refusal is one RetryWhileHeld waits out.
 bool IsHeldElsewhere(const VException& error);
 
-// "его дольше N с держит другой пользователь (другой импорт)": why a step
-// waited out `patience` in vain, as the results and the log tell it (N at
-// least 1).
+// "дольше N с держит другой пользователь (другой импорт)": why a step
+// waited out `patience` in vain, as the results and the log tell it after
+// what was held (N at least 1).
 std::wstring HeldElsewhereText(std::chrono::milliseconds patience);

@@ -93,7 +93,7 @@ void VKmLoadLock::Release() noexcept {
 }
 
 std::wstring KmLoadHeldText(const std::wstring& roadCode, std::chrono::milliseconds patience) {
-    return L"загрузку километров дороги " + roadCode + L" " + HeldElsewhereText(patience);
+    return L"дорогу " + roadCode + L" " + HeldElsewhereText(patience) + L", загружающий её километры";
 }
 
 void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::milliseconds patience) {
@@ -108,7 +108,7 @@ void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::millisecon
         if (!IsHeldElsewhere(e)) throw;
         GetLog().Write(VLogRecord(e.GetFullText(), 4));
         throw V_SIMPLE_EXCEPTION(L"Ошибка!", std::wstring(L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не ") +
-                                                 (active ? L"включён" : L"выключен") + L": " +
+                                                 (active ? L"включён" : L"выключен") + L": его " +
                                                  HeldElsewhereText(patience) + L".");
     }
 }

@@ -67,7 +67,7 @@ void TellHeld(VEKASUIImportContext& context, const std::wstring& what) {
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
     const std::wstring& kind = context.m_currentKind;
     const std::wstring text =
-        (kind.empty() ? L"" : kind + L": ") + what + L": " + HeldElsewhereText(context.m_heldPatience);
+        (kind.empty() ? L"" : kind + L": ") + what + L": его " + HeldElsewhereText(context.m_heldPatience);
     if (!context.m_heldRowsTold.insert(text).second) return;
     VLogStream(1) << text;
     context.m_importSummary += L" • " + text + L"\n";
@@ -164,7 +164,7 @@ bool CreateSharedWay(VEKASUIImportContext& context, const std::wstring& directio
             if (!directionInsert)
                 TellHeld(context, L"путь " + WayText(directionCode, wayCode) + L" не загружен, а с ним всё, что на нём");
             else
-                RefuseDirection(context, directionCode, held ? HeldElsewhereText(context.m_heldPatience)
+                RefuseDirection(context, directionCode, held ? L"его " + HeldElsewhereText(context.m_heldPatience)
                                                              : e.GetDescription());
             return false;
         }

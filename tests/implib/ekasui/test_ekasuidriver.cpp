@@ -955,7 +955,24 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
         EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM_PERIOD"), L"2");
         EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
     }
+
+    // A load that holds the road past the patience: nothing of the file is
+    // loaded or cleared, and the box says why.
+    const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
+    VIBTransaction holder = other->StartTransaction();
+    other->ExecuteImmediate(holder, L"update ADM_ROAD set name = name where code = '17'");
+    auto context = Choose({0});
+    context->m_heldPatience = std::chrono::seconds(2);
+    const size_t seen = prompt_.Seen().size();
+    Run(*context);
+    other->Rollback(holder);
     other->Disconnect();
+    const auto boxes = Timeless(prompt_.Seen());
+    ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • Файл KM.xml не загружен: дорогу 17 дольше 2 с "
+                            "держит другой пользователь (другой импорт), загружающий её километры\n"
+                            " • нестандартных километров: 0 из 5\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }
 
 // Another import has inserted the package's direction and way and not yet

@@ -715,7 +715,25 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
         EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM_PERIOD"), L"1");
         EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
     }
+
+    // A load that holds the road past the patience: nothing of the file is
+    // loaded or cleared, and the box says why.
+    const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
+    VIBTransaction holder = other->StartTransaction();
+    other->ExecuteImmediate(holder, L"update ADM_ROAD set name = name where code = '17'");
+    auto context = Choose({2});
+    context->m_clearData = true;
+    context->m_heldPatience = std::chrono::seconds(2);
+    const size_t seen = prompt_.seen.size();
+    Run(*context);
+    other->Rollback(holder);
     other->Disconnect();
+    const auto boxes = Timeless(prompt_.seen);
+    ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • Файл KM.00.xml не загружен: дорогу 17 дольше 2 "
+                            "с держит другой пользователь (другой импорт), загружающий её километры\n"
+                            " • нестандартных километров: 0 из 2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }
 
 // The kilometre trigger held by another import past the wait: the KVL-P
