@@ -345,6 +345,9 @@ TEST_F(EKASUIDriver, RoadsAreCheckedAndCreatedOnlyFromTheTable) {
          L"10"},
         {L"'10'", "1'7", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 1'7",
          L"10"},
+        // An empty or blank SITEID names no road at all.
+        {L"'10'", "", -1, "error: Файл UP.xml: дорога не указана (нет SITEID). Импорт БПД невозможен.", L"10"},
+        {L"'10'", " \t", -1, "error: Файл UP.xml: дорога не указана (нет SITEID). Импорт БПД невозможен.", L"10"},
         {L"", "17", 0,
          "ask Создать дорогу? (yes): Дорога с номером 17 (Московская) отсутствует в БД ЗЕМТ-7.\nСоздать её и "
          "продолжить импорт?",
@@ -374,9 +377,10 @@ TEST_F(EKASUIDriver, RoadsAreCheckedAndCreatedOnlyFromTheTable) {
                   c.roadsAfter);
         if (c.answer < 0) {
             const auto errors = log.Lines(1);
-            EXPECT_NE(std::find(errors.begin(), errors.end(),
-                                L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + UTF8ToWString(c.siteId)),
-                      errors.end());
+            const std::wstring logged = IsBlankText(UTF8ToWString(c.siteId))
+                                            ? L"Файл UP.xml: дорога не указана (нет SITEID). Импорт БПД невозможен."
+                                            : L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + UTF8ToWString(c.siteId);
+            EXPECT_NE(std::find(errors.begin(), errors.end(), logged), errors.end()) << WStringToUTF8(logged);
         }
     }
 }
@@ -1083,6 +1087,46 @@ TEST_F(EKASUIDriver, RowsAnotherImportInsertedAndHasNotCommittedAreWaitedFor) {
                   (Table{{L"2", L"3"}}));
     }
     other->Disconnect();
+}
+
+// White space around a code or a name is no part of it, a tab or a no-break
+// space as a plain space: the package stores the direction, its name and the
+// way as a sound package does, and its kilometres go to that way.
+TEST_F(EKASUIDriver, WhiteSpaceAroundCodesAndNamesIsTakenOff) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    const struct {
+        const char* around;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"none", "", ""},
+        {"spaces", " ", "  "},
+        {"tab and no-break space", "\t", "\u00A0"},
+        {"ideographic space and line end", "\u3000", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.around);
+        for (const wchar_t* table : {L"TPL_NST_KM", L"TPL_NST_KM_PERIOD", L"ADM_WAY", L"ADM_DIRECTION"})
+            Exec(std::wstring(L"delete from ") + table);
+        const auto spaced = [&](const std::string& value) { return c.before + value + c.after; };
+        WriteFile("UP", {{{"UP_NOM", spaced("1001")}, {"NAME", spaced("Москва - Тверь")}, {"TYPE", "Направление"},
+                          {"SITEID", spaced("17")}}});
+        WriteFile("WAY", {{{"UP_NOM", spaced("1001")}, {"NOM", spaced("1")}}});
+        WriteFile("KM", {{{"KMID", "1"}, {"SITEID", spaced("17")}, {"UP_NOM", spaced("1001")},
+                          {"PUT_NOM", spaced("1")}, {"KM", spaced("5")}, {"LENGTH", "1000"}, {"BEGIN_M", "0"},
+                          {"END_M", "1000"}, {"ROWSTAMP", "1"}}});
+        auto context = Choose({0});
+        const size_t seen = prompt_.Seen().size();
+        Run(*context);
+        const auto boxes = Timeless(prompt_.Seen());
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 1 из 1\n\n\n"
+                                "Импорт выполнен за ЧЧ:ММ:СС");
+        EXPECT_EQ(Rows(L"select d.code, d.name, w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                       L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                       L"w.adm_direction_id"),
+                  (Table{{L"1001", L"Москва - Тверь", L"1", L"5"}}));
+    }
 }
 
 // A sound package of the shapes EKASUI exports: a direction with its
