@@ -597,6 +597,44 @@ TEST_F(KVLPImportDriver, ARefusedClearingOfDirectionsAndWaysIsToldAndChangesNoth
     EXPECT_EQ(Rows(all), before) << "the database as it was";
 }
 
+// White space around a code or a name is no part of it, a tab or a no-break
+// space as a plain space: the direction, its name, the way and the kilometre
+// are stored as a sound package stores them.
+TEST_F(KVLPImportDriver, WhiteSpaceAroundCodesAndNamesIsTakenOff) {
+    const struct {
+        const char* around;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"none", "", ""},
+        {"spaces", " ", "  "},
+        {"tab and no-break space", "\t", "\u00A0"},
+        {"ideographic space", "\u3000", "\u2003"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.around);
+        for (const wchar_t* table : {L"TPL_NST_KM", L"TPL_NST_KM_PERIOD", L"ADM_WAY", L"ADM_DIRECTION"})
+            Exec(std::wstring(L"delete from ") + table);
+        const auto spaced = [&](const std::string& value) { return c.before + value + c.after; };
+        WriteTable("UP", {{{"up_nom", spaced("1001")}, {"type", "Направление"}, {"name", spaced("Москва - Тверь")}}});
+        WriteTable("WAY", {{{"up_nom", spaced("1001")}, {"nom", spaced("1")}}});
+        WriteTable("KM", {{{"up_nom", spaced("1001")}, {"put_nom", spaced("1")}, {"km", spaced("5")},
+                           {"begin_m", "0"}, {"end_m", "1000"}}});
+        auto context = Choose({0, 1, 2});
+        const size_t seen = prompt_.seen.size();
+        Run(*context);
+        const auto boxes = Timeless(prompt_.seen);
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • направлений: 1 из 1\n"
+                                " • путей: 1 из 1\n • нестандартных километров: 1 из 1\n\n\n"
+                                "Импорт выполнен за ЧЧ:ММ:СС");
+        EXPECT_EQ(Rows(L"select d.code, d.name, w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                       L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                       L"w.adm_direction_id"),
+                  (Table{{L"1001", L"Москва - Тверь", L"1", L"5"}}));
+    }
+}
+
 // A KVL-P package and an EKASUI package imported at the same moment, on
 // connections of their own, each with its own direction: both switch the
 // kilometre trigger, write the settings row and renew the kilometre starts,
