@@ -93,7 +93,7 @@ void VKmLoadLock::Release() noexcept {
 }
 
 std::wstring KmLoadHeldText(const std::wstring& roadCode, std::chrono::milliseconds patience) {
-    return L"дорогу " + roadCode + L" " + HeldElsewhereText(patience) + L", загружающий её километры";
+    return L"дорогу " + roadCode + L" " + HeldElsewhereText(patience);
 }
 
 void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::milliseconds patience) {

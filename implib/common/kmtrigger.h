@@ -65,8 +65,8 @@ private:
     std::unique_ptr<VIBTransaction> transaction_;
 };
 
-// "дорогу CODE " + HeldElsewhereText + ", загружающий её километры": why a
-// load of kilometres did not take its road's lock.
+// "дорогу CODE " + HeldElsewhereText: why a load of kilometres did not take
+// its road's lock.
 std::wstring KmLoadHeldText(const std::wstring& roadCode, std::chrono::milliseconds patience);
 
 // Switches the trigger in a transaction of its own, committed at once. A

@@ -974,7 +974,7 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     const auto boxes = Timeless(prompt_.Seen());
     ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
     EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • Файл KM.xml не загружен: дорогу 17 дольше 2 с "
-                            "держит другой пользователь (другой импорт), загружающий её километры\n"
+                            "держит другой пользователь (другой импорт)\n"
                             " • нестандартных километров: 0 из 5\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }

@@ -769,7 +769,7 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
     EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • Файл KM.00.xml не загружен: дорогу 17 дольше 2 "
-                            "с держит другой пользователь (другой импорт), загружающий её километры\n"
+                            "с держит другой пользователь (другой импорт)\n"
                             " • нестандартных километров: 0 из 2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }
