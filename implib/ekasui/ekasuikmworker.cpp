@@ -109,7 +109,7 @@ protected:
             if (!value) {
                 // Past the kilometre itself the log line names it.
                 const std::wstring which = &c == &columns[0] ? L"" : L", километр №" + Value(L"KM");
-                return Refuse(c.failureText + text, way + which + L". Данный километр не загружен.");
+                return Refuse(c.failureText + Shown(c.attribute), way + which + L". Данный километр не загружен.");
             }
             if (c.coordinate) row_.*c.coordinate = *value;
             insert.SetLong(c.column, *value);

@@ -460,7 +460,7 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
             const std::wstring text = Value(c.attribute);
             const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
             if (!value) {
-                ReportValue('E', c.failureText + text);
+                ReportValue('E', c.failureText + Shown(c.attribute));
                 return false;
             }
             if (&c == &kSection[0]) row_.km = *value;
@@ -504,10 +504,10 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
         }
         if (converted) continue;
         if (!field.optional) {
-            ReportValue('E', field.failureText + text);
+            ReportValue('E', field.failureText + Shown(field.attribute));
             return false;
         }
-        ReportValue(field.optionalType, field.failureText + text);
+        ReportValue(field.optionalType, field.failureText + Shown(field.attribute));
         insert.SetNull(field.column);
     }
     return true;
@@ -740,6 +740,11 @@ std::wstring VEKASUIWorker::Value(const std::wstring& name, const std::wstring& 
 
 bool VEKASUIWorker::Has(const std::wstring& name) const {
     return !reader_->GetValue(name, L"").empty() || reader_->GetValue(name, L"NULL").empty();
+}
+
+std::wstring VEKASUIWorker::Shown(const std::wstring& name) const {
+    const std::wstring text = Value(name, L"");
+    return IsBlankText(text) ? L"(не указано)" : text;
 }
 
 void VEKASUIWorker::AttachCoordinate() { reporter_->SetCoordinate(&row_.km, &row_.m); }
