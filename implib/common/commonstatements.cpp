@@ -23,6 +23,7 @@ VSqlTexts ImportCommonStatementTexts() {
         {"DeclareSrvReportColumns", DeclaredInsertText(kSrvReportTable, DeclareSrvReportColumns)},
         {"DeclareStationColumns", DeclaredInsertText("ADM_STATION", DeclareStationColumns)},
         {"kKmFullLoadMark", kKmFullLoadMark},
+        {"kKmLoadLockSql", kKmLoadLockSql},
         {"kKmTriggerStateSql", StringToWString(kKmTriggerStateSql)},
     };
     for (bool withRowIds : {false, true})

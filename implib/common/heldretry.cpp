@@ -19,6 +19,12 @@ bool IsHeldElsewhere(const VException& error) {
     return server && server->IsRowConflict();
 }
 
+std::wstring HeldElsewhereText(std::chrono::milliseconds patience) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
+    return L"дольше " + std::to_wstring(seconds < 1 ? 1 : seconds) +
+           L" с держит другой пользователь (другой импорт)";
+}
+
 void RetryWhileHeld(const std::function<void()>& step, std::chrono::milliseconds patience) {
     const auto until = std::chrono::steady_clock::now() + patience;
     for (;;) {
@@ -31,6 +37,11 @@ void RetryWhileHeld(const std::function<void()>& step, std::chrono::milliseconds
         }
         std::this_thread::sleep_for(kRetryPause);
     }
+}
+
+void RenewTransaction(VIBDatabase& database, VIBTransaction& transaction) {
+    database.Commit(transaction);
+    transaction = database.StartTransaction();
 }
 
 void RunWhileHeldInOwnTransaction(VIBDatabase& database, const std::function<void(VIBTransaction&)>& step,

@@ -5,6 +5,7 @@
 // ending the import at the first refusal.
 #include <chrono>
 #include <functional>
+#include <string>
 
 class VException;
 class VIBDatabase;
@@ -26,5 +27,14 @@ void RetryWhileHeld(const std::function<void()>& step, std::chrono::milliseconds
 void RunWhileHeldInOwnTransaction(VIBDatabase& database, const std::function<void(VIBTransaction&)>& step,
                                   std::chrono::milliseconds patience = kHeldStepPatience);
 
+// The transaction committed and begun again in the same object, so that its
+// statements and reporter go on in a snapshot that sees the latest commits.
+void RenewTransaction(VIBDatabase& database, VIBTransaction& transaction);
+
 // Whether the refusal is one RetryWhileHeld waits out.
 bool IsHeldElsewhere(const VException& error);
+
+// "дольше N с держит другой пользователь (другой импорт)": why a step
+// waited out `patience` in vain, as the results and the log tell it after
+// what was held (N at least 1).
+std::wstring HeldElsewhereText(std::chrono::milliseconds patience);

@@ -16,6 +16,8 @@ const wchar_t* const kKmFullLoadMark =
     L"execute block as declare done integer; begin done = rdb$set_context('USER_TRANSACTION', "
     L"'NST_KM_FULL_LOAD', '1'); end";
 
+const wchar_t* const kKmLoadLockSql = L"select ID from ADM_ROAD where CODE = ? with lock";
+
 const char* const kKmTriggerStateSql =
     "select rdb$trigger_inactive, rdb$trigger_source from rdb$triggers "
     "where rdb$trigger_name = 'TRG_AFTERINS_NON_STD_KM'";
@@ -51,6 +53,49 @@ void VKmFullLoadMark::Keep(VIBDatabase& database, VIBTransaction& transaction) {
     }
 }
 
+VKmLoadLock::~VKmLoadLock() { Release(); }
+
+bool VKmLoadLock::Take(const std::shared_ptr<VIBDatabase>& database, const std::wstring& roadCode,
+                       std::chrono::milliseconds patience) {
+    Release();
+    database_ = database;
+    try {
+        RetryWhileHeld(
+            [&] {
+                // A fresh snapshot each try: one older than the holder's end can never lock the row.
+                transaction_ = std::make_unique<VIBTransaction>(database_->StartTransaction());
+                try {
+                    QueryBoundValue(database_, *transaction_, kKmLoadLockSql, roadCode);
+                } catch (...) {
+                    Release();
+                    throw;
+                }
+            },
+            patience);
+        return true;
+    } catch (const VException& e) {
+        if (!IsHeldElsewhere(e)) throw;
+        GetLog().Write(VLogRecord(e.GetFullText(), 4));
+        return false;
+    }
+}
+
+void VKmLoadLock::Release() noexcept {
+    if (!transaction_) return;
+    try {
+        if (transaction_->IsActive()) database_->Rollback(*transaction_);
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+    }
+    transaction_.reset();
+}
+
+std::wstring KmLoadHeldText(const std::wstring& roadCode, std::chrono::milliseconds patience) {
+    return L"дорогу " + roadCode + L" " + HeldElsewhereText(patience);
+}
+
 void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::milliseconds patience) {
     try {
         RunWhileHeldInOwnTransaction(
@@ -62,11 +107,9 @@ void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::millisecon
     } catch (const VException& e) {
         if (!IsHeldElsewhere(e)) throw;
         GetLog().Write(VLogRecord(e.GetFullText(), 4));
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
         throw V_SIMPLE_EXCEPTION(L"Ошибка!", std::wstring(L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не ") +
-                                                 (active ? L"включён" : L"выключен") + L": его дольше " +
-                                                 std::to_wstring(seconds) +
-                                                 L" с держит другой пользователь (другой импорт).");
+                                                 (active ? L"включён" : L"выключен") + L": его " +
+                                                 HeldElsewhereText(patience) + L".");
     }
 }
 

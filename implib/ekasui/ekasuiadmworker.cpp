@@ -136,7 +136,7 @@ void VAdmWorker::Work() {
         FileNotRead(L"PODRGR.xml", bounds.FailureText());
         return;
     }
-    update_ = bounds.GetValue(L"ISDELETE", L"NULL") != L"NULL";
+    update_ = bounds.MarksUpdate();
     const std::wstring mode =
         update_ ? L"Административная структура: обновление" : L"Административная структура: полный импорт";
     VLogStream(3) << mode;
@@ -167,14 +167,15 @@ void VAdmWorker::Work() {
         FileNotRead(L"PODR.xml", units.FailureText());
         return;
     }
-    siteId_ = units.GetValue(L"SITEID", L"NULL");
+    siteId_ = units.GetValue(L"SITEID", L"");
     const std::shared_ptr<VIBDatabase>& database = context_.m_database;
     VIBTransaction& ui = *context_.m_uiTransaction;
     // Only a whole number names a road here.
     const std::optional<std::int32_t> road =
         ReadInt64(siteId_) ? QueryId(database, ui, kEkasuiRoadIdSql, siteId_) : std::nullopt;
     if (!road) {
-        EndEarly(-8, L"Неверный код дороги: " + siteId_);
+        EndEarly(-8, IsBlankText(siteId_) ? std::wstring(L"Файл PODR.xml: дорога не указана (нет SITEID)")
+                                          : L"Неверный код дороги: " + siteId_);
         return;
     }
     road_ = *road;

@@ -124,7 +124,7 @@ private:
                 insert.SetNumeric(measure.column, *value);
             return true;
         }
-        ReportValue('E', measure.failureText + text);
+        ReportValue('E', measure.failureText + Shown(measure.attribute));
         return false;
     }
 };

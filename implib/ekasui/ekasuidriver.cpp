@@ -127,7 +127,7 @@ private:
                 c_.m_unreadFiles[L"UP.xml"] = {up.FailureText(), {L"названия и типы направлений"}};
             } else {
                 if (!CheckRoad(up)) return false;
-                packageUpdate = up.GetValue(L"ISDELETE", L"NULL") != L"NULL";
+                packageUpdate = up.MarksUpdate();
                 if (packageUpdate && c_.m_updateMode && !c_.m_ignoreHronoDate && !IsNewerThanStored())
                     return false;
                 ReadDirections(up);
@@ -218,8 +218,16 @@ private:
             db_.Commit(own_);
             return false;
         }
-        if (c_.m_roadCode.empty()) c_.m_roadCode = up.GetValue(L"SITEID", L"NULL");
+        if (c_.m_roadCode.empty()) c_.m_roadCode = up.GetValue(L"SITEID", L"");
         const std::wstring& code = c_.m_roadCode;
+        // An absent SITEID and a blank one name no road.
+        if (IsBlankText(code)) {
+            db_.Commit(own_);
+            const std::wstring text = L"Файл UP.xml: дорога не указана (нет SITEID). Импорт БПД невозможен.";
+            prompt_.ShowError(text);
+            VLogStream(1) << text;
+            return false;
+        }
         if (!QueryBoundValue(c_.m_database, own_, kRoadIdSql, code).empty()) return true;
 
         const std::optional<std::wstring> name = BuiltInRoadName(code);

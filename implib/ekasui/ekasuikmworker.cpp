@@ -7,6 +7,7 @@
 #include "baselib/log.h"
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
+#include "implib/common/heldretry.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/kmtrigger.h"
 #include "implib/common/srvreporter.h"
@@ -43,9 +44,22 @@ public:
     explicit VKmWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kKmProfile) {}
 
 protected:
-    // A full load's rows pass the trigger, marked in the worker's own
-    // transaction; a trigger an earlier import left off is switched on.
+    // Another load of the road's kilometres is waited for; held past the
+    // patience, no row of the file is loaded and the results say why. A full
+    // load's rows pass the trigger, marked in the worker's own transaction;
+    // a trigger an earlier import left off is switched on.
     void ModeChosen() override {
+        if (!loadLock_.Take(context_.m_database, SiteId(), context_.m_heldPatience)) {
+            const std::wstring text = std::wstring(L"Файл ") + kKmProfile.stem + L".xml не загружен: " +
+                                      KmLoadHeldText(SiteId(), context_.m_heldPatience);
+            VLogStream(1) << text;
+            reporter_->Report('E', kDbError, text, L"", L"", "", L"");
+            TellInResults(text);
+            held_ = true;
+        } else {
+            // A snapshot that sees what the load waited for committed.
+            RenewTransaction(*context_.m_database, transaction_);
+        }
         if (const std::optional<std::wstring> failure =
                 KmTriggerRestoreFailure(context_.m_database, context_.m_heldPatience)) {
             reporter_->Report('W', kDbError, *failure, L"", L"", "", L"");
@@ -53,6 +67,11 @@ protected:
         }
         AttachCoordinate();
     }
+
+    bool RowWanted() override { return !held_; }
+
+    // The lock ends with the worker's transaction, before the driver goes on.
+    void Recover() override { loadLock_.Release(); }
 
     // The mark is set again in a transaction the worker began anew.
     void InsertRow(VIBStatement& insert) override {
@@ -90,7 +109,7 @@ protected:
             if (!value) {
                 // Past the kilometre itself the log line names it.
                 const std::wstring which = &c == &columns[0] ? L"" : L", километр №" + Value(L"KM");
-                return Refuse(c.failureText + text, way + which + L". Данный километр не загружен.");
+                return Refuse(c.failureText + Shown(c.attribute), way + which + L". Данный километр не загружен.");
             }
             if (c.coordinate) row_.*c.coordinate = *value;
             insert.SetLong(c.column, *value);
@@ -107,6 +126,8 @@ private:
     }
 
     VKmFullLoadMark fullLoad_;
+    VKmLoadLock loadLock_;
+    bool held_ = false;
 };
 
 }  // namespace

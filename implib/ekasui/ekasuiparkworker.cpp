@@ -212,7 +212,7 @@ private:
             total_ = context_.m_totalRows;
         }
         file_->First();
-        update_ = V(L"ISDELETE") != L"NULL";
+        update_ = file_->MarksUpdate();
         const std::wstring mode = std::wstring(phase.caption) + L": " + (update_ ? phase.updateWord : phase.fullWord);
         VLogStream(3) << mode;
         reporter_->ReportInfo(mode);

@@ -99,7 +99,7 @@ private:
             } while (stations_->Next());
         }
         stations_->First();
-        update_ = S(L"ISDELETE") != L"NULL";
+        update_ = stations_->MarksUpdate();
         const std::wstring mode = update_ ? L"Границы станций: обновление" : L"Границы станций: полный импорт";
         VLogStream(3) << mode;
         reporter_->ReportInfo(mode);
@@ -198,7 +198,7 @@ private:
             const std::wstring text = L"Ошибочный код станции: " + codeText;
             VLogStream(1) << text;
             VLogStream(4) << L"RS: " << rowstamp;
-            reporter_->Report('E', -7, text, direction, S(L"PUT_NOM"), "", rowstamp);
+            reporter_->Report('E', -7, text, direction, stations_->GetValue(L"PUT_NOM", L""), "", rowstamp);
             return;
         }
         const std::optional<std::int32_t> station = StationOf(codeText, direction, rowstamp);
@@ -228,7 +228,7 @@ private:
             const std::wstring text = L"Не удается создать станцию с кодом " + code + L" на направлении " + direction +
                                       L". Нет названия в БПД ЕКАСУИ.";
             VLogStream(1) << text;
-            reporter_->Report('E', -12, text, direction, S(L"PUT_NOM"), "", rowstamp);
+            reporter_->Report('E', -12, text, direction, stations_->GetValue(L"PUT_NOM", L""), "", rowstamp);
             return std::nullopt;
         }
         VIBStatement& insert = *stationInsert_;

@@ -60,6 +60,25 @@ void RefuseDirection(VEKASUIImportContext& context, const std::wstring& directio
     context.m_importSummary += L" • " + text + L"\n";
 }
 
+// A way or period another import holds past the patience: the results and
+// the log tell it once for each kind that needed it, the row's data not
+// loaded with it.
+void TellHeld(VEKASUIImportContext& context, const std::wstring& what) {
+    std::lock_guard<std::mutex> lock(context.m_summaryMutex);
+    const std::wstring& kind = context.m_currentKind;
+    const std::wstring text =
+        (kind.empty() ? L"" : kind + L": ") + what + L": его " + HeldElsewhereText(context.m_heldPatience);
+    if (!context.m_heldRowsTold.insert(text).second) return;
+    VLogStream(1) << text;
+    context.m_importSummary += L" • " + text + L"\n";
+}
+
+// Whether the refusal, after the tries, means another import holds the row:
+// a lock, or a key an uncommitted row of another import takes.
+bool HeldRefusal(const VException& error, const std::string& table) {
+    return IsHeldElsewhere(error) || IsKeyClash(error, table);
+}
+
 bool IsRefusedDirection(VEKASUIImportContext& context, const std::wstring& directionCode) {
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
     return context.m_refusedDirections.count(directionCode) != 0;
@@ -133,24 +152,29 @@ bool CreateSharedWay(VEKASUIImportContext& context, const std::wstring& directio
             return false;
         } catch (const VException& e) {
             // Stored by another import meanwhile: the next try sees it.
-            const bool clash = IsKeyClash(e, directionInsert ? "ADM_DIRECTION" : "ADM_WAY");
-            if (clash && attempt < 2) {
+            const std::string table = directionInsert ? "ADM_DIRECTION" : "ADM_WAY";
+            if (IsKeyClash(e, table) && attempt < 2) {
                 GetLog().Write(VLogRecord(e.GetFullText(), 4));
                 continue;
             }
-            if (!directionInsert) throw;
+            // Still taken after the tries: another import holds it uncommitted.
+            const bool held = HeldRefusal(e, table);
+            if (!directionInsert && !held) throw;
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
-            RefuseDirection(context, directionCode, e.GetDescription());
+            if (!directionInsert)
+                TellHeld(context, L"путь " + WayText(directionCode, wayCode) + L" не загружен, а с ним всё, что на нём");
+            else
+                RefuseDirection(context, directionCode, held ? L"его " + HeldElsewhereText(context.m_heldPatience)
+                                                             : e.GetDescription());
             return false;
         }
     }
 }
 
-// The transaction committed and begun again in the same object, so that its
-// statements and reporter go on in a snapshot that sees the latest commits.
-void RenewTransaction(VIBDatabase& database, VIBTransaction& transaction) {
-    database.Commit(transaction);
-    transaction = database.StartTransaction();
+void TellHeldPeriod(VEKASUIImportContext& context, const std::wstring& table, const std::wstring& directionCode,
+                    const std::wstring& wayCode) {
+    TellHeld(context, L"период пути " + WayText(directionCode, wayCode) + L" (" + table +
+                          L") не создан, а с ним не загружено ничего из того, что в нём");
 }
 
 // Runs `step` in a short transaction of its own, waiting for another import
@@ -302,6 +326,7 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
             WStringToString(period.table));
     } catch (const VException& e) {
         VLogStream(4) << L"PeriodProcessing.CreatePeriod: VException: " << e.GetFullText();
+        if (HeldRefusal(e, WStringToString(period.table))) TellHeldPeriod(context, period.table, directionCode, wayCode);
     } catch (const std::exception& e) {
         VLogStream(1) << L"PeriodProcessing.CreatePeriod: " << e.what();
     }
@@ -339,6 +364,10 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
                 });
             },
             WStringToString(table));
+    } catch (const VException& e) {
+        if (!HeldRefusal(e, WStringToString(table))) throw;
+        VLogStream(4) << L"PeriodProcessing.Insert: " << e.GetFullText();
+        TellHeldPeriod(context, table, directionCode, wayCode);
     } catch (const std::exception& e) {
         VLogStream(4) << L"PeriodProcessing.Insert: " << e.what();
     }

@@ -120,14 +120,18 @@ void VEKASUIWorker::Work() {
     const std::wstring version = reader_->GetVersionDate();
     reporter_->SetVersionBD(version);
 
-    siteId_ = Value(L"SITEID");
+    siteId_ = Value(L"SITEID", L"");
+    if (IsBlankText(siteId_)) {
+        EndEarly(-23, L"Файл " + fileName + L": дорога не указана (нет SITEID)");
+        return;
+    }
     if (QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, siteId_).empty()) {
         EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствуют дорога с номером %s", {siteId_}));
         return;
     }
     CountRows();
 
-    update_ = Value(L"ISDELETE") != L"NULL";
+    update_ = reader_->MarksUpdate();
     const std::wstring mode = std::wstring(profile_.kindLabel) + L": " + (update_ ? profile_.updateMode : profile_.fullMode);
     VLogStream(3) << mode;
     reporter_->ReportInfo(mode);
@@ -456,7 +460,7 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
             const std::wstring text = Value(c.attribute);
             const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
             if (!value) {
-                ReportValue('E', c.failureText + text);
+                ReportValue('E', c.failureText + Shown(c.attribute));
                 return false;
             }
             if (&c == &kSection[0]) row_.km = *value;
@@ -500,10 +504,10 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
         }
         if (converted) continue;
         if (!field.optional) {
-            ReportValue('E', field.failureText + text);
+            ReportValue('E', field.failureText + Shown(field.attribute));
             return false;
         }
-        ReportValue(field.optionalType, field.failureText + text);
+        ReportValue(field.optionalType, field.failureText + Shown(field.attribute));
         insert.SetNull(field.column);
     }
     return true;
@@ -535,11 +539,15 @@ void VEKASUIWorker::SetRowstamp(VIBStatement& insert) {
         return;
     }
     insert.SetNull("rowstamp");
+    // An absent ROWSTAMP and a blank one are the same empty value.
+    const std::wstring report = IsBlankText(Value(L"ROWSTAMP", L""))
+                                    ? std::wstring(profile_.stem) + L": ROWSTAMP не указан"
+                                    : profile_.rowstampReport + text;
     if (profile_.rowstampLog)
-        VLogStream(1) << profile_.rowstampLog << text;
+        VLogStream(1) << (IsBlankText(Value(L"ROWSTAMP", L"")) ? report : profile_.rowstampLog + text);
     else
         VLogStream(4) << L"RS: " << text;
-    reporter_->Report('W', -7, profile_.rowstampReport + text, row_.direction, row_.way, "", L"");
+    reporter_->Report('W', -7, report, row_.direction, row_.way, "", L"");
 }
 
 void VEKASUIWorker::ExecInsert(VIBStatement& insert, const VStore& store) {
@@ -732,6 +740,11 @@ std::wstring VEKASUIWorker::Value(const std::wstring& name, const std::wstring& 
 
 bool VEKASUIWorker::Has(const std::wstring& name) const {
     return !reader_->GetValue(name, L"").empty() || reader_->GetValue(name, L"NULL").empty();
+}
+
+std::wstring VEKASUIWorker::Shown(const std::wstring& name) const {
+    const std::wstring text = Value(name, L"");
+    return IsBlankText(text) ? L"(не указано)" : text;
 }
 
 void VEKASUIWorker::AttachCoordinate() { reporter_->SetCoordinate(&row_.km, &row_.m); }

@@ -251,6 +251,9 @@ protected:
     std::wstring Code(const std::wstring& name) const { return Value(name, L""); }
     std::wstring Value(const std::wstring& name, const std::wstring& fallback) const;
     bool Has(const std::wstring& name) const;
+    // The row's attribute as a refusal shows it: "(не указано)" when it is
+    // absent or blank, the same empty value.
+    std::wstring Shown(const std::wstring& name) const;
     // The attribute's text into a text column; a text longer than the column
     // throws VSimpleException naming the attribute and the file, the value's
     // start, its length and the limit.

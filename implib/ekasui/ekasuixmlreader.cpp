@@ -94,7 +94,19 @@ std::wstring VEKASUIXmlReader::GetValue(const std::wstring& name, const std::wst
     if (mode_ == ChildElements) return values_.at(name);
     if (row_ == kNoRow || !table_.IsElement(row_)) return defaultValue;
     const std::optional<std::string_view> value = table_.Attribute(row_, WStringToUTF8(name));
-    return value ? PackageText(*value) : defaultValue;
+    if (!value) return defaultValue;
+    // White space around a value is no part of it (a tab or a no-break space
+    // as a plain space); a blank value stays as given, to be told as blank.
+    std::wstring text = PackageText(*value);
+    return IsBlankText(text) ? text : TrimWhiteSpace(text);
+}
+
+bool VEKASUIXmlReader::MarksUpdate() const {
+    // Absent: the default names no value an attribute may hold, so a missing
+    // ISDELETE is told from one that is present.
+    const std::wstring absent(1, L'\0');
+    const std::wstring value = GetValue(L"ISDELETE", absent);
+    return value != absent && value != L"NULL";
 }
 
 std::wstring VEKASUIXmlReader::GetDecimal(const std::wstring& name, const std::wstring& defaultValue) const {

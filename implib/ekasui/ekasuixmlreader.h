@@ -36,11 +36,15 @@ public:
     // The next sibling of the current row, whatever its name or kind; false
     // at the end and on every call after it.
     bool Next();
-    // Mode 1: the attribute of exactly that name, or the default when the row
-    // lacks it or there is no current row. Mode 2: the row's child element of
+    // Mode 1: the attribute of exactly that name without the white space
+    // around it (TrimWhiteSpace; a blank one as given), or the default when
+    // the row lacks it or there is no current row. Mode 2: the row's child element of
     // that name; std::out_of_range when the row has none (the default is not
     // used).
     std::wstring GetValue(const std::wstring& name, const std::wstring& defaultValue) const;
+    // Whether the current row marks an update package: it carries ISDELETE,
+    // with any value but "NULL" (an export writes that for a full package).
+    bool MarksUpdate() const;
     // GetValue with its first "," (only the first) replaced by ".".
     std::wstring GetDecimal(const std::wstring& name, const std::wstring& defaultValue) const;
     std::wstring GetVersionDate() const { return versionDate_; }

@@ -75,13 +75,14 @@ void Step(VProgressPtr& progress) {
 
 // The direction code of a direction cell: from just after its first "(" (or
 // its start without one) to just before its first ")", at least two
-// characters; none without a ")" or with the ")" before the "(".
+// characters, without the white space around it; none without a ")" or
+// with the ")" before the "(".
 std::wstring DirectionCode(const std::wstring& cell) {
     const size_t open = cell.find(L'(');
     const size_t start = open == std::wstring::npos ? 0 : open + 1;
     const size_t close = cell.find(L')');
     if (close == std::wstring::npos || close < start || close - start < 2) return std::wstring();
-    return cell.substr(start, close - start);
+    return TrimWhiteSpace(std::wstring_view(cell).substr(start, close - start));
 }
 
 }  // namespace
@@ -214,7 +215,7 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
             const std::wstring code = DirectionCode(first);
             if (!code.empty()) m_directionCode = code;
             if (!m_directionCode.empty() && row.size() >= 2 && row[1].size() >= 6 && StartsWith(row[1], L"Путь"))
-                m_wayNumber = row[1].substr(5);
+                m_wayNumber = TrimWhiteSpace(std::wstring_view(row[1]).substr(5));
             stationBlock = false;
             directionSeen = true;
         } else if (first.size() >= 8 && StartsWith(first, L"Станция:")) {
@@ -222,7 +223,7 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
             m_wayNumber.clear();
             stationBlock = true;
         } else if (first.size() >= 4 && StartsWith(first, L"ПЧ-")) {
-            m_pchNumber = first.substr(3);
+            m_pchNumber = TrimWhiteSpace(std::wstring_view(first).substr(3));
             ProgressSetMessage(m_progress, 0, title + L" ПЧ-" + m_pchNumber);
         } else if (first == kColumnTitlesStart || !directionSeen) {
             // Column titles, and the file's title and captions.

@@ -97,8 +97,9 @@ TEST_F(CheckSections, MissingMeasuresAreEachReportedAndNullWhileBadStatisticsRef
         "СКО ширины головки рельса левой нити",         "СКО ширины головки рельса правой нити",
     };
     for (const char* text : texts)
-        expected.push_back(std::string("E|-7|Ошибочное ") + text + ": NULL Направление-путь: 1001 - 1|1001 - 1|2|0|");
+        expected.push_back(std::string("E|-7|Ошибочное ") + text + ": (не указано) Направление-путь: 1001 - 1|1001 - 1|2|0|");
     expected.push_back("E|-7|Ошибочное МО ШК: 1,520,4 Направление-путь: 1001 - 1|1001 - 1|3|0|3");
+    // A value the row gives as the text "NULL" is shown as given.
     expected.push_back("E|-7|Ошибочное СКО уровня: NULL Направление-путь: 1001 - 1|1001 - 1|4|0|4");
     expected.push_back("E|-7|Ошибочный начальный метр: 100.5 Направление-путь: 1001 - 1|1001 - 1|5|0|5");
     expected.push_back("I|-1|Импортировано контрольных участков: 2 из 5||5|0|");

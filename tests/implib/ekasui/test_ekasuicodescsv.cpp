@@ -175,7 +175,7 @@ TEST_F(EkasuiCodesCsv, RowsAreCountedAndTextsKeptAsTyped) {
     Renew();
     dbtest::LogCapture log;
     Import(kCodesHeader + "\n" +
-           " 17 ; ЕК-1 ;\t1001 ; 1 \r\n"  // trimmed, Cyrillic identifier
+           " 17\xC2\xA0; ЕК-1\xE2\x80\x83;\t1001 ; 1 \r\n"  // trimmed of any white space, Cyrillic identifier
            "\n"                            // blank: skipped, yet counted
            "17;X;1001;1;\n"                // five cells: row 3
            "99;Y;1001;1\n"                 // no such road

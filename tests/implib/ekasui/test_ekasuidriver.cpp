@@ -345,6 +345,9 @@ TEST_F(EKASUIDriver, RoadsAreCheckedAndCreatedOnlyFromTheTable) {
          L"10"},
         {L"'10'", "1'7", -1, "error: Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 1'7",
          L"10"},
+        // An empty or blank SITEID names no road at all.
+        {L"'10'", "", -1, "error: Файл UP.xml: дорога не указана (нет SITEID). Импорт БПД невозможен.", L"10"},
+        {L"'10'", " \t", -1, "error: Файл UP.xml: дорога не указана (нет SITEID). Импорт БПД невозможен.", L"10"},
         {L"", "17", 0,
          "ask Создать дорогу? (yes): Дорога с номером 17 (Московская) отсутствует в БД ЗЕМТ-7.\nСоздать её и "
          "продолжить импорт?",
@@ -374,9 +377,10 @@ TEST_F(EKASUIDriver, RoadsAreCheckedAndCreatedOnlyFromTheTable) {
                   c.roadsAfter);
         if (c.answer < 0) {
             const auto errors = log.Lines(1);
-            EXPECT_NE(std::find(errors.begin(), errors.end(),
-                                L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + UTF8ToWString(c.siteId)),
-                      errors.end());
+            const std::wstring logged = IsBlankText(UTF8ToWString(c.siteId))
+                                            ? L"Файл UP.xml: дорога не указана (нет SITEID). Импорт БПД невозможен."
+                                            : L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + UTF8ToWString(c.siteId);
+            EXPECT_NE(std::find(errors.begin(), errors.end(), logged), errors.end()) << WStringToUTF8(logged);
         }
     }
 }
@@ -913,11 +917,74 @@ TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
 }
 
+// The same package imported by two clerks at the same moment, a few times
+// over: the second full load of a way's kilometres waits for the first, then
+// clears and loads its own, so the rows afterwards are one package's rows and
+// each box counts all it loaded, with no file loaded in part.
+TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
+        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    WriteFile("KM", {km("1", "1", "5"), km("2", "2", "3"), km("3", "1", "6"), km("4", "2", "4"), km("5", "1", "7")});
+    const std::string box = "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 5 из 5\n\n\n"
+                            "Импорт выполнен за ЧЧ:ММ:СС";
+    const auto other = OtherConnection();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[0] = true;
+        ScriptedPrompt otherPrompt;
+        auto context = Choose({0});
+        const size_t seen = prompt_.Seen().size();
+
+        std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+        Run(*context);
+        second.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        EXPECT_EQ(Timeless(otherPrompt.Seen()), std::vector<std::string>{box});
+        const auto boxes = Timeless(prompt_.Seen());
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), box);
+        EXPECT_EQ(Rows(L"select w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                       L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2"),
+                  (Table{{L"1", L"5"}, {L"1", L"6"}, {L"1", L"7"}, {L"2", L"3"}, {L"2", L"4"}}));
+        EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM_PERIOD"), L"2");
+        EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
+    }
+
+    // A load that holds the road past the patience: nothing of the file is
+    // loaded or cleared, and the box says why.
+    const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
+    VIBTransaction holder = other->StartTransaction();
+    other->ExecuteImmediate(holder, L"update ADM_ROAD set name = name where code = '17'");
+    auto context = Choose({0});
+    context->m_heldPatience = std::chrono::seconds(2);
+    const size_t seen = prompt_.Seen().size();
+    Run(*context);
+    other->Rollback(holder);
+    other->Disconnect();
+    const auto boxes = Timeless(prompt_.Seen());
+    ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • Файл KM.xml не загружен: дорогу 17 дольше 2 с "
+                            "держит другой пользователь (другой импорт)\n"
+                            " • нестандартных километров: 0 из 5\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
+}
+
 // Another import has inserted the package's direction and way and not yet
 // committed them: this import waits for it and loads its kilometres on the
 // rows stored then, or creates them itself when the other import rolls back.
-// Held past the patience, the direction is told in the results box with its
-// reason; no kilometre is lost without a word.
+// Held past the patience, the direction, a way or a period is told in the
+// results box with its reason, the rest of the package loads; no kilometre
+// is lost without a word.
 TEST_F(EKASUIDriver, RowsAnotherImportInsertedAndHasNotCommittedAreWaitedFor) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
@@ -970,10 +1037,96 @@ TEST_F(EKASUIDriver, RowsAnotherImportInsertedAndHasNotCommittedAreWaitedFor) {
             EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION where code = '1001'"), L"1");
         } else {
             EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
-            EXPECT_NE(box.find("1001"), std::string::npos) << "the direction not created is named: " << box;
+            EXPECT_EQ(box, "info Результаты импорта: Импортировано:\n\n • направление 1001 не загружено, а с ним его "
+                           "пути и всё, что на них: его дольше 2 с держит другой пользователь (другой импорт)\n"
+                           " • нестандартных километров: 0 из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
         }
     }
+
+    // The direction is stored; the other import holds way 1, or way 1's
+    // period, past the patience. Way 2 loads; way 1 is named with the reason.
+    const struct {
+        const char* held;
+        const wchar_t* setup;
+        const wchar_t* hold;
+        const char* line;
+    } holds[] = {
+        {"way", L"",
+         L"insert into ADM_WAY(code, adm_direction_id) select '1', id from ADM_DIRECTION where code = '1001'",
+         "Нестандартные километры: путь 1001-1 не загружен, а с ним всё, что на нём"},
+        {"period",
+         L"insert into ADM_WAY(code, adm_direction_id) select '1', id from ADM_DIRECTION where code = '1001'",
+         L"insert into TPL_NST_KM_PERIOD(adm_way_id, start_date, end_date) select w.id, '1970-01-01', '9999-12-31' "
+         L"from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '1001' and w.code = '1'",
+         "Нестандартные километры: период пути 1001-1 (TPL_NST_KM_PERIOD) не создан, а с ним не загружено ничего "
+         "из того, что в нём"},
+    };
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.held);
+        Exec(L"delete from TPL_NST_KM");
+        Exec(L"delete from TPL_NST_KM_PERIOD");
+        Exec(L"delete from ADM_WAY");
+        Exec(L"delete from ADM_DIRECTION");
+        Exec(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('1001', 'Москва - Тверь', 0)");
+        if (*hold.setup) Exec(hold.setup);
+        VIBTransaction held = other->StartTransaction();
+        other->ExecuteImmediate(held, hold.hold);
+        auto context = Choose({0});
+        context->m_heldPatience = std::chrono::seconds(2);
+        const size_t seen = prompt_.Seen().size();
+        Run(*context);
+        other->Rollback(held);
+
+        const auto boxes = Timeless(prompt_.Seen());
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), std::string("info Результаты импорта: Импортировано:\n\n • ") + hold.line +
+                                    ": его дольше 2 с держит другой пользователь (другой импорт)\n"
+                                    " • нестандартных километров: 1 из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+        EXPECT_EQ(Rows(L"select w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                       L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2"),
+                  (Table{{L"2", L"3"}}));
+    }
     other->Disconnect();
+}
+
+// White space around a code or a name is no part of it, a tab or a no-break
+// space as a plain space: the package stores the direction, its name and the
+// way as a sound package does, and its kilometres go to that way.
+TEST_F(EKASUIDriver, WhiteSpaceAroundCodesAndNamesIsTakenOff) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    const struct {
+        const char* around;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"none", "", ""},
+        {"spaces", " ", "  "},
+        {"tab and no-break space", "\t", "\u00A0"},
+        {"ideographic space and line end", "\u3000", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.around);
+        for (const wchar_t* table : {L"TPL_NST_KM", L"TPL_NST_KM_PERIOD", L"ADM_WAY", L"ADM_DIRECTION"})
+            Exec(std::wstring(L"delete from ") + table);
+        const auto spaced = [&](const std::string& value) { return c.before + value + c.after; };
+        WriteFile("UP", {{{"UP_NOM", spaced("1001")}, {"NAME", spaced("Москва - Тверь")}, {"TYPE", "Направление"},
+                          {"SITEID", spaced("17")}}});
+        WriteFile("WAY", {{{"UP_NOM", spaced("1001")}, {"NOM", spaced("1")}}});
+        WriteFile("KM", {{{"KMID", "1"}, {"SITEID", spaced("17")}, {"UP_NOM", spaced("1001")},
+                          {"PUT_NOM", spaced("1")}, {"KM", spaced("5")}, {"LENGTH", "1000"}, {"BEGIN_M", "0"},
+                          {"END_M", "1000"}, {"ROWSTAMP", "1"}}});
+        auto context = Choose({0});
+        const size_t seen = prompt_.Seen().size();
+        Run(*context);
+        const auto boxes = Timeless(prompt_.Seen());
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 1 из 1\n\n\n"
+                                "Импорт выполнен за ЧЧ:ММ:СС");
+        EXPECT_EQ(Rows(L"select d.code, d.name, w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                       L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                       L"w.adm_direction_id"),
+                  (Table{{L"1001", L"Москва - Тверь", L"1", L"5"}}));
+    }
 }
 
 // A sound package of the shapes EKASUI exports: a direction with its

@@ -84,7 +84,7 @@ TEST_F(KmImport, AFullLoadReplacesTheKilometresOfTheWaysInTheFile) {
     EXPECT_EQ(Report("km"), (std::vector<std::string>{
                                 "I|-1|Нестандартные километры: полный импорт||||",
                                 "E|-7|Ошибочный номер километра: 12a|1001 - 1|3|10|",
-                                "W|-7|KM: ROWSTAMP не является целым числом: NULL|1001 - 1|6|0|",
+                                "W|-7|KM: ROWSTAMP не указан|1001 - 1|6|0|",
                                 "E|-4|Ошибочный ID у записи с ROWSTAMP = 15||6|0|",
                                 "E|-7|Ошибочный номер километра: 2147483648|1001 - 1|6|0|",
                                 "I|-1|Импортировано нестандартных километров: 3 из 6||6|0|",
@@ -113,6 +113,41 @@ TEST_F(KmImport, AFullLoadReplacesTheKilometresOfTheWaysInTheFile) {
     const auto debug = log.Lines(4);
     EXPECT_NE(std::find(debug.begin(), debug.end(), L">>>ImportKm()"), debug.end());
     EXPECT_NE(std::find(debug.begin(), debug.end(), L"RS: NULL"), debug.end()) << "the row stamp warning";
+}
+
+// An absent attribute and a blank one are the same empty value, told as
+// such and never as the text "NULL"; ISDELETE chooses the mode by being there
+// (with any value but "NULL", which an export writes for a full package).
+TEST_F(KmImport, AnAbsentAttributeIsToldAsEmpty) {
+    AddPeriod(AddWay(L"1001", L"1"), L"1970-01-01", L"9999-12-31");
+    const std::string noRoad = "E|-23|Файл KM.xml: дорога не указана (нет SITEID)||||";
+    const struct {
+        const char* name;
+        PackageRow given;
+        std::string first;
+    } cases[] = {
+        {"ISDELETE absent", {{"SITEID", "17"}, {"ROWSTAMP", "1"}}, "I|-1|Нестандартные километры: полный импорт||||"},
+        {"ISDELETE NULL", {{"SITEID", "17"}, {"ROWSTAMP", "1"}, {"ISDELETE", "NULL"}},
+         "I|-1|Нестандартные километры: полный импорт||||"},
+        {"ISDELETE 0", {{"SITEID", "17"}, {"ROWSTAMP", "1"}, {"ISDELETE", "0"}},
+         "I|-1|Нестандартные километры: обновление||||"},
+        {"ISDELETE empty", {{"SITEID", "17"}, {"ROWSTAMP", "1"}, {"ISDELETE", ""}},
+         "I|-1|Нестандартные километры: обновление||||"},
+        {"SITEID absent", {{"ROWSTAMP", "1"}}, noRoad},
+        {"SITEID empty", {{"SITEID", ""}, {"ROWSTAMP", "1"}}, noRoad},
+        {"SITEID blank", {{"SITEID", " \t"}, {"ROWSTAMP", "1"}}, noRoad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("KM", {Km("1", "1", "5", c.given)});
+        const size_t before = Report("km").size();
+        auto context = MakeContext();
+        Import(*context);
+        const auto report = Report("km");
+        ASSERT_GT(report.size(), before);
+        EXPECT_EQ(report[before], c.first);
+        for (const std::string& row : report) EXPECT_EQ(row.find("NULL"), std::string::npos) << row;
+    }
 }
 
 TEST_F(KmImport, RefusedValuesNameTheirKilometre) {

@@ -80,15 +80,18 @@ TEST_F(Structures, TheTypeChoosesTheTableAndAnyOtherTextIsPassedOver) {
         bridges.push_back({n, n, L"100", n, L"200", L"none", L"1", L"100", n});
     EXPECT_EQ(Bridges(), bridges);
     EXPECT_EQ(Tunnels(), (Table{{L"6", L"6", L"none", L"100"}}));
-    EXPECT_EQ(Crossings(), (Table{{L"7", L"7", L"[]", L"0", L"41", L"7"}, {L"13", L"13", L"[]", L"0", L"41", L"NULL"}}));
+    // " 5" is 5: white space around a value is no part of it.
+    EXPECT_EQ(Crossings(), (Table{{L"7", L"7", L"[]", L"0", L"41", L"7"},
+                                  {L"10", L"10", L"[]", L"0", L"41", L"10"},
+                                  {L"13", L"13", L"[]", L"0", L"41", L"NULL"}}));
     EXPECT_EQ(Report("isso"), (Lines{
                                   "I|-1|Искусственные сооружения: Режим полного импорта БПД||0|0|",
                                   "W|-7|ISSO: ROWSTAMP не является целым числом: abc|1001 - 1|13|100|",
-                                  "I|-1|Импортировано искусственных сооружений: 8 из 13||13|100|",
+                                  "I|-1|Импортировано искусственных сооружений: 9 из 13||13|100|",
                               }));
     const auto debug = log.Lines(4);
     EXPECT_NE(std::find(debug.begin(), debug.end(), L"RS: abc"), debug.end()) << "crossings log the row stamp";
-    EXPECT_EQ(context->m_importSummary, L" • искусственных сооружений: 8 из 13\n");
+    EXPECT_EQ(context->m_importSummary, L" • искусственных сооружений: 9 из 13\n");
 }
 
 TEST_F(Structures, EachClassClearsItsOwnPeriodAndNamesItsBadCoordinates) {

@@ -597,6 +597,44 @@ TEST_F(KVLPImportDriver, ARefusedClearingOfDirectionsAndWaysIsToldAndChangesNoth
     EXPECT_EQ(Rows(all), before) << "the database as it was";
 }
 
+// White space around a code or a name is no part of it, a tab or a no-break
+// space as a plain space: the direction, its name, the way and the kilometre
+// are stored as a sound package stores them.
+TEST_F(KVLPImportDriver, WhiteSpaceAroundCodesAndNamesIsTakenOff) {
+    const struct {
+        const char* around;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"none", "", ""},
+        {"spaces", " ", "  "},
+        {"tab and no-break space", "\t", "\u00A0"},
+        {"ideographic space", "\u3000", "\u2003"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.around);
+        for (const wchar_t* table : {L"TPL_NST_KM", L"TPL_NST_KM_PERIOD", L"ADM_WAY", L"ADM_DIRECTION"})
+            Exec(std::wstring(L"delete from ") + table);
+        const auto spaced = [&](const std::string& value) { return c.before + value + c.after; };
+        WriteTable("UP", {{{"up_nom", spaced("1001")}, {"type", "Направление"}, {"name", spaced("Москва - Тверь")}}});
+        WriteTable("WAY", {{{"up_nom", spaced("1001")}, {"nom", spaced("1")}}});
+        WriteTable("KM", {{{"up_nom", spaced("1001")}, {"put_nom", spaced("1")}, {"km", spaced("5")},
+                           {"begin_m", "0"}, {"end_m", "1000"}}});
+        auto context = Choose({0, 1, 2});
+        const size_t seen = prompt_.seen.size();
+        Run(*context);
+        const auto boxes = Timeless(prompt_.seen);
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • направлений: 1 из 1\n"
+                                " • путей: 1 из 1\n • нестандартных километров: 1 из 1\n\n\n"
+                                "Импорт выполнен за ЧЧ:ММ:СС");
+        EXPECT_EQ(Rows(L"select d.code, d.name, w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                       L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                       L"w.adm_direction_id"),
+                  (Table{{L"1001", L"Москва - Тверь", L"1", L"5"}}));
+    }
+}
+
 // A KVL-P package and an EKASUI package imported at the same moment, on
 // connections of their own, each with its own direction: both switch the
 // kilometre trigger, write the settings row and renew the kilometre starts,
@@ -649,6 +687,91 @@ TEST_F(KVLPImportDriver, AnEKASUIImportAtTheSameMomentLetsBothLoadEveryRow) {
                     L"'TRG_AFTERINS_NON_STD_KM'"),
               L"0");
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
+}
+
+// A KVL-P package and an EKASUI package of the same way, both loading its
+// kilometres in full at the same moment, a few times over: the second load
+// waits for the first and then clears and loads its own, so the way ends with
+// exactly one package's kilometres, and each box counts all it loaded with
+// no file loaded in part.
+TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilometres) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
+                      {{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
+    implibtest::PackageFolder ekasui;
+    ekasui.Write("UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"},
+                                                              {"TYPE", "Направление"}, {"SITEID", "17"}}}));
+    ekasui.Write("WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}}}));
+    const auto km = [](const std::string& id, const std::string& number) {
+        return PackageRow{{"KMID", id},     {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
+                          {"KM", number},   {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    ekasui.Write("KM.xml", implibtest::PackageFileXml("KM", {km("1", "5"), km("2", "6"), km("3", "7")}));
+    // KVL-P leaves the length to the kilometre's metres.
+    const Table kvlpRows = {{L"5", L"NULL"}, {L"6", L"NULL"}};
+    const Table ekasuiRows = {{L"5", L"1000"}, {L"6", L"1000"}, {L"7", L"1000"}};
+
+    const auto other = OtherConnection();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext ekasuiContext(other, otherUi, ekasui.WFolder(), L"bpd_17_other.zip");
+        std::fill(ekasuiContext.m_dataKinds.begin(), ekasuiContext.m_dataKinds.end(), false);
+        ekasuiContext.m_dataKinds[0] = true;
+        ekasuiContext.m_defaultKmLength = L"1000";
+        RecordingPrompt ekasuiPrompt;
+        auto context = Choose({0, 1, 2});
+        context->m_defaultKmLength = L"1000";
+        context->m_clearData = true;
+        const size_t seen = prompt_.seen.size();
+
+        std::thread second([&] { ImportEKASUIPackage(ekasuiContext, ekasuiPrompt); });
+        Run(*context);
+        second.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        const auto boxes = Timeless(prompt_.seen);
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        // The direction and the way are stored by the first import of all.
+        const std::string stored = round == 0 ? "1 из 1" : "0 из 1, уже были в базе: 1";
+        if (round > 0) {
+            EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • направлений: " + stored +
+                                        "\n • путей: " + stored + "\n • нестандартных километров: 2 из 2\n\n\n"
+                                        "Импорт выполнен за ЧЧ:ММ:СС");
+        }
+        EXPECT_NE(boxes.back().find("\n • нестандартных километров: 2 из 2\n\n\n"), std::string::npos)
+            << boxes.back();
+        EXPECT_EQ(Timeless(ekasuiPrompt.seen),
+                  (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: "
+                                            "3 из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"}));
+        const Table rows = Rows(L"select k.km, k.len from TPL_NST_KM k order by 1");
+        std::string seenRows;
+        for (const auto& row : rows) seenRows += WStringToUTF8(row[0]) + ":" + WStringToUTF8(row[1]) + " ";
+        EXPECT_TRUE(rows == kvlpRows || rows == ekasuiRows) << seenRows;
+        EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM_PERIOD"), L"1");
+        EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
+    }
+
+    // A load that holds the road past the patience: nothing of the file is
+    // loaded or cleared, and the box says why.
+    const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
+    VIBTransaction holder = other->StartTransaction();
+    other->ExecuteImmediate(holder, L"update ADM_ROAD set name = name where code = '17'");
+    auto context = Choose({2});
+    context->m_clearData = true;
+    context->m_heldPatience = std::chrono::seconds(2);
+    const size_t seen = prompt_.seen.size();
+    Run(*context);
+    other->Rollback(holder);
+    other->Disconnect();
+    const auto boxes = Timeless(prompt_.seen);
+    ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • Файл KM.00.xml не загружен: дорогу 17 дольше 2 "
+                            "с держит другой пользователь (другой импорт)\n"
+                            " • нестандартных километров: 0 из 2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }
 
 // The kilometre trigger held by another import past the wait: the KVL-P

@@ -96,6 +96,11 @@ TEST_F(PassportCsvHeaders, DirectionStationAndPchLines) {
         {{L"ПЧ-7", L"Направление: Москва - Петушки (12345);Путь 1", L"Станция: Петушки"}, L"", L"", L"7"},
         {{L"ПЧ-", L"ПЧ-12"}, L"", L"", L"12"},
         {{L"ПЧ"}, L"", L"", L""},
+        // White space around a code is no part of it, a tab or a no-break space as a plain space.
+        {{L"Направление: Москва - Петушки ( 12345 );Путь  1 ", L"ПЧ- 12 "}, L"12345", L"1", L"12"},
+        {{L"Направление: Москва - Петушки (\t12345\u00A0);Путь \u00A01\t", L"ПЧ-\u00A012\t"}, L"12345", L"1",
+         L"12"},
+        {{L"Направление: Москва - Петушки (\u300012345\u2003);Путь\u30001"}, L"12345", L"1", L""},
     };
     for (const auto& c : cases) {
         VCsvTable table;
