@@ -12,6 +12,7 @@
 #include "common/dbsupport.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/common/importprompt.h"
+#include "implib/common/kmtrigger.h"
 #include "implib/common/progresstexts.h"
 #include "implib/importfixture.h"
 #include "implib/progresslog.h"
@@ -963,13 +964,13 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     // A load that holds the road past the patience: nothing of the file is
     // loaded or cleared, and the box says why.
     const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
-    VIBTransaction holder = other->StartTransaction();
-    other->ExecuteImmediate(holder, L"update ADM_ROAD set name = name where code = '17'");
+    VKmLoadLock holder;
+    ASSERT_TRUE(holder.Take(other, L"17"));
     auto context = Choose({0});
     context->m_heldPatience = std::chrono::seconds(2);
     const size_t seen = prompt_.Seen().size();
     Run(*context);
-    other->Rollback(holder);
+    holder.Release();
     other->Disconnect();
     const auto boxes = Timeless(prompt_.Seen());
     ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
