@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <regex>
 #include <stdexcept>
 
 #include "baselib/text.h"
@@ -422,6 +423,30 @@ TEST_F(PassportCsvDatabase, ALineWithATypoIsToldByItsLineAndCounted) {
                                 UTF8ToWString(folder_.File("01_nst_km.csv")) +
                                 L", строка 6: не число в столбце 3 «Километр»: «1O6» (x; 1; 1O6; 900; x; )"}));
     EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"При занесении данных неудачей закончились 1 операций из 3 [33%]"});
+}
+
+// A repair's date that is no calendar day (31 February), or no date at all,
+// leaves its line out told in Russian by the file and line, and counted;
+// the sound line is stored.
+TEST_F(PassportCsvDatabase, ARepairDateThatIsNoDayIsToldByItsLine) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("15_repairs.csv", "Виды ремонта\n" + kPassportHeader +
+                                ";1;107.100;109.200;Средний ремонт пути;01.03.2021;x\n"
+                                ";1;110.100;111.200;Средний ремонт пути;31.02.2021;x\n"
+                                ";1;112.100;113.200;Средний ремонт пути;1б.03.2021;x\n");
+    dbtest::LogCapture log;
+    Import({"15_repairs.csv"});
+    EXPECT_EQ(Count(L"repair_project"), 1);
+    const std::wstring file = UTF8ToWString(folder_.File("15_repairs.csv"));
+    const auto errors = log.Lines(1);
+    ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+    for (size_t i = 0; i < errors.size(); ++i) {
+        const std::wstring place = file + L", строка " + std::to_wstring(i + 5);
+        EXPECT_EQ(errors[i].rfind(place, 0), 0u) << WStringToUTF8(errors[i]);
+        const std::string told = WStringToUTF8(errors[i].substr(0, errors[i].find(L'\n')).substr(place.size()));
+        EXPECT_FALSE(std::regex_search(told, std::regex("[A-Za-z]{4,}"))) << told;
+    }
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 2 операций из 3 [66%]");
 }
 
 // Rows written with IDs of their own just above the identities of a period
