@@ -425,6 +425,30 @@ TEST_F(PassportCsvDatabase, ALineWithATypoIsToldByItsLineAndCounted) {
     EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"При занесении данных неудачей закончились 1 операций из 3 [33%]"});
 }
 
+// Digits past what their column holds (a speed or a length of eleven
+// digits) leave their line out told in Russian by the file and line, and
+// counted; the sound lines are stored.
+TEST_F(PassportCsvDatabase, DigitsPastTheirColumnAreToldByTheirLine) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("06_speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
+                               "x;1;101;200;102;300;60;60;120;90;80;x\n"
+                               "x;1;103;200;104;300;60;60;99999999999;90;80;x\n");
+    Write("01_km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\nx;1;106;99999999999;x\n");
+    dbtest::LogCapture log;
+    Import({"06_speeds.csv", "01_km.csv"});
+    EXPECT_EQ(Count(L"apr_speed"), 1);
+    EXPECT_EQ(Count(L"tpl_nst_km"), 1);
+    const auto errors = log.Lines(1);
+    ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+    for (const std::wstring& error : errors) {
+        const size_t place = error.find(L", строка ");
+        ASSERT_NE(place, std::wstring::npos) << WStringToUTF8(error);
+        const std::string told = WStringToUTF8(error.substr(place, error.find(L'\n') - place));
+        EXPECT_FALSE(std::regex_search(told, std::regex("[A-Za-z]{4,}"))) << told;
+    }
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 2 операций из 4 [50%]");
+}
+
 // A repair's date that is no calendar day (31 February), or no date at all,
 // leaves its line out told in Russian by the file and line, and counted;
 // the sound line is stored.
