@@ -24,6 +24,7 @@ VSqlTexts ImportCommonStatementTexts() {
         {"DeclareStationColumns", DeclaredInsertText("ADM_STATION", DeclareStationColumns)},
         {"kKmFullLoadMark", kKmFullLoadMark},
         {"kKmLoadLockSql", kKmLoadLockSql},
+        {"kKmLoadLockRowSql", kKmLoadLockRowSql},
         {"kKmTriggerStateSql", StringToWString(kKmTriggerStateSql)},
     };
     for (bool withRowIds : {false, true})

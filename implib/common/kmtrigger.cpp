@@ -9,6 +9,8 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
+#include "implib/common/identityclash.h"
+#include "implib/common/keyclash.h"
 
 const wchar_t* const kKmTriggerOff = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE";
 const wchar_t* const kKmTriggerOn = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE";
@@ -16,7 +18,8 @@ const wchar_t* const kKmFullLoadMark =
     L"execute block as declare done integer; begin done = rdb$set_context('USER_TRANSACTION', "
     L"'NST_KM_FULL_LOAD', '1'); end";
 
-const wchar_t* const kKmLoadLockSql = L"select ID from ADM_ROAD where CODE = ? with lock";
+const wchar_t* const kKmLoadLockSql = L"select ID from SRV_COMPLETE_FILL where TABLE_NAME = ? with lock";
+const wchar_t* const kKmLoadLockRowSql = L"insert into SRV_COMPLETE_FILL(TABLE_NAME) values(?)";
 
 const char* const kKmTriggerStateSql =
     "select rdb$trigger_inactive, rdb$trigger_source from rdb$triggers "
@@ -59,16 +62,32 @@ bool VKmLoadLock::Take(const std::shared_ptr<VIBDatabase>& database, const std::
                        std::chrono::milliseconds patience) {
     Release();
     database_ = database;
+    const std::wstring name = KmLoadLockName(roadCode);
     try {
         RetryWhileHeld(
             [&] {
                 // A fresh snapshot each try: one older than the holder's end can never lock the row.
-                transaction_ = std::make_unique<VIBTransaction>(database_->StartTransaction());
-                try {
-                    QueryBoundValue(database_, *transaction_, kKmLoadLockSql, roadCode);
-                } catch (...) {
+                for (bool made = false;; made = true) {
+                    transaction_ = std::make_unique<VIBTransaction>(database_->StartTransaction());
+                    std::wstring locked;
+                    try {
+                        locked = QueryBoundValue(database_, *transaction_, kKmLoadLockSql, name);
+                    } catch (...) {
+                        Release();
+                        throw;
+                    }
+                    if (!locked.empty() || made) return;
                     Release();
-                    throw;
+                    // The road's first load makes its row, committed at once; another
+                    // load making it at the same moment makes it for both.
+                    try {
+                        RunInOwnTransaction(*database_, [&](VIBTransaction& own) {
+                            InsertWithFreshId(database_, own, "SRV_COMPLETE_FILL",
+                                              [&] { ExecuteBound(database_, own, kKmLoadLockRowSql, name); });
+                        });
+                    } catch (const VException& e) {
+                        if (!IsKeyClash(e, "SRV_COMPLETE_FILL")) throw;
+                    }
                 }
             },
             patience);
@@ -91,6 +110,8 @@ void VKmLoadLock::Release() noexcept {
     }
     transaction_.reset();
 }
+
+std::wstring KmLoadLockName(const std::wstring& roadCode) { return L"TPL_NST_KM " + roadCode; }
 
 std::wstring KmLoadHeldText(const std::wstring& roadCode, std::chrono::milliseconds patience) {
     return L"дорогу " + roadCode + L" " + HeldElsewhereText(patience);

@@ -67,14 +67,14 @@ private:
         const std::optional<std::int32_t> type = ReadInteger<std::int32_t>(typeText);
         const std::optional<std::int32_t> id = type ? RepairType(*type) : std::nullopt;
         if (!id) {
-            Refuse(type ? -18 : -7, L"Ошибочный тип ремонта: " + typeText);
+            Refuse(type ? -18 : -7, L"Ошибочный тип ремонта: " + Shown(L"TYPE"));
             return false;
         }
         insert.SetLong("enu_repair_type_id", *id);
         const std::wstring dateText = Value(L"DATEREM");
         std::int32_t day = 0;
         if (!ParseIscDate(dateText, day)) {
-            Refuse(-19, L"Ошибочная дата ремонта: " + dateText);
+            Refuse(-19, L"Ошибочная дата ремонта: " + Shown(L"DATEREM"));
             return false;
         }
         insert.SetDate("start_date", day);

@@ -432,7 +432,7 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
         const std::wstring kmText = Value(L"KM");
         const std::optional<std::int32_t> km = ReadInteger<std::int32_t>(kmText);
         if (!km) {
-            ReportValue('E', L"Ошибочный километр: " + kmText);
+            ReportValue('E', L"Ошибочный километр: " + Shown(L"KM"));
             return false;
         }
         row_.km = *km;
@@ -441,7 +441,7 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
         if (profile_.coordinates == VWorkerCoordinates::WholePoint) {
             const std::optional<std::int32_t> m = ReadInteger<std::int32_t>(mText);
             if (!m) {
-                ReportValue('E', L"Ошибочный метр: " + mText);
+                ReportValue('E', L"Ошибочный метр: " + Shown(L"M"));
                 return false;
             }
             row_.m = *m;
@@ -450,7 +450,7 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
         }
         const std::optional<double> m = ReadDecimal(ReplaceFirstComma(mText));
         if (!m || !FitsHundredths(*m)) {
-            ReportValue('E', L"Ошибочный метр: " + mText);
+            ReportValue('E', L"Ошибочный метр: " + Shown(L"M"));
             return false;
         }
         row_.m = std::int32_t(std::lround(*m));
@@ -514,11 +514,12 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
 }
 
 void VEKASUIWorker::SetAttributeText(VIBStatement& insert, const char* column, const wchar_t* attribute) {
-    SetAttributeBytes(insert, column, attribute, WStringToDbText(Value(attribute)));
+    // An absent attribute is the empty value, as a blank one.
+    SetAttributeBytes(insert, column, attribute, WStringToDbText(Value(attribute, L"")));
 }
 
 void VEKASUIWorker::SetAttributeKey(VIBStatement& insert, const char* column, const wchar_t* attribute) {
-    SetAttributeBytes(insert, column, attribute, WStringToDbKey(Value(attribute), KeyField(attribute)));
+    SetAttributeBytes(insert, column, attribute, WStringToDbKey(Value(attribute, L""), KeyField(attribute)));
 }
 
 void VEKASUIWorker::SetAttributeBytes(VIBStatement& insert, const char* column, const wchar_t* attribute,

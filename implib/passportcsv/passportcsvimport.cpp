@@ -327,7 +327,11 @@ bool VPassportCsvImport::BadNumberLeftOut(int kind, const VCsvRow& cells) {
     if (!number) return false;
     std::wstring column = L"столбце " + std::to_wstring(number->cell + 1);
     if (number->caption) column += L" «" + std::wstring(number->caption) + L"»";
-    LeaveOut(L"не число в " + column + L": «" + cells[number->cell] + L"»");
+    const std::wstring& cell = cells[number->cell];
+    if (IsCsvNumberPastRange(cell, number->form))
+        LeaveOut(L"число больше допустимого (2147483647) в " + column + L": «" + cell + L"»");
+    else
+        LeaveOut(L"не число в " + column + L": «" + cell + L"»");
     return true;
 }
 

@@ -2,6 +2,7 @@
 // with their type and date, written to repair_project, which hangs on the
 // way without a period.
 #include "baselib/log.h"
+#include "implib/common/importvalues.h"
 #include "implib/passportcsv/passportcsvcells.h"
 #include "implib/passportcsv/passportcsvkinds.h"
 #include "implib/passportcsv/passportcsvstatements.h"
@@ -81,6 +82,12 @@ void CSV_ImportRepairs(VPassportCsvImport& run, const VCsvTable&, const VCsvRow&
     if (date.year < 1970) {
         run.LeaveOut(run.Describe(*section) + L" ремонт " + range.Format() + L" - неподдерживаемая дата " +
                      date.DateWString());
+        return;
+    }
+    // A day the month has not (31.02) reads as a date but is none.
+    if (std::int32_t day = 0; !ParseIscDate(date.DateWString(), day)) {
+        run.LeaveOut(run.Describe(*section) + L" ремонт " + range.Format() + L" - в дате " + cells[5] +
+                     L" нет такого дня");
         return;
     }
     const JointRepairType* repair = nullptr;

@@ -31,8 +31,12 @@ struct VCsvNumberCell {
     VCsvNumberForm form;
 };
 
-// Whether the text is a number of the form.
+// Whether the text is a number of the form whose parts an INTEGER column
+// holds.
 bool IsCsvNumber(const std::wstring& text, VCsvNumberForm form);
+// Whether the text is written as a number of the form but a part of it is
+// past what an INTEGER column holds (2147483647).
+bool IsCsvNumberPastRange(const std::wstring& text, VCsvNumberForm form);
 
 // The first number cell of a line of the kind that holds something else
 // than a number; null when there is none.

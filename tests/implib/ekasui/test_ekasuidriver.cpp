@@ -12,7 +12,9 @@
 #include "common/dbsupport.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/common/importprompt.h"
+#include "implib/common/kmtrigger.h"
 #include "implib/common/progresstexts.h"
+#include "implib/passportcsv/passportcsvimport.h"
 #include "implib/importfixture.h"
 #include "implib/progresslog.h"
 
@@ -963,13 +965,13 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     // A load that holds the road past the patience: nothing of the file is
     // loaded or cleared, and the box says why.
     const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
-    VIBTransaction holder = other->StartTransaction();
-    other->ExecuteImmediate(holder, L"update ADM_ROAD set name = name where code = '17'");
+    VKmLoadLock holder;
+    ASSERT_TRUE(holder.Take(other, L"17"));
     auto context = Choose({0});
     context->m_heldPatience = std::chrono::seconds(2);
     const size_t seen = prompt_.Seen().size();
     Run(*context);
-    other->Rollback(holder);
+    holder.Release();
     other->Disconnect();
     const auto boxes = Timeless(prompt_.Seen());
     ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
@@ -1238,6 +1240,65 @@ TEST_F(EKASUIDriver, ASoundPackageImportsWithoutARefusal) {
     };
     for (const auto& [table, count] : counts)
         EXPECT_EQ(Value(std::wstring(L"select count(*) from ") + table), count) << WStringToUTF8(table);
+}
+
+}  // namespace
+
+namespace {
+
+// A clerk's passport CSV of kilometres imported in the window's transaction
+// and not yet saved, and another clerk's package of the same way's
+// kilometres loaded meanwhile.
+TEST_F(EKASUIDriver, APackagesKilometresBesideAnUnsavedPassportCsvOfTheSameWay) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    const auto km = [](const std::string& id, const std::string& number) {
+        return PackageRow{{"KMID", id},     {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
+                          {"KM", number},   {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    WriteFile("KM", {km("1", "5"), km("2", "6"), km("3", "7")});
+    Run(*Choose({0}));
+    Exec(L"insert into adm_distantion (adm_road_id, code, name) values ((select id from adm_road where code = "
+         L"'17'), '7', 'ПЧ-7')");
+    Exec(L"insert into tpl_dist_section_period (adm_way_id, start_date, end_date) values ((select w.id from ADM_WAY w "
+         L"join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '1001' and w.code = '1'), '1980-01-01', "
+         L"'9999-12-31')");
+    Exec(L"insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         L"end_m) values ((select max(id) from tpl_dist_section_period), (select id from adm_distantion where code = "
+         L"'7'), 1, 0, 20, 0)");
+    const std::string csv = package_.Write(
+        "km.csv", "Нестандартные километры\r\n№ п/п;Путь;Километр;Длина, м;Примечание\r\nПЧ-7\r\n"
+                  "Направление: Москва - Тверь (1001);Путь 1\r\n1;1;5;1100;\r\n");
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+    ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)});
+
+    const auto other = OtherConnection();
+    auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+    VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+    std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+    otherContext.m_dataKinds[0] = true;
+    otherContext.m_heldPatience = std::chrono::seconds(2);
+    ScriptedPrompt otherPrompt;
+    ImportEKASUIPackage(otherContext, otherPrompt);
+    if (otherUi->IsActive()) other->Commit(*otherUi);
+    other->Disconnect();
+    // Held by the clerk's unsaved rows, the package's file is named in
+    // Russian, and the way keeps the rows it had: no part of the file.
+    const auto boxes = Timeless(otherPrompt.Seen());
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find(" • Файл KM.xml загружен не до конца: Эту запись сейчас изменяет другой пользователь."),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_FALSE(std::regex_search(boxes[0].substr(boxes[0].find(':')), std::regex("[A-Za-z]{4,}"))) << boxes[0];
+    const Table loaded = {{L"5", L"1000"}, {L"6", L"1000"}, {L"7", L"1000"}};
+    EXPECT_EQ(Rows(L"select km, len from TPL_NST_KM order by 1"), loaded);
+    // Saved, the clerk's file replaces the kilometres of its section.
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+    EXPECT_EQ(Rows(L"select km, len from TPL_NST_KM order by 1"), (Table{{L"5", L"1100"}}));
 }
 
 }  // namespace

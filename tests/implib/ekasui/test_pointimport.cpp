@@ -58,7 +58,7 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
 
     EXPECT_EQ(Marks(), (Table{
                            {L"1001 - 1", L"12", L"12.50", L"A-1", L"NULL", L"1"},
-                           {L"1001 - 1", L"12", L"30.00", L"NULL", L"2", L"2"},
+                           {L"1001 - 1", L"12", L"30.00", L"", L"2", L"2"},
                            {L"1001 - 1", L"13", L"5.00", L"B", L"7", L"7"},
                            {L"1001 - 1", L"14", L"-0.50", L"C", L"9", L"9"},
                        }));
@@ -88,6 +88,29 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
     EXPECT_TRUE(Contains(errors, L"RFID.xml, путь 1 направления 1001, 12 км 13 м: строка не занесена: в базе данных "
                                  L"для этого места уже записаны другие значения"));
     EXPECT_TRUE(Contains(log.Lines(3), L"Импортировано RFID-меток: 4 из 9, в базе другие значения: 1"));
+}
+
+// An absent attribute is the empty value a blank one is: a mark without its
+// ID is stored as one with an empty ID, never named "NULL", and a missing
+// kilometre or metre is told as not given.
+TEST_F(PointImport, AnAbsentValueIsTheEmptyOneNeverTheTextNull) {
+    AddWay(L"1001", L"1");
+    WriteFile("RFID", {
+                          implibtest::Without(Rfid("1", {{"SITEID", "17"}, {"KM", "21"}, {"ROWSTAMP", "1"}}), "ID"),
+                          Rfid("2", {{"KM", "22"}, {"ID", ""}, {"ROWSTAMP", "2"}}),
+                          implibtest::Without(Rfid("3", {{"ROWSTAMP", "3"}}), "KM"),
+                          implibtest::Without(Rfid("4", {{"ROWSTAMP", "4"}}), "M"),
+                      });
+    RunWorker(ImportRFID);
+    EXPECT_EQ(Rows(L"select km, '<' || name || '>' from APR_RFID order by km"),
+              (Table{{L"21", L"<>"}, {L"22", L"<>"}}));
+    const auto report = Report("rfid");
+    for (const std::string refusal : {"E|-7|Ошибочный километр: (не указано) ", "E|-7|Ошибочный метр: (не указано) "})
+        EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                                [&](const std::string& row) { return row.rfind(refusal, 0) == 0; }),
+                  1)
+            << refusal << "\n" << testing::PrintToString(report);
+    for (const std::string& row : report) EXPECT_EQ(row.find("NULL"), std::string::npos) << row;
 }
 
 // A direction or way code that is absent is the empty value a blank one is:

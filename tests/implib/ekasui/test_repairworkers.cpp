@@ -39,6 +39,8 @@ protected:
 TEST_F(Repairs, TypesAndDatesAreCheckedAndEveryRepairLastsOneDay) {
     PackageRow undated = Repair("13");
     std::erase_if(undated, [](const auto& a) { return a.first == "DATEREM"; });
+    PackageRow untyped = Repair("14");
+    std::erase_if(untyped, [](const auto& a) { return a.first == "TYPE"; });
     WriteFile("REM", {
                          Repair("1", {{"TYPE", "3"}}),
                          Repair("2", {{"TYPE", "13"}, {"DATEREM", "2023-07-15T08:30:00"}}),
@@ -51,6 +53,7 @@ TEST_F(Repairs, TypesAndDatesAreCheckedAndEveryRepairLastsOneDay) {
                          Repair("9", {{"DATEREM", ""}}),
                          Repair("10", {{"DATEREM", "2023-02-30"}}),
                          undated,
+                         untyped,
                      });
     RunWorker(ImportRepairs);
     EXPECT_EQ(Rows(L"select bpd_id, enu_repair_type_id, cast(start_date as varchar(10)), cast(end_date as "
@@ -66,10 +69,11 @@ TEST_F(Repairs, TypesAndDatesAreCheckedAndEveryRepairLastsOneDay) {
                                  "E|-18|Ошибочный тип ремонта: -1" + key + "6",
                                  "E|-7|Ошибочный тип ремонта: abc" + key + "7",
                                  "E|-19|Ошибочная дата ремонта: 15.07.2023" + key + "8",
-                                 "E|-19|Ошибочная дата ремонта: " + key + "9",
+                                 "E|-19|Ошибочная дата ремонта: (не указано)" + key + "9",
                                  "E|-19|Ошибочная дата ремонта: 2023-02-30" + key + "10",
-                                 "E|-19|Ошибочная дата ремонта: NULL" + key + "13",
-                                 "I|-1|Импортировано ремонтов: 4 из 11||4|0|",
+                                 "E|-19|Ошибочная дата ремонта: (не указано)" + key + "13",
+                                 "E|-7|Ошибочный тип ремонта: (не указано)" + key + "14",
+                                 "I|-1|Импортировано ремонтов: 4 из 12||4|0|",
                              }));
 }
 

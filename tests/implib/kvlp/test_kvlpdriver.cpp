@@ -15,6 +15,7 @@
 #include "common/waits.h"
 #include "implib/common/progresstexts.h"
 #include "implib/common/importprompt.h"
+#include "implib/common/kmtrigger.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/kvlpfixture.h"
@@ -757,14 +758,14 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
     // A load that holds the road past the patience: nothing of the file is
     // loaded or cleared, and the box says why.
     const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
-    VIBTransaction holder = other->StartTransaction();
-    other->ExecuteImmediate(holder, L"update ADM_ROAD set name = name where code = '17'");
+    VKmLoadLock holder;
+    ASSERT_TRUE(holder.Take(other, L"17"));
     auto context = Choose({2});
     context->m_clearData = true;
     context->m_heldPatience = std::chrono::seconds(2);
     const size_t seen = prompt_.seen.size();
     Run(*context);
-    other->Rollback(holder);
+    holder.Release();
     other->Disconnect();
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
@@ -772,6 +773,45 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
                             "с держит другой пользователь (другой импорт)\n"
                             " • нестандартных километров: 0 из 2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
+}
+
+// A clerk's unsaved edit of the road's row (its name changed in the editor,
+// in the window's transaction or another clerk's) is no load of its
+// kilometres: the load neither waits for it nor leaves its file unloaded,
+// and the edit stays the clerk's to save.
+TEST_F(KVLPImportDriver, AnUnsavedEditOfTheRoadsRowLeavesTheKilometresLoaded) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
+                      {{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
+    for (const bool ownWindow : {true, false}) {
+        SCOPED_TRACE(ownWindow ? "the window's transaction" : "another clerk");
+        const auto other = OtherConnection();
+        VIBTransaction clerk = other->StartTransaction();
+        VIBDatabase& editor = ownWindow ? *db_ : *other;
+        VIBTransaction& edit = ownWindow ? *ui_ : clerk;
+        // The window's transaction as a clerk who opened the roads has it.
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+        editor.ExecuteImmediate(edit, L"update ADM_ROAD set name = 'Московская ж.д.' where code = '17'");
+        auto context = Choose({0, 1, 2});
+        context->m_clearData = true;
+        context->m_heldPatience = std::chrono::seconds(2);
+        const size_t seen = prompt_.seen.size();
+        Run(*context);
+        const auto boxes = Timeless(prompt_.seen);
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        EXPECT_NE(boxes.back().find("\n • нестандартных километров: 2 из 2\n\n\n"), std::string::npos) << boxes.back();
+        EXPECT_EQ(boxes.back().find("не загружен"), std::string::npos) << boxes.back();
+        EXPECT_TRUE(edit.IsActive()) << "the clerk's edit is his to save";
+        editor.Commit(edit);
+        if (clerk.IsActive()) other->Rollback(clerk);
+        other->Disconnect();
+        if (!ui_->IsActive()) *ui_ = db_->StartTransaction();
+        EXPECT_EQ(Value(L"select name from ADM_ROAD where code = '17'"), L"Московская ж.д.");
+        EXPECT_EQ(Rows(L"select km from TPL_NST_KM order by 1"), (Table{{L"5"}, {L"6"}}));
+        Exec(L"update ADM_ROAD set name = 'Московская' where code = '17'");
+    }
 }
 
 // The kilometre trigger held by another import past the wait: the KVL-P

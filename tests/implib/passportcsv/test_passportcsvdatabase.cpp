@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <regex>
 #include <stdexcept>
 
 #include "baselib/text.h"
@@ -422,6 +423,54 @@ TEST_F(PassportCsvDatabase, ALineWithATypoIsToldByItsLineAndCounted) {
                                 UTF8ToWString(folder_.File("01_nst_km.csv")) +
                                 L", строка 6: не число в столбце 3 «Километр»: «1O6» (x; 1; 1O6; 900; x; )"}));
     EXPECT_EQ(log.Lines(2), std::vector<std::wstring>{L"При занесении данных неудачей закончились 1 операций из 3 [33%]"});
+}
+
+// Digits past what their column holds (a speed or a length of eleven
+// digits) leave their line out told in Russian by the file and line, and
+// counted; the sound lines are stored.
+TEST_F(PassportCsvDatabase, DigitsPastTheirColumnAreToldByTheirLine) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("06_speeds.csv", "Установленные по приказу начальника дороги скорости движения\n" + kPassportHeader +
+                               "x;1;101;200;102;300;60;60;120;90;80;x\n"
+                               "x;1;103;200;104;300;60;60;99999999999;90;80;x\n");
+    Write("01_km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\nx;1;106;99999999999;x\n");
+    dbtest::LogCapture log;
+    Import({"06_speeds.csv", "01_km.csv"});
+    EXPECT_EQ(Count(L"apr_speed"), 1);
+    EXPECT_EQ(Count(L"tpl_nst_km"), 1);
+    const auto errors = log.Lines(1);
+    ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+    for (const std::wstring& error : errors) {
+        const size_t place = error.find(L", строка ");
+        ASSERT_NE(place, std::wstring::npos) << WStringToUTF8(error);
+        const std::string told = WStringToUTF8(error.substr(place, error.find(L'\n') - place));
+        EXPECT_FALSE(std::regex_search(told, std::regex("[A-Za-z]{4,}"))) << told;
+    }
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 2 операций из 4 [50%]");
+}
+
+// A repair's date that is no calendar day (31 February), or no date at all,
+// leaves its line out told in Russian by the file and line, and counted;
+// the sound line is stored.
+TEST_F(PassportCsvDatabase, ARepairDateThatIsNoDayIsToldByItsLine) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    Write("15_repairs.csv", "Виды ремонта\n" + kPassportHeader +
+                                ";1;107.100;109.200;Средний ремонт пути;01.03.2021;x\n"
+                                ";1;110.100;111.200;Средний ремонт пути;31.02.2021;x\n"
+                                ";1;112.100;113.200;Средний ремонт пути;1б.03.2021;x\n");
+    dbtest::LogCapture log;
+    Import({"15_repairs.csv"});
+    EXPECT_EQ(Count(L"repair_project"), 1);
+    const std::wstring file = UTF8ToWString(folder_.File("15_repairs.csv"));
+    const auto errors = log.Lines(1);
+    ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+    for (size_t i = 0; i < errors.size(); ++i) {
+        const std::wstring place = file + L", строка " + std::to_wstring(i + 5);
+        EXPECT_EQ(errors[i].rfind(place, 0), 0u) << WStringToUTF8(errors[i]);
+        const std::string told = WStringToUTF8(errors[i].substr(0, errors[i].find(L'\n')).substr(place.size()));
+        EXPECT_FALSE(std::regex_search(told, std::regex("[A-Za-z]{4,}"))) << told;
+    }
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 2 операций из 3 [66%]");
 }
 
 // Rows written with IDs of their own just above the identities of a period
