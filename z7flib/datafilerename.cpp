@@ -135,10 +135,12 @@ void VBaseDataFile::BeginReplace() {
     if (!TargetIsTheFile()) ThrowChanged(true);
     RemoveLeftBeside(target_);
     // Decided before a byte is written: a new file that could not be given
-    // all the old one has is never put in its place.
+    // all the old one has is never put in its place. In place is the
+    // ordinary way of every user who cannot list all the file's attributes:
+    // told, not warned of.
     std::wstring kept;
     if (!file_->RenameKeeps(target_, kept)) {
-        VLogStream(2) << L"Файл " << fileName_ << L" сохраняется на месте: " << kept;
+        VLogStream(3) << L"Файл " << fileName_ << L" сохраняется на месте: " << kept;
         BeginInPlace();
         return;
     }

@@ -1,8 +1,9 @@
 // How a save puts the ride in place: a new file renamed over the old one
 // only where that keeps the ride's owner, group, permissions and links, the
-// ride written in place otherwise; refusals that say why; what an unfinished
-// save left removed; two data sets saving one ride. Saves by another user
-// run in a child process that takes that user's ids (the tests run as root).
+// ride written in place otherwise, either way without a warning; refusals
+// that say why; what an unfinished save left removed; two data sets saving
+// one ride. Saves by another user run in a child process that takes that
+// user's ids (the tests run as root).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -52,14 +53,19 @@ std::string RunAs(Saver saver, const std::function<std::string()>& body) {
     return end.exited && end.status == 0 ? end.text : "the child did not end normally: " + end.Describe();
 }
 
-// The ride opened, its level edited and saved; "" or the error text.
+// The ride opened, its level edited and saved; "" or the error text, and
+// what the log got as an error or a warning meanwhile.
 std::string EditAndSave(const std::string& path, std::shared_ptr<VFilePlatform> platform = nullptr) {
+    testing_support::LogCapture log;
     VDataSet data(std::move(platform));
     if (!data.Open(VFilePath(W(path)), 1) || !data.Load(kLevelCode))
         return "not opened: " + WStringToUTF8(data.GetErrorText());
     data.GetParameter(kLevelCode).At(0) = kEditedLevel;
     data.SetChanged(kLevelCode);
-    return data.Save(L"") ? "" : WStringToUTF8(data.GetErrorText());
+    std::string told = data.Save(L"") ? "" : WStringToUTF8(data.GetErrorText());
+    for (const int level : {1, 2})
+        for (const std::wstring& line : log.Lines(level)) told += "\nlogged: " + WStringToUTF8(line);
+    return told;
 }
 
 std::set<std::string> Names(const std::string& folder) {
