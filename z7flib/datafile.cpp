@@ -97,19 +97,22 @@ void VBaseDataFile::Open(const std::wstring& path, int mode) {
     closedBlocks_.clear();
     pending_.Clear();
     unfinished_.reset();
-    // A failed open leaves nothing held. It throws the step's text, or the
-    // text of a change when the file changed meanwhile.
-    auto fail = [&](const wchar_t* message, bool changed) {
+    // A failed open leaves nothing held. It throws the step's text (a
+    // refusal of the system's with its reason after the path), or the text
+    // of a change when the file changed meanwhile.
+    auto fail = [&](const wchar_t* message, bool changed, int error = 0) {
         UnloadAll();
         blocks_.clear();
         pending_.Clear();
         unfinished_.reset();
         file_->Close();
-        return changed ? V_SIMPLE_EXCEPTION(ChangedText(false), L"") : V_SIMPLE_EXCEPTION(message, path);
+        if (changed) return V_SIMPLE_EXCEPTION(ChangedText(false), L"");
+        return V_SIMPLE_EXCEPTION(message, error == 0 ? path : path + L": " + GetFileErrorReason(error));
     };
     if (!file_->Open(path, mode)) {
         lastError_ = file_->GetLastError();
-        throw fail(L"Не удалось открыть файл", false);
+        // A mode of none of the three is the caller's fault.
+        throw fail(L"Не удалось открыть файл", false, mode >= 1 && mode <= 3 ? lastError_ : 0);
     }
     lastError_ = 0;
     TakeStamp();
@@ -128,7 +131,7 @@ void VBaseDataFile::Open(const std::wstring& path, int mode) {
         // A file open for writing is written as it is read.
         if (mode == 2 && !FinishUnfinishedSave()) {
             lastError_ = file_->GetLastError();
-            throw fail(L"Не удалось открыть файл", false);
+            throw fail(L"Не удалось открыть файл", false, lastError_);
         }
         headerBytes_ = diskHeader_;
         pending_.LayOver(0, headerBytes_.data(), headerBytes_.size());

@@ -71,7 +71,9 @@ public:
 
     // Mode 1 reads an existing file, 2 reads and writes it, 3 creates it (an
     // existing file is emptied to a new file header). Throws VSimpleException
-    // with the path as description: "Не удалось открыть файл", "Не удалось
+    // with the path as description (followed by ": " and the reason where
+    // the system refused the open, or the finishing of a save below, in
+    // Russian: GetFileErrorReason): "Не удалось открыть файл", "Не удалось
     // инициализировать заголовок файла", "Не удалось прочитать заголовок
     // файла", "Не удалось прочитать блоки данных", "Неверный тип файла";
     // and the changed-file error of loads when another program changes the

@@ -80,12 +80,15 @@ TEST(DataFile, OpenFailuresNameTheStepAndThePath) {
         bool exists;
         int mode;
         std::wstring message;
+        // What follows the path: the system's refusal, in Russian.
+        std::wstring reason;
     } cases[] = {
-        {"missing", "", false, 1, L"Не удалось открыть файл"},
-        {"mode 4", NewFileHeader(), true, 4, L"Не удалось открыть файл"},
-        {"empty", "", true, 1, L"Не удалось прочитать заголовок файла"},
-        {"1087 bytes", NewFileHeader().substr(0, 1087), true, 2, L"Не удалось прочитать заголовок файла"},
-        {"1088 bytes", NewFileHeader(), true, 1, L""},
+        {"missing", "", false, 1, L"Не удалось открыть файл", L": файл или папка не найдены"},
+        {"missing, for writing", "", false, 2, L"Не удалось открыть файл", L": файл или папка не найдены"},
+        {"mode 4", NewFileHeader(), true, 4, L"Не удалось открыть файл", L""},
+        {"empty", "", true, 1, L"Не удалось прочитать заголовок файла", L""},
+        {"1087 bytes", NewFileHeader().substr(0, 1087), true, 2, L"Не удалось прочитать заголовок файла", L""},
+        {"1088 bytes", NewFileHeader(), true, 1, L"", L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +101,7 @@ TEST(DataFile, OpenFailuresNameTheStepAndThePath) {
             EXPECT_EQ(file.GetBlockCount(), 0u);
         } catch (const VSimpleException& e) {
             EXPECT_EQ(e.GetMessage(), c.message);
-            EXPECT_EQ(e.GetDescription(), W(path));
+            EXPECT_EQ(e.GetDescription(), W(path) + c.reason);
             EXPECT_FALSE(e.GetLocation().empty());
             EXPECT_FALSE(file.IsOpen());
         }
@@ -108,6 +111,14 @@ TEST(DataFile, OpenFailuresNameTheStepAndThePath) {
     // The failed open holds nothing: a writer may open the file at once.
     VBaseDataFile writer;
     Z7_NO_THROW(writer.Open(W(path), 2));
+    // A second writer is refused for the first.
+    VBaseDataFile second;
+    try {
+        second.Open(W(path), 2);
+        ADD_FAILURE() << "opened beside a writer";
+    } catch (const VSimpleException& e) {
+        EXPECT_EQ(e.GetDescription(), W(path) + L": файл занят другой программой");
+    }
 }
 
 TEST(DataFile, BlocksOfOneTypeAreCountedInFileOrder) {
