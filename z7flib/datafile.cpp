@@ -46,7 +46,7 @@ std::wstring CreateReason(int error, const std::wstring& target) {
 }
 
 std::wstring WriteReason(int error, std::uint64_t bytes) {
-    if (error == ENOSPC || error == EDQUOT)
+    if ((error == ENOSPC || error == EDQUOT) && bytes > 0)
         return L"недостаточно места на диске для " + std::to_wstring(bytes) + L" байт";
     return GetFileErrorReason(error);
 }
@@ -63,6 +63,15 @@ bool HeaderHolds(VMappedFile& file, const VHeaderBytes& header) {
 std::uint32_t VBlockDescriptor::GetBlockType() const { return LoadU32(headerCopy.data() + kBlockTypeField); }
 
 std::uint32_t VBlockDescriptor::GetStoredSize() const { return LoadU32(headerCopy.data() + kStoredSizeField); }
+
+VBaseDataFile::VWriteGuard::~VWriteGuard() {
+    if (done) return;
+    if (file.writeFailure_.empty()) {
+        const int error = file.file_->GetLastError();
+        file.writeFailure_ = error == 0 ? L"не удалось записать блок данных" : WriteReason(error, growth);
+    }
+    if ((file.replacing_ || file.inPlace_) && !file.changeSeen_) file.TakeStamp();
+}
 
 VBaseDataFile::VBaseDataFile(std::shared_ptr<VFilePlatform> platform)
     : platform_(platform ? std::move(platform) : GetSystemFilePlatform()),
@@ -324,14 +333,14 @@ bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* 
     RefuseIfChanged();
     if (inPlace_) {
         // A failed write has doomed the save: nothing more is written.
-        if (position < blocks_.size() || writeFailed_) throw fail();
+        if (position < blocks_.size() || !writeFailure_.empty()) throw fail();
         PutNewBlock(header, bytes);
         return true;
     }
     const std::uint64_t offset = position < blocks_.size() ? blocks_[position].offset : GetFileSize();
     const std::uint64_t stored = LoadU32(header + kStoredSizeField);
     const std::uint64_t length = kBlockHeaderSize + stored;
-    VWriteGuard guard{*this};
+    VWriteGuard guard{*this, false, length};
     UnloadAll();
     if (!file_->InsertPart(offset, length)) throw fail();
     if (!file_->Write(offset, header, kBlockHeaderSize) || !file_->Write(offset + kBlockHeaderSize, bytes, stored))
@@ -353,17 +362,21 @@ bool VBaseDataFile::InsertBlock(const std::uint8_t* header, const std::uint8_t* 
 }
 
 bool VBaseDataFile::HasRoomFor(std::uint64_t blockLength, std::int64_t replacedIndex) {
-    if (blockLength > VMappedFile::kMaxFileSize) return false;
-    // A save in place frees the replaced block only once it is done.
+    refusal_.clear();
+    std::uint64_t growth = blockLength;
     if (inPlace_) {
         for (const VStretch& stretch : stretches_)
             if (stretch.kind == VStretch::Kind::kDead &&
                 (stretch.length == blockLength || stretch.length >= blockLength + kBlockHeaderSize))
                 return true;
-        return file_->CanGrow(blockLength);
+        // Past the end, with the room the save's record takes at its end
+        // (a header for each stretch at most, this block's among them).
+        growth += VSaveRecord::EncodedLength(stretches_.size() + 1);
+    } else if (replacedIndex >= 0 && static_cast<std::uint64_t>(replacedIndex) < blocks_.size()) {
+        const std::uint64_t freed = BlockRange(static_cast<std::size_t>(replacedIndex));
+        growth = blockLength > freed ? blockLength - freed : 0;
     }
-    const std::uint64_t freed = replacedIndex >= 0 && static_cast<std::uint64_t>(replacedIndex) < blocks_.size()
-                                    ? BlockRange(static_cast<std::size_t>(replacedIndex))
-                                    : 0;
-    return blockLength <= freed || file_->CanGrow(blockLength - freed);
+    if (blockLength <= VMappedFile::kMaxFileSize && (growth == 0 || file_->CanGrow(growth))) return true;
+    refusal_ = WriteReason(blockLength > VMappedFile::kMaxFileSize ? EFBIG : file_->GetLastError(), growth);
+    return false;
 }

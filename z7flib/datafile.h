@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "z7flib/blockformat.h"
@@ -165,8 +166,13 @@ public:
     }
     // Whether a block of blockLength bytes fits once the block at
     // replacedIndex (-1: none) is gone: the file stays within its largest
-    // size and its file system has the room.
+    // size and its file system has the room. A save in place frees the
+    // replaced block only once it is done.
     bool HasRoomFor(std::uint64_t blockLength, std::int64_t replacedIndex);
+    // Why the block HasRoomFor last refused does not fit, for the clerk (a
+    // full disk names the bytes the file must grow by), and forgets it;
+    // empty once HasRoomFor said yes.
+    std::wstring TakeRefusal() { return std::exchange(refusal_, std::wstring()); }
 
     // Reads bytes 0 to 1087, the file header, into the object's copy of it.
     bool MapHeader();
@@ -301,16 +307,15 @@ private:
     // failed already), the save is failed by it whoever catches this one.
     [[noreturn]] void ThrowChanged(bool writing);
     // A write of the file that failed after the question: while a save is
-    // under way, the save is not put in place, and what a write that failed
-    // (not a change another program made) left is this object's own.
+    // under way, the save is not put in place (its refusal says why, with
+    // the bytes the file was to grow by where a growth failed), and what a
+    // write that failed (not a change another program made) left is this
+    // object's own.
     struct VWriteGuard {
         VBaseDataFile& file;
         bool done = false;
-        ~VWriteGuard() {
-            if (done) return;
-            file.writeFailed_ = true;
-            if ((file.replacing_ || file.inPlace_) && !file.changeSeen_) file.TakeStamp();
-        }
+        std::uint64_t growth = 0;
+        ~VWriteGuard();
     };
     // The bytes from the block's header to the next block's header (or the
     // end of the file).
@@ -419,7 +424,11 @@ private:
     // of the file that the new one takes the place of (its links followed).
     bool replacing_ = false;
     bool inPlace_ = false;
-    bool writeFailed_ = false;
+    // Why the first write that failed since the save began failed; empty
+    // while none has.
+    std::wstring writeFailure_;
+    // Why HasRoomFor last said no.
+    std::wstring refusal_;
     bool changeSeen_ = false;
     int lastError_ = 0;
     std::unique_ptr<VMappedFile> original_;

@@ -149,6 +149,6 @@ std::wstring VBaseDataFile::ChangedText(bool writing) const {
 void VBaseDataFile::ThrowChanged(bool writing) {
     // After a write of the save failed, the file it wrote is not as the list
     // says, and that is no other program's doing.
-    if ((replacing_ || inPlace_) && !writeFailed_) changeSeen_ = true;
+    if ((replacing_ || inPlace_) && writeFailure_.empty()) changeSeen_ = true;
     throw V_SIMPLE_EXCEPTION(ChangedText(writing), L"");
 }

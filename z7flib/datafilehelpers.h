@@ -22,7 +22,8 @@ VHeaderBytes NewFileHeader();
 // Why a new file beside target could not be made: a refused right is the
 // folder's.
 std::wstring CreateReason(int error, const std::wstring& target);
-// Why bytes could not be written: a full disk names what did not fit.
+// Why bytes could not be written: a full disk names what did not fit, when
+// that is known (bytes not 0).
 std::wstring WriteReason(int error, std::uint64_t bytes);
 // Whether the file's first bytes are the file header given.
 bool HeaderHolds(VMappedFile& file, const VHeaderBytes& header);

@@ -199,6 +199,7 @@ void VBaseDataFile::PutNewBlock(const std::uint8_t* header, const std::uint8_t* 
         // disk refuses the block before a byte of it.
         offset = file_->GetSize();
         if (!IsUnchanged()) ThrowChanged(true);
+        guard.growth = length;
         if (!file_->SetFileSize(offset + length)) throw fail();
         TakeStamp();
         const VBlockHeaderBytes dead = DeadBlockHeader(length);
@@ -230,11 +231,6 @@ std::wstring VBaseDataFile::LateWriteText() const {
 
 std::wstring VBaseDataFile::CommitInPlace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
-    if (changeSeen_) FailReplace(ChangedText(true));
-    if (writeFailed_) {
-        const int error = file_->GetLastError();
-        FailReplace(failed + L": " + (error != 0 ? GetFileErrorReason(error) : L"не удалось записать блок данных"));
-    }
     // The last look: every block the file held is where it was, and every
     // block of the save where it was put.
     if (!IsUnchanged() || !ListedHeadersHold(*file_, originalBlocks_) || !ListedHeadersHold(blocks_) ||
@@ -248,15 +244,15 @@ std::wstring VBaseDataFile::CommitInPlace() {
     const std::uint64_t at = file_->GetSize();
     // A failed write or sync: what it left is this object's own, and the
     // note, when it was being written, is put back as it was.
-    auto failWrite = [&](bool note) {
+    auto failWrite = [&](bool note, std::uint64_t growth = 0) {
         const int error = file_->GetLastError();
         VLogStream(1) << L"Не удалось записать файл " << fileName_ << L": " << GetSystemErrorText(error);
         if (note && file_->Write(kSaveNoteOffset, record.note.data(), record.note.size()))
             std::copy(record.note.begin(), record.note.end(), diskHeader_.begin() + kSaveNoteOffset);
         TakeStamp();
-        FailReplace(failed + L": " + GetFileErrorReason(error));
+        FailReplace(failed + L": " + WriteReason(error, growth));
     };
-    if (!file_->SetFileSize(at + block.size())) failWrite(false);
+    if (!file_->SetFileSize(at + block.size())) failWrite(false, block.size());
     TakeStamp();
     bool written = false;
     try {

@@ -125,7 +125,7 @@ void VBaseDataFile::BeginReplace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
     if (!open_ || replacing_ || inPlace_ || file_->GetMode() == 1) throw V_SIMPLE_EXCEPTION(failed, L"");
     RefuseIfChanged();
-    writeFailed_ = false;
+    writeFailure_.clear();
     changeSeen_ = false;
     if (!FinishUnfinishedSave())
         throw V_SIMPLE_EXCEPTION(failed + L": " + GetFileErrorReason(file_->GetLastError()), L"");
@@ -231,7 +231,7 @@ void VBaseDataFile::BeginNew(const std::wstring& path) {
     original_.reset();
     originalBlocks_.clear();
     replacing_ = true;
-    writeFailed_ = false;
+    writeFailure_.clear();
     changeSeen_ = false;
     open_ = true;
     TakeStamp();
@@ -239,13 +239,10 @@ void VBaseDataFile::BeginNew(const std::wstring& path) {
 
 std::wstring VBaseDataFile::CommitReplace() {
     const std::wstring failed = L"Не удалось записать файл (" + fileName_ + L")";
-    if (inPlace_) return CommitInPlace();
-    if (!replacing_) return L"";
+    if (!inPlace_ && !replacing_) return L"";
     if (changeSeen_) FailReplace(ChangedText(true));
-    if (writeFailed_) {
-        const int error = file_->GetLastError();
-        FailReplace(failed + L": " + (error != 0 ? GetFileErrorReason(error) : L"не удалось записать блок данных"));
-    }
+    if (!writeFailure_.empty()) FailReplace(failed + L": " + writeFailure_);
+    if (inPlace_) return CommitInPlace();
     if (!file_->Sync()) {
         VLogStream(1) << L"Не удалось записать на диск файл " << file_->GetPath() << L": "
                       << GetSystemErrorText(file_->GetLastError());

@@ -80,8 +80,12 @@ VSaveNoteKind ReadSaveNote(const std::uint8_t* bytes, std::uint64_t& recordOffse
     }
 }
 
+std::uint64_t VSaveRecord::EncodedLength(std::size_t headerCount) {
+    return kBlockHeaderSize + kFixedRecordLength + headerCount * kHeaderEntryLength;
+}
+
 std::vector<std::uint8_t> VSaveRecord::Encode() const {
-    const std::uint64_t stored = kFixedRecordLength + headers.size() * kHeaderEntryLength;
+    const std::uint64_t stored = EncodedLength(headers.size()) - kBlockHeaderSize;
     std::vector<std::uint8_t> bytes(kBlockHeaderSize + stored);
     std::uint8_t* data = bytes.data() + kBlockHeaderSize;
     std::memcpy(data, kRecordName, sizeof kRecordName);

@@ -69,6 +69,8 @@ struct VSaveRecord {
 
     // The record as a block: header and stored bytes.
     std::vector<std::uint8_t> Encode() const;
+    // The length of such a block for a record of that many headers.
+    static std::uint64_t EncodedLength(std::size_t headerCount);
     // The record from the stored bytes of such a block (its checksum already
     // tested); none when they do not read as one, or name a write at or past
     // size.

@@ -35,6 +35,8 @@ void EmptyFloatMember(VDataSet& data, std::int32_t code) {
     p.ResetCache();
 }
 
+bool WriteNothing(VDataSet&, std::int32_t, std::uint32_t) { return true; }
+
 const VCodeRow* FindCodeRow(std::int32_t code) {
     return code >= 0 && code <= kLastRowCode ? RowsByCode()[static_cast<std::size_t>(code)] : nullptr;
 }

@@ -145,7 +145,8 @@ struct VCodeRow {
     // --- Saving: the step in the order of writing (0: never written), the
     // block read and written, and the writer, false when the member holds
     // nothing loaded or is not written. A failed write logs the description
-    // of the code, and the writeError text in brackets where there is one.
+    // of the code, and in brackets the writeError text where there is one
+    // and why the file refused the member where it did.
     int saveStep = 0;
     std::uint32_t block = 0;
     Write write = nullptr;
@@ -167,6 +168,11 @@ void EmptyMember(T& member) {
 
 // Empties the float member of the code and its caches.
 void EmptyFloatMember(VDataSet& data, std::int32_t code);
+
+// The writer of a code whose member is written with another's (the
+// straights, 111, with their marks): nothing is written, and the code leaves
+// the changed set.
+bool WriteNothing(VDataSet& data, std::int32_t code, std::uint32_t block);
 
 // The row of the code; none for a code that the data set does not know.
 const VCodeRow* FindCodeRow(std::int32_t code);

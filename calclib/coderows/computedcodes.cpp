@@ -284,9 +284,6 @@ bool WriteJointAssessment(VDataSet& data, std::int32_t, std::uint32_t) {
 
 std::wstring JointAssessmentWriteError(VDataSet& data) { return data.GetJointAssessment().GetErrorText(); }
 
-// 111: the straights are derived from the marks and written with them.
-bool WriteNothing(VDataSet&, std::int32_t, std::uint32_t) { return true; }
-
 // A computed row: the prerequisites, the calculation and its failure text;
 // the member a float array of the class make gives, else a list that
 // EmptyComputedList empties.
@@ -556,6 +553,7 @@ std::vector<VCodeRow> BuildComputedRows() {
         }
         if (c.code == LINES) {
             row.saveStep = kSaveLines;
+            // The straights are derived from the marks and written with them.
             row.write = WriteNothing;
         }
     }

@@ -1,7 +1,8 @@
 // Saving the ride data set: every changed member into its block, in a fixed
-// order, the ride header record refreshed, whole or not at all (a new file
-// that takes the old one's place, or the file itself written in place,
-// VBaseDataFile::BeginReplace); the written file kept open for reading.
+// order, the ride header record refreshed; the file is the ride as it was or
+// as saved wherever the save stops (a new file that takes the old one's
+// place, or the file itself written in place, VBaseDataFile::BeginReplace);
+// the written file kept open for reading.
 #include <exception>
 #include <set>
 
@@ -47,7 +48,7 @@ std::optional<std::wstring> VDataSet::OpenForSaving(const std::wstring& path) {
     return path;
 }
 
-bool VDataSet::WriteRide() {
+bool VDataSet::WriteRide(VSaveOutcome& outcome) {
     // The coordinates are read for the header; the loaded set stays as it
     // was.
     const bool coordinatesInSet = IsLoaded(pcode::ABS_COORD);
@@ -78,7 +79,7 @@ bool VDataSet::WriteRide() {
 
     // Codes that no row writes (the derived members) stay changed and fail
     // the save too.
-    return SaveMembers() && changed_.empty();
+    return SaveMembers(outcome) && changed_.empty();
 }
 
 // Whatever fails, Save answers with a text: a failure of the file (another
@@ -97,11 +98,12 @@ bool VDataSet::Save(const std::wstring& path) {
     std::optional<std::wstring> failure;
     std::optional<std::wstring> target;
     bool allWritten = false;
+    VSaveOutcome outcome;
     std::wstring late;
     try {
         target = OpenForSaving(path);
         if (!target) return false;
-        allWritten = WriteRide();
+        allWritten = WriteRide(outcome);
         late = file_.CommitReplace();
     } catch (const VException& e) {
         failure = e.GetMessage();
@@ -126,12 +128,7 @@ bool VDataSet::Save(const std::wstring& path) {
             errorText_ = *unread;
             return false;
         }
-        if (allWritten) {
-            errorText_.clear();
-        } else {
-            errorText_ = L"Следующие параметры не были записаны:";
-            for (std::int32_t code : changed_) errorText_ += std::wstring(L"\n") + GetParameterDescription(code);
-        }
+        errorText_ = allWritten ? L"" : NotWrittenText(outcome);
         // Saved, but another program's write went into the file it replaced:
         // the clerk is told, and the save stands.
         if (!late.empty()) errorText_ = errorText_.empty() ? late : late + L"\n" + errorText_;
@@ -148,7 +145,7 @@ bool VDataSet::Save(const std::wstring& path) {
     return false;
 }
 
-bool VDataSet::SaveMembers() {
+bool VDataSet::SaveMembers(VSaveOutcome& outcome) {
     bool allWritten = true;
     // A member that two codes share is written once.
     std::set<std::int32_t> tried;
@@ -156,17 +153,39 @@ bool VDataSet::SaveMembers() {
         if (!IsChanged(row->code)) continue;
         const std::int32_t owner = row->sharesMemberOf != 0 ? row->sharesMemberOf : row->code;
         if (!tried.insert(owner).second) continue;
+        file_.TakeRefusal();
         if (row->write(*this, row->code, row->block)) {
             changed_.erase(row->code);
             changed_.erase(owner);
             for (const VCodeRow* other : GetCodeRows())
                 if (other->sharesMemberOf == owner) changed_.erase(other->code);
+            if (row->write != WriteNothing) outcome.written.insert(owner);
             continue;
         }
+        const std::wstring refused = file_.TakeRefusal();
+        std::wstring reason = row->writeError ? row->writeError(*this) : L"";
+        if (!refused.empty()) {
+            outcome.refused[row->code] = refused;
+            outcome.refused[owner] = refused;
+            reason = reason.empty() ? refused : reason + L"; " + refused;
+        }
         std::wstring line = std::wstring(L"Не удалось записать в файл параметр: ") + GetParameterDescription(owner);
-        if (row->writeError) line += L" (" + row->writeError(*this) + L")";
+        if (!reason.empty()) line += L" (" + reason + L")";
         VLogStream(1) << line;
         allWritten = false;
     }
     return allWritten;
+}
+
+std::wstring VDataSet::NotWrittenText(const VSaveOutcome& outcome) const {
+    std::wstring text = L"Следующие параметры не были записаны:";
+    for (std::int32_t code : changed_) {
+        text += std::wstring(L"\n") + GetParameterDescription(code);
+        const auto refused = outcome.refused.find(code);
+        if (refused != outcome.refused.end()) text += L" (" + refused->second + L")";
+    }
+    if (outcome.written.empty()) return text;
+    text += L"\nЗаписаны параметры:";
+    for (std::int32_t code : outcome.written) text += std::wstring(L"\n") + GetParameterDescription(code);
+    return text;
 }

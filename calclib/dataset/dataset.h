@@ -159,13 +159,14 @@ public:
     // is the open one (opened for writing first in mode 1, and only when its
     // name still leads to the file read); the path is used only when the
     // data set holds no ride, to create the file (an empty path is then
-    // refused, naming the data set's own path when it has one). The save is
-    // whole or not at all: the ride is written whole into a new file beside
-    // the old one, which takes the old one's name at the end, where that
-    // keeps the file's owner, group, permissions, access list, extended
-    // attributes and links; otherwise into the file itself, its new blocks
-    // made the file's only once all are on the disk, each write asking
-    // first whether another program changed it
+    // refused, naming the data set's own path when it has one). Wherever
+    // the save stops, the file is the ride as it was or as saved: the ride
+    // is written whole into a new file beside the old one, which takes the
+    // old one's name at the end, where that keeps the file's owner, group,
+    // permissions, access list, extended attributes and links; otherwise
+    // (the saver cannot list every attribute, as no clerk can) into the
+    // file itself, its new blocks made the file's only once all are on the
+    // disk; each write asks first whether another program changed it
     // (VBaseDataFile::BeginReplace). Never throws. False, with the last
     // error text, when the file cannot be opened or created ("Не удалось
     // открыть файл для записи (path): " or "Не удалось создать файл(path): "
@@ -174,9 +175,13 @@ public:
     // открытия (path)"); when the save cannot be written or put in place
     // ("Не удалось записать файл (path): " and the reason): the file and the
     // data set are then as before the save, the edits and the changed set
-    // kept. Also false when any member is not written (the rest is saved):
+    // kept. Also false when any member is not written (the rest is saved,
+    // member by member, as far as the file takes them):
     // "Следующие параметры не были записаны:" lists, a line each, what stays
-    // in the changed set. A save that is done but that another program wrote
+    // in the changed set, a member the file had no room for followed by
+    // " (", the reason with the bytes it needed, and ")"; then, when any
+    // member was written, "Записаны параметры:" lists those, a line each.
+    // A save that is done but that another program wrote
     // into the replaced file during answers true with the text of
     // VBaseDataFile::CommitReplace as its error text (before the list of a
     // member not written). A member that is not loaded is never written.
@@ -368,12 +373,22 @@ private:
     // written anew from here on; its name. The file layer's changed-file
     // error passes.
     std::optional<std::wstring> OpenForSaving(const std::wstring& path);
+    // What Save's member rows did: the codes whose members were written (a
+    // shared member under the code it is told by), and why the file refused
+    // a member (its room), by code.
+    struct VSaveOutcome {
+        std::set<std::int32_t> written;
+        std::map<std::int32_t, std::wstring> refused;
+    };
     // Save's writes into the new file: the header record, the a-priori data
     // and the member rows; false when any member was not written. The file
     // layer's errors pass.
-    bool WriteRide();
+    bool WriteRide(VSaveOutcome& outcome);
     // Save's member rows; false when any member was not written.
-    bool SaveMembers();
+    bool SaveMembers(VSaveOutcome& outcome);
+    // The text of a save that left codes changed: each of them, with the
+    // file's refusal where there is one, then the members written.
+    std::wstring NotWrittenText(const VSaveOutcome& outcome) const;
 
     VMainFile file_;
     int mode_ = 0;

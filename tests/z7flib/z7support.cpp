@@ -51,7 +51,15 @@ bool FaultyPlatform::SetEndOfFile(int file, std::uint64_t size) {
         errno = setEndError_;
         return false;
     }
-    return VFilePlatform::SetEndOfFile(file, size);
+    std::uint64_t current = 0;
+    if (!freeSpaceSet_ || !GetFileSize(file, current)) return VFilePlatform::SetEndOfFile(file, size);
+    if (size > current && size - current > freeSpace_) {
+        errno = ENOSPC;
+        return false;
+    }
+    if (!VFilePlatform::SetEndOfFile(file, size)) return false;
+    freeSpace_ = freeSpace_ + current - size;
+    return true;
 }
 
 bool FaultyPlatform::ReadAt(int file, std::uint64_t offset, void* destination, std::size_t length) {

@@ -69,6 +69,9 @@ public:
     void FailMap(int n, int error = ENOMEM) { mapFailsAt_ = maps_ + n, mapError_ = error; }
     void FailUnmap(int n) { unmapFailsAt_ = unmaps_ + n; }
     void FailSetEnd(int n, int error = ENOSPC) { setEndFailsAt_ = setEnds_ + n, setEndError_ = error; }
+    // The room of a disk from now on: GetFreeSpace answers it, a growth of a
+    // file past it fails with ENOSPC, and what files grow by takes from it
+    // (what they are cut by gives back).
     void SetFreeSpace(std::uint64_t bytes) { freeSpace_ = bytes, freeSpaceSet_ = true; }
     void FailRead(int n) { readFailsAt_ = reads_ + n; }
     // A failed write writes nothing, unless it is short: its first half is
