@@ -292,6 +292,12 @@ int VFilePlatform::RemoveLeftBeside(const std::string& path, const VFileMark& ma
     DIR* listing = ::opendir(FolderPath(folder).c_str());
     if (!listing) return 0;
     const int at = ::dirfd(listing);
+    // Root's copy takes the file's owner before its first byte of the file:
+    // root removes those as well as its own.
+    const uid_t user = ::geteuid();
+    struct stat ride {};
+    const bool rootsCopies =
+        user == 0 && ::fstatat(at, name.c_str(), &ride, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(ride.st_mode);
     int removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
         if (!IsBesideName(entry->d_name, name)) continue;
@@ -301,9 +307,9 @@ int VFilePlatform::RemoveLeftBeside(const std::string& path, const VFileMark& ma
         struct stat held {};
         struct stat named {};
         // Held by a write under way: its lock stays, and so does the file.
-        // Another user's file stays, whatever it holds: root's Open too
-        // removes only root's own.
-        if (::fstat(file, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        // A file of any other user stays, whatever it holds.
+        if (::fstat(file, &held) == 0 && S_ISREG(held.st_mode) &&
+            (held.st_uid == user || (rootsCopies && held.st_uid == ride.st_uid)) &&
             ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
             HoldsMark(file, mark) && ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             held.st_ino == named.st_ino && held.st_dev == named.st_dev && ::unlinkat(at, entry->d_name, 0) == 0)

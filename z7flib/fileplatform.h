@@ -76,9 +76,10 @@ public:
     // Removes the files beside path that CreateBeside made and that no open
     // file holds locked: what a write that did not finish left. A file is
     // removed only when it has such a name, is a plain file of this process's
-    // user, holds the mark and can be locked at once; every other file stays
-    // (root's too, and in a folder without the sticky bit). The number
-    // removed.
+    // user (for root also of the owner of the file at path, which root's
+    // copies take), holds the mark and can be locked at once; every other
+    // file stays (another user's too, in a folder without the sticky bit).
+    // The number removed.
     virtual int RemoveLeftBeside(const std::string& path, const VFileMark& mark);
     // Whether a new file made beside path (the open file's name, its links
     // followed) and renamed onto it would keep all that the file has: this

@@ -324,15 +324,21 @@ void LeaveCopy(const std::string& path) {
 }
 
 // What a save that did not finish left beside the ride goes with the next
-// open or save, unless a save under way holds it. Every other file stays:
+// open or save, unless a save under way holds it: root's Open takes its own
+// and the ride's owner's (whom root's copies take). Every other file stays:
 // rsync's file under way and the user's own copies, a file of this
-// program's name without its mark, another ride's copy, and a FIFO, a
-// folder or a link of that name (none of them followed or waited for).
+// program's name without its mark, another ride's copy, a copy of another
+// user's, and a FIFO, a folder or a link of that name (none of them
+// followed or waited for).
 TEST(RideSaveWay, OnlyThisProgramsLeftCopiesAreRemoved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the files of other users need root";
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
     testing_support::WriteGeneratedRide(path, 3000);
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kUsers), 0);
     const std::string left = folder.File(".ride.z7f.trelvik-save-Ab12Cd");
+    const std::string ownersLeft = folder.File(".ride.z7f.trelvik-save-Ow12Cd");
+    const std::string anothers = folder.File(".ride.z7f.trelvik-save-An12Cd");
     const std::string elsewhere = folder.File("elsewhere");
     const std::vector<std::string> others = {folder.File(".ride.z7f.Ab12Cd"), folder.File(".ride.z7f.backup"),
                                              folder.File(".ride.z7f.old001"),
@@ -348,6 +354,10 @@ TEST(RideSaveWay, OnlyThisProgramsLeftCopiesAreRemoved) {
             auto leave = [&] {
                 for (const std::string& name : others) LeaveCopy(name);
                 LeaveCopy(left);
+                LeaveCopy(ownersLeft);
+                ASSERT_EQ(::chown(ownersLeft.c_str(), kOwner, kUsers), 0);
+                LeaveCopy(anothers);
+                ASSERT_EQ(::chown(anothers.c_str(), kClerk, kUsers), 0);
                 LeaveCopy(elsewhere);
                 WriteNew(unmarked, "the user's own");
                 std::filesystem::remove(fifo);
@@ -369,12 +379,14 @@ TEST(RideSaveWay, OnlyThisProgramsLeftCopiesAreRemoved) {
                 EXPECT_TRUE(data.Save(L"")) << WStringToUTF8(data.GetErrorText());
             }
             EXPECT_EQ(std::filesystem::exists(left), held);
+            EXPECT_FALSE(std::filesystem::exists(ownersLeft));
             for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(name)) << name;
-            for (const std::string& name : {unmarked, fifo, place, elsewhere})
+            for (const std::string& name : {unmarked, fifo, place, elsewhere, anothers})
                 EXPECT_TRUE(std::filesystem::exists(name)) << name;
             EXPECT_TRUE(std::filesystem::is_symlink(link));
             if (holder >= 0) ::close(holder);
             std::filesystem::remove(left);
+            std::filesystem::remove(anothers);
         }
     }
 }
