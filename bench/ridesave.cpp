@@ -1,7 +1,8 @@
 // What a clerk waits for a later save of a ride after a one-sample edit, on
-// rides of 10, 100 and 1000 km, both ways a save takes: the owner's save
-// (a new file beside the ride, renamed into place) and a save in place (the
-// ride has a second name, as every saver's who is not the owner).
+// rides of 10, 100 and 1000 km, both ways a save takes, run as root: a new
+// file beside the ride, renamed into place (root's save of its own ride, the
+// "owner's" below), and a save in place (the ride has a second name; every
+// clerk's save goes so, his own ride's too).
 //
 // Each ride is written with the generated-ride writer of the tests, in a
 // child process, then opened in a data set with the level loaded, as a clerk
