@@ -180,21 +180,25 @@ public:
     bool InitBlockList();
 
     // --- Writing a file anew ---------------------------------------------
-    // A save writes the file whole into a new file beside it, which takes
-    // the old one's name only once it is on the disk and the old file is
-    // still the one read; where a new file so renamed would not keep the
-    // file's owner, group, permissions, access list, extended attributes and
-    // links (or the folder lets no file be made there, or the new file's
-    // name would be too long), the save writes into the file itself, whole
-    // or not at all (savejournal.h): its new blocks go into dead space, and
-    // the headers that make them the file's take their places only once
-    // they are on the disk. Each write asks first whether another program
-    // changed the file. Another program's file is never written. A new file
-    // is made so that only the saver may open it until it has the file's
-    // owner, group and rights, carries a mark that says it is this
-    // program's, and is locked while it is written; one that a save left
-    // unfinished is removed by the next Open or save of the file, and no
-    // other file beside it is.
+    // A save leaves the old file or the new one wherever it stops. Where a
+    // new file renamed onto the file's name would keep all the file has
+    // (owner, group, permissions, access list, extended attributes and
+    // links: the saver sees every attribute, as root does, or the file
+    // system keeps no trusted.*) and the folder takes it, the file is written
+    // whole into a new file beside it, which takes the old one's name only
+    // once it is on the disk and the old file is still the one read.
+    // Otherwise (every clerk's save) the save writes into the file itself
+    // (savejournal.h): its new blocks go into dead space, and the headers
+    // that make them the file's take their places only once they are on the
+    // disk. Each write asks first whether another program changed the file;
+    // another program's file is never written. A block the disk has no room
+    // for is refused before a byte of it (TakeRefusal says why), and the
+    // save goes on. A new file is made so that only the saver may open it
+    // until it has the file's owner, group and rights, carries a mark that
+    // says it is this program's, and is locked while it is written; one that
+    // a save left unfinished is removed by the next Open or save of its
+    // owner or of root (VFilePlatform::RemoveLeftBeside), and no other file
+    // beside it is.
     //
     // Makes a file open for reading writable (mode 2): it is opened again by
     // its name and taken only when the name still leads to the file this
