@@ -168,6 +168,15 @@ void VBaseDataFile::BeginReplace() {
         fresh->Remove();
         ThrowChanged(true);
     }
+    // A disk without the room for a whole copy still takes the members that
+    // fit: the save goes in place.
+    if (!same && !file_->CanGrow(copySize) && file_->GetLastError() == ENOSPC) {
+        VLogStream(3) << L"Файл " << fileName_ << L" сохраняется на месте: на диске нет места для его копии ("
+                      << copySize << L" байт)";
+        fresh->Remove();
+        BeginInPlace();
+        return;
+    }
     if (!same) {
         const int error = fresh->GetLastError() != 0 ? fresh->GetLastError() : file_->GetLastError();
         VLogStream(1) << L"Не удалось скопировать файл " << fileName_ << L": " << GetSystemErrorText(error);

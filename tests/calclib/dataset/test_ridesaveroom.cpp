@@ -1,8 +1,9 @@
 // A ride's save on a disk without the room for all its edits: the save in
-// place (every clerk's: the ride's owner's and a group member's) writes the
-// edited channels that fit, each whole, and names those it could not write
-// with the bytes each needed, and those it wrote; the next save, with room
-// again, writes the rest and warns of nothing. On a real disk of its own
+// place (every clerk's: the ride's owner's and a group member's; root's where
+// the disk has no room for a copy of the ride) writes the edited channels
+// that fit, each whole, leaving room for its own record, and names those it
+// could not write with the bytes each needed, and those it wrote; the next
+// save, with room again, writes the rest and warns of nothing. On a real disk of its own
 // (a small file system in a private mount namespace) the same, and an Open
 // for writing on the disk mounted read-only says why it is refused.
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "calclib/childprocess.h"
 #include "calclib/coderows/coderows.h"
 #include "calclib/dataset/dataset.h"
+#include "calclib/rideedits.h"
 #include "common/ridegenerator.h"
 #include "common/test_support.h"
 #include "z7flib/parameterregistry.h"
@@ -120,6 +122,8 @@ TEST(RideSaveRoom, AFullDiskWritesTheChannelsThatFitAndNamesTheRest) {
         {"the ride's owner", kClerkOfUsers, kRoomClerk, false},
         {"a member of the ride's group", kClerkOfUsers, kRoomOther, false},
         {"root, a ride with a second name", std::nullopt, kRoomOther, true},
+        // Without the room for a whole copy, root's save goes in place.
+        {"root, no room for a copy of the ride", std::nullopt, kRoomOther, false},
     };
     const std::vector<std::int32_t> order = InSaveOrder();
     ASSERT_EQ(order.size(), kEditedChannels.size());
@@ -197,6 +201,47 @@ TEST(RideSaveRoom, AFullDiskWritesTheChannelsThatFitAndNamesTheRest) {
         }
         EXPECT_EQ(EditedInFile(path), std::set<std::int32_t>(kEditedChannels.begin(), kEditedChannels.end()));
     }
+}
+
+// A block that fits only without the save's record at the end of the file
+// is refused, and the save goes on: the record still has its room.
+TEST(RideSaveRoom, ABlockIsRefusedWhenTheSavesRecordWouldNotFitAfterIt) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    testing_support::WriteGeneratedRide(path, 3000);
+    // In place for root too.
+    ASSERT_EQ(::link(path.c_str(), folder.File("second name.z7f").c_str()), 0);
+    auto platform = std::make_shared<FaultyPlatform>();
+    VDataSet data(platform);
+    ASSERT_TRUE(data.Open(VFilePath(W(path)), 1)) << WStringToUTF8(data.GetErrorText());
+    ASSERT_TRUE(data.Load(kLevelCode)) << WStringToUTF8(data.GetErrorText());
+    const std::int64_t at = data.GetFile().FindBlock(GetParameterBlockType(kLevelCode), 0);
+    ASSERT_GE(at, 0);
+    const std::uint64_t block = 128 + data.GetFile().GetBlock(at).GetStoredSize();
+    data.GetParameter(kLevelCode).At(0) = kEdit;
+    data.SetChanged(kLevelCode);
+    // Room for the block and a few bytes more: less than any record.
+    platform->SetFreeSpace(block + 64);
+    {
+        testing_support::LogCapture log;
+        EXPECT_FALSE(data.Save(L""));
+        std::vector<std::uint64_t> counts;
+        const std::string refused = " (недостаточно места на диске для N байт)";
+        EXPECT_EQ(CountsAsN(WStringToUTF8(data.GetErrorText()), counts),
+                  "Следующие параметры не были записаны:\n" + WStringToUTF8(GetParameterDescription(kLevelCode)) +
+                      refused);
+        EXPECT_EQ(CountsAsN(Warnings(log), counts), "Не удалось записать в файл параметр: " +
+                                                        WStringToUTF8(GetParameterDescription(kLevelCode)) +
+                                                        refused + "\n");
+        // The block and the record did not fit, in the answer and the log.
+        ASSERT_EQ(counts.size(), 2u);
+        for (const std::uint64_t count : counts) EXPECT_GT(count, block + 64);
+    }
+    EXPECT_EQ(data.GetChangedCodes(), std::set<std::int32_t>{kLevelCode});
+    EXPECT_TRUE(EditedInFile(path).empty());
+    platform->SetFreeSpace(std::uint64_t{1} << 30);
+    EXPECT_TRUE(data.Save(L"")) << WStringToUTF8(data.GetErrorText());
+    EXPECT_EQ(EditedInFile(path), std::set<std::int32_t>{kLevelCode});
 }
 
 // The body's text, run in a child that has a mount namespace of its own;
