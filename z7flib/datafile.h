@@ -184,10 +184,11 @@ public:
     // new file renamed onto the file's name would keep all the file has
     // (owner, group, permissions, access list, extended attributes and
     // links: the saver sees every attribute, as root does, or the file
-    // system keeps no trusted.*) and the folder takes it, the file is written
-    // whole into a new file beside it, which takes the old one's name only
-    // once it is on the disk and the old file is still the one read.
-    // Otherwise (every clerk's save) the save writes into the file itself
+    // system keeps no trusted.*) and the folder and the disk take it, the
+    // file is written whole into a new file beside it, which takes the old
+    // one's name only once it is on the disk and the old file is still the
+    // one read. Otherwise (every clerk's save, and one that has no room for
+    // a whole copy) the save writes into the file itself
     // (savejournal.h): its new blocks go into dead space, and the headers
     // that make them the file's take their places only once they are on the
     // disk. Each write asks first whether another program changed the file;

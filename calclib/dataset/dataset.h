@@ -163,9 +163,9 @@ public:
     // the save stops, the file is the ride as it was or as saved: the ride
     // is written whole into a new file beside the old one, which takes the
     // old one's name at the end, where that keeps the file's owner, group,
-    // permissions, access list, extended attributes and links; otherwise
-    // (the saver cannot list every attribute, as no clerk can) into the
-    // file itself, its new blocks made the file's only once all are on the
+    // permissions, access list, extended attributes and links and the disk
+    // has the room; otherwise (the saver cannot list every attribute, as no
+    // clerk can) into the file itself, its new blocks made the file's only once all are on the
     // disk; each write asks first whether another program changed it
     // (VBaseDataFile::BeginReplace). Never throws. False, with the last
     // error text, when the file cannot be opened or created ("Не удалось
