@@ -24,6 +24,19 @@ namespace {
 // hundred thousand blocks.
 constexpr std::uint64_t kLargestSaveRecord = 16 * 1024 * 1024;
 
+// Whether the bytes [from, to) of the file are all zero.
+bool HoldsOnlyZeros(VMappedFile& file, std::uint64_t from, std::uint64_t to) {
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(to - from, kCopyPiece)));
+    for (std::uint64_t at = from; at < to;) {
+        const std::uint64_t n = std::min(kCopyPiece, to - at);
+        if (!file.Read(at, piece.data(), n) ||
+            std::any_of(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n), [](auto b) { return b != 0; }))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 // --- What a save in place left unfinished -------------------------------------
@@ -113,11 +126,19 @@ bool VBaseDataFile::ApplyRecord(const VSaveRecord& record) {
 
 void VBaseDataFile::BeginInPlace() {
     // The dead blocks at the end, a finished save's record among them, are
-    // cut off: new blocks go there.
+    // cut off: new blocks go there. So are zeros past the last block's
+    // stored bytes, which a save stopped between growing the file and
+    // writing the dead header there leaves.
     std::size_t live = blocks_.size();
     while (live > 0 && IsDeadBlockType(blocks_[live - 1].GetBlockType())) --live;
-    if (live < blocks_.size()) {
-        const std::uint64_t end = blocks_[live].offset;
+    std::uint64_t end = live < blocks_.size() ? blocks_[live].offset : file_->GetSize();
+    if (live == blocks_.size()) {
+        const std::uint64_t stored =
+            blocks_.empty() ? kFileHeaderSize
+                            : blocks_.back().offset + kBlockHeaderSize + blocks_.back().GetStoredSize();
+        if (stored < end && HoldsOnlyZeros(*file_, stored, end)) end = stored;
+    }
+    if (end < file_->GetSize()) {
         VWriteGuard guard{*this};
         if (!file_->SetFileSize(end)) {
             const int error = file_->GetLastError();

@@ -3,7 +3,8 @@
 // the disk has no room for a copy of the ride) writes the edited channels
 // that fit, each whole, leaving room for its own record, and names those it
 // could not write with the bytes each needed, and those it wrote; the next
-// save, with room again, writes the rest and warns of nothing. On a real disk of its own
+// save, with room again, writes the rest and warns of nothing, and takes
+// back the room a stopped save left. On a real disk of its own
 // (a small file system in a private mount namespace) the same, and an Open
 // for writing on the disk mounted read-only says why it is refused.
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -241,6 +244,47 @@ TEST(RideSaveRoom, ABlockIsRefusedWhenTheSavesRecordWouldNotFitAfterIt) {
     EXPECT_TRUE(EditedInFile(path).empty());
     platform->SetFreeSpace(std::uint64_t{1} << 30);
     EXPECT_TRUE(data.Save(L"")) << WStringToUTF8(data.GetErrorText());
+    EXPECT_EQ(EditedInFile(path), std::set<std::int32_t>{kLevelCode});
+}
+
+// A save in place killed once the file has grown for a block, before a byte
+// of the block, leaves zeros past the ride: the next save takes them back,
+// and the ride ends where an uninterrupted save ends it.
+TEST(RideSaveRoom, ZerosAStoppedSaveLeftPastTheRideAreTakenBack) {
+    TempFolder folder;
+    const std::string path = folder.File("ride.z7f");
+    const std::string second = folder.File("second name.z7f");
+    testing_support::WriteGeneratedRide(path, 3000);
+    const std::string original = testing_support::ReadBytes(path);
+    // The ride as written, with a second name: in place for root too.
+    auto renew = [&] {
+        std::filesystem::remove(second);
+        WriteNew(path, original);
+        return ::link(path.c_str(), second.c_str()) == 0;
+    };
+    auto save = [&](std::shared_ptr<VFilePlatform> platform) {
+        VDataSet data(std::move(platform));
+        if (!data.Open(VFilePath(W(path)), 1) || !data.Load(kLevelCode)) return WStringToUTF8(data.GetErrorText());
+        data.GetParameter(kLevelCode).At(0) = kEdit;
+        data.SetChanged(kLevelCode);
+        return data.Save(L"") ? std::string() : WStringToUTF8(data.GetErrorText());
+    };
+    ASSERT_TRUE(renew());
+    ASSERT_EQ(save(nullptr), "");
+    const std::uintmax_t saved = std::filesystem::file_size(path);
+    ASSERT_TRUE(renew());
+    const ChildEnd end = RunChild([&] {
+        auto platform = std::make_shared<FaultyPlatform>();
+        platform->BeforeWrite(1, [] { ::raise(SIGKILL); });
+        return save(platform);
+    });
+    ASSERT_TRUE(end.Killed()) << end.Describe();
+    const std::string left = testing_support::ReadBytes(path);
+    ASSERT_GT(left.size(), original.size());
+    EXPECT_TRUE(left.substr(0, original.size()) == original);
+    EXPECT_EQ(left.find_first_not_of('\0', original.size()), std::string::npos);
+    EXPECT_EQ(save(nullptr), "");
+    EXPECT_EQ(std::filesystem::file_size(path), saved);
     EXPECT_EQ(EditedInFile(path), std::set<std::int32_t>{kLevelCode});
 }
 
