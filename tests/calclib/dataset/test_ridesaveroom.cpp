@@ -249,7 +249,8 @@ TEST(RideSaveRoom, ABlockIsRefusedWhenTheSavesRecordWouldNotFitAfterIt) {
 
 // A save in place killed once the file has grown for a block, before a byte
 // of the block, leaves zeros past the ride: the next save takes them back,
-// and the ride ends where an uninterrupted save ends it.
+// the ride ends where an uninterrupted save ends it, and no block before
+// them is read as damaged.
 TEST(RideSaveRoom, ZerosAStoppedSaveLeftPastTheRideAreTakenBack) {
     TempFolder folder;
     const std::string path = folder.File("ride.z7f");
@@ -285,7 +286,10 @@ TEST(RideSaveRoom, ZerosAStoppedSaveLeftPastTheRideAreTakenBack) {
     EXPECT_EQ(left.find_first_not_of('\0', original.size()), std::string::npos);
     EXPECT_EQ(save(nullptr), "");
     EXPECT_EQ(std::filesystem::file_size(path), saved);
+    // The block before the zeros is read as sound: they are not its bytes.
+    testing_support::LogCapture log;
     EXPECT_EQ(EditedInFile(path), std::set<std::int32_t>{kLevelCode});
+    EXPECT_EQ(Warnings(log), "");
 }
 
 // The body's text, run in a child that has a mount namespace of its own;
