@@ -5,6 +5,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "dblib/client/ibapi.h"
+#include "dblib/services/heldwait.h"
 #include "dblib/services/service.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
@@ -84,6 +85,24 @@ void GrantDatabaseUserAdmin(const std::wstring& user) {
     service.Detach();
 }
 
+bool DropDatabaseUser(const std::wstring& user) {
+    VServiceRequest request(isc_action_svc_delete_user);
+    request.AddText(isc_spb_sec_username, WStringToString(user));
+    bool dropped = true;
+    WaitWhileHeld([&] {
+        VIBService service;
+        service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+        try {
+            StartServiceRequest(service, request);
+            FinishServiceAction(service);
+        } catch (const VServiceFailure& failure) {
+            if (!failure.HasCode(isc_usrname_not_found)) throw;
+            dropped = false;
+        }
+    });
+    return dropped;
+}
+
 VLocalUserSetUp SetUpLocalServerUser() {
     return SetUpLocalServerUser(StringToWString(ProgramUser), StringToWString(ProgramPassword));
 }
@@ -92,10 +111,20 @@ VLocalUserSetUp SetUpLocalServerUser(const std::wstring& user, const std::wstrin
     if (!CheckServiceManager(LocalServer)) {
         throw VNoLocalServer("Локальный сервер баз данных не найден");
     }
-    if (DatabaseUserExists(user)) {
+    VLocalUserSetUp done = VLocalUserSetUp::Added;
+    WaitWhileHeld([&] {
+        if (!DatabaseUserExists(user)) {
+            try {
+                AddDatabaseUser(user, password);
+                done = VLocalUserSetUp::Added;
+                return;
+            } catch (const VServiceFailure& failure) {
+                // Another set-up added the user since the look above.
+                if (!failure.HasCode(isc_unique_key_violation) || !DatabaseUserExists(user)) throw;
+            }
+        }
         GrantDatabaseUserAdmin(user);
-        return VLocalUserSetUp::Granted;
-    }
-    AddDatabaseUser(user, password);
-    return VLocalUserSetUp::Added;
+        done = VLocalUserSetUp::Granted;
+    });
+    return done;
 }

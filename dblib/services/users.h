@@ -17,6 +17,10 @@ void AddDatabaseUser(const std::wstring& user, const std::wstring& password);
 // server. Throws std::runtime_error on failure; a user that the server does
 // not list afterwards (it takes the change of a missing user silently) is one.
 void GrantDatabaseUserAdmin(const std::wstring& user);
+// Drops the user from the local server, waiting (WaitWhileHeld) while
+// another process changes the server's users. False when the server has no
+// such user; any other refusal throws std::runtime_error (VServiceFailure).
+bool DropDatabaseUser(const std::wstring& user);
 
 class VIBService;
 
@@ -46,8 +50,10 @@ public:
 // The set-up of the program's user on the local server, as the command-line
 // "install" runs it: the service manager of "localhost" must answer
 // (VNoLocalServer otherwise, for the exit code 3), then the user ZEMT7 is
-// created with its password or, when it exists, given the administrator flag.
-// Any other failure throws std::runtime_error (or VException): the caller ends
+// created with its password or, when it exists (a set-up beside this one
+// may have just created it), given the administrator flag. While another
+// process changes the server's users the set-up waits (WaitWhileHeld). Any
+// other failure throws std::runtime_error (or VException): the caller ends
 // with a non-zero exit code.
 VLocalUserSetUp SetUpLocalServerUser();
 // The same sequence for another user and password.

@@ -22,6 +22,7 @@
 #include "common/dbfixture.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services.h"
+#include "dblib/services/heldwait.h"
 #include "dblib/services/service.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
@@ -97,22 +98,26 @@ ServerUserName::ServerUserName(const std::string& prefix) {
     for (char& c : name_) c = char(std::toupper(static_cast<unsigned char>(c)));
 }
 
-ServerUserName::~ServerUserName() { DropServerUser(name_); }
+ServerUserName::~ServerUserName() {
+    try {
+        DropDatabaseUser(WName());
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the server user " << name_ << " was not dropped: " << e.what();
+    } catch (const VException& e) {
+        ADD_FAILURE() << "the server user " << name_ << " was not dropped: " << WStringToUTF8(e.GetFullText());
+    }
+}
 
 std::wstring ServerUserName::WName() const { return StringToWString(name_); }
 
-void DropServerUser(const std::string& name) {
-    try {
+void ServerUserName::Add(const std::wstring& password) const {
+    const VServiceRequest request = MakeAddUserRequest(name_, WStringToString(password), false);
+    WaitWhileHeld([&] {
         VIBService service;
-        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
-        VServiceRequest request(isc_action_svc_delete_user);
-        request.AddText(isc_spb_sec_username, name);
+        service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
         StartServiceRequest(service, request);
         FinishServiceAction(service);
-    } catch (const std::exception&) {
-        // Not there (or never added): nothing to drop.
-    } catch (const VException&) {
-    }
+    });
 }
 
 void CreateDatabaseWhoseRestoreFails(const std::string& path) {

@@ -51,7 +51,9 @@ private:
 // A user of the local server under a name of this run's own: the prefix, the
 // process id and a random part, upper case, at most 31 characters. Whatever
 // the test did with it (nothing, added it, dropped it), the user is dropped
-// from the server with this object: runs beside this one share the server.
+// from the server with this object (DropDatabaseUser, which waits while
+// another process changes the server's users): runs beside this one share
+// the server. A drop the server refuses for another reason fails the test.
 class ServerUserName {
 public:
     explicit ServerUserName(const std::string& prefix);
@@ -61,14 +63,13 @@ public:
 
     const std::string& Name() const { return name_; }
     std::wstring WName() const;
+    // Adds the user, not an administrator, with the password, waiting as
+    // the drop does; failures are thrown.
+    void Add(const std::wstring& password) const;
 
 private:
     std::string name_;
 };
-
-// Drops the user from the local server through the service manager; nothing
-// when it is not there.
-void DropServerUser(const std::string& name);
 
 // A database on the local server whose restore stops at its last step, as a
 // restore that meets a broken constraint does: a unique index on an

@@ -2,7 +2,7 @@
 trelvik_layer_tests(dblib DATABASE "Connection.*" "Connect.*" "Create.*" "Disconnecting.*" "ClientSetUp.*"
   "Transactions.*" "FailingCommit.*" "Queries.*" "RecordCounts.*" "DatabaseBlobs.*" "CheckStatementTest.*"
   "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "SqlStatements.*" "Statements.*" "Scripts.*"
-  "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "LocalBackup.*" "LocalMaintenance.*"
+  "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "ServerUserNames.*" "LocalBackup.*" "LocalMaintenance.*"
   "LongPaths.*" "RowLocks.*" "Switching.*" "DatabaseFiles.*" "ServerGone.*"
   # The server reads a backup cut short or a database with spoilt pages.
   ALONE "LocalBackup.ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase"
