@@ -155,9 +155,22 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
 const char* const kPassportTemplateVariable = "TRELVIK_PASSPORT_TEMPLATE";
 
 void MakePassportTemplate(const std::string& path) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::filesystem::remove(path);
-    CreatePassportDatabase("", path)->Disconnect();
+    // Made aside and renamed over the path: a run of the same build at the
+    // same moment copies the older template or this one, whole.
+    const std::filesystem::path target(path);
+    std::filesystem::create_directories(target.parent_path());
+    std::string aside = (target.parent_path() / ".passport-XXXXXX").string();
+    if (!mkdtemp(aside.data())) throw std::runtime_error("mkdtemp failed for " + aside);
+    struct RemoveAside {
+        std::string folder;
+        ~RemoveAside() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } removed{aside};
+    const std::string made = aside + "/" + target.filename().string();
+    CreatePassportDatabase("", made)->Disconnect();
+    std::filesystem::rename(made, target);
 }
 
 namespace {

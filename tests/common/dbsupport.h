@@ -94,7 +94,8 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
 extern const char* const kPassportTemplateVariable;  // "TRELVIK_PASSPORT_TEMPLATE"
 
 // Makes the passport template at the path by CreatePassportDatabase on the
-// embedded engine, over an older file of that name, and detaches it.
+// embedded engine, detached, and puts it in place of an older file of that
+// name at once (a copy being taken of the older one goes on whole).
 void MakePassportTemplate(const std::string& path);
 
 // A passport database as CreatePassportDatabase leaves it, made in a fraction

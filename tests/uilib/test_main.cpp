@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     // Listing the tests (done at build time) needs no display.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
-    wxApp::SetInstance(new wxApp);
+    wxApp::SetInstance(new ui_testing::TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "uilib_tests: the toolkit did not start; is there a display (xvfb-run)?\n");
         return 1;
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     wxSetAssertHandler(FailOnAssert);
     ui_testing::ModalAnswers().Register();
     const int result = RUN_ALL_TESTS();
+    ui_testing::EndOfTests();
     ui_testing::ModalAnswers().Unregister();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the user-interface tests: scripted answers to modal dialogs,
 // event pumping and window screenshots.
+#include <wx/app.h>
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
@@ -47,6 +48,19 @@ private:
 };
 
 ScriptedModalHook& ModalAnswers();
+
+// The application object of a test process that starts the toolkit. Its log
+// is the toolkit's own while the tests run: what it shows is a modal box,
+// answered by ModalAnswers (an unexpected one fails the test). Once
+// EndOfTests was called, what the log holds or gets is written to standard
+// error instead: no box opens after the last test, when nobody answers it
+// (the toolkit's cleanup shows what its log still holds).
+class TestApp : public wxApp {
+protected:
+    wxAppTraits* CreateTraits() override;
+};
+// Writes what the log holds to standard error, and every later message.
+void EndOfTests();
 
 // Shows the dialog modally for real and runs the steps inside its modal
 // loop; what ShowModal returns. The answers go to the modal dialogs the steps
