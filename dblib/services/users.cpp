@@ -116,7 +116,6 @@ VLocalUserSetUp SetUpLocalServerUser(const std::wstring& user, const std::wstrin
         if (!DatabaseUserExists(user)) {
             try {
                 AddDatabaseUser(user, password);
-                done = VLocalUserSetUp::Added;
                 return;
             } catch (const VServiceFailure& failure) {
                 // Another set-up added the user since the look above.
