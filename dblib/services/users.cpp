@@ -40,15 +40,24 @@ bool AnswerHasUser(const char* answer, size_t size, const std::string& user) {
 
 bool ServiceListsUser(VIBService& service, const std::string& name) {
     StartServiceRequest(service, MakeListUsersRequest());
-    char answer[UsersAnswerSize];
-    std::memset(answer, 0, sizeof(answer));
-    ISC_STATUS status[20] = {0};
-    isc_svc_handle handle = service.handle;
-    isc_resv_handle reserved = static_cast<isc_resv_handle>(service.reserved);
-    const char request = isc_info_svc_get_users;
-    isc_service_query(status, &handle, &reserved, 0, nullptr, 1, &request, sizeof(answer), answer);
-    if (ibapi::Failed(status)) THROW_SERVICE_STATUS(status);
-    return AnswerHasUser(answer, sizeof(answer), name);
+    // The list comes in pieces of what one answer holds, each as item 68
+    // with its length; an empty piece ends it. The pieces are put together
+    // behind one head, as AnswerHasUser reads them.
+    std::string list(3, '\0');
+    list[0] = char(isc_info_svc_get_users);
+    for (;;) {
+        char answer[UsersAnswerSize];
+        std::memset(answer, 0, sizeof(answer));
+        ISC_STATUS status[20] = {0};
+        ServiceCalls().Query(service, isc_info_svc_get_users, answer, sizeof(answer), status);
+        if (ibapi::Failed(status)) THROW_SERVICE_STATUS(status);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
+        const size_t length = size_t(bytes[1]) | (size_t(bytes[2]) << 8);
+        if (bytes[0] != isc_info_svc_get_users || length == 0 || length > sizeof(answer) - 4) break;
+        list.append(answer + 3, length);
+    }
+    list += char(isc_info_end);
+    return AnswerHasUser(list.data(), list.size(), name);
 }
 
 bool DatabaseUserExists(const std::wstring& user) {

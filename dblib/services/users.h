@@ -26,6 +26,7 @@ class VIBService;
 
 // Whether the attached service lists a user of exactly that name (the list
 // shows every user to an administrator, only the attached user otherwise).
+// The whole list is read, however many answers it takes.
 bool ServiceListsUser(VIBService& service, const std::string& name);
 
 // Whether the answer to the users query (item 68, then a two-byte length, then

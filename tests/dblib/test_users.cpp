@@ -278,6 +278,45 @@ TEST(ServerUserNames, ADropRefusedForAnotherReasonFailsTheTest) {
     EXPECT_TRUE(DropDatabaseUser(StringToWString(name)));
 }
 
+// The client's calls, with each answer to the users query held to a few
+// bytes, as the answers of a server with many users are held to the buffer.
+class UsersListedInSmallAnswers : public VServiceCalls {
+public:
+    UsersListedInSmallAnswers() { previous_ = SetServiceCalls(this); }
+    ~UsersListedInSmallAnswers() override { SetServiceCalls(previous_); }
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        if (item == char(isc_info_svc_get_users)) {
+            ++answers;
+            size = std::min<unsigned short>(size, 48);
+        }
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+    int answers = 0;
+
+private:
+    VServiceCalls* previous_ = nullptr;
+};
+
+// A user the server lists past the first answer (a server with more users
+// than one answer holds) is found: the set-up adds it once, then grants, and
+// a missing one is still not found.
+TEST(LocalServerUsers, AUserListedPastTheFirstAnswerIsFound) {
+    const dbtest::ServerUserName probe("TRELVIK_LATE");
+    const std::wstring user = probe.WName();
+    UsersListedInSmallAnswers server;
+    EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Added);
+    server.answers = 0;
+    EXPECT_TRUE(DatabaseUserExists(user));
+    EXPECT_GT(server.answers, 2) << "the list fitted one answer";
+    EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Granted);
+    EXPECT_TRUE(DatabaseUserExists(L"SYSDBA"));
+    EXPECT_TRUE(DropDatabaseUser(user));
+    EXPECT_FALSE(DatabaseUserExists(user));
+}
+
 TEST(LocalServerUsers, SetUpAddsTheUserOnceThenGrants) {
     const dbtest::ServerUserName probe("TRELVIK_PROBE");
     const std::string& name = probe.Name();
