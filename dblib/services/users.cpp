@@ -1,5 +1,6 @@
 #include "dblib/services/users.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "baselib/exceptions.h"
@@ -16,33 +17,36 @@ constexpr size_t UsersAnswerSize = 1024;
 
 }  // namespace
 
-bool AnswerHasUser(const char* answer, size_t size, const std::string& user) {
+std::vector<std::string> AnswerUsers(const char* answer, size_t size) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
+    std::vector<std::string> users;
     size_t at = 3;
     while (at < size) {
         const unsigned char item = bytes[at];
-        if (item == isc_info_end || item == isc_info_truncated) return false;
+        if (item == isc_info_end || item == isc_info_truncated) break;
         if (item == isc_spb_sec_userid || item == isc_spb_sec_groupid) {
             at += 5;
             continue;
         }
-        if (at + 3 > size) return false;
+        if (at + 3 > size) break;
         const size_t length = size_t(bytes[at + 1]) | (size_t(bytes[at + 2]) << 8);
-        if (length > size - at - 3) return false;
-        if (item == isc_spb_sec_username && length == user.size() &&
-            std::memcmp(bytes + at + 3, user.data(), length) == 0) {
-            return true;
-        }
+        if (length > size - at - 3) break;
+        if (item == isc_spb_sec_username) users.emplace_back(answer + at + 3, length);
         at += 3 + length;
     }
-    return false;
+    return users;
 }
 
-bool ServiceListsUser(VIBService& service, const std::string& name) {
+bool AnswerHasUser(const char* answer, size_t size, const std::string& user) {
+    const std::vector<std::string> users = AnswerUsers(answer, size);
+    return std::find(users.begin(), users.end(), user) != users.end();
+}
+
+std::vector<std::string> ServiceUsers(VIBService& service) {
     StartServiceRequest(service, MakeListUsersRequest());
     // The list comes in pieces of what one answer holds, each as item 68
     // with its length; an empty piece ends it. The pieces are put together
-    // behind one head, as AnswerHasUser reads them.
+    // behind one head, as AnswerUsers reads them.
     std::string list(3, '\0');
     list[0] = char(isc_info_svc_get_users);
     for (;;) {
@@ -57,7 +61,12 @@ bool ServiceListsUser(VIBService& service, const std::string& name) {
         list.append(answer + 3, length);
     }
     list += char(isc_info_end);
-    return AnswerHasUser(list.data(), list.size(), name);
+    return AnswerUsers(list.data(), list.size());
+}
+
+bool ServiceListsUser(VIBService& service, const std::string& name) {
+    const std::vector<std::string> users = ServiceUsers(service);
+    return std::find(users.begin(), users.end(), name) != users.end();
 }
 
 bool DatabaseUserExists(const std::wstring& user) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // True when the local server has a user of exactly that name (case counts).
 // Throws std::runtime_error "%1% [%2%:%3%]" when the server cannot be attached
@@ -24,15 +25,19 @@ bool DropDatabaseUser(const std::wstring& user);
 
 class VIBService;
 
-// Whether the attached service lists a user of exactly that name (the list
-// shows every user to an administrator, only the attached user otherwise).
+// The names of the users the attached service lists (every user to an
+// administrator, only the attached user otherwise), in the server's order.
 // The whole list is read, however many answers it takes.
+std::vector<std::string> ServiceUsers(VIBService& service);
+// Whether the attached service lists a user of exactly that name.
 bool ServiceListsUser(VIBService& service, const std::string& name);
 
-// Whether the answer to the users query (item 68, then a two-byte length, then
-// the user items) names the user. The walk stops at the end mark, at the
-// truncation mark and at the end of the answer; an item cut off by the end of
-// the answer is not read.
+// The user names in the answer to the users query (item 68, then a two-byte
+// length, then the user items). The walk stops at the end mark, at the
+// truncation mark and at the end of the answer; an item cut off by the end
+// of the answer is not read.
+std::vector<std::string> AnswerUsers(const char* answer, size_t size);
+// Whether those names hold the user.
 bool AnswerHasUser(const char* answer, size_t size, const std::string& user);
 
 // What the set-up of the local server did.

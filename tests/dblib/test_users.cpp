@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
+#include "common/childprogram.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/client/servererror.h"
 #include "dblib/services/heldwait.h"
@@ -208,9 +212,9 @@ TEST(LocalServerUsers, SetUpAndDropWaitWhileAnotherProcessChangesUsers) {
             RefuseAsHeld(status);
             return true;
         });
-        EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Added);
+        EXPECT_EQ(SetUpLocalServerUser(user, probe.Password()), VLocalUserSetUp::Added);
         EXPECT_TRUE(DatabaseUserExists(user));
-        EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Granted);
+        EXPECT_EQ(SetUpLocalServerUser(user, probe.Password()), VLocalUserSetUp::Granted);
         EXPECT_TRUE(DropDatabaseUser(user));
         EXPECT_FALSE(DatabaseUserExists(user));
         EXPECT_EQ(server.Kinds(), (std::vector<unsigned char>{kAdd, kGrant, kDrop}));
@@ -220,7 +224,7 @@ TEST(LocalServerUsers, SetUpAndDropWaitWhileAnotherProcessChangesUsers) {
         Refuse(status, isc_no_priv);
         return true;
     });
-    EXPECT_THROW(SetUpLocalServerUser(user, L"probe1"), VServiceFailure);
+    EXPECT_THROW(SetUpLocalServerUser(user, probe.Password()), VServiceFailure);
     EXPECT_THROW(DropDatabaseUser(user), VServiceFailure);
     EXPECT_EQ(server.starts, (std::vector<unsigned char>{kAdd, kDrop}));
     EXPECT_FALSE(DatabaseUserExists(user));
@@ -236,11 +240,11 @@ TEST(LocalServerUsers, ASetUpMeetingAnotherSetUpsAddGrants) {
     UserChangesRefused server(probe.Name(), [&](unsigned char action, std::intptr_t*) {
         if (action == kAdd && !added) {
             added = true;
-            WaitWhileHeld([&] { AddDatabaseUser(user, L"probe1"); });
+            WaitWhileHeld([&] { AddDatabaseUser(user, probe.Password()); });
         }
         return false;
     });
-    EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Granted);
+    EXPECT_EQ(SetUpLocalServerUser(user, probe.Password()), VLocalUserSetUp::Granted);
     EXPECT_TRUE(DatabaseUserExists(user));
     EXPECT_EQ(server.Kinds(), (std::vector<unsigned char>{kAdd, kGrant}));
 }
@@ -257,7 +261,7 @@ TEST(ServerUserNames, ADropRefusedForAnotherReasonFailsTheTest) {
         {
             const dbtest::ServerUserName probe("TRELVIK_KEPT");
             name = probe.Name();
-            probe.Add(L"probe1");
+            probe.Add(probe.Password());
             server = std::make_unique<UserChangesRefused>(name, [](unsigned char action, std::intptr_t* status) {
                 if (action != isc_action_svc_delete_user) return false;
                 Refuse(status, isc_no_priv);
@@ -276,6 +280,42 @@ TEST(ServerUserNames, ADropRefusedForAnotherReasonFailsTheTest) {
     // Dropped here, past every check.
     EXPECT_TRUE(DatabaseUserExists(StringToWString(name)));
     EXPECT_TRUE(DropDatabaseUser(StringToWString(name)));
+}
+
+const std::string kAddedMark = "server user added: ";
+
+// Run by the test below only, in a process of its own that is killed while
+// it waits: its user stays on the server, as a run killed half-way leaves it.
+TEST(ServerUserNames, DISABLED_AddsAUserAndWaitsToBeKilled) {
+    const dbtest::ServerUserName probe("TRELVIK_KILLED");
+    ASSERT_EQ(SetUpLocalServerUser(probe.WName(), probe.Password()), VLocalUserSetUp::Added);
+    std::printf("%s%s;\n", kAddedMark.c_str(), probe.Name().c_str());
+    std::fflush(stdout);
+    std::this_thread::sleep_for(testing_support::EventWaitBound());
+}
+
+// The users of a run killed half-way are dropped by the next run's first
+// ServerUserName; those of a run that goes on stay.
+TEST(ServerUserNames, AUserOfARunKilledHalfWayIsDroppedByTheNextRun) {
+    const dbtest::ServerUserName live("TRELVIK_LIVE");
+    live.Add(live.Password());
+    const testing_support::TempFolder temporary("trelvik-killed");
+    testing_support::ChildProgram run(
+        testing_support::ProgramBesideThisOne("dblib_tests"),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=ServerUserNames.DISABLED_AddsAUserAndWaitsToBeKilled"},
+        {{"TMPDIR", temporary.Path()}});
+    ASSERT_TRUE(run.WaitForOutput(";\n")) << run.Output();
+    run.Kill();
+    const std::string output = run.Output();
+    const size_t at = output.find(kAddedMark);
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::wstring killed =
+        StringToWString(output.substr(at + kAddedMark.size(), output.find(';', at) - at - kAddedMark.size()));
+    ASSERT_TRUE(DatabaseUserExists(killed)) << output;
+    dbtest::DropServerUsersOfEndedRuns();
+    EXPECT_FALSE(DatabaseUserExists(killed));
+    EXPECT_TRUE(DatabaseUserExists(live.WName()));
+    if (DatabaseUserExists(killed)) DropDatabaseUser(killed);
 }
 
 // The client's calls, with each answer to the users query held to a few
@@ -307,11 +347,11 @@ TEST(LocalServerUsers, AUserListedPastTheFirstAnswerIsFound) {
     const dbtest::ServerUserName probe("TRELVIK_LATE");
     const std::wstring user = probe.WName();
     UsersListedInSmallAnswers server;
-    EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Added);
+    EXPECT_EQ(SetUpLocalServerUser(user, probe.Password()), VLocalUserSetUp::Added);
     server.answers = 0;
     EXPECT_TRUE(DatabaseUserExists(user));
     EXPECT_GT(server.answers, 2) << "the list fitted one answer";
-    EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Granted);
+    EXPECT_EQ(SetUpLocalServerUser(user, probe.Password()), VLocalUserSetUp::Granted);
     EXPECT_TRUE(DatabaseUserExists(L"SYSDBA"));
     EXPECT_TRUE(DropDatabaseUser(user));
     EXPECT_FALSE(DatabaseUserExists(user));
@@ -322,16 +362,16 @@ TEST(LocalServerUsers, SetUpAddsTheUserOnceThenGrants) {
     const std::string& name = probe.Name();
     const std::wstring user = probe.WName();
     ASSERT_FALSE(DatabaseUserExists(user));
-    EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Added);
+    EXPECT_EQ(SetUpLocalServerUser(user, probe.Password()), VLocalUserSetUp::Added);
     EXPECT_TRUE(DatabaseUserExists(user));
     EXPECT_FALSE(DatabaseUserExists(user.substr(0, user.size() - 1)));
     std::string lower = name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_FALSE(DatabaseUserExists(StringToWString(lower)));
-    EXPECT_EQ(SetUpLocalServerUser(user, L"probe1"), VLocalUserSetUp::Granted);
+    EXPECT_EQ(SetUpLocalServerUser(user, probe.Password()), VLocalUserSetUp::Granted);
     // Adding an existing user is the server's refusal, with the location.
     try {
-        AddDatabaseUser(user, L"probe1");
+        AddDatabaseUser(user, probe.Password());
         ADD_FAILURE() << "added a user twice";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(".cpp:"), std::string::npos) << e.what();
