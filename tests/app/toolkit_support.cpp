@@ -18,8 +18,8 @@ namespace app_testing {
 namespace {
 
 // The suites that show windows in this process.
-const char* const kWindowSuites[] = {"Lifecycle",       "MainWindow",     "ImportCommands",
-                                     "UpdateQuestions", "ReportCommands", "ToolkitTexts"};
+const char* const kWindowSuites[] = {"Lifecycle",      "MainWindow",   "ImportCommands", "UpdateQuestions",
+                                     "ReportCommands", "ToolkitTexts", "ToolkitEnd"};
 
 bool started = false;
 bool tried = false;

@@ -49,6 +49,13 @@ public:
 
 wxAppTraits* TestApp::CreateTraits() { return new TestTraits; }
 
+void TestApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                              const wxChar* msg) {
+    ADD_FAILURE_AT(wxString(file).utf8_string().c_str(), line)
+        << "toolkit assertion in " << wxString(func).utf8_string() << ": " << wxString(cond).utf8_string() << " "
+        << wxString(msg).utf8_string();
+}
+
 void EndOfTests() {
     testsEnded = true;
     wxLog::FlushActive();

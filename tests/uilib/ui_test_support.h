@@ -54,8 +54,14 @@ ScriptedModalHook& ModalAnswers();
 // answered by ModalAnswers (an unexpected one fails the test). Once
 // EndOfTests was called, what the log holds or gets is written to standard
 // error instead: no box opens after the last test, when nobody answers it
-// (the toolkit's cleanup shows what its log still holds).
+// (the toolkit's cleanup shows what its log still holds). A toolkit
+// assertion fails the running test instead of opening the toolkit's own
+// dialog, which no hook answers.
 class TestApp : public wxApp {
+public:
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override;
+
 protected:
     wxAppTraits* CreateTraits() override;
 };
