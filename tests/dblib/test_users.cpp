@@ -288,7 +288,7 @@ const std::string kAddedMark = "server user added: ";
 // it waits: its user stays on the server, as a run killed half-way leaves it.
 TEST(ServerUserNames, DISABLED_AddsAUserAndWaitsToBeKilled) {
     const dbtest::ServerUserName probe("TRELVIK_KILLED");
-    ASSERT_EQ(SetUpLocalServerUser(probe.WName(), probe.Password()), VLocalUserSetUp::Added);
+    probe.Add(probe.Password());
     std::printf("%s%s;\n", kAddedMark.c_str(), probe.Name().c_str());
     std::fflush(stdout);
     std::this_thread::sleep_for(testing_support::EventWaitBound());
