@@ -9,12 +9,13 @@
 #   [GROUPS <filter>...]          gtest filters that run as one entry each
 #                                 (suites that share a fixture of the process)
 #   [OWN <filter>...]             tests the caller registers itself
-#   [ALONE <filter>...]           tests that hand the local server a backup
-#                                 cut short or a damaged database: together
-#                                 the entry "<layer>/ServerAlone", which has
-#                                 the server alone (common/localserverturn.h)
-#                                 with no entry of the run beside it
-#                                 (RUN_SERIAL)
+#   [ALONE <filter>...]           tests whose work on the local server can
+#                                 reach other tests' (the server reads a
+#                                 damaged database, or writes one onto a disk
+#                                 that fills): together the entry
+#                                 "<layer>/ServerAlone", which has the server
+#                                 alone (common/localserverturn.h) with no
+#                                 entry of the run beside it (RUN_SERIAL)
 #   [DATABASE <filter>...]        suites that need Firebird or a display
 #   [DATABASE_ALL])               every suite does
 #

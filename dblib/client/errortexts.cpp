@@ -71,12 +71,15 @@ std::wstring ReplaceConstraintNames(const std::wstring& text) {
     return result;
 }
 
+bool IsLockConflictCode(std::intptr_t code) {
+    return code == isc_lock_conflict || code == isc_lock_timeout || code == isc_update_conflict ||
+           code == isc_deadlock;
+}
+
 bool IsLockConflict(const std::intptr_t* status) {
     if (!status || !ibapi::Failed(status)) return false;
-    return ibapi::AnyStatusItem(status, [](ISC_STATUS kind, ISC_STATUS code) {
-        return kind == isc_arg_gds && (code == isc_lock_conflict || code == isc_lock_timeout ||
-                                       code == isc_update_conflict || code == isc_deadlock);
-    });
+    return ibapi::AnyStatusItem(
+        status, [](ISC_STATUS kind, ISC_STATUS code) { return kind == isc_arg_gds && IsLockConflictCode(code); });
 }
 
 std::optional<std::int64_t> ConcurrentTransaction(const std::intptr_t* status) {

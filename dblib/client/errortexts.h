@@ -19,6 +19,10 @@ extern const wchar_t* const LOCK_CONFLICT_TEXT;
 // the snapshot of this one began: this transaction can never change it.
 extern const wchar_t* const ROW_CHANGED_TEXT;
 
+// Whether the server's error code is one of a row or record another
+// transaction holds or changed (a lock conflict, a lock wait that timed out,
+// an update conflict, a deadlock).
+bool IsLockConflictCode(std::intptr_t code);
 // True when the status vector's error is a row another transaction holds or
 // changed. The server's codes do not tell the two apart: Firebird 3 answers a
 // lock wait that timed out and a row committed after the snapshot alike

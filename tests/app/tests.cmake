@@ -24,11 +24,13 @@ set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
 string(JOIN ":" _real_input "MainWindow.FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor"
   "MainWindow.TheRowEditorStoresTheTextStillBeingTypedIntoACell")
 # The suites that need the local server, a passport database or the display.
-# The restores of a backup cut short have the local server alone.
-set(_cut_backups "Lifecycle.CreatingFromABackupRestoresConnectsAndListsAndAFailedRestoreStops"
-  "Lifecycle.AFailedCreationFromABackupLeavesTheWindowAndTheListOnItsDatabase"
-  "Lifecycle.RestoringTellsAFailureWithItsFilesAndLeavesNothingUnfinished")
-trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}" ALONE ${_cut_backups}
+# The creations on a disk too small for the database have the local server
+# alone: the server writes a database onto a disk that fills. (The restores of
+# a backup cut short share it: the program sends a backup through the
+# service's input, and the server reads no file of it.)
+set(_full_disks "FirstDatabase.NothingHalfMadeIsLeftOrAdopted"
+  "Lifecycle.CreatingOnAFullDiskLeavesNoFileAndTheWindowOnItsDatabase")
+trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}" ALONE ${_full_disks}
   DATABASE "AllStatements.*" "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"
   "ReportCommands.*" "MainWindow.*" "Lifecycle.*" "FirstDatabase.*" "DatabaseChecks.*" "Program.*"
   "ProgramWithoutDisplay.*" "UpdateQuestions.*")

@@ -18,8 +18,8 @@ namespace app_testing {
 namespace {
 
 // The suites that show windows in this process.
-const char* const kWindowSuites[] = {"Lifecycle",       "MainWindow",     "ImportCommands",
-                                     "UpdateQuestions", "ReportCommands", "ToolkitTexts"};
+const char* const kWindowSuites[] = {"Lifecycle",      "MainWindow",   "ImportCommands", "UpdateQuestions",
+                                     "ReportCommands", "ToolkitTexts", "ToolkitEnd"};
 
 bool started = false;
 bool tried = false;
@@ -47,7 +47,7 @@ bool StartToolkitOnce() {
     static int argc = 1;
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp);
+    wxApp::SetInstance(new ui_testing::TestApp);
     if (!wxEntryStart(argc, argv)) return false;
     ui_testing::ModalAnswers().Register();
     started = true;
@@ -57,6 +57,7 @@ bool StartToolkitOnce() {
 
 void ReleaseToolkit() {
     if (!started || --suitesLeft > 0) return;
+    ui_testing::EndOfTests();
     ui_testing::ModalAnswers().Unregister();
     wxEntryCleanup();
     started = false;

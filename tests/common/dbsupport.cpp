@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <stdexcept>
 
 #include "baselib/exceptions.h"
@@ -22,6 +25,7 @@
 #include "common/dbfixture.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services.h"
+#include "dblib/services/heldwait.h"
 #include "dblib/services/service.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
@@ -88,31 +92,80 @@ SmallServerDisk::~SmallServerDisk() {
     if (mounted_) umount2(path_.c_str(), MNT_DETACH);
 }
 
+namespace {
+
+// The start of every name a ServerUserName gives.
+const std::string kServerUserNameStart = "TRELVIK_";
+
+// The process a name of ServerUserName's was made for; 0 for any other name.
+pid_t ServerUserNameProcess(const std::string& name) {
+    static const std::regex made(kServerUserNameStart + "[A-Z0-9_]*_([0-9]{1,9})_[0-9A-F]{4}");
+    std::smatch parts;
+    if (!std::regex_match(name, parts, made)) return 0;
+    return static_cast<pid_t>(std::stol(parts[1].str()));
+}
+
+}  // namespace
+
+void DropServerUsersOfEndedRuns() {
+    std::vector<std::string> users;
+    {
+        VIBService service;
+        service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+        users = ServiceUsers(service);
+        service.Detach();
+    }
+    for (const std::string& user : users) {
+        const pid_t process = ServerUserNameProcess(user);
+        if (process <= 0 || kill(process, 0) == 0 || errno != ESRCH) continue;
+        try {
+            DropDatabaseUser(StringToWString(user));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "[          ] the server user %s of an ended run was not dropped: %s\n", user.c_str(),
+                         e.what());
+        } catch (const VException& e) {
+            std::fprintf(stderr, "[          ] the server user %s of an ended run was not dropped: %s\n", user.c_str(),
+                         WStringToUTF8(e.GetFullText()).c_str());
+        }
+    }
+}
+
 ServerUserName::ServerUserName(const std::string& prefix) {
+    static const bool swept = (DropServerUsersOfEndedRuns(), true);
+    (void)swept;
+    if (prefix.rfind(kServerUserNameStart, 0) != 0)
+        throw std::invalid_argument("a server user prefix not starting with " + kServerUserNameStart + ": " + prefix);
     std::random_device random;
     char tail[32];
     std::snprintf(tail, sizeof(tail), "_%ld_%04X", static_cast<long>(getpid()), unsigned(random() & 0xFFFF));
     name_ = prefix + tail;
     if (name_.size() > 31) throw std::length_error("a server user name over 31 characters: " + name_);
     for (char& c : name_) c = char(std::toupper(static_cast<unsigned char>(c)));
+    char secret[17];
+    std::snprintf(secret, sizeof(secret), "%08X%08X", unsigned(random()), unsigned(random()));
+    password_ = StringToWString(secret);
 }
 
-ServerUserName::~ServerUserName() { DropServerUser(name_); }
+ServerUserName::~ServerUserName() {
+    try {
+        DropDatabaseUser(WName());
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the server user " << name_ << " was not dropped: " << e.what();
+    } catch (const VException& e) {
+        ADD_FAILURE() << "the server user " << name_ << " was not dropped: " << WStringToUTF8(e.GetFullText());
+    }
+}
 
 std::wstring ServerUserName::WName() const { return StringToWString(name_); }
 
-void DropServerUser(const std::string& name) {
-    try {
+void ServerUserName::Add(const std::wstring& password) const {
+    const VServiceRequest request = MakeAddUserRequest(name_, WStringToString(password), false);
+    WaitWhileHeld([&] {
         VIBService service;
-        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
-        VServiceRequest request(isc_action_svc_delete_user);
-        request.AddText(isc_spb_sec_username, name);
+        service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
         StartServiceRequest(service, request);
         FinishServiceAction(service);
-    } catch (const std::exception&) {
-        // Not there (or never added): nothing to drop.
-    } catch (const VException&) {
-    }
+    });
 }
 
 void CreateDatabaseWhoseRestoreFails(const std::string& path) {
@@ -150,9 +203,22 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
 const char* const kPassportTemplateVariable = "TRELVIK_PASSPORT_TEMPLATE";
 
 void MakePassportTemplate(const std::string& path) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::filesystem::remove(path);
-    CreatePassportDatabase("", path)->Disconnect();
+    // Made aside and renamed over the path: a run of the same build at the
+    // same moment copies the older template or this one, whole.
+    const std::filesystem::path target(path);
+    std::filesystem::create_directories(target.parent_path());
+    std::string aside = (target.parent_path() / ".passport-XXXXXX").string();
+    if (!mkdtemp(aside.data())) throw std::runtime_error("mkdtemp failed for " + aside);
+    struct RemoveAside {
+        std::string folder;
+        ~RemoveAside() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } removed{aside};
+    const std::string made = aside + "/" + target.filename().string();
+    CreatePassportDatabase("", made)->Disconnect();
+    std::filesystem::rename(made, target);
 }
 
 namespace {

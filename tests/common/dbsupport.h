@@ -48,10 +48,15 @@ private:
     bool mounted_ = false;
 };
 
-// A user of the local server under a name of this run's own: the prefix, the
-// process id and a random part, upper case, at most 31 characters. Whatever
+// A user of the local server under a name of this run's own: the prefix
+// (which starts with "TRELVIK_"), the process id and a random part, upper
+// case, at most 31 characters, with a random password of its own. Whatever
 // the test did with it (nothing, added it, dropped it), the user is dropped
-// from the server with this object: runs beside this one share the server.
+// from the server with this object (DropDatabaseUser, which waits while
+// another process changes the server's users): runs beside this one share
+// the server. A drop the server refuses for another reason fails the test.
+// The first such object of a process drops the users of runs that ended
+// without (DropServerUsersOfEndedRuns).
 class ServerUserName {
 public:
     explicit ServerUserName(const std::string& prefix);
@@ -61,14 +66,20 @@ public:
 
     const std::string& Name() const { return name_; }
     std::wstring WName() const;
+    const std::wstring& Password() const { return password_; }
+    // Adds the user, not an administrator, with the password, waiting as
+    // the drop does; failures are thrown.
+    void Add(const std::wstring& password) const;
 
 private:
     std::string name_;
+    std::wstring password_;
 };
 
-// Drops the user from the local server through the service manager; nothing
-// when it is not there.
-void DropServerUser(const std::string& name);
+// Drops from the local server every user named as ServerUserName names them
+// whose process has ended (a run killed half-way left it); what cannot be
+// dropped is told on standard error.
+void DropServerUsersOfEndedRuns();
 
 // A database on the local server whose restore stops at its last step, as a
 // restore that meets a broken constraint does: a unique index on an
@@ -93,7 +104,8 @@ std::shared_ptr<VIBDatabase> CreatePassportDatabase(const std::string& server, c
 extern const char* const kPassportTemplateVariable;  // "TRELVIK_PASSPORT_TEMPLATE"
 
 // Makes the passport template at the path by CreatePassportDatabase on the
-// embedded engine, over an older file of that name, and detaches it.
+// embedded engine, detached, and puts it in place of an older file of that
+// name at once (a copy being taken of the older one goes on whole).
 void MakePassportTemplate(const std::string& path);
 
 // A passport database as CreatePassportDatabase leaves it, made in a fraction

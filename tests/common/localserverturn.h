@@ -1,10 +1,12 @@
 #pragma once
-// The test runs of one machine share its Firebird server. The server's own
-// read of a backup cut short closes the backup's descriptor twice; by the
-// second close the number may belong to another attachment's connection or
-// file, which then breaks, and the server may go down. An entry that hands the
-// server such a file, or a damaged database, has the server alone: no entry of
-// this run or of another run on the machine uses it meanwhile.
+// The test runs of one machine share its Firebird server. An entry whose work
+// on the server can reach other attachments' has the server alone: no entry
+// of this run or of another run on the machine uses it meanwhile. The server
+// reading a database with damaged pages, or writing one onto a disk that
+// fills, may stop more than that database's work; and its own read of a
+// backup file cut short closes the file's descriptor twice, by which time the
+// number may belong to another attachment's connection or file (the program
+// sends a backup through the service's input instead).
 #include <chrono>
 #include <functional>
 #include <string>

@@ -135,8 +135,15 @@ std::string DataFolder() {
 }
 
 std::string ArtifactFolder() {
-    const std::string folder = TRELVIK_ARTIFACT_DIR;
-    boost::filesystem::create_directories(folder);
+    static const std::string folder = [] {
+        boost::filesystem::create_directories(TRELVIK_ARTIFACT_DIR);
+        boost::system::error_code ec;
+        std::string program = boost::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+        if (ec || program.empty()) program = "test";
+        std::string pattern = std::string(TRELVIK_ARTIFACT_DIR) + "/" + program + "-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+        return pattern;
+    }();
     return folder;
 }
 

@@ -93,8 +93,10 @@ std::string FromHex(const std::string& hex);
 // Folder of the fixture files of the current test executable.
 std::string DataFolder();
 
-// Folder for test artifacts (screenshots, written charts) in the build tree,
-// created on demand; never committed.
+// Folder for test artifacts (screenshots, written charts) in the build tree:
+// one of this process's own, "<program>-XXXXXX" in build/artifacts, made on
+// first use and kept for a person to look at; never committed. Runs of one
+// build at once never write the same file.
 std::string ArtifactFolder();
 
 }  // namespace testing_support

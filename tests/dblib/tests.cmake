@@ -2,12 +2,19 @@
 trelvik_layer_tests(dblib DATABASE "Connection.*" "Connect.*" "Create.*" "Disconnecting.*" "ClientSetUp.*"
   "Transactions.*" "FailingCommit.*" "Queries.*" "RecordCounts.*" "DatabaseBlobs.*" "CheckStatementTest.*"
   "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "SqlStatements.*" "Statements.*" "Scripts.*"
-  "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "LocalBackup.*" "LocalMaintenance.*"
+  "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "ServerUserNames.*" "LocalBackup.*"
+  "LocalMaintenance.*"
   "LongPaths.*" "RowLocks.*" "Switching.*" "DatabaseFiles.*" "ServerGone.*"
-  # The server reads a backup cut short or a database with spoilt pages.
-  ALONE "LocalBackup.ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase"
-  "LocalMaintenance.DamagedDatabaseGivesErrorCountsWhereverTheReportArrives"
-  "LocalMaintenance.DamagedRecordsGiveRecordLevelErrors" "LocalMaintenance.RepairMendsADamagedDatabase")
+  # The server reads a database with spoilt pages or records.
+  ALONE "LocalMaintenance.DamagedDatabaseGivesErrorCountsWhereverTheReportArrives"
+  "LocalMaintenance.DamagedRecordsGiveRecordLevelErrors" "LocalMaintenance.RepairMendsADamagedDatabase"
+  # The server writes a database onto a disk that fills.
+  "Schema.ACreationThatFillsTheDiskLeavesNoFile")
+# A backup cut short goes to the server through the service's input, as the
+# program sends a clerk's backup to restore: the server reads no file of it,
+# and LocalBackup.ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase shares
+# the server. A backup onto a full disk fills it from this side, not the
+# server's.
 # The care commands run as another process: as another user of the machine, or
 # killed half-way.
 add_executable(dblib_clerk "${CMAKE_CURRENT_SOURCE_DIR}/clerk/dblib_clerk.cpp")

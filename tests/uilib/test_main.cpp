@@ -12,33 +12,21 @@
 #include "common/test_support.h"
 #include "uilib/ui_test_support.h"
 
-namespace {
-
-// A toolkit assertion fails the running test instead of opening a dialog.
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg) {
-    ADD_FAILURE_AT(file.utf8_string().c_str(), line)
-        << "toolkit assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "
-        << msg.utf8_string();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     testing_support::PrepareTestProcess();
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests (done at build time) needs no display.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
-    wxApp::SetInstance(new wxApp);
+    wxApp::SetInstance(new ui_testing::TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "uilib_tests: the toolkit did not start; is there a display (xvfb-run)?\n");
         return 1;
     }
     platform::SetProgramLocale();
-    wxSetAssertHandler(FailOnAssert);
     ui_testing::ModalAnswers().Register();
     const int result = RUN_ALL_TESTS();
+    ui_testing::EndOfTests();
     ui_testing::ModalAnswers().Unregister();
     wxTheApp->OnExit();
     wxEntryCleanup();

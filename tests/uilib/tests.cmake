@@ -17,7 +17,10 @@ target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
 # Every suite starts the toolkit: none runs without a display.
-# The check of a database cut after its header page has the local server alone.
+# The check of a database cut after its header page has the local server
+# alone: the server reads a damaged database. (The repairs with a temporary
+# folder on a small disk share it: the program passes over a place without
+# room before the server writes there.)
 trelvik_test_suites(uilib_tests ENVIRONMENT "${_uilib_env}" OWN "ChartFrame.*" "RowEditorTyping.*"
   ALONE "BackupAndCheck.ACheckThatCannotRunSaysInRussianWhatFailedWithWhichFile" DATABASE_ALL)
 # The grid's texts once more under the Russian locale and under the fallback

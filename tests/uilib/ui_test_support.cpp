@@ -3,20 +3,63 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/dialog.h>
+#include <wx/log.h>
 #include <wx/filedlg.h>
 #include <wx/filepicker.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <cstdio>
 #include <set>
 
 #include "common/waits.h"
 
 namespace ui_testing {
+
+namespace {
+
+bool testsEnded = false;
+
+// The toolkit's log, to standard error once the tests have ended.
+class TestLog : public wxLogGui {
+public:
+    void Flush() override {
+        if (!testsEnded) {
+            wxLogGui::Flush();
+            return;
+        }
+        wxLog::Flush();
+        for (const wxString& message : m_aMessages)
+            std::fprintf(stderr, "[toolkit log] %s\n", message.utf8_string().c_str());
+        Clear();
+    }
+};
+
+class TestTraits : public wxGUIAppTraits {
+public:
+    wxLog* CreateLogTarget() override { return new TestLog; }
+};
+
+}  // namespace
+
+wxAppTraits* TestApp::CreateTraits() { return new TestTraits; }
+
+void TestApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                              const wxChar* msg) {
+    ADD_FAILURE_AT(wxString(file).utf8_string().c_str(), line)
+        << "toolkit assertion in " << wxString(func).utf8_string() << ": " << wxString(cond).utf8_string() << " "
+        << wxString(msg).utf8_string();
+}
+
+void EndOfTests() {
+    testsEnded = true;
+    wxLog::FlushActive();
+}
 
 std::vector<ModalSeen> ScriptedModalHook::TakeSeen() {
     std::vector<ModalSeen> seen;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the user-interface tests: scripted answers to modal dialogs,
 // event pumping and window screenshots.
+#include <wx/app.h>
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
@@ -47,6 +48,25 @@ private:
 };
 
 ScriptedModalHook& ModalAnswers();
+
+// The application object of a test process that starts the toolkit. Its log
+// is the toolkit's own while the tests run: what it shows is a modal box,
+// answered by ModalAnswers (an unexpected one fails the test). Once
+// EndOfTests was called, what the log holds or gets is written to standard
+// error instead: no box opens after the last test, when nobody answers it
+// (the toolkit's cleanup shows what its log still holds). A toolkit
+// assertion fails the running test instead of opening the toolkit's own
+// dialog, which no hook answers.
+class TestApp : public wxApp {
+public:
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override;
+
+protected:
+    wxAppTraits* CreateTraits() override;
+};
+// Writes what the log holds to standard error, and every later message.
+void EndOfTests();
 
 // Shows the dialog modally for real and runs the steps inside its modal
 // loop; what ShowModal returns. The answers go to the modal dialogs the steps

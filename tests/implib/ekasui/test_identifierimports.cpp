@@ -200,7 +200,7 @@ TEST_F(WayIdentifierImports, ALockRowNotWrittenIsToldForWhatItIs) {
     // Dropped from the server on every way out of the test.
     const dbtest::ServerUserName reader("TRELVIK_READER");
     const std::wstring user = reader.WName();
-    Exec(L"create user " + user + L" password 'reader'");
+    reader.Add(L"reader");
     for (const wchar_t* table : {L"ADM_ROAD", L"ADM_DIRECTION", L"ADM_WAY", L"ADM_EKASUI_CODE", L"SRV_COMPLETE_FILL"})
         Exec(L"grant select on " + std::wstring(table) + L" to user " + user);
     const struct {
