@@ -97,11 +97,22 @@ namespace {
 // The start of every name a ServerUserName gives.
 const std::string kServerUserNameStart = "TRELVIK_";
 
-// The process a name of ServerUserName's was made for; 0 for any other name.
+// Four hex digits of this process's PID namespace: a process number means
+// something only beside it, and another container's run may share the server.
+std::string PidNamespaceTag() {
+    struct stat space {};
+    const unsigned long inode = stat("/proc/self/ns/pid", &space) == 0 ? space.st_ino : 0;
+    char tag[8];
+    std::snprintf(tag, sizeof(tag), "%04lX", inode & 0xFFFF);
+    return tag;
+}
+
+// The process a name of ServerUserName's was made for in this PID namespace;
+// 0 for any other name.
 pid_t ServerUserNameProcess(const std::string& name) {
-    static const std::regex made(kServerUserNameStart + "[A-Z0-9_]*_([0-9]{1,9})_[0-9A-F]{4}");
+    static const std::regex made(kServerUserNameStart + "[A-Z0-9_]*_([0-9]{1,9})_([0-9A-F]{4})[0-9A-F]{4}");
     std::smatch parts;
-    if (!std::regex_match(name, parts, made)) return 0;
+    if (!std::regex_match(name, parts, made) || parts[2].str() != PidNamespaceTag()) return 0;
     return static_cast<pid_t>(std::stol(parts[1].str()));
 }
 
@@ -137,7 +148,8 @@ ServerUserName::ServerUserName(const std::string& prefix) {
         throw std::invalid_argument("a server user prefix not starting with " + kServerUserNameStart + ": " + prefix);
     std::random_device random;
     char tail[32];
-    std::snprintf(tail, sizeof(tail), "_%ld_%04X", static_cast<long>(getpid()), unsigned(random() & 0xFFFF));
+    std::snprintf(tail, sizeof(tail), "_%ld_%s%04X", static_cast<long>(getpid()), PidNamespaceTag().c_str(),
+                  unsigned(random() & 0xFFFF));
     name_ = prefix + tail;
     if (name_.size() > 31) throw std::length_error("a server user name over 31 characters: " + name_);
     for (char& c : name_) c = char(std::toupper(static_cast<unsigned char>(c)));

@@ -49,8 +49,8 @@ private:
 };
 
 // A user of the local server under a name of this run's own: the prefix
-// (which starts with "TRELVIK_"), the process id and a random part, upper
-// case, at most 31 characters, with a random password of its own. Whatever
+// (which starts with "TRELVIK_"), the process id, a tag of its PID namespace
+// and a random part, upper case, at most 31 characters, with a random password of its own. Whatever
 // the test did with it (nothing, added it, dropped it), the user is dropped
 // from the server with this object (DropDatabaseUser, which waits while
 // another process changes the server's users): runs beside this one share
@@ -77,7 +77,8 @@ private:
 };
 
 // Drops from the local server every user named as ServerUserName names them
-// whose process has ended (a run killed half-way left it); what cannot be
+// whose process has ended (a run killed half-way left it), of runs in this
+// process's PID namespace only; what cannot be
 // dropped is told on standard error.
 void DropServerUsersOfEndedRuns();
 

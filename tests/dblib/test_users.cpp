@@ -312,10 +312,18 @@ TEST(ServerUserNames, AUserOfARunKilledHalfWayIsDroppedByTheNextRun) {
     const std::wstring killed =
         StringToWString(output.substr(at + kAddedMark.size(), output.find(';', at) - at - kAddedMark.size()));
     ASSERT_TRUE(DatabaseUserExists(killed)) << output;
+    // The same ended process's number in another PID namespace (the tag's
+    // digits before the random part) names a run this one cannot see.
+    std::wstring elsewhere = killed;
+    const size_t tag = elsewhere.size() - 8;
+    elsewhere[tag] = elsewhere[tag] == L'F' ? L'E' : L'F';
+    AddDatabaseUser(elsewhere, live.Password());
     dbtest::DropServerUsersOfEndedRuns();
     EXPECT_FALSE(DatabaseUserExists(killed));
     EXPECT_TRUE(DatabaseUserExists(live.WName()));
-    if (DatabaseUserExists(killed)) DropDatabaseUser(killed);
+    EXPECT_TRUE(DatabaseUserExists(elsewhere));
+    for (const std::wstring& user : {killed, elsewhere})
+        if (DatabaseUserExists(user)) DropDatabaseUser(user);
 }
 
 // The client's calls, with each answer to the users query held to a few
