@@ -97,7 +97,13 @@ public:
     // process's number keeps a new thread that took the thread's number
     // from opening the way again. Only a server caught between its walk of
     // the path and its open by the end of this process (microseconds of the
-    // system's own work) may still wait. A relative path is given as it is.
+    // system's own work) may still wait. The numbers are those of the
+    // system's list this process sees, and only where that list shows the
+    // server's processes with their own numbers (the server's PID
+    // namespace): in a namespace of its own (a container, a sandbox) this
+    // process's numbers would name another process or none on the server's
+    // side. Empty where no such path can be given (another namespace, a list
+    // that hides the server's processes, a relative pipe path).
     const std::string& ServerPath() const { return serverPath_; }
     std::uint64_t Copied() const { return copied_; }
     // After the server's action ended: copies what is left until the server

@@ -180,6 +180,11 @@ bool ServerFindsNoFile(const std::string& server, const std::string& path, const
     return IsNoSuchFile(status);
 }
 
+bool ServerReadsFile(const std::string& server, const std::string& path) {
+    const VFileContent content = AskServer({server, path});
+    return content == VFileContent::Database || content == VFileContent::Other;
+}
+
 std::wstring RemoveUnfinishedDatabase(const std::string& server, const std::string& path) {
     std::wstring reason;
     bool dropped = false;

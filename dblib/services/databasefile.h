@@ -64,6 +64,12 @@ void DropDatabase(const std::string& server, const std::string& path, const char
 // when it opens it or fails for any other reason. Never throws.
 bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password);
 
+// Whether the server opens and reads the file at the path, asked as the
+// administrator: it attaches to it, or reads it as no database or as a
+// database of another structure version (FindFileContent's answers Database
+// and Other). Never throws.
+bool ServerReadsFile(const std::string& server, const std::string& path);
+
 // Removes a database file that a creation made and could not finish, as the
 // administrator through its server, until the server finds no file there: a
 // drop (DropDatabase), or for a file whose header a drop zeroed while another

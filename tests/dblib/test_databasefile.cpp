@@ -287,11 +287,11 @@ TEST(DatabaseFiles, APlaceWithoutAccessListsIsPassedOver) {
     testing_support::TempFolder other;
     chmod(other.Path().c_str(), 0755);
     {
-        const VServerWorkFolder folder(SERVER_SYSTEM_USER, {noLists.Path(), other.Path()});
+        const VServerWorkFolder folder(0, {noLists.Path(), other.Path()});
         EXPECT_EQ(fs::path(folder.Path()).parent_path().string(), other.Path());
     }
     try {
-        const VServerWorkFolder folder(SERVER_SYSTEM_USER, {noLists.Path()});
+        const VServerWorkFolder folder(0, {noLists.Path()});
         ADD_FAILURE() << "a folder open to others was made in " << folder.Path();
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(noLists.Path() + ": файловая система не хранит списков доступа"),
@@ -313,7 +313,7 @@ TEST(DatabaseFiles, ACopyInCrossesFileSystemsAndTellsWhyItFails) {
     const std::string onSmall = small.Path() + "/база.fdb";
     WriteBytes(onSmall, content);
     {
-        const VServerWorkFolder folder(SERVER_SYSTEM_USER, {other.Path()});
+        const VServerWorkFolder folder(0, {other.Path()});
         EXPECT_EQ(ReadBytes(folder.CopyIn(onSmall, "damaged.fdb")), content);
     }
     unlink(onSmall.c_str());
@@ -321,7 +321,7 @@ TEST(DatabaseFiles, ACopyInCrossesFileSystemsAndTellsWhyItFails) {
     WriteBytes(large, std::string(3 * 1024 * 1024, 'y'));
     std::unique_ptr<VServerWorkFolder> made;
     try {
-        made = std::make_unique<VServerWorkFolder>(SERVER_SYSTEM_USER, std::vector<std::string>{small.Path()});
+        made = std::make_unique<VServerWorkFolder>(0, std::vector<std::string>{small.Path()});
     } catch (const std::runtime_error& e) {
         GTEST_SKIP() << "this tmpfs keeps no access lists: " << e.what();
     }

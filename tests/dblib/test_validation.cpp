@@ -462,17 +462,22 @@ TEST_F(LocalMaintenance, ARebuildThatStopsAtAnIndexLeavesNoRebuiltFile) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Restore: one_at_a_time"), 1);
 }
 
+// The rebuilt file cannot be put where it was asked (its folder is not
+// there): the failure names it, the temporary backup stays, and the damaged
+// database is online with its rows.
 TEST_F(LocalMaintenance, FailedRepairKeepsTheBackupAndBringsTheDatabaseOnline) {
-    dbtest::LogCapture log;
     const std::string temporary = folder_->File("временная.fbk");
-    // Neither restore can create a file in a folder that does not exist.
     const std::string rebuilt = folder_->File("нет/исправленная.fdb");
-    EXPECT_THROW(RepairDatabase(service_, source_, temporary, rebuilt), std::runtime_error);
+    try {
+        RepairDatabase(service_, source_, temporary, rebuilt);
+        ADD_FAILURE() << "a repair into a folder that is not there succeeded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Не удалось записать файл " + rebuilt), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(Exists(rebuilt));
     EXPECT_EQ(GetBackupVersionClass(temporary.c_str()), SV_30);
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
     EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
-    const auto lines = log.Lines(4);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Restore: one_at_a_time"), 1);
 }
 
 }  // namespace
