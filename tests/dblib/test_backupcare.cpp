@@ -442,6 +442,42 @@ TEST_F(LocalBackup, ABackupKilledWithEveryProcessItStartedEndsOnTheServerToo) {
     }
 }
 
+// A clerk whose temporary folder the server does not see (a /tmp of his
+// own): the backup's work folder is made in the next place, where the
+// server opens the pipe, as the repair's is; not in his own, to fall back
+// on the service's output. The program dies at its request to write into
+// the pipe; its record names the folder, which its next start removes.
+TEST_F(LocalBackup, ABackupWhoseTemporaryFolderTheServerDoesNotSeeTakesThePipeOfTheNextPlace) {
+    const testing_support::TempFolder place;
+    ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+    const std::string home = place.File("дом");
+    const std::string own = place.File("своя");
+    fs::create_directories(home);
+    fs::create_directories(own);
+    const std::map<std::string, std::string> environment{{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", own}};
+    const std::string killed = folder_->File("прерванная.fbk");
+    const auto result = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                                         {"backup-dies", source_, killed}, environment, std::nullopt,
+                                                         {}, {own});
+    EXPECT_EQ(result.code, -1) << "not killed at a request to write into a pipe: " << result.output;
+    std::string records;
+    const std::string recordFolder = home + "/Quarvex3/temp/own";
+    for (const std::string& name : Named(recordFolder, ".record")) records += ReadBytes(recordFolder + "/" + name);
+    const size_t at = records.find("/trelvik-server-");
+    ASSERT_NE(at, std::string::npos) << "no work folder was recorded: " << records;
+    const std::string folder = records.substr(records.rfind('\n', at) + 1, records.find('\n', at) - records.rfind('\n', at) - 1);
+    EXPECT_EQ(folder.rfind(own, 0), std::string::npos) << "made where the server does not see it: " << folder;
+    EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    long long left = -1;
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return (left = OtherAttachments(source_)) == 0; }))
+        << "the server's backup still holds " << left << " attachment(s)";
+    const auto next = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                                       {"leftovers"}, environment);
+    EXPECT_EQ(next.code, 0) << next.output;
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+    EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
+}
+
 // The clerk's program started in a PID namespace of its own (a container or
 // a sandbox), through a shell so that it is not the namespace's first
 // process, which its own SIGKILL would spare.

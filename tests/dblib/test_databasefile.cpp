@@ -6,9 +6,11 @@
 #include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -299,6 +301,62 @@ TEST(DatabaseFiles, APlaceWithoutAccessListsIsPassedOver) {
             << e.what();
     }
     EXPECT_TRUE(fs::is_empty(noLists.Path()));
+}
+
+// An access list that lets everyone search the folder but the user named:
+// its modes say that he may, as a /tmp the server does not see says nothing
+// of it.
+std::string AllButOne(uid_t shut) {
+    std::string list;
+    const auto put = [&list](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) list.push_back(char(value >> shift & 0xFF));
+    };
+    put(2);
+    const std::uint32_t entries[][3] = {{0x01, 7, 0xFFFFFFFFu}, {0x02, 0, std::uint32_t(shut)},
+                                        {0x04, 5, 0xFFFFFFFFu}, {0x10, 5, 0xFFFFFFFFu}, {0x20, 5, 0xFFFFFFFFu}};
+    for (const auto& e : entries) {
+        put(e[0] | e[1] << 16);
+        put(e[2]);
+    }
+    return list;
+}
+
+// The work folder of the backup and the repair is made in the first place
+// whose files the server reads and that has the room asked: a place the
+// server may enter by its modes but not in truth, and one with too little
+// room, are passed over and left empty; where none will do, the failure
+// names each place and why.
+TEST(DatabaseFiles, TheWorkFolderGoesToTheFirstPlaceTheServerSeesWithRoom) {
+    const passwd* server = getpwnam(SERVER_SYSTEM_USER);
+    if (!server) GTEST_SKIP() << "needs the firebird system user";
+    testing_support::TempFolder unseen, seen;
+    chmod(seen.Path().c_str(), 0755);
+    chmod(unseen.Path().c_str(), 0755);
+    const std::string list = AllButOne(server->pw_uid);
+    if (setxattr(unseen.Path().c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no access lists";
+    const MountedDisk small("tmpfs", "size=1m,mode=1777");
+    std::vector<std::string> places{unseen.Path(), seen.Path()};
+    if (small.Mounted()) places.insert(places.begin() + 1, small.Path());
+    {
+        const VServerWorkFolder folder(2 * 1024 * 1024, places);
+        EXPECT_EQ(fs::path(folder.Path()).parent_path().string(), seen.Path());
+        EXPECT_TRUE(fs::is_empty(unseen.Path()));
+        if (small.Mounted()) {
+            EXPECT_TRUE(fs::is_empty(small.Path()));
+        }
+    }
+    places.pop_back();
+    try {
+        const VServerWorkFolder folder(2 * 1024 * 1024, places);
+        ADD_FAILURE() << "a folder was made in " << folder.Path();
+    } catch (const std::runtime_error& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(unseen.Path() + ": сервер Firebird не видит файлов этой папки"), std::string::npos) << text;
+        if (small.Mounted()) {
+            EXPECT_NE(text.find(small.Path() + ": мало места: нужно 3 МБ"), std::string::npos) << text;
+        }
+    }
 }
 
 // A copy into the work folder from another file system (the kernel refuses

@@ -11,6 +11,7 @@
 #include <wx/filedlg.h>
 #include <wx/filepicker.h>
 
+#include <algorithm>
 #include <boost/filesystem/operations.hpp>
 #include <cstdio>
 #include <cstring>
@@ -579,6 +580,123 @@ TEST(ClerkRepair, ARepairWorksWhereverTheClerksFileAndTemporaryFolderLie) {
         EXPECT_EQ(testing_support::ReadBytes(damaged), original);
         small.reset();
     }
+}
+
+// The rows of the database's version table, counted through the server.
+long long VersionRows(const std::string& path) {
+    VIBDatabase opened;
+    opened.Open(LocalServer, path.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+    VIBTransaction transaction = opened.StartTransaction();
+    VIBDataHandlerParameter rows;
+    opened.Query(transaction, "select count(*) from srv_version", rows);
+    opened.Commit(transaction);
+    opened.Disconnect();
+    return rows.GetValue(0, 0).AsInt64();
+}
+
+// «Исправить ошибки БД» of the database the program made for the clerk: the
+// server made it, its user owns it, mode 0660, and a clerk in none of the
+// server's groups may not read it. The server works on it where it lies;
+// its backup and the rebuilt database come to the clerk's files in his home
+// or his own temporary folder (both 0700, closed to the server) or beside
+// the damaged file. The damaged file keeps every row, the repaired one is the
+// clerk's and opens, and the temporary file goes. So for a clerk in the
+// server's group and for root too.
+TEST(ClerkRepair, TheDatabaseTheServerMadeIsRepairedForEveryClerk) {
+    const passwd* serverUser = getpwnam(SERVER_SYSTEM_USER);
+    const group* serverGroup = getgrnam(SERVER_SYSTEM_USER);
+    if (!serverUser || !serverGroup || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const dbtest::ServerFolder made;
+    const std::string damaged = made.File("база.fdb");
+    dbtest::NewPassportDatabase(LocalServer, damaged).reset();
+    ASSERT_EQ(chmod(damaged.c_str(), 0660), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(damaged.c_str(), &before), 0);
+    ASSERT_EQ(before.st_uid, serverUser->pw_uid) << "the server did not make the file";
+    const long long rows = VersionRows(damaged);
+    ASSERT_GT(rows, 0);
+    enum class Place { Home, Temporary, Beside };
+    const struct {
+        const char* name;
+        std::optional<uid_t> user;
+        std::vector<gid_t> groups;
+        Place place;
+    } clerks[] = {
+        {"a clerk in no group of the server's, his files in his home", testing_support::kClerk, {}, Place::Home},
+        {"a clerk in no group of the server's, his files in his TMPDIR", testing_support::kClerk, {}, Place::Temporary},
+        {"a clerk in no group of the server's, his files beside the damaged one", testing_support::kClerk, {},
+         Place::Beside},
+        {"a clerk in the server's group, his files in his home", testing_support::kClerk, {serverGroup->gr_gid},
+         Place::Home},
+        {"root, his files beside the damaged one", std::nullopt, {}, Place::Beside},
+    };
+    int run = 0;
+    for (const auto& clerk : clerks) {
+        SCOPED_TRACE(clerk.name);
+        const uid_t owner = clerk.user.value_or(0);
+        testing_support::TempFolder place("trelvik-clerk");
+        chmod(place.Path().c_str(), 0755);
+        const std::string home = place.File("клерк");
+        const std::string temporaryFolder = home + "/tmp";
+        for (const std::string& folder : {home, temporaryFolder}) {
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(chown(folder.c_str(), owner, owner), 0);
+        }
+        const std::string files = clerk.place == Place::Home        ? home
+                                  : clerk.place == Place::Temporary ? temporaryFolder
+                                                                    : made.Path();
+        const std::string temporary = files + "/t" + std::to_string(run) + ".fbk";
+        const std::string repaired = files + "/новая" + std::to_string(run++) + ".fdb";
+        const auto result = testing_support::RunChildProgram(
+            testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, temporary, repaired},
+            {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", temporaryFolder}}, clerk.user, clerk.groups);
+        EXPECT_EQ(result.code, 0) << result.output;
+        EXPECT_EQ(result.output, "done\n");
+        struct stat info {};
+        ASSERT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
+        EXPECT_EQ(info.st_uid, clerk.user ? owner : before.st_uid) << "the repaired file is not the clerk's";
+        EXPECT_FALSE(boost::filesystem::exists(temporary));
+        EXPECT_EQ(VersionRows(damaged), rows) << "the damaged file lost rows";
+        ExpectOpensAsPassportDatabase(repaired);
+        for (const auto& entry : boost::filesystem::directory_iterator(files))
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        boost::filesystem::remove(repaired);
+    }
+}
+
+// A clerk in no group of the server's who may not read the file, which the
+// server may not read either (another user's file of his alone), is told
+// which file and why in one sentence in Russian, and nothing is left.
+TEST(ClerkRepair, AFileNeitherTheClerkNorTheServerMayReadIsToldInOneSentence) {
+    if (!getpwnam(SERVER_SYSTEM_USER) || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const uid_t clerk = testing_support::kClerk;
+    const dbtest::ServerFolder made;
+    const std::string source = made.File("исходная.fdb");
+    dbtest::NewPassportDatabase(LocalServer, source).reset();
+    testing_support::TempFolder place("trelvik-clerk");
+    chmod(place.Path().c_str(), 0755);
+    const std::string damaged = place.File("чужая.fdb");
+    testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
+    ASSERT_EQ(chown(damaged.c_str(), clerk + 1, clerk + 1), 0);
+    ASSERT_EQ(chmod(damaged.c_str(), 0600), 0);
+    const std::string home = place.File("клерк");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chown(home.c_str(), clerk, clerk), 0);
+    const auto result = testing_support::RunChildProgram(
+        testing_support::ProgramBesideThisOne("uilib_clerk"),
+        {"repair", damaged, home + "/t.fbk", home + "/новая.fdb"},
+        {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", home}, {"LANG", "ru_RU.UTF-8"}}, clerk, {});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.output.rfind("Исправление БД не выполнено, файл " + damaged + " не изменён: ни сервер Firebird, ни "
+                                  "пользователь " + std::to_string(clerk) + " не могут прочитать файл " + damaged + " (",
+                                  0),
+              0u)
+        << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    EXPECT_EQ(result.output.substr(result.output.size() - 2), ")\n") << "more than one sentence: " << result.output;
+    std::vector<std::string> left;
+    for (const auto& entry : boost::filesystem::directory_iterator(home)) left.push_back(entry.path().string());
+    EXPECT_EQ(left.size(), 1u) << "the clerk's home holds more than the program's own folders";
 }
 
 // The calls of the client library, but the damaged file is swapped for
