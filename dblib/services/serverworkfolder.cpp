@@ -345,9 +345,12 @@ std::string VServerWorkFolder::MakePipe(const std::string& name) const {
 
 namespace {
 
-// Gives the written copy what the user's file carries (CopyOutAsUser); where
-// the system refuses, or there is no such file, closes it to all but its
-// owner and logs why.
+// Gives the written copy what the user's file carries (CopyOutAsUser). Where
+// the system refuses, the copy is closed to all but its owner; but a file of
+// another owner without an access list of its own, in a group this user is
+// in (the server's database, for a member of its group), keeps that group
+// and its bits, so that whoever reached the file through its owner or group
+// still does. The log says what was not kept.
 void GiveAttributesOf(int like, const std::string& likePath, int written, const std::string& to) {
     struct stat info {};
     int error = like < 0 ? EACCES : fstat(like, &info) != 0 ? errno : 0;
@@ -364,9 +367,14 @@ void GiveAttributesOf(int like, const std::string& likePath, int written, const 
     // The bits first: a list's mask stays in the group bits until then.
     fchmod(written, (info.st_mode & 0700) | 0600);
     fremovexattr(written, "system.posix_acl_access");
+    const bool ownList = like >= 0 && fgetxattr(like, "system.posix_acl_access", nullptr, 0) >= 0;
+    const bool groupKept = like >= 0 && !ownList && info.st_uid != geteuid() &&
+                           fchown(written, uid_t(-1), info.st_gid) == 0 &&
+                           fchmod(written, (info.st_mode & 0777) | 0600) == 0;
     GetLog().Write(VLogRecord(StringToWString("Файлу " + to + " не переданы владелец, права или атрибуты файла " +
                                               likePath + ": " + std::strerror(error) +
-                                              "; файл открыт только его владельцу"),
+                                              (groupKept ? "; файл открыт его владельцу и группе файла"
+                                                         : "; файл открыт только его владельцу")),
                               2));
 }
 

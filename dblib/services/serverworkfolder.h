@@ -96,7 +96,10 @@ private:
 // permission bits, access list and the extended attributes this process can
 // list (user.*, trusted.* for root). Where the system refuses any of them, or
 // there is no such file, the copy stays open to its owner alone (the owner's
-// bits of `like`, no access list), and the log says what was not kept.
+// bits of `like`, no access list), and the log says what was not kept; but
+// another user's file without an access list of its own, of a group this
+// user is in, gives the copy that group and its bits (the server's
+// database, repaired by a member of its group, stays open to the server).
 // Throws std::runtime_error "Не удалось записать файл <to>: <the system's
 // reason>".
 void CopyOutAsUser(const std::string& from, const std::string& to, int like, const std::string& likePath);

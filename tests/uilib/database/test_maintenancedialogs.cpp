@@ -601,7 +601,8 @@ long long VersionRows(const std::string& path) {
 // or his own temporary folder (both 0700, closed to the server) or beside
 // the damaged file. The damaged file keeps every row, the repaired one is the
 // clerk's and opens, and the temporary file goes. So for a clerk in the
-// server's group and for root too.
+// server's group, whose file keeps the server's group and bits, and for
+// root, whose file is the server's as the damaged one.
 TEST(ClerkRepair, TheDatabaseTheServerMadeIsRepairedForEveryClerk) {
     const passwd* serverUser = getpwnam(SERVER_SYSTEM_USER);
     const group* serverGroup = getgrnam(SERVER_SYSTEM_USER);
@@ -655,6 +656,12 @@ TEST(ClerkRepair, TheDatabaseTheServerMadeIsRepairedForEveryClerk) {
         struct stat info {};
         ASSERT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
         EXPECT_EQ(info.st_uid, clerk.user ? owner : before.st_uid) << "the repaired file is not the clerk's";
+        // A member of the server's group gives the file that group, so that
+        // the server opens it as it did the damaged one; any other clerk's
+        // file is his alone.
+        const bool inGroup = !clerk.user || !clerk.groups.empty();
+        EXPECT_EQ(info.st_gid, inGroup ? before.st_gid : owner);
+        EXPECT_EQ(info.st_mode & 07777, inGroup ? 0660u : 0600u);
         EXPECT_FALSE(boost::filesystem::exists(temporary));
         EXPECT_EQ(VersionRows(damaged), rows) << "the damaged file lost rows";
         ExpectOpensAsPassportDatabase(repaired);
