@@ -80,7 +80,7 @@ VFileContent AskServer(const VServerFile& file) {
     }
     if (IsNoSuchFile(status)) return VFileContent::Missing;
     if (IsZeroedHeader(status) || status[1] == isc_bad_db_format) return VFileContent::Other;
-    if (IsOtherStructureVersion(status)) return VFileContent::Database;
+    if (IsOtherStructureVersion(status) || status[1] == isc_shutdown) return VFileContent::Database;
     return VFileContent::Unknown;
 }
 

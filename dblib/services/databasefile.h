@@ -45,8 +45,8 @@ enum class VFileContent {
 // read is judged by its first bytes (IsDatabaseHeader); a path this process
 // finds nothing at is Missing. Any other (a file or folder of the server's own
 // user, a remote server's file) is judged by the server's answer to an attach
-// as the administrator, without the database's triggers: an attachment, or a
-// database of another structure version, is a Database; "not a valid
+// as the administrator, without the database's triggers: an attachment, a
+// database shut down, or one of another structure version, is a Database; "not a valid
 // database" or a dropped database's zeroed header is Other; "no such file" is
 // Missing; any other answer is Unknown. Never throws.
 VFileContent FindFileContent(const VServerFile& file);

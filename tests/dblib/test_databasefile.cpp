@@ -26,6 +26,8 @@
 #include "dblib/services/backup.h"
 #include "dblib/services/databasefile.h"
 #include "dblib/services/serverworkfolder.h"
+#include "dblib/services/serviceoutput.h"
+#include "dblib/services/servicerequest.h"
 #include "dblib/client/ibapi.h"
 #include "svcfixture.h"
 
@@ -94,12 +96,22 @@ TEST(DatabaseFiles, WhatAFileHoldsAsThisProcessReadsItOrTheServerAnswers) {
     const std::string text = folder + "/заметки.txt";
     WriteBytes(text, std::string(20000, 'z'));
     chmod(text.c_str(), 0666);
+    // A database an earlier repair left shut down opens for nobody.
+    const std::string shut = folder + "/закрытая.fdb";
+    dbtest::CreateRoutesDatabase(shut);
+    {
+        VIBService service;
+        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+        StartServiceRequest(service, MakeShutdownRequest(shut));
+        FinishServiceAction(service);
+    }
     const struct {
         const char* name;
         std::string path;
         VFileContent content;
     } cases[] = {
         {"a database", database, VFileContent::Database},
+        {"a database shut down", shut, VFileContent::Database},
         {"its backup", backup, VFileContent::Other},
         {"a dropped database's header", zeroed, VFileContent::Other},
         {"a text", text, VFileContent::Other},
@@ -128,6 +140,13 @@ TEST(DatabaseFiles, TheServerSaysWhetherItFindsAFile) {
     chmod(text.c_str(), 0666);
     EXPECT_FALSE(ServerFindsNoFile("localhost", text, DefaultAdminUser, DefaultAdminPassword));
     EXPECT_FALSE(ServerFindsNoFile("localhost", database, DefaultAdminUser, "wrong"));
+    // It reads a database and a file that is none; not one it cannot open.
+    EXPECT_TRUE(ServerReadsFile("localhost", database));
+    EXPECT_TRUE(ServerReadsFile("localhost", text));
+    EXPECT_FALSE(ServerReadsFile("localhost", missing));
+    const testing_support::TempFolder closed;
+    WriteBytes(closed.File("текст.fdb"), std::string(20000, 'z'));
+    EXPECT_FALSE(ServerReadsFile("localhost", closed.File("текст.fdb")));
 }
 
 // Whatever a failed creation left, the removal goes on until the server
