@@ -252,10 +252,18 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     const std::string rebuilt = folder.File("repaired.fdb");
     VProgressPtr window = MakeProgressWindow(1, L"Исправление БД", false);
     window->Update();
-    StartServiceRequest(service, MakeShutdownRequest(server));
+    // A database that an earlier repair, killed, left shut down stays so:
+    // the server refuses to shut it down again.
+    bool shutBefore = false;
+    try {
+        StartServiceRequest(service, MakeShutdownRequest(server));
+    } catch (const VServiceFailure& failure) {
+        if (failure.Code() != isc_bad_shutdown_mode) throw;
+        shutBefore = true;
+    }
     WhileShutDown(service, server, [&] {
         // The shut-down is over when its action has ended.
-        FinishServiceAction(service);
+        if (!shutBefore) FinishServiceAction(service);
         // What the mend found is its report, not a failure.
         ValidationReport mendReport;
         mendReport.Catch([&] { StartServiceRequest(service, MakeMendRequest(server)); });

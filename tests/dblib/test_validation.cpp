@@ -423,6 +423,19 @@ TEST_F(LocalMaintenance, RepairMendsADamagedDatabase) {
     EXPECT_LE(dbtest::Routes(rebuilt).size(), dbtest::ExpectedRoutes().size());
 }
 
+// A repair killed half-way leaves the database shut down: the next repair
+// works on it all the same and brings it online.
+TEST_F(LocalMaintenance, ARepairOfADatabaseLeftShutDownBringsItOnline) {
+    StartServiceRequest(service_, MakeShutdownRequest(source_));
+    FinishServiceAction(service_);
+    ASSERT_NE(dbtest::ShutdownMode(source_), 0);
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+    EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
+    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+    EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
+}
+
 TEST_F(LocalMaintenance, RepairRefusesAnExistingTarget) {
     const std::string temporary = folder_->File("временная.fbk");
     const std::string rebuilt = folder_->File("занято.fdb");

@@ -14,7 +14,7 @@ void RepairUserDatabase(VIBService& service, const std::wstring& damaged, const 
     // The server's mend of the file itself changes it.
     bool inPlace = false;
     const auto fail = [&] {
-        return inPlace ? "Исправление БД " + damagedPath + " не выполнено: "
+        return inPlace ? "Исправление БД " + damagedPath + " не выполнено. "
                        : "Исправление БД не выполнено, файл " + damagedPath + " не изменён: ";
     };
     try {

@@ -11,7 +11,7 @@ class VIBService;
 // starts. On failure the repaired file is not there, a temporary backup the
 // server made is kept where the user chose it, and std::runtime_error says
 // why in one sentence: "Исправление БД не выполнено, файл <damaged> не
-// изменён: <why>", or "Исправление БД <damaged> не выполнено: <why>" where
+// изменён: <why>", or "Исправление БД <damaged> не выполнено. <why>" where
 // the server worked on the file itself.
 void RepairUserDatabase(VIBService& service, const std::wstring& damaged, const std::wstring& temporary,
                         const std::wstring& repaired);
