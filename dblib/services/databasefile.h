@@ -64,11 +64,11 @@ void DropDatabase(const std::string& server, const std::string& path, const char
 // when it opens it or fails for any other reason. Never throws.
 bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password);
 
-// Whether the server opens and reads the file at the path, asked as the
-// administrator: it attaches to it, or reads it as no database or as a
-// database of another structure version (FindFileContent's answers Database
-// and Other). Never throws.
-bool ServerReadsFile(const std::string& server, const std::string& path);
+// Whether the server opens the file at the path, asked as the administrator:
+// it attaches to it, or says what it found in it (no database, a damaged or
+// shut-down one, one in use); not where it finds no file or the system
+// refused its open. Never throws.
+bool ServerOpensFile(const std::string& server, const std::string& path);
 
 // Removes a database file that a creation made and could not finish, as the
 // administrator through its server, until the server finds no file there: a

@@ -162,7 +162,7 @@ bool ServerSeesFolder(const std::string& folder, uid_t server) {
     const bool written = write(file, page.data(), page.size()) == ssize_t(page.size()) &&
                          OpenFileToServerAlone(file, server);
     close(file);
-    const bool seen = written && ServerReadsFile(LocalServer, probe);
+    const bool seen = written && ServerOpensFile(LocalServer, probe);
     unlink(probe.c_str());
     return seen;
 }

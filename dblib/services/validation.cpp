@@ -51,11 +51,11 @@ struct OpenFile {
 };
 
 // Whether the server is to work on the damaged database where it lies: it
-// may read and write it by its modes and reads it there (a file of another
-// host is its server's to judge).
+// may read and write it by its modes and opens it there, whatever it then
+// finds in it (a file of another host is its server's to judge).
 bool ServerWorksInPlace(const VIBService& service, const std::string& databasePath, const std::string& local) {
     return local.empty() || (ServerRightsOn(local, 06, false, VServerWrite::Refused) != VServerWrite::Refused &&
-                             ServerReadsFile(service.server, databasePath));
+                             ServerOpensFile(service.server, databasePath));
 }
 
 // A copy of the damaged file in the work folder for the server to work on.

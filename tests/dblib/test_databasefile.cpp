@@ -9,7 +9,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -140,13 +142,24 @@ TEST(DatabaseFiles, TheServerSaysWhetherItFindsAFile) {
     chmod(text.c_str(), 0666);
     EXPECT_FALSE(ServerFindsNoFile("localhost", text, DefaultAdminUser, DefaultAdminPassword));
     EXPECT_FALSE(ServerFindsNoFile("localhost", database, DefaultAdminUser, "wrong"));
-    // It reads a database and a file that is none; not one it cannot open.
-    EXPECT_TRUE(ServerReadsFile("localhost", database));
-    EXPECT_TRUE(ServerReadsFile("localhost", text));
-    EXPECT_FALSE(ServerReadsFile("localhost", missing));
+    // It opens a database, a file that is none, and a damaged database that
+    // it cannot attach to; not one it cannot open.
+    EXPECT_TRUE(ServerOpensFile("localhost", database));
+    EXPECT_TRUE(ServerOpensFile("localhost", text));
+    EXPECT_FALSE(ServerOpensFile("localhost", missing));
+    const std::string damaged = folder.File("повреждённая.fdb");
+    std::string bytes = ReadBytes(database);
+    const size_t pageSize = size_t(static_cast<unsigned char>(bytes[16])) | size_t(static_cast<unsigned char>(bytes[17])) << 8;
+    // The first pointer page of the table of pages, read at every attach.
+    ASSERT_GE(bytes.size(), 4 * pageSize);
+    std::fill_n(bytes.begin() + std::ptrdiff_t(3 * pageSize), pageSize, 'Z');
+    WriteBytes(damaged, bytes);
+    chmod(damaged.c_str(), 0666);
+    EXPECT_ANY_THROW(dbtest::AttachDatabase("localhost", damaged));
+    EXPECT_TRUE(ServerOpensFile("localhost", damaged));
     const testing_support::TempFolder closed;
     WriteBytes(closed.File("текст.fdb"), std::string(20000, 'z'));
-    EXPECT_FALSE(ServerReadsFile("localhost", closed.File("текст.fdb")));
+    EXPECT_FALSE(ServerOpensFile("localhost", closed.File("текст.fdb")));
 }
 
 // Whatever a failed creation left, the removal goes on until the server

@@ -12,6 +12,7 @@
 #include <wx/filepicker.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <boost/filesystem/operations.hpp>
 #include <cstdio>
 #include <cstring>
@@ -704,6 +705,39 @@ TEST(ClerkRepair, AFileNeitherTheClerkNorTheServerMayReadIsToldInOneSentence) {
     std::vector<std::string> left;
     for (const auto& entry : boost::filesystem::directory_iterator(home)) left.push_back(entry.path().string());
     EXPECT_EQ(left.size(), 1u) << "the clerk's home holds more than the program's own folders";
+}
+
+// The database the server made for the clerk, damaged where the server reads
+// at every attach (the first pointer page of its table of pages): the server
+// opens the file and may work on it where it lies, so a clerk in no group of
+// the server's is told what the server found, not that no one may read the
+// file; the file is as it was.
+TEST(ClerkRepair, ADatabaseTheServerCannotAttachIsToldByTheServersAnswer) {
+    if (!getpwnam(SERVER_SYSTEM_USER) || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const uid_t clerk = testing_support::kClerk;
+    const dbtest::ServerFolder made;
+    const std::string damaged = made.File("повреждённая.fdb");
+    dbtest::NewPassportDatabase(LocalServer, damaged).reset();
+    ASSERT_EQ(chmod(damaged.c_str(), 0660), 0);
+    std::string bytes = testing_support::ReadBytes(damaged);
+    const size_t pageSize = size_t(static_cast<unsigned char>(bytes[16])) | size_t(static_cast<unsigned char>(bytes[17])) << 8;
+    ASSERT_GE(bytes.size(), 4 * pageSize);
+    std::fill_n(bytes.begin() + std::ptrdiff_t(3 * pageSize), pageSize, 'Z');
+    testing_support::WriteBytes(damaged, bytes);
+    testing_support::TempFolder place("trelvik-clerk");
+    chmod(place.Path().c_str(), 0755);
+    const std::string home = place.File("клерк");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chown(home.c_str(), clerk, clerk), 0);
+    const auto result = testing_support::RunChildProgram(
+        testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, home + "/t.fbk", home + "/новая.fdb"},
+        {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", home}}, clerk, {});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.output.rfind("Исправление БД " + damaged + " не выполнено. ", 0), 0u) << result.output;
+    EXPECT_EQ(result.output.find("не могут прочитать"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("corrupt"), std::string::npos) << result.output;
+    EXPECT_TRUE(testing_support::ReadBytes(damaged) == bytes) << "the damaged file was changed";
+    EXPECT_FALSE(boost::filesystem::exists(home + "/новая.fdb"));
 }
 
 // The calls of the client library, but the damaged file is swapped for
