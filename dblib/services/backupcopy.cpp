@@ -72,8 +72,8 @@ bool ServerInThisProcessList() {
 
 }  // namespace
 
-VBackupPart::VBackupPart(const std::string& target) : target_(target) {
-    file_ = CreatePartFile(target, 0666, path_);
+VBackupPart::VBackupPart(const std::string& target, mode_t mode) : target_(target) {
+    file_ = CreatePartFile(target, mode, path_);
     record_.Add(path_);
 }
 

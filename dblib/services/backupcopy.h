@@ -14,12 +14,12 @@
 // The backup's file while it is written: beside the target under a name of
 // its own ("<name>.XXXX.part", made new, never over another file), recorded
 // as this process's (VLeftoverRecord) from the start, and given the target's
-// name only whole (Keep). Removed with this object otherwise. Failures throw
-// std::runtime_error "Не удалось записать файл <target>: <the system's
-// reason>".
+// name only whole (Keep). Removed with this object otherwise. Made with the
+// mode given, less this process's umask. Failures throw std::runtime_error
+// "Не удалось записать файл <target>: <the system's reason>".
 class VBackupPart {
 public:
-    explicit VBackupPart(const std::string& target);
+    explicit VBackupPart(const std::string& target, mode_t mode = 0666);
     ~VBackupPart();
     VBackupPart(const VBackupPart&) = delete;
     VBackupPart& operator=(const VBackupPart&) = delete;

@@ -271,9 +271,10 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
         mendReport.LogCountLines();
 
         // The server's backup comes to this process's file as a backup to
-        // this side does.
+        // this side does, closed to other users whatever the umask: it holds
+        // what the damaged file holds.
         {
-            VBackupPart part(temporaryBackupPath);
+            VBackupPart part(temporaryBackupPath, 0600);
             BackupIntoPart(service, server, part, &folder, true, window.get());
             part.Keep();
         }

@@ -476,19 +476,25 @@ TEST_F(LocalMaintenance, ARebuildThatStopsAtAnIndexLeavesNoRebuiltFile) {
 }
 
 // The rebuilt file cannot be put where it was asked (its folder is not
-// there): the failure names it, the temporary backup stays, and the damaged
-// database is online with its rows.
+// there): the failure names it, the temporary backup stays, this user's
+// alone whatever the umask (it holds what the database holds), and the
+// damaged database is online with its rows.
 TEST_F(LocalMaintenance, FailedRepairKeepsTheBackupAndBringsTheDatabaseOnline) {
     const std::string temporary = folder_->File("временная.fbk");
     const std::string rebuilt = folder_->File("нет/исправленная.fdb");
+    const mode_t umaskWas = umask(022);
     try {
         RepairDatabase(service_, source_, temporary, rebuilt);
         ADD_FAILURE() << "a repair into a folder that is not there succeeded";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Не удалось записать файл " + rebuilt), std::string::npos) << e.what();
     }
+    umask(umaskWas);
     EXPECT_FALSE(Exists(rebuilt));
     EXPECT_EQ(GetBackupVersionClass(temporary.c_str()), SV_30);
+    struct stat kept {};
+    ASSERT_EQ(stat(temporary.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 0777, 0600u);
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
     EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
 }
