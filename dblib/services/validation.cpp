@@ -252,8 +252,12 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     const std::string rebuilt = folder.File("repaired.fdb");
     VProgressPtr window = MakeProgressWindow(1, L"Исправление БД", false);
     window->Update();
-    // A database that an earlier repair, killed, left shut down stays so:
-    // the server refuses to shut it down again.
+    // A database that an earlier repair or check, killed, left shut down
+    // stays so: the server refuses to shut it down again. So does one that
+    // another process's repair or check is working on; this repair's mend
+    // then fails, as the server lets a mend run only on a database no one
+    // else is attached to. Only a database this repair shut down, or mended,
+    // is brought back online after a failure.
     bool shutBefore = false;
     try {
         StartServiceRequest(service, MakeShutdownRequest(server));
@@ -261,13 +265,15 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
         if (failure.Code() != isc_bad_shutdown_mode) throw;
         shutBefore = true;
     }
-    WhileShutDown(service, server, [&] {
+    bool ours = !shutBefore;
+    try {
         // The shut-down is over when its action has ended.
         if (!shutBefore) FinishServiceAction(service);
         // What the mend found is its report, not a failure.
         ValidationReport mendReport;
         mendReport.Catch([&] { StartServiceRequest(service, MakeMendRequest(server)); });
         mendReport.Catch([&] { RunServiceOutput(service, window.get()); });
+        ours = true;
         mendReport.LogCountLines();
 
         // The server's backup comes to this process's file as a backup to
@@ -278,23 +284,27 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
             BackupIntoPart(service, server, part, &folder, true, window.get());
             part.Keep();
         }
-
-        std::string failure;
-        if (!TryRestore(service, window.get(), temporaryBackupPath, rebuilt, service_options::RestoreCreate,
-                        failure)) {
-            GetLog().Write(VLogRecord(StringToWString(failure), 4));
-            GetLog().Write(VLogRecord(L"Restore: one_at_a_time", 4));
-            WaitOneSecond();
-            // The temporary backup stays: it may be the only good copy. The
-            // rebuilt file goes with the work folder.
-            if (!TryRestore(service, window.get(), temporaryBackupPath, rebuilt,
-                            service_options::RestoreReplaceOneAtATime, failure)) {
-                throw std::runtime_error(failure);
-            }
-        }
-        CopyOutAsUser(rebuilt, newDatabasePath, like.fd, local.empty() ? databasePath : local);
-        std::remove(temporaryBackupPath.c_str());
+        // The rebuild reads the backup alone: the database is back online
+        // for it, and stays so should this process die meanwhile.
         BringOnline(service, server);
-    });
+    } catch (...) {
+        if (ours) BringOnlineAfterFailure(service, server);
+        throw;
+    }
+
+    std::string failure;
+    if (!TryRestore(service, window.get(), temporaryBackupPath, rebuilt, service_options::RestoreCreate, failure)) {
+        GetLog().Write(VLogRecord(StringToWString(failure), 4));
+        GetLog().Write(VLogRecord(L"Restore: one_at_a_time", 4));
+        WaitOneSecond();
+        // The temporary backup stays: it may be the only good copy. The
+        // rebuilt file goes with the work folder.
+        if (!TryRestore(service, window.get(), temporaryBackupPath, rebuilt, service_options::RestoreReplaceOneAtATime,
+                        failure)) {
+            throw std::runtime_error(failure);
+        }
+    }
+    CopyOutAsUser(rebuilt, newDatabasePath, like.fd, local.empty() ? databasePath : local);
+    std::remove(temporaryBackupPath.c_str());
     LogServiceDone(L"Исправление БД выполнено", std::chrono::steady_clock::now() - started);
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/dbsupport.h"
@@ -434,6 +436,58 @@ TEST_F(LocalMaintenance, ARepairOfADatabaseLeftShutDownBringsItOnline) {
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
     EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
     EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
+}
+
+// The calls of the client library, noting the database's shut-down mode as
+// the rebuild's restore starts.
+class ModeAtRestore : public VServiceCalls {
+public:
+    explicit ModeAtRestore(std::string database) : database_(std::move(database)) { previous_ = SetServiceCalls(this); }
+    ~ModeAtRestore() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        if (!request.empty() && request[0] == char(isc_action_svc_restore)) modes.push_back(dbtest::ShutdownMode(database_));
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+    void Pause(std::chrono::milliseconds length) override { ClientServiceCalls().Pause(length); }
+
+    std::vector<int> modes;
+
+private:
+    std::string database_;
+    VServiceCalls* previous_ = nullptr;
+};
+
+// The damaged database is shut down for the mend and the backup only: it is
+// online as the rebuild starts, so that a repair killed during the rebuild
+// leaves it online, and a repair of another process then finds it so.
+TEST_F(LocalMaintenance, TheDamagedDatabaseIsOnlineDuringTheRebuild) {
+    ModeAtRestore noted(source_);
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+    EXPECT_EQ(noted.modes, std::vector<int>{0});
+    EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
+}
+
+// A database shut down that another process works on (its attachment is
+// there, as a check's or another repair's is): the repair fails at its mend,
+// led by its sentence, and leaves the database shut down for that process,
+// with no rebuilt file and its rows.
+TEST_F(LocalMaintenance, ARepairLeavesShutDownADatabaseAnotherProcessWorksOn) {
+    StartServiceRequest(service_, MakeShutdownRequest(source_));
+    FinishServiceAction(service_);
+    auto other = dbtest::AttachDatabase("localhost", source_);
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    EXPECT_THROW(RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt), std::exception);
+    EXPECT_NE(dbtest::ShutdownMode(source_), 0) << "brought online under another process's work";
+    EXPECT_FALSE(Exists(rebuilt));
+    other->Disconnect();
+    StartServiceRequest(service_, MakeOnlineRequest(source_));
+    FinishServiceAction(service_);
+    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
 }
 
 TEST_F(LocalMaintenance, RepairRefusesAnExistingTarget) {
