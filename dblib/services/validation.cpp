@@ -60,14 +60,19 @@ bool ServerWorksInPlace(const VIBService& service, const std::string& databasePa
 
 // A copy of the damaged file in the work folder for the server to work on.
 // Throws std::runtime_error saying so where this process may not read it
-// either.
+// either: the server may not read it, or by its modes only read it (a
+// database it opens for writing).
 std::string CopyForServer(const VServerWorkFolder& folder, const std::string& local) {
     try {
         return folder.CopyIn(local, "damaged.fdb");
     } catch (const std::system_error& e) {
         if (e.code().value() != EACCES && e.code().value() != EPERM) throw;
-        throw std::runtime_error("ни сервер Firebird, ни пользователь " + UserName() + " не могут прочитать файл " +
-                                 local + " (" + std::strerror(e.code().value()) + ")");
+        const std::string why =
+            ServerRightsOn(local, 04, false, VServerWrite::Refused) == VServerWrite::Allowed
+                ? "сервер Firebird не может изменять файл " + local + ", а пользователь " + UserName() +
+                      " не может его прочитать"
+                : "ни сервер Firebird, ни пользователь " + UserName() + " не могут прочитать файл " + local;
+        throw std::runtime_error(why + " (" + std::strerror(e.code().value()) + ")");
     }
 }
 

@@ -31,7 +31,9 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
 // copy this process makes in a work folder of the server's; where neither
 // may read it, std::runtime_error "ни сервер Firebird, ни пользователь
 // <user> не могут прочитать файл <path> (<the system's reason>)" before
-// anything starts. The database is shut down for the mend and the backup
+// anything starts, and where the server may read it by its modes but not
+// write it, "сервер Firebird не может изменять файл <path>, а пользователь
+// <user> не может его прочитать (<the system's reason>)". The database is shut down for the mend and the backup
 // and brought back online after them, before the rebuild; one that is shut
 // down already (an earlier repair or check, killed, left it so) is mended
 // all the same, and brought online after a failure only once this repair's

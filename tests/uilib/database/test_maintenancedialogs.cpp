@@ -673,38 +673,52 @@ TEST(ClerkRepair, TheDatabaseTheServerMadeIsRepairedForEveryClerk) {
 }
 
 // A clerk in no group of the server's who may not read the file, which the
-// server may not read either (another user's file of his alone), is told
-// which file and why in one sentence in Russian, and nothing is left.
+// server may not read either (another user's file of his alone), or may only
+// read (the server's own file made read-only: it opens a database for
+// writing), is told which file and why in one sentence in Russian, and
+// nothing is left.
 TEST(ClerkRepair, AFileNeitherTheClerkNorTheServerMayReadIsToldInOneSentence) {
-    if (!getpwnam(SERVER_SYSTEM_USER) || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const passwd* serverUser = getpwnam(SERVER_SYSTEM_USER);
+    if (!serverUser || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
     const uid_t clerk = testing_support::kClerk;
     const dbtest::ServerFolder made;
     const std::string source = made.File("исходная.fdb");
     dbtest::NewPassportDatabase(LocalServer, source).reset();
     testing_support::TempFolder place("trelvik-clerk");
     chmod(place.Path().c_str(), 0755);
-    const std::string damaged = place.File("чужая.fdb");
-    testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
-    ASSERT_EQ(chown(damaged.c_str(), clerk + 1, clerk + 1), 0);
-    ASSERT_EQ(chmod(damaged.c_str(), 0600), 0);
     const std::string home = place.File("клерк");
     ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
     ASSERT_EQ(chown(home.c_str(), clerk, clerk), 0);
-    const auto result = testing_support::RunChildProgram(
-        testing_support::ProgramBesideThisOne("uilib_clerk"),
-        {"repair", damaged, home + "/t.fbk", home + "/новая.fdb"},
-        {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", home}, {"LANG", "ru_RU.UTF-8"}}, clerk, {});
-    EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.output.rfind("Исправление БД не выполнено, файл " + damaged + " не изменён: ни сервер Firebird, ни "
-                                  "пользователь " + std::to_string(clerk) + " не могут прочитать файл " + damaged + " (",
-                                  0),
-              0u)
-        << result.output;
-    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
-    EXPECT_EQ(result.output.substr(result.output.size() - 2), ")\n") << "more than one sentence: " << result.output;
-    std::vector<std::string> left;
-    for (const auto& entry : boost::filesystem::directory_iterator(home)) left.push_back(entry.path().string());
-    EXPECT_EQ(left.size(), 1u) << "the clerk's home holds more than the program's own folders";
+    const std::string user = std::to_string(clerk);
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        std::string why;
+    } cases[] = {
+        {"another user's file", clerk + 1, 0600, "ни сервер Firebird, ни пользователь " + user + " не могут прочитать файл "},
+        {"the server's file, read-only", serverUser->pw_uid, 0440, "сервер Firebird не может изменять файл "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string damaged = place.File(std::string(c.name) + ".fdb");
+        testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
+        ASSERT_EQ(chown(damaged.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(damaged.c_str(), c.mode), 0);
+        const auto result = testing_support::RunChildProgram(
+            testing_support::ProgramBesideThisOne("uilib_clerk"),
+            {"repair", damaged, home + "/t.fbk", home + "/новая.fdb"},
+            {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", home}, {"LANG", "ru_RU.UTF-8"}}, clerk, {});
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.output.rfind("Исправление БД не выполнено, файл " + damaged + " не изменён: " + c.why + damaged, 0),
+                  0u)
+            << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+        EXPECT_EQ(result.output.substr(result.output.size() - 2), ")\n") << "more than one sentence: " << result.output;
+        std::vector<std::string> left;
+        for (const auto& entry : boost::filesystem::directory_iterator(home)) left.push_back(entry.path().string());
+        EXPECT_EQ(left.size(), 1u) << "the clerk's home holds more than the program's own folders";
+    }
 }
 
 // The database the server made for the clerk, damaged where the server reads
