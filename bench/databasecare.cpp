@@ -233,8 +233,9 @@ int Run(const Options& options) {
         checks.Print("check", "gfix");
         Ratio("check_vs_gfix", Median(checks.ratios), "<=", 1.5);
     }
-    // The repair as the menu runs it: mended in place, rebuilt through a
-    // backup; the tools take the same steps.
+    // The repair as the menu runs it: mended where it lies, its backup
+    // written to this side and sent back as the rebuild's input, the rebuilt
+    // file copied to this side; the tools take the same steps.
     if (options.Step("repair")) {
         Comparison repairs;
         repairs.Run(

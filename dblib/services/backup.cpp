@@ -329,12 +329,12 @@ void LogPipeUnused(const VServerWorkFolder& folder, const std::wstring& why) {
 
 // One backup of the local server into the work folder's pipe, the server
 // given the pipe's path through the copying thread's entry in /proc
-// (VPipeCopy::ServerPath) or its own path. The backup is whole only when the
-// server's action ended without an error and the bytes it says it wrote
-// (where it names them) all came. False when nothing came through the pipe
-// (the server could not open it).
+// (VPipeCopy::ServerPath). The backup is whole only when the server's action
+// ended without an error and the bytes it says it wrote (where it names
+// them) all came. False when no such path can be given or nothing came
+// through the pipe (the server could not open it).
 bool BackupIntoPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
-                    const std::string& pipe, bool throughThread, VBackupPart& part, VProgressInterface* window) {
+                    const std::string& pipe, bool damaged, VBackupPart& part, VProgressInterface* window) {
     std::unique_ptr<VPipeCopy> opened;
     try {
         opened = std::make_unique<VPipeCopy>(pipe, part);
@@ -343,13 +343,19 @@ bool BackupIntoPipe(VIBService& service, const std::string& databasePath, const 
         return false;
     }
     VPipeCopy& copy = *opened;
+    if (copy.ServerPath().empty()) {
+        LogPipeUnused(folder, L"номера процессов этой программы серверу не видны (своё пространство PID или скрытый "
+                              L"список процессов)");
+        return false;
+    }
     VServiceOutput output;
     std::exception_ptr failure;
     BackupEnd end;
     try {
         // Its verbose output carries its failure, a pipe it cannot open among
         // them, with the action's own end.
-        StartServiceRequest(service, MakeBackupRequest(databasePath, throughThread ? copy.ServerPath() : pipe));
+        StartServiceRequest(service, damaged ? MakeDamagedBackupRequest(databasePath, copy.ServerPath())
+                                             : MakeBackupRequest(databasePath, copy.ServerPath()));
         output = RunServiceWriteOutput(service, window, [&copy] { return copy.Copied(); },
                                        [&end](const std::string& line) { ReadBackupEnd(line, end); });
     } catch (const std::exception&) {
@@ -390,14 +396,14 @@ bool BackupIntoPipe(VIBService& service, const std::string& databasePath, const 
 // this process copies it into the part file as it comes, at the pace of the
 // server's own backup; the server stops when the copy does (a full disk) or
 // when this process dies, before or after it opened the pipe (VPipeWatch,
-// and the path the server opens: VPipeCopy::ServerPath). A server that may
-// not walk other users' entries in /proc (mounted with hidepid, or a service
-// that sees only its own processes) is given the pipe's own path then, whose
-// wait only the watch ends. False when nothing came through the pipe either
-// way (the server could not open it, as a server with a /tmp of its own
-// cannot): the backup is then to come through the service.
+// and the path the server opens: VPipeCopy::ServerPath). The server is given
+// no other path to the pipe: one it would wait on without end should this
+// process die with every process it started. False when nothing came
+// through the pipe (no path could be given, or the server could not open it,
+// as one that may not walk other users' entries in /proc cannot): the backup
+// is then to come through the service.
 bool BackupThroughPipe(VIBService& service, const std::string& databasePath, const VServerWorkFolder& folder,
-                       VBackupPart& part, VProgressInterface* window) {
+                       bool damaged, VBackupPart& part, VProgressInterface* window) {
     // Where no pipe can be made or opened, the backup comes through the
     // service as it does where the server cannot open it.
     std::string pipe;
@@ -409,15 +415,14 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
         LogPipeUnused(folder, StringToWString(e.what()));
         return false;
     }
-    for (const bool throughThread : {true, false})
-        if (BackupIntoPipe(service, databasePath, folder, pipe, throughThread, part, window)) return true;
-    return false;
+    return BackupIntoPipe(service, databasePath, folder, pipe, damaged, part, window);
 }
 
 // The server sends the backup as its output, a piece a query.
-void BackupThroughStream(VIBService& service, const std::string& databasePath, VBackupPart& part,
+void BackupThroughStream(VIBService& service, const std::string& databasePath, bool damaged, VBackupPart& part,
                          VProgressInterface* window) {
-    StartServiceRequest(service, MakeClientBackupRequest(databasePath));
+    StartServiceRequest(service,
+                        MakeClientBackupRequest(databasePath, damaged ? service_options::BackupDamaged : 0));
     const VServiceOutput output = RunServiceStream(
         service, window, [&part](const std::string& bytes) { part.Write(bytes.data(), bytes.size()); });
     part.ThrowWriteFailure();
@@ -481,15 +486,21 @@ void BackupDatabaseToClient(VIBService& service, std::string databasePath, const
     // leaves the target as it was and removes only the file written here.
     VBackupPart part(backupPath);
     VProgressPtr window = MakeProgressWindow(1, L"Резервное копирование БД", false);
-    bool written = false;
-    if (const std::unique_ptr<VServerWorkFolder> folder = LocalBackupFolder(service, databasePath)) {
-        written = BackupThroughPipe(service, databasePath, *folder, part, window.get());
-        if (!written) part.Restart();
-    }
-    if (!written) BackupThroughStream(service, databasePath, part, window.get());
+    const std::unique_ptr<VServerWorkFolder> folder = LocalBackupFolder(service, databasePath);
+    BackupIntoPart(service, databasePath, part, folder.get(), false, window.get());
     window.reset();
     part.Keep();
     LogServiceDone(L"Резервное копирование БД выполнено", std::chrono::steady_clock::now() - started);
+}
+
+void BackupIntoPart(VIBService& service, const std::string& databasePath, VBackupPart& part,
+                    const VServerWorkFolder* folder, bool damaged, VProgressInterface* window) {
+    if (folder && IsLocalServer(LocateServerFile(service.server, databasePath).host) &&
+        BackupThroughPipe(service, databasePath, *folder, damaged, part, window)) {
+        return;
+    }
+    part.Restart();
+    BackupThroughStream(service, databasePath, damaged, part, window);
 }
 
 void CheckWrittenBackup(const std::string& server, const std::string& backupPath) {

@@ -8,7 +8,9 @@
 #include "dblib/services/service.h"
 #include "dblib/services/servicerequest.h"
 
+class VBackupPart;
 class VProgressInterface;
+class VServerWorkFolder;
 
 // Both backups refuse, before anything is written, a backup file that is the
 // database's own file, with VSimpleException "Резервная копия не может быть
@@ -40,7 +42,7 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
 // while it is written (VLeftoverRecord), and renamed to the file when it
 // reads as a backup, replacing a file of that name. A database of the local
 // server is written by the server into a pipe of a work folder closed to
-// other users (VServerWorkFolder, made where the server can reach it) and
+// other users (VServerWorkFolder, in the first place the server sees) and
 // copied from it as it comes, at the pace of the server's own backup, under
 // the progress window "Резервное копирование БД" ("Записано: N МБ"); a write
 // that fails (a full disk) stops the server's backup at once, and so does the
@@ -49,14 +51,24 @@ void BackupDatabase(VIBService& service, std::string databasePath, std::string b
 // its output names as many bytes as came through the pipe (a server whose
 // messages' texts are missing names none: that check is then logged as not
 // made); else std::runtime_error
-// "Файл резервной копии не записан: <path>: <why>". Where no such folder can be had, where the server
-// could not open the pipe (nothing came through it), and for a remote
-// server's database, the server sends the backup as its output ("Получено: N
-// МБ"). A file that cannot be written throws std::runtime_error "Не удалось
+// "Файл резервной копии не записан: <path>: <why>". Where no such folder can
+// be had, where the server can be given no path to the pipe that leads to
+// nothing once this process died (VPipeCopy::ServerPath: this process in a
+// PID namespace of its own) or could not open the one given (nothing came
+// through it), and for a remote server's database, the server sends the
+// backup as its output ("Получено: N МБ"). A file that cannot be written throws std::runtime_error "Не удалось
 // записать файл <path>: <the system's reason>", a failure of the server or a
 // backup that does not read as one std::runtime_error; only the ".part" file
 // goes then, and a file that was there before stays as it was.
 void BackupDatabaseToClient(VIBService& service, std::string databasePath, const std::string& backupPath);
+
+// The backup of BackupDatabaseToClient into the part file, under the window:
+// through a pipe of the work folder where one is given, the database is the
+// local server's and the server opens the pipe, else as the service's
+// output. With damaged the server ignores checksum errors and collects no
+// garbage (service_options::BackupDamaged). Throws as BackupDatabaseToClient.
+void BackupIntoPart(VIBService& service, const std::string& databasePath, VBackupPart& part,
+                    const VServerWorkFolder* folder, bool damaged, VProgressInterface* window);
 
 // Judges a backup file that the server reported as written. Where this
 // machine can see it (the server is the local one and this process can open

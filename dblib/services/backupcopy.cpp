@@ -1,23 +1,29 @@
 #include "dblib/services/backupcopy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "dblib/services/backup.h"
+#include "dblib/services/serverworkfolder.h"
 
 namespace {
 
@@ -32,10 +38,42 @@ constexpr size_t kCopyPiece = size_t(1) << 20;
                         StringToWString(std::strerror(error))));
 }
 
+// Whether the system's list of processes this process sees is the local
+// server's: it shows a process of the server's system user with one number
+// only (its "NSpid:" line), that of the list's own PID namespace.
+bool ServerInThisProcessList() {
+    passwd entry {}, *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwnam_r(SERVER_SYSTEM_USER, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
+    const std::string uid = std::to_string(found->pw_uid);
+    DIR* processes = opendir("/proc");
+    if (!processes) return false;
+    bool seen = false;
+    while (const dirent* process = readdir(processes)) {
+        if (!std::isdigit(static_cast<unsigned char>(process->d_name[0]))) continue;
+        std::ifstream status(std::string("/proc/") + process->d_name + "/status");
+        std::string line, owner, numbers;
+        while (std::getline(status, line)) {
+            if (line.rfind("Uid:", 0) == 0) std::istringstream(line.substr(4)) >> owner;
+            if (line.rfind("NSpid:", 0) == 0) numbers = line.substr(6);
+        }
+        std::istringstream each(numbers);
+        std::string number;
+        int count = 0;
+        while (each >> number) ++count;
+        if (owner == uid && count == 1) {
+            seen = true;
+            break;
+        }
+    }
+    closedir(processes);
+    return seen;
+}
+
 }  // namespace
 
-VBackupPart::VBackupPart(const std::string& target) : target_(target) {
-    file_ = CreatePartFile(target, 0666, path_);
+VBackupPart::VBackupPart(const std::string& target, mode_t mode) : target_(target) {
+    file_ = CreatePartFile(target, mode, path_);
     record_.Add(path_);
 }
 
@@ -146,18 +184,18 @@ VPipeCopy::VPipeCopy(const std::string& pipe, VBackupPart& part) : part_(part) {
     // A larger pipe takes the server's writes in fewer turns; where the
     // system refuses, the usual size serves.
     fcntl(pipe_, F_SETPIPE_SZ, int(kCopyPiece));
-    std::promise<pid_t> started;
-    std::future<pid_t> thread = started.get_future();
+    // The copy's thread as the system's list names it: "<process>/task/<thread>".
+    std::promise<std::string> started;
+    std::future<std::string> thread = started.get_future();
     thread_ = std::thread([this, &started] {
-        started.set_value(gettid());
+        char entry[64];
+        const ssize_t n = readlink("/proc/thread-self", entry, sizeof(entry));
+        started.set_value(n > 0 && size_t(n) < sizeof(entry) ? std::string(entry, size_t(n)) : std::string());
         Run();
     });
-    const pid_t copying = thread.get();
-    if (!pipe.empty() && pipe.front() == '/') {
-        serverPath_ = "/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(copying) + "/../../../.." + pipe;
-    } else {
-        serverPath_ = pipe;
-    }
+    const std::string copying = thread.get();
+    if (!copying.empty() && !pipe.empty() && pipe.front() == '/' && ServerInThisProcessList())
+        serverPath_ = "/proc/" + copying + "/../../../.." + pipe;
 }
 
 VPipeCopy::~VPipeCopy() {

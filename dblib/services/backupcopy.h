@@ -14,12 +14,12 @@
 // The backup's file while it is written: beside the target under a name of
 // its own ("<name>.XXXX.part", made new, never over another file), recorded
 // as this process's (VLeftoverRecord) from the start, and given the target's
-// name only whole (Keep). Removed with this object otherwise. Failures throw
-// std::runtime_error "Не удалось записать файл <target>: <the system's
-// reason>".
+// name only whole (Keep). Removed with this object otherwise. Made with the
+// mode given, less this process's umask. Failures throw std::runtime_error
+// "Не удалось записать файл <target>: <the system's reason>".
 class VBackupPart {
 public:
-    explicit VBackupPart(const std::string& target);
+    explicit VBackupPart(const std::string& target, mode_t mode = 0666);
     ~VBackupPart();
     VBackupPart(const VBackupPart&) = delete;
     VBackupPart& operator=(const VBackupPart&) = delete;
@@ -97,7 +97,13 @@ public:
     // process's number keeps a new thread that took the thread's number
     // from opening the way again. Only a server caught between its walk of
     // the path and its open by the end of this process (microseconds of the
-    // system's own work) may still wait. A relative path is given as it is.
+    // system's own work) may still wait. The numbers are those of the
+    // system's list this process sees, and only where that list shows the
+    // server's processes with their own numbers (the server's PID
+    // namespace): in a namespace of its own (a container, a sandbox) this
+    // process's numbers would name another process or none on the server's
+    // side. Empty where no such path can be given (another namespace, a list
+    // that hides the server's processes, a relative pipe path).
     const std::string& ServerPath() const { return serverPath_; }
     std::uint64_t Copied() const { return copied_; }
     // After the server's action ended: copies what is left until the server

@@ -80,7 +80,7 @@ VFileContent AskServer(const VServerFile& file) {
     }
     if (IsNoSuchFile(status)) return VFileContent::Missing;
     if (IsZeroedHeader(status) || status[1] == isc_bad_db_format) return VFileContent::Other;
-    if (IsOtherStructureVersion(status)) return VFileContent::Database;
+    if (IsOtherStructureVersion(status) || status[1] == isc_shutdown) return VFileContent::Database;
     return VFileContent::Unknown;
 }
 
@@ -170,14 +170,30 @@ void DropDatabase(const std::string& server, const std::string& path, const char
     if (ibapi::Failed(status)) throw V_SIMPLE_EXCEPTION(L"Не удалось удалить БД.", StatusToWString(status));
 }
 
+namespace {
+
+// The server's answer to an attach to the file as the user, in the status;
+// an attachment made is let go at once.
+void AttachAndLetGo(const std::string& server, const std::string& path, const char* user, const char* password,
+                    ISC_STATUS* status) {
+    isc_db_handle db = AttachDatabaseFile(server, path, user, password, status);
+    if (!ibapi::Failed(status)) DetachQuietly(db);
+}
+
+}  // namespace
+
 bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password) {
     ISC_STATUS status[20] = {0};
-    isc_db_handle db = AttachDatabaseFile(server, path, user, password, status);
-    if (!ibapi::Failed(status)) {
-        DetachQuietly(db);
-        return false;
-    }
-    return IsNoSuchFile(status);
+    AttachAndLetGo(server, path, user, password, status);
+    return ibapi::Failed(status) && IsNoSuchFile(status);
+}
+
+bool ServerOpensFile(const std::string& server, const std::string& path) {
+    ISC_STATUS status[20] = {0};
+    AttachAndLetGo(server, path, DefaultAdminUser, DefaultAdminPassword, status);
+    return !ibapi::Failed(status) ||
+           !ibapi::AnyStatusItem(
+               status, [](ISC_STATUS kind, ISC_STATUS value) { return ibapi::SystemErrorOf(kind, value) != 0; });
 }
 
 std::wstring RemoveUnfinishedDatabase(const std::string& server, const std::string& path) {

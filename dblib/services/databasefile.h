@@ -45,8 +45,8 @@ enum class VFileContent {
 // read is judged by its first bytes (IsDatabaseHeader); a path this process
 // finds nothing at is Missing. Any other (a file or folder of the server's own
 // user, a remote server's file) is judged by the server's answer to an attach
-// as the administrator, without the database's triggers: an attachment, or a
-// database of another structure version, is a Database; "not a valid
+// as the administrator, without the database's triggers: an attachment, a
+// database shut down, or one of another structure version, is a Database; "not a valid
 // database" or a dropped database's zeroed header is Other; "no such file" is
 // Missing; any other answer is Unknown. Never throws.
 VFileContent FindFileContent(const VServerFile& file);
@@ -63,6 +63,12 @@ void DropDatabase(const std::string& server, const std::string& path, const char
 // the text the server sends (in the C locale's words or this process's). False
 // when it opens it or fails for any other reason. Never throws.
 bool ServerFindsNoFile(const std::string& server, const std::string& path, const char* user, const char* password);
+
+// Whether the server opens the file at the path, asked as the administrator:
+// it attaches to it, or says what it found in it (no database, a damaged or
+// shut-down one, one in use); not where it finds no file or the system
+// refused its open. Never throws.
+bool ServerOpensFile(const std::string& server, const std::string& path);
 
 // Removes a database file that a creation made and could not finish, as the
 // administrator through its server, until the server finds no file there: a

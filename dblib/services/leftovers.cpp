@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -139,28 +140,62 @@ bool IsMarked(const std::string& path, const std::string& token) {
     return got == ssize_t(token.size()) && value.compare(0, token.size(), token) == 0;
 }
 
-// One recorded path.
+// One recorded path, with the device and inode of the folder it lies in and
+// the system's boot it was recorded in (none in a record of an older build).
 struct Entry {
     char kind = 0;
     bool marked = false;
     Identity identity;
+    unsigned long long parentDevice = 0, parentInode = 0;
+    std::string boot;
     std::string path;
 };
 
+// The system's own name of its current boot.
+std::string BootId() {
+    std::string id;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> id;
+    return id.empty() ? "-" : id;
+}
+
+// The device and inode of the folder the path lies in; false where it cannot
+// be seen.
+bool IdentifyParent(const std::string& path, unsigned long long& device, unsigned long long& inode) {
+    struct stat info {};
+    std::string parent = boost::filesystem::path(path).parent_path().string();
+    if (parent.empty()) parent = ".";
+    if (stat(parent.c_str(), &info) != 0) return false;
+    device = info.st_dev;
+    inode = info.st_ino;
+    return true;
+}
+
+// Whether the folder the entry lies in is not the one recorded, in the boot
+// it was recorded in: this process sees another folder at its path (a /tmp
+// of its own) or none, and cannot tell what became of the entry. After a
+// restart a temporary folder made anew holds nothing of before.
+bool OutOfReach(const Entry& entry) {
+    if ((entry.parentDevice == 0 && entry.parentInode == 0) || entry.boot != BootId()) return false;
+    unsigned long long device = 0, inode = 0;
+    return !IdentifyParent(entry.path, device, inode) || device != entry.parentDevice || inode != entry.parentInode;
+}
+
 // Removes one recorded path when it still is the file or folder recorded:
 // the same identity, this user's, with the record's mark where it was given
-// one.
-void RemoveRecorded(const Entry& entry, const std::string& token) {
+// one. False where it is to stay on the record: its folder is out of this
+// process's reach, or it is still there.
+bool RemoveRecorded(const Entry& entry, const std::string& token) {
+    if (OutOfReach(entry)) return false;
     Identity identity;
     bool isFolder = false, own = false;
-    if (!Identify(entry.path, identity, isFolder, own) || !own || !(identity == entry.identity)) return;
-    if (entry.marked && !IsMarked(entry.path, token)) return;
+    if (!Identify(entry.path, identity, isFolder, own) || !own || !(identity == entry.identity)) return true;
+    if (entry.marked && !IsMarked(entry.path, token)) return true;
     bool removed = false;
     if (entry.kind == 'f' && !isFolder) {
         removed = unlink(entry.path.c_str()) == 0;
     } else if (entry.kind == 'd' && isFolder) {
         const int folder = open(entry.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folder < 0) return;
+        if (folder < 0) return false;
         struct stat opened {};
         if (fstat(folder, &opened) == 0 && opened.st_dev == dev_t(entry.identity.device) &&
             opened.st_ino == ino_t(entry.identity.inode)) {
@@ -169,10 +204,9 @@ void RemoveRecorded(const Entry& entry, const std::string& token) {
         }
         close(folder);
     }
-    if (removed) {
-        GetLog().Write(
-            VLogRecord(L"Удалено оставшееся после прерванной операции: " + StringToWString(entry.path), 3));
-    }
+    if (!removed) return !Identify(entry.path, identity, isFolder, own) || !(identity == entry.identity);
+    GetLog().Write(VLogRecord(L"Удалено оставшееся после прерванной операции: " + StringToWString(entry.path), 3));
+    return true;
 }
 
 // An entry's text in a record.
@@ -180,25 +214,35 @@ std::string EntryText(const Entry& entry) {
     std::ostringstream text;
     text << entry.kind << ' ' << (entry.marked ? 1 : 0) << ' ' << entry.identity.device << ' '
          << entry.identity.inode << ' ' << entry.identity.born << ' ' << entry.identity.bornNanoseconds << ' '
-         << entry.path.size() << '\n'
+         << entry.path.size() << ' ' << entry.parentDevice << ' ' << entry.parentInode << ' ' << entry.boot << '\n'
          << entry.path << '\n';
     return text.str();
 }
 
 // Takes a record apart: its token and entries; false for a text that is no
-// record of ours.
+// record of ours. An entry's line ends with the length of its path, or with
+// the length, its folder's device and inode and the boot it was recorded
+// in.
 bool ParseRecord(const std::string& text, std::string& token, std::vector<Entry>& entries) {
     const size_t mark = std::strlen(kRecordMark);
     const size_t lineEnd = text.find('\n');
     if (text.compare(0, mark, kRecordMark) != 0 || lineEnd == std::string::npos || lineEnd <= mark) return false;
     token = text.substr(mark, lineEnd - mark);
     std::istringstream lines(text.substr(lineEnd + 1));
-    Entry entry;
-    int marked = 0;
-    size_t length = 0;
-    while (lines >> entry.kind >> marked >> entry.identity.device >> entry.identity.inode >> entry.identity.born >>
-           entry.identity.bornNanoseconds >> length) {
-        if (lines.get() != '\n' || length > text.size()) return false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        Entry entry;
+        int marked = 0;
+        size_t length = 0;
+        if (!(fields >> entry.kind >> marked >> entry.identity.device >> entry.identity.inode >> entry.identity.born >>
+              entry.identity.bornNanoseconds >> length) ||
+            length > text.size())
+            return false;
+        if (!(fields >> entry.parentDevice)) {
+            entry.parentDevice = 0;
+        } else if (!(fields >> entry.parentInode >> entry.boot)) {
+            return false;
+        }
         entry.marked = marked != 0;
         entry.path.assign(length, '\0');
         if (!lines.read(entry.path.data(), std::streamsize(length)) || lines.get() != '\n') return false;
@@ -243,8 +287,18 @@ void HandleRecord(int folder, const std::string& name) {
         std::string text, token;
         std::vector<Entry> entries;
         if (ReadRecord(fd, text) && ParseRecord(text, token, entries)) {
-            for (const Entry& entry : entries) RemoveRecorded(entry, token);
-            unlinkat(folder, name.c_str(), 0);
+            // What this process cannot reach, or could not remove, stays on
+            // the record for a later start or exit.
+            std::string kept;
+            for (const Entry& entry : entries)
+                if (!RemoveRecorded(entry, token)) kept += EntryText(entry);
+            if (kept.empty()) {
+                unlinkat(folder, name.c_str(), 0);
+            } else {
+                const std::string rest = kRecordMark + token + "\n" + kept;
+                if (ftruncate(fd, 0) != 0 || !WriteWhole(fd, rest))
+                    LogReason("Не удалось дополнить запись о временных файлах", name, errno);
+            }
         }
     }
     close(fd);
@@ -322,6 +376,8 @@ void VLeftoverRecord::Add(const std::string& path) {
     if (!Identify(path, entry.identity, folder, own)) return;
     entry.kind = folder ? 'd' : 'f';
     entry.path = path;
+    IdentifyParent(path, entry.parentDevice, entry.parentInode);
+    entry.boot = BootId();
     entry.marked =
         lsetxattr(path.c_str(), kMarkAttribute, token_.data(), token_.size(), 0) == 0 && IsMarked(path, token_);
     text_ += EntryText(entry);

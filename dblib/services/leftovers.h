@@ -71,9 +71,13 @@ void RemoveOwnFolder(const std::string& path);
 // Removes what the records of ended actions of this user name, each only
 // while the path still leads to the file or folder recorded (the same device,
 // inode and birth time, and the record's mark where it was given one) and
-// that belongs to this user; a folder goes with everything in
-// it, links not followed. A pipe there is opened and closed first, so that a
-// server still waiting to open it goes on and fails. The records of running
-// actions (locked) stay, and so does everything in a folder another user may
-// write. Failures are logged; never throws.
+// that belongs to this user; a folder goes with everything in it, links not
+// followed. A pipe there is opened and closed first, so that a server still
+// waiting to open it goes on and fails. The records of running actions
+// (locked) stay, and so does everything in a folder another user may write.
+// A path whose folder this process does not see as recorded (a start with a
+// /tmp of its own sees another folder there, or none), in the same boot of
+// the system, and one that could not be removed, stay on their record for
+// the first start or exit that reaches them; a record goes once nothing is
+// left on it. Failures are logged; never throws.
 void RemoveLeftovers();

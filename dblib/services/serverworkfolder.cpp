@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -19,7 +20,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "baselib/fileattributes.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/leftovers.h"
+#include "dblib/services/service.h"
 
 const char* const SERVER_SYSTEM_USER = "firebird";
 
@@ -134,6 +140,33 @@ std::string NoAccessListsText(const std::string& place, int error) {
                                 : std::string(std::strerror(error)));
 }
 
+// Why the place has less room than asked; empty where it has room or its
+// room is not known.
+std::string TooLittleRoom(const std::string& place, std::uint64_t room) {
+    struct statvfs info {};
+    if (room == 0 || statvfs(place.c_str(), &info) != 0) return std::string();
+    const std::uint64_t free = std::uint64_t(info.f_bavail) * info.f_frsize;
+    if (free >= room) return std::string();
+    return place + ": мало места: нужно " + std::to_string(room / 1048576 + 1) + " МБ, свободно " +
+           std::to_string(free / 1048576) + " МБ";
+}
+
+// Whether the local server reads a file put in the folder: a server with a
+// /tmp of its own sees another folder at its path, or none. The file is a
+// page of zeros, which the server reads as no database.
+bool ServerSeesFolder(const std::string& folder, uid_t server) {
+    const std::string probe = folder + "/probe";
+    const int file = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) return false;
+    const std::string page(1024, '\0');
+    const bool written = write(file, page.data(), page.size()) == ssize_t(page.size()) &&
+                         OpenFileToServerAlone(file, server);
+    close(file);
+    const bool seen = written && ServerOpensFile(LocalServer, probe);
+    unlink(probe.c_str());
+    return seen;
+}
+
 std::string RandomName() {
     std::random_device device;
     std::ostringstream name;
@@ -208,7 +241,8 @@ std::vector<std::string> WorkFolderPlaces() {
     return places;
 }
 
-VServerWorkFolder::VServerWorkFolder(const std::string& systemUser, const std::vector<std::string>& places)
+VServerWorkFolder::VServerWorkFolder(std::uint64_t room, const std::vector<std::string>& places,
+                                     const std::string& systemUser)
     : record_(std::make_unique<VLeftoverRecord>()), systemUser_(systemUser) {
     std::string named;
     for (const std::string& place : places) named += (named.empty() ? "" : ", ") + place;
@@ -218,18 +252,17 @@ VServerWorkFolder::VServerWorkFolder(const std::string& systemUser, const std::v
         throw std::runtime_error(failed + "системный пользователь сервера " + systemUser + " не найден");
     }
     server_ = server.uid;
-    // The places the server may enter first, then those this process cannot
-    // judge.
-    std::vector<std::string> order;
-    for (const VServerWrite judged : {VServerWrite::Allowed, VServerWrite::Unknown}) {
-        for (const std::string& place : places)
-            if (ServerRightsOn(place, 01, true, VServerWrite::Refused, systemUser) == judged) order.push_back(place);
-    }
     std::vector<std::string> reasons;
-    if (order.empty()) reasons.push_back("сервер Firebird не может войти ни в одну из них");
-    // A place whose file system cannot close the folder to all but this user
-    // and the server is passed over.
-    for (const std::string& place : order) {
+    for (const std::string& place : places) {
+        if (ServerRightsOn(place, 01, true, VServerWrite::Refused, systemUser) == VServerWrite::Refused) {
+            reasons.push_back(place + ": сервер Firebird не может войти в эту папку");
+            continue;
+        }
+        const std::string small = TooLittleRoom(place, room);
+        if (!small.empty()) {
+            reasons.push_back(small);
+            continue;
+        }
         std::string path;
         for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
             const std::string tried = place + "/" + RandomName();
@@ -243,18 +276,26 @@ VServerWorkFolder::VServerWorkFolder(const std::string& systemUser, const std::v
             reasons.push_back(place + ": " + std::strerror(errno));
             continue;
         }
-        if (OpenToServerAlone(path, server.uid)) {
+        // A place whose file system cannot close the folder to all but this
+        // user and the server, or whose files the server does not see, is
+        // passed over.
+        if (!OpenToServerAlone(path, server.uid)) {
+            reasons.push_back(NoAccessListsText(place, errno));
+        } else if (!ServerSeesFolder(path, server.uid)) {
+            reasons.push_back(place + ": сервер Firebird не видит файлов этой папки (у него своя временная папка)");
+        } else {
             folder_ = path;
             break;
         }
-        reasons.push_back(NoAccessListsText(place, errno));
-        rmdir(path.c_str());
+        RemoveOwnFolder(path);
     }
     if (folder_.empty()) {
         std::string reason;
         for (const std::string& r : reasons) reason += (reason.empty() ? "" : "; ") + r;
         throw std::runtime_error(failed + reason);
     }
+    for (const std::string& reason : reasons)
+        GetLog().Write(VLogRecord(L"Папка для сервера Firebird не создана в " + StringToWString(reason), 3));
     record_->Add(folder_);
 }
 
@@ -300,4 +341,64 @@ std::string VServerWorkFolder::MakePipe(const std::string& name) const {
         throw std::runtime_error("Не удалось создать канал " + path + ": " + std::strerror(error));
     }
     return path;
+}
+
+namespace {
+
+// Gives the written copy what the user's file carries (CopyOutAsUser). Where
+// the system refuses, the copy is closed to all but its owner; but a file of
+// another owner without an access list of its own, in a group this user is
+// in (the server's database, for a member of its group), keeps that group
+// and its bits, so that whoever reached the file through its owner or group
+// still does. The log says what was not kept.
+void GiveAttributesOf(int like, const std::string& likePath, int written, const std::string& to) {
+    struct stat info {};
+    int error = like < 0 ? EACCES : fstat(like, &info) != 0 ? errno : 0;
+    // The record's mark stays on the copy until it has its name; but a user
+    // may not take an attribute off his own file once it is read-only, so
+    // such a copy goes without it (a moment in which a stop leaves its part
+    // file for the user to remove).
+    const bool markRemovable = geteuid() == 0 || (info.st_mode & S_IWUSR) != 0;
+    const std::string kept = markRemovable ? LEFTOVER_MARK_ATTRIBUTE : std::string();
+    if (error == 0 &&
+        (!CopyOwnerModeAndUserAttributes(like, written, kept) || !CopyEveryAttribute(like, written, kept)))
+        error = errno;
+    if (error == 0) return;
+    // The bits first: a list's mask stays in the group bits until then.
+    fchmod(written, (info.st_mode & 0700) | 0600);
+    fremovexattr(written, "system.posix_acl_access");
+    const bool ownList = like >= 0 && fgetxattr(like, "system.posix_acl_access", nullptr, 0) >= 0;
+    const bool groupKept = like >= 0 && !ownList && info.st_uid != geteuid() &&
+                           fchown(written, uid_t(-1), info.st_gid) == 0 &&
+                           fchmod(written, (info.st_mode & 0777) | 0600) == 0;
+    GetLog().Write(VLogRecord(StringToWString("Файлу " + to + " не переданы владелец, права или атрибуты файла " +
+                                              likePath + ": " + std::strerror(error) +
+                                              (groupKept ? "; файл открыт его владельцу и группе файла"
+                                                         : "; файл открыт только его владельцу")),
+                              2));
+}
+
+}  // namespace
+
+void CopyOutAsUser(const std::string& from, const std::string& to, int like, const std::string& likePath) {
+    // The part file is recorded before anything goes into it: should this
+    // process die meanwhile, the user's next start removes it.
+    VLeftoverRecord record;
+    std::string part;
+    const int written = CreatePartFile(to, 0600, part);
+    record.Add(part);
+    int error = 0;
+    const int read = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (read < 0) error = errno;
+    if (error == 0) error = CopyFileContent(read, written);
+    if (read >= 0) close(read);
+    // Opened to whom the user's file is only once whole, whatever this
+    // process's umask.
+    if (error == 0) GiveAttributesOf(like, likePath, written, to);
+    if (close(written) != 0 && error == 0) error = errno;
+    // A link, unlike a rename, never replaces a file that is already there.
+    if (error == 0 && link(part.c_str(), to.c_str()) != 0) error = errno;
+    unlink(part.c_str());
+    if (error == 0) record.Keep(part, to);
+    if (error != 0) throw std::runtime_error("Не удалось записать файл " + to + ": " + std::strerror(error));
 }

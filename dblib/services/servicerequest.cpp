@@ -58,7 +58,11 @@ VServiceRequest MakeBackupRequest(const std::string& database, const std::string
     return BackupRequest(database, backup, true);
 }
 
-VServiceRequest MakeClientBackupRequest(const std::string& database) { return BackupRequest(database, "stdout", false); }
+VServiceRequest MakeClientBackupRequest(const std::string& database, std::uint32_t options) {
+    VServiceRequest r = BackupRequest(database, "stdout", false);
+    if (options != 0) r.AddNumber(isc_spb_options, options);
+    return r;
+}
 
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup) {
     VServiceRequest r = MakeBackupRequest(database, backup);

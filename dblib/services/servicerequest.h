@@ -56,8 +56,9 @@ constexpr size_t MaxBackupDatabasePath = 255;
 // than MaxBackupDatabasePath throws std::runtime_error "%1% [%2%:%3%]".
 VServiceRequest MakeBackupRequest(const std::string& database, const std::string& backup);
 // A backup sent to the service's client as the action's output (the backup
-// file "stdout"), which then holds no verbose lines.
-VServiceRequest MakeClientBackupRequest(const std::string& database);
+// file "stdout"), which then holds no verbose lines; with the options given
+// where they are not 0 (service_options::BackupDamaged).
+VServiceRequest MakeClientBackupRequest(const std::string& database, std::uint32_t options = 0);
 // Backup of a damaged database: checksum errors ignored, no garbage collection.
 VServiceRequest MakeDamagedBackupRequest(const std::string& database, const std::string& backup);
 // Verbose restore; with fixCharset the text data and metadata of an old backup

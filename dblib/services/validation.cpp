@@ -1,10 +1,17 @@
 #include "dblib/services/validation.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "baselib/exceptions.h"
@@ -13,7 +20,10 @@
 #include "baselib/text.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/backup.h"
+#include "dblib/services/backupcopy.h"
 #include "dblib/services/databasefile.h"
+#include "dblib/services/leftovers.h"
+#include "dblib/services/serverworkfolder.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 
@@ -24,23 +34,53 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-// Whether no file is at the path: as this process sees it, else (a folder it
-// may not search) as the server answers.
-bool NoFileAt(const VIBService& service, const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0) return false;
-    if (errno == ENOENT) return true;
-    return ServerFindsNoFile(service.server, path, DefaultAdminUser, DefaultAdminPassword);
+// The user's name, or his number where the system has no name for him.
+std::string UserName() {
+    passwd entry {}, *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_name;
+    return std::to_string(geteuid());
 }
 
-// Removes the rebuilt database that a failed restore left: through the
-// server (RemoveUnfinishedDatabase), which may be the only one to write its
-// folder, else as this process. An empty text when it is gone, else why it
-// stays.
-std::string RemoveUnfinishedRestore(const VIBService& service, const std::string& path) {
-    const std::wstring reason = RemoveUnfinishedDatabase(service.server, path);
-    if (reason.empty() || std::remove(path.c_str()) == 0 || NoFileAt(service, path)) return std::string();
-    return WStringToString(reason);
+// Closes the file on every way out.
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// Whether the server is to work on the damaged database where it lies: it
+// may read and write it by its modes and opens it there, whatever it then
+// finds in it (a file of another host is its server's to judge).
+bool ServerWorksInPlace(const VIBService& service, const std::string& databasePath, const std::string& local) {
+    return local.empty() || (ServerRightsOn(local, 06, false, VServerWrite::Refused) != VServerWrite::Refused &&
+                             ServerOpensFile(service.server, databasePath));
+}
+
+// A copy of the damaged file in the work folder for the server to work on.
+// Throws std::runtime_error saying so where this process may not read it
+// either: the server may not read it, or by its modes only read it (a
+// database it opens for writing).
+std::string CopyForServer(const VServerWorkFolder& folder, const std::string& local) {
+    try {
+        return folder.CopyIn(local, "damaged.fdb");
+    } catch (const std::system_error& e) {
+        if (e.code().value() != EACCES && e.code().value() != EPERM) throw;
+        const std::string why =
+            ServerRightsOn(local, 04, false, VServerWrite::Refused) == VServerWrite::Allowed
+                ? "сервер Firebird не может изменять файл " + local + ", а пользователь " + UserName() +
+                      " не может его прочитать"
+                : "ни сервер Firebird, ни пользователь " + UserName() + " не могут прочитать файл " + local;
+        throw std::runtime_error(why + " (" + std::strerror(e.code().value()) + ")");
+    }
+}
+
+// The bytes of the file, 0 where this process cannot tell.
+std::uint64_t FileBytes(int fd, const std::string& path) {
+    struct stat info {};
+    if (fd >= 0 ? fstat(fd, &info) == 0 : stat(path.c_str(), &info) == 0) return std::uint64_t(info.st_size);
+    return 0;
 }
 
 // The property changes have no output; waiting for their end lets an error
@@ -136,11 +176,13 @@ void BringOnlineAfterValidation(VIBService& service, const std::string& database
     }
 }
 
-// One restore of the repair, true when it ended well and the new database opens.
+// One restore of the repair from the backup file this process sends, true
+// when it ended well and the new database opens.
 bool TryRestore(VIBService& service, VProgressInterface* window, const std::string& backup,
                 const std::string& database, std::uint32_t options, std::string& failure) {
     try {
-        RunRestore(service, window, MakeRestoreRequest(backup, database, false, options), database);
+        std::ifstream input = OpenBackupFile(backup);
+        RunRestore(service, window, MakeRestoreRequest("stdin", database, false, options), database, &input);
         return true;
     } catch (const std::exception& e) {
         failure = e.what();
@@ -193,52 +235,81 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
 }
 
 void RepairDatabase(VIBService& service, std::string databasePath, std::string temporaryBackupPath,
-                    std::string newDatabasePath) {
+                    std::string newDatabasePath, bool* inPlace) {
     if (FileExists(newDatabasePath)) {
         throw V_RUNTIME_ERROR(L"Файл исправленной БД уже существует: " + StringToWString(newDatabasePath));
     }
-    // Only a rebuilt file that this repair made is removed after a failure.
-    const bool targetAbsent = NoFileAt(service, newDatabasePath);
+    RemoveLeftovers();
     const auto started = std::chrono::steady_clock::now();
+    const VServerFile damaged = LocateServerFile(service.server, databasePath);
+    const std::string local = IsLocalServer(damaged.host) ? damaged.path : std::string();
+    // What the rebuilt file is to carry is taken from the damaged file as it
+    // is now, not from whatever another user puts at its name meanwhile.
+    OpenFile like;
+    if (!local.empty()) like.fd = open(local.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::uint64_t bytes = local.empty() ? 0 : FileBytes(like.fd, local);
+    // The rebuilt database, and a copy of the damaged one where the server
+    // cannot work on it where it lies.
+    const bool whereItLies = ServerWorksInPlace(service, databasePath, local);
+    const VServerWorkFolder folder((whereItLies ? 1 : 2) * bytes);
+    const std::string server = whereItLies ? databasePath : CopyForServer(folder, local);
+    if (inPlace) *inPlace = whereItLies;
+    const std::string rebuilt = folder.File("repaired.fdb");
     VProgressPtr window = MakeProgressWindow(1, L"Исправление БД", false);
     window->Update();
-    StartServiceRequest(service, MakeShutdownRequest(databasePath));
-    WhileShutDown(service, databasePath, [&] {
-        FinishServiceAction(service);
-        WaitOneSecond();
+    // A database that an earlier repair or check, killed, left shut down
+    // stays so: the server refuses to shut it down again. So does one that
+    // another process's repair or check is working on; this repair's mend
+    // then fails, as the server lets a mend run only on a database no one
+    // else is attached to. Only a database this repair shut down, or mended,
+    // is brought back online after a failure.
+    bool shutBefore = false;
+    try {
+        StartServiceRequest(service, MakeShutdownRequest(server));
+    } catch (const VServiceFailure& failure) {
+        if (failure.Code() != isc_bad_shutdown_mode) throw;
+        shutBefore = true;
+    }
+    bool ours = !shutBefore;
+    try {
+        // The shut-down is over when its action has ended.
+        if (!shutBefore) FinishServiceAction(service);
         // What the mend found is its report, not a failure.
         ValidationReport mendReport;
-        mendReport.Catch([&] { StartServiceRequest(service, MakeMendRequest(databasePath)); });
+        mendReport.Catch([&] { StartServiceRequest(service, MakeMendRequest(server)); });
         mendReport.Catch([&] { RunServiceOutput(service, window.get()); });
+        ours = true;
         mendReport.LogCountLines();
 
-        StartServiceRequest(service, MakeDamagedBackupRequest(databasePath, temporaryBackupPath));
-        if (RunServiceOutput(service, window.get()).failed) {
-            throw V_RUNTIME_ERROR(L"Резервное копирование прервано с ошибкой");
+        // The server's backup comes to this process's file as a backup to
+        // this side does, closed to other users whatever the umask: it holds
+        // what the damaged file holds.
+        {
+            VBackupPart part(temporaryBackupPath, 0600);
+            BackupIntoPart(service, server, part, &folder, true, window.get());
+            part.Keep();
         }
+        // The rebuild reads the backup alone: the database is back online
+        // for it, and stays so should this process die meanwhile.
+        BringOnline(service, server);
+    } catch (...) {
+        if (ours) BringOnlineAfterFailure(service, server);
+        throw;
+    }
 
-        std::string failure;
-        if (!TryRestore(service, window.get(), temporaryBackupPath, newDatabasePath, service_options::RestoreCreate,
-                        failure)) {
-            GetLog().Write(VLogRecord(StringToWString(failure), 4));
-            GetLog().Write(VLogRecord(L"Restore: one_at_a_time", 4));
-            WaitOneSecond();
-            if (!TryRestore(service, window.get(), temporaryBackupPath, newDatabasePath,
-                            service_options::RestoreReplaceOneAtATime, failure)) {
-                // The temporary backup stays: it may be the only good copy.
-                // The rebuilt file is not whole and goes, or is named as such.
-                if (targetAbsent) {
-                    const std::string left = RemoveUnfinishedRestore(service, newDatabasePath);
-                    if (!left.empty()) {
-                        failure += "\nФайл " + newDatabasePath + " восстановлен не полностью и не удалён: " + left;
-                    }
-                }
-                throw std::runtime_error(failure);
-            }
-        }
-        std::remove(temporaryBackupPath.c_str());
+    std::string failure;
+    if (!TryRestore(service, window.get(), temporaryBackupPath, rebuilt, service_options::RestoreCreate, failure)) {
+        GetLog().Write(VLogRecord(StringToWString(failure), 4));
+        GetLog().Write(VLogRecord(L"Restore: one_at_a_time", 4));
         WaitOneSecond();
-        BringOnline(service, databasePath);
-    });
+        // The temporary backup stays: it may be the only good copy. The
+        // rebuilt file goes with the work folder.
+        if (!TryRestore(service, window.get(), temporaryBackupPath, rebuilt, service_options::RestoreReplaceOneAtATime,
+                        failure)) {
+            throw std::runtime_error(failure);
+        }
+    }
+    CopyOutAsUser(rebuilt, newDatabasePath, like.fd, local.empty() ? databasePath : local);
+    std::remove(temporaryBackupPath.c_str());
     LogServiceDone(L"Исправление БД выполнено", std::chrono::steady_clock::now() - started);
 }

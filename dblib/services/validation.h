@@ -23,20 +23,40 @@ constexpr std::intptr_t ValidationSummaryCode = 335740952;
 // is refused or a query fails.
 void ValidateDatabase(VIBService& service, std::string databasePath, std::string& result, bool withoutShutdown);
 
-// Mends the damaged database in place (what the mend found is logged, not
-// thrown) and rebuilds it into newDatabasePath through a temporary backup,
-// under the progress window "Исправление БД"; the server runs on this
-// machine. An existing newDatabasePath is refused before anything starts. The
-// damaged database is brought back online on every way out. The temporary
-// backup is deleted only after the rebuilt database was restored and opens;
-// otherwise it stays. A restore whose lines report an error (an index or a
-// constraint it could not activate) has failed. A rebuilt file that failed
-// restores left goes (dropped
-// through the server, else removed as this process) when this process saw no
-// file there before the repair; one that cannot go is named in the error as
-// not whole. Throws std::runtime_error when a step fails.
+// Mends the damaged database and rebuilds it into newDatabasePath through a
+// temporary backup, under the progress window "Исправление БД"; the server
+// runs on this machine. The server works on the damaged database where it
+// lies when it may read and write it there by its modes and opens it
+// (ServerOpensFile: whatever it finds in it, damage among it), else on a
+// copy this process makes in a work folder of the server's; where neither
+// may read it, std::runtime_error "ни сервер Firebird, ни пользователь
+// <user> не могут прочитать файл <path> (<the system's reason>)" before
+// anything starts, and where the server may read it by its modes but not
+// write it, "сервер Firebird не может изменять файл <path>, а пользователь
+// <user> не может его прочитать (<the system's reason>)". The database is shut down for the mend and the backup
+// and brought back online after them, before the rebuild; one that is shut
+// down already (an earlier repair or check, killed, left it so) is mended
+// all the same, and brought online after a failure only once this repair's
+// mend ran on it (the server lets it run only where no other process works
+// on the database). What the mend found is logged, not thrown. The
+// server's backup comes into the temporary backup, a file of this process
+// made for it alone (mode 0600), as BackupDatabaseToClient's does
+// (BackupIntoPart), and is sent back as the input of the restore into a new
+// database in that work folder (VServerWorkFolder: the first place the
+// server sees with room for it, and for the copy), which this process then
+// copies to newDatabasePath with the owner, group, mode, access list and
+// extended attributes of the damaged file where it may give them
+// (CopyOutAsUser). So the temporary and the repaired file may lie wherever
+// this process may write, a home folder of mode 0700 among them. An
+// existing newDatabasePath is refused before anything starts. The temporary
+// backup is deleted only after the rebuilt database was restored, opens and
+// was copied; otherwise it stays. A restore whose lines report an error (an
+// index or a constraint it could not activate) has failed. Throws
+// std::runtime_error when a step fails. inPlace, where given, is set once
+// it is known that the server works on the damaged file itself (and may
+// have mended it).
 void RepairDatabase(VIBService& service, std::string databasePath, std::string temporaryBackupPath,
-                    std::string newDatabasePath);
+                    std::string newDatabasePath, bool* inPlace = nullptr);
 
 // The result line of one server output line, with its line feed, or an empty
 // text when the line reports no error count. A line without "errors" or

@@ -223,13 +223,13 @@ TEST_F(LocalBackup, WhereNoPipeCanBeMadeTheBackupComesThroughTheService) {
 
 // The calls of the client library, with the local server's backup into a
 // work folder's pipe asked into a folder it cannot enter instead: a server
-// that cannot open the pipe, as one with a /tmp of its own.
+// that cannot open the pipe, as one that may not walk other users' entries
+// in /proc (mounted with hidepid, or a service that sees only its own
+// processes).
 class PipeOutOfReach : public VServiceCalls {
 public:
-    // Only the paths through /proc where asked: a server that may not walk
-    // other users' entries there.
-    PipeOutOfReach(std::string database, std::string unreachable, bool onlyThroughProc = false)
-        : database_(std::move(database)), unreachable_(std::move(unreachable)), onlyThroughProc_(onlyThroughProc) {
+    PipeOutOfReach(std::string database, std::string unreachable)
+        : database_(std::move(database)), unreachable_(std::move(unreachable)) {
         previous_ = SetServiceCalls(this);
     }
     ~PipeOutOfReach() override { SetServiceCalls(previous_); }
@@ -241,10 +241,8 @@ public:
         std::string sent = request;
         if (request != stream && request.compare(0, prefix.size(), prefix) == 0) {
             ++asked;
-            if (!onlyThroughProc_ || request.find("/proc/") != std::string::npos) {
-                sent = MakeBackupRequest(database_, unreachable_).Bytes();
-                ++redirected;
-            }
+            if (request.find("/proc/") != std::string::npos) ++throughProc;
+            sent = MakeBackupRequest(database_, unreachable_).Bytes();
         }
         ClientServiceCalls().Start(service, sent, status);
     }
@@ -258,17 +256,17 @@ public:
     void Pause(std::chrono::milliseconds length) override { ClientServiceCalls().Pause(length); }
 
     int asked = 0;
-    int redirected = 0;
+    int throughProc = 0;
 
 private:
     std::string database_, unreachable_;
-    bool onlyThroughProc_;
     VServiceCalls* previous_ = nullptr;
 };
 
-// Where the server cannot open the pipe, by the way through /proc or its own
-// path, the backup comes through the service's output: whole, with nothing
-// said, and no file left.
+// Where the server cannot open the pipe by the way through /proc, the backup
+// comes through the service's output: whole, with nothing said, and no file
+// left. The server is never given the pipe's own path, whose wait nothing
+// would end should the backup die with every process it started.
 TEST_F(LocalBackup, WhereTheServerCannotOpenThePipeTheBackupComesAsItsOutput) {
     // This process's own folder, which the server may not enter.
     const testing_support::TempFolder closedFolder;
@@ -278,7 +276,8 @@ TEST_F(LocalBackup, WhereTheServerCannotOpenThePipeTheBackupComesAsItsOutput) {
     {
         PipeOutOfReach calls(source_, closed + "/backup.fbk");
         BackupDatabaseToClient(service_, source_, backup);
-        EXPECT_EQ(calls.redirected, 2);
+        EXPECT_EQ(calls.asked, 1);
+        EXPECT_EQ(calls.throughProc, 1);
     }
     ASSERT_EQ(recorder.Windows().size(), 1u);
     ASSERT_FALSE(recorder.Windows()[0]->messages.empty());
@@ -286,30 +285,6 @@ TEST_F(LocalBackup, WhereTheServerCannotOpenThePipeTheBackupComesAsItsOutput) {
         << WStringToUTF8(recorder.Windows()[0]->messages.back());
     EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
     EXPECT_TRUE(fs::is_empty(closed));
-    const std::string restored = folder_->File("восстановленная.fdb");
-    RestoreDatabase(service_, backup, restored);
-    EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
-}
-
-// A server that may not walk another user's entries in /proc (mounted with
-// hidepid, or a service that sees only its own processes) is given the
-// pipe's own path next, and the backup still comes through the pipe, whole.
-TEST_F(LocalBackup, WhereTheServerCannotWalkProcTheBackupComesThroughThePipesOwnPath) {
-    const testing_support::TempFolder closedFolder;
-    const std::string backup = folder_->File("копия.fbk");
-    dbtest::ProgressRecorder recorder;
-    {
-        PipeOutOfReach calls(source_, closedFolder.Path() + "/backup.fbk", true);
-        BackupDatabaseToClient(service_, source_, backup);
-        EXPECT_EQ(calls.redirected, 1);
-        EXPECT_EQ(calls.asked, 2);
-    }
-    ASSERT_EQ(recorder.Windows().size(), 1u);
-    ASSERT_FALSE(recorder.Windows()[0]->messages.empty());
-    EXPECT_EQ(recorder.Windows()[0]->messages.back().rfind(L"Записано: ", 0), 0u)
-        << WStringToUTF8(recorder.Windows()[0]->messages.back());
-    EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
-    EXPECT_TRUE(fs::is_empty(closedFolder.Path()));
     const std::string restored = folder_->File("восстановленная.fdb");
     RestoreDatabase(service_, backup, restored);
     EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
@@ -463,6 +438,93 @@ TEST_F(LocalBackup, ABackupKilledWithEveryProcessItStartedEndsOnTheServerToo) {
         RemoveLeftovers();
         EXPECT_TRUE(dbtest::ServerWorkFolders(work).empty());
         EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
+        EXPECT_FALSE(fs::exists(killed));
+    }
+}
+
+// A clerk whose temporary folder the server does not see (a /tmp of his
+// own): the backup's work folder is made in the next place, where the
+// server opens the pipe, as the repair's is; not in his own, to fall back
+// on the service's output. The program dies at its request to write into
+// the pipe; its record names the folder, which its next start removes.
+TEST_F(LocalBackup, ABackupWhoseTemporaryFolderTheServerDoesNotSeeTakesThePipeOfTheNextPlace) {
+    const testing_support::TempFolder place;
+    ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+    const std::string home = place.File("дом");
+    const std::string own = place.File("своя");
+    fs::create_directories(home);
+    fs::create_directories(own);
+    const std::map<std::string, std::string> environment{{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", own}};
+    const std::string killed = folder_->File("прерванная.fbk");
+    const auto result = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                                         {"backup-dies", source_, killed}, environment, std::nullopt,
+                                                         {}, {own});
+    EXPECT_EQ(result.code, -1) << "not killed at a request to write into a pipe: " << result.output;
+    std::string records;
+    const std::string recordFolder = home + "/Quarvex3/temp/own";
+    for (const std::string& name : Named(recordFolder, ".record")) records += ReadBytes(recordFolder + "/" + name);
+    const size_t at = records.find("/trelvik-server-");
+    ASSERT_NE(at, std::string::npos) << "no work folder was recorded: " << records;
+    const std::string folder = records.substr(records.rfind('\n', at) + 1, records.find('\n', at) - records.rfind('\n', at) - 1);
+    EXPECT_EQ(folder.rfind(own, 0), std::string::npos) << "made where the server does not see it: " << folder;
+    EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    long long left = -1;
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return (left = OtherAttachments(source_)) == 0; }))
+        << "the server's backup still holds " << left << " attachment(s)";
+    const auto next = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                                       {"leftovers"}, environment);
+    EXPECT_EQ(next.code, 0) << next.output;
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+    EXPECT_TRUE(Named(folder_->Path(), ".part").empty());
+}
+
+// The clerk's program started in a PID namespace of its own (a container or
+// a sandbox), through a shell so that it is not the namespace's first
+// process, which its own SIGKILL would spare.
+testing_support::ChildResult RunInOwnPidNamespace(bool ownProc, const std::vector<std::string>& arguments,
+                                                  const std::map<std::string, std::string>& environment) {
+    std::vector<std::string> all{"--pid", "--fork"};
+    if (ownProc) all.push_back("--mount-proc");
+    for (const std::string& argument :
+         {std::string("/bin/sh"), std::string("-c"), std::string("\"$0\" \"$@\"; exit $?"),
+          testing_support::ProgramBesideThisOne("dblib_clerk")})
+        all.push_back(argument);
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return testing_support::RunChildProgram("/usr/bin/unshare", all, environment);
+}
+
+// A backup killed with every process it started, the clerk's program in a
+// PID namespace of its own. Where its /proc is the machine's, the server is
+// given the numbers it knows the program by: its backup and attachment end
+// within the bound of a wait. Where the program has a /proc of its own, its
+// numbers mean nothing to the server: it is given no path through /proc nor
+// the pipe's own, and the backup comes whole through the service (the
+// program, which dies at a request to write into a pipe, ends well).
+TEST_F(LocalBackup, InAPidNamespaceOfItsOwnTheServerIsGivenNumbersItCanUseOrNone) {
+    if (RunInOwnPidNamespace(false, {"leftovers"}, {}).code != 0)
+        GTEST_SKIP() << "no PID namespace can be made here (unshare --pid takes root)";
+    for (const bool ownProc : {false, true}) {
+        SCOPED_TRACE(ownProc ? "a /proc of its own" : "the machine's /proc");
+        const std::string work = folder_->MakeFolder(ownProc ? "своя" : "общая");
+        const std::string killed = folder_->File(std::string("прерванная-") + (ownProc ? "своя" : "общая") + ".fbk");
+        const auto result = RunInOwnPidNamespace(ownProc, {"backup-dies-whole", source_, killed}, {{"TMPDIR", work}});
+        if (ownProc) {
+            EXPECT_EQ(result.code, 0) << result.output;
+            EXPECT_EQ(result.output, "done\n");
+            const std::string restored = folder_->File("восстановленная.fdb");
+            RestoreDatabase(service_, killed, restored);
+            EXPECT_EQ(dbtest::Routes(restored), dbtest::ExpectedRoutes());
+            continue;
+        }
+        EXPECT_NE(result.code, 0) << "not killed: " << result.output;
+        const auto killedAt = std::chrono::steady_clock::now();
+        long long left = -1;
+        const bool ended = testing_support::WaitUntil([&] { return (left = OtherAttachments(source_)) == 0; });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killedAt).count();
+        EXPECT_TRUE(ended) << "the server's backup still holds " << left << " attachment(s) " << seconds
+                           << " s after its client died; server threads waiting at a pipe:" << ServerThreadsAtAPipe();
+        RemoveLeftovers();
+        EXPECT_TRUE(dbtest::ServerWorkFolders(work).empty());
         EXPECT_FALSE(fs::exists(killed));
     }
 }

@@ -6,9 +6,13 @@
 #include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -24,6 +28,8 @@
 #include "dblib/services/backup.h"
 #include "dblib/services/databasefile.h"
 #include "dblib/services/serverworkfolder.h"
+#include "dblib/services/serviceoutput.h"
+#include "dblib/services/servicerequest.h"
 #include "dblib/client/ibapi.h"
 #include "svcfixture.h"
 
@@ -92,12 +98,22 @@ TEST(DatabaseFiles, WhatAFileHoldsAsThisProcessReadsItOrTheServerAnswers) {
     const std::string text = folder + "/заметки.txt";
     WriteBytes(text, std::string(20000, 'z'));
     chmod(text.c_str(), 0666);
+    // A database an earlier repair left shut down opens for nobody.
+    const std::string shut = folder + "/закрытая.fdb";
+    dbtest::CreateRoutesDatabase(shut);
+    {
+        VIBService service;
+        service.Attach("localhost", DefaultAdminUser, DefaultAdminPassword);
+        StartServiceRequest(service, MakeShutdownRequest(shut));
+        FinishServiceAction(service);
+    }
     const struct {
         const char* name;
         std::string path;
         VFileContent content;
     } cases[] = {
         {"a database", database, VFileContent::Database},
+        {"a database shut down", shut, VFileContent::Database},
         {"its backup", backup, VFileContent::Other},
         {"a dropped database's header", zeroed, VFileContent::Other},
         {"a text", text, VFileContent::Other},
@@ -126,6 +142,24 @@ TEST(DatabaseFiles, TheServerSaysWhetherItFindsAFile) {
     chmod(text.c_str(), 0666);
     EXPECT_FALSE(ServerFindsNoFile("localhost", text, DefaultAdminUser, DefaultAdminPassword));
     EXPECT_FALSE(ServerFindsNoFile("localhost", database, DefaultAdminUser, "wrong"));
+    // It opens a database, a file that is none, and a damaged database that
+    // it cannot attach to; not one it cannot open.
+    EXPECT_TRUE(ServerOpensFile("localhost", database));
+    EXPECT_TRUE(ServerOpensFile("localhost", text));
+    EXPECT_FALSE(ServerOpensFile("localhost", missing));
+    const std::string damaged = folder.File("повреждённая.fdb");
+    std::string bytes = ReadBytes(database);
+    const size_t pageSize = size_t(static_cast<unsigned char>(bytes[16])) | size_t(static_cast<unsigned char>(bytes[17])) << 8;
+    // The first pointer page of the table of pages, read at every attach.
+    ASSERT_GE(bytes.size(), 4 * pageSize);
+    std::fill_n(bytes.begin() + std::ptrdiff_t(3 * pageSize), pageSize, 'Z');
+    WriteBytes(damaged, bytes);
+    chmod(damaged.c_str(), 0666);
+    EXPECT_ANY_THROW(dbtest::AttachDatabase("localhost", damaged));
+    EXPECT_TRUE(ServerOpensFile("localhost", damaged));
+    const testing_support::TempFolder closed;
+    WriteBytes(closed.File("текст.fdb"), std::string(20000, 'z'));
+    EXPECT_FALSE(ServerOpensFile("localhost", closed.File("текст.fdb")));
 }
 
 // Whatever a failed creation left, the removal goes on until the server
@@ -287,11 +321,11 @@ TEST(DatabaseFiles, APlaceWithoutAccessListsIsPassedOver) {
     testing_support::TempFolder other;
     chmod(other.Path().c_str(), 0755);
     {
-        const VServerWorkFolder folder(SERVER_SYSTEM_USER, {noLists.Path(), other.Path()});
+        const VServerWorkFolder folder(0, {noLists.Path(), other.Path()});
         EXPECT_EQ(fs::path(folder.Path()).parent_path().string(), other.Path());
     }
     try {
-        const VServerWorkFolder folder(SERVER_SYSTEM_USER, {noLists.Path()});
+        const VServerWorkFolder folder(0, {noLists.Path()});
         ADD_FAILURE() << "a folder open to others was made in " << folder.Path();
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(noLists.Path() + ": файловая система не хранит списков доступа"),
@@ -299,6 +333,62 @@ TEST(DatabaseFiles, APlaceWithoutAccessListsIsPassedOver) {
             << e.what();
     }
     EXPECT_TRUE(fs::is_empty(noLists.Path()));
+}
+
+// An access list that lets everyone search the folder but the user named:
+// its modes say that he may, as a /tmp the server does not see says nothing
+// of it.
+std::string AllButOne(uid_t shut) {
+    std::string list;
+    const auto put = [&list](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) list.push_back(char(value >> shift & 0xFF));
+    };
+    put(2);
+    const std::uint32_t entries[][3] = {{0x01, 7, 0xFFFFFFFFu}, {0x02, 0, std::uint32_t(shut)},
+                                        {0x04, 5, 0xFFFFFFFFu}, {0x10, 5, 0xFFFFFFFFu}, {0x20, 5, 0xFFFFFFFFu}};
+    for (const auto& e : entries) {
+        put(e[0] | e[1] << 16);
+        put(e[2]);
+    }
+    return list;
+}
+
+// The work folder of the backup and the repair is made in the first place
+// whose files the server reads and that has the room asked: a place the
+// server may enter by its modes but not in truth, and one with too little
+// room, are passed over and left empty; where none will do, the failure
+// names each place and why.
+TEST(DatabaseFiles, TheWorkFolderGoesToTheFirstPlaceTheServerSeesWithRoom) {
+    const passwd* server = getpwnam(SERVER_SYSTEM_USER);
+    if (!server) GTEST_SKIP() << "needs the firebird system user";
+    testing_support::TempFolder unseen, seen;
+    chmod(seen.Path().c_str(), 0755);
+    chmod(unseen.Path().c_str(), 0755);
+    const std::string list = AllButOne(server->pw_uid);
+    if (setxattr(unseen.Path().c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no access lists";
+    const MountedDisk small("tmpfs", "size=1m,mode=1777");
+    std::vector<std::string> places{unseen.Path(), seen.Path()};
+    if (small.Mounted()) places.insert(places.begin() + 1, small.Path());
+    {
+        const VServerWorkFolder folder(2 * 1024 * 1024, places);
+        EXPECT_EQ(fs::path(folder.Path()).parent_path().string(), seen.Path());
+        EXPECT_TRUE(fs::is_empty(unseen.Path()));
+        if (small.Mounted()) {
+            EXPECT_TRUE(fs::is_empty(small.Path()));
+        }
+    }
+    places.pop_back();
+    try {
+        const VServerWorkFolder folder(2 * 1024 * 1024, places);
+        ADD_FAILURE() << "a folder was made in " << folder.Path();
+    } catch (const std::runtime_error& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(unseen.Path() + ": сервер Firebird не видит файлов этой папки"), std::string::npos) << text;
+        if (small.Mounted()) {
+            EXPECT_NE(text.find(small.Path() + ": мало места: нужно 3 МБ"), std::string::npos) << text;
+        }
+    }
 }
 
 // A copy into the work folder from another file system (the kernel refuses
@@ -313,7 +403,7 @@ TEST(DatabaseFiles, ACopyInCrossesFileSystemsAndTellsWhyItFails) {
     const std::string onSmall = small.Path() + "/база.fdb";
     WriteBytes(onSmall, content);
     {
-        const VServerWorkFolder folder(SERVER_SYSTEM_USER, {other.Path()});
+        const VServerWorkFolder folder(0, {other.Path()});
         EXPECT_EQ(ReadBytes(folder.CopyIn(onSmall, "damaged.fdb")), content);
     }
     unlink(onSmall.c_str());
@@ -321,7 +411,7 @@ TEST(DatabaseFiles, ACopyInCrossesFileSystemsAndTellsWhyItFails) {
     WriteBytes(large, std::string(3 * 1024 * 1024, 'y'));
     std::unique_ptr<VServerWorkFolder> made;
     try {
-        made = std::make_unique<VServerWorkFolder>(SERVER_SYSTEM_USER, std::vector<std::string>{small.Path()});
+        made = std::make_unique<VServerWorkFolder>(0, std::vector<std::string>{small.Path()});
     } catch (const std::runtime_error& e) {
         GTEST_SKIP() << "this tmpfs keeps no access lists: " << e.what();
     }

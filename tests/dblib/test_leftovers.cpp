@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -91,6 +92,42 @@ TEST(Leftovers, WhatAProcessThatDiedRecordedGoesAndNothingElse) {
     RemoveLeftovers();
     EXPECT_FALSE(fs::exists(folder.File("ещё идёт.part")));
     EXPECT_EQ(Records(), records);
+}
+
+// A start that sees another folder at the place of a recorded one (a /tmp
+// of its own) cannot tell what became of it: the record keeps it, while
+// what that start does reach goes. The first start that reaches the folder
+// removes it, and the record with it.
+TEST(Leftovers, AStartThatCannotReachAFolderKeepsItsRecord) {
+    const TempFolder folder;
+    chmod(folder.Path().c_str(), 0755);
+    const std::string temporary = folder.File("tmp");
+    const std::string work = temporary + "/работа";
+    fs::create_directories(work);
+    WriteBytes(work + "/копия.fdb", "copy");
+    const std::string part = folder.File("копия.fbk.1234.part");
+    WriteBytes(part, "part");
+    const auto before = Records();
+    auto dead = Hold({work, part});
+    const auto held = Records();
+    dead->Kill();
+    std::vector<std::string> record;
+    for (const std::string& name : held)
+        if (std::find(before.begin(), before.end(), name) == before.end()) record.push_back(name);
+    ASSERT_EQ(record.size(), 1u);
+
+    const auto elsewhere = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
+                                                            {"leftovers"}, {}, std::nullopt, {}, {temporary});
+    ASSERT_EQ(elsewhere.code, 0) << elsewhere.output;
+    EXPECT_TRUE(fs::exists(work + "/копия.fdb")) << "removed by a start that could not reach it";
+    EXPECT_FALSE(fs::exists(part)) << "what that start reached stays";
+    const auto kept = Records();
+    EXPECT_NE(std::find(kept.begin(), kept.end(), record[0]), kept.end()) << "the record was dropped";
+
+    RemoveLeftovers();
+    EXPECT_FALSE(fs::exists(work));
+    const auto after = Records();
+    EXPECT_EQ(std::find(after.begin(), after.end(), record[0]), after.end()) << "the record stays with nothing on it";
 }
 
 // A server that waits to open a pipe of a dead backup (its reader is gone)

@@ -7,6 +7,8 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/dbsupport.h"
@@ -423,6 +425,71 @@ TEST_F(LocalMaintenance, RepairMendsADamagedDatabase) {
     EXPECT_LE(dbtest::Routes(rebuilt).size(), dbtest::ExpectedRoutes().size());
 }
 
+// A repair killed half-way leaves the database shut down: the next repair
+// works on it all the same and brings it online.
+TEST_F(LocalMaintenance, ARepairOfADatabaseLeftShutDownBringsItOnline) {
+    StartServiceRequest(service_, MakeShutdownRequest(source_));
+    FinishServiceAction(service_);
+    ASSERT_NE(dbtest::ShutdownMode(source_), 0);
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+    EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
+    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+    EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
+}
+
+// The calls of the client library, noting the database's shut-down mode as
+// the rebuild's restore starts.
+class ModeAtRestore : public VServiceCalls {
+public:
+    explicit ModeAtRestore(std::string database) : database_(std::move(database)) { previous_ = SetServiceCalls(this); }
+    ~ModeAtRestore() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        if (!request.empty() && request[0] == char(isc_action_svc_restore)) modes.push_back(dbtest::ShutdownMode(database_));
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+    void Pause(std::chrono::milliseconds length) override { ClientServiceCalls().Pause(length); }
+
+    std::vector<int> modes;
+
+private:
+    std::string database_;
+    VServiceCalls* previous_ = nullptr;
+};
+
+// The damaged database is shut down for the mend and the backup only: it is
+// online as the rebuild starts, so that a repair killed during the rebuild
+// leaves it online, and a repair of another process then finds it so.
+TEST_F(LocalMaintenance, TheDamagedDatabaseIsOnlineDuringTheRebuild) {
+    ModeAtRestore noted(source_);
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+    EXPECT_EQ(noted.modes, std::vector<int>{0});
+    EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
+}
+
+// A database shut down that another process works on (its attachment is
+// there, as a check's or another repair's is): the repair fails at its mend,
+// led by its sentence, and leaves the database shut down for that process,
+// with no rebuilt file and its rows.
+TEST_F(LocalMaintenance, ARepairLeavesShutDownADatabaseAnotherProcessWorksOn) {
+    StartServiceRequest(service_, MakeShutdownRequest(source_));
+    FinishServiceAction(service_);
+    auto other = dbtest::AttachDatabase("localhost", source_);
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    EXPECT_THROW(RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt), std::exception);
+    EXPECT_NE(dbtest::ShutdownMode(source_), 0) << "brought online under another process's work";
+    EXPECT_FALSE(Exists(rebuilt));
+    other->Disconnect();
+    StartServiceRequest(service_, MakeOnlineRequest(source_));
+    FinishServiceAction(service_);
+    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+}
+
 TEST_F(LocalMaintenance, RepairRefusesAnExistingTarget) {
     const std::string temporary = folder_->File("временная.fbk");
     const std::string rebuilt = folder_->File("занято.fdb");
@@ -462,17 +529,28 @@ TEST_F(LocalMaintenance, ARebuildThatStopsAtAnIndexLeavesNoRebuiltFile) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Restore: one_at_a_time"), 1);
 }
 
+// The rebuilt file cannot be put where it was asked (its folder is not
+// there): the failure names it, the temporary backup stays, this user's
+// alone whatever the umask (it holds what the database holds), and the
+// damaged database is online with its rows.
 TEST_F(LocalMaintenance, FailedRepairKeepsTheBackupAndBringsTheDatabaseOnline) {
-    dbtest::LogCapture log;
     const std::string temporary = folder_->File("временная.fbk");
-    // Neither restore can create a file in a folder that does not exist.
     const std::string rebuilt = folder_->File("нет/исправленная.fdb");
-    EXPECT_THROW(RepairDatabase(service_, source_, temporary, rebuilt), std::runtime_error);
+    const mode_t umaskWas = umask(022);
+    try {
+        RepairDatabase(service_, source_, temporary, rebuilt);
+        ADD_FAILURE() << "a repair into a folder that is not there succeeded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Не удалось записать файл " + rebuilt), std::string::npos) << e.what();
+    }
+    umask(umaskWas);
+    EXPECT_FALSE(Exists(rebuilt));
     EXPECT_EQ(GetBackupVersionClass(temporary.c_str()), SV_30);
+    struct stat kept {};
+    ASSERT_EQ(stat(temporary.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 0777, 0600u);
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
     EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
-    const auto lines = log.Lines(4);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Restore: one_at_a_time"), 1);
 }
 
 }  // namespace

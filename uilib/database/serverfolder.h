@@ -19,19 +19,6 @@ extern const char* const LOCAL_SERVER_DATA_FOLDER;  // "/var/lib/firebird/3.0/da
 // does not exist is Refused.
 VServerWrite ServerCanWriteFolder(const std::string& folder, const std::string& systemUser = SERVER_SYSTEM_USER);
 
-// Copies a file that the server wrote in a work folder to where the user
-// chose, as the user: through a temporary name beside the target, made open
-// to this user alone, so that the target appears only whole, and never over a
-// file that is there. Once whole the copy takes what the user's file carries
-// (`like`, that file opened before the server's work, so that what another
-// user puts at its name meanwhile gives nothing; `likePath` names it in the
-// log): its owner, group, permission bits, access list and the extended
-// attributes this process can list (user.*, trusted.* for root). Where the
-// system refuses any of them the copy stays open to its owner alone (the
-// owner's bits of `like`, no access list), and the log says what was not
-// kept. Throws std::runtime_error with the reason.
-void CopyOutAsUser(const std::string& from, const std::string& to, int like, const std::string& likePath);
-
 // The path on this machine of a file the local server is asked for: the text
 // without a host of this machine before it ("localhost:/data/x.fdb" gives
 // "/data/x.fdb", LocateServerFile), the text itself when it names none, and

@@ -11,6 +11,8 @@
 #include <wx/filedlg.h>
 #include <wx/filepicker.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <boost/filesystem/operations.hpp>
 #include <cstdio>
 #include <cstring>
@@ -579,6 +581,177 @@ TEST(ClerkRepair, ARepairWorksWhereverTheClerksFileAndTemporaryFolderLie) {
         EXPECT_EQ(testing_support::ReadBytes(damaged), original);
         small.reset();
     }
+}
+
+// The rows of the database's version table, counted through the server.
+long long VersionRows(const std::string& path) {
+    VIBDatabase opened;
+    opened.Open(LocalServer, path.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+    VIBTransaction transaction = opened.StartTransaction();
+    VIBDataHandlerParameter rows;
+    opened.Query(transaction, "select count(*) from srv_version", rows);
+    opened.Commit(transaction);
+    opened.Disconnect();
+    return rows.GetValue(0, 0).AsInt64();
+}
+
+// «Исправить ошибки БД» of the database the program made for the clerk: the
+// server made it, its user owns it, mode 0660, and a clerk in none of the
+// server's groups may not read it. The server works on it where it lies;
+// its backup and the rebuilt database come to the clerk's files in his home
+// or his own temporary folder (both 0700, closed to the server) or beside
+// the damaged file. The damaged file keeps every row, the repaired one is the
+// clerk's and opens, and the temporary file goes. So for a clerk in the
+// server's group, whose file keeps the server's group and bits, and for
+// root, whose file is the server's as the damaged one.
+TEST(ClerkRepair, TheDatabaseTheServerMadeIsRepairedForEveryClerk) {
+    const passwd* serverUser = getpwnam(SERVER_SYSTEM_USER);
+    const group* serverGroup = getgrnam(SERVER_SYSTEM_USER);
+    if (!serverUser || !serverGroup || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const dbtest::ServerFolder made;
+    const std::string damaged = made.File("база.fdb");
+    dbtest::NewPassportDatabase(LocalServer, damaged).reset();
+    ASSERT_EQ(chmod(damaged.c_str(), 0660), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(damaged.c_str(), &before), 0);
+    ASSERT_EQ(before.st_uid, serverUser->pw_uid) << "the server did not make the file";
+    const long long rows = VersionRows(damaged);
+    ASSERT_GT(rows, 0);
+    enum class Place { Home, Temporary, Beside };
+    const struct {
+        const char* name;
+        std::optional<uid_t> user;
+        std::vector<gid_t> groups;
+        Place place;
+    } clerks[] = {
+        {"a clerk in no group of the server's, his files in his home", testing_support::kClerk, {}, Place::Home},
+        {"a clerk in no group of the server's, his files in his TMPDIR", testing_support::kClerk, {}, Place::Temporary},
+        {"a clerk in no group of the server's, his files beside the damaged one", testing_support::kClerk, {},
+         Place::Beside},
+        {"a clerk in the server's group, his files in his home", testing_support::kClerk, {serverGroup->gr_gid},
+         Place::Home},
+        {"root, his files beside the damaged one", std::nullopt, {}, Place::Beside},
+    };
+    int run = 0;
+    for (const auto& clerk : clerks) {
+        SCOPED_TRACE(clerk.name);
+        const uid_t owner = clerk.user.value_or(0);
+        testing_support::TempFolder place("trelvik-clerk");
+        chmod(place.Path().c_str(), 0755);
+        const std::string home = place.File("клерк");
+        const std::string temporaryFolder = home + "/tmp";
+        for (const std::string& folder : {home, temporaryFolder}) {
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(chown(folder.c_str(), owner, owner), 0);
+        }
+        const std::string files = clerk.place == Place::Home        ? home
+                                  : clerk.place == Place::Temporary ? temporaryFolder
+                                                                    : made.Path();
+        const std::string temporary = files + "/t" + std::to_string(run) + ".fbk";
+        const std::string repaired = files + "/новая" + std::to_string(run++) + ".fdb";
+        const auto result = testing_support::RunChildProgram(
+            testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, temporary, repaired},
+            {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", temporaryFolder}}, clerk.user, clerk.groups);
+        EXPECT_EQ(result.code, 0) << result.output;
+        EXPECT_EQ(result.output, "done\n");
+        struct stat info {};
+        ASSERT_EQ(stat(repaired.c_str(), &info), 0) << result.output;
+        EXPECT_EQ(info.st_uid, clerk.user ? owner : before.st_uid) << "the repaired file is not the clerk's";
+        // A member of the server's group gives the file that group, so that
+        // the server opens it as it did the damaged one; any other clerk's
+        // file is his alone.
+        const bool inGroup = !clerk.user || !clerk.groups.empty();
+        EXPECT_EQ(info.st_gid, inGroup ? before.st_gid : owner);
+        EXPECT_EQ(info.st_mode & 07777, inGroup ? 0660u : 0600u);
+        EXPECT_FALSE(boost::filesystem::exists(temporary));
+        EXPECT_EQ(VersionRows(damaged), rows) << "the damaged file lost rows";
+        ExpectOpensAsPassportDatabase(repaired);
+        for (const auto& entry : boost::filesystem::directory_iterator(files))
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        boost::filesystem::remove(repaired);
+    }
+}
+
+// A clerk in no group of the server's who may not read the file, which the
+// server may not read either (another user's file of his alone), or may only
+// read (the server's own file made read-only: it opens a database for
+// writing), is told which file and why in one sentence in Russian, and
+// nothing is left.
+TEST(ClerkRepair, AFileNeitherTheClerkNorTheServerMayReadIsToldInOneSentence) {
+    const passwd* serverUser = getpwnam(SERVER_SYSTEM_USER);
+    if (!serverUser || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const uid_t clerk = testing_support::kClerk;
+    const dbtest::ServerFolder made;
+    const std::string source = made.File("исходная.fdb");
+    dbtest::NewPassportDatabase(LocalServer, source).reset();
+    testing_support::TempFolder place("trelvik-clerk");
+    chmod(place.Path().c_str(), 0755);
+    const std::string home = place.File("клерк");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chown(home.c_str(), clerk, clerk), 0);
+    const std::string user = std::to_string(clerk);
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        std::string why;
+    } cases[] = {
+        {"another user's file", clerk + 1, 0600, "ни сервер Firebird, ни пользователь " + user + " не могут прочитать файл "},
+        {"the server's file, read-only", serverUser->pw_uid, 0440, "сервер Firebird не может изменять файл "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string damaged = place.File(std::string(c.name) + ".fdb");
+        testing_support::WriteBytes(damaged, testing_support::ReadBytes(source));
+        ASSERT_EQ(chown(damaged.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(damaged.c_str(), c.mode), 0);
+        const auto result = testing_support::RunChildProgram(
+            testing_support::ProgramBesideThisOne("uilib_clerk"),
+            {"repair", damaged, home + "/t.fbk", home + "/новая.fdb"},
+            {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", home}, {"LANG", "ru_RU.UTF-8"}}, clerk, {});
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.output.rfind("Исправление БД не выполнено, файл " + damaged + " не изменён: " + c.why + damaged, 0),
+                  0u)
+            << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+        EXPECT_EQ(result.output.substr(result.output.size() - 2), ")\n") << "more than one sentence: " << result.output;
+        std::vector<std::string> left;
+        for (const auto& entry : boost::filesystem::directory_iterator(home)) left.push_back(entry.path().string());
+        EXPECT_EQ(left.size(), 1u) << "the clerk's home holds more than the program's own folders";
+    }
+}
+
+// The database the server made for the clerk, damaged where the server reads
+// at every attach (the first pointer page of its table of pages): the server
+// opens the file and may work on it where it lies, so a clerk in no group of
+// the server's is told what the server found, not that no one may read the
+// file; the file is as it was.
+TEST(ClerkRepair, ADatabaseTheServerCannotAttachIsToldByTheServersAnswer) {
+    if (!getpwnam(SERVER_SYSTEM_USER) || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const uid_t clerk = testing_support::kClerk;
+    const dbtest::ServerFolder made;
+    const std::string damaged = made.File("повреждённая.fdb");
+    dbtest::NewPassportDatabase(LocalServer, damaged).reset();
+    ASSERT_EQ(chmod(damaged.c_str(), 0660), 0);
+    std::string bytes = testing_support::ReadBytes(damaged);
+    const size_t pageSize = size_t(static_cast<unsigned char>(bytes[16])) | size_t(static_cast<unsigned char>(bytes[17])) << 8;
+    ASSERT_GE(bytes.size(), 4 * pageSize);
+    std::fill_n(bytes.begin() + std::ptrdiff_t(3 * pageSize), pageSize, 'Z');
+    testing_support::WriteBytes(damaged, bytes);
+    testing_support::TempFolder place("trelvik-clerk");
+    chmod(place.Path().c_str(), 0755);
+    const std::string home = place.File("клерк");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chown(home.c_str(), clerk, clerk), 0);
+    const auto result = testing_support::RunChildProgram(
+        testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, home + "/t.fbk", home + "/новая.fdb"},
+        {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", home}}, clerk, {});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.output.rfind("Исправление БД " + damaged + " не выполнено. ", 0), 0u) << result.output;
+    EXPECT_EQ(result.output.find("не могут прочитать"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("corrupt"), std::string::npos) << result.output;
+    EXPECT_TRUE(testing_support::ReadBytes(damaged) == bytes) << "the damaged file was changed";
+    EXPECT_FALSE(boost::filesystem::exists(home + "/новая.fdb"));
 }
 
 // The calls of the client library, but the damaged file is swapped for
