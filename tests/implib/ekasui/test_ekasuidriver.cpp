@@ -920,6 +920,155 @@ TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
 }
 
+// Two clerks import a package whose road is not in the database yet, at the
+// same moment, a few times over: the second waits for the road the first
+// makes and uses it; the road is made once, and both end with their box.
+TEST_F(EKASUIDriver, APackageWhoseRoadIsNotThereYetTwiceAtOnceMakesTheRoadOnce) {
+    WriteUp("17");
+    WriteWay();
+    WriteFile("KM", {{{"KMID", "1"}, {"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"},
+                      {"LENGTH", "1000"}, {"BEGIN_M", "0"}, {"END_M", "1000"}, {"ROWSTAMP", "1"}}});
+    const std::string box = "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 1 из 1\n\n\n"
+                            "Импорт выполнен за ЧЧ:ММ:СС";
+    const auto other = OtherConnection();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Exec(L"delete from ADM_ROAD");
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[0] = true;
+        // Each clerk would have the road made; only the first is asked.
+        ScriptedPrompt otherPrompt;
+        otherPrompt.Answer(true);
+        ScriptedPrompt prompt;
+        prompt.Answer(true);
+        auto context = Choose({0});
+
+        std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+        ImportEKASUIPackage(*context, prompt);
+        second.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        std::vector<std::string> boxes = Timeless(prompt.Seen());
+        for (const std::string& told : Timeless(otherPrompt.Seen())) boxes.push_back(told);
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), box), 2) << testing::PrintToString(boxes);
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [](const std::string& told) { return told.rfind("ask Создать дорогу?", 0) == 0; }),
+                  1)
+            << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.size(), 3u) << testing::PrintToString(boxes);
+        EXPECT_EQ(Value(L"select count(*) from ADM_ROAD where code = '17'"), L"1");
+    }
+    other->Disconnect();
+}
+
+// The same package of curve break points imported by two clerks at the same
+// moment, a few times over: each way's points are one package's, never a
+// second time beside the first's.
+TEST_F(EKASUIDriver, TheSameCurvePointsTwiceAtOnceAreStoredOnce) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    std::vector<PackageRow> points;
+    for (int i = 1; i <= 13; ++i)
+        points.push_back({{"SITEID", "17"}, {"PLANID", std::to_string(i)}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
+                          {"KM", "12"}, {"M", std::to_string(i * 10)}, {"IZN", "5"}, {"RIHT", "600"},
+                          {"SHAB", "1520"}, {"TYPE", "0"}, {"UROV", "85,5"}, {"ROWSTAMP", std::to_string(i)}});
+    WriteFile("PLAN", points);
+    const auto other = OtherConnection();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[21] = true;
+        ScriptedPrompt otherPrompt;
+        auto context = Choose({21});
+
+        std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+        Run(*context);
+        second.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        EXPECT_EQ(Value(L"select count(*) from APR_CRV_POINTS"), L"13");
+        EXPECT_EQ(Value(L"select count(distinct m) from APR_CRV_POINTS"), L"13");
+        const auto boxes = Timeless(otherPrompt.Seen());
+        ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+        EXPECT_NE(boxes[0].find(" • точек излома кривых: 13 из 13\n"), std::string::npos) << boxes[0];
+    }
+    other->Disconnect();
+}
+
+// A clerk's passport CSV of ways that have no periods yet, imported in the
+// window's transaction, and another clerk's package of the same ways loaded
+// at the same moment, a few times over, either first: the later one loads
+// after the earlier, and every way ends with one current period of its
+// kilometres, in which the later import's rows are.
+TEST_F(EKASUIDriver, AWindowsPassportCsvAndAPackageOfNewWaysAtOnceLeaveOnePeriodAWay) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
+        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "5")});
+    const std::string csv = package_.Write(
+        "km.csv", "Нестандартные километры\r\n№ п/п;Путь;Километр;Длина, м;Примечание\r\nПЧ-7\r\n"
+                  "Направление: Москва - Тверь (1001);Путь 1\r\n1;1;5;1100;\r\n2;2;5;1200;\r\n");
+    const Table packageRows = {{L"1", L"5", L"1000"}, {L"1", L"6", L"1000"}, {L"2", L"5", L"1000"}};
+    const Table csvRows = {{L"1", L"5", L"1100"}, {L"2", L"5", L"1200"}};
+    const auto other = OtherConnection();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Exec(L"delete from TPL_NST_KM_PERIOD");
+        Exec(L"delete from TPL_DIST_SECTION_PERIOD");
+        Exec(L"delete from ADM_DISTANTION");
+        Exec(L"delete from ADM_WAY");
+        Exec(L"delete from ADM_DIRECTION");
+        for (const wchar_t* way : {L"1", L"2"}) AddWay(L"1001", way);
+        Exec(L"insert into adm_distantion (adm_road_id, code, name) values ((select id from adm_road where code = "
+             L"'17'), '7', 'ПЧ-7')");
+        for (const wchar_t* way : {L"1", L"2"}) {
+            Exec(L"insert into tpl_dist_section_period (adm_way_id, start_date, end_date) values ((select w.id from "
+                 L"ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '1001' and w.code = '" +
+                 std::wstring(way) + L"'), '2020-01-01', '9999-12-31')");
+            Exec(L"insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
+                 L"end_km, end_m) values ((select max(id) from tpl_dist_section_period), (select id from "
+                 L"adm_distantion where code = '7'), 1, 0, 20, 0)");
+        }
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[0] = true;
+        ScriptedPrompt otherPrompt;
+        std::thread package([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+        // The clerk saves at once: a package that waits for the window goes on then.
+        ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, VRoadsHeld::UntilSaved);
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+        package.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        EXPECT_EQ(Timeless(otherPrompt.Seen()),
+                  std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: 3 "
+                                           "из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+        EXPECT_EQ(Rows(L"select w.code, count(*) from TPL_NST_KM_PERIOD p join ADM_WAY w on w.id = p.adm_way_id "
+                       L"where p.start_date <= current_date and current_date <= p.end_date group by w.code order by 1"),
+                  (Table{{L"1", L"1"}, {L"2", L"1"}}))
+            << "one current period a way";
+        const Table rows = Rows(L"select w.code, k.km, k.len from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                                L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2");
+        EXPECT_TRUE(rows == packageRows || rows == csvRows) << testing::PrintToString(rows);
+    }
+    other->Disconnect();
+}
+
 // A way an earlier build left with two current periods of its kilometres:
 // none is chosen, and the results box names the way and the table and says
 // what the clerk can do; the other way loads.
@@ -1326,7 +1475,24 @@ TEST_F(EKASUIDriver, APackagesKilometresBesideAnUnsavedPassportCsvOfTheSameWay) 
         if (otherUi->IsActive()) other->Commit(*otherUi);
         return Timeless(otherPrompt.Seen());
     };
-    auto boxes = runPackage(std::chrono::seconds(2));
+    std::vector<std::string> boxes;
+    std::vector<std::string> waited;
+    {
+        const implibtest::ProgressWindows windows;
+        boxes = runPackage(std::chrono::seconds(2));
+        waited = windows.Calls();
+    }
+    // Its progress window says for whom it waits.
+    EXPECT_NE(std::find_if(waited.begin(), waited.end(),
+                           [](const std::string& call) {
+                               return call.rfind("message 0 Дорогу 17 держит импорт паспортных данных КВЛП (CSV) "
+                                                 "пользователя ",
+                                                 0) == 0 &&
+                                      call.find(", не сохранённый в окне программы; ожидание, пока его сохранят или "
+                                                "отменят") != std::string::npos;
+                           }),
+              waited.end())
+        << testing::PrintToString(waited);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
     EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: её дольше 2 с держит "
                              "импорт паспортных данных КВЛП (CSV) пользователя ",
