@@ -194,9 +194,11 @@ TEST_F(RoadLocks, TheWindowsImportHoldsItsRoadsUntilTheClerkSavesOrCancels) {
             else
                 db_->Rollback(*ui_);
         });
-        EXPECT_FALSE(package.Take({L"17"}).has_value());
+        VPackageRoadLock after(other, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, 3min);
+        const std::optional<VRoadRefusal> waitedFor = after.Take({L"17"});
+        EXPECT_FALSE(waitedFor.has_value()) << Utf8(waitedFor);
         clerk.join();
-        package.Release();
+        after.Release();
         *ui_ = db_->StartTransaction();
     }
     other->Disconnect();
