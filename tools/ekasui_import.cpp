@@ -16,16 +16,19 @@
 // kilometre length), the kinds by their positions in the dialog's list
 // (--kinds 0,1,7) and the clearing choices by option.
 //
-//   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER|ARCHIVE.zip
-//   ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER
+//   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] [--wait SECONDS] DATABASE FOLDER|ARCHIVE.zip
+//   ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] [--wait SECONDS] DATABASE FOLDER
 //   ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER
 //   ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER
-//   ekasui_import --passport-csv [--log FILE] DATABASE FILE...
+//   ekasui_import --passport-csv [--log FILE] [--wait SECONDS] DATABASE FILE...
 //
 // With --passport-csv it imports KVL-P passport tables saved as CSV files
 // instead, as the command "Импорт паспортных данных КВЛП (CSV)" does,
 // prints the import's log lines of levels 1 to 3 and commits what the
 // import wrote.
+//
+// --wait SECONDS is how long any of them waits for another import that holds
+// a road it loads (90 unless given).
 //
 // An archive is unpacked as the program's ZIP import unpacks it, into the
 // per-user ekasui folder, which is emptied before and after the import; its
@@ -33,10 +36,12 @@
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <boost/filesystem.hpp>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,27 +62,23 @@
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/kvlpconvert/kvlpconvertdriver.h"
 #include "implib/passportcsv/passportcsvimport.h"
+#include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/roadlock.h"
 #include "implib/common/zippackage.h"
 #include "baselib/xmllibrary.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] DATABASE FOLDER|ARCHIVE.zip\n"
-                 "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] DATABASE FOLDER\n"
+    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] [--wait SECONDS] DATABASE "
+                 "FOLDER|ARCHIVE.zip\n"
+                 "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] [--wait SECONDS] DATABASE "
+                 "FOLDER\n"
                  "       ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER\n"
                  "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER\n"
-                 "       ekasui_import --passport-csv [--log FILE] DATABASE FILE...\n";
+                 "       ekasui_import --passport-csv [--log FILE] [--wait SECONDS] DATABASE FILE...\n";
     return 2;
-}
-
-// Whether the folder holds the first part of a KVL-P package table.
-bool IsKVLPPackage(const std::string& folder) {
-    for (const wchar_t* table : {L"UP", L"WAY", L"KM", L"PODR", L"PODRGR", L"ISSOEXT", L"STANKM", L"STR", L"VUS",
-                                 L"GB", L"LRR", L"CAT", L"SCR", L"NAKL", L"RLT", L"REM", L"PLAN"})
-        if (PackageFileExists(StringToWString(folder), std::wstring(table) + L".00.xml")) return true;
-    return false;
 }
 
 // "0,1,7": the kinds at those positions of the dialog's list; false for
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
 
     bool update = false, ignoreDates = false, alwaysYes = false, clearWays = false, keepData = false;
     bool kvlpTables = false, passportCsv = false;
-    std::string log, kinds, kvlpRoad;
+    std::string log, kinds, kvlpRoad, wait;
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -165,6 +166,8 @@ int main(int argc, char** argv) {
             log = argv[++i];
         else if (arg == "--kinds" && i + 1 < argc)
             kinds = argv[++i];
+        else if (arg == "--wait" && i + 1 < argc)
+            wait = argv[++i];
         else if (arg == "--clear-ways")
             clearWays = true;
         else if (arg == "--keep-data")
@@ -181,6 +184,12 @@ int main(int argc, char** argv) {
     if (passportCsv ? operands.size() < 2 : operands.size() != 2) return Usage();
     std::vector<bool> kvlpKinds(kKVLPDataKindCount, true);
     if (!kinds.empty() && !ReadKinds(kinds, kvlpKinds)) return Usage();
+    std::chrono::milliseconds patience = kHeldStepPatience;
+    if (!wait.empty()) {
+        const std::optional<std::int32_t> seconds = ReadCount(StringToWString(wait));
+        if (!seconds) return Usage();
+        patience = std::chrono::seconds(*seconds);
+    }
     if (!log.empty()) GetLog().Open(StringToWString(log), 4);
 
     std::string server, path;
@@ -207,7 +216,7 @@ int main(int argc, char** argv) {
             std::vector<std::wstring> files;
             for (size_t i = 1; i < operands.size(); ++i) files.push_back(UTF8ToWString(operands[i]));
             const std::uint64_t before = GetLog().GetAppendedCount();
-            ImportPassportCSV(database, uiTransaction, files);
+            ImportPassportCSV(database, uiTransaction, files, VRoadsHeld::ToTheEnd, patience);
             PrintLoggedSince(before);
             if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
             database->Disconnect();
@@ -216,7 +225,7 @@ int main(int argc, char** argv) {
         if (IsCsvFile(folder)) {
             GetLog().SetLevel(3);
             const std::uint64_t before = GetLog().GetAppendedCount();
-            ImportEKASUICodesCSV(database, uiTransaction, StringToWString(folder));
+            ImportEKASUICodesCSV(database, uiTransaction, StringToWString(folder), VRoadsHeld::ToTheEnd, patience);
             PrintLoggedSince(before);
             if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
             database->Disconnect();
@@ -242,11 +251,12 @@ int main(int argc, char** argv) {
             database->Disconnect();
             return 0;
         }
-        if (IsKVLPPackage(folder)) {
+        if (IsKVLPPackageFolder(StringToWString(folder))) {
             VKVLPImportContext context(database, uiTransaction, StringToWString(folder), [](const VException& e) {
                 std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
             });
             context.m_dataKinds = kvlpKinds;
+            context.m_heldPatience = patience;
             context.m_clearDirectionsAndWays = clearWays;
             context.m_clearData = !keepData;
             KVLP_ImportPackage(context, prompt);
@@ -259,6 +269,7 @@ int main(int argc, char** argv) {
             database, uiTransaction, StringToWString(folder), packageName,
             [](const VException& e) { std::cerr << WStringToUTF8(e.GetFullText()) << "\n"; });
         context.m_updateMode = update;
+        context.m_heldPatience = patience;
         context.m_ignoreHronoDate = update && ignoreDates;
 
         ImportEKASUIPackage(context, prompt);

@@ -17,6 +17,7 @@
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/passportcsv/passportcsvimport.h"
 #include "implib/common/packagefile.h"
+#include "implib/common/roadlock.h"
 #include "implib/common/zippackage.h"
 #include "uilib/imports/compareekasuidialog.h"
 #include "uilib/imports/comparisonresult.h"
@@ -143,15 +144,31 @@ void VTrelvikMainFrame::OnImportKVLPCsv(wxCommandEvent&) {
     if (chosen.empty()) return;
     std::vector<std::wstring> paths;
     for (const wxString& path : chosen) paths.push_back(path.ToStdWstring());
-    // The import writes in the user-interface transaction and commits nothing.
-    OpenUiTransaction();
-    ImportPassportCSV(database_, transaction_, paths);
+    // The import writes in the user-interface transaction and commits
+    // nothing: the roads it loads stay held until the clerk saves or cancels.
+    RunWindowImport([&] { ImportPassportCSV(database_, transaction_, paths, VRoadsHeld::UntilSaved); });
 }
 
 void VTrelvikMainFrame::OnImportEKASUICodesCsv(wxCommandEvent&) {
     wxFileDialog chooser(this, L"Выберите файл CSV", wxEmptyString, wxEmptyString, L"Файл CSV (*.csv)|*.csv",
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR);
     if (chooser.ShowModal() != wxID_OK) return;
+    const std::wstring path = chooser.GetPath().ToStdWstring();
+    RunWindowImport([&] { ImportEKASUICodesCSV(database_, transaction_, path, VRoadsHeld::UntilSaved); });
+}
+
+void VTrelvikMainFrame::RunWindowImport(const std::function<void()>& import) {
     OpenUiTransaction();
-    ImportEKASUICodesCSV(database_, transaction_, chooser.GetPath().ToStdWstring());
+    const std::uint64_t started = transaction_->GetStartNumber();
+    // An import that wrote nothing leaves nothing to save and holds no road.
+    struct VLetGo {
+        VTrelvikMainFrame& frame;
+        std::uint64_t started;
+        ~VLetGo() {
+            LetGoOfRoadsUnchanged(*frame.database_, *frame.transaction_);
+            // Begun anew: the grids read again.
+            if (frame.transaction_->GetStartNumber() != started) frame.ReloadTopGrids();
+        }
+    } done{*this, started};
+    import();
 }

@@ -222,6 +222,10 @@ private:
     void OnImportKVLPPackage(wxCommandEvent& event);
     void OnImportKVLPCsv(wxCommandEvent& event);
     void OnImportEKASUICodesCsv(wxCommandEvent& event);
+    // Runs an import into the window's transaction (opened first): the roads
+    // it holds are let go when it wrote nothing, and the grids read again
+    // when the transaction began anew.
+    void RunWindowImport(const std::function<void()>& import);
     // The import dialog over the package folder and, when it says so, the
     // import; true when the import ran.
     bool RunEKASUIImport(const std::wstring& folder, const std::wstring& packageName);

@@ -4,12 +4,18 @@
 #include "dblib/client/ibapi.h"
 
 static_assert(kUniqueKeyViolation == isc_unique_key_violation);
+static_assert(kNoPrivilege == isc_no_priv);
+static_assert(kMultipleRowsInSingleton == isc_sing_select_err);
 
 VServerError::VServerError(const std::wstring& message, const std::wstring& description,
                            const std::intptr_t* status, const char* source, int line)
     : VSimpleException(message, description, source, line) {
     if (!status || !ibapi::Failed(status)) return;
     code_ = status[1];
+    ibapi::AnyStatusItem(status, [this](ISC_STATUS kind, ISC_STATUS value) {
+        if (kind == isc_arg_gds) codes_.push_back(value);
+        return false;
+    });
     rowConflict_ = IsLockConflict(status);
     concurrentTransaction_ = ConcurrentTransaction(status);
     // The arguments of the first code run up to the next code or the end;
@@ -30,4 +36,10 @@ VServerError::VServerError(const std::wstring& message, const std::wstring& desc
             at += 2;
         }
     }
+}
+
+bool VServerError::HasEngineCode(std::intptr_t code) const {
+    for (const std::intptr_t each : codes_)
+        if (each == code) return true;
+    return false;
 }

@@ -12,6 +12,11 @@
 // A row repeats the value of a primary or unique key of its table; the
 // arguments are the constraint's name and the table's.
 constexpr std::intptr_t kUniqueKeyViolation = 335544665;
+// The user lacks the right the statement needs (a table's SELECT, INSERT,
+// UPDATE, or ALTER of a table for a change of its trigger).
+constexpr std::intptr_t kNoPrivilege = 335544352;
+// A subquery that must give one row gave several.
+constexpr std::intptr_t kMultipleRowsInSingleton = 335544652;
 
 // The sentence shown for a constraint of the passport schema, by its name as
 // the schema writes it (in capitals); empty for a name it does not know.
@@ -25,6 +30,9 @@ public:
                  const char* source, int line);
     // 0 when the vector held no error.
     std::intptr_t GetEngineCode() const { return code_; }
+    // Whether the code is among every error of the vector, the first one's
+    // included: a refused structure change names the missing right second.
+    bool HasEngineCode(std::intptr_t code) const;
     // The names the server gave with the code, as it gave them.
     const std::vector<std::string>& GetArguments() const { return arguments_; }
     // Whether the statement met a row that another transaction holds or
@@ -35,6 +43,7 @@ public:
 
 private:
     std::intptr_t code_ = 0;
+    std::vector<std::intptr_t> codes_;
     std::vector<std::string> arguments_;
     bool rowConflict_ = false;
     std::optional<std::int64_t> concurrentTransaction_;

@@ -30,6 +30,15 @@ void VIBDatabase::Attach(bool silent) {
     }
 }
 
+std::shared_ptr<VIBDatabase> VIBDatabase::AttachAnother() const {
+    auto other = std::make_shared<VIBDatabase>();
+    other->StoreParameters(server_.c_str(), path_.c_str(), user_.c_str(), password_.c_str());
+    other->role_ = role_;
+    other->charset_ = charset_;
+    other->Attach(true);
+    return other;
+}
+
 void VIBDatabase::Disconnect() {
     if (!IsConnected()) return;
     // A failure leaves the transactions not yet rolled back in the set.

@@ -57,6 +57,10 @@ public:
     void Connect(bool silent);
     // The attachment itself, with the stored parameters.
     void Attach(bool silent);
+    // A second attachment to the same database as the same user, with this
+    // connection's parameters, for work that must outlive a reconnection of
+    // this one; thrown as Attach throws.
+    std::shared_ptr<VIBDatabase> AttachAnother() const;
     // Create makes the file as the administrator and attaches as the user; a
     // step after the file was made that fails (the grant, the attach as the
     // user, a refused login among them) removes it (RemoveUnfinished) and

@@ -6,6 +6,7 @@
 #include "implib/common/defaultnod.h"
 #include "implib/common/importcontext.h"
 #include "implib/common/kmtrigger.h"
+#include "implib/common/roadlock.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/stationbounds.h"
 #include "implib/common/wayqueries.h"
@@ -23,8 +24,6 @@ VSqlTexts ImportCommonStatementTexts() {
         {"DeclareSrvReportColumns", DeclaredInsertText(kSrvReportTable, DeclareSrvReportColumns)},
         {"DeclareStationColumns", DeclaredInsertText("ADM_STATION", DeclareStationColumns)},
         {"kKmFullLoadMark", kKmFullLoadMark},
-        {"kKmLoadLockSql", kKmLoadLockSql},
-        {"kKmLoadLockRowSql", kKmLoadLockRowSql},
         {"kKmTriggerStateSql", StringToWString(kKmTriggerStateSql)},
     };
     for (bool withRowIds : {false, true})
@@ -32,5 +31,6 @@ VSqlTexts ImportCommonStatementTexts() {
                              DeclareSectionColumns(s, withRowIds);
                          })});
     AppendSqlTexts(texts, WayStatementTexts());
+    AppendSqlTexts(texts, RoadLockStatementTexts());
     return texts;
 }

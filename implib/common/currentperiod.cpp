@@ -26,14 +26,19 @@ bool SingleCurrentPeriod(VIBSqlStatement& query, std::wstring& periodId, const s
     std::vector<std::wstring> ids;
     QueryBoundColumn(query, ids, wayText);
     several = ids.size() > 1;
-    if (several)
-        VLogStream(1) << L"У пути " << wayText << L" несколько текущих периодов в " << table << L"; период не выбран.";
+    if (several) VLogStream(1) << SeveralCurrentPeriodsText(wayText, table);
     if (ids.size() != 1 || !IsInteger(ids.front())) return false;
     periodId = ids.front();
     return true;
 }
 
 }  // namespace
+
+std::wstring SeveralCurrentPeriodsText(const std::wstring& way, const std::wstring& table) {
+    return L"путь " + way + L": в таблице " + table +
+           L" у него несколько текущих периодов, и данные этого пути в неё не загружены; оставьте текущим один период "
+           L"(у лишних поставьте дату конца раньше сегодняшней или удалите их) и повторите импорт";
+}
 
 std::wstring CurrentPeriodByWayTextSql(const std::wstring& table) {
     return L"SELECT a.ID FROM " + table + kWayPeriodJoin + L" " + kWayTextMarker + L" and " +

@@ -16,6 +16,12 @@ std::wstring CurrentPeriodByWayTextSql(const std::wstring& table);
 // the way's text).
 std::wstring LastEndedPeriodByWayTextSql(const std::wstring& table);
 
+// What a clerk reads of a way that holds several current periods in a table
+// (an earlier build could make a second): none is chosen, the way's data of
+// the table is not loaded, and how to leave one. `way` as the import names
+// ways ("1001-1").
+std::wstring SeveralCurrentPeriodsText(const std::wstring& way, const std::wstring& table);
+
 // Supplies the ADM_WAY id of the way, found or created; false when the way
 // cannot be had.
 using VWayIdSource = std::function<bool(std::wstring& wayId)>;

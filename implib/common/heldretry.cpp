@@ -19,10 +19,13 @@ bool IsHeldElsewhere(const VException& error) {
     return server && server->IsRowConflict();
 }
 
-std::wstring HeldElsewhereText(std::chrono::milliseconds patience) {
+std::wstring LongerThanText(std::chrono::milliseconds patience) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience).count();
-    return L"дольше " + std::to_wstring(seconds < 1 ? 1 : seconds) +
-           L" с держит другой пользователь (другой импорт)";
+    return L"дольше " + std::to_wstring(seconds < 1 ? 1 : seconds) + L" с";
+}
+
+std::wstring HeldElsewhereText(std::chrono::milliseconds patience) {
+    return LongerThanText(patience) + L" держит другой пользователь (другой импорт)";
 }
 
 void RetryWhileHeld(const std::function<void()>& step, std::chrono::milliseconds patience) {

@@ -38,3 +38,5 @@ bool IsHeldElsewhere(const VException& error);
 // waited out `patience` in vain, as the results and the log tell it after
 // what was held (N at least 1).
 std::wstring HeldElsewhereText(std::chrono::milliseconds patience);
+// Its start, "дольше N с".
+std::wstring LongerThanText(std::chrono::milliseconds patience);

@@ -1,6 +1,8 @@
 #include "implib/common/importvalues.h"
 
 #include <boost/lexical_cast.hpp>
+
+#include <algorithm>
 #include <cmath>
 
 #include "baselib/text.h"
@@ -20,6 +22,30 @@ std::optional<std::int64_t> ReadInt64(const std::wstring& text) {
 }
 
 bool IsInteger(const std::wstring& text) { return ReadInt64(text).has_value(); }
+
+namespace {
+
+bool AllDigits(const std::wstring& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// Digits whose value an INTEGER column holds.
+bool FitsInteger(const std::wstring& digits) {
+    const size_t first = std::min(digits.find_first_not_of(L'0'), digits.size());
+    const std::wstring_view value = std::wstring_view(digits).substr(first);
+    return value.size() < 10 || (value.size() == 10 && value <= L"2147483647");
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ReadCount(const std::wstring& text) {
+    if (!AllDigits(text) || !FitsInteger(text)) return std::nullopt;
+    std::int64_t value = 0;
+    for (wchar_t c : text) value = value * 10 + (c - L'0');
+    return std::int32_t(value);
+}
+
+bool IsCountPastRange(const std::wstring& text) { return AllDigits(text) && !FitsInteger(text); }
 
 std::optional<double> ReadDecimal(const std::wstring& text) {
     try {

@@ -33,6 +33,13 @@ std::optional<T> ReadInteger(const std::wstring& text) {
     return T(*value);
 }
 bool IsInteger(const std::wstring& text);
+// A count as the passport tables write one (a kilometre, a metre, a length,
+// a speed): decimal digits alone, without a sign or a blank, of a value an
+// INTEGER column holds (up to 2147483647); none for anything else ("-5",
+// "1O0", "2147483648").
+std::optional<std::int32_t> ReadCount(const std::wstring& text);
+// Whether the text is digits alone that are past what ReadCount reads.
+bool IsCountPastRange(const std::wstring& text);
 // The finite number a whole text spells in the C locale's form (a point
 // before the decimals, an optional exponent); none for anything else, an
 // infinity or a NaN included.

@@ -9,17 +9,12 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
-#include "implib/common/identityclash.h"
-#include "implib/common/keyclash.h"
 
 const wchar_t* const kKmTriggerOff = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM INACTIVE";
 const wchar_t* const kKmTriggerOn = L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM ACTIVE";
 const wchar_t* const kKmFullLoadMark =
     L"execute block as declare done integer; begin done = rdb$set_context('USER_TRANSACTION', "
     L"'NST_KM_FULL_LOAD', '1'); end";
-
-const wchar_t* const kKmLoadLockSql = L"select ID from SRV_COMPLETE_FILL where TABLE_NAME = ? with lock";
-const wchar_t* const kKmLoadLockRowSql = L"insert into SRV_COMPLETE_FILL(TABLE_NAME) values(?)";
 
 const char* const kKmTriggerStateSql =
     "select rdb$trigger_inactive, rdb$trigger_source from rdb$triggers "
@@ -43,6 +38,20 @@ std::wstring KmTriggerDefinition() {
                           L" нет триггера нестандартных километров TRG_AFTERINS_NON_STD_KM");
 }
 
+// A user who may not alter the trigger: what that means for the load, which
+// goes on whole.
+std::wstring NoRightText(bool updating) {
+    if (updating)
+        return L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не обновлён, так как у пользователя нет права "
+               L"изменять триггеры базы: километры загружены, только медленнее (прежний триггер сбрасывает абсолютные "
+               L"начала километров пути при каждой строке, а импорт пересчитывает их в конце); обновит его импорт "
+               L"километров, выполненный администратором базы.";
+    return L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM выключен и не включён, так как у пользователя нет "
+           L"права изменять триггеры базы: километры загружены, но пока он выключен, километр, добавленный вручную, не "
+           L"сбрасывает абсолютные начала километров своего пути; включит его импорт километров, выполненный "
+           L"администратором базы.";
+}
+
 }  // namespace
 
 void VKmFullLoadMark::Keep(VIBDatabase& database, VIBTransaction& transaction) {
@@ -54,67 +63,6 @@ void VKmFullLoadMark::Keep(VIBDatabase& database, VIBTransaction& transaction) {
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 4));
     }
-}
-
-VKmLoadLock::~VKmLoadLock() { Release(); }
-
-bool VKmLoadLock::Take(const std::shared_ptr<VIBDatabase>& database, const std::wstring& roadCode,
-                       std::chrono::milliseconds patience) {
-    Release();
-    database_ = database;
-    const std::wstring name = KmLoadLockName(roadCode);
-    try {
-        RetryWhileHeld(
-            [&] {
-                // A fresh snapshot each try: one older than the holder's end can never lock the row.
-                for (bool made = false;; made = true) {
-                    transaction_ = std::make_unique<VIBTransaction>(database_->StartTransaction());
-                    std::wstring locked;
-                    try {
-                        locked = QueryBoundValue(database_, *transaction_, kKmLoadLockSql, name);
-                    } catch (...) {
-                        Release();
-                        throw;
-                    }
-                    if (!locked.empty() || made) return;
-                    Release();
-                    // The road's first load makes its row, committed at once; another
-                    // load making it at the same moment makes it for both.
-                    try {
-                        RunInOwnTransaction(*database_, [&](VIBTransaction& own) {
-                            InsertWithFreshId(database_, own, "SRV_COMPLETE_FILL",
-                                              [&] { ExecuteBound(database_, own, kKmLoadLockRowSql, name); });
-                        });
-                    } catch (const VException& e) {
-                        if (!IsKeyClash(e, "SRV_COMPLETE_FILL")) throw;
-                    }
-                }
-            },
-            patience);
-        return true;
-    } catch (const VException& e) {
-        if (!IsHeldElsewhere(e)) throw;
-        GetLog().Write(VLogRecord(e.GetFullText(), 4));
-        return false;
-    }
-}
-
-void VKmLoadLock::Release() noexcept {
-    if (!transaction_) return;
-    try {
-        if (transaction_->IsActive()) database_->Rollback(*transaction_);
-    } catch (const VException& e) {
-        GetLog().Write(VLogRecord(e.GetFullText(), 1));
-    } catch (const std::exception& e) {
-        VLogStream(1) << e.what();
-    }
-    transaction_.reset();
-}
-
-std::wstring KmLoadLockName(const std::wstring& roadCode) { return L"TPL_NST_KM " + roadCode; }
-
-std::wstring KmLoadHeldText(const std::wstring& roadCode, std::chrono::milliseconds patience) {
-    return L"дорогу " + roadCode + L" " + HeldElsewhereText(patience);
 }
 
 void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::milliseconds patience) {
@@ -136,7 +84,7 @@ void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::millisecon
 
 std::optional<std::wstring> KmTriggerRestoreFailure(const std::shared_ptr<VIBDatabase>& database,
                                                     std::chrono::milliseconds patience) {
-    const wchar_t* doing = L"включён";
+    bool updating = false;
     try {
         std::wstring inactive;
         std::wstring source;
@@ -151,7 +99,7 @@ std::optional<std::wstring> KmTriggerRestoreFailure(const std::shared_ptr<VIBDat
             // A database an earlier build made: without the new body a full
             // load's rows would run the trigger, clearing the starts of the
             // way's other periods, row by row.
-            doing = L"обновлён";
+            updating = true;
             const std::wstring definition = KmTriggerDefinition();
             RunWhileHeldInOwnTransaction(
                 *database,
@@ -163,15 +111,18 @@ std::optional<std::wstring> KmTriggerRestoreFailure(const std::shared_ptr<VIBDat
                              L"километров его больше не выключает.";
         }
         if (inactive != L"1") return std::nullopt;
-        doing = L"включён";
+        updating = false;
         VLogStream(2) << L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM был выключен; он включается.";
         SwitchKmTrigger(*database, true, patience);
         return std::nullopt;
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        const auto* server = dynamic_cast<const VServerError*>(&e);
+        if (server && server->HasEngineCode(kNoPrivilege)) return NoRightText(updating);
         const std::wstring text = e.GetDescription();
         // SwitchKmTrigger's own sentence leads with Russian already.
         if (text.rfind(L"Триггер", 0) == 0) return text;
-        return std::wstring(L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не ") + doing + L": " + text;
+        return std::wstring(L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не ") +
+               (updating ? L"обновлён" : L"включён") + L": " + text;
     }
 }

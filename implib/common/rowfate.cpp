@@ -134,6 +134,7 @@ std::wstring WithRowTally(const std::wstring& counts, const VRowTally& tally, co
     clause(tally.repeated, std::wstring(L"повторяются в ") + where);
     clause(tally.otherValues, L"в базе другие значения");
     clause(tally.older, L"не новее версии в базе");
+    clause(tally.badNumbers, L"с ошибочным числом");
     return text;
 }
 

@@ -46,12 +46,16 @@ struct VRowTally {
     std::int64_t otherValues = 0;
     // Passed over by the update's date filter: not newer than the stored version.
     std::int64_t older = 0;
+    // Refused for a count (ReadCount) that is no number, below zero or past
+    // the column's range.
+    std::int64_t badNumbers = 0;
     void Add(VRowFate fate);
 };
 
 // The summary's counts with a clause for each kind of row not stored, when
 // there are any: ", уже были в базе: N", ", повторяются в <where>: N",
-// ", в базе другие значения: N", ", не новее версии в базе: N".
+// ", в базе другие значения: N", ", не новее версии в базе: N",
+// ", с ошибочным числом: N".
 std::wstring WithRowTally(const std::wstring& counts, const VRowTally& tally, const wchar_t* where = L"пакете");
 
 // A row's place as a clerk reads it: "GB.00.xml, путь 1 направления 24810,

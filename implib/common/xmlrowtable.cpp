@@ -19,6 +19,8 @@ struct VXmlRowTableBuilder {
     VXmlRootChildren children = VXmlRootChildren::Elements;
     int depth = 0;
     bool overflow = false;
+    // Stopped after the root's start tag, as asked.
+    bool rootOnly = false;
     // The root's text since its last child of another kind, and whether that
     // child was a CDATA section (the tree joins adjacent ones).
     bool textPending = false;
@@ -123,6 +125,10 @@ struct VXmlRowTableBuilder {
         }
         element.attributeCount = std::uint32_t(table.attributes_.size()) - element.firstAttribute;
         table.elements_.push_back(element);
+        if (children == VXmlRootChildren::None) {
+            rootOnly = true;
+            xmlStopParser(context);
+        }
     }
 };
 
@@ -164,9 +170,11 @@ bool VXmlRowTable::Load(const std::wstring& path, VXmlRootChildren children) {
     if (!ReadXmlFile(path, bytes, foundName)) return false;
     // Room for the whole table at once: the names and values take at most
     // about the file's bytes, an element a "<" of it and an attribute an "=".
-    texts_.reserve(bytes.size());
-    elements_.reserve(std::size_t(std::count(bytes.begin(), bytes.end(), '<')));
-    attributes_.reserve(std::size_t(std::count(bytes.begin(), bytes.end(), '=')));
+    if (children != VXmlRootChildren::None) {
+        texts_.reserve(bytes.size());
+        elements_.reserve(std::size_t(std::count(bytes.begin(), bytes.end(), '<')));
+        attributes_.reserve(std::size_t(std::count(bytes.begin(), bytes.end(), '=')));
+    }
     const std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(
         xmlCreateMemoryParserCtxt(bytes.data(), int(bytes.size())), xmlFreeParserCtxt);
     if (!context) return false;
@@ -193,6 +201,7 @@ bool VXmlRowTable::Load(const std::wstring& path, VXmlRootChildren children) {
         xmlFreeDoc(context->myDoc);
         context->myDoc = nullptr;
     }
+    if (builder.rootOnly && !builder.overflow) return true;
     if (result != 0 || !context->wellFormed || builder.overflow || elements_.empty()) {
         Clear();
         return false;

@@ -14,6 +14,8 @@
 
 // What a row table keeps of the root's children.
 enum class VXmlRootChildren {
+    // The root alone: the parser stops at its start tag, whatever follows.
+    None,
     Elements,
     // Every child a document tree keeps once its text of white space only is
     // dropped: besides the elements, comments, processing instructions,

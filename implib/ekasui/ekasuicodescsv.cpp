@@ -18,6 +18,7 @@
 #include "implib/common/presentrows.h"
 #include "implib/ekasui/ekasuiidentifierholder.h"
 #include "implib/ekasui/ekasuiidentifierlock.h"
+#include "implib/common/roadlock.h"
 
 namespace {
 
@@ -108,13 +109,18 @@ bool TryQuery(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& tran
 
 class VEkasuiCodesImport {
 public:
-    VEkasuiCodesImport(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction)
-        : database_(std::move(database)), transaction_(std::move(transaction)) {}
+    VEkasuiCodesImport(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+                       VRoadsHeld held, std::chrono::milliseconds patience)
+        : database_(std::move(database)), transaction_(std::move(transaction)), roadsHeld_(held), patience_(patience) {}
 
     void Run(const std::wstring& path);
 
 private:
     bool ReadRoadCodes();
+    // Every road locked in the transaction: the file replaces the whole
+    // table. False after the log says why one was not; the road codes read
+    // again where the transaction began anew.
+    bool LockRoads();
     // The values of one four-cell row's insert (line `line` of the file, as
     // an editor numbers it), or a count of a missing road or way.
     void BuildInsert(const Row& row, size_t line);
@@ -144,6 +150,8 @@ private:
 
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;
+    VRoadsHeld roadsHeld_;
+    std::chrono::milliseconds patience_;
     std::wstring path_;
     VProgressPtr progress_;
     std::vector<std::wstring> roads_;
@@ -193,6 +201,7 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
     // Without the roads every row would count as missing and the delete
     // would empty the table: nothing runs.
     if (!ReadRoadCodes()) lookupFailed_ = true;
+    if (!lookupFailed_ && !LockRoads()) return;
     for (size_t i = 1; i < rows.size() && !lookupFailed_; ++i) {
         const Row& row = rows[i];
         if (row.empty() || (row.size() == 1 && row[0].empty())) continue;
@@ -223,6 +232,32 @@ bool VEkasuiCodesImport::ReadRoadCodes() {
     std::unique_ptr<VIBSqlStatement> query;
     if (!TryQuery(database_, *transaction_, kRoadCodesQuery, query, result)) return false;
     for (size_t i = 0; i < result.GetRowCount(); ++i) roads_.push_back(result.GetValue(i, 0).AsString());
+    return true;
+}
+
+bool VEkasuiCodesImport::LockRoads() {
+    const VRoadWaiting waiting = [this](const std::wstring& text) { Message(text.c_str()); };
+    for (int round = 0; round < 3; ++round) {
+        bool renewed = false;
+        const std::map<std::wstring, VRoadRefusal> refused = LockRoadsInTransaction(
+            database_, *transaction_, roads_, {L"импорт идентификаторов путей ЕКАСУИ (CSV)", roadsHeld_}, patience_,
+            waiting, &renewed);
+        if (!refused.empty()) {
+            NotLoaded(refused.begin()->second.Reason() + L"; таблица кодов путей не изменена");
+            return false;
+        }
+        if (!renewed) return true;
+        std::vector<std::wstring> before = std::move(roads_);
+        roads_.clear();
+        if (!ReadRoadCodes()) {
+            NotLoaded(kWayIdentifiersQueryFailed);
+            return false;
+        }
+        std::sort(before.begin(), before.end());
+        std::vector<std::wstring> now = roads_;
+        std::sort(now.begin(), now.end());
+        if (now == before) return true;
+    }
     return true;
 }
 
@@ -433,8 +468,8 @@ bool VEkasuiCodesImport::ExecuteStatements() {
 }  // namespace
 
 void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                          const std::wstring& path) {
-    VEkasuiCodesImport(std::move(database), std::move(transaction)).Run(path);
+                          const std::wstring& path, VRoadsHeld held, std::chrono::milliseconds patience) {
+    VEkasuiCodesImport(std::move(database), std::move(transaction), held, patience).Run(path);
 }
 
 VSqlTexts EkasuiCodesStatementTexts() {

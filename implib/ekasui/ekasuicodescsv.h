@@ -8,10 +8,12 @@
 // trimmed of white space. Row 0 is the header "Код дороги;Идентификатор
 // главного пути в ЕКАСУИ;Код направления;Номер пути"; every data row has the
 // four cells in that order.
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "dblib/dblib.h"
+#include "implib/common/roadlock.h"
 
 class VIBDatabase;
 class VIBTransaction;
@@ -24,13 +26,17 @@ class VIBTransaction;
 // One identifier belongs to one way: a row whose identifier another way
 // holds (a row left in the table or an earlier line of the file) is refused,
 // logged with the file, its line and both ways, and counted as failed. Lines
-// are numbered as an editor numbers them, the header being line 1. The
-// identifiers' lock (LockWayIdentifiers) is taken in the transaction before
-// anything is changed: another identifier import at the same time (this one
-// or a package's WAY.xml) waits for this one (for the lock timeout) and,
-// while this one is open or once it saved its rows, stops without a change.
+// are numbered as an editor numbers them, the header being line 1. Every
+// road of the database is locked in the transaction (LockRoadsInTransaction,
+// held as `held` says, another import that holds one waited for `patience`)
+// before a way is looked up, and then the identifiers' lock
+// (LockWayIdentifiers) before anything is changed: another identifier import
+// at the same time (this one or a package's WAY.xml) waits for this one (for
+// the lock timeout) and, while this one is open or once it saved its rows,
+// stops without a change.
 void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                          const std::wstring& path);
+                          const std::wstring& path, VRoadsHeld held = VRoadsHeld::ToTheEnd,
+                          std::chrono::milliseconds patience = kHeldStepPatience);
 
 // The statement texts of this import.
 VSqlTexts EkasuiCodesStatementTexts();

@@ -255,9 +255,10 @@ private:
     bool SetFields(VIBStatement& insert) {
         for (const Bound& bound : kBounds) {
             const std::wstring text = Value(bound.attribute);
-            const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
+            const std::optional<std::int32_t> value = ReadBound(text, &bound == &kBounds[0] || &bound == &kBounds[2]);
             if (!value) {
                 Problem('E', -7, bound.label + text + L" Код направления-пути: " + assetnum_);
+                CountBadNumber();
                 return false;
             }
             if (&bound == &kBounds[0]) row_.km = *value;
@@ -267,12 +268,12 @@ private:
             insert.SetLong(bound.column, *value);
         }
         const std::wstring length = Value(L"L");
-        if (const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(length))
+        if (const std::optional<std::int32_t> value = ReadCount(length))
             insert.SetLong("len", *value);
         else
             Refuse(insert, "len", L"Ошибочная длина: " + length);
         const std::wstring radius = Value(L"R");
-        if (const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(radius))
+        if (const std::optional<std::int32_t> value = ReadCount(radius))
             insert.SetLong("radius", *value);
         else
             Refuse(insert, "radius", L"Ошибочный радиус: " + radius);

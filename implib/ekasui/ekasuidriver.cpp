@@ -22,6 +22,7 @@
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/progresstexts.h"
+#include "implib/common/roadlock.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
@@ -144,6 +145,9 @@ private:
             return false;
         }
 
+        // An update read without UP.xml holds the road its package's name gives.
+        if (!roadLock_ && !c_.m_roadCode.empty() && !LockRoad(c_.m_roadCode)) return false;
+
         const std::wstring wayPath = FindPackageFile(c_.m_packageFolder, L"WAY.xml");
         if (wayPath.empty()) return EndWithError(-2, L"Файл WAY.xml не существует.");
         {
@@ -158,8 +162,12 @@ private:
             }
         }
 
-        // The road made and the report so far, for the workers to see.
+        // The road made and the report so far, for the workers to see, in
+        // the user-interface transaction too (begun anew where it holds no
+        // edit), where they look the road up.
         db_.CommitRetaining(own_);
+        if (VIBTransaction* ui = c_.m_uiTransaction.get(); ui && ui->IsActive() && !ui->changed)
+            RenewTransaction(db_, *ui);
         // Only a whole number goes into the statement.
         if (const std::optional<std::int32_t> length = ReadInteger<std::int32_t>(c_.m_defaultKmLength)) {
             // Another import writing it at the same moment is waited for.
@@ -228,6 +236,8 @@ private:
             VLogStream(1) << text;
             return false;
         }
+        // Another import that makes the road at this moment is waited for.
+        if (!LockRoad(code)) return false;
         if (!QueryBoundValue(c_.m_database, own_, kRoadIdSql, code).empty()) return true;
 
         const std::optional<std::wstring> name = BuiltInRoadName(code);
@@ -255,6 +265,30 @@ private:
         }
         InsertWithFreshId(c_.m_database, own_, "ADM_ROAD",
                           [&] { ExecuteBound(c_.m_database, own_, kInsertRoadSql, code, *name); });
+        return true;
+    }
+
+    // The package's road, held to the end of the import; false after the
+    // results box tells why another import keeps it.
+    bool LockRoad(const std::wstring& code) {
+        roadLock_ = std::make_unique<VPackageRoadLock>(
+            c_.m_database, VRoadHolder{L"импорт пакета ЕКАСУИ " + c_.m_packageName}, c_.m_heldPatience,
+            [this](const std::wstring& text) {
+                if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из ЕКАСУИ", false);
+                waiting_->SetMessage(0, text.c_str());
+            });
+        const std::optional<VRoadRefusal> refusal = roadLock_->Take({code});
+        waiting_.reset();
+        if (refusal) {
+            VLogStream(1) << refusal->Sentence();
+            reporter_->Report('E', -32766, refusal->Sentence(), L"", L"", "", L"");
+            c_.m_importSummary += L" • " + refusal->Sentence() + L"\n";
+            ShowSummary();
+            db_.Commit(own_);
+            return false;
+        }
+        // A snapshot that sees what the road's last import committed.
+        RenewTransaction(db_, own_);
         return true;
     }
 
@@ -464,6 +498,8 @@ private:
                                                    &own_, &c_.m_directionWays);
     }
 
+    // Released last of all, once the import committed all it wrote.
+    std::unique_ptr<VPackageRoadLock> roadLock_;
     VEKASUIImportContext& c_;
     VImportPrompt& prompt_;
     const VEKASUIKindTable& kinds_;
@@ -472,6 +508,8 @@ private:
     VIBTransaction own_;
     std::unique_ptr<VSrvReporter> reporter_;
     VProgressPtr progress_;
+    // Shown while another import holds the package's road.
+    VProgressPtr waiting_;
     long wayRows_ = 0;
 };
 

@@ -30,9 +30,6 @@ bool IsLockRowClash(const VException& error) {
     return !names.empty() && EqualsIgnoringCase(StringToWString(names[0]), L"UNQ_COMPLETE_FILL");
 }
 
-// The server's code of a statement on a table the user has no right to.
-constexpr std::intptr_t kNoPrivilege = 335544352;
-
 const wchar_t* const kIdTakenText =
     L"строка блокировки таблицы кодов путей в SRV_COMPLETE_FILL не записана: ID, который ей выдал счётчик, уже "
     L"занят другой строкой этой таблицы (строка записана с ID, до которого счётчик не дошёл). Таблица кодов путей "

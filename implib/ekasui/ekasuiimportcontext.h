@@ -38,9 +38,10 @@ public:
     // Direction code to the reason the database refused to create it; the
     // results tell each once. Under m_summaryMutex.
     std::map<std::wstring, std::wstring> m_refusedDirections;
-    // The results lines told of ways and periods another import held past
-    // the patience, each told once. Under m_summaryMutex.
-    std::set<std::wstring> m_heldRowsTold;
+    // The results lines told of ways and periods whose rows were not loaded
+    // (held by another import past the patience, several current periods),
+    // each told once. Under m_summaryMutex.
+    std::set<std::wstring> m_rowsTold;
     // The title of the kind the driver runs now, set before its workers start.
     std::wstring m_currentKind;
     // The package files a worker could not read, by name: why, and the kinds

@@ -7,7 +7,6 @@
 #include "baselib/log.h"
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
-#include "implib/common/heldretry.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/kmtrigger.h"
 #include "implib/common/srvreporter.h"
@@ -44,22 +43,9 @@ public:
     explicit VKmWorker(VEKASUIImportContext& context) : VEKASUIWorker(context, kKmProfile) {}
 
 protected:
-    // Another load of the road's kilometres is waited for; held past the
-    // patience, no row of the file is loaded and the results say why. A full
-    // load's rows pass the trigger, marked in the worker's own transaction;
-    // a trigger an earlier import left off is switched on.
+    // A full load's rows pass the trigger, marked in the worker's own
+    // transaction; a trigger an earlier import left off is switched on.
     void ModeChosen() override {
-        if (!loadLock_.Take(context_.m_database, SiteId(), context_.m_heldPatience)) {
-            const std::wstring text = std::wstring(L"Файл ") + kKmProfile.stem + L".xml не загружен: " +
-                                      KmLoadHeldText(SiteId(), context_.m_heldPatience);
-            VLogStream(1) << text;
-            reporter_->Report('E', kDbError, text, L"", L"", "", L"");
-            TellInResults(text);
-            held_ = true;
-        } else {
-            // A snapshot that sees what the load waited for committed.
-            RenewTransaction(*context_.m_database, transaction_);
-        }
         if (const std::optional<std::wstring> failure =
                 KmTriggerRestoreFailure(context_.m_database, context_.m_heldPatience)) {
             reporter_->Report('W', kDbError, *failure, L"", L"", "", L"");
@@ -67,11 +53,6 @@ protected:
         }
         AttachCoordinate();
     }
-
-    bool RowWanted() override { return !held_; }
-
-    // The lock ends with the worker's transaction, before the driver goes on.
-    void Recover() override { loadLock_.Release(); }
 
     // The mark is set again in a transaction the worker began anew.
     void InsertRow(VIBStatement& insert) override {
@@ -86,8 +67,8 @@ protected:
             insert.AddLongParam(column, VIBStatement::Input);
     }
 
-    // KM, LENGTH, BEGIN_M and END_M in this order; the first that is not a
-    // whole number refuses the row. KM and BEGIN_M are the report's
+    // KM, LENGTH, BEGIN_M and END_M in this order; the first that does not
+    // read (ReadBound: the kilometre and the length counts) refuses the row. KM and BEGIN_M are the report's
     // kilometre and metre.
     bool SetFields(VIBStatement& insert) override {
         struct Column {
@@ -95,17 +76,18 @@ protected:
             const char* column;
             const wchar_t* failureText;
             std::int32_t Row::*coordinate;
+            // A kilometre's number or length: a count.
+            bool count;
         };
         static const Column columns[] = {
-            {L"KM", "km", L"Ошибочный номер километра: ", &Row::km},
-            {L"LENGTH", "len", L"Ошибочная длина километра: ", nullptr},
-            {L"BEGIN_M", "start_m", L"Ошибочный начальный метр: ", &Row::m},
-            {L"END_M", "end_m", L"Ошибочный конечный метр: ", nullptr},
+            {L"KM", "km", L"Ошибочный номер километра: ", &Row::km, true},
+            {L"LENGTH", "len", L"Ошибочная длина километра: ", nullptr, true},
+            {L"BEGIN_M", "start_m", L"Ошибочный начальный метр: ", &Row::m, false},
+            {L"END_M", "end_m", L"Ошибочный конечный метр: ", nullptr, false},
         };
         const std::wstring way = L". Путь " + row_.way + L", направление " + row_.direction;
         for (const Column& c : columns) {
-            const std::wstring text = Value(c.attribute);
-            const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
+            const std::optional<std::int32_t> value = ReadBound(Value(c.attribute), c.count);
             if (!value) {
                 // Past the kilometre itself the log line names it.
                 const std::wstring which = &c == &columns[0] ? L"" : L", километр №" + Value(L"KM");
@@ -122,12 +104,11 @@ private:
         VLogStream(1) << description << logTail;
         VLogStream(4) << L"RS: " << Value(L"ROWSTAMP");
         reporter_->Report('E', -7, description, row_.direction, row_.way, "", L"");
+        CountBadNumber();
         return false;
     }
 
     VKmFullLoadMark fullLoad_;
-    VKmLoadLock loadLock_;
-    bool held_ = false;
 };
 
 }  // namespace

@@ -225,15 +225,17 @@ private:
                 continue;
             }
             const std::wstring kmText = Value(L"KM");
-            const std::optional<std::int32_t> km = ReadInteger<std::int32_t>(kmText);
+            const std::optional<std::int32_t> km = ReadCount(kmText);
             if (!km) {
                 Refuse(L"Ошибочный километр: " + kmText);
+                CountBadNumber();
                 continue;
             }
             const std::wstring mText = Value(L"M");
-            const std::optional<std::int32_t> m = ReadInteger<std::int32_t>(mText);
+            const std::optional<std::int32_t> m = ReadBound(mText, false);
             if (!m) {
                 Refuse(L"Ошибочный метр: " + mText);
+                CountBadNumber();
                 continue;
             }
             groups[{row_.direction, row_.way}].push_back({*km, *m, std::int32_t(std::lround(*level))});

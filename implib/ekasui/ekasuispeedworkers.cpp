@@ -16,29 +16,29 @@
 
 namespace {
 
-// An empty speed is NULL; any other text that is not a number is reported
-// and NULL, and the row goes on.
+// An empty or absent speed is NULL; any other text that is no count refuses
+// the row.
 const VWorkerField kSpeedFields[] = {
     {.attribute = L"VPASS",
      .column = "speed1",
-     .type = VFieldType::Integer,
+     .type = VFieldType::Count,
      .optional = true,
-     .optionalType = 'E',
      .emptyIsNull = true,
+     .absentIsNull = true,
      .failureText = L"Ошибочная скорость (пасс): "},
     {.attribute = L"VGR",
      .column = "speed2",
-     .type = VFieldType::Integer,
+     .type = VFieldType::Count,
      .optional = true,
-     .optionalType = 'E',
      .emptyIsNull = true,
+     .absentIsNull = true,
      .failureText = L"Ошибочная скорость (груз): "},
     {.attribute = L"VPOR",
      .column = "speed3",
-     .type = VFieldType::Integer,
+     .type = VFieldType::Count,
      .optional = true,
-     .optionalType = 'E',
      .emptyIsNull = true,
+     .absentIsNull = true,
      .failureText = L"Ошибочная скорость (прж): "},
 };
 
@@ -143,15 +143,15 @@ private:
             ++extraRows_;
             const std::optional<std::int32_t> period = PeriodOf(kind.period, periods_[k]);
             if (!period) continue;
-            const std::optional<std::int32_t> speed = ReadInteger<std::int32_t>(text);
+            const std::optional<std::int32_t> speed = ReadCount(text);
             if (!speed) {
-                ReportValue('E', L"Ошибочная скорость (" + std::wstring(kind.word) + L"): " + text);
+                RefuseNumber(L"Ошибочная скорость (" + std::wstring(kind.word) + L"): " + text);
                 continue;
             }
             fast_->SetLong("apr_speed_tr_period_id", *period);
             // The section converted before the row's insert.
             for (size_t c = 0; c < std::size(kSectionColumns); ++c)
-                fast_->SetLong(kSectionColumns[c], *ReadInteger<std::int32_t>(Value(kSectionAttributes[c])));
+                fast_->SetLong(kSectionColumns[c], *ReadCount(Value(kSectionAttributes[c])));
             fast_->SetLong("speed", *speed);
             fast_->SetLong("bpd_id", row_.bpdId);
             if (const std::optional<std::int64_t> stamp = ReadInt64(Value(L"ROWSTAMP")))
@@ -251,7 +251,8 @@ private:
 
     void DeclareFields(VIBStatement& insert) override { DeclareTempSpeedFields(insert); }
 
-    // A bad reason or speed is NULL after its report; the row goes on.
+    // A bad reason is NULL after its report and the row goes on; a speed
+    // that is no count refuses the row.
     bool SetFields(VIBStatement& insert) override {
         if (const std::optional<std::int32_t> code = ReadInteger<std::int32_t>(Value(L"KOD"))) {
             insert.SetLong("enu_tempspeed_reason_id", RestrictionReason(*code));
@@ -260,15 +261,12 @@ private:
             insert.SetNull("enu_tempspeed_reason_id");
         }
         if (!SetCoordinates(insert)) return false;
-        const std::wstring text = Value(L"SPEED");
-        const std::optional<std::int32_t> speed = ReadInteger<std::int32_t>(text);
-        if (!speed) ReportValue('E', L"Ошибочная скорость: " + text);
-        for (const char* column : kSpeedColumns) {
-            if (speed)
-                insert.SetLong(column, *speed);
-            else
-                insert.SetNull(column);
+        const std::optional<std::int32_t> speed = ReadCount(Value(L"SPEED"));
+        if (!speed) {
+            RefuseNumber(L"Ошибочная скорость: " + Shown(L"SPEED"));
+            return false;
         }
+        for (const char* column : kSpeedColumns) insert.SetLong(column, *speed);
         return true;
     }
 

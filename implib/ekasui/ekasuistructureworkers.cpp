@@ -158,8 +158,9 @@ private:
     bool SetFields(VIBStatement& insert) override {
         for (size_t c = 0; c < std::size(kSectionColumns); ++c) {
             const std::wstring text = Value(kSectionAttributes[c]);
-            const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
+            const std::optional<std::int32_t> value = ReadBound(text, c % 2 == 0);
             if (!value) {
+                CountBadNumber();
                 const std::wstring lead = kSectionTexts[c] + text;
                 const std::wstring full = lead + L". Путь " + row_.way + L", направление " + row_.direction +
                                           kStructureTables[class_].coordinateEnd;

@@ -18,6 +18,7 @@
 #include "implib/common/importvalues.h"
 #include "implib/common/requiredvalues.h"
 #include "implib/common/rowfate.h"
+#include "implib/common/currentperiod.h"
 #include "implib/common/heldretry.h"
 #include "implib/common/isodatequery.h"
 #include "implib/common/keyclash.h"
@@ -60,17 +61,21 @@ void RefuseDirection(VEKASUIImportContext& context, const std::wstring& directio
     context.m_importSummary += L" • " + text + L"\n";
 }
 
-// A way or period another import holds past the patience: the results and
-// the log tell it once for each kind that needed it, the row's data not
-// loaded with it.
-void TellHeld(VEKASUIImportContext& context, const std::wstring& what) {
+// What keeps a way's rows out, told once for each kind that met it, in the
+// results and the log.
+void TellOnce(VEKASUIImportContext& context, const std::wstring& what) {
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
     const std::wstring& kind = context.m_currentKind;
-    const std::wstring text =
-        (kind.empty() ? L"" : kind + L": ") + what + L": его " + HeldElsewhereText(context.m_heldPatience);
-    if (!context.m_heldRowsTold.insert(text).second) return;
+    const std::wstring text = (kind.empty() ? L"" : kind + L": ") + what;
+    if (!context.m_rowsTold.insert(text).second) return;
     VLogStream(1) << text;
     context.m_importSummary += L" • " + text + L"\n";
+}
+
+// A way or period another import holds past the patience, the row's data not
+// loaded with it.
+void TellHeld(VEKASUIImportContext& context, const std::wstring& what) {
+    TellOnce(context, what + L": его " + HeldElsewhereText(context.m_heldPatience));
 }
 
 // Whether the refusal, after the tries, means another import holds the row:
@@ -229,16 +234,15 @@ std::wstring LoggedLastEnd(const std::shared_ptr<VIBDatabase>& database, VIBTran
     return L"";
 }
 
-// The one id of the list; false (logged when there are several) otherwise.
-bool SingleId(const std::vector<std::wstring>& ids, std::wstring& id, const std::wstring& table,
-              const std::wstring& directionCode, const std::wstring& wayCode) {
+// The one id of the list; false otherwise, several ids told once for the
+// kind in the results and the log.
+bool SingleId(VEKASUIImportContext& context, const std::vector<std::wstring>& ids, std::wstring& id,
+              const std::wstring& table, const std::wstring& directionCode, const std::wstring& wayCode) {
     if (ids.size() == 1 && !ids.front().empty()) {
         id = ids.front();
         return true;
     }
-    if (ids.size() > 1)
-        VLogStream(1) << L"PeriodProcessing: у пути " << WayText(directionCode, wayCode)
-                      << L" несколько текущих периодов в " << table << L"; период не выбран.";
+    if (ids.size() > 1) TellOnce(context, SeveralCurrentPeriodsText(WayText(directionCode, wayCode), table));
     return false;
 }
 
@@ -304,7 +308,7 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
     const VPeriodTable period = ResolvePeriodKey(key);
     std::vector<std::wstring> ids =
         CurrentPeriods(database, transaction, period, directionCode, wayCode, L"PeriodProcessing.GetRowID.1: ");
-    if (!ids.empty()) return SingleId(ids, periodId, period.table, directionCode, wayCode);
+    if (!ids.empty()) return SingleId(context, ids, periodId, period.table, directionCode, wayCode);
 
     std::wstring wayId;
     if (!AdmWayProcessing(context, wayId, directionCode, wayCode, transaction)) return false;
@@ -332,7 +336,7 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
     }
     RenewTransaction(*database, transaction);
     ids = CurrentPeriods(database, transaction, period, directionCode, wayCode, L"PeriodProcessing.GetRowID.2: ");
-    return SingleId(ids, periodId, period.table, directionCode, wayCode);
+    return SingleId(context, ids, periodId, period.table, directionCode, wayCode);
 }
 
 bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& periodId,

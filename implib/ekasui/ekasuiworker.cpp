@@ -48,6 +48,10 @@ const SectionColumn kSection[] = {
 
 }  // namespace
 
+std::optional<std::int32_t> ReadBound(const std::wstring& text, bool kilometre) {
+    return kilometre ? ReadCount(text) : ReadInteger<std::int32_t>(text);
+}
+
 VEKASUIWorker::VEKASUIWorker(VEKASUIImportContext& context, const VEKASUIWorkerProfile& profile)
     : context_(context), profile_(profile) {}
 
@@ -400,6 +404,7 @@ void DeclareProfileFields(VIBStatement& insert, const VEKASUIWorkerProfile& prof
             case VFieldType::Text: insert.AddVarcharParam(field.column, kind, field.length); break;
             case VFieldType::Decimal: insert.AddDoubleParam(field.column, kind); break;
             case VFieldType::Integer:
+            case VFieldType::Count:
             case VFieldType::Fixed: insert.AddLongParam(field.column, kind); break;
         }
     }
@@ -429,19 +434,18 @@ bool VEKASUIWorker::SetFields(VIBStatement& insert) { return SetCoordinates(inse
 bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
     if (profile_.coordinates == VWorkerCoordinates::Point ||
         profile_.coordinates == VWorkerCoordinates::WholePoint) {
-        const std::wstring kmText = Value(L"KM");
-        const std::optional<std::int32_t> km = ReadInteger<std::int32_t>(kmText);
+        const std::optional<std::int32_t> km = ReadCount(Value(L"KM"));
         if (!km) {
-            ReportValue('E', L"Ошибочный километр: " + Shown(L"KM"));
+            RefuseNumber(L"Ошибочный километр: " + Shown(L"KM"));
             return false;
         }
         row_.km = *km;
         insert.SetLong("km", *km);
         const std::wstring mText = Value(L"M");
         if (profile_.coordinates == VWorkerCoordinates::WholePoint) {
-            const std::optional<std::int32_t> m = ReadInteger<std::int32_t>(mText);
+            const std::optional<std::int32_t> m = ReadBound(mText, false);
             if (!m) {
-                ReportValue('E', L"Ошибочный метр: " + Shown(L"M"));
+                RefuseNumber(L"Ошибочный метр: " + Shown(L"M"));
                 return false;
             }
             row_.m = *m;
@@ -450,17 +454,16 @@ bool VEKASUIWorker::SetCoordinates(VIBStatement& insert) {
         }
         const std::optional<double> m = ReadDecimal(ReplaceFirstComma(mText));
         if (!m || !FitsHundredths(*m)) {
-            ReportValue('E', L"Ошибочный метр: " + Shown(L"M"));
+            RefuseNumber(L"Ошибочный метр: " + Shown(L"M"));
             return false;
         }
         row_.m = std::int32_t(std::lround(*m));
         insert.SetNumeric("m", *m);
     } else if (profile_.coordinates == VWorkerCoordinates::Section) {
         for (const SectionColumn& c : kSection) {
-            const std::wstring text = Value(c.attribute);
-            const std::optional<std::int32_t> value = ReadInteger<std::int32_t>(text);
+            const std::optional<std::int32_t> value = ReadBound(Value(c.attribute), &c == &kSection[0] || &c == &kSection[2]);
             if (!value) {
-                ReportValue('E', c.failureText + Shown(c.attribute));
+                RefuseNumber(c.failureText + Shown(c.attribute));
                 return false;
             }
             if (&c == &kSection[0]) row_.km = *value;
@@ -501,13 +504,22 @@ bool VEKASUIWorker::SetKindFields(VIBStatement& insert) {
                 if (converted) insert.SetLong(field.column, *value);
                 break;
             }
+            case VFieldType::Count: {
+                const std::optional<std::int32_t> value = ReadCount(text);
+                if (!value) {
+                    RefuseNumber(field.failureText + Shown(field.attribute));
+                    return false;
+                }
+                insert.SetLong(field.column, *value);
+                break;
+            }
         }
         if (converted) continue;
         if (!field.optional) {
             ReportValue('E', field.failureText + Shown(field.attribute));
             return false;
         }
-        ReportValue(field.optionalType, field.failureText + Shown(field.attribute));
+        ReportValue('W', field.failureText + Shown(field.attribute));
         insert.SetNull(field.column);
     }
     return true;
@@ -792,6 +804,11 @@ void VEKASUIWorker::ReportValue(char type, const std::wstring& text) {
     VLogStream(1) << description;
     VLogStream(4) << L"RS: " << rowstamp;
     reporter_->Report(type, -7, description, row_.direction, row_.way, "", rowstamp);
+}
+
+void VEKASUIWorker::RefuseNumber(const std::wstring& text) {
+    ReportValue('E', text);
+    CountBadNumber();
 }
 
 void VEKASUIWorker::ExecuteImmediate(const std::wstring& sql) {

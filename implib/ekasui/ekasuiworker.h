@@ -20,6 +20,11 @@
 const char* const kSectionColumns[] = {"start_km", "start_m", "end_km", "end_m"};
 const wchar_t* const kSectionAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM", L"END_M"};
 
+// A bound of a row's place as a package writes it: a kilometre is a count
+// (ReadCount), a metre any whole 32-bit number (one before its kilometre's
+// post is below zero).
+std::optional<std::int32_t> ReadBound(const std::wstring& text, bool kilometre);
+
 // Why a package file is not read when the package has none.
 inline constexpr const wchar_t* kFileMissing = L"файла нет в пакете";
 
@@ -49,6 +54,10 @@ enum class VFieldType {
     Decimal,
     // A 32-bit integer, through `convert` when the worker gives one.
     Integer,
+    // A count (ReadCount: a kilometre, a length, a speed): a text that is no
+    // count refuses the row (E -7), counted under its reason, optional or
+    // not; an optional field's empty text is NULL as below.
+    Count,
     // The 32-bit `fixed` for every row; no attribute is read.
     Fixed,
 };
@@ -60,10 +69,8 @@ struct VWorkerField {
     VFieldType type;
     std::int16_t length = 0;
     // A value that does not convert refuses the row (E -7); an optional one
-    // is written as NULL after a report of `optionalType` (W -7 unless
-    // given) instead.
+    // is written as NULL after a report (W -7) instead.
     bool optional = false;
-    char optionalType = 'W';
     // An empty text of an optional field is NULL without a report, and so
     // is a missing attribute with `absentIsNull`.
     bool emptyIsNull = false;
@@ -351,6 +358,11 @@ protected:
     // key, "RS: " + ROWSTAMP at debug level, and the report (E or W, -7) with
     // the way codes and the row stamp.
     void ReportValue(char type, const std::wstring& text);
+    // A row refused for a count that is none (ReadCount): reported as an
+    // error (ReportValue) and counted in the summary under its reason.
+    void RefuseNumber(const std::wstring& text);
+    // The count alone, for a worker that tells the refusal itself.
+    void CountBadNumber() { ++tally_.badNumbers; }
     bool IsUpdate() const { return update_; }
     // The connection's statements in the worker's transaction.
     void ExecuteImmediate(const std::wstring& sql);

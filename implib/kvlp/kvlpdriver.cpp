@@ -19,7 +19,9 @@
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
+#include "implib/common/packagefile.h"
 #include "implib/common/progresstexts.h"
+#include "implib/common/roadlock.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ public:
         const std::wstring mode = ImportModeText(c_);
         VLogStream(3) << mode;
         reporter_->ReportInfo(mode);
+        if (!LockRoads()) return;
         StoreDefaultKmLength();
 
         progress_ = MakeProgressWindow(2, L"Импорт данных из БПД КВЛП", false);
@@ -93,6 +96,32 @@ public:
     }
 
 private:
+    // The package's roads, held to the end of the import; false after the
+    // results box tells why another import keeps one.
+    bool LockRoads() {
+        roadLock_ = std::make_unique<VPackageRoadLock>(
+            c_.m_database, VRoadHolder{L"импорт пакета КВЛП " + PackageFolderName(c_.m_packageFolder)},
+            c_.m_heldPatience, [this](const std::wstring& text) {
+                if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из БПД КВЛП", false);
+                waiting_->SetMessage(0, text.c_str());
+            });
+        const std::optional<VRoadRefusal> refusal = roadLock_->Take(c_.m_roadCodes);
+        waiting_.reset();
+        if (refusal) {
+            VLogStream(1) << refusal->Sentence();
+            reporter_->Report('E', kDbError, refusal->Sentence(), L"", L"", "", L"");
+            {
+                std::lock_guard<std::mutex> lock(c_.m_summaryMutex);
+                c_.m_importSummary += L" • " + refusal->Sentence() + L"\n";
+            }
+            Finish();
+            return false;
+        }
+        // A snapshot that sees what the roads' last import committed.
+        RenewTransaction(db_, own_);
+        return true;
+    }
+
     // Only a whole number goes into the statement.
     void StoreDefaultKmLength() {
         // What the driver wrote so far, for the workers to see.
@@ -302,6 +331,8 @@ private:
                                                        &c_.m_directionWays);
     }
 
+    // Released last of all, once the import committed all it wrote.
+    std::unique_ptr<VPackageRoadLock> roadLock_;
     VKVLPImportContext& c_;
     VImportPrompt& prompt_;
     const VKVLPKindTable& kinds_;
@@ -310,6 +341,8 @@ private:
     VIBTransaction own_;
     std::unique_ptr<VKVLPSrvReporter> reporter_;
     VProgressPtr progress_;
+    // Shown while another import holds a road of the package.
+    VProgressPtr waiting_;
     // Why the import ended before its last kind (WorkerNotStartedText).
     std::wstring notStarted_;
 };

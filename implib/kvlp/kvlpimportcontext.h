@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dblib/dblib.h"
 #include "implib/common/importcontext.h"
@@ -17,17 +18,24 @@
 constexpr size_t kKVLPDataKindCount = 17;
 extern const wchar_t* const kKVLPDataKinds[kKVLPDataKindCount];
 
+// Whether the folder holds the first part of a KVL-P package table
+// (UP.00.xml, WAY.00.xml, …, in any letter case).
+bool IsKVLPPackageFolder(const std::wstring& folder);
+
 class VKVLPImportContext : public VImportContext {
 public:
     // Reads the default kilometre length in a transaction of its own ("1000"
     // when SRV_OPTIONS has no row or the query fails) and the distinct
     // direction-way pairs of the package's WAY table, all its parts
     // (ordered by direction code, then way code, as UTF-16 texts; a row
-    // without one of the two codes is left out). A database error goes to
-    // `onError`.
+    // without one of the two codes is left out), and the package's roads. A
+    // database error goes to `onError`.
     VKVLPImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
                        const std::wstring& packageFolder, const ErrorSink& onError = LogError);
 
     bool m_clearDirectionsAndWays = false;
     bool m_clearData = false;
+    // The road codes the package's tables name (the header "dor" of each
+    // table's first part), each once: the roads the import holds.
+    std::vector<std::wstring> m_roadCodes;
 };

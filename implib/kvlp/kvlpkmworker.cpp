@@ -7,7 +7,6 @@
 #include "baselib/log.h"
 #include "dblib/dblib.h"
 #include "implib/common/currentfailure.h"
-#include "implib/common/heldretry.h"
 #include "implib/common/kmtrigger.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
@@ -37,20 +36,6 @@ protected:
     // The rows pass the trigger, marked in the worker's own transaction; a
     // trigger an earlier import left off is switched on first.
     void Prepare() override {
-        // Another load of the road's kilometres is waited for; held past the
-        // patience, no row is loaded and the results say why.
-        const std::wstring road = reader_->GetRoadCode();
-        if (!loadLock_.Take(context_.m_database, road, context_.m_heldPatience)) {
-            const std::wstring text =
-                L"Файл " + std::wstring(kKmProfile.file) + L" не загружен: " + KmLoadHeldText(road, context_.m_heldPatience);
-            VLogStream(1) << text;
-            reporter_->Report('E', kDbError, text, L"", L"", "", L"");
-            AddSummaryLine(text);
-            held_ = true;
-        } else {
-            // A snapshot that sees what the load waited for committed.
-            RenewTransaction(*context_.m_database, transaction_);
-        }
         if (const std::optional<std::wstring> failure =
                 KmTriggerRestoreFailure(context_.m_database, context_.m_heldPatience)) {
             reporter_->Report('W', kDbError, *failure, L"", L"", "", L"");
@@ -65,7 +50,7 @@ protected:
     }
 
     void ImportRow() override {
-        if (held_ || !ReadCodes() || !PassesDirectionFilter()) return;
+        if (!ReadCodes() || !PassesDirectionFilter()) return;
         std::int32_t period = 0;
         if (!WayPeriod(L"TPL_NST_KM", periods_, period)) return;
         insert_->SetLong("tpl_nst_km_period_id", period);
@@ -105,15 +90,10 @@ protected:
 
     std::wstring RowWhere() const override { return L"километр " + std::to_wstring(km_); }
 
-    // The lock ends with the worker's transaction, before the driver goes on.
-    void Recover() override { loadLock_.Release(); }
-
 private:
     VIBStatement* insert_ = nullptr;
     VKVLPPeriodCache periods_;
     VKmFullLoadMark fullLoad_;
-    VKmLoadLock loadLock_;
-    bool held_ = false;
     std::int32_t km_ = 0;
     std::int32_t startM_ = 0;
 };

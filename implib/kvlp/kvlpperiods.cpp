@@ -1,6 +1,7 @@
 #include "implib/kvlp/kvlpperiods.h"
 
 #include <cwctype>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/currentperiod.h"
 #include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/isodatequery.h"
@@ -34,15 +36,20 @@ bool ReadCurrentPeriods(VIBSqlStatement& query, const wchar_t* failure, std::vec
     }
 }
 
-bool SinglePeriodId(const std::vector<std::wstring>& ids, std::wstring& id, const std::wstring& key,
-              const std::wstring& directionCode, const std::wstring& wayCode) {
+// The one id of the list; false otherwise, several ids told in the results
+// and the log.
+bool SinglePeriodId(VKVLPImportContext& context, const std::vector<std::wstring>& ids, std::wstring& id,
+                    const VPeriodTable& period, const std::wstring& directionCode, const std::wstring& wayCode) {
     if (ids.size() == 1 && !ids.front().empty()) {
         id = ids.front();
         return true;
     }
-    if (ids.size() > 1)
-        VLogStream(1) << L"PeriodProcessing: у пути " << directionCode << L" - " << wayCode
-                      << L" несколько текущих периодов в " << key << L"; период не выбран.";
+    if (ids.size() > 1) {
+        const std::wstring text = SeveralCurrentPeriodsText(directionCode + L"-" + wayCode, period.table);
+        VLogStream(1) << text;
+        std::lock_guard<std::mutex> lock(context.m_summaryMutex);
+        context.m_importSummary += L" • " + text + L"\n";
+    }
     return false;
 }
 
@@ -68,7 +75,7 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
     BindWayPeriod(current, period, directionCode, wayCode);
     std::vector<std::wstring> ids;
     if (!ReadCurrentPeriods(current, L"PeriodProcessing.GetRowID.1: ", ids)) return false;
-    if (!ids.empty()) return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
+    if (!ids.empty()) return SinglePeriodId(context, ids, periodId, period, directionCode, wayCode);
 
     const auto way = context.m_directionWays.find(directionCode + L" - " + wayCode);
     if (way == context.m_directionWays.end()) return false;
@@ -89,7 +96,7 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
     BindInsertPeriod(insert, period, way->second, PeriodStart(lastEnd));
     InsertWithFreshId(context.m_database, transaction, WStringToString(period.table), [&insert] { insert.Execute(); });
     if (!ReadCurrentPeriods(current, L"PeriodDB.GetRowID.2: ", ids)) return false;
-    return SinglePeriodId(ids, periodId, key, directionCode, wayCode);
+    return SinglePeriodId(context, ids, periodId, period, directionCode, wayCode);
 }
 
 bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, const std::wstring& directionCode,

@@ -1,6 +1,7 @@
 #include "implib/passportcsv/passportcsvimport.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "baselib/exceptions.h"
@@ -73,6 +74,12 @@ void Step(VProgressPtr& progress) {
     if (progress) progress->Step(0);
 }
 
+// A line that sets the direction: its first cell "Направление: … (код)", or
+// the short "Напр.: (код)".
+bool IsDirectionLine(const std::wstring& first) {
+    return (first.size() >= 20 && StartsWith(first, L"Направление:")) || (first.size() >= 6 && StartsWith(first, L"Напр.:"));
+}
+
 // The direction code of a direction cell: from just after its first "(" (or
 // its start without one) to just before its first ")", at least two
 // characters, without the white space around it; none without a ")" or
@@ -104,11 +111,12 @@ VPassportCsvLineHandler PassportCsvHandler(int kind) {
 const char* const kPassportCsvSectionsQuery =
     "select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, \n"
     "tpl_dist_section.start_km, tpl_dist_section.start_m, tpl_dist_section.end_km, tpl_dist_section.end_m, \n"
-    "tpl_dist_section_period.start_date, tpl_dist_section_period.end_date \n"
+    "tpl_dist_section_period.start_date, tpl_dist_section_period.end_date, adm_road.code \n"
     "from adm_direction inner join adm_way on adm_direction.id = adm_way.adm_direction_id "
     "inner join tpl_dist_section_period on tpl_dist_section_period.adm_way_id = adm_way.id "
     "inner join tpl_dist_section on tpl_dist_section.tpl_dist_section_period_id = tpl_dist_section_period.id "
-    "inner join adm_distantion on tpl_dist_section.adm_distantion_id = adm_distantion.id \n"
+    "inner join adm_distantion on tpl_dist_section.adm_distantion_id = adm_distantion.id "
+    "inner join adm_road on adm_road.id = adm_distantion.adm_road_id \n"
     "where tpl_dist_section_period.start_date <= ? and tpl_dist_section_period.end_date >= ? "
     "order by adm_direction.code, adm_way.code, adm_distantion.code;";
 
@@ -141,6 +149,7 @@ void VPassportCsvImport::LoadSections() {
         section.ranges.push_back(range);
         section.periodStart = VTime::FromTm(rows.GetValue(r, 8).AsTm());
         section.periodEnd = VTime::FromTm(rows.GetValue(r, 9).AsTm());
+        section.roadCode = rows.GetValue(r, 10).AsString();
         section.database = m_database;
         section.transaction = m_transaction;
         AddSection(std::move(section));
@@ -159,6 +168,36 @@ void VPassportCsvImport::AddSection(VPchSection section) {
         VLogStream(1) << target->Describe() << L": участок длиннее " << VPchSection::kMaxGridKilometres
                       << L" км, его километры не входят в км сетку";
     if (target == &section) m_sections.push_back(std::move(section));
+}
+
+std::vector<std::wstring> VPassportCsvImport::RoadsOfFiles() const {
+    std::set<std::wstring> directions;
+    for (const VCsvTable& table : m_tables)
+        for (const VCsvRow& row : table.rows)
+            if (!row.empty() && IsDirectionLine(row.front()))
+                if (const std::wstring code = DirectionCode(row.front()); !code.empty()) directions.insert(code);
+    std::set<std::wstring> roads;
+    for (const VPchSection& section : m_sections)
+        if (directions.count(section.directionCode)) roads.insert(section.roadCode);
+    return {roads.begin(), roads.end()};
+}
+
+void VPassportCsvImport::LockRoads(const VRoadHolder& holder, std::chrono::milliseconds patience) {
+    const VRoadWaiting waiting = [this](const std::wstring& text) { ProgressSetMessage(m_progress, 0, text); };
+    std::vector<std::wstring> roads = RoadsOfFiles();
+    // A transaction begun anew may find other sections: their roads are
+    // taken too.
+    for (int round = 0; round < 3; ++round) {
+        bool renewed = false;
+        m_refusedRoads = LockRoadsInTransaction(m_database, *m_transaction, roads, holder, patience, waiting, &renewed);
+        if (!renewed) break;
+        m_sections.clear();
+        LoadSections();
+        std::vector<std::wstring> now = RoadsOfFiles();
+        if (now == roads) break;
+        roads = std::move(now);
+    }
+    for (const auto& [road, refusal] : m_refusedRoads) VLogStream(1) << refusal.Sentence();
 }
 
 void VPassportCsvImport::ReadFile(const std::wstring& path) {
@@ -210,8 +249,7 @@ void VPassportCsvImport::ProcessTable(const VCsvTable& table) {
         ++current_.line;
         if (IsBlankLine(row)) continue;
         const std::wstring& first = row.front();
-        if ((first.size() >= 20 && StartsWith(first, L"Направление:")) ||
-            (first.size() >= 6 && StartsWith(first, L"Напр.:"))) {
+        if (IsDirectionLine(first)) {
             const std::wstring code = DirectionCode(first);
             if (!code.empty()) m_directionCode = code;
             if (!m_directionCode.empty() && row.size() >= 2 && row[1].size() >= 6 && StartsWith(row[1], L"Путь"))
@@ -245,8 +283,15 @@ VPchSection* VPassportCsvImport::FindSection() {
         return nullptr;
     }
     const VPchSectionKey key{m_directionCode, m_wayNumber, m_pchNumber};
-    for (VPchSection& section : m_sections)
-        if (key.Matches(section)) return &section;
+    for (VPchSection& section : m_sections) {
+        if (!key.Matches(section)) continue;
+        // Told once for its road, logged then.
+        if (const auto refused = m_refusedRoads.find(section.roadCode); refused != m_refusedRoads.end()) {
+            LeaveOut(L"дорога " + section.roadCode + L" не загружена", 4);
+            return nullptr;
+        }
+        return &section;
+    }
     LeaveOut(MissingPchSectionText(m_directionCode, m_wayNumber, m_pchNumber));
     return nullptr;
 }
@@ -389,6 +434,10 @@ const std::wstring& VPassportCsvImport::Describe(const VPchSection& section) {
 
 namespace {
 
+// Whether the period subquery of the statement found several periods: the
+// way holds several current ones, told once by the period step.
+bool IsSeveralPeriods(const VServerError& error) { return error.HasEngineCode(kMultipleRowsInSingleton); }
+
 // Whether the server refused a row for its period column left NULL: the
 // period the row's subquery names is not there.
 bool IsNullPeriod(const VServerError& error) {
@@ -425,6 +474,11 @@ void VPassportCsvImport::Execute() {
             if (!statement) statement = PassportCsvStatement(m_database, *m_transaction, text);
             deletion.Bind(*statement);
             statement->Execute();
+        } catch (const VServerError& e) {
+            if (IsSeveralPeriods(e))
+                GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            else
+                VLogStream(1) << DbTextToWString(written) << L"\n\n" << CurrentDatabaseErrorText(written);
         } catch (...) {
             VLogStream(1) << DbTextToWString(written) << L"\n\n" << CurrentDatabaseErrorText(written);
         }
@@ -457,6 +511,8 @@ void VPassportCsvImport::Execute() {
             // A period the run could not make leaves its rows without one.
             if (IsNullPeriod(e))
                 russian = L"нет периода действия в таблице " + StringToWString(row.GetTable()) + L"_PERIOD";
+            else if (IsSeveralPeriods(e))
+                russian = L"у пути несколько текущих периодов в таблице " + Lower(StringToWString(row.GetTable())) + L"_period";
             else
                 failure = CurrentDatabaseErrorText(row.BuildInsertSql());
         } catch (...) {
@@ -500,7 +556,7 @@ std::wstring VPassportCsvImport::InsertPlace(size_t insert) const {
 }
 
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                       const std::vector<std::wstring>& paths) {
+                       const std::vector<std::wstring>& paths, VRoadsHeld held, std::chrono::milliseconds patience) {
     VPassportCsvImport run(std::move(database), std::move(transaction), VTime::Now().DateString());
     const VDbTextChanges changes([](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
         VLogStream(2) << DbTextChangeText(given, stored, why);
@@ -509,6 +565,7 @@ void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VI
     ProgressSetMessage(run.m_progress, 0, L"Загрузка административной структуры");
     run.LoadSections();
     for (const std::wstring& path : paths) run.ReadFile(path);
+    run.LockRoads({L"импорт паспортных данных КВЛП (CSV)", held}, patience);
     run.ProcessTables();
     run.Execute();
 }

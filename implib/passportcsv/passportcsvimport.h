@@ -7,6 +7,7 @@
 // sure of, all deletions run and then all inserts, each statement on its
 // own, in the caller's transaction, which the import neither starts, commits
 // nor rolls back. No windows: the progress window goes through its interface.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -21,6 +22,7 @@
 #include "dblib/dblib.h"
 #include "implib/common/csvlines.h"
 #include "implib/common/insertrow.h"
+#include "implib/common/roadlock.h"
 #include "implib/common/rowfate.h"
 #include "implib/passportcsv/passportcsvperiods.h"
 #include "implib/passportcsv/passportcsvsection.h"
@@ -60,6 +62,12 @@ public:
     // Reads one file; an unreadable file and a file without one of the
     // titles are logged and left out.
     void ReadFile(const std::wstring& path);
+    // The roads of the sections on the directions the files name, each once.
+    std::vector<std::wstring> RoadsOfFiles() const;
+    // Those roads locked in the transaction (LockRoadsInTransaction), the
+    // sections read again where it began anew; the lines of a road refused
+    // are left out (FindSection), the road told once in the log.
+    void LockRoads(const VRoadHolder& holder, std::chrono::milliseconds patience);
     // The files in kind order, each row through its header rules or its kind.
     void ProcessTables();
     // Header lines set the direction, way and PCH texts; the lines above
@@ -74,8 +82,8 @@ public:
     void Execute();
 
     // What the kinds share. The section of the current direction, way and
-    // PCH texts, or null after the line's refusal: no way number yet, or no
-    // such section.
+    // PCH texts, or null after the line's refusal: no way number yet, no
+    // such section, or its road held by another import.
     VPchSection* FindSection();
     // Whether a PCH line came before the line; false after its refusal.
     bool HasPch();
@@ -134,6 +142,8 @@ public:
     std::string m_today;
     std::vector<VPchSection> m_sections;
     std::vector<VCsvTable> m_tables;
+    // The roads LockRoads did not take, by their codes.
+    std::map<std::wstring, VRoadRefusal> m_refusedRoads;
     std::wstring m_directionCode;
     std::wstring m_wayNumber;
     std::wstring m_pchNumber;
@@ -180,8 +190,12 @@ private:
 };
 
 // The command "Импорт паспортных данных КВЛП (CSV)" for the chosen files,
-// under a progress window, in the given transaction. Throws nothing of its
-// own; an exception while the files are read (a value beyond what a column
-// may take) ends the run before any statement and reaches the caller.
+// under a progress window, in the given transaction, which holds the roads
+// the files load as `held` says (the window's: until the clerk saves or
+// cancels); another import that holds one is waited for `patience`. Throws
+// nothing of its own; an exception while the files are read (a value beyond
+// what a column may take) ends the run before any statement and reaches the
+// caller.
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                       const std::vector<std::wstring>& paths);
+                       const std::vector<std::wstring>& paths, VRoadsHeld held = VRoadsHeld::ToTheEnd,
+                       std::chrono::milliseconds patience = kHeldStepPatience);

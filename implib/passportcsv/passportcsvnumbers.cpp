@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "implib/common/importvalues.h"
 #include "implib/passportcsv/passportcsvcells.h"
 
 namespace {
@@ -120,23 +121,12 @@ bool HoldsOther(const VCsvNumberCell& number, const VCsvRow& row) {
 
 }  // namespace
 
-namespace {
-
-// Digits whose value an INTEGER column holds.
-bool FitsInteger(const std::wstring& digits) {
-    const size_t first = std::min(digits.find_first_not_of(L'0'), digits.size());
-    const std::wstring_view value = std::wstring_view(digits).substr(first);
-    return value.size() < 10 || (value.size() == 10 && value <= L"2147483647");
-}
-
-}  // namespace
-
 bool IsCsvNumber(const std::wstring& text, VCsvNumberForm form) {
     switch (form) {
-        case VCsvNumberForm::Digits: return IsDigitsOnly(text) && FitsInteger(text);
+        case VCsvNumberForm::Digits: return ReadCount(text).has_value();
         case VCsvNumberForm::KmM: {
             std::wstring km, m;
-            return SplitKmMText(text, &km, &m) && FitsInteger(km) && FitsInteger(m);
+            return SplitKmMText(text, &km, &m) && ReadCount(km) && ReadCount(m);
         }
         case VCsvNumberForm::Comma: return ParseCommaNumber(text);
     }
@@ -145,7 +135,7 @@ bool IsCsvNumber(const std::wstring& text, VCsvNumberForm form) {
 
 bool IsCsvNumberPastRange(const std::wstring& text, VCsvNumberForm form) {
     switch (form) {
-        case VCsvNumberForm::Digits: return IsDigitsOnly(text) && !FitsInteger(text);
+        case VCsvNumberForm::Digits: return IsCountPastRange(text);
         case VCsvNumberForm::KmM: return SplitKmMText(text) && !IsCsvNumber(text, form);
         case VCsvNumberForm::Comma: return false;
     }

@@ -10,6 +10,7 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
+#include "implib/common/currentperiod.h"
 #include "implib/common/currentperiodondate.h"
 #include "implib/common/dberrortext.h"
 #include "implib/common/identityclash.h"
@@ -149,7 +150,11 @@ bool EnsureLatestPeriod(std::shared_ptr<VIBDatabase> database, std::shared_ptr<V
         return true;
     }
     if (rows.GetRowCount() > 1) {
-        error = L"\n\nНеверный запрос: более одного ответа";
+        // Several latest periods, as an earlier build could leave two current ones.
+        std::wstring way = std::to_wstring(key.wayId);
+        for (const VPchSection& section : sections)
+            if (section.wayId == key.wayId) way = section.directionCode + L"-" + section.wayNumber;
+        VLogStream(1) << SeveralCurrentPeriodsText(way, StringToWString(key.table));
         return false;
     }
 

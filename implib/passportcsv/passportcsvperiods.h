@@ -52,8 +52,9 @@ VBoundSql BuildTrainPeriodIdQuery(const std::string& table, const std::string& t
 // succeeded (a failure is logged). With exactly one latest period it inserts
 // nothing and returns true; when that period is not current on `date` (it
 // has ended, or it has not begun) it logs at level 1 that the key's rows
-// find no period. A failed query or more than one latest period give false
-// with the reason in `error`. Starts and commits no transaction.
+// find no period. More than one latest period is logged as several current
+// ones (SeveralCurrentPeriodsText) and gives false; a failed query gives
+// false with the reason in `error`. Starts and commits no transaction.
 bool EnsureLatestPeriod(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                         const VPeriodKey& key, const std::vector<VPchSection>& sections, std::wstring& error,
                         const std::string& date);

@@ -12,6 +12,13 @@
 
 namespace implibtest {
 
+const wchar_t* const kOldKmTriggerBody =
+    L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM AS BEGIN "
+    L"UPDATE TPL_NST_KM k SET k.ABS_START = NULL WHERE k.ABS_START IS NOT NULL "
+    L"AND k.TPL_NST_KM_PERIOD_ID IN (SELECT p.ID FROM TPL_NST_KM_PERIOD p "
+    L"WHERE p.ADM_WAY_ID = (SELECT q.ADM_WAY_ID FROM TPL_NST_KM_PERIOD q WHERE q.ID = NEW.TPL_NST_KM_PERIOD_ID)); "
+    L"END";
+
 PackageRow Merged(PackageRow row, const PackageRow& given) {
     for (const auto& attribute : given) {
         auto present =

@@ -31,6 +31,10 @@ PackageRow Without(PackageRow row, const std::string& name);
 std::string PackageFileXml(const std::string& stem, const std::vector<PackageRow>& rows,
                            const std::string& version = "2024-03-01 10:00");
 
+// The body of the kilometre trigger TRG_AFTERINS_NON_STD_KM an older build's
+// creation script gave, which knows no full-load mark.
+extern const wchar_t* const kOldKmTriggerBody;
+
 // The lines of an import's summary (UTF-8) whose counts do not add up: a
 // count "A из B" must be followed by ", уже были в базе: C" with A + C = B
 // unless A = B. A second import of a package finds every row there.

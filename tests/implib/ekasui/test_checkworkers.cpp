@@ -102,7 +102,7 @@ TEST_F(CheckSections, MissingMeasuresAreEachReportedAndNullWhileBadStatisticsRef
     // A value the row gives as the text "NULL" is shown as given.
     expected.push_back("E|-7|Ошибочное СКО уровня: NULL Направление-путь: 1001 - 1|1001 - 1|4|0|4");
     expected.push_back("E|-7|Ошибочный начальный метр: 100.5 Направление-путь: 1001 - 1|1001 - 1|5|0|5");
-    expected.push_back("I|-1|Импортировано контрольных участков: 2 из 5||5|0|");
+    expected.push_back("I|-1|Импортировано контрольных участков: 2 из 5, с ошибочным числом: 1||5|0|");
     EXPECT_EQ(Report("ctrluch"), expected);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "baselib/text.h"
 #include "common/dbfixture.h"
@@ -283,22 +284,36 @@ TEST_F(EkasuiCodesCsv, AnIdentifierAnotherWayHoldsIsRefusedAndCounted) {
     }
 }
 
-// Two imports at once: the second, whose transaction began before the first
-// ended, changes nothing and says why, whether the first is still open or
-// saved its rows; one identifier never reaches two ways.
-TEST_F(EkasuiCodesCsv, ASecondImportAtTheSameTimeChangesNothing) {
+// Two imports at once, the second's transaction begun before the first
+// ended: while the first is open the second waits and, past its patience,
+// changes nothing and says who holds the road; once the first saved, the
+// second, holding no change of its clerk's, begins anew and loads after it,
+// and with an unsaved edit changes nothing and tells the clerk to save or
+// cancel first. One identifier never reaches two ways.
+TEST_F(EkasuiCodesCsv, ASecondImportAtTheSameTimeLoadsAfterTheFirstOrChangesNothing) {
     AddWay(L"1001", L"2");
     Renew();
     const struct {
         const char* name;
         bool firstSaved;
+        bool edited;
         std::wstring told;
+        Table stored;
     } cases[] = {
-        {"the first still open", false, L"их сейчас загружает другой пользователь"},
-        {"the first saved", true, L"другой пользователь загрузил и сохранил их"},
+        {"the first still open", false, false,
+         L"дорогу 17 дольше 2 с загружает импорт идентификаторов путей ЕКАСУИ (CSV) пользователя ",
+         {{L"1", L"NEW"}}},
+        {"the first saved", true, false, L"", {{L"2", L"NEW"}}},
+        {"the first saved, the second with an edit", true, true,
+         L"другой импорт загрузил и сохранил дорогу 17 после того, как началась эта работа с базой; сохраните или "
+         L"отмените изменения и повторите импорт; таблица кодов путей не изменена",
+         {{L"1", L"NEW"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.edited)
+            db_->ExecuteImmediate(*ui_, L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('9999', "
+                                        L"'Правка', 0)");
         auto first = std::make_shared<VIBTransaction>(db_->StartTransaction());
         const std::string firstFile = files_.File("first.csv");
         testing_support::WriteBytes(firstFile, kCodesHeader + "\n17;NEW;1001;1\n");
@@ -306,18 +321,26 @@ TEST_F(EkasuiCodesCsv, ASecondImportAtTheSameTimeChangesNothing) {
         if (c.firstSaved) db_->Commit(*first);
 
         dbtest::LogCapture log;
-        Import(kCodesHeader + "\n17;NEW;1001;2\n");
+        const std::string path = files_.File("коды.csv");
+        testing_support::WriteBytes(path, kCodesHeader + "\n17;NEW;1001;2\n");
+        ImportEKASUICodesCSV(db_, ui_, UTF8ToWString(path), VRoadsHeld::UntilSaved, std::chrono::seconds(2));
         const auto errors = log.Lines(1);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(L"коды.csv: идентификаторы путей ЕКАСУИ не загружены: " + c.told), std::wstring::npos)
-            << WStringToUTF8(errors[0]);
-        EXPECT_TRUE(log.Lines(3).empty());
-        EXPECT_FALSE(ui_->changed);
+        if (c.told.empty()) {
+            EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+            EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(2, 0, 0, 0, 1)}) << "the final line feed makes a row";
+        } else {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(errors.back().rfind(L"коды.csv: идентификаторы путей ЕКАСУИ не загружены: " + c.told, 0), 0u)
+                << WStringToUTF8(errors.back());
+            EXPECT_TRUE(log.Lines(3).empty());
+            EXPECT_EQ(ui_->changed, c.edited);
+        }
         db_->Commit(*ui_);
         if (!c.firstSaved) db_->Commit(*first);
         EXPECT_EQ(Rows(L"select w.code, c.ekasui_id from ADM_EKASUI_CODE c join ADM_WAY w on w.id = c.adm_way_id"),
-                  (Table{{L"1", L"NEW"}}));
-        // The table as the test began.
+                  c.stored);
+        // The tables as the test began.
+        Exec(L"delete from ADM_DIRECTION where code = '9999'");
         Exec(L"delete from ADM_EKASUI_CODE");
         Exec(L"insert into ADM_EKASUI_CODE(adm_way_id, adm_road_id, ekasui_id) values(" + way_ +
              L", (select id from ADM_ROAD where code = '17'), 'OLD')");
@@ -422,11 +445,13 @@ TEST(EkasuiCodesCsvLookups, UnknownRoadAsksNoWay) {
 TEST(EkasuiCodesCsvLookups, FailedLookUpKeepsTheTable) {
     const struct {
         const char* name;
-        const char* schema;
+        std::vector<const char*> schema;
         std::wstring query;
     } cases[] = {
-        {"no road table", "", L"select code from adm_road;"},
-        {"no way table", "create table adm_road(id integer, code varchar(20))",
+        {"no road table", {}, L"select code from adm_road;"},
+        {"no way table",
+         {"create table adm_road(id integer, code varchar(20))",
+          "create table srv_complete_fill(table_name varchar(63) unique, filled integer)"},
          L"select id from adm_way where code = ? and adm_direction_id = (select id from adm_direction where code = ?);"},
     };
     for (const auto& c : cases) {
@@ -441,8 +466,8 @@ TEST(EkasuiCodesCsvLookups, FailedLookUpKeepsTheTable) {
             db->Commit(t);
         };
         run("create table adm_ekasui_code(adm_way_id integer, adm_road_id integer, ekasui_id varchar(42))");
-        if (*c.schema) {
-            run(c.schema);
+        if (!c.schema.empty()) {
+            for (const char* sql : c.schema) run(sql);
             run("insert into adm_road(id, code) values(1, '17')");
         }
         run("insert into adm_ekasui_code values(1, 1, 'OLD')");

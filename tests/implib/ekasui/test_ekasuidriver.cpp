@@ -13,6 +13,7 @@
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/kmtrigger.h"
+#include "implib/common/roadlock.h"
 #include "implib/common/progresstexts.h"
 #include "implib/passportcsv/passportcsvimport.h"
 #include "implib/importfixture.h"
@@ -198,8 +199,8 @@ TEST_F(EKASUIDriver, AKilometrePackageFromEndToEnd) {
                   "I|-1|Полный импорт||||",
                   "I|-1|Нестандартные километры: полный импорт||||",
                   "E|-7|Ошибочный номер километра: x|1001 - 1|5|0|",
-                  "I|-1|Импортировано нестандартных километров: 3 из 4||6|0|",
-                  "I|-1|Импортировано:\\ • нестандартных километров: 3 из 4\\\\\\Импорт выполнен за ЧЧ:ММ:СС||||",
+                  "I|-1|Импортировано нестандартных километров: 3 из 4, с ошибочным числом: 1||6|0|",
+                  "I|-1|Импортировано:\\ • нестандартных километров: 3 из 4, с ошибочным числом: 1\\\\\\Импорт выполнен за ЧЧ:ММ:СС||||",
                   "I|-1|Использовано направлений (включая станции и парки): 1 из 2; путей: 2 из 2||||",
               }));
     EXPECT_EQ(Value(L"select list(distinct import_num) from SRV_REPORT"), L"1");
@@ -224,7 +225,7 @@ TEST_F(EKASUIDriver, AKilometrePackageFromEndToEnd) {
               (std::vector<std::string>{
                   "ask Создать дорогу? (yes): Дорога с номером 17 (Московская) отсутствует в БД ЗЕМТ-7.\n"
                   "Создать её и продолжить импорт?",
-                  "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 3 из 4\n\n\n"
+                  "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 3 из 4, с ошибочным числом: 1\n\n\n"
                   "Импорт выполнен за ЧЧ:ММ:СС",
               }));
 
@@ -919,6 +920,185 @@ TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
 }
 
+// Two clerks import a package whose road is not in the database yet, at the
+// same moment, a few times over: the second waits for the road the first
+// makes and uses it; the road is made once, and both end with their box.
+TEST_F(EKASUIDriver, APackageWhoseRoadIsNotThereYetTwiceAtOnceMakesTheRoadOnce) {
+    WriteUp("17");
+    WriteWay();
+    WriteFile("KM", {{{"KMID", "1"}, {"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"},
+                      {"LENGTH", "1000"}, {"BEGIN_M", "0"}, {"END_M", "1000"}, {"ROWSTAMP", "1"}}});
+    const std::string box = "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 1 из 1\n\n\n"
+                            "Импорт выполнен за ЧЧ:ММ:СС";
+    const auto other = OtherConnection();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Exec(L"delete from ADM_ROAD");
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[0] = true;
+        // Each clerk would have the road made; only the first is asked.
+        ScriptedPrompt otherPrompt;
+        otherPrompt.Answer(true);
+        ScriptedPrompt prompt;
+        prompt.Answer(true);
+        auto context = Choose({0});
+
+        std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+        ImportEKASUIPackage(*context, prompt);
+        second.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        std::vector<std::string> boxes = Timeless(prompt.Seen());
+        for (const std::string& told : Timeless(otherPrompt.Seen())) boxes.push_back(told);
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), box), 2) << testing::PrintToString(boxes);
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [](const std::string& told) { return told.rfind("ask Создать дорогу?", 0) == 0; }),
+                  1)
+            << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes.size(), 3u) << testing::PrintToString(boxes);
+        EXPECT_EQ(Value(L"select count(*) from ADM_ROAD where code = '17'"), L"1");
+    }
+    other->Disconnect();
+}
+
+// The same package of curve break points imported by two clerks at the same
+// moment, a few times over: each way's points are one package's, never a
+// second time beside the first's.
+TEST_F(EKASUIDriver, TheSameCurvePointsTwiceAtOnceAreStoredOnce) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    std::vector<PackageRow> points;
+    for (int i = 1; i <= 13; ++i)
+        points.push_back({{"SITEID", "17"}, {"PLANID", std::to_string(i)}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
+                          {"KM", "12"}, {"M", std::to_string(i * 10)}, {"IZN", "5"}, {"RIHT", "600"},
+                          {"SHAB", "1520"}, {"TYPE", "0"}, {"UROV", "85,5"}, {"ROWSTAMP", std::to_string(i)}});
+    WriteFile("PLAN", points);
+    const auto other = OtherConnection();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[21] = true;
+        ScriptedPrompt otherPrompt;
+        auto context = Choose({21});
+
+        std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+        Run(*context);
+        second.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        EXPECT_EQ(Value(L"select count(*) from APR_CRV_POINTS"), L"13");
+        EXPECT_EQ(Value(L"select count(distinct m) from APR_CRV_POINTS"), L"13");
+        const auto boxes = Timeless(otherPrompt.Seen());
+        ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+        EXPECT_NE(boxes[0].find(" • точек излома кривых: 13 из 13\n"), std::string::npos) << boxes[0];
+    }
+    other->Disconnect();
+}
+
+// A clerk's passport CSV of ways that have no periods yet, imported in the
+// window's transaction, and another clerk's package of the same ways loaded
+// at the same moment, a few times over, either first: the later one loads
+// after the earlier, and every way ends with one current period of its
+// kilometres, in which the later import's rows are.
+TEST_F(EKASUIDriver, AWindowsPassportCsvAndAPackageOfNewWaysAtOnceLeaveOnePeriodAWay) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
+        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "5")});
+    const std::string csv = package_.Write(
+        "km.csv", "Нестандартные километры\r\n№ п/п;Путь;Километр;Длина, м;Примечание\r\nПЧ-7\r\n"
+                  "Направление: Москва - Тверь (1001);Путь 1\r\n1;1;5;1100;\r\n2;2;5;1200;\r\n");
+    const Table packageRows = {{L"1", L"5", L"1000"}, {L"1", L"6", L"1000"}, {L"2", L"5", L"1000"}};
+    const Table csvRows = {{L"1", L"5", L"1100"}, {L"2", L"5", L"1200"}};
+    const auto other = OtherConnection();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Exec(L"delete from TPL_NST_KM_PERIOD");
+        Exec(L"delete from TPL_DIST_SECTION_PERIOD");
+        Exec(L"delete from ADM_DISTANTION");
+        Exec(L"delete from ADM_WAY");
+        Exec(L"delete from ADM_DIRECTION");
+        for (const wchar_t* way : {L"1", L"2"}) AddWay(L"1001", way);
+        Exec(L"insert into adm_distantion (adm_road_id, code, name) values ((select id from adm_road where code = "
+             L"'17'), '7', 'ПЧ-7')");
+        for (const wchar_t* way : {L"1", L"2"}) {
+            Exec(L"insert into tpl_dist_section_period (adm_way_id, start_date, end_date) values ((select w.id from "
+                 L"ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '1001' and w.code = '" +
+                 std::wstring(way) + L"'), '2020-01-01', '9999-12-31')");
+            Exec(L"insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
+                 L"end_km, end_m) values ((select max(id) from tpl_dist_section_period), (select id from "
+                 L"adm_distantion where code = '7'), 1, 0, 20, 0)");
+        }
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[0] = true;
+        ScriptedPrompt otherPrompt;
+        std::thread package([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+        // The clerk saves at once: a package that waits for the window goes on then.
+        ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, VRoadsHeld::UntilSaved);
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+        package.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        EXPECT_EQ(Timeless(otherPrompt.Seen()),
+                  std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: 3 "
+                                           "из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+        EXPECT_EQ(Rows(L"select w.code, count(*) from TPL_NST_KM_PERIOD p join ADM_WAY w on w.id = p.adm_way_id "
+                       L"where p.start_date <= current_date and current_date <= p.end_date group by w.code order by 1"),
+                  (Table{{L"1", L"1"}, {L"2", L"1"}}))
+            << "one current period a way";
+        const Table rows = Rows(L"select w.code, k.km, k.len from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                                L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2");
+        EXPECT_TRUE(rows == packageRows || rows == csvRows) << testing::PrintToString(rows);
+    }
+    other->Disconnect();
+}
+
+// A way an earlier build left with two current periods of its kilometres:
+// none is chosen, and the results box names the way and the table and says
+// what the clerk can do; the other way loads.
+TEST_F(EKASUIDriver, AWayWithTwoCurrentPeriodsIsNamedInTheBox) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    const std::wstring way = AddWay(L"1001", L"1");
+    for (const wchar_t* start : {L"1970-01-01", L"2020-01-01"})
+        Exec(L"insert into TPL_NST_KM_PERIOD(adm_way_id, start_date, end_date) values(" + way + L", '" + start +
+             L"', '9999-12-31')");
+    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
+        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "3")});
+    Run(*Choose({0}));
+    EXPECT_EQ(Timeless(prompt_.Seen()),
+              std::vector<std::string>{
+                  "info Результаты импорта: Импортировано:\n\n • Нестандартные километры: путь 1001-1: в таблице "
+                  "TPL_NST_KM_PERIOD у него несколько текущих периодов, и данные этого пути в неё не загружены; "
+                  "оставьте текущим один период (у лишних поставьте дату конца раньше сегодняшней или удалите их) и "
+                  "повторите импорт\n • нестандартных километров: 1 из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+    EXPECT_EQ(Rows(L"select w.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                   L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id"),
+              (Table{{L"2", L"3"}}));
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM_PERIOD"), L"3") << "no third period of way 1";
+}
+
 // The same package imported by two clerks at the same moment, a few times
 // over: the second full load of a way's kilometres waits for the first, then
 // clears and loads its own, so the rows afterwards are one package's rows and
@@ -962,11 +1142,11 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
         EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
     }
 
-    // A load that holds the road past the patience: nothing of the file is
-    // loaded or cleared, and the box says why.
+    // Another import that holds the road past the patience: nothing of the
+    // package is loaded or cleared, and the box names that import.
     const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
-    VKmLoadLock holder;
-    ASSERT_TRUE(holder.Take(other, L"17"));
+    VPackageRoadLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
+    ASSERT_FALSE(holder.Take({L"17"}).has_value());
     auto context = Choose({0});
     context->m_heldPatience = std::chrono::seconds(2);
     const size_t seen = prompt_.Seen().size();
@@ -975,9 +1155,15 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     other->Disconnect();
     const auto boxes = Timeless(prompt_.Seen());
     ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
-    EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • Файл KM.xml не загружен: дорогу 17 дольше 2 с "
-                            "держит другой пользователь (другой импорт)\n"
-                            " • нестандартных километров: 0 из 5\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    const std::string& told = boxes.back();
+    EXPECT_EQ(told.rfind("info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: её дольше 2 с загружает "
+                        "импорт пакета ЕКАСУИ bpd_17_другой.zip пользователя ",
+                        0),
+              0u)
+        << told;
+    EXPECT_NE(told.find("; повторите импорт, когда тот закончится.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("нестандартных километров"), std::string::npos) << told;
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }
 
@@ -1248,7 +1434,9 @@ namespace {
 
 // A clerk's passport CSV of kilometres imported in the window's transaction
 // and not yet saved, and another clerk's package of the same way's
-// kilometres loaded meanwhile.
+// kilometres loaded meanwhile: the package waits for the road, then loads
+// nothing and names the unsaved import; once the clerk saved, the package
+// loads over the file's rows in the way's one current period.
 TEST_F(EKASUIDriver, APackagesKilometresBesideAnUnsavedPassportCsvOfTheSameWay) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
@@ -1273,32 +1461,153 @@ TEST_F(EKASUIDriver, APackagesKilometresBesideAnUnsavedPassportCsvOfTheSameWay) 
                   "Направление: Москва - Тверь (1001);Путь 1\r\n1;1;5;1100;\r\n");
     db_->Commit(*ui_);
     *ui_ = db_->StartTransaction();
-    ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)});
+    ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, VRoadsHeld::UntilSaved);
 
     const auto other = OtherConnection();
-    auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
-    VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
-    std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
-    otherContext.m_dataKinds[0] = true;
-    otherContext.m_heldPatience = std::chrono::seconds(2);
-    ScriptedPrompt otherPrompt;
-    ImportEKASUIPackage(otherContext, otherPrompt);
-    if (otherUi->IsActive()) other->Commit(*otherUi);
-    other->Disconnect();
-    // Held by the clerk's unsaved rows, the package's file is named in
-    // Russian, and the way keeps the rows it had: no part of the file.
-    const auto boxes = Timeless(otherPrompt.Seen());
+    const auto runPackage = [&](std::chrono::milliseconds patience) {
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[0] = true;
+        otherContext.m_heldPatience = patience;
+        ScriptedPrompt otherPrompt;
+        ImportEKASUIPackage(otherContext, otherPrompt);
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+        return Timeless(otherPrompt.Seen());
+    };
+    std::vector<std::string> boxes;
+    std::vector<std::string> waited;
+    {
+        const implibtest::ProgressWindows windows;
+        boxes = runPackage(std::chrono::seconds(2));
+        waited = windows.Calls();
+    }
+    // Its progress window says for whom it waits.
+    EXPECT_NE(std::find_if(waited.begin(), waited.end(),
+                           [](const std::string& call) {
+                               return call.rfind("message 0 Дорогу 17 держит импорт паспортных данных КВЛП (CSV) "
+                                                 "пользователя ",
+                                                 0) == 0 &&
+                                      call.find(", не сохранённый в окне программы; ожидание, пока его сохранят или "
+                                                "отменят") != std::string::npos;
+                           }),
+              waited.end())
+        << testing::PrintToString(waited);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    EXPECT_NE(boxes[0].find(" • Файл KM.xml загружен не до конца: Эту запись сейчас изменяет другой пользователь."),
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: её дольше 2 с держит "
+                             "импорт паспортных данных КВЛП (CSV) пользователя ",
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find(", загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
+                            "отменят.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"),
               std::string::npos)
         << boxes[0];
-    EXPECT_FALSE(std::regex_search(boxes[0].substr(boxes[0].find(':')), std::regex("[A-Za-z]{4,}"))) << boxes[0];
     const Table loaded = {{L"5", L"1000"}, {L"6", L"1000"}, {L"7", L"1000"}};
     EXPECT_EQ(Rows(L"select km, len from TPL_NST_KM order by 1"), loaded);
     // Saved, the clerk's file replaces the kilometres of its section.
     db_->Commit(*ui_);
     *ui_ = db_->StartTransaction();
     EXPECT_EQ(Rows(L"select km, len from TPL_NST_KM order by 1"), (Table{{L"5", L"1100"}}));
+    // The package after it loads its own, in the way's one period.
+    boxes = runPackage(std::chrono::seconds(90));
+    EXPECT_EQ(boxes, std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: "
+                                              "3 из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+    EXPECT_EQ(Rows(L"select km, len from TPL_NST_KM order by 1"), loaded);
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM_PERIOD"), L"1");
+    other->Disconnect();
+}
+
+}  // namespace
+
+namespace {
+
+// The database through the server, where clerks and their rights are.
+class EKASUIDriverRights : public EKASUIDriver {
+protected:
+    void SetUp() override {
+        folder_ = std::make_unique<dbtest::ServerFolder>();
+        db_ = dbtest::NewPassportDatabase("localhost", folder_->File("passport.fdb"));
+        ui_ = std::make_shared<VIBTransaction>(db_->StartTransaction());
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        WriteUp("17");
+        WriteWay();
+        const auto km = [](const std::string& id, const std::string& way) {
+            return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                              {"KM", "5"},       {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                              {"ROWSTAMP", id}};
+        };
+        WriteFile("KM", {km("1", "1"), km("2", "2")});
+    }
+    // A clerk who may read and write every table and run every procedure of
+    // the passport database but alter nothing of its structure; on
+    // SRV_COMPLETE_FILL what `lockRows` grants.
+    std::shared_ptr<VIBDatabase> Clerk(const dbtest::ServerUserName& user, const std::wstring& lockRows) {
+        Exec(L"create user " + user.WName() + L" password 'clerk'");
+        for (const auto& table : Rows(L"select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 "
+                                      L"and rdb$view_blr is null"))
+            Exec(L"grant " + (table[0] == L"SRV_COMPLETE_FILL" ? lockRows : L"select, insert, update, delete") +
+                 L" on " + table[0] + L" to user " + user.WName());
+        for (const auto& procedure :
+             Rows(L"select trim(rdb$procedure_name) from rdb$procedures where rdb$system_flag = 0"))
+            Exec(L"grant execute on procedure " + procedure[0] + L" to user " + user.WName());
+        auto clerk = std::make_shared<VIBDatabase>(db_->GetServer().c_str(), db_->GetDatabasePath().c_str(),
+                                                   user.Name().c_str(), "clerk");
+        clerk->Attach(true);
+        return clerk;
+    }
+    // The package's kilometres imported by the clerk: the results box.
+    std::string ImportAs(const std::shared_ptr<VIBDatabase>& clerk) {
+        auto ui = std::make_shared<VIBTransaction>(clerk->StartTransaction());
+        VEKASUIImportContext context(clerk, ui, package_.WFolder(), L"bpd_17_2023.zip");
+        std::fill(context.m_dataKinds.begin(), context.m_dataKinds.end(), false);
+        context.m_dataKinds[0] = true;
+        ScriptedPrompt prompt;
+        ImportEKASUIPackage(context, prompt);
+        if (ui->IsActive()) clerk->Commit(*ui);
+        const auto boxes = Timeless(prompt.Seen());
+        EXPECT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+        return boxes.empty() ? std::string() : boxes.back();
+    }
+};
+
+// A clerk who may use every table but may not alter the kilometre trigger of
+// a database an earlier build made: every kilometre is loaded, and the box
+// says in one Russian sentence what the right he lacks means.
+TEST_F(EKASUIDriverRights, AClerkWhoMayNotAlterTheTriggerLoadsEveryKilometreAndIsToldInRussian) {
+    Exec(implibtest::kOldKmTriggerBody);
+    const dbtest::ServerUserName user("TRELVIK_KM_CLERK");
+    const auto clerk = Clerk(user, L"select, insert, update");
+    EXPECT_EQ(ImportAs(clerk),
+              "info Результаты импорта: Импортировано:\n\n • Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM "
+              "не обновлён, так как у пользователя нет права изменять триггеры базы: километры загружены, только "
+              "медленнее (прежний триггер сбрасывает абсолютные начала километров пути при каждой строке, а импорт "
+              "пересчитывает их в конце); обновит его импорт километров, выполненный администратором базы.\n"
+              " • нестандартных километров: 2 из 2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    clerk->Disconnect();
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"2");
+}
+
+// A clerk who may not add rows to SRV_COMPLETE_FILL, on a road no import has
+// loaded yet: nothing of the road is loaded and the box says why in one
+// Russian sentence, no file told as loaded in part; once the road's row is
+// there and he may lock it, his import loads.
+TEST_F(EKASUIDriverRights, AClerkWhoMayNotAddTheRoadsLockRowIsToldWhatThatMeans) {
+    const dbtest::ServerUserName user("TRELVIK_LOCK_CLERK");
+    const auto clerk = Clerk(user, L"select");
+    const std::string box = ImportAs(clerk);
+    EXPECT_EQ(box, "info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: у пользователя нет права "
+                   "изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где импорт держит блокировку загружаемой "
+                   "дороги; попросите администратора базы дать это право.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    EXPECT_EQ(box.find("не до конца"), std::string::npos);
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
+
+    Exec(L"insert into SRV_COMPLETE_FILL(TABLE_NAME) values('TPL_NST_KM 17')");
+    Exec(L"grant update on SRV_COMPLETE_FILL to user " + user.WName());
+    EXPECT_EQ(ImportAs(clerk), "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 2 из 2\n\n\n"
+                               "Импорт выполнен за ЧЧ:ММ:СС");
+    clerk->Disconnect();
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"2");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -86,26 +87,37 @@ TEST_F(WayIdentifierImports, AnOpenIdentifiersImportLeavesEveryRoadToOtherClerks
 }
 
 // The first import gives A-1 to way 1 on the second clerk's connection; the
-// second, meeting it open or saved after its own transaction began, gives
-// A-1 to way 2 and changes nothing, naming its file. A database of an earlier
-// build has no lock row: the first import makes it.
-TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeChangesNothingAndSaysWhy) {
+// second, whose transaction began before, meets it. A CSV meets another CSV
+// open on the roads both load: it waits and, past its patience, changes
+// nothing and names the holder; one saved since it began: its transaction,
+// holding no change, begins anew and loads after the first. A package's
+// WAY.xml meets an open CSV at the identifiers' lock, and a CSV meets a
+// package's identifiers saved since it began there: each changes nothing and
+// says why. A database of an earlier build has no lock row: the first import
+// makes it.
+TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeLoadsAfterTheFirstOrSaysWhyNot) {
     enum class First { CsvOpen, CsvSaved, PackageSaved };
     enum class Second { Csv, Package };
+    const std::wstring heldRoad =
+        L"дорогу 17 дольше 2 с загружает импорт идентификаторов путей ЕКАСУИ (CSV) пользователя ";
+    const Table firstOnly = {{L"1", L"A-1"}};
+    const Table secondAfter = {{L"2", L"A-1"}, {L"2", L"B-2"}};
     const struct {
         const char* name;
         bool lockRow;
         First first;
         Second second;
         std::wstring told;
+        Table saved;
     } cases[] = {
-        {"a CSV open, then a CSV", false, First::CsvOpen, Second::Csv, kHeldNow},
-        {"a CSV open, then a package", false, First::CsvOpen, Second::Package, kHeldNow},
-        {"a CSV open, then a package, the lock row there", true, First::CsvOpen, Second::Package, kHeldNow},
-        {"a CSV saved since the second began, then a CSV", false, First::CsvSaved, Second::Csv, kSavedSince},
-        {"the same, the lock row there", true, First::CsvSaved, Second::Csv, kSavedSince},
+        {"a CSV open, then a CSV", false, First::CsvOpen, Second::Csv, heldRoad, firstOnly},
+        {"a CSV open, then a package", false, First::CsvOpen, Second::Package, kHeldNow, firstOnly},
+        {"a CSV open, then a package, the lock row there", true, First::CsvOpen, Second::Package, kHeldNow,
+         firstOnly},
+        {"a CSV saved since the second began, then a CSV", false, First::CsvSaved, Second::Csv, L"", secondAfter},
+        {"the same, the lock row there", true, First::CsvSaved, Second::Csv, L"", secondAfter},
         {"a package saved since the second began, then a CSV", false, First::PackageSaved, Second::Csv,
-         kSavedSince},
+         kSavedSince, firstOnly},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,13 +146,20 @@ TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeChangesNothingA
 
         if (c.second == Second::Csv) {
             dbtest::LogCapture log;
-            ImportEKASUICodesCSV(db_, second, Csv("второй.csv", "17;A-1;1001;2\n17;B-2;1001;2\n"));
+            ImportEKASUICodesCSV(db_, second, Csv("второй.csv", "17;A-1;1001;2\n17;B-2;1001;2\n"),
+                                 VRoadsHeld::UntilSaved, std::chrono::seconds(2));
             const auto errors = log.Lines(1);
-            ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-            EXPECT_EQ(errors[0].rfind(L"второй.csv: идентификаторы путей ЕКАСУИ не загружены: " + c.told, 0), 0u)
-                << WStringToUTF8(errors[0]);
-            EXPECT_TRUE(log.Lines(3).empty()) << "no summary of rows added";
-            EXPECT_FALSE(second->changed);
+            if (c.told.empty()) {
+                EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+                EXPECT_EQ(log.Lines(3).size(), 1u) << "the summary of rows added";
+            } else {
+                ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+                EXPECT_EQ(errors[0].rfind(L"второй.csv: идентификаторы путей ЕКАСУИ не загружены: " + c.told, 0), 0u)
+                    << WStringToUTF8(errors[0]);
+                EXPECT_TRUE(log.Lines(3).empty()) << "no summary of rows added";
+                EXPECT_FALSE(second->changed);
+            }
+            if (first->IsActive()) other_->Commit(*first);
             db_->Commit(*second);
         } else {
             db_->Commit(*second);
@@ -157,16 +176,17 @@ TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeChangesNothingA
                 << WStringToUTF8(context->m_importSummary);
         }
         if (first->IsActive()) other_->Commit(*first);
-        EXPECT_EQ(Saved(), (Table{{L"1", L"A-1"}})) << "A-1 on way 1 only, and nothing of the second";
+        EXPECT_EQ(Saved(), c.saved) << "A-1 on one way only";
     }
 }
 
 // The import tool, a program of its own on the server, meets a clerk's
-// identifiers import left open in the program: its package's WAY.xml is
-// refused and the results box says why; the clerk then saves.
+// identifiers import left open in the program: it waits for the road, then
+// loads nothing of its package and the results box names the open import;
+// the clerk then saves.
 TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     auto open = std::make_shared<VIBTransaction>(other_->StartTransaction());
-    ImportEKASUICodesCSV(other_, open, Csv("коды.csv", "17;A-1;1001;1\n"));
+    ImportEKASUICodesCSV(other_, open, Csv("коды.csv", "17;A-1;1001;1\n"), VRoadsHeld::UntilSaved);
     const std::filesystem::path folder = std::filesystem::path(package_.Path()) / "bpd_17_2024";
     std::filesystem::create_directories(folder);
     const auto write = [&](const std::string& stem, const std::vector<PackageRow>& rows) {
@@ -176,7 +196,7 @@ TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     write("WAY", {{{"SITEID", "17"}, {"WAYID", "7"}, {"UP_NOM", "1001"}, {"NOM", "2"}, {"ASSETNUM", "A-1"}}});
     db_->Commit(*ui_);
     const std::string command = testing_support::Bounded(std::string("'") + TRELVIK_EKASUI_IMPORT +
-                                                         "' --yes 'localhost:" + path_ + "' '" + folder.string() +
+                                                         "' --yes --wait 2 'localhost:" + path_ + "' '" + folder.string() +
                                                          "' 2>&1");
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
@@ -184,7 +204,12 @@ TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     std::array<char, 4096> buffer;
     while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
     EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_NE(output.find(" • WAY.xml: идентификаторы путей ЕКАСУИ не загружены: " + WStringToUTF8(kHeldNow)),
+    EXPECT_NE(output.find(" • Дорога 17 не загружена: её дольше 2 с держит импорт идентификаторов путей ЕКАСУИ (CSV) "
+                          "пользователя "),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find(", загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
+                          "отменят.\n"),
               std::string::npos)
         << output;
     other_->Commit(*open);
@@ -218,6 +243,9 @@ TEST_F(WayIdentifierImports, ALockRowNotWrittenIsToldForWhatItIs) {
         Exec(L"delete from SRV_COMPLETE_FILL");
         Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(1, 'ADM_ROAD', 1)");
         Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(2, 'ADM_WAY', 1)");
+        // The roads' lock rows there, each with its ID given.
+        Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(3, 'TPL_NST_KM 17', 0)");
+        Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(4, 'TPL_NST_KM 18', 0)");
         std::shared_ptr<VIBDatabase> clerk = db_;
         if (c.reader) {
             clerk = std::make_shared<VIBDatabase>("localhost", path_.c_str(), WStringToUTF8(user).c_str(), "reader");

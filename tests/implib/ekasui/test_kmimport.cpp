@@ -87,7 +87,7 @@ TEST_F(KmImport, AFullLoadReplacesTheKilometresOfTheWaysInTheFile) {
                                 "W|-7|KM: ROWSTAMP не указан|1001 - 1|6|0|",
                                 "E|-4|Ошибочный ID у записи с ROWSTAMP = 15||6|0|",
                                 "E|-7|Ошибочный номер километра: 2147483648|1001 - 1|6|0|",
-                                "I|-1|Импортировано нестандартных километров: 3 из 6||6|0|",
+                                "I|-1|Импортировано нестандартных километров: 3 из 6, с ошибочным числом: 2||6|0|",
                             }));
     EXPECT_EQ(Kilometres(), (Table{
                                 {L"1001 - 1 1960-01-01", L"1", L"300", L"NULL"},
@@ -100,7 +100,7 @@ TEST_F(KmImport, AFullLoadReplacesTheKilometresOfTheWaysInTheFile) {
         << "the trigger did not fire for the loaded rows";
     EXPECT_EQ(TriggerInactive(), L"0");
     EXPECT_EQ(StoredVersion(), L"2024-03-01 10:00");
-    EXPECT_EQ(context->m_importSummary, L" • нестандартных километров: 3 из 6\n");
+    EXPECT_EQ(context->m_importSummary, L" • нестандартных километров: 3 из 6, с ошибочным числом: 2\n");
     EXPECT_EQ(context->m_processedRows, 6u);
 
     const auto errors = log.Lines(1);
@@ -150,6 +150,32 @@ TEST_F(KmImport, AnAbsentAttributeIsToldAsEmpty) {
     }
 }
 
+// What the passport CSV refuses is refused here too, named by its attribute
+// and counted under its reason, none of it left to the server: a kilometre
+// or a length below zero, a letter in a number.
+TEST_F(KmImport, ANegativeOrLetteredKilometreOrLengthIsRefusedAndCounted) {
+    const std::wstring way = AddWay(L"1001", L"1");
+    AddPeriod(way, L"1970-01-01", L"9999-12-31");
+    WriteFile("KM", {
+                        Km("1", "1", "5", {{"SITEID", "17"}, {"ROWSTAMP", "1"}}),
+                        Km("2", "1", "-6", {{"ROWSTAMP", "2"}}),
+                        Km("3", "1", "7", {{"LENGTH", "-1000"}, {"ROWSTAMP", "3"}}),
+                        Km("4", "1", "8", {{"LENGTH", "1O00"}, {"ROWSTAMP", "4"}}),
+                    });
+    auto context = MakeContext();
+    Import(*context);
+    EXPECT_EQ(Kilometres(), (Table{{L"1001 - 1 1970-01-01", L"5", L"1", L"1"}}));
+    const auto report = Report("km");
+    EXPECT_EQ(std::vector<std::string>(report.begin() + 1, report.end()),
+              (std::vector<std::string>{
+                  "E|-7|Ошибочный номер километра: -6|1001 - 1|5|0|",
+                  "E|-7|Ошибочная длина километра: -1000|1001 - 1|7|0|",
+                  "E|-7|Ошибочная длина километра: 1O00|1001 - 1|8|0|",
+                  "I|-1|Импортировано нестандартных километров: 1 из 4, с ошибочным числом: 3||8|0|",
+              }));
+    EXPECT_EQ(context->m_importSummary, L" • нестандартных километров: 1 из 4, с ошибочным числом: 3\n");
+}
+
 TEST_F(KmImport, RefusedValuesNameTheirKilometre) {
     const std::wstring way = AddWay(L"1001", L"1");
     AddPeriod(way, L"1970-01-01", L"9999-12-31");
@@ -174,7 +200,7 @@ TEST_F(KmImport, RefusedValuesNameTheirKilometre) {
               }));
     EXPECT_EQ(report[4].rfind("E|-32766|", 0), 0u) << report[4];
     EXPECT_NE(report[4].find("CHECK constraint"), std::string::npos) << report[4];
-    EXPECT_EQ(report[5], "I|-1|Импортировано нестандартных километров: 1 из 5||4|0|");
+    EXPECT_EQ(report[5], "I|-1|Импортировано нестандартных километров: 1 из 5, с ошибочным числом: 3||4|0|");
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(),
                         L"Ошибочная длина километра: 10.5. Путь 1, направление 1001, километр №4. Данный "

@@ -14,14 +14,6 @@ namespace {
 
 using implibtest::PackageRow;
 
-// The trigger body of the older build's creation script.
-const wchar_t* const kOldTriggerBody =
-    L"ALTER TRIGGER TRG_AFTERINS_NON_STD_KM AS BEGIN "
-    L"UPDATE TPL_NST_KM k SET k.ABS_START = NULL WHERE k.ABS_START IS NOT NULL "
-    L"AND k.TPL_NST_KM_PERIOD_ID IN (SELECT p.ID FROM TPL_NST_KM_PERIOD p "
-    L"WHERE p.ADM_WAY_ID = (SELECT q.ADM_WAY_ID FROM TPL_NST_KM_PERIOD q WHERE q.ID = NEW.TPL_NST_KM_PERIOD_ID)); "
-    L"END";
-
 PackageRow Km(int id, int way, int km, const PackageRow& given = {}) {
     return implibtest::Merged({{"KMID", std::to_string(id)},
                                {"UP_NOM", "1001"},
@@ -39,7 +31,7 @@ protected:
     void SetUp() override {
         ImportTest::SetUp();
         Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
-        if (GetParam()) Exec(kOldTriggerBody);
+        if (GetParam()) Exec(implibtest::kOldKmTriggerBody);
     }
     std::wstring AddPeriod(const std::wstring& wayId, const std::wstring& start, const std::wstring& end) {
         Exec(L"insert into TPL_NST_KM_PERIOD(adm_way_id, start_date, end_date) values(" + wayId + L", '" + start +

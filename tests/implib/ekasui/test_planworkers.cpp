@@ -55,7 +55,7 @@ TEST_F(CurvePoints, MeasuresThatDoNotConvertAreNullWithoutAReport) {
     EXPECT_EQ(Report("plan"), (Lines{
                                   "I|-1|Точки излома кривых: полный импорт||0|0|",
                                   "E|-7|Ошибочный метр: 12.5 Направление-путь: 1001 - 1|1001 - 1|12|40|5",
-                                  "I|-1|Импортировано точек излома кривых: 3 из 5||12|40|",
+                                  "I|-1|Импортировано точек излома кривых: 3 из 5, с ошибочным числом: 1||12|40|",
                               }));
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), L"Неверное значение типа: a"), errors.end());

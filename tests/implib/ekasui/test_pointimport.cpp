@@ -77,8 +77,8 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
               }));
     EXPECT_EQ(report[6], "E|-32766|RFID.xml, путь 1 направления 1001, 12 км 13 м: строка не занесена: в базе данных "
                          "для этого места уже записаны другие значения|1001 - 1|12|13|");
-    EXPECT_EQ(report[7], "I|-1|Импортировано RFID-меток: 4 из 9, в базе другие значения: 1||14|-1|");
-    EXPECT_EQ(context->m_importSummary, L" • RFID-меток: 4 из 9, в базе другие значения: 1\n");
+    EXPECT_EQ(report[7], "I|-1|Импортировано RFID-меток: 4 из 9, в базе другие значения: 1, с ошибочным числом: 3||14|-1|");
+    EXPECT_EQ(context->m_importSummary, L" • RFID-меток: 4 из 9, в базе другие значения: 1, с ошибочным числом: 3\n");
     EXPECT_EQ(Value(L"select ekasui_ver from SRV_EKASUI where entity = 'rfid'"), L"2024-03-01 10:00");
 
     const auto errors = log.Lines(1);
@@ -87,7 +87,7 @@ TEST_F(PointImport, RfidValuesAndTheRowsThatFail) {
     EXPECT_TRUE(Contains(log.Lines(4), L">>>ImportRFID()"));
     EXPECT_TRUE(Contains(errors, L"RFID.xml, путь 1 направления 1001, 12 км 13 м: строка не занесена: в базе данных "
                                  L"для этого места уже записаны другие значения"));
-    EXPECT_TRUE(Contains(log.Lines(3), L"Импортировано RFID-меток: 4 из 9, в базе другие значения: 1"));
+    EXPECT_TRUE(Contains(log.Lines(3), L"Импортировано RFID-меток: 4 из 9, в базе другие значения: 1, с ошибочным числом: 3"));
 }
 
 // An absent attribute is the empty value a blank one is: a mark without its

@@ -69,28 +69,51 @@ TEST_F(Speeds, OrdinaryAndFastSpeedsGoToTheirTablesAndBothCount) {
                      });
     dbtest::LogCapture log;
     const auto context = RunWorker(ImportSpeeds);
+    // An absent speed is no speed; one that is no count refuses its row,
+    // the fast speeds of that row with it.
     EXPECT_EQ(Ordinary(), (Table{{L"10", L"120", L"80", L"60", L"1", L"1"},
                                  {L"11", L"NULL", L"80", L"60", L"2", L"2"},
-                                 {L"12", L"120", L"NULL", L"60", L"3", L"3"},
-                                 {L"13", L"120", L"80", L"NULL", L"NULL", L"4"}}));
+                                 {L"12", L"120", L"NULL", L"60", L"3", L"3"}}));
     EXPECT_EQ(Fast(), (Table{{L"4", L"10", L"0", L"10", L"900", L"200", L"1", L"1"},
                              {L"4", L"11", L"0", L"11", L"900", L"220", L"2", L"2"},
-                             {L"5", L"12", L"0", L"12", L"900", L"180", L"3", L"3"},
-                             {L"8", L"13", L"0", L"13", L"900", L"150", L"NULL", L"4"}}));
+                             {L"5", L"12", L"0", L"12", L"900", L"180", L"3", L"3"}}));
     // One period per kind that had a value, "x" of the Lastochka included.
-    EXPECT_EQ(Rows(L"select enu_type_train_id from APR_SPEED_TR_PERIOD order by 1"),
-              (Table{{L"4"}, {L"5"}, {L"6"}, {L"8"}}));
+    EXPECT_EQ(Rows(L"select enu_type_train_id from APR_SPEED_TR_PERIOD order by 1"), (Table{{L"4"}, {L"5"}, {L"6"}}));
     EXPECT_EQ(Report("vus"),
               (Lines{
                   "I|-1|Скорости: полный импорт||0|0|",
                   "E|-7|Ошибочная скорость (Ласточка): x Направление-путь: 1001 - 1|1001 - 1|11|0|2",
-                  "E|-7|Ошибочная скорость (груз): (не указано) Направление-путь: 1001 - 1|1001 - 1|12|0|3",
                   "E|-7|Ошибочная скорость (прж): 6.5 Направление-путь: 1001 - 1|1001 - 1|13|0|",
-                  "W|-7|VUS: ROWSTAMP не является целым числом: r|1001 - 1|13|0|",
-                  "I|-1|Импортировано скоростей: 8 из 9||13|0|",
+                  "I|-1|Импортировано скоростей: 6 из 8, с ошибочным числом: 2||13|0|",
               }));
-    EXPECT_EQ(context->m_importSummary, L" • скоростей: 8 из 9\n");
+    EXPECT_EQ(context->m_importSummary, L" • скоростей: 6 из 8, с ошибочным числом: 2\n");
     EXPECT_EQ(Value(L"select ekasui_ver from SRV_EKASUI where entity = 'vus'"), L"2024-03-01 10:00");
+}
+
+// A speed or a kilometre the passport CSV refuses refuses its row here too,
+// named by its attribute and counted under its reason: below zero, or with a
+// letter in it.
+TEST_F(Speeds, ANegativeOrLetteredSpeedOrKilometreRefusesItsRowAndIsCounted) {
+    WriteFile("VUS", {
+                         Stretch("1", "10", {{"VPASS", "1O0"}}),
+                         Stretch("2", "11", {{"VGR", "-80"}}),
+                         Stretch("3", "-12", {}),
+                         Stretch("4", "13", {{"VLAST", "-5"}}),
+                         Stretch("5", "14", {}),
+                     });
+    const auto context = RunWorker(ImportSpeeds);
+    EXPECT_EQ(Ordinary(), (Table{{L"13", L"120", L"80", L"60", L"4", L"4"}, {L"14", L"120", L"80", L"60", L"5", L"5"}}));
+    EXPECT_EQ(Fast(), Table{});
+    EXPECT_EQ(Report("vus"),
+              (Lines{
+                  "I|-1|Скорости: полный импорт||0|0|",
+                  "E|-7|Ошибочная скорость (пасс): 1O0 Направление-путь: 1001 - 1|1001 - 1|10|0|1",
+                  "E|-7|Ошибочная скорость (груз): -80 Направление-путь: 1001 - 1|1001 - 1|11|0|2",
+                  "E|-7|Ошибочный начальный километр: -12 Направление-путь: 1001 - 1|1001 - 1|11|0|3",
+                  "E|-7|Ошибочная скорость (Ласточка): -5 Направление-путь: 1001 - 1|1001 - 1|13|0|4",
+                  "I|-1|Импортировано скоростей: 2 из 6, с ошибочным числом: 4||14|0|",
+              }));
+    EXPECT_EQ(context->m_importSummary, L" • скоростей: 2 из 6, с ошибочным числом: 4\n");
 }
 
 TEST_F(Speeds, AFileWithoutFastSpeedsLeavesTheStoredOnesAlone) {
@@ -231,15 +254,15 @@ TEST_F(TempSpeeds, RowsShareThePeriodOfTheirDatesAndMapTheirReasons) {
     EXPECT_EQ(Stored(), (Table{{L"1", L"2024-05-01", L"2024-05-31", L"2", L"10", L"40", L"40", L"40"},
                                {L"2", L"2024-05-01", L"2024-05-31", L"14", L"11", L"40", L"40", L"40"},
                                {L"3", L"2024-07-01", L"2024-07-02", L"0", L"12", L"40", L"40", L"40"},
-                               {L"4", L"2024-05-01", L"2024-05-31", L"NULL", L"13", L"NULL", L"NULL", L"NULL"},
-                               {L"92", L"2024-06-01", L"2024-06-30", L"NULL", L"1", L"NULL", L"NULL", L"NULL"}}));
+                               {L"92", L"2024-06-01", L"2024-06-30", L"NULL", L"1", L"NULL", L"NULL", L"NULL"}}))
+        << "a speed that is no count refuses its row";
     EXPECT_EQ(Report("wrn"),
               (Lines{
                   "I|-1|Временные ограничения: полный импорт||0|0|",
                   "E|-7|Ошибочный код причины: c4 Направление-путь: 1001 - 1|1001 - 1|12|0|4",
                   "E|-7|Ошибочная скорость: x Направление-путь: 1001 - 1|1001 - 1|13|0|4",
                   "E|-7|Ошибочный начальный метр: 125.5 Направление-путь: 1001 - 1|1001 - 1|15|0|6",
-                  "I|-1|Импортировано временных ограничений: 4 из 6||15|0|",
+                  "I|-1|Импортировано временных ограничений: 3 из 6, с ошибочным числом: 2||15|0|",
               }));
 }
 

@@ -216,9 +216,9 @@ TEST_F(Curves, WaysAreFoundOnceAndBadValuesAreReportedOrLeftNull) {
                   "E|-20|Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = 'C12'||7|100|",
                   "E|-20|Пустой идентификатор пути ЕКАСУИ у записи c CURVEID = 'C13'||7|100|",
                   "E|-20|Пустой код кривой.||7|100|",
-                  "I|-1|Импортировано кривых ЕКАСУИ: 4 из 14||7|100|",
+                  "I|-1|Импортировано кривых ЕКАСУИ: 4 из 14, с ошибочным числом: 1||7|100|",
               }));
-    EXPECT_EQ(context->m_importSummary, L" • кривых ЕКАСУИ: 4 из 14\n");
+    EXPECT_EQ(context->m_importSummary, L" • кривых ЕКАСУИ: 4 из 14, с ошибочным числом: 1\n");
 }
 
 TEST_F(Curves, AFullImportReplacesOnlyTheCurvesOfTheRoadOrOfTheWaysItReaches) {

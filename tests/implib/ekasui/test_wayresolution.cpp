@@ -224,11 +224,13 @@ TEST_F(WayResolution, TwoCurrentPeriodsGiveNone) {
         EXPECT_FALSE(FindOrCreateWayPeriod(*context_, period, L"1", L"1", L"APR_CROSSTIE_PERIOD", t_));
     EXPECT_EQ(period, L"");
     EXPECT_EQ(Periods(L"APR_CROSSTIE_PERIOD", wayId).size(), 2u) << "nothing is added, run after run";
-    const auto errors = log.Lines(1);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors.front(),
-              L"PeriodProcessing: у пути 1-1 несколько текущих периодов в APR_CROSSTIE_PERIOD; "
-              L"период не выбран.");
+    // Told once, in the log and the results, with what the clerk can do.
+    const std::wstring told =
+        L"путь 1-1: в таблице APR_CROSSTIE_PERIOD у него несколько текущих периодов, и данные этого пути в неё не "
+        L"загружены; оставьте текущим один период (у лишних поставьте дату конца раньше сегодняшней или удалите их) и "
+        L"повторите импорт";
+    EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{told});
+    EXPECT_EQ(context_->m_importSummary, L" • " + told + L"\n");
 }
 
 TEST_F(WayResolution, SpeedKeysSelectATrainType) {

@@ -16,6 +16,7 @@
 #include "implib/common/progresstexts.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/kmtrigger.h"
+#include "implib/common/roadlock.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/kvlpfixture.h"
@@ -690,6 +691,27 @@ TEST_F(KVLPImportDriver, AnEKASUIImportAtTheSameMomentLetsBothLoadEveryRow) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
 }
 
+// A way an earlier build left with two current periods of its kilometres:
+// none is chosen, and the results box names the way and the table and says
+// what the clerk can do.
+TEST_F(KVLPImportDriver, AWayWithTwoCurrentPeriodsIsNamedInTheBox) {
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
+    auto context = Choose({2});
+    const std::int32_t way = AddKvlpWay(*context, L"1001", L"1");
+    AddPeriod(L"TPL_NST_KM_PERIOD", way, L"1970-01-01", L"9999-12-31");
+    AddPeriod(L"TPL_NST_KM_PERIOD", way, L"2020-01-01", L"9999-12-31");
+    Run(*context);
+    const auto boxes = Timeless(prompt_.seen);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find(" • путь 1001-1: в таблице TPL_NST_KM_PERIOD у него несколько текущих периодов, и данные "
+                            "этого пути в неё не загружены; оставьте текущим один период (у лишних поставьте дату конца "
+                            "раньше сегодняшней или удалите их) и повторите импорт\n"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM_PERIOD"), L"2");
+}
+
 // A KVL-P package and an EKASUI package of the same way, both loading its
 // kilometres in full at the same moment, a few times over: the second load
 // waits for the first and then clears and loads its own, so the way ends with
@@ -755,11 +777,11 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
         EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
     }
 
-    // A load that holds the road past the patience: nothing of the file is
-    // loaded or cleared, and the box says why.
+    // Another import that holds the road past the patience: nothing of the
+    // package is loaded or cleared, and the box names that import.
     const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
-    VKmLoadLock holder;
-    ASSERT_TRUE(holder.Take(other, L"17"));
+    VPackageRoadLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_other.zip"});
+    ASSERT_FALSE(holder.Take({L"17"}).has_value());
     auto context = Choose({2});
     context->m_clearData = true;
     context->m_heldPatience = std::chrono::seconds(2);
@@ -769,9 +791,15 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
     other->Disconnect();
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
-    EXPECT_EQ(boxes.back(), "info Результаты импорта: Импортировано:\n\n • Файл KM.00.xml не загружен: дорогу 17 дольше 2 "
-                            "с держит другой пользователь (другой импорт)\n"
-                            " • нестандартных километров: 0 из 2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    const std::string& told = boxes.back();
+    EXPECT_EQ(told.rfind("info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: её дольше 2 с загружает "
+                        "импорт пакета ЕКАСУИ bpd_17_other.zip пользователя ",
+                        0),
+              0u)
+        << told;
+    EXPECT_NE(told.find("; повторите импорт, когда тот закончится.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("нестандартных километров"), std::string::npos) << told;
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }
 

@@ -249,6 +249,31 @@ TEST_F(PassportCsvDatabase, PeriodsOfTodayAreFoundAndNoRowLandsUnderNoPeriod) {
     EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 2 операций из 6 [33%]");
 }
 
+// A way an earlier build left with two current periods of its kilometres:
+// the log names the way, the table and what the clerk can do, once, and
+// the file's rows of the way are counted as failures in Russian, without the
+// server's words.
+TEST_F(PassportCsvDatabase, AWayWithTwoCurrentPeriodsIsNamedOnce) {
+    AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
+    for (const wchar_t* start : {L"1970-01-01", L"2020-01-01"})
+        Exec(L"insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + way1_ + L", '" + start +
+             L"', '9999-12-31')");
+    Write("km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\nx;1;106;900;x\n");
+    dbtest::LogCapture log;
+    Import({"km.csv"});
+    const std::vector<std::wstring> errors = log.Lines(1);
+    ASSERT_EQ(errors.size(), 3u) << testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], L"путь 12345-1: в таблице tpl_nst_km_period у него несколько текущих периодов, и данные этого "
+                         L"пути в неё не загружены; оставьте текущим один период (у лишних поставьте дату конца раньше "
+                         L"сегодняшней или удалите их) и повторите импорт");
+    for (size_t i = 1; i < errors.size(); ++i)
+        EXPECT_NE(errors[i].find(L": строка не занесена: у пути несколько текущих периодов в таблице tpl_nst_km_period"),
+                  std::wstring::npos)
+            << WStringToUTF8(errors[i]);
+    EXPECT_EQ(Count(L"tpl_nst_km"), 0);
+    EXPECT_EQ(log.Lines(2).back(), L"При занесении данных неудачей закончились 2 операций из 2 [100%]");
+}
+
 TEST_F(PassportCsvDatabase, AnExceptionWhileReadingEndsTheRunBeforeAnyStatement) {
     AddSections(way1_, L"'1980-01-01'", {L"100, 0, 130, 0"});
     Write("km.csv", "Нестандартные километры\n" + kPassportHeader + "x;1;105;1100;x\n");

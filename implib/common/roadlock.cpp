@@ -1,0 +1,341 @@
+#include "implib/common/roadlock.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "baselib/exceptions.h"
+#include "baselib/log.h"
+#include "baselib/text.h"
+#include "dblib/dblib.h"
+#include "implib/common/identityclash.h"
+#include "implib/common/keyclash.h"
+
+namespace {
+
+const wchar_t* const kRoadLockSql = L"select TABLE_NAME from SRV_COMPLETE_FILL where TABLE_NAME = ? with lock";
+const wchar_t* const kRoadLockRowSql = L"insert into SRV_COMPLETE_FILL(TABLE_NAME) values(?)";
+const wchar_t* const kRoadLockRowSavedSql = L"select 1 from SRV_COMPLETE_FILL where TABLE_NAME = ?";
+// The holder's mark: a context variable of the lock row's name that lives as
+// long as the transaction that holds the row.
+const wchar_t* const kHolderMarkSql =
+    L"select rdb$set_context('USER_TRANSACTION', cast(? as varchar(80)), cast(? as varchar(255))) from rdb$database";
+const wchar_t* const kHolderSql =
+    L"select first 1 mon$variable_value from mon$context_variables where mon$variable_name = cast(? as varchar(80))";
+
+// The pause between two tries; each try itself waits the transactions' lock
+// timeout for the holder.
+constexpr std::chrono::milliseconds kRetryPause{250};
+// A context variable's value holds at most this many characters.
+constexpr size_t kMarkLength = 255;
+
+enum class VLockEnd { Taken, Held, Changed, NoRight, Failed };
+
+using VHolderSeen = VRoadRefusal::Holder;
+
+std::wstring UserAndHost() {
+    std::wstring user;
+    std::vector<char> buffer(4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        user = StringToWString(found->pw_name);
+    char host[256] = {};
+    const bool named = gethostname(host, sizeof(host) - 1) == 0 && host[0];
+    std::wstring text;
+    if (!user.empty()) text += L" пользователя " + user;
+    if (named) text += L" на компьютере " + StringToWString(host);
+    return text;
+}
+
+// "1" (held until saved) or "0", then the import and who runs it.
+std::wstring HolderMark(const VRoadHolder& holder) {
+    std::wstring mark = (holder.held == VRoadsHeld::UntilSaved ? L"1" : L"0") + holder.import + UserAndHost();
+    if (mark.size() > kMarkLength) mark.resize(kMarkLength);
+    return mark;
+}
+
+VHolderSeen ReadHolder(VIBDatabase& database, const std::wstring& name) {
+    VHolderSeen seen;
+    try {
+        // The monitoring tables keep what they showed first for the rest of
+        // a transaction: a transaction of its own for every look.
+        std::wstring mark;
+        RunInOwnTransaction(database, [&](VIBTransaction& transaction) {
+            mark = QueryBoundValue(BorrowedDatabase(database), transaction, kHolderSql, name);
+        });
+        if (mark.size() > 1 && (mark[0] == L'0' || mark[0] == L'1')) {
+            seen.known = true;
+            seen.untilSaved = mark[0] == L'1';
+            seen.who = mark.substr(1);
+        }
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 4));
+    } catch (const std::exception& e) {
+        VLogStream(4) << e.what();
+    }
+    return seen;
+}
+
+// Whether the road's lock row is saved: a transaction begun now sees it.
+bool LockRowSaved(VIBDatabase& database, const std::wstring& name) {
+    bool saved = false;
+    try {
+        RunInOwnTransaction(database, [&](VIBTransaction& transaction) {
+            saved = !QueryBoundValue(BorrowedDatabase(database), transaction, kRoadLockRowSavedSql, name).empty();
+        });
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 4));
+    }
+    return saved;
+}
+
+// One try in the transaction: the row locked (made first where the road has
+// none) and the holder's mark set.
+VLockEnd LockOnce(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const std::wstring& name,
+                  const std::wstring& mark) {
+    try {
+        if (QueryBoundValue(database, transaction, kRoadLockSql, name).empty())
+            InsertWithFreshId(database, transaction, "SRV_COMPLETE_FILL",
+                              [&] { ExecuteBound(database, transaction, kRoadLockRowSql, name); });
+        QueryBoundValue(database, transaction, kHolderMarkSql, name, mark);
+        return VLockEnd::Taken;
+    } catch (const VException& e) {
+        // The server's words and the statement go to the log only.
+        GetLog().Write(VLogRecord(e.GetFullText(), 4));
+        const auto* server = dynamic_cast<const VServerError*>(&e);
+        if (server && server->HasEngineCode(kNoPrivilege)) return VLockEnd::NoRight;
+        // The row another import made: not saved yet (it holds it), or saved
+        // after this transaction began.
+        if (IsKeyClash(e, "SRV_COMPLETE_FILL"))
+            return LockRowSaved(*database, name) ? VLockEnd::Changed : VLockEnd::Held;
+        switch (FindRowConflict(*database, e)) {
+            case VRowConflict::Held: return VLockEnd::Held;
+            case VRowConflict::Changed: return VLockEnd::Changed;
+            case VRowConflict::None: break;
+        }
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+    }
+    return VLockEnd::Failed;
+}
+
+using Clock = std::chrono::steady_clock;
+
+std::wstring WaitingText(const std::wstring& road, const VHolderSeen& holder) {
+    if (!holder.known) return L"Дорогу " + road + L" держит другой импорт; ожидание";
+    if (holder.untilSaved)
+        return L"Дорогу " + road + L" держит " + holder.who +
+               L", не сохранённый в окне программы; ожидание, пока его сохранят или отменят";
+    return L"Дорогу " + road + L" загружает " + holder.who + L"; ожидание его конца";
+}
+
+// Locks the road in the transaction, trying again while another holds it
+// until the deadline; `holder` is the last holder seen.
+VLockEnd LockRoad(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const std::wstring& road,
+                  const std::wstring& mark, Clock::time_point deadline, const VRoadWaiting& waiting,
+                  VHolderSeen& holder) {
+    const std::wstring name = RoadLockName(road);
+    for (;;) {
+        const VLockEnd end = LockOnce(database, transaction, name, mark);
+        if (end != VLockEnd::Held) return end;
+        holder = ReadHolder(*database, name);
+        if (waiting) waiting(WaitingText(road, holder));
+        if (Clock::now() >= deadline) return end;
+        std::this_thread::sleep_for(kRetryPause);
+    }
+}
+
+VRoadRefusal Refusal(const std::wstring& road, VLockEnd end, const VHolderSeen& holder,
+                     std::chrono::milliseconds patience) {
+    VRoadRefusal::Kind kind = VRoadRefusal::Kind::Failed;
+    switch (end) {
+        case VLockEnd::Held: kind = VRoadRefusal::Kind::Held; break;
+        case VLockEnd::Changed: kind = VRoadRefusal::Kind::Changed; break;
+        case VLockEnd::NoRight: kind = VRoadRefusal::Kind::NoRight; break;
+        case VLockEnd::Taken:
+        case VLockEnd::Failed: break;
+    }
+    return VRoadRefusal(road, kind, holder, patience);
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> roads) {
+    roads.erase(std::remove(roads.begin(), roads.end(), std::wstring()), roads.end());
+    std::sort(roads.begin(), roads.end());
+    roads.erase(std::unique(roads.begin(), roads.end()), roads.end());
+    return roads;
+}
+
+// A changed road sends the whole set round again: this many rounds at most.
+constexpr int kRounds = 10;
+
+}  // namespace
+
+std::wstring RoadLockName(const std::wstring& roadCode) { return L"TPL_NST_KM " + roadCode; }
+
+VRoadRefusal::VRoadRefusal(std::wstring road, Kind kind, Holder holder, std::chrono::milliseconds patience)
+    : road_(std::move(road)), kind_(kind), holder_(std::move(holder)), patience_(patience) {}
+
+std::wstring VRoadRefusal::Sentence() const { return L"Дорога " + road_ + L" не загружена: " + Text(L"её") + L"."; }
+
+std::wstring VRoadRefusal::Reason() const { return Text(L"дорогу " + road_); }
+
+std::wstring VRoadRefusal::Text(const std::wstring& road) const {
+    switch (kind_) {
+        case Kind::Held:
+            if (!holder_.known)
+                return road + L" " + LongerThanText(patience_) +
+                       L" держит другой импорт (если он загружен в окне программы и не сохранён, его нужно сохранить "
+                       L"или отменить); повторите импорт, когда тот закончится";
+            if (holder_.untilSaved)
+                return road + L" " + LongerThanText(patience_) + L" держит " + holder_.who +
+                       L", загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
+                       L"отменят";
+            return road + L" " + LongerThanText(patience_) + L" загружает " + holder_.who +
+                   L"; повторите импорт, когда тот закончится";
+        case Kind::Changed:
+            return L"другой импорт загрузил и сохранил " + road +
+                   L" после того, как началась эта работа с базой; сохраните или отмените изменения и повторите импорт";
+        case Kind::NoRight:
+            return L"у пользователя нет права изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где импорт держит "
+                   L"блокировку загружаемой дороги; попросите администратора базы дать это право";
+        case Kind::Failed: break;
+    }
+    return L"не удалось закрыть " + road + L" для других импортов: запрос к БД не выполнен (подробности в журнале)";
+}
+
+VPackageRoadLock::VPackageRoadLock(std::shared_ptr<VIBDatabase> database, VRoadHolder holder,
+                                   std::chrono::milliseconds patience, VRoadWaiting waiting)
+    : database_(std::move(database)), holder_(std::move(holder)), patience_(patience), waiting_(std::move(waiting)) {}
+
+VPackageRoadLock::~VPackageRoadLock() { Release(); }
+
+std::optional<VRoadRefusal> VPackageRoadLock::Take(std::vector<std::wstring> roads) {
+    Release();
+    roads = Sorted(std::move(roads));
+    if (roads.empty()) return std::nullopt;
+    const std::wstring mark = HolderMark(holder_);
+    const Clock::time_point deadline = Clock::now() + patience_;
+    std::optional<VRoadRefusal> refusal;
+    try {
+        connection_ = database_->AttachAnother();
+        for (int round = 0;; ++round) {
+            // A snapshot of now for every round: one older than the end of
+            // the import it waited for can never lock that road.
+            transaction_ = connection_->StartTransaction();
+            bool again = false;
+            for (const std::wstring& road : roads) {
+                VHolderSeen holder;
+                const VLockEnd end = LockRoad(connection_, transaction_, road, mark, deadline, waiting_, holder);
+                if (end == VLockEnd::Taken) continue;
+                if (end == VLockEnd::Changed && round + 1 < kRounds) {
+                    again = true;
+                } else {
+                    refusal = Refusal(road, end == VLockEnd::Changed ? VLockEnd::Held : end, holder, patience_);
+                }
+                break;
+            }
+            if (!again) break;
+            connection_->Rollback(transaction_);
+        }
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+        refusal = Refusal(roads.front(), VLockEnd::Failed, {}, patience_);
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+        refusal = Refusal(roads.front(), VLockEnd::Failed, {}, patience_);
+    }
+    if (!refusal) return std::nullopt;
+    // Refused, the import holds no road: the rows made for others go too.
+    try {
+        if (transaction_.IsActive()) connection_->Rollback(transaction_);
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    }
+    Release();
+    return refusal;
+}
+
+void VPackageRoadLock::Release() noexcept {
+    if (!connection_) return;
+    try {
+        if (transaction_.IsActive()) connection_->Commit(transaction_);
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+    }
+    try {
+        connection_->Disconnect();
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+    }
+    transaction_ = VIBTransaction();
+    connection_.reset();
+}
+
+std::map<std::wstring, VRoadRefusal> LockRoadsInTransaction(const std::shared_ptr<VIBDatabase>& database,
+                                                            VIBTransaction& transaction,
+                                                            std::vector<std::wstring> roads, const VRoadHolder& holder,
+                                                            std::chrono::milliseconds patience,
+                                                            const VRoadWaiting& waiting, bool* renewed) {
+    roads = Sorted(std::move(roads));
+    std::map<std::wstring, VRoadRefusal> refused;
+    if (roads.empty()) return refused;
+    // Begun anew, the transaction loses none of the clerk's work.
+    const bool changed = transaction.changed;
+    const bool renewable = !changed;
+    const std::wstring mark = HolderMark(holder);
+    const Clock::time_point deadline = Clock::now() + patience;
+    for (int round = 0;; ++round) {
+        refused.clear();
+        bool again = false;
+        for (const std::wstring& road : roads) {
+            VHolderSeen seen;
+            const VLockEnd end = LockRoad(database, transaction, road, mark, deadline, waiting, seen);
+            if (end == VLockEnd::Taken) continue;
+            if (end == VLockEnd::Changed && renewable && round + 1 < kRounds) {
+                again = true;
+                break;
+            }
+            refused.emplace(road, Refusal(road, end, seen, patience));
+        }
+        if (!again) break;
+        try {
+            RenewTransaction(*database, transaction);
+            if (renewed) *renewed = true;
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            for (const std::wstring& road : roads)
+                refused.insert_or_assign(road, Refusal(road, VLockEnd::Failed, {}, patience));
+            return refused;
+        }
+    }
+    // A lock row made is none of the clerk's changes.
+    transaction.changed = changed;
+    return refused;
+}
+
+void LetGoOfRoadsUnchanged(VIBDatabase& database, VIBTransaction& transaction) noexcept {
+    if (!transaction.IsActive() || transaction.changed) return;
+    try {
+        RenewTransaction(database, transaction);
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+    }
+}
+
+VSqlTexts RoadLockStatementTexts() {
+    return {{"road lock", kRoadLockSql},
+            {"road lock row", kRoadLockRowSql},
+            {"road lock row saved", kRoadLockRowSavedSql},
+            {"road lock holder mark", kHolderMarkSql},
+            {"road lock holder", kHolderSql}};
+}

@@ -1,0 +1,287 @@
+// The lock an import holds on the roads it loads: another import of the same
+// road waits and, past its patience, is told who holds it; the window's
+// transaction holds its roads until the clerk saves or cancels; a transaction
+// older than another import's end of the road begins anew or is told to save
+// first; a clerk without the right to the lock rows is told so in Russian.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
+#include "common/dbsupport.h"
+#include "common/waits.h"
+#include "dblib/dblib.h"
+#include "implib/common/roadlock.h"
+#include "implib/importfixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class RoadLocks : public implibtest::ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        Exec(L"insert into ADM_ROAD(CODE, NAME) values('17', 'Дорога 17')");
+    }
+    // A package import's lock of the road on the connection, as another
+    // clerk's program takes it.
+    static std::unique_ptr<VPackageRoadLock> PackageLock(const std::shared_ptr<VIBDatabase>& database,
+                                                         const std::wstring& road,
+                                                         std::chrono::milliseconds patience = 1s) {
+        auto lock =
+            std::make_unique<VPackageRoadLock>(database, VRoadHolder{L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, patience);
+        const std::optional<VRoadRefusal> refusal = lock->Take({road});
+        EXPECT_FALSE(refusal.has_value()) << (refusal ? WStringToUTF8(refusal->Sentence()) : "");
+        return lock;
+    }
+    static std::string Utf8(const std::optional<VRoadRefusal>& refusal) {
+        return refusal ? WStringToUTF8(refusal->Sentence()) : std::string("(none)");
+    }
+};
+
+// Another import of the same road waits and then is told who holds it;
+// another road's import, a clerk who edits the road's row, and rows that
+// refer to the road all go on.
+TEST_F(RoadLocks, AnImportsLockHoldsOnlyAnotherImportOfTheSameRoad) {
+    const std::wstring road = Value(L"select ID from ADM_ROAD where CODE = '17'");
+    const auto other = OtherConnection();
+    {
+        const auto load = PackageLock(db_, L"17");
+        {
+            std::vector<std::wstring> waited;
+            VPackageRoadLock second(other, {L"импорт пакета КВЛП kvlp"}, 1s,
+                                    [&](const std::wstring& text) { waited.push_back(text); });
+            const std::optional<VRoadRefusal> refused = second.Take({L"17"});
+            ASSERT_TRUE(refused.has_value()) << "the same road's second import";
+            const std::string sentence = Utf8(refused);
+            EXPECT_EQ(sentence.rfind("Дорога 17 не загружена: её дольше 1 с загружает импорт пакета ЕКАСУИ "
+                                     "bpd_17_1.zip пользователя ",
+                                     0),
+                      0u)
+                << sentence;
+            EXPECT_EQ(sentence.substr(sentence.size() -
+                                      std::string("; повторите импорт, когда тот закончится.").size()),
+                      "; повторите импорт, когда тот закончится.");
+            ASSERT_FALSE(waited.empty()) << "the waiting import shows whom it waits for";
+            EXPECT_EQ(WStringToUTF8(waited.front()).rfind("Дорогу 17 загружает импорт пакета ЕКАСУИ bpd_17_1.zip", 0),
+                      0u)
+                << WStringToUTF8(waited.front());
+            EXPECT_FALSE(second.Take({L"18"}).has_value()) << "another road's import";
+        }
+        // What a clerk writes meanwhile: the road's own row and a row that
+        // refers to it, each in a transaction left open as a window leaves it.
+        const struct {
+            const char* name;
+            std::wstring sql;
+        } writes[] = {
+            {"the road renamed", L"update ADM_ROAD set NAME = 'Дорога семнадцать' where CODE = '17'"},
+            {"a node of the road", L"insert into ADM_NOD(ADM_ROAD_ID, CODE, NAME) values(" + road + L", '1', 'Узел')"},
+        };
+        for (const auto& write : writes) {
+            VIBTransaction clerk = other->StartTransaction();
+            std::atomic<bool> done{false};
+            std::thread writer([&] {
+                try {
+                    other->ExecuteImmediate(clerk, write.sql);
+                } catch (const VException& e) {
+                    ADD_FAILURE() << write.name << ": " << WStringToUTF8(e.GetFullText());
+                }
+                done = true;
+            });
+            const bool wroteAtOnce = testing_support::WaitUntil([&] { return done.load(); });
+            // A writer still waiting goes on once the import lets go.
+            if (!wroteAtOnce) load->Release();
+            writer.join();
+            other->Rollback(clerk);
+            ASSERT_TRUE(wroteAtOnce) << write.name << " waited for the import";
+        }
+        load->Release();
+        // The clerk's edit, open, does not hold the road's next import.
+        for (const auto& write : writes) {
+            VIBTransaction clerk = other->StartTransaction();
+            other->ExecuteImmediate(clerk, write.sql);
+            PackageLock(db_, L"17")->Release();
+            other->Rollback(clerk);
+        }
+    }
+    PackageLock(other, L"17")->Release();
+    other->Disconnect();
+}
+
+// Two imports of a road that has no lock row yet, at once: the second waits
+// for the row the first made and takes the road when the first ends; the
+// road ends with one row.
+TEST_F(RoadLocks, TwoImportsOfARoadWithoutItsRowTakeItInTurn) {
+    const auto other = OtherConnection();
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "the second in the window's transaction" : "two package imports");
+        Exec(L"delete from SRV_COMPLETE_FILL");
+        auto first = PackageLock(other, L"17");
+        std::thread end([&] {
+            std::this_thread::sleep_for(3s);
+            first->Release();
+        });
+        if (window) {
+            db_->Commit(*ui_);
+            *ui_ = db_->StartTransaction();
+            bool renewed = false;
+            const auto refused =
+                LockRoadsInTransaction(db_, *ui_, {L"17"},
+                                       {L"импорт паспортных данных КВЛП (CSV)", VRoadsHeld::UntilSaved}, 3min, nullptr,
+                                       &renewed);
+            EXPECT_TRUE(refused.empty()) << WStringToUTF8(refused.begin()->second.Sentence());
+            EXPECT_TRUE(renewed) << "begun anew to see the row the first import saved";
+            db_->Rollback(*ui_);
+            *ui_ = db_->StartTransaction();
+        } else {
+            PackageLock(db_, L"17", 3min)->Release();
+        }
+        end.join();
+        EXPECT_EQ(Value(L"select count(*) from SRV_COMPLETE_FILL where TABLE_NAME = 'TPL_NST_KM 17'"), L"1");
+    }
+    other->Disconnect();
+}
+
+// The window's import holds its roads in the window's transaction: another
+// import waits, names it as unsaved, and takes the road once the clerk
+// cancels or saves.
+TEST_F(RoadLocks, TheWindowsImportHoldsItsRoadsUntilTheClerkSavesOrCancels) {
+    const auto other = OtherConnection();
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "cancelled");
+        const auto refused = LockRoadsInTransaction(db_, *ui_, {L"17"},
+                                                    {L"импорт паспортных данных КВЛП (CSV)", VRoadsHeld::UntilSaved},
+                                                    1s);
+        ASSERT_TRUE(refused.empty()) << WStringToUTF8(refused.begin()->second.Sentence());
+        EXPECT_FALSE(ui_->changed) << "the lock row made is none of the clerk's changes";
+
+        std::vector<std::wstring> waited;
+        VPackageRoadLock package(other, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, 2s,
+                                 [&](const std::wstring& text) { waited.push_back(text); });
+        const std::optional<VRoadRefusal> held = package.Take({L"17"});
+        ASSERT_TRUE(held.has_value());
+        const std::string sentence = Utf8(held);
+        EXPECT_EQ(sentence.rfind("Дорога 17 не загружена: её дольше 2 с держит импорт паспортных данных КВЛП (CSV) "
+                                 "пользователя ",
+                                 0),
+                  0u)
+            << sentence;
+        EXPECT_NE(sentence.find(", загруженный в окне программы и не сохранённый; повторите импорт, когда тот "
+                                "сохранят или отменят."),
+                  std::string::npos)
+            << sentence;
+        ASSERT_FALSE(waited.empty());
+        EXPECT_NE(WStringToUTF8(waited.back())
+                      .find(", не сохранённый в окне программы; ожидание, пока его сохранят или "
+                            "отменят"),
+                  std::string::npos)
+            << WStringToUTF8(waited.back());
+
+        // The clerk ends the window's work a moment after the import began to wait.
+        std::thread clerk([&] {
+            std::this_thread::sleep_for(2s);
+            if (save)
+                db_->Commit(*ui_);
+            else
+                db_->Rollback(*ui_);
+        });
+        VPackageRoadLock after(other, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, 3min);
+        const std::optional<VRoadRefusal> waitedFor = after.Take({L"17"});
+        EXPECT_FALSE(waitedFor.has_value()) << Utf8(waitedFor);
+        clerk.join();
+        after.Release();
+        *ui_ = db_->StartTransaction();
+    }
+    other->Disconnect();
+}
+
+// A window's transaction begun before another import of the road ended
+// cannot see what that import stored: without changes of the clerk's it
+// begins anew and takes the road; with them the road is refused and the
+// clerk told to save or cancel first, the changes kept.
+TEST_F(RoadLocks, AWindowsTransactionOlderThanAnotherImportsEndBeginsAnewOrIsToldToSaveFirst) {
+    const auto other = OtherConnection();
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "with an unsaved edit" : "without changes");
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+        if (edited) db_->ExecuteImmediate(*ui_, L"update ADM_ROAD set NAME = 'Правка' where CODE = '17'");
+        const std::uint64_t began = ui_->GetStartNumber();
+        PackageLock(other, L"17")->Release();
+
+        bool renewed = false;
+        const auto refused = LockRoadsInTransaction(db_, *ui_, {L"17"},
+                                                    {L"импорт паспортных данных КВЛП (CSV)", VRoadsHeld::UntilSaved},
+                                                    1s, nullptr, &renewed);
+        if (!edited) {
+            EXPECT_TRUE(refused.empty()) << WStringToUTF8(refused.begin()->second.Sentence());
+            EXPECT_TRUE(renewed);
+            EXPECT_NE(ui_->GetStartNumber(), began);
+        } else {
+            ASSERT_EQ(refused.size(), 1u);
+            EXPECT_EQ(
+                WStringToUTF8(refused.at(L"17").Sentence()),
+                "Дорога 17 не загружена: другой импорт загрузил и сохранил её после того, как началась эта работа "
+                "с базой; сохраните или отмените изменения и повторите импорт.");
+            EXPECT_FALSE(renewed);
+            EXPECT_EQ(ui_->GetStartNumber(), began);
+            VIBDataHandlerParameter name;
+            db_->Query(*ui_, L"select NAME from ADM_ROAD where CODE = '17'", name);
+            EXPECT_EQ(WStringToUTF8(name.GetValue(0, 0).AsString()), "Правка") << "the clerk's edit kept";
+        }
+        db_->Rollback(*ui_);
+        *ui_ = db_->StartTransaction();
+    }
+    other->Disconnect();
+}
+
+// The database through the server, where users and their rights are.
+class RoadLockRights : public RoadLocks {
+protected:
+    void SetUp() override {
+        folder_ = std::make_unique<dbtest::ServerFolder>();
+        db_ = dbtest::NewPassportDatabase("localhost", folder_->File("passport.fdb"));
+        ui_ = std::make_shared<VIBTransaction>(db_->StartTransaction());
+    }
+};
+
+// A clerk who may only read SRV_COMPLETE_FILL, with the road's row there or
+// not: told in one Russian sentence, the server's words left to the log.
+TEST_F(RoadLockRights, AClerkWithoutTheRightToTheLockRowsIsToldInRussian) {
+    const dbtest::ServerUserName reader("TRELVIK_RL_READER");
+    Exec(L"create user " + reader.WName() + L" password 'reader'");
+    Exec(L"grant select on SRV_COMPLETE_FILL to user " + reader.WName());
+    const std::string told =
+        "Дорога 17 не загружена: у пользователя нет права изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где "
+        "импорт держит блокировку загружаемой дороги; попросите администратора базы дать это право.";
+    for (const bool rowThere : {false, true}) {
+        SCOPED_TRACE(rowThere ? "the road's row there" : "no row yet");
+        Exec(L"delete from SRV_COMPLETE_FILL");
+        if (rowThere) Exec(L"insert into SRV_COMPLETE_FILL(TABLE_NAME) values('TPL_NST_KM 17')");
+        auto clerk = std::make_shared<VIBDatabase>(db_->GetServer().c_str(), db_->GetDatabasePath().c_str(),
+                                                   reader.Name().c_str(), "reader");
+        clerk->Attach(true);
+        {
+            VPackageRoadLock package(clerk, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, 1s);
+            EXPECT_EQ(Utf8(package.Take({L"17"})), told);
+        }
+        VIBTransaction window = clerk->StartTransaction();
+        const auto refused =
+            LockRoadsInTransaction(clerk, window, {L"17"}, {L"импорт паспортных данных КВЛП (CSV)"}, 1s);
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(WStringToUTF8(refused.at(L"17").Sentence()), told);
+        clerk->Rollback(window);
+        clerk->Disconnect();
+    }
+}
+
+}  // namespace
