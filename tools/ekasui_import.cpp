@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     if (passportCsv ? operands.size() < 2 : operands.size() != 2) return Usage();
     std::vector<bool> kvlpKinds(kKVLPDataKindCount, true);
     if (!kinds.empty() && !ReadKinds(kinds, kvlpKinds)) return Usage();
-    std::chrono::milliseconds patience = kHeldStepPatience;
+    std::chrono::milliseconds patience = kHeldPatience;
     if (!wait.empty()) {
         const std::optional<std::int32_t> seconds = ReadCount(StringToWString(wait));
         if (!seconds) return Usage();

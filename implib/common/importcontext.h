@@ -78,7 +78,7 @@ public:
     std::chrono::milliseconds m_startWaitInterval{500};
     // How long a short step (a trigger switched, the kilometre starts, the
     // settings) waits for another import that holds what it changes.
-    std::chrono::milliseconds m_heldPatience = kHeldStepPatience;
+    std::chrono::milliseconds m_heldPatience = kHeldPatience;
     // The workers' summary lines, under their mutex; the driver reads them
     // once the last worker ended.
     std::mutex m_summaryMutex;

@@ -74,7 +74,7 @@ void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::millisecon
             },
             patience);
     } catch (const VException& e) {
-        if (!IsHeldElsewhere(e)) throw;
+        if (!IsHeldNow(e)) throw;
         GetLog().Write(VLogRecord(e.GetFullText(), 4));
         throw V_SIMPLE_EXCEPTION(L"Ошибка!", std::wstring(L"Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM не ") +
                                                  (active ? L"включён" : L"выключен") + L": его " +

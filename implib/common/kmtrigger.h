@@ -38,7 +38,7 @@ private:
 // trigger another transaction holds is waited for (RunWhileHeldInOwnTransaction);
 // past `patience` VSimpleException tells in Russian which switch was not made
 // and why. Any other refusal is thrown as it came.
-void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::milliseconds patience = kHeldStepPatience);
+void SwitchKmTrigger(VIBDatabase& database, bool active, std::chrono::milliseconds patience = kHeldPatience);
 // A trigger an earlier build made, whose body knows no full-load mark, given
 // the body of the program's creation script (create.sql), once; a trigger
 // found off (an import of an earlier build killed while it had switched it

@@ -88,7 +88,7 @@ std::wstring RoadLockName(const std::wstring& roadCode);
 class VPackageRoadLock {
 public:
     VPackageRoadLock(std::shared_ptr<VIBDatabase> database, VRoadHolder holder,
-                     std::chrono::milliseconds patience = kHeldStepPatience, VRoadWaiting waiting = nullptr);
+                     std::chrono::milliseconds patience = kHeldPatience, VRoadWaiting waiting = nullptr);
     VPackageRoadLock(const VPackageRoadLock&) = delete;
     VPackageRoadLock& operator=(const VPackageRoadLock&) = delete;
     // Release.
@@ -121,7 +121,7 @@ private:
 std::map<std::wstring, VRoadRefusal> LockRoadsInTransaction(const std::shared_ptr<VIBDatabase>& database,
                                                             VIBTransaction& transaction,
                                                             std::vector<std::wstring> roads, const VRoadHolder& holder,
-                                                            std::chrono::milliseconds patience = kHeldStepPatience,
+                                                            std::chrono::milliseconds patience = kHeldPatience,
                                                             const VRoadWaiting& waiting = nullptr,
                                                             bool* renewed = nullptr);
 

@@ -36,7 +36,7 @@ class VIBTransaction;
 // stops without a change.
 void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                           const std::wstring& path, VRoadsHeld held = VRoadsHeld::ToTheEnd,
-                          std::chrono::milliseconds patience = kHeldStepPatience);
+                          std::chrono::milliseconds patience = kHeldPatience);
 
 // The statement texts of this import.
 VSqlTexts EkasuiCodesStatementTexts();

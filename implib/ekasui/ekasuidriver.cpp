@@ -408,7 +408,7 @@ private:
         reporter_.reset();
         std::optional<std::pair<std::wstring, std::wstring>> failure;
         try {
-            RetryWhileHeld([&] { RecomputeIndexStatistics(c_.m_database); }, c_.m_heldPatience);
+            WaitWhileHeld([&] { RecomputeIndexStatistics(c_.m_database); }, c_.m_heldPatience);
         } catch (const VException& e) {
             failure.emplace(e.GetFullText(), e.GetDescription());
         }

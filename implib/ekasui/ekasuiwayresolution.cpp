@@ -81,7 +81,7 @@ void TellHeld(VEKASUIImportContext& context, const std::wstring& what) {
 // Whether the refusal, after the tries, means another import holds the row:
 // a lock, or a key an uncommitted row of another import takes.
 bool HeldRefusal(const VException& error, const std::string& table) {
-    return IsHeldElsewhere(error) || IsKeyClash(error, table);
+    return IsHeldNow(error) || IsKeyClash(error, table);
 }
 
 bool IsRefusedDirection(VEKASUIImportContext& context, const std::wstring& directionCode) {

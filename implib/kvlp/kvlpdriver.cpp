@@ -213,7 +213,7 @@ private:
         end(own_);
         reporter_.reset();
         try {
-            RetryWhileHeld([this] { RecomputeIndexStatistics(c_.m_database); }, c_.m_heldPatience);
+            WaitWhileHeld([this] { RecomputeIndexStatistics(c_.m_database); }, c_.m_heldPatience);
         } catch (const VException& e) {
             failures.emplace_back(e.GetFullText(), L"Статистика индексов не пересчитана: " + e.GetDescription());
         } catch (const std::exception& e) {

@@ -198,4 +198,4 @@ private:
 // caller.
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                        const std::vector<std::wstring>& paths, VRoadsHeld held = VRoadsHeld::ToTheEnd,
-                       std::chrono::milliseconds patience = kHeldStepPatience);
+                       std::chrono::milliseconds patience = kHeldPatience);
