@@ -94,8 +94,10 @@ SmallServerDisk::~SmallServerDisk() {
 
 namespace {
 
-// The start of every name a ServerUserName gives.
+// The start of every name a ServerUserName gives, and the longest prefix:
+// "_", 7 digits of the process, "_" and 8 hex digits follow it.
 const std::string kServerUserNameStart = "TRELVIK_";
+constexpr size_t kServerUserPrefixMost = 31 - 17;
 
 // Four hex digits of this process's PID namespace: a process number means
 // something only beside it, and another container's run may share the server.
@@ -151,7 +153,10 @@ ServerUserName::ServerUserName(const std::string& prefix) {
     std::snprintf(tail, sizeof(tail), "_%ld_%s%04X", static_cast<long>(getpid()), PidNamespaceTag().c_str(),
                   unsigned(random() & 0xFFFF));
     name_ = prefix + tail;
-    if (name_.size() > 31) throw std::length_error("a server user name over 31 characters: " + name_);
+    // 31 characters in all, whatever the process number (up to 7 digits).
+    if (prefix.size() > kServerUserPrefixMost)
+        throw std::length_error("a server user prefix over " + std::to_string(kServerUserPrefixMost) +
+                                " characters: " + prefix);
     for (char& c : name_) c = char(std::toupper(static_cast<unsigned char>(c)));
     char secret[17];
     std::snprintf(secret, sizeof(secret), "%08X%08X", unsigned(random()), unsigned(random()));

@@ -49,7 +49,7 @@ private:
 };
 
 // A user of the local server under a name of this run's own: the prefix
-// (which starts with "TRELVIK_"), the process id, a tag of its PID namespace
+// (which starts with "TRELVIK_", at most 14 characters), the process id, a tag of its PID namespace
 // and a random part, upper case, at most 31 characters, with a random password of its own. Whatever
 // the test did with it (nothing, added it, dropped it), the user is dropped
 // from the server with this object (DropDatabaseUser, which waits while

@@ -257,7 +257,7 @@ protected:
 // A clerk who may only read SRV_COMPLETE_FILL, with the road's row there or
 // not: told in one Russian sentence, the server's words left to the log.
 TEST_F(RoadLockRights, AClerkWithoutTheRightToTheLockRowsIsToldInRussian) {
-    const dbtest::ServerUserName reader("TRELVIK_RL_READER");
+    const dbtest::ServerUserName reader("TRELVIK_RLREAD");
     Exec(L"create user " + reader.WName() + L" password 'reader'");
     Exec(L"grant select on SRV_COMPLETE_FILL to user " + reader.WName());
     const std::string told =

@@ -1576,7 +1576,7 @@ protected:
 // says in one Russian sentence what the right he lacks means.
 TEST_F(EKASUIDriverRights, AClerkWhoMayNotAlterTheTriggerLoadsEveryKilometreAndIsToldInRussian) {
     Exec(implibtest::kOldKmTriggerBody);
-    const dbtest::ServerUserName user("TRELVIK_KM_CLERK");
+    const dbtest::ServerUserName user("TRELVIK_KMCLRK");
     const auto clerk = Clerk(user, L"select, insert, update");
     EXPECT_EQ(ImportAs(clerk),
               "info Результаты импорта: Импортировано:\n\n • Триггер нестандартных километров TRG_AFTERINS_NON_STD_KM "
@@ -1593,7 +1593,7 @@ TEST_F(EKASUIDriverRights, AClerkWhoMayNotAlterTheTriggerLoadsEveryKilometreAndI
 // Russian sentence, no file told as loaded in part; once the road's row is
 // there and he may lock it, his import loads.
 TEST_F(EKASUIDriverRights, AClerkWhoMayNotAddTheRoadsLockRowIsToldWhatThatMeans) {
-    const dbtest::ServerUserName user("TRELVIK_LOCK_CLERK");
+    const dbtest::ServerUserName user("TRELVIK_LOCKER");
     const auto clerk = Clerk(user, L"select");
     const std::string box = ImportAs(clerk);
     EXPECT_EQ(box, "info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: у пользователя нет права "
