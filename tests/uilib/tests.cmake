@@ -17,12 +17,14 @@ target_precompile_headers(uilib_tests PRIVATE <wx/wx.h> <gtest/gtest.h>)
 set_target_properties(uilib_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRELVIK_BIN_DIR}")
 set(_uilib_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/uilib/data")
 # Every suite starts the toolkit: none runs without a display.
-# The check of a database cut after its header page has the local server
-# alone: the server reads a damaged database. (The repairs with a temporary
+# The check of a database cut after its header page and the repair of one
+# with a spoilt page have the local server alone: the server reads a damaged
+# database. (The repairs with a temporary
 # folder on a small disk share it: the program passes over a place without
 # room before the server writes there.)
 trelvik_test_suites(uilib_tests ENVIRONMENT "${_uilib_env}" OWN "ChartFrame.*" "RowEditorTyping.*"
-  ALONE "BackupAndCheck.ACheckThatCannotRunSaysInRussianWhatFailedWithWhichFile" DATABASE_ALL)
+  ALONE "BackupAndCheck.ACheckThatCannotRunSaysInRussianWhatFailedWithWhichFile"
+  "ClerkRepair.ADatabaseTheServerCannotAttachIsToldByTheServersAnswer" DATABASE_ALL)
 # The grid's texts once more under the Russian locale and under the fallback
 # the program takes when the user's locale is missing.
 set(_grid_suites "GridLoad.*:GridRecords.*:GridFiles.*:RowEditor.*:CellDates.*:TextFile.*:GridFind.*:CellCheck.*")
