@@ -140,7 +140,7 @@ private:
                                           : L"Выбранные файлы являются файлами полного среза БПД (FULL)!";
             VLogStream(1) << text;
             reporter_->Report('E', -24, text, L"", L"", "", L"");
-            prompt_.ShowError(text);
+            ShowError(text);
             db_.Commit(own_);
             return false;
         }
@@ -232,7 +232,7 @@ private:
         if (IsBlankText(code)) {
             db_.Commit(own_);
             const std::wstring text = L"Файл UP.xml: дорога не указана (нет SITEID). Импорт БПД невозможен.";
-            prompt_.ShowError(text);
+            ShowError(text);
             VLogStream(1) << text;
             return false;
         }
@@ -243,7 +243,7 @@ private:
         const std::optional<std::wstring> name = BuiltInRoadName(code);
         if (!name) {
             db_.Commit(own_);
-            prompt_.ShowError(kNoRoadPrefix + code);
+            ShowError(kNoRoadPrefix + code);
             VLogStream(1) << L"В БД ЗЕМТ-7 отсутствуют дорога с номером " << code;
             return false;
         }
@@ -309,7 +309,7 @@ private:
             L"Версия данного обновления БПД ЕКАСУИ более старая, чем версия уже импортированной БПД.";
         reporter_->Report('E', -25, text, L"", L"", "", L"");
         db_.Commit(own_);
-        prompt_.ShowError(
+        ShowError(
             L"Версия данного обновления БПД ЕКАСУИ более старая,\nчем версия уже импортированной "
             L"БПД.\nОбновление БПД невозможно.");
         VLogStream(1) << text;
@@ -339,7 +339,7 @@ private:
     }
 
     bool KeyFileNotLoaded(const std::wstring& file, const VLogCapture& capture) {
-        prompt_.ShowError(L"Не загружен критически важный файл " + file + L"\nИмпорт БПД невозможен.");
+        ShowError(L"Не загружен критически важный файл " + file + L"\nИмпорт БПД невозможен.");
         const std::wstring text = L"Не загружен критически важный файл " + file;
         VLogStream(1) << text;
         reporter_->Report('E', -3, text, L"", L"", "", L"");
@@ -432,12 +432,27 @@ private:
         std::wstring& summary = c_.m_importSummary;
         summary += UnreadFilesText(c_.m_unreadFiles);
         summary += L"\n\n" + ElapsedText(elapsed);
+        LetGoOfRoad();
         prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
         VLogStream(3) << L"Импортировано:\n" << summary;
         std::wstring joined = summary;
         for (wchar_t& c : joined)
             if (c == L'\n') c = L'\\';
         reporter_->ReportInfo(L"Импортировано:\\" + joined);
+    }
+
+    // What the driver wrote committed and the road let go, before a box
+    // waits for the clerk: another import of the road goes on meanwhile.
+    void LetGoOfRoad() {
+        if (!roadLock_) return;
+        if (own_.IsActive()) db_.CommitRetaining(own_);
+        roadLock_->Release();
+    }
+
+    // The box of a refusal that ends the import.
+    void ShowError(const std::wstring& text) {
+        LetGoOfRoad();
+        prompt_.ShowError(text);
     }
 
     void Finish() {
@@ -498,7 +513,8 @@ private:
                                                    &own_, &c_.m_directionWays);
     }
 
-    // Released last of all, once the import committed all it wrote.
+    // Released once the import committed all it wrote, before the results
+    // box (LetGoOfRoad), or last of all.
     std::unique_ptr<VPackageRoadLock> roadLock_;
     VEKASUIImportContext& c_;
     VImportPrompt& prompt_;

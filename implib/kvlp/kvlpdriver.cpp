@@ -315,13 +315,17 @@ private:
             c_.m_importSummary += L"\n\n" + ElapsedText(elapsed);
             summary = c_.m_importSummary;
         }
+        // All the import wrote committed and its roads let go before the box
+        // waits for the clerk: another import of them goes on meanwhile.
+        db_.CommitRetaining(own_);
+        VIBTransaction* ui = c_.m_uiTransaction.get();
+        if (notStarted_.empty() && ui && ui->IsActive()) db_.CommitRetaining(*ui);
+        if (roadLock_) roadLock_->Release();
         prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
         VLogStream(3) << L"Импортировано:\n" << summary;
         std::replace(summary.begin(), summary.end(), L'\n', L'\\');
         reporter_->ReportInfo(L"Импортировано:\\" + summary);
         db_.Commit(own_);
-        VIBTransaction* ui = c_.m_uiTransaction.get();
-        if (notStarted_.empty() && ui && ui->IsActive()) db_.CommitRetaining(*ui);
         reporter_.reset();
         progress_.reset();
     }
@@ -331,7 +335,8 @@ private:
                                                        &c_.m_directionWays);
     }
 
-    // Released last of all, once the import committed all it wrote.
+    // Released once the import committed all it wrote, before the results
+    // box (Finish), or last of all.
     std::unique_ptr<VPackageRoadLock> roadLock_;
     VKVLPImportContext& c_;
     VImportPrompt& prompt_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -73,7 +74,10 @@ public:
     void ShowError(const std::wstring& text) override { seen_.push_back("error: " + WStringToUTF8(text)); }
     void ShowInformation(const std::wstring& text, const std::wstring& caption) override {
         seen_.push_back("info " + WStringToUTF8(caption) + ": " + WStringToUTF8(text));
+        if (whileShown_) whileShown_();
     }
+    // What happens while an information box waits for the clerk's OK.
+    void WhileShown(std::function<void()> action) { whileShown_ = std::move(action); }
     bool Ask(const std::wstring& text, const std::wstring& caption, bool yesIsDefault) override {
         seen_.push_back("ask " + WStringToUTF8(caption) + (yesIsDefault ? " (yes): " : " (no): ") +
                         WStringToUTF8(text));
@@ -89,6 +93,7 @@ public:
 private:
     std::deque<bool> answers_;
     std::vector<std::string> seen_;
+    std::function<void()> whileShown_;
 };
 
 // The elapsed time of a summary as "ЧЧ:ММ:СС".
@@ -1165,6 +1170,39 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
         << told;
     EXPECT_EQ(told.find("нестандартных километров"), std::string::npos) << told;
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
+}
+
+// The results box waits for the clerk's OK with the road let go and all the
+// import wrote saved: another clerk's import of the road goes on meanwhile
+// and sees every row, not told that this one still loads it.
+TEST_F(EKASUIDriver, AnotherImportOfTheRoadGoesOnWhileTheResultsBoxIsOpen) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
+        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                          {"ROWSTAMP", id}};
+    };
+    WriteFile("KM", {km("1", "1", "5"), km("2", "2", "3")});
+    const auto other = OtherConnection();
+    std::string refused = "(not shown)";
+    std::wstring rows;
+    prompt_.WhileShown([&] {
+        VPackageRoadLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"}, std::chrono::seconds(1));
+        const std::optional<VRoadRefusal> refusal = next.Take({L"17"});
+        refused = refusal ? WStringToUTF8(refusal->Sentence()) : "";
+        RunInOwnTransaction(*other, [&](VIBTransaction& transaction) {
+            rows = QueryBoundValue(other, transaction, L"select count(*) from TPL_NST_KM");
+        });
+    });
+    Run(*Choose({0}));
+    other->Disconnect();
+    EXPECT_EQ(refused, "") << "the road is let go before the box";
+    EXPECT_EQ(rows, L"2") << "every row saved before the box";
+    EXPECT_EQ(Timeless(prompt_.Seen()),
+              std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: 2 из "
+                                       "2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
 }
 
 // Another import has inserted the package's direction and way and not yet

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <regex>
@@ -33,8 +34,12 @@ public:
     std::vector<std::string> seen;
 
     void ShowError(const std::wstring& text) override { seen.push_back("error: " + WStringToUTF8(text)); }
+    // What happens while an information box waits for the clerk's OK.
+    std::function<void()> whileShown;
+
     void ShowInformation(const std::wstring& text, const std::wstring& caption) override {
         seen.push_back("info " + WStringToUTF8(caption) + ": " + WStringToUTF8(text));
+        if (whileShown) whileShown();
     }
     bool Ask(const std::wstring& text, const std::wstring&, bool) override {
         ADD_FAILURE() << "unexpected question: " << WStringToUTF8(text);
@@ -689,6 +694,35 @@ TEST_F(KVLPImportDriver, AnEKASUIImportAtTheSameMomentLetsBothLoadEveryRow) {
                     L"'TRG_AFTERINS_NON_STD_KM'"),
               L"0");
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
+}
+
+// The results box waits for the clerk's OK with the package's roads let go
+// and all the import wrote saved: another clerk's import of the road goes on
+// meanwhile and sees every row.
+TEST_F(KVLPImportDriver, AnotherImportOfTheRoadGoesOnWhileTheResultsBoxIsOpen) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
+                      {{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
+    const auto other = OtherConnection();
+    std::string refused = "(not shown)";
+    std::wstring rows;
+    prompt_.whileShown = [&] {
+        VPackageRoadLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_other.zip"}, std::chrono::seconds(1));
+        const std::optional<VRoadRefusal> refusal = next.Take({L"17"});
+        refused = refusal ? WStringToUTF8(refusal->Sentence()) : "";
+        RunInOwnTransaction(*other, [&](VIBTransaction& transaction) {
+            rows = QueryBoundValue(other, transaction, L"select count(*) from TPL_NST_KM");
+        });
+    };
+    Run(*Choose({0, 1, 2}));
+    other->Disconnect();
+    EXPECT_EQ(refused, "") << "the road is let go before the box";
+    EXPECT_EQ(rows, L"2") << "every row saved before the box";
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • направлений: 1 из 1\n"
+                                        " • путей: 1 из 1\n • нестандартных километров: 2 из 2\n\n\n"
+                                        "Импорт выполнен за ЧЧ:ММ:СС"}));
 }
 
 // A way an earlier build left with two current periods of its kilometres:
