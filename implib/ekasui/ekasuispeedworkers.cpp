@@ -149,9 +149,10 @@ private:
                 continue;
             }
             fast_->SetLong("apr_speed_tr_period_id", *period);
-            // The section converted before the row's insert.
+            // The section read before the row's insert (SetCoordinates):
+            // kilometres and metres alternate.
             for (size_t c = 0; c < std::size(kSectionColumns); ++c)
-                fast_->SetLong(kSectionColumns[c], *ReadCount(Value(kSectionAttributes[c])));
+                fast_->SetLong(kSectionColumns[c], *ReadBound(Value(kSectionAttributes[c]), c % 2 == 0));
             fast_->SetLong("speed", *speed);
             fast_->SetLong("bpd_id", row_.bpdId);
             if (const std::optional<std::int64_t> stamp = ReadInt64(Value(L"ROWSTAMP")))

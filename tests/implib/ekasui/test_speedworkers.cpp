@@ -116,6 +116,21 @@ TEST_F(Speeds, ANegativeOrLetteredSpeedOrKilometreRefusesItsRowAndIsCounted) {
     EXPECT_EQ(context->m_importSummary, L" • скоростей: 2 из 6, с ошибочным числом: 4\n");
 }
 
+// A metre is any whole number, one below zero or with a sign included (a
+// post a little before its kilometre's): the fast speeds of its row take the
+// section the ordinary row took.
+TEST_F(Speeds, AMetreBelowZeroOrSignedGoesToTheFastSpeedsAsToTheOrdinary) {
+    WriteFile("VUS", {
+                         Stretch("1", "10", {{"BEGIN_M", "-5"}, {"VSAPS", "200"}}),
+                         Stretch("2", "11", {{"END_M", "+900"}, {"VLAST", "150"}}),
+                     });
+    RunWorker(ImportSpeeds);
+    EXPECT_EQ(Rows(L"select start_km, start_m, end_km, end_m from APR_SPEED order by bpd_id"),
+              (Table{{L"10", L"-5", L"10", L"900"}, {L"11", L"0", L"11", L"900"}}));
+    EXPECT_EQ(Fast(), (Table{{L"4", L"10", L"-5", L"10", L"900", L"200", L"1", L"1"},
+                             {L"6", L"11", L"0", L"11", L"900", L"150", L"2", L"2"}}));
+}
+
 TEST_F(Speeds, AFileWithoutFastSpeedsLeavesTheStoredOnesAlone) {
     Exec(L"insert into APR_SPEED_TR_PERIOD(adm_way_id, start_date, end_date, enu_type_train_id) values(" + way_ +
          L", '1970-01-01', '9999-12-31', 4)");
