@@ -114,6 +114,9 @@ private:
                 std::lock_guard<std::mutex> lock(c_.m_summaryMutex);
                 c_.m_importSummary += L" • " + refusal->Sentence() + L"\n";
             }
+            // The holder may be this window's unsaved import: its work is not
+            // saved here.
+            roadsRefused_ = true;
             Finish();
             return false;
         }
@@ -303,7 +306,7 @@ private:
 
     // The results: every kind's line, the kind that did not start, if one
     // did not, and the time. The user-interface transaction is committed
-    // only when every kind ran.
+    // only when every kind ran on roads the import held.
     void Finish() {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
@@ -319,7 +322,7 @@ private:
         // waits for the clerk: another import of them goes on meanwhile.
         db_.CommitRetaining(own_);
         VIBTransaction* ui = c_.m_uiTransaction.get();
-        if (notStarted_.empty() && ui && ui->IsActive()) db_.CommitRetaining(*ui);
+        if (notStarted_.empty() && !roadsRefused_ && ui && ui->IsActive()) db_.CommitRetaining(*ui);
         if (roadLock_) roadLock_->Release();
         prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
         VLogStream(3) << L"Импортировано:\n" << summary;
@@ -350,6 +353,8 @@ private:
     VProgressPtr waiting_;
     // Why the import ended before its last kind (WorkerNotStartedText).
     std::wstring notStarted_;
+    // Another import held a road of the package: no kind ran.
+    bool roadsRefused_ = false;
 };
 
 }  // namespace

@@ -837,6 +837,39 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }
 
+// The window's unsaved import holds the road the package loads: the package,
+// run from the same window, loads nothing of it and leaves the clerk's
+// unsaved work unsaved, his to save or cancel as its box says.
+TEST_F(KVLPImportDriver, ARefusedRoadLeavesTheWindowsUnsavedWorkUnsaved) {
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+    ASSERT_TRUE(LockRoadsInTransaction(db_, *ui_, {L"17"},
+                                       {L"импорт паспортных данных КВЛП (CSV)", VRoadsHeld::UntilSaved})
+                    .empty());
+    db_->ExecuteImmediate(*ui_, L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('2001', 'Клин', 1)");
+    auto context = Choose({2});
+    context->m_heldPatience = std::chrono::seconds(2);
+    Run(*context);
+    const auto boxes = Timeless(prompt_.seen);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find("загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
+                            "отменят."),
+              std::string::npos)
+        << boxes[0];
+    const auto other = OtherConnection();
+    std::wstring saved;
+    RunInOwnTransaction(*other, [&](VIBTransaction& transaction) {
+        saved = QueryBoundValue(other, transaction, L"select count(*) from ADM_DIRECTION where code = ?", L"2001");
+    });
+    other->Disconnect();
+    EXPECT_EQ(saved, L"0") << "the clerk's unsaved work is not saved by the refused import";
+    db_->Rollback(*ui_);
+    *ui_ = db_->StartTransaction();
+    EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION where code = '2001'"), L"0") << "cancelled";
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
+}
+
 // A clerk's unsaved edit of the road's row (its name changed in the editor,
 // in the window's transaction or another clerk's) is no load of its
 // kilometres: the load neither waits for it nor leaves its file unloaded,
