@@ -145,15 +145,18 @@ private:
             return false;
         }
 
-        // An update read without UP.xml holds the road its package's name gives.
+        // An update read without UP.xml holds the road its package's name
+        // gives, or else the road of WAY.xml's first row.
         if (!roadLock_ && !c_.m_roadCode.empty() && !LockRoad(c_.m_roadCode)) return false;
 
         const std::wstring wayPath = FindPackageFile(c_.m_packageFolder, L"WAY.xml");
         if (wayPath.empty()) return EndWithError(-2, L"Файл WAY.xml не существует.");
+        std::wstring wayRoad;
         {
             const VLogCapture capture;
             VEKASUIXmlReader way(wayPath, L"WAY_result", L"way", VEKASUIXmlReader::Attributes);
             if (way.IsLoaded()) {
+                wayRoad = way.GetValue(L"SITEID", L"");
                 do {
                     ++wayRows_;
                 } while (way.Next());
@@ -161,6 +164,7 @@ private:
                 return KeyFileNotLoaded(L"WAY.xml", capture);
             }
         }
+        if (!roadLock_ && !IsBlankText(wayRoad) && !LockRoad(wayRoad)) return false;
 
         // The road made and the report so far, for the workers to see, in
         // the user-interface transaction too (begun anew where it holds no

@@ -1172,6 +1172,35 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }
 
+// An update whose UP.xml does not read and whose name gives no road holds
+// the road its WAY.xml names: another import that holds it is waited for and,
+// past the patience, nothing of the package is loaded.
+TEST_F(EKASUIDriver, AnUpdateWithoutItsRoadsNameHoldsTheRoadOfItsWays) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    package_.Write("UP.xml", "<UP_result><up");
+    WriteFile("WAY", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NOM", "1"}}});
+    WriteFile("KM", {{{"KMID", "1"}, {"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"},
+                      {"LENGTH", "1000"}, {"BEGIN_M", "0"}, {"END_M", "1000"}, {"ROWSTAMP", "1"},
+                      {"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}}});
+    const auto other = OtherConnection();
+    VPackageRoadLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
+    ASSERT_FALSE(holder.Take({L"17"}).has_value());
+    auto context = Choose({0}, L"package");
+    context->m_updateMode = true;
+    context->m_heldPatience = std::chrono::seconds(2);
+    Run(*context);
+    holder.Release();
+    other->Disconnect();
+    const auto boxes = Timeless(prompt_.Seen());
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: её дольше 2 с "
+                             "загружает импорт пакета ЕКАСУИ bpd_17_другой.zip",
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
+}
+
 // The results box waits for the clerk's OK with the road let go and all the
 // import wrote saved: another clerk's import of the road goes on meanwhile
 // and sees every row, not told that this one still loads it.
