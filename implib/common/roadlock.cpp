@@ -11,6 +11,7 @@
 #include "baselib/text.h"
 #include "dblib/dblib.h"
 #include "implib/common/identityclash.h"
+#include "implib/common/importvalues.h"
 #include "implib/common/keyclash.h"
 
 namespace {
@@ -22,8 +23,13 @@ const wchar_t* const kRoadLockRowSavedSql = L"select 1 from SRV_COMPLETE_FILL wh
 // long as the transaction that holds the row.
 const wchar_t* const kHolderMarkSql =
     L"select rdb$set_context('USER_TRANSACTION', cast(? as varchar(80)), cast(? as varchar(255))) from rdb$database";
+// The mark, led by "1" where the holder's transaction is one of the given
+// attachment's (the importer's own connection), else by "0".
 const wchar_t* const kHolderSql =
-    L"select first 1 mon$variable_value from mon$context_variables where mon$variable_name = cast(? as varchar(80))";
+    L"select first 1 iif(t.mon$attachment_id = ?, '1', '0') || v.mon$variable_value from mon$context_variables v "
+    L"left join mon$transactions t on t.mon$transaction_id = v.mon$transaction_id "
+    L"where v.mon$variable_name = cast(? as varchar(80))";
+const wchar_t* const kAttachmentSql = L"select current_connection from rdb$database";
 
 // The pause between two tries; each try itself waits the transactions' lock
 // timeout for the holder.
@@ -57,19 +63,22 @@ std::wstring HolderMark(const VRoadHolder& holder) {
     return mark;
 }
 
-VHolderSeen ReadHolder(VIBDatabase& database, const std::wstring& name) {
+// `self`: the attachment whose holding transaction is the importer's own
+// (the window's, for a package imported from it), 0 for none.
+VHolderSeen ReadHolder(VIBDatabase& database, const std::wstring& name, std::int64_t self) {
     VHolderSeen seen;
     try {
         // The monitoring tables keep what they showed first for the rest of
         // a transaction: a transaction of its own for every look.
         std::wstring mark;
         RunInOwnTransaction(database, [&](VIBTransaction& transaction) {
-            mark = QueryBoundValue(BorrowedDatabase(database), transaction, kHolderSql, name);
+            mark = QueryBoundValue(BorrowedDatabase(database), transaction, kHolderSql, self, name);
         });
-        if (mark.size() > 1 && (mark[0] == L'0' || mark[0] == L'1')) {
+        if (mark.size() > 2 && (mark[1] == L'0' || mark[1] == L'1')) {
             seen.known = true;
-            seen.untilSaved = mark[0] == L'1';
-            seen.who = mark.substr(1);
+            seen.own = mark[0] == L'1' && self != 0;
+            seen.untilSaved = mark[1] == L'1';
+            seen.who = mark.substr(2);
         }
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 4));
@@ -134,15 +143,18 @@ std::wstring WaitingText(const std::wstring& road, const VHolderSeen& holder) {
 }
 
 // Locks the road in the transaction, trying again while another holds it
-// until the deadline; `holder` is the last holder seen.
+// until the deadline; `holder` is the last holder seen. A holder that is the
+// importer's own connection (`self`) never ends while the import waits: it
+// is refused at once.
 VLockEnd LockRoad(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const std::wstring& road,
                   const std::wstring& mark, Clock::time_point deadline, const VRoadWaiting& waiting,
-                  VHolderSeen& holder) {
+                  VHolderSeen& holder, std::int64_t self = 0) {
     const std::wstring name = RoadLockName(road);
     for (;;) {
         const VLockEnd end = LockOnce(database, transaction, name, mark);
         if (end != VLockEnd::Held) return end;
-        holder = ReadHolder(*database, name);
+        holder = ReadHolder(*database, name, self);
+        if (holder.own) return end;
         if (waiting) waiting(WaitingText(road, holder));
         if (Clock::now() >= deadline) return end;
         std::this_thread::sleep_for(kRetryPause);
@@ -186,6 +198,10 @@ std::wstring VRoadRefusal::Reason() const { return Text(L"дорогу " + road_
 std::wstring VRoadRefusal::Text(const std::wstring& road) const {
     switch (kind_) {
         case Kind::Held:
+            if (holder_.own)
+                return road + L" держит " + holder_.who +
+                       L", загруженный в этом окне программы и не сохранённый; сохраните или отмените его и "
+                       L"повторите импорт";
             if (!holder_.known)
                 return road + L" " + LongerThanText(patience_) +
                        L" держит другой импорт (если он загружен в окне программы и не сохранён, его нужно сохранить "
@@ -221,6 +237,12 @@ std::optional<VRoadRefusal> VPackageRoadLock::Take(std::vector<std::wstring> roa
     const Clock::time_point deadline = Clock::now() + patience_;
     std::optional<VRoadRefusal> refusal;
     try {
+        // The importer's own connection, whose transaction (the window's)
+        // may hold a road.
+        std::int64_t self = 0;
+        RunInOwnTransaction(*database_, [&](VIBTransaction& transaction) {
+            self = ReadInt64(QueryValue(database_, transaction, kAttachmentSql)).value_or(0);
+        });
         connection_ = database_->AttachAnother();
         for (int round = 0;; ++round) {
             // A snapshot of now for every round: one older than the end of
@@ -229,7 +251,7 @@ std::optional<VRoadRefusal> VPackageRoadLock::Take(std::vector<std::wstring> roa
             bool again = false;
             for (const std::wstring& road : roads) {
                 VHolderSeen holder;
-                const VLockEnd end = LockRoad(connection_, transaction_, road, mark, deadline, waiting_, holder);
+                const VLockEnd end = LockRoad(connection_, transaction_, road, mark, deadline, waiting_, holder, self);
                 if (end == VLockEnd::Taken) continue;
                 if (end == VLockEnd::Changed && round + 1 < kRounds) {
                     again = true;
@@ -337,5 +359,6 @@ VSqlTexts RoadLockStatementTexts() {
             {"road lock row", kRoadLockRowSql},
             {"road lock row saved", kRoadLockRowSavedSql},
             {"road lock holder mark", kHolderMarkSql},
-            {"road lock holder", kHolderSql}};
+            {"road lock holder", kHolderSql},
+            {"road lock attachment", kAttachmentSql}};
 }

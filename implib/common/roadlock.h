@@ -53,6 +53,9 @@ public:
     enum class Kind { Held, Changed, NoRight, Failed };
     struct Holder {
         bool known = false;
+        // The importer's own connection holds it: the window the package
+        // is imported from, with its import unsaved.
+        bool own = false;
         bool untilSaved = false;
         // The import and who runs it, as its mark names them.
         std::wstring who;

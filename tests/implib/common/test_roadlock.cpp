@@ -204,6 +204,42 @@ TEST_F(RoadLocks, TheWindowsImportHoldsItsRoadsUntilTheClerkSavesOrCancels) {
     other->Disconnect();
 }
 
+// A package imported from the window whose unsaved import holds the road
+// (the same connection) would wait for a save the clerk cannot make while it
+// waits: it is refused at once, told to save or cancel that import first;
+// another connection's package waits for it as before.
+TEST_F(RoadLocks, APackageFromTheWindowThatHoldsItsRoadIsRefusedAtOnce) {
+    const auto refused = LockRoadsInTransaction(db_, *ui_, {L"17"},
+                                                {L"импорт паспортных данных КВЛП (CSV)", VRoadsHeld::UntilSaved}, 1s);
+    ASSERT_TRUE(refused.empty()) << WStringToUTF8(refused.begin()->second.Sentence());
+    std::vector<std::wstring> waited;
+    VPackageRoadLock fromWindow(db_, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, 3min,
+                                [&](const std::wstring& text) { waited.push_back(text); });
+    const std::optional<VRoadRefusal> held = fromWindow.Take({L"17"});
+    ASSERT_TRUE(held.has_value());
+    const std::string sentence = Utf8(held);
+    EXPECT_EQ(sentence.rfind("Дорога 17 не загружена: её держит импорт паспортных данных КВЛП (CSV) пользователя ", 0),
+              0u)
+        << sentence;
+    EXPECT_NE(sentence.find(", загруженный в этом окне программы и не сохранённый; сохраните или отмените его и "
+                            "повторите импорт."),
+              std::string::npos)
+        << sentence;
+    EXPECT_TRUE(waited.empty()) << WStringToUTF8(waited.front());
+
+    const auto other = OtherConnection();
+    const std::optional<VRoadRefusal> elsewhere =
+        VPackageRoadLock(other, {L"импорт пакета ЕКАСУИ bpd_17_2.zip"}, 2s).Take({L"17"});
+    other->Disconnect();
+    ASSERT_TRUE(elsewhere.has_value());
+    EXPECT_NE(Utf8(elsewhere).find("её дольше 2 с держит импорт паспортных данных КВЛП (CSV)"), std::string::npos)
+        << Utf8(elsewhere);
+    db_->Rollback(*ui_);
+    *ui_ = db_->StartTransaction();
+    EXPECT_FALSE(VPackageRoadLock(db_, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, 2s).Take({L"17"}).has_value())
+        << "cancelled, the road is the package's";
+}
+
 // A window's transaction begun before another import of the road ended
 // cannot see what that import stored: without changes of the clerk's it
 // begins anew and takes the road; with them the road is refused and the
