@@ -853,8 +853,8 @@ TEST_F(KVLPImportDriver, ARefusedRoadLeavesTheWindowsUnsavedWorkUnsaved) {
     Run(*context);
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    EXPECT_NE(boxes[0].find("загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
-                            "отменят."),
+    EXPECT_NE(boxes[0].find("загруженный в этом окне программы и не сохранённый; сохраните или отмените его и "
+                            "повторите импорт."),
               std::string::npos)
         << boxes[0];
     const auto other = OtherConnection();
