@@ -237,6 +237,8 @@ int main(int argc, char** argv) {
             if (kvlpTables) {
                 VKVLPConvertContext context(database, uiTransaction, StringToWString(folder));
                 if (!context.ReadMainWays()) std::cerr << "no kv_putgl.xml in " << folder << "\n";
+                context.m_roadsHeld = VRoadsHeld::ToTheEnd;
+                context.m_heldPatience = patience;
                 KVLP_ConvertTables(context);
             } else {
                 const std::wstring road = RoadText(database, *uiTransaction, StringToWString(kvlpRoad));

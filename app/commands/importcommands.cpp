@@ -104,7 +104,9 @@ void VTrelvikMainFrame::OnConvertKVLPTables(wxCommandEvent&) {
         return;
     }
     if (dialog.ShowModal() != wxID_OK) return;
-    KVLP_ConvertTables(dialog.GetContext());
+    // The conversion writes in the user-interface transaction: the roads of
+    // its ways stay held until the clerk saves or cancels.
+    RunWindowImport([&] { KVLP_ConvertTables(dialog.GetContext()); });
     ReloadTopGrids();
 }
 

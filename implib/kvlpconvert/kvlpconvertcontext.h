@@ -5,6 +5,7 @@
 // that every statement of the conversion runs in. The conversion dialog
 // fills the choices; the driver and the loaders run on it without a display.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/roadlock.h"
 
 // The data kinds of a conversion, in the order the driver runs them.
 struct VKVLPConvertKind {
@@ -51,4 +53,9 @@ public:
     // kKVLPAllWays or one way text.
     std::wstring m_chosenWay;
     std::array<bool, kKVLPConvertKindCount> m_kinds;
+    // How long the roads of the converted ways stay held (in the window:
+    // until the clerk saves or cancels), and how long another import's hold
+    // is waited for.
+    VRoadsHeld m_roadsHeld = VRoadsHeld::UntilSaved;
+    std::chrono::milliseconds m_heldPatience = kHeldPatience;
 };

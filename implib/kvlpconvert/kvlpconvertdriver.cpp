@@ -1,13 +1,19 @@
 #include "implib/kvlpconvert/kvlpconvertdriver.h"
 
+#include <algorithm>
 #include <boost/format.hpp>
 #include <deque>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "baselib/log.h"
 #include "baselib/progress.h"
+#include "implib/common/roadlock.h"
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/kvlpconvert/kvlpconvertloaders.h"
+#include "implib/kvlpconvert/kvlpconvertstatements.h"
 
 namespace {
 
@@ -21,7 +27,47 @@ const Loader kLoaders[kKVLPConvertKindCount] = {
     KVLP_LoadLeftSide,
 };
 
+// The roads a way's distance sections lie on.
+const wchar_t* const kWayRoadsQuery =
+    L"select distinct r.code from ADM_DIRECTION d join ADM_WAY w on w.adm_direction_id = d.id "
+    L"join TPL_DIST_SECTION_PERIOD p on p.adm_way_id = w.id "
+    L"join TPL_DIST_SECTION s on s.tpl_dist_section_period_id = p.id "
+    L"join ADM_DISTANTION t on t.id = s.adm_distantion_id join ADM_ROAD r on r.id = t.adm_road_id "
+    L"where d.code || ' - ' || w.code = ?";
+
+// The roads of the ways, locked in the user-interface transaction as every
+// import holds the roads it loads; a way on a road held by another import
+// past the patience is left out, told in the log.
+void LockRoadsOfWays(VKVLPConvertContext& context, std::deque<std::wstring>& ways, VProgressPtr& progress) {
+    std::map<std::wstring, std::vector<std::wstring>> roadsOfWay;
+    std::set<std::wstring> roads;
+    VIBSqlStatement query(context.m_database, *context.m_uiTransaction, kWayRoadsQuery);
+    for (const std::wstring& way : ways) {
+        std::vector<std::wstring>& codes = roadsOfWay[way];
+        QueryBoundColumn(query, codes, way);
+        roads.insert(codes.begin(), codes.end());
+    }
+    const VRoadWaiting waiting = [&progress](const std::wstring& text) { ProgressSetMessage(progress, 0, text); };
+    const std::map<std::wstring, VRoadRefusal> refused = LockRoadsInTransaction(
+        context.m_database, *context.m_uiTransaction, {roads.begin(), roads.end()},
+        {L"импорт таблиц КВЛ-П в ЗЕМТ-7", context.m_roadsHeld}, context.m_heldPatience, waiting);
+    if (refused.empty()) return;
+    std::deque<std::wstring> kept;
+    for (const std::wstring& way : ways) {
+        const std::vector<std::wstring>& codes = roadsOfWay[way];
+        const auto held = std::find_if(codes.begin(), codes.end(),
+                                       [&refused](const std::wstring& code) { return refused.count(code) > 0; });
+        if (held == codes.end())
+            kept.push_back(way);
+        else
+            VLogStream(1) << L"Путь " << way << L" не загружен: " << refused.at(*held).Reason() << L".";
+    }
+    ways = std::move(kept);
+}
+
 }  // namespace
+
+VSqlTexts KvlpConvertDriverStatementTexts() { return {{"way roads", kWayRoadsQuery}}; }
 
 void KVLP_ConvertTables(VKVLPConvertContext& context) {
     std::deque<std::wstring> ways;
@@ -33,6 +79,7 @@ void KVLP_ConvertTables(VKVLPConvertContext& context) {
     if (!context.m_uiTransaction->IsActive()) *context.m_uiTransaction = context.m_database->StartTransaction();
 
     VProgressPtr progress = MakeProgressWindow(2, L"Загрузка данных КВЛ-П в ЗЕМТ-7", false);
+    LockRoadsOfWays(context, ways, progress);
     ProgressSetRange(progress, 0, ways.size());
     ProgressSetRange(progress, 1, kKVLPConvertKindCount);
     while (!ways.empty()) {

@@ -3,7 +3,7 @@
 VSqlTexts KvlpConvertStatementTexts() {
     VSqlTexts texts;
     for (VSqlTexts (*list)() :
-         {KvlpAdminStatementTexts, KvlpWayStatementTexts, KvlpKmStatementTexts, KvlpStretchStatementTexts,
+         {KvlpConvertDriverStatementTexts, KvlpAdminStatementTexts, KvlpWayStatementTexts, KvlpKmStatementTexts, KvlpStretchStatementTexts,
           KvlpStationStatementTexts, KvlpTestRunStatementTexts, KvlpStructureStatementTexts})
         AppendSqlTexts(texts, list());
     return texts;

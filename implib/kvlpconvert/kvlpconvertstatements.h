@@ -5,6 +5,7 @@
 
 VSqlTexts KvlpConvertStatementTexts();
 
+VSqlTexts KvlpConvertDriverStatementTexts();
 VSqlTexts KvlpAdminStatementTexts();
 VSqlTexts KvlpWayStatementTexts();
 VSqlTexts KvlpKmStatementTexts();

@@ -3,12 +3,14 @@
 // transaction it leaves pending.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
+#include "implib/common/roadlock.h"
 #include "implib/kvlpconvert/kvlpconvertdriver.h"
 #include "implib/kvlpconvertfixture.h"
 #include "implib/progresslog.h"
@@ -220,3 +222,87 @@ TEST_F(KvlpConvertDriver, StartsTheUserInterfaceTransactionAndRollbackRestores) 
     EXPECT_EQ(TextRows(*db_, fresh, L"select count(*) from ADM_WAY"), (std::vector<std::vector<std::wstring>>{{ways}}));
     db_->Rollback(fresh);
 }
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The conversion beside another clerk's import, each on a database of its
+// own test with a second connection.
+class KvlpConvertRoads : public ImportTest {};
+
+// The conversion holds the roads of its ways (those of their distance
+// sections) in the window's transaction, as every import holds its roads: a
+// way on a road another import holds is left out and told, a way on a free
+// road and one on no road are converted; and until the clerk saves, another
+// import of a converted way's road waits for the window.
+TEST_F(KvlpConvertRoads, AWayOnAHeldRoadIsLeftOutAndAConvertedRoadIsHeldUntilSaved) {
+    for (const wchar_t* road : {L"17", L"18"}) {
+        const std::wstring direction = road == std::wstring(L"17") ? L"1001" : L"1002";
+        Exec(L"insert into ADM_ROAD(code, name) values('" + std::wstring(road) + L"', 'Дорога " + road + L"')");
+        const std::wstring way = AddWay(direction, L"1");
+        Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '" +
+             std::wstring(road) + L"'), '" + road + L"', 'ПЧ-" + road + L"')");
+        Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + way +
+             L", '2020-01-01', '9999-12-31')");
+        Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+             L"end_m) values((select id from TPL_DIST_SECTION_PERIOD where adm_way_id = " +
+             way + L"), (select id from ADM_DISTANTION where code = '" + road + L"'), 1, 0, 20, 0)");
+    }
+    AddWay(L"1003", L"1");
+    std::vector<PackageRow> ways, speeds;
+    for (const std::string direction : {"1001", "1002", "1003"}) {
+        ways.push_back({{"PUTGL_ID", direction}, {"NHAPR", direction}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"}});
+        speeds.push_back({{"PUTGL_ID", direction}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "2"}, {"MK", "0"}, {"VPASS", "80"}});
+    }
+    package_.Write("kv_putgl.xml", RowsetXml(ways));
+    package_.Write("kv_vus.xml", RowsetXml(speeds));
+    // The window's transaction sees the ways made.
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+
+    const auto other = OtherConnection();
+    VIBTransaction otherUi = other->StartTransaction();
+    const auto taken = LockRoadsInTransaction(other, otherUi, {L"17"},
+                                              {L"импорт паспортных данных КВЛП (CSV)", VRoadsHeld::UntilSaved}, 1s);
+    ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
+
+    VKVLPConvertContext context(db_, ui_, package_.WFolder());
+    ASSERT_TRUE(context.ReadMainWays());
+    context.m_chosenWay = kKVLPAllWays;
+    context.m_kinds.fill(false);
+    context.m_kinds[3] = true;
+    context.m_heldPatience = 1s;
+    dbtest::LogCapture log;
+    KVLP_ConvertTables(context);
+    const std::wstring converted =
+        L"select d.code from APR_SPEED s join APR_SPEED_PERIOD p on p.id = s.apr_speed_period_id join ADM_WAY w on "
+        L"w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id order by 1";
+    EXPECT_EQ(TextRows(*db_, *ui_, converted), (std::vector<std::vector<std::wstring>>{{L"1002"}, {L"1003"}}));
+    const std::vector<std::wstring> told = log.Lines(1);
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    EXPECT_EQ(told[0].rfind(L"Путь 1001 - 1 не загружен: дорогу 17 дольше 1 с держит импорт паспортных данных КВЛП "
+                            L"(CSV) пользователя ",
+                            0),
+              0u)
+        << WStringToUTF8(told[0]);
+    other->Rollback(otherUi);
+
+    {
+        VPackageRoadLock next(other, {L"импорт пакета ЕКАСУИ bpd_18_1.zip"}, 1s);
+        const std::optional<VRoadRefusal> held = next.Take({L"18"});
+        ASSERT_TRUE(held.has_value()) << "the unsaved conversion holds road 18";
+        EXPECT_NE(held->Sentence().find(L"импорт таблиц КВЛ-П в ЗЕМТ-7"), std::wstring::npos)
+            << WStringToUTF8(held->Sentence());
+    }
+    db_->Commit(*ui_);
+    {
+        VPackageRoadLock next(other, {L"импорт пакета ЕКАСУИ bpd_18_1.zip"}, 1s);
+        const std::optional<VRoadRefusal> held = next.Take({L"18"});
+        EXPECT_FALSE(held.has_value()) << WStringToUTF8(held->Sentence());
+    }
+    EXPECT_EQ(Rows(converted), (std::vector<std::vector<std::wstring>>{{L"1002"}, {L"1003"}})) << "saved";
+    other->Disconnect();
+}
+
+}  // namespace
