@@ -99,6 +99,13 @@ private:
 // The elapsed time of a summary as "ЧЧ:ММ:СС".
 using implibtest::Timeless;
 
+// A kilometre of 1000 m of the way of direction 1001 on road 17.
+PackageRow KmRow(const std::string& id, const std::string& way, const std::string& number) {
+    return PackageRow{{"KMID", id},   {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
+                      {"KM", number}, {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
+                      {"ROWSTAMP", id}};
+}
+
 std::atomic<int> g_ranLater{0};
 
 // A worker function that returns without reporting that it runs.
@@ -830,12 +837,7 @@ TEST_F(EKASUIDriver, AKilometreLoadLeavesTheTriggerOnWhateverAnotherImportDoes) 
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
-    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
-        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
-                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
-                          {"ROWSTAMP", id}};
-    };
-    WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "3")});
+    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "1", "6"), KmRow("3", "2", "3")});
     const auto other = OtherConnection();
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "held" : "left off");
@@ -1014,12 +1016,7 @@ TEST_F(EKASUIDriver, AWindowsPassportCsvAndAPackageOfNewWaysAtOnceLeaveOnePeriod
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
-    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
-        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
-                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
-                          {"ROWSTAMP", id}};
-    };
-    WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "5")});
+    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "1", "6"), KmRow("3", "2", "5")});
     const std::string csv = package_.Write(
         "km.csv", "Нестандартные километры\r\n№ п/п;Путь;Километр;Длина, м;Примечание\r\nПЧ-7\r\n"
                   "Направление: Москва - Тверь (1001);Путь 1\r\n1;1;5;1100;\r\n2;2;5;1200;\r\n");
@@ -1085,12 +1082,7 @@ TEST_F(EKASUIDriver, AWayWithTwoCurrentPeriodsIsNamedInTheBox) {
     for (const wchar_t* start : {L"1970-01-01", L"2020-01-01"})
         Exec(L"insert into TPL_NST_KM_PERIOD(adm_way_id, start_date, end_date) values(" + way + L", '" + start +
              L"', '9999-12-31')");
-    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
-        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
-                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
-                          {"ROWSTAMP", id}};
-    };
-    WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "3")});
+    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "1", "6"), KmRow("3", "2", "3")});
     Run(*Choose({0}));
     EXPECT_EQ(Timeless(prompt_.Seen()),
               std::vector<std::string>{
@@ -1112,12 +1104,7 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
-    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
-        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
-                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
-                          {"ROWSTAMP", id}};
-    };
-    WriteFile("KM", {km("1", "1", "5"), km("2", "2", "3"), km("3", "1", "6"), km("4", "2", "4"), km("5", "1", "7")});
+    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "2", "3"), KmRow("3", "1", "6"), KmRow("4", "2", "4"), KmRow("5", "1", "7")});
     const std::string box = "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 5 из 5\n\n\n"
                             "Импорт выполнен за ЧЧ:ММ:СС";
     const auto other = OtherConnection();
@@ -1208,12 +1195,7 @@ TEST_F(EKASUIDriver, AnotherImportOfTheRoadGoesOnWhileTheResultsBoxIsOpen) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
-    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
-        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
-                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
-                          {"ROWSTAMP", id}};
-    };
-    WriteFile("KM", {km("1", "1", "5"), km("2", "2", "3")});
+    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "2", "3")});
     const auto other = OtherConnection();
     std::string refused = "(not shown)";
     std::wstring rows;
@@ -1244,12 +1226,7 @@ TEST_F(EKASUIDriver, RowsAnotherImportInsertedAndHasNotCommittedAreWaitedFor) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
-    const auto km = [](const std::string& id, const std::string& way, const std::string& number) {
-        return PackageRow{{"KMID", id},      {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", way},
-                          {"KM", number},    {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
-                          {"ROWSTAMP", id}};
-    };
-    WriteFile("KM", {km("1", "1", "5"), km("2", "1", "6"), km("3", "2", "3")});
+    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "1", "6"), KmRow("3", "2", "3")});
     const auto other = OtherConnection();
     enum class End { Commit, Rollback, Never };
     for (const End end : {End::Commit, End::Rollback, End::Never}) {
