@@ -4,10 +4,11 @@
 // length) and the button "XML-FULL", or "XML-UPDATE" by option. Every box is
 // printed; every question takes its default button, or Yes by option.
 // --kvlp-tables converts a folder of KVL-P rowset files instead (all main
-// ways, every kind); --kvlp-admin loads the administrative structure of the
-// road with that code from such a folder. A FOLDER that names a ".csv" file
-// loads the EKASUI way identifiers from it, printing what the import logged.
-// All of them commit at the end.
+// ways, every kind), printing what the conversion logged; --kvlp-admin
+// loads the administrative structure of the road with that code from such a
+// folder. A FOLDER that names a ".csv" file loads the EKASUI way
+// identifiers from it, printing what the import logged. All of them commit
+// at the end.
 //
 // A folder that holds the first part of a KVL-P package table (UP.00.xml,
 // VUS.00.xml, ...) is a KVL-P package: it goes through the KVL-P import
@@ -18,7 +19,7 @@
 //
 //   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] [--wait SECONDS] DATABASE FOLDER|ARCHIVE.zip
 //   ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] [--wait SECONDS] DATABASE FOLDER
-//   ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER
+//   ekasui_import --kvlp-tables [--log FILE] [--wait SECONDS] DATABASE FOLDER
 //   ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER
 //   ekasui_import --passport-csv [--log FILE] [--wait SECONDS] DATABASE FILE...
 //
@@ -71,13 +72,14 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] [--wait SECONDS] DATABASE "
-                 "FOLDER|ARCHIVE.zip\n"
-                 "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] [--wait SECONDS] DATABASE "
-                 "FOLDER\n"
-                 "       ekasui_import --kvlp-tables [--log FILE] DATABASE FOLDER\n"
-                 "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER\n"
-                 "       ekasui_import --passport-csv [--log FILE] [--wait SECONDS] DATABASE FILE...\n";
+    std::cerr
+        << "usage: ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] [--wait SECONDS] DATABASE "
+           "FOLDER|ARCHIVE.zip\n"
+           "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] [--wait SECONDS] DATABASE "
+           "FOLDER\n"
+           "       ekasui_import --kvlp-tables [--log FILE] [--wait SECONDS] DATABASE FOLDER\n"
+           "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER\n"
+           "       ekasui_import --passport-csv [--log FILE] [--wait SECONDS] DATABASE FILE...\n";
     return 2;
 }
 
@@ -239,7 +241,11 @@ int main(int argc, char** argv) {
                 if (!context.ReadMainWays()) std::cerr << "no kv_putgl.xml in " << folder << "\n";
                 context.m_roadsHeld = VRoadsHeld::ToTheEnd;
                 context.m_heldPatience = patience;
+                // A way left out, its road held by another import, is told
+                // here as the CSV imports tell theirs.
+                const std::uint64_t before = GetLog().GetAppendedCount();
                 KVLP_ConvertTables(context);
+                PrintLoggedSince(before);
             } else {
                 const std::wstring road = RoadText(database, *uiTransaction, StringToWString(kvlpRoad));
                 if (road.empty()) {

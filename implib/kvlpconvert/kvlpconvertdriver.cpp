@@ -40,13 +40,18 @@ const wchar_t* const kWayRoadsQuery =
 // past the patience is left out, told in the log.
 void LockRoadsOfWays(VKVLPConvertContext& context, std::deque<std::wstring>& ways, VProgressPtr& progress) {
     std::map<std::wstring, std::vector<std::wstring>> roadsOfWay;
+    // As the user-interface transaction sees the sections (its unsaved ones
+    // too) and as they are now: one begun before another import of a way's
+    // road ended sees none of what that import loaded, and the road's lock
+    // then has it begun anew or tells the clerk to save first.
+    const auto read = [&](VIBTransaction& transaction) {
+        VIBSqlStatement query(context.m_database, transaction, kWayRoadsQuery);
+        for (const std::wstring& way : ways) QueryBoundColumn(query, roadsOfWay[way], way);
+    };
+    read(*context.m_uiTransaction);
+    RunInOwnTransaction(*context.m_database, read);
     std::set<std::wstring> roads;
-    VIBSqlStatement query(context.m_database, *context.m_uiTransaction, kWayRoadsQuery);
-    for (const std::wstring& way : ways) {
-        std::vector<std::wstring>& codes = roadsOfWay[way];
-        QueryBoundColumn(query, codes, way);
-        roads.insert(codes.begin(), codes.end());
-    }
+    for (const auto& [way, codes] : roadsOfWay) roads.insert(codes.begin(), codes.end());
     const VRoadWaiting waiting = [&progress](const std::wstring& text) { ProgressSetMessage(progress, 0, text); };
     const std::map<std::wstring, VRoadRefusal> refused = LockRoadsInTransaction(
         context.m_database, *context.m_uiTransaction, {roads.begin(), roads.end()},

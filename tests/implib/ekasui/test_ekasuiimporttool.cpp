@@ -20,7 +20,9 @@
 #include "common/dbsupport.h"
 #include "common/waits.h"
 #include "common/ziparchive.h"
+#include "implib/common/roadlock.h"
 #include "implib/importfixture.h"
+#include "implib/kvlpconvertfixture.h"
 #include "implib/kvlpfixture.h"
 #include "implib/xmlfixture.h"
 
@@ -795,6 +797,48 @@ TEST_F(EKASUIImportTool, PassportCsvLinesAtOneKeyAreStoredOnceAndNeverCountedAsT
             EXPECT_EQ(Rows(L"select start_km, end_km, speed1 from APR_SPEED"), (Table{{L"101", L"102", L"120"}}));
         }
     }
+}
+
+// The KVL-P table conversion prints what it logged: a way whose road another
+// import holds is told as left out; the way on no road is converted and
+// committed.
+TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOnAHeldRoadAndCommitsTheRest) {
+    using namespace std::chrono_literals;
+    // On the server, which the tool and the other import share.
+    db_->Rollback(*ui_);
+    db_ = dbtest::NewPassportDatabase("localhost", folder_->File("server.fdb"));
+    *ui_ = db_->StartTransaction();
+    AddSectionOfPch7();
+    AddWay(L"12346", L"1");
+    std::filesystem::create_directories(package_.File("kvlp"));
+    std::vector<PackageRow> ways, speeds;
+    for (const std::string direction : {"12345", "12346"}) {
+        ways.push_back({{"PUTGL_ID", direction}, {"NHAPR", direction}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"}});
+        speeds.push_back(
+            {{"PUTGL_ID", direction}, {"KMN", "101"}, {"MN", "0"}, {"KMK", "102"}, {"MK", "0"}, {"VPASS", "80"}});
+    }
+    package_.Write("kvlp/kv_putgl.xml", implibtest::RowsetXml(ways));
+    package_.Write("kvlp/kv_vus.xml", implibtest::RowsetXml(speeds));
+    const auto other = OtherConnection();
+    VIBTransaction held = other->StartTransaction();
+    const auto taken =
+        LockRoadsInTransaction(other, held, {L"17"}, {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VRoadsHeld::ToTheEnd}, 1s);
+    ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
+    db_->Commit(*ui_);
+    const auto [output, status] =
+        RunCommand(std::string("'") + TRELVIK_EKASUI_IMPORT + "' --kvlp-tables --wait 1 '" + db_->GetServer() + ":" +
+                   db_->GetDatabasePath() + "' '" + package_.File("kvlp") + "' 2>&1");
+    *ui_ = db_->StartTransaction();
+    other->Rollback(held);
+    other->Disconnect();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("Путь 12345 - 1 не загружен: дорогу 17 дольше 1 с загружает импорт пакета ЕКАСУИ "
+                          "bpd_17_1.zip пользователя "),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(Rows(L"select d.code from APR_SPEED s join APR_SPEED_PERIOD p on p.id = s.apr_speed_period_id join "
+                   L"ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id"),
+              (Table{{L"12346"}}));
 }
 
 TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {

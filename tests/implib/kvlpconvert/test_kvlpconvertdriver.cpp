@@ -305,4 +305,81 @@ TEST_F(KvlpConvertRoads, AWayOnAHeldRoadIsLeftOutAndAConvertedRoadIsHeldUntilSav
     other->Disconnect();
 }
 
+// A window whose transaction began before another import of a way's road
+// ended (it loaded the way's sections and its current period) sees that
+// import's work, though its own snapshot shows the way on no road: without
+// changes it is begun anew and the speeds go into that import's period; with
+// the clerk's unsaved edit the way is left out and the clerk told to save.
+TEST_F(KvlpConvertRoads, AWindowOlderThanAnotherImportOfTheRoadUsesItsPeriodOrIsToldToSave) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Дорога 17')");
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
+         L"'17', 'ПЧ-17')");
+    std::vector<PackageRow> ways, speeds;
+    for (const std::string direction : {"1001", "1002"}) {
+        AddWay(UTF8ToWString(direction), L"1");
+        ways.push_back({{"PUTGL_ID", direction}, {"NHAPR", direction}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"}});
+        speeds.push_back(
+            {{"PUTGL_ID", direction}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "2"}, {"MK", "0"}, {"VPASS", "80"}});
+    }
+    package_.Write("kv_putgl.xml", RowsetXml(ways));
+    package_.Write("kv_vus.xml", RowsetXml(speeds));
+    const auto other = OtherConnection();
+    for (const bool edited : {false, true}) {
+        const std::wstring direction = edited ? L"1002" : L"1001";
+        SCOPED_TRACE(edited ? "the window holds an edit" : "the window holds no change");
+        if (ui_->IsActive()) db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+        ASSERT_EQ(TextRows(*db_, *ui_, L"select count(*) from TPL_DIST_SECTION"),
+                  (std::vector<std::vector<std::wstring>>{{edited ? L"1" : L"0"}}));
+        if (edited) db_->ExecuteImmediate(*ui_, L"insert into ADM_ROAD(code, name) values('99', 'Правка')");
+
+        // The other import of road 17, ended.
+        const std::wstring way = L"(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id "
+                                 L"where d.code = '" +
+                                 direction + L"')";
+        VIBTransaction import = other->StartTransaction();
+        const auto taken = LockRoadsInTransaction(other, import, {L"17"},
+                                                  {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VRoadsHeld::ToTheEnd}, 1s);
+        ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
+        other->ExecuteImmediate(import, L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) "
+                                        L"values(" +
+                                            way + L", '2020-01-01', '9999-12-31')");
+        other->ExecuteImmediate(import, L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, "
+                                        L"start_km, start_m, end_km, end_m) values((select id from "
+                                        L"TPL_DIST_SECTION_PERIOD where adm_way_id = " +
+                                            way +
+                                            L"), (select id from ADM_DISTANTION where code = '17'), 1, 0, 20, 0)");
+        other->ExecuteImmediate(import, L"insert into APR_SPEED_PERIOD(adm_way_id, start_date, end_date) values(" +
+                                            way + L", '2020-01-01', '9999-12-31')");
+        other->Commit(import);
+
+        VKVLPConvertContext context(db_, ui_, package_.WFolder());
+        ASSERT_TRUE(context.ReadMainWays());
+        context.m_chosenWay = direction + L" - 1";
+        context.m_kinds.fill(false);
+        context.m_kinds[3] = true;
+        context.m_heldPatience = 1s;
+        dbtest::LogCapture log;
+        KVLP_ConvertTables(context);
+        const std::vector<std::wstring> told = log.Lines(1);
+        if (edited) {
+            ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+            EXPECT_EQ(told[0],
+                      L"Путь 1002 - 1 не загружен: другой импорт загрузил и сохранил дорогу 17 после того, как "
+                      L"началась эта работа с базой; сохраните или отмените изменения и повторите импорт.");
+        } else {
+            EXPECT_TRUE(told.empty()) << testing::PrintToString(told);
+        }
+        db_->Commit(*ui_);
+        EXPECT_EQ(Rows(L"select count(*) from APR_SPEED_PERIOD where adm_way_id = " + way),
+                  (std::vector<std::vector<std::wstring>>{{L"1"}}))
+            << "one current period";
+        EXPECT_EQ(Rows(L"select count(*) from APR_SPEED s join APR_SPEED_PERIOD p on p.id = s.apr_speed_period_id "
+                       L"where p.adm_way_id = " +
+                       way),
+                  (std::vector<std::vector<std::wstring>>{{edited ? L"0" : L"1"}}));
+    }
+    other->Disconnect();
+}
+
 }  // namespace
