@@ -317,7 +317,7 @@ TEST(ServerUserNames, AUserOfARunKilledHalfWayIsDroppedByTheNextRun) {
     std::wstring elsewhere = killed;
     const size_t tag = elsewhere.size() - 8;
     elsewhere[tag] = elsewhere[tag] == L'F' ? L'E' : L'F';
-    AddDatabaseUser(elsewhere, live.Password());
+    WaitWhileHeld([&] { AddDatabaseUser(elsewhere, live.Password()); });
     dbtest::DropServerUsersOfEndedRuns();
     EXPECT_FALSE(DatabaseUserExists(killed));
     EXPECT_TRUE(DatabaseUserExists(live.WName()));
