@@ -53,9 +53,9 @@ void LockRoadsOfWays(VKVLPConvertContext& context, std::deque<std::wstring>& way
     std::set<std::wstring> roads;
     for (const auto& [way, codes] : roadsOfWay) roads.insert(codes.begin(), codes.end());
     const VRoadWaiting waiting = [&progress](const std::wstring& text) { ProgressSetMessage(progress, 0, text); };
-    const std::map<std::wstring, VRoadRefusal> refused = LockRoadsInTransaction(
-        context.m_database, *context.m_uiTransaction, {roads.begin(), roads.end()},
-        {L"импорт таблиц КВЛ-П в ЗЕМТ-7", context.m_roadsHeld}, context.m_heldPatience, waiting);
+    const std::map<std::wstring, VRoadRefusal> refused =
+        LockRoadsInTransaction(context.m_database, *context.m_uiTransaction, {roads.begin(), roads.end()},
+                               {L"импорт таблиц КВЛ-П в ЗЕМТ-7", context.m_roadsHeld}, context.m_heldPatience, waiting);
     if (refused.empty()) return;
     std::deque<std::wstring> kept;
     for (const std::wstring& way : ways) {

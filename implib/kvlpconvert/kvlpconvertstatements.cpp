@@ -3,8 +3,8 @@
 VSqlTexts KvlpConvertStatementTexts() {
     VSqlTexts texts;
     for (VSqlTexts (*list)() :
-         {KvlpConvertDriverStatementTexts, KvlpAdminStatementTexts, KvlpWayStatementTexts, KvlpKmStatementTexts, KvlpStretchStatementTexts,
-          KvlpStationStatementTexts, KvlpTestRunStatementTexts, KvlpStructureStatementTexts})
+         {KvlpConvertDriverStatementTexts, KvlpAdminStatementTexts, KvlpWayStatementTexts, KvlpKmStatementTexts,
+          KvlpStretchStatementTexts, KvlpStationStatementTexts, KvlpTestRunStatementTexts, KvlpStructureStatementTexts})
         AppendSqlTexts(texts, list());
     return texts;
 }

@@ -387,6 +387,24 @@ std::string ServerThreadsAtAPipe() {
     return threads.empty() ? " none" : threads;
 }
 
+// How a killed backup's attachments to the database ended on the server.
+struct VAttachmentsEnd {
+    bool ended;
+    double seconds;  // for the report only
+};
+
+// Waits, within the bound of a wait, for the server's backup of the database
+// to leave it after its client died; a failure of the test when it does not.
+VAttachmentsEnd WaitForTheServersBackupToEnd(const std::string& database) {
+    const auto killedAt = std::chrono::steady_clock::now();
+    long long left = -1;
+    const bool ended = testing_support::WaitUntil([&] { return (left = OtherAttachments(database)) == 0; });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killedAt).count();
+    EXPECT_TRUE(ended) << "the server's backup still holds " << left << " attachment(s) " << seconds
+                       << " s after its client died; server threads waiting at a pipe:" << ServerThreadsAtAPipe();
+    return {ended, seconds};
+}
+
 // A backup killed together with every process it started, as a logout that
 // ends all of a user's processes at once does: right after the server took
 // its request (its backup attaches the database before it opens the pipe),
@@ -423,14 +441,9 @@ TEST_F(LocalBackup, ABackupKilledWithEveryProcessItStartedEndsOnTheServerToo) {
         const auto folders = dbtest::ServerWorkFolders(work);
         ASSERT_EQ(folders.size(), 1u);
         const std::string pipe = work + "/" + *folders.begin() + "/backup.fbk";
-        const auto killedAt = std::chrono::steady_clock::now();
-        long long left = -1;
-        const bool ended = testing_support::WaitUntil([&] { return (left = OtherAttachments(source_)) == 0; });
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killedAt).count();
-        EXPECT_TRUE(ended) << "the server's backup still holds " << left << " attachment(s) " << seconds
-                           << " s after its client died; server threads waiting at a pipe:" << ServerThreadsAtAPipe();
+        const VAttachmentsEnd end = WaitForTheServersBackupToEnd(source_);
         std::printf("killed at the %s: the server's attachment %s %.2f s later\n", moment.c_str(),
-                    ended ? "ended" : "still there", seconds);
+                    end.ended ? "ended" : "still there", end.seconds);
         // The server's backup does not come back to it later.
         std::this_thread::sleep_for(std::chrono::seconds(2));
         EXPECT_EQ(OtherAttachments(source_), 0);
@@ -465,12 +478,11 @@ TEST_F(LocalBackup, ABackupWhoseTemporaryFolderTheServerDoesNotSeeTakesThePipeOf
     for (const std::string& name : Named(recordFolder, ".record")) records += ReadBytes(recordFolder + "/" + name);
     const size_t at = records.find("/trelvik-server-");
     ASSERT_NE(at, std::string::npos) << "no work folder was recorded: " << records;
-    const std::string folder = records.substr(records.rfind('\n', at) + 1, records.find('\n', at) - records.rfind('\n', at) - 1);
+    const std::string folder =
+        records.substr(records.rfind('\n', at) + 1, records.find('\n', at) - records.rfind('\n', at) - 1);
     EXPECT_EQ(folder.rfind(own, 0), std::string::npos) << "made where the server does not see it: " << folder;
     EXPECT_TRUE(fs::is_directory(folder)) << folder;
-    long long left = -1;
-    EXPECT_TRUE(testing_support::WaitUntil([&] { return (left = OtherAttachments(source_)) == 0; }))
-        << "the server's backup still holds " << left << " attachment(s)";
+    WaitForTheServersBackupToEnd(source_);
     const auto next = testing_support::RunChildProgram(testing_support::ProgramBesideThisOne("dblib_clerk"),
                                                        {"leftovers"}, environment);
     EXPECT_EQ(next.code, 0) << next.output;
@@ -517,12 +529,7 @@ TEST_F(LocalBackup, InAPidNamespaceOfItsOwnTheServerIsGivenNumbersItCanUseOrNone
             continue;
         }
         EXPECT_NE(result.code, 0) << "not killed: " << result.output;
-        const auto killedAt = std::chrono::steady_clock::now();
-        long long left = -1;
-        const bool ended = testing_support::WaitUntil([&] { return (left = OtherAttachments(source_)) == 0; });
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killedAt).count();
-        EXPECT_TRUE(ended) << "the server's backup still holds " << left << " attachment(s) " << seconds
-                           << " s after its client died; server threads waiting at a pipe:" << ServerThreadsAtAPipe();
+        WaitForTheServersBackupToEnd(source_);
         RemoveLeftovers();
         EXPECT_TRUE(dbtest::ServerWorkFolders(work).empty());
         EXPECT_FALSE(fs::exists(killed));

@@ -933,8 +933,7 @@ TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
 TEST_F(EKASUIDriver, APackageWhoseRoadIsNotThereYetTwiceAtOnceMakesTheRoadOnce) {
     WriteUp("17");
     WriteWay();
-    WriteFile("KM", {{{"KMID", "1"}, {"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"},
-                      {"LENGTH", "1000"}, {"BEGIN_M", "0"}, {"END_M", "1000"}, {"ROWSTAMP", "1"}}});
+    WriteFile("KM", {KmRow("1", "1", "5")});
     const std::string box = "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 1 из 1\n\n\n"
                             "Импорт выполнен за ЧЧ:ММ:СС";
     const auto other = OtherConnection();
@@ -1104,7 +1103,8 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     WriteUp("17");
     WriteWay();
-    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "2", "3"), KmRow("3", "1", "6"), KmRow("4", "2", "4"), KmRow("5", "1", "7")});
+    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "2", "3"), KmRow("3", "1", "6"), KmRow("4", "2", "4"),
+                     KmRow("5", "1", "7")});
     const std::string box = "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 5 из 5\n\n\n"
                             "Импорт выполнен за ЧЧ:ММ:СС";
     const auto other = OtherConnection();
@@ -1166,9 +1166,8 @@ TEST_F(EKASUIDriver, AnUpdateWithoutItsRoadsNameHoldsTheRoadOfItsWays) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     package_.Write("UP.xml", "<UP_result><up");
     WriteFile("WAY", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NOM", "1"}}});
-    WriteFile("KM", {{{"KMID", "1"}, {"SITEID", "17"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"}, {"KM", "5"},
-                      {"LENGTH", "1000"}, {"BEGIN_M", "0"}, {"END_M", "1000"}, {"ROWSTAMP", "1"},
-                      {"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}}});
+    WriteFile("KM",
+              {implibtest::Merged(KmRow("1", "1", "5"), {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}})});
     const auto other = OtherConnection();
     VPackageRoadLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
     ASSERT_FALSE(holder.Take({L"17"}).has_value());
